@@ -1,0 +1,47 @@
+# The two commands of the README:
+#   make run   install what is missing, build an optimized tree, start the program
+#   make test  install what is missing, build a sanitized tree, run every test
+# and, for the figures in bench/README.md:
+#   make bench build the benchmarks optimized and run them
+
+GENERATOR := Ninja
+TEST_DIR  := build/test
+REL_DIR   := build/release
+BENCH_DIR := build/bench
+JOBS      ?= $(shell nproc)
+
+.PHONY: all deps run test bench build-release build-test clean
+
+all: build-release
+
+deps:
+	@scripts/install-deps
+
+$(REL_DIR)/build.ninja:
+	cmake -S . -B $(REL_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF
+
+build-release: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) --target kelvandor -j $(JOBS)
+
+run: build-release
+	$(REL_DIR)/kelvandor $(ARGS)
+
+$(TEST_DIR)/build.ninja:
+	cmake -S . -B $(TEST_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_TESTS=ON
+
+build-test: deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+$(BENCH_DIR)/build.ninja:
+	cmake -S . -B $(BENCH_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON
+
+bench: deps $(BENCH_DIR)/build.ninja
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@for b in $(BENCH_DIR)/bench/*_bench; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+
+clean:
+	rm -rf build

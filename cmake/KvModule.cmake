@@ -1,0 +1,49 @@
+# kv_module(<name> DEPS <engine deps...> UI_DEPS <ui deps...>)
+#
+# Sources are found by convention so that parallel work in one module never
+# has to edit a shared list:
+#   <name>/*.cpp          engine target <name>          (tests excluded)
+#   <name>/ui/*.cpp       ui target <name>_ui
+#   <name>/**/*_test.cpp  one test executable <name>_test
+# A module without sources yet becomes an interface target, so the dependency
+# chain stays whole while the module is still empty.
+function(kv_module name)
+  cmake_parse_arguments(KV "" "" "DEPS;UI_DEPS" ${ARGN})
+  set(dir ${CMAKE_SOURCE_DIR}/${name})
+
+  file(GLOB engine_src CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB engine_hdr CONFIGURE_DEPENDS ${dir}/*.h)
+  list(FILTER engine_src EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER engine_src EXCLUDE REGEX "/main\\.cpp$")
+  file(GLOB ui_src CONFIGURE_DEPENDS ${dir}/ui/*.cpp)
+  file(GLOB ui_hdr CONFIGURE_DEPENDS ${dir}/ui/*.h)
+  list(FILTER ui_src EXCLUDE REGEX "_test\\.cpp$")
+  file(GLOB test_src CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/ui/*_test.cpp)
+
+  if(engine_src)
+    add_library(${name} STATIC ${engine_src} ${engine_hdr})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${KV_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${KV_DEPS})
+  endif()
+
+  if(ui_src)
+    add_library(${name}_ui STATIC ${ui_src} ${ui_hdr})
+    target_link_libraries(${name}_ui PUBLIC ${name} ${KV_UI_DEPS} Qt6::Widgets)
+  else()
+    add_library(${name}_ui INTERFACE)
+    target_link_libraries(${name}_ui INTERFACE ${name} ${KV_UI_DEPS})
+  endif()
+
+  if(KV_TESTS AND test_src)
+    add_executable(${name}_test ${test_src})
+    target_link_libraries(${name}_test PRIVATE ${name}_ui ${name} kv_testing GTest::gtest GTest::gmock GTest::gtest_main)
+    add_test(NAME ${name} COMMAND ${name}_test)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+      TIMEOUT 900)
+  endif()
+endfunction()

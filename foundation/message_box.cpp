@@ -1,0 +1,36 @@
+#include "foundation/message_box.h"
+
+#include <cstdio>
+
+namespace kv {
+
+namespace {
+class THeadlessMessageBox final : public IMessageBox {
+ public:
+  int Show(const TMsgRequest& r) override {
+    std::fprintf(stderr, "[%s] %s\n", r.Caption.c_str(), r.Text.c_str());
+    switch (r.Kind) {
+      case TMsgKind::YesNo:
+        return mrNo;
+      case TMsgKind::YesNoCancel:
+      case TMsgKind::YesNoCancelDefaultNo:
+        return mrCancel;
+      case TMsgKind::Fatal:
+        return mrYes;  // Continue: never halt a headless run on its own
+      default:
+        return mrNone;
+    }
+  }
+  int Confirm(const std::string& text, unsigned buttons) override {
+    std::fprintf(stderr, "[Confirm] %s\n", text.c_str());
+    return (buttons & cbCancel) ? mrCancel : mrNo;
+  }
+  void PlainMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+};
+THeadlessMessageBox headless;
+}  // namespace
+
+TSeam<IMessageBox> MessageBoxSeam(&headless);
+
+}  // namespace kv

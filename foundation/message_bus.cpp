@@ -1,0 +1,14 @@
+#include "foundation/message_bus.h"
+
+namespace kv {
+namespace {
+class TNoWindowsBus final : public IMessageBus {
+ public:
+  void Post(TWindowId, TUserMessage, int64_t, int64_t) override {}
+};
+TNoWindowsBus noWindows;
+}  // namespace
+
+TSeam<IMessageBus> MessageBusSeam(&noWindows);
+
+}  // namespace kv

@@ -1,0 +1,18 @@
+#include "shell/ui/start_up.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace kv {
+
+int RunProgram(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Kelvandor 2004");
+  QMainWindow main;
+  main.setWindowTitle("Kelvandor 2004");
+  main.resize(800, 600);
+  main.show();
+  return app.exec();
+}
+
+}  // namespace kv

@@ -1,0 +1,111 @@
+#include "testing/scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace kv::testing {
+
+namespace {
+bool IsQuestion(TMsgKind k) {
+  return k == TMsgKind::YesNo || k == TMsgKind::YesNoCancel ||
+         k == TMsgKind::YesNoCancelDefaultNo || k == TMsgKind::Fatal;
+}
+}  // namespace
+
+// The scripted box installs itself for its lifetime, so a test needs only to
+// declare one.
+TScriptedMessageBox::TScriptedMessageBox() { previous_ = MessageBoxSeam.Install(this); }
+
+TScriptedMessageBox::~TScriptedMessageBox() {
+  MessageBoxSeam.Install(previous_);
+  if (!answers_.empty())
+    ADD_FAILURE() << answers_.size() << " scripted answer(s) were never asked for";
+}
+
+void TScriptedMessageBox::Answer(int result, std::string mustContain) {
+  answers_.push_back({result, std::move(mustContain)});
+}
+
+void TScriptedMessageBox::Input(std::string value, bool accept) {
+  inputs_.push_back({std::move(value), accept});
+}
+
+std::vector<std::string> TScriptedMessageBox::Texts() const {
+  std::vector<std::string> r;
+  for (const auto& m : shown_) r.push_back(m.Text);
+  return r;
+}
+
+std::vector<std::string> TScriptedMessageBox::Errors() const {
+  std::vector<std::string> r;
+  for (const auto& m : shown_)
+    if (m.Kind == TMsgKind::Error || m.Kind == TMsgKind::ErrorLink) r.push_back(m.Text);
+  return r;
+}
+
+std::vector<std::string> TScriptedMessageBox::Informations() const {
+  std::vector<std::string> r;
+  for (const auto& m : shown_)
+    if (m.Kind == TMsgKind::Information || m.Kind == TMsgKind::InformationAt ||
+        m.Kind == TMsgKind::InformationLink)
+      r.push_back(m.Text);
+  return r;
+}
+
+void TScriptedMessageBox::Clear() {
+  shown_.clear();
+  plain_.clear();
+}
+
+int TScriptedMessageBox::NextAnswer(const std::string& text) {
+  if (answers_.empty()) {
+    ADD_FAILURE() << "Unexpected question: " << text;
+    return mrCancel;
+  }
+  TAnswer a = answers_.front();
+  answers_.pop_front();
+  if (!a.MustContain.empty() && text.find(a.MustContain) == std::string::npos)
+    ADD_FAILURE() << "Question \"" << text << "\" was expected to contain \"" << a.MustContain << "\"";
+  return a.Result;
+}
+
+int TScriptedMessageBox::Show(const TMsgRequest& r) {
+  shown_.push_back({r.Kind, r.Caption, r.Text, r.Url});
+  if (IsQuestion(r.Kind)) return NextAnswer(r.Text);
+  return mrNone;
+}
+
+int TScriptedMessageBox::Confirm(const std::string& text, unsigned) {
+  shown_.push_back({TMsgKind::YesNoCancel, "Confirm", text, {}});
+  return NextAnswer(text);
+}
+
+void TScriptedMessageBox::PlainMessage(const std::string& text) { plain_.push_back(text); }
+
+bool TScriptedMessageBox::InputQuery(const std::string& caption, const std::string& prompt,
+                                     std::string& value) {
+  shown_.push_back({TMsgKind::Information, caption, prompt, {}});
+  if (inputs_.empty()) {
+    ADD_FAILURE() << "Unexpected input box: " << caption << " / " << prompt;
+    return false;
+  }
+  TInput in = inputs_.front();
+  inputs_.pop_front();
+  if (in.Accept) value = in.Value;
+  return in.Accept;
+}
+
+TRecordingMessageBus::TRecordingMessageBus() { previous_ = MessageBusSeam.Install(this); }
+TRecordingMessageBus::~TRecordingMessageBus() { MessageBusSeam.Install(previous_); }
+
+void TRecordingMessageBus::Post(TWindowId target, TUserMessage message, int64_t wParam,
+                                int64_t lParam) {
+  posted_.push_back({target, message, wParam, lParam});
+}
+
+size_t TRecordingMessageBus::Count(TUserMessage message) const {
+  size_t n = 0;
+  for (const auto& p : posted_) n += p.Message == message;
+  return n;
+}
+
+}  // namespace kv::testing

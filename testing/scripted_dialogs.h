@@ -1,0 +1,86 @@
+#pragma once
+// Scripted stand-ins for the message box and the message bus. The box records
+// every text it is shown and answers questions from a queue; a question that
+// finds the queue empty fails the running test.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "foundation/message_box.h"
+#include "foundation/message_bus.h"
+
+namespace kv::testing {
+
+struct TShownMessage {
+  TMsgKind Kind;
+  std::string Caption;
+  std::string Text;
+  std::string Url;
+};
+
+class TScriptedMessageBox final : public IMessageBox {
+ public:
+  TScriptedMessageBox();
+  ~TScriptedMessageBox() override;
+
+  // Queue the answer to the next question (Show of a question or fatal kind,
+  // Confirm). Each answer may name the text the question must contain.
+  void Answer(int result, std::string mustContain = {});
+  // Queue the text the next input box returns (nullopt-like: cancel = false).
+  void Input(std::string value, bool accept = true);
+
+  const std::vector<TShownMessage>& Shown() const { return shown_; }
+  std::vector<std::string> Texts() const;
+  std::vector<std::string> Errors() const;        // texts of error boxes
+  std::vector<std::string> Informations() const;  // texts of information boxes
+  const std::vector<std::string>& PlainMessages() const { return plain_; }
+  void Clear();
+  size_t PendingAnswers() const { return answers_.size(); }
+
+  int Show(const TMsgRequest& request) override;
+  int Confirm(const std::string& text, unsigned buttons) override;
+  void PlainMessage(const std::string& text) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+
+ private:
+  struct TAnswer {
+    int Result;
+    std::string MustContain;
+  };
+  struct TInput {
+    std::string Value;
+    bool Accept;
+  };
+  int NextAnswer(const std::string& text);
+
+  std::deque<TAnswer> answers_;
+  std::deque<TInput> inputs_;
+  std::vector<TShownMessage> shown_;
+  std::vector<std::string> plain_;
+  TSeam<IMessageBox>* installedOn_ = nullptr;
+  IMessageBox* previous_ = nullptr;
+};
+
+struct TPostedMessage {
+  TWindowId Target;
+  TUserMessage Message;
+  int64_t WParam;
+  int64_t LParam;
+};
+
+// Records every posted window message; installs itself for its lifetime.
+class TRecordingMessageBus final : public IMessageBus {
+ public:
+  TRecordingMessageBus();
+  ~TRecordingMessageBus() override;
+  void Post(TWindowId target, TUserMessage message, int64_t wParam, int64_t lParam) override;
+  const std::vector<TPostedMessage>& Posted() const { return posted_; }
+  size_t Count(TUserMessage message) const;
+  void Clear() { posted_.clear(); }
+
+ private:
+  std::vector<TPostedMessage> posted_;
+  IMessageBus* previous_;
+};
+
+}  // namespace kv::testing
