@@ -1,0 +1,22 @@
+#pragma once
+// What the foundation needs to know of the open collection (the collection
+// object lives higher up and installs itself here while a collection is open).
+#include <string>
+
+#include "foundation/seam.h"
+
+namespace kv {
+
+class ICollectionInfo {
+ public:
+  virtual ~ICollectionInfo() = default;
+  virtual bool CollectionOpen() = 0;
+  // The collection's base path: the .kno file's path without its extension;
+  // the collection folder and its `reports` folder lie under it.
+  virtual std::string CollectionPath() = 0;
+};
+
+// Without an installed collection object no collection is open.
+extern TSeam<ICollectionInfo> CollectionInfoSeam;
+
+}  // namespace kv
