@@ -1,0 +1,21 @@
+#include "foundation/ui/qt_message_bus.h"
+
+#include <QCoreApplication>
+
+namespace kv {
+
+const QEvent::Type TUserMessageEvent::EventType =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+
+void TQtMessageBus::Register(TWindowId target, QObject* window) { windows_[target] = window; }
+
+void TQtMessageBus::Unregister(TWindowId target) { windows_.erase(target); }
+
+void TQtMessageBus::Post(TWindowId target, TUserMessage message, int64_t wParam, int64_t lParam) {
+  auto it = windows_.find(target);
+  if (it == windows_.end() || it->second.isNull()) return;
+  // Qt takes ownership of the posted event.
+  QCoreApplication::postEvent(it->second.data(), new TUserMessageEvent(message, wParam, lParam));
+}
+
+}  // namespace kv

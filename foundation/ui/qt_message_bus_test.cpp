@@ -1,0 +1,51 @@
+#include "foundation/ui/qt_message_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <vector>
+
+namespace kv {
+namespace {
+
+class TReceiver : public QObject {
+ public:
+  std::vector<std::pair<TUserMessage, int64_t>> Got;
+  bool event(QEvent* e) override {
+    if (e->type() == TUserMessageEvent::EventType) {
+      auto* m = static_cast<TUserMessageEvent*>(e);
+      Got.emplace_back(m->Message, m->LParam);
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
+
+TEST(QtMessageBus, DeliversPostedMessagesAfterTheCurrentEventInOrder) {
+  TQtMessageBus bus;
+  TSeamGuard<IMessageBus> guard(MessageBusSeam, &bus);
+  TReceiver main;
+  bus.Register(TWindowId::MainWindow, &main);
+
+  PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, 42);
+  PostUserMessage(TWindowId::MainWindow, UM_CollectionOpened);
+  PostUserMessage(TWindowId::ElementWindow, UM_GoToElement, 0, 7);  // no such window: dropped
+  EXPECT_TRUE(main.Got.empty());  // posted, not sent
+
+  QCoreApplication::processEvents();
+  ASSERT_EQ(main.Got.size(), 2u);
+  EXPECT_EQ(main.Got[0], std::make_pair(UM_ElementChanged, int64_t{42}));
+  EXPECT_EQ(main.Got[1].first, UM_CollectionOpened);
+
+  {
+    TReceiver gone;
+    bus.Register(TWindowId::Contents, &gone);
+  }
+  // A window destroyed after registering receives nothing and does not crash.
+  PostUserMessage(TWindowId::Contents, UM_Filter);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(main.Got.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kv
