@@ -11,5 +11,6 @@ TNoCollection noCollection;
 }  // namespace
 
 TSeam<ICollectionInfo> CollectionInfoSeam(&noCollection);
+TAccessMode CollectionAccess = amFullAccess;
 
 }  // namespace kv
