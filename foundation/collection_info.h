@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/collection_access.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -20,10 +21,7 @@ class ICollectionInfo {
 // Without an installed collection object no collection is open.
 extern TSeam<ICollectionInfo> CollectionInfoSeam;
 
-// The access mode of the open collection. The collection object sets it; the
-// foundation's file-backed structures read it so that a read-only collection
-// is never written.
-enum TAccessMode : uint8_t { amReadOnly = 0, amLearnOnly = 1, amFullAccess = 2 };
-extern TAccessMode CollectionAccess;
+// The access mode of the open collection (CollectionAccess) is declared in
+// foundation/collection_access.h.
 
 }  // namespace kv
