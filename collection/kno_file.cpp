@@ -94,10 +94,7 @@ bool TDatabase::ConfirmUpgradeBackup() {
       "For safety of your data you should make a backup copy:\r\n"
       "Yes: Create a backup copy and continue\r\nNo: Continue\r\nCancel: Quit the upgrade");
   if (answer == mrNo) return false;
-  if (answer != mrYes) {
-    ShellServicesSeam->HaltProgram();
-    return true;
-  }
+  if (answer != mrYes) return true;
   std::string kno = KnoPath();
   CloseKnoFile();
   bool copied = ShellServicesSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat");
