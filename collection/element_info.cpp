@@ -294,13 +294,15 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
     if (old.size() + text.size() >= 256)
       ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
     std::string comment = old.empty() ? text : old + "\r\n" + text;
-    if (r.Comment > 0) {
-      comments.RenameMember(r.Comment, comment, false);
-      comments.AddMemberUser(r.Comment, n);
+    // Registry calls take positions by reference: never a packed field.
+    int32_t member = r.Comment;
+    if (member > 0) {
+      comments.RenameMember(member, comment, false);
     } else {
-      r.Comment = comments.AddMember(comment);
-      if (r.Comment > 0) comments.AddMemberUser(r.Comment, n);
+      member = comments.AddMember(comment);
+      r.Comment = member;
     }
+    if (member > 0) comments.AddMemberUser(member, n);
     ElementInfoFile.Write(n - 1, &r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
