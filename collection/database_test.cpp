@@ -1,0 +1,346 @@
+#include "collection/database.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "collection/database_services.h"
+#include "foundation/collection_info.h"
+#include "testing/scratch_collection.h"
+
+namespace fs = std::filesystem;
+
+namespace kv {
+namespace {
+
+using testing::TScratchCollection;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+class TTestAlgorithm final : public IAlgorithmServices {
+ public:
+  TTestAlgorithm() : guard_(AlgorithmServicesSeam, this) {}
+  uint32_t OptimizationRecordSize() override { return DefaultOptimizationRecordSize; }
+  void CreateOptimizationRecord(void* record) override {
+    std::memset(record, 0xAB, DefaultOptimizationRecordSize);
+    ++Created;
+  }
+  void AllocateOptimizationRecord(void*) override {}
+  void FreeOptimizationRecord() override {}
+  bool LoadPlugIn(const std::string& library, const std::string&, bool) override {
+    Loaded.push_back(library);
+    return true;
+  }
+  void UnloadPlugIn() override { ++Unloaded; }
+  void EnsureRetentionData() override {}
+  int Created = 0, Unloaded = 0;
+  std::vector<std::string> Loaded;
+
+ private:
+  TSeamGuard<IAlgorithmServices> guard_;
+};
+
+class TTestShell final : public IShellServices {
+ public:
+  explicit TTestShell(std::string fonts) : fonts_(std::move(fonts)), guard_(ShellServicesSeam, this) {}
+  void HaltProgram() override { ++Halts; }
+  bool CopyCollection(const std::string& from, const std::string& to) override {
+    Copies.push_back(from + " -> " + to);
+    return true;
+  }
+  void SetKnoFileDate(TDateTime) override {}
+  void SetOpenedAt(TDateTime) override {}
+  void CheckKnoFileDate() override {}
+  void SetTitles(const std::string& app, const std::string&) override { Title = app; }
+  void LoadInterfaceTranslation() override {}
+  std::string ProgramVersion() override { return "test build"; }
+  void SetPlugInColour(bool) override {}
+  bool PlugInApproved(const std::string& library) override {
+    return std::find(Approved.begin(), Approved.end(), library) != Approved.end();
+  }
+  void ApprovePlugIn(const std::string& library) override { Approved.push_back(library); }
+  std::string UserFontFolder() override { return fonts_; }
+  std::string SystemsFolder() override { return {}; }
+  int Halts = 0;
+  std::vector<std::string> Copies, Approved;
+  std::string Title;
+
+ private:
+  std::string fonts_;
+  TSeamGuard<IShellServices> guard_;
+};
+
+// Rewrites the .kno file with a version and a length.
+void WriteKno(const std::string& path, uint8_t version, size_t size, int32_t memorized = 0) {
+  TDataRecord r = NewDataRecord(16000);
+  r.FormatVersion = version;
+  r.MemorizedElements = memorized;
+  std::string bytes(reinterpret_cast<const char*>(&r), sizeof r);
+  bytes.resize(size);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(Database, CreateOpenCloseAndReopen) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  auto& db = s.Db;
+  EXPECT_TRUE(CollectionInfoSeam->CollectionOpen());
+  EXPECT_EQ(CollectionInfoSeam->CollectionPath(), (s.Folder.Path() / "scratch").string());
+  struct {
+    const char* File;
+    uintmax_t Size;
+  } files[] = {{"info/elinfo.dat", 47}, {"info/contents.dat", 37}, {"info/compon.dat", 4},
+               {"info/workload.dat", 0}, {"info/kv8opt.dat", 18876}};
+  for (auto& f : files) EXPECT_EQ(fs::file_size(s.Folder.Path() / "scratch" / f.File), f.Size) << f.File;
+  int32_t a = s.AddElement(etItem, 1, "Capital of France?");
+  db.CloseCollection();
+  EXPECT_FALSE(CollectionInfoSeam->CollectionOpen());
+  std::string kno = Bytes(s.KnoPath);
+  ASSERT_EQ(kno.size(), 790u);
+  EXPECT_EQ(kno[12], 14);
+  EXPECT_EQ(kno[0], 2);  // TotalElements
+
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(db.GetElementCount(), 2);
+  EXPECT_EQ(db.GetTitleText(a), "Capital of France?");
+  EXPECT_TRUE(db.IsItem(a));
+  EXPECT_EQ(db.GetParent(a), 1);
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+}
+
+TEST(Database, SecondOpenIsRefusedWhileTheFirstHoldsTheLock) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  // Another collection object in this process.
+  {
+    TDatabase other;
+    std::string path = s.KnoPath;
+    other.OpenCollection(path, true);
+    EXPECT_FALSE(other.CollectionOpen);
+    EXPECT_EQ(other.KnoFile, -1);
+    ASSERT_FALSE(s.Box.Errors().empty());
+    EXPECT_EQ(s.Box.Errors().back(), "Access denied!\r\nSystem locked by another Kelvandor: " + s.KnoPath);
+  }
+  // Another process.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TDatabase other;
+    std::string path = s.KnoPath;
+    other.OpenCollection(path, true);
+    _exit(other.CollectionOpen ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process opened the collection";
+  // Once closed, the collection opens elsewhere.
+  s.Close();
+  TDatabase other;
+  std::string path = s.KnoPath;
+  other.OpenCollection(path, true);
+  EXPECT_TRUE(other.CollectionOpen);
+  other.CloseCollection();
+}
+
+TEST(Database, AFailedOpenReleasesTheLock) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  {
+    // Without registries the opening fails after the lock was taken.
+    TSeamGuard<IRegistryFactory> none(RegistryFactorySeam, nullptr);
+    EXPECT_FALSE(s.Open());
+    EXPECT_TRUE(StartsWith(s.Box.Errors().back(), "Cannot open collection files at "));
+    EXPECT_EQ(s.Db.KnoFile, -1);
+    EXPECT_FALSE(CollectionInfoSeam->CollectionOpen());
+  }
+  s.Box.Clear();
+  EXPECT_TRUE(s.Open());
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+}
+
+TEST(Database, RecordSizeAndVersionChecks) {
+  struct {
+    uint8_t Version;
+    size_t Size;
+    bool Opens;
+    const char* Error;
+  } cases[] = {
+      {14, 790, true, nullptr},
+      {14, 789, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=789"},
+      {14, 20, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=20"},
+      {0, 0, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=0"},
+      {12, 200, true, nullptr},
+      {12, 100, false, "Wrong size of the DataRecord in the *.kno file\r\nExpected=790\r\nFound=100"},
+  };
+  for (auto& c : cases) {
+    TScratchCollection s;
+    TTestShell shell("");
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    WriteKno(s.KnoPath, c.Version, c.Size);
+    if (c.Version < 14 && c.Size >= 150) {
+      s.Box.Answer(mrYes, "Old collection format detected!");
+      s.Box.Answer(mrNo, "For safety of your data");
+    }
+    s.Box.Clear();
+    EXPECT_EQ(s.Open(), c.Opens) << int(c.Version) << "/" << c.Size;
+    if (c.Error) EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});
+    EXPECT_EQ(s.Db.KnoFile >= 0, c.Opens);
+    if (c.Opens) {
+      s.Close();
+      EXPECT_EQ(Bytes(s.KnoPath)[12], 14) << "written in the current format";
+    }
+  }
+}
+
+TEST(Database, NewerFormatEndsTheProgram) {
+  TScratchCollection s;
+  TTestShell shell("");
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  WriteKno(s.KnoPath, 15, 790);
+  EXPECT_FALSE(s.Open());
+  EXPECT_TRUE(StartsWith(s.Box.Errors().back(), "To open this collection you need a newer version of Kelvandor!"));
+  EXPECT_EQ(shell.Halts, 1);
+  EXPECT_EQ(s.Db.KnoFile, -1);
+}
+
+TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
+  const std::string old(18876, '\x11');
+  struct {
+    int Upgrade, Backup;
+    bool ReadOnly, Replaced;
+    int Halts;
+  } cases[] = {
+      {mrNo, 0, false, false, 1},       // upgrade refused
+      {mrYes, mrCancel, false, false, 1},  // backup choice: quit
+      {mrYes, mrYes, false, true, 0},   // backup made, then replaced
+      {0, 0, true, false, 0},           // read-only: never touched
+  };
+  for (auto& c : cases) {
+    TScratchCollection s;
+    TTestAlgorithm algorithm;
+    TTestShell shell("");
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    WriteKno(s.KnoPath, 5, 790);
+    const fs::path opt = s.Folder.Path() / "scratch/info/kv8opt.dat";
+    std::ofstream(opt, std::ios::binary | std::ios::trunc) << old;
+    algorithm.Created = 0;
+    if (c.ReadOnly) {
+      // As a read-only medium shows itself: no writing from the first read on.
+      CollectionAccess = amReadOnly;
+      std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
+    }
+    if (c.Upgrade) s.Box.Answer(c.Upgrade, "Old collection format detected!");
+    if (c.Backup) s.Box.Answer(c.Backup, "For safety of your data");
+    s.Open();
+    EXPECT_EQ(Bytes(opt) != old, c.Replaced);
+    EXPECT_EQ(shell.Halts, c.Halts);
+    if (c.Backup == mrYes) EXPECT_EQ(shell.Copies.size(), 1u);
+    if (c.ReadOnly) {
+      EXPECT_TRUE(s.Db.CollectionOpen);
+      EXPECT_EQ(s.Box.Informations().front(), "Old system structure detected\r\nUpgrade is impossible due to ReadOnly status");
+      s.Close();
+      EXPECT_EQ(Bytes(s.KnoPath)[12], 5) << "a read-only record is never written";
+    }
+  }
+}
+
+TEST(Database, ReadersDoNotWriteToAReadOnlyCollection) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
+  const std::string elinfo = Bytes(s.Folder.Path() / "scratch/info/elinfo.dat");
+  const std::string kno = Bytes(s.KnoPath);
+  s.Clock.AdvanceDays(3);  // the first day would move on an open for writing
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  EXPECT_EQ(s.Db.GetTitleText(1), "scratch");
+  EXPECT_TRUE(s.Registries.Members(rkText).empty());
+  s.Close();
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
+  EXPECT_EQ(Bytes(s.KnoPath), kno);
+}
+
+TEST(Database, PathChecks) {
+  TScratchCollection s;
+  std::string longPath = (s.Folder.Path() / std::string(300, 'x')).string().substr(0, 251);
+  s.Db.OpenCollection(longPath, true);
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{"Path too long: " + longPath});
+  // A folder without its main files.
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  fs::remove(s.Folder.Path() / "scratch/info/compon.dat");
+  s.Box.Clear();
+  std::string path = s.KnoPath;
+  s.Db.OpenCollection(path, true);
+  EXPECT_FALSE(s.Db.CollectionOpen);
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "Collection files missing!\r\nFolder="));
+}
+
+TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  int32_t a = s.AddElement(etTopic, 1, "Topic");
+  s.Close();
+  const fs::path folder = s.Folder.Path() / "scratch";
+  fs::rename(folder / "info", folder / "INFO");
+  fs::rename(folder / "INFO/elinfo.dat", folder / "INFO/ElInfo.DAT");
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.GetElementCount(), 2);
+  EXPECT_EQ(s.Db.GetTitleText(a), "Topic");
+}
+
+TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
+  TScratchCollection s;
+  TTestAlgorithm algorithm;
+  TTestShell shell("");
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  const std::string library = s.Folder / "algorithm.so";
+  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Kelvandor]\r\nPlug-in=" << library << "\r\n";
+  s.Box.Answer(mrNo, library);
+  ASSERT_TRUE(s.Open());
+  EXPECT_TRUE(algorithm.Loaded.empty());
+  s.Close();
+  s.Box.Answer(mrYes, library);
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(algorithm.Loaded.size(), 1u);
+  s.Close();
+  EXPECT_EQ(algorithm.Unloaded, 1);
+  ASSERT_TRUE(s.Open());  // approved: no question
+  EXPECT_EQ(algorithm.Loaded.size(), 2u);
+  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+}
+
+TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
+  TScratchCollection s;
+  TTestShell shell(s.Folder / "user-fonts");
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  TTempFolder::Write(s.Folder.Path() / "scratch/font/Phonetic.ttf", "font");
+  s.Box.Answer(mrNo, "Phonetic.ttf");
+  ASSERT_TRUE(s.Open());
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-fonts/Phonetic.ttf"));
+  s.Close();
+  s.Box.Answer(mrYes, "Phonetic.ttf");
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(Bytes(s.Folder.Path() / "user-fonts/Phonetic.ttf"), "font");
+  s.Close();
+  ASSERT_TRUE(s.Open());  // installed: no question
+}
+
+}  // namespace
+}  // namespace kv
