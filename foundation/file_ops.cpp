@@ -118,12 +118,34 @@ std::string FileDateText(const std::string& native) {
 
 std::string ProgramVersionText() { return "Kelvandor 2004"; }
 
-void ProgressStart(TProgressBox&, const std::string&, uint64_t) {}
-void ProgressShowDone(TProgressBox&, uint64_t) {}
-bool ProgressBreak(TProgressBox&) { return false; }
-bool ProgressCancelled(TProgressBox&) { return false; }
-void ProgressMessage(TProgressBox& box, const std::string& text) { box.AddMessage(text, false); }
-void ProgressReportText(TProgressBox&, const std::string&) {}
+// The progress operations of tree copies. Written against the box's own
+// operations; a box without one of them (the early provisional box) skips it.
+template <class B>
+void ProgressStart(B& box, const std::string& activity, uint64_t total) {
+  if constexpr (requires { box.Start(activity, int64_t{}); }) box.Start(activity, static_cast<int64_t>(total));
+}
+template <class B>
+void ProgressShowDone(B& box, uint64_t done) {
+  if constexpr (requires { box.ShowDone(int64_t{}); }) box.ShowDone(static_cast<int64_t>(done));
+}
+template <class B>
+bool ProgressBreak(B& box) {
+  if constexpr (requires { box.Break(); }) return box.Break();
+  return false;
+}
+template <class B>
+bool ProgressCancelled(B& box) {
+  if constexpr (requires { box.Cancelled(); }) return box.Cancelled();
+  return false;
+}
+template <class B>
+void ProgressMessage(B& box, const std::string& text) {
+  box.AddMessage(text, false);
+}
+template <class B>
+void ProgressReportText(B& box, const std::string& text) {
+  if constexpr (requires { box.SetReportText(text); }) box.SetReportText(text);
+}
 
 bool HasDrivePrefix(const std::string& p) {
   return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
