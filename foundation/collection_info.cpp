@@ -11,6 +11,5 @@ TNoCollection noCollection;
 }  // namespace
 
 TSeam<ICollectionInfo> CollectionInfoSeam(&noCollection);
-TAccessMode CollectionAccess = amFullAccess;
 
 }  // namespace kv

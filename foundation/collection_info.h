@@ -1,7 +1,6 @@
 #pragma once
 // What the foundation needs to know of the open collection (the collection
 // object lives higher up and installs itself here while a collection is open).
-#include <cstdint>
 #include <string>
 
 #include "foundation/seam.h"
@@ -19,11 +18,5 @@ class ICollectionInfo {
 
 // Without an installed collection object no collection is open.
 extern TSeam<ICollectionInfo> CollectionInfoSeam;
-
-// The access mode of the open collection. The collection object sets it; the
-// foundation's file-backed structures read it so that a read-only collection
-// is never written.
-enum TAccessMode : uint8_t { amReadOnly = 0, amLearnOnly = 1, amFullAccess = 2 };
-extern TAccessMode CollectionAccess;
 
 }  // namespace kv
