@@ -15,9 +15,12 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -78,39 +81,14 @@ std::string ReportsFolder() {
   return (std::filesystem::path(base) / "reports").string();
 }
 
-// Creates the reports folder with its parents; true when it exists afterwards.
-void MakeReportsFolder(const std::string& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder)) {
-    throw std::system_error(ec ? ec : std::make_error_code(std::errc::not_a_directory), folder);
-  }
-}
-
 void WriteLines(const std::string& text) {
   if (std::fputs(text.c_str(), reportFile) < 0 || std::fputs("\r\n", reportFile) < 0) {
     throw std::system_error(errno, std::generic_category(), ReportFileName);
   }
 }
 
-// One message on one line: ends trimmed of blanks and line breaks, inner
-// carriage returns shown as "|", line feeds dropped, at most n characters.
-std::string OneLine(const std::string& message, size_t n) {
-  std::string s = message.substr(0, n);
-  const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
-  while (!s.empty() && blank(s.back())) s.pop_back();
-  size_t first = 0;
-  while (first < s.size() && blank(s[first])) ++first;
-  std::string out;
-  for (size_t i = first; i < s.size(); ++i) {
-    if (s[i] == '\r') {
-      out += '|';
-    } else if (s[i] != '\n') {
-      out += s[i];
-    }
-  }
-  return out;
-}
+// The program's name and edition as the report header shows it.
+std::string ProgramVersionText() { return "Kelvandor 2004"; }
 
 }  // namespace
 
@@ -163,7 +141,7 @@ void TProgressBox::Start(const std::string& activity, int64_t total) {
     WriteReportLine("   Activity: " + activity);
     WriteReportLine("   Collection: " + CollectionInfoSeam->CollectionPath());
     WriteReportLine("   Date: " + LongDateText(startTime_) + ", " + TimeText(startTime_));
-    WriteReportLine("   Kelvandor 2004");
+    WriteReportLine("   " + ProgramVersionText());
     WriteReportLine("");
   }
   view_->Show(OpenProgressBoxes - 1);
@@ -211,7 +189,7 @@ void TProgressBox::Refresh() {
   view_->Update(display_);
 }
 
-void TProgressBox::UpdateMemory() { display_.Memory = std::to_string(AllocatedMemory()) + " bytes"; }
+void TProgressBox::UpdateMemory() { display_.Memory = FormatByteSize(AllocatedMemory()); }
 
 void TProgressBox::ShowErrorCount() {
   if (errorCount_ > 0 && Upper(display_.CountCaption).find("ERROR") != std::string::npos) {
@@ -250,8 +228,15 @@ void TProgressBox::AddMessage(const std::string& message, bool isError) {
 }
 
 void TProgressBox::SetReportText(const std::string& message) {
-  display_.ReportText = " " + OneLine(message, 120);
-  Refresh();
+  try {
+    std::string text = message;
+    ShortenAnsiString(text, 120);
+    RemoveLineBreaks(text, "|");
+    display_.ReportText = " " + text;
+    Refresh();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error displaying progress message", e);
+  }
 }
 
 void TProgressBox::SetCounter(const std::string& caption, int64_t value) {
@@ -275,7 +260,7 @@ bool OpenReportFile(const std::string& name, bool askAppend) {
   std::string folder;
   try {
     folder = ReportsFolder();
-    MakeReportsFolder(folder);
+    if (!MakeDirectory(folder)) throw std::runtime_error("Cannot create " + folder);
     ReportFileName = (std::filesystem::path(folder) / (name + ".txt")).string();
     if (!std::filesystem::exists(ReportFileName)) askAppend = false;
     if (askAppend) {
@@ -331,6 +316,7 @@ void CloseReportFile(bool openAfterwards) {
     ReportToFile = false;
     ShowExceptionError("Cannot close report file", e);
   }
+  if (openAfterwards) ShellOpenFile(ReportFileName);
   ReportFileName.clear();
 }
 

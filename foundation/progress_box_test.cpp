@@ -52,7 +52,7 @@ class ProgressBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "coll");
   }
   void TearDown() override {
     CloseReportFile(false);
@@ -248,15 +248,16 @@ TEST_F(ProgressBoxTest, ReportFileFailuresAreReported) {
     TSeamGuard<ICollectionInfo> guard(CollectionInfoSeam, &none);
     EXPECT_FALSE(OpenReportFile("x", false));
   }
-  fs::create_directories(dir_ / "coll");
   std::ofstream(dir_ / "coll" / "reports") << "a file in the way";
+  box_.Answer(mrNo, "Delete obstructing file:");
   EXPECT_FALSE(OpenReportFile("x", false));
   EXPECT_FALSE(ReportToFile);
+  EXPECT_EQ(ReadText(dir_ / "coll" / "reports"), "a file in the way");
   const auto errors = box_.Errors();
-  ASSERT_EQ(errors.size(), 3u);
+  ASSERT_EQ(errors.size(), 4u);
   EXPECT_EQ(errors[0], "Bug: lost\r\nWarning! Error not stored in report file");
   EXPECT_EQ(errors[1].rfind("Cannot set up report file: ", 0), 0u);
-  EXPECT_EQ(errors[2].rfind("Cannot set up report file: " + (dir_ / "coll" / "reports").string(), 0), 0u);
+  EXPECT_EQ(errors[3].rfind("Cannot set up report file: " + (dir_ / "coll" / "reports").string(), 0), 0u);
 }
 
 TEST_F(ProgressBoxTest, ReportTextIsOneShortLine) {
@@ -266,13 +267,17 @@ TEST_F(ProgressBoxTest, ReportTextIsOneShortLine) {
     std::string shown;
   } cases[] = {
       {"\r\n  Copying\r\nfile\n  \r\n", " Copying|file"},
-      {std::string(130, 'x'), " " + std::string(120, 'x')},
       {"", " "},
   };
   for (const auto& c : cases) {
     box.SetReportText(c.message);
     EXPECT_EQ(progress_.Last().ReportText, c.shown);
   }
+  box.SetReportText(std::string(130, 'x'));
+  const std::string shown = progress_.Last().ReportText;
+  EXPECT_LE(shown.size(), 1u + 120u);
+  EXPECT_EQ(shown.rfind(" xxxx", 0), 0u);
+  EXPECT_EQ(shown.substr(shown.size() - 4), " ...");
 }
 
 TEST_F(ProgressBoxTest, ErrorCounterAndItsRelabelling) {
