@@ -3,53 +3,16 @@
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
+#include <QList>
 #include <array>
 #include <charconv>
 #include <exception>
 #include <unordered_map>
 
 #include "foundation/errors.h"
+#include "platform/codepage.h"
 
 namespace kv {
-
-// Stand-in for the platform's Windows-1252 <-> UTF-8 pair until it is merged.
-namespace {
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string AnsiToUtf8(std::string_view s) {
-  QString q;
-  q.reserve(qsizetype(s.size()));
-  for (char c : s) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    q += QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-  }
-  return q.toUtf8().toStdString();
-}
-
-std::string Utf8ToAnsi(std::string_view s) {
-  const QString q = QString::fromUtf8(s.data(), qsizetype(s.size()));
-  std::string r;
-  r.reserve(size_t(q.size()));
-  for (qsizetype i = 0; i < q.size(); ++i) {
-    const char16_t u = q[i].unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      r += char(u);
-      continue;
-    }
-    const auto* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), u);
-    if (u != 0xFFFD && hit != std::end(kCp1252High)) {
-      r += char(0x80 + (hit - std::begin(kCp1252High)));
-    } else {
-      r += '?';
-      if (q[i].isHighSurrogate() && i + 1 < q.size() && q[i + 1].isLowSurrogate()) ++i;
-    }
-  }
-  return r;
-}
-}  // namespace
 
 TCharSet MakeCharSet(std::string_view chars) {
   TCharSet set;
@@ -108,19 +71,22 @@ QString ToQString(std::u16string_view w) {
 }
 }  // namespace
 
-std::u16string AnsiToWide(std::string_view s) {
-  return QString::fromUtf8(AnsiToUtf8(s)).toStdU16String();
-}
+std::u16string AnsiToWide(std::string_view s) { return StoredToQString(s).toStdU16String(); }
 
 std::string WideToUtf8(std::u16string_view w) { return ToQString(w).toUtf8().toStdString(); }
 
-std::string WideToAnsi(std::u16string_view w) { return Utf8ToAnsi(WideToUtf8(w)); }
+std::string WideToAnsi(std::u16string_view w) { return QStringToStored(ToQString(w)); }
 
-bool IsValidUtf8(std::string_view s) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString out = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  return !decoder.hasError();
+namespace {
+// The one Windows-1252 byte of a character; false when it has none.
+bool AnsiFormOf(char16_t c, char& out) {
+  if (c >= 0xD800 && c <= 0xDFFF) return false;
+  std::string b;
+  if (!Utf8ToCp1252(WideToUtf8(std::u16string_view(&c, 1)), b) || b.size() != 1) return false;
+  out = b[0];
+  return true;
 }
+}  // namespace
 
 // ---- Trimming, tokens and splitting ---------------------------------------
 
@@ -151,10 +117,8 @@ void TrimWideChars(std::u16string& s, std::string_view chars, bool atStart, bool
   TrimBy(
       s,
       [&](char16_t c) {
-        const std::u16string one(1, c);
-        const std::string a = WideToAnsi(one);
-        // A character without an ANSI form maps to "?" and must not match it.
-        return a.size() == 1 && AnsiToWide(a) == one && InCharSet(set, a[0]);
+        char a;
+        return AnsiFormOf(c, a) && InCharSet(set, a);
       },
       atStart, atEnd);
 }
@@ -217,7 +181,12 @@ void SplitAtLastSubstring(std::string& s, std::string_view sub, bool caseSensiti
   s.erase(p);
 }
 
-std::string ReverseString(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+std::string ReverseString(std::string_view s) {
+  // By characters, so that a text kept as UTF-8 stays UTF-8.
+  QList<uint> chars = StoredToQString(s).toUcs4();
+  std::reverse(chars.begin(), chars.end());
+  return QStringToStored(QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), chars.size()));
+}
 
 std::string RepeatChar(size_t count, char c) { return std::string(count, c); }
 
@@ -375,13 +344,13 @@ bool TextMatchesAlternatives(std::string_view answer, std::string_view expected)
 // ---- Shortening and titles -------------------------------------------------
 
 std::string ShortenMiddle(std::string_view s, size_t n) {
-  if (s.size() <= n) return std::string(s);
-  const size_t cut = s.size() - std::max<size_t>(n, 3) + 3;
+  std::u16string w = AnsiToWide(s);
+  if (w.size() <= n) return std::string(s);
+  const size_t cut = w.size() - std::max<size_t>(n, 3) + 3;
   // The cut starts at the 1-based position (N - 3) div 3, and never before the text.
   const size_t at = n >= 6 ? (n - 3) / 3 - 1 : 0;
-  std::string r(s);
-  r.replace(at, cut, "...");
-  return r;
+  w.replace(at, cut, u"...");
+  return WideToAnsi(w);
 }
 
 namespace {
@@ -421,13 +390,8 @@ std::u16string ShortenString(std::u16string_view s, size_t n) {
 }
 
 void ShortenAnsiString(std::string& s, size_t n) {
-  // Every delimiter is ASCII, so the ANSI text shortens byte by byte exactly
-  // as its wide form would.
-  try {
-    s = ShortenText<char>(s, n);
-  } catch (const std::exception&) {
-    ShowError("Error at ShortenString");
-  }
+  if (s.size() <= std::max<size_t>(n, 10)) return;  // not longer in characters either
+  s = WideToAnsi(ShortenString(AnsiToWide(s), n));
 }
 
 void MakeTitleLine(std::string& s) {
@@ -599,31 +563,33 @@ bool ReadCodePoint(std::string_view digits, char32_t& cp) {
   return true;
 }
 
-// Decodes "&#N;" references (and, with named, "&name;" ones) of an ANSI
-// text into a wide text. An unreadable reference stays as it is written; an
-// unknown name is dropped; an "&" that begins no reference stays.
+// Decodes "&#N;" references (and, with named, "&name;" ones) into a wide
+// text. An unreadable reference stays as it is written; an unknown name is
+// dropped; an "&" that begins no reference stays.
 std::u16string DecodeEntities(std::string_view s, bool named) {
+  const std::u16string in = AnsiToWide(s);
   std::u16string w;
+  w.reserve(in.size());
   size_t from = 0;
   for (;;) {
-    const size_t amp = s.find('&', from);
-    if (amp == std::string_view::npos) break;
-    w += AnsiToWide(s.substr(from, amp - from));
-    const size_t semi = s.find(';', amp + 1);
+    const size_t amp = in.find(u'&', from);
+    if (amp == std::u16string::npos) break;
+    w.append(in, from, amp - from);
+    const size_t semi = in.find(u';', amp + 1);
     size_t next = amp + 1;
     std::u16string piece = u"&";
-    if (semi != std::string_view::npos) {
-      const std::string_view body = s.substr(amp + 1, semi - amp - 1);
+    if (semi != std::u16string::npos && semi - amp <= 33) {
+      const std::string body = WideToUtf8(std::u16string_view(in).substr(amp + 1, semi - amp - 1));
       char32_t cp = 0;
+      auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
       if (!body.empty() && body[0] == '#') {
-        if (ReadCodePoint(body.substr(1), cp)) {
+        if (ReadCodePoint(std::string_view(body).substr(1), cp)) {
           piece.clear();
           AppendCodePoint(piece, cp);
           next = semi + 1;
         }
       } else if (named && !body.empty() && std::isalpha(static_cast<unsigned char>(body[0])) &&
-                 std::all_of(body.begin(), body.end(),
-                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+                 std::all_of(body.begin(), body.end(), isAlnum)) {
         piece.clear();
         const auto it = NamedEntities().find(body);
         if (it != NamedEntities().end()) AppendCodePoint(piece, it->second);
@@ -633,7 +599,7 @@ std::u16string DecodeEntities(std::string_view s, bool named) {
     w += piece;
     from = next;
   }
-  w += AnsiToWide(s.substr(from));
+  w.append(in, from, std::u16string::npos);
   return w;
 }
 }  // namespace
@@ -678,7 +644,7 @@ void WideToHtmlEntities(std::u16string_view s, std::string& s8) {
 
 void Utf8OrAnsiToWide(std::string_view s, std::u16string& w) {
   // Text that is not well-formed UTF-8 is read in the ANSI code page.
-  w = IsValidUtf8(s) ? QString::fromUtf8(s.data(), qsizetype(s.size())).toStdU16String() : AnsiToWide(s);
+  w = AnsiToWide(s);
 }
 
 void AnsiToWideCodePage(std::string_view s, int codePage, std::u16string& w) {
@@ -693,7 +659,7 @@ void AnsiToWideCodePage(std::string_view s, int codePage, std::u16string& w) {
       break;
     case 1252:
     case 0:  // the ANSI code page
-      q = ToQString(AnsiToWide(s));
+      q = QString::fromStdString(Cp1252ToUtf8(s));
       break;
     default: {
       const std::string name = "windows-" + std::to_string(codePage);
@@ -701,7 +667,7 @@ void AnsiToWideCodePage(std::string_view s, int codePage, std::u16string& w) {
       if (decoder.isValid())
         q = decoder.decode(QByteArrayView(s.data(), qsizetype(s.size())));
       else  // a code page this system cannot convert reads as the ANSI one
-        q = ToQString(AnsiToWide(s));
+        q = QString::fromStdString(Cp1252ToUtf8(s));
     }
   }
   w = q.normalized(QString::NormalizationForm_C).toStdU16String();
@@ -725,31 +691,18 @@ void RemoveListedStrings(std::vector<std::string>& target, const std::vector<std
   }
 }
 
-namespace {
-// The upper-case letter of each ANSI character in the ANSI code page; a letter
-// whose capital the code page lacks stays as it is.
-const std::array<char, 256>& AnsiUpperTable() {
-  static const std::array<char, 256> table = [] {
-    std::array<char, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-      const char c = char(b);
-      t[b] = c;
-      const std::u16string w = AnsiToWide(std::string_view(&c, 1));
-      if (w.size() != 1) continue;
-      const std::u16string up(1, char16_t(QChar(w[0]).toUpper().unicode()));
-      const std::string back = WideToAnsi(up);
-      if (back.size() == 1 && AnsiToWide(back) == up) t[b] = back[0];
-    }
-    return t;
-  }();
-  return table;
-}
-}  // namespace
-
 void UpperCaseStringList(std::vector<std::string>& list) {
-  const auto& table = AnsiUpperTable();
-  for (std::string& s : list)
-    for (char& c : s) c = table[static_cast<unsigned char>(c)];
+  // Character by character: a capital the code page lacks (as for the micro
+  // sign) leaves the letter as it is, and no letter becomes two (sharp s).
+  for (std::string& s : list) {
+    std::u16string w = AnsiToWide(s);
+    for (char16_t& c : w) {
+      char before, after;
+      const char16_t up = QChar(c).toUpper().unicode();
+      if (up != c && (AnsiFormOf(up, after) || !AnsiFormOf(c, before))) c = up;
+    }
+    s = WideToAnsi(w);
+  }
 }
 
 }  // namespace kv

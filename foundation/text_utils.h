@@ -23,13 +23,12 @@ std::string LowerCaseAscii(std::string_view s);
 bool SameTextAscii(std::string_view a, std::string_view b);
 size_t FindIgnoreCase(std::string_view text, std::string_view sub, size_t from = 0);
 
-// Code-page conversions at the wide-string boundary. Characters that the ANSI
-// code page cannot hold become "?".
+// Wide forms of 8-bit texts in their stored form (platform/codepage.h): a
+// text with characters that Windows-1252 lacks is kept as UTF-8, never
+// folded into "?".
 std::u16string AnsiToWide(std::string_view s);
 std::string WideToAnsi(std::u16string_view w);
 std::string WideToUtf8(std::u16string_view w);
-// True when s is well-formed UTF-8.
-bool IsValidUtf8(std::string_view s);
 
 // ---- Trimming, tokens and splitting ---------------------------------------
 void TrimCharSet(std::string& s, const TCharSet& set, bool atStart, bool atEnd);

@@ -172,10 +172,11 @@ TEST(StringLists, AddMissingRemoveListedAndUpperCase) {
   RemoveListedStrings(t2, {"b", "D", "x"});
   EXPECT_THAT(t2, ElementsAre("a", "c", "b"));  // only the first equal entry per listed string
 
-  std::vector<std::string> words = {"caf\xE9", "\xE6on", "stra\xDF" "e"};
+  std::vector<std::string> words = {"caf\xE9", "\xE6on", "stra\xDF" "e", "5\xB5m", "\xCE\xB1\xCE\xB2"};
   UpperCaseStringList(words);
-  // Accented letters follow the code page; sharp s has no one-letter capital.
-  EXPECT_THAT(words, ElementsAre("CAF\xC9", "\xC6ON", "STRA\xDF" "E"));
+  // Accented letters follow the code page; sharp s has no one-letter capital,
+  // the micro sign none in the code page; a text kept as UTF-8 stays UTF-8.
+  EXPECT_THAT(words, ElementsAre("CAF\xC9", "\xC6ON", "STRA\xDF" "E", "5\xB5M", "\xCE\x91\xCE\x92"));
 }
 
 TEST(ReplaceAll, CountsNonOverlappingReplacementsAndNeverRescans) {
@@ -247,6 +248,18 @@ TEST(ShortenMiddle, KeepsStartAndEndAroundDots) {
   EXPECT_EQ(r.size(), 300u);
   EXPECT_EQ(r.substr(r.size() - 3), "END");
   EXPECT_NE(r.find("..."), std::string::npos);
+}
+
+TEST(ShortenMiddle, CountsCharactersOfTextsKeptAsUtf8) {
+  // Twelve Greek letters, two bytes each: never cut inside a character.
+  std::string greek;
+  for (int i = 0; i < 12; ++i) greek += "\xCE\xB1";
+  const std::string r = ShortenMiddle(greek, 8);
+  EXPECT_EQ(r, "...\xCE\xB1\xCE\xB1\xCE\xB1\xCE\xB1\xCE\xB1");
+  std::string words;
+  for (int i = 0; i < 10; ++i) words += "\xCE\xB1\xCE\xB2\xCE\xB3 ";
+  ShortenAnsiString(words, 10);
+  EXPECT_EQ(words, "\xCE\xB1\xCE\xB2\xCE\xB3 \xCE\xB1\xCE\xB2\xCE\xB3 ...");
 }
 
 TEST(ShortenString, CutsAtAWordBoundaryInTheSecondHalf) {
@@ -376,7 +389,7 @@ TEST(DecodeNumericEntities, DecodesReadableNumbersOnly) {
       {"&#65;&#x42;c", false, "ABc"},
       {"&#8364;", false, "\x80"},                 // the euro sign in Windows-1252
       {"&#128512;", true, "\xF0\x9F\x98\x80"},    // above 16 bits
-      {"&#128512;", false, "?"},                  // no ANSI form
+      {"&#128512;", false, "\xF0\x9F\x98\x80"},  // no ANSI form: the text is kept as UTF-8
       {"a&#zz;b &#;", false, "a&#zz;b &#;"},      // unreadable numbers stay as written
       {"&#65 no semicolon", false, "&#65 no semicolon"},
       {"&#1114112;&#55296;", false, "&#1114112;&#55296;"},  // beyond Unicode, a lone surrogate
