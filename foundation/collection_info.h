@@ -1,7 +1,6 @@
 #pragma once
 // What the foundation needs to know of the open collection (the collection
 // object lives higher up and installs itself here while a collection is open).
-#include <cstdint>
 #include <string>
 
 #include "foundation/collection_access.h"
@@ -20,8 +19,5 @@ class ICollectionInfo {
 
 // Without an installed collection object no collection is open.
 extern TSeam<ICollectionInfo> CollectionInfoSeam;
-
-// The access mode of the open collection (CollectionAccess) is declared in
-// foundation/collection_access.h.
 
 }  // namespace kv
