@@ -297,7 +297,8 @@ uint16_t TAlgorithm::ComputeNewInterval(TRepetitionData& rd) {
       int32_t spaced = rd.SpacedInterval;
       const double o2 = SpacingEffect(rd.Interval, rd.UsedInterval, spaced, o);
       rd.SpacedInterval = spaced;
-      i = std::max(rd.Interval, rd.UsedInterval) * o2;
+      const int32_t interval = rd.Interval, used = rd.UsedInterval;  // by value: the record is packed
+      i = std::max(interval, used) * o2;
     }
     const double q = Div(i * Ln(1 - rd.ForgettingIndex / 100.0), Ln09);
     rd.OptimumInterval = CheckedNarrow<int32_t>(RoundHalfEven(q));
