@@ -79,6 +79,10 @@ void AdjustOptimizationDataForPlugIn(TRepetitionData& rd) {
       u = Div(rd.NewInterval, rd.UsedInterval);
       if (u < 1.1) u = 1.1;
     }
+    // The element record keeps the U-Factor x 1000 in 16 bits: a plug-in's
+    // long interval must not make the commit fail, so the U-Factor stays
+    // within the computation's own limit.
+    if (u > MaxUFactor) u = MaxUFactor;
     rd.NextRepetition = next;
     rd.NewUFactor = u;
   } catch (const std::exception&) {
@@ -325,7 +329,7 @@ double TAlgorithm::ComputeNewUFactor(TRepetitionData& rd) {
       }
       u = Div(rd.NewInterval, rd.SpacedInterval);
     }
-    return Limit(u, 1, 60);
+    return Limit(u, 1, MaxUFactor);
   } catch (const std::exception& e) {
     ShowExceptionError("Error computing new U-Factor", e);
     return 1.5;

@@ -10,6 +10,9 @@
 
 namespace kv {
 
+// U-Factors are kept within 1..60.
+inline constexpr double MaxUFactor = 60;
+
 // The help page the "UsedInterval<1" reports link to.
 extern const char* const ErrorsHelpUrl;
 

@@ -340,12 +340,19 @@ TEST_F(AlgorithmTest, PlugInIntervalAdjustsNextDayAndUFactor) {
   rd.NewRepetitions = 1;
   rd.NewInterval = 100;
   AdjustOptimizationDataForPlugIn(rd);
-  EXPECT_EQ(+rd.NewUFactor, 100);  // not limited to 60 here
+  EXPECT_EQ(+rd.NextRepetition, 200);
+  EXPECT_EQ(+rd.NewUFactor, 60);  // 100 would not fit the element record's 16 bits x 1000
+  rd.NewRepetitions = 2;
+  rd.UsedInterval = 1;
+  rd.NewInterval = 5000;
+  AdjustOptimizationDataForPlugIn(rd);
+  EXPECT_EQ(+rd.NextRepetition, 5100);
+  EXPECT_EQ(+rd.NewUFactor, 60);
   rd.NewRepetitions = 2;
   rd.UsedInterval = 0;
   rd.NewInterval = 7;
   AdjustOptimizationDataForPlugIn(rd);
-  EXPECT_EQ(+rd.NextRepetition, 200);  // left as it was
+  EXPECT_EQ(+rd.NextRepetition, 5100);  // left as it was
   EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Cannot adjust optimization data for plug-in data"});
 }
 
