@@ -1,0 +1,58 @@
+#pragma once
+// What the algorithm's retention records need of the open collection. The
+// collection object implements this interface and installs itself while a
+// collection is open; tests install a small fake.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/seam.h"
+
+namespace kv {
+
+// The fields of one repetition-history record that the retention rebuild reads.
+struct THistoryEntry {
+  int32_t Element = 0;
+  uint8_t Repetition = 0;  // including this repetition
+  uint8_t Lapses = 0;      // including this repetition
+  uint16_t Interval = 0;   // days since the previous repetition
+  int32_t Date = 0;        // collection day of the repetition
+  uint8_t Grade = 0;       // 0..5; 6 unknown; 128 and above: not graded
+};
+
+class ICollectionAccess {
+ public:
+  virtual ~ICollectionAccess() = default;
+  virtual bool CollectionOpen() = 0;
+  // The collection folder (holds the `info` folder).
+  virtual std::filesystem::path CollectionFolder() = 0;
+  // Opened read only: nothing may be written.
+  virtual bool ReadOnly() = 0;
+  // Collection repair is running: the rebuild's reports are left out.
+  virtual bool RepairRunning() = 0;
+
+  virtual int32_t GetElementCount() = 0;
+  virtual bool IsDeleted(int32_t element) = 0;
+  // 0 topic, 1 item, 2 task.
+  virtual int GetElementType(int32_t element) = 0;
+  virtual std::string ElementCaption(int32_t element) = 0;
+  // The date text of a collection day (day 1 is the first day).
+  virtual std::string DayText(int32_t day) = 0;
+
+  // The repetition history: the opening pattern (only the call that opened
+  // the file closes it), an element's history oldest first, and appending a
+  // repetition as the new head of the element's chain.
+  virtual void OpenRepHist(uint8_t& opened) = 0;
+  virtual void CloseRepHist(uint8_t opened) = 0;
+  virtual std::vector<THistoryEntry> LoadElementHistory(int32_t element) = 0;
+  virtual void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
+                                   uint16_t date, uint8_t grade, double afactor, double forgettingIndex,
+                                   double ufactor, int32_t& head) = 0;
+};
+
+// Without an installed collection object no collection is open and every
+// other call throws.
+extern TSeam<ICollectionAccess> CollectionAccessSeam;
+
+}  // namespace kv

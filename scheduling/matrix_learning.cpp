@@ -1,0 +1,305 @@
+#include "scheduling/matrix_learning.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "foundation/rounding.h"
+#include "scheduling/clamped_math.h"
+
+namespace kv {
+
+using namespace algo;
+
+namespace {
+const double Ln09 = std::log(0.9);
+
+void CheckPointCount(int n) {
+  if (n < 1 || n > MaxRegressionPoints) throw std::out_of_range("Range check error");
+}
+
+uint16_t Increment(uint16_t count) { return count < MaxCaseCount ? count + 1 : count; }
+}  // namespace
+
+bool LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
+                      double& intercept) {
+  try {
+    CheckPointCount(n);
+    std::vector<double> weight(n);  // scratch per call, as the fits are small
+    double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int i = 0; i < n; ++i) {
+      weight[i] = static_cast<double>(RoundHalfEven(w[i]) + 1);
+      s += weight[i];
+      sx += weight[i] * x[i];
+      sy += weight[i] * y[i];
+      sxx += weight[i] * x[i] * x[i];
+      sxy += weight[i] * x[i] * y[i];
+    }
+    const double mx = Div(sx, s), my = Div(sy, s), mxx = Div(sxx, s), mxy = Div(sxy, s);
+    const double k = Div(mxy - mx * my, mxx - mx * mx);
+    const double b = Finite(my - mx * k);
+    slope = k;
+    intercept = b;
+    return true;
+  } catch (const std::exception&) {
+    ShowError("Wrong linear regression input data");
+    return false;
+  }
+}
+
+bool FixedPointRegression(const double* x, const double* y, const double* w, int n, double& slope,
+                          double y0) {
+  try {
+    CheckPointCount(n);
+    double num = 0, den = 0;
+    for (int i = 0; i < n; ++i) {
+      num += w[i] * x[i] * (y[i] - y0);
+      den += w[i] * x[i] * x[i];
+    }
+    slope = den == 0 ? 0 : Div(Finite(num), den);
+    return true;
+  } catch (const std::exception&) {
+    ShowError("Wrong fixed-point regression input data");
+    return false;
+  }
+}
+
+void RepetitionCell(const TRepetitionData& rd, int& row, int& column) {
+  if (rd.Repetitions == 1) {
+    row = rd.Lapses + 1;
+    column = 1;
+  } else {
+    row = ItemAFactorCategory(rd.AFactor);
+    column = static_cast<int>(RoundHalfEven(rd.RepetitionsCategory));
+  }
+}
+
+void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd) {
+  try {
+    int r, n;
+    RepetitionCell(rd, r, n);
+    const int u = UFactorCategory(r, n, rd.UFactor);
+    const uint8_t reps = record.Repetitions(r, n, u) + 1;  // at most 251: halved above 250
+    uint8_t recalls = record.Recalls(r, n, u) + (rd.Grade >= 3 ? 1 : 0);
+    if (reps > 250) {
+      record.SetRepetitions(r, n, u, reps >> 1);
+      record.SetRecalls(r, n, u, recalls >> 1);
+    } else {
+      record.SetRepetitions(r, n, u, reps);
+      record.SetRecalls(r, n, u, recalls);
+    }
+    record.SetCaseCount(r, n, Increment(record.CaseCount(r, n)));
+    const double decay = ComputeForgettingCurveDecay(record, r, n);
+    double f = decay != 0 ? Div(-Ln09, decay) : UFactorFromCategory(r, n, 20);
+    if (n == 1) {
+      f = Limit(f, 1, 20);
+    } else {
+      const double af = ItemCategoryAFactor(r);
+      if (f < 1.2) f = 1.2;
+      if (f > af) f = af;
+    }
+    record.SetRF(r, n, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * f)));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot update R-Factor matrix", e);
+  }
+}
+
+double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, int column) {
+  double decay = 0.07;
+  try {
+    if (record.CaseCount(row, column) == 0)
+      return Div(-Ln09, record.RF(row, column) / 1000.0);
+    double x[20], l[20], w[20];
+    for (int u = 1; u <= 20; ++u) {
+      x[u - 1] = UFactorFromCategory(row, column, u);
+      w[u - 1] = record.Repetitions(row, column, u);
+      double lu = 0;
+      if (w[u - 1] > 0) {
+        const double y = static_cast<double>(record.Recalls(row, column, u)) / record.Repetitions(row, column, u);
+        lu = y == 0 ? -3 : std::log(y);
+      }
+      l[u - 1] = lu < -3 ? -3 : lu;
+    }
+    double slope = -decay;
+    FixedPointRegression(x, l, w, 20, slope, 0);
+    decay = -slope;
+  } catch (const std::exception&) {
+    ShowError("Cannot compute forgetting curve decay");
+  }
+  return decay;
+}
+
+void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
+  slope = -0.18;
+  intercept = 2.5;
+  try {
+    double x[20], y[20], w[20];
+    for (int i = 1; i <= 20; ++i) {
+      x[i - 1] = i - 1;
+      y[i - 1] = Ln(record.RF(i, 1) / 1000.0);
+      w[i - 1] = record.CaseCount(i, 1) + 1;
+    }
+    LinearRegression(x, y, w, 20, slope, intercept);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get first interval approximation", e);
+  }
+}
+
+void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
+  try {
+    double slope, intercept;
+    ApproximateFirstInterval(record, slope, intercept);
+    for (int i = 1; i <= 20; ++i) {
+      const double days = Limit(Finite(std::exp(intercept + slope * (i - 1))), 1, 20);
+      record.SetOF(i, 1, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * days)));
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot approximate first interval vector");
+  }
+}
+
+void ComputeDFactor(TOptimizationRecord& record, int category) {
+  try {
+    double x[18], y[18], w[18];
+    bool anyWeight = false;
+    for (int n = 3; n <= 20; ++n) {
+      const int i = n - 3;
+      x[i] = std::log(n - 1);
+      const double r = record.RF(category, n) / 1000.0;
+      y[i] = r <= 1.21 ? -4 : Limit(Ln(r - 1.2), -4, 4);
+      w[i] = record.CaseCount(category, n);
+      if (w[i] > 0) anyWeight = true;
+    }
+    if (!anyWeight) w[17] = 1;
+    const double af = ItemCategoryAFactor(category);
+    // A failed fit keeps the stored D-Factor.
+    double slope = -record.DFactor(category) / 10000.0;
+    FixedPointRegression(x, y, w, 18, slope, Ln(af - 1.2));
+    const int64_t d = RoundHalfEven(-slope * 10000);
+    record.SetDFactor(category, static_cast<uint16_t>(d < 0 ? 0 : (d > 30000 ? 30000 : d)));
+    int64_t cases = 0;
+    for (double wi : w) cases += RoundHalfEven(wi);
+    record.SetDFactorCaseCount(category, static_cast<uint16_t>(cases > MaxCaseCount ? MaxCaseCount : cases));
+  } catch (const std::exception&) {
+    ShowError("Cannot compute D-Factor");
+  }
+}
+
+void ComputeAllDFactors(TOptimizationRecord& record) {
+  for (int c = 2; c <= 20; ++c) ComputeDFactor(record, c);
+}
+
+void LimitDFactorLine(double& slope, double& intercept) {
+  if (slope >= -0.5 && slope <= 0.5) return;
+  const double v = 3.6 * slope + intercept;
+  slope = slope > 0.5 ? 0.5 : -0.5;
+  intercept = v - 3.6 * slope;
+}
+
+void ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double& intercept) {
+  slope = 0.004;
+  intercept = 0.98;
+  try {
+    double x[20], y[20], w[20];
+    x[0] = 1.2;
+    y[0] = 1.0;
+    w[0] = 1.0;
+    for (int c = 2; c <= 20; ++c) {
+      x[c - 1] = ItemCategoryAFactor(c);
+      y[c - 1] = record.DFactor(c) / 10000.0;
+      w[c - 1] = record.DFactorCaseCount(c);
+    }
+    LinearRegression(x, y, w, 20, slope, intercept);
+    LimitDFactorLine(slope, intercept);
+  } catch (const std::exception&) {
+    ShowError("Cannot compute A and B parameters of the OF-Matrix");
+  }
+}
+
+double EvaluateDFactorLine(double slope, double intercept, double afactor) {
+  return Limit(slope * afactor + intercept, 0, 3);
+}
+
+void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept) {
+  try {
+    for (int n = 2; n <= 20; ++n) record.SetOF(1, n, 1200);
+    for (int c = 2; c <= 20; ++c) {
+      const double af = ItemCategoryAFactor(c);
+      const double d = EvaluateDFactorLine(slope, intercept, af);
+      for (int n = 2; n <= 20; ++n)
+        record.SetOF(c, n,
+                     CheckedNarrow<uint16_t>(RoundHalfEven(1000 * (1.2 + (af - 1.2) * PowerClamped(n - 1, -d)))));
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot compute new value of OF-Matrix");
+  }
+}
+
+void ReestimateOFMatrix(TOptimizationRecord& record) {
+  try {
+    ApproximateFirstIntervalVector(record);
+    ComputeAllDFactors(record);
+    double slope, intercept;
+    ComputeOFMatrixAB(record, slope, intercept);
+    ComputeNewOFMatrix(record, slope, intercept);
+  } catch (const std::exception&) {
+    ShowError("Error reestimating OF-Matrix");
+  }
+}
+
+void RecordGradeForForgettingIndex(TOptimizationRecord& record, int grade, double forgettingIndex) {
+  int64_t k = RoundHalfEven(forgettingIndex);
+  if (k == 0) k = 1;
+  if (k > 30) k = 30;
+  const int cls = static_cast<int>(k);
+  record.SetFIGradeCaseCount(cls, Increment(record.FIGradeCaseCount(cls)));
+  const double f = 10 * std::log(record.FIGradeCaseCount(cls) + 2.0);
+  record.SetFIGrade(cls, record.FIGrade(cls) * (1 - 1 / f) + grade / f);
+}
+
+void RecordFirstGrade(TOptimizationRecord& record, const TRepetitionData& rd) {
+  if (rd.Repetitions == 0 || (rd.Repetitions == 1 && rd.Lapses == 0) || rd.FirstGrade == NoGrade) return;
+  const int c = ItemAFactorCategory(rd.NewAFactor);
+  record.SetFirstGradeCaseCount(c, Increment(record.FirstGradeCaseCount(c)));
+  const double w = rd.Repetitions == 2 ? 0.15 : 0.07;
+  record.SetFirstGrade(c, record.FirstGrade(c) * (1 - w) + w * rd.FirstGrade);
+}
+
+void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b) {
+  a = -0.018;
+  b = 1.43;
+  double x[18], y[18], w[18];
+  for (int k = 1; k <= 18; ++k) {
+    x[k - 1] = k + 2;
+    const double l = Ln(record.FIGrade(k));
+    y[k - 1] = l < -5 ? -5 : l;
+    w[k - 1] = record.FIGradeCaseCount(k);
+  }
+  LinearRegression(x, y, w, 18, a, b);
+  a = Limit(a, -0.2, -0.01);
+  b = Limit(b, 0.8, 1.8);
+}
+
+void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b) {
+  a = -0.67;
+  b = 2.4;
+  double x[20], y[20], w[20];
+  for (int c = 1; c <= 20; ++c) {
+    x[c - 1] = ItemCategoryAFactor(c);
+    y[c - 1] = Ln(5.2 - record.FirstGrade(c));
+    w[c - 1] = record.FirstGradeCaseCount(c);
+  }
+  LinearRegression(x, y, w, 20, a, b);
+}
+
+double FirstGradeFromAFactor(double afactor, double slope, double intercept) {
+  try {
+    return Limit(5.2 - ExpClamped(intercept + slope * afactor), 0, 5);
+  } catch (const std::exception&) {
+    ShowError("Cannot compute first grade from A-Factor");
+    return 4;
+  }
+}
+
+}  // namespace kv

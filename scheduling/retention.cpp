@@ -1,0 +1,327 @@
+#include "scheduling/retention.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+#include "scheduling/collection_access.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+// ---- TRetentionFile --------------------------------------------------------
+
+void TRetentionFile::Open(const fs::path& path, bool writable) {
+  Close();
+  path_ = path;
+  if (writable) {
+    file_ = std::fopen(path.c_str(), "r+b");
+    if (!file_ && errno == ENOENT) file_ = std::fopen(path.c_str(), "w+b");
+  } else {
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_ && errno == ENOENT) return;  // reads as empty
+  }
+  if (!file_) throw std::runtime_error("Cannot open " + path.string() + ": " + std::strerror(errno));
+}
+
+void TRetentionFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+int64_t TRetentionFile::RecordCount() const {
+  if (!file_) return 0;
+  if (std::fseek(file_, 0, SEEK_END) != 0) throw std::runtime_error("Cannot seek in " + path_.string());
+  const long size = std::ftell(file_);
+  if (size < 0) throw std::runtime_error("Cannot seek in " + path_.string());
+  return size / static_cast<long>(sizeof(TRetentionRecord));
+}
+
+void TRetentionFile::ReadAt(int64_t index, TRetentionRecord& record) {
+  unsigned char raw[sizeof(TRetentionRecord)];
+  if (!file_ || std::fseek(file_, static_cast<long>(index * sizeof raw), SEEK_SET) != 0 ||
+      std::fread(raw, sizeof raw, 1, file_) != 1)
+    throw std::runtime_error("Read error in " + path_.string());
+  std::memcpy(&record, raw, sizeof raw);
+}
+
+void TRetentionFile::WriteAt(int64_t index, const TRetentionRecord& record) {
+  unsigned char raw[sizeof(TRetentionRecord)];
+  std::memcpy(raw, &record, sizeof raw);
+  if (!file_ || std::fseek(file_, static_cast<long>(index * sizeof raw), SEEK_SET) != 0 ||
+      std::fwrite(raw, sizeof raw, 1, file_) != 1 || std::fflush(file_) != 0)
+    throw std::runtime_error("Write error in " + path_.string());
+}
+
+void ReadRetentionRecord(TRetentionFile& file, int32_t day, TRetentionRecord& record) {
+  record = TRetentionRecord{};
+  try {
+    if (day >= 1 && file.RecordCount() >= day) file.ReadAt(day - 1, record);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading retention record of day #" + std::to_string(day), e);
+  }
+}
+
+void WriteRetentionRecord(TRetentionFile& file, int32_t day, const TRetentionRecord& record) {
+  if (day <= 0) return;
+  try {
+    const TRetentionRecord zero{};
+    for (int64_t n = file.RecordCount(); n < day; ++n) file.WriteAt(n, zero);
+    file.WriteAt(day - 1, record);
+  } catch (const std::exception&) {
+    ShowError("Error writing retention record");
+  }
+}
+
+void TRetentionFiles::Open(const fs::path& retPath, const fs::path& backRetPath) {
+  Ret.Open(retPath, true);
+  BackRet.Open(backRetPath, true);
+}
+
+// ---- Counting --------------------------------------------------------------
+
+namespace {
+
+void Add(uint16_t& counter) {
+  if (counter == 65535) throw std::overflow_error("Retention counter overflow");
+  ++counter;
+}
+
+void CountGrade(TRetentionRecord& r, uint8_t grade) {
+  if (grade < 3) Add(r.Failed);
+  else if (grade == 3) Add(r.Grade3);
+  else if (grade == 4) Add(r.Grade4);
+  else if (grade == 5) Add(r.Grade5);
+}
+
+fs::path InfoFolder() {
+  ICollectionAccess& c = *CollectionAccessSeam;
+  if (!c.CollectionOpen()) throw std::runtime_error("No collection is open");
+  return c.CollectionFolder() / "info";
+}
+
+void RefuseReadOnly() {
+  if (CollectionAccessSeam->ReadOnly()) throw std::runtime_error("The collection is read-only");
+}
+
+}  // namespace
+
+void CountRepetitionInRetention(TRetentionFiles& files, int32_t day, int32_t previous, bool newItem, uint8_t grade) {
+  if (IsUngraded(grade)) return;
+  try {
+    TRetentionRecord r;
+    if (day > 0) {
+      ReadRetentionRecord(files.Ret, day, r);
+      if (newItem) Add(r.NewItems);
+      else CountGrade(r, grade);
+      WriteRetentionRecord(files.Ret, day, r);
+    }
+    if (previous != day && previous > 0) {
+      ReadRetentionRecord(files.BackRet, previous, r);
+      CountGrade(r, grade);
+      WriteRetentionRecord(files.BackRet, previous, r);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating retention record", e);
+  }
+}
+
+void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previous) {
+  try {
+    TRetentionRecord r;
+    ReadRetentionRecord(files.Ret, day, r);
+    Add(r.Ungraded);
+    WriteRetentionRecord(files.Ret, day, r);
+    if (previous != day) {
+      ReadRetentionRecord(files.BackRet, previous, r);
+      Add(r.Ungraded);
+      WriteRetentionRecord(files.BackRet, previous, r);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating retention record", e);
+  }
+}
+
+void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
+                      double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
+                      uint16_t interval) {
+  try {
+    RefuseReadOnly();
+    CollectionAccessSeam->AddRepetitionRecord(element, repetitions, lapses, interval, day, grade, afactor,
+                                              forgettingIndex, ufactor, head);
+    if (noRetention) return;
+    const fs::path info = InfoFolder();
+    TRetentionFiles files;
+    files.Open(info / RetentionFileName, info / BackRetentionFileName);
+    const int32_t previous = static_cast<int32_t>(day) - interval;
+    if (IsUngraded(grade))
+      CountUngradedRepetition(files, day, previous);
+    else
+      CountRepetitionInRetention(files, day, previous, repetitions == 1 && lapses == 0, grade);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating repetition history", e);
+  }
+}
+
+int GetNewItemsOfDay(int32_t day) {
+  if (day < 1) return 0;
+  try {
+    TRetentionFile file;
+    file.Open(InfoFolder() / RetentionFileName, false);
+    TRetentionRecord r{};
+    if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
+    return r.NewItems;
+  } catch (const std::exception&) {
+    ShowError("Cannot get new items from day #" + std::to_string(day));
+    return 0;
+  }
+}
+
+void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total) {
+  retention = -1;
+  graded = 0;
+  total = 0;
+  if (day <= 0) return;
+  try {
+    TRetentionFile file;
+    file.Open(InfoFolder() / (back ? BackRetentionFileName : RetentionFileName), false);
+    TRetentionRecord r{};
+    if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
+    const int32_t passed = r.Grade5 + r.Grade4 + r.Grade3;
+    graded = passed + r.Failed;
+    retention = graded > 0 ? static_cast<double>(passed) / graded : -0.01;
+    total = r.NewItems + graded + r.Ungraded;
+  } catch (const std::exception&) {
+    ShowError("Cannot compute retention for day #" + std::to_string(day));
+  }
+}
+
+void ClearRetentionOfDay(bool back, int32_t day) {
+  try {
+    RefuseReadOnly();
+    const fs::path path = InfoFolder() / (back ? BackRetentionFileName : RetentionFileName);
+    if (!fs::exists(path)) return;
+    TRetentionFile file;
+    file.Open(path, true);
+    if (day >= 1 && file.RecordCount() >= day) file.WriteAt(day - 1, TRetentionRecord{});
+  } catch (const std::exception&) {
+    ShowError("Error deleting retention data");
+  }
+}
+
+// ---- Rebuild ---------------------------------------------------------------
+
+namespace {
+
+// Without a window: the messages of the rebuild go into a progress box of
+// their own, and nothing cancels.
+class TBoxProgress final : public IRetentionProgress {
+ public:
+  void Start(const std::string&, int64_t, const std::string& logLine) override {
+    box_ = std::make_unique<TProgressBox>(true);
+    box_->AddMessage(logLine, false);
+  }
+  bool Step(int64_t) override { return true; }
+  void Finish() override { box_.reset(); }
+
+ private:
+  std::unique_ptr<TProgressBox> box_;
+};
+TBoxProgress boxProgress;
+
+// Counts one element's history; stops at the first record it cannot trust.
+void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t element, int type) {
+  const std::vector<THistoryEntry> history = c.LoadElementHistory(element);
+  const bool quiet = c.RepairRunning();
+  for (size_t i = 0; i < history.size(); ++i) {
+    const THistoryEntry& h = history[i];
+    if (h.Element != element) {
+      if (!quiet)
+        ShowError("Element number mismatch in repetition history\r\nHistory of " + c.ElementCaption(element) +
+                  "\r\nRecord of " + c.ElementCaption(h.Element));
+      return;
+    }
+    const int32_t day = h.Date;
+    const int32_t previous = day - h.Interval;
+    if (previous < 1) {
+      if (!quiet)
+        ShowInformation("Date from before the first day found\r\n   " + c.ElementCaption(element) + "\r\n   " +
+                        c.DayText(previous));
+      return;
+    }
+    if (type == 1) {
+      uint8_t grade = h.Grade;
+      if (IsUngraded(grade)) {
+        // Not recorded: a lapse shows in the next record; the newest record
+        // has none after it and counts as passed.
+        const bool lapsed = i + 1 < history.size() && history[i + 1].Repetition < 2 && history[i + 1].Lapses > 0;
+        grade = lapsed ? 2 : 4;
+      }
+      CountRepetitionInRetention(files, day, previous, h.Repetition == 1 && h.Lapses == 0, grade);
+    } else {
+      CountUngradedRepetition(files, day, previous);
+    }
+  }
+}
+
+}  // namespace
+
+TSeam<IRetentionProgress> RetentionProgressSeam(&boxProgress);
+
+void EnsureRetentionData() {
+  ICollectionAccess& c = *CollectionAccessSeam;
+  if (!c.CollectionOpen()) return;
+  const fs::path info = c.CollectionFolder() / "info";
+  const fs::path ret = info / RetentionFileName, backRet = info / BackRetentionFileName;
+  if (fs::exists(ret) && fs::exists(backRet)) return;
+  if (c.ReadOnly()) return;  // missing files read as empty; nothing is written
+
+  const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
+  const int32_t count = c.GetElementCount();
+  IRetentionProgress* progress = count > RetentionProgressThreshold ? RetentionProgressSeam.Get() : nullptr;
+  bool cancelled = false;
+  uint8_t opened = 0;
+  try {
+    if (progress) progress->Start("Collecting retention data", count, "Retention data errors can be ignored");
+    fs::create_directories(info);
+    {
+      TRetentionFiles files;
+      std::error_code ec;
+      fs::remove(retTemp, ec);
+      fs::remove(backRetTemp, ec);
+      files.Open(retTemp, backRetTemp);
+      c.OpenRepHist(opened);
+      for (int32_t e = 1; e <= count; ++e) {
+        if (progress && e % 500 == 0 && !progress->Step(e)) {
+          cancelled = true;
+          break;
+        }
+        if (c.IsDeleted(e)) continue;
+        CountElementHistory(c, files, e, c.GetElementType(e));
+      }
+      c.CloseRepHist(opened);
+      opened = 0;
+    }
+    if (cancelled) {
+      fs::remove(retTemp);
+      fs::remove(backRetTemp);
+    } else {
+      fs::rename(retTemp, ret);
+      fs::rename(backRetTemp, backRet);
+    }
+  } catch (const std::exception& e) {
+    if (opened) c.CloseRepHist(opened);
+    std::error_code ec;
+    fs::remove(retTemp, ec);
+    fs::remove(backRetTemp, ec);
+    ShowExceptionError("Cannot rebuild retention data", e);
+  }
+  if (progress) progress->Finish();
+}
+
+}  // namespace kv
