@@ -1,0 +1,34 @@
+#pragma once
+// Registries whose members carry a fixed-size record in a data file of their
+// own, opened and closed with the registry's files: fonts (font.dat, record
+// at the member's Slot), categories (category.dat) and tasklists
+// (tasklist.dat), both at the member position.
+#include <string>
+
+#include "registries/registry.h"
+
+namespace kv {
+
+class TDataFileRegistry : public TRegistry {
+ public:
+  TDataFileRegistry(TRegistryKind kind, std::string stem, std::string dataFile, size_t recordSize,
+                    std::string collectionFolder);
+  std::filesystem::path DataFilePath() const { return Folder() / dataFile_; }
+  bool DataFileOpen() const { return data_.IsOpen(); }
+  // Record n (1-based) of the data file; false when it is not there.
+  bool ReadDataRecord(int32_t n, void* record);
+  void WriteDataRecord(int32_t n, const void* record);
+  int32_t DataRecordCount();
+
+ protected:
+  void CreateKindFiles() override;
+  void OpenKindFiles() override;
+  void CloseKindFiles() override;
+
+ private:
+  std::string dataFile_;
+  size_t recordSize_;
+  TRegistryFile data_;
+};
+
+}  // namespace kv

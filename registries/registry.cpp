@@ -1,0 +1,1514 @@
+#include "registries/registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "foundation/clock.h"
+#include "foundation/collection_access.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/rounding.h"
+#include "registries/registry_host.h"
+#include "registries/text_codec.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+bool UnattendedRegistryAdd = false;
+bool CompileLexicon = false;
+
+namespace {
+
+constexpr int32_t kRecordSize = sizeof(TRegistryMemberRecord);
+constexpr int32_t kMaxUserLinks = 1500;  // longer chains are damaged (circular)
+const char* const kCrlf = "\r\n";
+
+void Append32(std::string& s, int32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  s.append(b, 4);
+}
+
+bool FullAccess() { return CollectionAccess == amFullAccess; }
+
+}  // namespace
+
+std::string RegistryKindName(int kind) {
+  static const char* const kNames[] = {"none",      "text",        "font",     "lexicon",         "image",
+                                       "sound",     "video",       "script",   "binary",          "template",
+                                       "translation", "phonetic source", "phonetic transcription", "comment",
+                                       "OLE",       "category",    "tasklist"};
+  if (kind < 0 || kind > 16) return "wrong name";
+  return kNames[kind];
+}
+
+std::string StoredMemberName(const std::string& name) {
+  std::string s = name;
+  for (auto& c : s)
+    if (c == 0 || c == 1 || c == 26) c = ' ';
+  return TrimMemberName(s);
+}
+
+std::string TrimMemberName(const std::string& name) {
+  size_t n = name.size();
+  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\r' || name[n - 1] == '\n')) --n;
+  return name.substr(0, n);
+}
+
+bool NameIndexLess(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char ua = UpperCp1252(static_cast<unsigned char>(a[i]));
+    unsigned char ub = UpperCp1252(static_cast<unsigned char>(b[i]));
+    if (ua != ub) return ua < ub;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Same upper case: the exact bytes in descending order (lower case first).
+  return std::memcmp(a.data(), b.data(), n) > 0;
+}
+
+std::string MakeTitleLine(const std::string& utf8) {
+  std::string s;
+  size_t chars = 0;
+  for (size_t i = 0; i < utf8.size() && chars < 90; ++chars) {
+    size_t len = 1;
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
+    std::string ch = utf8.substr(i, len);
+    if (ch == "\r" || ch == "\n") ch = " ";
+    s += ch;
+    i += len;
+  }
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  size_t b = out.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return out.substr(b, out.find_last_not_of(' ') - b + 1);
+}
+
+bool IsPlainStem(const std::string& stem) {
+  if (stem.empty() || stem == "." || stem.find("..") != std::string::npos) return false;
+  for (char c : stem)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder)
+    : kind_(kind), stem_(std::move(stem)), collectionFolder_(std::move(collectionFolder)),
+      programFolder_(std::move(programFolder)) {
+  if (!IsPlainStem(stem_))
+    throw std::invalid_argument("Cannot create registry: \"" + stem_ + "\" is not a plain file name");
+  recoveryCopy_ = CreatingRecoveryRegistries;
+  if (recoveryCopy_) stem_ = "R" + stem_;
+  fs::path base;
+  if (collectionFolder_.empty()) base = programFolder_;
+  else if (kind_ == rkTranslation) base = fs::path(collectionFolder_) / "translat";
+  else if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) base = fs::path(programFolder_) / "phonetic";
+  else base = fs::path(collectionFolder_) / "registry";
+  stemPath_ = base / stem_;
+}
+
+void TRegistry::Initialize() {
+  // Construction continues here once the derived object exists, so that the
+  // kind's own files are made with the base ones.
+  std::error_code ec;
+  if (!fs::exists(FileWithExtension(".mem"), ec) || !fs::exists(FileWithExtension(".reg"), ec)) {
+    try {
+      CreateRegistryFiles();
+    } catch (const std::exception& e) {
+      ShowFatalError(std::string("Cannot create registry") + kCrlf + stemPath_.string(), e);
+      throw;
+    }
+  }
+  current_ = 255;
+  SetSubset(0);
+  highest_ = static_cast<int32_t>(fs::file_size(FileWithExtension(".mem"), ec) / kRecordSize);
+  if (ec) highest_ = 0;
+  KeySorted = false;
+}
+
+TRegistry::~TRegistry() {
+  try {
+    bool empty = subsets_[0].Loaded && subsets_[0].Items.empty();
+    SaveLoadedSubsets();
+    ReleaseSubsets(true);
+    memFile_.Close();
+    regFile_.Close();
+    lstFile_.Close();
+    // An empty index alone does not prove an empty registry: a lost .ptr
+    // must not take the members with it.
+    if (empty && CollectionAccess != amReadOnly && !HasLiveMemberRecords()) DeleteRegistryFiles();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);
+  }
+}
+
+fs::path TRegistry::FileWithExtension(const std::string& extension) const {
+  fs::path p = stemPath_;
+  p += extension;
+  return p;
+}
+
+void TRegistry::CheckInsideFolder(const fs::path& path) const {
+  const fs::path folder = fs::weakly_canonical(Folder());
+  const fs::path file = fs::weakly_canonical(path);
+  if (file.parent_path() != folder)
+    throw std::runtime_error("Cannot use " + path.string() + ": it lies outside the registry folder");
+}
+
+void TRegistry::CreateRegistryFiles() {
+  fs::create_directories(Folder());
+  for (const char* ext : {".ptr", ".mem", ".reg", ".lst"}) {
+    fs::path p = FileWithExtension(ext);
+    CheckInsideFolder(p);
+    CreateEmptyFile(p);
+  }
+  CreateKindFiles();
+}
+
+bool TRegistry::HasLiveMemberRecords() {
+  std::ifstream in(FileWithExtension(".mem"), std::ios::binary);
+  if (!in) return false;
+  TRegistryMemberRecord r;
+  char buf[kRecordSize];
+  while (in.read(buf, kRecordSize)) {
+    std::memcpy(&r, buf, kRecordSize);
+    if (r.TextOffset != 0) return true;
+  }
+  return false;
+}
+
+void TRegistry::DeleteRegistryFiles() {
+  const std::string prefix = stem_ + ".";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Folder(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size()) continue;
+    if (UpperCp1252(name.substr(0, prefix.size())) != UpperCp1252(prefix)) continue;
+    CheckInsideFolder(entry.path());
+    fs::remove(entry.path(), ec);
+  }
+}
+
+std::string TRegistry::CapitalStem() const {
+  std::string s = recoveryCopy_ ? stem_.substr(1) : stem_;
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// ---------------------------------------------------------------- files
+
+void TRegistry::OpenFiles(bool& openedHere) {
+  openedHere = !filesOpen_;
+  if (filesOpen_) return;
+  const bool writable = CollectionAccess != amReadOnly;
+  try {
+    // Without its member file a registry cannot be used: the opening fails.
+    try {
+      memFile_.Open(FileWithExtension(".mem"), writable, false);
+    } catch (const std::exception& e) {
+      ShowExceptionError(std::string("Error accessing file") + kCrlf + FileWithExtension(".mem").string(), e);
+      throw;
+    }
+    regFile_.Open(FileWithExtension(".reg"), writable, false);
+    std::error_code ec;
+    if (!fs::exists(FileWithExtension(".lst"), ec) && writable) CreateEmptyFile(FileWithExtension(".lst"));
+    lstFile_.Open(FileWithExtension(".lst"), writable, false);
+    highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+    filesOpen_ = true;
+    OpenKindFiles();
+  } catch (const std::exception& e) {
+    memFile_.Close();
+    regFile_.Close();
+    lstFile_.Close();
+    filesOpen_ = false;
+    openedHere = false;
+    ShowFatalError(std::string("Cannot open registry files") + kCrlf + "Registry=" + stemPath_.string(), e);
+    throw std::runtime_error("Cannot open registry files of " + stemPath_.string());
+  }
+}
+
+void TRegistry::CloseFiles(bool openedHere) {
+  if (!filesOpen_ || !openedHere) return;
+  try {
+    filesOpen_ = false;
+    memFile_.Close();
+    regFile_.Close();
+    lstFile_.Close();
+    SaveLoadedSubsets();
+    CloseKindFiles();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);
+  }
+}
+
+namespace {
+// Opens the registry files for a scope (the outermost bracket closes them).
+class TFilesBracket {
+ public:
+  explicit TFilesBracket(TRegistry& r) : r_(r) { r_.OpenFiles(openedHere_); }
+  ~TFilesBracket() { r_.CloseFiles(openedHere_); }
+
+ private:
+  TRegistry& r_;
+  bool openedHere_ = false;
+};
+}  // namespace
+
+void TRegistry::ReportAccessError(const std::string& text) {
+  try {
+    ShowError(CapitalStem() + " registry access error!" + kCrlf + "   " + text);
+  } catch (...) {
+    MessageBoxSeam->PlainMessage("Fatal error!");
+  }
+}
+
+bool TRegistry::IsInvalidPosition(int32_t& position) {
+  if (position == 0) return true;
+  if (position < 0 || position > highest_) {
+    ReportAccessError(std::string("Accessing registry member that does not exist") + kCrlf +
+                      "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
+                      std::to_string(highest_));
+    position = 0;
+    RegistryHostSeam->MarkElementModified();
+    return true;
+  }
+  return false;
+}
+
+int32_t TRegistry::CountMemberRecords() {
+  if (filesOpen_) return highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+  std::error_code ec;
+  auto size = fs::file_size(FileWithExtension(".mem"), ec);
+  highest_ = ec ? 0 : static_cast<int32_t>(size / kRecordSize);
+  return highest_;
+}
+
+int32_t TRegistry::IndexCount() { return SubsetCount(0); }
+
+void TRegistry::ReadRecord(int32_t position, TRegistryMemberRecord& record) {
+  char buf[kRecordSize];
+  memFile_.Read(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
+  std::memcpy(&record, buf, kRecordSize);
+}
+
+void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& record) {
+  char buf[kRecordSize];
+  std::memcpy(buf, &record, kRecordSize);
+  memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
+  if (position > highest_) highest_ = position;
+}
+
+std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& record) {
+  if (record.TextOffset <= 0) return {};
+  if (record.TextLength == 0 || record.TextLength == 6) return {};
+  if (record.TextLength < 7) {
+    ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
+    return {};
+  }
+  std::string entry(static_cast<size_t>(record.TextLength), '\0');
+  try {
+    regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading from a text file", e);
+    return {};
+  }
+  const size_t l = entry.size() - 6;
+  int32_t owner;
+  std::memcpy(&owner, entry.data() + l + 1, 4);
+  if (entry[l] != 0 || entry[l + 5] != 1 || owner != position)
+    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
+              std::to_string(position) + " has no terminator" + kCrlf + "Run File : Recover (Ctrl+F12)");
+  entry.resize(l);
+  return entry;
+}
+
+void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record) {
+  std::string entry = stored;
+  for (auto& c : entry)
+    if (c == 0 || c == 1 || c == 26) c = ' ';
+  entry = TrimMemberName(entry);
+  const size_t l = entry.size();
+  entry += '\0';
+  Append32(entry, position);
+  entry += '\1';
+  record.TextOffset = static_cast<int32_t>(regFile_.Size() + 1);
+  record.TextLength = static_cast<int32_t>(l + 6);
+  regFile_.Append(entry.data(), entry.size());
+}
+
+void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
+  if (record.TextOffset <= 0 || record.TextLength <= 0) return;
+  std::string twos(static_cast<size_t>(record.TextLength), '\2');
+  regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
+}
+
+const std::string& TRegistry::IndexName(int32_t position) {
+  static const std::string kEmpty;
+  if (position <= 0 || position > highest_) return kEmpty;
+  if (names_.size() <= static_cast<size_t>(position)) {
+    names_.resize(static_cast<size_t>(highest_) + 1);
+    nameKnown_.resize(static_cast<size_t>(highest_) + 1, 0);
+  }
+  if (!nameKnown_[position]) {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    names_[position] = ReadEntry(position, r);
+    nameKnown_[position] = 1;
+  }
+  return names_[position];
+}
+
+void TRegistry::ForgetName(int32_t position) {
+  if (position > 0 && static_cast<size_t>(position) < nameKnown_.size()) nameKnown_[position] = 0;
+}
+
+// ---------------------------------------------------------------- reading
+
+void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
+  text.clear();
+  if ((kind_ == rkTranslation || kind_ == rkComment) && position > highest_) {
+    CountMemberRecords();
+    if (position > highest_) return;
+  }
+  if (IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    ResolveRedirection(position, 0);
+    if (position == 0) return;
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (r.TextOffset <= 0) {
+      if (kind_ == rkTranslation) text = "?";
+      return;
+    }
+    std::string stored = ReadEntry(position, r);
+    text = DecodeMemberName(stored);
+  } catch (const std::exception& e) {
+    filesOpen_ = false;
+    memFile_.Close();
+    regFile_.Close();
+    lstFile_.Close();
+    ShowExceptionError("Cannot read item from registry position " + std::to_string(position) + kCrlf +
+                           "Shutting down current registry files",
+                       e);
+    text.clear();
+  }
+}
+
+void TRegistry::GetMemberName(int32_t& position, std::string& text) { ReadMember(position, true, text); }
+
+void TRegistry::GetMemberNameRaw(int32_t& position, std::string& text) {
+  text.clear();
+  if (IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    ResolveRedirection(position, 0);
+    if (position == 0) return;
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    text = ReadEntry(position, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot read item from registry position " + std::to_string(position), e);
+  }
+}
+
+void TRegistry::GetMemberTitle(int32_t& position, std::string& text) {
+  GetMemberName(position, text);
+  text = MakeTitleLine(text);
+}
+
+std::string TRegistry::DescribeMember(int32_t position) {
+  std::string title;
+  int32_t p = position;
+  if (p > 0 && p <= highest_) GetMemberTitle(p, title);
+  return CapitalStem() + " #" + std::to_string(position) + ": \"" + title + "\"";
+}
+
+bool TRegistry::GetMemberRecord(int32_t position, TRegistryMemberRecord& record) {
+  if (IsInvalidPosition(position)) return false;
+  TFilesBracket files(*this);
+  ReadRecord(position, record);
+  return true;
+}
+
+bool TRegistry::IsMemberDeleted(int32_t position) {
+  if (position <= 0 || position > highest_) return true;
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return true;
+    return r.TextOffset == 0;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot verify registry member status at position " + std::to_string(position), e);
+    return false;
+  }
+}
+
+uint8_t TRegistry::GetMemberFormat(int32_t& position) {
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return 0;
+    return r.Format;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine format for position " + std::to_string(position), e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::GetMemberSlot(int32_t position) {
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return 0;
+    if (r.TextOffset == 0) return kind_ == rkTemplate ? -1 : 0;
+    return r.Slot;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access registry object slot", e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::GetMemberSlotData(int32_t position) {
+  try {
+    TRegistryMemberRecord r;
+    return GetMemberRecord(position, r) ? r.SlotData : 0;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot access slot data");
+    return 0;
+  }
+}
+
+int32_t TRegistry::GetTextOffset(int32_t position) {
+  try {
+    TRegistryMemberRecord r;
+    return GetMemberRecord(position, r) ? r.TextOffset : 0;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot access registry text pointer");
+    return 0;
+  }
+}
+
+int32_t TRegistry::GetTextLength(int32_t position) {
+  try {
+    TRegistryMemberRecord r;
+    return GetMemberRecord(position, r) ? r.TextLength : 0;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot access registry text length");
+    return 0;
+  }
+}
+
+void TRegistry::FindMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) {
+  // Object files live in the filespace, which the object registries own.
+  status = mfsNone;
+  fileName.clear();
+}
+
+void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                              TMemberFileStatus& status) {
+  FindMemberFile(position, mode, fileName, clearDeleted, status);
+}
+
+// ---------------------------------------------------------------- writing the record
+
+void TRegistry::SetMemberFormat(int32_t position, uint8_t format) {
+  if (position == 0 || IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    r.Format = format;
+    WriteRecord(position, r);
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot set registry position format at " + std::to_string(position));
+  }
+}
+
+void TRegistry::SetMemberSlot(int32_t position, int32_t slot) {
+  if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    r.Slot = slot;
+    WriteRecord(position, r);
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot set registry filespace slot " + std::to_string(slot) + " at " +
+                      std::to_string(position));
+  }
+}
+
+void TRegistry::SetMemberSlotData(int32_t position, int32_t data) {
+  if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    r.SlotData = data;
+    WriteRecord(position, r);
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot set registry filespace slot data at " + std::to_string(position));
+  }
+}
+
+// ---------------------------------------------------------------- subsets
+
+fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
+  return FileWithExtension(subsetNo == 0 ? std::string(".ptr") : ".su" + std::to_string(subsetNo));
+}
+
+int32_t TRegistry::SubsetCount(int subsetNo) const {
+  return static_cast<int32_t>(subsets_[subsetNo].Items.size());
+}
+
+std::vector<int32_t>& TRegistry::CurrentList() {
+  if (current_ > 5) SetSubset(0);
+  return subsets_[current_].Items;
+}
+
+void TRegistry::SetSubset(int subsetNo) {
+  if (subsetNo == current_) return;
+  try {
+    if (subsetNo < 0 || subsetNo > 5) throw std::out_of_range("subset number");
+    LoadMembers(subsetNo);
+    current_ = subsetNo;
+  } catch (const std::exception&) {
+    ShowError("Error setting registry subset #" + std::to_string(subsetNo));
+  }
+}
+
+void TRegistry::LoadMembers(int subsetNo) {
+  TSubset& s = subsets_[subsetNo];
+  if (s.Loaded) return;
+  const fs::path file = GetSubsetFileName(subsetNo);
+  try {
+    std::error_code ec;
+    s.Items.clear();
+    if (fs::exists(file, ec)) {
+      TRegistryFile f;
+      f.Open(file, false, false);
+      s.Items.resize(static_cast<size_t>(f.Size() / 4));
+      if (!s.Items.empty()) f.Read(0, s.Items.data(), s.Items.size() * 4);
+    } else if (CollectionAccess != amReadOnly && fs::exists(Folder(), ec)) {
+      CheckInsideFolder(file);
+      CreateEmptyFile(file);
+    }
+    s.Loaded = true;
+    s.Modified = false;
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot load registry members", e);
+    throw;
+  }
+}
+
+void TRegistry::SaveMembers(int subsetNo) {
+  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly) return;
+  if (subsetNo == 0 && !FullAccess()) return;
+  TSubset& s = subsets_[subsetNo];
+  if (!s.Loaded) {
+    ReportBug("Member subset not loaded at TRegistry.SaveMembers");
+    return;
+  }
+  if (!s.Modified) return;
+  try {
+    const fs::path file = GetSubsetFileName(subsetNo);
+    CheckInsideFolder(file);
+    ReplaceFile(file, s.Items.data(), s.Items.size() * 4);
+    s.Modified = false;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error saving registry members", e);
+    throw;
+  }
+}
+
+void TRegistry::SaveLoadedSubsets() {
+  try {
+    for (int n = 0; n <= 5; ++n)
+      if (subsets_[n].Loaded) SaveMembers(n);
+  } catch (const std::exception&) {
+    // reported by SaveMembers; the rest waits for the next close
+  }
+}
+
+void TRegistry::UnloadMembers(int subsetNo) {
+  subsets_[subsetNo].Items.clear();
+  subsets_[subsetNo].Items.shrink_to_fit();
+  subsets_[subsetNo].Loaded = false;
+  subsets_[subsetNo].Modified = false;
+}
+
+void TRegistry::ReleaseSubsets(bool all) {
+  for (int n = all ? 0 : 1; n <= 5; ++n) UnloadMembers(n);
+}
+
+void TRegistry::ReloadMembers(int subsetNo) {
+  UnloadMembers(subsetNo);
+  current_ = 255;
+  SetSubset(subsetNo);
+}
+
+bool TRegistry::GetNextSubsetNo(int& subsetNo) {
+  if (current_ >= 5) {
+    ShowInformation("Last registry subset in use");
+    return false;
+  }
+  subsetNo = current_ + 1;
+  return true;
+}
+
+void TRegistry::DeleteSubset(int subsetNo) {
+  if (subsetNo < 1 || subsetNo > 5) {
+    ReportBug("Deleting SubsetNo=" + std::to_string(subsetNo) + " at DeleteSubset");
+    return;
+  }
+  bool openedHere = filesOpen_;
+  CloseFiles(openedHere);
+  SaveLoadedSubsets();
+  std::error_code ec;
+  const fs::path file = GetSubsetFileName(subsetNo);
+  CheckInsideFolder(file);
+  fs::remove(file, ec);
+  UnloadMembers(subsetNo);
+  for (int n = subsetNo + 1; n <= 5; ++n) {
+    const fs::path from = GetSubsetFileName(n);
+    const fs::path to = GetSubsetFileName(n - 1);
+    if (fs::exists(from, ec)) {
+      CheckInsideFolder(from);
+      fs::rename(from, to, ec);
+    }
+    subsets_[n - 1] = std::move(subsets_[n]);
+    subsets_[n] = TSubset{};
+  }
+  if (current_ != 255 && current_ >= subsetNo) {
+    current_ = 255;
+    SetSubset(0);
+  }
+}
+
+void TRegistry::StoreSubset(int subsetNo, const std::vector<int32_t>& positions) {
+  TSubset& s = subsets_[subsetNo];
+  s.Items = positions;
+  s.Loaded = true;
+  s.Modified = true;
+  SaveMembers(subsetNo);
+}
+
+// ---------------------------------------------------------------- name index
+
+bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
+  const std::string name = TrimMemberName(rawName);
+  const std::string upper = UpperCp1252(name);
+  try {
+    const std::vector<int32_t>& list = CurrentList();
+    const int32_t n = static_cast<int32_t>(list.size());
+    int32_t lo = 1, hi = n, mid = (n + 1) / 2, last = 0;
+    bool down = false;
+    while (lo <= mid && mid <= hi) {
+      const std::string& t = IndexName(list[static_cast<size_t>(mid - 1)]);
+      last = mid;
+      if (t == name) {
+        index = mid;
+        return true;
+      }
+      const std::string ut = UpperCp1252(t);
+      if (upper != ut) down = upper < ut;
+      else down = !(name < t);  // same upper case: lower bytes go up
+      if (down) hi = mid < hi ? mid : hi - 1;
+      else lo = lo < mid ? mid : lo + 1;
+      mid = (lo + hi) / 2;
+    }
+    index = last == 0 ? 1 : (down ? last : last + 1);
+    return false;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot find registry member index for:" + name);
+    index = 1;
+    return false;
+  }
+}
+
+bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
+  const int saved = current_;
+  if (KeySorted) SetSubset(0);
+  bool found = false;
+  try {
+    if (CurrentList().empty()) {
+      index = 1;
+    } else {
+      TFilesBracket files(*this);
+      found = BinarySearchIndex(name, index);
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot proceed with registry search");
+  }
+  if (KeySorted) SetSubset(saved);
+  return found;
+}
+
+bool TRegistry::FindMember(const std::string& name, int32_t& position) {
+  int32_t index = 0;
+  const std::string stored = EncodeMemberName(name);
+  const int saved = current_;
+  if (KeySorted) SetSubset(0);
+  bool found = FindIndex(stored, index);
+  if (!found && stored != name) found = FindIndex(name, index);
+  position = index >= 1 && index <= static_cast<int32_t>(CurrentList().size()) ? PositionAtIndex(index) : 0;
+  if (KeySorted) SetSubset(saved);
+  return found;
+}
+
+int32_t TRegistry::PositionAtIndex(int32_t index) {
+  if (index == 0) return 0;
+  const auto& list = CurrentList();
+  if (index < 0 || index > static_cast<int32_t>(list.size())) {
+    ShowError("Error accessing registry memory");
+    return 0;
+  }
+  return list[static_cast<size_t>(index - 1)];
+}
+
+int32_t TRegistry::IndexOfPosition(int32_t position) {
+  if (position == 0) return 0;
+  const auto& list = CurrentList();
+  auto it = std::find(list.begin(), list.end(), position);
+  return it == list.end() ? 0 : static_cast<int32_t>(it - list.begin()) + 1;
+}
+
+int32_t TRegistry::GetSlotAtIndex(int32_t index) { return GetMemberSlot(PositionAtIndex(index)); }
+
+int32_t TRegistry::CountIndexOrderFaults() {
+  SetSubset(0);
+  TFilesBracket files(*this);
+  const auto& list = subsets_[0].Items;
+  int32_t faults = 0;
+  for (size_t i = 1; i < list.size(); ++i)
+    if (!NameIndexLess(IndexName(list[i - 1]), IndexName(list[i]))) ++faults;
+  return faults;
+}
+
+void TRegistry::Reindex() {
+  const int saved = current_;
+  SetSubset(0);
+  const int32_t oldCount = SubsetCount(0);
+  std::vector<std::pair<std::string, int32_t>> members;
+  {
+    TFilesBracket files(*this);
+    for (int32_t p = 1; p <= highest_; ++p) {
+      TRegistryMemberRecord r;
+      ReadRecord(p, r);
+      if (r.TextOffset == 0) continue;
+      ForgetName(p);
+      members.emplace_back(IndexName(p), p);
+    }
+    std::stable_sort(members.begin(), members.end(),
+                     [](const auto& a, const auto& b) { return NameIndexLess(a.first, b.first); });
+    if (kind_ == rkTranslation || kind_ == rkComment)
+      for (size_t i = 1; i < members.size(); ++i)
+        if (members[i].first == members[i - 1].first)
+          ShowError("Duplicate name: " + MakeTitleLine(DecodeMemberName(members[i].first)));
+    auto& list = subsets_[0].Items;
+    list.clear();
+    for (const auto& m : members) list.push_back(m.second);
+    subsets_[0].Modified = true;
+    const int32_t newCount = static_cast<int32_t>(list.size());
+    if (newCount != oldCount)
+      ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +
+                "Found: " + std::to_string(newCount));
+    SetSubset(saved == 255 ? 0 : saved);
+  }
+  ShowInformation("Registry checkup complete");
+}
+
+void TRegistry::SelectFormatMembers(int subsetNo, uint8_t format) {
+  try {
+    UnloadMembers(subsetNo);
+    std::vector<int32_t> found;
+    {
+      TFilesBracket files(*this);
+      for (int32_t p : CurrentList()) {
+        TRegistryMemberRecord r;
+        if (p < 1 || p > highest_) continue;
+        ReadRecord(p, r);
+        if (r.Format == format) found.push_back(p);
+      }
+    }
+    std::error_code ec;
+    fs::remove(GetSubsetFileName(subsetNo), ec);
+    StoreSubset(subsetNo, found);
+  } catch (const std::exception&) {
+    ShowError("Error searching for format members");
+  }
+}
+
+void TRegistry::SelectMembersUsedBySubset(const std::vector<int32_t>& elements, int subsetNo) {
+  try {
+    std::unordered_set<int32_t> wanted(elements.begin(), elements.end());
+    std::vector<int32_t> taken;
+    std::vector<int32_t> users;
+    for (int32_t p : std::vector<int32_t>(CurrentList())) {
+      GetNoOfUser(p, users, false);
+      if (std::any_of(users.begin(), users.end(), [&](int32_t u) { return wanted.count(u) > 0; }) &&
+          std::find(taken.begin(), taken.end(), p) == taken.end())
+        taken.push_back(p);
+    }
+    StoreSubset(subsetNo, taken);
+  } catch (const std::exception&) {
+    ShowError("Cannot match subset to registry");
+  }
+}
+
+void TRegistry::CollectSubsetUsers(const std::string& fileName, const std::string& caption) {
+  int n = 0;
+  if (!GetNextSubsetNo(n)) return;
+  UnloadMembers(n);
+  std::vector<int32_t> elements, browseAll, users;
+  std::unordered_set<int32_t> flagged;
+  for (int32_t p : std::vector<int32_t>(CurrentList())) {
+    // The use count decides: users beyond the listed ones exist only there.
+    if (GetUseCount(p) >= MaxListedUsers) {
+      browseAll.push_back(p);
+      continue;
+    }
+    GetNoOfUser(p, users, false);
+    for (int32_t u : users)
+      if (flagged.insert(u).second) elements.push_back(u);
+  }
+  ReplaceFile(fileName, elements.data(), elements.size() * 4);
+  if (!browseAll.empty()) {
+    ShowInformation("Some of members have more than " + std::to_string(MaxListedUsers) + " users" + kCrlf +
+                    "These members are listed in the new registry subset");
+    StoreSubset(n, browseAll);
+  } else {
+    UnloadMembers(n);
+  }
+}
+
+// ---------------------------------------------------------------- adding
+
+int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) {
+  // Looked up as it will be stored, so that it never makes a second member
+  // of one stored name.
+  const std::string name = StoredMemberName(rawName);
+  if (name.empty()) return 0;
+  const int saved = current_;
+  if (current_ != 0) {
+    ShowError("SubsetNo<>0 at AddItem");
+    SetSubset(0);  // a new member belongs in the name index, not the subset
+  }
+  int32_t result = 0;
+  try {
+    TFilesBracket files(*this);
+    int32_t index = 0;
+    const std::string stored = EncodeMemberName(name);
+    bool found = FindIndex(stored, index);
+    if (!found && stored != name) {
+      int32_t utf8Index = 0;
+      if (FindIndex(name, utf8Index)) {
+        found = true;
+        index = utf8Index;
+      }
+    }
+    if (found) {
+      result = PositionAtIndex(index);
+      if (user != 0) AddMemberUser(result, user);
+    } else {
+      result = InsertNewMember(index, name, user);
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot add item " + name);
+    result = 0;
+  }
+  if (saved != current_ && saved != 255) SetSubset(saved);
+  return result;
+}
+
+int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32_t user) {
+  // Below full access the name could not be written: refuse the whole
+  // addition rather than leave an index entry without a text.
+  if (!FullAccess()) {
+    ShowError("Cannot add a member to the " + RegistryKindName(kind_) +
+              " registry: the collection is not open with full access" + kCrlf + "Member=" + MakeTitleLine(name));
+    return 0;
+  }
+  if (current_ != 0) ShowError("SubsetNo<>0 at AddItem");
+  try {
+    TFilesBracket files(*this);
+    auto& list = CurrentList();
+    if (index < 1) index = 1;
+    if (index > static_cast<int32_t>(list.size()) + 1) index = static_cast<int32_t>(list.size()) + 1;
+    const int32_t position = AllocatePosition();
+    if (position <= 0) return 0;
+    TRegistryMemberRecord r{};
+    const std::string stored = TrimMemberName(EncodeMemberName(name));
+    AppendEntry(position, stored, r);
+    WriteRecord(position, r);
+    list.insert(list.begin() + (index - 1), position);
+    MarkSubsetChanged(current_);
+    if (names_.size() <= static_cast<size_t>(position)) {
+      names_.resize(static_cast<size_t>(position) + 1);
+      nameKnown_.resize(static_cast<size_t>(position) + 1, 0);
+    }
+    names_[position] = stored;
+    for (auto& c : names_[position])
+      if (c == 0 || c == 1 || c == 26) c = ' ';
+    nameKnown_[position] = 1;
+    if (user != 0) {
+      int32_t p = position;
+      InsertMemberUser(p, user);
+    }
+    if (kind_ == rkText && lexicon_ && CompileLexicon)
+      if (auto* lex = dynamic_cast<ILexiconRegistry*>(lexicon_)) lex->AddWords(name, position);
+    return position;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add new registry member", e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::AllocatePosition() {
+  try {
+    TFilesBracket files(*this);
+    const int32_t n = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+    if (n == 0) return 1;
+    if (recoveryCopy_) return n + 1;
+    for (int i = 0; i < 10; ++i) {
+      const int32_t candidate = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
+      TRegistryMemberRecord r;
+      ReadRecord(candidate, r);
+      if (r.TextOffset == 0 && r.RedirectTo == 0) return candidate;
+    }
+    return n + 1;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot allocate new registry position");
+    return 0;
+  }
+}
+
+void TRegistry::MakeNameUnique(std::string& name) {
+  name = TrimMemberName(name);
+  int32_t position = 0;
+  while (FindMember(name, position)) name += static_cast<char>(33 + Random(94));
+}
+
+bool TRegistry::AskUniqueName(std::string& name, bool ask) {
+  std::string n = TrimMemberName(name);
+  if (ask && !UnattendedRegistryAdd) {
+    if (!MessageBoxSeam->InputQuery("New registry member name", "Unique name:", n)) return false;
+    n = TrimMemberName(n);
+  }
+  MakeNameUnique(n);
+  name = n;
+  return true;
+}
+
+int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
+  if (TrimMemberName(name).empty()) return 0;
+  try {
+    TFilesBracket files(*this);
+    int32_t p = AddMember(name);
+    if (p == 0) return 0;
+    TRegistryMemberRecord r;
+    ReadRecord(p, r);
+    r.Slot = slot;
+    WriteRecord(p, r);
+    return p;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add new item object", e);
+    return 0;
+  }
+}
+
+void TRegistry::AppendEmptyMember() {
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r{};
+    WriteRecord(static_cast<int32_t>(memFile_.Size() / kRecordSize) + 1, r);
+    highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot add empty registry member");
+  }
+}
+
+bool TRegistry::FillUpToPosition(int32_t position) {
+  if (highest_ >= position) return true;
+  try {
+    TFilesBracket files(*this);
+    while (highest_ < position) AppendEmptyMember();
+    return highest_ == position;
+  } catch (const std::exception&) {
+    ShowError("Cannot fill out translation registry up to position " + std::to_string(position));
+    return false;
+  }
+}
+
+int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) {
+  try {
+    if (length < 6) throw std::runtime_error("entry shorter than its terminator");
+    TRegistryFile f;
+    f.Open(fileName, false, false);
+    std::string text(static_cast<size_t>(length - 6), '\0');
+    f.Read(offset > 0 ? offset - 1 : 0, text.data(), text.size());
+    return AddMember(DecodeMemberName(text));
+  } catch (const std::exception&) {
+    ShowError("Cannot import from text file: " + fileName);
+    return 0;
+  }
+}
+
+int32_t TRegistry::AddObjectFileNoUser(const std::string&, const std::string& name) {
+  ShowError("Cannot add object file to the " + RegistryKindName(kind_) + " registry: " + name);
+  return 0;
+}
+
+int32_t TRegistry::AddHTMLMember(const std::string&) {
+  ShowError("Error saving HTML text");
+  return 0;
+}
+
+int32_t TRegistry::ImportStorageFile(const std::string& fileName) {
+  ShowError("Error importing storage file " + fileName);
+  return 0;
+}
+
+// ---------------------------------------------------------------- users
+
+int32_t TRegistry::GetUseCount(int32_t position) {
+  if (IsInvalidPosition(position)) return 0;
+  try {
+    TRegistryMemberRecord r;
+    GetMemberRecord(position, r);
+    return r.TextOffset == 0 ? 0 : r.UseCount;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot detect reference count for item " + std::to_string(position));
+    return 0;
+  }
+}
+
+void TRegistry::AddMemberUser(int32_t& position, int32_t user) {
+  if (IsInvalidPosition(position)) return;
+  TFilesBracket files(*this);
+  InsertMemberUser(position, user);
+}
+
+void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
+  const int32_t asked = position;
+  try {
+    ResolveRedirection(position, user);
+    if (position == 0) return;
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (r.TextOffset == 0) {
+      ShowInformation(std::string("Warning! Use increment requested for a deleted member") + kCrlf +
+                      "   Registry: " + RegistryKindName(kind_) + kCrlf + "   Posit: " + std::to_string(position) +
+                      kCrlf + "   Used by: " + RegistryHostSeam->ElementCaption(user));
+      position = 0;
+      return;
+    }
+    ++r.UseCount;
+    if (user > 0 && r.UseCount < MaxListedUsers) {
+      TRegistryUserRecord link{user, r.FirstUser};
+      char buf[8];
+      std::memcpy(buf, &link, 8);
+      lstFile_.Append(buf, 8);
+      r.FirstUser = static_cast<int32_t>(lstFile_.Size() / 8);
+    }
+    WriteRecord(position, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
+  }
+}
+
+int32_t TRegistry::AddIndexUser(int32_t index, int32_t user) {
+  if (current_ != 0) ShowError("SubsetNo<>0 at AddIndexUser");
+  int32_t p = PositionAtIndex(index);
+  if (user != 0 && p != 0) AddMemberUser(p, user);
+  return p;
+}
+
+void TRegistry::RemoveMemberUser(int32_t& position, int32_t& user) {
+  if (position == 0) return;
+  if (kind_ == rkComment && position > highest_) return;
+  if (IsInvalidPosition(position)) return;
+  TFilesBracket files(*this);
+  DeleteMemberUser(position, user);
+}
+
+void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
+  const int32_t asked = position;
+  try {
+    ResolveRedirection(position, user);
+    if (position == 0) return;
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (r.TextOffset == 0) {
+      ShowInformation(std::string("Warning! Removing a reference to a deleted registry member") + kCrlf +
+                      "   Registry: " + RegistryKindName(kind_) + kCrlf + "   Posit: " + std::to_string(position) +
+                      kCrlf + "   Used by: " + RegistryHostSeam->ElementCaption(user));
+      position = 0;
+      return;
+    }
+    if (r.UseCount > 0) --r.UseCount;
+    if (r.UseCount == 0) {
+      r.FirstUser = 0;
+      WriteRecord(position, r);
+      if (AskDeleteUnused(position)) DeleteMember(position, false);
+      return;
+    }
+    if (r.FirstUser > 0 && user > 0) {
+      // The same bound as listing: a damaged (circular) chain ends the walk.
+      int32_t previous = 0, link = r.FirstUser;
+      for (int steps = 0; link >= 1 && steps < kMaxUserLinks; ++steps) {
+        TRegistryUserRecord u;
+        char buf[8];
+        lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
+        std::memcpy(&u, buf, 8);
+        if (u.User == user) {
+          if (previous == 0) {
+            r.FirstUser = u.Next;
+          } else {
+            TRegistryUserRecord prev;
+            lstFile_.Read(static_cast<int64_t>(previous - 1) * 8, buf, 8);
+            std::memcpy(&prev, buf, 8);
+            prev.Next = u.Next;
+            std::memcpy(buf, &prev, 8);
+            lstFile_.Write(static_cast<int64_t>(previous - 1) * 8, buf, 8);
+          }
+          break;
+        }
+        previous = link;
+        link = u.Next;
+        if (steps + 1 == kMaxUserLinks) ShowError("Circular user list at " + DescribeMember(position));
+      }
+    }
+    WriteRecord(position, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot remove member user " + std::to_string(user) + " from position " + std::to_string(asked),
+                       e);
+  }
+}
+
+bool TRegistry::AskDeleteUnused(int32_t position) {
+  switch (kind_) {
+    case rkText: case rkLexicon: case rkTranslation: case rkPhoneticWord: case rkPhoneticTranscription:
+    case rkComment:
+      return true;
+    case rkTemplate: case rkCategory: case rkTasklist:
+      return false;
+    default:
+      break;
+  }
+  if (UnattendedRegistryAdd) return true;
+  try {
+    std::string title;
+    int32_t p = position;
+    GetMemberTitle(p, title);
+    return AskYesNo("Remove unused member from " + stem_ + " registry?" + kCrlf + "Member=" + title) == mrYes;
+  } catch (const std::exception&) {
+    ShowError("Cannot assert deletability " + DescribeMember(position));
+    return false;
+  }
+}
+
+int32_t TRegistry::ReassignUser(int32_t position, const std::string& newText, int32_t user) {
+  const std::string text = TrimMemberName(newText);
+  if (position == 0 && text.empty()) return 0;
+  const int saved = current_;
+  SetSubset(0);
+  int32_t result = 0;
+  {
+    TFilesBracket files(*this);
+    if (position > 0 && text.empty()) {
+      RemoveMemberUser(position, user);
+    } else if (position > 0) {
+      std::string name;
+      int32_t p = position;
+      GetMemberName(p, name);
+      if (name == text && p != 0) {
+        result = p;
+      } else {
+        RemoveMemberUser(position, user);
+        result = AddItem(text, user);
+      }
+    } else {
+      result = AddItem(text, user);
+    }
+  }
+  if (saved != 255) SetSubset(saved);
+  return result;
+}
+
+void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& record, std::vector<int32_t>& users,
+                             bool) {
+  // Walk newest to oldest; a user keeps the place of its oldest link.
+  std::vector<int32_t> walk;
+  std::unordered_set<int32_t> distinct;
+  int32_t link = record.FirstUser;
+  int read = 0;
+  while (link >= 1 && distinct.size() < static_cast<size_t>(MaxListedUsers)) {
+    if (++read > kMaxUserLinks) {
+      ShowError("Circular user list at " + DescribeMember(position));
+      break;
+    }
+    TRegistryUserRecord u;
+    char buf[8];
+    lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
+    std::memcpy(&u, buf, 8);
+    walk.push_back(u.User);
+    distinct.insert(u.User);
+    link = u.Next;
+  }
+  users.clear();
+  std::unordered_set<int32_t> seen;
+  for (auto it = walk.rbegin(); it != walk.rend(); ++it)
+    if (seen.insert(*it).second) users.push_back(*it);
+}
+
+void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) {
+  users.clear();
+  if (position == 0 || IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    CollectUsers(position, r, users, showProgress);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get topic list for " + DescribeMember(position), e);
+  }
+}
+
+void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress) {
+  lines.clear();
+  try {
+    std::vector<int32_t> users;
+    GetNoOfUser(position, users, showProgress);
+    for (int32_t u : users) {
+      if (kind_ == rkLexicon && lexicon_ == nullptr) {
+        lines.emplace_back("#" + std::to_string(u), u);
+      } else {
+        lines.emplace_back(RegistryHostSeam->ElementTitle(u), u);
+      }
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot enumerate over registry topics at " + DescribeMember(position));
+  }
+}
+
+int32_t TRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
+  onlyUser = false;
+  if (position == 0) return 0;
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return 0;
+    onlyUser = r.UseCount < 2;
+    if (r.FirstUser == 0) return 0;
+    TFilesBracket files(*this);
+    int32_t link = r.FirstUser, last = 0;
+    for (int steps = 0; link >= 1 && steps < kMaxUserLinks; ++steps) {
+      TRegistryUserRecord u;
+      char buf[8];
+      lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
+      std::memcpy(&u, buf, 8);
+      if (!IsDeadUser(u.User)) return u.User;
+      last = u.User;
+      link = u.Next;
+    }
+    return last;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot get first element");
+    return 0;
+  }
+}
+
+bool TRegistry::IsDeadUser(int32_t user) {
+  if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
+  return RegistryHostSeam->IsElementDeleted(user);
+}
+
+int32_t TRegistry::MergeUserLists(int32_t head1, int32_t head2) {
+  if (head1 == 0) return head2;
+  if (head2 == 0) return head1;
+  try {
+    TFilesBracket files(*this);
+    int32_t link = head2;
+    TRegistryUserRecord u{};
+    char buf[8];
+    for (int steps = 0; steps < MaxListedUsers; ++steps) {
+      lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
+      std::memcpy(&u, buf, 8);
+      if (u.Next < 1) break;
+      link = u.Next;
+    }
+    u.Next = head1;
+    std::memcpy(buf, &u, 8);
+    lstFile_.Write(static_cast<int64_t>(link - 1) * 8, buf, 8);
+    return head2;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error merging user lists", e);
+    return head2;
+  }
+}
+
+// ---------------------------------------------------------------- renaming, deleting, redirection
+
+void TRegistry::RenameMember(int32_t position, const std::string& newName, bool makeUnique) {
+  if (IsInvalidPosition(position)) return;
+  if (!FullAccess()) {
+    ShowError("Cannot rename a registry member: the collection is not open with full access");
+    return;
+  }
+  try {
+    std::string name = StoredMemberName(newName);
+    if (makeUnique) MakeNameUnique(name);
+    TFilesBracket files(*this);
+    const int saved = current_;
+    SetSubset(0);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    const std::string stored = EncodeMemberName(name);
+    if (r.TextOffset != 0 && IndexName(position) == stored) return;
+    auto& list = subsets_[0].Items;
+    auto it = std::find(list.begin(), list.end(), position);
+    if (it != list.end()) list.erase(it);
+    const TRegistryMemberRecord old = r;
+    if (r.TextOffset > 0 && static_cast<int32_t>(stored.size()) + 6 <= r.TextLength) {
+      // A shorter name stays in place; the rest of the old entry is blanked.
+      BlankEntry(old);
+      std::string entry = stored;
+      entry += '\0';
+      Append32(entry, position);
+      entry += '\1';
+      regFile_.Write(r.TextOffset - 1, entry.data(), entry.size());
+      r.TextLength = static_cast<int32_t>(entry.size());
+    } else {
+      BlankEntry(old);
+      AppendEntry(position, stored, r);
+    }
+    WriteRecord(position, r);
+    ForgetName(position);
+    int32_t index = 0;
+    BinarySearchIndex(stored, index);
+    list.insert(list.begin() + (std::clamp<int32_t>(index, 1, static_cast<int32_t>(list.size()) + 1) - 1), position);
+    MarkSubsetChanged(0);
+    if (saved != 255) SetSubset(saved);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot rename registry member " + DescribeMember(position), e);
+  }
+}
+
+void TRegistry::DeleteMember(int32_t position, bool) {
+  if (IsInvalidPosition(position)) return;
+  if (!FullAccess()) {
+    ShowError("Cannot delete a registry member: the collection is not open with full access");
+    return;
+  }
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (r.TextOffset == 0) return;
+    BlankEntry(r);
+    r.TextOffset = 0;
+    r.TextLength = 0;
+    r.UseCount = 0;
+    r.FirstUser = 0;
+    WriteRecord(position, r);
+    ForgetName(position);
+    for (int n = 0; n <= 5; ++n) {
+      auto& list = subsets_[n].Items;
+      auto it = std::remove(list.begin(), list.end(), position);
+      if (it != list.end()) {
+        list.erase(it, list.end());
+        subsets_[n].Modified = true;
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot delete registry member " + DescribeMember(position), e);
+  }
+}
+
+uint8_t TRegistry::ResolveRedirection(int32_t& position, int32_t user) {
+  if (position <= 0) return 0;
+  TFilesBracket files(*this);
+  uint8_t kind = 0;
+  const int32_t start = position;
+  for (int steps = 0; steps < 100; ++steps) {
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (r.Redirected == 0 || r.RedirectTo == 0) return kind;
+    if (r.RedirectTo < 1 || r.RedirectTo > highest_ || r.RedirectTo == position) break;
+    kind = 1;
+    position = r.RedirectTo;
+  }
+  ShowError("Error in registry redirection at " + DescribeMember(start) + " (user " + std::to_string(user) + ")");
+  position = 0;
+  return 0;
+}
+
+void TRegistry::SetRedirection(int32_t position, int32_t target, uint8_t kind) {
+  if (IsInvalidPosition(position) || !FullAccess()) return;
+  TFilesBracket files(*this);
+  TRegistryMemberRecord r;
+  ReadRecord(position, r);
+  r.Redirected = kind;
+  r.RedirectTo = target;
+  WriteRecord(position, r);
+}
+
+// ---------------------------------------------------------------- texts (base: none)
+
+void TRegistry::SetTextFont(int32_t, int32_t, bool, bool) {}
+void TRegistry::DropHTMLFile(int32_t) {}
+void TRegistry::ExtractRTF(const std::string& storeFile, int64_t, const std::string&, int64_t) {
+  ShowError(std::string("Error extracting RTF file") + kCrlf + storeFile);
+}
+void TRegistry::IntegrateRTFFile(int32_t position, const std::string& fileName, bool) {
+  ShowError(std::string("Cannot integrate RTF file:") + kCrlf + fileName + kCrlf + "Posit=" + std::to_string(position));
+}
+int32_t TRegistry::ImportRTFFile(const std::string& storeFile, int64_t, int64_t) {
+  ShowError("Cannot import from RTF file: " + storeFile);
+  return 0;
+}
+
+// ---------------------------------------------------------------- export
+
+void TRegistry::WriteMemberToTextFile(std::ostream& out, int32_t position, int32_t& count) {
+  ++count;
+  std::string text;
+  int32_t p = position;
+  GetMemberNameRaw(p, text);
+  out << "***** #" << count << " Text (Pos=" << position << ")" << kCrlf << text << kCrlf
+      << std::string(21, '*') << kCrlf << kCrlf;
+}
+
+void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFormat, int mode) {
+  try {
+    TFilesBracket files(*this);
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("Cannot create " + fileName);
+    int32_t count = 0;
+    const std::vector<int32_t> list = subsets_[0].Items;
+    for (int32_t p : list) {
+      if (IsMemberDeleted(p)) continue;
+      if (!translationFormat) {
+        WriteMemberToTextFile(out, p, count);
+      } else if (kind_ == rkLexicon || kind_ == rkPhoneticWord) {
+        RegistryExchangeSeam->WriteTranslationWordLine(out, kind_, p, count, mode);
+      } else {
+        RegistryExchangeSeam->WriteTranslationTextLine(out, p, false, count, mode);
+      }
+    }
+    out.flush();
+    if (!out) throw std::runtime_error("Cannot write " + fileName);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot output " + stem_ + " registry text file", e);
+  }
+}
+
+}  // namespace kv

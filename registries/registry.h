@@ -1,0 +1,243 @@
+#pragma once
+// The registry object: a named, file-backed store of members that many
+// elements share. Files of one registry (stem S): S.mem (30-byte member
+// records), S.reg (names), S.lst (user links), S.ptr (name index) and S.su1
+// to S.su5 (member subsets).
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "collection/registry_services.h"
+#include "registries/registry_file.h"
+
+namespace kv {
+
+// Set by batch operations around their additions: no questions.
+extern bool UnattendedRegistryAdd;
+// "Compile Lexicon": new texts feed the lexicon only while it is set.
+extern bool CompileLexicon;
+
+// The display name of a registry kind ("text", "binary" ...).
+std::string RegistryKindName(int kind);
+// Names lose trailing spaces, CR and LF.
+std::string TrimMemberName(const std::string& name);
+// The name as a .reg entry holds it: bytes 0, 1 and 26 as spaces, trimmed.
+std::string StoredMemberName(const std::string& name);
+// True when `a` stands before `b` in the name index (stored bytes).
+bool NameIndexLess(const std::string& a, const std::string& b);
+// A name as one line of at most 90 characters.
+std::string MakeTitleLine(const std::string& utf8);
+
+class TRegistry : public virtual IRegistry {
+ public:
+  // `collectionFolder` holds the collection's `registry` and `translat`
+  // folders; `programFolder` the `phonetic` folder and, with no collection
+  // (empty collectionFolder), the registry files themselves.
+  TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder = {});
+  ~TRegistry() override;
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  // IRegistry: fields.
+  TRegistryKind Kind() const override { return kind_; }
+  std::string Name() const override { return stem_; }
+  std::string GetFileStem() const override { return stemPath_.string(); }
+  int32_t CountMemberRecords() override;
+  int32_t IndexCount() override;
+  IRegistry* Lexicon() const override { return lexicon_; }
+  void SetLexicon(IRegistry* lexicon) override { lexicon_ = lexicon; }
+  std::vector<int32_t>& RedirectMap() override { return redirectMap_; }
+  bool RecoveryCopy() const { return recoveryCopy_; }
+  int32_t HighestPosition() const { return highest_; }
+
+  // Files.
+  void OpenFiles(bool& openedHere) override;
+  void CloseFiles(bool openedHere) override;
+  bool FilesOpen() const { return filesOpen_; }
+  void ReportAccessError(const std::string& text);
+  bool IsInvalidPosition(int32_t& position);
+
+  // Reading.
+  virtual void ReadMember(int32_t& position, bool decode, std::string& text);
+  void GetMemberName(int32_t& position, std::string& text) override;
+  void GetMemberNameRaw(int32_t& position, std::string& text) override;
+  void GetMemberTitle(int32_t& position, std::string& text) override;
+  std::string DescribeMember(int32_t position) override;
+  bool IsMemberDeleted(int32_t position) override;
+  uint8_t GetMemberFormat(int32_t& position) override;
+  int32_t GetMemberSlot(int32_t position) override;
+  int32_t GetMemberSlotData(int32_t position) override;
+  int32_t GetTextOffset(int32_t position) override;
+  int32_t GetTextLength(int32_t position) override;
+  void GetMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                     TMemberFileStatus& status) override;
+  void FindMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                      TMemberFileStatus& status) override;
+  int64_t GetStorageSize() override { return -1; }
+  // The whole member record (files bracketed); false for an invalid position.
+  bool GetMemberRecord(int32_t position, TRegistryMemberRecord& record);
+
+  // Writing the record.
+  void SetMemberFormat(int32_t position, uint8_t format) override;
+  void SetMemberSlot(int32_t position, int32_t slot) override;
+  void SetMemberSlotData(int32_t position, int32_t data) override;
+  static void ClearMemberRecord(TRegistryMemberRecord& record) { record = TRegistryMemberRecord{}; }
+
+  // Name index and subsets.
+  std::filesystem::path GetSubsetFileName(int subsetNo) const;
+  int CurrentSubset() const { return current_; }
+  int32_t SubsetCount(int subsetNo) const;
+  bool SubsetLoaded(int subsetNo) const { return subsets_[subsetNo].Loaded; }
+  void SetSubset(int subsetNo);
+  void LoadMembers(int subsetNo);
+  void SaveMembers(int subsetNo);
+  void SaveLoadedSubsets();
+  void UnloadMembers(int subsetNo);
+  void ReleaseSubsets(bool all);
+  void ReloadMembers(int subsetNo);
+  bool GetNextSubsetNo(int& subsetNo);
+  void DeleteSubset(int subsetNo);
+  // Replaces the list of a subset (1 to 5) and saves it.
+  void StoreSubset(int subsetNo, const std::vector<int32_t>& positions);
+  bool KeySorted = false;
+
+  bool FindIndex(const std::string& name, int32_t& index) override;
+  bool BinarySearchIndex(const std::string& name, int32_t& index);
+  bool FindMember(const std::string& name, int32_t& position) override;
+  int32_t PositionAtIndex(int32_t index) override;
+  int32_t IndexOfPosition(int32_t position) override;
+  int32_t GetSlotAtIndex(int32_t index);
+  // Members of the current subset whose Format is `format`, saved as subset n.
+  void SelectFormatMembers(int subsetNo, uint8_t format);
+  // Members of the current subset used by an element of the list, as subset n.
+  void SelectMembersUsedBySubset(const std::vector<int32_t>& elements, int subsetNo);
+  // Elements using the current subset's members into fileName (4-byte
+  // records); members with too many users to list go to the next subset.
+  void CollectSubsetUsers(const std::string& fileName, const std::string& caption);
+  // Places in the name index whose neighbours stand in the wrong order.
+  int32_t CountIndexOrderFaults();
+  void Reindex();
+
+  // Adding.
+  int32_t AddMember(const std::string& name) override { return AddItem(name, 0); }
+  int32_t AddItem(const std::string& name, int32_t user) override;
+  int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) override;
+  int32_t AllocatePosition();
+  void MakeNameUnique(std::string& name);
+  bool AskUniqueName(std::string& name, bool ask);
+  int32_t AddObjectMember(const std::string& name, int32_t slot);
+  void AppendEmptyMember() override;
+  bool FillUpToPosition(int32_t position);
+  int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) override;
+  int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) override;
+  int32_t AddHTMLMember(const std::string& html) override;
+  int32_t ImportStorageFile(const std::string& fileName) override;
+
+  // Users.
+  int32_t GetUseCount(int32_t position) override;
+  void AddMemberUser(int32_t& position, int32_t user) override;
+  void InsertMemberUser(int32_t& position, int32_t user);
+  int32_t AddIndexUser(int32_t index, int32_t user);
+  void RemoveMemberUser(int32_t& position, int32_t& user) override;
+  void DeleteMemberUser(int32_t& position, int32_t& user);
+  int32_t ReassignUser(int32_t position, const std::string& newText, int32_t user) override;
+  void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) override;
+  // "title" lines of the users, each with its user number.
+  void ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress);
+  int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
+  virtual bool IsDeadUser(int32_t user);
+  virtual bool AskDeleteUnused(int32_t position);
+  int32_t MergeUserLists(int32_t head1, int32_t head2);
+
+  // Renaming, deleting and redirection (the parts the members here need).
+  void RenameMember(int32_t position, const std::string& newName, bool makeUnique) override;
+  virtual void DeleteMember(int32_t position, bool confirm);
+  uint8_t ResolveRedirection(int32_t& position, int32_t user) override;
+  void SetRedirection(int32_t position, int32_t target, uint8_t kind) override;
+  void CheckMemberStorage(int32_t position, int32_t& slot) override {}
+
+  // Texts: the base registry has none of these; the text registry does.
+  void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
+  void DropHTMLFile(int32_t position) override;
+  void ExtractRTF(const std::string& storeFile, int64_t offset, const std::string& tempFile, int64_t size) override;
+  void IntegrateRTFFile(int32_t position, const std::string& fileName, bool askConvert) override;
+  int32_t ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) override;
+
+  // Writes every member of the name index as a text block.
+  void ExportToTextFile(const std::string& fileName, bool translationFormat, int mode);
+  void WriteMemberToTextFile(std::ostream& out, int32_t position, int32_t& count);
+
+ protected:
+  // With the files open.
+  void ReadRecord(int32_t position, TRegistryMemberRecord& record);
+  void WriteRecord(int32_t position, const TRegistryMemberRecord& record);
+  std::string ReadEntry(int32_t position, const TRegistryMemberRecord& record);
+  // Writes the .reg entry of a name at the end of the file; sets the
+  // record's TextOffset and TextLength.
+  void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
+  // Overwrites an old entry with bytes of value 2.
+  void BlankEntry(const TRegistryMemberRecord& record);
+  // The stored name used by the name index (cached).
+  const std::string& IndexName(int32_t position);
+  void ForgetName(int32_t position);
+  std::vector<int32_t>& CurrentList();
+  void MarkSubsetChanged(int subsetNo) { subsets_[subsetNo].Modified = true; }
+  // Refuses a path that does not lie inside the registry's folder.
+  void CheckInsideFolder(const std::filesystem::path& path) const;
+  std::filesystem::path Folder() const { return stemPath_.parent_path(); }
+  std::filesystem::path FileWithExtension(const std::string& extension) const;
+  std::string CapitalStem() const;
+  void CreateRegistryFiles();
+  void DeleteRegistryFiles();
+  bool HasLiveMemberRecords();
+  // Makes missing files and loads the name index; every concrete class calls
+  // it at the end of its constructor, so that the kind's own files are made.
+  void Initialize();
+  // Kind hooks.
+  virtual void CreateKindFiles() {}
+  virtual void OpenKindFiles() {}
+  virtual void CloseKindFiles() {}
+
+  TRegistryFile memFile_, regFile_, lstFile_;
+
+ private:
+  struct TSubset {
+    std::vector<int32_t> Items;
+    bool Loaded = false;
+    bool Modified = false;
+  };
+  void CollectUsers(int32_t position, const TRegistryMemberRecord& record, std::vector<int32_t>& users,
+                    bool showProgress);
+
+  TRegistryKind kind_;
+  std::string stem_;
+  std::filesystem::path stemPath_;
+  std::string collectionFolder_;
+  std::string programFolder_;
+  bool recoveryCopy_ = false;
+  bool filesOpen_ = false;
+  int current_ = 255;
+  int32_t highest_ = 0;
+  std::array<TSubset, 6> subsets_;
+  IRegistry* lexicon_ = nullptr;
+  std::vector<int32_t> redirectMap_;
+  std::vector<std::string> names_;     // stored names by position (cache)
+  std::vector<uint8_t> nameKnown_;
+};
+
+// A registry whose members carry nothing beyond the base record.
+class TGenericRegistry final : public TRegistry {
+ public:
+  TGenericRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder = {})
+      : TRegistry(kind, std::move(stem), std::move(collectionFolder), std::move(programFolder)) {
+    Initialize();
+  }
+};
+
+// A stem from the settings (translation language, phonetic name) must be a
+// plain file name: no separators, no "..".
+bool IsPlainStem(const std::string& stem);
+
+}  // namespace kv

@@ -1,0 +1,79 @@
+#include "registries/registry_factory.h"
+
+#include <stdexcept>
+
+#include "registries/data_registry.h"
+#include "registries/registry.h"
+#include "registries/text_registry.h"
+
+namespace kv {
+
+namespace {
+
+class TTwinPair final : public ITwinRegistries {
+ public:
+  TTwinPair(const std::string& programFolder, const std::string& language)
+      : words_(rkPhoneticWord, language + "1", "/", programFolder),
+        transcriptions_(rkPhoneticTranscription, language + "2", "/", programFolder) {}
+  IRegistry* Words() override { return &words_; }
+  IRegistry* Transcriptions() override { return &transcriptions_; }
+
+ private:
+  TGenericRegistry words_, transcriptions_;
+};
+
+const char* FixedStem(TRegistryKind kind) {
+  switch (kind) {
+    case rkFont: return "font";
+    case rkLexicon: return "lexicon";
+    case rkImage: return "image";
+    case rkSound: return "sound";
+    case rkVideo: return "video";
+    case rkScript: return "script";
+    case rkProgram: return "program";
+    case rkTemplate: return "template";
+    case rkOLE: return "ole";
+    case rkCategory: return "category";
+    case rkTasklist: return "tasklist";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, const std::string& collectionFolder,
+                                                             const std::string& stem, IRegistry* lexicon) {
+  switch (kind) {
+    case rkText:
+      return std::make_unique<TTextRegistry>(rkText, lexicon, stem.empty() ? "text" : stem, collectionFolder);
+    case rkComment:
+      return std::make_unique<TTextRegistry>(rkComment, nullptr, stem.empty() ? "comment" : stem, collectionFolder);
+    case rkTranslation:
+      return std::make_unique<TGenericRegistry>(rkTranslation, stem, collectionFolder);
+    case rkFont:
+      return std::make_unique<TDataFileRegistry>(rkFont, "font", "font.dat", 59, collectionFolder);
+    case rkCategory:
+      return std::make_unique<TDataFileRegistry>(rkCategory, "category", "category.dat", sizeof(TCategoryRecord),
+                                                 collectionFolder);
+    case rkTasklist:
+      return std::make_unique<TDataFileRegistry>(rkTasklist, "tasklist", "tasklist.dat", sizeof(TTasklistRecord),
+                                                 collectionFolder);
+    case rkLexicon: case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkTemplate:
+    case rkOLE:
+      return std::make_unique<TGenericRegistry>(kind, FixedStem(kind), collectionFolder);
+    default:
+      throw std::invalid_argument("Cannot create registry of kind " + std::to_string(kind));
+  }
+}
+
+std::unique_ptr<ITwinRegistries> TRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
+                                                                        const std::string& language) {
+  return std::make_unique<TTwinPair>(programFolder, language);
+}
+
+void InstallRegistryFactory() {
+  static TRegistryFactory factory;
+  RegistryFactorySeam.Install(&factory);
+}
+
+}  // namespace kv

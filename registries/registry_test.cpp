@@ -1,0 +1,505 @@
+#include "registries/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "foundation/clock.h"
+#include "foundation/collection_access.h"
+#include "registries/data_registry.h"
+#include "registries/registry_factory.h"
+#include "registries/text_codec.h"
+#include "registries/text_registry.h"
+#include "testing/scripted_dialogs.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<int32_t> ReadInts(const fs::path& p) {
+  std::string b = ReadFile(p);
+  std::vector<int32_t> v(b.size() / 4);
+  if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * 4);
+  return v;
+}
+
+TRegistryMemberRecord RecordAt(const fs::path& mem, int32_t position) {
+  std::string b = ReadFile(mem);
+  TRegistryMemberRecord r{};
+  std::memcpy(&r, b.data() + (position - 1) * 30, 30);
+  return r;
+}
+
+void PutRecord(const fs::path& mem, int32_t position, const TRegistryMemberRecord& r) {
+  std::fstream f(mem, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp((position - 1) * 30);
+  f.write(reinterpret_cast<const char*>(&r), 30);
+}
+
+class RegistryTest : public ::testing::Test {
+ protected:
+  RegistryTest() {
+    dir_ = fs::temp_directory_path() / ("kvreg_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~RegistryTest() override { fs::remove_all(dir_); }
+
+  std::unique_ptr<TTextRegistry> Text(TRegistryKind kind = rkText) {
+    return std::make_unique<TTextRegistry>(kind, nullptr, kind == rkText ? "text" : "comment", dir_.string());
+  }
+  fs::path Reg(const std::string& file) const { return dir_ / "registry" / file; }
+
+  // Writes a registry's files by hand: names as stored bytes, at positions
+  // 1..n, and the index in the given order of positions.
+  void WriteFixture(const std::string& stem, const std::vector<std::string>& names, const std::vector<int32_t>& index) {
+    fs::create_directories(dir_ / "registry");
+    std::string mem, reg;
+    for (size_t i = 0; i < names.size(); ++i) {
+      TRegistryMemberRecord r{};
+      r.TextOffset = static_cast<int32_t>(reg.size() + 1);
+      r.TextLength = static_cast<int32_t>(names[i].size() + 6);
+      int32_t pos = static_cast<int32_t>(i + 1);
+      reg += names[i];
+      reg += '\0';
+      reg.append(reinterpret_cast<const char*>(&pos), 4);
+      reg += '\1';
+      mem.append(reinterpret_cast<const char*>(&r), 30);
+    }
+    WriteFile(Reg(stem + ".mem"), mem);
+    WriteFile(Reg(stem + ".reg"), reg);
+    WriteFile(Reg(stem + ".lst"), "");
+    WriteFile(Reg(stem + ".ptr"), std::string(reinterpret_cast<const char*>(index.data()), index.size() * 4));
+  }
+
+  fs::path dir_;
+  testing::TScriptedMessageBox box_;
+  TSeededRandom random_{42};
+  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
+  TAccessModeGuard access_{amFullAccess};
+};
+
+TEST_F(RegistryTest, EveryKindCreatesItsFiles) {
+  TRegistryFactory factory;
+  struct Case {
+    TRegistryKind kind;
+    const char* stem;
+    const char* extra;
+  } cases[] = {{rkText, "text", "text.rtf"},       {rkFont, "font", "font.dat"},
+               {rkCategory, "category", "category.dat"}, {rkTasklist, "tasklist", "tasklist.dat"},
+               {rkImage, "image", nullptr},         {rkComment, "comment", nullptr}};
+  for (const auto& c : cases) {
+    auto r = factory.CreateRegistry(c.kind, dir_.string(), "", nullptr);
+    r->AddMember("keep");  // a registry without members removes its files when freed
+    for (const char* ext : {".ptr", ".mem", ".reg", ".lst"})
+      EXPECT_TRUE(fs::exists(Reg(std::string(c.stem) + ext))) << c.stem << ext;
+    if (c.extra) EXPECT_TRUE(fs::exists(Reg(c.extra))) << c.extra;
+    EXPECT_EQ(r->Kind(), c.kind);
+  }
+  auto t = factory.CreateRegistry(rkTranslation, dir_.string(), "GERMAN", nullptr);
+  t->AddMember("Haus");
+  EXPECT_TRUE(fs::exists(dir_ / "translat" / "GERMAN.mem"));
+}
+
+TEST_F(RegistryTest, AddedMemberIsWrittenByteForByte) {
+  auto r = Text(rkComment);
+  const int32_t p = r->AddItem("Hello\x01world \r\n", 7);
+  ASSERT_EQ(p, 1);
+  EXPECT_EQ(r->AddItem("Hello\x01world", 9), 1) << "trailing spaces and line breaks do not make a new name";
+  const auto rec = RecordAt(Reg("comment.mem"), 1);
+  EXPECT_EQ(+rec.UseCount, 2);
+  EXPECT_EQ(+rec.TextOffset, 1);
+  EXPECT_EQ(+rec.TextLength, 11 + 6);
+  EXPECT_EQ(+rec.FirstUser, 2);
+  std::string expected = "Hello world";
+  expected += '\0';
+  expected += std::string("\x01\x00\x00\x00", 4);
+  expected += '\x01';
+  EXPECT_EQ(ReadFile(Reg("comment.reg")), expected);
+  std::vector<int32_t> users;
+  r->GetNoOfUser(1, users, false);
+  EXPECT_EQ(users, (std::vector<int32_t>{7, 9}));
+}
+
+TEST_F(RegistryTest, NameIndexOrderAndSavedIndex) {
+  {
+    auto r = Text(rkComment);
+    for (const char* n : {"zebra", "APPLE", "\xC3\xA9" "clair", "banana", "Apple", "Zebra", "\xC3\x89" "clair", "apple"})
+      ASSERT_NE(r->AddMember(n), 0) << n;
+    std::vector<std::string> order;
+    for (int32_t i = 1; i <= r->IndexCount(); ++i) {
+      int32_t p = r->PositionAtIndex(i);
+      std::string name;
+      r->GetMemberName(p, name);
+      order.push_back(name);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"apple", "Apple", "APPLE", "banana", "zebra", "Zebra",
+                                                "\xC3\xA9" "clair", "\xC3\x89" "clair"}));
+    int32_t p = 0;
+    EXPECT_TRUE(r->FindMember("Apple", p));
+    EXPECT_FALSE(r->FindMember("Cherry", p));
+  }
+  // The saved index is the same order, and a new registry object finds through it.
+  auto r2 = Text(rkComment);
+  EXPECT_EQ(ReadInts(Reg("comment.ptr")).size(), 8u);
+  EXPECT_EQ(r2->CountIndexOrderFaults(), 0);
+  int32_t p = 0;
+  EXPECT_TRUE(r2->FindMember("zebra", p));
+}
+
+TEST_F(RegistryTest, RandomAdditionsKeepTheIndexSortedAndFindable) {
+  auto r = Text(rkComment);
+  std::mt19937 gen(7);
+  const std::string alphabet = "aAbB \xE9\xC9z";
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    std::string n;
+    for (int k = 1 + static_cast<int>(gen() % 4); k > 0; --k) n += alphabet[gen() % alphabet.size()];
+    n = TrimMemberName(n);
+    if (n.empty()) continue;
+    names.push_back(Cp1252ToUtf8(n));
+    ASSERT_NE(r->AddMember(names.back()), 0);
+  }
+  EXPECT_EQ(r->CountIndexOrderFaults(), 0);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  EXPECT_EQ(r->IndexCount(), static_cast<int32_t>(names.size()));
+  for (const auto& n : names) {
+    int32_t p = 0;
+    ASSERT_TRUE(r->FindMember(n, p)) << n;
+    std::string back;
+    r->GetMemberName(p, back);
+    EXPECT_EQ(back, n);
+  }
+}
+
+TEST_F(RegistryTest, ExistingIndexFileStaysValid) {
+  // An index written elsewhere in the same order (lower case before upper,
+  // code-page letters after Z).
+  WriteFixture("comment", {"Mouse", "mouse", "cat", "\xE4pfel", "Zoo"}, {3, 2, 1, 5, 4});
+  auto r = Text(rkComment);
+  for (const char* n : {"Mouse", "mouse", "cat", "\xC3\xA4pfel", "Zoo"}) {
+    int32_t p = 0;
+    EXPECT_TRUE(r->FindMember(n, p)) << n;
+  }
+  EXPECT_EQ(r->AddMember("dog"), 6);
+  EXPECT_EQ(r->PositionAtIndex(2), 6) << "dog goes between cat and mouse";
+}
+
+TEST_F(RegistryTest, TextsOutsideTheCodePageStayDistinct) {
+  auto r = Text(rkComment);
+  const int32_t a = r->AddMember("\xD0\x9F\xD1\x80\xD0\xB8");  // Cyrillic
+  const int32_t b = r->AddMember("\xD0\x9F\xD0\xBE\xD0\xBA");  // another Cyrillic word
+  const int32_t c = r->AddMember("caf\xC3\xA9");
+  EXPECT_NE(a, b);
+  std::string name, raw;
+  int32_t p = a;
+  r->GetMemberName(p, name);
+  EXPECT_EQ(name, "\xD0\x9F\xD1\x80\xD0\xB8");
+  p = c;
+  r->GetMemberNameRaw(p, raw);
+  EXPECT_EQ(raw, "caf\xE9") << "code-page texts are stored in the code page";
+  r->GetMemberName(p, name);
+  EXPECT_EQ(name, "caf\xC3\xA9");
+}
+
+TEST_F(RegistryTest, NameStoredAsUtf8IsFoundWhenAdded) {
+  WriteFixture("comment", {"caf\xC3\xA9"}, {1});
+  auto r = Text(rkComment);
+  EXPECT_EQ(r->AddMember("caf\xC3\xA9"), 1);
+  EXPECT_EQ(r->CountMemberRecords(), 1);
+}
+
+TEST_F(RegistryTest, AdditionBelowFullAccessIsRefusedWhole) {
+  auto r = Text(rkComment);
+  r->AddMember("old");
+  const auto memBefore = ReadFile(Reg("comment.mem")), regBefore = ReadFile(Reg("comment.reg"));
+  {
+    TAccessModeGuard learnOnly(amLearnOnly);
+    EXPECT_EQ(r->AddMember("new"), 0);
+    int32_t p = 0;
+    EXPECT_FALSE(r->FindMember("new", p));
+  }
+  EXPECT_EQ(r->IndexCount(), 1);
+  EXPECT_EQ(ReadFile(Reg("comment.mem")), memBefore);
+  EXPECT_EQ(ReadFile(Reg("comment.reg")), regBefore);
+  ASSERT_FALSE(box_.Errors().empty());
+  EXPECT_EQ(box_.Errors().back().rfind("Cannot add", 0), 0u);
+}
+
+TEST_F(RegistryTest, MissingMemberFileFailsTheOpening) {
+  auto r = Text(rkComment);
+  r->AddMember("one");
+  fs::remove(Reg("comment.mem"));
+  box_.Answer(mrYes);  // the fatal box: Continue
+  const auto regBefore = ReadFile(Reg("comment.reg"));
+  EXPECT_EQ(r->AddMember("two"), 0);
+  EXPECT_FALSE(r->FilesOpen());
+  EXPECT_EQ(ReadFile(Reg("comment.reg")), regBefore) << "nothing half written";
+  bool reported = false;
+  for (const auto& t : box_.Texts()) reported |= t.find("Error accessing file") == 0;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(RegistryTest, UserListLimitAndRemoval) {
+  auto r = Text(rkComment);
+  int32_t p = r->AddMember("busy");
+  for (int32_t u = 1; u <= 600; ++u) r->AddMemberUser(p, u);
+  EXPECT_EQ(r->GetUseCount(p), 600);
+  std::vector<int32_t> users;
+  r->GetNoOfUser(p, users, false);
+  ASSERT_EQ(users.size(), 499u);
+  EXPECT_EQ(users.front(), 1);
+  EXPECT_EQ(users.back(), 499);
+  const auto lstBefore = ReadFile(Reg("comment.lst"));
+  int32_t unlisted = 550;
+  r->RemoveMemberUser(p, unlisted);
+  EXPECT_EQ(r->GetUseCount(p), 599);
+  EXPECT_EQ(ReadFile(Reg("comment.lst")), lstBefore) << "an unlisted user leaves the chain alone";
+  int32_t listed = 250;
+  r->RemoveMemberUser(p, listed);
+  r->GetNoOfUser(p, users, false);
+  EXPECT_EQ(users.size(), 498u);
+  EXPECT_EQ(std::count(users.begin(), users.end(), 250), 0);
+
+  // The same element twice is listed once.
+  int32_t q = r->AddMember("twice");
+  r->AddMemberUser(q, 5);
+  r->AddMemberUser(q, 6);
+  r->AddMemberUser(q, 5);
+  r->GetNoOfUser(q, users, false);
+  EXPECT_EQ(users, (std::vector<int32_t>{5, 6})) << "oldest first, each once";
+}
+
+TEST_F(RegistryTest, LastUserGoneByKind) {
+  auto text = Text(rkComment);
+  int32_t p = text->AddItem("gone", 3);
+  int32_t u = 3;
+  text->RemoveMemberUser(p, u);
+  EXPECT_TRUE(text->IsMemberDeleted(p));
+  EXPECT_EQ(text->IndexCount(), 0);
+
+  TDataFileRegistry category(rkCategory, "category", "category.dat", 43, dir_.string());
+  int32_t c = category.AddItem("kept", 3);
+  u = 3;
+  category.RemoveMemberUser(c, u);
+  EXPECT_FALSE(category.IsMemberDeleted(c));
+
+  TGenericRegistry image(rkImage, "image", dir_.string());
+  int32_t i = image.AddItem("picture", 3);
+  box_.Answer(mrNo, "Remove unused member from image registry?");
+  u = 3;
+  image.RemoveMemberUser(i, u);
+  EXPECT_FALSE(image.IsMemberDeleted(i));
+}
+
+TEST_F(RegistryTest, CircularUserChainIsBoundedEverywhere) {
+  auto r = Text(rkComment);
+  int32_t p = r->AddItem("loop", 1);
+  r->AddMemberUser(p, 2);
+  // Make link 1 point to link 2 again: 2 -> 1 -> 2 -> ...
+  TRegistryUserRecord links[2] = {{1, 2}, {2, 1}};
+  WriteFile(Reg("comment.lst"), std::string(reinterpret_cast<const char*>(links), 16));
+  std::vector<int32_t> users;
+  r->GetNoOfUser(p, users, false);
+  EXPECT_EQ(users.size(), 2u);
+  int32_t absent = 99;
+  r->RemoveMemberUser(p, absent);  // must end
+  EXPECT_EQ(r->GetUseCount(p), 1);
+  bool reported = false;
+  for (const auto& t : box_.Errors()) reported |= t.find("Circular user list at") == 0;
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(RegistryTest, CollectSubsetUsersKeepsMembersWithUnlistedUsers) {
+  auto r = Text(rkComment);
+  int32_t busy = r->AddMember("busy");
+  for (int32_t u = 1; u <= 520; ++u) r->AddMemberUser(busy, u);
+  int32_t quiet = r->AddItem("quiet", 900);
+  const fs::path out = dir_ / "users.dat";
+  r->CollectSubsetUsers(out.string(), "test");
+  EXPECT_EQ(ReadInts(out), std::vector<int32_t>{900});
+  EXPECT_EQ(ReadInts(Reg("comment.su1")), std::vector<int32_t>{busy});
+  EXPECT_NE(busy, quiet);
+  ASSERT_FALSE(box_.Informations().empty());
+  EXPECT_EQ(box_.Informations().back().rfind("Some of members have more than 500 users", 0), 0u);
+}
+
+TEST_F(RegistryTest, SubsetsDeleteShiftAndAccessModes) {
+  auto r = Text(rkComment);
+  r->AddMember("a");
+  r->StoreSubset(2, {1});
+  r->StoreSubset(3, {1, 1});
+  r->StoreSubset(4, {1, 1, 1});
+  r->DeleteSubset(2);
+  EXPECT_EQ(ReadInts(Reg("comment.su2")).size(), 2u);
+  EXPECT_EQ(ReadInts(Reg("comment.su3")).size(), 3u);
+  EXPECT_FALSE(fs::exists(Reg("comment.su4")));
+  r->SetSubset(5);
+  int next = 0;
+  EXPECT_FALSE(r->GetNextSubsetNo(next));
+  EXPECT_EQ(box_.Informations().back(), "Last registry subset in use");
+  r->SetSubset(0);
+
+  {
+    TAccessModeGuard learnOnly(amLearnOnly);
+    const auto ptr = ReadFile(Reg("comment.ptr"));
+    r->StoreSubset(1, {1});
+    EXPECT_EQ(ReadInts(Reg("comment.su1")), std::vector<int32_t>{1});
+    r->Reindex();  // changes the index in memory only
+    EXPECT_EQ(ReadFile(Reg("comment.ptr")), ptr);
+  }
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    const auto su1 = ReadFile(Reg("comment.su1"));
+    r->StoreSubset(1, {1, 1, 1, 1});
+    EXPECT_EQ(ReadFile(Reg("comment.su1")), su1);
+  }
+}
+
+TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
+  WriteFixture("comment", {"beta", "alpha", "gamma"}, {1, 2});  // out of order and short
+  auto r = Text(rkComment);
+  EXPECT_GT(r->CountIndexOrderFaults(), 0);
+  r->Reindex();
+  EXPECT_EQ(r->CountIndexOrderFaults(), 0);
+  EXPECT_EQ(r->IndexCount(), 3);
+  const auto errors = box_.Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(), "Wrong size of registry index\r\nReported: 2\r\nFound: 3");
+  EXPECT_EQ(box_.Informations().back(), "Registry checkup complete");
+  int32_t p = 0;
+  EXPECT_TRUE(r->FindMember("gamma", p));
+  EXPECT_EQ(p, 3);
+
+  // An entry whose terminator was overwritten.
+  std::string reg = ReadFile(Reg("comment.reg"));
+  reg[4] = 'X';  // the 0 after "beta"
+  WriteFile(Reg("comment.reg"), reg);
+  r = nullptr;
+  r = Text(rkComment);
+  box_.Clear();
+  int32_t one = 1;
+  std::string name;
+  r->GetMemberName(one, name);
+  ASSERT_FALSE(box_.Errors().empty());
+  EXPECT_NE(box_.Errors().back().find("has no terminator"), std::string::npos);
+}
+
+TEST_F(RegistryTest, RtfStretchPastTheStoreIsReported) {
+  auto r = Text();
+  int32_t p = r->AddMember("short");
+  auto rec = RecordAt(Reg("text.mem"), p);
+  rec.Format = 1;
+  rec.Slot = 10;
+  rec.SlotData = 500;
+  PutRecord(Reg("text.mem"), p, rec);
+  std::string rtf;
+  EXPECT_FALSE(r->GetMemberRtf(p, rtf));
+  EXPECT_EQ(r->GetMemberPlainText(p), "short");
+  ASSERT_FALSE(box_.Errors().empty());
+  EXPECT_EQ(box_.Errors().back().rfind("Error in RTF store", 0), 0u);
+}
+
+TEST_F(RegistryTest, StemsFromSettingsArePlainNames) {
+  TRegistryFactory factory;
+  for (const char* stem : {"../evil", "a/b", "..", "x\\y"})
+    EXPECT_THROW(factory.CreateRegistry(rkTranslation, dir_.string(), stem, nullptr), std::invalid_argument) << stem;
+  EXPECT_THROW(factory.CreateTwinRegistries(dir_.string(), "../up"), std::invalid_argument);
+  EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil.mem"));
+}
+
+TEST_F(RegistryTest, EmptyRegistryRemovesItsFilesButNotALostIndex) {
+  { auto r = Text(rkComment); }
+  EXPECT_FALSE(fs::exists(Reg("comment.mem")));
+  {
+    auto r = Text(rkComment);
+    r->AddMember("precious");
+  }
+  fs::remove(Reg("comment.ptr"));  // the index is lost, the member is not
+  { auto r = Text(rkComment); }
+  EXPECT_TRUE(fs::exists(Reg("comment.mem")));
+  auto r = Text(rkComment);
+  r->Reindex();
+  int32_t p = 0;
+  EXPECT_TRUE(r->FindMember("precious", p));
+}
+
+TEST_F(RegistryTest, ReadingInvalidPositions) {
+  auto text = Text();
+  text->AddMember("one");
+  std::string t = "x";
+  int32_t p = 0;
+  text->GetMemberName(p, t);
+  EXPECT_EQ(t, "");
+  EXPECT_TRUE(box_.Shown().empty());
+  p = 5;
+  text->GetMemberName(p, t);
+  EXPECT_EQ(p, 0);
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors()[0],
+            "Text registry access error!\r\n   Accessing registry member that does not exist\r\n   Position=5\r\n"
+            "   Highest position=1");
+  auto comment = Text(rkComment);
+  comment->AddMember("c");
+  p = 5;
+  comment->GetMemberName(p, t);
+  EXPECT_EQ(p, 5);
+  EXPECT_EQ(box_.Errors().size(), 1u);
+}
+
+TEST_F(RegistryTest, RecoveryCopyAppendsPositions) {
+  auto r = Text(rkComment);
+  r->AddMember("a");
+  r->AddMember("b");
+  r->AddMember("c");
+  int32_t p = 2, u = 0;
+  r->AddMemberUser(p, 1);
+  r->RemoveMemberUser(p, u = 1);  // b is deleted: a free record
+  CreatingRecoveryRegistries = true;
+  TTextRegistry copy(rkComment, nullptr, "comment", dir_.string());
+  CreatingRecoveryRegistries = false;
+  EXPECT_TRUE(fs::exists(Reg("Rcomment.mem")));
+  EXPECT_EQ(copy.AddMember("z"), 1);
+  EXPECT_EQ(copy.AddMember("y"), 2);
+  EXPECT_EQ(copy.AddMember("x"), 3);
+  EXPECT_EQ(copy.DescribeMember(1), "Comment #1: \"z\"");
+  EXPECT_EQ(r->AddMember("reuse"), 2) << "a normal registry reuses the free record";
+}
+
+TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {
+  auto r = Text(rkComment);
+  int32_t p = r->AddMember("longer name");
+  r->RenameMember(p, "short", false);
+  const auto rec = RecordAt(Reg("comment.mem"), p);
+  EXPECT_EQ(+rec.TextOffset, 1);
+  EXPECT_EQ(+rec.TextLength, 11);
+  const std::string reg = ReadFile(Reg("comment.reg"));
+  EXPECT_EQ(reg.substr(0, 5), "short");
+  EXPECT_EQ(reg.substr(11), std::string(6, '\2'));
+  int32_t q = 0;
+  EXPECT_TRUE(r->FindMember("short", q));
+  EXPECT_FALSE(r->FindMember("longer name", q));
+}
+
+}  // namespace
+}  // namespace kv

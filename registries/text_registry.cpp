@@ -1,0 +1,340 @@
+#include "registries/text_registry.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "foundation/collection_access.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/progress_box.h"
+#include "registries/registry_host.h"
+#include "registries/rtf_reader.h"
+#include "registries/text_codec.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCrlf = "\r\n";
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + fileName);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Occurrences of `what` in `text`, compared exactly or without ASCII case.
+size_t FindText(const std::string& text, const std::string& what, size_t from, bool matchCase) {
+  if (matchCase) return text.find(what, from);
+  const std::string ut = UpperCp1252(text), uw = UpperCp1252(what);
+  return ut.find(uw, from);
+}
+
+int32_t ReplaceAll(std::string& text, const std::string& oldText, const std::string& newText, bool matchCase) {
+  if (oldText.empty()) return 0;
+  int32_t count = 0;
+  size_t at = 0;
+  while ((at = FindText(text, oldText, at, matchCase)) != std::string::npos) {
+    text.replace(at, oldText.size(), newText);
+    at += newText.size();
+    ++count;
+  }
+  return count;
+}
+
+// A text as RTF characters: ASCII as it stands (with \ { } escaped), the
+// code page as \'hh and everything else as \uN?.
+std::string RtfEscape(const std::string& utf8) {
+  std::string out;
+  std::string ansi;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    std::string ch = utf8.substr(i, len);
+    i += len;
+    if (len == 1 && c < 0x80) {
+      if (c == '\\' || c == '{' || c == '}') out += '\\';
+      out += static_cast<char>(c);
+    } else if (Utf8ToCp1252(ch, ansi) && ansi.size() == 1) {
+      static const char* hex = "0123456789abcdef";
+      unsigned char b = static_cast<unsigned char>(ansi[0]);
+      out += "\\'";
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    } else {
+      uint32_t cp = 0;
+      cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+      for (size_t k = 1; k < ch.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+      if (cp > 0xFFFF) {
+        cp -= 0x10000;
+        out += "\\u" + std::to_string(static_cast<int16_t>(0xD800 + (cp >> 10))) + "?";
+        cp = 0xDC00 + (cp & 0x3FF);
+      }
+      out += "\\u" + std::to_string(static_cast<int16_t>(cp)) + "?";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder)
+    : TRegistry(kind, stem.empty() ? (ReportBug("Filename is empty at TextRegistry.Create"), std::string("text"))
+                                   : std::move(stem),
+                std::move(collectionFolder)) {
+  SetLexicon(lexicon);
+  Initialize();
+}
+
+fs::path TTextRegistry::TempRtfPath() const {
+  return Folder().parent_path() / "temp" / "temp.rtf";
+}
+
+void TTextRegistry::CreateKindFiles() {
+  if (Kind() == rkText) CreateRTFStore();
+}
+
+void TTextRegistry::CreateRTFStore() {
+  try {
+    CheckInsideFolder(RtfStorePath());
+    CreateEmptyFile(RtfStorePath());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create text.rtf file", e);
+  }
+}
+
+void TTextRegistry::IntegrateRTFFile(int32_t position, const std::string& fileName, bool askConvert) {
+  if (position == 0) {
+    ShowError("Posit=0 at IntegrateRTFFile");
+    return;
+  }
+  std::string rtf;
+  try {
+    rtf = ReadWholeFile(fileName);
+  } catch (const std::exception&) {
+    ShowError("File locked: " + fileName + kCrlf + "Check if it is not opened in your word processor (e.g. MS Word)");
+    return;
+  }
+  IntegrateRtf(position, rtf, askConvert);
+}
+
+void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool askConvert) {
+  if (position == 0) {
+    ShowError("Posit=0 at IntegrateRTFFile");
+    return;
+  }
+  if (IsInvalidPosition(position)) return;
+  try {
+    if (CollectionAccess != amFullAccess)
+      throw std::runtime_error("the collection is not open with full access");
+    bool openedHere = false;
+    OpenFiles(openedHere);
+    struct TClose {
+      TRegistry& r;
+      bool h;
+      ~TClose() { r.CloseFiles(h); }
+    } closer{*this, openedHere};
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (askConvert && r.Format == 2) {
+      std::string title;
+      int32_t p = position;
+      GetMemberTitle(p, title);
+      if (AskYesNo(std::string("Do you want to change formatting from HTML to RTF?") + kCrlf + "Text=" + title) != mrYes)
+        return;
+      DropHTMLFile(position);
+      ReadRecord(position, r);
+    }
+    TRegistryFile store;
+    std::error_code ec;
+    if (!fs::exists(RtfStorePath(), ec)) CreateRTFStore();
+    store.Open(RtfStorePath(), true, true);
+    const int64_t length = static_cast<int64_t>(rtf.size());
+    int64_t offset = r.Format == 1 ? r.Slot : 0;
+    if (offset <= 0 || r.SlotData < length || offset - 1 + r.SlotData > store.Size()) offset = store.Size() + 1;
+    store.Write(offset - 1, rtf.data(), rtf.size());
+    r.Slot = static_cast<int32_t>(offset);
+    r.SlotData = static_cast<int32_t>(length);
+    r.Format = 1;
+    WriteRecord(position, r);
+    if (length < 100)
+      ShowInformation("Warning! RTF file is only" + std::to_string(length) + " bytes long!");
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Cannot integrate RTF file:") + kCrlf + RtfStorePath().string() + kCrlf +
+                           "Posit=" + std::to_string(position),
+                       e);
+  }
+}
+
+void TTextRegistry::ExtractRTF(const std::string& storeFile, int64_t offset, const std::string& tempFile,
+                               int64_t size) {
+  const std::string store = storeFile.empty() ? RtfStorePath().string() : storeFile;
+  try {
+    std::string bytes;
+    if (offset > 0 && size > 0) {
+      TRegistryFile f;
+      f.Open(store, false, false);
+      bytes.resize(static_cast<size_t>(size));
+      bytes.resize(f.ReadSome(offset - 1, bytes.data(), bytes.size()));
+      if (static_cast<int64_t>(bytes.size()) < size)
+        ShowError("Error in RTF store " + store + ": " + std::to_string(size) + " bytes at offset " +
+                  std::to_string(offset) + " run past its end");
+    }
+    const fs::path temp = tempFile.empty() ? TempRtfPath() : fs::path(tempFile);
+    fs::create_directories(temp.parent_path());
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("Cannot write " + temp.string());
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Error extracting RTF file") + kCrlf + store, e);
+  }
+}
+
+bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
+  rtf.clear();
+  TRegistryMemberRecord r;
+  if (!GetMemberRecord(position, r) || r.Format != 1 || r.Slot <= 0 || r.SlotData <= 0) return false;
+  try {
+    TRegistryFile f;
+    f.Open(RtfStorePath(), false, false);
+    if (static_cast<int64_t>(r.Slot) - 1 + r.SlotData > f.Size()) {
+      ShowError("Error in RTF store: the text of " + DescribeMember(position) + " lies past the end of text.rtf" +
+                kCrlf + "Run File : Recover (Ctrl+F12)");
+      return false;
+    }
+    rtf.resize(static_cast<size_t>(r.SlotData));
+    f.Read(r.Slot - 1, rtf.data(), rtf.size());
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error loading RTF file", e);
+    rtf.clear();
+    return false;
+  }
+}
+
+std::string TTextRegistry::GetMemberPlainText(int32_t position) {
+  int32_t p = position;
+  if (GetMemberFormat(p) == 1) {
+    std::string rtf;
+    if (GetMemberRtf(p, rtf)) return RtfToPlainText(rtf);
+  }
+  std::string text;
+  GetMemberName(p, text);
+  return text;
+}
+
+int32_t TTextRegistry::AddRtf(const std::string& rtf) {
+  const int32_t position = AddMember(RtfToPlainText(rtf));
+  if (position != 0) IntegrateRtf(position, rtf, true);
+  return position;
+}
+
+int32_t TTextRegistry::ImportRTFMember(const std::string& fileName) {
+  try {
+    const std::string rtf = ReadWholeFile(fileName);
+    const int32_t position = AddMember(RtfToPlainText(rtf));
+    if (position != 0) IntegrateRtf(position, rtf, false);
+    return position;
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Error importing RTF file:") + kCrlf + fileName, e);
+    return 0;
+  }
+}
+
+int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) {
+  try {
+    ExtractRTF(storeFile, offset, {}, size);
+    const std::string rtf = ReadWholeFile(TempRtfPath().string());
+    const int32_t position = AddMember(RtfToPlainText(rtf));
+    if (position != 0) IntegrateRtf(position, rtf, false);
+    return position;
+  } catch (const std::exception&) {
+    ShowError("Cannot import from RTF file: " + storeFile);
+    return 0;
+  }
+}
+
+int32_t TTextRegistry::AddTextFile(const std::string& fileName) {
+  try {
+    return AddMember(DecodeMemberName(ReadWholeFile(fileName)));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot import from text file: " + fileName, e);
+    return 0;
+  }
+}
+
+void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) {
+  TRegistryMemberRecord r;
+  if (!GetMemberRecord(position, r) || r.Format != 0 || r.Slot == fontPosition) return;
+  if (ask && r.Slot != 0 && r.UseCount > 1) {
+    std::string title;
+    int32_t p = position;
+    GetMemberTitle(p, title);
+    if (title.size() > 80) title.resize(80);
+    std::string oldFont = "#" + std::to_string(r.Slot), newFont = "#" + std::to_string(fontPosition);
+    if (AskYesNo(std::string("Change associated font?") + kCrlf + "Text=" + title + kCrlf + "Old font=" + oldFont +
+                 kCrlf + "New font=" + newFont) != mrYes)
+      return;
+  }
+  if (r.Slot == 0 || ask || force) SetMemberSlot(position, fontPosition);
+}
+
+void TTextRegistry::DropHTMLFile(int32_t position) {
+  TRegistryMemberRecord r;
+  if (!GetMemberRecord(position, r) || r.Format == 0) return;
+  SetMemberFormat(position, 0);
+  SetMemberSlot(position, 0);
+  SetMemberSlotData(position, 0);
+}
+
+int32_t TTextRegistry::ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
+                                         const std::string& newText, int options) {
+  const bool matchCase = (options & 0x20) != 0;
+  std::string result = text;
+  const int32_t count = ReplaceAll(result, oldText, newText, matchCase);
+  if (count == 0) return 0;
+  try {
+    int32_t p = position;
+    const uint8_t format = GetMemberFormat(p);
+    RenameMember(position, result, false);
+    if (format == 1) {
+      std::string rtf;
+      if (GetMemberRtf(position, rtf)) {
+        // The text stands in the RTF in its escaped form.
+        if (ReplaceAll(rtf, RtfEscape(oldText), RtfEscape(newText), matchCase) > 0) IntegrateRtf(position, rtf, true);
+      }
+    }
+  } catch (const std::exception&) {
+    ShowError(std::string("Error on RTF replacement") + kCrlf + DescribeMember(position));
+  }
+  return count;
+}
+
+bool TTextRegistry::FilterMember(int32_t position, int32_t element, int32_t& count) {
+  try {
+    std::string text;
+    int32_t p = position;
+    GetMemberName(p, text);
+    std::string filtered = text, cut, tag;
+    bool changed = RegistryExchangeSeam->FilterString(filtered, 0, cut, tag) && filtered != text;
+    if (changed) {
+      if (ProgressBox) ProgressBox->AddMessage(text, false);
+      WriteReportLine("Replacing: " + text + kCrlf + "   with: " + filtered);
+      ++count;
+      ReplaceMemberText(position, text, text, filtered, 0);
+    }
+    if (element != 0 && !cut.empty() && !tag.empty())
+      RegistryHostSeam->AddToElementComment(element, "<" + tag + ">" + cut + "</" + tag + ">");
+    return changed;
+  } catch (const std::exception&) {
+    ShowError("Error filtering registry member at #" + std::to_string(position));
+    return false;
+  }
+}
+
+}  // namespace kv

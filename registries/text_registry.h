@@ -1,0 +1,51 @@
+#pragma once
+// The text registry (kind 1, "text", fed to the lexicon) and the comment
+// registry (kind 13, "comment"): a member's name is its plain text; format 0
+// plain (Slot: font member), 1 RTF (SlotData bytes of registry/text.rtf from
+// 1-based offset Slot), 2 HTML (a file in the filespace).
+#include <string>
+
+#include "registries/registry.h"
+
+namespace kv {
+
+class TTextRegistry : public TRegistry {
+ public:
+  TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder);
+
+  std::filesystem::path RtfStorePath() const { return Folder() / "text.rtf"; }
+  std::filesystem::path TempRtfPath() const;
+
+  void CreateRTFStore();
+  void IntegrateRTFFile(int32_t position, const std::string& fileName, bool askConvert) override;
+  // The core of integrating: the bytes go to the store (appended, or over
+  // the old stretch when they fit) and the member becomes format 1.
+  void IntegrateRtf(int32_t position, const std::string& rtf, bool askConvert);
+  void ExtractRTF(const std::string& storeFile, int64_t offset, const std::string& tempFile, int64_t size) override;
+  // The stored RTF of a format-1 member; false (reported) when the member's
+  // stretch does not lie inside the store.
+  bool GetMemberRtf(int32_t position, std::string& rtf);
+  // The plain text of a member: from its RTF for format 1, else its name.
+  std::string GetMemberPlainText(int32_t position);
+  // Finds or adds the member named by the RTF's plain text and stores the
+  // RTF in it (the saving of an RTF component).
+  int32_t AddRtf(const std::string& rtf);
+  int32_t ImportRTFMember(const std::string& fileName);
+  int32_t ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) override;
+  int32_t AddTextFile(const std::string& fileName);
+  void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
+  void DropHTMLFile(int32_t position) override;
+
+  // Replaces OldText by NewText in the member's text (option $20: match
+  // case) and renames the member to the result; an RTF member has its text
+  // replaced in its RTF too. Returns the number of replacements.
+  virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
+                                    const std::string& newText, int options);
+  // Applies the loaded replace filter to one member.
+  bool FilterMember(int32_t position, int32_t element, int32_t& count);
+
+ protected:
+  void CreateKindFiles() override;
+};
+
+}  // namespace kv

@@ -1,0 +1,121 @@
+#include "registries/text_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/clock.h"
+#include "foundation/collection_access.h"
+#include "registries/rtf_reader.h"
+#include "testing/scripted_dialogs.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(RtfReader, PlainTextOfRtf) {
+  struct Case {
+    const char* rtf;
+    const char* text;
+  } cases[] = {
+      {R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\f0\cf1\b Bold\b0  \i it\i0\ul u\ulnone\par next})",
+       "Bold itu\r\nnext"},
+      {R"({\rtf1 caf\'e9 \u1055?\u1088?})", "caf\xC3\xA9 \xD0\x9F\xD1\x80"},
+      {R"({\rtf1\uc2 \u8212\'97\'97x})", "\xE2\x80\x94x"},
+      {R"({\rtf1 a\{b\}c\\d\tab e})", "a{b}c\\d\te"},
+      {R"({\rtf1 keep{\*\unknown drop}{\pict\bin2 {}}rest})", "keeprest"},
+      {R"({\rtf1 unclosed {\b group)", "unclosed group"},
+      {R"(}}}{\rtf1 \'zz\u-4064?x)", "zz\xEF\x80\xA0x"},  // a broken escape stays text
+  };
+  for (const auto& c : cases) EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.rtf;
+}
+
+class TextRegistryTest : public ::testing::Test {
+ protected:
+  TextRegistryTest() {
+    dir_ = fs::temp_directory_path() /
+           ("kvtext_" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~TextRegistryTest() override { fs::remove_all(dir_); }
+  fs::path dir_;
+  testing::TScriptedMessageBox box_;
+  TSeededRandom random_{1};
+  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
+  TAccessModeGuard access_{amFullAccess};
+};
+
+TEST_F(TextRegistryTest, RtfStoreAppendsOrOverwritesInPlace) {
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const std::string big = "{\\rtf1 " + std::string(120, 'a') + "}";
+  const int32_t p = r.AddRtf(big);
+  ASSERT_NE(p, 0);
+  EXPECT_EQ(r.GetMemberFormat(*const_cast<int32_t*>(&p)), 1);
+  EXPECT_EQ(r.GetMemberSlot(p), 1);
+  EXPECT_EQ(r.GetMemberPlainText(p), std::string(120, 'a'));
+  const int32_t q = r.AddMember("other");
+  const std::string small = "{\\rtf1 tiny}";
+  r.IntegrateRtf(q, small, false);
+  EXPECT_EQ(box_.Informations().back(), "Warning! RTF file is only12 bytes long!");
+  EXPECT_EQ(r.GetMemberSlot(q), static_cast<int32_t>(big.size()) + 1) << "appended after the first RTF";
+  // A smaller RTF goes over the old stretch; the store does not shrink.
+  r.IntegrateRtf(p, small, false);
+  EXPECT_EQ(r.GetMemberSlot(p), 1);
+  EXPECT_EQ(r.GetMemberSlotData(p), static_cast<int32_t>(small.size()));
+  EXPECT_EQ(fs::file_size(r.RtfStorePath()), big.size() + small.size());
+  // A larger one is appended.
+  r.IntegrateRtf(q, big, false);
+  EXPECT_EQ(r.GetMemberSlot(q), static_cast<int32_t>(big.size() + small.size()) + 1);
+  // Extracting copies the stored bytes unchanged.
+  r.ExtractRTF("", r.GetMemberSlot(q), "", r.GetMemberSlotData(q));
+  EXPECT_EQ(ReadFile(r.TempRtfPath()), big);
+}
+
+TEST_F(TextRegistryTest, LockedFileLeavesTheMemberAlone) {
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const int32_t p = r.AddMember("text");
+  r.IntegrateRTFFile(p, (dir_ / "missing.rtf").string(), false);
+  EXPECT_EQ(box_.Errors().back().rfind("File locked: ", 0), 0u);
+  int32_t q = p;
+  EXPECT_EQ(r.GetMemberFormat(q), 0);
+}
+
+TEST_F(TextRegistryTest, ReplacingTextRenamesAndRewritesRtf) {
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const std::string rtf = "{\\rtf1\\ansi\\b The red car" + std::string(100, ' ') + "}";
+  const int32_t p = r.AddRtf(rtf);
+  EXPECT_EQ(r.ReplaceMemberText(p, "The red car", "red", "blue", 0x20), 1);
+  std::string name;
+  int32_t q = p;
+  r.GetMemberName(q, name);
+  EXPECT_EQ(name, "The blue car");
+  EXPECT_EQ(r.GetMemberPlainText(p).substr(0, 12), "The blue car");
+}
+
+TEST_F(TextRegistryTest, ExportNumbersLiveMembersOnly) {
+  TTextRegistry r(rkComment, nullptr, "comment", dir_.string());
+  r.AddMember("alpha");
+  int32_t gone = r.AddItem("beta", 4);
+  r.AddMember("gamma");
+  int32_t user = 4;
+  r.RemoveMemberUser(gone, user);
+  const fs::path out = dir_ / "export.txt";
+  r.ExportToTextFile(out.string(), false, 0);
+  const std::string star21(21, '*');
+  EXPECT_EQ(ReadFile(out), "***** #1 Text (Pos=1)\r\nalpha\r\n" + star21 + "\r\n\r\n***** #2 Text (Pos=3)\r\ngamma\r\n" +
+                               star21 + "\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace kv
