@@ -21,17 +21,21 @@ uint8_t SkipPasswordOnce = 0;
 TUserLevel UserLevel = ulBeginner;
 
 std::string ProgramIniPath() {
-  return (std::filesystem::path(ProgramFolder) / "bin" / "kelvandor.ini").string();
+  return (ProgramFolder() / "bin" / "kelvandor.ini").string();
 }
 
 TNoShell::TNoShell() = default;
 TNoShell::~TNoShell() = default;
 
-TIniFile* TNoShell::ProgramSettings() {
+TIniFile* TNoShell::ProgramSettings() { return SettingsAt(ProgramIniPath()); }
+
+TIniFile* TNoShell::SettingsAt(const std::string& path) {
   // Tests move ProgramFolder between runs: follow it.
-  const std::string path = ProgramIniPath();
   if (!settings_ || settings_->FileName() != path) {
     settings_.reset();
+    // A fresh program folder has no bin folder yet; the file is written there.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     settings_ = std::make_unique<TIniFile>(path);
   }
   return settings_.get();

@@ -162,6 +162,10 @@ class TNoShell : public IShellServices {
   void FillCategoryCombo(QComboBox*, int32_t&) override {}
   void FillTasklistCombo(QComboBox*) override {}
 
+ protected:
+  // The settings file object on path, opened again when the path changes.
+  TIniFile* SettingsAt(const std::string& path);
+
  private:
   std::unique_ptr<TIniFile> settings_;
   int halts_ = 0;
