@@ -1,0 +1,152 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/codepage.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool SameButCase(const std::string& a, const std::string& b) {
+  if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return x == y || (IsAsciiLetter(x) && IsAsciiLetter(y) && (x | 0x20) == (y | 0x20));
+      }))
+    return true;
+  // Names with letters beyond ASCII compare as Unicode text.
+  auto ascii = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b)) return false;
+  return QString::compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
+                          QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
+}
+
+// Whether another spelling of name could differ only by case.
+bool HasCase(const std::string& name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::optional<std::string> MatchInFolder(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  std::optional<std::string> best;
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string entry = it->path().filename().string();
+    if (SameButCase(entry, name) && (!best || entry < *best)) best = entry;
+  }
+  return best;
+}
+
+// Absolute, canonical as far as the path exists, without a trailing empty component.
+std::vector<fs::path> Components(const fs::path& p) {
+  std::error_code ec;
+  fs::path full = fs::weakly_canonical(fs::absolute(p, ec), ec);
+  if (ec) full = fs::absolute(p).lexically_normal();
+  std::vector<fs::path> parts;
+  for (const fs::path& part : full)
+    if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::mutex folderMutex;
+fs::path& FolderOverride() {
+  static fs::path folder;
+  return folder;
+}
+
+}  // namespace
+
+std::string NativePath(const std::string& stored) {
+  std::string native = StoredToUtf8(stored);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+std::string StoredPath(const fs::path& native) {
+  std::string stored = Utf8ToStored(native.string());
+  std::replace(stored.begin(), stored.end(), '/', '\\');
+  return stored;
+}
+
+bool IsWindowsAbsolute(const std::string& stored) {
+  if (stored.size() >= 2 && IsAsciiLetter(stored[0]) && stored[1] == ':') return true;
+  return stored.size() >= 2 && (stored[0] == '\\' || stored[0] == '/') && (stored[1] == '\\' || stored[1] == '/');
+}
+
+fs::path ResolveCaseInsensitive(const fs::path& path) {
+  std::error_code ec;
+  if (path.empty() || fs::exists(fs::symlink_status(path, ec))) return path;
+  fs::path current = path.root_path();
+  const fs::path relative = path.relative_path();
+  auto part = relative.begin(), end = relative.end();
+  for (; part != end; ++part) {
+    fs::path exact = current / *part;
+    std::string name = part->string();
+    if (name.empty() || name == "." || name == ".." || fs::exists(fs::symlink_status(exact, ec))) {
+      current = exact;
+      continue;
+    }
+    std::optional<std::string> match = HasCase(name) ? MatchInFolder(current, name) : std::nullopt;
+    if (!match) break;
+    current /= *match;
+  }
+  for (; part != end; ++part) current /= *part;
+  return current;
+}
+
+fs::path FindExistingPath(const std::string& stored) {
+  std::string native = NativePath(stored);
+  return IsWindowsAbsolute(stored) ? fs::path(native) : ResolveCaseInsensitive(native);
+}
+
+bool PathIsInside(const fs::path& folder, const fs::path& path) {
+  std::vector<fs::path> outer = Components(folder), inner = Components(path);
+  return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
+}
+
+fs::path DefaultProgramFolder(const fs::path& programFile) {
+  if (const char* set = std::getenv("KELVANDOR_PROGRAM_FOLDER"); set && *set) return fs::path(set);
+  std::error_code ec;
+  fs::path program = programFile.empty() ? fs::read_symlink("/proc/self/exe", ec) : programFile;
+  fs::path folder = program.parent_path();
+  if (!ec && !folder.empty() && ::access(folder.c_str(), W_OK) == 0) return folder;
+  fs::path data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+    data = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    data = fs::path(home) / ".local" / "share";
+  else
+    data = fs::temp_directory_path(ec);
+  fs::path own = data / "kelvandor";
+  // A failure here shows when the first file is written there.
+  fs::create_directories(own, ec);
+  return own;
+}
+
+fs::path ProgramFolder() {
+  std::lock_guard lock(folderMutex);
+  fs::path& folder = FolderOverride();
+  if (folder.empty()) folder = DefaultProgramFolder();
+  return folder;
+}
+
+void SetProgramFolder(const fs::path& folder) {
+  std::lock_guard lock(folderMutex);
+  FolderOverride() = folder;
+}
+
+}  // namespace kv

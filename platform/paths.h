@@ -1,0 +1,44 @@
+#pragma once
+// Paths as the collection stores them (backslashes, any letter case, texts in
+// their stored form; a collection may come from Windows) and as they are on
+// this system, and the program's own folder.
+#include <filesystem>
+#include <string>
+
+namespace kv {
+
+// Backslashes become '/', and the text becomes UTF-8 (the names on disk).
+// A drive letter stays as it is: see IsWindowsAbsolute.
+std::string NativePath(const std::string& stored);
+// The other way: '/' becomes a backslash, the text its stored form.
+std::string StoredPath(const std::filesystem::path& native);
+
+// "C:\...", "C:..." or "\\server\share\...": a path that names a Windows
+// drive or share and cannot exist here. Callers report it rather than look.
+bool IsWindowsAbsolute(const std::string& stored);
+
+// The existing file or folder that path names whatever the case of each
+// component: component by component, the exact name first, else a name equal
+// but for case (the first in name order). From the first component that
+// matches nothing on, the rest is returned as given, so that new files get the
+// names the caller gives inside folders that already exist.
+std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& path);
+// ResolveCaseInsensitive(NativePath(stored)); a Windows drive path comes back
+// only mapped.
+std::filesystem::path FindExistingPath(const std::string& stored);
+
+// True when path lies inside folder (below it, not the folder itself), after
+// both are made absolute and canonical as far as they exist: "..", "." and
+// symbolic links cannot lead out of it.
+bool PathIsInside(const std::filesystem::path& folder, const std::filesystem::path& path);
+
+// The folder of the program file when it is writable, else
+// $XDG_DATA_HOME/kelvandor (default ~/.local/share/kelvandor), created when
+// missing. $KELVANDOR_PROGRAM_FOLDER, when set, takes the place of both.
+std::filesystem::path ProgramFolder();
+// Tests point it at a folder of their own; an empty path returns to the default.
+void SetProgramFolder(const std::filesystem::path& folder);
+// The default worked out afresh; programFile empty means this program's file.
+std::filesystem::path DefaultProgramFolder(const std::filesystem::path& programFile = {});
+
+}  // namespace kv

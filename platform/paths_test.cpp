@@ -1,0 +1,129 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, StoredAndNativeForms) {
+  struct Case {
+    std::string stored, native;
+    bool windows;
+  } cases[] = {
+      {"elements\\1\\2.jpg", "elements/1/2.jpg", false},
+      {"C:\\Learn\\all.kno", "C:/Learn/all.kno", true},
+      {"d:relative\\x", "d:relative/x", true},
+      {"\\\\server\\share\\x", "//server/share/x", true},
+      {"\\home\\me\\x.kno", "/home/me/x.kno", false},
+      {"caf\xE9\\na\xEFve.txt", "caf\u00E9/na\u00EFve.txt", false},  // Windows-1252 names
+      {"\u0416\\x", "\u0416/x", false},                                  // UTF-8 names
+      {"1:\\x", "1:/x", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NativePath(c.stored), c.native) << c.stored;
+    EXPECT_EQ(IsWindowsAbsolute(c.stored), c.windows) << c.stored;
+    EXPECT_EQ(StoredPath(c.native), c.stored) << c.native;
+  }
+}
+
+TEST(Paths, FindsExistingFilesWhateverTheirCase) {
+  TTempFolder dir;
+  const fs::path root = dir.Path();
+  for (const char* file : {"Elements/Sub/Photo.JPG", "Caf\u00E9/x.txt", "Dup/a", "dup/b", "ELEMENTS2/c"})
+    TTempFolder::Write(root / file, "x");
+  struct Case {
+    const char* asked;
+    const char* found;
+  } cases[] = {
+      {"Elements/Sub/Photo.JPG", "Elements/Sub/Photo.JPG"},
+      {"ELEMENTS/sub/photo.jpg", "Elements/Sub/Photo.JPG"},
+      {"elements/SUB/new.jpg", "Elements/Sub/new.jpg"},          // a new file in the folders that exist
+      {"elements/Missing/New.txt", "Elements/Missing/New.txt"},  // given as is from the first miss
+      {"CAF\u00C9/X.TXT", "Caf\u00E9/x.txt"},                    // beyond ASCII
+      {"DUP/A", "Dup/a"},                                         // the first in name order
+      {"dup/A", "dup/A"},                                         // the exact name before any other
+      {"elements/./SUB/../sub/PHOTO.jpg", "Elements/./Sub/../Sub/Photo.JPG"},
+      {"Elements2/C", "ELEMENTS2/c"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveCaseInsensitive(root / c.asked), root / c.found) << c.asked;
+
+  EXPECT_EQ(FindExistingPath(StoredPath(root) + "\\ELEMENTS\\SUB\\photo.jpg"), root / "Elements/Sub/Photo.JPG");
+  EXPECT_EQ(FindExistingPath(StoredPath(root) + "\\caf\xC9\\x.txt"), root / "Caf\u00E9/x.txt");
+  EXPECT_EQ(FindExistingPath("C:\\Elements\\x"), fs::path("C:/Elements/x"));
+}
+
+TEST(Paths, PathIsInsideCannotBeEscaped) {
+  TTempFolder dir;
+  const fs::path root = dir.Path();
+  fs::create_directories(root / "registry/sub");
+  fs::create_directories(root / "registry2");
+  fs::create_directory_symlink(root, root / "registry/up");
+  const fs::path registry = root / "registry";
+  struct Case {
+    fs::path path;
+    bool inside;
+  } cases[] = {
+      {registry / "text.rtf", true},
+      {registry / "sub/new/deeper.dat", true},
+      {registry / "sub/../text.rtf", true},
+      {registry, false},
+      {registry / ".", false},
+      {registry / "..", false},
+      {registry / "sub/../../x.kno", false},
+      {root / "registry2/x", false},  // same leading text, another folder
+      {registry / "up/x.kno", false},   // a link that leads out
+      {"/etc/passwd", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PathIsInside(registry, c.path), c.inside) << c.path;
+  EXPECT_TRUE(PathIsInside(registry.string() + "/", registry / "a"));
+  EXPECT_TRUE(PathIsInside(registry / "sub/..", registry / "a"));
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class TEnv {
+ public:
+  TEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+  }
+  ~TEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Paths, ProgramFolder) {
+  TTempFolder dir;
+  const fs::path root = dir.Path();
+  {
+    TEnv folder("KELVANDOR_PROGRAM_FOLDER", std::nullopt);
+    TEnv xdg("XDG_DATA_HOME", (root / "xdg").string());
+    TEnv home("HOME", (root / "home").string());
+    EXPECT_EQ(DefaultProgramFolder(root / "kelvandor"), root);  // beside the program, writable
+    EXPECT_EQ(DefaultProgramFolder("/no such folder/kelvandor"), root / "xdg/kelvandor");
+    EXPECT_TRUE(fs::is_directory(root / "xdg/kelvandor"));
+    {
+      TEnv relative("XDG_DATA_HOME", "relative");  // only absolute values count
+      EXPECT_EQ(DefaultProgramFolder("/no such folder/kelvandor"), root / "home/.local/share/kelvandor");
+    }
+    TEnv set("KELVANDOR_PROGRAM_FOLDER", (root / "set").string());
+    EXPECT_EQ(DefaultProgramFolder(root / "kelvandor"), root / "set");
+  }
+  SetProgramFolder(root / "tests");
+  EXPECT_EQ(ProgramFolder(), root / "tests");
+  SetProgramFolder({});
+  EXPECT_NE(ProgramFolder(), root / "tests");
+  EXPECT_FALSE(ProgramFolder().empty());
+}
+
+}  // namespace
+}  // namespace kv
