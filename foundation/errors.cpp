@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <utility>
 
 #include "foundation/collection_info.h"
@@ -11,6 +10,7 @@
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
 #include "foundation/conversions.h"
+#include "foundation/file_ops.h"
 #include "foundation/text_utils.h"
 #include "platform/ini_file.h"
 
@@ -187,8 +187,7 @@ void ReportBug(const std::string& text) {
 }
 
 bool ReportMissingFile(const std::string& what, const std::string& path) {
-  std::error_code ec;
-  bool missing = !std::filesystem::is_regular_file(path, ec);
+  const bool missing = !FileExistsPlain(path);
   if (missing) ShowError("Cannot find " + what + " file:" + kLineBreak + path);
   UpdateAboutBox();
   return missing;

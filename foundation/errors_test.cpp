@@ -6,6 +6,7 @@
 
 #include "foundation/progress_box.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "testing/fake_services.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
@@ -51,6 +52,38 @@ TEST(ErrorRouting, WithoutProgressOrReportTheBoxShowsAndTheSplashIsRepainted) {
   EXPECT_EQ(box.Shown()[0].Text, "Cannot open file\r\ndenied");
   EXPECT_EQ(box.Shown()[1].Kind, TMsgKind::Information);
   EXPECT_EQ(shell.AboutBoxUpdates, 2);
+}
+
+TEST(ErrorRouting, ReportFileTakesMessagesWhenNoProgressBoxIsOpen) {
+  TTempFolder tmp;
+  TScriptedMessageBox box;
+  TFakeShell shell;
+  TFakeCollection collection(tmp / "all");
+  ASSERT_TRUE(OpenReportFile("check", false));
+  ShowError("Cannot read element #5");
+  ShowInformation("Checked 10 elements");
+  ShowErrorWithLink("Cannot play", "http://example.org");
+  ShowFatalError("Cannot go on");  // reported only: no question, no halt
+  DebugMode = true;
+  ReportBug("odd");
+  DebugMode = false;
+  CloseReportFile(false);
+  EXPECT_TRUE(box.Shown().empty());
+  EXPECT_EQ(shell.HaltRequests(), 0);
+  EXPECT_EQ(TTempFolder::Read(tmp.Path() / "all/reports/check.txt"),
+            "Cannot read element #5\r\nChecked 10 elements\r\nCannot play\r\nCannot go on\r\n"
+            "Bug: odd\r\n" + std::string(60, '_') + "\r\n");
+}
+
+TEST(ErrorRouting, ReportFlagWithoutAFileStillReachesTheBox) {
+  // A report write that fails reports again: that report must not loop back
+  // into the report file.
+  TScriptedMessageBox box;
+  ReportToFile = true;
+  ShowError("Cannot sort");
+  ReportToFile = false;
+  EXPECT_EQ(box.Errors(),
+            std::vector<std::string>{"Cannot sort\r\nWarning! Error not stored in report file"});
 }
 
 TEST(ErrorRouting, LinkAndPositionedBoxesIgnoreTheProgressBox) {
@@ -181,11 +214,18 @@ TEST_F(FatalError, RecordWithoutCollectionAndReadOnlySettingsIsNotCleared) {
   }
 }
 
-TEST_F(FatalError, WithReportFileTheTextIsOnlyReported) {
-  ReportToFile = true;
-  ShowFatalError("Cannot go on");  // no question may be asked
-  ReportToFile = false;
-  EXPECT_EQ(shell.HaltRequests(), 0);
+
+TEST(FatalErrorHeadless, RecordGoesUnderTheProgramFolderAndTheHaltUnwinds) {
+  TTempFolder tmp;
+  SetProgramFolder(tmp.Path());
+  TScriptedMessageBox box;
+  box.Answer(mrNo);
+  EXPECT_THROW(ShowFatalError("Cannot commit"), THaltRequest);
+  TIniFile ini(tmp / "bin/kelvandor.ini");
+  EXPECT_TRUE(ini.ReadBool("Termination", "Error", false));
+  EXPECT_EQ(ini.ReadString("Termination", "Message", ""), "Cannot commit");
+  EXPECT_FALSE(ini.ValueExists("Termination", "Collection"));  // none was open
+  SetProgramFolder({});
 }
 
 // --- Number and range input ---

@@ -14,7 +14,6 @@ QWidget* LastActiveForm = nullptr;
 int AvgCharWidth = 0;
 int LineHeight = 0;
 int ChoiceX = -1, ChoiceY = -1;
-std::vector<std::string>* ExcludedFolders = nullptr;
 bool RemoveFormatting = true;
 std::string RtfFilterOptions = "TWBASHrd";
 uint8_t SkipPasswordOnce = 0;
