@@ -87,6 +87,7 @@ bool AnsiFormOf(char16_t c, char& out) {
   return true;
 }
 }  // namespace
+// IsValidUtf8 is defined with the code-page conversions (platform/codepage.cpp).
 
 // ---- Trimming, tokens and splitting ---------------------------------------
 
