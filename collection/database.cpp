@@ -305,7 +305,7 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
     if (fs::exists(base, ec) && !fs::is_directory(base, ec) && !fs::remove(base, ec)) return false;
     const std::string keep = CollectionPath;
     CollectionPath = base;
-    bool ok = WriteOptimizationRecord();
+    bool ok = WriteOptimizationRecord(true);
     CollectionPath = keep;
     return ok;
   } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // The .kno record: reading with its size and date checks, the upgrade
 // decision, writing, and the optimization record beside it.
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,34 +212,58 @@ void TDatabase::ResetAverageRepetitionTime() {
 
 bool TDatabase::ReadOptimizationRecord() {
   const std::string file = CollectionFile("info\\kv8opt.dat");
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // A collection without the file learns from the start values.
+  try {
+    // Reading needs no write access: a read-only file is read as it is and
+    // keeps its attribute.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno != ENOENT) throw std::runtime_error("Cannot open " + file);
+      if (DataRecord.FormatVersion > 5) {
+        ShowError("Cannot find optimization file\r\n" + file);
+        AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+      }
+      return true;
+    }
+    // A short file is read as far as it goes over the start values.
     AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+    ssize_t n = ::pread(fd, OptimizationData.data(), OptimizationData.size(), 0);
+    ::close(fd);
+    if (n < 0) throw std::runtime_error("Cannot read " + file);
+    CheckOptimizationRecordSize(n);
     return true;
-  }
-  ssize_t n = ::pread(fd, OptimizationData.data(), OptimizationData.size(), 0);
-  ::close(fd);
-  if (n != static_cast<ssize_t>(OptimizationData.size())) {
-    ShowError("Cannot read optimization record\r\n" + file + "\r\nExpected=" + Num(OptimizationData.size()) +
-              "\r\nFound=" + Num(n < 0 ? 0 : n));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot read the optimization record", e);
     return false;
   }
-  return true;
 }
 
-bool TDatabase::WriteOptimizationRecord() {
+void TDatabase::CheckOptimizationRecordSize(int64_t bytesRead) {
+  if (DataRecord.FormatVersion == CurrentFormatVersion && bytesRead != static_cast<int64_t>(OptimizationDataSize))
+    ShowError("Wrong size of the optimization record\r\nExpected=" + Num(OptimizationDataSize) +
+              "\r\nFound=" + Num(bytesRead));
+}
+
+bool TDatabase::WriteOptimizationRecord(bool create) {
+  if (IsReadOnly()) return true;
   const std::string file = CollectionFile("info\\kv8opt.dat");
-  try {
+  if (create) {
     std::error_code ec;
     fs::create_directories(fs::path(file).parent_path(), ec);
+    if (!fs::is_directory(fs::path(file).parent_path())) {
+      ShowError("Cannot write to optimization record\r\n" + file);
+      return false;
+    }
+  } else if (!fs::exists(file)) {
+    ShowInformation("Warning! Cannot find optimization file " + file);
+  }
+  try {
     // Whole-file replacement through a temporary file, so that a crash never
     // leaves half a record.
     const std::string temp = file + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw std::runtime_error("Cannot create " + temp);
     ssize_t n = ::write(fd, OptimizationData.data(), OptimizationData.size());
-    bool ok = n == static_cast<ssize_t>(OptimizationData.size()) && ::fsync(fd) == 0;
+    bool ok = n == static_cast<ssize_t>(OptimizationData.size());
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
       ::unlink(temp.c_str());
@@ -246,9 +271,18 @@ bool TDatabase::WriteOptimizationRecord() {
     }
     return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write optimization record", e);
+    // A failed write is a failure for the caller, never a success.
+    ShowExceptionError("Cannot write the optimization record\r\n" + file, e);
     return false;
   }
+}
+
+void TDatabase::ResetOptimizationRecord() {
+  if (IsReadOnly()) return;
+  AlgorithmServicesSeam->FreeOptimizationRecord();
+  AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+  AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+  WriteKnoFile(true);
 }
 
 }  // namespace kv
