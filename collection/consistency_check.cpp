@@ -215,10 +215,12 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
         }
       }
       const std::filesystem::path infoFolder = db.GetInfoFolder();
+      if (options.Retention) {
       CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), ret,
                        options.ExactRetention, faults);
       CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), back,
                        options.ExactRetention, faults);
+      }
     }
   } catch (const std::exception& e) {
     faults.push_back(std::string("Cannot check the collection: ") + e.what());

@@ -14,6 +14,8 @@ class TDatabase;
 struct TConsistencyOptions {
   // Compare the element records with their repetition histories.
   bool History = true;
+  // Compare the retention records with the histories.
+  bool Retention = true;
   // Retention counters may exceed what the live histories explain (deleted
   // elements release their history but stay counted). Exact asks for
   // equality, for a collection whose histories were never released and

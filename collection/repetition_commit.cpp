@@ -90,7 +90,9 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
     data.Grade = grade;
     SchedulingServicesSeam->GetRepetitionData(data);
     if (!PluginPath.empty()) {
-      SchedulingServicesSeam->PlugInRepetition(element, grade, &data.NewInterval, false);
+      int32_t interval = data.NewInterval;
+      SchedulingServicesSeam->PlugInRepetition(element, grade, &interval, false);
+      data.NewInterval = interval;
       SchedulingServicesSeam->AdjustOptimizationDataForPlugIn(data);
     }
     ContentsSeam->ParamsShowRepetitionResults(data);
@@ -113,7 +115,9 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
       return;
     }
     if (!PluginPath.empty()) {
-      SchedulingServicesSeam->PlugInRepetition(element, data.Grade, &data.NewInterval, true);
+      int32_t interval = data.NewInterval;
+      SchedulingServicesSeam->PlugInRepetition(element, data.Grade, &interval, true);
+      data.NewInterval = interval;
       SchedulingServicesSeam->AdjustOptimizationDataForPlugIn(data);
     }
     if (silent) data.Grade = NoGrade;
@@ -125,12 +129,14 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     StoredDay(data.Today);
     Word(data.UsedInterval, "Used interval");
     if (before.ElementType == etItem) Thousandths(data.NewAFactor, "A-Factor");
-    Thousandths(std::min(data.NewUFactor, 60.0), "U-Factor");
+    Thousandths(std::min(double{data.NewUFactor}, 60.0), "U-Factor");
     if (!(data.NewAFactor > 0) || !std::isfinite(data.ExpectedFI)) throw std::range_error("Factors out of range");
 
-    SchedulingServicesSeam->RecordRepetition(element, data.NewRepetitions, data.NewLapses, silent,
-                                             data.HistoryHead, data.UFactor, data.ExpectedFI, data.NewAFactor,
-                                             data.Grade, data.Today, static_cast<uint16_t>(data.UsedInterval));
+    int32_t head = data.HistoryHead;  // the record is packed: no references into it
+    SchedulingServicesSeam->RecordRepetition(element, data.NewRepetitions, data.NewLapses, silent, head,
+                                             data.UFactor, data.ExpectedFI, data.NewAFactor, data.Grade, data.Today,
+                                             static_cast<uint16_t>(data.UsedInterval));
+    data.HistoryHead = head;
     if (data.Repetitions == 0 && PendingQueue && PendingQueue->Contains(element)) {
       PendingQueue->Remove(element);
       RemoveFromSubsetLearning(element, etItem);
@@ -163,7 +169,7 @@ void TDatabase::SetOptimizationData(int32_t element, const TRepetitionData& data
     r.LastRepetition = StoredDay(data.LastRepetition);
     r.Lapses = data.Lapses;
     if (r.ElementType == etItem) r.AFactor = Thousandths(data.AFactor, "A-Factor");
-    r.UFactor = Thousandths(std::min(data.UFactor, 60.0), "U-Factor");
+    r.UFactor = Thousandths(std::min(double{data.UFactor}, 60.0), "U-Factor");
     r.Status = esMemorized;
     r.Postpones = 0;
     r.HistoryHead = data.HistoryHead;
