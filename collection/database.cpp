@@ -531,6 +531,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
     DrillRandomized = false;
+    CountOutstanding(OutstandingItems, OutstandingTopics);
     StartUpOpen = false;
     ArrangingFolders = false;
     CollectionInfoSeam.Install(info_.get());

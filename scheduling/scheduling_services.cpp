@@ -74,7 +74,9 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
   }
 
   // ---- the open collection ----
-  bool CollectionOpen() override { return Database && Database->CollectionOpen; }
+  // The retention rebuild is the last step of opening, before the open flag
+  // is set; the held .kno file marks a collection being opened.
+  bool CollectionOpen() override { return Database && (Database->CollectionOpen || Database->KnoFile >= 0); }
   std::filesystem::path CollectionFolder() override { return Db().CollectionPath; }
   bool ReadOnly() override { return Db().IsReadOnly(); }
   bool RepairRunning() override { return kv::RepairRunning; }
@@ -97,7 +99,8 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
 
  private:
   static TDatabase& Db() {
-    if (!Database || !Database->CollectionOpen) throw std::runtime_error("No collection is open");
+    if (!Database || (!Database->CollectionOpen && Database->KnoFile < 0))
+      throw std::runtime_error("No collection is open");
     return *Database;
   }
   TOptimizationRecord committed_{};
