@@ -1,8 +1,10 @@
 #pragma once
 // What the foundation needs to know of the open collection (the collection
 // object lives higher up and installs itself here while a collection is open).
+#include <cstdint>
 #include <string>
 
+#include "foundation/collection_access.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -18,5 +20,8 @@ class ICollectionInfo {
 
 // Without an installed collection object no collection is open.
 extern TSeam<ICollectionInfo> CollectionInfoSeam;
+
+// The access mode of the open collection (CollectionAccess) is declared in
+// foundation/collection_access.h.
 
 }  // namespace kv

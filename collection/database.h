@@ -1,0 +1,228 @@
+#pragma once
+// The collection object: the one object through which the program reaches the
+// open collection (its .kno record, element records, knowledge tree, queues,
+// registries and settings).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collection/contents_record.h"
+#include "collection/data_record.h"
+#include "collection/item_info.h"
+#include "collection/registry_services.h"
+#include "collection/typed_file.h"
+#include "foundation/codecs.h"
+#include "foundation/collection_access.h"
+#include "foundation/queue.h"
+#include "platform/ini_file.h"
+
+namespace kv {
+
+// Globals of the open collection.
+// Hours after midnight during which the previous learning day continues.
+extern uint8_t MidnightShift;
+extern bool FutureStatisticsConfirmed;
+
+// Modes of AddHierarchyElement.
+enum TLinkMode : int { lmLastChild = 0, lmAfterLastSibling = 1, lmPrevSibling = 2 };
+// Modes of MoveElement.
+enum TMoveMode : int { mmLastChild = 0, mmBefore = 1 };
+
+inline constexpr int MaxCollectionPathLength = 250;
+inline constexpr const char* DefaultCollectionName = "ABC of Kelvandor 2004";
+
+class TDatabase {
+ public:
+  TDatabase();
+  virtual ~TDatabase();
+  TDatabase(const TDatabase&) = delete;
+  TDatabase& operator=(const TDatabase&) = delete;
+
+  // How a collection problem found during a long check is reported.
+  virtual void ReportError(const std::string& text);
+
+  // ---- fields, in the design's order --------------------------------------
+  int KnoFile = -1;  // the open .kno file (holds the lock); -1 when none
+  bool CollectionOpen = false;
+  bool StartUpOpen = false;
+  bool DrillRandomized = false;
+  bool OlderStructure = false;
+  int32_t OutstandingItems = 0;
+  int32_t OutstandingTopics = 0;
+  std::string CollectionName;
+  std::string CollectionPath;  // folder of the .kno file + CollectionName
+  std::string SecondaryStoragePath;
+  std::string PluginPath;
+  std::string ReplaceFilterPath;
+  std::string CDLabel;
+  std::string TranslationLanguage = "None";
+  std::string PhoneticLanguage = "NONE";
+  std::string LastFolders[13];
+  std::string ReportPath;
+  std::string PhoneticFontName;
+  std::string TranslationFontName;
+  uint8_t TranslationFontCharset = 1;
+  std::unique_ptr<TIniFile> CollectionIni;
+  std::unique_ptr<TQueue> PendingQueue;
+  std::unique_ptr<TQueue> FinalDrillQueue;
+  TDataRecord DataRecord{};
+  std::vector<uint8_t> OptimizationData;
+  std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
+      ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
+      TranslationRegistry;
+  std::unique_ptr<ITwinRegistries> PhoneticRegistries;
+  std::unique_ptr<IRegistry> CategoryRegistry, TasklistRegistry;
+  TTypedFile ContentsFile{ContentsRecordSize};
+  TTypedFile ElementInfoFile{ItemInfoSize};
+  int32_t TodayCache = 0;
+  bool ElementInfoOpen = false;
+  bool ContentsOpen = false;
+  bool ArrangingFolders = false;
+  uint32_t OptimizationDataSize = 0;
+
+  // ---- collection folder ---------------------------------------------------
+  std::string KnoPath() const { return CollectionPath + ".Kno"; }
+  // A file or folder below the collection folder, given with backslashes as
+  // the design names it ("info\\elinfo.dat"); found whatever its case.
+  std::string CollectionFile(const std::string& relative) const;
+  std::string GetInfoFolder() const;
+  bool GetTempFolder(std::string& folder) const;
+  bool GetReportsFolder(std::string& folder) const;
+  bool GetSubsetsFolder(std::string& folder) const;
+  uint64_t GetCollectionSize() const;
+  // True while nothing may be written: read-only access or files on a medium
+  // this process cannot write.
+  bool IsReadOnly() const;
+
+  // ---- life cycle ------------------------------------------------------------
+  void ResetFileFlags();
+  void OpenCollection(std::string& path, bool verifyFiles);
+  bool VerifyCollectionPath(std::string& path, bool verifyFiles);
+  bool CreateAbsent(std::string& path, bool ask, bool& created);
+  bool ConfirmCollectionPath(std::string& path);
+  bool GuessCollectionPath(std::string& path);
+  bool CreateKnoFile(const std::string& path);
+  bool VerifyCollectionFiles(const std::string& path);
+  void EnsureCollectionFiles();
+  void CreateRegistries();
+  void FreeRegistries();
+  IRegistry* GetRegistry(int kind);
+  void UpdateApplicationTitle();
+  void CloseCollection();
+  void CloseKnoFile();
+  void InstallCollectionFonts();
+
+  // ---- the .kno record -------------------------------------------------------
+  void InitDataRecord();
+  bool ReadKnoFile(const std::string& path);
+  bool CheckDataRecordSize(int64_t bytesRead);
+  bool UpgradeOldFormat();
+  bool ConfirmUpgradeBackup();
+  void WriteKnoFile(bool withOptimizationRecord);
+  bool IsKnoFileReadOnly() const;
+  void ResetMeasuredForgettingIndex();
+  void ResetAverageRepetitionTime();
+  void SetFirstDay();
+  bool ReadOptimizationRecord();
+  bool WriteOptimizationRecord();
+
+  // ---- learning days -----------------------------------------------------------
+  int32_t GetToday();
+  int32_t WordDate(TDateTime x);
+  TDateTime DayToDate(int32_t day);
+
+  // ---- element records ---------------------------------------------------------
+  void OpenElementInfoFile(bool& openedHere);
+  void CloseElementInfoFile(bool openedHere);
+  TItemInfo GetItemInfo(int32_t element);
+  void SetItemInfo(int32_t element, const TItemInfo& info);
+  void CreateElementInfoFile();
+  int32_t GetElementCount();
+  void InitItemInfo(TItemInfo& info, TElementType type);
+  uint8_t GetStatus(int32_t element);
+  bool HasStatus(int32_t element, TElementStatus status) { return GetStatus(element) == status; }
+  bool IsDeleted(int32_t element);
+  bool IsDismissed(int32_t element) { return HasStatus(element, esDismissed); }
+  bool IsPending(int32_t element) { return HasStatus(element, esPending); }
+  bool IsMemorized(int32_t element) { return HasStatus(element, esMemorized); }
+  uint8_t GetElementType(int32_t element);
+  bool HasType(int32_t element, TElementType type);
+  bool IsTopic(int32_t element) { return HasType(element, etTopic); }
+  bool IsItem(int32_t element) { return HasType(element, etItem); }
+  bool IsTask(int32_t element) { return HasType(element, etTask); }
+  bool IsValidElement(int32_t element);
+  void SetItemStatus(int32_t element, TElementStatus status);
+  void SetStatusDismissed(int32_t element) { SetItemStatus(element, esDismissed); }
+  void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
+  double GetAFactor(int32_t element);
+  static double TopicDelayRatio(const TItemInfo& info);
+  int32_t GetTitle(int32_t element);
+  void SetTitle(int32_t element, int32_t member);
+  std::string GetTitleText(int32_t element);
+  int32_t SetTitleText(int32_t element, const std::string& text);
+  void AddComment(int32_t element, const std::string& text);
+  std::string GetDefaultTitle(int32_t element, const std::string& text);
+  std::string ElementCaption(int32_t element);
+  // Appends a new element record (the record of a new element of the type)
+  // and returns its number. Reuse of deleted numbers belongs to element
+  // creation.
+  int32_t AppendElementRecord(TElementType type);
+
+  // ---- knowledge tree ------------------------------------------------------------
+  void OpenContentsFile(bool& openedHere);
+  void CloseContentsFile(bool openedHere);
+  void CreateContentsFile();
+  static void ClearContentsRecord(TContentsRecord& record);
+  TContentsRecord GetContentsRecord(int32_t element);
+  void SetContentsRecord(int32_t element, const TContentsRecord& record);
+  void AddHierarchyElement(int32_t element, int32_t reference, int mode);
+  void UpdateHierarchyCounts(int32_t element, int32_t delta);
+  void DeleteHierarchyElement(int32_t element);
+  bool MoveElement(int32_t a, int32_t b, int mode);
+  int32_t GetParent(int32_t element);
+  int32_t GetFirstChild(int32_t element);
+  int32_t GetLastChild(int32_t element);
+  int32_t GetNextSibling(int32_t element);
+  int32_t GetPrevSibling(int32_t element);
+  bool HasChildren(int32_t element);
+  int32_t GetDescendantCount(int32_t element);
+  int32_t GetChildrenCount(int32_t element);
+  int32_t GetNextInTree(int32_t element);
+  int32_t GetPrevInTree(int32_t element);
+  int32_t GetLastDescendant(int32_t element);
+  int32_t GetNextTypedElement(int32_t element, TElementType type);
+  int32_t GetPrevTypedElement(int32_t element, TElementType type);
+  int32_t GetNextTopic(int32_t element) { return GetNextTypedElement(element, etTopic); }
+  int32_t GetPrevTopic(int32_t element) { return GetPrevTypedElement(element, etTopic); }
+  bool IsDescendant(int32_t a, int32_t b);
+  void GetPathList(int32_t element, std::vector<int32_t>& path);
+  int32_t GetCommonParent(int32_t a, int32_t b);
+  void CollectChildren(int32_t element, std::vector<int32_t>& children);
+  bool CollectDescendants(int32_t element, std::vector<int32_t>& elements);
+  // Calls visit for the element and its subtree in tree order; stops early
+  // when visit returns false. False on a damaged tree (reported).
+  bool WalkBranch(int32_t element, const std::function<bool(int32_t)>& visit);
+
+ protected:
+  // Raises when the element number lies outside the tree file.
+  void CheckTreeElement(int32_t element);
+  bool ReadOnlyMedium() const;
+
+ private:
+  class TInfoAdapter;
+  std::unique_ptr<TInfoAdapter> info_;
+  bool plugInLoaded_ = false;
+  bool replaceOptimizationRecord_ = false;
+  int32_t Successor(int32_t element, int64_t& steps);
+  int32_t LastDescendantOf(int32_t element, int64_t& steps);
+  void LoadCollectionSettings();
+  void WriteCollectionSettings();
+  void LoadApprovedPlugIn();
+};
+
+// The one collection object of the run.
+extern TDatabase* Database;
+
+}  // namespace kv

@@ -1,0 +1,330 @@
+// Element records of info/elinfo.dat.
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "collection/database_services.h"
+#include "collection/file_guard.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+const char* ElementTypeName(uint8_t type) {
+  switch (type) {
+    case etTopic: return "Topic";
+    case etItem: return "Item";
+    case etTask: return "Task";
+    default: return "Neutral";
+  }
+}
+
+bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+// A title as one line: trimmed, line feeds as ".. ", no carriage returns, at
+// most 90 characters.
+std::string OneLineTitle(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrBreak(text[b])) ++b;
+  while (e > b && IsBlankOrBreak(text[e - 1])) --e;
+  std::string out;
+  for (size_t i = b; i < e; ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') out += ".. ";
+    else out += text[i];
+  }
+  if (out.size() > 90) out.resize(90);
+  return out;
+}
+}  // namespace
+
+void TDatabase::OpenElementInfoFile(bool& openedHere) {
+  openedHere = false;
+  if (ElementInfoOpen) return;
+  try {
+    ElementInfoFile.Open(CollectionFile("info\\elinfo.dat"));
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot open elinfo.dat", e);
+    throw;
+  }
+  ElementInfoOpen = true;
+  openedHere = true;
+}
+
+void TDatabase::CloseElementInfoFile(bool openedHere) {
+  if (!openedHere || !ElementInfoOpen) return;
+  ElementInfoOpen = false;
+  try {
+    ElementInfoFile.Close();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot close elinfo.dat", e);
+  }
+}
+
+TItemInfo TDatabase::GetItemInfo(int32_t n) {
+  try {
+    TElementInfoGuard guard(*this);
+    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    // Learning days are renumbered until the first memorization.
+    if (DataRecord.MemorizedElements == 0 && r.Status != esMemorized) r.LastRepetition = 0;
+    return r;
+  } catch (const std::exception& e) {
+    TItemInfo r;
+    InitItemInfo(r, etItem);
+    r.Status = esDeleted;
+    int64_t count = 0;
+    try {
+      count = ElementInfoOpen ? ElementInfoFile.RecordCount()
+                              : RecordCountOfFile(CollectionFile("info\\elinfo.dat"), ItemInfoSize);
+    } catch (...) {
+    }
+    ShowFatalError("Cannot read data for element #" + Num(n) + "\r\nRecords accessible=" + Num(count), e);
+    return r;
+  }
+}
+
+void TDatabase::SetItemInfo(int32_t n, const TItemInfo& info) {
+  try {
+    TElementInfoGuard guard(*this);
+    if (n < 1 || n > ElementInfoFile.RecordCount() + 1) throw std::runtime_error("No element #" + Num(n));
+    ElementInfoFile.Write(n - 1, &info);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write item information", e);
+  }
+}
+
+void TDatabase::CreateElementInfoFile() {
+  std::error_code ec;
+  std::filesystem::create_directories(GetInfoFolder(), ec);
+  if (!std::filesystem::is_directory(GetInfoFolder())) return;
+  try {
+    TTypedFile f(ItemInfoSize);
+    f.Create(CollectionFile("info\\elinfo.dat"));
+    TItemInfo root;
+    InitItemInfo(root, etTopic);
+    root.Status = esDismissed;
+    root.Ordinal = DoubleToReal48(0);
+    f.Write(0, &root);
+    f.Close();
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot create item information file elinfo.dat", e);
+  }
+}
+
+int32_t TDatabase::GetElementCount() {
+  try {
+    if (ElementInfoOpen) return static_cast<int32_t>(ElementInfoFile.RecordCount());
+    return static_cast<int32_t>(RecordCountOfFile(CollectionFile("info\\elinfo.dat"), ItemInfoSize));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot size elinfo.dat file", e);
+    return 0;
+  }
+}
+
+void TDatabase::InitItemInfo(TItemInfo& info, TElementType type) {
+  info = TItemInfo{};
+  info.ElementType = type;
+  info.Status = esPending;
+  info.FirstGrade = NoGrade;
+  info.Ordinal = DoubleToReal48(DataRecord.TotalElements);
+  info.ComponentPosition = -1;
+  info.AFactor = type == etTopic ? 1150 : 3000;
+  info.ForgettingIndex = DataRecord.DefaultForgettingIndex;
+}
+
+int32_t TDatabase::AppendElementRecord(TElementType type) {
+  TElementInfoGuard guard(*this);
+  TItemInfo r;
+  InitItemInfo(r, type);
+  int32_t n = static_cast<int32_t>(ElementInfoFile.RecordCount()) + 1;
+  ElementInfoFile.Write(n - 1, &r);
+  return n;
+}
+
+uint8_t TDatabase::GetStatus(int32_t n) {
+  try {
+    return GetItemInfo(n).Status;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access status data for " + ElementCaption(n), e);
+    return esPending;
+  }
+}
+
+bool TDatabase::IsDeleted(int32_t n) { return n == 0 || GetStatus(n) == esDeleted; }
+
+uint8_t TDatabase::GetElementType(int32_t n) {
+  if (n == 0) return etNeutral;
+  try {
+    return GetItemInfo(n).ElementType;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access status data for " + ElementCaption(n), e);
+    return etNeutral;
+  }
+}
+
+bool TDatabase::HasType(int32_t n, TElementType type) {
+  try {
+    return GetItemInfo(n).ElementType == type;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access type data for " + ElementCaption(n), e);
+    return false;
+  }
+}
+
+bool TDatabase::IsValidElement(int32_t n) {
+  if (n == 1) return true;
+  return n > 0 && n <= GetElementCount() && !IsDeleted(n);
+}
+
+void TDatabase::SetItemStatus(int32_t n, TElementStatus status) {
+  try {
+    TElementInfoGuard guard(*this);
+    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    r.Status = status;
+    ElementInfoFile.Write(n - 1, &r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write item status at #" + Num(n), e);
+  }
+}
+
+double TDatabase::GetAFactor(int32_t n) { return GetItemInfo(n).AFactor / 1000.0; }
+
+double TDatabase::TopicDelayRatio(const TItemInfo& info) {
+  return info.AFactor == 0 ? 0.0 : (static_cast<double>(info.UFactor) / info.AFactor) / 20.0;
+}
+
+int32_t TDatabase::GetTitle(int32_t n) {
+  if (n == 0) {
+    ShowError("ElementNo=0 at GetTitle");
+    return 0;
+  }
+  try {
+    TItemInfo r = GetItemInfo(n);
+    return r.Status == esDeleted ? -1 : r.Title;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading title for " + ElementCaption(n), e);
+    return 0;
+  }
+}
+
+void TDatabase::SetTitle(int32_t n, int32_t member) {
+  if (n == 0) {
+    ShowError("ElementNo=0 at SetTitle");
+    return;
+  }
+  try {
+    TElementInfoGuard guard(*this);
+    TItemInfo r = GetItemInfo(n);
+    if (r.Status == esDeleted || r.Title == member) return;
+    int32_t user = n, old = r.Title;
+    if (TextRegistry) TextRegistry->AddMemberUser(member, n);
+    if (old > 0 && TextRegistry) TextRegistry->RemoveMemberUser(old, user);
+    r.Title = member;
+    SetItemInfo(n, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error writing title for " + ElementCaption(n), e);
+  }
+}
+
+std::string TDatabase::GetDefaultTitle(int32_t n, const std::string& text) {
+  return n == 1 ? CollectionName : "#" + Num(n) + " (" + text + ")";
+}
+
+std::string TDatabase::GetTitleText(int32_t n) {
+  if (n == 0) {
+    ShowError("ElementNo=0 at GetTitle");
+    return {};
+  }
+  try {
+    TItemInfo r = GetItemInfo(n);
+    if (r.Status == esDeleted || r.Title == -1) return "... (deleted) ...";
+    if (r.Title > 0) {
+      int32_t pos = r.Title;
+      std::string name;
+      if (!TextRegistry) throw std::runtime_error("No text registry");
+      TextRegistry->GetMemberName(pos, name);
+      return OneLineTitle(name);
+    }
+    std::string title = GetDefaultTitle(n, ElementTypeName(r.ElementType));
+    // The root takes the collection's name as its title, unless nothing may
+    // be written.
+    if (n == 1 && !IsReadOnly() && TextRegistry) SetTitleText(1, title);
+    return title;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading title for element #" + Num(n), e);
+    return {};
+  }
+}
+
+int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
+  try {
+    TElementInfoGuard guard(*this);
+    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    const std::string title = OneLineTitle(text);
+    if (!TextRegistry) throw std::runtime_error("No text registry");
+    int32_t member = TextRegistry->AddMember(title);
+    if (member != r.Title) {
+      int32_t user = n, old = r.Title;
+      if (old > 0) TextRegistry->RemoveMemberUser(old, user);
+      r.Title = member;
+      if (member > 0) TextRegistry->AddMemberUser(member, n);
+    }
+    ElementInfoFile.Write(n - 1, &r);
+    return r.Title;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set element title " + Num(n), e);
+    return 0;
+  }
+}
+
+void TDatabase::AddComment(int32_t n, const std::string& text) {
+  try {
+    TElementInfoGuard guard(*this);
+    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    if (!CommentRegistry) throw std::runtime_error("No comment registry");
+    IRegistry& comments = *CommentRegistry;
+    std::string old;
+    int32_t pos = r.Comment;
+    if (pos > 0) comments.GetMemberName(pos, old);
+    if (!old.empty() && old.find(text) != std::string::npos) return;
+    if (old.size() + text.size() >= 256)
+      ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
+    std::string comment = old.empty() ? text : old + "\r\n" + text;
+    if (r.Comment > 0) {
+      comments.RenameMember(r.Comment, comment, false);
+      comments.AddMemberUser(r.Comment, n);
+    } else {
+      r.Comment = comments.AddMember(comment);
+      if (r.Comment > 0) comments.AddMemberUser(r.Comment, n);
+    }
+    ElementInfoFile.Write(n - 1, &r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
+  }
+}
+
+std::string TDatabase::ElementCaption(int32_t n) {
+  std::string caption = "Element #" + Num(n);
+  try {
+    if (n >= 1 && n <= GetElementCount()) {
+      std::string full = std::string(ElementTypeName(GetElementType(n))) + " #" + Num(n) + ": " + GetTitleText(n);
+      size_t b = 0, e = full.size();
+      while (b < e && IsBlankOrBreak(full[b])) ++b;
+      while (e > b && IsBlankOrBreak(full[e - 1])) --e;
+      caption.clear();
+      for (size_t i = b; i < e; ++i) {
+        if (full[i] == '\r') caption += '|';
+        else if (full[i] != '\n') caption += full[i];
+      }
+    }
+  } catch (...) {
+    ShowError("Cannot access element #" + Num(n));
+  }
+  return caption;
+}
+
+}  // namespace kv

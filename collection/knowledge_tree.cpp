@@ -1,0 +1,538 @@
+// The knowledge tree of info/contents.dat: linking, unlinking, moving and
+// walking. Every walk is bounded by the number of records, so damaged links
+// (a cycle) end in an error instead of an endless loop.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "collection/file_guard.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+std::string WithText(const std::string& text, const std::exception& e) { return text + "\r\n" + e.what(); }
+
+[[noreturn]] void CycleError(int32_t element) {
+  throw std::runtime_error("Cycle in the knowledge tree links at #" + Num(element));
+}
+}  // namespace
+
+void TDatabase::OpenContentsFile(bool& openedHere) {
+  openedHere = false;
+  if (ContentsOpen) return;
+  try {
+    ContentsFile.Open(CollectionFile("info\\contents.dat"));
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot open contents.dat file", e);
+    throw;
+  }
+  ContentsOpen = true;
+  openedHere = true;
+}
+
+void TDatabase::CloseContentsFile(bool openedHere) {
+  if (!openedHere || !ContentsOpen) return;
+  ContentsOpen = false;
+  try {
+    ContentsFile.Close();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot close hierarchy file", e);
+  }
+}
+
+void TDatabase::CreateContentsFile() {
+  try {
+    std::filesystem::create_directories(GetInfoFolder());
+    TTypedFile f(ContentsRecordSize);
+    f.Create(CollectionFile("info\\contents.dat"));
+    TContentsRecord root;
+    ClearContentsRecord(root);
+    f.Write(0, &root);
+    f.Close();
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot create contents.dat file", e);
+  }
+}
+
+void TDatabase::ClearContentsRecord(TContentsRecord& record) { record = TContentsRecord{}; }
+
+void TDatabase::CheckTreeElement(int32_t element) {
+  if (element < 1 || element > ContentsFile.RecordCount())
+    throw std::runtime_error("Element #" + Num(element) + " lies outside contents.dat (" +
+                             Num(ContentsFile.RecordCount()) + " records)");
+}
+
+TContentsRecord TDatabase::GetContentsRecord(int32_t element) {
+  TContentsGuard guard(*this);
+  CheckTreeElement(element);
+  return ContentsFile.Get<TContentsRecord>(element - 1);
+}
+
+void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record) {
+  TContentsGuard guard(*this);
+  // A new element's record may extend the file by one.
+  if (element != ContentsFile.RecordCount() + 1) CheckTreeElement(element);
+  ContentsFile.Write(element - 1, &record);
+}
+
+void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
+  try {
+    TContentsGuard guard(*this);
+    TContentsRecord r = GetContentsRecord(element);
+    if (delta > 0) ++r.ChildCount;
+    if (delta < 0) --r.ChildCount;
+    r.DescendantCount += delta;
+    SetContentsRecord(element, r);
+    int64_t steps = 0;
+    for (int32_t p = r.Parent; p != 0;) {
+      if (++steps > ContentsFile.RecordCount()) CycleError(p);
+      TContentsRecord rp = GetContentsRecord(p);
+      rp.DescendantCount += delta;
+      SetContentsRecord(p, rp);
+      p = rp.Parent;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set hierarchy element count at " + ElementCaption(element), e);
+    throw;
+  }
+}
+
+void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
+  try {
+    TContentsGuard guard(*this);
+    TContentsRecord rn;
+    ClearContentsRecord(rn);
+    if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
+    switch (mode) {
+      case lmLastChild: {
+        TContentsRecord rx = GetContentsRecord(x);
+        int32_t l = rx.LastChild;
+        rx.LastChild = n;
+        if (rx.FirstChild == 0) rx.FirstChild = n;
+        SetContentsRecord(x, rx);
+        UpdateHierarchyCounts(x, 1);
+        if (l != 0) {
+          TContentsRecord rl = GetContentsRecord(l);
+          rl.NextSibling = n;
+          SetContentsRecord(l, rl);
+        }
+        rn.Parent = x;
+        rn.PrevSibling = l;
+        break;
+      }
+      case lmAfterLastSibling: {
+        TContentsRecord rx = GetContentsRecord(x);
+        int32_t p = rx.Parent;
+        if (p == 0) throw std::runtime_error("The root has no siblings");
+        if (rx.NextSibling == 0) {
+          rx.NextSibling = n;
+          SetContentsRecord(x, rx);
+        }
+        TContentsRecord rp = GetContentsRecord(p);
+        int32_t l = rp.LastChild;
+        rp.LastChild = n;
+        if (rp.FirstChild == 0) rp.FirstChild = n;
+        SetContentsRecord(p, rp);
+        UpdateHierarchyCounts(p, 1);
+        if (l != 0) {
+          TContentsRecord rl = GetContentsRecord(l);
+          rl.NextSibling = n;
+          SetContentsRecord(l, rl);
+        }
+        rn.Parent = p;
+        rn.PrevSibling = l;
+        break;
+      }
+      case lmPrevSibling: {
+        TContentsRecord rx = GetContentsRecord(x);
+        int32_t p = rx.Parent, q = rx.PrevSibling;
+        if (p == 0) throw std::runtime_error("The root has no siblings");
+        rx.PrevSibling = n;
+        SetContentsRecord(x, rx);
+        TContentsRecord rp = GetContentsRecord(p);
+        if (rp.FirstChild == x) {
+          rp.FirstChild = n;
+          SetContentsRecord(p, rp);
+        }
+        UpdateHierarchyCounts(p, 1);
+        if (q != 0) {
+          TContentsRecord rq = GetContentsRecord(q);
+          rq.NextSibling = n;
+          SetContentsRecord(q, rq);
+        }
+        rn.Parent = p;
+        rn.PrevSibling = q;
+        rn.NextSibling = x;
+        break;
+      }
+      default:
+        throw std::runtime_error("Wrong link mode " + Num(mode));
+    }
+    SetContentsRecord(n, rn);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add hierarchy element", e);
+  }
+}
+
+void TDatabase::DeleteHierarchyElement(int32_t n) {
+  try {
+    TContentsGuard guard(*this);
+    TContentsRecord r = GetContentsRecord(n);
+    if (r.Deleted == 1) {
+      ShowError("Deleting hierarchy element that has already been deleted #" + Num(n));
+      return;
+    }
+    if (r.Parent == 0) throw std::runtime_error("The root cannot be removed");
+    // Check every neighbour before the first write, so that a damaged link
+    // leaves the tree as it was.
+    CheckTreeElement(r.Parent);
+    if (r.PrevSibling != 0) CheckTreeElement(r.PrevSibling);
+    if (r.NextSibling != 0) CheckTreeElement(r.NextSibling);
+    r.Deleted = 1;
+    SetContentsRecord(n, r);
+    int32_t p = r.Parent, q = r.PrevSibling, s = r.NextSibling;
+    TContentsRecord rp = GetContentsRecord(p);
+    if (s == 0) rp.LastChild = q;
+    if (q == 0) rp.FirstChild = s;
+    SetContentsRecord(p, rp);
+    UpdateHierarchyCounts(p, -1);
+    if (q != 0) {
+      TContentsRecord rq = GetContentsRecord(q);
+      rq.NextSibling = s;
+      SetContentsRecord(q, rq);
+    }
+    if (s != 0) {
+      TContentsRecord rs = GetContentsRecord(s);
+      rs.PrevSibling = q;
+      SetContentsRecord(s, rs);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access element to delete", e);
+  }
+}
+
+bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
+  try {
+    if (mode != mmLastChild && mode != mmBefore) throw std::runtime_error("Wrong move mode " + Num(mode));
+    if (a == b) {
+      ShowInformation("Cannot move element onto itself\r\n" + ElementCaption(a));
+      return false;
+    }
+    TContentsGuard guard(*this);
+    if (IsDescendant(b, a)) {
+      ShowInformation("Cannot move an element to its own descendant:\r\n" + ElementCaption(a) + "\r\n" +
+                      ElementCaption(b));
+      return false;
+    }
+    TContentsRecord ra = GetContentsRecord(a);
+    TContentsRecord rb = GetContentsRecord(b);
+    if (mode == mmBefore && ra.NextSibling == b) return false;
+    if (mode == mmLastChild && rb.LastChild == a) return false;
+    if (mode == mmBefore && rb.Parent == 0) throw std::runtime_error("Nothing can stand before the root");
+    const int32_t s = ra.DescendantCount + 1;
+    const int32_t oldParent = ra.Parent, oldPrev = ra.PrevSibling, oldNext = ra.NextSibling;
+    for (int32_t e : {oldParent, oldPrev, oldNext, rb.Parent, rb.PrevSibling, rb.LastChild})
+      if (e != 0) CheckTreeElement(e);
+
+    if (mode == mmLastChild) {
+      int32_t l = rb.LastChild;
+      rb.LastChild = a;
+      if (rb.FirstChild == 0) rb.FirstChild = a;
+      SetContentsRecord(b, rb);
+      UpdateHierarchyCounts(b, s);
+      if (l != 0) {
+        TContentsRecord rl = GetContentsRecord(l);
+        rl.NextSibling = a;
+        SetContentsRecord(l, rl);
+      }
+      ra = GetContentsRecord(a);
+      ra.Parent = b;
+      ra.PrevSibling = l;
+      ra.NextSibling = 0;
+      SetContentsRecord(a, ra);
+    } else {
+      int32_t q = rb.PrevSibling, p = rb.Parent;
+      rb.PrevSibling = a;
+      if (rb.NextSibling == a) rb.NextSibling = 0;
+      SetContentsRecord(b, rb);
+      ra = GetContentsRecord(a);
+      ra.Parent = p;
+      ra.PrevSibling = q;
+      ra.NextSibling = b;
+      SetContentsRecord(a, ra);
+      if (q != 0) {
+        TContentsRecord rq = GetContentsRecord(q);
+        rq.NextSibling = a;
+        SetContentsRecord(q, rq);
+      }
+      TContentsRecord rp = GetContentsRecord(p);
+      if (p != oldParent && rp.FirstChild == b) {
+        rp.FirstChild = a;
+        SetContentsRecord(p, rp);
+      }
+      UpdateHierarchyCounts(p, s);
+    }
+    if (oldParent != 0) {
+      TContentsRecord ro = GetContentsRecord(oldParent);
+      if (ro.LastChild == a && !(mode == mmLastChild && oldParent == b)) ro.LastChild = oldPrev;
+      if (ro.FirstChild == a) ro.FirstChild = oldNext;
+      if (mode == mmBefore && ro.FirstChild == b) ro.FirstChild = a;
+      SetContentsRecord(oldParent, ro);
+      UpdateHierarchyCounts(oldParent, -s);
+    }
+    if (oldPrev != 0) {
+      TContentsRecord r = GetContentsRecord(oldPrev);
+      r.NextSibling = oldNext;
+      SetContentsRecord(oldPrev, r);
+    }
+    if (oldNext != 0) {
+      TContentsRecord r = GetContentsRecord(oldNext);
+      r.PrevSibling = oldPrev;
+      SetContentsRecord(oldNext, r);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot move hierarchy element", e);
+    return false;
+  }
+}
+
+// ---- navigation ---------------------------------------------------------------
+
+namespace {
+template <class F>
+auto Field(TDatabase& db, int32_t n, const std::string& failure, decltype(F{}(TContentsRecord{})) fallback, F f) {
+  try {
+    return f(db.GetContentsRecord(n));
+  } catch (const std::exception& e) {
+    ShowExceptionError(failure, e);
+    return fallback;
+  }
+}
+}  // namespace
+
+int32_t TDatabase::GetParent(int32_t n) {
+  return Field(*this, n, "Cannot locate parent of #" + Num(n), 1, [](const TContentsRecord& r) { return r.Parent; });
+}
+int32_t TDatabase::GetFirstChild(int32_t n) {
+  return Field(*this, n, "Cannot locate first child", 1, [](const TContentsRecord& r) { return r.FirstChild; });
+}
+int32_t TDatabase::GetLastChild(int32_t n) {
+  return Field(*this, n, "Cannot locate last child", 1, [](const TContentsRecord& r) { return r.LastChild; });
+}
+int32_t TDatabase::GetNextSibling(int32_t n) {
+  return Field(*this, n, "Cannot find next sibling", 0, [](const TContentsRecord& r) { return r.NextSibling; });
+}
+int32_t TDatabase::GetPrevSibling(int32_t n) {
+  return Field(*this, n, "Cannot find previous sibling", 0, [](const TContentsRecord& r) { return r.PrevSibling; });
+}
+bool TDatabase::HasChildren(int32_t n) {
+  return Field(*this, n, "Cannot find children of " + Num(n), false,
+               [](const TContentsRecord& r) { return r.FirstChild > 0; });
+}
+int32_t TDatabase::GetDescendantCount(int32_t n) {
+  try {
+    return GetContentsRecord(n).DescendantCount;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get descendant count for " + ElementCaption(n), e);
+    return 0;
+  }
+}
+int32_t TDatabase::GetChildrenCount(int32_t n) {
+  return Field(*this, n, "Cannot get children count for element #" + Num(n), 1,
+               [](const TContentsRecord& r) { return static_cast<int32_t>(static_cast<int16_t>(r.ChildCount)); });
+}
+
+int32_t TDatabase::Successor(int32_t n, int64_t& steps) {
+  TContentsRecord r = GetContentsRecord(n);
+  if (r.FirstChild > 0) return r.FirstChild;
+  for (int32_t c = n;;) {
+    if (c <= 1) return 0;
+    if (r.NextSibling != 0) return r.NextSibling;
+    if (++steps > ContentsFile.RecordCount()) CycleError(c);
+    c = r.Parent;
+    if (c <= 1) return 0;
+    r = GetContentsRecord(c);
+  }
+}
+
+int32_t TDatabase::LastDescendantOf(int32_t n, int64_t& steps) {
+  for (TContentsRecord r = GetContentsRecord(n); r.LastChild > 0; r = GetContentsRecord(n)) {
+    if (++steps > ContentsFile.RecordCount()) CycleError(n);
+    n = r.LastChild;
+  }
+  return n;
+}
+
+int32_t TDatabase::GetNextInTree(int32_t n) {
+  try {
+    TContentsGuard guard(*this);
+    int64_t steps = 0;
+    return Successor(n, steps);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get previous element of " + ElementCaption(n), e);
+    return 0;
+  }
+}
+
+int32_t TDatabase::GetPrevInTree(int32_t n) {
+  try {
+    if (n == 1) return 0;
+    TContentsGuard guard(*this);
+    TContentsRecord r = GetContentsRecord(n);
+    int64_t steps = 0;
+    return r.PrevSibling != 0 ? LastDescendantOf(r.PrevSibling, steps) : r.Parent;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot find predecessor to hierarchy element " + Num(n), e);
+    return 0;
+  }
+}
+
+int32_t TDatabase::GetLastDescendant(int32_t n) {
+  try {
+    TContentsGuard guard(*this);
+    int64_t steps = 0;
+    return LastDescendantOf(n, steps);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot find successor to hierarchy element " + Num(n), e);
+    return n;
+  }
+}
+
+namespace {
+int32_t TypedSearch(TDatabase& db, int32_t n, TElementType type, bool forward, const char* failure) {
+  try {
+    TElementInfoGuard info(db);
+    TContentsGuard tree(db);
+    const int64_t limit = db.ContentsFile.RecordCount();
+    for (int64_t steps = 0; steps <= limit; ++steps) {
+      n = forward ? db.GetNextInTree(n) : db.GetPrevInTree(n);
+      if (n == 0) return 0;
+      TItemInfo r = db.GetItemInfo(n);
+      if (r.Status != esDeleted && r.ElementType == type) return n;
+    }
+    throw std::runtime_error("Cycle in the knowledge tree links");
+  } catch (const std::exception& e) {
+    ShowExceptionError(failure, e);
+    return 0;
+  }
+}
+}  // namespace
+
+int32_t TDatabase::GetNextTypedElement(int32_t n, TElementType type) {
+  return TypedSearch(*this, n, type, true, "Cannot locate next typed element");
+}
+int32_t TDatabase::GetPrevTypedElement(int32_t n, TElementType type) {
+  return TypedSearch(*this, n, type, false, "Cannot locate previous typed element");
+}
+
+bool TDatabase::IsDescendant(int32_t a, int32_t b) {
+  if (b == 1) return true;
+  if (a == 0) {
+    ShowError("Child cannot be #0 at IsDescendant");
+    return false;
+  }
+  if (a == 1) return false;
+  try {
+    TContentsGuard guard(*this);
+    const int64_t count = ContentsFile.RecordCount();
+    int64_t steps = 0;
+    for (int32_t c = a;;) {
+      if (c < 1 || c > count) {
+        ShowError("Child access beyond contents file\r\nChild #" + Num(c) + "\r\nFile size: " + Num(count));
+        return false;
+      }
+      int32_t p = ContentsFile.Get<TContentsRecord>(c - 1).Parent;
+      if (p == b) return true;
+      if (p <= 1) return false;
+      if (++steps > count) CycleError(c);
+      c = p;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Knowledge tree error while determining if " + Num(a) + " is child of " + Num(b), e);
+    return false;
+  }
+}
+
+void TDatabase::GetPathList(int32_t n, std::vector<int32_t>& path) {
+  path.clear();
+  try {
+    if (!IsValidElement(n)) return;
+    TContentsGuard guard(*this);
+    const int64_t count = ContentsFile.RecordCount();
+    for (int32_t c = n; c != 0; c = GetContentsRecord(c).Parent) {
+      if (static_cast<int64_t>(path.size()) > count) CycleError(c);
+      path.push_back(c);
+    }
+  } catch (const std::exception& e) {
+    path.clear();
+    ShowExceptionError("Cannot get hierarchy path list", e);
+  }
+}
+
+int32_t TDatabase::GetCommonParent(int32_t a, int32_t b) {
+  try {
+    std::vector<int32_t> pa, pb;
+    GetPathList(a, pa);
+    GetPathList(b, pb);
+    int32_t result = 1;
+    for (size_t i = 1; i < pa.size() && i < pb.size(); ++i) {
+      int32_t ea = pa[pa.size() - 1 - i], eb = pb[pb.size() - 1 - i];
+      if (ea != eb) break;
+      result = ea;
+    }
+    return result;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine common parent", e);
+    return 1;
+  }
+}
+
+void TDatabase::CollectChildren(int32_t n, std::vector<int32_t>& children) {
+  try {
+    TContentsGuard guard(*this);
+    const int64_t count = ContentsFile.RecordCount();
+    int64_t steps = 0;
+    for (int32_t c = GetContentsRecord(n).FirstChild; c != 0; c = GetContentsRecord(c).NextSibling) {
+      if (++steps > count) CycleError(c);
+      children.push_back(c);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot collect descendants of " + ElementCaption(n), e);
+  }
+}
+
+bool TDatabase::WalkBranch(int32_t n, const std::function<bool(int32_t)>& visit) {
+  const int32_t root = n;
+  try {
+    TContentsGuard guard(*this);
+    int64_t steps = 0;
+    const int32_t last = LastDescendantOf(n, steps);
+    const int64_t count = ContentsFile.RecordCount();
+    for (int64_t visited = 0; n != 0; ++visited) {
+      if (visited > count) CycleError(n);
+      if (!visit(n)) return false;
+      if (n == last) break;
+      steps = 0;
+      n = Successor(n, steps);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot collect descendants of " + ElementCaption(root), e);
+    return false;
+  }
+}
+
+bool TDatabase::CollectDescendants(int32_t n, std::vector<int32_t>& elements) {
+  elements.clear();
+  return WalkBranch(n, [&](int32_t e) {
+    elements.push_back(e);
+    return true;
+  });
+}
+
+}  // namespace kv

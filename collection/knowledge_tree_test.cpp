@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "collection/file_guard.h"
+#include "testing/scratch_collection.h"
+
+namespace kv {
+namespace {
+
+using testing::TScratchCollection;
+
+class KnowledgeTree : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(s.Open()); }
+  std::vector<int32_t> Children(int32_t n) {
+    std::vector<int32_t> c;
+    s.Db.CollectChildren(n, c);
+    return c;
+  }
+  // Links, counts and parents agree everywhere below the root.
+  void ExpectConsistent() {
+    auto& db = s.Db;
+    int32_t count = db.GetElementCount();
+    for (int32_t n = 1; n <= count; ++n) {
+      TContentsRecord r = db.GetContentsRecord(n);
+      if (r.Deleted) continue;
+      std::vector<int32_t> c = Children(n);
+      EXPECT_EQ(+r.ChildCount, static_cast<int32_t>(c.size())) << n;
+      int32_t descendants = 0, prev = 0;
+      for (int32_t e : c) {
+        TContentsRecord rc = db.GetContentsRecord(e);
+        EXPECT_EQ(+rc.Parent, n);
+        EXPECT_EQ(+rc.PrevSibling, prev);
+        prev = e;
+        descendants += rc.DescendantCount + 1;
+      }
+      EXPECT_EQ(+r.LastChild, prev) << n;
+      EXPECT_EQ(+r.DescendantCount, descendants) << n;
+    }
+  }
+  TScratchCollection s;
+};
+
+TEST_F(KnowledgeTree, LinkModesAndCounts) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1);
+  EXPECT_EQ(db.GetFirstChild(1), a);
+  EXPECT_EQ(db.GetLastChild(1), a);
+  int32_t a1 = s.AddElement(etItem, a);
+  int32_t b = db.AppendElementRecord(etTopic);
+  db.AddHierarchyElement(b, a1, lmAfterLastSibling);  // after a's last child
+  int32_t c = db.AppendElementRecord(etTopic);
+  db.AddHierarchyElement(c, a1, lmPrevSibling);  // before the first child
+  EXPECT_EQ(Children(a), (std::vector<int32_t>{c, a1, b}));
+  EXPECT_EQ(db.GetFirstChild(a), c);
+  EXPECT_EQ(db.GetDescendantCount(1), 4);
+  EXPECT_EQ(db.GetChildrenCount(a), 3);
+  ExpectConsistent();
+}
+
+TEST_F(KnowledgeTree, WalkAndQueries) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1);
+  int32_t a1 = s.AddElement(etItem, a), a2 = s.AddElement(etItem, a), b1 = s.AddElement(etItem, b);
+  int32_t a11 = s.AddElement(etItem, a1);
+  std::vector<int32_t> order;
+  ASSERT_TRUE(db.CollectDescendants(1, order));
+  EXPECT_EQ(order, (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
+  // Backwards, the predecessor retraces the same order.
+  std::vector<int32_t> back;
+  for (int32_t n = b1; n != 0; n = db.GetPrevInTree(n)) back.push_back(n);
+  EXPECT_EQ(back, (std::vector<int32_t>{b1, b, a2, a11, a1, a, 1}));
+  EXPECT_EQ(db.GetNextInTree(b1), 0);
+  EXPECT_EQ(db.GetLastDescendant(a), a2);
+  EXPECT_EQ(db.GetNextTypedElement(a, etTopic), b);
+  EXPECT_EQ(db.GetPrevTypedElement(b1, etItem), a2);
+
+  struct {
+    int32_t A, B;
+    bool Expected;
+  } descendant[] = {{a11, a, true}, {a11, 1, true}, {a, a, false}, {b1, a, false}, {1, a, false}, {a, a11, false}};
+  for (auto& c : descendant) EXPECT_EQ(db.IsDescendant(c.A, c.B), c.Expected) << c.A << " in " << c.B;
+  EXPECT_EQ(db.GetCommonParent(a11, a2), a);
+  EXPECT_EQ(db.GetCommonParent(a11, b1), 1);
+  EXPECT_EQ(db.GetCommonParent(a11, a1), a1);
+}
+
+TEST_F(KnowledgeTree, MoveKeepsCountsAndRefusesBadTargets) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1);
+  int32_t a1 = s.AddElement(etTopic, a);
+  for (int i = 0; i < 10; ++i) s.AddElement(etItem, a1);
+  int32_t b1 = s.AddElement(etItem, b);
+  ASSERT_TRUE(db.MoveElement(a1, b, mmLastChild));
+  EXPECT_EQ(db.GetDescendantCount(a), 0);
+  EXPECT_EQ(db.GetDescendantCount(b), 12);
+  EXPECT_EQ(Children(b), (std::vector<int32_t>{b1, a1}));
+  ASSERT_TRUE(db.MoveElement(a1, b1, mmBefore));
+  EXPECT_EQ(Children(b), (std::vector<int32_t>{a1, b1}));
+  ASSERT_TRUE(db.MoveElement(b1, a, mmBefore));
+  EXPECT_EQ(Children(1), (std::vector<int32_t>{b1, a, b}));
+  ExpectConsistent();
+
+  s.Box.Clear();
+  EXPECT_FALSE(db.MoveElement(a1, a1, mmLastChild));
+  EXPECT_FALSE(db.MoveElement(b, a1, mmLastChild));
+  EXPECT_FALSE(db.MoveElement(1, a, mmLastChild));
+  EXPECT_FALSE(db.MoveElement(a1, b, mmLastChild + 5));
+  EXPECT_FALSE(db.MoveElement(a, b, mmBefore));  // already there
+  auto texts = s.Box.Texts();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0].rfind("Cannot move element onto itself", 0), 0u);
+  EXPECT_EQ(texts[1].rfind("Cannot move an element to its own descendant:", 0), 0u);
+  EXPECT_EQ(texts[2].rfind("Cannot move an element to its own descendant:", 0), 0u);
+  EXPECT_EQ(texts[3].rfind("Cannot move hierarchy element", 0), 0u);
+  ExpectConsistent();
+}
+
+TEST_F(KnowledgeTree, UnlinkingAndDoubleDelete) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1);
+  int32_t a1 = s.AddElement(etItem, a), a2 = s.AddElement(etItem, a), a3 = s.AddElement(etItem, a);
+  db.DeleteHierarchyElement(a2);
+  EXPECT_EQ(Children(a), (std::vector<int32_t>{a1, a3}));
+  db.DeleteHierarchyElement(a1);
+  db.DeleteHierarchyElement(a3);
+  EXPECT_EQ(db.GetFirstChild(a), 0);
+  EXPECT_EQ(db.GetLastChild(a), 0);
+  EXPECT_EQ(db.GetDescendantCount(1), 1);
+  s.Box.Clear();
+  db.DeleteHierarchyElement(a3);
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{"Deleting hierarchy element that has already been deleted #" +
+                                                     std::to_string(a3)});
+  EXPECT_EQ(db.GetDescendantCount(1), 1);
+  ExpectConsistent();
+}
+
+TEST_F(KnowledgeTree, DamagedLinksAreReportedNotFollowedForever) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1), c = s.AddElement(etTopic, 1);
+  // A cycle in the sibling links: c points back to a.
+  TContentsRecord rc = db.GetContentsRecord(c);
+  rc.NextSibling = a;
+  db.SetContentsRecord(c, rc);
+  TContentsRecord root = db.GetContentsRecord(1);
+  root.LastChild = 99;  // the walk never meets the branch's end
+  db.SetContentsRecord(1, root);
+  s.Box.Clear();
+  std::vector<int32_t> all;
+  EXPECT_FALSE(db.CollectDescendants(1, all));
+  std::vector<int32_t> kids;
+  db.CollectChildren(1, kids);
+  ASSERT_EQ(s.Box.Errors().size(), 2u);
+  for (const auto& e : s.Box.Errors()) EXPECT_EQ(e.rfind("Cannot collect descendants of ", 0), 0u) << e;
+
+  // A parent outside the file.
+  TContentsRecord rb = db.GetContentsRecord(b);
+  rb.Parent = 5000;
+  db.SetContentsRecord(b, rb);
+  s.Box.Clear();
+  EXPECT_FALSE(db.IsDescendant(b, a));
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Child access beyond contents file", 0), 0u);
+  EXPECT_EQ(db.GetParent(5000), 1);
+  EXPECT_EQ(s.Box.Errors().back().rfind("Cannot locate parent of #5000", 0), 0u);
+}
+
+TEST_F(KnowledgeTree, NestedOpensShareOneHandle) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1);
+  EXPECT_FALSE(db.ContentsOpen);
+  {
+    TContentsGuard outer(db);
+    EXPECT_TRUE(db.ContentsOpen);
+    bool opened = true;
+    db.OpenContentsFile(opened);
+    EXPECT_FALSE(opened);
+    db.CloseContentsFile(opened);
+    EXPECT_EQ(db.GetParent(a), 1);
+    EXPECT_TRUE(db.ContentsOpen);
+  }
+  EXPECT_FALSE(db.ContentsOpen);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,38 @@
+#include "collection/registry_services.h"
+
+#include <stdexcept>
+
+namespace kv {
+
+bool CreatingRecoveryRegistries = false;
+bool RegistriesSwapped = false;
+bool SaveRegistryIndexes = true;
+
+std::string GetStandardTemplateName(int kind) {
+  static const char* const kNames[] = {"RTF Item",       "Classic", "Item Picture", "Occlusion", "RTF Article",
+                                       "Task",           "Multiple Choice", "Sound", "Spelling", "Pronunciation",
+                                       "Article",        "Article Picture", "Item"};
+  if (kind < 1 || kind > 13) return {};
+  return kNames[kind - 1];
+}
+
+namespace {
+
+class TMissingRegistryFactory final : public IRegistryFactory {
+ public:
+  std::unique_ptr<IRegistry> CreateRegistry(TRegistryKind, const std::string&, const std::string&,
+                                            IRegistry*) override {
+    throw std::runtime_error("Cannot create registry: no registry module installed");
+  }
+  std::unique_ptr<ITwinRegistries> CreateTwinRegistries(const std::string&, const std::string&) override {
+    throw std::runtime_error("Cannot create phonetic registry: no registry module installed");
+  }
+};
+
+TMissingRegistryFactory missingFactory;
+
+}  // namespace
+
+TSeam<IRegistryFactory> RegistryFactorySeam(&missingFactory);
+
+}  // namespace kv

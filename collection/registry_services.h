@@ -1,0 +1,254 @@
+#pragma once
+// What the collection object needs of the registries. The collection owns one
+// registry object per kind and reaches them only through these interfaces; the
+// registries module implements them and installs its factory in
+// RegistryFactorySeam.
+//
+// Texts: a "name" handed in or given back decoded is UTF-8; a "raw" name is
+// the bytes as stored in the registry's .reg file (Windows-1252, or UTF-8 for
+// texts the code page cannot hold).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/seam.h"
+
+namespace kv {
+
+struct TFontRecord;  // 59-byte font record, foundation/font_record.h
+
+enum TRegistryKind : uint8_t {
+  rkNone = 0,
+  rkText = 1,
+  rkFont = 2,
+  rkLexicon = 3,
+  rkImage = 4,
+  rkSound = 5,
+  rkVideo = 6,
+  rkScript = 7,
+  rkProgram = 8,
+  rkTemplate = 9,
+  rkTranslation = 10,
+  rkPhoneticWord = 11,
+  rkPhoneticTranscription = 12,
+  rkComment = 13,
+  rkOLE = 14,
+  rkCategory = 15,
+  rkTasklist = 16,
+};
+
+// Status of a member's object file.
+enum TMemberFileStatus : uint8_t {
+  mfsPresent = 0,
+  mfsDeleted = 1,
+  mfsMissing = 2,
+  mfsNone = 3,    // this kind or format has no object file
+  mfsNoSlot = 4,  // the member has no slot
+};
+
+#pragma pack(push, 1)
+// One record per member position of S.mem (position n = record n-1).
+struct TRegistryMemberRecord {
+  int32_t UseCount;
+  uint8_t Format;
+  uint8_t Redirected;   // 0 no, 1 merged, 2 redirected by repair
+  int32_t RedirectTo;
+  int32_t TextOffset;   // 1-based offset of the .reg entry; 0: no text (deleted)
+  int32_t TextLength;   // entry length = text length + 6
+  int32_t FirstUser;    // newest link of the user chain in S.lst (0 none)
+  int32_t Slot;
+  int32_t SlotData;
+};
+static_assert(sizeof(TRegistryMemberRecord) == 30);
+
+// One link of a member's user chain in S.lst.
+struct TRegistryUserRecord {
+  int32_t User;
+  int32_t Next;  // older link, 0 ends the chain
+};
+static_assert(sizeof(TRegistryUserRecord) == 8);
+
+// Record n-1 of registry\category.dat belongs to category position n.
+struct TCategoryRecord {
+  int32_t Root;
+  int32_t Hook;
+  int32_t ItemTemplate;
+  int32_t TopicTemplate;
+  int32_t TaskTemplate;
+  int32_t Position;
+  uint8_t AutoMerge;        // 0, 1 or 2
+  uint8_t ForgettingIndex;  // 0: the collection's default
+  double Ordinal;
+  uint8_t Reserved[9];      // kept as read
+};
+static_assert(sizeof(TCategoryRecord) == 43);
+
+// Record n-1 of registry\tasklist.dat belongs to tasklist position n.
+struct TTasklistRecord {
+  int32_t Category;
+  int32_t ArchiveCategory;
+  double Value;
+  double Time;
+  int32_t Position;
+  uint8_t AutoEvaluate;
+};
+static_assert(sizeof(TTasklistRecord) == 29);
+#pragma pack(pop)
+
+// Program-wide flags of the registries.
+// Set by collection repair while it builds recovery copies: stems get an "R"
+// in front, new positions are only appended, no default members are added.
+extern bool CreatingRecoveryRegistries;
+// True while the repair's recovery registries stand in the collection object.
+extern bool RegistriesSwapped;
+// While false, registries do not write their member index files.
+extern bool SaveRegistryIndexes;
+
+class IRegistry {
+ public:
+  static constexpr int32_t MaxListedUsers = 500;
+
+  virtual ~IRegistry() = default;
+
+  // Fields the collection reads.
+  virtual TRegistryKind Kind() const = 0;
+  virtual std::string Name() const = 0;       // the stem, e.g. "text"
+  virtual std::string GetFileStem() const = 0;  // full path without extension
+  virtual int32_t CountMemberRecords() = 0;   // highest position
+  virtual int32_t IndexCount() = 0;           // members in the name index
+  virtual IRegistry* Lexicon() const = 0;
+  virtual void SetLexicon(IRegistry* lexicon) = 0;
+  virtual std::vector<int32_t>& RedirectMap() = 0;
+
+  // File bracket: only the outermost pair opens and closes.
+  virtual void OpenFiles(bool& openedHere) = 0;
+  virtual void CloseFiles(bool openedHere) = 0;
+
+  // Reading.
+  virtual void GetMemberName(int32_t& position, std::string& text) = 0;
+  virtual void GetMemberNameRaw(int32_t& position, std::string& text) = 0;
+  virtual void GetMemberTitle(int32_t& position, std::string& text) = 0;
+  virtual std::string DescribeMember(int32_t position) = 0;
+  virtual bool IsMemberDeleted(int32_t position) = 0;
+  virtual uint8_t GetMemberFormat(int32_t& position) = 0;
+  virtual int32_t GetMemberSlot(int32_t position) = 0;
+  virtual int32_t GetMemberSlotData(int32_t position) = 0;
+  virtual int32_t GetTextOffset(int32_t position) = 0;
+  virtual int32_t GetTextLength(int32_t position) = 0;
+  virtual void GetMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                             TMemberFileStatus& status) = 0;
+  virtual void FindMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                              TMemberFileStatus& status) = 0;
+  virtual int64_t GetStorageSize() = 0;
+
+  // Writing the record (full access only).
+  virtual void SetMemberFormat(int32_t position, uint8_t format) = 0;
+  virtual void SetMemberSlot(int32_t position, int32_t slot) = 0;
+  virtual void SetMemberSlotData(int32_t position, int32_t data) = 0;
+
+  // Name index.
+  virtual bool FindIndex(const std::string& name, int32_t& index) = 0;
+  virtual bool FindMember(const std::string& name, int32_t& position) = 0;
+  virtual int32_t PositionAtIndex(int32_t index) = 0;
+  virtual int32_t IndexOfPosition(int32_t position) = 0;
+
+  // Adding.
+  virtual int32_t AddMember(const std::string& name) = 0;
+  virtual int32_t AddItem(const std::string& name, int32_t user) = 0;
+  virtual int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) = 0;
+  virtual void AppendEmptyMember() = 0;
+  virtual int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) = 0;
+  virtual int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) = 0;
+  virtual int32_t AddHTMLMember(const std::string& html) = 0;
+  virtual int32_t ImportStorageFile(const std::string& fileName) = 0;
+
+  // Users.
+  virtual int32_t GetUseCount(int32_t position) = 0;
+  virtual void AddMemberUser(int32_t& position, int32_t user) = 0;
+  virtual void RemoveMemberUser(int32_t& position, int32_t& user) = 0;
+  virtual int32_t ReassignUser(int32_t position, const std::string& newText, int32_t user) = 0;
+  // The listed users, oldest first, each once (at most MaxListedUsers).
+  virtual void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) = 0;
+  virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
+
+  // Renaming and redirection.
+  virtual void RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
+  virtual uint8_t ResolveRedirection(int32_t& position, int32_t user) = 0;
+  virtual void SetRedirection(int32_t position, int32_t target, uint8_t kind) = 0;
+  virtual void CheckMemberStorage(int32_t position, int32_t& slot) = 0;
+
+  // Texts (text and comment registries).
+  virtual void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) = 0;
+  virtual void DropHTMLFile(int32_t position) = 0;
+  virtual void ExtractRTF(const std::string& storeFile, int64_t offset, const std::string& tempFile,
+                          int64_t size) = 0;
+  virtual void IntegrateRTFFile(int32_t position, const std::string& fileName, bool askConvert) = 0;
+  virtual int32_t ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) = 0;
+};
+
+class IFontRegistry : public virtual IRegistry {
+ public:
+  virtual int32_t AddFont(const TFontRecord& record, const std::string& name, bool askUnique) = 0;
+  virtual void GetFontRecord(int32_t& position, TFontRecord& record) = 0;
+};
+
+class ILexiconRegistry : public virtual IRegistry {
+ public:
+  virtual void AddWords(const std::string& text, int32_t textPosition) = 0;
+};
+
+class ITemplateRegistry : public virtual IRegistry {
+ public:
+  virtual int32_t AddPredefinedTemplate(int kind) = 0;
+  virtual void AddPredefinedTemplates() = 0;
+};
+
+class ICategoryRegistry : public virtual IRegistry {
+ public:
+  virtual void InitCategory(TCategoryRecord& record) = 0;
+  virtual int32_t AddCategory(const TCategoryRecord& record, const std::string& name, bool askUnique) = 0;
+  virtual void GetCategory(int32_t& position, TCategoryRecord& record) = 0;
+  virtual void WriteCategory(int32_t position, const TCategoryRecord& record) = 0;
+  virtual bool ContainsElement(int32_t element, int32_t category) = 0;
+};
+
+class ITasklistRegistry : public virtual IRegistry {
+ public:
+  virtual void InitTasklist(TTasklistRecord& record) = 0;
+  virtual int32_t AddTasklist(const TTasklistRecord& record, const std::string& name, bool askUnique) = 0;
+  virtual void GetTasklist(int32_t& position, TTasklistRecord& record) = 0;
+  virtual void WriteTasklist(int32_t position, const TTasklistRecord& record) = 0;
+};
+
+// The two phonetic registries (words, transcriptions) of the program's
+// phonetic folder.
+class ITwinRegistries {
+ public:
+  virtual ~ITwinRegistries() = default;
+  virtual IRegistry* Words() = 0;
+  virtual IRegistry* Transcriptions() = 0;
+};
+
+// The name of a built-in template (kinds 1 to 13), empty for other kinds.
+std::string GetStandardTemplateName(int kind);
+
+// Makes the registry objects. `collectionFolder` is the folder that holds the
+// collection's `registry` and `translat` folders (empty: no collection open,
+// the files then lie in the program folder). `stem` is used by the kinds that
+// take it (text/comment: "text", "comment", "title"; translation: the
+// language); others use their fixed stem and may get an empty one.
+// A stem that is not a plain file name is refused (throws).
+class IRegistryFactory {
+ public:
+  virtual ~IRegistryFactory() = default;
+  virtual std::unique_ptr<IRegistry> CreateRegistry(TRegistryKind kind, const std::string& collectionFolder,
+                                                    const std::string& stem, IRegistry* lexicon) = 0;
+  virtual std::unique_ptr<ITwinRegistries> CreateTwinRegistries(const std::string& programFolder,
+                                                                const std::string& language) = 0;
+};
+
+// Without the registries module installed, creating a registry throws.
+extern TSeam<IRegistryFactory> RegistryFactorySeam;
+
+}  // namespace kv

@@ -1,0 +1,55 @@
+#pragma once
+// A file of fixed-size records addressed by index, read and written with
+// positioned I/O. Failures throw std::runtime_error; reading beyond the end is
+// a failure, never a short record.
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+class TTypedFile {
+ public:
+  explicit TTypedFile(uint32_t recordSize) : recordSize_(recordSize) {}
+  ~TTypedFile();
+  TTypedFile(const TTypedFile&) = delete;
+  TTypedFile& operator=(const TTypedFile&) = delete;
+
+  // Opens an existing file for reading and writing, or for reading only when
+  // the file or its medium is not writable (writes then throw).
+  void Open(const std::string& path);
+  // Creates (or empties) the file and opens it for reading and writing.
+  void Create(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Writable() const { return writable_; }
+  const std::string& Path() const { return path_; }
+  uint32_t RecordSize() const { return recordSize_; }
+
+  // Whole records in the file.
+  int64_t RecordCount() const { return count_; }
+  void Read(int64_t index, void* record) const;
+  // Index may be RecordCount() to append.
+  void Write(int64_t index, const void* record);
+
+  template <class R>
+  R Get(int64_t index) const {
+    static_assert(sizeof(R) > 0);
+    R r;
+    Read(index, &r);
+    return r;
+  }
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const;
+  uint32_t recordSize_;
+  int fd_ = -1;
+  bool writable_ = false;
+  int64_t count_ = 0;
+  std::string path_;
+};
+
+// Record count of a typed file that is not open: its size in whole records;
+// 0 when it does not exist.
+int64_t RecordCountOfFile(const std::string& path, uint32_t recordSize);
+
+}  // namespace kv

@@ -1,0 +1,232 @@
+#include "foundation/huge_array.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "foundation/collection_info.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+
+std::system_error SysError(const std::string& what) {
+  return std::system_error(errno, std::generic_category(), what);
+}
+
+// One descriptor, closed on every path.
+struct TFd {
+  int fd = -1;
+  explicit TFd(int f) : fd(f) {}
+  ~TFd() {
+    if (fd >= 0) ::close(fd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+};
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      throw SysError("write");
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+size_t ReadAll(int fd, char* p, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw SysError("read");
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+}  // namespace
+
+THugeArray::THugeArray(int32_t size) {
+  const int64_t n = std::max<int32_t>(size, 1);
+  try {
+    items_.assign(static_cast<size_t>(n), 0);
+  } catch (const std::exception&) {
+    ShowError("Out of memory!\r\nAllocating " + std::to_string(n * 4) + " bytes");
+    items_.assign(1, 0);
+  }
+}
+
+int32_t THugeArray::GetItem(int32_t index) const {
+  if (index <= 0) return 0;
+  if (index > Size()) {
+    ShowFatalError("Reading from beyond HugeArray allocation");
+    return 0;
+  }
+  return items_[static_cast<size_t>(index - 1)];
+}
+
+void THugeArray::SetItem(int32_t index, int32_t value) {
+  const std::string where =
+      "\r\nIndex=" + std::to_string(index) + "\r\nValue=" + std::to_string(value);
+  if (index > Size()) {
+    ShowFatalError("Writing beyond HugeArray allocation" + where);
+    return;
+  }
+  if (index <= 0) {
+    ShowFatalError("Writing below HugeArray allocation" + where);
+    return;
+  }
+  items_[static_cast<size_t>(index - 1)] = value;
+  modified_ = true;
+}
+
+void THugeArray::SaveArray(const std::string& fileName, int32_t count) {
+  if (!modified_) return;
+  if (count > Size()) {
+    ShowError("Saving request beyond memory allocation at THugeArray.SaveArray\r\nFile=" + fileName);
+    count = Size();
+  }
+  count = std::max(count, 0);
+  // The whole file is replaced through a temporary file, so a crash never
+  // leaves a half-written queue behind.
+  const std::string temp = fileName + ".~tmp";
+  try {
+    {
+      TFd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+      if (f.fd < 0) throw SysError(temp);
+      WriteAll(f.fd, reinterpret_cast<const char*>(items_.data()), static_cast<size_t>(count) * 4);
+      if (::close(f.fd) != 0) {
+        f.fd = -1;
+        throw SysError(temp);
+      }
+      f.fd = -1;
+    }
+    if (::rename(temp.c_str(), fileName.c_str()) != 0) throw SysError(fileName);
+    modified_ = false;
+  } catch (const std::exception& e) {
+    ::unlink(temp.c_str());
+    ShowFatalError("Cannot swap HugeArray memory to disk", e);
+  }
+}
+
+void THugeArray::ReloadArray(const std::string& fileName) {
+  try {
+    TFd f(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (f.fd < 0) {
+      if (errno != ENOENT) throw SysError(fileName);
+      if (CollectionAccess == amReadOnly) return;
+      TFd created(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+      if (created.fd < 0) throw SysError(fileName);
+      return;
+    }
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) throw SysError(fileName);
+    const uint64_t capacity = static_cast<uint64_t>(Size()) * 4;
+    if (static_cast<uint64_t>(st.st_size) > capacity) {
+      ShowError("Size of memory image does not match the allocation\r\nFile: " + fileName);
+    }
+    // Only whole values: trailing bytes beyond a multiple of 4 are not values.
+    const uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), capacity) / 4 * 4;
+    const size_t got = ReadAll(f.fd, reinterpret_cast<char*>(items_.data()), bytes);
+    if (got % 4 != 0) {
+      // A file that shrank while read: keep the bytes of the torn value out.
+      const size_t whole = got / 4 * 4;
+      std::memset(reinterpret_cast<char*>(items_.data()) + whole, 0, got - whole);
+    }
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot reload HugeArray from " + fileName, e);
+  }
+}
+
+void THugeArray::Reset() { std::fill(items_.begin(), items_.end(), 0); }
+
+void THugeArray::DeleteItem(int32_t index, int32_t& count) {
+  if (index == 0) {
+    ShowError("Deleting at Index=0 from HugeArray");
+    return;
+  }
+  if (index < 0 || index > count || count > Size()) {
+    ShowError("Cannot delete HugeArray item at index " + std::to_string(index));
+    return;
+  }
+  int32_t* p = items_.data();
+  std::memmove(p + index - 1, p + index, static_cast<size_t>(count - index) * 4);
+  p[count - 1] = 0;
+  --count;
+  modified_ = true;
+}
+
+int32_t THugeArray::Locate(int32_t value, int32_t count) const {
+  if (count == -1) count = Size();
+  if (count < 0 || count > Size()) {
+    ShowExceptionError("Cannot locate a value in huge array block\r\nItemNo=" + std::to_string(value) +
+                       "\r\nSize=" + std::to_string(count));
+    return 0;
+  }
+  const int32_t* end = items_.data() + count;
+  const int32_t* at = std::find(items_.data(), end, value);
+  return at == end ? 0 : static_cast<int32_t>(at - items_.data()) + 1;
+}
+
+bool THugeArray::Resize(int64_t newSize) {
+  const int32_t oldSize = Size();
+  try {
+    if (newSize > INT32_MAX) throw std::length_error("too many items");
+    items_.resize(static_cast<size_t>(newSize), 0);
+    return true;
+  } catch (const std::exception&) {
+    ShowError("Cannot resize HugeArray from " + std::to_string(oldSize) + " to " +
+              std::to_string(newSize) + " bytes");
+    return false;
+  }
+}
+
+void THugeArray::Grow(uint16_t extra, bool markModified) {
+  if (Resize(int64_t{Size()} + extra) && markModified) modified_ = true;
+}
+
+bool THugeArray::EnsureSize(int64_t size) {
+  if (size <= Size()) return true;
+  const int64_t steps = (size - Size() + HugeArrayStep - 1) / HugeArrayStep;
+  return Resize(Size() + steps * HugeArrayStep);
+}
+
+void THugeArray::InsertBlock(int32_t index, uint16_t blockSize, int32_t& count) {
+  if (index == 0) index = 1;
+  try {
+    if (index < 0 || count < 0 || count > Size()) throw std::out_of_range("index out of range");
+    if (!EnsureSize(int64_t{count} + blockSize)) throw std::bad_alloc();
+    int32_t* p = items_.data();
+    if (index <= count) {
+      std::memmove(p + index - 1 + blockSize, p + index - 1, static_cast<size_t>(count - index + 1) * 4);
+    }
+    count += blockSize;
+    modified_ = true;
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot insert HugeArray block at " + std::to_string(index) +
+                       " (size=" + std::to_string(blockSize) + ")",
+                   e);
+  }
+}
+
+void THugeArray::Clear(int32_t& count) {
+  std::vector<int32_t>(1, 0).swap(items_);
+  count = 0;
+  modified_ = true;
+}
+
+}  // namespace kv

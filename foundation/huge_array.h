@@ -1,0 +1,55 @@
+#pragma once
+// A growable 1-based array of 32-bit values in one block, dumped to and
+// reloaded from a raw file (little-endian values, no header). The array does
+// not know how many items are in use: its owner keeps the count.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class THugeArray {
+ public:
+  // Size items, all 0; a size below 1 is taken as 1.
+  explicit THugeArray(int32_t size);
+
+  int32_t Size() const { return static_cast<int32_t>(items_.size()); }
+  bool Modified() const { return modified_; }
+  void SetModified(bool modified) { modified_ = modified; }
+
+  // 0 for index 0 (and below); beyond Size a fatal error and 0.
+  int32_t GetItem(int32_t index) const;
+  void SetItem(int32_t index, int32_t value);
+
+  // When modified: replaces the file with items 1..count as a raw dump.
+  void SaveArray(const std::string& fileName, int32_t count);
+  // Reads the raw dump into the block from its start; a missing file is
+  // created empty unless the collection is read-only.
+  void ReloadArray(const std::string& fileName);
+
+  void Reset();
+  void DeleteItem(int32_t index, int32_t& count);
+  // Position of the first item equal to value among 1..count (-1: all).
+  int32_t Locate(int32_t value, int32_t count) const;
+  void Grow(uint16_t extra, bool markModified);
+  void InsertBlock(int32_t index, uint16_t blockSize, int32_t& count);
+  void Clear(int32_t& count);
+
+  // Grows in steps of 10000 items until Size >= size (never shrinks).
+  bool EnsureSize(int64_t size);
+
+  // The block for whole-array work; item i is Data()[i - 1].
+  int32_t* Data() { return items_.data(); }
+  const int32_t* Data() const { return items_.data(); }
+
+ private:
+  bool Resize(int64_t newSize);
+
+  std::vector<int32_t> items_;
+  bool modified_ = false;
+};
+
+// The step by which queues and arrays grow.
+inline constexpr int32_t HugeArrayStep = 10000;
+
+}  // namespace kv

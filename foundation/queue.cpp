@@ -1,0 +1,198 @@
+#include "foundation/queue.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/clock.h"
+#include "foundation/collection_info.h"
+#include "foundation/errors.h"
+#include "foundation/heap_sort.h"
+
+namespace kv {
+
+namespace {
+
+// Size of a regular file, or -1 when there is none.
+int64_t QueueFileSize(const std::string& fileName) {
+  struct stat st {};
+  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+bool QueueFileExists(const std::string& fileName) { return QueueFileSize(fileName) >= 0; }
+
+int32_t InitialCount(const std::string& fileName) {
+  const int64_t size = QueueFileSize(fileName);
+  return size <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(size / 4, INT32_MAX - HugeArrayStep));
+}
+
+// Both queues sort together: the items of one, the keys of the other.
+struct TPairAccess {
+  int32_t* items;  // 1-based views
+  int32_t* keys;
+  int32_t Item(int32_t i) const { return items[i]; }
+  int32_t Key(int32_t i) const { return keys[i]; }
+  void Set(int32_t i, int32_t item, int32_t key) {
+    items[i] = item;
+    keys[i] = key;
+  }
+};
+
+}  // namespace
+
+TQueue::TQueue(const std::string& fileName, bool autoSave)
+    : autoSave_(autoSave), count_(InitialCount(fileName)), items_(count_ + HugeArrayStep), fileName_(fileName) {
+  if (count_ > 0) Reload();
+  if (!autoSave_) fileName_.clear();
+}
+
+TQueue::~TQueue() {
+  if (autoSave_) SaveIfAuto();
+}
+
+int32_t TQueue::TakeFirst() {
+  const int32_t value = PeekFirst();
+  if (count_ > 0) RemoveAt(1);
+  SaveIfAuto();
+  return value;
+}
+
+int32_t TQueue::TakeLast() {
+  const int32_t value = PeekLast();
+  if (count_ > 0) RemoveAt(count_);
+  return value;
+}
+
+int32_t TQueue::PeekFirst() const { return count_ > 0 ? items_.GetItem(1) : 0; }
+int32_t TQueue::PeekLast() const { return count_ > 0 ? items_.GetItem(count_) : 0; }
+
+int32_t TQueue::GetItem(int32_t position) const {
+  if (position <= 0 || position > count_) return 0;
+  return items_.GetItem(position);
+}
+
+void TQueue::SetItem(int32_t position, int32_t value) {
+  if (position > count_) SetCount(position);
+  items_.SetItem(position, value);
+}
+
+int32_t TQueue::IndexOf(int32_t value) const { return items_.Locate(value, count_); }
+
+bool TQueue::Contains(int32_t value) const { return IndexOf(value) > 0; }
+
+void TQueue::Add(int32_t value, bool allowDuplicates) {
+  if (!allowDuplicates && IndexOf(value) > 0) return;
+  InsertAt(count_ + 1, value);
+  SaveIfAuto();
+}
+
+void TQueue::Remove(int32_t value) {
+  const int32_t position = IndexOf(value);
+  if (position > 0) RemoveAt(position);
+  SaveIfAuto();
+}
+
+void TQueue::PutFirst(int32_t value) {
+  const int32_t position = IndexOf(value);
+  if (position > 0) RemoveAt(position);
+  InsertAt(1, value);
+  SaveIfAuto();
+}
+
+void TQueue::MoveTo(int32_t value, int32_t position) {
+  const int32_t at = IndexOf(value);
+  if (at > 0) RemoveAt(at);
+  InsertAt(std::clamp(position, 1, count_ + 1), value);
+  SaveIfAuto();
+}
+
+void TQueue::RemoveAt(int32_t position) { items_.DeleteItem(position, count_); }
+
+void TQueue::InsertAt(int32_t position, int32_t value) {
+  const int32_t before = count_;
+  if (position > count_ && items_.Size() > count_) {
+    ++count_;  // room at the end: no block to move
+  } else {
+    items_.InsertBlock(position, 1, count_);
+  }
+  if (count_ > before) items_.SetItem(position, value);
+}
+
+void TQueue::Clear() { count_ = 0; }
+
+void TQueue::SetCount(int32_t newCount) {
+  newCount = std::max(newCount, 0);
+  if (!items_.EnsureSize(newCount)) return;
+  count_ = newCount;
+  items_.SetModified(true);
+}
+
+void TQueue::Shuffle() {
+  if (count_ < 2) return;
+  int32_t* p = items_.Data() - 1;
+  for (int32_t i = 1; i <= count_; ++i) {
+    const int32_t r = static_cast<int32_t>(Random(static_cast<uint32_t>(count_)));
+    if (r + 1 != i) std::swap(p[i], p[r + 1]);
+  }
+  items_.SetModified(true);
+}
+
+void TQueue::Reverse() {
+  if (count_ < 2) return;
+  std::reverse(items_.Data(), items_.Data() + count_);
+  items_.SetModified(true);
+}
+
+void TQueue::ZeroFill() {
+  items_.Reset();
+  items_.SetModified(true);
+}
+
+void TQueue::SortQueue(TQueue& keys) {
+  if (keys.count_ != count_) {
+    ShowError("Size mismatch at TQueue.SortQueue");
+    return;
+  }
+  TPairAccess access{items_.Data() - 1, keys.items_.Data() - 1};
+  HeapSortWith(access, count_);
+  if (count_ > 0) {
+    items_.SetModified(true);
+    keys.items_.SetModified(true);
+  }
+}
+
+void TQueue::SaveIfAuto() {
+  if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
+  if (count_ > 0 || !QueueFileExists(fileName_)) {
+    items_.SaveArray(fileName_, count_);
+  } else {
+    DeleteQueueFile(fileName_);
+  }
+}
+
+void TQueue::SaveToFile(const std::string& fileName) {
+  if (fileName.empty()) {
+    ShowError("Empty filename in TQueue.SaveToFile");
+    return;
+  }
+  if (count_ > 0 || !QueueFileExists(fileName)) {
+    items_.SetModified(true);
+    items_.SaveArray(fileName, count_);
+  } else {
+    DeleteQueueFile(fileName);
+  }
+}
+
+void TQueue::Reload() { items_.ReloadArray(fileName_); }
+
+void TQueue::DeleteQueueFile(const std::string& fileName) {
+  if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) {
+    ShowError("Cannot delete " + fileName + "\r\n" + std::strerror(errno));
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,73 @@
+#pragma once
+// An ordered list of 32-bit numbers (element numbers as a rule), optionally
+// bound to a queue file that it keeps up to date. The file holds values
+// 1..Count as raw little-endian 32-bit integers with no header; an empty
+// queue has no file.
+#include <cstdint>
+#include <string>
+
+#include "foundation/huge_array.h"
+
+namespace kv {
+
+class TQueue {
+ public:
+  // Loads the file when it exists. Without autoSave the queue only reads its
+  // file once and never writes or deletes it.
+  TQueue(const std::string& fileName, bool autoSave);
+  ~TQueue();
+  TQueue(const TQueue&) = delete;
+  TQueue& operator=(const TQueue&) = delete;
+
+  int32_t Count() const { return count_; }
+  bool AutoSave() const { return autoSave_; }
+  const std::string& FileName() const { return fileName_; }
+  THugeArray& Items() { return items_; }
+  const THugeArray& Items() const { return items_; }
+
+  // Removing at the front saves; at the back it does not. 0 when empty.
+  int32_t TakeFirst();
+  int32_t TakeLast();
+  int32_t PeekFirst() const;
+  int32_t PeekLast() const;
+  // 0 beyond Count or at 0.
+  int32_t GetItem(int32_t position) const;
+  // Beyond Count the queue first grows to position. Does not save.
+  void SetItem(int32_t position, int32_t value);
+  int32_t IndexOf(int32_t value) const;
+  bool Contains(int32_t value) const;
+
+  // These save (SaveIfAuto) at the end.
+  void Add(int32_t value, bool allowDuplicates);
+  void Remove(int32_t value);
+  void PutFirst(int32_t value);
+  void MoveTo(int32_t value, int32_t position);
+
+  // These stay in memory until the next saving operation.
+  void Clear();
+  void SetCount(int32_t newCount);
+  void Shuffle();
+  void Reverse();
+  void ZeroFill();
+  // Sorts by the values of keys (largest key first), keys permuted alongside.
+  void SortQueue(TQueue& keys);
+
+  // Writes (or deletes, when empty) the bound file unless the queue does not
+  // auto-save or the collection is read-only.
+  void SaveIfAuto();
+  // Writes the queue to fileName whatever the access mode; empty: deletes it.
+  void SaveToFile(const std::string& fileName);
+  void Reload();
+
+ private:
+  void RemoveAt(int32_t position);
+  void InsertAt(int32_t position, int32_t value);
+  void DeleteQueueFile(const std::string& fileName);
+
+  bool autoSave_;
+  int32_t count_ = 0;
+  THugeArray items_;
+  std::string fileName_;
+};
+
+}  // namespace kv

@@ -1,0 +1,394 @@
+#include "foundation/queue.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "foundation/clock.h"
+#include "foundation/collection_info.h"
+#include "foundation/heap_sort.h"
+#include "testing/scripted_dialogs.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TScriptedMessageBox;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::vector<int32_t> Values(const TQueue& q) {
+  std::vector<int32_t> v;
+  for (int32_t i = 1; i <= q.Count(); ++i) v.push_back(q.GetItem(i));
+  return v;
+}
+
+class QueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kv_queue_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    CollectionAccess = amFullAccess;
+    fs::remove_all(dir_);
+  }
+  std::string File(const char* name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  TScriptedMessageBox box_;
+};
+
+TEST_F(QueueTest, FileHoldsRawLittleEndianValuesWithoutHeader) {
+  const std::string f = File("q.sub");
+  {
+    TQueue q(f, true);
+    q.Add(1, false);
+    q.Add(-2, false);
+    q.Add(0x01020304, false);
+  }
+  EXPECT_EQ(ReadBytes(f), std::string("\x01\0\0\0\xfe\xff\xff\xff\x04\x03\x02\x01", 12));
+  TQueue back(f, false);
+  EXPECT_EQ(Values(back), (std::vector<int32_t>{1, -2, 0x01020304}));
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
+TEST_F(QueueTest, TrailingBytesAreNotValues) {
+  const std::string f = File("ten.dat");
+  WriteBytes(f, std::string("\x07\0\0\0\x08\0\0\0\x09\0", 10));
+  TQueue q(f, false);
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(q.GetItem(3), 0);
+}
+
+TEST_F(QueueTest, EmptiedAutoSavingQueueDeletesItsFile) {
+  const std::string f = File("one.dat");
+  {
+    TQueue q(f, true);
+    q.Add(42, false);
+    ASSERT_TRUE(fs::exists(f));
+    EXPECT_EQ(q.TakeFirst(), 42);
+    EXPECT_FALSE(fs::exists(f));
+    EXPECT_EQ(q.TakeFirst(), 0);
+  }
+  {
+    TQueue q(f, true);
+    q.Add(5, false);
+    EXPECT_EQ(q.TakeLast(), 5);  // does not save
+    EXPECT_EQ(ReadBytes(f), std::string("\x05\0\0\0", 4));
+  }
+  EXPECT_FALSE(fs::exists(f));  // destruction saved the empty queue
+  {
+    TQueue q(f, true);
+    q.Add(6, false);
+    q.Clear();
+    EXPECT_TRUE(fs::exists(f));
+  }
+  EXPECT_FALSE(fs::exists(f));
+}
+
+TEST_F(QueueTest, QueueWithoutAutoSaveNeverWritesOrDeletes) {
+  const std::string f = File("ro.dat");
+  WriteBytes(f, std::string("\x01\0\0\0", 4));
+  {
+    TQueue q(f, false);
+    EXPECT_TRUE(q.FileName().empty());
+    q.Add(2, false);
+    q.TakeFirst();
+    q.TakeFirst();
+  }
+  EXPECT_EQ(ReadBytes(f), std::string("\x01\0\0\0", 4));
+}
+
+TEST_F(QueueTest, ReadOnlyCollectionNeverTouchesTheFile) {
+  const std::string f = File("intact.dat");
+  WriteBytes(f, std::string("\x01\0\0\0", 4));
+  CollectionAccess = amReadOnly;
+  {
+    TQueue q(f, true);
+    q.Add(9, false);
+    EXPECT_EQ(Values(q), (std::vector<int32_t>{1, 9}));
+    q.TakeFirst();
+    q.TakeFirst();
+  }
+  EXPECT_EQ(ReadBytes(f), std::string("\x01\0\0\0", 4));
+  // Reloading a missing file creates it only when the collection is writable.
+  THugeArray a(4);
+  a.ReloadArray(File("missing.dat"));
+  EXPECT_FALSE(fs::exists(File("missing.dat")));
+  CollectionAccess = amFullAccess;
+  a.ReloadArray(File("missing.dat"));
+  EXPECT_TRUE(fs::exists(File("missing.dat")));
+}
+
+TEST_F(QueueTest, SaveToFileIgnoresAccessAndDeletesWhenEmpty) {
+  const std::string f = File("out.dat");
+  CollectionAccess = amReadOnly;
+  TQueue q("", false);
+  q.Add(3, false);
+  q.SaveToFile(f);
+  EXPECT_EQ(ReadBytes(f), std::string("\x03\0\0\0", 4));
+  q.Clear();
+  q.SaveToFile(f);
+  EXPECT_FALSE(fs::exists(f));
+  q.SaveToFile("");
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Empty filename in TQueue.SaveToFile"});
+}
+
+TEST_F(QueueTest, ListOperations) {
+  TQueue q("", false);
+  q.Add(1, false);
+  q.Add(2, false);
+  q.Add(1, false);  // present: nothing
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{1, 2}));
+  q.Add(1, true);
+  q.Add(3, true);
+  q.Remove(1);  // only the first copy
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{2, 1, 3}));
+  q.PutFirst(3);
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{3, 2, 1}));
+  q.MoveTo(3, 99);
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{2, 1, 3}));
+  q.MoveTo(3, 2);
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{2, 3, 1}));
+  q.PutFirst(7);  // absent: inserted
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{7, 2, 3, 1}));
+  q.Reverse();
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{1, 3, 2, 7}));
+  EXPECT_EQ(q.IndexOf(2), 3);
+  EXPECT_FALSE(q.Contains(5));
+  EXPECT_EQ(q.PeekFirst(), 1);
+  EXPECT_EQ(q.PeekLast(), 7);
+  q.TakeLast();
+  EXPECT_EQ(q.Items().GetItem(4), 0);  // the removed slot is cleared
+  q.Items().SetItem(4, 55);            // an old value beyond the count
+  EXPECT_EQ(q.GetItem(4), 0);
+  q.SetItem(6, 8);
+  EXPECT_EQ(Values(q), (std::vector<int32_t>{1, 3, 2, 55, 0, 8}));
+  q.ZeroFill();
+  EXPECT_EQ(Values(q), (std::vector<int32_t>(6, 0)));
+}
+
+TEST_F(QueueTest, GrowsPastStepsAndRoundTrips) {
+  const std::string f = File("big.dat");
+  std::vector<int32_t> expected;
+  {
+    TQueue q(f, false);
+    q.SetCount(25001);
+    for (int32_t i = 1; i <= 25001; ++i) q.SetItem(i, i * 3);
+    q.PutFirst(-1);  // insertion at the front with a full block
+    q.SaveToFile(f);
+    expected = Values(q);
+  }
+  EXPECT_EQ(fs::file_size(f), 25002u * 4);
+  TQueue back(f, false);
+  EXPECT_EQ(Values(back), expected);
+  EXPECT_EQ(back.Items().Size(), 25002 + 10000);
+}
+
+TEST_F(QueueTest, ShuffleKeepsTheValues) {
+  TSeededRandom random(7);
+  TSeamGuard<IRandom> guard(RandomSeam, &random);
+  TQueue q("", false);
+  for (int32_t i = 1; i <= 100; ++i) q.Add(i, false);
+  std::vector<int32_t> identity(100);
+  for (int32_t i = 0; i < 100; ++i) identity[i] = i + 1;
+  q.Shuffle();
+  auto v = Values(q);
+  EXPECT_NE(v, identity);
+  std::sort(v.begin(), v.end());
+  EXPECT_EQ(v, identity);
+}
+
+TEST_F(QueueTest, SortQueueOrdersByDescendingKeys) {
+  TQueue values("", false), keys("", false);
+  for (int32_t v : {100, 200, 300}) values.Add(v, false);  // A, B, C
+  for (int32_t k : {5, 9, 1}) keys.Add(k, false);
+  values.SortQueue(keys);
+  EXPECT_EQ(Values(values), (std::vector<int32_t>{200, 100, 300}));
+  EXPECT_EQ(Values(keys), (std::vector<int32_t>{9, 5, 1}));
+
+  keys.Add(4, false);
+  values.SortQueue(keys);
+  EXPECT_EQ(Values(values), (std::vector<int32_t>{200, 100, 300}));
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Size mismatch at TQueue.SortQueue"});
+
+  TQueue none("", false), noKeys("", false);
+  none.SortQueue(noKeys);
+  EXPECT_EQ(box_.Informations(), std::vector<std::string>{"Nothing to sort"});
+}
+
+// The sort with sifting by swaps, as a reference for the order of equal keys.
+void ReferenceHeapSort(std::vector<int32_t>& items, std::vector<int32_t>& keys) {
+  const int64_t count = static_cast<int64_t>(items.size());
+  auto key = [&](int64_t i) { return keys[i - 1]; };
+  auto swap = [&](int64_t a, int64_t b) {
+    std::swap(items[a - 1], items[b - 1]);
+    std::swap(keys[a - 1], keys[b - 1]);
+  };
+  auto sift = [&](int64_t p, int64_t m) {
+    for (;;) {
+      const int32_t c = key(p);
+      const int32_t l = 2 * p <= m ? key(2 * p) : INT32_MAX;
+      const int32_t r = 2 * p + 1 <= m ? key(2 * p + 1) : INT32_MAX;
+      if (r < c && r < l) {
+        swap(p, 2 * p + 1);
+        p = 2 * p + 1;
+      } else if (l < c) {
+        swap(p, 2 * p);
+        p = 2 * p;
+      } else {
+        return;
+      }
+    }
+  };
+  for (int64_t p = HeapSortTopIndex(static_cast<int32_t>(count)); p >= 1; --p) sift(p, count);
+  for (int64_t m = count; m > 1; --m) {
+    swap(1, m);
+    sift(1, m - 1);
+  }
+}
+
+TEST(HeapSortTest, InstalledRoutinesAndQueueSortMatchTheSwappingSort) {
+  TScriptedMessageBox box;
+  TSeededRandom random(11);
+  const int n = 1000;
+  std::vector<int32_t> items(n), keys(n);
+  for (int i = 0; i < n; ++i) {
+    items[i] = i + 1;
+    keys[i] = static_cast<int32_t>(random.Next(50)) - 25;  // many equal keys
+  }
+  keys[3] = INT32_MAX;
+  keys[4] = INT32_MIN;
+  std::vector<int32_t> refItems = items, refKeys = keys;
+  ReferenceHeapSort(refItems, refKeys);
+  ASSERT_TRUE(std::is_sorted(refKeys.rbegin(), refKeys.rend()));
+
+  std::vector<int32_t> gotItems = items, gotKeys = keys;
+  HeapSortGetItem = [&](int32_t i) { return gotItems[i - 1]; };
+  HeapSortGetKey = [&](int32_t i) { return gotKeys[i - 1]; };
+  HeapSortSetPair = [&](int32_t item, int32_t key, int32_t i) {
+    gotItems[i - 1] = item;
+    gotKeys[i - 1] = key;
+  };
+  HeapSort(n);
+  EXPECT_EQ(gotItems, refItems);
+  EXPECT_EQ(gotKeys, refKeys);
+
+  TQueue q("", false), k("", false);
+  for (int i = 0; i < n; ++i) {
+    q.Add(items[i], true);
+    k.Add(keys[i], true);
+  }
+  q.SortQueue(k);
+  EXPECT_EQ(Values(q), refItems);
+  EXPECT_EQ(Values(k), refKeys);
+  EXPECT_TRUE(box.Texts().empty());
+}
+
+TEST(HeapSortTest, TopIndexIsTheLargestPowerOfTwoNotAbove) {
+  const std::pair<int32_t, int32_t> cases[] = {{1, 1}, {2, 2}, {3, 2}, {8, 8}, {1000, 512}, {INT32_MAX, 1 << 30}};
+  for (auto [count, top] : cases) EXPECT_EQ(HeapSortTopIndex(count), top) << count;
+}
+
+TEST_F(QueueTest, HugeArrayBlockOperations) {
+  THugeArray a(0);
+  EXPECT_EQ(a.Size(), 1);
+  EXPECT_FALSE(a.Modified());
+  int32_t count = 0;
+  for (int32_t v : {10, 20, 30}) {
+    a.InsertBlock(count + 1, 1, count);
+    a.SetItem(count, v);
+  }
+  EXPECT_EQ(a.Size(), 10001);
+  a.Grow(5, false);
+  EXPECT_EQ(a.Size(), 10006);
+  EXPECT_EQ(a.GetItem(10006), 0);
+  a.InsertBlock(2, 2, count);  // a gap at 2..3 that keeps its old contents
+  auto items = [&] {
+    std::vector<int32_t> v;
+    for (int32_t i = 1; i <= 6; ++i) v.push_back(a.GetItem(i));
+    return v;
+  };
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(items(), (std::vector<int32_t>{10, 20, 30, 20, 30, 0}));
+  a.DeleteItem(1, count);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(items(), (std::vector<int32_t>{20, 30, 20, 30, 0, 0}));
+  EXPECT_EQ(a.Locate(30, count), 2);
+  EXPECT_EQ(a.Locate(30, 1), 0);
+  EXPECT_EQ(a.Locate(10, count), 0);
+  a.SetItem(10006, 77);
+  EXPECT_EQ(a.Locate(77, -1), 10006);
+  a.Clear(count);
+  EXPECT_EQ(a.Size(), 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(a.Modified());
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
+TEST_F(QueueTest, HugeArrayReportsOutOfRangeAccess) {
+  THugeArray a(2);
+  int32_t count = 2;
+  box_.Answer(mrYes, "Writing below HugeArray allocation\r\nIndex=0\r\nValue=5");
+  a.SetItem(0, 5);
+  box_.Answer(mrYes, "Writing beyond HugeArray allocation\r\nIndex=3");
+  a.SetItem(3, 5);
+  box_.Answer(mrYes, "Reading from beyond HugeArray allocation");
+  EXPECT_EQ(a.GetItem(3), 0);
+  EXPECT_EQ(a.GetItem(0), 0);
+  EXPECT_EQ(a.GetItem(-4), 0);
+  EXPECT_FALSE(a.Modified());  // nothing was stored
+  a.DeleteItem(0, count);
+  EXPECT_EQ(count, 2);
+  a.SetItem(1, 1);
+  a.SaveArray(File("over.dat"), 5);  // writes what there is
+  EXPECT_EQ(fs::file_size(File("over.dat")), 8u);
+  EXPECT_EQ(box_.Errors(), (std::vector<std::string>{
+                               "Deleting at Index=0 from HugeArray",
+                               "Saving request beyond memory allocation at THugeArray.SaveArray\r\nFile=" +
+                                   File("over.dat")}));
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
+}
+
+TEST_F(QueueTest, HugeArrayReloadOfALargerImageReadsWhatFits) {
+  const std::string f = File("large.dat");
+  WriteBytes(f, std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12));
+  THugeArray a(2);
+  a.ReloadArray(f);
+  EXPECT_EQ(a.GetItem(1), 1);
+  EXPECT_EQ(a.GetItem(2), 2);
+  EXPECT_FALSE(a.Modified());
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Size of memory image does not match the allocation\r\nFile: " + f});
+}
+
+TEST_F(QueueTest, FailedSaveKeepsTheOldFileAndStaysModified) {
+  const std::string f = File("keep.dat");
+  WriteBytes(f, std::string("\x01\0\0\0", 4));
+  fs::create_directory(f + ".~tmp");  // the temporary file cannot be created
+  THugeArray a(1);
+  a.SetItem(1, 2);
+  box_.Answer(mrYes, "Cannot swap HugeArray memory to disk");
+  a.SaveArray(f, 1);
+  EXPECT_TRUE(a.Modified());
+  EXPECT_EQ(ReadBytes(f), std::string("\x01\0\0\0", 4));
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,107 @@
+#pragma once
+// Registries held in memory for tests of the collection object: members with
+// names and users, nothing else. The text registry writes a small
+// registry/<stem>.reg file so that the collection's file check finds it.
+// Operations a test of the collection does not need throw.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collection/registry_services.h"
+
+namespace kv::testing {
+
+class TMemoryRegistry final : public virtual IRegistry {
+ public:
+  struct TMember {
+    std::string Name;
+    std::vector<int32_t> Users;
+  };
+  TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
+  std::vector<TMember>& Members;  // position n is Members[n-1]
+
+  TRegistryKind Kind() const override { return kind_; }
+  std::string Name() const override { return stem_; }
+  std::string GetFileStem() const override { return folder_ + "/registry/" + stem_; }
+  int32_t CountMemberRecords() override { return static_cast<int32_t>(Members.size()); }
+  int32_t IndexCount() override { return static_cast<int32_t>(Members.size()); }
+  IRegistry* Lexicon() const override { return nullptr; }
+  void SetLexicon(IRegistry*) override {}
+  std::vector<int32_t>& RedirectMap() override { return redirect_; }
+  void OpenFiles(bool& openedHere) override { openedHere = false; }
+  void CloseFiles(bool) override {}
+  void GetMemberName(int32_t& position, std::string& text) override;
+  void GetMemberNameRaw(int32_t& position, std::string& text) override { GetMemberName(position, text); }
+  void GetMemberTitle(int32_t& position, std::string& text) override { GetMemberName(position, text); }
+  std::string DescribeMember(int32_t position) override;
+  bool IsMemberDeleted(int32_t position) override;
+  uint8_t GetMemberFormat(int32_t&) override { return 0; }
+  int32_t GetMemberSlot(int32_t) override { return 0; }
+  int32_t GetMemberSlotData(int32_t) override { return 0; }
+  int32_t GetTextOffset(int32_t) override { return 0; }
+  int32_t GetTextLength(int32_t) override { return 0; }
+  void GetMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
+  void FindMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
+  int64_t GetStorageSize() override { return 0; }
+  void SetMemberFormat(int32_t, uint8_t) override { Unsupported(); }
+  void SetMemberSlot(int32_t, int32_t) override { Unsupported(); }
+  void SetMemberSlotData(int32_t, int32_t) override { Unsupported(); }
+  bool FindIndex(const std::string& name, int32_t& index) override { return FindMember(name, index); }
+  bool FindMember(const std::string& name, int32_t& position) override;
+  int32_t PositionAtIndex(int32_t index) override { return index; }
+  int32_t IndexOfPosition(int32_t position) override { return position; }
+  int32_t AddMember(const std::string& name) override;
+  int32_t AddItem(const std::string& name, int32_t user) override;
+  int32_t InsertNewMember(int32_t, const std::string& name, int32_t user) override;
+  void AppendEmptyMember() override { Members.push_back({}); }
+  int32_t AddTextFromFile(const std::string&, int64_t, int32_t) override { Unsupported(); }
+  int32_t AddObjectFileNoUser(const std::string&, const std::string&) override { Unsupported(); }
+  int32_t AddHTMLMember(const std::string&) override { Unsupported(); }
+  int32_t ImportStorageFile(const std::string&) override { Unsupported(); }
+  int32_t GetUseCount(int32_t position) override;
+  void AddMemberUser(int32_t& position, int32_t user) override;
+  void RemoveMemberUser(int32_t& position, int32_t& user) override;
+  int32_t ReassignUser(int32_t, const std::string& newText, int32_t user) override { return AddItem(newText, user); }
+  void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool) override;
+  int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
+  void RenameMember(int32_t position, const std::string& newName, bool) override;
+  uint8_t ResolveRedirection(int32_t&, int32_t) override { return 0; }
+  void SetRedirection(int32_t, int32_t, uint8_t) override { Unsupported(); }
+  void CheckMemberStorage(int32_t, int32_t&) override {}
+  void SetTextFont(int32_t, int32_t, bool, bool) override { Unsupported(); }
+  void DropHTMLFile(int32_t) override { Unsupported(); }
+  void ExtractRTF(const std::string&, int64_t, const std::string&, int64_t) override { Unsupported(); }
+  void IntegrateRTFFile(int32_t, const std::string&, bool) override { Unsupported(); }
+  int32_t ImportRTFFile(const std::string&, int64_t, int64_t) override { Unsupported(); }
+
+ private:
+  [[noreturn]] static void Unsupported();
+  TMember* At(int32_t position);
+  TRegistryKind kind_;
+  std::string folder_, stem_;
+  std::vector<int32_t> redirect_;
+};
+
+// Installs itself as the registry factory for its lifetime and keeps the
+// members of every registry it made by kind and collection folder, so that
+// they survive closing and opening the collection again.
+class TMemoryRegistryFactory final : public IRegistryFactory {
+ public:
+  TMemoryRegistryFactory();
+  ~TMemoryRegistryFactory() override;
+  std::unique_ptr<IRegistry> CreateRegistry(TRegistryKind kind, const std::string& collectionFolder,
+                                            const std::string& stem, IRegistry* lexicon) override;
+  std::unique_ptr<ITwinRegistries> CreateTwinRegistries(const std::string&, const std::string&) override;
+  // The members of the text registry of the last collection opened.
+  std::vector<TMemoryRegistry::TMember>& Members(TRegistryKind kind);
+  int Created() const { return created_; }
+
+ private:
+  std::map<std::string, std::vector<TMemoryRegistry::TMember>> kept_;
+  std::string lastFolder_;
+  int created_ = 0;
+  IRegistryFactory* previous_;
+};
+
+}  // namespace kv::testing

@@ -1,0 +1,36 @@
+#include "testing/scratch_collection.h"
+
+namespace kv::testing {
+
+TScratchCollection::TScratchCollection(TDateTime now)
+    : Clock(now != 0 ? now : EncodeDate(2024, 3, 1) + 0.5),
+      KnoPath(Folder / "scratch.Kno"),
+      previousClock_(ClockSeam.Install(&Clock)),
+      previousDatabase_(Database) {
+  Database = &Db;
+  CollectionAccess = amFullAccess;
+}
+
+TScratchCollection::~TScratchCollection() {
+  Db.CloseCollection();
+  Database = previousDatabase_;
+  ClockSeam.Install(previousClock_);
+  CollectionAccess = amFullAccess;
+}
+
+bool TScratchCollection::Open() {
+  std::string path = KnoPath;
+  Db.StartUpOpen = true;  // created without a question the first time
+  Db.OpenCollection(path, true);
+  return Db.CollectionOpen;
+}
+
+int32_t TScratchCollection::AddElement(TElementType type, int32_t parent, const std::string& title) {
+  int32_t n = Db.AppendElementRecord(type);
+  Db.AddHierarchyElement(n, parent, lmLastChild);
+  ++Db.DataRecord.TotalElements;
+  if (!title.empty()) Db.SetTitleText(n, title);
+  return n;
+}
+
+}  // namespace kv::testing

@@ -1,0 +1,41 @@
+#pragma once
+// A collection in a temporary folder for one test, with a fixed clock, a
+// scripted message box and registries in memory. It stands in the global
+// Database while it lives.
+#include <string>
+
+#include "collection/database.h"
+#include "foundation/clock.h"
+#include "testing/memory_registries.h"
+#include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
+
+namespace kv::testing {
+
+class TScratchCollection {
+ public:
+  // Noon of 1 March 2024 unless given.
+  explicit TScratchCollection(TDateTime now = 0);
+  ~TScratchCollection();
+  TScratchCollection(const TScratchCollection&) = delete;
+  TScratchCollection& operator=(const TScratchCollection&) = delete;
+
+  // Opens the collection, creating it the first time; true when open.
+  bool Open();
+  void Close() { Db.CloseCollection(); }
+  // A new element of the type as the last child of parent, with a title.
+  int32_t AddElement(TElementType type, int32_t parent, const std::string& title = {});
+
+  TTempFolder Folder;
+  TFixedClock Clock;
+  TScriptedMessageBox Box;
+  TMemoryRegistryFactory Registries;
+  TDatabase Db;
+  std::string KnoPath;
+
+ private:
+  IClock* previousClock_;
+  TDatabase* previousDatabase_;
+};
+
+}  // namespace kv::testing
