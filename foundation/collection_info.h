@@ -1,7 +1,6 @@
 #pragma once
 // What the foundation needs to know of the open collection (the collection
 // object lives higher up and installs itself here while a collection is open).
-#include <cstdint>
 #include <string>
 
 #include "foundation/collection_access.h"

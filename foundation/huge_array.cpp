@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "foundation/collection_info.h"
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 
 namespace kv {

@@ -1,27 +1,337 @@
 #include "foundation/progress_box.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "foundation/clock.h"
+#include "foundation/collection_info.h"
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/rounding.h"
 
 namespace kv {
 
 TProgressBox* ProgressBox = nullptr;
+int OpenProgressBoxes = 0;
 bool ReportToFile = false;
+std::string ReportFileName;
+
+namespace {
+
+FILE* reportFile = nullptr;
+
+class TNoProgressView final : public IProgressView {
+ public:
+  void Show(int) override {}
+  void Update(const TProgressDisplay&) override {}
+  bool PollCancel() override { return false; }
+};
+
+class TNoProgressViews final : public IProgressViewFactory {
+ public:
+  std::unique_ptr<IProgressView> CreateProgressView() override { return std::make_unique<TNoProgressView>(); }
+};
+TNoProgressViews noProgressViews;
+
+QDate ToQDate(TDateTime t) {
+  int y, m, d;
+  DecodeDate(t, y, m, d);
+  return QDate(y, m, d);
+}
+
+QTime ToQTime(TDateTime t) {
+  int h, n, s, ms;
+  DecodeTime(t, h, n, s, ms);
+  return QTime(h, n, s);
+}
+
+// The locale's long date ("dddddd") and its time with seconds ("tt").
+std::string LongDateText(TDateTime t) {
+  return QLocale::system().toString(ToQDate(t), QLocale::LongFormat).toStdString();
+}
+std::string TimeText(TDateTime t) {
+  QString pattern = QLocale::system().timeFormat(QLocale::LongFormat);
+  pattern.remove(QLatin1Char('t')).replace(QStringLiteral("  "), QStringLiteral(" "));
+  return QLocale::system().toString(ToQTime(t), pattern.trimmed()).toStdString();
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+std::string ReportsFolder() {
+  const std::string base = CollectionInfoSeam->CollectionPath();
+  if (base.empty()) throw std::runtime_error("No collection is open");
+  return (std::filesystem::path(base) / "reports").string();
+}
+
+// Creates the reports folder with its parents; true when it exists afterwards.
+void MakeReportsFolder(const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder)) {
+    throw std::system_error(ec ? ec : std::make_error_code(std::errc::not_a_directory), folder);
+  }
+}
+
+void WriteLines(const std::string& text) {
+  if (std::fputs(text.c_str(), reportFile) < 0 || std::fputs("\r\n", reportFile) < 0) {
+    throw std::system_error(errno, std::generic_category(), ReportFileName);
+  }
+}
+
+// One message on one line: ends trimmed of blanks and line breaks, inner
+// carriage returns shown as "|", line feeds dropped, at most n characters.
+std::string OneLine(const std::string& message, size_t n) {
+  std::string s = message.substr(0, n);
+  const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t first = 0;
+  while (first < s.size() && blank(s[first])) ++first;
+  std::string out;
+  for (size_t i = first; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      out += '|';
+    } else if (s[i] != '\n') {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TSeam<IProgressViewFactory> ProgressViewSeam(&noProgressViews);
+
+uint64_t AllocatedMemory() { return mallinfo2().uordblks; }
 
 TProgressBox::TProgressBox(bool asMain) : main_(asMain) {
+  ++OpenProgressBoxes;
+  view_ = ProgressViewSeam->CreateProgressView();
+  if (!view_) view_ = std::make_unique<TNoProgressView>();
+  UpdateMemory();
   if (main_) ProgressBox = this;
 }
 
 TProgressBox::~TProgressBox() {
+  try {
+    if (IsLogging()) {
+      const TDateTime now = Now();
+      const std::string at = TimeText(now);
+      const std::string elapsed = FormatDaysAsHours(watch_.Elapsed());
+      const std::string date = LongDateText(now);
+      WriteReportLine("");
+      if (cancelled_) {
+        WriteReportLine("PROCESS INTERRUPTED AT " + at + " AFTER " + elapsed + " sec (" + date + ")");
+      } else {
+        WriteReportLine("Process completed at " + at + " in " + elapsed + " sec (" + date + ")");
+      }
+      WriteReportLine("");
+      std::string summary = errorCount_ == 0   ? "NO ERRORS"
+                            : errorCount_ == 1 ? "ONE ERROR"
+                                               : std::to_string(errorCount_) + " ERRORS";
+      if (cancelled_) summary += " PRIOR TO INTERRUPTION";
+      WriteReportLine(summary);
+      WriteReportLine("");
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error disposing of progress box", e);
+  }
+  --OpenProgressBoxes;
   if (ProgressBox == this) ProgressBox = nullptr;
+}
+
+bool TProgressBox::IsLogging() const { return ReportToFile && (ProgressBox == this || logAlways_); }
+
+void TProgressBox::Start(const std::string& activity, int64_t total) {
+  if (IsLogging()) {
+    startTime_ = Now();
+    WriteReportLine("Kelvandor Report");
+    WriteReportLine("   Activity: " + activity);
+    WriteReportLine("   Collection: " + CollectionInfoSeam->CollectionPath());
+    WriteReportLine("   Date: " + LongDateText(startTime_) + ", " + TimeText(startTime_));
+    WriteReportLine("   Kelvandor 2004");
+    WriteReportLine("");
+  }
+  view_->Show(OpenProgressBoxes - 1);
+  display_.Caption = activity;
+  display_.ReportText = " " + activity;
+  display_.Fraction = 0;
+  display_.PercentText = "0%";
+  UpdateMemory();
+  SetTotal(total);
+  watch_.Start();
+}
+
+void TProgressBox::SetTotal(int64_t total) {
+  total_ = total;
+  display_.Total = total == 0 ? "Searching" : std::to_string(total);
+  Refresh();
+}
+
+void TProgressBox::ShowDone(int64_t done) {
+  try {
+    if (done > total_) {
+      ReportBug("Done>TotalItems in TProgressBox.ShowDone: " + std::to_string(done) + ">" + std::to_string(total_));
+      total_ = done;
+      display_.Total = std::to_string(total_);
+    }
+    done_ = done;
+    display_.Passed = std::to_string(done);
+    display_.ToDo = "      " + std::to_string(total_ - done);
+    const double elapsed = watch_.Elapsed();
+    const double expected = done > 0 ? elapsed * static_cast<double>(total_) / static_cast<double>(done) : 0;
+    display_.TimePassed = FormatDaysAsHours(elapsed);
+    display_.TimeExpected = FormatDaysAsHours(expected);
+    display_.TimeLeft = FormatDaysAsHours(std::max(expected - elapsed, 0.0));
+    UpdateMemory();
+    ShowErrorCount();
+    Refresh();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating progress", e);
+  }
+}
+
+void TProgressBox::Refresh() {
+  display_.Fraction = total_ > 0 ? std::clamp(static_cast<double>(done_) / static_cast<double>(total_), 0.0, 1.0) : 0;
+  display_.PercentText = std::to_string(RoundHalfEven(display_.Fraction * 100)) + "%";
+  view_->Update(display_);
+}
+
+void TProgressBox::UpdateMemory() { display_.Memory = std::to_string(AllocatedMemory()) + " bytes"; }
+
+void TProgressBox::ShowErrorCount() {
+  if (errorCount_ > 0 && Upper(display_.CountCaption).find("ERROR") != std::string::npos) {
+    display_.CountValue = std::to_string(errorCount_);
+  }
+}
+
+bool TProgressBox::Break() {
+  if (cancelled_) return true;
+  try {
+    if (!display_.CancelEnabled) {
+      display_.CancelEnabled = true;
+      view_->Update(display_);
+    }
+    if (view_->PollCancel()) cancelled_ = true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error at ProgressBox.Break", e);
+    cancelled_ = true;
+  }
+  return cancelled_;
 }
 
 void TProgressBox::AddMessage(const std::string& message, bool isError) {
   if (isError && errorCount_ < 65535) ++errorCount_;
   lastMessage_ = message;
+  if (IsLogging()) {
+    if (isError) {
+      const std::string rule(22, '+');
+      WriteReportLine(rule + "    ERROR #" + std::to_string(errorCount_) + "   " + rule + "\r\n   " + message);
+    } else {
+      WriteReportLine(message);
+    }
+  }
+  if (isError) ShowErrorCount();
+  SetReportText(message);
+}
+
+void TProgressBox::SetReportText(const std::string& message) {
+  display_.ReportText = " " + OneLine(message, 120);
+  Refresh();
+}
+
+void TProgressBox::SetCounter(const std::string& caption, int64_t value) {
+  display_.CountCaption = caption;
+  display_.CountValue = std::to_string(value);
+  Refresh();
+}
+
+void TProgressBox::FlushLog() {
+  if (!IsLogging() || !reportFile) return;
+  if (std::fflush(reportFile) != 0 || ::fsync(fileno(reportFile)) != 0) {
+    ShowError("Cannot write report file\r\n" + ReportFileName);
+  }
+}
+
+bool OpenReportFile(const std::string& name, bool askAppend) {
+  if (ReportToFile) {
+    ShowError("ReportToFile is true at OpenReportFile");
+    return false;
+  }
+  std::string folder;
+  try {
+    folder = ReportsFolder();
+    MakeReportsFolder(folder);
+    ReportFileName = (std::filesystem::path(folder) / (name + ".txt")).string();
+    if (!std::filesystem::exists(ReportFileName)) askAppend = false;
+    if (askAppend) {
+      const int answer = AskYesNoCancel("Append report messages to earlier report?\r\nFile=" + ReportFileName);
+      if (answer != mrYes && answer != mrNo) {
+        ReportFileName.clear();
+        return false;
+      }
+      askAppend = answer == mrYes;
+    }
+    reportFile = std::fopen(ReportFileName.c_str(), askAppend ? "ab" : "wb");
+    if (!reportFile) throw std::system_error(errno, std::generic_category(), ReportFileName);
+    ReportToFile = true;
+    if (askAppend) WriteLines(std::string(60, '='));
+    return true;
+  } catch (const std::exception& e) {
+    if (reportFile) std::fclose(reportFile);
+    reportFile = nullptr;
+    ReportToFile = false;
+    ReportFileName.clear();
+    ShowExceptionError("Cannot set up report file: " + folder, e);
+    return false;
+  }
 }
 
 void WriteReportLine(const std::string& line) {
-  ShowError(line + "\r\nWarning! Error not stored in report file");
+  if (!ReportToFile || !reportFile) {
+    ShowError(line + "\r\nWarning! Error not stored in report file");
+    return;
+  }
+  try {
+    WriteLines(line);
+  } catch (const std::exception& e) {
+    // The file is failing: say so once and let messages go to the box.
+    std::fclose(reportFile);
+    reportFile = nullptr;
+    ReportToFile = false;
+    ShowExceptionError("Cannot write report file\r\n" + line, e);
+  }
+}
+
+void CloseReportFile(bool openAfterwards) {
+  if (!ReportToFile) return;
+  try {
+    WriteLines(std::string(60, '_'));
+    FILE* f = reportFile;
+    reportFile = nullptr;
+    ReportToFile = false;
+    if (std::fclose(f) != 0) throw std::system_error(errno, std::generic_category(), ReportFileName);
+  } catch (const std::exception& e) {
+    if (reportFile) std::fclose(reportFile);
+    reportFile = nullptr;
+    ReportToFile = false;
+    ShowExceptionError("Cannot close report file", e);
+  }
+  ReportFileName.clear();
 }
 
 }  // namespace kv

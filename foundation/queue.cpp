@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "foundation/clock.h"
-#include "foundation/collection_info.h"
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/heap_sort.h"
 

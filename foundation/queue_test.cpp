@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/clock.h"
-#include "foundation/collection_info.h"
+#include "foundation/collection_access.h"
 #include "foundation/heap_sort.h"
 #include "testing/scripted_dialogs.h"
 
@@ -44,10 +44,7 @@ class QueueTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override {
-    CollectionAccess = amFullAccess;
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::remove_all(dir_); }
   std::string File(const char* name) const { return (dir_ / name).string(); }
 
   fs::path dir_;
@@ -118,27 +115,26 @@ TEST_F(QueueTest, QueueWithoutAutoSaveNeverWritesOrDeletes) {
 TEST_F(QueueTest, ReadOnlyCollectionNeverTouchesTheFile) {
   const std::string f = File("intact.dat");
   WriteBytes(f, std::string("\x01\0\0\0", 4));
-  CollectionAccess = amReadOnly;
+  THugeArray a(4);
   {
+    TAccessModeGuard readOnly(amReadOnly);
     TQueue q(f, true);
     q.Add(9, false);
     EXPECT_EQ(Values(q), (std::vector<int32_t>{1, 9}));
     q.TakeFirst();
     q.TakeFirst();
+    // Reloading a missing file creates it only when the collection is writable.
+    a.ReloadArray(File("missing.dat"));
   }
   EXPECT_EQ(ReadBytes(f), std::string("\x01\0\0\0", 4));
-  // Reloading a missing file creates it only when the collection is writable.
-  THugeArray a(4);
-  a.ReloadArray(File("missing.dat"));
   EXPECT_FALSE(fs::exists(File("missing.dat")));
-  CollectionAccess = amFullAccess;
   a.ReloadArray(File("missing.dat"));
   EXPECT_TRUE(fs::exists(File("missing.dat")));
 }
 
 TEST_F(QueueTest, SaveToFileIgnoresAccessAndDeletesWhenEmpty) {
   const std::string f = File("out.dat");
-  CollectionAccess = amReadOnly;
+  TAccessModeGuard readOnly(amReadOnly);
   TQueue q("", false);
   q.Add(3, false);
   q.SaveToFile(f);

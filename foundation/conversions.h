@@ -1,0 +1,80 @@
+#pragma once
+// Numeric helpers, unit conversions, the texts in which lists, points and
+// rectangles are kept in settings files, font and colour helpers and numbered
+// settings values.
+#include <QPoint>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/codecs.h"
+#include "foundation/font_record.h"
+
+namespace kv {
+
+class TIniFile;
+
+// ---- Numbers -----------------------------------------------------------------
+// e^(Exponent * ln Base) with the product capped at 38; 0 for Base <= 0 and
+// for products below -38.
+double PowerClamped(double base, double exponent);
+double ExpClamped(double x);
+double LogBase2(double x);
+double ArcSinSafe(double x);
+// Scratch value of LineAngle: the length of the last line measured.
+extern double TempReal;
+// Direction from (x1,y1) to (x2,y2) as a fraction of a full turn, in [0, 1).
+double LineAngle(int x1, int y1, int x2, int y2);
+double Proportion(double x, double y);
+// Moves value into [min, max]; true when it changed.
+bool ClampInt(int& value, int min, int max);
+double MinDouble(double a, double b);
+void SwapInts(int& a, int& b);
+void SwapDoubles(double& a, double& b);
+void ResetNegativeValue(const std::string& name, TReal48& value);
+// Reads a whole text as a decimal number (a decimal point, or a comma when the
+// point form fails). Code is 0 on success, else the 1-based position of the
+// first character that could not be read; Value is then 0.
+void ValDecimal(std::string_view text, double& value, int& code);
+int StrToIntTrimmed(std::string_view text);
+// "9999 bytes", "10 KB", "2.5 MB" in the locale's number format.
+std::string FormatByteSize(uint64_t bytes);
+
+// ---- Unit conversions ----------------------------------------------------------
+double PoundsToKilograms(double x);
+double StonesToKilograms(double x);
+double OuncesToGrams(double x);
+double FahrenheitToCelsius(double x);
+double InchesToCentimeters(double x);
+double FeetToMeters(double x);
+double YardsToMeters(double x);
+double MilesToKilometers(double x);
+double NauticalMilesToKilometers(double x);
+double PintsToLiters(double x);
+double QuartsToLiters(double x);
+double GallonsToLiters(double x);
+double BarrelsToLiters(double x);
+double BushelsToLiters(double x);
+double AcresToHectares(double x);
+
+// ---- Lists as text -------------------------------------------------------------
+// "[1,-2,3]" of the first count values.
+std::string IntArrayToText(std::span<const int> values, size_t count);
+// Reads an integer list into values; returns the number stored.
+size_t TextToIntArray(std::string_view text, std::span<int> values);
+// "[(x,y)(x,y)]"
+std::string PointArrayToText(std::span<const QPoint> points, size_t count);
+size_t TextToPointArray(std::string_view text, std::span<QPoint> points);
+// "[(l,t,r,b)...]" from two points per rectangle.
+std::string RectArrayToText(std::span<const QPoint> points, size_t pointCount);
+size_t TextToRectArray(std::string_view text, std::span<QPoint> points);
+
+// ---- Grids ---------------------------------------------------------------------
+void GetGridDimensions(int n, int& a, int& b);
+void GetGridCell(int index, int cols, int rows, int left, int top, int width, int height, int& x, int& y,
+                 int& cellWidth, int& cellHeight);
+
+}  // namespace kv

@@ -1,0 +1,755 @@
+#include "foundation/text_utils.h"
+
+#include <QString>
+#include <QStringDecoder>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <exception>
+#include <unordered_map>
+
+#include "foundation/errors.h"
+
+namespace kv {
+
+// Stand-in for the platform's Windows-1252 <-> UTF-8 pair until it is merged.
+namespace {
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+std::string AnsiToUtf8(std::string_view s) {
+  QString q;
+  q.reserve(qsizetype(s.size()));
+  for (char c : s) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    q += QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+  }
+  return q.toUtf8().toStdString();
+}
+
+std::string Utf8ToAnsi(std::string_view s) {
+  const QString q = QString::fromUtf8(s.data(), qsizetype(s.size()));
+  std::string r;
+  r.reserve(size_t(q.size()));
+  for (qsizetype i = 0; i < q.size(); ++i) {
+    const char16_t u = q[i].unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+      r += char(u);
+      continue;
+    }
+    const auto* hit = std::find(std::begin(kCp1252High), std::end(kCp1252High), u);
+    if (u != 0xFFFD && hit != std::end(kCp1252High)) {
+      r += char(0x80 + (hit - std::begin(kCp1252High)));
+    } else {
+      r += '?';
+      if (q[i].isHighSurrogate() && i + 1 < q.size() && q[i + 1].isLowSurrogate()) ++i;
+    }
+  }
+  return r;
+}
+}  // namespace
+
+TCharSet MakeCharSet(std::string_view chars) {
+  TCharSet set;
+  for (char c : chars) set.set(static_cast<unsigned char>(c));
+  return set;
+}
+
+char UpCaseAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+static char LowCaseAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string UpperCaseAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = UpCaseAscii(c);
+  return r;
+}
+
+std::string LowerCaseAscii(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = LowCaseAscii(c);
+  return r;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpCaseAscii(a[i]) != UpCaseAscii(b[i])) return false;
+  return true;
+}
+
+size_t FindIgnoreCase(std::string_view text, std::string_view sub, size_t from) {
+  if (sub.empty() || sub.size() > text.size()) return std::string_view::npos;
+  for (size_t i = from; i + sub.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < sub.size() && UpCaseAscii(text[i + k]) == UpCaseAscii(sub[k])) ++k;
+    if (k == sub.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+namespace {
+size_t Find(std::string_view text, std::string_view sub, bool caseSensitive, size_t from = 0) {
+  if (sub.empty()) return std::string_view::npos;
+  return caseSensitive ? text.find(sub, from) : FindIgnoreCase(text, sub, from);
+}
+
+size_t FindLast(std::string_view text, std::string_view sub, bool caseSensitive) {
+  if (sub.empty() || sub.size() > text.size()) return std::string_view::npos;
+  if (caseSensitive) return text.rfind(sub);
+  for (size_t i = text.size() - sub.size() + 1; i-- > 0;)
+    if (SameTextAscii(text.substr(i, sub.size()), sub)) return i;
+  return std::string_view::npos;
+}
+
+QString ToQString(std::u16string_view w) {
+  return QString(reinterpret_cast<const QChar*>(w.data()), static_cast<qsizetype>(w.size()));
+}
+}  // namespace
+
+std::u16string AnsiToWide(std::string_view s) {
+  return QString::fromUtf8(AnsiToUtf8(s)).toStdU16String();
+}
+
+std::string WideToUtf8(std::u16string_view w) { return ToQString(w).toUtf8().toStdString(); }
+
+std::string WideToAnsi(std::u16string_view w) { return Utf8ToAnsi(WideToUtf8(w)); }
+
+bool IsValidUtf8(std::string_view s) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString out = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+  return !decoder.hasError();
+}
+
+// ---- Trimming, tokens and splitting ---------------------------------------
+
+namespace {
+template <class Str, class Pred>
+void TrimBy(Str& s, Pred inSet, bool atStart, bool atEnd) {
+  if (atEnd) {
+    size_t e = s.size();
+    while (e > 0 && inSet(s[e - 1])) --e;
+    s.erase(e);
+  }
+  if (atStart) {
+    size_t b = 0;
+    while (b < s.size() && inSet(s[b])) ++b;
+    s.erase(0, b);
+  }
+}
+
+const TCharSet kLineEnds = MakeCharSet("\r\n ");
+}  // namespace
+
+void TrimCharSet(std::string& s, const TCharSet& set, bool atStart, bool atEnd) {
+  TrimBy(s, [&](char c) { return InCharSet(set, c); }, atStart, atEnd);
+}
+
+void TrimWideChars(std::u16string& s, std::string_view chars, bool atStart, bool atEnd) {
+  const TCharSet set = MakeCharSet(chars);
+  TrimBy(
+      s,
+      [&](char16_t c) {
+        const std::u16string one(1, c);
+        const std::string a = WideToAnsi(one);
+        // A character without an ANSI form maps to "?" and must not match it.
+        return a.size() == 1 && AnsiToWide(a) == one && InCharSet(set, a[0]);
+      },
+      atStart, atEnd);
+}
+
+void CutFirstToken(std::string& s, char delimiter, std::string& token) {
+  token.clear();
+  if (s.empty()) return;
+  if (delimiter != ',') {
+    size_t b = 0;
+    while (b < s.size() && s[b] == delimiter) ++b;
+    s.erase(0, b);
+  }
+  TrimCharSet(s, kLineEnds, false, true);
+  if (s.empty()) return;
+  if (s[0] == '\'') {
+    const size_t close = s.find('\'', 1);
+    if (close != std::string::npos) {
+      token = s.substr(1, close - 1);
+      s.erase(0, close + 1);
+      return;
+    }
+  }
+  const size_t p = s.find(delimiter);
+  if (p == std::string::npos) {
+    token.swap(s);
+    s.clear();
+  } else {
+    token = s.substr(0, p);
+    s.erase(0, p + 1);
+  }
+}
+
+void CutUntilDelimiter(std::string& s, const TCharSet& set, std::string& token) {
+  token.clear();
+  size_t b = 0;
+  while (b < s.size() && InCharSet(set, s[b])) ++b;
+  size_t e = b;
+  while (e < s.size() && !InCharSet(set, s[e])) ++e;
+  token = s.substr(b, e - b);
+  while (e < s.size() && InCharSet(set, s[e])) ++e;
+  s.erase(0, e);
+}
+
+void SplitAtSubstring(std::string& s, std::string_view sub, bool caseSensitive, std::string& head) {
+  const size_t p = Find(s, sub, caseSensitive);
+  if (p == std::string::npos) {
+    head.swap(s);
+    s.clear();
+    return;
+  }
+  head = s.substr(0, p);
+  s.erase(0, p + sub.size());
+}
+
+void SplitAtLastSubstring(std::string& s, std::string_view sub, bool caseSensitive, std::string& tail) {
+  tail.clear();
+  const size_t p = FindLast(s, sub, caseSensitive);
+  if (p == std::string::npos || p == 0 || p + sub.size() == s.size()) return;
+  tail = s.substr(p + sub.size());
+  s.erase(p);
+}
+
+std::string ReverseString(std::string_view s) { return std::string(s.rbegin(), s.rend()); }
+
+std::string RepeatChar(size_t count, char c) { return std::string(count, c); }
+
+std::string SpaceString(long long n) { return n <= 0 ? std::string() : std::string(size_t(n), ' '); }
+
+void RemoveLineBreaks(std::string& s, std::string_view replacement) {
+  TrimCharSet(s, kLineEnds, true, true);
+  std::string r;
+  r.reserve(s.size());
+  for (char c : s) {
+    if (c == '\r')
+      r += replacement;
+    else if (c != '\n')
+      r += c;
+  }
+  s.swap(r);
+}
+
+std::string CapitalizeFirst(std::string_view s) {
+  std::string r = LowerCaseAscii(s);
+  if (!r.empty()) r[0] = UpCaseAscii(r[0]);
+  return r;
+}
+
+void EnsureHttpPrefix(std::string& address) {
+  // An address that already names its scheme (any case, https too) is kept.
+  if (address.empty() || FindIgnoreCase(address, "http://") != std::string::npos ||
+      FindIgnoreCase(address, "https://") != std::string::npos)
+    return;
+  address.insert(0, "http://");
+}
+
+void PopFirstString(std::vector<std::string>& list, std::string& s) {
+  s.clear();
+  try {
+    if (list.empty()) return;
+    s = std::move(list.front());
+    list.erase(list.begin());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error getting list string", e);
+  }
+}
+
+void PopKeyValueLine(std::vector<std::string>& list, std::string& key, std::string& value) {
+  key.clear();
+  value.clear();
+  try {
+    std::string line;
+    PopFirstString(list, line);
+    CutFirstToken(line, '=', key);
+    TrimCharSet(key, MakeCharSet(" "), true, true);
+    value = line;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error getting list token", e);
+  }
+}
+
+// ---- Replacing and searching ----------------------------------------------
+
+int ReplaceAllEx(std::string& s, std::string_view find, std::string_view replacement, unsigned flags) {
+  if (find.empty()) return 0;
+  const bool caseSensitive = flags & rfCaseSensitive;
+  std::string r;
+  int count = 0;
+  size_t from = 0;
+  for (;;) {
+    const size_t p = Find(s, find, caseSensitive, from);
+    if (p == std::string::npos) break;
+    r.append(s, from, p - from);
+    r += replacement;
+    from = p + find.size();
+    ++count;
+  }
+  if (count == 0) return 0;
+  r.append(s, from, std::string::npos);
+  s.swap(r);
+  return count;
+}
+
+int ReplaceAll(std::string& s, std::string_view find, std::string_view replacement) {
+  return ReplaceAllEx(s, find, replacement, 0);
+}
+
+void ReplaceFirst(std::string& s, std::string_view find, std::string_view replacement) {
+  const size_t p = FindIgnoreCase(s, find);
+  if (p != std::string::npos) s.replace(p, find.size(), replacement);
+}
+
+bool FindWholeWord(std::string_view word, std::string_view text, const TCharSet& delimiters) {
+  // The neighbours are always taken from the whole text, so that a word is
+  // never found inside a longer one ("ab" is not a word of "abab").
+  try {
+    if (word.empty()) return false;
+    size_t from = 0;
+    for (;;) {
+      const size_t p = text.find(word, from);
+      if (p == std::string_view::npos) return false;
+      const size_t end = p + word.size();
+      const bool startOk = p == 0 || InCharSet(delimiters, text[p - 1]);
+      const bool endOk = end == text.size() || InCharSet(delimiters, text[end]);
+      if (startOk && endOk) return true;
+      from = p + 1;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error searching for word \"" + std::string(word) + "\" in text:\r\n" +
+                           std::string(text),
+                       e);
+    return false;
+  }
+}
+
+bool ContainsHtmlMarkup(std::string_view s) {
+  return s.find("&#") != std::string_view::npos || s.find_first_of("<>") != std::string_view::npos;
+}
+
+bool TrimmedEqual(std::string_view a, std::string_view b) {
+  static const TCharSet ends = MakeCharSet("\n\r !(),./?[\\]|");
+  std::string ta(a), tb(b);
+  TrimCharSet(ta, ends, true, true);
+  TrimCharSet(tb, ends, true, true);
+  return !ta.empty() && ta == tb;
+}
+
+namespace {
+void ReplaceUntilNone(std::string& s, const std::string& find, const std::string& replacement) {
+  while (ReplaceAllEx(s, find, replacement, rfCaseSensitive) > 0) {
+  }
+}
+
+void NormalizeTitleChars(std::string& s) {
+  static const char kTitleChars[] = {'/', '\\', '|', ' ', '\r', '\n', ',', '(', ')', '['};
+  for (char c : kTitleChars) {
+    const std::string one(1, c);
+    ReplaceUntilNone(s, one + one, one);
+    ReplaceUntilNone(s, " " + one, one);
+    ReplaceUntilNone(s, one + " ", one);
+  }
+}
+}  // namespace
+
+bool TextMatchesAlternatives(std::string_view answer, std::string_view expected) {
+  std::string a(answer), e(expected);
+  NormalizeTitleChars(a);
+  NormalizeTitleChars(e);
+  if (a == e) return true;
+  static const TCharSet separators = MakeCharSet("/;\\|");
+  std::string alternative;
+  for (;;) {
+    CutUntilDelimiter(e, separators, alternative);
+    if (alternative.empty()) return false;
+    if (TrimmedEqual(a, alternative)) return true;
+  }
+}
+
+// ---- Shortening and titles -------------------------------------------------
+
+std::string ShortenMiddle(std::string_view s, size_t n) {
+  if (s.size() <= n) return std::string(s);
+  const size_t cut = s.size() - std::max<size_t>(n, 3) + 3;
+  // The cut starts at the 1-based position (N - 3) div 3, and never before the text.
+  const size_t at = n >= 6 ? (n - 3) / 3 - 1 : 0;
+  std::string r(s);
+  r.replace(at, cut, "...");
+  return r;
+}
+
+namespace {
+template <class Ch>
+bool IsShortenDelimiter(Ch c) {
+  return c == Ch(' ') || c == Ch('\n') || c == Ch('\r') || c == Ch('-') || c == Ch('|');
+}
+
+template <class Ch>
+std::basic_string<Ch> ShortenText(std::basic_string_view<Ch> text, size_t n) {
+  using Str = std::basic_string<Ch>;
+  n = std::max<size_t>(n, 10);
+  if (text.size() <= n) return Str(text);
+  const bool lost = text.size() > n + 1000;
+  Str s(text.substr(0, n + 1000));
+  auto isDelim = [](Ch c) { return IsShortenDelimiter(c); };
+  TrimBy(s, isDelim, false, true);
+  if (s.size() > n) TrimBy(s, isDelim, true, false);
+  if (s.size() <= n && !lost) return s;
+  if (s.size() > n) s.erase(n);
+  size_t i = s.size();
+  while (i > n / 2 && !isDelim(s[i - 1])) --i;
+  while (i > n / 2 && isDelim(s[i - 1])) --i;
+  s.erase(i);
+  for (char c : std::string_view(" ...")) s += Ch(c);
+  return s;
+}
+}  // namespace
+
+std::u16string ShortenString(std::u16string_view s, size_t n) {
+  try {
+    return ShortenText<char16_t>(s, n);
+  } catch (const std::exception&) {
+    ShowError("Error at ShortenString");
+    return std::u16string(s);
+  }
+}
+
+void ShortenAnsiString(std::string& s, size_t n) {
+  // Every delimiter is ASCII, so the ANSI text shortens byte by byte exactly
+  // as its wide form would.
+  try {
+    s = ShortenText<char>(s, n);
+  } catch (const std::exception&) {
+    ShowError("Error at ShortenString");
+  }
+}
+
+void MakeTitleLine(std::string& s) {
+  ShortenAnsiString(s, 90);
+  RemoveLineBreaks(s, " ");
+  ReplaceUntilNone(s, "  ", " ");
+}
+
+void MakeTitleLineWide(std::u16string_view s, std::u16string& title) {
+  std::u16string t = ShortenString(s, 90);
+  TrimBy(t, [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }, true, true);
+  title.clear();
+  for (char16_t c : t) {
+    if (c == u'\n')
+      title += u".. ";
+    else if (c != u'\r')
+      title += c;
+  }
+}
+
+// ---- Tagged blocks and HTML -------------------------------------------------
+
+bool CutTagBlocks(std::string& s, std::string& removed, std::string_view openTag,
+                  std::string_view closeTag, std::string_view replacement, bool repeat,
+                  bool cutToEndWhenUnclosed) {
+  removed.clear();
+  bool result = false;
+  size_t from = 0;
+  for (;;) {
+    const size_t open = FindIgnoreCase(s, openTag, from);
+    if (open == std::string::npos) break;
+    size_t close = FindIgnoreCase(s, closeTag, open + openTag.size());
+    size_t end;
+    if (close == std::string::npos) {
+      if (!cutToEndWhenUnclosed) break;
+      end = s.size();
+    } else {
+      end = close + closeTag.size();
+    }
+    removed.append(s, open, end - open);
+    s.replace(open, end - open, replacement);
+    if (s.empty()) return true;
+    // Blanks left doubled by the cut shrink to one.
+    size_t cut = open;
+    for (;;) {
+      const size_t dbl = s.find("  ", cut > 0 ? cut - 1 : 0);
+      if (dbl == std::string::npos || dbl > cut + 1) break;
+      s.erase(dbl, 1);
+      if (dbl < cut) --cut;
+    }
+    result = true;
+    if (!repeat) break;
+    // Go on after the inserted replacement: a replacement holding the opening
+    // tag is never cut again (it would never end). Text before the cut holds
+    // no opening tag, except one that the cut joined together.
+    from = replacement.empty() ? (cut >= openTag.size() ? cut - openTag.size() + 1 : 0)
+                               : cut + replacement.size();
+  }
+  return result;
+}
+
+bool RemoveTagBlocks(std::string& s, std::string_view openTag, std::string_view closeTag) {
+  std::string removed;
+  return CutTagBlocks(s, removed, openTag, closeTag, "", true, false);
+}
+
+bool RemoveReferenceBlocks(std::string& s) {
+  return RemoveTagBlocks(s, "<KelvandorReference>", "</KelvandorReference>");
+}
+
+void ExtractImgSrcTag(std::string_view html, std::string& tag) {
+  tag.clear();
+  std::string h;
+  for (char c : html)
+    if (c != '\r' && c != '\n') h += c;
+  const size_t img = FindIgnoreCase(h, "<img");
+  if (img == std::string::npos) return;
+  const size_t start = img + 4;
+  const size_t close = h.find('>', start);
+  std::string rest = h.substr(start, close == std::string::npos ? std::string::npos : close - start);
+  std::string token;
+  while (!rest.empty()) {
+    CutFirstToken(rest, ' ', token);
+    if (FindIgnoreCase(token, "SRC=") == 0) {
+      tag = "<img " + token + ">";
+      return;
+    }
+  }
+}
+
+void ExtractMailAddress(std::string_view text, std::string& address) {
+  address.clear();
+  std::string t(text);
+  auto takeUntil = [&](char close) {
+    size_t e = t.find(close);
+    if (e == std::string::npos) e = t.find(' ');
+    address = t.substr(0, e);
+  };
+  const size_t mailto = FindIgnoreCase(t, "[MAILTO:");
+  if (mailto != std::string::npos) {
+    t.erase(0, mailto + 8);
+    takeUntil(']');
+  }
+  const size_t reply = t.find("Reply-To: <");
+  if (reply != std::string::npos) {
+    t.erase(0, reply + 11);
+    takeUntil('>');
+  }
+  if (address.size() > 80) address.clear();
+}
+
+namespace {
+// Named character references: the markup names and the Latin-1 names.
+const std::unordered_map<std::string_view, char32_t>& NamedEntities() {
+  static const std::unordered_map<std::string_view, char32_t> map = [] {
+    std::unordered_map<std::string_view, char32_t> m = {
+        {"amp", '&'},       {"lt", '<'},         {"gt", '>'},         {"quot", '"'},
+        {"apos", '\''},     {"euro", 0x20AC},    {"ndash", 0x2013},   {"mdash", 0x2014},
+        {"lsquo", 0x2018},  {"rsquo", 0x2019},   {"ldquo", 0x201C},   {"rdquo", 0x201D},
+        {"bull", 0x2022},   {"hellip", 0x2026},  {"trade", 0x2122},   {"sbquo", 0x201A},
+        {"bdquo", 0x201E},  {"dagger", 0x2020},  {"Dagger", 0x2021},  {"permil", 0x2030},
+        {"lsaquo", 0x2039}, {"rsaquo", 0x203A},  {"OElig", 0x152},    {"oelig", 0x153},
+        {"Scaron", 0x160},  {"scaron", 0x161},   {"Yuml", 0x178},     {"fnof", 0x192},
+        {"circ", 0x2C6},    {"tilde", 0x2DC},    {"Zcaron", 0x17D},   {"zcaron", 0x17E},
+    };
+    // U+00A0..U+00FF in code order.
+    static const char* const latin1[] = {
+        "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",
+        "uml",    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",
+        "deg",    "plusmn", "sup2",   "sup3",   "acute",  "micro",  "para",   "middot",
+        "cedil",  "sup1",   "ordm",   "raquo",  "frac14", "frac12", "frac34", "iquest",
+        "Agrave", "Aacute", "Acirc",  "Atilde", "Auml",   "Aring",  "AElig",  "Ccedil",
+        "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave", "Iacute", "Icirc",  "Iuml",
+        "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde", "Ouml",   "times",
+        "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",  "szlig",
+        "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+        "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",
+        "eth",    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide",
+        "oslash", "ugrave", "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml"};
+    for (size_t i = 0; i < std::size(latin1); ++i) m.emplace(latin1[i], char32_t(0xA0 + i));
+    return m;
+  }();
+  return map;
+}
+
+void AppendCodePoint(std::u16string& w, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    w += char16_t(0xD800 + (cp >> 10));
+    w += char16_t(0xDC00 + (cp & 0x3FF));
+  } else {
+    w += char16_t(cp);
+  }
+}
+
+// The number of a numeric reference: decimal, or hexadecimal after "x".
+bool ReadCodePoint(std::string_view digits, char32_t& cp) {
+  int base = 10;
+  if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
+    base = 16;
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 8) return false;
+  uint32_t v = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, base);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+  if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  cp = v;
+  return true;
+}
+
+// Decodes "&#N;" references (and, with named, "&name;" ones) of an ANSI
+// text into a wide text. An unreadable reference stays as it is written; an
+// unknown name is dropped; an "&" that begins no reference stays.
+std::u16string DecodeEntities(std::string_view s, bool named) {
+  std::u16string w;
+  size_t from = 0;
+  for (;;) {
+    const size_t amp = s.find('&', from);
+    if (amp == std::string_view::npos) break;
+    w += AnsiToWide(s.substr(from, amp - from));
+    const size_t semi = s.find(';', amp + 1);
+    size_t next = amp + 1;
+    std::u16string piece = u"&";
+    if (semi != std::string_view::npos) {
+      const std::string_view body = s.substr(amp + 1, semi - amp - 1);
+      char32_t cp = 0;
+      if (!body.empty() && body[0] == '#') {
+        if (ReadCodePoint(body.substr(1), cp)) {
+          piece.clear();
+          AppendCodePoint(piece, cp);
+          next = semi + 1;
+        }
+      } else if (named && !body.empty() && std::isalpha(static_cast<unsigned char>(body[0])) &&
+                 std::all_of(body.begin(), body.end(),
+                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+        piece.clear();
+        const auto it = NamedEntities().find(body);
+        if (it != NamedEntities().end()) AppendCodePoint(piece, it->second);
+        next = semi + 1;
+      }
+    }
+    w += piece;
+    from = next;
+  }
+  w += AnsiToWide(s.substr(from));
+  return w;
+}
+}  // namespace
+
+void DecodeNumericEntities(std::string_view s, bool asUtf8, std::string& result) {
+  const std::u16string w = DecodeEntities(s, false);
+  result = asUtf8 ? WideToUtf8(w) : WideToAnsi(w);
+}
+
+void HtmlToPlainText(std::string_view html, bool asUtf8, std::string& text) {
+  std::string s(html);
+  ReplaceAll(s, "<br>", "\r\n");
+  ReplaceAll(s, "<p>", "\r\n");
+  RemoveTagBlocks(s, "<", ">");
+  for (int pass = 0; pass < 2; ++pass) ReplaceAll(s, "\r\n\r\n", "\r\n");
+  // Numeric and named references in one pass, so that a decoded "&" never
+  // starts a second reference.
+  std::u16string w = DecodeEntities(s, true);
+  TrimBy(w, [](char16_t c) { return c == u'\n' || c == u'\r' || c == u' '; }, true, true);
+  text = asUtf8 ? WideToUtf8(w) : WideToAnsi(w);
+}
+
+void HtmlToAnsiText(std::string_view html, std::string& text) { HtmlToPlainText(html, false, text); }
+void HtmlToUtf8Text(std::string_view html, std::string& text) { HtmlToPlainText(html, true, text); }
+
+void WideToHtmlEntities(std::u16string_view s, std::string& s8) {
+  s8.clear();
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c < 128) {
+      s8 += char(c);
+      continue;
+    }
+    // A surrogate pair is one character: one reference with its code point.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    }
+    s8 += "&#" + std::to_string(uint32_t(c)) + ";";
+  }
+}
+
+void Utf8OrAnsiToWide(std::string_view s, std::u16string& w) {
+  // Text that is not well-formed UTF-8 is read in the ANSI code page.
+  w = IsValidUtf8(s) ? QString::fromUtf8(s.data(), qsizetype(s.size())).toStdU16String() : AnsiToWide(s);
+}
+
+void AnsiToWideCodePage(std::string_view s, int codePage, std::u16string& w) {
+  s = s.substr(0, std::min<size_t>(s.size(), 10000));
+  QString q;
+  switch (codePage) {
+    case 65001:
+      q = QString::fromUtf8(s.data(), qsizetype(s.size()));
+      break;
+    case 28591:
+      q = QString::fromLatin1(s.data(), qsizetype(s.size()));
+      break;
+    case 1252:
+    case 0:  // the ANSI code page
+      q = ToQString(AnsiToWide(s));
+      break;
+    default: {
+      const std::string name = "windows-" + std::to_string(codePage);
+      QStringDecoder decoder(name.c_str());
+      if (decoder.isValid())
+        q = decoder.decode(QByteArrayView(s.data(), qsizetype(s.size())));
+      else  // a code page this system cannot convert reads as the ANSI one
+        q = ToQString(AnsiToWide(s));
+    }
+  }
+  w = q.normalized(QString::NormalizationForm_C).toStdU16String();
+}
+
+// ---- String lists -----------------------------------------------------------
+
+void AddMissingStrings(const std::vector<std::string>& source, std::vector<std::string>& target) {
+  for (const std::string& s : source) {
+    if (s.empty()) continue;
+    if (std::none_of(target.begin(), target.end(), [&](const std::string& t) { return SameTextAscii(s, t); }))
+      target.push_back(s);
+  }
+}
+
+void RemoveListedStrings(std::vector<std::string>& target, const std::vector<std::string>& listed) {
+  for (auto l = listed.rbegin(); l != listed.rend(); ++l) {
+    const auto it =
+        std::find_if(target.begin(), target.end(), [&](const std::string& t) { return SameTextAscii(*l, t); });
+    if (it != target.end()) target.erase(it);
+  }
+}
+
+namespace {
+// The upper-case letter of each ANSI character in the ANSI code page; a letter
+// whose capital the code page lacks stays as it is.
+const std::array<char, 256>& AnsiUpperTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      const char c = char(b);
+      t[b] = c;
+      const std::u16string w = AnsiToWide(std::string_view(&c, 1));
+      if (w.size() != 1) continue;
+      const std::u16string up(1, char16_t(QChar(w[0]).toUpper().unicode()));
+      const std::string back = WideToAnsi(up);
+      if (back.size() == 1 && AnsiToWide(back) == up) t[b] = back[0];
+    }
+    return t;
+  }();
+  return table;
+}
+}  // namespace
+
+void UpperCaseStringList(std::vector<std::string>& list) {
+  const auto& table = AnsiUpperTable();
+  for (std::string& s : list)
+    for (char& c : s) c = table[static_cast<unsigned char>(c)];
+}
+
+}  // namespace kv
