@@ -14,14 +14,13 @@ QWidget* LastActiveForm = nullptr;
 int AvgCharWidth = 0;
 int LineHeight = 0;
 int ChoiceX = -1, ChoiceY = -1;
-std::vector<std::string>* ExcludedFolders = nullptr;
 bool RemoveFormatting = true;
 std::string RtfFilterOptions = "TWBASHrd";
 uint8_t SkipPasswordOnce = 0;
 TUserLevel UserLevel = ulBeginner;
 
 std::string ProgramIniPath() {
-  return (std::filesystem::path(ProgramFolder) / "bin" / "kelvandor.ini").string();
+  return (ProgramFolder() / "bin" / "kelvandor.ini").string();
 }
 
 TNoShell::TNoShell() = default;

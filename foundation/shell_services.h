@@ -32,9 +32,8 @@ extern QWidget* LastActiveForm;     // active when the application lost activati
 extern int AvgCharWidth;            // from the main window's font
 extern int LineHeight;
 extern int ChoiceX, ChoiceY;        // where the Select and Choices dialogs reopen
-// Folders (full paths) a collection backup, copy or move leaves out; set by
-// the main window only for the time of that command, else nullptr.
-extern std::vector<std::string>* ExcludedFolders;
+// ExcludedFolders (left out by a collection backup, copy or move) is declared
+// with the file operations (foundation/file_ops.h).
 extern bool RemoveFormatting;       // "Remove hidden formatting", default true
 extern std::string RtfFilterOptions;  // default "TWBASHrd"
 extern uint8_t SkipPasswordOnce;    // skip the next collection-password prompt

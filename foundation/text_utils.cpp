@@ -116,11 +116,6 @@ std::string WideToUtf8(std::u16string_view w) { return ToQString(w).toUtf8().toS
 
 std::string WideToAnsi(std::u16string_view w) { return Utf8ToAnsi(WideToUtf8(w)); }
 
-bool IsValidUtf8(std::string_view s) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString out = decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  return !decoder.hasError();
-}
 
 // ---- Trimming, tokens and splitting ---------------------------------------
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace kv {
 
 // A set of 8-bit characters.
@@ -28,8 +30,7 @@ size_t FindIgnoreCase(std::string_view text, std::string_view sub, size_t from =
 std::u16string AnsiToWide(std::string_view s);
 std::string WideToAnsi(std::u16string_view w);
 std::string WideToUtf8(std::u16string_view w);
-// True when s is well-formed UTF-8.
-bool IsValidUtf8(std::string_view s);
+// IsValidUtf8 is declared in platform/codepage.h.
 
 // ---- Trimming, tokens and splitting ---------------------------------------
 void TrimCharSet(std::string& s, const TCharSet& set, bool atStart, bool atEnd);
