@@ -392,6 +392,7 @@ void TComponentData::DeleteComponent(int slot) {
     for (int i = slot; i < ComponentNo; ++i) Slots[i] = std::move(Slots[i + 1]);
     Slots[ComponentNo] = TComponentSlot{};
     --ComponentNo;
+    Modified = true;
   } catch (const std::exception& e) {
     ShowExceptionError(
         "Cannot dispose component #" + std::to_string(slot) + " of element #" + std::to_string(ParentElement), e);

@@ -231,8 +231,13 @@ void TComponentData::Save(int32_t element) {
   try {
     if (!Database) throw std::runtime_error("No collection is open");
     TItemInfo info = Database->GetItemInfo(element);
-    if (SaveToComponentFile(element, "", info.ComponentPosition, info.ComponentSize))
+    int32_t position = info.ComponentPosition;  // packed fields: no references
+    uint16_t slotSize = info.ComponentSize;
+    if (SaveToComponentFile(element, "", position, slotSize)) {
+      info.ComponentPosition = position;
+      info.ComponentSize = slotSize;
       Database->SetItemInfo(element, info);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save component data", e);
   }
