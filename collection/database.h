@@ -35,6 +35,7 @@ inline constexpr int MaxCollectionPathLength = 250;
 inline constexpr const char* DefaultCollectionName = "ABC of Kelvandor 2004";
 
 struct TRepetitionData;
+class TRepetitionHistory;
 
 class TDatabase {
  public:
@@ -217,6 +218,8 @@ class TDatabase {
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.
   double PreviewFIChange = 0;
+  // The repetition history (info/RepHist.dat) of this collection object.
+  TRepetitionHistory& RepetitionHistory();
 
   // Element records read and written for the learning process: failures
   // throw, so that the owning operation reports them and stops.
@@ -313,6 +316,8 @@ class TDatabase {
  private:
   class TInfoAdapter;
   std::unique_ptr<TInfoAdapter> info_;
+  std::shared_ptr<void> historyHost_;
+  std::shared_ptr<TRepetitionHistory> history_;
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   int32_t Successor(int32_t element, int64_t& steps);
