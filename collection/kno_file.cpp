@@ -257,8 +257,18 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
     ShowInformation("Warning! Cannot find optimization file " + file);
   }
   try {
-    // Whole-file replacement through a temporary file, so that a crash never
-    // leaves half a record.
+    if (!create && fs::exists(file)) {
+      // Rewritten on every repetition: like the .kno record, the fixed-size
+      // record is overwritten in place; a short write is a failure.
+      int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) throw std::runtime_error("Cannot open " + file);
+      ssize_t n = ::pwrite(fd, OptimizationData.data(), OptimizationData.size(), 0);
+      bool ok = n == static_cast<ssize_t>(OptimizationData.size());
+      ok = ::close(fd) == 0 && ok;
+      if (!ok) throw std::runtime_error("Cannot write " + file);
+      return true;
+    }
+    // A new file appears whole or not at all: written under a temporary name.
     const std::string temp = file + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) throw std::runtime_error("Cannot create " + temp);

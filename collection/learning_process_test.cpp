@@ -392,12 +392,20 @@ TEST_F(LearningProcess, ReschedulingMovesTheRepetitionAndScalesTheUFactor) {
 TEST_F(LearningProcess, TheOptimizationRecordReportsFailuresAndKeepsAReadOnlyFileReadOnly) {
   namespace fs = std::filesystem;
   const std::string file = Db.CollectionFile("info\\kv8opt.dat");
-  // A write that cannot replace the file is a failure.
-  fs::create_directory(file + ".tmp");
+  // A write that cannot reach the file is a failure, whether the file is
+  // overwritten or created.
+  fs::remove(file);
+  fs::create_directory(file);
   EXPECT_FALSE(Db.WriteOptimizationRecord());
   EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
+  fs::remove(file);
+  fs::create_directory(file + ".tmp");
+  S.Box.Clear();
+  EXPECT_FALSE(Db.WriteOptimizationRecord(true));
+  EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
   fs::remove(file + ".tmp");
-  ASSERT_TRUE(Db.WriteOptimizationRecord());
+  ASSERT_TRUE(Db.WriteOptimizationRecord(true));
+  EXPECT_EQ(fs::file_size(file), 18876u);
 
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_TRUE(Db.ReadOptimizationRecord());

@@ -5,6 +5,7 @@
 
 #include "collection/database.h"
 #include "collection/database_services.h"
+#include "collection/file_guard.h"
 #include "collection/repetition_history_access.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
@@ -47,7 +48,12 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
     return false;
   }
   void UnloadPlugIn() override {}
-  void EnsureRetentionData() override { kv::EnsureRetentionData(); }
+  void EnsureRetentionData() override {
+    // The rebuild reads every element record: the file stays open meanwhile.
+    if (!Database) return kv::EnsureRetentionData();
+    TElementInfoGuard records(*Database);
+    kv::EnsureRetentionData();
+  }
 
   // ---- the algorithm ----
   void UpdateStatistics() override {}
