@@ -10,13 +10,19 @@ namespace {
 
 using testing::TScratchCollection;
 
+std::vector<int32_t> Values(const TQueue& q) {
+  std::vector<int32_t> v;
+  for (int32_t i = 1; i <= q.Count(); ++i) v.push_back(q.GetItem(i));
+  return v;
+}
+
 class KnowledgeTree : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(s.Open()); }
   std::vector<int32_t> Children(int32_t n) {
-    std::vector<int32_t> c;
+    TQueue c("", false);
     s.Db.CollectChildren(n, c);
-    return c;
+    return Values(c);
   }
   // Links, counts and parents agree everywhere below the root.
   void ExpectConsistent() {
@@ -64,9 +70,9 @@ TEST_F(KnowledgeTree, WalkAndQueries) {
   int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1);
   int32_t a1 = s.AddElement(etItem, a), a2 = s.AddElement(etItem, a), b1 = s.AddElement(etItem, b);
   int32_t a11 = s.AddElement(etItem, a1);
-  std::vector<int32_t> order;
+  TQueue order("", false);
   ASSERT_TRUE(db.CollectDescendants(1, order));
-  EXPECT_EQ(order, (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
+  EXPECT_EQ(Values(order), (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
   // Backwards, the predecessor retraces the same order.
   std::vector<int32_t> back;
   for (int32_t n = b1; n != 0; n = db.GetPrevInTree(n)) back.push_back(n);
@@ -147,9 +153,9 @@ TEST_F(KnowledgeTree, DamagedLinksAreReportedNotFollowedForever) {
   root.LastChild = 99;  // the walk never meets the branch's end
   db.SetContentsRecord(1, root);
   s.Box.Clear();
-  std::vector<int32_t> all;
+  TQueue all("", false);
   EXPECT_FALSE(db.CollectDescendants(1, all));
-  std::vector<int32_t> kids;
+  TQueue kids("", false);
   db.CollectChildren(1, kids);
   ASSERT_EQ(s.Box.Errors().size(), 2u);
   for (const auto& e : s.Box.Errors()) EXPECT_EQ(e.rfind("Cannot collect descendants of ", 0), 0u) << e;
