@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <set>
+#include <cstdio>
 #include <stdexcept>
 
 #include "collection/database_services.h"
@@ -20,6 +20,8 @@
 #include "collection/subset_operation.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
+#include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/scheduling_services.h"
@@ -66,6 +68,8 @@ class TNoPlanning final : public IPlanningServices {
   void SaveTimelineFile(const std::string&) override {}
   void CloseActivityBlock() override {}
   bool TimelineInUse() override { return false; }
+  QComboBox* PlanScheduleCombo() override { return nullptr; }
+  void LoadSelectedSchedule() override {}
 };
 
 THeadlessAlgorithm headlessAlgorithm;
@@ -430,6 +434,7 @@ void TDatabase::CreateRegistries() {
   CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
+  Tasklist.reset();
 }
 
 void TDatabase::CreateTranslationRegistry() {
@@ -456,6 +461,7 @@ void TDatabase::CreatePhoneticRegistries() {
 }
 
 void TDatabase::FreeRegistries() {
+  Tasklist.reset();
   TranslationRegistry.reset();
   PhoneticRegistries.reset();
   for (auto* r : {&CategoryRegistry, &TasklistRegistry, &TemplateRegistry, &ProgramRegistry, &ScriptRegistry,
@@ -652,6 +658,8 @@ void TDatabase::CloseCollection() {
 void TDatabase::InitializeCollectionVariables() {
   StartUpOpen = false;
   DrillRandomized = false;
+  GradingPreview = TGradingPreview{};
+  ElementWindowSeam->StopLearning(false);
   ArrangingFolders = false;
 }
 

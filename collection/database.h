@@ -17,6 +17,7 @@
 #include "collection/typed_file.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
+#include "foundation/contents_services.h"
 #include "foundation/font_record.h"
 #include "foundation/queue.h"
 #include "platform/ini_file.h"
@@ -43,6 +44,23 @@ extern std::string ProductWebSite;
 extern std::string VersionsWebPage;
 
 class TProgressBox;
+
+// The statistic changes that the pending grade of the shown element brings;
+// written by the element window, read by the statistics window and the commit.
+struct TGradingPreview {
+  int8_t MemorizedCorrection = 0;
+  int8_t PendingCorrection = 0;
+  int8_t PreviewItemCorrection = 0;
+  int8_t PreviewTopicCorrection = 0;
+  int8_t FirstRepetitionsCorrection = 0;
+  int8_t FinalDrillCorrection = 0;
+  double PreviewFIChange = 0;
+  double ItemBurdenChange = 0;
+  double TopicBurdenChange = 0;
+  double AverageLapsesChange = 0;
+  uint8_t Lapses = 0;
+  uint8_t Repetitions = 0;
+};
 
 class TDatabase {
  public:
@@ -85,12 +103,14 @@ class TDatabase {
   int32_t TextFont = 0;
   int32_t TextBackgroundColor = -1;
   uint8_t SoundDisplayAt = 255;
+  TGradingPreview GradingPreview;
   std::unique_ptr<THistory> History;
   std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
       ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
       TranslationRegistry;
   std::unique_ptr<ITwinRegistries> PhoneticRegistries;
   std::unique_ptr<IRegistry> CategoryRegistry, TasklistRegistry;
+  std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
   TTypedFile ContentsFile{ContentsRecordSize};
   TTypedFile ElementInfoFile{ItemInfoSize};
   int32_t TodayCache = 0;

@@ -13,6 +13,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "platform/codepage.h"
 
 namespace kv {
 
@@ -271,7 +272,10 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
     const std::string title = OneLineTitle(text);
     if (!TextRegistry) throw std::runtime_error("No text registry");
-    int32_t member = TextRegistry->AddMember(title);
+    // Equal titles share one member; a title may also be stored in its UTF-8 form.
+    int32_t member = 0;
+    if (!TextRegistry->FindMember(title, member) && !TextRegistry->FindMember(Cp1252ToUtf8(title), member))
+      member = TextRegistry->AddMember(title);
     if (member != r.Title) {
       int32_t user = n, old = r.Title;
       if (old > 0) TextRegistry->RemoveMemberUser(old, user);

@@ -275,5 +275,26 @@ TEST_F(ElementRecords, QuestionAndAnswerOnlyOfLiveElements) {
   EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
 }
 
+TEST_F(ElementRecords, TitlesStoredInTheirUtf8FormAreReused) {
+  auto& db = s.Db;
+  auto& texts = s.Registries.Members(rkText);
+  texts.push_back({"Caf\xC3\xA9", {}});
+  const int32_t utf8 = static_cast<int32_t>(texts.size());
+  int32_t a = s.AddElement(etItem, 1);
+  EXPECT_EQ(db.SetTitleText(a, "Caf\xE9"), utf8);
+  EXPECT_EQ(texts[size_t(utf8 - 1)].Users, std::vector<int32_t>{a});
+}
+
+TEST_F(ElementRecords, DeletedCategoriesAreUnlinkedFromATasklist) {
+  auto& db = s.Db;
+  const int32_t live = db.CategoryRegistry->AddMember("Work");
+  TTasklistRecord record{};
+  record.Category = live;
+  record.ArchiveCategory = live + 5;  // no such member
+  db.ClearDeletedCategoryLinks(0, record);
+  EXPECT_EQ(+record.Category, live);
+  EXPECT_EQ(+record.ArchiveCategory, 0);
+}
+
 }  // namespace
 }  // namespace kv
