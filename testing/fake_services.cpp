@@ -14,8 +14,6 @@ TFakeExchange::~TFakeExchange() { ExchangeSeam.Install(previous_); }
 
 TFakeCollection::TFakeCollection(std::string path, std::string iniPath)
     : path_(std::move(path)), previous_(CollectionInfoSeam.Install(this)) {
-  // An open collection always has its folder.
-  if (!path_.empty()) std::filesystem::create_directories(path_);
   if (!iniPath.empty()) {
     std::filesystem::create_directories(std::filesystem::path(iniPath).parent_path());
     ini_ = std::make_unique<TIniFile>(iniPath);
