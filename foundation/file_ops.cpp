@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "foundation/clock.h"
+#include "platform/paths.h"
 #include "foundation/collection_info.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
@@ -65,28 +66,7 @@ std::string Lower(std::string s) {
 
 // ---- Services of neighbouring units, in one place ----
 
-// Stored path -> native path: separators mapped, and an entry that does not
-// exist in the given case is looked up ignoring case.
-std::string NativePathOf(const std::string& stored) {
-  std::string p = stored;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty() || access(p.c_str(), F_OK) == 0) return p;
-  fs::path in(p), out;
-  for (const auto& part : in) {
-    fs::path next = out / part;
-    std::error_code ec;
-    if (!out.empty() && !fs::exists(next, ec) && part != "." && part != "..") {
-      std::string want = Upper(part.string());
-      for (const auto& de : fs::directory_iterator(out, ec))
-        if (Upper(de.path().filename().string()) == want) {
-          next = de.path();
-          break;
-        }
-    }
-    out = next;
-  }
-  return out.string();
-}
+std::string NativePathOf(const std::string& stored) { return FindExistingPath(stored).string(); }
 
 std::string GroupedNumber(uint64_t n) {
   std::string digits = std::to_string(n), out;
@@ -97,6 +77,8 @@ std::string GroupedNumber(uint64_t n) {
   return out;
 }
 
+// Stand-ins for FormatByteSize and ShortenMiddle of the text helpers, used
+// until those can be linked in.
 std::string ByteSizeText(uint64_t bytes) {
   if (bytes <= 9999) return std::to_string(bytes) + " bytes";
   auto fmt = [](uint64_t n, uint64_t unit) {
@@ -120,6 +102,7 @@ std::string ShortenMiddleText(const std::string& s, size_t n) {
   return s.substr(0, start) + "..." + s.substr(start + (s.size() - n + 3));
 }
 
+// The pattern "mmm d, yyyy, h:mm" of a file's date.
 std::string FileDateText(const std::string& native) {
   struct stat st {};
   if (stat(native.c_str(), &st) != 0) return {};
@@ -133,14 +116,36 @@ std::string FileDateText(const std::string& native) {
   return buf;
 }
 
-std::string ProgramVersionText() { return "Kelvandor"; }
+std::string ProgramVersionText() { return "Kelvandor 2004"; }
 
-void ProgressStart(TProgressBox&, const std::string&, uint64_t) {}
-void ProgressShowDone(TProgressBox&, uint64_t) {}
-bool ProgressBreak(TProgressBox&) { return false; }
-bool ProgressCancelled(TProgressBox&) { return false; }
-void ProgressMessage(TProgressBox& box, const std::string& text) { box.AddMessage(text, false); }
-void ProgressReportText(TProgressBox&, const std::string&) {}
+// The progress operations of tree copies. Written against the box's own
+// operations; a box without one of them (the early provisional box) skips it.
+template <class B>
+void ProgressStart(B& box, const std::string& activity, uint64_t total) {
+  if constexpr (requires { box.Start(activity, int64_t{}); }) box.Start(activity, static_cast<int64_t>(total));
+}
+template <class B>
+void ProgressShowDone(B& box, uint64_t done) {
+  if constexpr (requires { box.ShowDone(int64_t{}); }) box.ShowDone(static_cast<int64_t>(done));
+}
+template <class B>
+bool ProgressBreak(B& box) {
+  if constexpr (requires { box.Break(); }) return box.Break();
+  return false;
+}
+template <class B>
+bool ProgressCancelled(B& box) {
+  if constexpr (requires { box.Cancelled(); }) return box.Cancelled();
+  return false;
+}
+template <class B>
+void ProgressMessage(B& box, const std::string& text) {
+  box.AddMessage(text, false);
+}
+template <class B>
+void ProgressReportText(B& box, const std::string& text) {
+  if constexpr (requires { box.SetReportText(text); }) box.SetReportText(text);
+}
 
 bool HasDrivePrefix(const std::string& p) {
   return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
@@ -522,6 +527,8 @@ bool PathIsWithin(const std::string& folder, const std::string& path, bool equal
   return IsPrefixOf(pf, pp);
 }
 
+std::string GetTipsFileName() { return (ProgramFolder() / "bin" / "tips.txt").string(); }
+
 // ---------------------------------------------------------------- tests, drives
 
 bool FileExistsPlain(const std::string& pathOrMask) {
@@ -565,6 +572,7 @@ bool IsFileReadOnly(const std::string& path) {
 }
 
 uint8_t GetPathDriveKind(const std::string& path) {
+  if (IsWindowsAbsolute(path)) return 0;  // no such drive here
   QStorageInfo info(QString::fromStdString(ExistingAncestor(NativePathOf(path))));
   if (!info.isValid()) return 0;
   const QString type = QString::fromLatin1(info.fileSystemType()).toLower();

@@ -16,6 +16,7 @@
 #include "foundation/collection_info.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "platform/paths.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -281,6 +282,17 @@ TEST(FileDrives, KindsAndNumbers) {
   EXPECT_FALSE(DriveExists(""));
   EXPECT_FALSE(DriveExists("1:"));
   EXPECT_FALSE(DriveExists("ab:"));
+  // Windows drives do not exist on this system: callers report them
+  EXPECT_FALSE(DriveExists("C:"));
+  EXPECT_FALSE(FolderExists("C:\\"));
+  EXPECT_EQ(GetDriveKind('C'), 0);
+  EXPECT_FALSE(IsCDROMDrive('D'));
+}
+
+TEST(FileProgramFolder, TipsFileLiesInBin) {
+  SetProgramFolder("/opt/kv-test");
+  EXPECT_EQ(GetTipsFileName(), "/opt/kv-test/bin/tips.txt");
+  SetProgramFolder({});
 }
 
 // ---------------------------------------------------------------- folder creation

@@ -1,5 +1,7 @@
 #include "foundation/ui/desktop_shell.h"
 
+#include "platform/paths.h"
+
 #include <unistd.h>
 
 #include <QDesktopServices>
@@ -25,7 +27,7 @@ bool IsProgram(const QString& path) {
          type == "application/x-sharedlib" || type == "application/x-shellscript";
 }
 
-QString Native(const std::string& stored) { return QString::fromStdString(stored).replace('\\', '/'); }
+QString Native(const std::string& stored) { return QString::fromStdString(FindExistingPath(stored).string()); }
 
 int Started(bool ok) { return ok ? kStarted : SE_ERR_NOASSOC; }
 
