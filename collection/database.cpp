@@ -158,8 +158,9 @@ TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)) {
   ResetFileFlags();
   OptimizationDataSize = AlgorithmServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
-  HighlighterFont.Color = clRed;
-  HighlighterFont.Style = fsBold;
+  // Highlighted text is red and bold until the settings say otherwise.
+  HighlighterFont.Color = 0x0000FF;
+  HighlighterFont.Style = 1;
 }
 
 TDatabase::~TDatabase() {
