@@ -7,6 +7,7 @@
 #include "collection/database.h"
 #include "collection/database_services.h"
 #include "collection/file_guard.h"
+#include "collection/repetition_history.h"
 #include "collection/storage_hooks.h"
 #include "foundation/clock.h"
 #include "foundation/contents_services.h"
@@ -447,11 +448,9 @@ void TDatabase::ResetRepetitionHistory() {
     TProgressBox box;
     const int32_t elements = GetElementCount();
     box.Start("Resetting repetition history", elements);
-    if (StorageHooks.DeleteRepetitionHistory) {
-      StorageHooks.DeleteRepetitionHistory(*this);
-    } else {
-      std::error_code ec;
-      std::filesystem::remove(CollectionFile("info\\RepHist.dat"), ec);
+    {
+      auto host = MakeDatabaseHistoryHost(*this);
+      TRepetitionHistory(*host).EraseRepHist();
     }
     TElementInfoGuard guard(*this);
     for (int32_t n = 1; n <= elements; ++n) {

@@ -28,8 +28,6 @@ struct TStorageHooks {
   std::function<void(TDatabase&)> UpdateUseStatistics;
   // Copies a file into a new filespace slot; returns the slot.
   std::function<int32_t(TDatabase&, const std::string& file)> CopyFileToNewSlot;
-  // Deletes the repetition-history file.
-  std::function<void(TDatabase&)> DeleteRepetitionHistory;
 };
 
 extern TStorageHooks StorageHooks;
