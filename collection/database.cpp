@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "collection/component_data.h"
 #include "collection/database_services.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
@@ -23,6 +24,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/scheduling_services.h"
 #include "foundation/shell_services.h"
@@ -154,8 +156,9 @@ class TDatabase::TInfoAdapter final : public ICollectionInfo {
 
 // ---- construction ----------------------------------------------------------------
 
-TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)) {
+TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)), componentHost_(MakeDatabaseComponentHost(*this)) {
   ResetFileFlags();
+  ComponentData = std::make_unique<TComponentData>(componentHost_.get());
   OptimizationDataSize = AlgorithmServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
   // Highlighted text is red and bold until the settings say otherwise.
@@ -164,6 +167,7 @@ TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)) {
 }
 
 TDatabase::~TDatabase() {
+  ComponentData.reset();  // before the host it calls
   if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
   // The lock must not outlive the object even when the caller forgot to close.
   if (KnoFile >= 0) ::close(KnoFile);
@@ -188,8 +192,7 @@ std::string TDatabase::GetInfoFolder() const { return CollectionFile("info"); }
 namespace {
 bool EnsureFolder(const std::string& folder) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec);
+  return fs::is_directory(folder, ec) || MakeDirectory(folder);
 }
 }  // namespace
 

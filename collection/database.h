@@ -44,6 +44,8 @@ extern std::string ProductWebSite;
 extern std::string VersionsWebPage;
 
 class TProgressBox;
+class TComponentData;
+class IComponentHost;
 
 // The statistic changes that the pending grade of the shown element brings;
 // written by the element window, read by the statistics window and the commit.
@@ -113,6 +115,8 @@ class TDatabase {
   std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
   TTypedFile ContentsFile{ContentsRecordSize};
   TTypedFile ElementInfoFile{ItemInfoSize};
+  // The component set used to read and write one element's components.
+  std::unique_ptr<TComponentData> ComponentData;
   int32_t TodayCache = 0;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
@@ -288,6 +292,7 @@ class TDatabase {
  private:
   class TInfoAdapter;
   std::unique_ptr<TInfoAdapter> info_;
+  std::unique_ptr<IComponentHost> componentHost_;
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
