@@ -18,7 +18,8 @@
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
 #include "collection/storage_hooks.h"
-#include "collection/subset_operation.h"
+#include "collection/element_state.h"
+#include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
 #include "foundation/day_numbers.h"
@@ -81,7 +82,6 @@ TNoPlanning noPlanning;
 TSeam<IAlgorithmServices> AlgorithmServicesSeam(&headlessAlgorithm);
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
 TStorageHooks StorageHooks;
-TSubsetOperationRecord SubsetOperation;
 
 std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
 std::string ProductWebSite = "https://kelvandor.org";
@@ -318,7 +318,7 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
     if (fs::exists(base, ec) && !fs::is_directory(base, ec) && !fs::remove(base, ec)) return false;
     const std::string keep = CollectionPath;
     CollectionPath = base;
-    bool ok = WriteOptimizationRecord();
+    bool ok = WriteOptimizationRecord(true);
     CollectionPath = keep;
     return ok;
   } catch (const std::exception& e) {
@@ -662,6 +662,7 @@ void TDatabase::CloseCollection() {
 void TDatabase::InitializeCollectionVariables() {
   StartUpOpen = false;
   DrillRandomized = false;
+  CountOutstanding(OutstandingItems, OutstandingTopics);
   GradingPreview = TGradingPreview{};
   ElementWindowSeam->StopLearning(false);
   ArrangingFolders = false;
@@ -733,18 +734,12 @@ void TDatabase::CheckLinkedFilespace() {
   ShowInformation("Cannot find " + name + " files in drive " + p.substr(0, 1) + ":");
 }
 
-bool TDatabase::HasLearningToDo() const {
-  return GetOutstandingCount() > 0 || (FinalDrillQueue && FinalDrillQueue->Count() > 0) ||
-         (PendingQueue && PendingQueue->Count() > 0);
-}
-
 int32_t TDatabase::GetLastWorkloadDay() {
   try {
-    if (!StorageHooks.GetWorkloadCounts) throw std::runtime_error("The day schedule is not available");
-    const int64_t days = std::max<int64_t>(FileSize(CollectionFile("info\\workload.dat")), 0) / 8;
-    for (int64_t d = days; d >= 1; --d) {
+    TWorkloadGuard workload(*this);
+    for (int64_t d = WorkloadFile.RecordCount(); d >= 1; --d) {
       int32_t items = 0, topics = 0;
-      StorageHooks.GetWorkloadCounts(*this, static_cast<int32_t>(d), items, topics);
+      GetWorkload(static_cast<int32_t>(d), items, topics);
       if (items + topics > 0) return static_cast<int32_t>(d);
     }
   } catch (const std::exception& e) {

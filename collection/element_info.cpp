@@ -352,7 +352,6 @@ void ChangeType(TDatabase& db, int32_t n, TElementType type) {
 }  // namespace
 
 void TDatabase::MakeItem(int32_t n) { ChangeType(*this, n, etItem); }
-void TDatabase::MakeTopic(int32_t n) { ChangeType(*this, n, etTopic); }
 void TDatabase::MakeTask(int32_t n) { ChangeType(*this, n, etTask); }
 
 bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
@@ -363,16 +362,7 @@ bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
 }
 
 void TDatabase::ScaleAFactor(int32_t n, double factor) {
-  const double a = GetAFactor(n);
-  if (!StorageHooks.SetAFactor) {
-    ShowError("Error setting A-Factor at " + ElementCaption(n));
-    return;
-  }
-  StorageHooks.SetAFactor(*this, n, (a - 1.01) * factor + 1.01);
-}
-
-bool TDatabase::IsSubsetLearning() const {
-  return SubsetLearning.RepetitionQueue != nullptr && SubsetLearning.NewQueue != nullptr;
+  SetAFactor(n, (GetAFactor(n) - 1.01) * factor + 1.01);
 }
 
 // ---- the old title registry ---------------------------------------------------------

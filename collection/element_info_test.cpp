@@ -179,31 +179,24 @@ TEST_F(ElementRecords, RepetitionDataTakenFromTheRecord) {
   EXPECT_EQ(s.Box.Errors()[0].rfind("Date before the first day:\r\nToday: ", 0), 0u);
 }
 
-TEST_F(ElementRecords, TypeAndAFactorChangesGoThroughTheElementStateWork) {
+TEST_F(ElementRecords, TypeAndAFactorChanges) {
   auto& db = s.Db;
   int32_t n = s.AddElement(etTopic, 1);
-  // Without the element-state work: reported, nothing changes.
+  db.ScaleAFactor(n, 2);  // (1.15 - 1.01) x 2 + 1.01
+  EXPECT_EQ(+db.GetItemInfo(n).AFactor, 1290);
+  // Item and task need the type change of the tasklist links: reported, nothing changes.
   db.MakeItem(n);
-  db.ScaleAFactor(n, 2);
-  EXPECT_EQ(s.Box.Errors().size(), 2u);
+  EXPECT_EQ(s.Box.Errors().size(), 1u);
   EXPECT_TRUE(db.IsTopic(n));
   auto oldType = StorageHooks.ChangeElementType;
-  auto oldAFactor = StorageHooks.SetAFactor;
   std::vector<std::string> calls;
   StorageHooks.ChangeElementType = [&](TDatabase&, int32_t e, uint8_t type, bool ask, bool) {
     calls.push_back(std::to_string(e) + ":" + std::to_string(type) + (ask ? " ask" : ""));
   };
-  double set = 0;
-  StorageHooks.SetAFactor = [&](TDatabase&, int32_t, double a) { set = a; };
   db.MakeItem(n);
   db.MakeTask(n);
-  db.MakeTopic(n);
-  EXPECT_EQ(calls, (std::vector<std::string>{std::to_string(n) + ":1", std::to_string(n) + ":2",
-                                             std::to_string(n) + ":0"}));
-  db.ScaleAFactor(n, 2);  // (1.15 - 1.01) x 2 + 1.01
-  EXPECT_NEAR(set, 1.29, 1e-12);
   StorageHooks.ChangeElementType = oldType;
-  StorageHooks.SetAFactor = oldAFactor;
+  EXPECT_EQ(calls, (std::vector<std::string>{std::to_string(n) + ":1", std::to_string(n) + ":2"}));
   EXPECT_TRUE(db.PassesFilter(n, false)) << "without a leech filter every element passes";
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // Services of the scheduling module that lower modules call. The scheduling
 // module installs its implementation; without one (a headless run, or before
-// the statistics window exists) the calls do nothing.
+// the statistics window exists) the statistics refresh does nothing and the
+// algorithm's computations fail with an exception, so that a repetition is
+// never committed without an algorithm.
+#include <cstdint>
 #include <string>
 
 #include "foundation/seam.h"
 
 namespace kv {
+
+struct TRepetitionData;
 
 class ISchedulingServices {
  public:
@@ -16,6 +21,21 @@ class ISchedulingServices {
   virtual void UpdateStatistics() = 0;
   // The statistics window's caption names the open collection.
   virtual void SetStatisticsCaption(const std::string& caption) { (void)caption; }
+
+  // --- The repetition algorithm (on its working copy until committed) ---
+  virtual void GetRepetitionData(TRepetitionData& data);
+  virtual void CommitRepetitionData(TRepetitionData& data);
+  virtual void AdjustOptimizationDataForPlugIn(TRepetitionData& data);
+  // Calls the plug-in's REPETITION, which may overwrite *newInterval.
+  virtual void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit);
+  virtual void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
+                                                   bool flag);
+  virtual double DisperseInterval(double interval, double spread);
+  // Appends the repetition to the element's history (head moves to the new
+  // record) and, unless noRetention, counts it in the retention records.
+  virtual void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention,
+                                int32_t& head, double ufactor, double forgettingIndex, double afactor,
+                                uint8_t grade, uint16_t day, uint16_t interval);
 };
 
 extern TSeam<ISchedulingServices> SchedulingServicesSeam;

@@ -7,19 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "collection/repetition_history_access.h"
 #include "foundation/seam.h"
 
 namespace kv {
 
-// The fields of one repetition-history record that the retention rebuild reads.
-struct THistoryEntry {
-  int32_t Element = 0;
-  uint8_t Repetition = 0;  // including this repetition
-  uint8_t Lapses = 0;      // including this repetition
-  uint16_t Interval = 0;   // days since the previous repetition
-  int32_t Date = 0;        // collection day of the repetition
-  uint8_t Grade = 0;       // 0..5; 6 unknown; 128 and above: not graded
-};
 
 class ICollectionAccess {
  public:

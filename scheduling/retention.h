@@ -8,24 +8,11 @@
 #include <filesystem>
 #include <string>
 
+#include "collection/retention_record.h"
 #include "foundation/seam.h"
 
 namespace kv {
 
-#pragma pack(push, 1)
-struct TRetentionRecord {
-  uint16_t NewItems = 0;  // Ret.dat only
-  uint16_t Grade5 = 0;
-  uint16_t Grade4 = 0;
-  uint16_t Grade3 = 0;
-  uint16_t Failed = 0;    // grades 0..2
-  uint16_t Ungraded = 0;  // reviews of topics and tasks, forced repetitions
-};
-#pragma pack(pop)
-static_assert(sizeof(TRetentionRecord) == 12);
-
-inline constexpr const char* RetentionFileName = "Ret.dat";
-inline constexpr const char* BackRetentionFileName = "BackRet.dat";
 
 // One open file of retention records. A file opened for reading that does
 // not exist reads as empty.
