@@ -689,6 +689,10 @@ std::string BurdenText(double b) {
 }
 }  // namespace
 
+double TDatabase::GetBurdenChange(int32_t oldInterval, int32_t newInterval) {
+  return (newInterval != 0 ? 1.0 / newInterval : 0.0) - (oldInterval != 0 ? 1.0 / oldInterval : 0.0);
+}
+
 void TDatabase::CheckElementCounts() {
   const TDataRecord& r = DataRecord;
   const std::string kno = CollectionPath + ".Kno";

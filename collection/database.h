@@ -47,7 +47,7 @@ extern std::string VersionsWebPage;
 class TProgressBox;
 class TComponentData;
 class IComponentHost;
-
+class TRepetitionHistory;
 
 class TDatabase {
  public:
@@ -144,6 +144,8 @@ class TDatabase {
   void CreatePhoneticRegistries();
   void LoadEmptySlots();
   void CheckElementCounts();
+  // The change of burden (repetitions per day) when an interval changes.
+  static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
   void CheckLinkedFilespace();
   void InitializeCollectionVariables();
   int32_t GetLastWorkloadDay();
@@ -271,6 +273,8 @@ class TDatabase {
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.
   double PreviewFIChange = 0;
+  // The repetition history (info/RepHist.dat) of this collection object.
+  TRepetitionHistory& RepetitionHistory();
 
   // Element records read and written for the learning process: failures
   // throw, so that the owning operation reports them and stops.
@@ -366,6 +370,8 @@ class TDatabase {
   class TInfoAdapter;
   std::unique_ptr<TInfoAdapter> info_;
   std::unique_ptr<IComponentHost> componentHost_;
+  std::shared_ptr<void> historyHost_;
+  std::shared_ptr<TRepetitionHistory> history_;
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy

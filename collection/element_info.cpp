@@ -438,10 +438,7 @@ void TDatabase::ResetRepetitionHistory() {
     TProgressBox box;
     const int32_t elements = GetElementCount();
     box.Start("Resetting repetition history", elements);
-    {
-      auto host = MakeDatabaseHistoryHost(*this);
-      TRepetitionHistory(*host).EraseRepHist();
-    }
+    RepetitionHistory().EraseRepHist();
     TElementInfoGuard guard(*this);
     for (int32_t n = 1; n <= elements; ++n) {
       if (n % 200 == 0) {

@@ -111,12 +111,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     }
     if (r.HistoryHead == 0 && r.Repetitions > 0) {
       // Keep the last known repetition in the history before it is cleared.
-      int32_t head = 0;
-      RepetitionHistorySeam->AddRepetitionRecord(element, r.Repetitions, r.Lapses, r.Interval,
-                                                 static_cast<uint16_t>(std::max<int32_t>(r.LastRepetition, 0)),
-                                                 NoGrade, r.AFactor / 1000.0, r.ForgettingIndex,
-                                                 r.UFactor / 1000.0, head);
-      r.HistoryHead = head;
+      RepetitionHistorySeam->AddLastRepetitionRecord(element, r);
       WriteItemInfo(element, r);
     }
     RemoveFromSchedule(element);

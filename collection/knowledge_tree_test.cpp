@@ -202,9 +202,10 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   db.DeleteBranch(a);
   std::vector<std::string> reports;
   for (const auto& d : progress.Views().at(0)->Updates)
-    if (reports.empty() || reports.back() != d.ReportText) reports.push_back(d.ReportText);
+    if (d.ReportText.rfind(" Deleting: ", 0) == 0 && (reports.empty() || reports.back() != d.ReportText))
+      reports.push_back(d.ReportText);
   std::vector<std::string> expected;
-  for (const char* title : {"a2", "a12", "a11", "a1", "a"}) expected.push_back("Deleting: \"" + std::string(title) + "\"");
+  for (const char* title : {"a2", "a12", "a11", "a1", "a"}) expected.push_back(" Deleting: \"" + std::string(title) + "\"");
   EXPECT_EQ(reports, expected);
   EXPECT_EQ(SubsetOperation.Counter1, 5);
   for (int32_t e : {a, a1, a2, a11, a12}) EXPECT_TRUE(db.IsDeleted(e)) << e;

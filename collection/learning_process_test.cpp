@@ -17,19 +17,18 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
+#include "collection/repetition_history_access.h"
 #include "collection/workload_guard.h"
 #include "foundation/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
-#include "testing/memory_history.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
 namespace kv {
 namespace {
 
-using testing::TMemoryRepetitionHistory;
 using testing::TScratchCollection;
 using testing::TSimpleAlgorithm;
 
@@ -120,6 +119,10 @@ class LearningProcess : public ::testing::Test {
       chain.push_back(e);
     return chain;
   }
+  std::vector<THistoryEntry> HistoryOf(int32_t e) {
+    return RepetitionHistorySeam->LoadElementHistory(e, Db.ReadItemInfo(e).HistoryHead);
+  }
+  int64_t HistoryRecords() { return RecordCountOfFile(Db.CollectionFile("info\\RepHist.dat"), 20); }
   void ExpectConsistent(const char* when) {
     TConsistencyOptions options;
     options.Retention = false;  // the test algorithm keeps no retention records
@@ -129,7 +132,6 @@ class LearningProcess : public ::testing::Test {
 
   TScratchCollection S;
   TDatabase& Db = S.Db;
-  TMemoryRepetitionHistory History;
   TSimpleAlgorithm Algorithm;
   TLearningWindow Window;
   TSeamGuard<IElementWindowServices> windowGuard_{ElementWindowSeam, &Window};
@@ -297,7 +299,7 @@ TEST_F(LearningProcess, MemorizingAnItemRecordsItsFirstRepetitionAndMovesItFromP
   EXPECT_EQ(+r.LastRepetition, Db.GetToday());
   EXPECT_FALSE(Db.PendingQueue->Contains(e));
   EXPECT_EQ(QueueOf(*Db.FinalDrillQueue), (std::vector<int32_t>{e}));
-  ASSERT_EQ(History.LoadElementHistory(e, r.HistoryHead).size(), 1u);
+  ASSERT_EQ(HistoryOf(e).size(), 1u);
   EXPECT_EQ(Algorithm.Recorded.back().Grade, 4);
   EXPECT_EQ(Shell.Changed, (std::vector<int32_t>{e}));
   ExpectConsistent("after memorizing");
@@ -345,14 +347,14 @@ TEST_F(LearningProcess, ACommitThatCannotBeStoredLeavesNoTrace) {
                         Case{"A-Factor beyond its width", 0, 70.0}}) {
     SCOPED_TRACE(c.What);
     const TItemInfo before = Db.ReadItemInfo(e);
-    const size_t records = History.RecordCount();
+    const int64_t records = HistoryRecords();
     const int commits = Algorithm.Commits;
     Algorithm.ForceInterval = c.Interval;
     Algorithm.ForceAFactor = c.AFactor;
     S.Box.Clear();
     Grade(e, 4);
     EXPECT_TRUE(Contains(S.Box.Errors(), "Error commiting element optimization data"));
-    EXPECT_EQ(History.RecordCount(), records);
+    EXPECT_EQ(HistoryRecords(), records);
     EXPECT_EQ(Algorithm.Commits, commits);
     const TItemInfo after = Db.ReadItemInfo(e);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
@@ -610,7 +612,7 @@ TEST_F(LearningProcess, DismissingAMemorizedItemClearsItsLearningAndWarnsAtTheLa
   EXPECT_FALSE(Db.FinalDrillQueue->Contains(e));
   EXPECT_TRUE(Contains(S.Box.Informations(), "Warning! Dismissing the last memorized element!"));
   // The history kept the repetition.
-  EXPECT_EQ(History.LoadElementHistory(e, r.HistoryHead).size(), 1u);
+  EXPECT_EQ(HistoryOf(e).size(), 1u);
 }
 
 TEST_F(LearningProcess, ResettingAMemorizedItemWithoutHistoryKeepsItsLastRepetition) {
@@ -622,7 +624,7 @@ TEST_F(LearningProcess, ResettingAMemorizedItemWithoutHistoryKeepsItsLastRepetit
   const int32_t other = NewElement();
   ASSERT_TRUE(Db.ResetElement(e, 1));
   r = Db.ReadItemInfo(e);
-  const auto history = History.LoadElementHistory(e, r.HistoryHead);
+  const auto history = HistoryOf(e);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].Repetition, 1);
   EXPECT_EQ(+r.AFactor, 3000);

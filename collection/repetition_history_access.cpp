@@ -2,24 +2,51 @@
 
 #include <stdexcept>
 
+#include "collection/database.h"
+#include "collection/repetition_history.h"
+
 namespace kv {
 namespace {
-[[noreturn]] void NoHistory() { throw std::runtime_error("The repetition history is not available"); }
 
-class TNoRepetitionHistory final : public IRepetitionHistory {
+TRepetitionHistory& History() {
+  if (!Database) throw std::runtime_error("No collection object");
+  return Database->RepetitionHistory();
+}
+
+// The history file of the collection object in Database.
+class TDatabaseRepetitionHistory final : public IRepetitionHistory {
  public:
-  void OpenRepHist(uint8_t&) override { NoHistory(); }
-  void CloseRepHist(uint8_t) override {}
-  std::vector<THistoryEntry> LoadElementHistory(int32_t, int32_t) override { NoHistory(); }
-  void AddRepetitionRecord(int32_t, uint8_t, uint8_t, uint16_t, uint16_t, uint8_t, double, double, double,
-                           int32_t&) override {
-    NoHistory();
+  void OpenRepHist(uint8_t& opened) override {
+    bool here = false;
+    History().OpenRepHist(here);
+    opened = here;
   }
-  void DeleteElementHistory(int32_t, int32_t) override { NoHistory(); }
+  void CloseRepHist(uint8_t opened) override { History().CloseRepHist(opened != 0); }
+  std::vector<THistoryEntry> LoadElementHistory(int32_t element, int32_t head) override {
+    TElementHistory records;
+    History().ReadStoredChain(element, head, records);
+    std::vector<THistoryEntry> entries;
+    entries.reserve(records.size());
+    for (const TRepetitionRecord& r : records)
+      entries.push_back(THistoryEntry{r.Element, r.Repetition, r.Lapses, r.Interval, r.Date, r.Grade});
+    return entries;
+  }
+  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
+                           uint8_t grade, double afactor, double forgettingIndex, double ufactor,
+                           int32_t& head) override {
+    History().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex,
+                                  ufactor, head);
+  }
+  void AddLastRepetitionRecord(int32_t element, TItemInfo& info) override {
+    History().AddLastRepetitionRecord(element, info);
+  }
+  void DeleteElementHistory(int32_t element, int32_t head) override {
+    History().DeleteElementHistory(element, head);
+  }
 };
-TNoRepetitionHistory noHistory;
+TDatabaseRepetitionHistory databaseHistory;
 }  // namespace
 
-TSeam<IRepetitionHistory> RepetitionHistorySeam(&noHistory);
+TSeam<IRepetitionHistory> RepetitionHistorySeam(&databaseHistory);
 
 }  // namespace kv

@@ -1,11 +1,12 @@
 #pragma once
 // The repetition history as the learning process reaches it: appending a
-// repetition to an element's chain, reading and releasing the chain. The
-// history file installs itself here while a collection is open; without it
-// every call fails, so that no repetition is committed without its record.
+// repetition to an element's chain, reading and releasing the chain. By
+// default it is the history file (info/RepHist.dat) of the collection object
+// in Database; tests may install another.
 #include <cstdint>
 #include <vector>
 
+#include "collection/item_info.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -33,6 +34,9 @@ class IRepetitionHistory {
   virtual void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
                                    uint16_t date, uint8_t grade, double afactor, double forgettingIndex,
                                    double ufactor, int32_t& head) = 0;
+  // Writes the element's last known repetition (from its record) as the
+  // start of a chain; info.HistoryHead takes the new head.
+  virtual void AddLastRepetitionRecord(int32_t element, TItemInfo& info) = 0;
   // Releases the records of the chain that starts at head.
   virtual void DeleteElementHistory(int32_t element, int32_t head) = 0;
 };

@@ -11,6 +11,7 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
+#include "collection/repetition_history_access.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/element_window_services.h"
@@ -18,7 +19,6 @@
 #include "foundation/shell_services.h"
 #include "scheduling/retention.h"
 #include "scheduling/scheduling_services.h"
-#include "testing/memory_history.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -43,7 +43,6 @@ TEST(LearningEngine, TwoHundredItemsOverSixtyDaysKeepEveryStructureInAgreement) 
   TSchedulingServicesGuard services;
   TSeededRandom random(2024);
   TSeamGuard<IRandom> randomGuard(RandomSeam, &random);
-  testing::TMemoryRepetitionHistory history;
   TLearningWindow window;
   TSeamGuard<IElementWindowServices> windowGuard(ElementWindowSeam, &window);
   testing::TScratchCollection s;
@@ -137,7 +136,7 @@ TEST(LearningEngine, TwoHundredItemsOverSixtyDaysKeepEveryStructureInAgreement) 
   int64_t historyRecords = 0, lapses = 0;
   for (int32_t e = 2; e <= db.GetElementCount(); ++e) {
     const TItemInfo r = db.ReadItemInfo(e);
-    historyRecords += static_cast<int64_t>(history.LoadElementHistory(e, r.HistoryHead).size());
+    historyRecords += static_cast<int64_t>(RepetitionHistorySeam->LoadElementHistory(e, r.HistoryHead).size());
     lapses += r.Lapses;
   }
   EXPECT_EQ(historyRecords, graded);
@@ -162,7 +161,6 @@ TEST(LearningEngine, TwoHundredItemsOverSixtyDaysKeepEveryStructureInAgreement) 
 
 TEST(LearningEngine, TheConsistencyCheckFindsDamage) {
   TSchedulingServicesGuard services;
-  testing::TMemoryRepetitionHistory history;
   TLearningWindow window;
   TSeamGuard<IElementWindowServices> windowGuard(ElementWindowSeam, &window);
   testing::TScratchCollection s;
