@@ -179,6 +179,7 @@ void TDatabase::ResetFileFlags() {
   StartUpOpen = false;
   ElementInfoOpen = false;
   ContentsOpen = false;
+  WorkloadOpen = false;
 }
 
 // ---- folder ------------------------------------------------------------------------
@@ -569,9 +570,10 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     FinalDrillQueue.reset();
     EmptySlots.reset();
     CollectionIni.reset();
-    bool opened = ElementInfoOpen, tree = ContentsOpen;
+    bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
     CloseElementInfoFile(opened);
     CloseContentsFile(tree);
+    CloseWorkloadFile(workload);
     CloseKnoFile();
     if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
     CollectionOpen = false;
@@ -640,9 +642,10 @@ void TDatabase::CloseCollection() {
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();
-    bool opened = ElementInfoOpen, tree = ContentsOpen;
+    bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
     CloseElementInfoFile(opened);
     CloseContentsFile(tree);
+    CloseWorkloadFile(workload);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
@@ -726,9 +729,7 @@ void TDatabase::CheckLinkedFilespace() {
     p = LastFolders[11];  // the media folder of an older program version
     if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
   }
-  // Only a drive letter can name a removable medium; this system mounts media
-  // under folders, where a missing folder is reported as missing files.
-  if (p.size() < 2 || p[1] != ':') return;
+  if (p.size() < 2 || p[1] != ':' || !IsCDROMDrive(p[0])) return;
   if (!CDLabel.empty()) {
     ShowInformation(ShellSeam->TranslatedText(49) + " " + CDLabel);
     return;
