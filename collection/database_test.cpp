@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "collection/database_services.h"
+#include "foundation/scheduling_services.h"
 #include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
 #include "foundation/day_numbers.h"
@@ -87,10 +88,23 @@ class TTestShell final : public TNoShell {
     Copies.push_back(from + " -> " + to);
     return true;
   }
+  void SetMainCaption(const std::string& title) override { Caption = title; }
   std::vector<std::string> Copies;
+  std::string Caption;
 
  private:
   TSeamGuard<IShellServices> guard_;
+};
+
+class TCaptionedStatistics final : public ISchedulingServices {
+ public:
+  TCaptionedStatistics() : guard_(SchedulingServicesSeam, this) {}
+  void UpdateStatistics() override {}
+  void SetStatisticsCaption(const std::string& caption) override { Caption = caption; }
+  std::string Caption;
+
+ private:
+  TSeamGuard<ISchedulingServices> guard_;
 };
 
 // Rewrites the .kno file with a version and a length.
@@ -480,6 +494,25 @@ TEST(Database, PhoneticPairOnlyWhenBothFilesExist) {
   EXPECT_NE(s.Db.GetRegistry(rkPhoneticWord), nullptr);
   EXPECT_NE(s.Db.GetRegistry(rkPhoneticTranscription), nullptr);
   EXPECT_EQ(s.Db.GetRegistry(17), nullptr);
+}
+
+TEST(Database, TitlesAndWorkFolders) {
+  TScratchCollection s;
+  TTestShell shell;
+  TCaptionedStatistics statistics;
+  ASSERT_TRUE(s.Open());
+  const std::string base = (s.Folder.Path() / "scratch").string();
+  EXPECT_EQ(shell.Caption, "Kelvandor 2004 Freeware [" + base + "]");
+  EXPECT_EQ(statistics.Caption, "Statistics [scratch]");
+  std::string temp, reports;
+  ASSERT_TRUE(s.Db.GetTempFolder(temp));
+  ASSERT_TRUE(s.Db.GetReportsFolder(reports));
+  EXPECT_EQ(temp, base + "/temp");
+  EXPECT_EQ(s.Db.GetWorkFoldersSize(), 0u);
+  TTempFolder::Write(fs::path(temp) / "a.txt", "12345");
+  TTempFolder::Write(fs::path(reports) / "deep/b.txt", "123");
+  TTempFolder::Write(s.Folder.Path() / "scratch/elements/1.txt", "not a work folder");
+  EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
 }
 
 }  // namespace
