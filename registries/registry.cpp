@@ -12,7 +12,9 @@
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
 #include "registries/registry_host.h"
-#include "registries/text_codec.h"
+#include "foundation/text_utils.h"
+#include "platform/codepage.h"
+#include "registries/name_order.h"
 
 namespace kv {
 
@@ -59,36 +61,13 @@ std::string TrimMemberName(const std::string& name) {
   return name.substr(0, n);
 }
 
-bool NameIndexLess(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ua = UpperCp1252(static_cast<unsigned char>(a[i]));
-    unsigned char ub = UpperCp1252(static_cast<unsigned char>(b[i]));
-    if (ua != ub) return ua < ub;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  // Same upper case: the exact bytes in descending order (lower case first).
-  return std::memcmp(a.data(), b.data(), n) > 0;
-}
-
-std::string MakeTitleLine(const std::string& utf8) {
-  std::string s;
-  size_t chars = 0;
-  for (size_t i = 0; i < utf8.size() && chars < 90; ++chars) {
-    size_t len = 1;
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-    std::string ch = utf8.substr(i, len);
-    if (ch == "\r" || ch == "\n") ch = " ";
-    s += ch;
-    i += len;
-  }
-  std::string out;
-  for (char c : s)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  size_t b = out.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return out.substr(b, out.find_last_not_of(' ') - b + 1);
+std::string MemberTitleLine(const std::string& utf8) {
+  // The title line works on the stored form of a text.
+  std::string s = Utf8ToStored(utf8);
+  MakeTitleLine(s);
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return StoredToUtf8(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 bool IsPlainStem(const std::string& stem) {
@@ -136,7 +115,7 @@ void TRegistry::Initialize() {
 
 TRegistry::~TRegistry() {
   try {
-    bool empty = subsets_[0].Loaded && subsets_[0].Items.empty();
+    bool empty = subsets_[0].Loaded && subsets_[0].Items.Empty();
     SaveLoadedSubsets();
     ReleaseSubsets(true);
     memFile_.Close();
@@ -392,7 +371,7 @@ void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
       return;
     }
     std::string stored = ReadEntry(position, r);
-    text = DecodeMemberName(stored);
+    text = StoredToUtf8(stored);
   } catch (const std::exception& e) {
     filesOpen_ = false;
     memFile_.Close();
@@ -424,7 +403,7 @@ void TRegistry::GetMemberNameRaw(int32_t& position, std::string& text) {
 
 void TRegistry::GetMemberTitle(int32_t& position, std::string& text) {
   GetMemberName(position, text);
-  text = MakeTitleLine(text);
+  text = MemberTitleLine(text);
 }
 
 std::string TRegistry::DescribeMember(int32_t position) {
@@ -566,10 +545,10 @@ fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
 }
 
 int32_t TRegistry::SubsetCount(int subsetNo) const {
-  return static_cast<int32_t>(subsets_[subsetNo].Items.size());
+  return subsets_[subsetNo].Items.Size();
 }
 
-std::vector<int32_t>& TRegistry::CurrentList() {
+TPositionList& TRegistry::CurrentList() {
   if (current_ > 5) SetSubset(0);
   return subsets_[current_].Items;
 }
@@ -591,12 +570,13 @@ void TRegistry::LoadMembers(int subsetNo) {
   const fs::path file = GetSubsetFileName(subsetNo);
   try {
     std::error_code ec;
-    s.Items.clear();
+    s.Items.Clear();
     if (fs::exists(file, ec)) {
       TRegistryFile f;
       f.Open(file, false, false);
-      s.Items.resize(static_cast<size_t>(f.Size() / 4));
-      if (!s.Items.empty()) f.Read(0, s.Items.data(), s.Items.size() * 4);
+      std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
+      if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
+      s.Items.Assign(positions);
     } else if (CollectionAccess != amReadOnly && fs::exists(Folder(), ec)) {
       CheckInsideFolder(file);
       CreateEmptyFile(file);
@@ -621,7 +601,8 @@ void TRegistry::SaveMembers(int subsetNo) {
   try {
     const fs::path file = GetSubsetFileName(subsetNo);
     CheckInsideFolder(file);
-    ReplaceFile(file, s.Items.data(), s.Items.size() * 4);
+    const std::vector<int32_t> positions = s.Items.ToVector();
+    ReplaceFile(file, positions.data(), positions.size() * 4);
     s.Modified = false;
   } catch (const std::exception& e) {
     ShowExceptionError("Error saving registry members", e);
@@ -639,8 +620,7 @@ void TRegistry::SaveLoadedSubsets() {
 }
 
 void TRegistry::UnloadMembers(int subsetNo) {
-  subsets_[subsetNo].Items.clear();
-  subsets_[subsetNo].Items.shrink_to_fit();
+  subsets_[subsetNo].Items.Clear();
   subsets_[subsetNo].Loaded = false;
   subsets_[subsetNo].Modified = false;
 }
@@ -695,7 +675,7 @@ void TRegistry::DeleteSubset(int subsetNo) {
 
 void TRegistry::StoreSubset(int subsetNo, const std::vector<int32_t>& positions) {
   TSubset& s = subsets_[subsetNo];
-  s.Items = positions;
+  s.Items.Assign(positions);
   s.Loaded = true;
   s.Modified = true;
   SaveMembers(subsetNo);
@@ -707,12 +687,12 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
   const std::string name = TrimMemberName(rawName);
   const std::string upper = UpperCp1252(name);
   try {
-    const std::vector<int32_t>& list = CurrentList();
-    const int32_t n = static_cast<int32_t>(list.size());
+    const TPositionList& list = CurrentList();
+    const int32_t n = list.Size();
     int32_t lo = 1, hi = n, mid = (n + 1) / 2, last = 0;
     bool down = false;
     while (lo <= mid && mid <= hi) {
-      const std::string& t = IndexName(list[static_cast<size_t>(mid - 1)]);
+      const std::string& t = IndexName(list.At(mid - 1));
       last = mid;
       if (t == name) {
         index = mid;
@@ -739,7 +719,7 @@ bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
   if (KeySorted) SetSubset(0);
   bool found = false;
   try {
-    if (CurrentList().empty()) {
+    if (CurrentList().Empty()) {
       index = 1;
     } else {
       TFilesBracket files(*this);
@@ -754,12 +734,12 @@ bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
 
 bool TRegistry::FindMember(const std::string& name, int32_t& position) {
   int32_t index = 0;
-  const std::string stored = EncodeMemberName(name);
+  const std::string stored = Utf8ToStored(name);
   const int saved = current_;
   if (KeySorted) SetSubset(0);
   bool found = FindIndex(stored, index);
   if (!found && stored != name) found = FindIndex(name, index);
-  position = index >= 1 && index <= static_cast<int32_t>(CurrentList().size()) ? PositionAtIndex(index) : 0;
+  position = index >= 1 && index <= CurrentList().Size() ? PositionAtIndex(index) : 0;
   if (KeySorted) SetSubset(saved);
   return found;
 }
@@ -767,18 +747,16 @@ bool TRegistry::FindMember(const std::string& name, int32_t& position) {
 int32_t TRegistry::PositionAtIndex(int32_t index) {
   if (index == 0) return 0;
   const auto& list = CurrentList();
-  if (index < 0 || index > static_cast<int32_t>(list.size())) {
+  if (index < 0 || index > list.Size()) {
     ShowError("Error accessing registry memory");
     return 0;
   }
-  return list[static_cast<size_t>(index - 1)];
+  return list.At(index - 1);
 }
 
 int32_t TRegistry::IndexOfPosition(int32_t position) {
   if (position == 0) return 0;
-  const auto& list = CurrentList();
-  auto it = std::find(list.begin(), list.end(), position);
-  return it == list.end() ? 0 : static_cast<int32_t>(it - list.begin()) + 1;
+  return CurrentList().Find(position) + 1;
 }
 
 int32_t TRegistry::GetSlotAtIndex(int32_t index) { return GetMemberSlot(PositionAtIndex(index)); }
@@ -786,10 +764,11 @@ int32_t TRegistry::GetSlotAtIndex(int32_t index) { return GetMemberSlot(Position
 int32_t TRegistry::CountIndexOrderFaults() {
   SetSubset(0);
   TFilesBracket files(*this);
-  const auto& list = subsets_[0].Items;
-  int32_t faults = 0;
-  for (size_t i = 1; i < list.size(); ++i)
-    if (!NameIndexLess(IndexName(list[i - 1]), IndexName(list[i]))) ++faults;
+  int32_t faults = 0, previous = 0;
+  subsets_[0].Items.ForEach([&](int32_t p) {
+    if (previous != 0 && !NameIndexLess(IndexName(previous), IndexName(p))) ++faults;
+    previous = p;
+  });
   return faults;
 }
 
@@ -812,12 +791,14 @@ void TRegistry::Reindex() {
     if (kind_ == rkTranslation || kind_ == rkComment)
       for (size_t i = 1; i < members.size(); ++i)
         if (members[i].first == members[i - 1].first)
-          ShowError("Duplicate name: " + MakeTitleLine(DecodeMemberName(members[i].first)));
+          ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(members[i].first)));
+    std::vector<int32_t> positions;
+    positions.reserve(members.size());
+    for (const auto& m : members) positions.push_back(m.second);
     auto& list = subsets_[0].Items;
-    list.clear();
-    for (const auto& m : members) list.push_back(m.second);
+    list.Assign(positions);
     subsets_[0].Modified = true;
-    const int32_t newCount = static_cast<int32_t>(list.size());
+    const int32_t newCount = list.Size();
     if (newCount != oldCount)
       ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +
                 "Found: " + std::to_string(newCount));
@@ -832,7 +813,7 @@ void TRegistry::SelectFormatMembers(int subsetNo, uint8_t format) {
     std::vector<int32_t> found;
     {
       TFilesBracket files(*this);
-      for (int32_t p : CurrentList()) {
+      for (int32_t p : CurrentList().ToVector()) {
         TRegistryMemberRecord r;
         if (p < 1 || p > highest_) continue;
         ReadRecord(p, r);
@@ -852,7 +833,7 @@ void TRegistry::SelectMembersUsedBySubset(const std::vector<int32_t>& elements, 
     std::unordered_set<int32_t> wanted(elements.begin(), elements.end());
     std::vector<int32_t> taken;
     std::vector<int32_t> users;
-    for (int32_t p : std::vector<int32_t>(CurrentList())) {
+    for (int32_t p : CurrentList().ToVector()) {
       GetNoOfUser(p, users, false);
       if (std::any_of(users.begin(), users.end(), [&](int32_t u) { return wanted.count(u) > 0; }) &&
           std::find(taken.begin(), taken.end(), p) == taken.end())
@@ -870,7 +851,7 @@ void TRegistry::CollectSubsetUsers(const std::string& fileName, const std::strin
   UnloadMembers(n);
   std::vector<int32_t> elements, browseAll, users;
   std::unordered_set<int32_t> flagged;
-  for (int32_t p : std::vector<int32_t>(CurrentList())) {
+  for (int32_t p : CurrentList().ToVector()) {
     // The use count decides: users beyond the listed ones exist only there.
     if (GetUseCount(p) >= MaxListedUsers) {
       browseAll.push_back(p);
@@ -906,7 +887,7 @@ int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) {
   try {
     TFilesBracket files(*this);
     int32_t index = 0;
-    const std::string stored = EncodeMemberName(name);
+    const std::string stored = Utf8ToStored(name);
     bool found = FindIndex(stored, index);
     if (!found && stored != name) {
       int32_t utf8Index = 0;
@@ -934,7 +915,7 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
   // addition rather than leave an index entry without a text.
   if (!FullAccess()) {
     ShowError("Cannot add a member to the " + RegistryKindName(kind_) +
-              " registry: the collection is not open with full access" + kCrlf + "Member=" + MakeTitleLine(name));
+              " registry: the collection is not open with full access" + kCrlf + "Member=" + MemberTitleLine(name));
     return 0;
   }
   if (current_ != 0) ShowError("SubsetNo<>0 at AddItem");
@@ -942,14 +923,14 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     TFilesBracket files(*this);
     auto& list = CurrentList();
     if (index < 1) index = 1;
-    if (index > static_cast<int32_t>(list.size()) + 1) index = static_cast<int32_t>(list.size()) + 1;
+    if (index > list.Size() + 1) index = list.Size() + 1;
     const int32_t position = AllocatePosition();
     if (position <= 0) return 0;
     TRegistryMemberRecord r{};
-    const std::string stored = TrimMemberName(EncodeMemberName(name));
+    const std::string stored = TrimMemberName(Utf8ToStored(name));
     AppendEntry(position, stored, r);
     WriteRecord(position, r);
-    list.insert(list.begin() + (index - 1), position);
+    list.Insert(index - 1, position);
     MarkSubsetChanged(current_);
     if (names_.size() <= static_cast<size_t>(position)) {
       names_.resize(static_cast<size_t>(position) + 1);
@@ -1055,7 +1036,7 @@ int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, 
     f.Open(fileName, false, false);
     std::string text(static_cast<size_t>(length - 6), '\0');
     f.Read(offset > 0 ? offset - 1 : 0, text.data(), text.size());
-    return AddMember(DecodeMemberName(text));
+    return AddMember(StoredToUtf8(text));
   } catch (const std::exception&) {
     ShowError("Cannot import from text file: " + fileName);
     return 0;
@@ -1371,11 +1352,11 @@ void TRegistry::RenameMember(int32_t position, const std::string& newName, bool 
     SetSubset(0);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
-    const std::string stored = EncodeMemberName(name);
+    const std::string stored = Utf8ToStored(name);
     if (r.TextOffset != 0 && IndexName(position) == stored) return;
     auto& list = subsets_[0].Items;
-    auto it = std::find(list.begin(), list.end(), position);
-    if (it != list.end()) list.erase(it);
+    const int32_t place = list.Find(position);
+    if (place >= 0) list.Erase(place);
     const TRegistryMemberRecord old = r;
     if (r.TextOffset > 0 && static_cast<int32_t>(stored.size()) + 6 <= r.TextLength) {
       // A shorter name stays in place; the rest of the old entry is blanked.
@@ -1394,7 +1375,7 @@ void TRegistry::RenameMember(int32_t position, const std::string& newName, bool 
     ForgetName(position);
     int32_t index = 0;
     BinarySearchIndex(stored, index);
-    list.insert(list.begin() + (std::clamp<int32_t>(index, 1, static_cast<int32_t>(list.size()) + 1) - 1), position);
+    list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, position);
     MarkSubsetChanged(0);
     if (saved != 255) SetSubset(saved);
   } catch (const std::exception& e) {
@@ -1421,10 +1402,7 @@ void TRegistry::DeleteMember(int32_t position, bool) {
     WriteRecord(position, r);
     ForgetName(position);
     for (int n = 0; n <= 5; ++n) {
-      auto& list = subsets_[n].Items;
-      auto it = std::remove(list.begin(), list.end(), position);
-      if (it != list.end()) {
-        list.erase(it, list.end());
+      if (subsets_[n].Items.EraseAll(position)) {
         subsets_[n].Modified = true;
       }
     }
@@ -1493,7 +1471,7 @@ void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFo
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("Cannot create " + fileName);
     int32_t count = 0;
-    const std::vector<int32_t> list = subsets_[0].Items;
+    const std::vector<int32_t> list = subsets_[0].Items.ToVector();
     for (int32_t p : list) {
       if (IsMemberDeleted(p)) continue;
       if (!translationFormat) {

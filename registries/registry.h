@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "collection/registry_services.h"
+#include "registries/name_order.h"
+#include "registries/position_list.h"
 #include "registries/registry_file.h"
 
 namespace kv {
@@ -25,10 +27,8 @@ std::string RegistryKindName(int kind);
 std::string TrimMemberName(const std::string& name);
 // The name as a .reg entry holds it: bytes 0, 1 and 26 as spaces, trimmed.
 std::string StoredMemberName(const std::string& name);
-// True when `a` stands before `b` in the name index (stored bytes).
-bool NameIndexLess(const std::string& a, const std::string& b);
-// A name as one line of at most 90 characters.
-std::string MakeTitleLine(const std::string& utf8);
+// A decoded name as one trimmed title line (at most 90 characters).
+std::string MemberTitleLine(const std::string& utf8);
 
 class TRegistry : public virtual IRegistry {
  public:
@@ -182,7 +182,7 @@ class TRegistry : public virtual IRegistry {
   // The stored name used by the name index (cached).
   const std::string& IndexName(int32_t position);
   void ForgetName(int32_t position);
-  std::vector<int32_t>& CurrentList();
+  TPositionList& CurrentList();
   void MarkSubsetChanged(int subsetNo) { subsets_[subsetNo].Modified = true; }
   // Refuses a path that does not lie inside the registry's folder.
   void CheckInsideFolder(const std::filesystem::path& path) const;
@@ -204,7 +204,7 @@ class TRegistry : public virtual IRegistry {
 
  private:
   struct TSubset {
-    std::vector<int32_t> Items;
+    TPositionList Items;
     bool Loaded = false;
     bool Modified = false;
   };

@@ -13,7 +13,8 @@
 #include "foundation/collection_access.h"
 #include "registries/data_registry.h"
 #include "registries/registry_factory.h"
-#include "registries/text_codec.h"
+#include "platform/codepage.h"
+#include "registries/name_order.h"
 #include "registries/text_registry.h"
 #include "testing/scripted_dialogs.h"
 

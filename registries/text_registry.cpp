@@ -10,7 +10,8 @@
 #include "foundation/progress_box.h"
 #include "registries/registry_host.h"
 #include "registries/rtf_reader.h"
-#include "registries/text_codec.h"
+#include "platform/codepage.h"
+#include "registries/name_order.h"
 
 namespace kv {
 
@@ -261,7 +262,7 @@ int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offse
 
 int32_t TTextRegistry::AddTextFile(const std::string& fileName) {
   try {
-    return AddMember(DecodeMemberName(ReadWholeFile(fileName)));
+    return AddMember(StoredToUtf8(ReadWholeFile(fileName)));
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot import from text file: " + fileName, e);
     return 0;
