@@ -13,7 +13,13 @@
 #include "foundation/rounding.h"
 #include "registries/registry_host.h"
 #include "foundation/text_utils.h"
+#include "collection/database.h"
+#include "collection/registry_upgrade.h"
+#include "foundation/cursor.h"
+#include "foundation/progress_box.h"
+#include "foundation/queue.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 #include "registries/name_order.h"
 
 namespace kv {
@@ -98,6 +104,15 @@ void TRegistry::Initialize() {
   // Construction continues here once the derived object exists, so that the
   // kind's own files are made with the base ones.
   std::error_code ec;
+  if (!fs::exists(FileWithExtension(".mem"), ec) && CollectionAccess != amReadOnly) {
+    // Files of the older versions are converted in place.
+    if (fs::exists(FileWithExtension(".iti"), ec)) {
+      UpgradeRegistryItiFile(stemPath_.string());
+      if (kind_ == rkFont && !collectionFolder_.empty() && !fs::exists(Folder() / "font.dat", ec))
+        UpgradeFontFile(collectionFolder_);
+    }
+    if (fs::exists(FileWithExtension(".inf"), ec)) UpgradeRegistryInfFile(stemPath_.string());
+  }
   if (!fs::exists(FileWithExtension(".mem"), ec) || !fs::exists(FileWithExtension(".reg"), ec)) {
     try {
       CreateRegistryFiles();
@@ -485,15 +500,148 @@ int32_t TRegistry::GetTextLength(int32_t position) {
   }
 }
 
-void TRegistry::FindMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) {
-  // Object files live in the filespace, which the object registries own.
+namespace {
+
+// Extension of an image or sound member's file by its format.
+std::string MediaExtension(TRegistryKind kind, uint8_t format) {
+  if (kind == rkImage) {
+    switch (format) {
+      case 1: return "gif";
+      case 2: return "jpg";
+      case 4: return "wmf";
+      case 5: return "png";
+      default: return "bmp";
+    }
+  }
+  switch (format) {
+    case 1: return "mid";
+    case 2: return "rmi";
+    case 4: return "mp3";
+    case 5: return "ra";
+    case 6: return "m3u";
+    default: return "wav";
+  }
+}
+
+std::string VideoExtension(uint8_t format) {
+  switch (format) {
+    case 0: return "avi";
+    case 1: case 2: return "mpg";
+    case 3: return "mov";
+    case 4: return "wmv";
+    default: return {};
+  }
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_regular_file(ResolveCaseInsensitive(name), ec);
+}
+
+bool ContainsLnk(const std::string& name) { return UpperCaseAscii(name).find(".LNK") != std::string::npos; }
+
+}  // namespace
+
+std::string OldLayoutMediaPath(const std::string& folder, int32_t slot, bool image) {
+  const int32_t a = (slot - 1) / 1000 + 1, c = ((slot - 1) % 1000) / 25 + 1, d = (slot - 1) % 25 + 1;
+  fs::path p = NativePath(folder);
+  p /= std::to_string(a);
+  p /= std::to_string(c);
+  p /= std::to_string(d) + (image ? ".BMP" : ".WAV");
+  return p.string();
+}
+
+void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                               TMemberFileStatus& status) {
   status = mfsNone;
   fileName.clear();
+  if (position == 0) return;
+  const int32_t asked = position;
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return;
+    const bool hasObject = (kind_ == rkText && r.Format == 2) || (kind_ >= rkImage && kind_ <= rkProgram) ||
+                           kind_ == rkOLE;
+    if (!hasObject) return;
+    status = mfsNoSlot;
+    const bool deleted = r.TextOffset == 0;
+    // A deleted member keeps its slot in the record: that names its marker.
+    const int32_t slot = r.Slot;
+    if (deleted) status = mfsDeleted;
+    if (slot == 0) return;
+    IRegistryStorage& storage = *RegistryStorageSeam;
+    if (deleted) {
+      fileName = storage.GetFilespacePath(slot, "", 0) + ".del";
+      if (clearDeleted) {
+        position = 0;
+        RegistryHostSeam->MarkElementModified();
+      }
+      return;
+    }
+    switch (kind_) {
+      case rkText: fileName = storage.GetFilespacePath(slot, "HTM", mode); break;
+      case rkImage:
+      case rkSound:
+        if (r.Format == 3) fileName = OldLayoutMediaPath(storage.OldMediaFolder(), slot, kind_ == rkImage);
+        else fileName = storage.GetFilespacePath(slot, MediaExtension(kind_, r.Format), mode);
+        break;
+      case rkVideo: {
+        const std::string ext = VideoExtension(r.Format);
+        if (ext.empty()) {
+          status = mfsNone;
+          return;
+        }
+        fileName = storage.GetFilespacePath(slot, ext, mode);
+        // A file saved as ".mpeg" takes the name the program looks for.
+        const std::string mpeg = fs::path(fileName).replace_extension(".mpeg").string();
+        if (ext == "mpg" && !FileExists(fileName) && FileExists(mpeg))
+          fs::rename(ResolveCaseInsensitive(mpeg), fileName);
+        break;
+      }
+      case rkScript: fileName = storage.GetFilespacePath(slot, "scr", mode); break;
+      case rkProgram: fileName = storage.GetSlotFileName(slot, mode); break;
+      case rkOLE: fileName = storage.GetFilespacePath(slot, "OLE", mode); break;
+      default: return;
+    }
+    if (FileExists(fileName)) {
+      fileName = ResolveCaseInsensitive(fileName).string();
+      status = mfsPresent;
+      return;
+    }
+    status = mfsMissing;
+    const std::string link = fs::path(fileName).replace_extension(".LNK").string();
+    if (!fileName.empty() && FileExists(link)) {
+      fileName = ResolveCaseInsensitive(link).string();
+      status = mfsPresent;
+    } else if (mode == 1) {
+      storage.MakeSlotFolder(slot);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine the file corresponding to registry member #" + std::to_string(asked), e);
+  }
 }
 
 void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
                               TMemberFileStatus& status) {
+  status = mfsMissing;
+  fileName.clear();
+  if (position == 0 || IsInvalidPosition(position)) return;
+  ResolveRedirection(position, 0);
+  if (position == 0) return;
   FindMemberFile(position, mode, fileName, clearDeleted, status);
+  if (!ContainsLnk(fileName)) return;
+  try {
+    // A link file names an outside file that stands for the object.
+    std::ifstream in(ResolveCaseInsensitive(fileName));
+    if (!in) throw std::runtime_error("Cannot open " + fileName);
+    std::string target;
+    std::getline(in, target);
+    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
+    fileName = FindExistingPath(target).string();
+    if (!FileExists(fileName)) status = mfsMissing;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access link file " + fileName, e);
+  }
 }
 
 // ---------------------------------------------------------------- writing the record
@@ -776,28 +924,30 @@ void TRegistry::Reindex() {
   const int saved = current_;
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);
-  std::vector<std::pair<std::string, int32_t>> members;
+  subsets_[0].Items.Clear();
+  subsets_[0].Modified = true;
   {
     TFilesBracket files(*this);
+    std::unique_ptr<TProgressBox> box;
+    if (highest_ > 1000) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Reindexing registry", highest_);
+    }
+    auto& list = subsets_[0].Items;
     for (int32_t p = 1; p <= highest_; ++p) {
+      if (box && p % 300 == 0) box->ShowDone(p);
       TRegistryMemberRecord r;
       ReadRecord(p, r);
       if (r.TextOffset == 0) continue;
       ForgetName(p);
-      members.emplace_back(IndexName(p), p);
+      // Each member goes where a lookup of its name places it, as additions do.
+      const std::string name = IndexName(p);
+      int32_t index = 1;
+      const bool found = !list.Empty() && BinarySearchIndex(name, index);
+      if (found && (kind_ == rkTranslation || kind_ == rkComment))
+        ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(name)));
+      list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, p);
     }
-    std::stable_sort(members.begin(), members.end(),
-                     [](const auto& a, const auto& b) { return NameIndexLess(a.first, b.first); });
-    if (kind_ == rkTranslation || kind_ == rkComment)
-      for (size_t i = 1; i < members.size(); ++i)
-        if (members[i].first == members[i - 1].first)
-          ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(members[i].first)));
-    std::vector<int32_t> positions;
-    positions.reserve(members.size());
-    for (const auto& m : members) positions.push_back(m.second);
-    auto& list = subsets_[0].Items;
-    list.Assign(positions);
-    subsets_[0].Modified = true;
     const int32_t newCount = list.Size();
     if (newCount != oldCount)
       ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +
@@ -813,30 +963,54 @@ void TRegistry::SelectFormatMembers(int subsetNo, uint8_t format) {
     std::vector<int32_t> found;
     {
       TFilesBracket files(*this);
-      for (int32_t p : CurrentList().ToVector()) {
-        TRegistryMemberRecord r;
+      const std::vector<int32_t> members = CurrentList().ToVector();
+      TProgressBox box;
+      box.Start("Selecting format members", static_cast<int64_t>(members.size()));
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (i % 500 == 0) {
+          box.ShowDone(static_cast<int64_t>(i));
+          box.SetCounter("Found:", static_cast<int64_t>(found.size()));
+          if (box.Break()) break;
+        }
+        const int32_t p = members[i];
         if (p < 1 || p > highest_) continue;
+        TRegistryMemberRecord r;
         ReadRecord(p, r);
         if (r.Format == format) found.push_back(p);
       }
     }
     std::error_code ec;
-    fs::remove(GetSubsetFileName(subsetNo), ec);
+    const fs::path file = GetSubsetFileName(subsetNo);
+    CheckInsideFolder(file);
+    fs::remove(file, ec);
     StoreSubset(subsetNo, found);
   } catch (const std::exception&) {
     ShowError("Error searching for format members");
   }
 }
 
-void TRegistry::SelectMembersUsedBySubset(const std::vector<int32_t>& elements, int subsetNo) {
+void TRegistry::SelectMembersUsedBySubset(const std::string& elementSubsetFile, int subsetNo) {
   try {
-    std::unordered_set<int32_t> wanted(elements.begin(), elements.end());
+    std::unordered_set<int32_t> wanted;
+    {
+      TQueue elements(elementSubsetFile, false);
+      for (int32_t i = 1; i <= elements.Count(); ++i) wanted.insert(elements.GetItem(i));
+    }
+    const std::vector<int32_t> members = CurrentList().ToVector();
+    TProgressBox box;
+    box.Start("Selecting member users matching the subset", static_cast<int64_t>(members.size()));
     std::vector<int32_t> taken;
+    std::unordered_set<int32_t> seen;
     std::vector<int32_t> users;
-    for (int32_t p : CurrentList().ToVector()) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i % 50 == 0) {
+        box.ShowDone(static_cast<int64_t>(i));
+        if (box.Break()) break;
+      }
+      const int32_t p = members[i];
       GetNoOfUser(p, users, false);
       if (std::any_of(users.begin(), users.end(), [&](int32_t u) { return wanted.count(u) > 0; }) &&
-          std::find(taken.begin(), taken.end(), p) == taken.end())
+          seen.insert(p).second)
         taken.push_back(p);
     }
     StoreSubset(subsetNo, taken);
@@ -849,25 +1023,40 @@ void TRegistry::CollectSubsetUsers(const std::string& fileName, const std::strin
   int n = 0;
   if (!GetNextSubsetNo(n)) return;
   UnloadMembers(n);
-  std::vector<int32_t> elements, browseAll, users;
-  std::unordered_set<int32_t> flagged;
-  for (int32_t p : CurrentList().ToVector()) {
-    // The use count decides: users beyond the listed ones exist only there.
-    if (GetUseCount(p) >= MaxListedUsers) {
-      browseAll.push_back(p);
-      continue;
+  try {
+    const std::vector<int32_t> members = CurrentList().ToVector();
+    std::unique_ptr<TProgressBox> box;
+    if (members.size() >= 301) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Collecting elements using members (" + caption + ")", static_cast<int64_t>(members.size()));
     }
-    GetNoOfUser(p, users, false);
-    for (int32_t u : users)
-      if (flagged.insert(u).second) elements.push_back(u);
-  }
-  ReplaceFile(fileName, elements.data(), elements.size() * 4);
-  if (!browseAll.empty()) {
-    ShowInformation("Some of members have more than " + std::to_string(MaxListedUsers) + " users" + kCrlf +
-                    "These members are listed in the new registry subset");
-    StoreSubset(n, browseAll);
-  } else {
-    UnloadMembers(n);
+    std::vector<int32_t> elements, browseAll, users;
+    std::unordered_set<int32_t> flagged;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (box && i % 100 == 0) {
+        box->ShowDone(static_cast<int64_t>(i));
+        if (box->Break()) break;
+      }
+      const int32_t p = members[i];
+      // The use count decides: users beyond the listed ones exist only there.
+      if (GetUseCount(p) >= MaxListedUsers) {
+        browseAll.push_back(p);
+        continue;
+      }
+      GetNoOfUser(p, users, false);
+      for (int32_t u : users)
+        if (flagged.insert(u).second) elements.push_back(u);
+    }
+    ReplaceFile(fileName, elements.data(), elements.size() * 4);
+    if (!browseAll.empty()) {
+      ShowInformation("Some of members have more than " + std::to_string(MaxListedUsers) + " users" + kCrlf +
+                      "These members are listed in the new registry subset");
+      StoreSubset(n, browseAll);
+    } else {
+      UnloadMembers(n);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot collect the elements using the members of " + stem_ + " registry", e);
   }
 }
 
@@ -1006,6 +1195,16 @@ int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
   }
 }
 
+int32_t TRegistry::AddMemberWithNewSlot(const std::string& name) {
+  try {
+    const int32_t slot = RegistryStorageSeam->AllocateSlot();
+    return AddObjectMember(name, slot);
+  } catch (const std::exception&) {
+    ShowError("Error adding new slot: " + name);
+    return 0;
+  }
+}
+
 void TRegistry::AppendEmptyMember() {
   try {
     TFilesBracket files(*this);
@@ -1020,10 +1219,22 @@ void TRegistry::AppendEmptyMember() {
 bool TRegistry::FillUpToPosition(int32_t position) {
   if (highest_ >= position) return true;
   try {
+    SetWaitCursor();
     TFilesBracket files(*this);
-    while (highest_ < position) AppendEmptyMember();
+    const int32_t needed = position - highest_;
+    std::unique_ptr<TProgressBox> box;
+    if (needed > 50) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Filling out the registry", needed);
+    }
+    for (int32_t done = 0; highest_ < position; ++done) {
+      if (box && done % 10 == 0) box->ShowDone(done);
+      AppendEmptyMember();
+    }
+    SetArrowCursor();
     return highest_ == position;
   } catch (const std::exception&) {
+    SetArrowCursor();
     ShowError("Cannot fill out translation registry up to position " + std::to_string(position));
     return false;
   }
@@ -1225,14 +1436,13 @@ int32_t TRegistry::ReassignUser(int32_t position, const std::string& newText, in
   return result;
 }
 
-void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& record, std::vector<int32_t>& users,
-                             bool) {
-  // Walk newest to oldest; a user keeps the place of its oldest link.
-  std::vector<int32_t> walk;
-  std::unordered_set<int32_t> distinct;
+void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& record, TQueue& users,
+                             bool showProgress) {
+  // Walking newest to oldest and putting each user first leaves the users
+  // oldest first, each at the place of its oldest link.
   int32_t link = record.FirstUser;
   int read = 0;
-  while (link >= 1 && distinct.size() < static_cast<size_t>(MaxListedUsers)) {
+  while (link >= 1 && users.Count() < MaxListedUsers) {
     if (++read > kMaxUserLinks) {
       ShowError("Circular user list at " + DescribeMember(position));
       break;
@@ -1241,19 +1451,29 @@ void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& reco
     char buf[8];
     lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
     std::memcpy(&u, buf, 8);
-    walk.push_back(u.User);
-    distinct.insert(u.User);
+    users.PutFirst(u.User);
     link = u.Next;
+    if (showProgress && read % 80 == 0) {
+      ProgressBox->ShowDone(read);
+      if (ProgressBox->Break()) break;
+    }
   }
-  users.clear();
-  std::unordered_set<int32_t> seen;
-  for (auto it = walk.rbegin(); it != walk.rend(); ++it)
-    if (seen.insert(*it).second) users.push_back(*it);
 }
 
-void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) {
-  users.clear();
+void TRegistry::GetNoOfUser(int32_t position, TQueue& users, bool showProgress) {
+  users.Clear();
   if (position == 0 || IsInvalidPosition(position)) return;
+  if (showProgress && ProgressBox == nullptr) {
+    ShowError("ProgressBox=nil at TRegistry.GetNoOfUser");
+    showProgress = false;
+  }
+  // Translation members stand at the positions of the texts they translate.
+  if (kind_ == rkTranslation && Database != nullptr && Database->TextRegistry) {
+    if (auto* texts = dynamic_cast<TRegistry*>(Database->TextRegistry.get())) {
+      texts->GetNoOfUser(position, users, showProgress);
+      return;
+    }
+  }
   try {
     TFilesBracket files(*this);
     TRegistryMemberRecord r;
@@ -1264,14 +1484,40 @@ void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool 
   }
 }
 
+void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) {
+  if (!userScratch_) userScratch_ = std::make_unique<TQueue>("", false);
+  TQueue& queue = *userScratch_;
+  GetNoOfUser(position, queue, showProgress);
+  users.resize(static_cast<size_t>(queue.Count()));
+  for (int32_t i = 1; i <= queue.Count(); ++i) users[static_cast<size_t>(i - 1)] = queue.GetItem(i);
+}
+
 void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress) {
   lines.clear();
   try {
-    std::vector<int32_t> users;
-    GetNoOfUser(position, users, showProgress);
-    for (int32_t u : users) {
-      if (kind_ == rkLexicon && lexicon_ == nullptr) {
-        lines.emplace_back("#" + std::to_string(u), u);
+    std::unique_ptr<TProgressBox> box;
+    const int32_t n = std::min(GetUseCount(position), MaxListedUsers);
+    if (showProgress && n >= 30) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Collecting elements", 5 * static_cast<int64_t>(n));
+    }
+    const bool progress = box != nullptr;
+    TQueue users("", false);
+    GetNoOfUser(position, users, progress);
+    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    for (int32_t i = 1; i <= users.Count(); ++i) {
+      if (progress && i % 20 == 0) {
+        box->ShowDone(std::min<int64_t>(n + 4 * static_cast<int64_t>(i), 5 * static_cast<int64_t>(n)));
+        if (box->Break()) break;
+      }
+      const int32_t u = users.GetItem(i);
+      if (kind_ == rkLexicon) {
+        // The lexicon's users are texts.
+        std::string title;
+        int32_t p = u;
+        if (texts != nullptr) texts->GetMemberTitle(p, title);
+        if (title.empty() && (texts == nullptr || texts->IsMemberDeleted(u))) title = "#deleted#";
+        lines.emplace_back("#" + std::to_string(u) + ": " + title, u);
       } else {
         lines.emplace_back(RegistryHostSeam->ElementTitle(u), u);
       }
@@ -1468,11 +1714,19 @@ void TRegistry::WriteMemberToTextFile(std::ostream& out, int32_t position, int32
 void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFormat, int mode) {
   try {
     TFilesBracket files(*this);
+    const std::vector<int32_t> list = subsets_[0].Items.ToVector();
+    TProgressBox box;
+    box.Start("Writing to: " + fileName, static_cast<int64_t>(list.size()));
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("Cannot create " + fileName);
     int32_t count = 0;
-    const std::vector<int32_t> list = subsets_[0].Items.ToVector();
-    for (int32_t p : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i % 8 == 0) {
+        box.ShowDone(static_cast<int64_t>(i));
+        box.SetCounter("Exported", count);
+        if (box.Break()) break;
+      }
+      const int32_t p = list[i];
       if (IsMemberDeleted(p)) continue;
       if (!translationFormat) {
         WriteMemberToTextFile(out, p, count);

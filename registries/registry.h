@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "registries/registry_file.h"
 
 namespace kv {
+
+class TQueue;
 
 // Set by batch operations around their additions: no questions.
 extern bool UnattendedRegistryAdd;
@@ -111,8 +114,9 @@ class TRegistry : public virtual IRegistry {
   int32_t GetSlotAtIndex(int32_t index);
   // Members of the current subset whose Format is `format`, saved as subset n.
   void SelectFormatMembers(int subsetNo, uint8_t format);
-  // Members of the current subset used by an element of the list, as subset n.
-  void SelectMembersUsedBySubset(const std::vector<int32_t>& elements, int subsetNo);
+  // Members of the current subset used by an element of the queue file, as
+  // subset n.
+  void SelectMembersUsedBySubset(const std::string& elementSubsetFile, int subsetNo);
   // Elements using the current subset's members into fileName (4-byte
   // records); members with too many users to list go to the next subset.
   void CollectSubsetUsers(const std::string& fileName, const std::string& caption);
@@ -128,6 +132,7 @@ class TRegistry : public virtual IRegistry {
   void MakeNameUnique(std::string& name);
   bool AskUniqueName(std::string& name, bool ask);
   int32_t AddObjectMember(const std::string& name, int32_t slot);
+  int32_t AddMemberWithNewSlot(const std::string& name);
   void AppendEmptyMember() override;
   bool FillUpToPosition(int32_t position);
   int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) override;
@@ -143,6 +148,8 @@ class TRegistry : public virtual IRegistry {
   void RemoveMemberUser(int32_t& position, int32_t& user) override;
   void DeleteMemberUser(int32_t& position, int32_t& user);
   int32_t ReassignUser(int32_t position, const std::string& newText, int32_t user) override;
+  // The listed users into the queue, oldest first, each once.
+  void GetNoOfUser(int32_t position, TQueue& users, bool showProgress);
   void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) override;
   // "title" lines of the users, each with its user number.
   void ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress);
@@ -208,8 +215,7 @@ class TRegistry : public virtual IRegistry {
     bool Loaded = false;
     bool Modified = false;
   };
-  void CollectUsers(int32_t position, const TRegistryMemberRecord& record, std::vector<int32_t>& users,
-                    bool showProgress);
+  void CollectUsers(int32_t position, const TRegistryMemberRecord& record, TQueue& users, bool showProgress);
 
   TRegistryKind kind_;
   std::string stem_;
@@ -223,6 +229,7 @@ class TRegistry : public virtual IRegistry {
   std::array<TSubset, 6> subsets_;
   IRegistry* lexicon_ = nullptr;
   std::vector<int32_t> redirectMap_;
+  std::unique_ptr<TQueue> userScratch_;  // reused by the vector form of GetNoOfUser
   std::vector<std::string> names_;     // stored names by position (cache)
   std::vector<uint8_t> nameKnown_;
 };
@@ -235,6 +242,11 @@ class TGenericRegistry final : public TRegistry {
     Initialize();
   }
 };
+
+// The older version's file of an image or sound member: folder\a\c\d.BMP
+// (or .WAV) with a = (slot-1) div 1000 + 1, c = ((slot-1) mod 1000) div 25 + 1,
+// d = (slot-1) mod 25 + 1.
+std::string OldLayoutMediaPath(const std::string& folder, int32_t slot, bool image);
 
 // A stem from the settings (translation language, phonetic name) must be a
 // plain file name: no separators, no "..".
