@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "foundation/font_record.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -22,6 +23,11 @@ class IRegistryHost {
   virtual void MarkElementModified() {}
   // Appends a text to the element's comment.
   virtual void AddToElementComment(int32_t element, const std::string& text) {}
+  // The collection's answer font (answer set) or default font; false when
+  // there is none to give.
+  virtual bool CollectionFont(bool answer, TFontRecord& font) { return false; }
+  // The element window reloads its components (a member changed format).
+  virtual void SetReloadPending() {}
 };
 
 extern TSeam<IRegistryHost> RegistryHostSeam;
