@@ -203,6 +203,7 @@ std::string TRegistry::CapitalStem() const {
 void TRegistry::OpenFiles(bool& openedHere) {
   openedHere = !filesOpen_;
   if (filesOpen_) return;
+  freeKnown_ = false;  // the file may have changed while it was closed
   const bool writable = CollectionAccess != amReadOnly;
   try {
     // Without its member file a registry cannot be used: the opening fails.
@@ -299,6 +300,33 @@ void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& recor
   std::memcpy(buf, &record, kRecordSize);
   memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
   if (position > highest_) highest_ = position;
+  if (freeKnown_) {
+    if (freeMap_.size() < static_cast<size_t>(position)) freeMap_.resize(static_cast<size_t>(position), 0);
+    freeMap_[static_cast<size_t>(position - 1)] = record.TextOffset == 0 && record.RedirectTo == 0;
+  }
+}
+
+bool TRegistry::IsFreeRecord(int32_t position) {
+  if (!freeKnown_) {
+    // One pass over the member file; kept up to date by WriteRecord while the
+    // files stay open.
+    const int64_t count = memFile_.Size() / kRecordSize;
+    freeMap_.assign(static_cast<size_t>(count), 0);
+    std::vector<char> chunk;
+    for (int64_t first = 0; first < count; first += 65536) {
+      const int64_t n = std::min<int64_t>(65536, count - first);
+      chunk.resize(static_cast<size_t>(n * kRecordSize));
+      memFile_.Read(first * kRecordSize, chunk.data(), chunk.size());
+      for (int64_t i = 0; i < n; ++i) {
+        TRegistryMemberRecord r;
+        std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
+        freeMap_[static_cast<size_t>(first + i)] = r.TextOffset == 0 && r.RedirectTo == 0;
+      }
+    }
+    freeKnown_ = true;
+  }
+  return position >= 1 && static_cast<size_t>(position) <= freeMap_.size() &&
+         freeMap_[static_cast<size_t>(position - 1)] != 0;
 }
 
 std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& record) {
@@ -1150,9 +1178,7 @@ int32_t TRegistry::AllocatePosition() {
     if (recoveryCopy_) return n + 1;
     for (int i = 0; i < 10; ++i) {
       const int32_t candidate = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
-      TRegistryMemberRecord r;
-      ReadRecord(candidate, r);
-      if (r.TextOffset == 0 && r.RedirectTo == 0) return candidate;
+      if (IsFreeRecord(candidate)) return candidate;
     }
     return n + 1;
   } catch (const std::exception&) {

@@ -229,6 +229,10 @@ class TRegistry : public virtual IRegistry {
   std::array<TSubset, 6> subsets_;
   IRegistry* lexicon_ = nullptr;
   std::vector<int32_t> redirectMap_;
+  // With the files open: a record free for reuse (no text, not redirected).
+  bool IsFreeRecord(int32_t position);
+  std::vector<uint8_t> freeMap_;
+  bool freeKnown_ = false;
   std::unique_ptr<TQueue> userScratch_;  // reused by the vector form of GetNoOfUser
   std::vector<std::string> names_;     // stored names by position (cache)
   std::vector<uint8_t> nameKnown_;

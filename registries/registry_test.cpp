@@ -487,6 +487,25 @@ TEST_F(RegistryTest, RecoveryCopyAppendsPositions) {
   EXPECT_EQ(r->AddMember("reuse"), 2) << "a normal registry reuses the free record";
 }
 
+// With the files held open by an outer caller, records freed or merged in
+// the meantime are judged by their present state.
+TEST_F(RegistryTest, RecordReuseFollowsChangesWhileFilesStayOpen) {
+  auto r = Text(rkComment);
+  bool opened = false;
+  r->OpenFiles(opened);
+  for (const char* name : {"a", "b", "c", "d"}) r->AddMember(name);
+  EXPECT_EQ(r->AddMember("e"), 5);  // every record in use: appended
+  r->DeleteMember(2, false);
+  r->DeleteMember(3, false);
+  r->SetRedirection(3, 1, 1);  // merged: never reused
+  std::vector<int32_t> added;
+  for (const char* name : {"f", "g", "h"}) added.push_back(r->AddMember(name));
+  r->CloseFiles(opened);
+  EXPECT_EQ(std::count(added.begin(), added.end(), 2), 1);
+  EXPECT_EQ(std::count(added.begin(), added.end(), 3), 0);
+  EXPECT_EQ(r->CountMemberRecords(), 7);
+}
+
 TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {
   auto r = Text(rkComment);
   int32_t p = r->AddMember("longer name");
