@@ -354,10 +354,7 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
 }
 
 void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record) {
-  std::string entry = stored;
-  for (auto& c : entry)
-    if (c == 0 || c == 1 || c == 26) c = ' ';
-  entry = TrimMemberName(entry);
+  std::string entry = StoredMemberName(stored);
   const size_t l = entry.size();
   entry += '\0';
   Append32(entry, position);
@@ -1146,6 +1143,8 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     TRegistryMemberRecord r{};
     const std::string stored = TrimMemberName(Utf8ToStored(name));
     AppendEntry(position, stored, r);
+    // The new member's first user goes into the record before it is written.
+    if (user != 0) CountUser(r, user);
     WriteRecord(position, r);
     list.Insert(index - 1, position);
     MarkSubsetChanged(current_);
@@ -1153,14 +1152,8 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
       names_.resize(static_cast<size_t>(position) + 1);
       nameKnown_.resize(static_cast<size_t>(position) + 1, 0);
     }
-    names_[position] = stored;
-    for (auto& c : names_[position])
-      if (c == 0 || c == 1 || c == 26) c = ' ';
+    names_[position] = StoredMemberName(stored);
     nameKnown_[position] = 1;
-    if (user != 0) {
-      int32_t p = position;
-      InsertMemberUser(p, user);
-    }
     if (kind_ == rkText && lexicon_ && CompileLexicon)
       if (auto* lex = dynamic_cast<ILexiconRegistry*>(lexicon_)) lex->AddWords(name, position);
     return position;
@@ -1329,17 +1322,21 @@ void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
       position = 0;
       return;
     }
-    ++r.UseCount;
-    if (user > 0 && r.UseCount < MaxListedUsers) {
-      TRegistryUserRecord link{user, r.FirstUser};
-      char buf[8];
-      std::memcpy(buf, &link, 8);
-      lstFile_.Append(buf, 8);
-      r.FirstUser = static_cast<int32_t>(lstFile_.Size() / 8);
-    }
+    CountUser(r, user);
     WriteRecord(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
+  }
+}
+
+void TRegistry::CountUser(TRegistryMemberRecord& record, int32_t user) {
+  ++record.UseCount;
+  if (user > 0 && record.UseCount < MaxListedUsers) {
+    TRegistryUserRecord link{user, record.FirstUser};
+    char buf[8];
+    std::memcpy(buf, &link, 8);
+    lstFile_.Append(buf, 8);
+    record.FirstUser = static_cast<int32_t>(lstFile_.Size() / 8);
   }
 }
 

@@ -184,6 +184,8 @@ class TRegistry : public virtual IRegistry {
   // Writes the .reg entry of a name at the end of the file; sets the
   // record's TextOffset and TextLength.
   void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
+  // Counts a user and links it while the chain is below the listing limit.
+  void CountUser(TRegistryMemberRecord& record, int32_t user);
   // Overwrites an old entry with bytes of value 2.
   void BlankEntry(const TRegistryMemberRecord& record);
   // The stored name used by the name index (cached).
