@@ -245,18 +245,6 @@ void TRegistry::CloseFiles(bool openedHere) {
   }
 }
 
-namespace {
-// Opens the registry files for a scope (the outermost bracket closes them).
-class TFilesBracket {
- public:
-  explicit TFilesBracket(TRegistry& r) : r_(r) { r_.OpenFiles(openedHere_); }
-  ~TFilesBracket() { r_.CloseFiles(openedHere_); }
-
- private:
-  TRegistry& r_;
-  bool openedHere_ = false;
-};
-}  // namespace
 
 void TRegistry::ReportAccessError(const std::string& text) {
   try {

@@ -240,6 +240,20 @@ class TRegistry : public virtual IRegistry {
   std::vector<uint8_t> nameKnown_;
 };
 
+// Opens a registry's files for a scope; only the outermost bracket closes
+// them.
+class TFilesBracket {
+ public:
+  explicit TFilesBracket(TRegistry& r) : r_(r) { r_.OpenFiles(openedHere_); }
+  ~TFilesBracket() { r_.CloseFiles(openedHere_); }
+  TFilesBracket(const TFilesBracket&) = delete;
+  TFilesBracket& operator=(const TFilesBracket&) = delete;
+
+ private:
+  TRegistry& r_;
+  bool openedHere_ = false;
+};
+
 // A registry whose members carry nothing beyond the base record.
 class TGenericRegistry final : public TRegistry {
  public:

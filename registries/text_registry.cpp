@@ -128,13 +128,7 @@ void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool 
   try {
     if (CollectionAccess != amFullAccess)
       throw std::runtime_error("the collection is not open with full access");
-    bool openedHere = false;
-    OpenFiles(openedHere);
-    struct TClose {
-      TRegistry& r;
-      bool h;
-      ~TClose() { r.CloseFiles(h); }
-    } closer{*this, openedHere};
+    TFilesBracket files(*this);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
     if (askConvert && r.Format == 1 && r.UseCount > 1) RegistryHostSeam->SetReloadPending();
@@ -285,13 +279,7 @@ void TTextRegistry::LoadRTFIntoControl(IRichEdit& richEdit, int32_t position) {
 void TTextRegistry::LoadRTFComponent(IRichEdit& richEdit, int32_t position) {
   if (position == 0) return;
   try {
-    bool openedHere = false;
-    OpenFiles(openedHere);
-    struct TClose {
-      TRegistry& r;
-      bool h;
-      ~TClose() { r.CloseFiles(h); }
-    } closer{*this, openedHere};
+    TFilesBracket files(*this);
     int32_t p = position;
     if (GetMemberFormat(p) == 1) {
       LoadRTFIntoControl(richEdit, position);
