@@ -12,6 +12,7 @@
 #include "registries/registry_host.h"
 #include "registries/rtf_reader.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
@@ -209,6 +210,23 @@ TEST_F(TextRegistryTest, ExportNumbersLiveMembersOnly) {
   const std::string star21(21, '*');
   EXPECT_EQ(ReadFile(out), "***** #1 Text (Pos=1)\r\nalpha\r\n" + star21 + "\r\n\r\n***** #2 Text (Pos=3)\r\ngamma\r\n" +
                                star21 + "\r\n\r\n");
+}
+
+// A long export shows its progress and stops where it is cancelled.
+TEST_F(TextRegistryTest, ExportShowsProgressAndStopsOnCancel) {
+  testing::TScriptedProgress progress;
+  TTextRegistry r(rkComment, nullptr, "comment", dir_.string());
+  for (int i = 0; i < 20; ++i) r.AddMember("member " + std::to_string(100 + i));
+  progress.CancelAfterPolls(1);  // the second poll, after 8 members, cancels
+  const fs::path out = dir_ / "export.txt";
+  r.ExportToTextFile(out.string(), false, 0);
+  ASSERT_FALSE(progress.Views().empty());
+  EXPECT_EQ(progress.Last().Caption, "Writing to: " + out.string());
+  EXPECT_EQ(progress.Last().CountCaption, "Exported");
+  EXPECT_EQ(progress.Last().CountValue, "8");
+  const std::string text = ReadFile(out);
+  EXPECT_NE(text.find("***** #8 Text"), std::string::npos);
+  EXPECT_EQ(text.find("***** #9 Text"), std::string::npos);
 }
 
 }  // namespace
