@@ -241,12 +241,15 @@ int32_t TTextRegistry::ImportRTFMember(const std::string& fileName) {
 
 int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) {
   try {
+    SetWaitCursor();
     ExtractRTF(storeFile, offset, {}, size);
     const std::string rtf = ReadWholeFile(TempRtfPath().string());
     const int32_t position = AddMember(RtfToPlainText(rtf));
-    if (position != 0) IntegrateRtf(position, rtf, false);
+    if (position != 0) IntegrateRtf(position, rtf, false, TempRtfPath().string());
+    SetArrowCursor();
     return position;
   } catch (const std::exception&) {
+    SetArrowCursor();
     ShowError("Cannot import from RTF file: " + storeFile);
     return 0;
   }
@@ -354,18 +357,25 @@ int32_t TTextRegistry::ReplaceMemberText(int32_t position, const std::string& te
     int32_t p = position;
     const uint8_t format = GetMemberFormat(p);
     RenameMember(position, result, false);
-    if (format == 1) {
-      std::string rtf;
-      if (GetMemberRtf(position, rtf)) {
-        // The text stands in the RTF in its escaped form.
-        if (ReplaceText(rtf, RtfEscape(oldText), RtfEscape(newText), matchCase) > 0) IntegrateRtf(position, rtf, true);
-      }
-    }
+    if (format == 1) ReplaceInRTF(position, oldText, options, newText);
     if (format == 2) ReplaceInHtmlFile(position, oldText, newText, matchCase);
+  } catch (const std::exception&) {
+    ShowError("Error on text registry replace");
+  }
+  return count;
+}
+
+void TTextRegistry::ReplaceInRTF(int32_t position, const std::string& oldText, int options,
+                                 const std::string& newText) {
+  try {
+    std::string rtf;
+    if (!GetMemberRtf(position, rtf)) return;
+    // The text stands in the RTF in its escaped form.
+    if (ReplaceText(rtf, RtfEscape(oldText), RtfEscape(newText), (options & 0x20) != 0) > 0)
+      IntegrateRtf(position, rtf, true);
   } catch (const std::exception&) {
     ShowError(std::string("Error on RTF replacement") + kCrlf + DescribeMember(position));
   }
-  return count;
 }
 
 void TTextRegistry::ReplaceInHtmlFile(int32_t position, const std::string& oldText, const std::string& newText,

@@ -49,6 +49,8 @@ class TTextRegistry : public TRegistry {
   // replaced in its RTF too. Returns the number of replacements.
   virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
                                     const std::string& newText, int options);
+  // Replaces OldText by NewText in the member's RTF and stores it again.
+  void ReplaceInRTF(int32_t position, const std::string& oldText, int options, const std::string& newText);
   // Replaces the text outside the tags of a format-2 member's HTML file.
   void ReplaceInHtmlFile(int32_t position, const std::string& oldText, const std::string& newText, bool matchCase);
   // Applies the loaded replace filter to one member.
