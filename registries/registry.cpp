@@ -1465,7 +1465,7 @@ void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& reco
     users.PutFirst(u.User);
     link = u.Next;
     if (showProgress && read % 80 == 0) {
-      ProgressBox->ShowDone(read);
+      ProgressBox->ShowDone(std::min<int64_t>(read, ProgressBox->Total()));
       if (ProgressBox->Break()) break;
     }
   }
