@@ -13,9 +13,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <QLocale>
-#include <QScreen>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -27,20 +25,8 @@
 
 namespace kv {
 
-int ScreenWidth = 1024;
-int ScreenHeight = 768;
-int AvgCharWidth = 10;
-int LineHeight = 16;
 TBrowserData BrowserData;
 double IEVersion = 0;
-
-void InitScreenMetrics() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    ScreenWidth = screen->geometry().width();
-    ScreenHeight = screen->geometry().height();
-  }
-}
 
 bool IsWindowsNT() { return false; }
 

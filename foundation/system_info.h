@@ -1,5 +1,5 @@
 #pragma once
-// Facts about the running system: screen metrics, user, host, network,
+// Facts about the running system: user, host, network,
 // volume, heap, the HTML control, and the system report that goes into error
 // mails.
 #include <cstdint>
@@ -7,15 +7,6 @@
 #include <string>
 
 namespace kv {
-
-// Screen size in pixels, and the main window font's average character width
-// and line height (10 and 16 until the main window measures its font).
-extern int ScreenWidth;
-extern int ScreenHeight;
-extern int AvgCharWidth;
-extern int LineHeight;
-// Reads the screen size of the primary screen (unchanged without one).
-void InitScreenMetrics();
 
 // Navigator data of the HTML control, in this order.
 struct TBrowserData {
