@@ -45,15 +45,6 @@ bool FullAccess() { return CollectionAccess == amFullAccess; }
 
 }  // namespace
 
-std::string RegistryKindName(int kind) {
-  static const char* const kNames[] = {"none",      "text",        "font",     "lexicon",         "image",
-                                       "sound",     "video",       "script",   "binary",          "template",
-                                       "translation", "phonetic source", "phonetic transcription", "comment",
-                                       "OLE",       "category",    "tasklist"};
-  if (kind < 0 || kind > 16) return "wrong name";
-  return kNames[kind];
-}
-
 std::string StoredMemberName(const std::string& name) {
   std::string s = name;
   for (auto& c : s)

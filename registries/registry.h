@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/component_data.h"
 #include "collection/registry_services.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
@@ -24,8 +25,6 @@ extern bool UnattendedRegistryAdd;
 // "Compile Lexicon": new texts feed the lexicon only while it is set.
 extern bool CompileLexicon;
 
-// The display name of a registry kind ("text", "binary" ...).
-std::string RegistryKindName(int kind);
 // Names lose trailing spaces, CR and LF.
 std::string TrimMemberName(const std::string& name);
 // The name as a .reg entry holds it: bytes 0, 1 and 26 as spaces, trimmed.
