@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 
@@ -39,6 +40,18 @@ TEST(CollectionRegistries, MembersSurviveClosingAndReopening) {
   texts->GetNoOfUser(shared, users, false);
   EXPECT_EQ(users, (std::vector<int32_t>{topic, item}));
   EXPECT_EQ(texts->GetUseCount(shared), 2);
+
+  // Users are named and judged by the open collection.
+  auto* registry = dynamic_cast<TRegistry*>(texts);
+  ASSERT_NE(registry, nullptr);
+  std::vector<std::pair<std::string, int32_t>> lines;
+  registry->ListUsers(shared, lines, false);
+  EXPECT_EQ(lines, (std::vector<std::pair<std::string, int32_t>>{{"Photosynthesis", topic}, {"Light reactions", item}}));
+  bool onlyUser = true;
+  EXPECT_EQ(texts->GetFirstUser(shared, onlyUser), item);
+  EXPECT_FALSE(onlyUser);
+  s.Db.SetItemStatus(item, esDeleted);
+  EXPECT_EQ(texts->GetFirstUser(shared, onlyUser), topic) << "a deleted element is passed over";
   EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
 }
 

@@ -1557,6 +1557,11 @@ int32_t TRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
 
 bool TRegistry::IsDeadUser(int32_t user) {
   if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
+  if (kind_ == rkLexicon) {
+    // The lexicon's users are text members.
+    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    return texts == nullptr || texts->IsMemberDeleted(user);
+  }
   return RegistryHostSeam->IsElementDeleted(user);
 }
 

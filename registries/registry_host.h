@@ -1,7 +1,8 @@
 #pragma once
 // Services of the collection object, the element window and import/export
 // that the registries call. The higher modules install their implementations;
-// the fallbacks serve a registry used on its own (tools, tests).
+// the fallbacks ask the open collection object, and serve a registry used on
+// its own (tools, tests) without one.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -22,7 +23,7 @@ class IRegistryHost {
   // The shown element must be saved again (a member it named went away).
   virtual void MarkElementModified() {}
   // Appends a text to the element's comment.
-  virtual void AddToElementComment(int32_t element, const std::string& text) {}
+  virtual void AddToElementComment(int32_t element, const std::string& text);
   // The collection's answer font (answer set) or default font; false when
   // there is none to give.
   virtual bool CollectionFont(bool answer, TFontRecord& font) { return false; }
