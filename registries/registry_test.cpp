@@ -345,6 +345,26 @@ TEST_F(RegistryTest, CollectSubsetUsersKeepsMembersWithUnlistedUsers) {
   EXPECT_EQ(box_.Informations().back().rfind("Some of members have more than 500 users", 0), 0u);
 }
 
+// Subsets built from the current one: members used by listed elements, and
+// members of one format.
+TEST_F(RegistryTest, SubsetBuilders) {
+  auto r = Text(rkComment);
+  const int32_t a = r->AddItem("alpha", 10);
+  const int32_t b = r->AddItem("beta", 20);
+  const int32_t c = r->AddItem("gamma", 30);
+  int32_t p = b;
+  r->AddMemberUser(p, 10);
+  r->SetMemberFormat(c, 1);
+  r->SetMemberFormat(a, 1);
+  const fs::path elements = dir_ / "elements.que";
+  WriteFile(elements, std::string("\x0a\0\0\0\x63\0\0\0", 8));  // elements 10 and 99
+  r->SelectMembersUsedBySubset(elements.string(), 1);
+  EXPECT_EQ(ReadInts(Reg("comment.su1")), (std::vector<int32_t>{a, b}));  // name order of subset 0
+  r->SelectFormatMembers(2, 1);
+  EXPECT_EQ(ReadInts(Reg("comment.su2")), (std::vector<int32_t>{a, c}));
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
 TEST_F(RegistryTest, SubsetsDeleteShiftAndAccessModes) {
   auto r = Text(rkComment);
   r->AddMember("a");
