@@ -426,6 +426,19 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
   EXPECT_NE(box_.Errors().back().find("has no terminator"), std::string::npos);
 }
 
+// Comments may share a text: a reindex keeps both and names the duplicate.
+TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
+  WriteFixture("comment", {"same", "Same", "same"}, {});
+  auto r = Text(rkComment);
+  r->Reindex();
+  EXPECT_EQ(r->IndexCount(), 3);
+  EXPECT_EQ(r->CountIndexOrderFaults(), 1) << "only the two equal names stand side by side";
+  const auto errors = box_.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Duplicate name: same");
+  EXPECT_EQ(r->PositionAtIndex(3), 2) << "upper case after lower case";
+}
+
 TEST_F(RegistryTest, RtfStretchPastTheStoreIsReported) {
   auto r = Text();
   int32_t p = r->AddMember("short");
