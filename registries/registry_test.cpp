@@ -115,10 +115,23 @@ TEST_F(RegistryTest, EveryKindCreatesItsFiles) {
       EXPECT_TRUE(fs::exists(Reg(std::string(c.stem) + ext))) << c.stem << ext;
     if (c.extra) EXPECT_TRUE(fs::exists(Reg(c.extra))) << c.extra;
     EXPECT_EQ(r->Kind(), c.kind);
+    // Data records have their stored sizes; record 2 lies after record 1.
+    if (auto* data = dynamic_cast<TDataFileRegistry*>(r.get())) {
+      const char record[64] = {};
+      data->WriteDataRecord(2, record);
+      EXPECT_EQ(fs::file_size(data->DataFilePath()),
+                2u * (c.kind == rkFont ? 59u : c.kind == rkCategory ? 43u : 29u)) << c.extra;
+    }
   }
   auto t = factory.CreateRegistry(rkTranslation, dir_.string(), "GERMAN", nullptr);
   t->AddMember("Haus");
   EXPECT_TRUE(fs::exists(dir_ / "translat" / "GERMAN.mem"));
+  auto twins = factory.CreateTwinRegistries((dir_ / "program").string(), "IPA");
+  twins->Words()->AddMember("cat");
+  twins->Transcriptions()->AddMember("k\xC3\xA6t");
+  EXPECT_EQ(twins->Words()->Kind(), rkPhoneticWord);
+  EXPECT_TRUE(fs::exists(dir_ / "program" / "phonetic" / "IPA1.reg"));
+  EXPECT_TRUE(fs::exists(dir_ / "program" / "phonetic" / "IPA2.mem"));
 }
 
 TEST_F(RegistryTest, AddedMemberIsWrittenByteForByte) {
