@@ -474,34 +474,32 @@ int32_t TRegistry::GetMemberSlot(int32_t position) {
   }
 }
 
-int32_t TRegistry::GetMemberSlotData(int32_t position) {
+int32_t TRegistry::ReadMemberField(int32_t position, int32_t TRegistryMemberRecord::*field,
+                                   const char* failure) {
   try {
     TRegistryMemberRecord r;
-    return GetMemberRecord(position, r) ? r.SlotData : 0;
+    if (!GetMemberRecord(position, r)) return 0;
+    int32_t value;  // the record is packed: copy, never load through the member
+    std::memcpy(&value, &(r.*field), sizeof value);
+    return value;
   } catch (const std::exception&) {
-    ReportAccessError("Cannot access slot data");
+    ReportAccessError(failure);
     return 0;
   }
+}
+
+int32_t TRegistry::GetMemberSlotData(int32_t position) {
+  return ReadMemberField(position, &TRegistryMemberRecord::SlotData, "Cannot access slot data");
 }
 
 int32_t TRegistry::GetTextOffset(int32_t position) {
-  try {
-    TRegistryMemberRecord r;
-    return GetMemberRecord(position, r) ? r.TextOffset : 0;
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot access registry text pointer");
-    return 0;
-  }
+  return ReadMemberField(position, &TRegistryMemberRecord::TextOffset,
+                         "Cannot access registry text pointer");
 }
 
 int32_t TRegistry::GetTextLength(int32_t position) {
-  try {
-    TRegistryMemberRecord r;
-    return GetMemberRecord(position, r) ? r.TextLength : 0;
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot access registry text length");
-    return 0;
-  }
+  return ReadMemberField(position, &TRegistryMemberRecord::TextLength,
+                         "Cannot access registry text length");
 }
 
 namespace {

@@ -80,6 +80,9 @@ class TRegistry : public virtual IRegistry {
   int64_t GetStorageSize() override { return -1; }
   // The whole member record (files bracketed); false for an invalid position.
   bool GetMemberRecord(int32_t position, TRegistryMemberRecord& record);
+  // One 32-bit field of a member record; 0 for an invalid position, and on a
+  // failure after reporting it.
+  int32_t ReadMemberField(int32_t position, int32_t TRegistryMemberRecord::*field, const char* failure);
 
   // Writing the record.
   void SetMemberFormat(int32_t position, uint8_t format) override;
