@@ -289,5 +289,29 @@ TEST_F(ElementRecords, DeletedCategoriesAreUnlinkedFromATasklist) {
   EXPECT_EQ(+record.ArchiveCategory, 0);
 }
 
+TEST_F(ElementRecords, BurdenFollowsTheMemorizedElements) {
+  auto& db = s.Db;
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(0, 4), 0.25);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(4, 0), -0.25);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(0, 0), 0.0);
+  TItemInfo item{}, topic{};
+  item.Status = topic.Status = esMemorized;
+  item.ElementType = etItem;
+  topic.ElementType = etTopic;
+  item.Interval = 4;
+  topic.Interval = 10;
+  db.UpdateLearningParameters(item, +1);
+  db.UpdateLearningParameters(topic, +1);
+  EXPECT_DOUBLE_EQ(Real48ToDouble(db.DataRecord.ItemBurden), 0.25);
+  EXPECT_NEAR(Real48ToDouble(db.DataRecord.TopicBurden), 0.1, 1e-11);
+  db.UpdateLearningParameters(item, -1);
+  db.UpdateLearningParameters(topic, -1);
+  EXPECT_EQ(Real48ToDouble(db.DataRecord.ItemBurden), 0.0);
+  EXPECT_NEAR(Real48ToDouble(db.DataRecord.TopicBurden), 0.0, 1e-11);
+  item.Status = esPending;  // only memorized elements count
+  db.UpdateLearningParameters(item, +1);
+  EXPECT_EQ(Real48ToDouble(db.DataRecord.ItemBurden), 0.0);
+}
+
 }  // namespace
 }  // namespace kv
