@@ -639,6 +639,7 @@ void TDatabase::CloseCollection() {
       PlanningServicesSeam->SaveTimelineFile(CollectionFile("stats\\time.tim"));
     History.reset();
     FreeRegistries();
+    EndSubsetLearning();
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();

@@ -404,7 +404,11 @@ TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
   ASSERT_TRUE(s.Db.EmptySlots);
   EXPECT_EQ(s.Db.EmptySlots->Count(), 0);
   s.Db.History->Add(1);
+  s.AddElement(etItem, 1);
+  ASSERT_TRUE(s.Db.BeginBranchLearning(1));
+  ASSERT_TRUE(s.Db.IsSubsetLearning());
   s.Close();
+  EXPECT_FALSE(s.Db.IsSubsetLearning()) << "closing ends the subset learning";
   EXPECT_FALSE(s.Db.History);
   EXPECT_FALSE(s.Db.EmptySlots);
   const fs::path slots = s.Folder.Path() / "scratch/info/emptyslots.dat";
