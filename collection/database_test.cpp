@@ -8,7 +8,12 @@
 #include <fstream>
 
 #include "collection/database_services.h"
+#include "foundation/scheduling_services.h"
+#include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
+#include "foundation/day_numbers.h"
+#include "platform/paths.h"
+#include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
 
 namespace fs = std::filesystem;
@@ -25,13 +30,39 @@ std::string Bytes(const fs::path& file) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Sets an environment variable for a scope.
+class TEnvironment {
+ public:
+  TEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~TEnvironment() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 class TTestAlgorithm final : public IAlgorithmServices {
  public:
-  TTestAlgorithm() : guard_(AlgorithmServicesSeam, this) {}
+  TTestAlgorithm() : previous_(AlgorithmServicesSeam.Get()), guard_(AlgorithmServicesSeam, this) {}
   uint32_t OptimizationRecordSize() override { return DefaultOptimizationRecordSize; }
   void CreateOptimizationRecord(void* record) override {
     std::memset(record, 0xAB, DefaultOptimizationRecordSize);
     ++Created;
+  }
+  bool ReadOptimizationFile(const std::string& file, void* record, bool readOnly) override {
+    return previous_->ReadOptimizationFile(file, record, readOnly);
+  }
+  bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnly) override {
+    return previous_->WriteOptimizationFile(file, record, readOnly);
   }
   void AllocateOptimizationRecord(void*) override {}
   void FreeOptimizationRecord() override {}
@@ -45,37 +76,35 @@ class TTestAlgorithm final : public IAlgorithmServices {
   std::vector<std::string> Loaded;
 
  private:
+  IAlgorithmServices* previous_;
   TSeamGuard<IAlgorithmServices> guard_;
 };
 
-class TTestShell final : public IShellServices {
+// The headless shell (a halt throws THaltRequest) that copies collections.
+class TTestShell final : public TNoShell {
  public:
-  explicit TTestShell(std::string fonts) : fonts_(std::move(fonts)), guard_(ShellServicesSeam, this) {}
-  void HaltProgram() override { ++Halts; }
-  bool CopyCollection(const std::string& from, const std::string& to) override {
+  TTestShell() : guard_(ShellSeam, this) {}
+  bool CopyCollection(const std::string& from, const std::string& to, bool, uint32_t) override {
     Copies.push_back(from + " -> " + to);
     return true;
   }
-  void SetKnoFileDate(TDateTime) override {}
-  void SetOpenedAt(TDateTime) override {}
-  void CheckKnoFileDate() override {}
-  void SetTitles(const std::string& app, const std::string&) override { Title = app; }
-  void LoadInterfaceTranslation() override {}
-  std::string ProgramVersion() override { return "test build"; }
-  void SetPlugInColour(bool) override {}
-  bool PlugInApproved(const std::string& library) override {
-    return std::find(Approved.begin(), Approved.end(), library) != Approved.end();
-  }
-  void ApprovePlugIn(const std::string& library) override { Approved.push_back(library); }
-  std::string UserFontFolder() override { return fonts_; }
-  std::string SystemsFolder() override { return {}; }
-  int Halts = 0;
-  std::vector<std::string> Copies, Approved;
-  std::string Title;
+  void SetMainCaption(const std::string& title) override { Caption = title; }
+  std::vector<std::string> Copies;
+  std::string Caption;
 
  private:
-  std::string fonts_;
   TSeamGuard<IShellServices> guard_;
+};
+
+class TCaptionedStatistics final : public ISchedulingServices {
+ public:
+  TCaptionedStatistics() : guard_(SchedulingServicesSeam, this) {}
+  void UpdateStatistics() override {}
+  void SetStatisticsCaption(const std::string& caption) override { Caption = caption; }
+  std::string Caption;
+
+ private:
+  TSeamGuard<ISchedulingServices> guard_;
 };
 
 // Rewrites the .kno file with a version and a length.
@@ -183,7 +212,6 @@ TEST(Database, RecordSizeAndVersionChecks) {
   };
   for (auto& c : cases) {
     TScratchCollection s;
-    TTestShell shell("");
     ASSERT_TRUE(s.Open());
     s.Close();
     WriteKno(s.KnoPath, c.Version, c.Size);
@@ -204,14 +232,14 @@ TEST(Database, RecordSizeAndVersionChecks) {
 
 TEST(Database, NewerFormatEndsTheProgram) {
   TScratchCollection s;
-  TTestShell shell("");
   ASSERT_TRUE(s.Open());
   s.Close();
   WriteKno(s.KnoPath, 15, 790);
-  EXPECT_FALSE(s.Open());
-  EXPECT_TRUE(StartsWith(s.Box.Errors().back(), "To open this collection you need a newer version of Kelvandor!"));
-  EXPECT_EQ(shell.Halts, 1);
-  EXPECT_EQ(s.Db.KnoFile, -1);
+  EXPECT_THROW(s.Open(), THaltRequest);
+  ASSERT_FALSE(s.Box.Errors().empty());
+  EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "To open this collection you need a newer version of Kelvandor!"));
+  EXPECT_EQ(s.Shell.HaltRequests(), 1);
+  EXPECT_EQ(s.Db.KnoFile, -1) << "the halt releases the lock";
 }
 
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
@@ -229,7 +257,7 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
   for (auto& c : cases) {
     TScratchCollection s;
     TTestAlgorithm algorithm;
-    TTestShell shell("");
+    TTestShell shell;
     ASSERT_TRUE(s.Open());
     s.Close();
     WriteKno(s.KnoPath, 5, 790);
@@ -243,9 +271,12 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
     }
     if (c.Upgrade) s.Box.Answer(c.Upgrade, "Old collection format detected!");
     if (c.Backup) s.Box.Answer(c.Backup, "For safety of your data");
-    s.Open();
+    if (c.Halts)
+      EXPECT_THROW(s.Open(), THaltRequest);
+    else
+      s.Open();
     EXPECT_EQ(Bytes(opt) != old, c.Replaced);
-    EXPECT_EQ(shell.Halts, c.Halts);
+    EXPECT_EQ(shell.HaltRequests(), c.Halts);
     if (c.Backup == mrYes) EXPECT_EQ(shell.Copies.size(), 1u);
     if (c.ReadOnly) {
       EXPECT_TRUE(s.Db.CollectionOpen);
@@ -306,7 +337,6 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
 TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
   TScratchCollection s;
   TTestAlgorithm algorithm;
-  TTestShell shell("");
   ASSERT_TRUE(s.Open());
   s.Close();
   const std::string library = s.Folder / "algorithm.so";
@@ -327,19 +357,166 @@ TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
 
 TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   TScratchCollection s;
-  TTestShell shell(s.Folder / "user-fonts");
+  TEnvironment data("XDG_DATA_HOME", s.Folder / "user-data");
   ASSERT_TRUE(s.Open());
   s.Close();
   TTempFolder::Write(s.Folder.Path() / "scratch/font/Phonetic.ttf", "font");
   s.Box.Answer(mrNo, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-fonts/Phonetic.ttf"));
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"));
   s.Close();
   s.Box.Answer(mrYes, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(Bytes(s.Folder.Path() / "user-fonts/Phonetic.ttf"), "font");
+  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"), "font");
   s.Close();
   ASSERT_TRUE(s.Open());  // installed: no question
+}
+
+TEST(Database, ReadOnlyKnoFileOpensWithoutUpgradeAndIsNeverWritten) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.AddElement(etItem, 1);
+  s.Close();
+  WriteKno(s.KnoPath, 12, 790);
+  const std::string elinfo = Bytes(s.Folder.Path() / "scratch/info/elinfo.dat");
+  const std::string kno = Bytes(s.KnoPath);
+  const std::string slots = Bytes(s.Folder.Path() / "scratch/info/emptyslots.dat");
+  testing::TImmutableFile protect(s.KnoPath);
+  ASSERT_TRUE(protect.Set());
+  s.Clock.AdvanceDays(3);  // the first day would move on an open for writing
+  ASSERT_TRUE(s.Open());   // no question: the scripted box fails on one
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  EXPECT_EQ(s.Box.Informations(),
+            std::vector<std::string>{"Old system structure detected\r\nUpgrade is impossible due to ReadOnly status"});
+  EXPECT_EQ(s.Db.GetTitleText(1), "scratch");
+  s.Db.WriteKnoFile(true);
+  s.Db.ResetRepetitionHistory();
+  s.Close();
+  EXPECT_EQ(Bytes(s.KnoPath), kno);
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/emptyslots.dat"), slots);
+}
+
+TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  ASSERT_TRUE(s.Db.History);
+  ASSERT_TRUE(s.Db.EmptySlots);
+  EXPECT_EQ(s.Db.EmptySlots->Count(), 0);
+  s.Db.History->Add(1);
+  s.AddElement(etItem, 1);
+  ASSERT_TRUE(s.Db.BeginBranchLearning(1));
+  ASSERT_TRUE(s.Db.IsSubsetLearning());
+  s.Close();
+  EXPECT_FALSE(s.Db.IsSubsetLearning()) << "closing ends the subset learning";
+  EXPECT_FALSE(s.Db.History);
+  EXPECT_FALSE(s.Db.EmptySlots);
+  const fs::path slots = s.Folder.Path() / "scratch/info/emptyslots.dat";
+  EXPECT_EQ(Bytes(slots), std::string("\x01\0\0\0", 4)) << "the next slot is kept";
+  EXPECT_EQ(Bytes(s.KnoPath)[8], 1) << "LastSlot";
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/history.sub"), std::string("\x01\0\0\0", 4));
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.EmptySlots->Count(), 1);
+  EXPECT_EQ(s.Db.History->BackQueue.PeekFirst(), 1);
+  s.Close();
+  EXPECT_EQ(Bytes(s.KnoPath)[8], 1) << "a list that is not empty reserves nothing more";
+}
+
+TEST(Database, DamagedCountersAreReportedAtOpening) {
+  struct {
+    int32_t Total, Memorized;
+    double ItemBurden;
+    const char* Message;
+  } cases[] = {
+      {0, 0, 0, "KNO file is damaged!\r\nTotal=0\r\n"},
+      {3, 5, 4, "Total is less than Memorized\r\nTotal=3\r\nMemorized=5\r\n"},
+      {9, 2, 2.5, "Burden greater than Memorized!\r\nMemorized=2\r\nBurden=2.5"},
+      {9, 2, 0, "Burden is zero in a collection with 2 memorized elements!"},
+  };
+  for (auto& c : cases) {
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    TDataRecord r = NewDataRecord(DateTimeToDay(Date()));
+    r.TotalElements = c.Total;
+    r.MemorizedElements = c.Memorized;
+    r.ItemBurden = DoubleToReal48(c.ItemBurden);
+    std::ofstream(s.KnoPath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(&r), sizeof r);
+    s.Box.Answer(mrYes, c.Message);  // go on
+    EXPECT_TRUE(s.Open()) << c.Message;
+    EXPECT_EQ(s.Box.PendingAnswers(), 0u) << c.Message;
+  }
+}
+
+TEST(Database, DefaultCollectionsAreFoundInTheSystemsFolder) {
+  TScratchCollection s;
+  const fs::path systems = ProgramFolder() / "systems";
+  // Guide exists; ABC does not: the chain goes on to Guide.
+  std::string guide = (systems / "Guide.Kno").string();
+  s.Db.StartUpOpen = true;
+  s.Db.OpenCollection(guide, true);
+  ASSERT_TRUE(s.Db.CollectionOpen);
+  s.Close();
+  std::string path = "ABC";
+  s.Db.OpenCollection(path, true);
+  EXPECT_TRUE(s.Db.CollectionOpen);
+  EXPECT_EQ(path, guide);
+  s.Close();
+  // An empty path opens the program's default collection when it is there.
+  std::string abc = (systems / (std::string(DefaultCollectionName) + ".Kno")).string();
+  s.Db.StartUpOpen = true;
+  s.Db.OpenCollection(abc, true);
+  s.Close();
+  path.clear();
+  s.Db.OpenCollection(path, true);
+  EXPECT_TRUE(s.Db.CollectionOpen);
+  EXPECT_EQ(path, abc);
+  s.Close();
+  // Nothing of the chain: the question names Noname in the systems folder.
+  fs::remove(guide);
+  fs::remove(abc);
+  path = "ABC";
+  s.Box.Answer(mrNo, "Collection " + (systems / "Noname.Kno").string() + " does not exist");
+  s.Db.OpenCollection(path, true);
+  EXPECT_FALSE(s.Db.CollectionOpen);
+  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+}
+
+TEST(Database, PhoneticPairOnlyWhenBothFilesExist) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Language]\r\nPhonetic Transcription=English\r\n";
+  const fs::path phonetic = ProgramFolder() / "phonetic";
+  TTempFolder::Write(phonetic / "English1.reg", "x");
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.GetRegistry(rkPhoneticWord), nullptr);
+  s.Close();
+  TTempFolder::Write(phonetic / "english2.REG", "x");
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Registries.TwinLanguages, std::vector<std::string>{"English"});
+  EXPECT_NE(s.Db.GetRegistry(rkPhoneticWord), nullptr);
+  EXPECT_NE(s.Db.GetRegistry(rkPhoneticTranscription), nullptr);
+  EXPECT_EQ(s.Db.GetRegistry(17), nullptr);
+}
+
+TEST(Database, TitlesAndWorkFolders) {
+  TScratchCollection s;
+  TTestShell shell;
+  TCaptionedStatistics statistics;
+  ASSERT_TRUE(s.Open());
+  const std::string base = (s.Folder.Path() / "scratch").string();
+  EXPECT_EQ(shell.Caption, "Kelvandor 2004 Freeware [" + base + "]");
+  EXPECT_EQ(statistics.Caption, "Statistics [scratch]");
+  std::string temp, reports;
+  ASSERT_TRUE(s.Db.GetTempFolder(temp));
+  ASSERT_TRUE(s.Db.GetReportsFolder(reports));
+  EXPECT_EQ(temp, base + "/temp");
+  EXPECT_EQ(s.Db.GetWorkFoldersSize(), 0u);
+  TTempFolder::Write(fs::path(temp) / "a.txt", "12345");
+  TTempFolder::Write(fs::path(reports) / "deep/b.txt", "123");
+  TTempFolder::Write(s.Folder.Path() / "scratch/elements/1.txt", "not a work folder");
+  EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
 }
 
 }  // namespace

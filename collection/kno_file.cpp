@@ -14,8 +14,11 @@
 #include "collection/database.h"
 #include "collection/database_services.h"
 #include "foundation/clock.h"
+#include "foundation/day_numbers.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/shell_services.h"
 
 namespace fs = std::filesystem;
 
@@ -38,18 +41,7 @@ std::string Num(int64_t n) { return std::to_string(n); }
 
 TDayNumber TodayAsDayNumber() { return static_cast<TDayNumber>(std::floor(Date()) - DayZero); }
 
-// Date and time as messages show them.
-std::string DateTimeText(TDateTime dt) {
-  int y, m, d, h, mi, s, ms;
-  DecodeDate(dt, y, m, d);
-  DecodeTime(dt, h, mi, s, ms);
-  char buf[40];
-  if (h == 0 && mi == 0 && s == 0)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  else
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, mi, s);
-  return buf;
-}
+std::string DateTimeText(TDateTime dt) { return FormatDateTime("c", dt); }
 
 TDateTime FileDate(int fd) {
   struct stat st;
@@ -98,7 +90,7 @@ bool TDatabase::ConfirmUpgradeBackup() {
   if (answer != mrYes) return true;
   std::string kno = KnoPath();
   CloseKnoFile();
-  bool copied = ShellServicesSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat");
+  bool copied = ShellSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat", false, 0);
   bool locked = VerifyCollectionPath(kno, false);
   return !copied || !locked;
 }
@@ -112,14 +104,14 @@ bool TDatabase::UpgradeOldFormat() {
   }
   if (version < CurrentFormatVersion) {
     if (AskYesNo("Old collection format detected!\r\nCollection: " + CollectionPath + "\r\nCurrent Kelvandor: " +
-                 ShellServicesSeam->ProgramVersion() + "\r\nUpgrading from " + FormatName(version) + " to " +
+                 ShellSeam->GetProgramVersion() + "\r\nUpgrading from " + FormatName(version) + " to " +
                  FormatName(CurrentFormatVersion) +
                  "\r\nThe upgrade operation is irreversible!\r\nDo you want to continue?") != mrYes) {
-      ShellServicesSeam->HaltProgram();
+      ShellSeam->HaltProgram();
       return true;
     }
     if (ConfirmUpgradeBackup()) {
-      ShellServicesSeam->HaltProgram();
+      ShellSeam->HaltProgram();
       return true;
     }
   }
@@ -133,9 +125,10 @@ bool TDatabase::UpgradeOldFormat() {
     DataRecord.ItemBurden = DoubleToReal48(0.1);
   if (version > CurrentFormatVersion) {
     ShowError("To open this collection you need a newer version of Kelvandor!\r\nCollection: " + CollectionPath +
-              "\r\nCurrent version: " + ShellServicesSeam->ProgramVersion() +
-              "\r\nFor more information see https://kelvandor.example/versions\r\nAbort?");
-    ShellServicesSeam->HaltProgram();
+              "\r\nCurrent version: " + ShellSeam->GetProgramVersion() +
+              "\r\nFor more information see " + ProductWebSite + "\r\nAbort?");
+    ShellOpenFile(VersionsWebPage);
+    ShellSeam->HaltProgram();
     return true;
   }
   return false;
@@ -151,7 +144,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     CollectionName = p.stem().string();
     CollectionPath = (p.parent_path() / CollectionName).string();
     if (::access(path.c_str(), W_OK) != 0) CollectionAccess = amReadOnly;
-    ShellServicesSeam->SetKnoFileDate(FileDate(KnoFile));
+    ShellSeam->SetKnoFileDate(FileDate(KnoFile));
     DataRecord = TDataRecord{};
     ssize_t n = ::pread(KnoFile, &DataRecord, sizeof DataRecord, 0);
     if (n < 0) throw std::runtime_error("Cannot read " + path);
@@ -163,11 +156,11 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
       return false;
     }
     if (UpgradeOldFormat()) return false;
-    ShellServicesSeam->SetOpenedAt(Now());
+    ShellSeam->SetOpenedAt(Now());
     if (DataRecord.MemorizedElements == 0)
       SetFirstDay();
     else
-      ShellServicesSeam->CheckKnoFileDate();
+      ShellSeam->CheckKnoFileDate();
     if (replaceOptimizationRecord_) {
       // A read-only collection of an old format learns with start values in
       // memory; its files stay as they are.
@@ -176,6 +169,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
       return false;
     }
     AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+    optimizationBound_ = true;
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open system info file: " + path, e);
@@ -210,31 +204,16 @@ void TDatabase::ResetAverageRepetitionTime() {
   DataRecord.ResponseTimeCount = 0;
 }
 
+void TDatabase::FreeOptimizationRecord() {
+  if (!optimizationBound_) return;
+  optimizationBound_ = false;
+  AlgorithmServicesSeam->FreeOptimizationRecord();
+}
+
 bool TDatabase::ReadOptimizationRecord() {
-  const std::string file = CollectionFile("info\\kv8opt.dat");
-  try {
-    // Reading needs no write access: a read-only file is read as it is and
-    // keeps its attribute.
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      if (errno != ENOENT) throw std::runtime_error("Cannot open " + file);
-      if (DataRecord.FormatVersion > 5) {
-        ShowError("Cannot find optimization file\r\n" + file);
-        AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
-      }
-      return true;
-    }
-    // A short file is read as far as it goes over the start values.
-    AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
-    ssize_t n = ::pread(fd, OptimizationData.data(), OptimizationData.size(), 0);
-    ::close(fd);
-    if (n < 0) throw std::runtime_error("Cannot read " + file);
-    CheckOptimizationRecordSize(n);
-    return true;
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot read the optimization record", e);
-    return false;
-  }
+  // A missing or short file gives start values (reported); the opening goes on.
+  AlgorithmServicesSeam->ReadOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(), IsReadOnly());
+  return true;
 }
 
 void TDatabase::CheckOptimizationRecordSize(int64_t bytesRead) {
@@ -246,52 +225,26 @@ void TDatabase::CheckOptimizationRecordSize(int64_t bytesRead) {
 bool TDatabase::WriteOptimizationRecord(bool create) {
   if (IsReadOnly()) return true;
   const std::string file = CollectionFile("info\\kv8opt.dat");
+  const std::string folder = fs::path(file).parent_path().string();
   if (create) {
-    std::error_code ec;
-    fs::create_directories(fs::path(file).parent_path(), ec);
-    if (!fs::is_directory(fs::path(file).parent_path())) {
+    if (!fs::is_directory(folder) && !MakeDirectoryPath(folder)) {
       ShowError("Cannot write to optimization record\r\n" + file);
       return false;
     }
   } else if (!fs::exists(file)) {
     ShowInformation("Warning! Cannot find optimization file " + file);
   }
-  try {
-    if (!create && fs::exists(file)) {
-      // Rewritten on every repetition: like the .kno record, the fixed-size
-      // record is overwritten in place; a short write is a failure.
-      int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) throw std::runtime_error("Cannot open " + file);
-      ssize_t n = ::pwrite(fd, OptimizationData.data(), OptimizationData.size(), 0);
-      bool ok = n == static_cast<ssize_t>(OptimizationData.size());
-      ok = ::close(fd) == 0 && ok;
-      if (!ok) throw std::runtime_error("Cannot write " + file);
-      return true;
-    }
-    // A new file appears whole or not at all: written under a temporary name.
-    const std::string temp = file + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::runtime_error("Cannot create " + temp);
-    ssize_t n = ::write(fd, OptimizationData.data(), OptimizationData.size());
-    bool ok = n == static_cast<ssize_t>(OptimizationData.size());
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      throw std::runtime_error("Cannot write " + file);
-    }
-    return true;
-  } catch (const std::exception& e) {
-    // A failed write is a failure for the caller, never a success.
-    ShowExceptionError("Cannot write the optimization record\r\n" + file, e);
-    return false;
-  }
+  // The file itself is the algorithm's (whole-file replacement); a failed
+  // write is reported there and is a failure here.
+  return AlgorithmServicesSeam->WriteOptimizationFile(file, OptimizationData.data(), false);
 }
 
 void TDatabase::ResetOptimizationRecord() {
   if (IsReadOnly()) return;
-  AlgorithmServicesSeam->FreeOptimizationRecord();
+  FreeOptimizationRecord();
   AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
   AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+  optimizationBound_ = true;
   WriteKnoFile(true);
 }
 

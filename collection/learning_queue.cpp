@@ -304,10 +304,8 @@ bool TDatabase::BeginBranchLearning(int32_t root) {
     SubsetLearning.Title = GetTitleText(root).substr(0, 60);
     SubsetLearning.Date = DayToString(GetToday());
     SubsetLearning.SubsetFileName.clear();
-    std::vector<int32_t> branch;
-    CollectDescendants(root, branch);
     TQueue set("", false);
-    for (int32_t e : branch) set.Add(e, true);
+    CollectDescendants(root, set);
     return StartFromSet(*this, set);
   } catch (const std::exception&) {
     ShowError("Error collecting branch elements");

@@ -64,35 +64,6 @@ TRepetitionHistory& TDatabase::RepetitionHistory() {
   return *history_;
 }
 
-void TDatabase::GetOptimizationData(int32_t element, TRepetitionData& data) {
-  const TItemInfo r = ReadItemInfo(element);
-  data = TRepetitionData{};
-  int32_t today = GetToday();
-  if (today < 1) {
-    ShowError("Date before the first day:\r\nToday: " + DayToString(today) + "\r\nFirst day: " + DayToString(1));
-    today = 1;
-  }
-  data.Today = Word(today, "Today");
-  data.FirstGrade = r.FirstGrade;
-  data.Interval = r.Interval;
-  data.LastRepetition = r.LastRepetition;
-  if (r.Status == esMemorized) {
-    int32_t used = today - r.LastRepetition;
-    if (used < -1)
-      ShowError("UsedInterval<0 at GetOptimizationData\r\nToday: " + DayToString(today) +
-                "\r\nLast repetition: " + DayToString(r.LastRepetition) + "\r\n" + ElementCaption(element));
-    data.UsedInterval = used <= 0 ? 1 : used;
-  }
-  data.Repetitions = r.Repetitions;
-  data.Lapses = r.Lapses;
-  data.ForgettingIndex = r.ForgettingIndex != 0 ? r.ForgettingIndex : DataRecord.DefaultForgettingIndex;
-  data.Ordinal = Real48ToDouble(r.Ordinal);
-  data.AFactor = r.AFactor / 1000.0;
-  data.UFactor = r.UFactor / 1000.0;
-  data.HistoryHead = r.HistoryHead;
-  data.OptimumInterval = -1;
-}
-
 void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip) {
   if (skip) return;
   try {

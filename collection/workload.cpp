@@ -9,6 +9,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/workload_guard.h"
+#include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -130,6 +131,12 @@ void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta) {
       throw std::overflow_error("Memorized count out of range");
     DataRecord.MemorizedElements = static_cast<int32_t>(memorized);
     DataRecord.MemorizedItems = static_cast<int32_t>(items);
+    // The burden: 1/interval of every memorized element, items and topics apart.
+    const double change = delta >= 0 ? GetBurdenChange(0, info.Interval) : GetBurdenChange(info.Interval, 0);
+    TReal48& burden = info.ElementType == etItem ? DataRecord.ItemBurden : DataRecord.TopicBurden;
+    burden = DoubleToReal48(Real48ToDouble(burden) + change);
+    ResetNegativeValue("Item Burden", DataRecord.ItemBurden);
+    ResetNegativeValue("Topic Burden", DataRecord.TopicBurden);
     UpdateWorkloadCounts(info, delta);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating learning parameters", e);
@@ -462,18 +469,6 @@ int32_t TDatabase::GetNextElementInMode(int32_t element) {
   } catch (const std::exception&) {
     ShowError("Cannot locate next element");
     return 1;
-  }
-}
-
-std::string TDatabase::DayToString(int32_t day) {
-  try {
-    int y, m, d;
-    DecodeDate(DayToDate(day), y, m, d);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", d, m, y);
-    return text;
-  } catch (const std::exception&) {
-    return "day " + Num(day);
   }
 }
 

@@ -5,6 +5,7 @@
 // algorithm's computations fail with an exception, so that a repetition is
 // never committed without an algorithm.
 #include <cstdint>
+#include <string>
 
 #include "foundation/seam.h"
 
@@ -18,6 +19,8 @@ class ISchedulingServices {
   // Refreshes every row of the statistics window from the open collection;
   // long element operations call it so that the window follows the counters.
   virtual void UpdateStatistics() = 0;
+  // The statistics window's caption names the open collection.
+  virtual void SetStatisticsCaption(const std::string& caption) { (void)caption; }
 
   // --- The repetition algorithm (on its working copy until committed) ---
   virtual void GetRepetitionData(TRepetitionData& data);

@@ -8,6 +8,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "platform/paths.h"
 #include "scheduling/collection_access.h"
 
 namespace kv {
@@ -102,8 +103,12 @@ void CountGrade(TRetentionRecord& r, uint8_t grade) {
 fs::path InfoFolder() {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) throw std::runtime_error("No collection is open");
-  return c.CollectionFolder() / "info";
+  return ResolveCaseInsensitive(c.CollectionFolder() / "info");
 }
+
+// A file of the info folder whatever the case of its name (a collection may
+// come from Windows); a new file gets the name as given.
+fs::path InfoFile(const fs::path& info, const char* name) { return ResolveCaseInsensitive(info / name); }
 
 void RefuseReadOnly() {
   if (CollectionAccessSeam->ReadOnly()) throw std::runtime_error("The collection is read-only");
@@ -157,7 +162,7 @@ void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool
     if (noRetention) return;
     const fs::path info = InfoFolder();
     TRetentionFiles files;
-    files.Open(info / RetentionFileName, info / BackRetentionFileName);
+    files.Open(InfoFile(info, RetentionFileName), InfoFile(info, BackRetentionFileName));
     const int32_t previous = static_cast<int32_t>(day) - interval;
     if (IsUngraded(grade))
       CountUngradedRepetition(files, day, previous);
@@ -172,7 +177,7 @@ int GetNewItemsOfDay(int32_t day) {
   if (day < 1) return 0;
   try {
     TRetentionFile file;
-    file.Open(InfoFolder() / RetentionFileName, false);
+    file.Open(InfoFile(InfoFolder(), RetentionFileName), false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     return r.NewItems;
@@ -189,7 +194,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
   if (day <= 0) return;
   try {
     TRetentionFile file;
-    file.Open(InfoFolder() / (back ? BackRetentionFileName : RetentionFileName), false);
+    file.Open(InfoFile(InfoFolder(), back ? BackRetentionFileName : RetentionFileName), false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     const int32_t passed = r.Grade5 + r.Grade4 + r.Grade3;
@@ -204,7 +209,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
 void ClearRetentionOfDay(bool back, int32_t day) {
   try {
     RefuseReadOnly();
-    const fs::path path = InfoFolder() / (back ? BackRetentionFileName : RetentionFileName);
+    const fs::path path = InfoFile(InfoFolder(), back ? BackRetentionFileName : RetentionFileName);
     if (!fs::exists(path)) return;
     TRetentionFile file;
     file.Open(path, true);
@@ -276,8 +281,8 @@ TSeam<IRetentionProgress> RetentionProgressSeam(&boxProgress);
 void EnsureRetentionData() {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) return;
-  const fs::path info = c.CollectionFolder() / "info";
-  const fs::path ret = info / RetentionFileName, backRet = info / BackRetentionFileName;
+  const fs::path info = ResolveCaseInsensitive(c.CollectionFolder() / "info");
+  const fs::path ret = InfoFile(info, RetentionFileName), backRet = InfoFile(info, BackRetentionFileName);
   if (fs::exists(ret) && fs::exists(backRet)) return;
   if (c.ReadOnly()) return;  // missing files read as empty; nothing is written
 

@@ -13,6 +13,7 @@
 #include "scheduling/algorithm.h"
 #include "scheduling/algorithm_services.h"
 #include "scheduling/collection_access.h"
+#include "scheduling/optimization_file.h"
 #include "scheduling/retention.h"
 
 namespace kv {
@@ -29,6 +30,17 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
     TOptimizationRecord r;
     kv::CreateOptimizationRecord(r);
     std::memcpy(record, &r, sizeof r);
+  }
+  bool ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection) override {
+    TOptimizationRecord r;
+    const bool fromFile = kv::ReadOptimizationFile(file, r, readOnlyCollection);
+    std::memcpy(record, &r, sizeof r);
+    return fromFile;
+  }
+  bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection) override {
+    TOptimizationRecord r;
+    std::memcpy(&r, record, sizeof r);
+    return kv::WriteOptimizationFile(file, r, readOnlyCollection);
   }
   void AllocateOptimizationRecord(void* committed) override {
     if (Algorithm.State().Allocated()) {

@@ -1,14 +1,21 @@
 #include "testing/scratch_collection.h"
 
+#include "scheduling/scheduling_services.h"
+
 namespace kv::testing {
 
-TScratchCollection::TScratchCollection(TDateTime now)
+TScratchCollection::TScratchCollection(TDateTime now, IRegistryFactory* registries)
     : Clock(now != 0 ? now : EncodeDate(2024, 3, 1) + 0.5),
       KnoPath(Folder / "scratch.Kno"),
       previousClock_(ClockSeam.Install(&Clock)),
       previousDatabase_(Database) {
+  // The algorithm stands behind the collection as in the program.
+  InstallSchedulingServices();
   Database = &Db;
   CollectionAccess = amFullAccess;
+  SetProgramFolder(Folder.Path() / "program");
+  // Replaces the memory factory, which puts the previous one back when it goes.
+  if (registries != nullptr) RegistryFactorySeam.Install(registries);
 }
 
 TScratchCollection::~TScratchCollection() {
@@ -16,6 +23,7 @@ TScratchCollection::~TScratchCollection() {
   Database = previousDatabase_;
   ClockSeam.Install(previousClock_);
   CollectionAccess = amFullAccess;
+  SetProgramFolder({});
 }
 
 bool TScratchCollection::Open() {
