@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -31,6 +32,10 @@ constexpr int32_t kRepetitions = 10'000;
 constexpr int32_t kToday = 100;
 constexpr int32_t kDueToday = 20'000;
 
+// Items 2 .. kDueToday + 1 are due today (5 days after their last
+// repetition), the others 11 to 310 days after theirs, ten days ago.
+uint16_t Interval(int32_t n) { return static_cast<uint16_t>(n <= kDueToday + 1 ? 5 : 11 + n % 300); }
+
 // Counts every message; a benchmark run must not report anything.
 class TCountingBox final : public kv::IMessageBox {
  public:
@@ -38,6 +43,7 @@ class TCountingBox final : public kv::IMessageBox {
   std::string First;
   int Show(const kv::TMsgRequest& r) override {
     if (Messages++ == 0) First = r.Text;
+    std::fprintf(stderr, "%s\n", r.Text.c_str());
     return kv::mrNo;
   }
   int Confirm(const std::string& text, unsigned) override { return Show({kv::TMsgKind::YesNo, "", text}); }
@@ -56,6 +62,8 @@ struct TLearningFixture {
     kv::CollectionAccess = kv::amFullAccess;
     fs::create_directories(dir);
     kv::TDayNumber firstDay;
+    double burden = 0;  // the sum of 1/interval over the memorized items
+    for (int32_t n = 2; n <= kElements; ++n) burden += 1.0 / Interval(n);
     {
       kv::TDatabase db;
       db.StartUpOpen = true;
@@ -67,6 +75,7 @@ struct TLearningFixture {
       db.DataRecord.TotalItems = kElements - 1;
       db.DataRecord.MemorizedElements = kElements - 1;
       db.DataRecord.MemorizedItems = kElements - 1;
+      db.DataRecord.ItemBurden = kv::DoubleToReal48(burden);
       db.DataRecord.FirstWorkloadDay = 1;
       db.CloseCollection();
     }
@@ -97,13 +106,8 @@ struct TLearningFixture {
       e.AFactor = static_cast<uint16_t>(1500 + n % 3000);
       e.UFactor = 2000;
       e.FirstGrade = 4;
-      if (n <= kDueToday + 1) {
-        e.LastRepetition = kToday - 5;
-        e.Interval = 5;
-      } else {
-        e.LastRepetition = kToday - 10;
-        e.Interval = static_cast<uint16_t>(11 + n % 300);
-      }
+      e.Interval = Interval(n);
+      e.LastRepetition = static_cast<int16_t>(n <= kDueToday + 1 ? kToday - 5 : kToday - 10);
       days[e.LastRepetition + e.Interval].push_back(n);
     }
     // Day chains, newest scheduled first.
@@ -176,8 +180,7 @@ void BM_CommitGradedRepetitions(benchmark::State& state) {
   if (committed != kRepetitions) state.SkipWithError("not every repetition was committed");
   state.counters["repetitions"] = static_cast<double>(committed);
   const char* const names[3] = {"serve_ms", "compute_ms", "commit_ms"};
-  for (int i = 0; i < 3; ++i)
-    state.counters[names[i]] = std::chrono::duration<double, std::milli>(phases[i]).count();
+  for (int i = 0; i < 3; ++i) state.counters[names[i]] = std::chrono::duration<double, std::milli>(phases[i]).count();
   kv::MessageBoxSeam.Install(nullptr);
   kv::RandomSeam.Install(nullptr);
 }

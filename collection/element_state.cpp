@@ -385,8 +385,10 @@ void TDatabase::ChangePriority(int32_t element, int direction) {
             --f;
         } else if (direction < 0) {
           if (r.AFactor == 1010) {
-            if (f < 10) ++f;
-            else r.AFactor = 1011;
+            if (f < 10)
+              ++f;
+            else
+              r.AFactor = 1011;
           } else if (r.AFactor < 3000) {
             r.AFactor = static_cast<uint16_t>(RoundHalfEven(r.AFactor * 1.01));
           }

@@ -8,8 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "collection/consistency_check.h"
 #include "collection/element_state.h"
@@ -145,7 +145,7 @@ TEST_F(LearningProcess, SchedulingPutsNewestFirstExtendsTheFileAndReschedulingKe
   const int32_t a = Memorized(5), b = Memorized(5), c = Memorized(5), d = Memorized(5);
   const int32_t day = Db.GetToday() + 5;
   EXPECT_EQ(Db.WorkloadFile.RecordCount() == 0 ? RecordCountOfFile(Db.CollectionFile("info\\workload.dat"), 8)
-                                                : Db.WorkloadFile.RecordCount(),
+                                               : Db.WorkloadFile.RecordCount(),
             day);
   EXPECT_EQ(Day(day - 1).FirstScheduled, 0);  // the days before are zeroed records
   EXPECT_EQ(Chain(day), (std::vector<int32_t>{d, c, b, a}));
@@ -170,7 +170,8 @@ TEST_F(LearningProcess, SchedulingOnAnotherDayThanTheIntervalSaysChangesTheInter
   const int32_t due = DueDay(e);
   Db.RemoveFromSchedule(e);
   Db.ScheduleElement(e, due + 4);
-  EXPECT_TRUE(Contains(S.Box.Errors(), "Repetition date vs. interval discrepancy!\r\nChanging interval from: 3\r\nTo: 7 days"));
+  EXPECT_TRUE(
+      Contains(S.Box.Errors(), "Repetition date vs. interval discrepancy!\r\nChanging interval from: 3\r\nTo: 7 days"));
   EXPECT_EQ(+Db.ReadItemInfo(e).Interval, 7);
   ExpectConsistent("after the discrepancy");
 }
@@ -381,7 +382,7 @@ TEST_F(LearningProcess, ReschedulingMovesTheRepetitionAndScalesTheUFactor) {
   EXPECT_EQ(+r.Interval, 8);
   EXPECT_EQ(+r.Postpones, 1);
   EXPECT_EQ(+r.UFactor, 8000);  // 8 / 4 x 4.0
-  Db.Reschedule(e, last);  // on the last repetition
+  Db.Reschedule(e, last);       // on the last repetition
   r = Db.ReadItemInfo(e);
   EXPECT_EQ(+r.Interval, 1);
   EXPECT_EQ(+r.Repetitions, 1);
@@ -460,8 +461,7 @@ TEST_F(LearningProcess, TheQuestionsOfNewMaterialAndFinalDrillDecideTheNextSourc
     int FinalDrill;  // 0: not asked
     int32_t Expected;
   };
-  for (const Case& c : {Case{mrYes, 0, pending}, Case{mrCancel, 0, 0}, Case{mrNo, mrYes, drill},
-                        Case{mrNo, mrNo, 0}}) {
+  for (const Case& c : {Case{mrYes, 0, pending}, Case{mrCancel, 0, 0}, Case{mrNo, mrYes, drill}, Case{mrNo, mrNo, 0}}) {
     Window.SetLearningStage(lsOutstanding);
     S.Box.Answer(c.NewMaterial, "Do you want to learn new material?");
     if (c.FinalDrill) S.Box.Answer(c.FinalDrill, "Final drill?");
@@ -591,7 +591,11 @@ TEST_F(LearningProcess, EveryStateChangeKeepsQueuesScheduleSubsetAndTotalsTogeth
       {"delete memorized", [](LearningProcess& t, int32_t m, int32_t) { t.Db.DeleteElement(m); }},
       {"delete pending", [](LearningProcess& t, int32_t, int32_t p) { t.Db.DeleteElement(p); }},
       {"erase memorized", [](LearningProcess& t, int32_t m, int32_t) { t.Db.EraseElement(m); }},
-      {"delete history", [](LearningProcess& t, int32_t m, int32_t) { t.Db.DismissElement(m); t.Db.DeleteRepetitionHistory(m); }},
+      {"delete history",
+       [](LearningProcess& t, int32_t m, int32_t) {
+         t.Db.DismissElement(m);
+         t.Db.DeleteRepetitionHistory(m);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

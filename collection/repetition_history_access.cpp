@@ -34,15 +34,13 @@ class TDatabaseRepetitionHistory final : public IRepetitionHistory {
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,
                            int32_t& head) override {
-    History().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex,
-                                  ufactor, head);
+    History().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex, ufactor,
+                                  head);
   }
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info) override {
     History().AddLastRepetitionRecord(element, info);
   }
-  void DeleteElementHistory(int32_t element, int32_t head) override {
-    History().DeleteElementHistory(element, head);
-  }
+  void DeleteElementHistory(int32_t element, int32_t head) override { History().DeleteElementHistory(element, head); }
 };
 TDatabaseRepetitionHistory databaseHistory;
 }  // namespace

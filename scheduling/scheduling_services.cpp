@@ -81,14 +81,12 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
                                            bool flag) override {
     kv::AdjustTopicAFactorForIntervalChange(afactor, oldInterval, newInterval, flag);
   }
-  double DisperseInterval(double interval, double spread) override {
-    return kv::DisperseInterval(interval, spread);
-  }
+  double DisperseInterval(double interval, double spread) override { return kv::DisperseInterval(interval, spread); }
   void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
                         double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
                         uint16_t interval) override {
-    kv::RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor, grade,
-                         day, interval);
+    kv::RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor, grade, day,
+                         interval);
   }
 
   // ---- the open collection ----
