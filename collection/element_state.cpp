@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history_access.h"
@@ -28,6 +29,21 @@ std::string Num(int64_t n) { return std::to_string(n); }
 
 void PostChanged(int32_t element) {
   if (!BatchRunning) ShellSeam->PostElementChanged(element);
+}
+
+// Releases what an element's component data holds: its task, its uses of
+// registry members and the loaded components. The space in the store is not
+// reclaimed here.
+void ReleaseComponentData(TDatabase& db, int32_t element) {
+  TComponentData* data = db.ComponentData.get();
+  if (!data || db.ReadItemInfo(element).ComponentPosition == -1) return;
+  struct TDispose {
+    TComponentData* Data;
+    ~TDispose() { Data->DisposeComponents(); }
+  } dispose{data};
+  if (!data->LoadElement(element)) return;
+  data->ClearTask(true);
+  data->UnregisterMembers();
 }
 
 void RemoveEvery(TQueue* queue, int32_t element) {
@@ -202,6 +218,11 @@ void TDatabase::EraseElement(int32_t element) {
     ReportBug("Cannot delete master element");
     return;
   }
+  try {
+    ReleaseComponentData(*this, element);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting " + ElementCaption(element), e);
+  }
   RemoveElementInfo(element, true);
   ++SubsetOperation.Counter1;
   PostChanged(element);
@@ -249,6 +270,7 @@ void TDatabase::MakeTopic(int32_t element) {
 
 void TDatabase::ClearComponentData(int32_t element) {
   try {
+    ReleaseComponentData(*this, element);
     TItemInfo r = ReadItemInfo(element);
     r.ComponentPosition = -1;
     r.ComponentSize = 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 
+#include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
@@ -665,6 +666,35 @@ TEST_F(LearningProcess, DeletingAnElementWithChildrenDismissesItThroughTheFullPa
   EXPECT_EQ(+Db.ReadItemInfo(pendingChild).Status, esPending);
   EXPECT_EQ(+Db.DataRecord.MemorizedElements, 0);
   ExpectConsistent("after deleting folders");
+}
+
+TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents) {
+  auto withText = [&](const std::string& text) {
+    const int32_t e = NewElement();
+    const int32_t member = Db.TextRegistry->AddMember(text);
+    TComponentData& data = *Db.ComponentData;
+    data.ParentElement = e;
+    EXPECT_TRUE(data.AddComponent(1, ctText));
+    TTextComponentRecord t;
+    std::memcpy(&t, data.GetComponentRecord(1), sizeof t);
+    t.Text = member;
+    std::memcpy(data.Slots[1].Record.data(), &t, sizeof t);
+    data.RegisterMembers();
+    data.Save(e);
+    data.DisposeComponents();
+    EXPECT_EQ(Db.TextRegistry->GetUseCount(member), 1);
+    return std::pair{e, member};
+  };
+  const auto [erased, erasedText] = withText("erased answer");
+  const auto [cleared, clearedText] = withText("cleared answer");
+  Db.EraseElement(erased);
+  EXPECT_EQ(Db.TextRegistry->GetUseCount(erasedText), 0);
+  Db.ClearComponentData(cleared);
+  EXPECT_EQ(Db.TextRegistry->GetUseCount(clearedText), 0);
+  EXPECT_EQ(+Db.ReadItemInfo(cleared).ComponentPosition, -1);
+  EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
+  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  ExpectConsistent("after erasing");
 }
 
 TEST_F(LearningProcess, UndismissingAppendsOnceToThePendingQueue) {
