@@ -5,6 +5,7 @@
 #include "collection/element_state.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "collection/component_data.h"
@@ -14,7 +15,10 @@
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/contents_services.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "foundation/scheduling_services.h"
 #include "foundation/shell_services.h"
@@ -23,6 +27,7 @@ namespace kv {
 
 bool BatchRunning = false;
 TSubsetOperationRecord SubsetOperation;
+int32_t CurrentCategory = 1;
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
@@ -430,6 +435,68 @@ void TDatabase::ChangePriority(int32_t element, int direction) {
 void TDatabase::SetNumberedTitle(int32_t element) {
   ++SubsetOperation.Counter1;
   SetTitleText(element, "[" + Num(SubsetOperation.Counter1) + "] " + SubsetOperation.Title);
+}
+
+// ---- helpers of batch operations -----------------------------------------------------------
+
+void TDatabase::ExecuteDone(int32_t element) {
+  try {
+    ElementWindowSeam->GoToElement(element);
+    const bool leaf = element != 1 && !HasChildren(element);
+    if (!leaf && ElementWindowSeam->GetComponentNo() == 0) return;  // a folder: nothing to do
+    const int answer = AskYesNoCancel("Execute done?\r\n" + ElementCaption(element));
+    if (answer == mrNo) return;
+    if (answer != mrYes) {
+      if (ProgressBox) ProgressBox->CancelClick();
+      return;
+    }
+    if (leaf)
+      DeleteBranchElements(element, ProgressBox);
+    else
+      ElementWindowSeam->DeleteAllComponents();
+    ShellSeam->PostElementChanged(element);
+  } catch (const std::exception&) {
+    ShowError("Error executing Done on " + ElementCaption(element));
+  }
+}
+
+void TDatabase::TransplantChildren(int32_t source, int32_t target, bool withProgress, int32_t count) {
+  try {
+    TQueue children("", false);
+    CollectChildren(source, children);
+    count = std::min(count, children.Count());
+    std::unique_ptr<TProgressBox> box;
+    if (withProgress) {
+      box = std::make_unique<TProgressBox>(false);
+      box->Start("Transplanting elements", count);
+    }
+    for (int32_t i = 1; i <= count; ++i) {
+      const int32_t child = children.GetItem(i);
+      MoveElement(child, target, mmLastChild);
+      UpdateCategoryAfterMove(child, 0);
+      if (box) box->ShowDone(i);
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot transplant items");
+  }
+}
+
+void TDatabase::UpdateCategoryAfterMove(int32_t element, int32_t category) {
+  // The category lives in the element's parameters (component data).
+  TComponentData* data = ComponentData.get();
+  auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+  if (!data || !categories) return;
+  struct TDispose {
+    TComponentData* Data;
+    ~TDispose() { Data->DisposeComponents(); }
+  } dispose{data};
+  if (!data->LoadElement(element)) return;
+  const int32_t own = data->Parameters.Category;
+  if (own == 0 || categories->ContainsElement(element, own)) return;
+  if (category == 0 && CurrentCategory != 0 && categories->ContainsElement(element, CurrentCategory))
+    category = CurrentCategory;
+  data->SetCategory(category, true);
+  data->Save(element);
 }
 
 }  // namespace kv

@@ -18,4 +18,8 @@ struct TSubsetOperationRecord {
 };
 extern TSubsetOperationRecord SubsetOperation;
 
+// The category new elements and elements moved out of their category's
+// branch are given (collection setting Append / Current category).
+extern int32_t CurrentCategory;
+
 }  // namespace kv

@@ -23,6 +23,7 @@
 #include "foundation/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
+#include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
@@ -695,6 +696,41 @@ TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents)
   EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
   EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
   ExpectConsistent("after erasing");
+}
+
+TEST_F(LearningProcess, TransplantingMovesTheFirstChildrenToTheEndOfTheTarget) {
+  const int32_t source = NewElement(etTopic), target = NewElement(etTopic);
+  const int32_t kept = NewElement(etItem, target);
+  const int32_t a = NewElement(etItem, source), b = NewElement(etItem, source), c = NewElement(etItem, source);
+  Db.TransplantChildren(source, target, true, 2);
+  TQueue moved("", false), left("", false);
+  Db.CollectChildren(target, moved);
+  Db.CollectChildren(source, left);
+  EXPECT_EQ(QueueOf(moved), (std::vector<int32_t>{kept, a, b}));
+  EXPECT_EQ(QueueOf(left), (std::vector<int32_t>{c}));
+}
+
+TEST_F(LearningProcess, DoneDeletesALeafOnYesAndLeavesAFolderWithoutComponentsUnasked) {
+  const int32_t folder = NewElement(etTopic);
+  const int32_t leaf = NewElement(etItem, folder);
+  const int32_t kept = NewElement(etItem, folder);
+  S.Box.Answer(mrNo, "Execute done?");
+  Db.ExecuteDone(kept);
+  EXPECT_FALSE(Db.IsDeleted(kept));
+  S.Box.Answer(mrYes, "Execute done?");
+  Db.ExecuteDone(leaf);
+  EXPECT_TRUE(Db.IsDeleted(leaf));
+  Db.ExecuteDone(folder);  // children and no components: no question
+  EXPECT_FALSE(Db.IsDeleted(folder));
+  {
+    TProgressBox box(true);
+    S.Box.Answer(mrCancel, "Execute done?");
+    Db.ExecuteDone(kept);
+    EXPECT_TRUE(box.Cancelled());
+  }
+  EXPECT_FALSE(Db.IsDeleted(kept));
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u);
+  ExpectConsistent("after done");
 }
 
 TEST_F(LearningProcess, UndismissingAppendsOnceToThePendingQueue) {
