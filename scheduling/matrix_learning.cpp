@@ -4,13 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
-#include "scheduling/clamped_math.h"
 
 namespace kv {
-
-using namespace algo;
 
 namespace {
 const double Ln09 = std::log(0.9);
@@ -36,9 +34,9 @@ bool LinearRegression(const double* x, const double* y, const double* w, int n, 
       sxx += weight[i] * x[i] * x[i];
       sxy += weight[i] * x[i] * y[i];
     }
-    const double mx = Div(sx, s), my = Div(sy, s), mxx = Div(sxx, s), mxy = Div(sxy, s);
-    const double k = Div(mxy - mx * my, mxx - mx * mx);
-    const double b = Finite(my - mx * k);
+    const double mx = CheckedDivide(sx, s), my = CheckedDivide(sy, s), mxx = CheckedDivide(sxx, s), mxy = CheckedDivide(sxy, s);
+    const double k = CheckedDivide(mxy - mx * my, mxx - mx * mx);
+    const double b = CheckedFinite(my - mx * k);
     slope = k;
     intercept = b;
     return true;
@@ -57,7 +55,7 @@ bool FixedPointRegression(const double* x, const double* y, const double* w, int
       num += w[i] * x[i] * (y[i] - y0);
       den += w[i] * x[i] * x[i];
     }
-    slope = den == 0 ? 0 : Div(Finite(num), den);
+    slope = den == 0 ? 0 : CheckedDivide(CheckedFinite(num), den);
     return true;
   } catch (const std::exception&) {
     ShowError("Wrong fixed-point regression input data");
@@ -91,9 +89,9 @@ void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd)
     }
     record.SetCaseCount(r, n, Increment(record.CaseCount(r, n)));
     const double decay = ComputeForgettingCurveDecay(record, r, n);
-    double f = decay != 0 ? Div(-Ln09, decay) : UFactorFromCategory(r, n, 20);
+    double f = decay != 0 ? CheckedDivide(-Ln09, decay) : UFactorFromCategory(r, n, 20);
     if (n == 1) {
-      f = Limit(f, 1, 20);
+      f = ClampReal(f, 1, 20);
     } else {
       const double af = ItemCategoryAFactor(r);
       if (f < 1.2) f = 1.2;
@@ -109,7 +107,7 @@ double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, i
   double decay = 0.07;
   try {
     if (record.CaseCount(row, column) == 0)
-      return Div(-Ln09, record.RF(row, column) / 1000.0);
+      return CheckedDivide(-Ln09, record.RF(row, column) / 1000.0);
     double x[20], l[20], w[20];
     for (int u = 1; u <= 20; ++u) {
       x[u - 1] = UFactorFromCategory(row, column, u);
@@ -137,7 +135,7 @@ void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, 
     double x[20], y[20], w[20];
     for (int i = 1; i <= 20; ++i) {
       x[i - 1] = i - 1;
-      y[i - 1] = Ln(record.RF(i, 1) / 1000.0);
+      y[i - 1] = CheckedLn(record.RF(i, 1) / 1000.0);
       w[i - 1] = record.CaseCount(i, 1) + 1;
     }
     LinearRegression(x, y, w, 20, slope, intercept);
@@ -151,7 +149,7 @@ void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
     double slope, intercept;
     ApproximateFirstInterval(record, slope, intercept);
     for (int i = 1; i <= 20; ++i) {
-      const double days = Limit(Finite(std::exp(intercept + slope * (i - 1))), 1, 20);
+      const double days = ClampReal(CheckedFinite(std::exp(intercept + slope * (i - 1))), 1, 20);
       record.SetOF(i, 1, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * days)));
     }
   } catch (const std::exception&) {
@@ -167,7 +165,7 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
       const int i = n - 3;
       x[i] = std::log(n - 1);
       const double r = record.RF(category, n) / 1000.0;
-      y[i] = r <= 1.21 ? -4 : Limit(Ln(r - 1.2), -4, 4);
+      y[i] = r <= 1.21 ? -4 : ClampReal(CheckedLn(r - 1.2), -4, 4);
       w[i] = record.CaseCount(category, n);
       if (w[i] > 0) anyWeight = true;
     }
@@ -175,7 +173,7 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
     const double af = ItemCategoryAFactor(category);
     // A failed fit keeps the stored D-Factor.
     double slope = -record.DFactor(category) / 10000.0;
-    FixedPointRegression(x, y, w, 18, slope, Ln(af - 1.2));
+    FixedPointRegression(x, y, w, 18, slope, CheckedLn(af - 1.2));
     const int64_t d = RoundHalfEven(-slope * 10000);
     record.SetDFactor(category, static_cast<uint16_t>(d < 0 ? 0 : (d > 30000 ? 30000 : d)));
     int64_t cases = 0;
@@ -218,7 +216,7 @@ void ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double&
 }
 
 double EvaluateDFactorLine(double slope, double intercept, double afactor) {
-  return Limit(slope * afactor + intercept, 0, 3);
+  return ClampReal(slope * afactor + intercept, 0, 3);
 }
 
 void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept) {
@@ -272,13 +270,13 @@ void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, dou
   double x[18], y[18], w[18];
   for (int k = 1; k <= 18; ++k) {
     x[k - 1] = k + 2;
-    const double l = Ln(record.FIGrade(k));
+    const double l = CheckedLn(record.FIGrade(k));
     y[k - 1] = l < -5 ? -5 : l;
     w[k - 1] = record.FIGradeCaseCount(k);
   }
   LinearRegression(x, y, w, 18, a, b);
-  a = Limit(a, -0.2, -0.01);
-  b = Limit(b, 0.8, 1.8);
+  a = ClampReal(a, -0.2, -0.01);
+  b = ClampReal(b, 0.8, 1.8);
 }
 
 void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b) {
@@ -287,7 +285,7 @@ void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double
   double x[20], y[20], w[20];
   for (int c = 1; c <= 20; ++c) {
     x[c - 1] = ItemCategoryAFactor(c);
-    y[c - 1] = Ln(5.2 - record.FirstGrade(c));
+    y[c - 1] = CheckedLn(5.2 - record.FirstGrade(c));
     w[c - 1] = record.FirstGradeCaseCount(c);
   }
   LinearRegression(x, y, w, 20, a, b);
@@ -295,7 +293,7 @@ void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double
 
 double FirstGradeFromAFactor(double afactor, double slope, double intercept) {
   try {
-    return Limit(5.2 - ExpClamped(intercept + slope * afactor), 0, 5);
+    return ClampReal(5.2 - ExpClamped(intercept + slope * afactor), 0, 5);
   } catch (const std::exception&) {
     ShowError("Cannot compute first grade from A-Factor");
     return 4;
