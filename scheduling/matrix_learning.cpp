@@ -1,6 +1,7 @@
 #include "scheduling/matrix_learning.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,41 @@ void CheckPointCount(int n) {
 }
 
 uint16_t Increment(uint16_t count) { return count < MaxCaseCount ? count + 1 : count; }
+
+// ln(n - 1) of the repetition numbers n = 2..20, taken once: the D-Factor
+// fits and the OF matrix raise these bases over and over.
+struct TLnRepetitions {
+  double Value[21] = {};
+  TLnRepetitions() {
+    for (int n = 2; n <= 20; ++n) Value[n] = std::log(n - 1);
+  }
+};
+const TLnRepetitions LnRepetition;
+
+// A repetition changes one matrix cell, yet every repetition re-estimates
+// the whole OF matrix. The re-estimation steps are pure functions of a few
+// record fields, so each remembers its last inputs and result and copies the
+// result when the inputs come again: the same numbers, computed once.
+struct TDFactorMemo {
+  bool Valid = false;
+  uint16_t RFactors[18];
+  uint16_t Cases[18];
+  uint16_t DFactor;
+  uint16_t DFactorCases;
+};
+struct TOFMatrixMemo {
+  bool Valid = false;
+  double Slope;
+  double Intercept;
+  uint16_t Rows[20][19];  // columns 2..20
+};
+struct TReestimationMemo {
+  TDFactorMemo DFactors[19];  // categories 2..20
+  TOFMatrixMemo OFMatrix;
+};
+thread_local TReestimationMemo Memo;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 bool LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
@@ -159,11 +195,22 @@ void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
 
 void ComputeDFactor(TOptimizationRecord& record, int category) {
   try {
+    // Row and cases of the repetitions 3..20; the accessors below check the category.
+    const bool inRange = category >= 2 && category <= 20;
+    TDFactorMemo* memo = inRange ? &Memo.DFactors[category - 2] : nullptr;
+    const uint16_t* rfs = inRange ? &record.RFactorMatrix[category - 1][2] : nullptr;
+    const uint16_t* cases = inRange ? &record.Cases[category - 1][2] : nullptr;
+    if (memo && memo->Valid && std::memcmp(memo->RFactors, rfs, sizeof memo->RFactors) == 0 &&
+        std::memcmp(memo->Cases, cases, sizeof memo->Cases) == 0) {
+      record.SetDFactor(category, memo->DFactor);
+      record.SetDFactorCaseCount(category, memo->DFactorCases);
+      return;
+    }
     double x[18], y[18], w[18];
     bool anyWeight = false;
     for (int n = 3; n <= 20; ++n) {
       const int i = n - 3;
-      x[i] = std::log(n - 1);
+      x[i] = LnRepetition.Value[n];
       const double r = record.RF(category, n) / 1000.0;
       y[i] = r <= 1.21 ? -4 : ClampReal(CheckedLn(r - 1.2), -4, 4);
       w[i] = record.CaseCount(category, n);
@@ -173,12 +220,20 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
     const double af = ItemCategoryAFactor(category);
     // A failed fit keeps the stored D-Factor.
     double slope = -record.DFactor(category) / 10000.0;
-    FixedPointRegression(x, y, w, 18, slope, CheckedLn(af - 1.2));
+    const bool fitted = FixedPointRegression(x, y, w, 18, slope, CheckedLn(af - 1.2));
     const int64_t d = RoundHalfEven(-slope * 10000);
     record.SetDFactor(category, static_cast<uint16_t>(d < 0 ? 0 : (d > 30000 ? 30000 : d)));
-    int64_t cases = 0;
-    for (double wi : w) cases += RoundHalfEven(wi);
-    record.SetDFactorCaseCount(category, static_cast<uint16_t>(cases > MaxCaseCount ? MaxCaseCount : cases));
+    int64_t sum = 0;
+    for (double wi : w) sum += RoundHalfEven(wi);
+    record.SetDFactorCaseCount(category, static_cast<uint16_t>(sum > MaxCaseCount ? MaxCaseCount : sum));
+    // A failed fit keeps the stored D-Factor, which is no function of the row.
+    memo->Valid = fitted;
+    if (fitted) {
+      std::memcpy(memo->RFactors, rfs, sizeof memo->RFactors);
+      std::memcpy(memo->Cases, cases, sizeof memo->Cases);
+      memo->DFactor = record.DFactor(category);
+      memo->DFactorCases = record.DFactorCaseCount(category);
+    }
   } catch (const std::exception&) {
     ShowError("Cannot compute D-Factor");
   }
@@ -220,6 +275,12 @@ double EvaluateDFactorLine(double slope, double intercept, double afactor) {
 }
 
 void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept) {
+  TOFMatrixMemo& memo = Memo.OFMatrix;
+  if (memo.Valid && SameBits(memo.Slope, slope) && SameBits(memo.Intercept, intercept)) {
+    for (int c = 1; c <= 20; ++c) std::memcpy(&record.OFMatrix[c - 1][1], memo.Rows[c - 1], sizeof memo.Rows[0]);
+    return;
+  }
+  memo.Valid = false;
   try {
     for (int n = 2; n <= 20; ++n) record.SetOF(1, n, 1200);
     for (int c = 2; c <= 20; ++c) {
@@ -227,8 +288,13 @@ void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double interc
       const double d = EvaluateDFactorLine(slope, intercept, af);
       for (int n = 2; n <= 20; ++n)
         record.SetOF(c, n,
-                     CheckedNarrow<uint16_t>(RoundHalfEven(1000 * (1.2 + (af - 1.2) * PowerClamped(n - 1, -d)))));
+                     CheckedNarrow<uint16_t>(RoundHalfEven(
+                         1000 * (1.2 + (af - 1.2) * PowerClampedOfLn(LnRepetition.Value[n], -d)))));
     }
+    for (int c = 1; c <= 20; ++c) std::memcpy(memo.Rows[c - 1], &record.OFMatrix[c - 1][1], sizeof memo.Rows[0]);
+    memo.Slope = slope;
+    memo.Intercept = intercept;
+    memo.Valid = true;
   } catch (const std::exception&) {
     ShowError("Cannot compute new value of OF-Matrix");
   }

@@ -10,10 +10,7 @@
 
 namespace kv {
 
-int TOptimizationRecord::Checked(int i, int lo, int hi) {
-  if (i < lo || i > hi) throw std::out_of_range("Range check error");
-  return i;
-}
+void TOptimizationRecord::OutOfRange() { throw std::out_of_range("Range check error"); }
 
 int OptimizationRecordSize() { return OptimizationRecordBytes; }
 
