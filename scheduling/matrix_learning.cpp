@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
-#include <vector>
 
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -47,9 +46,22 @@ struct TOFMatrixMemo {
   double Intercept;
   uint16_t Rows[20][19];  // columns 2..20
 };
+struct TFirstIntervalMemo {
+  bool Valid = false;
+  uint16_t Key[2][20];  // column 1 of the R-Factors and of the cases
+  uint16_t Intervals[20];
+};
+struct TGradeFitMemo {
+  bool Valid = false;
+  TReal48 Grades[18];
+  uint16_t Cases[18];
+  double A, B;
+};
 struct TReestimationMemo {
+  TFirstIntervalMemo FirstIntervals;
   TDFactorMemo DFactors[19];  // categories 2..20
   TOFMatrixMemo OFMatrix;
+  TGradeFitMemo GradeFit;
 };
 thread_local TReestimationMemo Memo;
 
@@ -60,15 +72,14 @@ bool LinearRegression(const double* x, const double* y, const double* w, int n, 
                       double& intercept) {
   try {
     CheckPointCount(n);
-    std::vector<double> weight(n);  // scratch per call, as the fits are small
     double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (int i = 0; i < n; ++i) {
-      weight[i] = static_cast<double>(RoundHalfEven(w[i]) + 1);
-      s += weight[i];
-      sx += weight[i] * x[i];
-      sy += weight[i] * y[i];
-      sxx += weight[i] * x[i] * x[i];
-      sxy += weight[i] * x[i] * y[i];
+      const double weight = static_cast<double>(RoundHalfEven(w[i]) + 1);
+      s += weight;
+      sx += weight * x[i];
+      sy += weight * y[i];
+      sxx += weight * x[i] * x[i];
+      sxy += weight * x[i] * y[i];
     }
     const double mx = CheckedDivide(sx, s), my = CheckedDivide(sy, s), mxx = CheckedDivide(sxx, s), mxy = CheckedDivide(sxy, s);
     const double k = CheckedDivide(mxy - mx * my, mxx - mx * mx);
@@ -164,7 +175,10 @@ double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, i
   return decay;
 }
 
-void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
+namespace {
+// The first-interval line; false when a failure was reported and the presets
+// stand.
+bool FitFirstIntervalLine(const TOptimizationRecord& record, double& slope, double& intercept) {
   slope = -0.18;
   intercept = 2.5;
   try {
@@ -174,19 +188,41 @@ void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, 
       y[i - 1] = CheckedLn(record.RF(i, 1) / 1000.0);
       w[i - 1] = record.CaseCount(i, 1) + 1;
     }
-    LinearRegression(x, y, w, 20, slope, intercept);
+    return LinearRegression(x, y, w, 20, slope, intercept);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get first interval approximation", e);
+    return false;
   }
+}
+}  // namespace
+
+void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
+  FitFirstIntervalLine(record, slope, intercept);
 }
 
 void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
+  TFirstIntervalMemo& memo = Memo.FirstIntervals;
+  uint16_t key[2][20];
+  for (int i = 0; i < 20; ++i) {
+    key[0][i] = record.RFactorMatrix[i][0];
+    key[1][i] = record.Cases[i][0];
+  }
+  if (memo.Valid && std::memcmp(memo.Key, key, sizeof key) == 0) {
+    for (int i = 0; i < 20; ++i) record.OFMatrix[i][0] = memo.Intervals[i];
+    return;
+  }
+  memo.Valid = false;
   try {
     double slope, intercept;
-    ApproximateFirstInterval(record, slope, intercept);
+    const bool fitted = FitFirstIntervalLine(record, slope, intercept);
     for (int i = 1; i <= 20; ++i) {
       const double days = ClampReal(CheckedFinite(std::exp(intercept + slope * (i - 1))), 1, 20);
       record.SetOF(i, 1, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * days)));
+    }
+    if (fitted) {
+      std::memcpy(memo.Key, key, sizeof key);
+      for (int i = 0; i < 20; ++i) memo.Intervals[i] = record.OFMatrix[i][0];
+      memo.Valid = true;
     }
   } catch (const std::exception&) {
     ShowError("Cannot approximate first interval vector");
@@ -331,6 +367,15 @@ void RecordFirstGrade(TOptimizationRecord& record, const TRepetitionData& rd) {
 }
 
 void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b) {
+  // Every repetition's grade normalization asks for this fit.
+  TGradeFitMemo& memo = Memo.GradeFit;
+  if (memo.Valid && std::memcmp(memo.Grades, record.FIGrades, sizeof memo.Grades) == 0 &&
+      std::memcmp(memo.Cases, record.FIGradeCases, sizeof memo.Cases) == 0) {
+    a = memo.A;
+    b = memo.B;
+    return;
+  }
+  memo.Valid = false;
   a = -0.018;
   b = 1.43;
   double x[18], y[18], w[18];
@@ -340,9 +385,16 @@ void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, dou
     y[k - 1] = l < -5 ? -5 : l;
     w[k - 1] = record.FIGradeCaseCount(k);
   }
-  LinearRegression(x, y, w, 18, a, b);
+  const bool fitted = LinearRegression(x, y, w, 18, a, b);
   a = ClampReal(a, -0.2, -0.01);
   b = ClampReal(b, 0.8, 1.8);
+  if (fitted) {
+    std::memcpy(memo.Grades, record.FIGrades, sizeof memo.Grades);
+    std::memcpy(memo.Cases, record.FIGradeCases, sizeof memo.Cases);
+    memo.A = a;
+    memo.B = b;
+    memo.Valid = true;
+  }
 }
 
 void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b) {

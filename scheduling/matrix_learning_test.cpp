@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "testing/scripted_dialogs.h"
@@ -45,6 +46,53 @@ TEST(MatrixLearningTest, ReestimatingANewRecordKeepsItsShape) {
   for (int c = 2; c <= 20; ++c)
     for (int n = 2; n <= 20; ++n) EXPECT_NEAR(r->OF(c, n), start.OF(c, n), 60) << c << "," << n;
   EXPECT_EQ(r->OF(1, 7), 1200);
+}
+
+// The re-estimation keeps results of earlier inputs to skip repeated work;
+// what it gives must depend on the record alone, never on what was estimated
+// before it.
+TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
+  auto fresh = NewRecord();
+  auto learned = NewRecord();
+  for (int c = 1; c <= 20; ++c)
+    for (int n = 1; n <= 20; ++n) {
+      learned->SetRF(c, n, static_cast<uint16_t>(learned->RF(c, n) + 37 * ((c * 7 + n) % 5)));
+      learned->SetCaseCount(c, n, static_cast<uint16_t>((c * n) % 9));
+    }
+  learned->SetFIGrade(4, 3.1);
+  learned->SetFIGradeCaseCount(4, 40);
+  // Differs from the learned record in one row's cases only.
+  auto oneRow = std::make_unique<TOptimizationRecord>(*learned);
+  oneRow->SetCaseCount(5, 9, 500);
+  // And in one first-interval case only.
+  auto firstColumn = std::make_unique<TOptimizationRecord>(*learned);
+  firstColumn->SetCaseCount(3, 1, 300);
+
+  struct TResult {
+    TOptimizationRecord Record;
+    double A, B;
+  };
+  auto estimate = [](const TOptimizationRecord& r) {
+    TResult out{r, 0, 0};
+    ReestimateOFMatrix(out.Record);
+    FitGradeVsForgettingIndex(out.Record, out.A, out.B);
+    return out;
+  };
+  auto same = [](const TResult& x, const TResult& y) {
+    return std::memcmp(&x.Record, &y.Record, sizeof x.Record) == 0 && x.A == y.A && x.B == y.B;
+  };
+  const TOptimizationRecord* inputs[] = {fresh.get(), learned.get(), oneRow.get(), firstColumn.get()};
+  std::vector<TResult> cold;
+  for (const TOptimizationRecord* r : inputs) {
+    // A thread of its own starts with nothing remembered.
+    std::thread t([&] { cold.push_back(estimate(*r)); });
+    t.join();
+  }
+  const int order[] = {0, 1, 2, 1, 3, 3, 0, 2, 1};
+  for (int i : order) EXPECT_TRUE(same(estimate(*inputs[i]), cold[i])) << i;
+  EXPECT_NE(cold[1].Record.DFactorCaseCount(5), cold[2].Record.DFactorCaseCount(5));
+  EXPECT_NE(cold[1].Record.OF(1, 1), cold[3].Record.OF(1, 1));
+  EXPECT_NE(cold[0].A, cold[1].A);
 }
 
 TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
