@@ -15,6 +15,7 @@ class TNoCollectionAccess final : public ICollectionAccess {
   int32_t GetElementCount() override { return 0; }
   bool IsDeleted(int32_t) override { return true; }
   int GetElementType(int32_t) override { return 3; }
+  TItemInfo GetItemInfo(int32_t) override { NoCollection(); }
   std::string ElementCaption(int32_t element) override { return "Element #" + std::to_string(element); }
   std::string DayText(int32_t day) override { return std::to_string(day); }
   void OpenRepHist(uint8_t&) override { NoCollection(); }

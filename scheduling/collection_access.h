@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/item_info.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -36,6 +37,7 @@ class ICollectionAccess {
   virtual bool IsDeleted(int32_t element) = 0;
   // 0 topic, 1 item, 2 task.
   virtual int GetElementType(int32_t element) = 0;
+  virtual TItemInfo GetItemInfo(int32_t element) = 0;
   virtual std::string ElementCaption(int32_t element) = 0;
   // The date text of a collection day (day 1 is the first day).
   virtual std::string DayText(int32_t day) = 0;

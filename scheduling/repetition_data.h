@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kv {
+#include "collection/item_info.h"  // NoGrade
 
-inline constexpr uint8_t NoGrade = 6;
+namespace kv {
 
 #pragma pack(push, 1)
 struct TRepetitionData {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "collection/item_info.h"
+#include "foundation/codecs.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "scheduling/collection_access.h"
@@ -218,22 +220,6 @@ void ClearRetentionOfDay(bool back, int32_t day) {
 
 namespace {
 
-// Without a window: the messages of the rebuild go into a progress box of
-// their own, and nothing cancels.
-class TBoxProgress final : public IRetentionProgress {
- public:
-  void Start(const std::string&, int64_t, const std::string& logLine) override {
-    box_ = std::make_unique<TProgressBox>(true);
-    box_->AddMessage(logLine, false);
-  }
-  bool Step(int64_t) override { return true; }
-  void Finish() override { box_.reset(); }
-
- private:
-  std::unique_ptr<TProgressBox> box_;
-};
-TBoxProgress boxProgress;
-
 // Counts one element's history; stops at the first record it cannot trust.
 void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t element, int type) {
   const std::vector<THistoryEntry> history = c.LoadElementHistory(element);
@@ -271,8 +257,6 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
 
 }  // namespace
 
-TSeam<IRetentionProgress> RetentionProgressSeam(&boxProgress);
-
 void EnsureRetentionData() {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) return;
@@ -283,11 +267,15 @@ void EnsureRetentionData() {
 
   const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
   const int32_t count = c.GetElementCount();
-  IRetentionProgress* progress = count > RetentionProgressThreshold ? RetentionProgressSeam.Get() : nullptr;
+  std::unique_ptr<TProgressBox> progress;
   bool cancelled = false;
   uint8_t opened = 0;
   try {
-    if (progress) progress->Start("Collecting retention data", count, "Retention data errors can be ignored");
+    if (count > RetentionProgressThreshold) {
+      progress = std::make_unique<TProgressBox>(true);
+      progress->Start("Collecting retention data", count);
+      progress->AddMessage("Retention data errors can be ignored", false);
+    }
     fs::create_directories(info);
     {
       TRetentionFiles files;
@@ -297,9 +285,12 @@ void EnsureRetentionData() {
       files.Open(retTemp, backRetTemp);
       c.OpenRepHist(opened);
       for (int32_t e = 1; e <= count; ++e) {
-        if (progress && e % 500 == 0 && !progress->Step(e)) {
-          cancelled = true;
-          break;
+        if (progress && e % 500 == 0) {
+          progress->ShowDone(e);
+          if (progress->Break()) {
+            cancelled = true;
+            break;
+          }
         }
         if (c.IsDeleted(e)) continue;
         CountElementHistory(c, files, e, c.GetElementType(e));
@@ -321,7 +312,89 @@ void EnsureRetentionData() {
     fs::remove(backRetTemp, ec);
     ShowExceptionError("Cannot rebuild retention data", e);
   }
-  if (progress) progress->Finish();
+}
+
+// ---- Repetitions of a day ----------------------------------------------------
+
+bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) {
+  first = false;
+  for (const THistoryEntry& h : CollectionAccessSeam->LoadElementHistory(element))
+    if (h.Element == element && h.Date == day) {
+      first = h.Repetition == 1 && h.Lapses == 0;
+      return true;
+    }
+  return false;
+}
+
+namespace {
+
+bool KindMatches(int kind, int type, bool firstRepetition) {
+  switch (kind) {
+    case rkItems: return type == etItem;
+    case rkTopics: return type == etTopic;
+    case rkNewItems: return type == etItem && firstRepetition;
+    case rkAll:
+    case rkAllElements3:
+    case rkAllElements4: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
+  ICollectionAccess& c = *CollectionAccessSeam;
+  const fs::path target(fileName);
+  const fs::path temp = fs::path(target).replace_extension(".tmp");
+  uint8_t opened = 0;
+  std::FILE* out = nullptr;
+  bool cancelled = false;
+  try {
+    const int32_t count = c.GetElementCount();
+    TProgressBox progress(true);
+    progress.Start("Searching for repetitions", count);
+    c.OpenRepHist(opened);
+    out = std::fopen(temp.c_str(), "wb");
+    if (!out) throw std::runtime_error("Cannot create " + temp.string() + ": " + std::strerror(errno));
+    for (int32_t e = 1; e <= count; ++e) {
+      if (e % 800 == 0) {
+        progress.ShowDone(e);
+        if (progress.Break()) {
+          cancelled = true;
+          break;
+        }
+      }
+      const TItemInfo info = c.GetItemInfo(e);
+      if (info.Status == esDeleted) continue;
+      const int32_t last = info.LastRepetition;
+      if (!(last == day || (last > day && info.HistoryHead != 0))) continue;
+      bool first = false;
+      if (last == day)
+        first = info.Repetitions == 1 && info.Lapses == 0;
+      else if (!FindRepetitionOnDay(e, day, first))
+        continue;
+      if (!KindMatches(kind, info.ElementType, first)) continue;
+      unsigned char record[4];
+      StoreLE<int32_t>(record, e);
+      if (std::fwrite(record, sizeof record, 1, out) != 1)
+        throw std::runtime_error("Cannot write " + temp.string());
+    }
+    c.CloseRepHist(opened);
+    opened = 0;
+    const bool closed = std::fclose(out) == 0;
+    out = nullptr;
+    if (!closed) throw std::runtime_error("Cannot write " + temp.string());
+    if (cancelled)
+      fileName = temp.string();
+    else
+      fs::rename(temp, target);
+  } catch (const std::exception& e) {
+    if (out) std::fclose(out);
+    if (opened) c.CloseRepHist(opened);
+    std::error_code ec;
+    fs::remove(temp, ec);
+    ShowExceptionError("Cannot collect repetitions of day #" + std::to_string(day), e);
+  }
 }
 
 }  // namespace kv
