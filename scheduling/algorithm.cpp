@@ -7,12 +7,12 @@
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/help_pages.h"
 #include "foundation/rounding.h"
 #include "scheduling/matrix_learning.h"
 
 namespace kv {
 
-const char* const ErrorsHelpUrl = "https://kelvandor.org/help/errors.htm";
 TAlgorithm Algorithm;
 
 namespace {
@@ -99,7 +99,7 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
     if (rd.Interval != 0) {
       rd.UsedInterval = CheckedNarrow<int32_t>(static_cast<int64_t>(rd.Today) - rd.LastRepetition);
       if (rd.UsedInterval < 1) {
-        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[1]", ErrorsHelpUrl);
+        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[1]", ErrorsHelpPage);
         rd.UsedInterval = 1;
       }
     }
@@ -322,7 +322,7 @@ double TAlgorithm::ComputeNewUFactor(TRepetitionData& rd) {
       u = rd.NewInterval;
     } else {
       if (rd.UsedInterval < 1) {
-        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[2]", ErrorsHelpUrl);
+        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[2]", ErrorsHelpPage);
         rd.UsedInterval = 1;
       }
       u = CheckedDivide(rd.NewInterval, rd.SpacedInterval);

@@ -13,9 +13,6 @@ namespace kv {
 // U-Factors are kept within 1..60.
 inline constexpr double MaxUFactor = 60;
 
-// The help page the "UsedInterval<1" reports link to.
-extern const char* const ErrorsHelpUrl;
-
 // Interpolated O-Factor of a row at a fractional repetition number (x >= 1).
 double EstimatedOF(const TOptimizationRecord& record, int row, double x);
 // The O-Factor reduced for a repetition made before its interval ran out;
