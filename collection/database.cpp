@@ -16,10 +16,15 @@
 #include "collection/database_services.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
+#include "collection/storage_hooks.h"
+#include "collection/subset_operation.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "foundation/scheduling_services.h"
+#include "foundation/shell_services.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -36,6 +41,15 @@ class THeadlessAlgorithm final : public IAlgorithmServices {
  public:
   uint32_t OptimizationRecordSize() override { return DefaultOptimizationRecordSize; }
   void CreateOptimizationRecord(void* record) override { std::fill_n(static_cast<uint8_t*>(record), DefaultOptimizationRecordSize, 0); }
+  bool ReadOptimizationFile(const std::string&, void* record, bool) override {
+    CreateOptimizationRecord(record);
+    return false;
+  }
+  bool WriteOptimizationFile(const std::string& file, const void*, bool readOnly) override {
+    if (readOnly) return true;
+    ShowError("Cannot write optimization record\r\n" + file + "\r\nNo repetition algorithm is installed");
+    return false;
+  }
   void AllocateOptimizationRecord(void*) override {}
   void FreeOptimizationRecord() override {}
   bool LoadPlugIn(const std::string& library, const std::string&, bool) override {
@@ -44,33 +58,6 @@ class THeadlessAlgorithm final : public IAlgorithmServices {
   }
   void UnloadPlugIn() override {}
   void EnsureRetentionData() override {}
-};
-
-bool haltRequested = false;
-
-class THeadlessShell final : public IShellServices {
- public:
-  void HaltProgram() override { haltRequested = true; }
-  bool CopyCollection(const std::string&, const std::string&) override { return false; }
-  void SetKnoFileDate(TDateTime) override {}
-  void SetOpenedAt(TDateTime) override {}
-  void CheckKnoFileDate() override {}
-  void SetTitles(const std::string&, const std::string&) override {}
-  void LoadInterfaceTranslation() override {}
-  std::string ProgramVersion() override { return "Kelvandor"; }
-  void SetPlugInColour(bool) override {}
-  bool PlugInApproved(const std::string& library) override { return approved_.count(library) > 0; }
-  void ApprovePlugIn(const std::string& library) override { approved_.insert(library); }
-  std::string UserFontFolder() override {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data) return std::string(data) + "/fonts";
-    const char* home = std::getenv("HOME");
-    return home ? std::string(home) + "/.local/share/fonts" : std::string();
-  }
-  std::string SystemsFolder() override { return {}; }
-
- private:
-  std::set<std::string> approved_;
 };
 
 class TNoPlanning final : public IPlanningServices {
@@ -82,15 +69,17 @@ class TNoPlanning final : public IPlanningServices {
 };
 
 THeadlessAlgorithm headlessAlgorithm;
-THeadlessShell headlessShell;
 TNoPlanning noPlanning;
 }  // namespace
 
 TSeam<IAlgorithmServices> AlgorithmServicesSeam(&headlessAlgorithm);
-TSeam<IShellServices> ShellServicesSeam(&headlessShell);
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
-bool HaltRequested() { return haltRequested; }
-void ClearHaltRequest() { haltRequested = false; }
+TStorageHooks StorageHooks;
+TSubsetOperationRecord SubsetOperation;
+
+std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
+std::string ProductWebSite = "https://kelvandor.org";
+std::string VersionsWebPage = "https://kelvandor.org/versions.htm";
 
 // ---- helpers -------------------------------------------------------------------
 
@@ -107,21 +96,44 @@ std::string WithoutExtension(const std::string& path) {
   fs::path p(path);
   return (p.parent_path() / p.stem()).string();
 }
-// Finds an existing entry whatever its letter case; otherwise the name as given.
-fs::path MatchCase(const fs::path& folder, const std::string& name) {
-  fs::path exact = folder / name;
-  std::error_code ec;
-  if (fs::exists(exact, ec)) return exact;
-  const std::string want = Upper(name);
-  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
-    if (Upper(entry.path().filename().string()) == want) return folder / entry.path().filename();
-  }
-  return exact;
-}
+// An existing entry of the folder whatever its letter case; otherwise the name as given.
+fs::path MatchCase(const fs::path& folder, const std::string& name) { return ResolveCaseInsensitive(folder / name); }
 int64_t FileSize(const std::string& path) {
   std::error_code ec;
   auto size = fs::file_size(path, ec);
   return ec ? -1 : static_cast<int64_t>(size);
+}
+uint64_t TreeSize(const fs::path& folder) {
+  uint64_t total = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec) && __builtin_add_overflow(total, it->file_size(ec), &total))
+      throw std::overflow_error("Integer overflow");
+  }
+  return total;
+}
+// Programs may choose not to bring their own systems folder.
+fs::path SystemsFolder() { return ProgramFolder() / "systems"; }
+// Where this user's fonts are installed.
+fs::path UserFontFolder() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) return fs::path(data) / "fonts";
+  const char* home = std::getenv("HOME");
+  return home ? fs::path(home) / ".local/share/fonts" : fs::path();
+}
+// Algorithm plug-ins this user approved on this machine, kept in the
+// program's own settings.
+constexpr const char* ApprovedPlugInsSection = "Approved plug-ins";
+bool PlugInApproved(const std::string& library) {
+  TIniFile* ini = ShellSeam->ProgramSettings();
+  return ini && ini->ReadBool(ApprovedPlugInsSection, library, false);
+}
+void ApprovePlugIn(const std::string& library) {
+  TIniFile* ini = ShellSeam->ProgramSettings();
+  if (!ini || ShellSeam->SettingsReadOnly()) return;
+  ini->WriteBool(ApprovedPlugInsSection, library, true);
+  ini->UpdateFile();
 }
 }  // namespace
 
@@ -142,6 +154,8 @@ TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)) {
   ResetFileFlags();
   OptimizationDataSize = AlgorithmServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
+  HighlighterFont.Color = clRed;
+  HighlighterFont.Style = fsBold;
 }
 
 TDatabase::~TDatabase() {
@@ -161,16 +175,7 @@ void TDatabase::ResetFileFlags() {
 // ---- folder ------------------------------------------------------------------------
 
 std::string TDatabase::CollectionFile(const std::string& relative) const {
-  fs::path p(CollectionPath);
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find_first_of("\\/", start);
-    if (end == std::string::npos) end = relative.size();
-    std::string part = relative.substr(start, end - start);
-    if (!part.empty()) p = MatchCase(p, part);
-    start = end + 1;
-  }
-  return p.string();
+  return ResolveCaseInsensitive(fs::path(CollectionPath) / NativePath(relative)).string();
 }
 
 std::string TDatabase::GetInfoFolder() const { return CollectionFile("info"); }
@@ -197,12 +202,13 @@ bool TDatabase::GetSubsetsFolder(std::string& folder) const {
 }
 
 uint64_t TDatabase::GetCollectionSize() const {
-  uint64_t total = std::max<int64_t>(FileSize(KnoPath()), 0);
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(CollectionPath, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_regular_file(ec)) total += it->file_size(ec);
-  }
+  return std::max<int64_t>(FileSize(KnoPath()), 0) + TreeSize(CollectionPath);
+}
+
+uint64_t TDatabase::GetWorkFoldersSize() const {
+  uint64_t total = 0;
+  for (const char* folder : {"temp", "html", "reports", "subsets"})
+    if (__builtin_add_overflow(total, TreeSize(CollectionFile(folder)), &total)) throw std::overflow_error("Integer overflow");
   return total;
 }
 
@@ -225,10 +231,9 @@ bool TDatabase::GuessCollectionPath(std::string& path) {
     std::string d = p.parent_path().string();
     std::string n = EndsWithKno(path) ? p.stem().string() : p.filename().string();
     if (!n.empty()) {
-      std::string systems = ShellServicesSeam->SystemsFolder();
       std::vector<fs::path> candidates;
       candidates.push_back(MatchCase(d, n + ".Kno"));
-      if (!systems.empty()) candidates.push_back(MatchCase(systems, n + ".Kno"));
+      candidates.push_back(MatchCase(SystemsFolder(), n + ".Kno"));
       candidates.push_back(fs::absolute(MatchCase(d, n + ".Kno"), ec));
       candidates.push_back(fs::path(n));
       for (const auto& c : candidates) {
@@ -238,7 +243,7 @@ bool TDatabase::GuessCollectionPath(std::string& path) {
         }
       }
     }
-    if (d.empty()) d = ShellServicesSeam->SystemsFolder();
+    if (d.empty()) d = SystemsFolder().string();
     if (n.empty()) n = "noname";
     path = (fs::path(d) / (n + ".Kno")).string();
     return false;
@@ -344,7 +349,8 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
     if (!CreateAbsent(path, !StartUpOpen, created)) return false;
     if (verifyFiles && !created && !VerifyCollectionFiles(path)) {
       path = WithoutExtension(path);
-      ShowError("Collection files missing!\r\nFolder=" + path + "/\r\nTry to restore files that you have moved or deleted");
+      ShowError("Collection files missing!\r\nFolder=" + StoredPath(path) +
+                "\\\r\nTry to restore files that you have moved or deleted");
       return false;
     }
     // The lock: an exclusive flock on the open .kno file, held until the
@@ -356,7 +362,7 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
       fd = -1;
     }
     if (fd < 0) {
-      ShowErrorWithLink("Access denied!\r\nSystem locked by another Kelvandor: " + path, "help/locked-collection.htm");
+      ShowErrorWithLink("Access denied!\r\nSystem locked by another Kelvandor: " + path, LockedCollectionHelpPage);
       return false;
     }
     KnoFile = fd;
@@ -391,6 +397,7 @@ void TDatabase::EnsureCollectionFiles() {
     f.Write(0, slot);
     f.Close();
   }
+  if (fs::exists(CollectionFile("registry\\title.reg"), ec)) TransferTitleRegistry();
   if (!fs::exists(CollectionFile("info\\workload.dat"), ec)) {
     try {
       TTypedFile f(8);
@@ -417,12 +424,35 @@ void TDatabase::CreateRegistries() {
   ScriptRegistry = f.CreateRegistry(rkScript, folder, "", nullptr);
   ProgramRegistry = f.CreateRegistry(rkProgram, folder, "", nullptr);
   TemplateRegistry = f.CreateRegistry(rkTemplate, folder, "", nullptr);
-  if (Upper(TranslationLanguage) != "NONE" && !TranslationLanguage.empty())
-    TranslationRegistry = f.CreateRegistry(rkTranslation, folder, TranslationLanguage, nullptr);
+  CreateTranslationRegistry();
+  CreatePhoneticRegistries();
   TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
   CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
+}
+
+void TDatabase::CreateTranslationRegistry() {
+  TranslationRegistry.reset();
+  if (TranslationLanguage.empty() || Upper(TranslationLanguage) == "NONE") return;
+  TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+}
+
+void TDatabase::CreatePhoneticRegistries() {
+  PhoneticRegistries.reset();
+  if (PhoneticLanguage.empty() || Upper(PhoneticLanguage) == "NONE") return;
+  try {
+    const fs::path folder = MatchCase(ProgramFolder(), "phonetic");
+    std::error_code ec;
+    if (!fs::exists(MatchCase(folder, PhoneticLanguage + "1.reg"), ec) ||
+        !fs::exists(MatchCase(folder, PhoneticLanguage + "2.reg"), ec))
+      return;
+    PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), PhoneticLanguage);
+    OfferFonts(folder.string());
+  } catch (const std::exception& e) {
+    PhoneticRegistries.reset();
+    ShowExceptionError("Cannot create phonetic registry\r\n" + PhoneticLanguage, e);
+  }
 }
 
 void TDatabase::FreeRegistries() {
@@ -458,7 +488,8 @@ IRegistry* TDatabase::GetRegistry(int kind) {
 
 void TDatabase::UpdateApplicationTitle() {
   try {
-    ShellServicesSeam->SetTitles("Kelvandor 2004 Freeware [" + CollectionPath + "]", "Statistics [" + CollectionName + "]");
+    ShellSeam->SetMainCaption("Kelvandor 2004 Freeware [" + CollectionPath + "]");
+    SchedulingServicesSeam->SetStatisticsCaption("Statistics [" + CollectionName + "]");
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot update application title", e);
   }
@@ -469,27 +500,28 @@ void TDatabase::UpdateApplicationTitle() {
 void TDatabase::LoadApprovedPlugIn() {
   // Native code named by the collection's own settings runs only with this
   // user's consent: asked once, unless the user installed it here.
-  IShellServices& shell = *ShellServicesSeam;
   std::error_code ec;
-  std::string library = fs::weakly_canonical(PluginPath, ec).string();
+  std::string library = fs::weakly_canonical(FindExistingPath(PluginPath), ec).string();
   if (library.empty()) library = PluginPath;
-  if (!shell.PlugInApproved(library)) {
+  if (!PlugInApproved(library)) {
     if (AskYesNo("This collection uses the algorithm plug-in library:\r\n" + library +
                  "\r\nA plug-in runs as part of the program with your rights.\r\nLoad it?") != mrYes)
       return;
-    shell.ApprovePlugIn(library);
+    ApprovePlugIn(library);
   }
   if (AlgorithmServicesSeam->LoadPlugIn(library, CollectionPath, true)) {
     plugInLoaded_ = true;
-    shell.SetPlugInColour(true);
+    ShellSeam->SetPluginInUse(true);
   }
 }
 
-void TDatabase::InstallCollectionFonts() {
+void TDatabase::InstallCollectionFonts() { OfferFonts(CollectionFile("font")); }
+
+void TDatabase::OfferFonts(const std::string& folder) {
   std::error_code ec;
-  const fs::path source = CollectionFile("font");
+  const fs::path source = folder;
   if (!fs::is_directory(source, ec)) return;
-  const fs::path target = ShellServicesSeam->UserFontFolder();
+  const fs::path target = UserFontFolder();
   if (target.empty()) return;
   std::vector<fs::path> missing;
   for (const auto& entry : fs::directory_iterator(source, ec)) {
@@ -514,6 +546,26 @@ void TDatabase::InstallCollectionFonts() {
 
 void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   bool lockTaken = false;
+  // A failed opening leaves nothing behind: no objects, no file, no lock, so
+  // that trying again does not find the collection locked by itself.
+  auto unwind = [&] {
+    if (!lockTaken) return;
+    if (plugInLoaded_) AlgorithmServicesSeam->UnloadPlugIn();
+    plugInLoaded_ = false;
+    FreeOptimizationRecord();
+    History.reset();
+    FreeRegistries();
+    PendingQueue.reset();
+    FinalDrillQueue.reset();
+    EmptySlots.reset();
+    CollectionIni.reset();
+    bool opened = ElementInfoOpen, tree = ContentsOpen;
+    CloseElementInfoFile(opened);
+    CloseContentsFile(tree);
+    CloseKnoFile();
+    if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
+    CollectionOpen = false;
+  };
   try {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
@@ -525,50 +577,55 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     }
     UpdateApplicationTitle();
     EnsureCollectionFiles();
+    History = std::make_unique<THistory>(CollectionFile("info\\history.sub"));
     LoadCollectionSettings();
-    ShellServicesSeam->LoadInterfaceTranslation();
+    ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
+    ShellSeam->ApplyInterfaceTexts();
     CreateRegistries();
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
-    DrillRandomized = false;
-    StartUpOpen = false;
-    ArrangingFolders = false;
+    CheckElementCounts();
+    CheckLinkedFilespace();
+    InitializeCollectionVariables();
     CollectionInfoSeam.Install(info_.get());
     if (!PluginPath.empty()) LoadApprovedPlugIn();
     InstallCollectionFonts();
+    LoadEmptySlots();
+    if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     AlgorithmServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection files at " + path, e);
-    // A failed opening leaves nothing behind: no objects, no file, no lock,
-    // so that trying again does not find the collection locked by itself.
-    if (lockTaken) {
-      if (plugInLoaded_) AlgorithmServicesSeam->UnloadPlugIn();
-      plugInLoaded_ = false;
-      FreeRegistries();
-      PendingQueue.reset();
-      FinalDrillQueue.reset();
-      CollectionIni.reset();
-      bool opened = ElementInfoOpen, tree = ContentsOpen;
-      CloseElementInfoFile(opened);
-      CloseContentsFile(tree);
-      CloseKnoFile();
-      if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
-      CollectionOpen = false;
-    }
+    unwind();
+  } catch (...) {
+    // A halt of the program unwinds through here: the lock goes first.
+    unwind();
+    throw;
   }
 }
 
 void TDatabase::CloseCollection() {
   if (!CollectionOpen) return;
   try {
+    if (EmptySlots && EmptySlots->Count() == 0 && !IsReadOnly()) {
+      // The next slot stays reserved, so that its file is never taken for a
+      // stray one.
+      try {
+        ++DataRecord.LastSlot;
+        EmptySlots->Add(DataRecord.LastSlot, false);
+      } catch (const std::exception& e) {
+        ShowExceptionError("Error filling out the empty slots file", e);
+      }
+    }
+    EmptySlots.reset();
     WriteKnoFile(true);
-    AlgorithmServicesSeam->FreeOptimizationRecord();
+    FreeOptimizationRecord();
     WriteCollectionSettings();
     PlanningServicesSeam->CloseActivityBlock();
     if (PlanningServicesSeam->TimelineInUse() && !IsReadOnly())
       PlanningServicesSeam->SaveTimelineFile(CollectionFile("stats\\time.tim"));
+    History.reset();
     FreeRegistries();
     PendingQueue.reset();
     FinalDrillQueue.reset();
@@ -586,34 +643,130 @@ void TDatabase::CloseCollection() {
   if (plugInLoaded_) {
     plugInLoaded_ = false;
     AlgorithmServicesSeam->UnloadPlugIn();
-    ShellServicesSeam->SetPlugInColour(false);
+    ShellSeam->SetPluginInUse(false);
   }
 }
 
-// ---- learning days ---------------------------------------------------------------------------
+// ---- steps of the opening ----------------------------------------------------------------
 
-int32_t TDatabase::WordDate(TDateTime x) {
-  try {
-    double days = std::floor(x) - std::floor(DayZero) - DataRecord.FirstDay + 1;
-    if (!std::isfinite(days) || std::fabs(days) > 2147483647.0) throw std::range_error("date out of range");
-    return static_cast<int32_t>(days);
-  } catch (const std::exception&) {
-    ShowError("Wrong date conversion at WordDate: " + std::to_string(x));
-    return 1;
-  }
+void TDatabase::InitializeCollectionVariables() {
+  StartUpOpen = false;
+  DrillRandomized = false;
+  ArrangingFolders = false;
 }
 
-TDateTime TDatabase::DayToDate(int32_t day) { return DayZero + DataRecord.FirstDay + day - 1; }
+void TDatabase::LoadEmptySlots() {
+  EmptySlots.reset();
+  const std::string file = CollectionFile("info\\emptyslots.dat");
+  std::error_code ec;
+  if (!fs::exists(file, ec) && StorageHooks.BuildEmptySlots && !IsReadOnly()) StorageHooks.BuildEmptySlots(*this);
+  EmptySlots = std::make_unique<TQueue>(file, true);
+}
 
-int32_t TDatabase::GetToday() {
-  if (TodayCache != 0) return TodayCache;
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+// "0.#######": up to seven decimals, no trailing zeros.
+std::string BurdenText(double b) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7f", b);
+  std::string t = buf;
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+}  // namespace
+
+void TDatabase::CheckElementCounts() {
+  const TDataRecord& r = DataRecord;
+  const std::string kno = CollectionPath + ".Kno";
+  const int32_t records = GetElementCount();
+  if (r.TotalElements < 10 && records > 100)
+    ShowInformation("Warning! Only " + Num(r.TotalElements) + " element reported in\r\na collection with " +
+                    Num(records) + " element records!");
+  if (r.TotalElements == 0) ShowFatalError("KNO file is damaged!\r\nTotal=0\r\n" + kno);
+  const int32_t pending = PendingQueue ? PendingQueue->Count() : 0;
+  if (r.TotalElements < pending)
+    ShowFatalError("Total is less than Pending\r\nTotal=" + Num(r.TotalElements) + "\r\nPending=" + Num(pending) +
+                   "\r\n" + kno);
+  if (r.TotalElements < r.MemorizedElements)
+    ShowFatalError("Total is less than Memorized\r\nTotal=" + Num(r.TotalElements) + "\r\nMemorized=" +
+                   Num(r.MemorizedElements) + "\r\n" + kno);
+  const double burden = Real48ToDouble(r.ItemBurden) + Real48ToDouble(r.TopicBurden);
+  if (r.MemorizedElements + 0.0001 < burden)
+    ShowFatalError("Burden greater than Memorized!\r\nMemorized=" + Num(r.MemorizedElements) + "\r\nBurden=" +
+                   BurdenText(burden));
+  if (burden < 0.0001 && r.MemorizedElements > 0)
+    ShowFatalError("Burden is zero in a collection with " + Num(r.MemorizedElements) + " memorized elements!");
+}
+
+void TDatabase::CheckLinkedFilespace() {
+  std::string p = SecondaryStoragePath == CollectionPath ? std::string() : SecondaryStoragePath;
+  std::error_code ec;
+  if (!p.empty()) {
+    while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+    if (fs::is_directory(FindExistingPath(p + "\\elements"), ec)) return;
+  } else {
+    p = LastFolders[11];  // the media folder of an older program version
+    if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
+  }
+  // Only a drive letter can name a removable medium; this system mounts media
+  // under folders, where a missing folder is reported as missing files.
+  if (p.size() < 2 || p[1] != ':') return;
+  if (!CDLabel.empty()) {
+    ShowInformation(ShellSeam->TranslatedText(49) + " " + CDLabel);
+    return;
+  }
+  std::string name = fs::path(NativePath(p)).stem().string();
+  if (name.empty()) name = CollectionName;
+  ShowInformation("Cannot find " + name + " files in drive " + p.substr(0, 1) + ":");
+}
+
+bool TDatabase::HasLearningToDo() const {
+  return GetOutstandingCount() > 0 || (FinalDrillQueue && FinalDrillQueue->Count() > 0) ||
+         (PendingQueue && PendingQueue->Count() > 0);
+}
+
+int32_t TDatabase::GetLastWorkloadDay() {
   try {
-    int32_t today = WordDate(Now() - MidnightShift / 24.0);
-    TodayCache = today == 0 ? 1 : today;
-    return TodayCache;
+    if (!StorageHooks.GetWorkloadCounts) throw std::runtime_error("The day schedule is not available");
+    const int64_t days = std::max<int64_t>(FileSize(CollectionFile("info\\workload.dat")), 0) / 8;
+    for (int64_t d = days; d >= 1; --d) {
+      int32_t items = 0, topics = 0;
+      StorageHooks.GetWorkloadCounts(*this, static_cast<int32_t>(d), items, topics);
+      if (items + topics > 0) return static_cast<int32_t>(d);
+    }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error determining today's date", e);
-    return 1;
+    ShowExceptionError("Cannot find the last day of the schedule", e);
+  }
+  return 1;
+}
+
+void TDatabase::ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record) {
+  try {
+    if (!CategoryRegistry) return;
+    bool changed = false;
+    for (int32_t* link : {&record.Category, &record.ArchiveCategory}) {
+      int32_t category = *link;
+      if (category != 0 && CategoryRegistry->IsMemberDeleted(category)) {
+        *link = 0;
+        changed = true;
+      }
+    }
+    if (changed && tasklistPosition != 0)
+      if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(TasklistRegistry.get()))
+        tasklists->WriteTasklist(tasklistPosition, record);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot clear deleted category links", e);
+  }
+}
+
+int32_t TDatabase::CopyFileToNewSlot(const std::string& file) {
+  try {
+    if (!StorageHooks.CopyFileToNewSlot) throw std::runtime_error("The filespace is not available");
+    return StorageHooks.CopyFileToNewSlot(*this, file);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot copy to filespace\r\n" + file, e);
+    return 0;
   }
 }
 

@@ -10,11 +10,14 @@
 
 #include "collection/contents_record.h"
 #include "collection/data_record.h"
+#include "collection/history.h"
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
+#include "collection/repetition_data.h"
 #include "collection/typed_file.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
+#include "foundation/font_record.h"
 #include "foundation/queue.h"
 #include "platform/ini_file.h"
 
@@ -32,6 +35,14 @@ enum TMoveMode : int { mmLastChild = 0, mmBefore = 1 };
 
 inline constexpr int MaxCollectionPathLength = 250;
 inline constexpr const char* DefaultCollectionName = "ABC of Kelvandor 2004";
+
+// Addresses the collection's messages point to: the help page on a locked
+// collection, the product's web site and its page about program versions.
+extern std::string LockedCollectionHelpPage;
+extern std::string ProductWebSite;
+extern std::string VersionsWebPage;
+
+class TProgressBox;
 
 class TDatabase {
  public:
@@ -69,6 +80,12 @@ class TDatabase {
   std::unique_ptr<TQueue> FinalDrillQueue;
   TDataRecord DataRecord{};
   std::vector<uint8_t> OptimizationData;
+  std::unique_ptr<TQueue> EmptySlots;  // none when not loaded
+  TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
+  int32_t TextFont = 0;
+  int32_t TextBackgroundColor = -1;
+  uint8_t SoundDisplayAt = 255;
+  std::unique_ptr<THistory> History;
   std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
       ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
       TranslationRegistry;
@@ -92,6 +109,8 @@ class TDatabase {
   bool GetReportsFolder(std::string& folder) const;
   bool GetSubsetsFolder(std::string& folder) const;
   uint64_t GetCollectionSize() const;
+  // Summed size of temp, html, reports and subsets.
+  uint64_t GetWorkFoldersSize() const;
   // True while nothing may be written: read-only access or files on a medium
   // this process cannot write.
   bool IsReadOnly() const;
@@ -113,6 +132,20 @@ class TDatabase {
   void CloseCollection();
   void CloseKnoFile();
   void InstallCollectionFonts();
+  void CreateTranslationRegistry();
+  void CreatePhoneticRegistries();
+  void LoadEmptySlots();
+  void CheckElementCounts();
+  void CheckLinkedFilespace();
+  void InitializeCollectionVariables();
+  // Today's outstanding items and topics (the day schedule's count).
+  int32_t GetOutstandingCount() const { return OutstandingItems + OutstandingTopics; }
+  bool HasLearningToDo() const;
+  // Both queues of the subset learning exist.
+  bool IsSubsetLearning() const;
+  int32_t GetLastWorkloadDay();
+  void ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record);
+  int32_t CopyFileToNewSlot(const std::string& file);
 
   // ---- the .kno record -------------------------------------------------------
   void InitDataRecord();
@@ -132,6 +165,17 @@ class TDatabase {
   int32_t GetToday();
   int32_t WordDate(TDateTime x);
   TDateTime DayToDate(int32_t day);
+  int32_t DateToDay(int year, int month, int day);
+  uint16_t DateToValidDay(int year, int month, int day);
+  uint16_t DateTimeToLearningDay(TDateTime x);
+  uint16_t TextToLearningDay(const std::string& text);
+  void MonthNumberToDate(int32_t monthNumber, int& month, int& year);
+  int32_t GetMonthNumber(int year, int month);
+  void DecodeDay(int32_t day, int& year, int& month, int& dayOfMonth);
+  std::string DayToString(int32_t day);
+  std::string GetTodayText();
+  std::string GetWorkloadText(int32_t firstOffset, int32_t lastOffset);
+  void TrimFutureUseStatistics(TQueue& statistics, const std::string& name, int32_t today);
 
   // ---- element records ---------------------------------------------------------
   void OpenElementInfoFile(bool& openedHere);
@@ -156,7 +200,12 @@ class TDatabase {
   void SetItemStatus(int32_t element, TElementStatus status);
   void SetStatusDismissed(int32_t element) { SetItemStatus(element, esDismissed); }
   void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
+  void MakeItem(int32_t element);
+  void MakeTopic(int32_t element);
+  void MakeTask(int32_t element);
+  bool PassesFilter(int32_t element, bool countOneMore);
   double GetAFactor(int32_t element);
+  void ScaleAFactor(int32_t element, double factor);
   static double TopicDelayRatio(const TItemInfo& info);
   int32_t GetTitle(int32_t element);
   void SetTitle(int32_t element, int32_t member);
@@ -164,6 +213,10 @@ class TDatabase {
   int32_t SetTitleText(int32_t element, const std::string& text);
   void AddComment(int32_t element, const std::string& text);
   std::string GetDefaultTitle(int32_t element, const std::string& text);
+  void TransferTitleRegistry();
+  void ResetRepetitionHistory();
+  void GetQuestionAndAnswer(int32_t element, std::string& question, std::string& answer);
+  void GetOptimizationData(int32_t element, TRepetitionData& data);
   std::string ElementCaption(int32_t element);
   // Appends a new element record (the record of a new element of the type)
   // and returns its number. Reuse of deleted numbers belongs to element
@@ -180,6 +233,8 @@ class TDatabase {
   void AddHierarchyElement(int32_t element, int32_t reference, int mode);
   void UpdateHierarchyCounts(int32_t element, int32_t delta);
   void DeleteHierarchyElement(int32_t element);
+  void DeleteBranch(int32_t element);
+  void DeleteBranchElements(int32_t element, TProgressBox* box);
   bool MoveElement(int32_t a, int32_t b, int mode);
   int32_t GetParent(int32_t element);
   int32_t GetFirstChild(int32_t element);
@@ -197,10 +252,10 @@ class TDatabase {
   int32_t GetNextTopic(int32_t element) { return GetNextTypedElement(element, etTopic); }
   int32_t GetPrevTopic(int32_t element) { return GetPrevTypedElement(element, etTopic); }
   bool IsDescendant(int32_t a, int32_t b);
-  void GetPathList(int32_t element, std::vector<int32_t>& path);
+  void GetPathList(int32_t element, TQueue& path);
   int32_t GetCommonParent(int32_t a, int32_t b);
-  void CollectChildren(int32_t element, std::vector<int32_t>& children);
-  bool CollectDescendants(int32_t element, std::vector<int32_t>& elements);
+  void CollectChildren(int32_t element, TQueue& children);
+  bool CollectDescendants(int32_t element, TQueue& elements);
   // Calls visit for the element and its subtree in tree order; stops early
   // when visit returns false. False on a damaged tree (reported).
   bool WalkBranch(int32_t element, const std::function<bool(int32_t)>& visit);
@@ -215,11 +270,15 @@ class TDatabase {
   std::unique_ptr<TInfoAdapter> info_;
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
+  bool optimizationBound_ = false;  // the algorithm holds a working copy
+  void FreeOptimizationRecord();
   int32_t Successor(int32_t element, int64_t& steps);
   int32_t LastDescendantOf(int32_t element, int64_t& steps);
   void LoadCollectionSettings();
   void WriteCollectionSettings();
   void LoadApprovedPlugIn();
+  // Offers the fonts of the folder for installation for this user.
+  void OfferFonts(const std::string& folder);
 };
 
 // The one collection object of the run.

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "collection/database_services.h"
+#include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
 #include "testing/scratch_collection.h"
 
@@ -25,13 +26,39 @@ std::string Bytes(const fs::path& file) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Sets an environment variable for a scope.
+class TEnvironment {
+ public:
+  TEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+    setenv(name, value.c_str(), 1);
+  }
+  ~TEnvironment() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 class TTestAlgorithm final : public IAlgorithmServices {
  public:
-  TTestAlgorithm() : guard_(AlgorithmServicesSeam, this) {}
+  TTestAlgorithm() : previous_(AlgorithmServicesSeam.Get()), guard_(AlgorithmServicesSeam, this) {}
   uint32_t OptimizationRecordSize() override { return DefaultOptimizationRecordSize; }
   void CreateOptimizationRecord(void* record) override {
     std::memset(record, 0xAB, DefaultOptimizationRecordSize);
     ++Created;
+  }
+  bool ReadOptimizationFile(const std::string& file, void* record, bool readOnly) override {
+    return previous_->ReadOptimizationFile(file, record, readOnly);
+  }
+  bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnly) override {
+    return previous_->WriteOptimizationFile(file, record, readOnly);
   }
   void AllocateOptimizationRecord(void*) override {}
   void FreeOptimizationRecord() override {}
@@ -45,36 +72,21 @@ class TTestAlgorithm final : public IAlgorithmServices {
   std::vector<std::string> Loaded;
 
  private:
+  IAlgorithmServices* previous_;
   TSeamGuard<IAlgorithmServices> guard_;
 };
 
-class TTestShell final : public IShellServices {
+// The headless shell (a halt throws THaltRequest) that copies collections.
+class TTestShell final : public TNoShell {
  public:
-  explicit TTestShell(std::string fonts) : fonts_(std::move(fonts)), guard_(ShellServicesSeam, this) {}
-  void HaltProgram() override { ++Halts; }
-  bool CopyCollection(const std::string& from, const std::string& to) override {
+  TTestShell() : guard_(ShellSeam, this) {}
+  bool CopyCollection(const std::string& from, const std::string& to, bool, uint32_t) override {
     Copies.push_back(from + " -> " + to);
     return true;
   }
-  void SetKnoFileDate(TDateTime) override {}
-  void SetOpenedAt(TDateTime) override {}
-  void CheckKnoFileDate() override {}
-  void SetTitles(const std::string& app, const std::string&) override { Title = app; }
-  void LoadInterfaceTranslation() override {}
-  std::string ProgramVersion() override { return "test build"; }
-  void SetPlugInColour(bool) override {}
-  bool PlugInApproved(const std::string& library) override {
-    return std::find(Approved.begin(), Approved.end(), library) != Approved.end();
-  }
-  void ApprovePlugIn(const std::string& library) override { Approved.push_back(library); }
-  std::string UserFontFolder() override { return fonts_; }
-  std::string SystemsFolder() override { return {}; }
-  int Halts = 0;
-  std::vector<std::string> Copies, Approved;
-  std::string Title;
+  std::vector<std::string> Copies;
 
  private:
-  std::string fonts_;
   TSeamGuard<IShellServices> guard_;
 };
 
@@ -183,7 +195,6 @@ TEST(Database, RecordSizeAndVersionChecks) {
   };
   for (auto& c : cases) {
     TScratchCollection s;
-    TTestShell shell("");
     ASSERT_TRUE(s.Open());
     s.Close();
     WriteKno(s.KnoPath, c.Version, c.Size);
@@ -204,14 +215,14 @@ TEST(Database, RecordSizeAndVersionChecks) {
 
 TEST(Database, NewerFormatEndsTheProgram) {
   TScratchCollection s;
-  TTestShell shell("");
   ASSERT_TRUE(s.Open());
   s.Close();
   WriteKno(s.KnoPath, 15, 790);
-  EXPECT_FALSE(s.Open());
-  EXPECT_TRUE(StartsWith(s.Box.Errors().back(), "To open this collection you need a newer version of Kelvandor!"));
-  EXPECT_EQ(shell.Halts, 1);
-  EXPECT_EQ(s.Db.KnoFile, -1);
+  EXPECT_THROW(s.Open(), THaltRequest);
+  ASSERT_FALSE(s.Box.Errors().empty());
+  EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "To open this collection you need a newer version of Kelvandor!"));
+  EXPECT_EQ(s.Shell.HaltRequests(), 1);
+  EXPECT_EQ(s.Db.KnoFile, -1) << "the halt releases the lock";
 }
 
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
@@ -229,7 +240,7 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
   for (auto& c : cases) {
     TScratchCollection s;
     TTestAlgorithm algorithm;
-    TTestShell shell("");
+    TTestShell shell;
     ASSERT_TRUE(s.Open());
     s.Close();
     WriteKno(s.KnoPath, 5, 790);
@@ -243,9 +254,12 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
     }
     if (c.Upgrade) s.Box.Answer(c.Upgrade, "Old collection format detected!");
     if (c.Backup) s.Box.Answer(c.Backup, "For safety of your data");
-    s.Open();
+    if (c.Halts)
+      EXPECT_THROW(s.Open(), THaltRequest);
+    else
+      s.Open();
     EXPECT_EQ(Bytes(opt) != old, c.Replaced);
-    EXPECT_EQ(shell.Halts, c.Halts);
+    EXPECT_EQ(shell.HaltRequests(), c.Halts);
     if (c.Backup == mrYes) EXPECT_EQ(shell.Copies.size(), 1u);
     if (c.ReadOnly) {
       EXPECT_TRUE(s.Db.CollectionOpen);
@@ -306,7 +320,6 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
 TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
   TScratchCollection s;
   TTestAlgorithm algorithm;
-  TTestShell shell("");
   ASSERT_TRUE(s.Open());
   s.Close();
   const std::string library = s.Folder / "algorithm.so";
@@ -327,17 +340,17 @@ TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
 
 TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   TScratchCollection s;
-  TTestShell shell(s.Folder / "user-fonts");
+  TEnvironment data("XDG_DATA_HOME", s.Folder / "user-data");
   ASSERT_TRUE(s.Open());
   s.Close();
   TTempFolder::Write(s.Folder.Path() / "scratch/font/Phonetic.ttf", "font");
   s.Box.Answer(mrNo, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-fonts/Phonetic.ttf"));
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"));
   s.Close();
   s.Box.Answer(mrYes, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(Bytes(s.Folder.Path() / "user-fonts/Phonetic.ttf"), "font");
+  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"), "font");
   s.Close();
   ASSERT_TRUE(s.Open());  // installed: no question
 }

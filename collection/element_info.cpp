@@ -7,7 +7,12 @@
 #include "collection/database.h"
 #include "collection/database_services.h"
 #include "collection/file_guard.h"
+#include "collection/storage_hooks.h"
+#include "foundation/clock.h"
+#include "foundation/contents_services.h"
+#include "foundation/day_numbers.h"
 #include "foundation/errors.h"
+#include "foundation/progress_box.h"
 
 namespace kv {
 
@@ -327,6 +332,189 @@ std::string TDatabase::ElementCaption(int32_t n) {
     ShowError("Cannot access element #" + Num(n));
   }
   return caption;
+}
+
+// ---- type changes, filter, A-Factor ---------------------------------------------
+
+namespace {
+void ChangeType(TDatabase& db, int32_t n, TElementType type) {
+  if (!StorageHooks.ChangeElementType) {
+    ShowError("Cannot change element type for " + db.ElementCaption(n) + "\r\nElement types cannot be changed here");
+    return;
+  }
+  StorageHooks.ChangeElementType(db, n, type, false, true);
+}
+}  // namespace
+
+void TDatabase::MakeItem(int32_t n) { ChangeType(*this, n, etItem); }
+void TDatabase::MakeTopic(int32_t n) { ChangeType(*this, n, etTopic); }
+void TDatabase::MakeTask(int32_t n) { ChangeType(*this, n, etTask); }
+
+bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
+  IContentsServices& contents = *ContentsSeam;
+  const TFilterRecord* leech = contents.LeechFilter();
+  if (!leech) return true;
+  return contents.ElementMatchesFilter(GetItemInfo(n), *leech, countOneMore);
+}
+
+void TDatabase::ScaleAFactor(int32_t n, double factor) {
+  const double a = GetAFactor(n);
+  if (!StorageHooks.SetAFactor) {
+    ShowError("Error setting A-Factor at " + ElementCaption(n));
+    return;
+  }
+  StorageHooks.SetAFactor(*this, n, (a - 1.01) * factor + 1.01);
+}
+
+bool TDatabase::IsSubsetLearning() const {
+  return SubsetLearning.RepetitionQueue != nullptr && SubsetLearning.NewQueue != nullptr;
+}
+
+// ---- the old title registry ---------------------------------------------------------
+
+namespace {
+// A title of the old registry as one line: line breaks as blanks, no double
+// blanks, at most 90 characters.
+std::string OldTitleLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  size_t b = 0, e = out.size();
+  while (b < e && out[b] == ' ') ++b;
+  while (e > b && out[e - 1] == ' ') --e;
+  out = out.substr(b, e - b);
+  if (out.size() > 90) out.resize(90);
+  return out;
+}
+}  // namespace
+
+void TDatabase::TransferTitleRegistry() {
+  if (IsReadOnly()) return;
+  try {
+    IRegistryFactory& factory = *RegistryFactorySeam;
+    std::unique_ptr<IRegistry> titles = factory.CreateRegistry(rkText, CollectionPath, "title", nullptr);
+    std::unique_ptr<IRegistry> texts = factory.CreateRegistry(rkText, CollectionPath, "text", nullptr);
+    const int32_t members = titles->CountMemberRecords();
+    const int32_t elements = GetElementCount();
+    TProgressBox box;
+    box.Start("Transferring " + CollectionName + " title registry to text registry", int64_t(elements) + members);
+    std::vector<int32_t> map(static_cast<size_t>(members) + 1, 0);
+    for (int32_t m = 1; m <= members; ++m) {
+      if (m % 30 == 0) box.ShowDone(m);
+      if (titles->IsMemberDeleted(m)) continue;
+      int32_t position = m;
+      std::string text;
+      titles->GetMemberName(position, text);
+      map[static_cast<size_t>(m)] = texts->AddMember(OldTitleLine(text));
+    }
+    TElementInfoGuard guard(*this);
+    const int32_t textSize = texts->CountMemberRecords();
+    for (int32_t n = 1; n <= elements; ++n) {
+      if ((members + n) % 30 == 0) box.ShowDone(int64_t(members) + n);
+      TItemInfo r = ElementInfoFile.Get<TItemInfo>(n - 1);
+      if (r.Status == esDeleted || r.Title <= 0) continue;
+      int32_t member = r.Title <= members ? map[static_cast<size_t>(r.Title)] : (r.Title > textSize ? 0 : r.Title);
+      if (member > 0) texts->AddMemberUser(member, n);
+      r.Title = member;
+      ElementInfoFile.Write(n - 1, &r);
+    }
+    titles.reset();
+    texts.reset();
+    std::error_code ec;
+    const std::filesystem::path folder = CollectionFile("registry");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (name.rfind("title.", 0) == 0) std::filesystem::remove(entry.path(), ec);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot transfer the title registry", e);
+  }
+}
+
+// ---- repetition history and question/answer --------------------------------------
+
+void TDatabase::ResetRepetitionHistory() {
+  if (IsReadOnly()) return;
+  try {
+    TProgressBox box;
+    const int32_t elements = GetElementCount();
+    box.Start("Resetting repetition history", elements);
+    if (StorageHooks.DeleteRepetitionHistory) {
+      StorageHooks.DeleteRepetitionHistory(*this);
+    } else {
+      std::error_code ec;
+      std::filesystem::remove(CollectionFile("info\\RepHist.dat"), ec);
+    }
+    TElementInfoGuard guard(*this);
+    for (int32_t n = 1; n <= elements; ++n) {
+      if (n % 200 == 0) {
+        box.ShowDone(n);
+        if (box.Break()) break;
+      }
+      TItemInfo r = ElementInfoFile.Get<TItemInfo>(n - 1);
+      if (r.Status == esDeleted || r.HistoryHead == 0) continue;
+      r.HistoryHead = 0;
+      ElementInfoFile.Write(n - 1, &r);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot reset repetition history", e);
+  }
+}
+
+void TDatabase::GetQuestionAndAnswer(int32_t n, std::string& question, std::string& answer) {
+  question.clear();
+  answer.clear();
+  if (n < 1 || n > GetElementCount() || IsDeleted(n)) return;
+  try {
+    if (!StorageHooks.GetQuestionAndAnswer) throw std::runtime_error("Component data is not available");
+    StorageHooks.GetQuestionAndAnswer(*this, n, question, answer);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get question and answer of " + ElementCaption(n), e);
+  }
+}
+
+// ---- repetition data for the algorithm --------------------------------------------
+
+void TDatabase::GetOptimizationData(int32_t n, TRepetitionData& rd) {
+  try {
+    const TItemInfo r = GetItemInfo(n);
+    int32_t today = GetToday();
+    if (today < 1) {
+      ShowError("Date before the first day:\r\nToday: " + FormatDateTime("c", Now()) + "\r\nFirst day: " +
+                FormatDateTime("c", DayToDate(1)));
+      today = 1;
+    }
+    rd.Today = static_cast<uint16_t>(today);
+    rd.FirstGrade = r.FirstGrade;
+    rd.Interval = r.Interval;
+    rd.LastRepetition = r.LastRepetition;
+    if (r.Status == esMemorized) {
+      int32_t used = today - r.LastRepetition;
+      if (used < -1)
+        ShowError("UsedInterval<0 at GetOptimizationData\r\nToday: " + FormatDateTime("c", Now()) +
+                  "\r\nLast repetition: " + DayToString(r.LastRepetition) + "\r\n" + ElementCaption(n));
+      rd.UsedInterval = used <= 0 ? 1 : used;
+    } else {
+      rd.UsedInterval = 0;
+    }
+    rd.Repetitions = r.Repetitions;
+    rd.Lapses = r.Lapses;
+    rd.ForgettingIndex = r.ForgettingIndex != 0 ? r.ForgettingIndex : DataRecord.DefaultForgettingIndex;
+    rd.Ordinal = Real48ToDouble(r.Ordinal);
+    rd.AFactor = r.AFactor / 1000.0;
+    rd.UFactor = r.UFactor / 1000.0;
+    rd.HistoryHead = r.HistoryHead;
+    rd.OptimumInterval = -1;
+    rd.EstimatedFI = rd.ExpectedFI = rd.NormalizedGrade = -1.0;
+    rd.RFactor = rd.NewRFactor = rd.OFactor = rd.NewOFactor = -1.0;
+    rd.Cases = 0;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error fetching optimization data for " + ElementCaption(n), e);
+  }
 }
 
 }  // namespace kv

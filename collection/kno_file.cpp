@@ -13,8 +13,11 @@
 #include "collection/database.h"
 #include "collection/database_services.h"
 #include "foundation/clock.h"
+#include "foundation/day_numbers.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/shell_services.h"
 
 namespace fs = std::filesystem;
 
@@ -37,18 +40,7 @@ std::string Num(int64_t n) { return std::to_string(n); }
 
 TDayNumber TodayAsDayNumber() { return static_cast<TDayNumber>(std::floor(Date()) - DayZero); }
 
-// Date and time as messages show them.
-std::string DateTimeText(TDateTime dt) {
-  int y, m, d, h, mi, s, ms;
-  DecodeDate(dt, y, m, d);
-  DecodeTime(dt, h, mi, s, ms);
-  char buf[40];
-  if (h == 0 && mi == 0 && s == 0)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-  else
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, mi, s);
-  return buf;
-}
+std::string DateTimeText(TDateTime dt) { return FormatDateTime("c", dt); }
 
 TDateTime FileDate(int fd) {
   struct stat st;
@@ -97,7 +89,7 @@ bool TDatabase::ConfirmUpgradeBackup() {
   if (answer != mrYes) return true;
   std::string kno = KnoPath();
   CloseKnoFile();
-  bool copied = ShellServicesSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat");
+  bool copied = ShellSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat", false, 0);
   bool locked = VerifyCollectionPath(kno, false);
   return !copied || !locked;
 }
@@ -111,14 +103,14 @@ bool TDatabase::UpgradeOldFormat() {
   }
   if (version < CurrentFormatVersion) {
     if (AskYesNo("Old collection format detected!\r\nCollection: " + CollectionPath + "\r\nCurrent Kelvandor: " +
-                 ShellServicesSeam->ProgramVersion() + "\r\nUpgrading from " + FormatName(version) + " to " +
+                 ShellSeam->GetProgramVersion() + "\r\nUpgrading from " + FormatName(version) + " to " +
                  FormatName(CurrentFormatVersion) +
                  "\r\nThe upgrade operation is irreversible!\r\nDo you want to continue?") != mrYes) {
-      ShellServicesSeam->HaltProgram();
+      ShellSeam->HaltProgram();
       return true;
     }
     if (ConfirmUpgradeBackup()) {
-      ShellServicesSeam->HaltProgram();
+      ShellSeam->HaltProgram();
       return true;
     }
   }
@@ -132,9 +124,10 @@ bool TDatabase::UpgradeOldFormat() {
     DataRecord.ItemBurden = DoubleToReal48(0.1);
   if (version > CurrentFormatVersion) {
     ShowError("To open this collection you need a newer version of Kelvandor!\r\nCollection: " + CollectionPath +
-              "\r\nCurrent version: " + ShellServicesSeam->ProgramVersion() +
-              "\r\nFor more information see https://kelvandor.example/versions\r\nAbort?");
-    ShellServicesSeam->HaltProgram();
+              "\r\nCurrent version: " + ShellSeam->GetProgramVersion() +
+              "\r\nFor more information see " + ProductWebSite + "\r\nAbort?");
+    ShellOpenFile(VersionsWebPage);
+    ShellSeam->HaltProgram();
     return true;
   }
   return false;
@@ -150,7 +143,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     CollectionName = p.stem().string();
     CollectionPath = (p.parent_path() / CollectionName).string();
     if (::access(path.c_str(), W_OK) != 0) CollectionAccess = amReadOnly;
-    ShellServicesSeam->SetKnoFileDate(FileDate(KnoFile));
+    ShellSeam->SetKnoFileDate(FileDate(KnoFile));
     DataRecord = TDataRecord{};
     ssize_t n = ::pread(KnoFile, &DataRecord, sizeof DataRecord, 0);
     if (n < 0) throw std::runtime_error("Cannot read " + path);
@@ -162,11 +155,11 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
       return false;
     }
     if (UpgradeOldFormat()) return false;
-    ShellServicesSeam->SetOpenedAt(Now());
+    ShellSeam->SetOpenedAt(Now());
     if (DataRecord.MemorizedElements == 0)
       SetFirstDay();
     else
-      ShellServicesSeam->CheckKnoFileDate();
+      ShellSeam->CheckKnoFileDate();
     if (replaceOptimizationRecord_) {
       // A read-only collection of an old format learns with start values in
       // memory; its files stay as they are.
@@ -175,6 +168,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
       return false;
     }
     AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+    optimizationBound_ = true;
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open system info file: " + path, e);
@@ -209,46 +203,21 @@ void TDatabase::ResetAverageRepetitionTime() {
   DataRecord.ResponseTimeCount = 0;
 }
 
+void TDatabase::FreeOptimizationRecord() {
+  if (!optimizationBound_) return;
+  optimizationBound_ = false;
+  AlgorithmServicesSeam->FreeOptimizationRecord();
+}
+
 bool TDatabase::ReadOptimizationRecord() {
-  const std::string file = CollectionFile("info\\kv8opt.dat");
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    // A collection without the file learns from the start values.
-    AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
-    return true;
-  }
-  ssize_t n = ::pread(fd, OptimizationData.data(), OptimizationData.size(), 0);
-  ::close(fd);
-  if (n != static_cast<ssize_t>(OptimizationData.size())) {
-    ShowError("Cannot read optimization record\r\n" + file + "\r\nExpected=" + Num(OptimizationData.size()) +
-              "\r\nFound=" + Num(n < 0 ? 0 : n));
-    return false;
-  }
+  // A missing or short file gives start values (reported); the opening goes on.
+  AlgorithmServicesSeam->ReadOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(), IsReadOnly());
   return true;
 }
 
 bool TDatabase::WriteOptimizationRecord() {
-  const std::string file = CollectionFile("info\\kv8opt.dat");
-  try {
-    std::error_code ec;
-    fs::create_directories(fs::path(file).parent_path(), ec);
-    // Whole-file replacement through a temporary file, so that a crash never
-    // leaves half a record.
-    const std::string temp = file + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw std::runtime_error("Cannot create " + temp);
-    ssize_t n = ::write(fd, OptimizationData.data(), OptimizationData.size());
-    bool ok = n == static_cast<ssize_t>(OptimizationData.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-      ::unlink(temp.c_str());
-      throw std::runtime_error("Cannot write " + file);
-    }
-    return true;
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write optimization record", e);
-    return false;
-  }
+  return AlgorithmServicesSeam->WriteOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(),
+                                                     IsReadOnly());
 }
 
 }  // namespace kv

@@ -8,13 +8,15 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/storage_hooks.h"
+#include "collection/subset_operation.h"
 #include "foundation/errors.h"
+#include "foundation/progress_box.h"
 
 namespace kv {
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
-std::string WithText(const std::string& text, const std::exception& e) { return text + "\r\n" + e.what(); }
 
 [[noreturn]] void CycleError(int32_t element) {
   throw std::runtime_error("Cycle in the knowledge tree links at #" + Num(element));
@@ -458,30 +460,31 @@ bool TDatabase::IsDescendant(int32_t a, int32_t b) {
   }
 }
 
-void TDatabase::GetPathList(int32_t n, std::vector<int32_t>& path) {
-  path.clear();
+void TDatabase::GetPathList(int32_t n, TQueue& path) {
+  path.Clear();
   try {
     if (!IsValidElement(n)) return;
     TContentsGuard guard(*this);
     const int64_t count = ContentsFile.RecordCount();
     for (int32_t c = n; c != 0; c = GetContentsRecord(c).Parent) {
-      if (static_cast<int64_t>(path.size()) > count) CycleError(c);
-      path.push_back(c);
+      if (path.Count() > count) CycleError(c);
+      path.Add(c, true);
     }
   } catch (const std::exception& e) {
-    path.clear();
+    path.Clear();
     ShowExceptionError("Cannot get hierarchy path list", e);
   }
 }
 
 int32_t TDatabase::GetCommonParent(int32_t a, int32_t b) {
   try {
-    std::vector<int32_t> pa, pb;
+    TQueue pa("", false), pb("", false);
     GetPathList(a, pa);
     GetPathList(b, pb);
     int32_t result = 1;
-    for (size_t i = 1; i < pa.size() && i < pb.size(); ++i) {
-      int32_t ea = pa[pa.size() - 1 - i], eb = pb[pb.size() - 1 - i];
+    // Position i counts from the level just below the root.
+    for (int32_t i = 1; i < pa.Count() && i < pb.Count(); ++i) {
+      const int32_t ea = pa.GetItem(pa.Count() - i), eb = pb.GetItem(pb.Count() - i);
       if (ea != eb) break;
       result = ea;
     }
@@ -492,14 +495,25 @@ int32_t TDatabase::GetCommonParent(int32_t a, int32_t b) {
   }
 }
 
-void TDatabase::CollectChildren(int32_t n, std::vector<int32_t>& children) {
+void TDatabase::CollectChildren(int32_t n, TQueue& children) {
   try {
     TContentsGuard guard(*this);
+    const TContentsRecord parent = GetContentsRecord(n);
+    if (parent.FirstChild == 0) return;
+    std::unique_ptr<TProgressBox> box;
+    if (parent.ChildCount > 100) {
+      box = std::make_unique<TProgressBox>(false);
+      box->Start("Collecting elements", parent.ChildCount);
+    }
     const int64_t count = ContentsFile.RecordCount();
     int64_t steps = 0;
-    for (int32_t c = GetContentsRecord(n).FirstChild; c != 0; c = GetContentsRecord(c).NextSibling) {
+    for (int32_t c = parent.FirstChild; c != 0; c = GetContentsRecord(c).NextSibling) {
       if (++steps > count) CycleError(c);
-      children.push_back(c);
+      children.Add(c, true);
+      if (box && steps % 30 == 0) {
+        box->ShowDone(steps);
+        if (box->Break()) break;
+      }
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot collect descendants of " + ElementCaption(n), e);
@@ -527,12 +541,80 @@ bool TDatabase::WalkBranch(int32_t n, const std::function<bool(int32_t)>& visit)
   }
 }
 
-bool TDatabase::CollectDescendants(int32_t n, std::vector<int32_t>& elements) {
-  elements.clear();
+bool TDatabase::CollectDescendants(int32_t n, TQueue& elements) {
+  elements.Clear();
+  std::unique_ptr<TProgressBox> box;
+  int64_t total = 0;
+  try {
+    TContentsGuard guard(*this);
+    total = int64_t(GetContentsRecord(n).DescendantCount) + 1;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot collect descendants of " + ElementCaption(n), e);
+    return false;
+  }
+  if (total > 100) {
+    box = std::make_unique<TProgressBox>(false);
+    box->Start("Collecting elements in: " + GetTitleText(n), total);
+  }
+  int64_t done = 0;
   return WalkBranch(n, [&](int32_t e) {
-    elements.push_back(e);
+    elements.Add(e, true);
+    if (box && ++done % 100 == 0) {
+      box->ShowDone(done);
+      if (box->Break()) return false;
+    }
     return true;
   });
+}
+
+// ---- deleting branches --------------------------------------------------------------------
+
+void TDatabase::DeleteBranch(int32_t n) {
+  try {
+    TElementInfoGuard info(*this);
+    TContentsGuard tree(*this);
+    std::unique_ptr<TProgressBox> box;
+    const int32_t descendants = GetContentsRecord(n).DescendantCount;
+    if (descendants > 0) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Deleting node", int64_t(descendants) + 1);
+    }
+    SubsetOperation.ChangedCount = 0;
+    DeleteBranchElements(n, box.get());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot delete hierarchy node", e);
+  }
+}
+
+void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
+  try {
+    if (box && box->Cancelled()) return;
+    if (!StorageHooks.EraseElement) throw std::runtime_error("Elements cannot be erased here");
+    TElementInfoGuard info(*this);
+    TContentsGuard tree(*this);
+    const int64_t limit = ContentsFile.RecordCount();
+    for (int64_t steps = 0;; ++steps) {
+      if (steps > limit) CycleError(n);
+      const int32_t b = GetLastDescendant(n);
+      if (box) {
+        if (box->Break()) break;
+        box->SetReportText("Deleting: \"" + GetTitleText(b) + "\"");
+      }
+      if (ArrangingFolders && !IsDismissed(b)) {
+        ShowError("Trying to delete an in-process element!\r\n" + ElementCaption(b));
+        break;
+      }
+      DeleteHierarchyElement(b);
+      // Unlinking must have taken b out of the branch; otherwise the tree is
+      // damaged and going on would erase the wrong elements.
+      if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
+      StorageHooks.EraseElement(*this, b);
+      if (box) box->ShowDone(SubsetOperation.ChangedCount);
+      if (b == n) break;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot iterate over hierarchy levels", e);
+  }
 }
 
 }  // namespace kv

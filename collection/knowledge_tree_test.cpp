@@ -3,20 +3,29 @@
 #include <vector>
 
 #include "collection/file_guard.h"
+#include "collection/storage_hooks.h"
+#include "collection/subset_operation.h"
 #include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
 
 using testing::TScratchCollection;
 
+std::vector<int32_t> Values(const TQueue& q) {
+  std::vector<int32_t> v;
+  for (int32_t i = 1; i <= q.Count(); ++i) v.push_back(q.GetItem(i));
+  return v;
+}
+
 class KnowledgeTree : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(s.Open()); }
   std::vector<int32_t> Children(int32_t n) {
-    std::vector<int32_t> c;
+    TQueue c("", false);
     s.Db.CollectChildren(n, c);
-    return c;
+    return Values(c);
   }
   // Links, counts and parents agree everywhere below the root.
   void ExpectConsistent() {
@@ -64,9 +73,9 @@ TEST_F(KnowledgeTree, WalkAndQueries) {
   int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1);
   int32_t a1 = s.AddElement(etItem, a), a2 = s.AddElement(etItem, a), b1 = s.AddElement(etItem, b);
   int32_t a11 = s.AddElement(etItem, a1);
-  std::vector<int32_t> order;
+  TQueue order("", false);
   ASSERT_TRUE(db.CollectDescendants(1, order));
-  EXPECT_EQ(order, (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
+  EXPECT_EQ(Values(order), (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
   // Backwards, the predecessor retraces the same order.
   std::vector<int32_t> back;
   for (int32_t n = b1; n != 0; n = db.GetPrevInTree(n)) back.push_back(n);
@@ -147,9 +156,9 @@ TEST_F(KnowledgeTree, DamagedLinksAreReportedNotFollowedForever) {
   root.LastChild = 99;  // the walk never meets the branch's end
   db.SetContentsRecord(1, root);
   s.Box.Clear();
-  std::vector<int32_t> all;
+  TQueue all("", false);
   EXPECT_FALSE(db.CollectDescendants(1, all));
-  std::vector<int32_t> kids;
+  TQueue kids("", false);
   db.CollectChildren(1, kids);
   ASSERT_EQ(s.Box.Errors().size(), 2u);
   for (const auto& e : s.Box.Errors()) EXPECT_EQ(e.rfind("Cannot collect descendants of ", 0), 0u) << e;
@@ -181,6 +190,122 @@ TEST_F(KnowledgeTree, NestedOpensShareOneHandle) {
     EXPECT_TRUE(db.ContentsOpen);
   }
   EXPECT_FALSE(db.ContentsOpen);
+}
+
+// Erasing as the element-state work does it, recording the order.
+class TRecordingEraser {
+ public:
+  TRecordingEraser() : old_(StorageHooks.EraseElement) {
+    StorageHooks.EraseElement = [this](TDatabase& db, int32_t e) {
+      Erased.push_back(e);
+      TItemInfo r = db.GetItemInfo(e);
+      r.Status = esDeleted;
+      db.SetItemInfo(e, r);
+      ++SubsetOperation.ChangedCount;
+    };
+  }
+  ~TRecordingEraser() { StorageHooks.EraseElement = old_; }
+  std::vector<int32_t> Erased;
+
+ private:
+  std::function<void(TDatabase&, int32_t)> old_;
+};
+
+TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) {
+  auto& db = s.Db;
+  TRecordingEraser eraser;
+  int32_t a = s.AddElement(etTopic, 1), keep = s.AddElement(etTopic, 1);
+  int32_t a1 = s.AddElement(etTopic, a), a2 = s.AddElement(etItem, a);
+  int32_t a11 = s.AddElement(etItem, a1), a12 = s.AddElement(etItem, a1);
+  db.DeleteBranch(a);
+  EXPECT_EQ(eraser.Erased, (std::vector<int32_t>{a2, a12, a11, a1, a}));
+  EXPECT_EQ(SubsetOperation.ChangedCount, 5);
+  EXPECT_EQ(Children(1), std::vector<int32_t>{keep});
+  EXPECT_EQ(db.GetDescendantCount(1), 1);
+  EXPECT_TRUE(db.IsDeleted(a));
+  EXPECT_FALSE(db.ElementInfoOpen || db.ContentsOpen) << "the outermost caller closed the files";
+  ExpectConsistent();
+
+  // Cancelled after the first polls: part of the branch is gone, the rest hangs together.
+  int32_t b = s.AddElement(etTopic, 1);
+  for (int i = 0; i < 6; ++i) s.AddElement(etItem, b);
+  testing::TScriptedProgress progress;
+  progress.CancelAfterPolls(2);
+  eraser.Erased.clear();
+  db.DeleteBranch(b);
+  EXPECT_EQ(eraser.Erased.size(), 2u);
+  EXPECT_EQ(db.GetChildrenCount(b), 4);
+  EXPECT_EQ(db.GetDescendantCount(1), 1 + 5);
+  ExpectConsistent();
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(KnowledgeTree, BranchDeletionStopsAtAnElementBeingArranged) {
+  auto& db = s.Db;
+  TRecordingEraser eraser;
+  int32_t a = s.AddElement(etTopic, 1);  // no descendants: no progress box takes the message
+  db.ArrangingFolders = true;
+  db.DeleteBranch(a);
+  EXPECT_TRUE(eraser.Erased.empty());
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Trying to delete an in-process element!\r\n", 0), 0u);
+  EXPECT_EQ(Children(1), std::vector<int32_t>{a});
+  // A dismissed element (a folder made by the arrangement) may go.
+  db.SetStatusDismissed(a);
+  db.DeleteBranch(a);
+  db.ArrangingFolders = false;
+  EXPECT_EQ(eraser.Erased, std::vector<int32_t>{a});
+  ExpectConsistent();
+}
+
+TEST_F(KnowledgeTree, WithoutEraseNothingIsUnlinked) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1);
+  std::function<void(TDatabase&, int32_t)> none;
+  std::swap(none, StorageHooks.EraseElement);
+  db.DeleteBranch(a);
+  std::swap(none, StorageHooks.EraseElement);
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Cannot iterate over hierarchy levels", 0), 0u);
+  EXPECT_EQ(Children(1), std::vector<int32_t>{a});
+}
+
+TEST_F(KnowledgeTree, PathListsAndCommonParents) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1);
+  int32_t a1 = s.AddElement(etTopic, a), a11 = s.AddElement(etItem, a1), a2 = s.AddElement(etItem, a);
+  TQueue path("", false);
+  path.Add(99, true);  // cleared first
+  db.GetPathList(a11, path);
+  EXPECT_EQ(Values(path), (std::vector<int32_t>{a11, a1, a, 1}));
+  db.GetPathList(0, path);
+  EXPECT_EQ(path.Count(), 0);
+  struct {
+    int32_t A, B, Common;
+  } cases[] = {{a11, a2, a}, {a11, b, 1}, {a11, a1, a1}, {a1, a11, a1}, {a, a, a}, {1, a11, 1}};
+  for (auto& c : cases) EXPECT_EQ(db.GetCommonParent(c.A, c.B), c.Common) << c.A << "," << c.B;
+}
+
+TEST_F(KnowledgeTree, LongCollectionsShowProgressAndStopOnCancel) {
+  auto& db = s.Db;
+  int32_t a = s.AddElement(etTopic, 1);
+  {
+    TElementInfoGuard info(db);
+    TContentsGuard tree(db);
+    for (int i = 0; i < 250; ++i) s.AddElement(etItem, a);
+  }
+  testing::TScriptedProgress progress;
+  TQueue all("", false);
+  ASSERT_TRUE(db.CollectDescendants(a, all));
+  EXPECT_EQ(all.Count(), 251);
+  ASSERT_EQ(progress.Views().size(), 1u);
+  EXPECT_EQ(progress.Polls(), 2) << "every 100 elements";
+  progress.CancelAfterPolls(progress.Polls());
+  EXPECT_FALSE(db.CollectDescendants(a, all));
+  EXPECT_EQ(all.Count(), 100);
+  TQueue kids("", false);
+  db.CollectChildren(a, kids);
+  EXPECT_EQ(kids.Count(), 30) << "the cancel stops the collection";
 }
 
 }  // namespace

@@ -91,6 +91,62 @@ int FindYearInText(std::string_view text) {
   return 0;
 }
 
+std::string FormatDateTime(std::string_view format, TDateTime dt) {
+  int y, mo, d, h, mi, sec, ms;
+  DecodeDate(dt, y, mo, d);
+  DecodeTime(dt, h, mi, sec, ms);
+  auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  auto count = [&](size_t i, char c) {
+    size_t n = 0;
+    while (i + n < format.size() && (format[i + n] | 0x20) == c) ++n;
+    return n;
+  };
+  std::string out;
+  for (size_t i = 0; i < format.size();) {
+    const char c = static_cast<char>(format[i] | 0x20);
+    size_t n = 1;
+    if (format[i] == '"') {
+      const size_t close = format.find('"', i + 1);
+      const size_t end = close == std::string_view::npos ? format.size() : close;
+      out.append(format.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    if (c == 'c') {
+      const QDate date(y, mo, d);
+      out += WideToAnsi(QLocale().toString(date, QLocale::ShortFormat).toStdU16String());
+      if (h != 0 || mi != 0 || sec != 0) out += " " + std::to_string(h) + ":" + two(mi) + ":" + two(sec);
+    } else if (c == 'd') {
+      n = count(i, 'd');
+      if (n >= 3) {
+        n = 3;
+        out += WideToAnsi(QLocale().dayName(QDate(y, mo, d).dayOfWeek(), QLocale::ShortFormat).toStdU16String());
+      } else {
+        out += n == 2 ? two(d) : std::to_string(d);
+      }
+    } else if (c == 'm') {
+      n = std::min<size_t>(count(i, 'm'), 3);
+      out += n == 3 ? MonthShortName(mo) : n == 2 ? two(mo) : std::to_string(mo);
+    } else if (c == 'y') {
+      n = count(i, 'y');
+      out += n >= 4 ? std::to_string(y) : two(y % 100);
+    } else if (c == 'h') {
+      n = std::min<size_t>(count(i, 'h'), 2);
+      out += n == 2 ? two(h) : std::to_string(h);
+    } else if (c == 'n') {
+      n = std::min<size_t>(count(i, 'n'), 2);
+      out += two(mi);
+    } else if (c == 's') {
+      n = std::min<size_t>(count(i, 's'), 2);
+      out += two(sec);
+    } else {
+      out += format[i];
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::string MonthShortName(int month) {
   return WideToAnsi(QLocale().monthName(month, QLocale::ShortFormat).toStdU16String());
 }

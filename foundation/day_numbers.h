@@ -23,6 +23,12 @@ TDateTime ExtractDateFromText(std::string_view text);
 // The first year 2000-2098 or 1900-1999 written in the text; 0 when none.
 int FindYearInText(std::string_view text);
 
+// A date and time in a format of the program's texts: "c" (the locale's
+// short date, then the time unless it is midnight), "ddd" (short day name),
+// "mmm" (short month name), "d", "dd", "m", "mm", "yy", "yyyy", "h", "hh",
+// "nn", "ss"; text in double quotes is copied; other characters stay.
+std::string FormatDateTime(std::string_view format, TDateTime dt);
+
 // The locale's short name of month 1-12.
 std::string MonthShortName(int month);
 // "mmm d, yyyy, h:mm" of a file time, in local time.

@@ -108,8 +108,25 @@ std::unique_ptr<IRegistry> TMemoryRegistryFactory::CreateRegistry(TRegistryKind 
   return std::make_unique<TMemoryRegistry>(kind, folder, stem.empty() ? "kind" + std::to_string(kind) : stem, store);
 }
 
-std::unique_ptr<ITwinRegistries> TMemoryRegistryFactory::CreateTwinRegistries(const std::string&, const std::string&) {
-  return nullptr;
+namespace {
+class TMemoryTwins final : public ITwinRegistries {
+ public:
+  TMemoryTwins(TMemoryRegistryFactory& f, const std::string& folder, const std::string& language)
+      : words_(rkPhoneticWord, folder, language + "1", f.Store(folder, rkPhoneticWord, language)),
+        transcriptions_(rkPhoneticTranscription, folder, language + "2",
+                        f.Store(folder, rkPhoneticTranscription, language)) {}
+  IRegistry* Words() override { return &words_; }
+  IRegistry* Transcriptions() override { return &transcriptions_; }
+
+ private:
+  TMemoryRegistry words_, transcriptions_;
+};
+}  // namespace
+
+std::unique_ptr<ITwinRegistries> TMemoryRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
+                                                                             const std::string& language) {
+  TwinLanguages.push_back(language);
+  return std::make_unique<TMemoryTwins>(*this, programFolder, language);
 }
 
 std::vector<TMemoryRegistry::TMember>& TMemoryRegistryFactory::Members(TRegistryKind kind) {

@@ -96,6 +96,12 @@ class TMemoryRegistryFactory final : public IRegistryFactory {
   // The members of the text registry of the last collection opened.
   std::vector<TMemoryRegistry::TMember>& Members(TRegistryKind kind);
   int Created() const { return created_; }
+  // The members of any registry of a collection folder, by kind and stem.
+  std::vector<TMemoryRegistry::TMember>& Store(const std::string& folder, TRegistryKind kind, const std::string& stem) {
+    return kept_[folder + "|" + std::to_string(kind) + "|" + stem];
+  }
+  // Phonetic pairs made, with their language.
+  std::vector<std::string> TwinLanguages;
 
  private:
   std::map<std::string, std::vector<TMemoryRegistry::TMember>> kept_;

@@ -1,5 +1,7 @@
 #include "testing/scratch_collection.h"
 
+#include "scheduling/scheduling_services.h"
+
 namespace kv::testing {
 
 TScratchCollection::TScratchCollection(TDateTime now)
@@ -7,8 +9,11 @@ TScratchCollection::TScratchCollection(TDateTime now)
       KnoPath(Folder / "scratch.Kno"),
       previousClock_(ClockSeam.Install(&Clock)),
       previousDatabase_(Database) {
+  // The algorithm stands behind the collection as in the program.
+  InstallSchedulingServices();
   Database = &Db;
   CollectionAccess = amFullAccess;
+  SetProgramFolder(Folder.Path() / "program");
 }
 
 TScratchCollection::~TScratchCollection() {
@@ -16,6 +21,7 @@ TScratchCollection::~TScratchCollection() {
   Database = previousDatabase_;
   ClockSeam.Install(previousClock_);
   CollectionAccess = amFullAccess;
+  SetProgramFolder({});
 }
 
 bool TScratchCollection::Open() {

@@ -6,6 +6,8 @@
 
 #include "collection/database.h"
 #include "foundation/clock.h"
+#include "platform/paths.h"
+#include "testing/fake_services.h"
 #include "testing/memory_registries.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
@@ -29,6 +31,7 @@ class TScratchCollection {
   TTempFolder Folder;
   TFixedClock Clock;
   TScriptedMessageBox Box;
+  TFakeShell Shell;  // program settings under the test's own program folder
   TMemoryRegistryFactory Registries;
   TDatabase Db;
   std::string KnoPath;

@@ -1,0 +1,49 @@
+#include "collection/history.h"
+
+#include <stdexcept>
+
+#include "foundation/errors.h"
+
+namespace kv {
+
+THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {}
+
+THistory::~THistory() {
+  try {
+    Reorder();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error saving the history queue", e);
+  }
+}
+
+void THistory::Add(int32_t element) {
+  Reorder();
+  BackQueue.PutFirst(element);
+  while (BackQueue.Count() > MaxHistoryLength) BackQueue.TakeLast();
+  BackQueue.SaveIfAuto();
+}
+
+int32_t THistory::GoBack(int32_t current) {
+  const int32_t x = BackQueue.Count() > 0 ? BackQueue.TakeFirst() : 0;
+  if (current != 0) AheadQueue.PutFirst(current);
+  if (x != 0) AheadQueue.PutFirst(x);
+  return x;
+}
+
+int32_t THistory::GoAhead() {
+  try {
+    const int32_t y = AheadQueue.Count() > 0 ? AheadQueue.TakeFirst() : 0;
+    if (y != 0) BackQueue.PutFirst(y);
+    return y;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error going ahead on the history queue", e);
+    return 0;
+  }
+}
+
+// Going ahead over everything gone back over restores the visit order.
+void THistory::Reorder() {
+  while (AheadQueue.Count() > 0) GoAhead();
+}
+
+}  // namespace kv

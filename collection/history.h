@@ -1,0 +1,32 @@
+#pragma once
+// The elements the user has visited, so that the element window can go back
+// and ahead through them.
+#include <cstdint>
+#include <string>
+
+#include "foundation/queue.h"
+
+namespace kv {
+
+inline constexpr int32_t MaxHistoryLength = 1000;
+
+class THistory {
+ public:
+  // The back queue lives in the file (saved on change); the ahead queue is
+  // kept in memory only.
+  explicit THistory(const std::string& fileName);
+  // Merges the ahead queue back; the back queue saves itself.
+  ~THistory();
+  THistory(const THistory&) = delete;
+  THistory& operator=(const THistory&) = delete;
+
+  void Add(int32_t element);
+  int32_t GoBack(int32_t current);
+  int32_t GoAhead();
+  void Reorder();
+
+  TQueue BackQueue;   // most recent first, no repeats
+  TQueue AheadQueue;  // gone back over, most recent first
+};
+
+}  // namespace kv

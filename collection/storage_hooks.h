@@ -1,0 +1,37 @@
+#pragma once
+// Operations of the collection object that the element-state, schedule,
+// filespace, component-data and statistics work provides. That work fills
+// these hooks when it is linked in; a hook left empty makes its caller fail
+// with a clear message ("... is not available") instead of doing half a job.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kv {
+
+class TDatabase;
+
+struct TStorageHooks {
+  // Erases an element already unlinked from the tree: components released,
+  // record marked deleted, statistics updated, the batch counter increased.
+  std::function<void(TDatabase&, int32_t element)> EraseElement;
+  // Changes an element's type (0 topic, 1 item, 2 task).
+  std::function<void(TDatabase&, int32_t element, uint8_t type, bool ask, bool notify)> ChangeElementType;
+  std::function<void(TDatabase&, int32_t element, double afactor)> SetAFactor;
+  // Items and topics scheduled on a learning day.
+  std::function<void(TDatabase&, int32_t day, int32_t& items, int32_t& topics)> GetWorkloadCounts;
+  // Question and answer of the element's components merged with its template.
+  std::function<void(TDatabase&, int32_t element, std::string& question, std::string& answer)> GetQuestionAndAnswer;
+  // Rebuilds info\emptyslots.dat by scanning the filespace slots.
+  std::function<void(TDatabase&)> BuildEmptySlots;
+  // Records the use statistics of today in the stats folder.
+  std::function<void(TDatabase&)> UpdateUseStatistics;
+  // Copies a file into a new filespace slot; returns the slot.
+  std::function<int32_t(TDatabase&, const std::string& file)> CopyFileToNewSlot;
+  // Deletes the repetition-history file.
+  std::function<void(TDatabase&)> DeleteRepetitionHistory;
+};
+
+extern TStorageHooks StorageHooks;
+
+}  // namespace kv
