@@ -59,7 +59,7 @@ TEST(ErrorRouting, ReportFileTakesMessagesWhenNoProgressBoxIsOpen) {
   TScriptedMessageBox box;
   TFakeShell shell;
   TFakeCollection collection(tmp / "all");
-  std::filesystem::create_directories(tmp.Path() / "all");  // an open collection has its folder
+  std::filesystem::create_directories(tmp / "all");  // an open collection has its folder
   ASSERT_TRUE(OpenReportFile("check", false));
   ShowError("Cannot read element #5");
   ShowInformation("Checked 10 elements");
