@@ -20,6 +20,7 @@
 #include "collection/subset_operation.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/scheduling_services.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/collection_ini.h"
 #include "collection/contents_record.h"
 #include "collection/data_record.h"
 #include "collection/history.h"
@@ -81,7 +82,7 @@ class TDatabase {
   TDataRecord DataRecord{};
   std::vector<uint8_t> OptimizationData;
   std::unique_ptr<TQueue> EmptySlots;  // none when not loaded
-  TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
+  TSettingsFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
   int32_t TextFont = 0;
   int32_t TextBackgroundColor = -1;
   uint8_t SoundDisplayAt = 255;

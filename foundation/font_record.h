@@ -2,7 +2,6 @@
 // The stored form of a font: one record of registry\font.dat (and, without its
 // last byte, of older font lists).
 #include <cstdint>
-#include <string>
 
 #include "foundation/codecs.h"
 
@@ -27,17 +26,5 @@ struct TFontRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TFontRecord) == 59, "font.dat records are 59 bytes");
-
-// A font as settings keep it (prefix + " Name", " Size", " Color", " Style",
-// " Charset"); the windows turn it into a QFont.
-inline constexpr int32_t clBlack = 0x000000;
-inline constexpr int32_t clRed = 0x0000FF;  // TColor: blue, green, red from the high byte down
-struct TFont {
-  std::string Name = "Arial";
-  int16_t Size = 10;
-  int32_t Color = clBlack;
-  TFontStyles Style = 0;
-  uint8_t Charset = 1;  // DEFAULT_CHARSET
-};
 
 }  // namespace kv
