@@ -1,10 +1,17 @@
 #include "scheduling/scheduling_services.h"
 
-#include <cstring>
+#include <memory>
+#include <stdexcept>
 
+#include "collection/database.h"
 #include "collection/database_services.h"
+#include "collection/repetition_history.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
+#include "foundation/scheduling_services.h"
 #include "scheduling/algorithm.h"
+#include "scheduling/algorithm_services.h"
+#include "scheduling/collection_access.h"
 #include "scheduling/optimization_file.h"
 #include "scheduling/retention.h"
 
@@ -12,42 +19,163 @@ namespace kv {
 
 namespace {
 
-class TSchedulingAlgorithm final : public IAlgorithmServices {
+// The collection keeps the committed record as a block of
+// OptimizationRecordSize bytes with the record's layout (alignment 1); the
+// algorithm binds that block itself, so a commit writes straight into it.
+TOptimizationRecord& AsRecord(void* block) { return *static_cast<TOptimizationRecord*>(block); }
+
+class TSchedulingServices final : public IAlgorithmServices, public ISchedulingServices {
  public:
-  uint32_t OptimizationRecordSize() override { return sizeof(TOptimizationRecord); }
+  // ---- the optimization record and its file ----
+  uint32_t OptimizationRecordSize() override { return kv::OptimizationRecordSize(); }
   void CreateOptimizationRecord(void* record) override {
-    TOptimizationRecord r;
-    kv::CreateOptimizationRecord(r);
-    std::memcpy(record, &r, sizeof r);
+    // In place: the classes the start values leave alone keep what the block holds.
+    kv::CreateOptimizationRecord(AsRecord(record));
+    FollowCommitted(record);
   }
   bool ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection) override {
-    TOptimizationRecord r;
-    const bool fromFile = kv::ReadOptimizationFile(file, r, readOnlyCollection);
-    std::memcpy(record, &r, sizeof r);
+    const bool fromFile = kv::ReadOptimizationFile(file, AsRecord(record), readOnlyCollection);
+    FollowCommitted(record);
     return fromFile;
   }
   bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection) override {
-    TOptimizationRecord r;
-    std::memcpy(&r, record, sizeof r);
-    return kv::WriteOptimizationFile(file, r, readOnlyCollection);
+    return kv::WriteOptimizationFile(file, *static_cast<const TOptimizationRecord*>(record), readOnlyCollection);
   }
   void AllocateOptimizationRecord(void* committed) override {
-    // The collection's block has the record's size and layout.
-    Algorithm.AllocateOptimizationRecord(static_cast<TOptimizationRecord*>(committed));
+    Algorithm.AllocateOptimizationRecord(&AsRecord(committed));
   }
   void FreeOptimizationRecord() override { Algorithm.FreeOptimizationRecord(); }
+
+  // ---- the plug-in (loaded by a later part of the program) ----
   bool LoadPlugIn(const std::string& library, const std::string&, bool) override {
     ShowError("Cannot initialize plug-in DLL\r\n" + library);
     return false;
   }
   void UnloadPlugIn() override {}
+  void PlugInRepetition(int32_t, uint8_t, int32_t*, bool) override { ShowError("Plug-In Library not loaded"); }
+  void ResetPlugInAlgorithm() override { ShowError("Plug-In Library not loaded"); }
+
+  // ---- the algorithm ----
+  void UpdateStatistics() override {}
+  void GetRepetitionData(TRepetitionData& data) override { Algorithm.GetRepetitionData(data); }
+  void CommitRepetitionData(TRepetitionData& data) override {
+    if (!Algorithm.State().Allocated()) throw std::logic_error("No optimization record is bound");
+    Algorithm.CommitRepetitionData(data);
+  }
+  void AdjustOptimizationDataForPlugIn(TRepetitionData& data) override { kv::AdjustOptimizationDataForPlugIn(data); }
+  void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
+                                           bool flag) override {
+    kv::AdjustTopicAFactorForIntervalChange(afactor, oldInterval, newInterval, flag);
+  }
+  double DisperseInterval(double interval, double spread) override { return kv::DisperseInterval(interval, spread); }
+  int AFactorToCategory(int kind, double afactor) override { return kv::AFactorToCategory(kind, afactor); }
+  int IntervalCategory(double interval) override { return kv::IntervalCategory(interval); }
+  double RetentionFromForgettingIndex(double forgettingIndex) override {
+    return kv::RetentionFromForgettingIndex(forgettingIndex);
+  }
+
+  // ---- retention records ----
   void EnsureRetentionData() override { kv::EnsureRetentionData(); }
+  void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
+                        double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
+                        uint16_t interval) override {
+    kv::RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor, grade,
+                         day, interval);
+  }
+  int GetNewItemsOfDay(int32_t day) override { return kv::GetNewItemsOfDay(day); }
+  void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total) override {
+    kv::GetRetentionOfDay(back, day, retention, graded, total);
+  }
+
+ private:
+  // A record replaced while the algorithm has it bound (the learning process
+  // reset, the file read again) becomes the working copy too.
+  static void FollowCommitted(void* record) {
+    TOptimizationState& s = Algorithm.State();
+    if (s.Allocated() && &s.Committed() == record) s.SetTemporaryOptimizationRecord();
+  }
 };
 
-TSchedulingAlgorithm schedulingAlgorithm;
+// The open collection object and its repetition history.
+class TDatabaseAccess final : public ICollectionAccess {
+ public:
+  bool CollectionOpen() override { return Database && Database->CollectionOpen; }
+  std::filesystem::path CollectionFolder() override { return Db().CollectionPath; }
+  bool ReadOnly() override { return Db().IsReadOnly(); }
+  bool RepairRunning() override { return kv::RepairRunning; }
+  int32_t GetElementCount() override { return Db().GetElementCount(); }
+  bool IsDeleted(int32_t element) override { return Db().IsDeleted(element); }
+  int GetElementType(int32_t element) override { return Db().GetElementType(element); }
+  TItemInfo GetItemInfo(int32_t element) override { return Db().GetItemInfo(element); }
+  std::string ElementCaption(int32_t element) override { return Db().ElementCaption(element); }
+  std::string DayText(int32_t day) override { return Db().DayToString(day); }
+
+  void OpenRepHist(uint8_t& opened) override {
+    bool here = false;
+    History().OpenRepHist(here);
+    opened = here ? 1 : 0;
+  }
+  void CloseRepHist(uint8_t opened) override { History().CloseRepHist(opened != 0); }
+  std::vector<THistoryEntry> LoadElementHistory(int32_t element) override {
+    TElementHistory records;
+    int32_t head = 0;
+    History().LoadElementHistory(element, records, head);
+    std::vector<THistoryEntry> entries;
+    entries.reserve(records.size());
+    for (const TRepetitionRecord& r : records)
+      entries.push_back({r.Element, r.Repetition, r.Lapses, r.Interval, r.Date, r.Grade});
+    return entries;
+  }
+  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
+                           uint8_t grade, double afactor, double forgettingIndex, double ufactor,
+                           int32_t& head) override {
+    History().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex,
+                                  ufactor, head);
+  }
+
+ private:
+  static TDatabase& Db() {
+    if (!Database || !Database->CollectionOpen) throw std::runtime_error("No collection is open");
+    return *Database;
+  }
+  // The history of the open collection object. While the file is held open
+  // (a rebuild between OpenRepHist and CloseRepHist) the same object serves;
+  // otherwise each call binds afresh, as the collection object may have
+  // changed since.
+  TRepetitionHistory& History() {
+    TDatabase& db = Db();
+    if (!history_ || !history_->IsOpen()) {
+      history_.reset();
+      host_ = MakeDatabaseHistoryHost(db);
+      history_ = std::make_unique<TRepetitionHistory>(*host_);
+    }
+    return *history_;
+  }
+
+  std::unique_ptr<IHistoryHost> host_;
+  std::unique_ptr<TRepetitionHistory> history_;
+};
+
+TSchedulingServices services;
+TDatabaseAccess databaseAccess;
 
 }  // namespace
 
-void InstallSchedulingServices() { AlgorithmServicesSeam.Install(&schedulingAlgorithm); }
+void InstallSchedulingServices() {
+  AlgorithmServicesSeam.Install(&services);
+  SchedulingServicesSeam.Install(&services);
+  CollectionAccessSeam.Install(&databaseAccess);
+}
+
+TSchedulingServicesGuard::TSchedulingServicesGuard()
+    : algorithm_(AlgorithmServicesSeam.Install(&services)),
+      scheduling_(SchedulingServicesSeam.Install(&services)),
+      collection_(CollectionAccessSeam.Install(&databaseAccess)) {}
+
+TSchedulingServicesGuard::~TSchedulingServicesGuard() {
+  AlgorithmServicesSeam.Install(algorithm_);
+  SchedulingServicesSeam.Install(scheduling_);
+  CollectionAccessSeam.Install(collection_);
+}
 
 }  // namespace kv

@@ -1,8 +1,30 @@
 #pragma once
-// Installs the algorithm behind the collection's seam (optimization record
-// and its file, retention files) for the rest of the run.
+// The scheduling module's side of the seams that lower modules call: the
+// algorithm with its optimization record and file, plug-in and retention
+// files for the collection object (IAlgorithmServices), the algorithm's
+// computations and retention figures (ISchedulingServices), and the open
+// collection as the retention records reach it (ICollectionAccess).
 namespace kv {
 
+class IAlgorithmServices;
+class ISchedulingServices;
+class ICollectionAccess;
+
+// Installs the services for the rest of the run (the program at start-up).
 void InstallSchedulingServices();
+
+// Installs them for a scope and restores the previous ones (tests, tools).
+class TSchedulingServicesGuard {
+ public:
+  TSchedulingServicesGuard();
+  ~TSchedulingServicesGuard();
+  TSchedulingServicesGuard(const TSchedulingServicesGuard&) = delete;
+  TSchedulingServicesGuard& operator=(const TSchedulingServicesGuard&) = delete;
+
+ private:
+  IAlgorithmServices* algorithm_;
+  ISchedulingServices* scheduling_;
+  ICollectionAccess* collection_;
+};
 
 }  // namespace kv
