@@ -21,6 +21,7 @@ class TNoCollectionAccess final : public ICollectionAccess {
   void OpenRepHist(uint8_t&) override { NoCollection(); }
   void CloseRepHist(uint8_t) override {}
   std::vector<THistoryEntry> LoadElementHistory(int32_t) override { NoCollection(); }
+  bool FindRepetitionOnDay(int32_t, int32_t, bool&) override { NoCollection(); }
   void AddRepetitionRecord(int32_t, uint8_t, uint8_t, uint16_t, uint16_t, uint8_t, double, double, double,
                            int32_t&) override {
     NoCollection();

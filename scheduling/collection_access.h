@@ -48,6 +48,9 @@ class ICollectionAccess {
   virtual void OpenRepHist(uint8_t& opened) = 0;
   virtual void CloseRepHist(uint8_t opened) = 0;
   virtual std::vector<THistoryEntry> LoadElementHistory(int32_t element) = 0;
+  // True when the element's history shows a repetition on the day; first
+  // tells whether it was the item's first repetition.
+  virtual bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) = 0;
   virtual void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
                                    uint16_t date, uint8_t grade, double afactor, double forgettingIndex,
                                    double ufactor, int32_t& head) = 0;

@@ -316,16 +316,6 @@ void EnsureRetentionData() {
 
 // ---- Repetitions of a day ----------------------------------------------------
 
-bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) {
-  first = false;
-  for (const THistoryEntry& h : CollectionAccessSeam->LoadElementHistory(element))
-    if (h.Element == element && h.Date == day) {
-      first = h.Repetition == 1 && h.Lapses == 0;
-      return true;
-    }
-  return false;
-}
-
 namespace {
 
 bool KindMatches(int kind, int type, bool firstRepetition) {
@@ -371,7 +361,7 @@ void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
       bool first = false;
       if (last == day)
         first = info.Repetitions == 1 && info.Lapses == 0;
-      else if (!FindRepetitionOnDay(e, day, first))
+      else if (!c.FindRepetitionOnDay(e, day, first))
         continue;
       if (!KindMatches(kind, info.ElementType, first)) continue;
       unsigned char record[4];

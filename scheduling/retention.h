@@ -90,11 +90,6 @@ enum TRepetitionKind : int {
   rkNewItems = 5,  // items whose repetition on the day was their first
 };
 
-// True when the element's history holds a repetition on the day; first
-// tells whether that was the item's first repetition (repetition 1 without
-// lapses).
-bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first);
-
 // Writes the numbers of the elements of the kind repeated on the day into
 // the file, as 32-bit records. The list is built under the name with the
 // extension ".tmp" and takes the file's name when the search ran to its end;

@@ -61,6 +61,14 @@ class TFakeCollection final : public ICollectionAccess {
   void OpenRepHist(uint8_t& opened) override { opened = 1; }
   void CloseRepHist(uint8_t) override {}
   std::vector<THistoryEntry> LoadElementHistory(int32_t e) override { return elements.at(e).History; }
+  bool FindRepetitionOnDay(int32_t e, int32_t day, bool& first) override {
+    for (const THistoryEntry& h : elements.at(e).History)
+      if (h.Date == day) {
+        first = h.Repetition == 1 && h.Lapses == 0;
+        return true;
+      }
+    return false;
+  }
   void AddRepetitionRecord(int32_t e, uint8_t rep, uint8_t lapses, uint16_t interval, uint16_t date, uint8_t grade,
                            double, double, double, int32_t& head) override {
     elements[e].History.push_back({e, rep, lapses, interval, date, grade});

@@ -126,6 +126,9 @@ class TDatabaseAccess final : public ICollectionAccess {
       entries.push_back({r.Element, r.Repetition, r.Lapses, r.Interval, r.Date, r.Grade});
     return entries;
   }
+  bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
+    return History().FindRepetitionOnDay(element, day, first);
+  }
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,
                            int32_t& head) override {
