@@ -310,6 +310,7 @@ void EnsureRetentionData() {
     std::error_code ec;
     fs::remove(retTemp, ec);
     fs::remove(backRetTemp, ec);
+    progress.reset();  // the failure is shown, not only logged in the box
     ShowExceptionError("Cannot rebuild retention data", e);
   }
 }
