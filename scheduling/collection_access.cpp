@@ -9,7 +9,7 @@ namespace {
 class TNoCollectionAccess final : public ICollectionAccess {
  public:
   bool CollectionOpen() override { return false; }
-  std::filesystem::path CollectionFolder() override { NoCollection(); }
+  std::filesystem::path CollectionFile(const std::string&) override { NoCollection(); }
   bool ReadOnly() override { return true; }
   bool RepairRunning() override { return false; }
   int32_t GetElementCount() override { return 0; }

@@ -26,8 +26,9 @@ class ICollectionAccess {
  public:
   virtual ~ICollectionAccess() = default;
   virtual bool CollectionOpen() = 0;
-  // The collection folder (holds the `info` folder).
-  virtual std::filesystem::path CollectionFolder() = 0;
+  // A file or folder below the collection folder, named with backslashes
+  // ("info\\Ret.dat") and found whatever the case of its names.
+  virtual std::filesystem::path CollectionFile(const std::string& relative) = 0;
   // Opened read only: nothing may be written.
   virtual bool ReadOnly() = 0;
   // Collection repair is running: the rebuild's reports are left out.

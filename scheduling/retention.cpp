@@ -101,10 +101,12 @@ void CountGrade(TRetentionRecord& r, uint8_t grade) {
   else if (grade == 5) Add(r.Grade5);
 }
 
-fs::path InfoFolder() {
+// A retention file of the open collection's info folder, found whatever the
+// case of its name (a collection copied from Windows).
+fs::path RetentionPath(const char* name) {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) throw std::runtime_error("No collection is open");
-  return c.CollectionFolder() / "info";
+  return c.CollectionFile(std::string("info\\") + name);
 }
 
 void RefuseReadOnly() {
@@ -157,9 +159,8 @@ void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool
     CollectionAccessSeam->AddRepetitionRecord(element, repetitions, lapses, interval, day, grade, afactor,
                                               forgettingIndex, ufactor, head);
     if (noRetention) return;
-    const fs::path info = InfoFolder();
     TRetentionFiles files;
-    files.Open(info / RetentionFileName, info / BackRetentionFileName);
+    files.Open(RetentionPath(RetentionFileName), RetentionPath(BackRetentionFileName));
     const int32_t previous = static_cast<int32_t>(day) - interval;
     if (IsUngraded(grade))
       CountUngradedRepetition(files, day, previous);
@@ -174,7 +175,7 @@ int GetNewItemsOfDay(int32_t day) {
   if (day < 1) return 0;
   try {
     TRetentionFile file;
-    file.Open(InfoFolder() / RetentionFileName, false);
+    file.Open(RetentionPath(RetentionFileName), false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     return r.NewItems;
@@ -191,7 +192,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
   if (day <= 0) return;
   try {
     TRetentionFile file;
-    file.Open(InfoFolder() / (back ? BackRetentionFileName : RetentionFileName), false);
+    file.Open(RetentionPath(back ? BackRetentionFileName : RetentionFileName), false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     const int32_t passed = r.Grade5 + r.Grade4 + r.Grade3;
@@ -206,7 +207,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
 void ClearRetentionOfDay(bool back, int32_t day) {
   try {
     RefuseReadOnly();
-    const fs::path path = InfoFolder() / (back ? BackRetentionFileName : RetentionFileName);
+    const fs::path path = RetentionPath(back ? BackRetentionFileName : RetentionFileName);
     if (!fs::exists(path)) return;
     TRetentionFile file;
     file.Open(path, true);
@@ -260,8 +261,8 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
 void EnsureRetentionData() {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) return;
-  const fs::path info = c.CollectionFolder() / "info";
-  const fs::path ret = info / RetentionFileName, backRet = info / BackRetentionFileName;
+  const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
+  const fs::path info = ret.parent_path();
   if (fs::exists(ret) && fs::exists(backRet)) return;
   if (c.ReadOnly()) return;  // missing files read as empty; nothing is written
 

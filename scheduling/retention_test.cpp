@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/paths.h"
 #include "scheduling/collection_access.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_progress.h"
@@ -34,7 +35,8 @@ class TFakeCollection final : public ICollectionAccess {
   ~TFakeCollection() override { fs::remove_all(folder_); }
 
   bool CollectionOpen() override { return true; }
-  fs::path CollectionFolder() override { return folder_; }
+  fs::path CollectionFile(const std::string& relative) override { return folder_ / NativePath(relative); }
+  fs::path CollectionFolder() const { return folder_; }
   bool ReadOnly() override { return readOnly; }
   bool RepairRunning() override { return false; }
   int32_t GetElementCount() override { return static_cast<int32_t>(elements.size()); }

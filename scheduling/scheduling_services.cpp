@@ -99,8 +99,12 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
 // The open collection object and its repetition history.
 class TDatabaseAccess final : public ICollectionAccess {
  public:
-  bool CollectionOpen() override { return Database && Database->CollectionOpen; }
-  std::filesystem::path CollectionFolder() override { return Db().CollectionPath; }
+  // The retention rebuild is the last step of opening, before the open flag
+  // is set; the held .kno file marks a collection being opened.
+  bool CollectionOpen() override { return Database && (Database->CollectionOpen || Database->KnoFile >= 0); }
+  std::filesystem::path CollectionFile(const std::string& relative) override {
+    return Db().CollectionFile(relative);
+  }
   bool ReadOnly() override { return Db().IsReadOnly(); }
   bool RepairRunning() override { return kv::RepairRunning; }
   int32_t GetElementCount() override { return Db().GetElementCount(); }
@@ -138,7 +142,8 @@ class TDatabaseAccess final : public ICollectionAccess {
 
  private:
   static TDatabase& Db() {
-    if (!Database || !Database->CollectionOpen) throw std::runtime_error("No collection is open");
+    if (!Database || (!Database->CollectionOpen && Database->KnoFile < 0))
+      throw std::runtime_error("No collection is open");
     return *Database;
   }
   // The history of the open collection object. While the file is held open
