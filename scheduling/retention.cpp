@@ -326,8 +326,8 @@ bool KindMatches(int kind, int type, bool firstRepetition) {
     case rkTopics: return type == etTopic;
     case rkNewItems: return type == etItem && firstRepetition;
     case rkAll:
-    case rkAllElements3:
-    case rkAllElements4: return true;
+    case 3:
+    case 4: return true;
     default: return false;
   }
 }

@@ -80,13 +80,12 @@ void EnsureRetentionData();
 // Element count above which the rebuild shows its progress.
 inline constexpr int32_t RetentionProgressThreshold = 5000;
 
-// What CollectRepetitionsOfDay keeps of the elements repeated on a day.
+// What CollectRepetitionsOfDay keeps of the elements repeated on a day; the
+// kinds 3 and 4 keep every element too, any other kind none.
 enum TRepetitionKind : int {
   rkAll = 0,
   rkItems = 1,
   rkTopics = 2,
-  rkAllElements3 = 3,  // 3 and 4 keep every element too
-  rkAllElements4 = 4,
   rkNewItems = 5,  // items whose repetition on the day was their first
 };
 
