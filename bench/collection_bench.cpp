@@ -11,6 +11,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "scheduling/scheduling_services.h"
 // The in-memory registries of the tests: the registry module is not needed to
 // measure the collection's own files.
 #include "testing/memory_registries.cpp"
@@ -27,6 +28,7 @@ struct TCollectionFixture {
   kv::testing::TMemoryRegistryFactory registries;
 
   TCollectionFixture() {
+    kv::InstallSchedulingServices();
     fs::create_directories(dir);
     {
       kv::TDatabase db;
@@ -110,5 +112,22 @@ void BM_WalkWholeTree(benchmark::State& state) {
   db.CloseCollection();
 }
 BENCHMARK(BM_WalkWholeTree)->Unit(benchmark::kMillisecond);
+
+// The whole tree collected into a queue in tree order, as branch operations
+// do it: the walk with its progress box (shown every 100 elements).
+void BM_CollectDescendants(benchmark::State& state) {
+  auto& f = Fixture();
+  kv::TDatabase db;
+  std::string path = f.kno;
+  db.OpenCollection(path, true);
+  kv::TQueue all("", false);
+  for (auto _ : state) {
+    if (!db.CollectDescendants(1, all)) state.SkipWithError("collection stopped");
+  }
+  if (all.Count() != kElements) state.SkipWithError("collection incomplete");
+  state.counters["elements"] = static_cast<double>(all.Count());
+  db.CloseCollection();
+}
+BENCHMARK(BM_CollectDescendants)->Unit(benchmark::kMillisecond);
 
 }  // namespace

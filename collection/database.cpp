@@ -10,18 +10,22 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <set>
+#include <cstdio>
 #include <stdexcept>
 
+#include "collection/component_data.h"
 #include "collection/database_services.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
 #include "collection/storage_hooks.h"
-#include "collection/subset_operation.h"
+#include "collection/element_state.h"
+#include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
-#include "foundation/conversions.h"
+#include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/scheduling_services.h"
 #include "foundation/shell_services.h"
@@ -67,6 +71,8 @@ class TNoPlanning final : public IPlanningServices {
   void SaveTimelineFile(const std::string&) override {}
   void CloseActivityBlock() override {}
   bool TimelineInUse() override { return false; }
+  QComboBox* PlanScheduleCombo() override { return nullptr; }
+  void LoadSelectedSchedule() override {}
 };
 
 THeadlessAlgorithm headlessAlgorithm;
@@ -76,7 +82,6 @@ TNoPlanning noPlanning;
 TSeam<IAlgorithmServices> AlgorithmServicesSeam(&headlessAlgorithm);
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
 TStorageHooks StorageHooks;
-TSubsetOperationRecord SubsetOperation;
 
 std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
 std::string ProductWebSite = "https://kelvandor.org";
@@ -151,15 +156,18 @@ class TDatabase::TInfoAdapter final : public ICollectionInfo {
 
 // ---- construction ----------------------------------------------------------------
 
-TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)) {
+TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)), componentHost_(MakeDatabaseComponentHost(*this)) {
   ResetFileFlags();
+  ComponentData = std::make_unique<TComponentData>(componentHost_.get());
   OptimizationDataSize = AlgorithmServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
-  HighlighterFont.Color = clRed;
-  HighlighterFont.Style = fsBold;
+  // Highlighted text is red and bold until the settings say otherwise.
+  HighlighterFont.Color = 0x0000FF;
+  HighlighterFont.Style = 1;
 }
 
 TDatabase::~TDatabase() {
+  ComponentData.reset();  // before the host it calls
   if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
   // The lock must not outlive the object even when the caller forgot to close.
   if (KnoFile >= 0) ::close(KnoFile);
@@ -171,6 +179,7 @@ void TDatabase::ResetFileFlags() {
   StartUpOpen = false;
   ElementInfoOpen = false;
   ContentsOpen = false;
+  WorkloadOpen = false;
 }
 
 // ---- folder ------------------------------------------------------------------------
@@ -184,8 +193,7 @@ std::string TDatabase::GetInfoFolder() const { return CollectionFile("info"); }
 namespace {
 bool EnsureFolder(const std::string& folder) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  return fs::is_directory(folder, ec);
+  return fs::is_directory(folder, ec) || MakeDirectory(folder);
 }
 }  // namespace
 
@@ -311,7 +319,7 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
     if (fs::exists(base, ec) && !fs::is_directory(base, ec) && !fs::remove(base, ec)) return false;
     const std::string keep = CollectionPath;
     CollectionPath = base;
-    bool ok = WriteOptimizationRecord();
+    bool ok = WriteOptimizationRecord(true);
     CollectionPath = keep;
     return ok;
   } catch (const std::exception& e) {
@@ -431,6 +439,7 @@ void TDatabase::CreateRegistries() {
   CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
+  Tasklist.reset();
 }
 
 void TDatabase::CreateTranslationRegistry() {
@@ -457,6 +466,7 @@ void TDatabase::CreatePhoneticRegistries() {
 }
 
 void TDatabase::FreeRegistries() {
+  Tasklist.reset();
   TranslationRegistry.reset();
   PhoneticRegistries.reset();
   for (auto* r : {&CategoryRegistry, &TasklistRegistry, &TemplateRegistry, &ProgramRegistry, &ScriptRegistry,
@@ -560,9 +570,10 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     FinalDrillQueue.reset();
     EmptySlots.reset();
     CollectionIni.reset();
-    bool opened = ElementInfoOpen, tree = ContentsOpen;
+    bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
     CloseElementInfoFile(opened);
     CloseContentsFile(tree);
+    CloseWorkloadFile(workload);
     CloseKnoFile();
     if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
     CollectionOpen = false;
@@ -628,12 +639,14 @@ void TDatabase::CloseCollection() {
       PlanningServicesSeam->SaveTimelineFile(CollectionFile("stats\\time.tim"));
     History.reset();
     FreeRegistries();
+    EndSubsetLearning();
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();
-    bool opened = ElementInfoOpen, tree = ContentsOpen;
+    bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
     CloseElementInfoFile(opened);
     CloseContentsFile(tree);
+    CloseWorkloadFile(workload);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
@@ -653,6 +666,9 @@ void TDatabase::CloseCollection() {
 void TDatabase::InitializeCollectionVariables() {
   StartUpOpen = false;
   DrillRandomized = false;
+  CountOutstanding(OutstandingItems, OutstandingTopics);
+  GradingPreview = TGradingPreview{};
+  ElementWindowSeam->StopLearning(false);
   ArrangingFolders = false;
 }
 
@@ -676,6 +692,10 @@ std::string BurdenText(double b) {
   return t;
 }
 }  // namespace
+
+double TDatabase::GetBurdenChange(int32_t oldInterval, int32_t newInterval) {
+  return (newInterval != 0 ? 1.0 / newInterval : 0.0) - (oldInterval != 0 ? 1.0 / oldInterval : 0.0);
+}
 
 void TDatabase::CheckElementCounts() {
   const TDataRecord& r = DataRecord;
@@ -710,9 +730,7 @@ void TDatabase::CheckLinkedFilespace() {
     p = LastFolders[11];  // the media folder of an older program version
     if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
   }
-  // Only a drive letter can name a removable medium; this system mounts media
-  // under folders, where a missing folder is reported as missing files.
-  if (p.size() < 2 || p[1] != ':') return;
+  if (p.size() < 2 || p[1] != ':' || !IsCDROMDrive(p[0])) return;
   if (!CDLabel.empty()) {
     ShowInformation(ShellSeam->TranslatedText(49) + " " + CDLabel);
     return;
@@ -722,18 +740,12 @@ void TDatabase::CheckLinkedFilespace() {
   ShowInformation("Cannot find " + name + " files in drive " + p.substr(0, 1) + ":");
 }
 
-bool TDatabase::HasLearningToDo() const {
-  return GetOutstandingCount() > 0 || (FinalDrillQueue && FinalDrillQueue->Count() > 0) ||
-         (PendingQueue && PendingQueue->Count() > 0);
-}
-
 int32_t TDatabase::GetLastWorkloadDay() {
   try {
-    if (!StorageHooks.GetWorkloadCounts) throw std::runtime_error("The day schedule is not available");
-    const int64_t days = std::max<int64_t>(FileSize(CollectionFile("info\\workload.dat")), 0) / 8;
-    for (int64_t d = days; d >= 1; --d) {
+    TWorkloadGuard workload(*this);
+    for (int64_t d = WorkloadFile.RecordCount(); d >= 1; --d) {
       int32_t items = 0, topics = 0;
-      StorageHooks.GetWorkloadCounts(*this, static_cast<int32_t>(d), items, topics);
+      GetWorkload(static_cast<int32_t>(d), items, topics);
       if (items + topics > 0) return static_cast<int32_t>(d);
     }
   } catch (const std::exception& e) {

@@ -16,9 +16,10 @@
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
 #include "collection/typed_file.h"
+#include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
-#include "foundation/font_record.h"
+#include "foundation/contents_services.h"
 #include "foundation/queue.h"
 #include "platform/ini_file.h"
 
@@ -44,6 +45,9 @@ extern std::string ProductWebSite;
 extern std::string VersionsWebPage;
 
 class TProgressBox;
+class TComponentData;
+class IComponentHost;
+class TRepetitionHistory;
 
 class TDatabase {
  public:
@@ -92,8 +96,11 @@ class TDatabase {
       TranslationRegistry;
   std::unique_ptr<ITwinRegistries> PhoneticRegistries;
   std::unique_ptr<IRegistry> CategoryRegistry, TasklistRegistry;
+  std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
   TTypedFile ContentsFile{ContentsRecordSize};
   TTypedFile ElementInfoFile{ItemInfoSize};
+  // The component set used to read and write one element's components.
+  std::unique_ptr<TComponentData> ComponentData;
   int32_t TodayCache = 0;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
@@ -137,13 +144,10 @@ class TDatabase {
   void CreatePhoneticRegistries();
   void LoadEmptySlots();
   void CheckElementCounts();
+  // The change of burden (repetitions per day) when an interval changes.
+  static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
   void CheckLinkedFilespace();
   void InitializeCollectionVariables();
-  // Today's outstanding items and topics (the day schedule's count).
-  int32_t GetOutstandingCount() const { return OutstandingItems + OutstandingTopics; }
-  bool HasLearningToDo() const;
-  // Both queues of the subset learning exist.
-  bool IsSubsetLearning() const;
   int32_t GetLastWorkloadDay();
   void ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record);
   int32_t CopyFileToNewSlot(const std::string& file);
@@ -160,7 +164,8 @@ class TDatabase {
   void ResetAverageRepetitionTime();
   void SetFirstDay();
   bool ReadOptimizationRecord();
-  bool WriteOptimizationRecord();
+  // With create, the folders are made and no missing file is reported.
+  bool WriteOptimizationRecord(bool create = false);
 
   // ---- learning days -----------------------------------------------------------
   int32_t GetToday();
@@ -202,7 +207,6 @@ class TDatabase {
   void SetStatusDismissed(int32_t element) { SetItemStatus(element, esDismissed); }
   void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
   void MakeItem(int32_t element);
-  void MakeTopic(int32_t element);
   void MakeTask(int32_t element);
   bool PassesFilter(int32_t element, bool countOneMore);
   double GetAFactor(int32_t element);
@@ -261,6 +265,102 @@ class TDatabase {
   // when visit returns false. False on a damaged tree (reported).
   bool WalkBranch(int32_t element, const std::function<bool(int32_t)>& visit);
 
+  // ---- learning process: day schedule (workload.cpp), repetition commit
+  // (repetition_commit.cpp), learning sources (learning_queue.cpp) and
+  // element state changes (element_state.cpp) ----------------------------------
+  TTypedFile WorkloadFile{WorkloadRecordSize};
+  bool WorkloadOpen = false;
+  TGradingPreview GradingPreview;
+  // Change of the measured forgetting index the pending grade would cause.
+  double PreviewFIChange = 0;
+  // The repetition history (info/RepHist.dat) of this collection object.
+  TRepetitionHistory& RepetitionHistory();
+
+  // Element records read and written for the learning process: failures
+  // throw, so that the owning operation reports them and stops.
+  TItemInfo ReadItemInfo(int32_t element);
+  void WriteItemInfo(int32_t element, const TItemInfo& info);
+
+  // Day schedule.
+  void CreateWorkloadFile();
+  void OpenWorkloadFile(bool& openedHere);
+  void CloseWorkloadFile(bool openedHere);
+  int32_t GetWorkload(int32_t day, int32_t& items, int32_t& topics);
+  void UpdateWorkloadCounts(const TItemInfo& info, int8_t delta);
+  // The collection totals of a memorized element entering (+1) or leaving
+  // (-1) them, with the counts of its day.
+  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
+  int32_t CountOutstanding(int32_t& items, int32_t& topics);
+  int32_t GetOutstandingCount(bool withPreview);
+  bool IsOutstanding(int32_t element);
+  void ScheduleElement(int32_t element, int32_t day);
+  void RemoveFromSchedule(int32_t element);
+  void RemoveFromDaySchedule(int32_t day, int32_t element);
+  int32_t GetFirstScheduledElement(int32_t day);
+  int32_t GetNextScheduledElement(int32_t element);
+  bool CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCancel, int kind);
+  int32_t GetNextOutstanding();
+  int32_t GetNextElementNumber(int32_t element);
+  int32_t GetPrevElementNumber(int32_t element);
+  int32_t GetNextElementInMode(int32_t element);
+
+  // Repetition commit.
+  void ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip);
+  bool CommitElement(int32_t element, int32_t interval, bool silent);
+  void CommitItemOptimizationData(int32_t element, TRepetitionData& data, bool silent);
+  void SetOptimizationData(int32_t element, const TRepetitionData& data);
+  void CommitTopicRepetition(int32_t element, int32_t interval, bool silent, const TItemInfo& info);
+  void ForceRepetition(int32_t element, int32_t interval, TItemInfo& info, bool silent);
+  void Reschedule(int32_t element, int32_t day);
+  void RescheduleByFactor(int32_t element, double factor);
+  uint16_t ComputeTopicInterval(const TItemInfo& info, uint8_t learningMode);
+  void CheckOptimizationRecordSize(int64_t bytesRead);
+  void ResetOptimizationRecord();
+
+  // Learning sources.
+  int32_t GetNextToLearn();
+  bool HasLearningToDo();
+  int EnterPendingRepetitions();
+  bool BeginFinalDrill();
+  int32_t GetNextPendingElement(int32_t element);
+  int32_t GetPrevPendingElement(int32_t element);
+  void SortPendingQueue(bool ask);
+  void InspectFinalDrill();
+  void CutDrills();
+  bool IsSubsetLearning() const;
+  bool BeginSubsetLearning(uint8_t mode, const std::string& title, const std::string& subsetFile);
+  bool BeginBranchLearning(int32_t root);
+  int32_t GetNextSubsetRepetition();
+  void EndSubsetLearning();
+  bool IsInSubsetLearning(int32_t element);
+  void RequeueInSubset(int32_t element, uint8_t type);
+  void RemoveFromSubsetLearning(int32_t element, uint8_t type);
+  void SplitSubsetForLearning(TQueue& set, TQueue& fresh, TQueue& keys, TQueue& repetitions);
+  int32_t GetRandomElement(int32_t excluded);
+  int32_t GetElementAfterBranch(int32_t element);
+
+  // Element state changes.
+  bool DismissElement(int32_t element);
+  void UndismissElement(int32_t element);
+  void ForgetElement(int32_t element, uint8_t status);
+  bool ResetElement(int32_t element, int32_t pendingPosition);
+  void DeleteRepetitionHistory(int32_t element);
+  void RemoveElementInfo(int32_t element, bool markDeleted);
+  void EraseElement(int32_t element);
+  bool DeleteElement(int32_t element);
+  void ClearComponentData(int32_t element);
+  bool HasComponents(int32_t element);
+  void MakeTopic(int32_t element);
+  int32_t AllocateElementPosition();
+  void AddNewElementRecord(int32_t& element, TElementType type, int32_t category);
+  void SetForgettingIndex(int32_t element, uint8_t value);
+  void SetAFactor(int32_t element, double value);
+  double GetOrdinal(int32_t element);
+  void SetOrdinal(int32_t element, double value);
+  void SetBlendedOrdinal(double ordinal, int32_t element, TQueue& queue);
+  void ChangePriority(int32_t element, int direction);
+  void SetNumberedTitle(int32_t element);
+
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
@@ -269,6 +369,9 @@ class TDatabase {
  private:
   class TInfoAdapter;
   std::unique_ptr<TInfoAdapter> info_;
+  std::unique_ptr<IComponentHost> componentHost_;
+  std::shared_ptr<void> historyHost_;
+  std::shared_ptr<TRepetitionHistory> history_;
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy

@@ -51,14 +51,7 @@ class TDatabaseHistoryHost final : public IHistoryHost {
   bool OlderStructure() override { return db_.OlderStructure; }
   bool IsReadOnly() override { return db_.IsReadOnly(); }
   TDateTime DayToDate(int32_t day) override { return db_.DayToDate(day); }
-  std::string DayToString(int32_t day) override {
-    if (day <= 0) return "-";
-    int y, m, d;
-    DecodeDate(db_.DayToDate(day), y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-    return buf;
-  }
+  std::string DayToString(int32_t day) override { return day <= 0 ? "-" : db_.DayToString(day); }
   int32_t DateTextToDay(const std::string& text, int32_t element) override {
     uint16_t shift = 0;
     return ExchangeSeam->DateTextToDay(db_, text, shift, element, 1);

@@ -8,8 +8,12 @@
 #include <fstream>
 
 #include "collection/database_services.h"
+#include "foundation/scheduling_services.h"
 #include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
+#include "foundation/day_numbers.h"
+#include "platform/paths.h"
+#include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
 
 namespace fs = std::filesystem;
@@ -84,10 +88,23 @@ class TTestShell final : public TNoShell {
     Copies.push_back(from + " -> " + to);
     return true;
   }
+  void SetMainCaption(const std::string& title) override { Caption = title; }
   std::vector<std::string> Copies;
+  std::string Caption;
 
  private:
   TSeamGuard<IShellServices> guard_;
+};
+
+class TCaptionedStatistics final : public ISchedulingServices {
+ public:
+  TCaptionedStatistics() : guard_(SchedulingServicesSeam, this) {}
+  void UpdateStatistics() override {}
+  void SetStatisticsCaption(const std::string& caption) override { Caption = caption; }
+  std::string Caption;
+
+ private:
+  TSeamGuard<ISchedulingServices> guard_;
 };
 
 // Rewrites the .kno file with a version and a length.
@@ -353,6 +370,153 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"), "font");
   s.Close();
   ASSERT_TRUE(s.Open());  // installed: no question
+}
+
+TEST(Database, ReadOnlyKnoFileOpensWithoutUpgradeAndIsNeverWritten) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.AddElement(etItem, 1);
+  s.Close();
+  WriteKno(s.KnoPath, 12, 790);
+  const std::string elinfo = Bytes(s.Folder.Path() / "scratch/info/elinfo.dat");
+  const std::string kno = Bytes(s.KnoPath);
+  const std::string slots = Bytes(s.Folder.Path() / "scratch/info/emptyslots.dat");
+  testing::TImmutableFile protect(s.KnoPath);
+  ASSERT_TRUE(protect.Set());
+  s.Clock.AdvanceDays(3);  // the first day would move on an open for writing
+  ASSERT_TRUE(s.Open());   // no question: the scripted box fails on one
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  EXPECT_EQ(s.Box.Informations(),
+            std::vector<std::string>{"Old system structure detected\r\nUpgrade is impossible due to ReadOnly status"});
+  EXPECT_EQ(s.Db.GetTitleText(1), "scratch");
+  s.Db.WriteKnoFile(true);
+  s.Db.ResetRepetitionHistory();
+  s.Close();
+  EXPECT_EQ(Bytes(s.KnoPath), kno);
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/emptyslots.dat"), slots);
+}
+
+TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  ASSERT_TRUE(s.Db.History);
+  ASSERT_TRUE(s.Db.EmptySlots);
+  EXPECT_EQ(s.Db.EmptySlots->Count(), 0);
+  s.Db.History->Add(1);
+  s.AddElement(etItem, 1);
+  ASSERT_TRUE(s.Db.BeginBranchLearning(1));
+  ASSERT_TRUE(s.Db.IsSubsetLearning());
+  s.Close();
+  EXPECT_FALSE(s.Db.IsSubsetLearning()) << "closing ends the subset learning";
+  EXPECT_FALSE(s.Db.History);
+  EXPECT_FALSE(s.Db.EmptySlots);
+  const fs::path slots = s.Folder.Path() / "scratch/info/emptyslots.dat";
+  EXPECT_EQ(Bytes(slots), std::string("\x01\0\0\0", 4)) << "the next slot is kept";
+  EXPECT_EQ(Bytes(s.KnoPath)[8], 1) << "LastSlot";
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/history.sub"), std::string("\x01\0\0\0", 4));
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.EmptySlots->Count(), 1);
+  EXPECT_EQ(s.Db.History->BackQueue.PeekFirst(), 1);
+  s.Close();
+  EXPECT_EQ(Bytes(s.KnoPath)[8], 1) << "a list that is not empty reserves nothing more";
+}
+
+TEST(Database, DamagedCountersAreReportedAtOpening) {
+  struct {
+    int32_t Total, Memorized;
+    double ItemBurden;
+    const char* Message;
+  } cases[] = {
+      {0, 0, 0, "KNO file is damaged!\r\nTotal=0\r\n"},
+      {3, 5, 4, "Total is less than Memorized\r\nTotal=3\r\nMemorized=5\r\n"},
+      {9, 2, 2.5, "Burden greater than Memorized!\r\nMemorized=2\r\nBurden=2.5"},
+      {9, 2, 0, "Burden is zero in a collection with 2 memorized elements!"},
+  };
+  for (auto& c : cases) {
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    TDataRecord r = NewDataRecord(DateTimeToDay(Date()));
+    r.TotalElements = c.Total;
+    r.MemorizedElements = c.Memorized;
+    r.ItemBurden = DoubleToReal48(c.ItemBurden);
+    std::ofstream(s.KnoPath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(&r), sizeof r);
+    s.Box.Answer(mrYes, c.Message);  // go on
+    EXPECT_TRUE(s.Open()) << c.Message;
+    EXPECT_EQ(s.Box.PendingAnswers(), 0u) << c.Message;
+  }
+}
+
+TEST(Database, DefaultCollectionsAreFoundInTheSystemsFolder) {
+  TScratchCollection s;
+  const fs::path systems = ProgramFolder() / "systems";
+  // Guide exists; ABC does not: the chain goes on to Guide.
+  std::string guide = (systems / "Guide.Kno").string();
+  s.Db.StartUpOpen = true;
+  s.Db.OpenCollection(guide, true);
+  ASSERT_TRUE(s.Db.CollectionOpen);
+  s.Close();
+  std::string path = "ABC";
+  s.Db.OpenCollection(path, true);
+  EXPECT_TRUE(s.Db.CollectionOpen);
+  EXPECT_EQ(path, guide);
+  s.Close();
+  // An empty path opens the program's default collection when it is there.
+  std::string abc = (systems / (std::string(DefaultCollectionName) + ".Kno")).string();
+  s.Db.StartUpOpen = true;
+  s.Db.OpenCollection(abc, true);
+  s.Close();
+  path.clear();
+  s.Db.OpenCollection(path, true);
+  EXPECT_TRUE(s.Db.CollectionOpen);
+  EXPECT_EQ(path, abc);
+  s.Close();
+  // Nothing of the chain: the question names Noname in the systems folder.
+  fs::remove(guide);
+  fs::remove(abc);
+  path = "ABC";
+  s.Box.Answer(mrNo, "Collection " + (systems / "Noname.Kno").string() + " does not exist");
+  s.Db.OpenCollection(path, true);
+  EXPECT_FALSE(s.Db.CollectionOpen);
+  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+}
+
+TEST(Database, PhoneticPairOnlyWhenBothFilesExist) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Language]\r\nPhonetic Transcription=English\r\n";
+  const fs::path phonetic = ProgramFolder() / "phonetic";
+  TTempFolder::Write(phonetic / "English1.reg", "x");
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.GetRegistry(rkPhoneticWord), nullptr);
+  s.Close();
+  TTempFolder::Write(phonetic / "english2.REG", "x");
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Registries.TwinLanguages, std::vector<std::string>{"English"});
+  EXPECT_NE(s.Db.GetRegistry(rkPhoneticWord), nullptr);
+  EXPECT_NE(s.Db.GetRegistry(rkPhoneticTranscription), nullptr);
+  EXPECT_EQ(s.Db.GetRegistry(17), nullptr);
+}
+
+TEST(Database, TitlesAndWorkFolders) {
+  TScratchCollection s;
+  TTestShell shell;
+  TCaptionedStatistics statistics;
+  ASSERT_TRUE(s.Open());
+  const std::string base = (s.Folder.Path() / "scratch").string();
+  EXPECT_EQ(shell.Caption, "Kelvandor 2004 Freeware [" + base + "]");
+  EXPECT_EQ(statistics.Caption, "Statistics [scratch]");
+  std::string temp, reports;
+  ASSERT_TRUE(s.Db.GetTempFolder(temp));
+  ASSERT_TRUE(s.Db.GetReportsFolder(reports));
+  EXPECT_EQ(temp, base + "/temp");
+  EXPECT_EQ(s.Db.GetWorkFoldersSize(), 0u);
+  TTempFolder::Write(fs::path(temp) / "a.txt", "12345");
+  TTempFolder::Write(fs::path(reports) / "deep/b.txt", "123");
+  TTempFolder::Write(s.Folder.Path() / "scratch/elements/1.txt", "not a work folder");
+  EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "collection/database.h"
 #include "collection/database_services.h"
 #include "collection/file_guard.h"
+#include "collection/repetition_history.h"
 #include "collection/storage_hooks.h"
 #include "foundation/clock.h"
 #include "foundation/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "platform/codepage.h"
 
 namespace kv {
 
@@ -271,7 +273,10 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
     const std::string title = OneLineTitle(text);
     if (!TextRegistry) throw std::runtime_error("No text registry");
-    int32_t member = TextRegistry->AddMember(title);
+    // Equal titles share one member; a title may also be stored in its UTF-8 form.
+    int32_t member = 0;
+    if (!TextRegistry->FindMember(title, member) && !TextRegistry->FindMember(Cp1252ToUtf8(title), member))
+      member = TextRegistry->AddMember(title);
     if (member != r.Title) {
       int32_t user = n, old = r.Title;
       if (old > 0) TextRegistry->RemoveMemberUser(old, user);
@@ -347,7 +352,6 @@ void ChangeType(TDatabase& db, int32_t n, TElementType type) {
 }  // namespace
 
 void TDatabase::MakeItem(int32_t n) { ChangeType(*this, n, etItem); }
-void TDatabase::MakeTopic(int32_t n) { ChangeType(*this, n, etTopic); }
 void TDatabase::MakeTask(int32_t n) { ChangeType(*this, n, etTask); }
 
 bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
@@ -358,16 +362,7 @@ bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
 }
 
 void TDatabase::ScaleAFactor(int32_t n, double factor) {
-  const double a = GetAFactor(n);
-  if (!StorageHooks.SetAFactor) {
-    ShowError("Error setting A-Factor at " + ElementCaption(n));
-    return;
-  }
-  StorageHooks.SetAFactor(*this, n, (a - 1.01) * factor + 1.01);
-}
-
-bool TDatabase::IsSubsetLearning() const {
-  return SubsetLearning.RepetitionQueue != nullptr && SubsetLearning.NewQueue != nullptr;
+  SetAFactor(n, (GetAFactor(n) - 1.01) * factor + 1.01);
 }
 
 // ---- the old title registry ---------------------------------------------------------
@@ -443,12 +438,7 @@ void TDatabase::ResetRepetitionHistory() {
     TProgressBox box;
     const int32_t elements = GetElementCount();
     box.Start("Resetting repetition history", elements);
-    if (StorageHooks.DeleteRepetitionHistory) {
-      StorageHooks.DeleteRepetitionHistory(*this);
-    } else {
-      std::error_code ec;
-      std::filesystem::remove(CollectionFile("info\\RepHist.dat"), ec);
-    }
+    RepetitionHistory().EraseRepHist();
     TElementInfoGuard guard(*this);
     for (int32_t n = 1; n <= elements; ++n) {
       if (n % 200 == 0) {

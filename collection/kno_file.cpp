@@ -1,5 +1,6 @@
 // The .kno record: reading with its size and date checks, the upgrade
 // decision, writing, and the optimization record beside it.
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,9 +216,36 @@ bool TDatabase::ReadOptimizationRecord() {
   return true;
 }
 
-bool TDatabase::WriteOptimizationRecord() {
-  return AlgorithmServicesSeam->WriteOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(),
-                                                     IsReadOnly());
+void TDatabase::CheckOptimizationRecordSize(int64_t bytesRead) {
+  if (DataRecord.FormatVersion == CurrentFormatVersion && bytesRead != static_cast<int64_t>(OptimizationDataSize))
+    ShowError("Wrong size of the optimization record\r\nExpected=" + Num(OptimizationDataSize) +
+              "\r\nFound=" + Num(bytesRead));
+}
+
+bool TDatabase::WriteOptimizationRecord(bool create) {
+  if (IsReadOnly()) return true;
+  const std::string file = CollectionFile("info\\kv8opt.dat");
+  const std::string folder = fs::path(file).parent_path().string();
+  if (create) {
+    if (!fs::is_directory(folder) && !MakeDirectoryPath(folder)) {
+      ShowError("Cannot write to optimization record\r\n" + file);
+      return false;
+    }
+  } else if (!fs::exists(file)) {
+    ShowInformation("Warning! Cannot find optimization file " + file);
+  }
+  // The file itself is the algorithm's (whole-file replacement); a failed
+  // write is reported there and is a failure here.
+  return AlgorithmServicesSeam->WriteOptimizationFile(file, OptimizationData.data(), false);
+}
+
+void TDatabase::ResetOptimizationRecord() {
+  if (IsReadOnly()) return;
+  FreeOptimizationRecord();
+  AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+  AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+  optimizationBound_ = true;
+  WriteKnoFile(true);
 }
 
 }  // namespace kv

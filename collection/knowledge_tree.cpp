@@ -9,7 +9,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/storage_hooks.h"
-#include "collection/subset_operation.h"
+#include "collection/element_state.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 
@@ -579,7 +579,7 @@ void TDatabase::DeleteBranch(int32_t n) {
       box = std::make_unique<TProgressBox>();
       box->Start("Deleting node", int64_t(descendants) + 1);
     }
-    SubsetOperation.ChangedCount = 0;
+    SubsetOperation.Counter1 = 0;
     DeleteBranchElements(n, box.get());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot delete hierarchy node", e);
@@ -589,7 +589,6 @@ void TDatabase::DeleteBranch(int32_t n) {
 void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
   try {
     if (box && box->Cancelled()) return;
-    if (!StorageHooks.EraseElement) throw std::runtime_error("Elements cannot be erased here");
     TElementInfoGuard info(*this);
     TContentsGuard tree(*this);
     const int64_t limit = ContentsFile.RecordCount();
@@ -608,8 +607,8 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
       // Unlinking must have taken b out of the branch; otherwise the tree is
       // damaged and going on would erase the wrong elements.
       if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
-      StorageHooks.EraseElement(*this, b);
-      if (box) box->ShowDone(SubsetOperation.ChangedCount);
+      EraseElement(b);
+      if (box) box->ShowDone(SubsetOperation.Counter1);
       if (b == n) break;
     }
   } catch (const std::exception& e) {

@@ -4,7 +4,7 @@
 
 #include "collection/file_guard.h"
 #include "collection/storage_hooks.h"
-#include "collection/subset_operation.h"
+#include "collection/element_state.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 
@@ -192,34 +192,23 @@ TEST_F(KnowledgeTree, NestedOpensShareOneHandle) {
   EXPECT_FALSE(db.ContentsOpen);
 }
 
-// Erasing as the element-state work does it, recording the order.
-class TRecordingEraser {
- public:
-  TRecordingEraser() : old_(StorageHooks.EraseElement) {
-    StorageHooks.EraseElement = [this](TDatabase& db, int32_t e) {
-      Erased.push_back(e);
-      TItemInfo r = db.GetItemInfo(e);
-      r.Status = esDeleted;
-      db.SetItemInfo(e, r);
-      ++SubsetOperation.ChangedCount;
-    };
-  }
-  ~TRecordingEraser() { StorageHooks.EraseElement = old_; }
-  std::vector<int32_t> Erased;
-
- private:
-  std::function<void(TDatabase&, int32_t)> old_;
-};
-
 TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) {
   auto& db = s.Db;
-  TRecordingEraser eraser;
-  int32_t a = s.AddElement(etTopic, 1), keep = s.AddElement(etTopic, 1);
-  int32_t a1 = s.AddElement(etTopic, a), a2 = s.AddElement(etItem, a);
-  int32_t a11 = s.AddElement(etItem, a1), a12 = s.AddElement(etItem, a1);
+  int32_t a = s.AddElement(etTopic, 1, "a"), keep = s.AddElement(etTopic, 1);
+  int32_t a1 = s.AddElement(etTopic, a, "a1"), a2 = s.AddElement(etItem, a, "a2");
+  int32_t a11 = s.AddElement(etItem, a1, "a11"), a12 = s.AddElement(etItem, a1, "a12");
+  // The report text names each element as it goes: the deepest last leaf first.
+  testing::TScriptedProgress progress;
   db.DeleteBranch(a);
-  EXPECT_EQ(eraser.Erased, (std::vector<int32_t>{a2, a12, a11, a1, a}));
-  EXPECT_EQ(SubsetOperation.ChangedCount, 5);
+  std::vector<std::string> reports;
+  for (const auto& d : progress.Views().at(0)->Updates)
+    if (d.ReportText.rfind(" Deleting: ", 0) == 0 && (reports.empty() || reports.back() != d.ReportText))
+      reports.push_back(d.ReportText);
+  std::vector<std::string> expected;
+  for (const char* title : {"a2", "a12", "a11", "a1", "a"}) expected.push_back(" Deleting: \"" + std::string(title) + "\"");
+  EXPECT_EQ(reports, expected);
+  EXPECT_EQ(SubsetOperation.Counter1, 5);
+  for (int32_t e : {a, a1, a2, a11, a12}) EXPECT_TRUE(db.IsDeleted(e)) << e;
   EXPECT_EQ(Children(1), std::vector<int32_t>{keep});
   EXPECT_EQ(db.GetDescendantCount(1), 1);
   EXPECT_TRUE(db.IsDeleted(a));
@@ -229,11 +218,9 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   // Cancelled after the first polls: part of the branch is gone, the rest hangs together.
   int32_t b = s.AddElement(etTopic, 1);
   for (int i = 0; i < 6; ++i) s.AddElement(etItem, b);
-  testing::TScriptedProgress progress;
-  progress.CancelAfterPolls(2);
-  eraser.Erased.clear();
+  progress.CancelAfterPolls(progress.Polls() + 2);
   db.DeleteBranch(b);
-  EXPECT_EQ(eraser.Erased.size(), 2u);
+  EXPECT_EQ(SubsetOperation.Counter1, 2);
   EXPECT_EQ(db.GetChildrenCount(b), 4);
   EXPECT_EQ(db.GetDescendantCount(1), 1 + 5);
   ExpectConsistent();
@@ -242,11 +229,10 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
 
 TEST_F(KnowledgeTree, BranchDeletionStopsAtAnElementBeingArranged) {
   auto& db = s.Db;
-  TRecordingEraser eraser;
   int32_t a = s.AddElement(etTopic, 1);  // no descendants: no progress box takes the message
   db.ArrangingFolders = true;
   db.DeleteBranch(a);
-  EXPECT_TRUE(eraser.Erased.empty());
+  EXPECT_FALSE(db.IsDeleted(a));
   ASSERT_EQ(s.Box.Errors().size(), 1u);
   EXPECT_EQ(s.Box.Errors()[0].rfind("Trying to delete an in-process element!\r\n", 0), 0u);
   EXPECT_EQ(Children(1), std::vector<int32_t>{a});
@@ -254,20 +240,9 @@ TEST_F(KnowledgeTree, BranchDeletionStopsAtAnElementBeingArranged) {
   db.SetStatusDismissed(a);
   db.DeleteBranch(a);
   db.ArrangingFolders = false;
-  EXPECT_EQ(eraser.Erased, std::vector<int32_t>{a});
+  EXPECT_TRUE(db.IsDeleted(a));
+  EXPECT_EQ(db.GetChildrenCount(1), 0);
   ExpectConsistent();
-}
-
-TEST_F(KnowledgeTree, WithoutEraseNothingIsUnlinked) {
-  auto& db = s.Db;
-  int32_t a = s.AddElement(etTopic, 1);
-  std::function<void(TDatabase&, int32_t)> none;
-  std::swap(none, StorageHooks.EraseElement);
-  db.DeleteBranch(a);
-  std::swap(none, StorageHooks.EraseElement);
-  ASSERT_EQ(s.Box.Errors().size(), 1u);
-  EXPECT_EQ(s.Box.Errors()[0].rfind("Cannot iterate over hierarchy levels", 0), 0u);
-  EXPECT_EQ(Children(1), std::vector<int32_t>{a});
 }
 
 TEST_F(KnowledgeTree, PathListsAndCommonParents) {

@@ -119,13 +119,12 @@ std::string TDatabase::GetTodayText() {
 
 std::string TDatabase::GetWorkloadText(int32_t firstOffset, int32_t lastOffset) {
   try {
-    if (!StorageHooks.GetWorkloadCounts) throw std::runtime_error("The day schedule is not available");
     const int32_t today = GetToday();
     std::string text;
     for (int64_t d = int64_t(today) + firstOffset; d <= int64_t(today) + lastOffset; ++d) {
       if (d < 1) continue;
       int32_t items = 0, topics = 0;
-      StorageHooks.GetWorkloadCounts(*this, static_cast<int32_t>(d), items, topics);
+      GetWorkload(static_cast<int32_t>(d), items, topics);
       text += Num(d) + ". " + FormatDateTime("mmm d, yyyy", DayToDate(static_cast<int32_t>(d))) + ": " + Num(items) +
               "-" + Num(topics) + "\r\n";
     }

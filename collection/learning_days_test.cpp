@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "collection/storage_hooks.h"
+#include "collection/workload_guard.h"
 #include "foundation/day_numbers.h"
 #include "testing/scratch_collection.h"
 
@@ -71,19 +71,21 @@ TEST_F(LearningDays, DateTextsUseTheProgramsFormats) {
   EXPECT_EQ(db.DayToString(1), FormatDateTime("c", EncodeDate(2023, 12, 15)));
   EXPECT_EQ(FormatDateTime("mmm d, yyyy", EncodeDate(2024, 3, 5)), MonthShortName(3) + " 5, 2024");
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", EncodeDate(2024, 3, 5) + 0.5), "2024-03-05 12:00");
-  // Without the day schedule the workload text says so.
-  EXPECT_EQ(db.GetWorkloadText(0, 1), "Error collecting workload data");
-  auto old = StorageHooks.GetWorkloadCounts;
-  StorageHooks.GetWorkloadCounts = [](TDatabase&, int32_t day, int32_t& items, int32_t& topics) {
-    items = day;
-    topics = 1;
-  };
+  EXPECT_EQ(db.GetLastWorkloadDay(), 1) << "an empty schedule";
+  {
+    // Day d has d items and one topic scheduled, up to today; two empty days follow.
+    TWorkloadGuard workload(db);
+    for (int32_t d = 1; d <= 80; ++d) {
+      const TWorkloadRecord w{static_cast<uint16_t>(d <= 78 ? d : 0), static_cast<uint16_t>(d <= 78 ? 1 : 0), 0};
+      db.WorkloadFile.Write(d - 1, &w);
+    }
+  }
+  EXPECT_EQ(db.GetLastWorkloadDay(), 78);
   const std::string line77 = "77. " + FormatDateTime("mmm d, yyyy", db.DayToDate(77)) + ": 77-1";
   const std::string line78 = "78. " + FormatDateTime("mmm d, yyyy", db.DayToDate(78)) + ": 78-1";
   EXPECT_EQ(db.GetWorkloadText(-1, 0), line77 + "\r\n" + line78);
   EXPECT_EQ(db.GetWorkloadText(-100, -77), "1. " + FormatDateTime("mmm d, yyyy", db.DayToDate(1)) + ": 1-1")
       << "days below 1 are left out";
-  StorageHooks.GetWorkloadCounts = old;
 }
 
 TEST_F(LearningDays, FutureUseStatisticsAreCutOnlyAfterConsentOncePerRun) {

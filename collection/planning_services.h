@@ -6,6 +6,8 @@
 
 #include "foundation/seam.h"
 
+class QComboBox;
+
 namespace kv {
 
 class IPlanningServices {
@@ -19,6 +21,11 @@ class IPlanningServices {
   virtual void CloseActivityBlock() = 0;
   // The repetition timeline is in use (it is saved at closing).
   virtual bool TimelineInUse() = 0;
+  // The plan dialog's schedule combo, or nullptr while the dialog is closed.
+  virtual QComboBox* PlanScheduleCombo() = 0;
+  // Loads the schedule named in that combo from its plan file when the file
+  // exists, else starts an empty schedule.
+  virtual void LoadSelectedSchedule() = 0;
 };
 
 extern TSeam<IPlanningServices> PlanningServicesSeam;

@@ -200,6 +200,22 @@ void TRepetitionHistory::CollectElementHistory(int32_t element, TElementHistory&
   }
 }
 
+void TRepetitionHistory::ReadStoredChain(int32_t element, int32_t head, TElementHistory& history) {
+  TRepHistGuard guard(*this);
+  history.clear();
+  const int64_t size = RecordCount();
+  for (int64_t p = head; p != 0;) {
+    if (p < 0 || p > size || history.size() > static_cast<size_t>(size))
+      throw std::runtime_error("Repetition history pointer beyond the file size: " + std::to_string(p));
+    const TRepetitionRecord r = ReadRecord(p);
+    if (r.Element != element)
+      throw std::runtime_error("Record " + std::to_string(p) + " belongs to element #" + std::to_string(r.Element));
+    history.push_back(r);
+    p = r.Next;
+  }
+  std::reverse(history.begin(), history.end());
+}
+
 void TRepetitionHistory::Collect(int32_t element, TElementHistory& history, const TItemInfo& info) {
   TRepHistGuard guard(*this);
   history.clear();

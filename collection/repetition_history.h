@@ -89,6 +89,9 @@ class TRepetitionHistory {
                            uint8_t grade, double aFactor, double forgettingIndex, double uFactor, int32_t& head);
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info);
   void CollectElementHistory(int32_t element, TElementHistory& history);
+  // The chain from head exactly as stored, oldest first; throws on a record
+  // of another element or a pointer beyond the file.
+  void ReadStoredChain(int32_t element, int32_t head, TElementHistory& history);
   void LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head);
   // Writes the history into its element's chain; records of other elements
   // are never overwritten (what does not fit is appended).

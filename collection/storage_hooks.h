@@ -12,14 +12,8 @@ namespace kv {
 class TDatabase;
 
 struct TStorageHooks {
-  // Erases an element already unlinked from the tree: components released,
-  // record marked deleted, statistics updated, the batch counter increased.
-  std::function<void(TDatabase&, int32_t element)> EraseElement;
   // Changes an element's type (0 topic, 1 item, 2 task).
   std::function<void(TDatabase&, int32_t element, uint8_t type, bool ask, bool notify)> ChangeElementType;
-  std::function<void(TDatabase&, int32_t element, double afactor)> SetAFactor;
-  // Items and topics scheduled on a learning day.
-  std::function<void(TDatabase&, int32_t day, int32_t& items, int32_t& topics)> GetWorkloadCounts;
   // Question and answer of the element's components merged with its template.
   std::function<void(TDatabase&, int32_t element, std::string& question, std::string& answer)> GetQuestionAndAnswer;
   // Rebuilds info\emptyslots.dat by scanning the filespace slots.
@@ -28,8 +22,6 @@ struct TStorageHooks {
   std::function<void(TDatabase&)> UpdateUseStatistics;
   // Copies a file into a new filespace slot; returns the slot.
   std::function<int32_t(TDatabase&, const std::string& file)> CopyFileToNewSlot;
-  // Deletes the repetition-history file.
-  std::function<void(TDatabase&)> DeleteRepetitionHistory;
 };
 
 extern TStorageHooks StorageHooks;

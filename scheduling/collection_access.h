@@ -1,26 +1,17 @@
 #pragma once
 // What the algorithm's retention records need of the open collection. The
-// collection object implements this interface and installs itself while a
-// collection is open; tests install a small fake.
+// scheduling module's services (scheduling_services.h) implement it over the
+// collection object and its repetition history; tests install a small fake.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "collection/item_info.h"
+#include "collection/repetition_history_access.h"  // THistoryEntry
 #include "foundation/seam.h"
 
 namespace kv {
-
-// The fields of one repetition-history record that the retention rebuild reads.
-struct THistoryEntry {
-  int32_t Element = 0;
-  uint8_t Repetition = 0;  // including this repetition
-  uint8_t Lapses = 0;      // including this repetition
-  uint16_t Interval = 0;   // days since the previous repetition
-  int32_t Date = 0;        // collection day of the repetition
-  uint8_t Grade = 0;       // 0..5; 6 unknown; 128 and above: not graded
-};
 
 class ICollectionAccess {
  public:

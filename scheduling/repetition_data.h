@@ -1,4 +1,3 @@
 #pragma once
-// TRepetitionData is passed between the collection object and the algorithm;
-// the collection owns it.
+// The repetition record lives with the collection object, which fills it.
 #include "collection/repetition_data.h"

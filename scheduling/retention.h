@@ -8,23 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "collection/retention_record.h"
 
 namespace kv {
-
-#pragma pack(push, 1)
-struct TRetentionRecord {
-  uint16_t NewItems = 0;  // Ret.dat only
-  uint16_t Grade5 = 0;
-  uint16_t Grade4 = 0;
-  uint16_t Grade3 = 0;
-  uint16_t Failed = 0;    // grades 0..2
-  uint16_t Ungraded = 0;  // reviews of topics and tasks, forced repetitions
-};
-#pragma pack(pop)
-static_assert(sizeof(TRetentionRecord) == 12);
-
-inline constexpr const char* RetentionFileName = "Ret.dat";
-inline constexpr const char* BackRetentionFileName = "BackRet.dat";
 
 // One open file of retention records. A file opened for reading that does
 // not exist reads as empty.
@@ -80,12 +66,13 @@ void EnsureRetentionData();
 // Element count above which the rebuild shows its progress.
 inline constexpr int32_t RetentionProgressThreshold = 5000;
 
-// What CollectRepetitionsOfDay keeps of the elements repeated on a day; the
-// kinds 3 and 4 keep every element too, any other kind none.
+// What CollectRepetitionsOfDay keeps of the elements repeated on a day.
 enum TRepetitionKind : int {
   rkAll = 0,
   rkItems = 1,
   rkTopics = 2,
+  rkAllElements3 = 3,  // 3 and 4 keep every element too
+  rkAllElements4 = 4,
   rkNewItems = 5,  // items whose repetition on the day was their first
 };
 

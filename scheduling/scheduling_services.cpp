@@ -1,11 +1,10 @@
 #include "scheduling/scheduling_services.h"
 
-#include <memory>
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/database_services.h"
-#include "collection/repetition_history.h"
+#include "collection/repetition_history_access.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/scheduling_services.h"
@@ -96,7 +95,7 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
   }
 };
 
-// The open collection object and its repetition history.
+// The open collection object and the repetition history it keeps.
 class TDatabaseAccess final : public ICollectionAccess {
  public:
   // The retention rebuild is the last step of opening, before the open flag
@@ -114,30 +113,32 @@ class TDatabaseAccess final : public ICollectionAccess {
   std::string ElementCaption(int32_t element) override { return Db().ElementCaption(element); }
   std::string DayText(int32_t day) override { return Db().DayToString(day); }
 
-  void OpenRepHist(uint8_t& opened) override {
-    bool here = false;
-    History().OpenRepHist(here);
-    opened = here ? 1 : 0;
-  }
-  void CloseRepHist(uint8_t opened) override { History().CloseRepHist(opened != 0); }
+  void OpenRepHist(uint8_t& opened) override { RepetitionHistorySeam->OpenRepHist(opened); }
+  void CloseRepHist(uint8_t opened) override { RepetitionHistorySeam->CloseRepHist(opened); }
   std::vector<THistoryEntry> LoadElementHistory(int32_t element) override {
-    TElementHistory records;
-    int32_t head = 0;
-    History().LoadElementHistory(element, records, head);
-    std::vector<THistoryEntry> entries;
-    entries.reserve(records.size());
-    for (const TRepetitionRecord& r : records)
-      entries.push_back({r.Element, r.Repetition, r.Lapses, r.Interval, r.Date, r.Grade});
-    return entries;
+    return RepetitionHistorySeam->LoadElementHistory(element, Db().ReadItemInfo(element).HistoryHead);
   }
+  // A repetition on the day is a record of that date, or one whose interval
+  // reaches back to it (the record of the day itself may be missing).
   bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
-    return History().FindRepetitionOnDay(element, day, first);
+    first = false;
+    for (const THistoryEntry& h : LoadElementHistory(element)) {
+      if (h.Date == day) {
+        first = h.Repetition == 1 && h.Lapses == 0;
+        return true;
+      }
+      if (h.Date - h.Interval == day) {
+        first = h.Repetition == 2 && h.Lapses == 0;
+        return true;
+      }
+    }
+    return false;
   }
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,
                            int32_t& head) override {
-    History().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex,
-                                  ufactor, head);
+    RepetitionHistorySeam->AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor,
+                                               forgettingIndex, ufactor, head);
   }
 
  private:
@@ -146,22 +147,6 @@ class TDatabaseAccess final : public ICollectionAccess {
       throw std::runtime_error("No collection is open");
     return *Database;
   }
-  // The history of the open collection object. While the file is held open
-  // (a rebuild between OpenRepHist and CloseRepHist) the same object serves;
-  // otherwise each call binds afresh, as the collection object may have
-  // changed since.
-  TRepetitionHistory& History() {
-    TDatabase& db = Db();
-    if (!history_ || !history_->IsOpen()) {
-      history_.reset();
-      host_ = MakeDatabaseHistoryHost(db);
-      history_ = std::make_unique<TRepetitionHistory>(*host_);
-    }
-    return *history_;
-  }
-
-  std::unique_ptr<IHistoryHost> host_;
-  std::unique_ptr<TRepetitionHistory> history_;
 };
 
 TSchedulingServices services;

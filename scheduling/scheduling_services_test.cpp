@@ -81,6 +81,7 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   testing::TScratchCollection c;
   ASSERT_TRUE(c.Open());
   c.Clock.AdvanceDays(10);  // learning day 11
+  c.Db.TodayCache = 0;
   TSchedulingServicesGuard services;
   const int32_t item = c.AddElement(etItem, 1, "Capital of Peru");
   const int32_t topic = c.AddElement(etTopic, 1, "Andes");
@@ -98,6 +99,7 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   rd.Grade = 5;
   s.GetRepetitionData(rd);
   const int32_t day = rd.Today;
+  ASSERT_EQ(day, 11);
   int32_t head = info.HistoryHead;
   s.RecordRepetition(item, rd.NewRepetitions, rd.NewLapses, false, head, rd.NewUFactor, rd.ForgettingIndex,
                      rd.NewAFactor, rd.Grade, rd.Today, 0);

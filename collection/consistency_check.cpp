@@ -1,0 +1,231 @@
+#include "collection/consistency_check.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/repetition_history_access.h"
+#include "collection/retention_record.h"
+#include "collection/workload_guard.h"
+#include "foundation/contents_services.h"
+
+namespace kv {
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+struct TCounts {
+  int64_t NewItems = 0, Grade5 = 0, Grade4 = 0, Grade3 = 0, Failed = 0;
+};
+
+void CountGrade(TCounts& c, uint8_t grade) {
+  if (grade < 3) ++c.Failed;
+  else if (grade == 3) ++c.Grade3;
+  else if (grade == 4) ++c.Grade4;
+  else if (grade == 5) ++c.Grade5;
+}
+
+std::vector<TRetentionRecord> ReadRetention(const std::filesystem::path& path) {
+  std::vector<TRetentionRecord> records;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    TRetentionRecord r;
+    while (std::fread(&r, sizeof r, 1, f) == 1) records.push_back(r);
+    std::fclose(f);
+  }
+  return records;
+}
+
+void CompareRetention(const char* file, const std::vector<TRetentionRecord>& actual,
+                      const std::map<int32_t, TCounts>& expected, bool exact, std::vector<std::string>& faults) {
+  auto bad = [&](int64_t want, uint16_t got) { return exact ? got != want : got < want; };
+  for (const auto& [day, want] : expected) {
+    TRetentionRecord got{};
+    if (day >= 1 && day <= static_cast<int32_t>(actual.size())) got = actual[day - 1];
+    if (bad(want.NewItems, got.NewItems) || bad(want.Grade5, got.Grade5) || bad(want.Grade4, got.Grade4) ||
+        bad(want.Grade3, got.Grade3) || bad(want.Failed, got.Failed))
+      faults.push_back(std::string(file) + " of day " + Num(day) + " disagrees with the repetition history");
+  }
+  if (!exact) return;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    const TRetentionRecord& r = actual[i];
+    const bool counted = r.NewItems || r.Grade5 || r.Grade4 || r.Grade3 || r.Failed;
+    if (counted && !expected.count(static_cast<int32_t>(i + 1)))
+      faults.push_back(std::string(file) + " counts repetitions on day " + Num(i + 1) +
+                       " that the history does not hold");
+  }
+}
+}  // namespace
+
+std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsistencyOptions& options) {
+  std::vector<std::string> faults;
+  try {
+    TElementInfoGuard info(db);
+    TWorkloadGuard workload(db);
+    const int32_t count = db.GetElementCount();
+    std::vector<TItemInfo> records(static_cast<size_t>(count) + 1);
+    for (int32_t e = 1; e <= count; ++e) records[e] = db.ReadItemInfo(e);
+
+    // Day chains against their counts and the element records.
+    std::vector<int32_t> chainDay(static_cast<size_t>(count) + 1, 0);
+    const int64_t days = db.WorkloadFile.RecordCount();
+    int64_t outstandingItems = 0, outstandingTopics = 0;
+    const int32_t today = db.GetToday();
+    for (int32_t day = 1; day <= days; ++day) {
+      const TWorkloadRecord w = db.WorkloadFile.Get<TWorkloadRecord>(day - 1);
+      int64_t items = 0, topics = 0;
+      for (int32_t e = w.FirstScheduled; e != 0; e = records[e].NextScheduled) {
+        if (e < 0 || e > count) {
+          faults.push_back("Day " + Num(day) + ": chain names element #" + Num(e) + " beyond the records");
+          break;
+        }
+        if (chainDay[e] != 0) {
+          faults.push_back("Day " + Num(day) + ": element #" + Num(e) +
+                           (chainDay[e] == day ? " closes a circular chain" : " is also in the chain of day " +
+                                                                                   Num(chainDay[e])));
+          break;
+        }
+        chainDay[e] = day;
+        const TItemInfo& r = records[e];
+        if (r.Status != esMemorized)
+          faults.push_back("Day " + Num(day) + ": " + StatusName(r.Status) + " element #" + Num(e) + " in the chain");
+        else if (int32_t{r.LastRepetition} + r.Interval != day)
+          faults.push_back("Day " + Num(day) + ": element #" + Num(e) + " is due on day " +
+                           Num(int32_t{r.LastRepetition} + r.Interval));
+        (r.ElementType == etItem ? items : topics)++;
+      }
+      if (items != w.ScheduledItems || topics != w.ScheduledTopics)
+        faults.push_back("Day " + Num(day) + ": counts " + Num(w.ScheduledItems) + "/" + Num(w.ScheduledTopics) +
+                         ", chain " + Num(items) + "/" + Num(topics));
+      if (day <= today) {
+        if (day < db.DataRecord.FirstWorkloadDay && w.ScheduledItems + w.ScheduledTopics > 0)
+          faults.push_back("Day " + Num(day) + " holds work before the first workload day");
+        if (day >= db.DataRecord.FirstWorkloadDay) {
+          outstandingItems += w.ScheduledItems;
+          outstandingTopics += w.ScheduledTopics;
+        }
+      }
+    }
+    if (outstandingItems != db.OutstandingItems || outstandingTopics != db.OutstandingTopics)
+      faults.push_back("Outstanding " + Num(db.OutstandingItems) + "/" + Num(db.OutstandingTopics) +
+                       ", scheduled up to today " + Num(outstandingItems) + "/" + Num(outstandingTopics));
+
+    // Queues.
+    std::vector<int32_t> pendingPlaces(static_cast<size_t>(count) + 1, 0);
+    if (TQueue* q = db.PendingQueue.get()) {
+      for (int32_t i = 1; i <= q->Count(); ++i) {
+        const int32_t e = q->GetItem(i);
+        if (e < 1 || e > count) {
+          faults.push_back("Pending queue names element #" + Num(e) + " beyond the records");
+          continue;
+        }
+        if (++pendingPlaces[e] == 2) faults.push_back("Element #" + Num(e) + " stands twice in the pending queue");
+        if (records[e].Status != esPending)
+          faults.push_back(std::string(StatusName(records[e].Status)) + " element #" + Num(e) +
+                           " in the pending queue");
+      }
+    }
+    if (TQueue* q = db.FinalDrillQueue.get()) {
+      for (int32_t i = 1; i <= q->Count(); ++i) {
+        const int32_t e = q->GetItem(i);
+        if (e < 1 || e > count || records[e].Status != esMemorized)
+          faults.push_back("Final drill names element #" + Num(e) + " that is not memorized");
+      }
+    }
+    if (SubsetLearning.RepetitionQueue && SubsetLearning.NewQueue) {
+      int64_t dueItems = 0, dueOthers = 0;
+      for (int32_t i = 1; i <= SubsetLearning.RepetitionQueue->Count(); ++i) {
+        const int32_t e = SubsetLearning.RepetitionQueue->GetItem(i);
+        if (e < 1 || e > count || records[e].Status != esMemorized)
+          faults.push_back("Subset repetitions name element #" + Num(e) + " that is not memorized");
+        else
+          (records[e].ElementType == etItem ? dueItems : dueOthers)++;
+      }
+      if (dueItems != SubsetLearning.RepItemCounter || dueOthers != SubsetLearning.RepOtherCounter)
+        faults.push_back("Subset counters disagree with the subset's repetition queue");
+      for (int32_t i = 1; i <= SubsetLearning.NewQueue->Count(); ++i) {
+        const int32_t e = SubsetLearning.NewQueue->GetItem(i);
+        if (e < 1 || e > count || records[e].Status != esPending)
+          faults.push_back("Subset new material names element #" + Num(e) + " that is not pending");
+      }
+    }
+
+    // Records against chains, queues and totals.
+    int64_t live = 0, liveItems = 0, memorized = 0, memorizedItems = 0;
+    for (int32_t e = 1; e <= count; ++e) {
+      const TItemInfo& r = records[e];
+      if (r.Status == esDeleted) continue;
+      ++live;
+      if (r.ElementType == etItem) ++liveItems;
+      if (r.Status == esMemorized) {
+        ++memorized;
+        if (r.ElementType == etItem) ++memorizedItems;
+        if (chainDay[e] == 0) faults.push_back("Memorized element #" + Num(e) + " is in no day chain");
+      } else if (r.NextScheduled != 0) {
+        faults.push_back(std::string(StatusName(r.Status)) + " element #" + Num(e) + " keeps a schedule link");
+      }
+      if (r.Status == esPending && e != 1 && pendingPlaces[e] == 0)
+        faults.push_back("Pending element #" + Num(e) + " is not in the pending queue");
+    }
+    const TDataRecord& d = db.DataRecord;
+    if (d.MemorizedElements != memorized || d.MemorizedItems != memorizedItems)
+      faults.push_back("Totals say " + Num(d.MemorizedElements) + " memorized (" + Num(d.MemorizedItems) +
+                       " items), the records " + Num(memorized) + " (" + Num(memorizedItems) + ")");
+    if (d.TotalElements != live || d.TotalItems != liveItems)
+      faults.push_back("Totals say " + Num(d.TotalElements) + " elements (" + Num(d.TotalItems) +
+                       " items), the records " + Num(live) + " (" + Num(liveItems) + ")");
+
+    // Repetition history and retention records.
+    if (options.History) {
+      std::map<int32_t, TCounts> ret, back;
+      for (int32_t e = 1; e <= count; ++e) {
+        const TItemInfo& r = records[e];
+        if (r.Status == esDeleted) continue;
+        std::vector<THistoryEntry> history;
+        try {
+          history = RepetitionHistorySeam->LoadElementHistory(e, r.HistoryHead);
+        } catch (const std::exception& ex) {
+          faults.push_back("History of element #" + Num(e) + ": " + ex.what());
+          continue;
+        }
+        if (r.Status == esMemorized && r.ElementType == etItem) {
+          if (history.empty()) {
+            faults.push_back("Memorized item #" + Num(e) + " has no repetition history");
+          } else {
+            const THistoryEntry& last = history.back();
+            // A repetition moved by hand changes the record without a new
+            // history record; the counts are compared while the record still
+            // shows the last recorded repetition.
+            if (last.Date == r.LastRepetition && (last.Repetition != r.Repetitions || last.Lapses != r.Lapses))
+              faults.push_back("Item #" + Num(e) + ": history ends at repetition " + Num(last.Repetition) + "/" +
+                               Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" +
+                               Num(r.Lapses));
+          }
+        }
+        for (const THistoryEntry& h : history) {
+          if (h.Grade > 5) continue;  // ungraded records may be uncounted (silent)
+          const bool fresh = h.Repetition == 1 && h.Lapses == 0;
+          if (h.Date > 0) {
+            if (fresh) ++ret[h.Date].NewItems;
+            else CountGrade(ret[h.Date], h.Grade);
+          }
+          const int32_t previous = h.Date - h.Interval;
+          if (previous != h.Date && previous > 0) CountGrade(back[previous], h.Grade);
+        }
+      }
+      const std::filesystem::path infoFolder = db.GetInfoFolder();
+      if (options.Retention) {
+      CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), ret,
+                       options.ExactRetention, faults);
+      CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), back,
+                       options.ExactRetention, faults);
+      }
+    }
+  } catch (const std::exception& e) {
+    faults.push_back(std::string("Cannot check the collection: ") + e.what());
+  }
+  return faults;
+}
+
+}  // namespace kv

@@ -1,0 +1,411 @@
+// Element state changes outside a repetition: dismissing, undismissing,
+// forgetting, resetting, deleting and erasing, new element records and the
+// learning parameters of single elements. Each keeps the pending queue, the
+// day schedule, subset learning and the collection totals consistent.
+#include "collection/element_state.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/repetition_history_access.h"
+#include "collection/workload_guard.h"
+#include "foundation/clock.h"
+#include "foundation/contents_services.h"
+#include "foundation/errors.h"
+#include "foundation/rounding.h"
+#include "foundation/scheduling_services.h"
+#include "foundation/shell_services.h"
+
+namespace kv {
+
+bool BatchRunning = false;
+TSubsetOperationRecord SubsetOperation;
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+void PostChanged(int32_t element) {
+  if (!BatchRunning) ShellSeam->PostElementChanged(element);
+}
+
+void RemoveEvery(TQueue* queue, int32_t element) {
+  if (!queue) return;
+  while (queue->Contains(element)) queue->Remove(element);
+}
+}  // namespace
+
+bool TDatabase::DismissElement(int32_t element) {
+  try {
+    TElementInfoGuard info(*this);
+    TWorkloadGuard workload(*this);
+    const TItemInfo before = ReadItemInfo(element);
+    if (before.Status == esDeleted) {
+      ReportBug(std::string("Dismissing ") + StatusName(before.Status) + " element #" + Num(element));
+      return false;
+    }
+    if (before.Status == esPending && PendingQueue) PendingQueue->Remove(element);
+    if (before.Status == esMemorized) {
+      if (!ResetElement(element, 0)) throw std::runtime_error("The element could not be reset");
+      --SubsetOperation.Counter1;  // the reset is part of the dismissal
+      if (PendingQueue) PendingQueue->Remove(element);
+      if (DataRecord.MemorizedElements == 0)
+        ShowInformation(
+            "Warning! Dismissing the last memorized element!\r\n"
+            "This will affect the setting of the first day of the learning process!");
+    }
+    RemoveFromSubsetLearning(element, before.ElementType);
+    TItemInfo r = ReadItemInfo(element);
+    r.Status = esDismissed;
+    r.LastRepetition = static_cast<int16_t>(GetToday());
+    r.UFactor = 0;
+    WriteItemInfo(element, r);
+    PostChanged(element);
+    ++SubsetOperation.Counter1;
+    return true;
+  } catch (const std::exception&) {
+    ShowError("Cannot dismiss item #" + Num(element));
+    return false;
+  }
+}
+
+void TDatabase::UndismissElement(int32_t element) {
+  try {
+    TItemInfo r = ReadItemInfo(element);
+    if (r.Status != esDismissed) {
+      ReportBug(std::string("Undismissing ") + StatusName(r.Status) + " element #" + Num(element));
+      return;
+    }
+    r.Status = esPending;
+    WriteItemInfo(element, r);
+    // One place in the queue per element.
+    if (PendingQueue) PendingQueue->Add(element, false);
+    PostChanged(element);
+    ++SubsetOperation.Counter1;
+  } catch (const std::exception&) {
+    ShowError("Cannot undismiss item #" + Num(element));
+  }
+}
+
+void TDatabase::ForgetElement(int32_t element, uint8_t status) {
+  if (status == esPending) {
+    if (PendingQueue) {
+      PendingQueue->Remove(element);
+      PendingQueue->Add(element, false);
+    }
+    ++SubsetOperation.Counter1;
+  } else if (status == esMemorized) {
+    ResetElement(element, 0);
+  }
+}
+
+bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
+  try {
+    TElementInfoGuard info(*this);
+    TWorkloadGuard workload(*this);
+    TItemInfo r = ReadItemInfo(element);
+    if (r.Status != esMemorized) {
+      ShowError(std::string("Resetting ") + StatusName(r.Status) + " Element #" + Num(element));
+      return false;
+    }
+    if (r.HistoryHead == 0 && r.Repetitions > 0) {
+      // Keep the last known repetition in the history before it is cleared.
+      RepetitionHistorySeam->AddLastRepetitionRecord(element, r);
+      WriteItemInfo(element, r);
+    }
+    RemoveFromSchedule(element);
+    RemoveEvery(FinalDrillQueue.get(), element);
+    r = ReadItemInfo(element);
+    r.Status = esPending;
+    r.Repetitions = 0;
+    r.Lapses = 0;
+    r.Interval = 0;
+    r.LastRepetition = static_cast<int16_t>(GetToday());
+    r.NextScheduled = 0;
+    r.UFactor = 0;
+    r.Postpones = 0;
+    r.FirstGrade = NoGrade;
+    if (r.ElementType == etItem) r.AFactor = 3000;
+    WriteItemInfo(element, r);
+    if (PendingQueue) {
+      if (pendingPosition > 0)
+        PendingQueue->MoveTo(element, pendingPosition);
+      else
+        PendingQueue->Add(element, false);
+    }
+    PostChanged(element);
+    ++SubsetOperation.Counter1;
+    return true;
+  } catch (const std::exception&) {
+    ShowError("Cannot reset item " + Num(element));
+    return false;
+  }
+}
+
+void TDatabase::DeleteRepetitionHistory(int32_t element) {
+  try {
+    TItemInfo r = ReadItemInfo(element);
+    if (r.Status == esDeleted || r.HistoryHead == 0) return;
+    RepetitionHistorySeam->DeleteElementHistory(element, r.HistoryHead);
+    ++SubsetOperation.Counter1;
+    r.HistoryHead = 0;
+    WriteItemInfo(element, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot delete repetition history of " + ElementCaption(element), e);
+  }
+}
+
+void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
+  if (element == 0) {
+    ShowError("Deleting item no 0");
+    return;
+  }
+  try {
+    TElementInfoGuard info(*this);
+    TWorkloadGuard workload(*this);
+    const TItemInfo old = ReadItemInfo(element);
+    if (old.Status == esDeleted) {
+      ShowError("Item already deleted " + Num(element));
+      return;
+    }
+    const bool item = old.ElementType == etItem;
+    if (old.HistoryHead != 0) RepetitionHistorySeam->DeleteElementHistory(element, old.HistoryHead);
+    RemoveEvery(FinalDrillQueue.get(), element);
+    if (old.Status == esPending) {
+      RemoveEvery(PendingQueue.get(), element);
+      RemoveFromSubsetLearning(element, old.ElementType);
+    } else if (old.Status == esMemorized) {
+      RemoveFromSchedule(element);
+    }
+    int32_t user = element;
+    int32_t title = old.Title;
+    if (title > 0 && TextRegistry) TextRegistry->RemoveMemberUser(title, user);
+    int32_t templ = old.Template;
+    if (templ > 0 && TemplateRegistry) TemplateRegistry->RemoveMemberUser(templ, user);
+    TItemInfo r;
+    InitItemInfo(r, static_cast<TElementType>(old.ElementType));
+    if (markDeleted) {
+      r.Status = esDeleted;
+      r.Title = -1;
+      --DataRecord.TotalElements;
+      if (item) --DataRecord.TotalItems;
+    }
+    WriteItemInfo(element, r);
+  } catch (const std::exception&) {
+    ShowError("Cannot remove element information for #" + Num(element));
+  }
+}
+
+void TDatabase::EraseElement(int32_t element) {
+  if (element == 1) {
+    ReportBug("Cannot delete master element");
+    return;
+  }
+  RemoveElementInfo(element, true);
+  ++SubsetOperation.Counter1;
+  PostChanged(element);
+  SchedulingServicesSeam->UpdateStatistics();
+}
+
+bool TDatabase::DeleteElement(int32_t element) {
+  try {
+    TElementInfoGuard info(*this);
+    if (ReadItemInfo(element).Status == esDeleted) return true;
+    if (HasChildren(element)) {
+      // Kept as a folder of its children: it leaves the pending queue, its
+      // day chain, subset learning and the totals as any dismissal does.
+      if (!IsDismissed(element) && !DismissElement(element))
+        throw std::runtime_error("The element could not be dismissed");
+      MakeTopic(element);
+      ClearComponentData(element);
+    } else {
+      EraseElement(element);
+      if (IsDeleted(element)) DeleteHierarchyElement(element);
+    }
+  } catch (const std::exception&) {
+    ShowError("Error deleting " + ElementCaption(element));
+  }
+  return true;
+}
+
+void TDatabase::MakeTopic(int32_t element) {
+  TElementInfoGuard info(*this);
+  TItemInfo r = ReadItemInfo(element);
+  if (r.ElementType == etTopic || r.Status == esDeleted) return;
+  UpdateLearningParameters(r, -1);
+  const bool wasItem = r.ElementType == etItem;
+  r.ElementType = etTopic;
+  WriteItemInfo(element, r);
+  if (wasItem) {
+    --DataRecord.TotalItems;
+    if (r.Status == esMemorized && int32_t{r.LastRepetition} + r.Interval <= GetToday() && OutstandingItems > 0) {
+      --OutstandingItems;
+      ++OutstandingTopics;
+    }
+  }
+  UpdateLearningParameters(r, +1);
+}
+
+void TDatabase::ClearComponentData(int32_t element) {
+  try {
+    TItemInfo r = ReadItemInfo(element);
+    r.ComponentPosition = -1;
+    r.ComponentSize = 0;
+    WriteItemInfo(element, r);
+  } catch (const std::exception&) {
+    ShowError("Cannot write item status at #" + Num(element));
+  }
+}
+
+bool TDatabase::HasComponents(int32_t element) {
+  try {
+    return ReadItemInfo(element).ComponentSize > 46;
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot check component count for " + ElementCaption(element), e);
+    return true;
+  }
+}
+
+int32_t TDatabase::AllocateElementPosition() {
+  const int32_t n = GetElementCount();
+  try {
+    if (n == 0) return 1;
+    TElementInfoGuard info(*this);
+    for (int probe = 0; probe < 5; ++probe) {
+      const int32_t position = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
+      if (ReadItemInfo(position).Status == esDeleted) return position;
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot allocate new element position");
+  }
+  return n + 1;
+}
+
+void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t /*category*/) {
+  try {
+    TElementInfoGuard info(*this);
+    element = AllocateElementPosition();
+    TItemInfo r;
+    InitItemInfo(r, type);
+    if (DataRecord.MemorizedElements >= 1) r.LastRepetition = static_cast<int16_t>(GetToday());
+    WriteItemInfo(element, r);
+  } catch (const std::exception&) {
+    ShowError("Cannot add a new item record");
+  }
+}
+
+namespace {
+// Reads an element, takes a memorized one out of the totals, lets change
+// alter the record and puts it back.
+template <class F>
+void ChangeParameters(TDatabase& db, int32_t element, F change) {
+  TItemInfo r = db.ReadItemInfo(element);
+  db.UpdateLearningParameters(r, -1);
+  change(r);
+  db.UpdateLearningParameters(r, +1);
+  db.WriteItemInfo(element, r);
+}
+}  // namespace
+
+void TDatabase::SetForgettingIndex(int32_t element, uint8_t value) {
+  try {
+    ChangeParameters(*this, element, [&](TItemInfo& r) {
+      if (r.ForgettingIndex != value) {
+        r.ForgettingIndex = value;
+        ++SubsetOperation.Counter1;
+      }
+    });
+  } catch (const std::exception&) {
+    ShowError("Error setting forgetting index at " + ElementCaption(element));
+  }
+}
+
+void TDatabase::SetAFactor(int32_t element, double value) {
+  try {
+    const int64_t stored = RoundHalfEven(value * 1000);
+    if (stored < 0 || stored > 65535) throw std::range_error("A-Factor out of range");
+    ChangeParameters(*this, element, [&](TItemInfo& r) {
+      if (r.AFactor / 1000.0 != value) {
+        r.AFactor = static_cast<uint16_t>(stored);
+        ++SubsetOperation.Counter1;
+      }
+    });
+  } catch (const std::exception&) {
+    ShowError("Error setting A-Factor at " + ElementCaption(element));
+  }
+}
+
+double TDatabase::GetOrdinal(int32_t element) {
+  try {
+    return Real48ToDouble(ReadItemInfo(element).Ordinal);
+  } catch (const std::exception&) {
+    ShowError("Cannot access ordinal for element " + Num(element));
+    return 0;
+  }
+}
+
+void TDatabase::SetOrdinal(int32_t element, double value) {
+  try {
+    TElementInfoGuard info(*this);
+    TItemInfo r = ReadItemInfo(element);
+    if (Real48ToDouble(r.Ordinal) == value) return;
+    r.Ordinal = DoubleToReal48(value);
+    ++SubsetOperation.Counter1;
+    WriteItemInfo(element, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting ordinal at " + ElementCaption(element), e);
+  }
+}
+
+void TDatabase::SetBlendedOrdinal(double ordinal, int32_t element, TQueue& queue) {
+  try {
+    const double w = SubsetOperation.BlendWeight;
+    const int32_t at = queue.IndexOf(element);
+    const double p = at > 0 ? at : queue.Count() + 1;
+    SetOrdinal(element, (1 - w) * ordinal + w * p);
+  } catch (const std::exception&) {
+    ShowError("Error setting blended ordinal");
+  }
+}
+
+void TDatabase::ChangePriority(int32_t element, int direction) {
+  try {
+    const uint8_t defaultFI = DataRecord.DefaultForgettingIndex;
+    ChangeParameters(*this, element, [&](TItemInfo& r) {
+      int f = r.ForgettingIndex != 0 ? r.ForgettingIndex : defaultFI;
+      if (r.ElementType == etItem) {
+        f += direction > 0 ? -1 : 1;
+        f = std::clamp(f, 3, 20);
+      } else if (r.ElementType == etTopic) {
+        if (direction > 0) {
+          if (r.AFactor > 1010)
+            r.AFactor = static_cast<uint16_t>(std::max<int64_t>(RoundHalfEven(r.AFactor * 0.99), 1010));
+          else if (f > 3)
+            --f;
+        } else if (direction < 0) {
+          if (r.AFactor == 1010) {
+            if (f < 10) ++f;
+            else r.AFactor = 1011;
+          } else if (r.AFactor < 3000) {
+            r.AFactor = static_cast<uint16_t>(RoundHalfEven(r.AFactor * 1.01));
+          }
+        }
+      } else {
+        return;
+      }
+      r.ForgettingIndex = f == defaultFI ? 0 : static_cast<uint8_t>(f);
+    });
+    SchedulingServicesSeam->UpdateStatistics();
+    ContentsSeam->ParamsShowElementData(element);
+  } catch (const std::exception&) {
+    ShowError("Error changing element priority");
+  }
+}
+
+void TDatabase::SetNumberedTitle(int32_t element) {
+  ++SubsetOperation.Counter1;
+  SetTitleText(element, "[" + Num(SubsetOperation.Counter1) + "] " + SubsetOperation.Title);
+}
+
+}  // namespace kv

@@ -1,0 +1,21 @@
+#pragma once
+// Globals of batch work over elements.
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+// Set while a batch operation or a collection reset runs: element operations
+// then post no UM_ElementChanged and ask no per-element questions.
+extern bool BatchRunning;
+
+// The running batch operation over a set of elements.
+struct TSubsetOperationRecord {
+  int32_t Counter1 = 0;      // elements changed (or found)
+  int32_t Counter2 = 0;      // elements scanned
+  double BlendWeight = 0;    // weight of the queue position in a blended ordinal
+  std::string Title;         // text of numbered titles
+};
+extern TSubsetOperationRecord SubsetOperation;
+
+}  // namespace kv

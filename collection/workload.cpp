@@ -1,0 +1,475 @@
+// The day schedule: info/workload.dat, the day chains through the element
+// records, outstanding counts and the serving order of outstanding work.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/workload_guard.h"
+#include "foundation/conversions.h"
+#include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+
+namespace kv {
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+int32_t DueDay(const TItemInfo& r) { return int32_t{r.LastRepetition} + int32_t{r.Interval}; }
+
+void CheckDay(int32_t day) {
+  if (day < 1 || day > 65535) throw std::range_error("Day " + Num(day) + " out of range");
+}
+
+// Adds delta to a 16-bit count; a count never goes below 0 or past 65535.
+uint16_t AddToCount(uint16_t count, int delta, const char* what) {
+  int32_t v = int32_t{count} + delta;
+  if (v < 0 || v > 65535) throw std::range_error(std::string("Wrong count of ") + what);
+  return static_cast<uint16_t>(v);
+}
+}  // namespace
+
+// ---- element records of the learning process ----------------------------------
+
+TItemInfo TDatabase::ReadItemInfo(int32_t element) {
+  TElementInfoGuard guard(*this);
+  if (element < 1 || element > ElementInfoFile.RecordCount())
+    throw std::out_of_range("No element #" + Num(element));
+  return ElementInfoFile.Get<TItemInfo>(element - 1);
+}
+
+void TDatabase::WriteItemInfo(int32_t element, const TItemInfo& info) {
+  TElementInfoGuard guard(*this);
+  if (element < 1 || element > ElementInfoFile.RecordCount() + 1)
+    throw std::out_of_range("No element #" + Num(element));
+  ElementInfoFile.Write(element - 1, &info);
+}
+
+// ---- the file ------------------------------------------------------------------------
+
+void TDatabase::CreateWorkloadFile() {
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(GetInfoFolder(), ec);
+    TTypedFile f(WorkloadRecordSize);
+    f.Create(CollectionFile("info\\workload.dat"));
+    f.Close();
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot create Workload.dat file", e);
+  }
+}
+
+void TDatabase::OpenWorkloadFile(bool& openedHere) {
+  openedHere = false;
+  if (WorkloadOpen) return;
+  const std::string path = CollectionFile("info\\workload.dat");
+  try {
+    WorkloadFile.Open(path);
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot open file: " + path, e);
+    throw;
+  }
+  WorkloadOpen = true;
+  openedHere = true;
+}
+
+void TDatabase::CloseWorkloadFile(bool openedHere) {
+  if (!openedHere || !WorkloadOpen) return;
+  WorkloadOpen = false;
+  try {
+    WorkloadFile.Close();
+  } catch (const std::exception&) {
+    ShowError("Cannot close Workload.dat");
+  }
+}
+
+// ---- day counts ------------------------------------------------------------------------
+
+int32_t TDatabase::GetWorkload(int32_t day, int32_t& items, int32_t& topics) {
+  items = topics = 0;
+  try {
+    TWorkloadGuard guard(*this);
+    if (day < 1 || day > WorkloadFile.RecordCount()) return -1;
+    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    items = w.ScheduledItems;
+    topics = w.ScheduledTopics;
+    return items + topics;
+  } catch (const std::exception&) {
+    ShowError("Cannot determine workload for day " + Num(day));
+    return -1;
+  }
+}
+
+void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
+  const int32_t day = DueDay(info);
+  try {
+    TWorkloadGuard guard(*this);
+    CheckDay(day);
+    if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
+    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    if (info.ElementType == etItem)
+      w.ScheduledItems = AddToCount(w.ScheduledItems, delta, "items");
+    else
+      w.ScheduledTopics = AddToCount(w.ScheduledTopics, delta, "topics");
+    WorkloadFile.Write(day - 1, &w);
+  } catch (const std::exception&) {
+    ShowError("Cannot upldate workload statistics for day " + Num(day));
+  }
+}
+
+void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta) {
+  if (info.Status != esMemorized) return;
+  try {
+    int64_t memorized = int64_t{DataRecord.MemorizedElements} + delta;
+    int64_t items = int64_t{DataRecord.MemorizedItems} + (info.ElementType == etItem ? delta : 0);
+    if (memorized < 0 || items < 0 || memorized > INT32_MAX || items > INT32_MAX)
+      throw std::overflow_error("Memorized count out of range");
+    DataRecord.MemorizedElements = static_cast<int32_t>(memorized);
+    DataRecord.MemorizedItems = static_cast<int32_t>(items);
+    // The burden: 1/interval of every memorized element, items and topics apart.
+    const double change = delta >= 0 ? GetBurdenChange(0, info.Interval) : GetBurdenChange(info.Interval, 0);
+    TReal48& burden = info.ElementType == etItem ? DataRecord.ItemBurden : DataRecord.TopicBurden;
+    burden = DoubleToReal48(Real48ToDouble(burden) + change);
+    ResetNegativeValue("Item Burden", DataRecord.ItemBurden);
+    ResetNegativeValue("Topic Burden", DataRecord.TopicBurden);
+    UpdateWorkloadCounts(info, delta);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating learning parameters", e);
+  }
+}
+
+int32_t TDatabase::CountOutstanding(int32_t& items, int32_t& topics) {
+  items = topics = 0;
+  try {
+    TWorkloadGuard guard(*this);
+    const int32_t today = GetToday();
+    for (int32_t day = DataRecord.FirstWorkloadDay; day <= today; ++day) {
+      int32_t i, t;
+      if (GetWorkload(day, i, t) > 0) {
+        items += i;
+        topics += t;
+      }
+    }
+  } catch (const std::exception&) {
+    ShowError("Error counting outstanding items");
+  }
+  return items + topics;
+}
+
+int32_t TDatabase::GetOutstandingCount(bool withPreview) {
+  int64_t sum = int64_t{OutstandingItems} + OutstandingTopics;
+  if (!withPreview) return static_cast<int32_t>(sum);
+  int64_t corrected = sum + GradingPreview.PreviewItemCorrection + GradingPreview.PreviewTopicCorrection;
+  if (corrected < 0 || corrected > INT32_MAX) {
+    ShowError("Error updating Outstanding parameter");
+    return static_cast<int32_t>(sum);
+  }
+  return static_cast<int32_t>(corrected);
+}
+
+bool TDatabase::IsOutstanding(int32_t element) {
+  try {
+    TItemInfo r = ReadItemInfo(element);
+    return r.Status == esMemorized && DueDay(r) <= GetToday();
+  } catch (const std::exception&) {
+    ShowError("Cannot determine the outstanding status of " + ElementCaption(element));
+    return false;
+  }
+}
+
+// ---- scheduling ---------------------------------------------------------------------------
+
+void TDatabase::ScheduleElement(int32_t element, int32_t day) {
+  try {
+    CheckDay(day);
+    TWorkloadGuard workload(*this);
+    TElementInfoGuard info(*this);
+    TItemInfo r = ReadItemInfo(element);
+    if (r.Status != esMemorized)
+      throw std::logic_error(std::string(StatusName(r.Status)) + " elements are not scheduled");
+    const TWorkloadRecord zero{};
+    while (WorkloadFile.RecordCount() < day) WorkloadFile.Write(WorkloadFile.RecordCount(), &zero);
+    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    if (DueDay(r) != day) {
+      const int32_t interval = day - r.LastRepetition;
+      ShowError("Repetition date vs. interval discrepancy!\r\nChanging interval from: " + Num(r.Interval) +
+                "\r\nTo: " + Num(interval) + " days\r\nElement=" + Num(element));
+      if (interval < 0 || interval > 65535) throw std::range_error("Interval out of range");
+      r.Interval = static_cast<uint16_t>(interval);
+    }
+    r.NextScheduled = w.FirstScheduled;
+    WriteItemInfo(element, r);
+    w.FirstScheduled = element;
+    WorkloadFile.Write(day - 1, &w);
+    UpdateLearningParameters(r, +1);
+    if (day <= GetToday()) {
+      if (r.ElementType == etItem) ++OutstandingItems;
+      else ++OutstandingTopics;
+    }
+    if (day < DataRecord.FirstWorkloadDay) DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
+  } catch (const std::exception&) {
+    ShowError("Cannot schedule item " + Num(element) + " on day " + Num(day));
+  }
+}
+
+void TDatabase::RemoveFromSchedule(int32_t element) {
+  try {
+    TWorkloadGuard workload(*this);
+    TElementInfoGuard info(*this);
+    TItemInfo r = ReadItemInfo(element);
+    int32_t day = DueDay(r);
+    if (day <= GetToday()) {
+      if (r.ElementType == etItem) {
+        if (OutstandingItems > 0) --OutstandingItems;
+      } else if (OutstandingTopics > 0) {
+        --OutstandingTopics;
+      }
+    }
+    RemoveFromSubsetLearning(element, r.ElementType);
+    if (day <= 0) day = 1;
+    RemoveFromDaySchedule(day, element);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot remove item " + Num(element) + " from schedule", e);
+  }
+}
+
+void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
+  try {
+    TWorkloadGuard workload(*this);
+    TElementInfoGuard info(*this);
+    CheckDay(day);
+    if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
+    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    const int32_t count = int32_t{w.ScheduledItems} + w.ScheduledTopics;
+    if (count == 0) {
+      ShowError("No elements found scheduled on day " + DayToString(day));
+      return;
+    }
+    int32_t previous = 0, current = w.FirstScheduled, looked = 0;
+    TItemInfo previousRecord{};
+    while (current != element) {
+      if (current == 0) {
+        ShowError("Missing element in the repetition schedule on " + DayToString(day) + "\r\nNot found: " +
+                  ElementCaption(element) + "\r\nRun File : Recover (Ctrl+F12)");
+        return;
+      }
+      ++looked;
+      if (count < looked / 2) {
+        ShowError("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
+                  "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
+                  "\r\n\r\nUse File : Repair collection!!!");
+        return;
+      }
+      previousRecord = ReadItemInfo(current);
+      previous = current;
+      current = previousRecord.NextScheduled;
+    }
+    TItemInfo r = ReadItemInfo(element);
+    const int32_t successor = r.NextScheduled;
+    r.NextScheduled = 0;
+    WriteItemInfo(element, r);
+    if (w.FirstScheduled == element) w.FirstScheduled = successor;
+    WorkloadFile.Write(day - 1, &w);
+    UpdateLearningParameters(r, -1);
+    if (previous != 0) {
+      previousRecord.NextScheduled = successor;
+      WriteItemInfo(previous, previousRecord);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
+  }
+}
+
+// ---- chains and the outstanding queue ---------------------------------------------------
+
+int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
+  int32_t result = -1;
+  try {
+    TWorkloadGuard workload(*this);
+    TElementInfoGuard info(*this);
+    if (day < 1 || WorkloadFile.RecordCount() < day) return -1;
+    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    result = w.FirstScheduled;
+    if (w.FirstScheduled == 0) {
+      // Both counts are checked: either may claim work that no chain holds.
+      const int32_t expected = int32_t{w.ScheduledItems} + w.ScheduledTopics;
+      if (expected != 0) {
+        ShowError(Num(expected) + " elements expected on " + DayToString(day) +
+                  "\r\nNone found.\r\nRun File : Recover (Ctrl+F12)");
+        if (day <= GetToday()) {
+          OutstandingItems = std::max(0, OutstandingItems - w.ScheduledItems);
+          OutstandingTopics = std::max(0, OutstandingTopics - w.ScheduledTopics);
+        }
+        w.ScheduledItems = w.ScheduledTopics = 0;
+        WorkloadFile.Write(day - 1, &w);
+      }
+      return 0;
+    }
+    const int32_t head = w.FirstScheduled;
+    TItemInfo r = head >= 1 && head <= ElementInfoFile.RecordCount() ? ReadItemInfo(head) : TItemInfo{};
+    if (head < 1 || head > ElementInfoFile.RecordCount() || r.Status != esMemorized) {
+      // A head that cannot be learned is reported and unlinked, so that the
+      // rest of the chain is served.
+      ShowError(std::string(head >= 1 && r.Status == esDeleted ? "Deleted" : StatusName(r.Status)) +
+                " item in the repetition queue!\r\n" + ElementCaption(head) +
+                "\r\nRun File : Recover (Ctrl+F12)");
+      const bool item = r.ElementType == etItem;
+      uint16_t& count = item ? w.ScheduledItems : w.ScheduledTopics;
+      if (count > 0) {
+        --count;
+        if (day <= GetToday()) {
+          int32_t& outstanding = item ? OutstandingItems : OutstandingTopics;
+          if (outstanding > 0) --outstanding;
+        }
+      }
+      w.FirstScheduled = head >= 1 && head <= ElementInfoFile.RecordCount() ? r.NextScheduled : 0;
+      WorkloadFile.Write(day - 1, &w);
+      if (head >= 1 && head <= ElementInfoFile.RecordCount()) {
+        r.NextScheduled = 0;
+        WriteItemInfo(head, r);
+      }
+      return -1;
+    }
+    if (DueDay(r) != day) {
+      ShowError("Wrong scheduling date for " + ElementCaption(head) + "\r\nFound: " + DayToString(day) +
+                "\r\nExpected: " + DayToString(DueDay(r)) + "\r\nRun File : Recover (Ctrl+F12)");
+      RemoveFromDaySchedule(day, head);
+      RemoveFromDaySchedule(DueDay(r), head);
+      ScheduleElement(head, DueDay(r));
+      return -1;
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot get first item scheduled on " + DayToString(day));
+    return -1;
+  }
+  return result;
+}
+
+int32_t TDatabase::GetNextScheduledElement(int32_t element) {
+  try {
+    TItemInfo r = ReadItemInfo(element);
+    if (r.Status == esDeleted) ShowError("Deleted element in the outstanding queue; " + Num(element));
+    return r.NextScheduled;
+  } catch (const std::exception&) {
+    ShowError("Cannot get next outstanding element");
+    return 0;
+  }
+}
+
+bool TDatabase::CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCancel, int kind) {
+  try {
+    TElementInfoGuard info(*this);
+    int32_t items, topics;
+    const int32_t n = GetWorkload(day, items, topics);
+    std::unique_ptr<TProgressBox> box;
+    if (n > 2000) {
+      box = std::make_unique<TProgressBox>(false);
+      int y, m, d;
+      DecodeDate(DayToDate(day), y, m, d);
+      static const char* const days[] = {"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"};
+      const int64_t serial = static_cast<int64_t>(DayToDate(day));
+      char date[40];
+      std::snprintf(date, sizeof date, "%s, %s %02d, %04d", days[((serial % 7) + 7) % 7],
+                    MonthShortName(m).c_str(), d, y);
+      box->Start("Collecting outstanding elements for " + std::string(date), n);
+    }
+    int32_t e = GetFirstScheduledElement(day);
+    uint8_t type = e > 0 && kind != 0 ? GetElementType(e) : 0;
+    int32_t counter = 0;
+    while (e > 0) {
+      if (kind == 0 || KindAdmits(kind, type)) queue.Add(e, true);
+      e = GetNextScheduledElement(e);
+      if (e > 0 && kind != 0) type = GetElementType(e);
+      if (counter > n) {
+        ShowError("Circular outstanding queue on day #" + Num(day) + "\r\nUse File : Repair collection");
+        break;
+      }
+      ++counter;
+      if (box && counter % 88 == 0) {
+        box->ShowDone(counter);
+        box->SetCounter("Found:", queue.Count());
+        if (mayCancel && box->Break()) return false;
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error collecting outstanding items", e);
+  }
+  return true;
+}
+
+int32_t TDatabase::GetNextOutstanding() {
+  const int32_t today = GetToday();
+  // Each retry follows a local repair of a bad head (unlinked or moved to
+  // its own day), so the loop ends; the bound guards against a damaged file.
+  for (int retry = 0; retry < 100000; ++retry) {
+    int32_t items, topics;
+    while (GetWorkload(DataRecord.FirstWorkloadDay, items, topics) <= 0 && DataRecord.FirstWorkloadDay < today)
+      ++DataRecord.FirstWorkloadDay;
+    const int32_t day = DataRecord.FirstWorkloadDay;
+    if (day > today) return 0;
+    const int32_t head = GetFirstScheduledElement(day);
+    if (head > 0) return head;
+    if (head == 0) {
+      // A day whose counts were mended: the next pass moves past it.
+      if (day < today) continue;
+      return 0;
+    }
+    if (GetWorkload(day, items, topics) < 0) return 0;  // beyond the file
+  }
+  return 0;
+}
+
+// ---- navigation by element number ------------------------------------------------------
+
+int32_t TDatabase::GetNextElementNumber(int32_t element) {
+  int32_t n = element;
+  try {
+    TElementInfoGuard info(*this);
+    const int32_t count = GetElementCount();
+    for (int32_t steps = 0; steps < count; ++steps) {
+      n = n >= count ? 1 : n + 1;
+      if (ReadItemInfo(n).Status != esDeleted) return n;
+    }
+    return 1;
+  } catch (const std::exception&) {
+    ShowError("Cannot get next element number");
+    return n;
+  }
+}
+
+int32_t TDatabase::GetPrevElementNumber(int32_t element) {
+  int32_t n = element;
+  try {
+    TElementInfoGuard info(*this);
+    while (n > 1) {
+      --n;
+      if (ReadItemInfo(n).Status != esDeleted) return n;
+    }
+    return 1;
+  } catch (const std::exception&) {
+    ShowError("Cannot get previous element number");
+    return n < 1 ? 1 : n;
+  }
+}
+
+int32_t TDatabase::GetNextElementInMode(int32_t element) {
+  try {
+    switch (ElementWindowSeam->NavigationMode()) {
+      case nmNextTopic: return GetNextTopic(element);
+      case nmNextInTree: return GetNextInTree(element);
+      case nmNextNumber: return GetNextElementNumber(element);
+      case nmNextPending: return GetNextPendingElement(element);
+      default: return 1;
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot locate next element");
+    return 1;
+  }
+}
+
+}  // namespace kv
