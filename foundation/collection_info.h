@@ -8,6 +8,8 @@
 
 namespace kv {
 
+class TIniFile;
+
 class ICollectionInfo {
  public:
   virtual ~ICollectionInfo() = default;
@@ -15,6 +17,8 @@ class ICollectionInfo {
   // The collection's base path: the .kno file's path without its extension;
   // the collection folder and its `reports` folder lie under it.
   virtual std::string CollectionPath() = 0;
+  // The open collection's settings file; nullptr when none is open.
+  virtual TIniFile* CollectionIni() { return nullptr; }
 };
 
 // Without an installed collection object no collection is open.

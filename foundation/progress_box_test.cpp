@@ -84,9 +84,12 @@ TEST_F(ProgressBoxTest, TotalZeroSearchesAndShowDoneRaisesTheTotal) {
     EXPECT_EQ(progress_.Last().Passed, "5");
     EXPECT_EQ(progress_.Last().ToDo, "      0");
     EXPECT_EQ(progress_.Last().PercentText, "100%");
+    // The open main box takes the report into its own log.
+    EXPECT_EQ(box.ErrorCount(), 1);
+    EXPECT_NE(box.LastMessage().find("Done>TotalItems in TProgressBox.ShowDone: 5>0"), std::string::npos);
   }
   DebugMode = false;
-  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Done>TotalItems in TProgressBox.ShowDone: 5>0"});
+  EXPECT_TRUE(box_.Errors().empty());
 }
 
 TEST_F(ProgressBoxTest, TimesAndBar) {
@@ -238,7 +241,10 @@ TEST_F(ProgressBoxTest, OpenReportFileAppendsOverwritesOrGivesUp) {
 
   ASSERT_TRUE(OpenReportFile("log", false));
   EXPECT_FALSE(OpenReportFile("other", false));
-  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"ReportToFile is true at OpenReportFile"});
+  CloseReportFile(false);
+  // With a report file open the error goes into it.
+  EXPECT_NE(ReadText(Report("log")).find("ReportToFile is true at OpenReportFile"), std::string::npos);
+  EXPECT_TRUE(box_.Errors().empty());
 }
 
 TEST_F(ProgressBoxTest, ReportFileFailuresAreReported) {

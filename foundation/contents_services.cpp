@@ -1,0 +1,13 @@
+#include "foundation/contents_services.h"
+
+namespace kv {
+
+TSubsetLearnRec SubsetLearning;
+
+namespace {
+TNoContents noContents;
+}  // namespace
+
+TSeam<IContentsServices> ContentsSeam(&noContents);
+
+}  // namespace kv

@@ -1,0 +1,137 @@
+#pragma once
+// What the foundation and the collection need of the element window. The
+// element window installs itself in ElementWindowSeam when it is created;
+// until then (and in headless runs) the fallback behaves as a program whose
+// element window shows nothing: ElementNo is 0, there are no components, and
+// commands that act on the shown element do nothing.
+#include <cstdint>
+
+#include "foundation/seam.h"
+
+class QWidget;
+
+namespace kv {
+
+class TComponentData;
+
+// The element window's stage while it serves outstanding material.
+enum TLearningStage : uint8_t {
+  lsNone = 0,
+  lsOutstanding = 1,  // outstanding repetitions
+  lsPending = 2,      // new (pending) elements
+  lsFinalDrill = 3,
+};
+
+// What the element window's Next button goes to.
+enum TNavigationMode : uint8_t {
+  nmNextTopic = 0,
+  nmNextInTree = 1,
+  nmNextNumber = 2,
+  nmNextPending = 3,
+};
+
+class IElementWindowServices {
+ public:
+  virtual ~IElementWindowServices() = default;
+
+  // --- The window itself ---
+  // The window widget, owner of the message boxes, choice dialogs and file
+  // browser; nullptr while the element window does not exist.
+  virtual QWidget* ElWind() = 0;
+  // Brings the window to the front (restored, default control focused)
+  // unless a modal tool window is open.
+  virtual void ShowElementWindow() = 0;
+  virtual void SetDefaultFocus() = 0;
+  virtual void SetMinimized(bool minimized) = 0;  // the repair minimizes it for its run
+  // Size in pixels of the component area (ScrollBox1), the reference of
+  // scaled component bounds.
+  virtual void GetComponentAreaSize(int& width, int& height) = 0;
+  // Deactivation lock, set around the progress box's show and free.
+  virtual void LockDeactivation(bool lock, bool& setByMe) = 0;
+  virtual void UnlockDeactivation(bool setByMe) = 0;
+
+  // --- The shown element ---
+  virtual int32_t ElementNo() = 0;  // 0 = none
+  virtual uint8_t GetComponentNo() = 0;
+  // The window's own component data (task and category changes are applied
+  // to it); nullptr when no element is shown.
+  virtual TComponentData* ComponentData() = 0;
+  virtual void SetTemplateMember(int32_t member) = 0;
+  virtual void GoToElement(int32_t element) = 0;  // browsing mode
+  virtual void NewElement(int32_t element, uint8_t elementMode, bool flag) = 0;
+  virtual void SetMode(uint8_t elementMode) = 0;  // TElementMode; 2 = presentation
+  virtual void RefreshElement() = 0;               // save, then show again
+  virtual void MarkForReload(bool flag) = 0;
+  virtual void DeactivateElement() = 0;            // save before a batch change
+  virtual void ActivateElement(bool flag) = 0;     // reload and lay out afterwards
+  virtual void DeleteAllComponents() = 0;
+  virtual void DestroyComponents() = 0;
+  // member 0 detaches the template; mergeMode 0-3.
+  virtual void LoadTemplate(int32_t member, uint8_t mergeMode) = 0;
+  // "Reset repetition history" of the shown element (asks first).
+  virtual void MIResetRepHistClick() = 0;
+
+  // --- Learning ---
+  virtual void CommitRepetition(bool flag) = 0;
+  virtual void StopLearning(bool flag) = 0;
+  virtual void ReportNothingToLearn() = 0;
+  virtual void UpdateGradingPreview() = 0;
+  virtual uint8_t LearningMode() = 0;  // TLearningMode
+  virtual TLearningStage LearningStage() = 0;
+  virtual void SetLearningStage(TLearningStage stage) = 0;
+
+  // --- Settings kept with the collection ---
+  virtual TNavigationMode NavigationMode() = 0;
+  // Also rewrites the hint of the Next button.
+  virtual void SetNavigationMode(TNavigationMode mode) = 0;
+  virtual bool SynchButtonDown() = 0;
+  virtual void SetSynchButtonDown(bool down) = 0;
+};
+
+extern TSeam<IElementWindowServices> ElementWindowSeam;
+
+// Headless stand-in, also a base for fakes: shows nothing, learns nothing.
+class TNoElementWindow : public IElementWindowServices {
+ public:
+  QWidget* ElWind() override { return nullptr; }
+  void ShowElementWindow() override {}
+  void SetDefaultFocus() override {}
+  void SetMinimized(bool) override {}
+  void GetComponentAreaSize(int& width, int& height) override { width = height = 0; }
+  void LockDeactivation(bool, bool& setByMe) override { setByMe = false; }
+  void UnlockDeactivation(bool) override {}
+  int32_t ElementNo() override { return 0; }
+  uint8_t GetComponentNo() override { return 0; }
+  TComponentData* ComponentData() override { return nullptr; }
+  void SetTemplateMember(int32_t) override {}
+  void GoToElement(int32_t) override {}
+  void NewElement(int32_t, uint8_t, bool) override {}
+  void SetMode(uint8_t) override {}
+  void RefreshElement() override {}
+  void MarkForReload(bool) override {}
+  void DeactivateElement() override {}
+  void ActivateElement(bool) override {}
+  void DeleteAllComponents() override {}
+  void DestroyComponents() override {}
+  void LoadTemplate(int32_t, uint8_t) override {}
+  void MIResetRepHistClick() override {}
+  void CommitRepetition(bool) override {}
+  void StopLearning(bool) override {}
+  void ReportNothingToLearn() override {}
+  void UpdateGradingPreview() override {}
+  uint8_t LearningMode() override { return 0; }
+  TLearningStage LearningStage() override { return stage_; }
+  void SetLearningStage(TLearningStage stage) override { stage_ = stage; }
+  TNavigationMode NavigationMode() override { return navigation_; }
+  void SetNavigationMode(TNavigationMode mode) override { navigation_ = mode; }
+  bool SynchButtonDown() override { return synch_; }
+  void SetSynchButtonDown(bool down) override { synch_ = down; }
+
+ private:
+  // Kept so that settings read and written without a window round-trip.
+  TLearningStage stage_ = lsNone;
+  TNavigationMode navigation_ = nmNextTopic;
+  bool synch_ = false;
+};
+
+}  // namespace kv

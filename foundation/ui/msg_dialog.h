@@ -1,0 +1,99 @@
+#pragma once
+// The program's own message box: question, information, error and fatal
+// variants of one form, answering with modal results (message_box.h).
+// Keys: Esc closes where the variant allows it; Enter and Space click the
+// default button; Left and Right move the default between Yes, No, Cancel
+// and OK.
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+#include "foundation/message_box.h"
+
+class QFrame;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+namespace kv {
+
+// Button mask bits.
+enum TMsgButton : uint16_t {
+  mbOk = 1,
+  mbCopy = 2,
+  mbEMail = 4,
+  mbReport = 8,
+  mbHelp = 16,
+  mbInfo = 32,
+  mbYes = 64,
+  mbNo = 128,
+  mbCancel = 256,
+};
+
+class TMsgDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TMsgDialog(QWidget* owner = nullptr);
+  ~TMsgDialog() override;
+
+  // Sets caption, text, colours, buttons, default and Esc behaviour of the
+  // variant the request names, then ShowButtons.
+  void Setup(const TMsgRequest& request);
+  // Creates the box (owned by the element window when it exists), shows it
+  // modally and returns its Answer.
+  static int Run(const TMsgRequest& request);
+
+  void ShowButtons();
+  void SetDefaultButton(QToolButton* button);
+  void MailMessage(const std::string& address);
+
+  QFrame* Bevel1;
+  QLabel* MsgLabel;
+  QWidget* ToolBar1;
+  QToolButton *Ok, *Yes, *No, *Copy, *EMailBtn, *Report, *Help, *Info, *Cancel;
+
+  uint16_t ButtonMask = 0;
+  bool EscCloses = false;
+  QToolButton* DefaultButton = nullptr;
+  int Answer = mrCancel;  // a box closed by its close button answers Cancel
+  int FixedLeft = -1;
+  int FixedTop = -1;
+  QString InfoURL;
+  int ButtonsWidth = 0;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void FormShow();
+  void OpenInfoURL();
+  void SetLinkText(const QString& text, const char* clickText);
+  void SetColors(const QColor& back, const QColor& text, bool bold);
+  QToolButton* AddButton(const char* name, const char* caption, const char* hint);
+};
+
+// The box while one is shown.
+extern TMsgDialog* MsgDialog;
+
+// The message-box seam on Qt: the program's own box for Show, the standard
+// boxes for the rest.
+class TQtMessageBox final : public IMessageBox {
+ public:
+  int Show(const TMsgRequest& request) override;
+  int Confirm(const std::string& text, unsigned buttons) override;
+  void PlainMessage(const std::string& text) override;
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+};
+
+// Stay-on-top on or off, unless TopmostDisabled.
+void SetFormTopmost(QWidget* form, bool onTop);
+// Centres form over other; "Error centering form" on failure.
+void CenterFormOver(QWidget* form, QWidget* other);
+// Reads the screen size and the system metrics into their globals.
+void ReadSystemMetrics();
+
+}  // namespace kv

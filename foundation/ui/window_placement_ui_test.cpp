@@ -1,0 +1,76 @@
+#include "foundation/ui/window_placement_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "foundation/window_placement.h"
+#include "platform/ini_file.h"
+#include "testing/fake_services.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+class WindowPlacementUi : public ::testing::Test {
+ protected:
+  TTempFolder tmp;
+  testing::TFakeShell shell;
+  int savedWidth = ScreenWidth, savedHeight = ScreenHeight;
+  void SetUp() override {
+    shell.SettingsPath = tmp / "bin/kelvandor.ini";
+    ScreenWidth = 1280;
+    ScreenHeight = 1024;
+  }
+  void TearDown() override {
+    ScreenWidth = savedWidth;
+    ScreenHeight = savedHeight;
+  }
+};
+
+TEST_F(WindowPlacementUi, SavedWindowComesBackWhereItWas) {
+  testing::TFakeCollection collection(tmp / "all", tmp / "all/collection.ini");
+  QWidget first;
+  first.move(70, 80);
+  first.resize(500, 400);
+  SaveWindowPlacement(&first, "Element");
+  EXPECT_EQ(collection.CollectionIni()->ReadString("Window", "Element", ""), "[70,80,500,400]");
+
+  QWidget second;
+  second.resize(300, 300);
+  RestoreWindowPlacement(&second, "Element");
+  EXPECT_TRUE(second.isVisible());
+  EXPECT_EQ(second.pos(), QPoint(70, 80));
+  EXPECT_EQ(second.size(), QSize(500, 400));
+
+  QWidget keepWidth;
+  keepWidth.resize(320, 300);
+  RestoreWindowPlacementEx(&keepWidth, "Element", false, true);
+  EXPECT_EQ(keepWidth.size(), QSize(320, 400));
+}
+
+TEST_F(WindowPlacementUi, NothingStored) {
+  QWidget urls;
+  urls.move(11, 12);
+  urls.resize(333, 222);
+  RestoreWindowPlacement(&urls, "URL-List");
+  EXPECT_FALSE(urls.isVisible());
+  EXPECT_EQ(urls.pos(), QPoint(11, 12));
+  EXPECT_EQ(urls.size(), QSize(333, 222));
+
+  QWidget contents;  // no collection open: the default placement
+  RestoreWindowPlacement(&contents, "Contents");
+  EXPECT_EQ(contents.pos(), QPoint(50, 50));
+  EXPECT_EQ(contents.size(), QSize(1280, 1024));
+}
+
+TEST_F(WindowPlacementUi, StoredPlacementOffTheScreenIsPulledBack) {
+  shell.ProgramSettings()->WriteString("Window", "FBrowser", "[-300,10,100,50]");
+  QWidget browser;
+  RestoreWindowPlacement(&browser, "FBrowser");
+  EXPECT_EQ(browser.pos(), QPoint(0, 10));
+  EXPECT_EQ(browser.size(), QSize(230, 150));
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,84 @@
+#include "foundation/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ini_file.h"
+#include "testing/fake_services.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+using testing::TFakeCollection;
+using testing::TFakeShell;
+
+class WindowPlacement : public ::testing::Test {
+ protected:
+  TTempFolder tmp;
+  TFakeShell shell;
+  int savedWidth = ScreenWidth, savedHeight = ScreenHeight;
+  void SetUp() override {
+    shell.SettingsPath = tmp / "bin/kelvandor.ini";
+    ScreenWidth = 1280;
+    ScreenHeight = 1024;
+  }
+  void TearDown() override {
+    ScreenWidth = savedWidth;
+    ScreenHeight = savedHeight;
+  }
+};
+
+TEST_F(WindowPlacement, RoundTripsInTheFileItsNameChooses) {
+  TFakeCollection collection(tmp / "all", tmp / "all/collection.ini");
+  EXPECT_EQ(PlacementIni("FBrowser"), shell.ProgramSettings());
+  EXPECT_EQ(PlacementIni("Contents"), collection.CollectionIni());
+
+  WritePlacement(*PlacementIni("Contents"), "Contents", {100, 120, 640, 480, wsNormal});
+  WritePlacement(*PlacementIni("FBrowser"), "FBrowser", {5, 6, 300, 200, wsMaximized});
+  EXPECT_EQ(collection.CollectionIni()->ReadString("Window", "Contents", ""), "[100,120,640,480]");
+  EXPECT_EQ(collection.CollectionIni()->ReadString("Window", "Contents state", ""), "0");
+  // A maximized window keeps its last normal bounds: only the state is written.
+  EXPECT_EQ(shell.ProgramSettings()->ReadString("Window", "FBrowser", ""), "");
+  EXPECT_EQ(shell.ProgramSettings()->ReadString("Window", "FBrowser state", ""), "2");
+
+  TWindowPlacement p;
+  ASSERT_TRUE(ReadPlacement(PlacementIni("Contents"), "Contents", wsMaximized, p));
+  EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.Width, p.Height, p.State}),
+            (std::vector<int>{100, 120, 640, 480, wsNormal}));
+}
+
+TEST_F(WindowPlacement, StoredBoundsAreClampedToTheScreen) {
+  TIniFile ini(tmp / "c.ini");
+  ini.WriteString("Window", "Element", "[-300,2000,100,50]");
+  TWindowPlacement p;
+  ASSERT_TRUE(ReadPlacement(&ini, "Element", wsNormal, p));
+  EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.Width, p.Height}),
+            (std::vector<int>{0, 1024 - 50, 230, 150}));
+  ini.WriteString("Window", "Element", "[10,10,5000,5000]");
+  ASSERT_TRUE(ReadPlacement(&ini, "Element", wsNormal, p));
+  EXPECT_EQ(p.Width, 1280);
+  EXPECT_EQ(p.Height, 1024);
+}
+
+TEST_F(WindowPlacement, DefaultsWhenNothingIsStored) {
+  TIniFile ini(tmp / "c.ini");
+  TWindowPlacement p;
+  EXPECT_FALSE(ReadPlacement(&ini, "URL-List", wsNormal, p));
+  EXPECT_FALSE(ReadPlacement(nullptr, "PlanParams", wsNormal, p));
+
+  ASSERT_TRUE(ReadPlacement(&ini, "Contents", wsMinimized, p));
+  EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.Width, p.Height, p.State}),
+            (std::vector<int>{50, 50, 1280, 1024, wsMinimized}));
+  // Half the screen, at most 800 x 600, centred.
+  ASSERT_TRUE(ReadPlacement(nullptr, "Element", wsNormal, p));
+  EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.Width, p.Height}),
+            (std::vector<int>{320, 256, 640, 512}));
+  ScreenWidth = 2000;
+  ScreenHeight = 1500;
+  int l, t, w, h;
+  GetDefaultWindowRect(l, t, w, h);
+  EXPECT_EQ((std::vector<int>{l, t, w, h}), (std::vector<int>{600, 450, 800, 600}));
+}
+
+}  // namespace
+}  // namespace kv
