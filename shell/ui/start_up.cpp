@@ -3,11 +3,16 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "foundation/ui/msg_dialog.h"
+
 namespace kv {
 
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvandor 2004");
+  ReadSystemMetrics();
+  TQtMessageBox messageBox;
+  TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
   QMainWindow main;
   main.setWindowTitle("Kelvandor 2004");
   main.resize(800, 600);
