@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include "foundation/ui/desktop_shell.h"
 #include "foundation/ui/msg_dialog.h"
+#include "foundation/ui/progress_window.h"
 
 namespace kv {
 
@@ -13,6 +15,8 @@ int RunProgram(int argc, char* argv[]) {
   ReadSystemMetrics();
   TQtMessageBox messageBox;
   TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
+  InstallProgressWindow();
+  InstallDesktopShell();
   QMainWindow main;
   main.setWindowTitle("Kelvandor 2004");
   main.resize(800, 600);
