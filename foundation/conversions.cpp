@@ -1,6 +1,8 @@
 #include "foundation/conversions.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +12,8 @@
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
 
 namespace kv {
 
@@ -277,6 +281,228 @@ std::string RectArrayToText(std::span<const QPoint> points, size_t pointCount) {
 
 size_t TextToRectArray(std::string_view text, std::span<QPoint> points) {
   return TextToCoordinateGroups(text, points, 4, "Cannot convert rectangle list to an array");
+}
+
+// ---- Fonts and colours -----------------------------------------------------------
+
+namespace {
+// Windows' MulDiv: a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c) { return int(std::lround(double(a) * b / c)); }
+
+struct TColorName {
+  TColor Color;
+  const char* Name;
+};
+constexpr TColor Sys(int index) { return clSystemColor | index; }
+constexpr TColorName kColorNames[] = {
+    {0x000000, "clBlack"},       {0x000080, "clMaroon"},      {0x008000, "clGreen"},
+    {0x008080, "clOlive"},       {0x800000, "clNavy"},        {0x800080, "clPurple"},
+    {0x808000, "clTeal"},        {0x808080, "clGray"},        {0xC0C0C0, "clSilver"},
+    {0x0000FF, "clRed"},         {0x00FF00, "clLime"},        {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},        {0xFF00FF, "clFuchsia"},     {0xFFFF00, "clAqua"},
+    {0xFFFFFF, "clWhite"},       {0xC0DCC0, "clMoneyGreen"},  {0xF0CAA6, "clSkyBlue"},
+    {0xF0FBFF, "clCream"},       {0xA4A0A0, "clMedGray"},     {Sys(10), "clActiveBorder"},
+    {Sys(2), "clActiveCaption"}, {Sys(12), "clAppWorkSpace"}, {Sys(1), "clBackground"},
+    {Sys(15), "clBtnFace"},      {Sys(20), "clBtnHighlight"}, {Sys(16), "clBtnShadow"},
+    {Sys(18), "clBtnText"},      {Sys(9), "clCaptionText"},   {clDefault, "clDefault"},
+    {Sys(27), "clGradientActiveCaption"}, {Sys(28), "clGradientInactiveCaption"},
+    {Sys(17), "clGrayText"},     {Sys(13), "clHighlight"},    {Sys(14), "clHighlightText"},
+    {Sys(26), "clHotLight"},     {Sys(11), "clInactiveBorder"}, {Sys(3), "clInactiveCaption"},
+    {Sys(19), "clInactiveCaptionText"}, {Sys(24), "clInfoBk"}, {Sys(23), "clInfoText"},
+    {Sys(4), "clMenu"},          {Sys(30), "clMenuBar"},      {Sys(29), "clMenuHighlight"},
+    {Sys(7), "clMenuText"},      {clNone, "clNone"},          {Sys(0), "clScrollBar"},
+    {Sys(21), "cl3DDkShadow"},   {Sys(22), "cl3DLight"},      {Sys(5), "clWindow"},
+    {Sys(6), "clWindowFrame"},   {Sys(8), "clWindowText"},
+};
+
+bool IsSystemColor(TColor c) { return (uint32_t(c) & 0xFF000000u) == 0xFF000000u; }
+
+// A colour a font can take: RGB, a known system colour, clNone or clDefault.
+bool IsValidColor(TColor c) {
+  if ((uint32_t(c) & 0xFF000000u) == 0) return true;
+  if (c == clNone || c == clDefault) return true;
+  return IsSystemColor(c) && (c & 0xFFFFFF) <= 30;
+}
+
+TColor FromQColor(const QColor& q) { return TColor(q.red() | (q.green() << 8) | (q.blue() << 16)); }
+
+QPalette::ColorRole RoleOfSystemColor(int index) {
+  switch (index) {
+    case 5: return QPalette::Base;
+    case 7: case 8: case 9: return QPalette::WindowText;
+    case 13: return QPalette::Highlight;
+    case 14: return QPalette::HighlightedText;
+    case 15: return QPalette::Button;
+    case 16: return QPalette::Mid;
+    case 17: return QPalette::PlaceholderText;
+    case 18: return QPalette::ButtonText;
+    case 20: return QPalette::Light;
+    case 21: return QPalette::Shadow;
+    case 22: return QPalette::Midlight;
+    case 23: return QPalette::ToolTipText;
+    case 24: return QPalette::ToolTipBase;
+    default: return QPalette::Window;
+  }
+}
+}  // namespace
+
+int TFont::Size() const { return -MulDiv(Height, 72, ScreenPixelsPerInch); }
+void TFont::SetSize(int points) { Height = -MulDiv(points, ScreenPixelsPerInch, 72); }
+
+QFont ToQFont(const TFont& font) {
+  QFont q(QString::fromStdString(StoredToUtf8(font.Name)));
+  q.setPixelSize(std::max(1, std::abs(font.Height)));
+  q.setBold(font.Style & fsBold);
+  q.setItalic(font.Style & fsItalic);
+  q.setUnderline(font.Style & fsUnderline);
+  q.setStrikeOut(font.Style & fsStrikeOut);
+  return q;
+}
+
+TFont FromQFont(const QFont& q, TColor color) {
+  TFont f;
+  f.Name = WideToAnsi(q.family().toStdU16String());
+  if (q.pixelSize() > 0)
+    f.Height = -q.pixelSize();
+  else
+    f.SetSize(int(std::lround(q.pointSizeF())));
+  f.Style = TFontStyles((q.bold() ? fsBold : 0) | (q.italic() ? fsItalic : 0) |
+                        (q.underline() ? fsUnderline : 0) | (q.strikeOut() ? fsStrikeOut : 0));
+  f.Color = color;
+  return f;
+}
+
+void InitFontRecord(TFontRecord& record) {
+  WriteShortString(record.Name, "System");
+  record.Size = 10;
+  record.Color = 0;
+  record.Style = 0;
+  record.Charset = 0;
+}
+
+void FontToFontRecord(const TFont& font, TFontRecord& record) {
+  WriteShortString(record.Name, font.Name.substr(0, 50));
+  record.Style = font.Style;
+  record.Color = font.Color;
+  record.Size = CheckedNarrow<int16_t>(RoundHalfEven(font.Height / -1.33));
+  record.Charset = font.Charset;
+}
+
+void FontRecordToFont(TFont& font, const TFontRecord& record) {
+  font.Name = ReadShortString(record.Name);
+  font.Style = record.Style & 0x0F;
+  const TColor color = record.Color;
+  if (IsValidColor(color))
+    font.Color = color;
+  else
+    ReportBug("Wrong color " + std::to_string(color));
+  font.Height = int(RoundHalfEven(record.Size * -1.33));
+  font.Charset = record.Charset;
+}
+
+std::string ColorToString(TColor color) {
+  for (const auto& c : kColorNames)
+    if (c.Color == color) return c.Name;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%.8X", uint32_t(color));
+  return buf;
+}
+
+std::string FontRecordToText(const TFontRecord& record) {
+  const int16_t size = record.Size;
+  return ReadShortString(record.Name) + ", " + std::to_string(std::abs(int(size))) + ", " +
+         ColorToString(record.Color).substr(2);
+}
+
+TFontStyles LettersToFontStyle(std::string_view letters) {
+  TFontStyles s = 0;
+  if (letters.find('B') != std::string_view::npos) s |= fsBold;
+  if (letters.find('I') != std::string_view::npos) s |= fsItalic;
+  if (letters.find('U') != std::string_view::npos) s |= fsUnderline;
+  if (letters.find('S') != std::string_view::npos) s |= fsStrikeOut;
+  return s;
+}
+
+std::string FontStyleToLetters(TFontStyles style) {
+  std::string r;
+  if (style & fsBold) r += 'B';
+  if (style & fsItalic) r += 'I';
+  if (style & fsUnderline) r += 'U';
+  if (style & fsStrikeOut) r += 'S';
+  return r;
+}
+
+void ToggleFontStyle(TFont& font, TFontStyle style) { font.Style ^= style; }
+
+void ChangeFontSizeBySteps(TFont& font, int steps) {
+  const int size = font.Size();
+  int step = int(RoundHalfEven(std::abs(size) * 0.15)) * steps;
+  if (std::abs(step) < 1) step = steps;
+  font.SetSize(size >= 1 ? size + step : size - step);
+}
+
+void AdjustFontSize(TFont& font, double factor) {
+  const double s = font.Size() / 3.0;
+  const double base = double(RoundHalfEven(std::abs(s) * 0.15));
+  double e = base * factor / 3;
+  if (std::abs(e) < 1) e = factor / 3;
+  if (std::abs(e) < 1) e = factor > 0 ? 1 : factor < 0 ? -1 : 0;
+  font.SetSize(int(RoundHalfEven(s > 0 ? (s + e) * 3 : (s - e) * 3)));
+}
+
+void ReadFontFromIni(const TIniFile& ini, TFont& font, const std::string& section, const std::string& prefix,
+                     const TFont& defaultFont) {
+  try {
+    TFont f = font;
+    f.Name = ini.ReadString(section, prefix + " Name", defaultFont.Name);
+    f.SetSize(CheckedNarrow<int>(ini.ReadInteger(section, prefix + " Size", defaultFont.Size())));
+    const TColor color = CheckedNarrow<int32_t>(ini.ReadInteger(section, prefix + " Color", defaultFont.Color));
+    f.Color = IsValidColor(color) ? color : defaultFont.Color;
+    f.Style = LettersToFontStyle(ini.ReadString(section, prefix + " Style", FontStyleToLetters(defaultFont.Style)));
+    f.Charset = CheckedNarrow<uint8_t>(ini.ReadInteger(section, prefix + " Charset", defaultFont.Charset));
+    font = f;
+  } catch (const std::exception&) {
+    ShowError("Cannot read font: \"" + prefix + "\"");
+  }
+}
+
+void WriteFontToIni(TIniFile& ini, const TFont& font, const std::string& section, const std::string& prefix) {
+  try {
+    ini.WriteString(section, prefix + " Name", font.Name);
+    ini.WriteInteger(section, prefix + " Size", font.Size());
+    ini.WriteInteger(section, prefix + " Color", font.Color);
+    ini.WriteString(section, prefix + " Style", FontStyleToLetters(font.Style));
+    ini.WriteInteger(section, prefix + " Charset", font.Charset);
+  } catch (const std::exception&) {
+    ShowError("Cannot write font: \"" + prefix + "\"");
+  }
+}
+
+TColor ColorToRGB(TColor color) {
+  if (!IsSystemColor(color)) return color & 0xFFFFFF;
+  const QPalette palette = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                               ? QGuiApplication::palette()
+                               : QPalette();
+  return FromQColor(palette.color(QPalette::Active, RoleOfSystemColor(color & 0xFF)));
+}
+
+TColor InvertColor(TColor color) { return ColorToRGB(color) ^ 0xFFFFFF; }
+
+// ---- Numbered settings values -------------------------------------------------
+
+void ReadNumberedIniValues(const TIniFile& ini, const std::string& section, const std::string& prefix,
+                           std::vector<std::string>& list) {
+  for (int i = 1;; ++i) {
+    std::string v = ini.ReadString(section, prefix + " " + std::to_string(i), "");
+    if (v.empty()) break;
+    list.push_back(std::move(v));
+  }
+}
+
+void WriteNumberedIniValues(TIniFile& ini, const std::string& section, const std::string& prefix,
+                            const std::vector<std::string>& list, bool eraseFirst) {
+  if (eraseFirst) ini.EraseSection(section);
+  for (size_t i = 0; i < list.size(); ++i) ini.WriteString(section, prefix + " " + std::to_string(i + 1), list[i]);
 }
 
 // ---- Grids ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // Numeric helpers, unit conversions, the texts in which lists, points and
 // rectangles are kept in settings files, font and colour helpers and numbered
 // settings values.
+#include <QFont>
 #include <QPoint>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,65 @@ size_t TextToPointArray(std::string_view text, std::span<QPoint> points);
 // "[(l,t,r,b)...]" from two points per rectangle.
 std::string RectArrayToText(std::span<const QPoint> points, size_t pointCount);
 size_t TextToRectArray(std::string_view text, std::span<QPoint> points);
+
+// ---- Fonts and colours -----------------------------------------------------------
+// A colour as stored: 0x00BBGGRR, a system colour (top byte 0xFF, the low
+// byte its index), clNone or clDefault.
+using TColor = int32_t;
+inline constexpr TColor clBlack = 0x000000, clRed = 0x0000FF, clWhite = 0xFFFFFF;
+inline constexpr TColor clSystemColor = int32_t(0xFF000000);
+inline constexpr TColor clWindow = clSystemColor | 5, clWindowText = clSystemColor | 8,
+                        clBtnFace = clSystemColor | 15;
+inline constexpr TColor clNone = 0x1FFFFFFF, clDefault = 0x20000000;
+
+// Screen resolution at which point sizes and pixel heights convert.
+inline constexpr int ScreenPixelsPerInch = 96;
+
+// A font as the program keeps it: the family, the height in pixels (negative:
+// the character height, as sizes in points give it), the style bits, the
+// colour and the character set. ToQFont gives the font to draw with.
+struct TFont {
+  std::string Name = "System";
+  int Height = -13;
+  TFontStyles Style = 0;
+  TColor Color = clWindowText;
+  uint8_t Charset = 1;
+
+  // Points; a value below 1 is a height in pixels.
+  int Size() const;
+  void SetSize(int points);
+  bool operator==(const TFont&) const = default;
+};
+QFont ToQFont(const TFont& font);
+TFont FromQFont(const QFont& qfont, TColor color = clWindowText);
+
+void InitFontRecord(TFontRecord& record);
+void FontToFontRecord(const TFont& font, TFontRecord& record);
+void FontRecordToFont(TFont& font, const TFontRecord& record);
+std::string FontRecordToText(const TFontRecord& record);
+// The platform's name of a colour ("clRed"), or "$" and eight hex digits.
+std::string ColorToString(TColor color);
+TFontStyles LettersToFontStyle(std::string_view letters);
+std::string FontStyleToLetters(TFontStyles style);
+void ToggleFontStyle(TFont& font, TFontStyle style);
+void ChangeFontSizeBySteps(TFont& font, int steps);
+void AdjustFontSize(TFont& font, double factor);
+// Reads and writes the five keys prefix + " Name", " Size", " Color",
+// " Style", " Charset".
+void ReadFontFromIni(const TIniFile& ini, TFont& font, const std::string& section, const std::string& prefix,
+                     const TFont& defaultFont);
+void WriteFontToIni(TIniFile& ini, const TFont& font, const std::string& section, const std::string& prefix);
+// The colour as RGB with red, green and blue each replaced by 255 minus it.
+TColor InvertColor(TColor color);
+// A system colour resolved to RGB through the palette; RGB stays as it is.
+TColor ColorToRGB(TColor color);
+
+// ---- Numbered settings values -------------------------------------------------
+// prefix + " 1", prefix + " 2", ... up to the first empty or missing value.
+void ReadNumberedIniValues(const TIniFile& ini, const std::string& section, const std::string& prefix,
+                           std::vector<std::string>& list);
+void WriteNumberedIniValues(TIniFile& ini, const std::string& section, const std::string& prefix,
+                            const std::vector<std::string>& list, bool eraseFirst);
 
 // ---- Grids ---------------------------------------------------------------------
 void GetGridDimensions(int n, int& a, int& b);

@@ -7,7 +7,10 @@
 #include <array>
 #include <cmath>
 
+#include "foundation/errors.h"
+#include "platform/ini_file.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -188,6 +191,165 @@ TEST(Grid, DimensionsAndCells) {
   EXPECT_EQ(y, 70);
   EXPECT_EQ(w, 99);
   EXPECT_EQ(h, 49);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(Fonts, RecordAndFontConvertBothWays) {
+  TFontRecord rec;
+  InitFontRecord(rec);
+  EXPECT_EQ(ReadShortString(rec.Name), "System");
+  EXPECT_EQ(rec.Size, 10);
+
+  TFont f;
+  f.Name = std::string(60, 'N');
+  f.SetSize(12);
+  f.Style = fsBold | fsStrikeOut;
+  f.Color = clRed;
+  f.Charset = 238;
+  FontToFontRecord(f, rec);
+  EXPECT_EQ(ReadShortString(rec.Name).size(), 50u);
+  EXPECT_EQ(rec.Size, 12);
+  EXPECT_EQ(rec.Style, fsBold | fsStrikeOut);
+  EXPECT_EQ(rec.Color, clRed);
+  EXPECT_EQ(rec.Charset, 238);
+
+  TFont back;
+  FontRecordToFont(back, rec);
+  EXPECT_EQ(back.Height, -16);  // 12 x -1.33 = -15.96
+  EXPECT_EQ(back.Size(), 12);
+  EXPECT_EQ(back.Style, f.Style);
+  EXPECT_EQ(back.Color, clRed);
+  EXPECT_EQ(FontRecordToText(rec), std::string(50, 'N') + ", 12, Red");
+  rec.Size = -20;
+  rec.Color = 0x123456;
+  EXPECT_EQ(FontRecordToText(rec), std::string(50, 'N') + ", 20, 0123456");  // "$00123456" less its first two characters
+}
+
+TEST(Fonts, ARefusedColourIsReportedAndLeftAlone) {
+  testing::TScriptedMessageBox box;
+  const bool debug = DebugMode;
+  DebugMode = true;
+  TFontRecord rec;
+  InitFontRecord(rec);
+  rec.Color = 0x7F000001;
+  TFont f;
+  f.Color = clBlack;
+  FontRecordToFont(f, rec);
+  DebugMode = debug;
+  EXPECT_EQ(f.Color, clBlack);
+  EXPECT_THAT(box.Errors(), ElementsAre(HasSubstr("Wrong color 2130706433")));
+}
+
+TEST(Fonts, StylesLettersAndSizeSteps) {
+  EXPECT_EQ(LettersToFontStyle("SUB"), fsBold | fsUnderline | fsStrikeOut);
+  EXPECT_EQ(LettersToFontStyle("bi"), 0);  // upper case only
+  EXPECT_EQ(FontStyleToLetters(fsStrikeOut | fsItalic | fsBold), "BIS");
+  TFont f;
+  f.Style = fsBold;
+  ToggleFontStyle(f, fsItalic);
+  ToggleFontStyle(f, fsBold);
+  EXPECT_EQ(f.Style, fsItalic);
+
+  struct Case {
+    int size, steps, result;
+  } cases[] = {{10, 1, 12}, {4, 1, 5}, {-13, 1, -15}, {20, -2, 14}, {1, -1, 0}};
+  for (const auto& c : cases) {
+    TFont g;
+    g.SetSize(c.size);
+    ASSERT_EQ(g.Size(), c.size);
+    ChangeFontSizeBySteps(g, c.steps);
+    EXPECT_EQ(g.Size(), c.result) << c.size << " by " << c.steps;
+  }
+  struct Adj {
+    int size;
+    double factor;
+    int result;
+  } adjs[] = {{12, 3, 15}, {12, -3, 9}, {30, 3, 36}, {-12, 3, -15}, {12, 0.5, 15}};
+  for (const auto& a : adjs) {
+    TFont g;
+    g.SetSize(a.size);
+    AdjustFontSize(g, a.factor);
+    EXPECT_EQ(g.Size(), a.result) << a.size << " by " << a.factor;
+  }
+}
+
+TEST(Fonts, ColoursInvertAndResolve) {
+  EXPECT_EQ(InvertColor(0x000000), 0xFFFFFF);
+  EXPECT_EQ(InvertColor(0x102030), 0xEFDFCF);
+  EXPECT_EQ(ColorToString(clBtnFace), "clBtnFace");
+  EXPECT_EQ(ColorToRGB(clWindowText) & ~0xFFFFFF, 0);  // a system colour becomes RGB
+}
+
+TEST(Fonts, QFontCarriesFamilySizeAndStyle) {
+  TFont f;
+  f.Name = "DejaVu Sans";
+  f.Height = -16;
+  f.Style = fsItalic | fsUnderline;
+  const QFont q = ToQFont(f);
+  EXPECT_EQ(q.family(), "DejaVu Sans");
+  EXPECT_EQ(q.pixelSize(), 16);
+  EXPECT_TRUE(q.italic() && q.underline() && !q.bold());
+  EXPECT_EQ(FromQFont(q, f.Color).Height, -16);
+  EXPECT_EQ(FromQFont(q, f.Color).Style, f.Style);
+}
+
+class IniValues : public ::testing::Test {
+ protected:
+  TTempFolder dir_;
+  std::string file_ = dir_ / "settings.ini";
+};
+
+TEST_F(IniValues, FontsRoundTripAndMissingKeysTakeTheDefault) {
+  TFont f;
+  f.Name = "Arial";
+  f.SetSize(14);
+  f.Color = 0x00FF00;
+  f.Style = fsBold | fsItalic;
+  f.Charset = 0;
+  {
+    TIniFile ini(file_);
+    WriteFontToIni(ini, f, "Fonts", "Title");
+    EXPECT_EQ(ini.ReadString("Fonts", "Title Style", ""), "BI");
+    EXPECT_EQ(ini.ReadInteger("Fonts", "Title Size", 0), 14);
+    ini.UpdateFile();
+  }
+  TIniFile ini(file_);
+  TFont read;
+  ReadFontFromIni(ini, read, "Fonts", "Title", TFont{});
+  EXPECT_EQ(read, f);
+  TFont def;
+  def.Name = "Default";
+  TFont other;
+  ReadFontFromIni(ini, other, "Fonts", "Missing", def);
+  EXPECT_EQ(other, def);
+}
+
+TEST_F(IniValues, AnUnreadableFontIsReportedAndKept) {
+  testing::TScriptedMessageBox box;
+  TIniFile ini(file_);
+  ini.WriteString("Fonts", "Big Size", "99999999999");
+  TFont f, before = f;
+  ReadFontFromIni(ini, f, "Fonts", "Big", TFont{});
+  EXPECT_EQ(f, before);
+  EXPECT_THAT(box.Errors(), ElementsAre("Cannot read font: \"Big\""));
+}
+
+TEST_F(IniValues, NumberedValuesEndAtTheFirstGap) {
+  TIniFile ini(file_);
+  WriteNumberedIniValues(ini, "Recent", "File", {"a", "b", "c"}, false);
+  std::vector<std::string> list;
+  ReadNumberedIniValues(ini, "Recent", "File", list);
+  EXPECT_THAT(list, ElementsAre("a", "b", "c"));
+  WriteNumberedIniValues(ini, "Recent", "File", {"x"}, true);
+  ini.WriteString("Recent", "File 3", "after gap");
+  list.clear();
+  ReadNumberedIniValues(ini, "Recent", "File", list);
+  EXPECT_THAT(list, ElementsAre("x"));
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ std::string FormatHoursMinutes(double hours) {
     m -= 60;
   }
   if (h >= 24) h -= 24;
-  char buf[32];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%02lld:%02lld", static_cast<long long>(h), static_cast<long long>(m));
   return buf;
 }

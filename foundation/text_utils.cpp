@@ -7,9 +7,12 @@
 #include <array>
 #include <charconv>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
+#include "foundation/progress_box.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -417,39 +420,92 @@ void MakeTitleLineWide(std::u16string_view s, std::u16string& title) {
 bool CutTagBlocks(std::string& s, std::string& removed, std::string_view openTag,
                   std::string_view closeTag, std::string_view replacement, bool repeat,
                   bool cutToEndWhenUnclosed) {
+  // One pass: the text before the read position r of `in` is already in
+  // `out`, so whole articles with thousands of tags cost no more than a copy.
   removed.clear();
+  if (openTag.empty()) return false;
+  const std::string in = std::move(s);
+  std::string out;
+  out.reserve(in.size());
+  size_t r = 0;
+  size_t guarded = 0;  // out before this never forms a tag again (replacements)
   bool result = false;
-  size_t from = 0;
+  // Whole articles get a box of their own (never the main one) with Cancel.
+  std::unique_ptr<TProgressBox> box;
+  if (in.size() > 100000) {
+    box = std::make_unique<TProgressBox>(false);
+    box->Start("Processing tags", int64_t(in.size()));
+  }
+  auto startsWithAt = [&](std::string_view text, size_t at, std::string_view prefix) {
+    return text.size() - at >= prefix.size() && SameTextAscii(text.substr(at, prefix.size()), prefix);
+  };
   for (;;) {
-    const size_t open = FindIgnoreCase(s, openTag, from);
-    if (open == std::string::npos) break;
-    size_t close = FindIgnoreCase(s, closeTag, open + openTag.size());
+    // An opening tag may be joined by the last cut: its start at the end of
+    // out, its rest at r.
+    size_t joined = 0;
+    for (size_t k = std::min(openTag.size() - 1, out.size() - guarded); k > 0 && !joined; --k)
+      if (SameTextAscii(std::string_view(out).substr(out.size() - k), openTag.substr(0, k)) &&
+          startsWithAt(in, r, openTag.substr(k)))
+        joined = k;
+    size_t open;  // in `in`, where the tag (or its rest) begins
+    if (joined) {
+      open = r;
+    } else {
+      open = FindIgnoreCase(in, openTag, r);
+      if (box && open != std::string::npos) {
+        const size_t position = out.size() + (open - r) + 1;
+        if (position % 33 == 0) {
+          box->ShowDone(int64_t(position));
+          if (box->Break()) break;
+        }
+      }
+      if (open == std::string::npos) break;
+    }
+    const size_t tagRest = joined ? openTag.size() - joined : openTag.size();
+    const size_t close = FindIgnoreCase(in, closeTag, open + tagRest);
     size_t end;
     if (close == std::string::npos) {
       if (!cutToEndWhenUnclosed) break;
-      end = s.size();
+      end = in.size();
     } else {
       end = close + closeTag.size();
     }
-    removed.append(s, open, end - open);
-    s.replace(open, end - open, replacement);
-    if (s.empty()) return true;
-    // Blanks left doubled by the cut shrink to one.
-    size_t cut = open;
-    for (;;) {
-      const size_t dbl = s.find("  ", cut > 0 ? cut - 1 : 0);
-      if (dbl == std::string::npos || dbl > cut + 1) break;
-      s.erase(dbl, 1);
-      if (dbl < cut) --cut;
+    if (joined) {
+      removed.append(out, out.size() - joined, joined);
+      out.resize(out.size() - joined);
+    } else {
+      out.append(in, r, open - r);
     }
+    removed.append(in, open, end - open);
+    r = end;
+    const size_t cut = out.size();
+    out += replacement;
+    if (!replacement.empty()) guarded = out.size();
+    if (out.empty() && r == in.size()) {
+      s.clear();
+      return true;
+    }
+    // Blanks left doubled at the cut shrink to one.
+    auto at = [&](size_t pos) -> char {
+      if (pos < out.size()) return out[pos];
+      pos = r + (pos - out.size());
+      return pos < in.size() ? in[pos] : '\0';
+    };
+    for (;;) {
+      size_t q = cut > 0 ? cut - 1 : 0;
+      while (q <= cut + 1 && !(at(q) == ' ' && at(q + 1) == ' ')) ++q;
+      if (q > cut + 1) break;
+      if (q < out.size())
+        out.erase(q, 1);
+      else
+        ++r;  // both blanks are the same: drop the first one still to read
+    }
+    guarded = std::min(guarded, out.size());
     result = true;
     if (!repeat) break;
-    // Go on after the inserted replacement: a replacement holding the opening
-    // tag is never cut again (it would never end). Text before the cut holds
-    // no opening tag, except one that the cut joined together.
-    from = replacement.empty() ? (cut >= openTag.size() ? cut - openTag.size() + 1 : 0)
-                               : cut + replacement.size();
   }
+  out.append(in, r, std::string::npos);
+  s = std::move(out);
   return result;
 }
 
@@ -610,6 +666,7 @@ void DecodeNumericEntities(std::string_view s, bool asUtf8, std::string& result)
 }
 
 void HtmlToPlainText(std::string_view html, bool asUtf8, std::string& text) {
+  SetWaitCursor();
   std::string s(html);
   ReplaceAll(s, "<br>", "\r\n");
   ReplaceAll(s, "<p>", "\r\n");

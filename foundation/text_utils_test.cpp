@@ -439,3 +439,61 @@ TEST(ContainsHtmlMarkup, LooksForReferencesAndAngles) {
 
 }  // namespace
 }  // namespace kv
+
+#include "testing/scripted_progress.h"
+
+namespace kv {
+namespace {
+
+TEST(CutTagBlocks, LongTextsShowTheirOwnBoxAndStopOnCancel) {
+  testing::TScriptedProgress progress;
+  std::string block = std::string(27, 'x') + "<b>y</b> ";  // 36 characters
+  std::string text;
+  while (text.size() <= 110000) text += block;
+  const size_t blocks = text.size() / block.size();
+  std::string s = text, removed;
+  EXPECT_TRUE(RemoveTagBlocks(s, "<b>", "</b>"));
+  EXPECT_EQ(s.find("<b>"), std::string::npos);
+  ASSERT_EQ(progress.Views().size(), 1u);
+  EXPECT_GT(progress.Polls(), 0);
+
+  testing::TScriptedProgress cancelling;
+  cancelling.CancelAfterPolls(1);
+  s = text;
+  EXPECT_TRUE(CutTagBlocks(s, removed, "<b>", "</b>", "", true, false));
+  const size_t cut = removed.size() / 8;
+  EXPECT_GT(cut, 0u);
+  EXPECT_LT(cut, blocks);  // stopped early, with what was cut so far kept
+  EXPECT_EQ(s.size(), text.size() - removed.size());
+
+  std::string shortText = "<b>y</b>";
+  testing::TScriptedProgress none;
+  RemoveTagBlocks(shortText, "<b>", "</b>");
+  EXPECT_TRUE(none.Views().empty());
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(CutTagBlocks, TagsJoinedByACutAndBlanksAroundIt) {
+  std::string s = "a <<b>>b>>c", removed;
+  // Removing "<b>" joins "<" and "b>" into a new tag, which goes too.
+  EXPECT_TRUE(RemoveTagBlocks(s, "<b>", ">"));
+  EXPECT_EQ(s, "a c");
+  s = "x<<!---->!-- y -->z";
+  EXPECT_TRUE(CutTagBlocks(s, removed, "<!--", "-->", "", true, false));
+  EXPECT_EQ(s, "xz");
+  EXPECT_EQ(removed, "<!---->" "<!-- y -->");
+  s = "one  <i>x</i>  two";
+  RemoveTagBlocks(s, "<i>", "</i>");
+  EXPECT_EQ(s, "one  two");  // the cut leaves four blanks; two shrink away near the cut
+  s = "one <i>x</i> two";
+  RemoveTagBlocks(s, "<i>", "</i>");
+  EXPECT_EQ(s, "one two");
+}
+
+}  // namespace
+}  // namespace kv
