@@ -261,6 +261,16 @@ void ReferenceHeapSort(std::vector<int32_t>& items, std::vector<int32_t>& keys) 
   }
 }
 
+// Lets HeapSort work on the two vectors.
+void InstallSortRoutines(std::vector<int32_t>& items, std::vector<int32_t>& keys) {
+  HeapSortGetItem = [&items](int32_t i) { return items[i - 1]; };
+  HeapSortGetKey = [&keys](int32_t i) { return keys[i - 1]; };
+  HeapSortSetPair = [&items, &keys](int32_t item, int32_t key, int32_t i) {
+    items[i - 1] = item;
+    keys[i - 1] = key;
+  };
+}
+
 TEST(HeapSortTest, InstalledRoutinesAndQueueSortMatchTheSwappingSort) {
   TScriptedMessageBox box;
   TSeededRandom random(11);
@@ -277,12 +287,7 @@ TEST(HeapSortTest, InstalledRoutinesAndQueueSortMatchTheSwappingSort) {
   ASSERT_TRUE(std::is_sorted(refKeys.rbegin(), refKeys.rend()));
 
   std::vector<int32_t> gotItems = items, gotKeys = keys;
-  HeapSortGetItem = [&](int32_t i) { return gotItems[i - 1]; };
-  HeapSortGetKey = [&](int32_t i) { return gotKeys[i - 1]; };
-  HeapSortSetPair = [&](int32_t item, int32_t key, int32_t i) {
-    gotItems[i - 1] = item;
-    gotKeys[i - 1] = key;
-  };
+  InstallSortRoutines(gotItems, gotKeys);
   HeapSort(n);
   EXPECT_EQ(gotItems, refItems);
   EXPECT_EQ(gotKeys, refKeys);
@@ -314,12 +319,7 @@ TEST(HeapSortTest, EveryHeapShapeAndTieDensityGivesTheSwappingSortsOrder) {
       ReferenceHeapSort(refItems, refKeys);
       std::vector<int32_t> packedItems = items, packedKeys = keys;
       HeapSortPairs(packedItems.data(), packedKeys.data(), n);
-      HeapSortGetItem = [&](int32_t i) { return items[i - 1]; };
-      HeapSortGetKey = [&](int32_t i) { return keys[i - 1]; };
-      HeapSortSetPair = [&](int32_t item, int32_t key, int32_t i) {
-        items[i - 1] = item;
-        keys[i - 1] = key;
-      };
+      InstallSortRoutines(items, keys);
       HeapSort(n);
       SCOPED_TRACE("count " + std::to_string(n) + ", key range " + std::to_string(range));
       EXPECT_EQ(packedItems, refItems);
@@ -335,14 +335,10 @@ TEST(HeapSortTest, SortsUnderTheHourglassAndLeavesNoneBehind) {
   TScriptedMessageBox box;
   std::vector<int32_t> items{1, 2, 3}, keys{3, 1, 2};
   bool waitingDuringSort = false;
-  HeapSortGetItem = [&](int32_t i) { return items[i - 1]; };
+  InstallSortRoutines(items, keys);
   HeapSortGetKey = [&](int32_t i) {
     waitingDuringSort = WaitCursorShown();
     return keys[i - 1];
-  };
-  HeapSortSetPair = [&](int32_t item, int32_t key, int32_t i) {
-    items[i - 1] = item;
-    keys[i - 1] = key;
   };
   HeapSort(3);
   EXPECT_TRUE(waitingDuringSort);

@@ -37,7 +37,21 @@ QLabel* ValueLabel(QWidget* parent, const char* name) {
   return label;
 }
 
-QLabel* Caption(QWidget* parent, const char* text) { return new QLabel(QString::fromLatin1(text), parent); }
+struct TRow {
+  const char* caption;
+  const char* name;  // of the value label
+  QLabel** value;
+};
+
+// A caption and its value label on each row of the grid.
+void AddRows(QGridLayout* grid, QWidget* parent, std::initializer_list<TRow> rows) {
+  int r = 0;
+  for (const TRow& row : rows) {
+    *row.value = ValueLabel(parent, row.name);
+    grid->addWidget(new QLabel(QString::fromLatin1(row.caption), parent), r, 0);
+    grid->addWidget(*row.value, r++, 1);
+  }
+}
 
 bool IsInput(QEvent::Type type) {
   switch (type) {
@@ -116,29 +130,15 @@ TProgressWindow::TProgressWindow() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWi
   reportLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   reportLabel_->setMinimumHeight(22);
 
-  passed_ = ValueLabel(this, "Passed");
-  toDo_ = ValueLabel(this, "ToDo");
-  total_ = ValueLabel(this, "Total");
   auto* counts = new QGridLayout;
-  counts->addWidget(Caption(this, "Passed"), 0, 0);
-  counts->addWidget(passed_, 0, 1);
-  counts->addWidget(Caption(this, "To do"), 1, 0);
-  counts->addWidget(toDo_, 1, 1);
-  counts->addWidget(Caption(this, "Total"), 2, 0);
-  counts->addWidget(total_, 2, 1);
+  AddRows(counts, this, {{"Passed", "Passed", &passed_}, {"To do", "ToDo", &toDo_}, {"Total", "Total", &total_}});
 
   auto* timePanel = new QFrame(this);
   timePanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  timePassed_ = ValueLabel(timePanel, "TimePassed");
-  timeLeft_ = ValueLabel(timePanel, "TimeLeft");
-  timeExpected_ = ValueLabel(timePanel, "TimeExpected");
-  auto* times = new QGridLayout(timePanel);
-  times->addWidget(Caption(timePanel, "Time passed"), 0, 0);
-  times->addWidget(timePassed_, 0, 1);
-  times->addWidget(Caption(timePanel, "Time left"), 1, 0);
-  times->addWidget(timeLeft_, 1, 1);
-  times->addWidget(Caption(timePanel, "Time expected"), 2, 0);
-  times->addWidget(timeExpected_, 2, 1);
+  AddRows(new QGridLayout(timePanel), timePanel,
+          {{"Time passed", "TimePassed", &timePassed_},
+           {"Time left", "TimeLeft", &timeLeft_},
+           {"Time expected", "TimeExpected", &timeExpected_}});
 
   countLabel_ = new QLabel(this);
   countLabel_->setObjectName(QStringLiteral("CountLabel"));
