@@ -68,14 +68,17 @@ struct TFree {
   void operator()(uint64_t* p) const { std::free(p); }
 };
 
-// A block of words aligned to 2 MB, which the kernel may back with huge
-// pages: a sift walks from the root to a leaf, and with small pages nearly
-// every level of a large heap would miss the address cache as well.
+// A block of words aligned to the cache line; a large one is aligned to 2 MB
+// so that the kernel may back it with huge pages: a sift walks from the root
+// to a leaf, and with small pages nearly every level of a large heap would
+// miss the address cache as well.
 std::unique_ptr<uint64_t[], TFree> AllocateWords(size_t words) {
-  constexpr size_t kAlign = size_t{2} << 20;
-  const size_t bytes = (words * sizeof(uint64_t) + kAlign - 1) / kAlign * kAlign;
-  auto* p = static_cast<uint64_t*>(std::aligned_alloc(kAlign, bytes));
-  if (p) ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint; failure changes nothing
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const size_t bytes = words * sizeof(uint64_t);
+  const size_t align = bytes >= kHugePage ? kHugePage : 64;
+  const size_t rounded = (bytes + align - 1) / align * align;
+  auto* p = static_cast<uint64_t*>(std::aligned_alloc(align, rounded));
+  if (p && align == kHugePage) ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint; failure changes nothing
   return std::unique_ptr<uint64_t[], TFree>(p);
 }
 
