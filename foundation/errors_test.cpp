@@ -60,6 +60,7 @@ TEST(ErrorRouting, ReportFileTakesMessagesWhenNoProgressBoxIsOpen) {
   TFakeShell shell;
   std::filesystem::create_directory(tmp / "all");  // a collection's folder exists
   TFakeCollection collection(tmp / "all");
+  std::filesystem::create_directories(tmp / "all");  // an open collection has its folder
   ASSERT_TRUE(OpenReportFile("check", false));
   ShowError("Cannot read element #5");
   ShowInformation("Checked 10 elements");

@@ -11,8 +11,8 @@ namespace kv {
 
 bool AppActive = true;
 QWidget* LastActiveForm = nullptr;
-int AvgCharWidth = 0;
-int LineHeight = 0;
+int AvgCharWidth = 10;  // until the main window measures its font
+int LineHeight = 16;
 int ChoiceX = -1, ChoiceY = -1;
 bool RemoveFormatting = true;
 std::string RtfFilterOptions = "TWBASHrd";

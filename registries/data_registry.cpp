@@ -42,8 +42,7 @@ void TDataFileRegistry::OpenKindFiles() {
 void TDataFileRegistry::CloseKindFiles() { data_.Close(); }
 
 bool TDataFileRegistry::ReadDataRecord(int32_t n, void* record) {
-  bool openedHere = false;
-  OpenFiles(openedHere);
+  TFilesBracket files(*this);
   bool ok = false;
   try {
     ok = data_.IsOpen() && n >= 1 &&
@@ -52,13 +51,11 @@ bool TDataFileRegistry::ReadDataRecord(int32_t n, void* record) {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read \\registry\\" + dataFile_, e);
   }
-  CloseFiles(openedHere);
   return ok;
 }
 
 void TDataFileRegistry::WriteDataRecord(int32_t n, const void* record) {
-  bool openedHere = false;
-  OpenFiles(openedHere);
+  TFilesBracket files(*this);
   try {
     if (!data_.IsOpen() || n < 1) throw std::runtime_error("no data file");
     // Records between the end and n are written empty.
@@ -71,7 +68,6 @@ void TDataFileRegistry::WriteDataRecord(int32_t n, const void* record) {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write \\registry\\" + dataFile_, e);
   }
-  CloseFiles(openedHere);
 }
 
 int32_t TDataFileRegistry::DataRecordCount() {

@@ -12,7 +12,15 @@
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
 #include "registries/registry_host.h"
-#include "registries/text_codec.h"
+#include "foundation/text_utils.h"
+#include "collection/database.h"
+#include "collection/registry_upgrade.h"
+#include "foundation/cursor.h"
+#include "foundation/progress_box.h"
+#include "foundation/queue.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "registries/name_order.h"
 
 namespace kv {
 
@@ -37,15 +45,6 @@ bool FullAccess() { return CollectionAccess == amFullAccess; }
 
 }  // namespace
 
-std::string RegistryKindName(int kind) {
-  static const char* const kNames[] = {"none",      "text",        "font",     "lexicon",         "image",
-                                       "sound",     "video",       "script",   "binary",          "template",
-                                       "translation", "phonetic source", "phonetic transcription", "comment",
-                                       "OLE",       "category",    "tasklist"};
-  if (kind < 0 || kind > 16) return "wrong name";
-  return kNames[kind];
-}
-
 std::string StoredMemberName(const std::string& name) {
   std::string s = name;
   for (auto& c : s)
@@ -59,36 +58,13 @@ std::string TrimMemberName(const std::string& name) {
   return name.substr(0, n);
 }
 
-bool NameIndexLess(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ua = UpperCp1252(static_cast<unsigned char>(a[i]));
-    unsigned char ub = UpperCp1252(static_cast<unsigned char>(b[i]));
-    if (ua != ub) return ua < ub;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  // Same upper case: the exact bytes in descending order (lower case first).
-  return std::memcmp(a.data(), b.data(), n) > 0;
-}
-
-std::string MakeTitleLine(const std::string& utf8) {
-  std::string s;
-  size_t chars = 0;
-  for (size_t i = 0; i < utf8.size() && chars < 90; ++chars) {
-    size_t len = 1;
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0xF0) len = 4; else if (c >= 0xE0) len = 3; else if (c >= 0xC0) len = 2;
-    std::string ch = utf8.substr(i, len);
-    if (ch == "\r" || ch == "\n") ch = " ";
-    s += ch;
-    i += len;
-  }
-  std::string out;
-  for (char c : s)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
-  size_t b = out.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return out.substr(b, out.find_last_not_of(' ') - b + 1);
+std::string MemberTitleLine(const std::string& utf8) {
+  // The title line works on the stored form of a text.
+  std::string s = Utf8ToStored(utf8);
+  MakeTitleLine(s);
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return StoredToUtf8(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
 bool IsPlainStem(const std::string& stem) {
@@ -119,6 +95,15 @@ void TRegistry::Initialize() {
   // Construction continues here once the derived object exists, so that the
   // kind's own files are made with the base ones.
   std::error_code ec;
+  if (!fs::exists(FileWithExtension(".mem"), ec) && CollectionAccess != amReadOnly) {
+    // Files of the older versions are converted in place.
+    if (fs::exists(FileWithExtension(".iti"), ec)) {
+      UpgradeRegistryItiFile(stemPath_.string());
+      if (kind_ == rkFont && !collectionFolder_.empty() && !fs::exists(Folder() / "font.dat", ec))
+        UpgradeFontFile(collectionFolder_);
+    }
+    if (fs::exists(FileWithExtension(".inf"), ec)) UpgradeRegistryInfFile(stemPath_.string());
+  }
   if (!fs::exists(FileWithExtension(".mem"), ec) || !fs::exists(FileWithExtension(".reg"), ec)) {
     try {
       CreateRegistryFiles();
@@ -136,7 +121,7 @@ void TRegistry::Initialize() {
 
 TRegistry::~TRegistry() {
   try {
-    bool empty = subsets_[0].Loaded && subsets_[0].Items.empty();
+    bool empty = subsets_[0].Loaded && subsets_[0].Items.Empty();
     SaveLoadedSubsets();
     ReleaseSubsets(true);
     memFile_.Close();
@@ -209,6 +194,7 @@ std::string TRegistry::CapitalStem() const {
 void TRegistry::OpenFiles(bool& openedHere) {
   openedHere = !filesOpen_;
   if (filesOpen_) return;
+  freeKnown_ = false;  // the file may have changed while it was closed
   const bool writable = CollectionAccess != amReadOnly;
   try {
     // Without its member file a registry cannot be used: the opening fails.
@@ -250,18 +236,6 @@ void TRegistry::CloseFiles(bool openedHere) {
   }
 }
 
-namespace {
-// Opens the registry files for a scope (the outermost bracket closes them).
-class TFilesBracket {
- public:
-  explicit TFilesBracket(TRegistry& r) : r_(r) { r_.OpenFiles(openedHere_); }
-  ~TFilesBracket() { r_.CloseFiles(openedHere_); }
-
- private:
-  TRegistry& r_;
-  bool openedHere_ = false;
-};
-}  // namespace
 
 void TRegistry::ReportAccessError(const std::string& text) {
   try {
@@ -305,6 +279,33 @@ void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& recor
   std::memcpy(buf, &record, kRecordSize);
   memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
   if (position > highest_) highest_ = position;
+  if (freeKnown_) {
+    if (freeMap_.size() < static_cast<size_t>(position)) freeMap_.resize(static_cast<size_t>(position), 0);
+    freeMap_[static_cast<size_t>(position - 1)] = record.TextOffset == 0 && record.RedirectTo == 0;
+  }
+}
+
+bool TRegistry::IsFreeRecord(int32_t position) {
+  if (!freeKnown_) {
+    // One pass over the member file; kept up to date by WriteRecord while the
+    // files stay open.
+    const int64_t count = memFile_.Size() / kRecordSize;
+    freeMap_.assign(static_cast<size_t>(count), 0);
+    std::vector<char> chunk;
+    for (int64_t first = 0; first < count; first += 65536) {
+      const int64_t n = std::min<int64_t>(65536, count - first);
+      chunk.resize(static_cast<size_t>(n * kRecordSize));
+      memFile_.Read(first * kRecordSize, chunk.data(), chunk.size());
+      for (int64_t i = 0; i < n; ++i) {
+        TRegistryMemberRecord r;
+        std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
+        freeMap_[static_cast<size_t>(first + i)] = r.TextOffset == 0 && r.RedirectTo == 0;
+      }
+    }
+    freeKnown_ = true;
+  }
+  return position >= 1 && static_cast<size_t>(position) <= freeMap_.size() &&
+         freeMap_[static_cast<size_t>(position - 1)] != 0;
 }
 
 std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& record) {
@@ -332,10 +333,7 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
 }
 
 void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record) {
-  std::string entry = stored;
-  for (auto& c : entry)
-    if (c == 0 || c == 1 || c == 26) c = ' ';
-  entry = TrimMemberName(entry);
+  std::string entry = StoredMemberName(stored);
   const size_t l = entry.size();
   entry += '\0';
   Append32(entry, position);
@@ -392,7 +390,7 @@ void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
       return;
     }
     std::string stored = ReadEntry(position, r);
-    text = DecodeMemberName(stored);
+    text = StoredToUtf8(stored);
   } catch (const std::exception& e) {
     filesOpen_ = false;
     memFile_.Close();
@@ -424,7 +422,7 @@ void TRegistry::GetMemberNameRaw(int32_t& position, std::string& text) {
 
 void TRegistry::GetMemberTitle(int32_t& position, std::string& text) {
   GetMemberName(position, text);
-  text = MakeTitleLine(text);
+  text = MemberTitleLine(text);
 }
 
 std::string TRegistry::DescribeMember(int32_t position) {
@@ -476,45 +474,176 @@ int32_t TRegistry::GetMemberSlot(int32_t position) {
   }
 }
 
-int32_t TRegistry::GetMemberSlotData(int32_t position) {
+int32_t TRegistry::ReadMemberField(int32_t position, int32_t TRegistryMemberRecord::*field,
+                                   const char* failure) {
   try {
     TRegistryMemberRecord r;
-    return GetMemberRecord(position, r) ? r.SlotData : 0;
+    if (!GetMemberRecord(position, r)) return 0;
+    int32_t value;  // the record is packed: copy, never load through the member
+    std::memcpy(&value, &(r.*field), sizeof value);
+    return value;
   } catch (const std::exception&) {
-    ReportAccessError("Cannot access slot data");
+    ReportAccessError(failure);
     return 0;
   }
+}
+
+int32_t TRegistry::GetMemberSlotData(int32_t position) {
+  return ReadMemberField(position, &TRegistryMemberRecord::SlotData, "Cannot access slot data");
 }
 
 int32_t TRegistry::GetTextOffset(int32_t position) {
-  try {
-    TRegistryMemberRecord r;
-    return GetMemberRecord(position, r) ? r.TextOffset : 0;
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot access registry text pointer");
-    return 0;
-  }
+  return ReadMemberField(position, &TRegistryMemberRecord::TextOffset,
+                         "Cannot access registry text pointer");
 }
 
 int32_t TRegistry::GetTextLength(int32_t position) {
-  try {
-    TRegistryMemberRecord r;
-    return GetMemberRecord(position, r) ? r.TextLength : 0;
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot access registry text length");
-    return 0;
+  return ReadMemberField(position, &TRegistryMemberRecord::TextLength,
+                         "Cannot access registry text length");
+}
+
+namespace {
+
+// Extension of an image or sound member's file by its format.
+std::string MediaExtension(TRegistryKind kind, uint8_t format) {
+  if (kind == rkImage) {
+    switch (format) {
+      case 1: return "gif";
+      case 2: return "jpg";
+      case 4: return "wmf";
+      case 5: return "png";
+      default: return "bmp";
+    }
+  }
+  switch (format) {
+    case 1: return "mid";
+    case 2: return "rmi";
+    case 4: return "mp3";
+    case 5: return "ra";
+    case 6: return "m3u";
+    default: return "wav";
   }
 }
 
-void TRegistry::FindMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) {
-  // Object files live in the filespace, which the object registries own.
+std::string VideoExtension(uint8_t format) {
+  switch (format) {
+    case 0: return "avi";
+    case 1: case 2: return "mpg";
+    case 3: return "mov";
+    case 4: return "wmv";
+    default: return {};
+  }
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_regular_file(ResolveCaseInsensitive(name), ec);
+}
+
+bool ContainsLnk(const std::string& name) { return UpperCaseAscii(name).find(".LNK") != std::string::npos; }
+
+}  // namespace
+
+std::string OldLayoutMediaPath(const std::string& folder, int32_t slot, bool image) {
+  const int32_t a = (slot - 1) / 1000 + 1, c = ((slot - 1) % 1000) / 25 + 1, d = (slot - 1) % 25 + 1;
+  fs::path p = NativePath(folder);
+  p /= std::to_string(a);
+  p /= std::to_string(c);
+  p /= std::to_string(d) + (image ? ".BMP" : ".WAV");
+  return p.string();
+}
+
+void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
+                               TMemberFileStatus& status) {
   status = mfsNone;
   fileName.clear();
+  if (position == 0) return;
+  const int32_t asked = position;
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return;
+    const bool hasObject = (kind_ == rkText && r.Format == 2) || (kind_ >= rkImage && kind_ <= rkProgram) ||
+                           kind_ == rkOLE;
+    if (!hasObject) return;
+    status = mfsNoSlot;
+    const bool deleted = r.TextOffset == 0;
+    // A deleted member keeps its slot in the record: that names its marker.
+    const int32_t slot = r.Slot;
+    if (deleted) status = mfsDeleted;
+    if (slot == 0) return;
+    IRegistryStorage& storage = *RegistryStorageSeam;
+    if (deleted) {
+      fileName = storage.GetFilespacePath(slot, "", 0) + ".del";
+      if (clearDeleted) {
+        position = 0;
+        RegistryHostSeam->MarkElementModified();
+      }
+      return;
+    }
+    switch (kind_) {
+      case rkText: fileName = storage.GetFilespacePath(slot, "HTM", mode); break;
+      case rkImage:
+      case rkSound:
+        if (r.Format == 3) fileName = OldLayoutMediaPath(storage.OldMediaFolder(), slot, kind_ == rkImage);
+        else fileName = storage.GetFilespacePath(slot, MediaExtension(kind_, r.Format), mode);
+        break;
+      case rkVideo: {
+        const std::string ext = VideoExtension(r.Format);
+        if (ext.empty()) {
+          status = mfsNone;
+          return;
+        }
+        fileName = storage.GetFilespacePath(slot, ext, mode);
+        // A file saved as ".mpeg" takes the name the program looks for.
+        const std::string mpeg = fs::path(fileName).replace_extension(".mpeg").string();
+        if (ext == "mpg" && !FileExists(fileName) && FileExists(mpeg))
+          fs::rename(ResolveCaseInsensitive(mpeg), fileName);
+        break;
+      }
+      case rkScript: fileName = storage.GetFilespacePath(slot, "scr", mode); break;
+      case rkProgram: fileName = storage.GetSlotFileName(slot, mode); break;
+      case rkOLE: fileName = storage.GetFilespacePath(slot, "OLE", mode); break;
+      default: return;
+    }
+    if (FileExists(fileName)) {
+      fileName = ResolveCaseInsensitive(fileName).string();
+      status = mfsPresent;
+      return;
+    }
+    status = mfsMissing;
+    const std::string link = fs::path(fileName).replace_extension(".LNK").string();
+    if (!fileName.empty() && FileExists(link)) {
+      fileName = ResolveCaseInsensitive(link).string();
+      status = mfsPresent;
+    } else if (mode == 1) {
+      storage.MakeSlotFolder(slot);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine the file corresponding to registry member #" + std::to_string(asked), e);
+  }
 }
 
 void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
                               TMemberFileStatus& status) {
+  status = mfsMissing;
+  fileName.clear();
+  if (position == 0 || IsInvalidPosition(position)) return;
+  ResolveRedirection(position, 0);
+  if (position == 0) return;
   FindMemberFile(position, mode, fileName, clearDeleted, status);
+  if (!ContainsLnk(fileName)) return;
+  try {
+    // A link file names an outside file that stands for the object.
+    std::ifstream in(ResolveCaseInsensitive(fileName));
+    if (!in) throw std::runtime_error("Cannot open " + fileName);
+    std::string target;
+    std::getline(in, target);
+    while (!target.empty() && (target.back() == '\r' || target.back() == '\n')) target.pop_back();
+    fileName = FindExistingPath(target).string();
+    if (!FileExists(fileName)) status = mfsMissing;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access link file " + fileName, e);
+  }
 }
 
 // ---------------------------------------------------------------- writing the record
@@ -566,10 +695,10 @@ fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
 }
 
 int32_t TRegistry::SubsetCount(int subsetNo) const {
-  return static_cast<int32_t>(subsets_[subsetNo].Items.size());
+  return subsets_[subsetNo].Items.Size();
 }
 
-std::vector<int32_t>& TRegistry::CurrentList() {
+TPositionList& TRegistry::CurrentList() {
   if (current_ > 5) SetSubset(0);
   return subsets_[current_].Items;
 }
@@ -591,12 +720,13 @@ void TRegistry::LoadMembers(int subsetNo) {
   const fs::path file = GetSubsetFileName(subsetNo);
   try {
     std::error_code ec;
-    s.Items.clear();
+    s.Items.Clear();
     if (fs::exists(file, ec)) {
       TRegistryFile f;
       f.Open(file, false, false);
-      s.Items.resize(static_cast<size_t>(f.Size() / 4));
-      if (!s.Items.empty()) f.Read(0, s.Items.data(), s.Items.size() * 4);
+      std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
+      if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
+      s.Items.Assign(positions);
     } else if (CollectionAccess != amReadOnly && fs::exists(Folder(), ec)) {
       CheckInsideFolder(file);
       CreateEmptyFile(file);
@@ -621,7 +751,8 @@ void TRegistry::SaveMembers(int subsetNo) {
   try {
     const fs::path file = GetSubsetFileName(subsetNo);
     CheckInsideFolder(file);
-    ReplaceFile(file, s.Items.data(), s.Items.size() * 4);
+    const std::vector<int32_t> positions = s.Items.ToVector();
+    ReplaceFile(file, positions.data(), positions.size() * 4);
     s.Modified = false;
   } catch (const std::exception& e) {
     ShowExceptionError("Error saving registry members", e);
@@ -639,8 +770,7 @@ void TRegistry::SaveLoadedSubsets() {
 }
 
 void TRegistry::UnloadMembers(int subsetNo) {
-  subsets_[subsetNo].Items.clear();
-  subsets_[subsetNo].Items.shrink_to_fit();
+  subsets_[subsetNo].Items.Clear();
   subsets_[subsetNo].Loaded = false;
   subsets_[subsetNo].Modified = false;
 }
@@ -695,7 +825,7 @@ void TRegistry::DeleteSubset(int subsetNo) {
 
 void TRegistry::StoreSubset(int subsetNo, const std::vector<int32_t>& positions) {
   TSubset& s = subsets_[subsetNo];
-  s.Items = positions;
+  s.Items.Assign(positions);
   s.Loaded = true;
   s.Modified = true;
   SaveMembers(subsetNo);
@@ -707,12 +837,12 @@ bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
   const std::string name = TrimMemberName(rawName);
   const std::string upper = UpperCp1252(name);
   try {
-    const std::vector<int32_t>& list = CurrentList();
-    const int32_t n = static_cast<int32_t>(list.size());
+    const TPositionList& list = CurrentList();
+    const int32_t n = list.Size();
     int32_t lo = 1, hi = n, mid = (n + 1) / 2, last = 0;
     bool down = false;
     while (lo <= mid && mid <= hi) {
-      const std::string& t = IndexName(list[static_cast<size_t>(mid - 1)]);
+      const std::string& t = IndexName(list.At(mid - 1));
       last = mid;
       if (t == name) {
         index = mid;
@@ -739,7 +869,7 @@ bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
   if (KeySorted) SetSubset(0);
   bool found = false;
   try {
-    if (CurrentList().empty()) {
+    if (CurrentList().Empty()) {
       index = 1;
     } else {
       TFilesBracket files(*this);
@@ -754,12 +884,12 @@ bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
 
 bool TRegistry::FindMember(const std::string& name, int32_t& position) {
   int32_t index = 0;
-  const std::string stored = EncodeMemberName(name);
+  const std::string stored = Utf8ToStored(name);
   const int saved = current_;
   if (KeySorted) SetSubset(0);
   bool found = FindIndex(stored, index);
   if (!found && stored != name) found = FindIndex(name, index);
-  position = index >= 1 && index <= static_cast<int32_t>(CurrentList().size()) ? PositionAtIndex(index) : 0;
+  position = index >= 1 && index <= CurrentList().Size() ? PositionAtIndex(index) : 0;
   if (KeySorted) SetSubset(saved);
   return found;
 }
@@ -767,18 +897,16 @@ bool TRegistry::FindMember(const std::string& name, int32_t& position) {
 int32_t TRegistry::PositionAtIndex(int32_t index) {
   if (index == 0) return 0;
   const auto& list = CurrentList();
-  if (index < 0 || index > static_cast<int32_t>(list.size())) {
+  if (index < 0 || index > list.Size()) {
     ShowError("Error accessing registry memory");
     return 0;
   }
-  return list[static_cast<size_t>(index - 1)];
+  return list.At(index - 1);
 }
 
 int32_t TRegistry::IndexOfPosition(int32_t position) {
   if (position == 0) return 0;
-  const auto& list = CurrentList();
-  auto it = std::find(list.begin(), list.end(), position);
-  return it == list.end() ? 0 : static_cast<int32_t>(it - list.begin()) + 1;
+  return CurrentList().Find(position) + 1;
 }
 
 int32_t TRegistry::GetSlotAtIndex(int32_t index) { return GetMemberSlot(PositionAtIndex(index)); }
@@ -786,10 +914,11 @@ int32_t TRegistry::GetSlotAtIndex(int32_t index) { return GetMemberSlot(Position
 int32_t TRegistry::CountIndexOrderFaults() {
   SetSubset(0);
   TFilesBracket files(*this);
-  const auto& list = subsets_[0].Items;
-  int32_t faults = 0;
-  for (size_t i = 1; i < list.size(); ++i)
-    if (!NameIndexLess(IndexName(list[i - 1]), IndexName(list[i]))) ++faults;
+  int32_t faults = 0, previous = 0;
+  subsets_[0].Items.ForEach([&](int32_t p) {
+    if (previous != 0 && !NameIndexLess(IndexName(previous), IndexName(p))) ++faults;
+    previous = p;
+  });
   return faults;
 }
 
@@ -797,27 +926,31 @@ void TRegistry::Reindex() {
   const int saved = current_;
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);
-  std::vector<std::pair<std::string, int32_t>> members;
+  subsets_[0].Items.Clear();
+  subsets_[0].Modified = true;
   {
     TFilesBracket files(*this);
+    std::unique_ptr<TProgressBox> box;
+    if (highest_ > 1000) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Reindexing registry", highest_);
+    }
+    auto& list = subsets_[0].Items;
     for (int32_t p = 1; p <= highest_; ++p) {
+      if (box && p % 300 == 0) box->ShowDone(p);
       TRegistryMemberRecord r;
       ReadRecord(p, r);
       if (r.TextOffset == 0) continue;
       ForgetName(p);
-      members.emplace_back(IndexName(p), p);
+      // Each member goes where a lookup of its name places it, as additions do.
+      const std::string name = IndexName(p);
+      int32_t index = 1;
+      const bool found = !list.Empty() && BinarySearchIndex(name, index);
+      if (found && (kind_ == rkTranslation || kind_ == rkComment))
+        ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(name)));
+      list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, p);
     }
-    std::stable_sort(members.begin(), members.end(),
-                     [](const auto& a, const auto& b) { return NameIndexLess(a.first, b.first); });
-    if (kind_ == rkTranslation || kind_ == rkComment)
-      for (size_t i = 1; i < members.size(); ++i)
-        if (members[i].first == members[i - 1].first)
-          ShowError("Duplicate name: " + MakeTitleLine(DecodeMemberName(members[i].first)));
-    auto& list = subsets_[0].Items;
-    list.clear();
-    for (const auto& m : members) list.push_back(m.second);
-    subsets_[0].Modified = true;
-    const int32_t newCount = static_cast<int32_t>(list.size());
+    const int32_t newCount = list.Size();
     if (newCount != oldCount)
       ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +
                 "Found: " + std::to_string(newCount));
@@ -832,30 +965,54 @@ void TRegistry::SelectFormatMembers(int subsetNo, uint8_t format) {
     std::vector<int32_t> found;
     {
       TFilesBracket files(*this);
-      for (int32_t p : CurrentList()) {
-        TRegistryMemberRecord r;
+      const std::vector<int32_t> members = CurrentList().ToVector();
+      TProgressBox box;
+      box.Start("Selecting format members", static_cast<int64_t>(members.size()));
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (i % 500 == 0) {
+          box.ShowDone(static_cast<int64_t>(i));
+          box.SetCounter("Found:", static_cast<int64_t>(found.size()));
+          if (box.Break()) break;
+        }
+        const int32_t p = members[i];
         if (p < 1 || p > highest_) continue;
+        TRegistryMemberRecord r;
         ReadRecord(p, r);
         if (r.Format == format) found.push_back(p);
       }
     }
     std::error_code ec;
-    fs::remove(GetSubsetFileName(subsetNo), ec);
+    const fs::path file = GetSubsetFileName(subsetNo);
+    CheckInsideFolder(file);
+    fs::remove(file, ec);
     StoreSubset(subsetNo, found);
   } catch (const std::exception&) {
     ShowError("Error searching for format members");
   }
 }
 
-void TRegistry::SelectMembersUsedBySubset(const std::vector<int32_t>& elements, int subsetNo) {
+void TRegistry::SelectMembersUsedBySubset(const std::string& elementSubsetFile, int subsetNo) {
   try {
-    std::unordered_set<int32_t> wanted(elements.begin(), elements.end());
+    std::unordered_set<int32_t> wanted;
+    {
+      TQueue elements(elementSubsetFile, false);
+      for (int32_t i = 1; i <= elements.Count(); ++i) wanted.insert(elements.GetItem(i));
+    }
+    const std::vector<int32_t> members = CurrentList().ToVector();
+    TProgressBox box;
+    box.Start("Selecting member users matching the subset", static_cast<int64_t>(members.size()));
     std::vector<int32_t> taken;
+    std::unordered_set<int32_t> seen;
     std::vector<int32_t> users;
-    for (int32_t p : std::vector<int32_t>(CurrentList())) {
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i % 50 == 0) {
+        box.ShowDone(static_cast<int64_t>(i));
+        if (box.Break()) break;
+      }
+      const int32_t p = members[i];
       GetNoOfUser(p, users, false);
       if (std::any_of(users.begin(), users.end(), [&](int32_t u) { return wanted.count(u) > 0; }) &&
-          std::find(taken.begin(), taken.end(), p) == taken.end())
+          seen.insert(p).second)
         taken.push_back(p);
     }
     StoreSubset(subsetNo, taken);
@@ -868,25 +1025,40 @@ void TRegistry::CollectSubsetUsers(const std::string& fileName, const std::strin
   int n = 0;
   if (!GetNextSubsetNo(n)) return;
   UnloadMembers(n);
-  std::vector<int32_t> elements, browseAll, users;
-  std::unordered_set<int32_t> flagged;
-  for (int32_t p : std::vector<int32_t>(CurrentList())) {
-    // The use count decides: users beyond the listed ones exist only there.
-    if (GetUseCount(p) >= MaxListedUsers) {
-      browseAll.push_back(p);
-      continue;
+  try {
+    const std::vector<int32_t> members = CurrentList().ToVector();
+    std::unique_ptr<TProgressBox> box;
+    if (members.size() >= 301) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Collecting elements using members (" + caption + ")", static_cast<int64_t>(members.size()));
     }
-    GetNoOfUser(p, users, false);
-    for (int32_t u : users)
-      if (flagged.insert(u).second) elements.push_back(u);
-  }
-  ReplaceFile(fileName, elements.data(), elements.size() * 4);
-  if (!browseAll.empty()) {
-    ShowInformation("Some of members have more than " + std::to_string(MaxListedUsers) + " users" + kCrlf +
-                    "These members are listed in the new registry subset");
-    StoreSubset(n, browseAll);
-  } else {
-    UnloadMembers(n);
+    std::vector<int32_t> elements, browseAll, users;
+    std::unordered_set<int32_t> flagged;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (box && i % 100 == 0) {
+        box->ShowDone(static_cast<int64_t>(i));
+        if (box->Break()) break;
+      }
+      const int32_t p = members[i];
+      // The use count decides: users beyond the listed ones exist only there.
+      if (GetUseCount(p) >= MaxListedUsers) {
+        browseAll.push_back(p);
+        continue;
+      }
+      GetNoOfUser(p, users, false);
+      for (int32_t u : users)
+        if (flagged.insert(u).second) elements.push_back(u);
+    }
+    ReplaceFile(fileName, elements.data(), elements.size() * 4);
+    if (!browseAll.empty()) {
+      ShowInformation("Some of members have more than " + std::to_string(MaxListedUsers) + " users" + kCrlf +
+                      "These members are listed in the new registry subset");
+      StoreSubset(n, browseAll);
+    } else {
+      UnloadMembers(n);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot collect the elements using the members of " + stem_ + " registry", e);
   }
 }
 
@@ -906,7 +1078,7 @@ int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) {
   try {
     TFilesBracket files(*this);
     int32_t index = 0;
-    const std::string stored = EncodeMemberName(name);
+    const std::string stored = Utf8ToStored(name);
     bool found = FindIndex(stored, index);
     if (!found && stored != name) {
       int32_t utf8Index = 0;
@@ -934,7 +1106,7 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
   // addition rather than leave an index entry without a text.
   if (!FullAccess()) {
     ShowError("Cannot add a member to the " + RegistryKindName(kind_) +
-              " registry: the collection is not open with full access" + kCrlf + "Member=" + MakeTitleLine(name));
+              " registry: the collection is not open with full access" + kCrlf + "Member=" + MemberTitleLine(name));
     return 0;
   }
   if (current_ != 0) ShowError("SubsetNo<>0 at AddItem");
@@ -942,27 +1114,23 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     TFilesBracket files(*this);
     auto& list = CurrentList();
     if (index < 1) index = 1;
-    if (index > static_cast<int32_t>(list.size()) + 1) index = static_cast<int32_t>(list.size()) + 1;
+    if (index > list.Size() + 1) index = list.Size() + 1;
     const int32_t position = AllocatePosition();
     if (position <= 0) return 0;
     TRegistryMemberRecord r{};
-    const std::string stored = TrimMemberName(EncodeMemberName(name));
+    const std::string stored = TrimMemberName(Utf8ToStored(name));
     AppendEntry(position, stored, r);
+    // The new member's first user goes into the record before it is written.
+    if (user != 0) CountUser(r, user);
     WriteRecord(position, r);
-    list.insert(list.begin() + (index - 1), position);
+    list.Insert(index - 1, position);
     MarkSubsetChanged(current_);
     if (names_.size() <= static_cast<size_t>(position)) {
       names_.resize(static_cast<size_t>(position) + 1);
       nameKnown_.resize(static_cast<size_t>(position) + 1, 0);
     }
-    names_[position] = stored;
-    for (auto& c : names_[position])
-      if (c == 0 || c == 1 || c == 26) c = ' ';
+    names_[position] = StoredMemberName(stored);
     nameKnown_[position] = 1;
-    if (user != 0) {
-      int32_t p = position;
-      InsertMemberUser(p, user);
-    }
     if (kind_ == rkText && lexicon_ && CompileLexicon)
       if (auto* lex = dynamic_cast<ILexiconRegistry*>(lexicon_)) lex->AddWords(name, position);
     return position;
@@ -980,9 +1148,7 @@ int32_t TRegistry::AllocatePosition() {
     if (recoveryCopy_) return n + 1;
     for (int i = 0; i < 10; ++i) {
       const int32_t candidate = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
-      TRegistryMemberRecord r;
-      ReadRecord(candidate, r);
-      if (r.TextOffset == 0 && r.RedirectTo == 0) return candidate;
+      if (IsFreeRecord(candidate)) return candidate;
     }
     return n + 1;
   } catch (const std::exception&) {
@@ -1025,6 +1191,16 @@ int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
   }
 }
 
+int32_t TRegistry::AddMemberWithNewSlot(const std::string& name) {
+  try {
+    const int32_t slot = RegistryStorageSeam->AllocateSlot();
+    return AddObjectMember(name, slot);
+  } catch (const std::exception&) {
+    ShowError("Error adding new slot: " + name);
+    return 0;
+  }
+}
+
 void TRegistry::AppendEmptyMember() {
   try {
     TFilesBracket files(*this);
@@ -1039,10 +1215,22 @@ void TRegistry::AppendEmptyMember() {
 bool TRegistry::FillUpToPosition(int32_t position) {
   if (highest_ >= position) return true;
   try {
+    SetWaitCursor();
     TFilesBracket files(*this);
-    while (highest_ < position) AppendEmptyMember();
+    const int32_t needed = position - highest_;
+    std::unique_ptr<TProgressBox> box;
+    if (needed > 50) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Filling out the registry", needed);
+    }
+    for (int32_t done = 0; highest_ < position; ++done) {
+      if (box && done % 10 == 0) box->ShowDone(done);
+      AppendEmptyMember();
+    }
+    SetArrowCursor();
     return highest_ == position;
   } catch (const std::exception&) {
+    SetArrowCursor();
     ShowError("Cannot fill out translation registry up to position " + std::to_string(position));
     return false;
   }
@@ -1055,7 +1243,7 @@ int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, 
     f.Open(fileName, false, false);
     std::string text(static_cast<size_t>(length - 6), '\0');
     f.Read(offset > 0 ? offset - 1 : 0, text.data(), text.size());
-    return AddMember(DecodeMemberName(text));
+    return AddMember(StoredToUtf8(text));
   } catch (const std::exception&) {
     ShowError("Cannot import from text file: " + fileName);
     return 0;
@@ -1111,17 +1299,21 @@ void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
       position = 0;
       return;
     }
-    ++r.UseCount;
-    if (user > 0 && r.UseCount < MaxListedUsers) {
-      TRegistryUserRecord link{user, r.FirstUser};
-      char buf[8];
-      std::memcpy(buf, &link, 8);
-      lstFile_.Append(buf, 8);
-      r.FirstUser = static_cast<int32_t>(lstFile_.Size() / 8);
-    }
+    CountUser(r, user);
     WriteRecord(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
+  }
+}
+
+void TRegistry::CountUser(TRegistryMemberRecord& record, int32_t user) {
+  ++record.UseCount;
+  if (user > 0 && record.UseCount < MaxListedUsers) {
+    TRegistryUserRecord link{user, record.FirstUser};
+    char buf[8];
+    std::memcpy(buf, &link, 8);
+    lstFile_.Append(buf, 8);
+    record.FirstUser = static_cast<int32_t>(lstFile_.Size() / 8);
   }
 }
 
@@ -1244,14 +1436,13 @@ int32_t TRegistry::ReassignUser(int32_t position, const std::string& newText, in
   return result;
 }
 
-void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& record, std::vector<int32_t>& users,
-                             bool) {
-  // Walk newest to oldest; a user keeps the place of its oldest link.
-  std::vector<int32_t> walk;
-  std::unordered_set<int32_t> distinct;
+void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& record, TQueue& users,
+                             bool showProgress) {
+  // Walking newest to oldest and putting each user first leaves the users
+  // oldest first, each at the place of its oldest link.
   int32_t link = record.FirstUser;
   int read = 0;
-  while (link >= 1 && distinct.size() < static_cast<size_t>(MaxListedUsers)) {
+  while (link >= 1 && users.Count() < MaxListedUsers) {
     if (++read > kMaxUserLinks) {
       ShowError("Circular user list at " + DescribeMember(position));
       break;
@@ -1260,19 +1451,29 @@ void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& reco
     char buf[8];
     lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
     std::memcpy(&u, buf, 8);
-    walk.push_back(u.User);
-    distinct.insert(u.User);
+    users.PutFirst(u.User);
     link = u.Next;
+    if (showProgress && read % 80 == 0) {
+      ProgressBox->ShowDone(std::min<int64_t>(read, ProgressBox->Total()));
+      if (ProgressBox->Break()) break;
+    }
   }
-  users.clear();
-  std::unordered_set<int32_t> seen;
-  for (auto it = walk.rbegin(); it != walk.rend(); ++it)
-    if (seen.insert(*it).second) users.push_back(*it);
 }
 
-void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) {
-  users.clear();
+void TRegistry::GetNoOfUser(int32_t position, TQueue& users, bool showProgress) {
+  users.Clear();
   if (position == 0 || IsInvalidPosition(position)) return;
+  if (showProgress && ProgressBox == nullptr) {
+    ShowError("ProgressBox=nil at TRegistry.GetNoOfUser");
+    showProgress = false;
+  }
+  // Translation members stand at the positions of the texts they translate.
+  if (kind_ == rkTranslation && Database != nullptr && Database->TextRegistry) {
+    if (auto* texts = dynamic_cast<TRegistry*>(Database->TextRegistry.get())) {
+      texts->GetNoOfUser(position, users, showProgress);
+      return;
+    }
+  }
   try {
     TFilesBracket files(*this);
     TRegistryMemberRecord r;
@@ -1283,14 +1484,40 @@ void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool 
   }
 }
 
+void TRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) {
+  if (!userScratch_) userScratch_ = std::make_unique<TQueue>("", false);
+  TQueue& queue = *userScratch_;
+  GetNoOfUser(position, queue, showProgress);
+  users.resize(static_cast<size_t>(queue.Count()));
+  for (int32_t i = 1; i <= queue.Count(); ++i) users[static_cast<size_t>(i - 1)] = queue.GetItem(i);
+}
+
 void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress) {
   lines.clear();
   try {
-    std::vector<int32_t> users;
-    GetNoOfUser(position, users, showProgress);
-    for (int32_t u : users) {
-      if (kind_ == rkLexicon && lexicon_ == nullptr) {
-        lines.emplace_back("#" + std::to_string(u), u);
+    std::unique_ptr<TProgressBox> box;
+    const int32_t n = std::min(GetUseCount(position), MaxListedUsers);
+    if (showProgress && n >= 30) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Collecting elements", 5 * static_cast<int64_t>(n));
+    }
+    const bool progress = box != nullptr;
+    TQueue users("", false);
+    GetNoOfUser(position, users, progress);
+    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    for (int32_t i = 1; i <= users.Count(); ++i) {
+      if (progress && i % 20 == 0) {
+        box->ShowDone(std::min<int64_t>(n + 4 * static_cast<int64_t>(i), 5 * static_cast<int64_t>(n)));
+        if (box->Break()) break;
+      }
+      const int32_t u = users.GetItem(i);
+      if (kind_ == rkLexicon) {
+        // The lexicon's users are texts.
+        std::string title;
+        int32_t p = u;
+        if (texts != nullptr) texts->GetMemberTitle(p, title);
+        if (title.empty() && (texts == nullptr || texts->IsMemberDeleted(u))) title = "#deleted#";
+        lines.emplace_back("#" + std::to_string(u) + ": " + title, u);
       } else {
         lines.emplace_back(RegistryHostSeam->ElementTitle(u), u);
       }
@@ -1328,6 +1555,11 @@ int32_t TRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
 
 bool TRegistry::IsDeadUser(int32_t user) {
   if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
+  if (kind_ == rkLexicon) {
+    // The lexicon's users are text members.
+    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    return texts == nullptr || texts->IsMemberDeleted(user);
+  }
   return RegistryHostSeam->IsElementDeleted(user);
 }
 
@@ -1371,11 +1603,11 @@ void TRegistry::RenameMember(int32_t position, const std::string& newName, bool 
     SetSubset(0);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
-    const std::string stored = EncodeMemberName(name);
+    const std::string stored = Utf8ToStored(name);
     if (r.TextOffset != 0 && IndexName(position) == stored) return;
     auto& list = subsets_[0].Items;
-    auto it = std::find(list.begin(), list.end(), position);
-    if (it != list.end()) list.erase(it);
+    const int32_t place = list.Find(position);
+    if (place >= 0) list.Erase(place);
     const TRegistryMemberRecord old = r;
     if (r.TextOffset > 0 && static_cast<int32_t>(stored.size()) + 6 <= r.TextLength) {
       // A shorter name stays in place; the rest of the old entry is blanked.
@@ -1394,7 +1626,7 @@ void TRegistry::RenameMember(int32_t position, const std::string& newName, bool 
     ForgetName(position);
     int32_t index = 0;
     BinarySearchIndex(stored, index);
-    list.insert(list.begin() + (std::clamp<int32_t>(index, 1, static_cast<int32_t>(list.size()) + 1) - 1), position);
+    list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, position);
     MarkSubsetChanged(0);
     if (saved != 255) SetSubset(saved);
   } catch (const std::exception& e) {
@@ -1421,10 +1653,7 @@ void TRegistry::DeleteMember(int32_t position, bool) {
     WriteRecord(position, r);
     ForgetName(position);
     for (int n = 0; n <= 5; ++n) {
-      auto& list = subsets_[n].Items;
-      auto it = std::remove(list.begin(), list.end(), position);
-      if (it != list.end()) {
-        list.erase(it, list.end());
+      if (subsets_[n].Items.EraseAll(position)) {
         subsets_[n].Modified = true;
       }
     }
@@ -1490,11 +1719,19 @@ void TRegistry::WriteMemberToTextFile(std::ostream& out, int32_t position, int32
 void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFormat, int mode) {
   try {
     TFilesBracket files(*this);
+    const std::vector<int32_t> list = subsets_[0].Items.ToVector();
+    TProgressBox box;
+    box.Start("Writing to: " + fileName, static_cast<int64_t>(list.size()));
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("Cannot create " + fileName);
     int32_t count = 0;
-    const std::vector<int32_t> list = subsets_[0].Items;
-    for (int32_t p : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (i % 8 == 0) {
+        box.ShowDone(static_cast<int64_t>(i));
+        box.SetCounter("Exported", count);
+        if (box.Break()) break;
+      }
+      const int32_t p = list[i];
       if (IsMemberDeleted(p)) continue;
       if (!translationFormat) {
         WriteMemberToTextFile(out, p, count);

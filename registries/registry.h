@@ -6,29 +6,31 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "collection/component_data.h"
 #include "collection/registry_services.h"
+#include "registries/name_order.h"
+#include "registries/position_list.h"
 #include "registries/registry_file.h"
 
 namespace kv {
+
+class TQueue;
 
 // Set by batch operations around their additions: no questions.
 extern bool UnattendedRegistryAdd;
 // "Compile Lexicon": new texts feed the lexicon only while it is set.
 extern bool CompileLexicon;
 
-// The display name of a registry kind ("text", "binary" ...).
-std::string RegistryKindName(int kind);
 // Names lose trailing spaces, CR and LF.
 std::string TrimMemberName(const std::string& name);
 // The name as a .reg entry holds it: bytes 0, 1 and 26 as spaces, trimmed.
 std::string StoredMemberName(const std::string& name);
-// True when `a` stands before `b` in the name index (stored bytes).
-bool NameIndexLess(const std::string& a, const std::string& b);
-// A name as one line of at most 90 characters.
-std::string MakeTitleLine(const std::string& utf8);
+// A decoded name as one trimmed title line (at most 90 characters).
+std::string MemberTitleLine(const std::string& utf8);
 
 class TRegistry : public virtual IRegistry {
  public:
@@ -78,6 +80,9 @@ class TRegistry : public virtual IRegistry {
   int64_t GetStorageSize() override { return -1; }
   // The whole member record (files bracketed); false for an invalid position.
   bool GetMemberRecord(int32_t position, TRegistryMemberRecord& record);
+  // One 32-bit field of a member record; 0 for an invalid position, and on a
+  // failure after reporting it.
+  int32_t ReadMemberField(int32_t position, int32_t TRegistryMemberRecord::*field, const char* failure);
 
   // Writing the record.
   void SetMemberFormat(int32_t position, uint8_t format) override;
@@ -111,8 +116,9 @@ class TRegistry : public virtual IRegistry {
   int32_t GetSlotAtIndex(int32_t index);
   // Members of the current subset whose Format is `format`, saved as subset n.
   void SelectFormatMembers(int subsetNo, uint8_t format);
-  // Members of the current subset used by an element of the list, as subset n.
-  void SelectMembersUsedBySubset(const std::vector<int32_t>& elements, int subsetNo);
+  // Members of the current subset used by an element of the queue file, as
+  // subset n.
+  void SelectMembersUsedBySubset(const std::string& elementSubsetFile, int subsetNo);
   // Elements using the current subset's members into fileName (4-byte
   // records); members with too many users to list go to the next subset.
   void CollectSubsetUsers(const std::string& fileName, const std::string& caption);
@@ -128,6 +134,7 @@ class TRegistry : public virtual IRegistry {
   void MakeNameUnique(std::string& name);
   bool AskUniqueName(std::string& name, bool ask);
   int32_t AddObjectMember(const std::string& name, int32_t slot);
+  int32_t AddMemberWithNewSlot(const std::string& name);
   void AppendEmptyMember() override;
   bool FillUpToPosition(int32_t position);
   int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) override;
@@ -143,6 +150,8 @@ class TRegistry : public virtual IRegistry {
   void RemoveMemberUser(int32_t& position, int32_t& user) override;
   void DeleteMemberUser(int32_t& position, int32_t& user);
   int32_t ReassignUser(int32_t position, const std::string& newText, int32_t user) override;
+  // The listed users into the queue, oldest first, each once.
+  void GetNoOfUser(int32_t position, TQueue& users, bool showProgress);
   void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) override;
   // "title" lines of the users, each with its user number.
   void ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress);
@@ -177,12 +186,14 @@ class TRegistry : public virtual IRegistry {
   // Writes the .reg entry of a name at the end of the file; sets the
   // record's TextOffset and TextLength.
   void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
+  // Counts a user and links it while the chain is below the listing limit.
+  void CountUser(TRegistryMemberRecord& record, int32_t user);
   // Overwrites an old entry with bytes of value 2.
   void BlankEntry(const TRegistryMemberRecord& record);
   // The stored name used by the name index (cached).
   const std::string& IndexName(int32_t position);
   void ForgetName(int32_t position);
-  std::vector<int32_t>& CurrentList();
+  TPositionList& CurrentList();
   void MarkSubsetChanged(int subsetNo) { subsets_[subsetNo].Modified = true; }
   // Refuses a path that does not lie inside the registry's folder.
   void CheckInsideFolder(const std::filesystem::path& path) const;
@@ -204,12 +215,11 @@ class TRegistry : public virtual IRegistry {
 
  private:
   struct TSubset {
-    std::vector<int32_t> Items;
+    TPositionList Items;
     bool Loaded = false;
     bool Modified = false;
   };
-  void CollectUsers(int32_t position, const TRegistryMemberRecord& record, std::vector<int32_t>& users,
-                    bool showProgress);
+  void CollectUsers(int32_t position, const TRegistryMemberRecord& record, TQueue& users, bool showProgress);
 
   TRegistryKind kind_;
   std::string stem_;
@@ -223,8 +233,27 @@ class TRegistry : public virtual IRegistry {
   std::array<TSubset, 6> subsets_;
   IRegistry* lexicon_ = nullptr;
   std::vector<int32_t> redirectMap_;
+  // With the files open: a record free for reuse (no text, not redirected).
+  bool IsFreeRecord(int32_t position);
+  std::vector<uint8_t> freeMap_;
+  bool freeKnown_ = false;
+  std::unique_ptr<TQueue> userScratch_;  // reused by the vector form of GetNoOfUser
   std::vector<std::string> names_;     // stored names by position (cache)
   std::vector<uint8_t> nameKnown_;
+};
+
+// Opens a registry's files for a scope; only the outermost bracket closes
+// them.
+class TFilesBracket {
+ public:
+  explicit TFilesBracket(TRegistry& r) : r_(r) { r_.OpenFiles(openedHere_); }
+  ~TFilesBracket() { r_.CloseFiles(openedHere_); }
+  TFilesBracket(const TFilesBracket&) = delete;
+  TFilesBracket& operator=(const TFilesBracket&) = delete;
+
+ private:
+  TRegistry& r_;
+  bool openedHere_ = false;
 };
 
 // A registry whose members carry nothing beyond the base record.
@@ -235,6 +264,11 @@ class TGenericRegistry final : public TRegistry {
     Initialize();
   }
 };
+
+// The older version's file of an image or sound member: folder\a\c\d.BMP
+// (or .WAV) with a = (slot-1) div 1000 + 1, c = ((slot-1) mod 1000) div 25 + 1,
+// d = (slot-1) mod 25 + 1.
+std::string OldLayoutMediaPath(const std::string& folder, int32_t slot, bool image);
 
 // A stem from the settings (translation language, phonetic name) must be a
 // plain file name: no separators, no "..".

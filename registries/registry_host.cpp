@@ -2,11 +2,34 @@
 
 #include <stdexcept>
 
+#include "collection/database.h"
+
 namespace kv {
 
-std::string IRegistryHost::ElementCaption(int32_t element) { return "Element #" + std::to_string(element); }
-std::string IRegistryHost::ElementTitle(int32_t element) { return ElementCaption(element); }
-bool IRegistryHost::IsElementDeleted(int32_t element) { return element <= 0; }
+namespace {
+// The collection object when one is open.
+TDatabase* OpenCollection() { return Database != nullptr && Database->CollectionOpen ? Database : nullptr; }
+}  // namespace
+
+std::string IRegistryHost::ElementCaption(int32_t element) {
+  if (TDatabase* db = OpenCollection()) return db->ElementCaption(element);
+  return "Element #" + std::to_string(element);
+}
+
+std::string IRegistryHost::ElementTitle(int32_t element) {
+  if (TDatabase* db = OpenCollection()) return db->GetTitleText(element);
+  return ElementCaption(element);
+}
+
+bool IRegistryHost::IsElementDeleted(int32_t element) {
+  if (element <= 0) return true;
+  if (TDatabase* db = OpenCollection()) return element > db->GetElementCount() || db->IsDeleted(element);
+  return false;
+}
+
+void IRegistryHost::AddToElementComment(int32_t element, const std::string& text) {
+  if (TDatabase* db = OpenCollection()) db->AddComment(element, text);
+}
 
 void IRegistryExchange::WriteTranslationTextLine(std::ostream&, int32_t, bool, int32_t&, int) {
   throw std::runtime_error("Translation export is not available");

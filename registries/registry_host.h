@@ -1,11 +1,13 @@
 #pragma once
 // Services of the collection object, the element window and import/export
 // that the registries call. The higher modules install their implementations;
-// the fallbacks serve a registry used on its own (tools, tests).
+// the fallbacks ask the open collection object, and serve a registry used on
+// its own (tools, tests) without one.
 #include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "foundation/font_record.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -21,7 +23,12 @@ class IRegistryHost {
   // The shown element must be saved again (a member it named went away).
   virtual void MarkElementModified() {}
   // Appends a text to the element's comment.
-  virtual void AddToElementComment(int32_t element, const std::string& text) {}
+  virtual void AddToElementComment(int32_t element, const std::string& text);
+  // The collection's answer font (answer set) or default font; false when
+  // there is none to give.
+  virtual bool CollectionFont(bool answer, TFontRecord& font) { return false; }
+  // The element window reloads its components (a member changed format).
+  virtual void SetReloadPending() {}
 };
 
 extern TSeam<IRegistryHost> RegistryHostSeam;

@@ -13,7 +13,8 @@
 #include "foundation/collection_access.h"
 #include "registries/data_registry.h"
 #include "registries/registry_factory.h"
-#include "registries/text_codec.h"
+#include "platform/codepage.h"
+#include "registries/name_order.h"
 #include "registries/text_registry.h"
 #include "testing/scripted_dialogs.h"
 
@@ -114,10 +115,23 @@ TEST_F(RegistryTest, EveryKindCreatesItsFiles) {
       EXPECT_TRUE(fs::exists(Reg(std::string(c.stem) + ext))) << c.stem << ext;
     if (c.extra) EXPECT_TRUE(fs::exists(Reg(c.extra))) << c.extra;
     EXPECT_EQ(r->Kind(), c.kind);
+    // Data records have their stored sizes; record 2 lies after record 1.
+    if (auto* data = dynamic_cast<TDataFileRegistry*>(r.get())) {
+      const char record[64] = {};
+      data->WriteDataRecord(2, record);
+      EXPECT_EQ(fs::file_size(data->DataFilePath()),
+                2u * (c.kind == rkFont ? 59u : c.kind == rkCategory ? 43u : 29u)) << c.extra;
+    }
   }
   auto t = factory.CreateRegistry(rkTranslation, dir_.string(), "GERMAN", nullptr);
   t->AddMember("Haus");
   EXPECT_TRUE(fs::exists(dir_ / "translat" / "GERMAN.mem"));
+  auto twins = factory.CreateTwinRegistries((dir_ / "program").string(), "IPA");
+  twins->Words()->AddMember("cat");
+  twins->Transcriptions()->AddMember("k\xC3\xA6t");
+  EXPECT_EQ(twins->Words()->Kind(), rkPhoneticWord);
+  EXPECT_TRUE(fs::exists(dir_ / "program" / "phonetic" / "IPA1.reg"));
+  EXPECT_TRUE(fs::exists(dir_ / "program" / "phonetic" / "IPA2.mem"));
 }
 
 TEST_F(RegistryTest, AddedMemberIsWrittenByteForByte) {
@@ -344,6 +358,26 @@ TEST_F(RegistryTest, CollectSubsetUsersKeepsMembersWithUnlistedUsers) {
   EXPECT_EQ(box_.Informations().back().rfind("Some of members have more than 500 users", 0), 0u);
 }
 
+// Subsets built from the current one: members used by listed elements, and
+// members of one format.
+TEST_F(RegistryTest, SubsetBuilders) {
+  auto r = Text(rkComment);
+  const int32_t a = r->AddItem("alpha", 10);
+  const int32_t b = r->AddItem("beta", 20);
+  const int32_t c = r->AddItem("gamma", 30);
+  int32_t p = b;
+  r->AddMemberUser(p, 10);
+  r->SetMemberFormat(c, 1);
+  r->SetMemberFormat(a, 1);
+  const fs::path elements = dir_ / "elements.que";
+  WriteFile(elements, std::string("\x0a\0\0\0\x63\0\0\0", 8));  // elements 10 and 99
+  r->SelectMembersUsedBySubset(elements.string(), 1);
+  EXPECT_EQ(ReadInts(Reg("comment.su1")), (std::vector<int32_t>{a, b}));  // name order of subset 0
+  r->SelectFormatMembers(2, 1);
+  EXPECT_EQ(ReadInts(Reg("comment.su2")), (std::vector<int32_t>{a, c}));
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
 TEST_F(RegistryTest, SubsetsDeleteShiftAndAccessModes) {
   auto r = Text(rkComment);
   r->AddMember("a");
@@ -403,6 +437,19 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
   r->GetMemberName(one, name);
   ASSERT_FALSE(box_.Errors().empty());
   EXPECT_NE(box_.Errors().back().find("has no terminator"), std::string::npos);
+}
+
+// Comments may share a text: a reindex keeps both and names the duplicate.
+TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
+  WriteFixture("comment", {"same", "Same", "same"}, {});
+  auto r = Text(rkComment);
+  r->Reindex();
+  EXPECT_EQ(r->IndexCount(), 3);
+  EXPECT_EQ(r->CountIndexOrderFaults(), 1) << "only the two equal names stand side by side";
+  const auto errors = box_.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Duplicate name: same");
+  EXPECT_EQ(r->PositionAtIndex(3), 2) << "upper case after lower case";
 }
 
 TEST_F(RegistryTest, RtfStretchPastTheStoreIsReported) {
@@ -484,6 +531,25 @@ TEST_F(RegistryTest, RecoveryCopyAppendsPositions) {
   EXPECT_EQ(copy.AddMember("x"), 3);
   EXPECT_EQ(copy.DescribeMember(1), "Comment #1: \"z\"");
   EXPECT_EQ(r->AddMember("reuse"), 2) << "a normal registry reuses the free record";
+}
+
+// With the files held open by an outer caller, records freed or merged in
+// the meantime are judged by their present state.
+TEST_F(RegistryTest, RecordReuseFollowsChangesWhileFilesStayOpen) {
+  auto r = Text(rkComment);
+  bool opened = false;
+  r->OpenFiles(opened);
+  for (const char* name : {"a", "b", "c", "d"}) r->AddMember(name);
+  EXPECT_EQ(r->AddMember("e"), 5);  // every record in use: appended
+  r->DeleteMember(2, false);
+  r->DeleteMember(3, false);
+  r->SetRedirection(3, 1, 1);  // merged: never reused
+  std::vector<int32_t> added;
+  for (const char* name : {"f", "g", "h"}) added.push_back(r->AddMember(name));
+  r->CloseFiles(opened);
+  EXPECT_EQ(std::count(added.begin(), added.end(), 2), 1);
+  EXPECT_EQ(std::count(added.begin(), added.end(), 3), 0);
+  EXPECT_EQ(r->CountMemberRecords(), 7);
 }
 
 TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {

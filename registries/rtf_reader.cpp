@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "registries/text_codec.h"
+#include "platform/codepage.h"
 
 namespace kv {
 

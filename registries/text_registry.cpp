@@ -4,13 +4,17 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "collection/database.h"
 #include "foundation/collection_access.h"
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 #include "registries/registry_host.h"
 #include "registries/rtf_reader.h"
-#include "registries/text_codec.h"
+#include "platform/codepage.h"
+#include "registries/name_order.h"
 
 namespace kv {
 
@@ -28,23 +32,9 @@ std::string ReadWholeFile(const std::string& fileName) {
   return s.str();
 }
 
-// Occurrences of `what` in `text`, compared exactly or without ASCII case.
-size_t FindText(const std::string& text, const std::string& what, size_t from, bool matchCase) {
-  if (matchCase) return text.find(what, from);
-  const std::string ut = UpperCp1252(text), uw = UpperCp1252(what);
-  return ut.find(uw, from);
-}
-
-int32_t ReplaceAll(std::string& text, const std::string& oldText, const std::string& newText, bool matchCase) {
-  if (oldText.empty()) return 0;
-  int32_t count = 0;
-  size_t at = 0;
-  while ((at = FindText(text, oldText, at, matchCase)) != std::string::npos) {
-    text.replace(at, oldText.size(), newText);
-    at += newText.size();
-    ++count;
-  }
-  return count;
+// Replaces every occurrence (option $20: matching case).
+int32_t ReplaceText(std::string& text, const std::string& oldText, const std::string& newText, bool matchCase) {
+  return ReplaceAllEx(text, oldText, newText, matchCase ? rfCaseSensitive : 0);
 }
 
 // A text as RTF characters: ASCII as it stands (with \ { } escaped), the
@@ -79,6 +69,11 @@ std::string RtfEscape(const std::string& utf8) {
     }
   }
   return out;
+}
+
+bool ContainsLinkFile(const std::string& name) {
+  std::string upper = UpperCp1252(name);
+  return upper.find(".LNK") != std::string::npos;
 }
 
 }  // namespace
@@ -120,10 +115,11 @@ void TTextRegistry::IntegrateRTFFile(int32_t position, const std::string& fileNa
     ShowError("File locked: " + fileName + kCrlf + "Check if it is not opened in your word processor (e.g. MS Word)");
     return;
   }
-  IntegrateRtf(position, rtf, askConvert);
+  IntegrateRtf(position, rtf, askConvert, fileName);
 }
 
-void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool askConvert) {
+void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool askConvert,
+                                 const std::string& fileName) {
   if (position == 0) {
     ShowError("Posit=0 at IntegrateRTFFile");
     return;
@@ -132,16 +128,12 @@ void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool 
   try {
     if (CollectionAccess != amFullAccess)
       throw std::runtime_error("the collection is not open with full access");
-    bool openedHere = false;
-    OpenFiles(openedHere);
-    struct TClose {
-      TRegistry& r;
-      bool h;
-      ~TClose() { r.CloseFiles(h); }
-    } closer{*this, openedHere};
+    TFilesBracket files(*this);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
+    if (askConvert && r.Format == 1 && r.UseCount > 1) RegistryHostSeam->SetReloadPending();
     if (askConvert && r.Format == 2) {
+      RegistryHostSeam->SetReloadPending();
       std::string title;
       int32_t p = position;
       GetMemberTitle(p, title);
@@ -165,7 +157,8 @@ void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool 
     if (length < 100)
       ShowInformation("Warning! RTF file is only" + std::to_string(length) + " bytes long!");
   } catch (const std::exception& e) {
-    ShowExceptionError(std::string("Cannot integrate RTF file:") + kCrlf + RtfStorePath().string() + kCrlf +
+    ShowExceptionError(std::string("Cannot integrate RTF file:") + kCrlf +
+                           (fileName.empty() ? TempRtfPath().string() : fileName) + kCrlf +
                            "Posit=" + std::to_string(position),
                        e);
   }
@@ -248,12 +241,15 @@ int32_t TTextRegistry::ImportRTFMember(const std::string& fileName) {
 
 int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) {
   try {
+    SetWaitCursor();
     ExtractRTF(storeFile, offset, {}, size);
     const std::string rtf = ReadWholeFile(TempRtfPath().string());
     const int32_t position = AddMember(RtfToPlainText(rtf));
-    if (position != 0) IntegrateRtf(position, rtf, false);
+    if (position != 0) IntegrateRtf(position, rtf, false, TempRtfPath().string());
+    SetArrowCursor();
     return position;
   } catch (const std::exception&) {
+    SetArrowCursor();
     ShowError("Cannot import from RTF file: " + storeFile);
     return 0;
   }
@@ -261,11 +257,65 @@ int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offse
 
 int32_t TTextRegistry::AddTextFile(const std::string& fileName) {
   try {
-    return AddMember(DecodeMemberName(ReadWholeFile(fileName)));
+    return AddMember(StoredToUtf8(ReadWholeFile(fileName)));
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot import from text file: " + fileName, e);
     return 0;
   }
+}
+
+void TTextRegistry::LoadRTFIntoControl(IRichEdit& richEdit, int32_t position) {
+  try {
+    richEdit.Clear();
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r) || r.Slot == 0) return;
+    SetWaitCursor();
+    ExtractRTF({}, r.Slot, {}, r.SlotData);
+    richEdit.LoadRtfFile(TempRtfPath().string());
+    SetArrowCursor();
+  } catch (const std::exception& e) {
+    SetArrowCursor();
+    ShowExceptionError("Error loading RTF file", e);
+  }
+}
+
+void TTextRegistry::LoadRTFComponent(IRichEdit& richEdit, int32_t position) {
+  if (position == 0) return;
+  try {
+    TFilesBracket files(*this);
+    int32_t p = position;
+    if (GetMemberFormat(p) == 1) {
+      LoadRTFIntoControl(richEdit, position);
+    } else {
+      std::string text;
+      GetMemberName(p, text);
+      richEdit.SetPlainText(text);
+      TFontRecord font{};
+      if (RegistryHostSeam->CollectionFont(richEdit.IsAnswerComponent(), font)) richEdit.SetAllFont(font);
+    }
+    richEdit.SetModified(false);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting RTF component text", e);
+  }
+}
+
+void TTextRegistry::SaveRTFFromControl(IRichEdit& richEdit, int32_t position) {
+  try {
+    SetWaitCursor();
+    fs::create_directories(TempRtfPath().parent_path());
+    richEdit.SaveRtfFile(TempRtfPath().string());
+    SetArrowCursor();
+    IntegrateRTFFile(position, TempRtfPath().string(), true);
+  } catch (const std::exception&) {
+    SetArrowCursor();
+    ShowError("Cannot save RTF file");
+  }
+}
+
+int32_t TTextRegistry::AddRTFFromControl(IRichEdit& control) {
+  const int32_t position = AddMember(control.PlainText());
+  if (position != 0) SaveRTFFromControl(control, position);
+  return position;
 }
 
 void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) {
@@ -276,7 +326,12 @@ void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask
     int32_t p = position;
     GetMemberTitle(p, title);
     if (title.size() > 80) title.resize(80);
-    std::string oldFont = "#" + std::to_string(r.Slot), newFont = "#" + std::to_string(fontPosition);
+    std::string oldFont, newFont;
+    if (IRegistry* fonts = Database != nullptr ? Database->FontRegistry.get() : nullptr) {
+      int32_t o = r.Slot, n = fontPosition;
+      fonts->GetMemberName(o, oldFont);
+      fonts->GetMemberName(n, newFont);
+    }
     if (AskYesNo(std::string("Change associated font?") + kCrlf + "Text=" + title + kCrlf + "Old font=" + oldFont +
                  kCrlf + "New font=" + newFont) != mrYes)
       return;
@@ -296,23 +351,64 @@ int32_t TTextRegistry::ReplaceMemberText(int32_t position, const std::string& te
                                          const std::string& newText, int options) {
   const bool matchCase = (options & 0x20) != 0;
   std::string result = text;
-  const int32_t count = ReplaceAll(result, oldText, newText, matchCase);
+  const int32_t count = ReplaceText(result, oldText, newText, matchCase);
   if (count == 0) return 0;
   try {
     int32_t p = position;
     const uint8_t format = GetMemberFormat(p);
     RenameMember(position, result, false);
-    if (format == 1) {
-      std::string rtf;
-      if (GetMemberRtf(position, rtf)) {
-        // The text stands in the RTF in its escaped form.
-        if (ReplaceAll(rtf, RtfEscape(oldText), RtfEscape(newText), matchCase) > 0) IntegrateRtf(position, rtf, true);
-      }
-    }
+    if (format == 1) ReplaceInRTF(position, oldText, options, newText);
+    if (format == 2) ReplaceInHtmlFile(position, oldText, newText, matchCase);
+  } catch (const std::exception&) {
+    ShowError("Error on text registry replace");
+  }
+  return count;
+}
+
+void TTextRegistry::ReplaceInRTF(int32_t position, const std::string& oldText, int options,
+                                 const std::string& newText) {
+  try {
+    std::string rtf;
+    if (!GetMemberRtf(position, rtf)) return;
+    // The text stands in the RTF in its escaped form.
+    if (ReplaceText(rtf, RtfEscape(oldText), RtfEscape(newText), (options & 0x20) != 0) > 0)
+      IntegrateRtf(position, rtf, true);
   } catch (const std::exception&) {
     ShowError(std::string("Error on RTF replacement") + kCrlf + DescribeMember(position));
   }
-  return count;
+}
+
+void TTextRegistry::ReplaceInHtmlFile(int32_t position, const std::string& oldText, const std::string& newText,
+                                      bool matchCase) {
+  try {
+    int32_t p = position;
+    std::string fileName;
+    TMemberFileStatus status;
+    FindMemberFile(p, 0, fileName, false, status);
+    if (status != mfsPresent || ContainsLinkFile(fileName)) return;
+    std::string html = ReadWholeFile(fileName);
+    // Only the text between the tags changes; the HTML holds the text in the
+    // bytes it was written in.
+    const std::string from = Utf8ToStored(oldText), to = Utf8ToStored(newText);
+    std::string out;
+    int32_t replaced = 0;
+    size_t at = 0;
+    while (at < html.size()) {
+      const size_t open = html.find('<', at);
+      std::string text = html.substr(at, open == std::string::npos ? std::string::npos : open - at);
+      replaced += ReplaceText(text, from, to, matchCase);
+      out += text;
+      if (open == std::string::npos) break;
+      const size_t close = html.find('>', open);
+      out += html.substr(open, close == std::string::npos ? std::string::npos : close - open + 1);
+      if (close == std::string::npos) break;
+      at = close + 1;
+    }
+    if (replaced == 0) return;
+    ReplaceFile(fileName, out.data(), out.size());
+  } catch (const std::exception&) {
+    ShowError(std::string("Error at HTML replacement") + kCrlf + DescribeMember(position));
+  }
 }
 
 bool TTextRegistry::FilterMember(int32_t position, int32_t element, int32_t& count) {

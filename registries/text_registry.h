@@ -6,6 +6,7 @@
 #include <string>
 
 #include "registries/registry.h"
+#include "registries/rich_edit.h"
 
 namespace kv {
 
@@ -20,7 +21,8 @@ class TTextRegistry : public TRegistry {
   void IntegrateRTFFile(int32_t position, const std::string& fileName, bool askConvert) override;
   // The core of integrating: the bytes go to the store (appended, or over
   // the old stretch when they fit) and the member becomes format 1.
-  void IntegrateRtf(int32_t position, const std::string& rtf, bool askConvert);
+  // fileName names the source in messages.
+  void IntegrateRtf(int32_t position, const std::string& rtf, bool askConvert, const std::string& fileName = {});
   void ExtractRTF(const std::string& storeFile, int64_t offset, const std::string& tempFile, int64_t size) override;
   // The stored RTF of a format-1 member; false (reported) when the member's
   // stretch does not lie inside the store.
@@ -33,6 +35,12 @@ class TTextRegistry : public TRegistry {
   int32_t ImportRTFMember(const std::string& fileName);
   int32_t ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) override;
   int32_t AddTextFile(const std::string& fileName);
+
+  // Rich-edit controls of RTF components.
+  void LoadRTFIntoControl(IRichEdit& richEdit, int32_t position);
+  void LoadRTFComponent(IRichEdit& richEdit, int32_t position);
+  void SaveRTFFromControl(IRichEdit& richEdit, int32_t position);
+  int32_t AddRTFFromControl(IRichEdit& control);
   void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
   void DropHTMLFile(int32_t position) override;
 
@@ -41,6 +49,10 @@ class TTextRegistry : public TRegistry {
   // replaced in its RTF too. Returns the number of replacements.
   virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
                                     const std::string& newText, int options);
+  // Replaces OldText by NewText in the member's RTF and stores it again.
+  void ReplaceInRTF(int32_t position, const std::string& oldText, int options, const std::string& newText);
+  // Replaces the text outside the tags of a format-2 member's HTML file.
+  void ReplaceInHtmlFile(int32_t position, const std::string& oldText, const std::string& newText, bool matchCase);
   // Applies the loaded replace filter to one member.
   bool FilterMember(int32_t position, int32_t element, int32_t& count);
 

@@ -8,8 +8,11 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
+#include "collection/registry_services.h"
+#include "registries/registry_host.h"
 #include "registries/rtf_reader.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
@@ -103,6 +106,98 @@ TEST_F(TextRegistryTest, ReplacingTextRenamesAndRewritesRtf) {
   EXPECT_EQ(r.GetMemberPlainText(p).substr(0, 12), "The blue car");
 }
 
+// A rich edit that holds its content as an RTF document.
+class TFakeRichEdit final : public IRichEdit {
+ public:
+  void Clear() override { rtf.clear(); plain.clear(); }
+  void LoadRtfFile(const std::string& fileName) override {
+    rtf = ReadFile(fileName);
+    plain = RtfToPlainText(rtf);
+  }
+  void SaveRtfFile(const std::string& fileName) override { std::ofstream(fileName, std::ios::binary) << rtf; }
+  std::string PlainText() override { return plain; }
+  void SetPlainText(const std::string& utf8) override {
+    plain = utf8;
+    rtf.clear();
+  }
+  void SetAllFont(const TFontRecord& f) override { font = ReadShortString(f.Name); }
+  bool IsAnswerComponent() const override { return answer; }
+  void SetModified(bool m) override { modified = m; }
+  std::string rtf, plain, font;
+  bool answer = false, modified = true;
+};
+
+class TFontHost final : public IRegistryHost {
+ public:
+  bool CollectionFont(bool answer, TFontRecord& font) override {
+    WriteShortString(font.Name, answer ? "Answer Sans" : "Default Serif");
+    return true;
+  }
+};
+
+TEST_F(TextRegistryTest, RichEditTransfersGoThroughTheStore) {
+  TFontHost host;
+  TSeamGuard<IRegistryHost> hostGuard{RegistryHostSeam, &host};
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  TFakeRichEdit edit;
+  edit.rtf = "{\\rtf1\\ansi\\b Bold words" + std::string(100, ' ') + "}";
+  edit.plain = "Bold words";
+  const int32_t p = r.AddRTFFromControl(edit);
+  ASSERT_NE(p, 0);
+  int32_t q = p;
+  EXPECT_EQ(r.GetMemberFormat(q), 1);
+
+  TFakeRichEdit view;
+  r.LoadRTFComponent(view, p);
+  EXPECT_EQ(view.rtf, edit.rtf);
+  EXPECT_FALSE(view.modified);
+  EXPECT_EQ(view.font, "");
+
+  // A plain member shows its text in the collection's default or answer font.
+  const int32_t plain = r.AddMember("Plain words");
+  for (bool answer : {false, true}) {
+    TFakeRichEdit shown;
+    shown.answer = answer;
+    r.LoadRTFComponent(shown, plain);
+    EXPECT_EQ(shown.plain, "Plain words");
+    EXPECT_EQ(shown.font, answer ? "Answer Sans" : "Default Serif");
+    EXPECT_FALSE(shown.modified);
+  }
+
+  // Saving from a control replaces the member's RTF.
+  view.rtf = "{\\rtf1\\ansi\\i Bold words" + std::string(100, ' ') + "}";
+  r.SaveRTFFromControl(view, p);
+  TFakeRichEdit again;
+  r.LoadRTFIntoControl(again, p);
+  EXPECT_EQ(again.rtf, view.rtf);
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
+TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
+  class TStorage final : public IRegistryStorage {
+   public:
+    explicit TStorage(fs::path root) : root_(std::move(root)) {}
+    std::string GetFilespacePath(int32_t slot, const std::string& ext, int) override {
+      return (root_ / (std::to_string(slot) + "." + ext)).string();
+    }
+
+   private:
+    fs::path root_;
+  } storage(dir_);
+  TSeamGuard<IRegistryStorage> storageGuard{RegistryStorageSeam, &storage};
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const int32_t p = r.AddObjectMember("red in red", 9);
+  r.SetMemberFormat(p, 2);
+  std::ofstream(dir_ / "9.HTM", std::ios::binary) << "<p class=\"red\">red in <b style=\"color:red\">RED</b></p>";
+  EXPECT_EQ(r.ReplaceMemberText(p, "red in red", "red", "blue", 0), 2);
+  EXPECT_EQ(ReadFile(dir_ / "9.HTM"), "<p class=\"red\">blue in <b style=\"color:red\">blue</b></p>");
+  std::string name;
+  int32_t q = p;
+  r.GetMemberName(q, name);
+  EXPECT_EQ(name, "blue in blue");
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
 TEST_F(TextRegistryTest, ExportNumbersLiveMembersOnly) {
   TTextRegistry r(rkComment, nullptr, "comment", dir_.string());
   r.AddMember("alpha");
@@ -115,6 +210,23 @@ TEST_F(TextRegistryTest, ExportNumbersLiveMembersOnly) {
   const std::string star21(21, '*');
   EXPECT_EQ(ReadFile(out), "***** #1 Text (Pos=1)\r\nalpha\r\n" + star21 + "\r\n\r\n***** #2 Text (Pos=3)\r\ngamma\r\n" +
                                star21 + "\r\n\r\n");
+}
+
+// A long export shows its progress and stops where it is cancelled.
+TEST_F(TextRegistryTest, ExportShowsProgressAndStopsOnCancel) {
+  testing::TScriptedProgress progress;
+  TTextRegistry r(rkComment, nullptr, "comment", dir_.string());
+  for (int i = 0; i < 20; ++i) r.AddMember("member " + std::to_string(100 + i));
+  progress.CancelAfterPolls(1);  // the second poll, after 8 members, cancels
+  const fs::path out = dir_ / "export.txt";
+  r.ExportToTextFile(out.string(), false, 0);
+  ASSERT_FALSE(progress.Views().empty());
+  EXPECT_EQ(progress.Last().Caption, "Writing to: " + out.string());
+  EXPECT_EQ(progress.Last().CountCaption, "Exported");
+  EXPECT_EQ(progress.Last().CountValue, "8");
+  const std::string text = ReadFile(out);
+  EXPECT_NE(text.find("***** #8 Text"), std::string::npos);
+  EXPECT_EQ(text.find("***** #9 Text"), std::string::npos);
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 namespace kv::testing {
 
-TScratchCollection::TScratchCollection(TDateTime now)
+TScratchCollection::TScratchCollection(TDateTime now, IRegistryFactory* registries)
     : Clock(now != 0 ? now : EncodeDate(2024, 3, 1) + 0.5),
       KnoPath(Folder / "scratch.Kno"),
       previousClock_(ClockSeam.Install(&Clock)),
       previousDatabase_(Database) {
   Database = &Db;
   CollectionAccess = amFullAccess;
+  // Replaces the memory factory, which puts the previous one back when it goes.
+  if (registries != nullptr) RegistryFactorySeam.Install(registries);
 }
 
 TScratchCollection::~TScratchCollection() {

@@ -1,7 +1,8 @@
 #pragma once
 // A collection in a temporary folder for one test, with a fixed clock, a
 // scripted message box and registries in memory. It stands in the global
-// Database while it lives.
+// Database while it lives. A test of the registries themselves hands in the
+// real factory, which then makes the collection's registries on disk.
 #include <string>
 
 #include "collection/database.h"
@@ -14,8 +15,9 @@ namespace kv::testing {
 
 class TScratchCollection {
  public:
-  // Noon of 1 March 2024 unless given.
-  explicit TScratchCollection(TDateTime now = 0);
+  // Noon of 1 March 2024 unless given. With `registries` the collection's
+  // registries come from that factory instead of memory.
+  explicit TScratchCollection(TDateTime now = 0, IRegistryFactory* registries = nullptr);
   ~TScratchCollection();
   TScratchCollection(const TScratchCollection&) = delete;
   TScratchCollection& operator=(const TScratchCollection&) = delete;

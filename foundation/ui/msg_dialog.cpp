@@ -343,13 +343,43 @@ bool TQtMessageBox::InputQuery(const std::string& caption, const std::string& pr
 
 // --- Small window helpers ---
 
+void SetWindowZOrder(QWidget* form, TZOrderMarker insertAfter) {
+  if (!form) return;
+  switch (insertAfter) {
+    case TZOrderMarker::Top:
+      form->raise();
+      break;
+    case TZOrderMarker::Bottom:
+      form->lower();
+      break;
+    case TZOrderMarker::Topmost:
+    case TZOrderMarker::NotTopmost: {
+      const bool onTop = insertAfter == TZOrderMarker::Topmost;
+      if (form->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+      const bool visible = form->isVisible();
+      const bool noActivate = form->testAttribute(Qt::WA_ShowWithoutActivating);
+      form->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+      if (visible) form->show();  // changing the flags hides a shown window
+      form->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+      break;
+    }
+  }
+}
+
+void SetWindowZOrder(QWidget* form, QWidget* insertAfter) {
+  if (form && insertAfter) form->stackUnder(insertAfter);
+}
+
 void SetFormTopmost(QWidget* form, bool onTop) {
-  if (TopmostDisabled || !form) return;
-  const bool visible = form->isVisible();
-  const bool isOnTop = form->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-  if (isOnTop == onTop) return;
-  form->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (visible) form->show();  // changing the flags hides a shown window
+  if (TopmostDisabled) return;
+  SetWindowZOrder(form, onTop ? TZOrderMarker::Topmost : TZOrderMarker::NotTopmost);
+}
+
+void SetMenuItemAvailable(QAction* item, bool value) {
+  if (!item) return;
+  item->setEnabled(value);
+  item->setVisible(value);
 }
 
 void CenterFormOver(QWidget* form, QWidget* other) {

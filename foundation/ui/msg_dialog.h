@@ -1,4 +1,5 @@
 #pragma once
+#include <QAction>
 // The program's own message box: question, information, error and fatal
 // variants of one form, answering with modal results (message_box.h).
 // Keys: Esc closes where the variant allows it; Enter and Space click the
@@ -89,8 +90,16 @@ class TQtMessageBox final : public IMessageBox {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
 };
 
+// Where SetWindowZOrder puts a window: the markers of the window manager's
+// z-order, or behind another window.
+enum class TZOrderMarker { Top, Bottom, Topmost, NotTopmost };
+// Moves the window in the z-order without moving, sizing or activating it.
+void SetWindowZOrder(QWidget* form, TZOrderMarker insertAfter);
+void SetWindowZOrder(QWidget* form, QWidget* insertAfter);
 // Stay-on-top on or off, unless TopmostDisabled.
 void SetFormTopmost(QWidget* form, bool onTop);
+// Enables and shows, or disables and hides, a menu item.
+void SetMenuItemAvailable(QAction* item, bool value);
 // Centres form over other; "Error centering form" on failure.
 void CenterFormOver(QWidget* form, QWidget* other);
 // Reads the screen size and the system metrics into their globals.

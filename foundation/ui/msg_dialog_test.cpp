@@ -153,3 +153,33 @@ TEST(QtMessageBox, ShowRunsTheBoxModallyAndReturnsItsAnswer) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(WindowHelpers, TopmostFollowsTheFlagAndMenuItemsShowAndHideTogether) {
+  QWidget w;
+  w.show();
+  const bool saved = TopmostDisabled;
+  TopmostDisabled = false;
+  SetFormTopmost(&w, true);
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(w.isVisible());  // re-shown after the flag change
+  TopmostDisabled = true;
+  SetFormTopmost(&w, false);  // ignored while disabled
+  EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  TopmostDisabled = false;
+  SetFormTopmost(&w, false);
+  EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  TopmostDisabled = saved;
+
+  QAction item("Item");
+  SetMenuItemAvailable(&item, false);
+  EXPECT_FALSE(item.isEnabled());
+  EXPECT_FALSE(item.isVisible());
+  SetMenuItemAvailable(&item, true);
+  EXPECT_TRUE(item.isEnabled() && item.isVisible());
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,348 @@
+#include "collection/collection_ini.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "foundation/errors.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+const char* const LastFolderKeys[13] = {"Text",  "HTML",   "XML",    "OLE",    "Image",  "Sound", "Video",
+                                        "Script", "Program", "OKV", "Backup", "KV7 AV", "Transfer"};
+
+namespace {
+
+std::string StyleText(uint8_t style) {
+  std::string s;
+  if (style & 1) s += 'B';
+  if (style & 2) s += 'I';
+  if (style & 4) s += 'U';
+  if (style & 8) s += 'S';
+  return s;
+}
+uint8_t StyleBits(const std::string& text) {
+  uint8_t bits = 0;
+  for (char c : text) {
+    switch (std::toupper(static_cast<unsigned char>(c))) {
+      case 'B': bits |= 1; break;
+      case 'I': bits |= 2; break;
+      case 'U': bits |= 4; break;
+      case 'S': bits |= 8; break;
+      default: break;
+    }
+  }
+  return bits;
+}
+
+template <class T>
+T Int(const TIniFile& ini, const char* section, const char* key, T defaultValue) {
+  return static_cast<T>(ini.ReadInteger(section, key, defaultValue));
+}
+
+}  // namespace
+
+TSettingsFont ReadSettingsFont(const TIniFile& ini, const std::string& section, const std::string& prefix,
+                               const TSettingsFont& d) {
+  TSettingsFont f;
+  f.Name = ini.ReadString(section, prefix + " Name", d.Name);
+  f.Size = static_cast<int>(ini.ReadInteger(section, prefix + " Size", d.Size));
+  f.Color = static_cast<int32_t>(ini.ReadInteger(section, prefix + " Color", d.Color));
+  f.Style = StyleBits(ini.ReadString(section, prefix + " Style", StyleText(d.Style)));
+  f.Charset = static_cast<uint8_t>(ini.ReadInteger(section, prefix + " Charset", d.Charset));
+  return f;
+}
+
+void WriteSettingsFont(TIniFile& ini, const std::string& section, const std::string& prefix, const TSettingsFont& f) {
+  ini.WriteString(section, prefix + " Name", f.Name);
+  ini.WriteInteger(section, prefix + " Size", f.Size);
+  ini.WriteInteger(section, prefix + " Color", f.Color);
+  ini.WriteString(section, prefix + " Style", StyleText(f.Style));
+  ini.WriteInteger(section, prefix + " Charset", f.Charset);
+}
+
+void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
+  try {
+    s.QuestionFont = ReadSettingsFont(ini, "Defaults", "Question Font", c.MainFont);
+    s.AnswerFont = ReadSettingsFont(ini, "Defaults", "Answer Font", c.MainFont);
+    s.ContentsFont = ReadSettingsFont(ini, "Defaults", "Contents Font", c.MainFont);
+    TSettingsFont highlighter = c.MainFont;
+    highlighter.Color = 0x0000FF;  // red
+    highlighter.Style |= 1;
+    s.HighlighterFont = ReadSettingsFont(ini, "Defaults", "Highlighter Font", highlighter);
+
+    s.RegistryX = Int<int>(ini, "Registry", "X", std::lround(c.ScreenWidth * 0.15));
+    s.RegistryY = Int<int>(ini, "Registry", "Y", std::lround(c.ScreenHeight * 0.15));
+    s.RegistryW = Int<int>(ini, "Registry", "W", 0);
+    s.RegistryH = Int<int>(ini, "Registry", "H", 0);
+    s.RegistryMaximized = ini.ReadBool("Registry", "Maximized", false);
+    s.RegistryMembersWidth = Int<int>(ini, "Registry", "MembersWidth", 200);
+    s.RegistryElementsHeight = Int<int>(ini, "Registry", "ElementsHeight", 150);
+
+    s.SoundFeedbackMode = Int<uint8_t>(ini, "Learning", "Sound Mode", 0);
+    s.SuccessSound = Int<int32_t>(ini, "Learning", "Success Sound", s.SuccessSound);
+    s.FailureSound = Int<int32_t>(ini, "Learning", "Failure Sound", s.FailureSound);
+    s.RandomizeDrill = ini.ReadBool("Learning", "Randomize drill", true);
+    s.SkipDrill = ini.ReadBool("Learning", "Skip drill", false);
+    s.BranchRoot = Int<int32_t>(ini, "Learning", "Branch root", 0);
+    s.SubsetTitle = ini.ReadString("Learning", "Subset title", "");
+    s.SubsetDate = ini.ReadString("Learning", "Subset date", "");
+    s.SubsetFile = ini.ReadString("Learning", "Subset file", "");
+    s.LearningMode = Int<uint8_t>(ini, "Learning", "Learning mode", 0);
+    s.LeechMode = Int<uint8_t>(ini, "Learning", "Leech mode", 1);
+    s.HuntSemiLeeches = ini.ReadBool("Learning", "Hunt SemiLeeches", true);
+
+    s.OpeningTime = c.Now;
+    s.StatsDay = Int<uint16_t>(ini, "Stats", "Day", 0);
+    if (s.StatsDay == c.Today) {
+      s.StartItemBurden = ini.ReadFloat("Stats", "Item Burden", c.ItemBurden);
+      s.StartTopicBurden = ini.ReadFloat("Stats", "Topic Burden", c.TopicBurden);
+      s.DayRepetitions = Int<uint16_t>(ini, "Stats", "Repetitions", 0);
+      s.DayLapses = Int<uint16_t>(ini, "Stats", "Lapses", 0);
+      s.DayTime = ini.ReadFloat("Stats", "Time", 0);
+      s.DayRepTime = ini.ReadFloat("Stats", "RepTime", 0);
+      s.MaxOutstanding = Int<int32_t>(ini, "Stats", "Max outstanding", 0);
+    } else {  // a new learning day begins
+      s.StatsDay = static_cast<uint16_t>(c.Today);
+      s.StartItemBurden = c.ItemBurden;
+      s.StartTopicBurden = c.TopicBurden;
+      s.DayRepetitions = s.DayLapses = 0;
+      s.DayTime = s.DayRepTime = 0;
+      s.MaxOutstanding = 0;
+    }
+
+    s.SynchronizeElementWithContents = ini.ReadBool("Navigation", "Synchronize Element with Contents", false);
+    s.SynchronizeItemDataWithContents = ini.ReadBool("Navigation", "Synchronize Item Data with Contents", false);
+    s.AutoScrollContents = ini.ReadBool("Navigation", "Auto-Scroll Contents", false);
+    s.AutoSortContents = ini.ReadBool("Navigation", "Auto-Sort Contents", false);
+    s.SynchronizeContentsWithElement = ini.ReadBool("Navigation", "Synchronize Contents with Element", true);
+    s.NextElementMode = Int<uint8_t>(ini, "Navigation", "Next Element Mode", 1);
+
+    s.CurrentCategory = Int<int32_t>(ini, "Append", "Current Category", 1);
+    s.CurrentTasklist = Int<int32_t>(ini, "Append", "Current Tasklist", 1);
+    s.ChildrenLimit = Int<uint16_t>(ini, "Append", "Children Limit", 100);
+
+    s.CollectionAccess = Int<uint8_t>(ini, "Access", "Mode", 2);
+    s.EditOnClick = ini.ReadBool("Access", "Edit On Click", true);
+    s.ActivateOnMouseMove = ini.ReadBool("Access", "Activate on mouse move", false);
+    if (c.ReadOnly) s.CollectionAccess = 0;
+    s.UserLevel = Int<int32_t>(ini, "Access", "Level", s.UserLevel);
+    s.HideNavigation = ini.ReadBool("Access", "Hide Navigation", false);
+    s.HideLevel = ini.ReadBool("Access", "Hide Level", false);
+    s.CompileLexicon = ini.ReadBool("Access", "Compile Lexicon", false);
+    s.DefaultElement = Int<int32_t>(ini, "Access", "Default Element", 0);
+    s.BlockPlayers = ini.ReadBool("Access", "Block players", false);
+
+    s.SecondaryStoragePath = ini.ReadString("Storage", "Secondary", "");
+    if (!s.SecondaryStoragePath.empty() && s.SecondaryStoragePath.back() == '\\') s.SecondaryStoragePath.pop_back();
+    if (s.SecondaryStoragePath.empty()) s.SecondaryStoragePath = c.CollectionPath;
+    for (int i = 0; i < 13; ++i)
+      s.LastFolders[i] = ini.ReadString("Path", LastFolderKeys[i], i == 9 ? "c:\\inetpub\\scripts\\" : "");
+    s.CDLabel = ini.ReadString("Path", "CD Label", "");
+    s.ReplaceFilterPath = ini.ReadString("Path", "Replace filter", "");
+
+    s.TranslationLanguage = ini.ReadString("Language", "System Translation", "None");
+    if (s.TranslationLanguage.empty()) s.TranslationLanguage = "None";
+    s.TranslationFontName = ini.ReadString("Language", "Translation Font", "");
+    s.TranslationFontCharset = Int<uint8_t>(ini, "Language", "Translation Font Charset", 1);
+    s.PhoneticLanguage = ini.ReadString("Language", "Phonetic Transcription", "NONE");
+    s.PhoneticFontName = ini.ReadString("Language", "Phonetic Transcription Font", "Arial");
+    s.PhoneticOnMouseMove = ini.ReadBool("Language", "Phonetic transcription on mouse move", false);
+    s.TranslationOnMouseMove = ini.ReadBool("Language", "Translation on mouse move", false);
+    s.TranslateSoundsOnMouseMove = ini.ReadBool("Language", "Translate sounds on mouse move", true);
+    s.PhoneticOnMiddleClick = ini.ReadBool("Language", "Phonetic transcription on middle click", false);
+    s.TranslationOnMiddleClick = ini.ReadBool("Language", "Translation on middle click", false);
+    if (s.TranslationOnMouseMove) s.PhoneticOnMouseMove = false;
+    if (s.PhoneticOnMiddleClick) s.TranslationOnMiddleClick = false;
+
+    s.UseHTMLFont = ini.ReadBool("Defaults", "Use HTML font", true);
+    s.MarkHTMLBorders = ini.ReadBool("Defaults", "Mark HTML borders", false);
+    s.TextFont = Int<int32_t>(ini, "Defaults", "Text Font", 0);
+    s.TextAlign = Int<uint8_t>(ini, "Defaults", "Text Align", 0);
+    s.UseRTL = ini.ReadBool("Default", "Use RTL", false);
+    s.TextBackgroundColor = Int<int32_t>(ini, "Defaults", "Text Background Color", -1);
+    s.Background = Int<int32_t>(ini, "Defaults", "Background", 0);
+    s.BackgroundColor = Int<int32_t>(ini, "Defaults", "Background Color", c.ButtonShadowColor);
+    s.SoundDisplayAt = Int<uint8_t>(ini, "Defaults", "Sound Display At", 255);
+
+    s.LastSearchString = ini.ReadString("Search", "Last string", "").substr(0, MaxStoredSearchLength);
+    s.LastSearchDefinition = ini.ReadString("Search", "Last defnition", "");
+    s.PluginPath = ini.ReadString("Kelvandor", "Plug-in", "");
+    s.FAQFile = ini.ReadString("E-mail", "FAQ file", "");
+    s.MailUser = ini.ReadString("E-mail", "User", "User of Kelvandor");
+
+    s.MercyImportance = Int<uint8_t>(ini, "Mercy", "Importance", 5);
+    s.MercyLateness = Int<uint8_t>(ini, "Mercy", "Lateness", 1);
+    s.MercyEasiness = Int<uint8_t>(ini, "Mercy", "Easiness", 6);
+    s.MercyInvestment = Int<uint8_t>(ini, "Mercy", "Investment", 10);
+    s.MercyRecency = Int<uint8_t>(ini, "Mercy", "Recency", 8);
+    s.MercyMode = Int<int32_t>(ini, "Mercy", "Mode", 3);
+  } catch (const std::exception&) {
+    ShowError("Cannot read collection.ini file");
+  }
+}
+
+void WriteCollectionIni(TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
+  if (c.ReadOnly) return;
+  try {
+    WriteSettingsFont(ini, "Defaults", "Question Font", s.QuestionFont);
+    WriteSettingsFont(ini, "Defaults", "Answer Font", s.AnswerFont);
+    WriteSettingsFont(ini, "Defaults", "Contents Font", s.ContentsFont);
+    WriteSettingsFont(ini, "Defaults", "Highlighter Font", s.HighlighterFont);
+
+    ini.WriteInteger("Registry", "X", s.RegistryX);
+    ini.WriteInteger("Registry", "Y", s.RegistryY);
+    ini.WriteInteger("Registry", "W", s.RegistryW);
+    ini.WriteInteger("Registry", "H", s.RegistryH);
+    ini.WriteBool("Registry", "Maximized", s.RegistryMaximized);
+    ini.WriteInteger("Registry", "MembersWidth", s.RegistryMembersWidth);
+    ini.WriteInteger("Registry", "ElementsHeight", s.RegistryElementsHeight);
+
+    ini.WriteInteger("Learning", "Sound Mode", s.SoundFeedbackMode);
+    ini.WriteInteger("Learning", "Success Sound", s.SuccessSound);
+    ini.WriteInteger("Learning", "Failure Sound", s.FailureSound);
+    ini.WriteBool("Learning", "Hunt SemiLeeches", s.HuntSemiLeeches);
+    ini.WriteBool("Learning", "Randomize drill", s.RandomizeDrill);
+    ini.WriteBool("Learning", "Skip drill", s.SkipDrill);
+    ini.WriteInteger("Learning", "Branch root", s.BranchRoot);
+    ini.WriteString("Learning", "Subset title", s.SubsetTitle);
+    ini.WriteString("Learning", "Subset date", s.SubsetDate);
+    ini.WriteString("Learning", "Subset file", s.SubsetFile);
+    ini.WriteInteger("Learning", "Learning mode", s.LearningMode);
+    ini.WriteInteger("Learning", "Leech mode", s.LeechMode);
+
+    ini.WriteInteger("Stats", "Day", s.StatsDay);
+    ini.WriteFloat("Stats", "Item Burden", s.StartItemBurden);
+    ini.WriteFloat("Stats", "Topic Burden", s.StartTopicBurden);
+    ini.WriteInteger("Stats", "Repetitions", s.DayRepetitions);
+    ini.WriteInteger("Stats", "Lapses", s.DayLapses);
+    // The time since the opening counts once: the opening time moves on.
+    s.DayTime += std::max(0.0, c.Now - s.OpeningTime);
+    s.OpeningTime = c.Now;
+    ini.WriteFloat("Stats", "Time", s.DayTime);
+    ini.WriteFloat("Stats", "RepTime", s.DayRepTime);
+    ini.WriteInteger("Stats", "Max outstanding", c.NothingOutstanding ? 0 : s.MaxOutstanding);
+
+    ini.WriteBool("Navigation", "Synchronize Element with Contents", s.SynchronizeElementWithContents);
+    ini.WriteBool("Navigation", "Synchronize Item Data with Contents", s.SynchronizeItemDataWithContents);
+    ini.WriteBool("Navigation", "Synchronize Contents with Element", s.SynchronizeContentsWithElement);
+    ini.WriteBool("Navigation", "Auto-Scroll Contents", s.AutoScrollContents);
+    ini.WriteBool("Navigation", "Auto-Sort Contents", s.AutoSortContents);
+    ini.WriteInteger("Navigation", "Next Element Mode", s.NextElementMode);
+
+    ini.WriteInteger("Append", "Current Category", s.CurrentCategory);
+    ini.WriteInteger("Append", "Current Tasklist", s.CurrentTasklist);
+    ini.WriteInteger("Append", "Children Limit", s.ChildrenLimit);
+
+    ini.WriteInteger("Access", "Mode", s.CollectionAccess);
+    ini.WriteBool("Access", "Edit On Click", s.EditOnClick);
+    ini.WriteBool("Access", "Activate on mouse move", s.ActivateOnMouseMove);
+    ini.WriteBool("Access", "Hide Navigation", s.HideNavigation);
+    ini.WriteBool("Access", "Hide Level", s.HideLevel);
+    ini.WriteBool("Access", "Compile Lexicon", s.CompileLexicon);
+    ini.WriteInteger("Access", "Default Element", s.DefaultElement);
+    ini.WriteInteger("Access", "Level", s.UserLevel);
+    ini.WriteBool("Access", "Block players", s.BlockPlayers);
+
+    ini.WriteString("Storage", "Secondary", s.SecondaryStoragePath == c.CollectionPath ? "" : s.SecondaryStoragePath);
+    for (int i = 0; i < 13; ++i) {
+      ini.WriteString("Path", LastFolderKeys[i], s.LastFolders[i]);
+      if (i == 12) {
+        ini.WriteString("Path", "Replace filter", s.ReplaceFilterPath);
+        ini.WriteString("Path", "CD Label", s.CDLabel);
+      }
+    }
+
+    ini.WriteBool("Defaults", "Use HTML font", s.UseHTMLFont);
+    ini.WriteBool("Defaults", "Mark HTML borders", s.MarkHTMLBorders);
+    ini.WriteInteger("Defaults", "Text Font", s.TextFont);
+    ini.WriteInteger("Defaults", "Text Align", s.TextAlign);
+    ini.WriteBool("Default", "Use RTL", s.UseRTL);
+    ini.WriteInteger("Defaults", "Text Background Color", s.TextBackgroundColor);
+    ini.WriteInteger("Defaults", "Background", s.Background);
+    ini.WriteInteger("Defaults", "Sound Display At", s.SoundDisplayAt);
+
+    ini.WriteString("Language", "System Translation", s.TranslationLanguage);
+    ini.WriteString("Language", "Translation Font", s.TranslationFontName);
+    ini.WriteInteger("Language", "Translation Font Charset", s.TranslationFontCharset);
+    ini.WriteString("Language", "Phonetic Transcription", s.PhoneticLanguage);
+    ini.WriteString("Language", "Phonetic Transcription Font", s.PhoneticFontName);
+    ini.WriteBool("Language", "Phonetic transcription on mouse move", s.PhoneticOnMouseMove);
+    ini.WriteBool("Language", "Translation on mouse move", s.TranslationOnMouseMove);
+    ini.WriteBool("Language", "Translate sounds on mouse move", s.TranslateSoundsOnMouseMove);
+    ini.WriteBool("Language", "Phonetic transcription on middle click", s.PhoneticOnMiddleClick);
+    ini.WriteBool("Language", "Translation on middle click", s.TranslationOnMiddleClick);
+
+    ini.WriteString("Search", "Last string", s.LastSearchString.substr(0, MaxStoredSearchLength));
+    ini.WriteString("Search", "Last defnition", s.LastSearchDefinition);
+    ini.WriteString("Kelvandor", "Plug-in", s.PluginPath);
+    ini.WriteString("E-mail", "FAQ file", s.FAQFile);
+    ini.WriteString("E-mail", "User", s.MailUser);
+    ini.UpdateFile();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write system configuration", e);
+  }
+}
+
+std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder, TCollectionSettings& s,
+                                            const TSettingsContext& context) {
+  const fs::path target = ResolveCaseInsensitive(fs::path(collectionFolder) / "collection.ini");
+  std::error_code ec;
+  if (!fs::exists(target, ec)) {
+    fs::path older;
+    for (const char* name : {"ks.ini", "system.ini"}) {
+      const fs::path p = ResolveCaseInsensitive(fs::path(collectionFolder) / name);
+      if (fs::exists(p, ec)) {
+        older = p;
+        break;
+      }
+    }
+    if (!older.empty()) {
+      if (context.ReadOnly) {
+        // Nothing may be written: the old file is read where it is and kept.
+        auto ini = std::make_unique<TIniFile>(older.string());
+        ReadCollectionIni(*ini, s, context);
+        return ini;
+      }
+      try {
+        // The new file is complete on disk before the old one goes, and it
+        // keeps the keys other parts of the program store there.
+        std::ifstream in(older, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) throw std::runtime_error("Cannot read " + older.string());
+        const fs::path temp = target.string() + ".tmp";
+        {
+          std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+          out << bytes;
+          out.flush();
+          if (!out) throw std::runtime_error("Cannot write " + temp.string());
+        }
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) throw std::runtime_error("Cannot write " + temp.string());
+        fs::rename(temp, target);
+        fs::remove(older);
+      } catch (const std::exception& e) {
+        ShowExceptionError("Error reading from ks.ini", e);
+        auto ini = std::make_unique<TIniFile>(older.string());
+        ReadCollectionIni(*ini, s, context);
+        return ini;
+      }
+    }
+  }
+  auto ini = std::make_unique<TIniFile>(target.string());
+  ReadCollectionIni(*ini, s, context);
+  return ini;
+}
+
+}  // namespace kv

@@ -1,0 +1,368 @@
+#include "collection/component_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "collection/component_data.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+
+class TFd {
+ public:
+  explicit TFd(int fd) : fd_(fd) {}
+  ~TFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int get() const { return fd_; }
+  // Closes now so that a failing close is seen.
+  void Close() {
+    int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0) throw std::runtime_error(std::strerror(errno));
+  }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+int64_t SizeOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail("Cannot get the file size");
+  return st.st_size;
+}
+
+bool ReadAt(int fd, void* data, size_t n, int64_t at) {
+  return ::pread(fd, data, n, at) == static_cast<ssize_t>(n);
+}
+
+void WriteAt(int fd, const void* data, size_t n, int64_t at) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, at);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot write");
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+    at += w;
+  }
+}
+
+}  // namespace
+
+TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, IComponentHost* host)
+    : start_(capacity), element_(element), host_(host) {}
+
+void TComponentBuffer::Write(const void* data, size_t n) {
+  if (n > start_.size() - pointer_)
+    throw std::length_error("Error writing to component buffer: " + std::to_string(n) + " bytes");
+  if (n > 0) std::memcpy(start_.data() + pointer_, data, n);
+  pointer_ += n;
+}
+
+void TComponentBuffer::Read(void* data, size_t n) {
+  if (n > loaded_ - pointer_) throw std::out_of_range("Component data ends before its last field");
+  if (n > 0) std::memcpy(data, start_.data() + pointer_, n);
+  pointer_ += n;
+}
+
+void TComponentBuffer::Skip(size_t n) {
+  if (n > loaded_ - pointer_) throw std::out_of_range("Component data ends before its last field");
+  pointer_ += n;
+}
+
+std::string TComponentBuffer::DefaultFile() const {
+  if (!host_) throw std::runtime_error("No collection is open");
+  return host_->CollectionFile("info\\compon.dat");
+}
+
+uint16_t TComponentBuffer::LoadDefault(int32_t& position) {
+  std::string file;
+  try {
+    file = DefaultFile();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot load the component buffer", e);
+    position = -1;
+    return 0;
+  }
+  return LoadFromFile(file, position);
+}
+
+uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& position) {
+  pointer_ = 0;
+  loaded_ = 0;
+  if (position == -1) return 0;
+  const int32_t asked = position;
+  try {
+    if (position < 0) throw std::runtime_error("Negative position");
+    TFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("Cannot open " + fileName);
+    const int64_t size = SizeOf(fd.get());
+    uint16_t head[2] = {0, 0};
+    if (!ReadAt(fd.get(), head, sizeof head, position)) throw std::runtime_error("Position beyond the end of the file");
+    if (head[0] != ComponentSlotMarker) {
+      std::string caption = host_ ? host_->ElementCaption(element_) : "Element #" + std::to_string(element_);
+      ShowErrorWithLink("Wrong component buffer marker\n   File=" + fileName + "\n   Position=" +
+                            std::to_string(position) + "\n   " + caption,
+                        ComponentMarkerHelpPage);
+      position = -1;
+      return 0;
+    }
+    const uint16_t length = head[1];
+    // A length that runs past the file or beyond the buffer is not trusted.
+    if (position + 4 + static_cast<int64_t>(length) > size)
+      throw std::runtime_error("The slot's length runs past the end of the file");
+    if (length > start_.size()) throw std::runtime_error("The slot's length exceeds the buffer");
+    if (!ReadAt(fd.get(), start_.data(), length, position + 4)) Fail("Cannot read the slot");
+    loaded_ = length;
+    return length;
+  } catch (const std::exception&) {
+    position = -1;
+    ShowError("Cannot load the component buffer\n   File=" + fileName + "\n   Position=" + std::to_string(asked) +
+              " set to zero\n   Element=" + std::to_string(element_));
+    return 0;
+  }
+}
+
+bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position, uint16_t& slotSize) {
+  std::string file = fileName;
+  try {
+    if (file.empty()) file = DefaultFile();
+    const size_t n = GetSize();
+    if (n > std::numeric_limits<uint16_t>::max())
+      throw std::length_error("The component data of " + std::to_string(n) +
+                              " bytes exceeds the 65535 bytes a slot can hold");
+    TFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (fd.get() < 0) Fail("Cannot open");
+    const int64_t size = SizeOf(fd.get());
+    int64_t at = position;
+    uint16_t newSize = slotSize;
+    if (at < 0) {
+      at = size;
+      newSize = static_cast<uint16_t>(n);
+    } else {
+      uint16_t marker = 0;
+      if (!ReadAt(fd.get(), &marker, 2, at) || marker != ComponentSlotMarker) {
+        ShowError("Writing at illegal location to " + file + "\n   Element=" + std::to_string(element_));
+        at = size;
+        newSize = static_cast<uint16_t>(n);
+      }
+    }
+    if (at + 4 + static_cast<int64_t>(n) > std::numeric_limits<int32_t>::max())
+      throw std::length_error("The component file cannot grow beyond 2 GB");
+    std::vector<uint8_t> slot(4 + n);
+    const uint16_t head[2] = {ComponentSlotMarker, static_cast<uint16_t>(n)};
+    std::memcpy(slot.data(), head, 4);
+    if (n > 0) std::memcpy(slot.data() + 4, start_.data(), n);
+    WriteAt(fd.get(), slot.data(), slot.size(), at);
+    fd.Close();
+    if (newSize < n) newSize = static_cast<uint16_t>(n);
+    position = static_cast<int32_t>(at);
+    slotSize = newSize;
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save the component buffer to " + file + "\n   Element=" + std::to_string(element_), e);
+    return false;
+  }
+}
+
+// ---- TComponentData: the store ---------------------------------------------------
+
+bool TComponentData::SaveToComponentFile(int32_t element, const std::string& fileName, int32_t& position,
+                                         uint16_t& slotSize) {
+  try {
+    TComponentBuffer buffer(ComponentBufferCapacity, element, Database);
+    Buffer = &buffer;
+    struct TReset {
+      TComponentBuffer*& b;
+      ~TReset() { b = nullptr; }
+    } reset{Buffer};
+    const uint16_t parametersSize = ElementParametersSize;
+    buffer.Write(&element, 4);
+    buffer.Write(&ComponentNo, 1);
+    buffer.Write(&parametersSize, 2);
+    buffer.Write(&Parameters, parametersSize);
+    for (int i = 1; i <= ComponentNo; ++i) {
+      const TComponentSlot& s = Slots[i];
+      const uint16_t size = static_cast<uint16_t>(s.Record.size());
+      buffer.Write(&s.Type, 1);
+      buffer.Write(&size, 2);
+      buffer.Write(s.Record.data(), size);
+    }
+    int32_t at = slotSize < buffer.GetSize() ? -1 : position;
+    uint16_t size = slotSize;
+    // Only a write that succeeded moves the slot and marks the data saved.
+    if (!buffer.SaveToFile(fileName, at, size)) return false;
+    position = at;
+    slotSize = size;
+    Modified = false;
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save data to component buffer", e);
+    return false;
+  }
+}
+
+void TComponentData::Save(int32_t element) {
+  if (element <= 0) {
+    ShowError("ElementNo=" + std::to_string(element) + " at TComponentData.Save");
+    return;
+  }
+  if (!Modified) return;
+  if (element != ParentElement)
+    ShowError("ElementNo<>ParentElement in TComponentData.Save\nElementNo=" + std::to_string(element) +
+              "\nParentElement=" + std::to_string(ParentElement));
+  try {
+    if (!Database) throw std::runtime_error("No collection is open");
+    TItemInfo info = Database->GetItemInfo(element);
+    int32_t position = info.ComponentPosition;  // packed fields: no references
+    uint16_t slotSize = info.ComponentSize;
+    if (SaveToComponentFile(element, "", position, slotSize)) {
+      info.ComponentPosition = position;
+      info.ComponentSize = slotSize;
+      Database->SetItemInfo(element, info);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save component data", e);
+  }
+}
+
+void TComponentData::SaveAsTemplate(int32_t templateMember) {
+  if (!Modified) return;
+  if (ParentElement != 0)
+    ShowError("ParentElement<>0 in TComponentData.SaveAsTemplate\nParentElement=" + std::to_string(ParentElement));
+  try {
+    IRegistry* templates = Database ? Database->GetRegistry(rkTemplate) : nullptr;
+    if (!templates) throw std::runtime_error("No template registry");
+    int32_t position = templates->GetMemberSlot(templateMember);
+    const int32_t data = templates->GetMemberSlotData(templateMember);
+    uint16_t slotSize = static_cast<uint16_t>(std::clamp<int32_t>(data, 0, 65535));
+    if (SaveToComponentFile(0, "", position, slotSize)) {
+      templates->SetMemberSlot(templateMember, position);
+      templates->SetMemberSlotData(templateMember, slotSize);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save template component data", e);
+  }
+}
+
+bool TComponentData::LoadElement(int32_t element) {
+  try {
+    if (!Database) throw std::runtime_error("No collection is open");
+    int32_t position = Database->GetItemInfo(element).ComponentPosition;
+    LoadComponentData(element, "", position);
+    return position != -1;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot load component data for element #" + std::to_string(element), e);
+    return false;
+  }
+}
+
+void TComponentData::LoadComponentData(int32_t element, const std::string& fileName, int32_t& position) {
+  Modified = false;
+  ParentElement = element;
+  if (ComponentNo != 0) {
+    ShowError("DComponentNo<>0 in LoadComponentData");
+    DisposeComponents();
+  }
+  ResetElementParameters(true);
+  if (position < 0) return;
+  try {
+    TComponentBuffer buffer(ComponentBufferCapacity, element, Database);
+    Buffer = &buffer;
+    struct TReset {
+      TComponentBuffer*& b;
+      ~TReset() { b = nullptr; }
+    } reset{Buffer};
+    const uint16_t length = fileName.empty() ? buffer.LoadDefault(position) : buffer.LoadFromFile(fileName, position);
+    if (position == -1) {
+      ShowError("Wrong component data pointer at element #" + std::to_string(element));
+      Modified = true;
+      return;
+    }
+    if (length > 0) ReadPayload(buffer, element, length);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot load component data for element #" + std::to_string(element), e);
+  }
+}
+
+void TComponentData::ReadPayload(TComponentBuffer& buffer, int32_t element, uint16_t) {
+  int32_t stored = 0;
+  buffer.Read(&stored, 4);
+  if (stored != element && stored != 0 && element != 0) {
+    ShowError("Element number mismatch in component data\n   Value in compon.dat=" + std::to_string(stored) +
+              "\n   Loading to=" + std::to_string(element));
+    Modified = true;
+  }
+  uint8_t count = 0;
+  buffer.Read(&count, 1);
+  if (count > MaxComponents) {
+    ShowError("Component number overflow: " + std::to_string(count) + "\n   Element=" + std::to_string(element));
+    count = MaxComponents;
+    Modified = true;
+  }
+  uint16_t parametersSize = 0;
+  buffer.Read(&parametersSize, 2);
+  size_t surplus = 0;
+  if (parametersSize > ElementParametersSize) {
+    ShowError("Element parameters size mismatch\n   Expected size=" + std::to_string(ElementParametersSize) +
+              "\n   Loaded size=" + std::to_string(parametersSize));
+    Modified = true;
+    surplus = parametersSize - ElementParametersSize;  // skipped: the stored size is known
+    parametersSize = ElementParametersSize;
+  } else if (parametersSize < ElementParametersSize) {
+    // A block too short to hold Scaled comes from stores that kept pixels.
+    Parameters.Scaled = 0;
+    Modified = true;
+  }
+  uint8_t block[ElementParametersSize];
+  std::memcpy(block, &Parameters, sizeof block);
+  buffer.Read(block, parametersSize);
+  std::memcpy(&Parameters, block, sizeof block);
+  buffer.Skip(surplus);
+  for (int i = 1; i <= count; ++i) {
+    uint8_t type = 0;
+    buffer.Read(&type, 1);
+    if (type > ctNone) {
+      ShowError("Unregistered component type: " + std::to_string(type) + " at element #" + std::to_string(element));
+      Modified = true;
+      return;
+    }
+    uint16_t size = 0;
+    buffer.Read(&size, 2);
+    const uint16_t expected = ComponentRecordSize(type);
+    if (size != expected) {
+      Modified = true;
+      if (size > expected) {
+        ShowError("Component buffer size mismatch\n   Expected size=" + std::to_string(expected) +
+                  "\n   Loaded size=" + std::to_string(size) + "\n   Element=" + std::to_string(element));
+        return;
+      }
+    }
+    if (AllocateComponent(i, type) == 0) return;
+    InitComponentDefaults(i);
+    buffer.Read(Slots[i].Record.data(), size);
+  }
+  if (ComponentNo != count) {
+    Modified = true;
+    ShowCountMismatch("component", count, ComponentNo);
+  }
+}
+
+}  // namespace kv

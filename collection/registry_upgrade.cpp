@@ -1,0 +1,127 @@
+#include "collection/registry_upgrade.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "collection/registry_services.h"
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<char> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + path.string());
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::vector<char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) throw std::runtime_error("Cannot write " + path.string());
+}
+
+int32_t Get32(const char* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Runs one record-by-record conversion with its progress box; the old file
+// goes only once the new one is written whole.
+template <class F>
+void ConvertRecords(const fs::path& from, const fs::path& to, size_t oldSize, size_t newSize, int step,
+             const std::string& caption, F convert) {
+  const std::vector<char> old = ReadAll(from);
+  const size_t count = old.size() / oldSize;
+  TProgressBox box;
+  box.Start(caption, static_cast<int64_t>(count));
+  std::vector<char> out(count * newSize, 0);
+  for (size_t i = 0; i < count; ++i) {
+    convert(old.data() + i * oldSize, out.data() + i * newSize);
+    if ((i + 1) % static_cast<size_t>(step) == 0) box.ShowDone(static_cast<int64_t>(i + 1));
+  }
+  WriteAll(to, out);
+  fs::remove(from);
+}
+
+fs::path WithExtension(const std::string& stem, const char* extension) { return fs::path(stem + extension); }
+
+}  // namespace
+
+int32_t OldRegistryTextLength(const std::string& regFile, int32_t offset) {
+  if (offset == 0) return 0;
+  try {
+    std::ifstream in(regFile, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open " + regFile);
+    in.seekg(offset - 1);
+    int32_t count = 0;
+    char c;
+    while (count < 255 && in.get(c)) {
+      if (c == 0) return count + 6;
+      ++count;
+    }
+    return count;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get text length", e);
+    return 0;
+  }
+}
+
+void UpgradeRegistryItiFile(const std::string& stem) {
+  try {
+    std::string upper = WithExtension(stem, ".iti").filename().string();
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    const bool lexicon = upper.find("LEXICON.ITI") != std::string::npos;
+    const std::string reg = stem + ".reg";
+    ConvertRecords(WithExtension(stem, ".iti"), WithExtension(stem, ".inf"), 18, 26, 100, "Creating file " + stem + ".inf",
+            [&](const char* o, char* n) {
+              const int32_t offset = Get32(o + 6);
+              const int32_t length = OldRegistryTextLength(reg, offset);
+              const int32_t firstUser = lexicon ? 0 : Get32(o + 10);
+              std::memcpy(n, o, 5);  // use count, format
+              std::memcpy(n + 6, &offset, 4);
+              std::memcpy(n + 10, &length, 4);
+              std::memcpy(n + 14, &firstUser, 4);
+              std::memcpy(n + 18, o + 14, 4);  // slot; slot data stays 0
+            });
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create " + stem + ".inf", e);
+  }
+}
+
+void UpgradeRegistryInfFile(const std::string& stem) {
+  static_assert(sizeof(TRegistryMemberRecord) == 30);
+  try {
+    ConvertRecords(WithExtension(stem, ".inf"), WithExtension(stem, ".mem"), 26, 30, 200, "Creating file " + stem + ".mem",
+            [](const char* o, char* n) {
+              std::memcpy(n, o, 5);           // use count, format; redirection stays 0
+              std::memcpy(n + 10, o + 6, 20);  // text offset, length, first user, slot, slot data
+            });
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot create " + stem + ".mem", e);
+  }
+}
+
+void UpgradeFontFile(const std::string& collectionFolder) {
+  try {
+    ConvertRecords(fs::path(collectionFolder) / "info" / "fonts.dat", fs::path(collectionFolder) / "registry" / "font.dat", 58,
+            59, 100, "Creating file \\registry\\font.dat", [](const char* o, char* n) {
+              std::memcpy(n, o, 58);
+              n[58] = 1;  // character set
+            });
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create \\registry\\font.dat", e);
+  }
+}
+
+}  // namespace kv

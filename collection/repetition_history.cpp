@@ -1,0 +1,870 @@
+#include "collection/repetition_history.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+#include "foundation/clock.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/file_ops.h"
+#include "foundation/progress_box.h"
+#include "foundation/rounding.h"
+#include "foundation/text_utils.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Opens the history for a scope with the nesting rule.
+class TRepHistGuard {
+ public:
+  explicit TRepHistGuard(TRepetitionHistory& h) : h_(h) { h_.OpenRepHist(opened_); }
+  ~TRepHistGuard() { h_.CloseRepHist(opened_); }
+  TRepHistGuard(const TRepHistGuard&) = delete;
+  TRepHistGuard& operator=(const TRepHistGuard&) = delete;
+
+ private:
+  TRepetitionHistory& h_;
+  bool opened_ = false;
+};
+
+bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
+  return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
+}
+
+std::string ThousandthsText(uint16_t v) {
+  std::string s = std::to_string(v / 1000);
+  if (unsigned frac = v % 1000) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%03u", frac);
+    std::string d = digits;
+    while (d.back() == '0') d.pop_back();
+    s += "." + d;
+  }
+  return s;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+  int code = 0;
+  ValDecimal(text, value, code);
+  return code == 0 && !text.empty();
+}
+
+}  // namespace
+
+uint16_t PreviousInterval(const TItemInfo& info) {
+  try {
+    if (info.Repetitions <= 1) return 0;
+    if (info.UFactor == 0) {
+      ShowError("UFactor=0");
+      return 0;
+    }
+    return CheckedNarrow<uint16_t>(RoundHalfEven(info.Interval / (info.UFactor / 1000.0)));
+  } catch (const std::exception&) {
+    ShowError("Error computing previous interval");
+    return 0;
+  }
+}
+
+TRepetitionHistory::TRepetitionHistory(IHistoryHost& host) : host_(host) {}
+TRepetitionHistory::~TRepetitionHistory() = default;
+
+std::string TRepetitionHistory::Path() { return host_.CollectionFile("info\\RepHist.dat"); }
+
+// ---- the file -----------------------------------------------------------------
+
+void TRepetitionHistory::OpenRepHist(bool& opened) {
+  opened = false;
+  if (open_) return;
+  try {
+    const std::string path = Path();
+    std::error_code ec;
+    if (fs::exists(path, ec))
+      file_.Open(path);
+    else if (!host_.IsReadOnly())
+      file_.Create(path);
+    // A read-only collection without the file reads as an empty history.
+    open_ = true;
+    opened = true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open RepHist.dat", e);
+  }
+}
+
+void TRepetitionHistory::CloseRepHist(bool opened) {
+  if (!opened || !open_) return;
+  open_ = false;
+  try {
+    if (file_.IsOpen()) file_.Close();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot close RepHist.dat", e);
+  }
+}
+
+int64_t TRepetitionHistory::RecordCount() const { return file_.IsOpen() ? file_.RecordCount() : 0; }
+
+TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
+  TRepetitionRecord r;
+  if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open");
+  file_.Read(n - 1, &r);
+  return r;
+}
+
+void TRepetitionHistory::WriteRecord(int64_t n, const TRepetitionRecord& record) {
+  if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open for writing");
+  file_.Write(n - 1, &record);
+}
+
+int32_t TRepetitionHistory::AppendRecord(const TRepetitionRecord& record) {
+  TRepHistGuard guard(*this);
+  const int64_t n = RecordCount() + 1;
+  WriteRecord(n, record);
+  return CheckedNarrow<int32_t>(n);
+}
+
+void TRepetitionHistory::AppendRepetitionRecord(TRepetitionRecord record, int32_t& head) {
+  try {
+    head = AppendRecord(record);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access repetition history data", e);
+  }
+}
+
+void TRepetitionHistory::AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
+                                             uint16_t date, uint8_t grade, double aFactor, double forgettingIndex,
+                                             double uFactor, int32_t& head) {
+  try {
+    TRepHistGuard guard(*this);
+    if (head == 0 && (repetition > 1 || lapses > 0)) {
+      // The older part of the history is lost: keep at least the last known repetition.
+      TItemInfo info = host_.GetItemInfo(element);
+      AddLastRepetitionRecord(element, info);
+      head = info.HistoryHead;
+    }
+    TRepetitionRecord r{};
+    r.Element = element;
+    r.Repetition = repetition;
+    r.Lapses = lapses;
+    r.Interval = interval;
+    r.Date = CheckedNarrow<int16_t>(date);
+    r.Grade = grade;
+    r.AFactor = CheckedNarrow<uint16_t>(RoundHalfEven(aFactor * 1000));
+    r.UFactor = CheckedNarrow<uint16_t>(RoundHalfEven(std::min(uFactor, 60.0) * 1000));
+    const int64_t fi = RoundHalfEven(forgettingIndex);
+    r.ForgettingIndex = fi < 1 || fi > 95 ? 0 : static_cast<int8_t>(fi);
+    r.Next = head;
+    head = AppendRecord(r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access repetition history data", e);
+  }
+}
+
+void TRepetitionHistory::AddLastRepetitionRecord(int32_t element, TItemInfo& info) {
+  if (info.Repetitions == 0) return;
+  try {
+    TRepetitionRecord r{};
+    r.Element = element;
+    r.Repetition = info.Repetitions;
+    r.Lapses = info.Lapses;
+    r.Interval = PreviousInterval(info);
+    r.Date = info.LastRepetition;
+    r.Grade = GradeUnknown;
+    r.AFactor = info.AFactor;
+    r.Next = 0;
+    r.ForgettingIndex = static_cast<int8_t>(info.ForgettingIndex);
+    r.UFactor = 0;
+    info.HistoryHead = AppendRecord(r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add last repetition history record", e);
+  }
+}
+
+// ---- reading and verifying -----------------------------------------------------------
+
+void TRepetitionHistory::CollectElementHistory(int32_t element, TElementHistory& history) {
+  history.clear();
+  try {
+    Collect(element, history, host_.GetItemInfo(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error collecting history of repetitions for " + host_.ElementCaption(element), e);
+  }
+}
+
+void TRepetitionHistory::Collect(int32_t element, TElementHistory& history, const TItemInfo& info) {
+  TRepHistGuard guard(*this);
+  history.clear();
+  const int64_t size = RecordCount();
+  int64_t p = info.HistoryHead;
+  if (p > size) {
+    if (!host_.OlderStructure() && ProgressBox)
+      ProgressBox->AddMessage("Records beyond file end at " + host_.ElementCaption(element), true);
+    p = 0;
+  }
+  int count = 0;
+  while (p > 0 && count < MaxHistoryChain) {
+    const TRepetitionRecord r = ReadRecord(p);
+    if (!reached_.empty()) reached_[p - 1] = 255;
+    ++RecordsRead;
+    ++count;
+    InsertRepetitionRecord(history, 1, r);
+    p = r.Next;
+    if (p > size) {
+      ShowError("Repetition history pointer beyond the file size\n" + host_.ElementCaption(element) +
+                "\nPointer=" + std::to_string(p) + "\nFile size=" + std::to_string(size));
+      return;
+    }
+  }
+  AppendCurrentState(history, element, info);
+}
+
+void TRepetitionHistory::AppendCurrentState(TElementHistory& history, int32_t element, const TItemInfo& info) {
+  if (info.Status != esMemorized) return;
+  TRepetitionRecord r{};
+  r.Element = element;
+  r.Repetition = info.Repetitions;
+  r.Lapses = info.Lapses;
+  r.Interval = PreviousInterval(info);
+  r.Date = info.LastRepetition;
+  r.Grade = info.Repetitions == 1 && info.Lapses == 0 ? info.FirstGrade : GradeUnknown;
+  r.AFactor = info.AFactor;
+  r.UFactor = info.UFactor;
+  r.ForgettingIndex = static_cast<int8_t>(info.ForgettingIndex);
+  InsertRepetitionRecord(history, history.size() + 1, r);
+}
+
+void TRepetitionHistory::InsertRepetitionRecord(TElementHistory& history, size_t position,
+                                                const TRepetitionRecord& record) {
+  for (TRepetitionRecord& h : history)
+    if (std::abs(h.Date - record.Date) <= 1 && SameRepetition(h, record)) {
+      if (static_cast<int8_t>(h.Grade) < 0) h.Grade = record.Grade;
+      return;
+    }
+  position = std::clamp<size_t>(position, 1, history.size() + 1);
+  history.insert(history.begin() + static_cast<ptrdiff_t>(position - 1), record);
+}
+
+void TRepetitionHistory::DeleteHistoryRecord(TElementHistory& history, size_t position) {
+  if (position >= 1 && position <= history.size()) history.erase(history.begin() + static_cast<ptrdiff_t>(position - 1));
+}
+
+bool TRepetitionHistory::IsHistoryOf(const TElementHistory& history, int32_t element) {
+  return !history.empty() && history.front().Element == element;
+}
+
+size_t TRepetitionHistory::HistoryInsertPosition(const TElementHistory& history, int32_t date) {
+  if (history.empty()) return 1;
+  for (size_t i = 0; i < history.size(); ++i)
+    if (history[i].Date >= date) return i + 1;
+  return history.size();
+}
+
+std::string TRepetitionHistory::DateText(int32_t day) { return host_.DayToString(day); }
+
+double TRepetitionHistory::SuccessionScore(const TRepetitionRecord* a, const TRepetitionRecord* b) {
+  try {
+    if (!a) return 1;
+    if (!b) return a->Repetition == 0 && a->Lapses == 0 ? 2 : 1;
+    const int gap = a->Date - b->Date;
+    const int r = a->Repetition - b->Repetition;
+    const double d = gap < -1 ? 0 : gap == -1 ? 0.2 : gap == 0 ? 0.5 : gap == 1 ? 0.7 : 1;
+    double i = 0;
+    if (a->Interval != 0) {
+      const int diff = a->Interval - gap;
+      i = diff == 0 ? 2 : std::abs(diff) == 1 ? 0.6 : 0;
+    }
+    double rep = 0;
+    if (r == 1 && a->Lapses == b->Lapses) rep = 2;
+    if (r > 1) rep = 0.6;
+    if (r < 0 && a->Lapses > b->Lapses) rep = 1;
+    if (r < 0 && a->Lapses == b->Lapses + 1 && a->Repetition == 1) rep = 2;
+    if (r < 0 && a->Lapses == 0 && a->Repetition == 1) rep = 0.7;
+    const double l = a->Lapses > b->Lapses ? 0.8 : (a->Lapses == b->Lapses && r == 1) ? 2 : 0;
+    return (3 * d + 3 * i + 3 * rep + l) / 10;
+  } catch (const std::exception&) {
+    ShowError("Error determining succession of repetitions\n" + firstCaption_);
+    return 0.5;
+  }
+}
+
+bool TRepetitionHistory::SwapImprovesSuccession(const TElementHistory& h, size_t i) {
+  const TRepetitionRecord* f = i > 0 ? &h[i - 1] : nullptr;
+  const TRepetitionRecord* c = &h[i];
+  const TRepetitionRecord* n = &h[i + 1];
+  const TRepetitionRecord* g = i + 2 < h.size() ? &h[i + 2] : nullptr;
+  const double present = SuccessionScore(c, f) + SuccessionScore(n, c) + SuccessionScore(g, n);
+  const double swapped = SuccessionScore(n, f) + SuccessionScore(c, n) + SuccessionScore(g, c);
+  return swapped > present;
+}
+
+TRepetitionHistory::TAction TRepetitionHistory::CheckSuccession(TElementHistory& h, size_t i) {
+  TAction action = TAction::Keep;
+  try {
+    TRepetitionRecord& c = h[i];
+    TRepetitionRecord& n = h[i + 1];
+    if (n.Interval == 0 && (n.Repetition > 1 || n.Lapses > 0)) {
+      int d = n.Date - c.Date;
+      if (d < 0) d = 1;
+      // A gap of 0 days leaves the interval unknown; counting it as a change
+      // would repeat the pass for ever.
+      if (d != 0) {
+        n.Interval = static_cast<uint16_t>(d);
+        ShowInformation("Interval changed from zero to " + std::to_string(d) + "\nRepetition date=" + DateText(n.Date));
+        action = TAction::IntervalFilled;
+      }
+    }
+    if (c.Date < n.Date - 1) return action;
+    if (c.Date > n.Date + 1) return TAction::Swap;
+    if (SameRepetition(c, n)) return c.Grade == GradeUnknown || c.Grade == GradeNone ? TAction::DropC : TAction::DropN;
+    if (SwapImprovesSuccession(h, i)) return TAction::Swap;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error swaping repetition records", e);
+  }
+  return action;
+}
+
+void TRepetitionHistory::VerifyElementHistory(TElementHistory& h, int32_t element, bool& changed) {
+  changed = false;
+  if (h.empty()) return;
+  try {
+    firstCaption_ = host_.ElementCaption(h.front().Element);
+    // Each unclean pass sorts or shortens the history; the bound only guards
+    // against a pair of records whose order the scores cannot settle.
+    for (int pass = 0; pass < 1000; ++pass) {
+      bool clean = true;
+      size_t i = 0;
+      while (i < h.size()) {
+        if (h[i].Element != element) {
+          if (!host_.OlderStructure())
+            ShowError("Wrong element in repetition history\nFound: " + host_.ElementCaption(h[i].Element) +
+                      "\nExpected: " + host_.ElementCaption(element));
+          h.erase(h.begin() + static_cast<ptrdiff_t>(i));
+          clean = false;
+          continue;
+        }
+        if (i + 1 >= h.size()) break;
+        if (SameRepetition(h[i], h[i + 1]) && std::abs(h[i].Date - h[i + 1].Date) == 1) {
+          const size_t later = h[i].Date > h[i + 1].Date ? i : i + 1;
+          const size_t earlier = later == i ? i + 1 : i;
+          ShowInformation("Ignoring record of backwardly rescheduled repetition\nFrom " + DateText(h[later].Date) +
+                          " to " + DateText(h[earlier].Date) + "\n" + host_.ElementCaption(element));
+          h.erase(h.begin() + static_cast<ptrdiff_t>(later));
+          changed = true;
+          if (i + 1 >= h.size()) break;
+        }
+        switch (CheckSuccession(h, i)) {
+          case TAction::Keep: break;
+          case TAction::IntervalFilled: clean = false; break;
+          case TAction::Swap:
+            std::swap(h[i], h[i + 1]);
+            clean = false;
+            break;
+          case TAction::DropC:
+            h.erase(h.begin() + static_cast<ptrdiff_t>(i));
+            clean = false;
+            break;
+          case TAction::DropN:
+            h.erase(h.begin() + static_cast<ptrdiff_t>(i + 1));
+            clean = false;
+            break;
+        }
+        ++i;
+      }
+      if (clean) break;
+      changed = true;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot correct repetition history", e);
+  }
+}
+
+void TRepetitionHistory::LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head) {
+  history.clear();
+  try {
+    TRepHistGuard guard(*this);
+    const TItemInfo info = host_.GetItemInfo(element);
+    head = info.HistoryHead;
+    Collect(element, history, info);
+    bool changed = false;
+    VerifyElementHistory(history, element, changed);
+    if (!changed) return;
+    if (RepairRunning || rebuilding_) {
+      ShowError("Errors found in repetition history\n   " + host_.ElementCaption(element));
+      return;
+    }
+    // A read-only collection is corrected in memory only.
+    if (host_.IsReadOnly()) return;
+    ShowInformation("Updating erroneous repetition history\n   " + host_.ElementCaption(element));
+    if (!history.empty()) {
+      SaveElementHistory(history);
+      head = host_.GetItemInfo(element).HistoryHead;
+    } else {
+      int32_t h = head;
+      DeleteElementHistory(element, h);
+      TItemInfo cleared = host_.GetItemInfo(element);
+      cleared.HistoryHead = 0;
+      host_.SetItemInfo(element, cleared);
+      head = 0;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error collecting history of repetitions for " + host_.ElementCaption(element), e);
+  }
+}
+
+// ---- writing ----------------------------------------------------------------------
+
+void TRepetitionHistory::SaveElementHistory(TElementHistory& history) {
+  if (history.empty()) {
+    ShowError("Cannot save empty element history");
+    return;
+  }
+  const int32_t element = history.front().Element;
+  if (element == 0) {
+    ShowError("ElementNo=0 in SaveElementHistory");
+    return;
+  }
+  try {
+    TRepHistGuard guard(*this);
+    bool changed = false;
+    VerifyElementHistory(history, element, changed);
+    const size_t length = history.size();
+    TItemInfo info = host_.GetItemInfo(element);
+    const int32_t oldHead = info.HistoryHead;
+    std::set<int64_t> visited;  // a circular stored chain ends where it returns
+
+    // A stored record this chain may reuse: within the file, of this
+    // element, not yet written by this save. A record of another element
+    // ends the reuse (reported) and what remains is appended.
+    auto reusable = [&](int64_t p) {
+      if (p <= 0 || p > RecordCount() || visited.count(p)) return false;
+      const TRepetitionRecord r = ReadRecord(p);
+      if (r.Element == element) return true;
+      if (r.Element != 0 && !host_.OlderStructure())
+        ShowError("Erroneous repetition history record found\n   Writing " + host_.ElementCaption(element) +
+                  "\n   Overwriting " + host_.ElementCaption(r.Element));
+      return false;
+    };
+
+    constexpr int64_t New = 0;  // the entry goes to the end of the file
+    int64_t cur = reusable(oldHead) ? oldHead : New;
+    for (size_t k = 1;; ++k) {
+      TRepetitionRecord stored{};
+      if (cur == New) {
+        if (k > length) break;
+        cur = RecordCount() + 1;
+      } else {
+        stored = ReadRecord(cur);
+      }
+      visited.insert(cur);
+      const int64_t next = reusable(stored.Next) ? stored.Next : New;
+      TRepetitionRecord out;
+      if (k <= length) {
+        out = history[length - k];  // newest first
+        if (k == length) {
+          out.Next = 0;
+        } else if (next != New) {
+          out.Next = CheckedNarrow<int32_t>(next);
+        } else {
+          // The next entry is appended: right behind this record when this
+          // one is appended too.
+          const int64_t end = RecordCount() + 1;
+          out.Next = CheckedNarrow<int32_t>(end == cur ? end + 1 : end);
+        }
+      } else {
+        out = stored;  // surplus of the stored chain: released
+        out.Element = 0;
+        out.Next = 0;
+      }
+      if (k == 1) info.HistoryHead = CheckedNarrow<int32_t>(cur);
+      WriteRecord(cur, out);
+      ++RecordsWritten;
+      if (k >= length && next == New) break;
+      cur = next;
+    }
+    if (info.HistoryHead != oldHead) host_.SetItemInfo(element, info);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error saving repetition history\n" + host_.ElementCaption(element), e);
+  }
+}
+
+void TRepetitionHistory::DeleteElementHistory(int32_t element, int32_t& head) {
+  try {
+    TRepHistGuard guard(*this);
+    for (;;) {
+      if (head <= 0 || head > RecordCount()) {
+        head = 0;
+        break;
+      }
+      const TRepetitionRecord r = ReadRecord(head);
+      if (r.Element != element) {
+        if (!host_.OlderStructure())
+          ShowError("Wrong repetition history record found\n   Writing " + host_.ElementCaption(element) +
+                    "\n   Overwriting " + host_.ElementCaption(r.Element));
+        break;
+      }
+      const int32_t next = r.Next;
+      WriteRecord(head, TRepetitionRecord{});
+      head = next;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting repetition history of " + host_.ElementCaption(element), e);
+  }
+}
+
+void TRepetitionHistory::EraseRepHist() {
+  try {
+    if (open_) {
+      open_ = false;
+      if (file_.IsOpen()) file_.Close();
+    }
+    std::error_code ec;
+    fs::remove(Path(), ec);
+    if (ec) throw std::runtime_error(ec.message());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot erase RepHist.dat file", e);
+  }
+}
+
+// ---- text lines -------------------------------------------------------------------
+
+std::string TRepetitionHistory::RepetitionRecordToText(const TRepetitionRecord& r) {
+  try {
+    std::string date = "0";
+    if (r.Date != 0) {
+      int y, m, d;
+      DecodeDate(host_.DayToDate(r.Date), y, m, d);
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%02d.%02d.%02d", d, m, y % 100);
+      date = buf;
+    }
+    const std::string grade = r.Grade == GradeUnknown || r.Grade == GradeNone ? "?" : std::to_string(r.Grade);
+    return "Rep=" + std::to_string(r.Repetition) + " Date=" + date + " Int=" + std::to_string(r.Interval) +
+           " Grade=" + grade + " Laps=" + std::to_string(r.Lapses) + " ElNo=" + std::to_string(r.Element) +
+           " AFactor=" + ThousandthsText(r.AFactor) + " UFactor=" + ThousandthsText(r.UFactor) +
+           " FI=" + std::to_string(r.ForgettingIndex);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot export repetition history record", e);
+    return {};
+  }
+}
+
+TRepetitionRecord TRepetitionHistory::TextToRepetitionRecord(const std::string& text) {
+  TRepetitionRecord r{};
+  try {
+    std::string rest = text;
+    static constexpr size_t keyLengths[9] = {4, 5, 4, 6, 5, 5, 8, 8, 3};
+    std::string v[9];
+    for (int i = 0; i < 9; ++i) {
+      std::string token;
+      CutFirstToken(rest, ' ', token);
+      v[i] = token.size() >= keyLengths[i] ? token.substr(keyLengths[i]) : std::string();
+    }
+    auto integer = [](const std::string& s) -> long long {
+      size_t used = 0;
+      const long long n = std::stoll(s, &used);
+      if (used != s.size()) throw std::invalid_argument("'" + s + "' is not a valid integer value");
+      return n;
+    };
+    r.Repetition = CheckedNarrow<uint8_t>(integer(v[0]));
+    r.Interval = CheckedNarrow<uint16_t>(integer(v[2]));
+    double g = 0;
+    r.Grade = ParseNumber(v[3], g) ? CheckedNarrow<uint8_t>(static_cast<long long>(g)) : GradeUnknown;
+    r.Lapses = CheckedNarrow<uint8_t>(integer(v[4]));
+    r.Element = CheckedNarrow<int32_t>(integer(v[5]));
+    double a = 0;
+    if (!ParseNumber(v[6], a)) throw std::invalid_argument("'" + v[6] + "' is not a valid A-Factor");
+    r.AFactor = CheckedNarrow<uint16_t>(RoundHalfEven(a * 1000));
+    double u = 0;
+    if (ParseNumber(v[7], u)) r.UFactor = CheckedNarrow<uint16_t>(RoundHalfEven(u * 1000));
+    double fi = 0;
+    if (ParseNumber(v[8], fi)) r.ForgettingIndex = CheckedNarrow<int8_t>(RoundHalfEven(fi));
+    r.Date = CheckedNarrow<int16_t>(host_.DateTextToDay(v[1], r.Element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error converting text to repetition history record", e);
+  }
+  return r;
+}
+
+void TRepetitionHistory::WriteRepetitionHistoryList(int32_t element, std::vector<std::string>& list) {
+  try {
+    TRepHistGuard guard(*this);
+    TElementHistory h;
+    CollectElementHistory(element, h);
+    for (const TRepetitionRecord& r : h) list.push_back(RepetitionRecordToText(r));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error converting repetition history to text at element #" + std::to_string(element), e);
+  }
+}
+
+void TRepetitionHistory::ReadRepetitionHistoryList(std::vector<std::string>& list, TElementHistory& history) {
+  history.clear();
+  try {
+    while (!list.empty()) {
+      std::string line;
+      PopFirstString(list, line);
+      if (line.find("End RepHist #") != std::string::npos || line.find("End Element #") != std::string::npos ||
+          line.find("Begin Element #") != std::string::npos)
+        break;
+      if (line.find("Rep=") != std::string::npos && line.find("Date=") != std::string::npos &&
+          line.find("Int=") != std::string::npos)
+        history.push_back(TextToRepetitionRecord(line));
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading repetition history list", e);
+  }
+}
+
+void TRepetitionHistory::RenumberRepetitionHistory(TElementHistory& history, int32_t oldElement, int32_t newElement) {
+  if (history.empty() || oldElement == newElement) return;
+  for (TRepetitionRecord& r : history) {
+    if (r.Element != oldElement) {
+      ShowError("Wrong repetition history\nElement expected: " + std::to_string(oldElement) +
+                "\nElement found: " + std::to_string(r.Element) + "\nRenumbering to: " + std::to_string(newElement));
+      return;
+    }
+    r.Element = newElement;
+  }
+}
+
+// ---- services -----------------------------------------------------------------------
+
+bool TRepetitionHistory::FindRepetitionOnDay(int32_t element, int32_t day, bool& first) {
+  first = false;
+  TElementHistory h;
+  int32_t head = 0;
+  LoadElementHistory(element, h, head);
+  for (const TRepetitionRecord& r : h) {
+    if (r.Date == day) {
+      first = r.Repetition == 1 && r.Lapses == 0;
+      return true;
+    }
+    if (r.Date - r.Interval == day) {
+      first = r.Repetition == 2 && r.Lapses == 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+double TRepetitionHistory::InspectElementHistory(int32_t element, int32_t& graded, double& firstReview,
+                                                 double& lastOutcome) {
+  double result = 1 - host_.MeasuredForgettingIndex() / 100;
+  firstReview = -1;
+  lastOutcome = -1;
+  try {
+    TElementHistory h;
+    CollectElementHistory(element, h);
+    graded = 0;
+    int32_t passes = 0;
+    for (size_t i = 0; i < h.size(); ++i) {
+      const TRepetitionRecord& r = h[i];
+      if (r.Grade <= 5) {
+        ++graded;
+        if (r.Grade >= 3) ++passes;
+      }
+      if (r.Repetition == 2 && r.Lapses == 0) firstReview = 1;
+      if (r.Repetition == 1 && r.Lapses == 1) firstReview = 0;
+      if (i + 1 == h.size()) lastOutcome = static_cast<int8_t>(r.Grade) >= 3 ? 1 : 0;
+    }
+    result = graded == 0 ? 0 : static_cast<double>(passes) / graded;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error inspecting repetition history of " + host_.ElementCaption(element), e);
+  }
+  return result;
+}
+
+// ---- rebuild ---------------------------------------------------------------------------
+
+int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, TTypedFile& out) {
+  const TItemInfo info = host_.GetItemInfo(element);
+  if (info.HistoryHead == 0) return 0;
+  TElementHistory h;
+  int32_t head = 0;
+  LoadElementHistory(element, h, head);
+  int32_t previous = 0;
+  for (TRepetitionRecord r : h) {
+    r.Next = previous;
+    out.Write(out.RecordCount(), &r);
+    previous = CheckedNarrow<int32_t>(out.RecordCount());
+  }
+  return previous;
+}
+
+void TRepetitionHistory::ExportStrayRecords() {
+  const int64_t count = RecordCount();
+  const int32_t elements = host_.GetElementCount();
+  std::ofstream report;
+  std::string reportFile;
+  for (int64_t p = 1; p <= count; ++p) {
+    if (reached_[p - 1]) continue;
+    const TRepetitionRecord r = ReadRecord(p);
+    if (r.Element == 0) continue;
+    const bool deleted = r.Element < 1 || r.Element > elements || host_.GetItemInfo(r.Element).Status == esDeleted;
+    const std::string caption =
+        r.Element >= 1 && r.Element <= elements ? host_.ElementCaption(r.Element) : "Element #" + std::to_string(r.Element);
+    if (deleted) {
+      ShowError("Non-empty repetition history of " + caption);
+      continue;
+    }
+    const std::string line = RepetitionRecordToText(r);
+    if (!report.is_open()) {
+      fs::create_directories(host_.CollectionFile("reports"));
+      reportFile = host_.CollectionFile("reports\\StrayRepetitions.txt");
+      report.open(reportFile, std::ios::binary | std::ios::trunc);
+      if (!report) throw std::runtime_error("Cannot create " + reportFile);
+      int y, m, d, hh, mm, ss, ms;
+      const TDateTime now = Now();
+      DecodeDate(now, y, m, d);
+      DecodeTime(now, hh, mm, ss, ms);
+      static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+      static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
+      char stamp[96];
+      std::snprintf(stamp, sizeof stamp, "%s, %d %s %d, %02d:%02d:%02d", days[DayOfWeek(now) - 1], d, months[m - 1], y,
+                    hh, mm, ss);
+      report << "Repetition history backup\r\nCollection=" << host_.CollectionPath() << "\r\nDate=" << stamp
+             << "\r\n"
+             << std::string(15, '=') << " Stray repetition positions " << std::string(20, '=') << "\r\n";
+    }
+    if (ProgressBox) ProgressBox->AddMessage("Stray repetition history record\n   " + caption + "\n   " + line, true);
+    report << "Stray " << caption << "\r\n" << line << "\r\n";
+  }
+  if (report.is_open()) {
+    if (ProgressBox) ProgressBox->AddMessage("Storing stray repetition history records in: " + reportFile, false);
+    report.close();
+  }
+}
+
+void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
+  cancelled = false;
+  const int32_t elements = host_.GetElementCount();
+  std::unique_ptr<TProgressBox> ownBox;
+  if (!ProgressBox) {
+    ownBox = std::make_unique<TProgressBox>(true);
+    ownBox->Start("Recovering repetition history", elements);
+  }
+  ProgressBox->AddMessage("Verifying repetition history", false);
+  const std::string path = Path();
+  const std::string newPath = host_.CollectionFile("info\\NewRepHist.dat");
+  std::vector<int32_t> heads(static_cast<size_t>(elements) + 1, 0);
+  bool replaced = false;
+  int64_t oldSize = 0, newSize = 0;
+  bool opened = false;
+  try {
+    OpenRepHist(opened);
+    if (!open_) return;
+    rebuilding_ = true;
+    reached_.assign(static_cast<size_t>(RecordCount()), 0);
+    oldSize = RecordCount() * 20;
+    TTypedFile out(sizeof(TRepetitionRecord));
+    out.Create(newPath);
+    ProgressBox->SetReportText("Reviewing repetition history");
+    for (int32_t n = 1; n <= elements; ++n) {
+      if (n % 300 == 0) {
+        ProgressBox->ShowIncrement(21000);
+        if (ProgressBox->Break()) {
+          cancelled = true;
+          break;
+        }
+      }
+      heads[n] = host_.GetItemInfo(n).Status == esDeleted ? 0 : RebuildElementHistory(n, out);
+    }
+    if (!cancelled) {
+      ProgressBox->SetReportText("Exporting stray repetition records");
+      ExportStrayRecords();
+    }
+    newSize = out.RecordCount() * 20;
+    out.Close();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot recover repetition history", e);
+    cancelled = true;  // nothing is replaced
+  }
+  rebuilding_ = false;
+  reached_.clear();
+  reached_.shrink_to_fit();
+  CloseRepHist(opened);
+  if (!cancelled) {
+    ShowInformation("Repetition history compressed from " + FormatByteSize(oldSize) + " to " + FormatByteSize(newSize));
+    // The new file reaches the disk before it replaces the old one, so a
+    // crash leaves either file whole.
+    int fd = ::open(newPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    std::error_code ec;
+    if (synced) fs::rename(newPath, path, ec);
+    replaced = synced && !ec;
+    if (!replaced)
+      ShowError("Cannot replace RepHist.dat with the recovered history\n" + (ec ? ec.message() : std::string("sync failed")) +
+                "\nThe element records keep their old history pointers");
+  }
+  std::error_code ec;
+  fs::remove(newPath, ec);
+  if (!replaced) return;
+  // The new heads fit only the new file: written only once it is in place.
+  ProgressBox->SetReportText("Updating ItemInfo with new repetition history pointers");
+  for (int32_t n = 1; n <= elements; ++n) {
+    TItemInfo info = host_.GetItemInfo(n);
+    if (info.HistoryHead != heads[n]) {
+      info.HistoryHead = heads[n];
+      host_.SetItemInfo(n, info);
+    }
+  }
+}
+
+// ---- interval fitting -------------------------------------------------------------------
+
+void EstimateIntervalGrowth(uint16_t interval, uint16_t repetitions, double& factor, uint16_t& firstInterval) {
+  if (repetitions <= 1) {
+    firstInterval = interval;
+    factor = 1.5;
+    return;
+  }
+  const int64_t first = RoundHalfEven(interval / std::pow(3.0, repetitions - 1));
+  firstInterval = static_cast<uint16_t>(std::max<int64_t>(first, 1));
+  factor = std::pow(static_cast<double>(interval) / firstInterval, 1.0 / (repetitions - 1));
+  if (factor < 1) factor = 1;
+}
+
+bool FitRepetitionsBetween(uint16_t oldLastDay, uint16_t newLastDay, uint16_t oldRepetitions,
+                           uint16_t newRepetitions, uint16_t oldLapses, uint16_t newLapses, double& factor,
+                           uint16_t& firstInterval, uint16_t& gapInterval, uint16_t& interval) {
+  int64_t span = static_cast<int64_t>(newLastDay) - oldLastDay;
+  if (span < 0) {
+    ShowError("New last repetitions is the same as old last repetition");
+    return false;
+  }
+  // With no days between the states no interval fits in 4 spans.
+  if (span == 0 ? interval > 0 : static_cast<double>(interval) / span > 4)
+    interval = static_cast<uint16_t>(TruncToward0(4.0 * span));
+  EstimateIntervalGrowth(interval, newRepetitions, factor, firstInterval);
+  const int d = static_cast<int8_t>(newLapses - oldLapses);
+  if (d > 1) {
+    span -= static_cast<int64_t>(d - 1) * firstInterval;
+    if (span < 0) return false;
+  }
+  int64_t cur = firstInterval;
+  for (int i = 1; i < newRepetitions; ++i) {
+    if (i == oldRepetitions && i + 1 == newRepetitions && d == 0) cur = newLastDay - oldLastDay;
+    if (d > 0 || i >= oldRepetitions) {
+      span -= cur;
+      if (span < 0) return false;
+    }
+    if (i == oldRepetitions && d == 0) gapInterval = static_cast<uint16_t>(std::min<int64_t>(cur, 65535));
+    int64_t grown = TruncToward0(cur * factor);
+    if (grown == cur) ++grown;
+    cur = grown;
+  }
+  if (d > 0) gapInterval = static_cast<uint16_t>(std::min<int64_t>(span, 65535));
+  return true;
+}
+
+}  // namespace kv
