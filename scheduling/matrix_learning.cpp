@@ -57,11 +57,30 @@ struct TGradeFitMemo {
   uint16_t Cases[18];
   double A, B;
 };
+// Logarithms of stored grades: a commit changes one grade of a table, so the
+// next fit takes the others' logarithms from here.
+template <int N>
+struct TGradeLogs {
+  bool Valid[N] = {};
+  TReal48 Grades[N];
+  double Values[N];
+  template <typename F>
+  double Get(int i, const TReal48& grade, F compute) {
+    if (Valid[i] && Grades[i] == grade) return Values[i];
+    const double v = compute();
+    Grades[i] = grade;
+    Values[i] = v;
+    Valid[i] = true;
+    return v;
+  }
+};
 struct TReestimationMemo {
   TFirstIntervalMemo FirstIntervals;
   TDFactorMemo DFactors[19];  // categories 2..20
   TOFMatrixMemo OFMatrix;
   TGradeFitMemo GradeFit;
+  TGradeLogs<18> FIGradeLogs;
+  TGradeLogs<20> FirstGradeLogs;
 };
 thread_local TReestimationMemo Memo;
 
@@ -381,8 +400,10 @@ void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, dou
   double x[18], y[18], w[18];
   for (int k = 1; k <= 18; ++k) {
     x[k - 1] = k + 2;
-    const double l = CheckedLn(record.FIGrade(k));
-    y[k - 1] = l < -5 ? -5 : l;
+    y[k - 1] = Memo.FIGradeLogs.Get(k - 1, record.FIGrades[k - 1], [&] {
+      const double l = CheckedLn(record.FIGrade(k));
+      return l < -5 ? -5 : l;
+    });
     w[k - 1] = record.FIGradeCaseCount(k);
   }
   const bool fitted = LinearRegression(x, y, w, 18, a, b);
@@ -403,7 +424,8 @@ void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double
   double x[20], y[20], w[20];
   for (int c = 1; c <= 20; ++c) {
     x[c - 1] = ItemCategoryAFactor(c);
-    y[c - 1] = CheckedLn(5.2 - record.FirstGrade(c));
+    y[c - 1] = Memo.FirstGradeLogs.Get(c - 1, record.FirstGrades[c - 1],
+                                       [&] { return CheckedLn(5.2 - record.FirstGrade(c)); });
     w[c - 1] = record.FirstGradeCaseCount(c);
   }
   LinearRegression(x, y, w, 20, a, b);

@@ -61,6 +61,8 @@ TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
     }
   learned->SetFIGrade(4, 3.1);
   learned->SetFIGradeCaseCount(4, 40);
+  learned->SetFirstGrade(6, 2.2);
+  learned->SetFirstGradeCaseCount(6, 30);
   // Differs from the learned record in one row's cases only.
   auto oneRow = std::make_unique<TOptimizationRecord>(*learned);
   oneRow->SetCaseCount(5, 9, 500);
@@ -70,16 +72,18 @@ TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
 
   struct TResult {
     TOptimizationRecord Record;
-    double A, B;
+    double A, B, FirstA, FirstB;
   };
   auto estimate = [](const TOptimizationRecord& r) {
-    TResult out{r, 0, 0};
+    TResult out{r, 0, 0, 0, 0};
     ReestimateOFMatrix(out.Record);
     FitGradeVsForgettingIndex(out.Record, out.A, out.B);
+    FitFirstGradeVsAFactor(out.Record, out.FirstA, out.FirstB);
     return out;
   };
   auto same = [](const TResult& x, const TResult& y) {
-    return std::memcmp(&x.Record, &y.Record, sizeof x.Record) == 0 && x.A == y.A && x.B == y.B;
+    return std::memcmp(&x.Record, &y.Record, sizeof x.Record) == 0 && x.A == y.A && x.B == y.B &&
+           x.FirstA == y.FirstA && x.FirstB == y.FirstB;
   };
   const TOptimizationRecord* inputs[] = {fresh.get(), learned.get(), oneRow.get(), firstColumn.get()};
   std::vector<TResult> cold;
@@ -93,6 +97,7 @@ TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
   EXPECT_NE(cold[1].Record.DFactorCaseCount(5), cold[2].Record.DFactorCaseCount(5));
   EXPECT_NE(cold[1].Record.OF(1, 1), cold[3].Record.OF(1, 1));
   EXPECT_NE(cold[0].A, cold[1].A);
+  EXPECT_NE(cold[0].FirstA, cold[1].FirstA);
 }
 
 TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
