@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "collection/repetition_data.h"
 #include "scheduling/optimization_record.h"
-#include "scheduling/repetition_data.h"
 
 namespace kv {
 
