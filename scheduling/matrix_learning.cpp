@@ -144,15 +144,13 @@ void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd)
     int r, n;
     RepetitionCell(rd, r, n);
     const int u = UFactorCategory(r, n, rd.UFactor);
-    const uint8_t reps = record.Repetitions(r, n, u) + 1;  // at most 251: halved above 250
-    uint8_t recalls = record.Recalls(r, n, u) + (rd.Grade >= 3 ? 1 : 0);
-    if (reps > 250) {
-      record.SetRepetitions(r, n, u, reps >> 1);
-      record.SetRecalls(r, n, u, recalls >> 1);
-    } else {
-      record.SetRepetitions(r, n, u, reps);
-      record.SetRecalls(r, n, u, recalls);
-    }
+    // Counted wide: a slot is halved above 250, and a damaged count of 255
+    // must be halved too, not wrap to 0.
+    const int reps = record.Repetitions(r, n, u) + 1;
+    const int recalls = record.Recalls(r, n, u) + (rd.Grade >= 3 ? 1 : 0);
+    const int shift = reps > 250 ? 1 : 0;
+    record.SetRepetitions(r, n, u, CheckedNarrow<uint8_t>(reps >> shift));
+    record.SetRecalls(r, n, u, CheckedNarrow<uint8_t>(recalls >> shift));
     record.SetCaseCount(r, n, Increment(record.CaseCount(r, n)));
     const double decay = ComputeForgettingCurveDecay(record, r, n);
     double f = decay != 0 ? CheckedDivide(-Ln09, decay) : UFactorFromCategory(r, n, 20);

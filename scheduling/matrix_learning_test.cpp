@@ -114,6 +114,12 @@ TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
   EXPECT_EQ(r->Repetitions(1, 1, 20), 125);  // 251 >> 1
   EXPECT_EQ(r->Recalls(1, 1, 20), 101);      // 202 >> 1
   EXPECT_EQ(r->CaseCount(1, 1), 1);
+  // A damaged slot at the byte's top is halved as well, never wrapped to 0.
+  r->SetRepetitions(1, 1, 20, 255);
+  r->SetRecalls(1, 1, 20, 255);
+  UpdateRFactorMatrix(*r, rd);
+  EXPECT_EQ(r->Repetitions(1, 1, 20), 128);
+  EXPECT_EQ(r->Recalls(1, 1, 20), 128);
   EXPECT_TRUE(box.Errors().empty());
 }
 
