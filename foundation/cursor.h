@@ -9,3 +9,22 @@ void SetArrowCursor();
 bool WaitCursorShown();
 
 }  // namespace kv
+
+namespace kv {
+
+// The hourglass for the lifetime of the object; afterwards the arrow, unless
+// the hourglass was already shown (an outer operation keeps its own).
+class TWaitCursor {
+ public:
+  TWaitCursor() : wasShown_(WaitCursorShown()) { SetWaitCursor(); }
+  ~TWaitCursor() {
+    if (!wasShown_) SetArrowCursor();
+  }
+  TWaitCursor(const TWaitCursor&) = delete;
+  TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+ private:
+  bool wasShown_;
+};
+
+}  // namespace kv

@@ -58,6 +58,7 @@ TEST(ErrorRouting, ReportFileTakesMessagesWhenNoProgressBoxIsOpen) {
   TTempFolder tmp;
   TScriptedMessageBox box;
   TFakeShell shell;
+  std::filesystem::create_directory(tmp / "all");  // a collection's folder exists
   TFakeCollection collection(tmp / "all");
   std::filesystem::create_directories(tmp / "all");  // an open collection has its folder
   ASSERT_TRUE(OpenReportFile("check", false));

@@ -24,6 +24,10 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
+#include "foundation/conversions.h"
+#include "foundation/day_numbers.h"
+#include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -77,74 +81,11 @@ std::string GroupedNumber(uint64_t n) {
   return out;
 }
 
-// Stand-ins for FormatByteSize and ShortenMiddle of the text helpers, used
-// until those can be linked in.
-std::string ByteSizeText(uint64_t bytes) {
-  if (bytes <= 9999) return std::to_string(bytes) + " bytes";
-  auto fmt = [](uint64_t n, uint64_t unit) {
-    std::string text = GroupedNumber(n / unit);
-    uint64_t frac = (n % unit) * 1000 / unit;
-    if (frac) {
-      std::string f = std::to_string(1000 + frac).substr(1);
-      while (f.back() == '0') f.pop_back();
-      text += "." + f;
-    }
-    return text;
-  };
-  if (bytes <= 999999) return fmt(bytes, 1000) + " KB";
-  return fmt(bytes, 1000000) + " MB";
-}
-
-std::string ShortenMiddleText(const std::string& s, size_t n) {
-  if (s.size() <= n) return s;
-  size_t at = (n - 3) / 3;  // 1-based position of the cut
-  size_t start = at > 0 ? at - 1 : 0;
-  return s.substr(0, start) + "..." + s.substr(start + (s.size() - n + 3));
-}
-
-// The pattern "mmm d, yyyy, h:mm" of a file's date.
+// The modification date of a file, "" when it cannot be read.
 std::string FileDateText(const std::string& native) {
-  struct stat st {};
-  if (stat(native.c_str(), &st) != 0) return {};
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  struct tm t {};
-  localtime_r(&st.st_mtime, &t);
-  char buf[64];
-  snprintf(buf, sizeof buf, "%s %d, %d, %d:%02d", months[t.tm_mon], t.tm_mday, t.tm_year + 1900, t.tm_hour,
-           t.tm_min);
-  return buf;
-}
-
-std::string ProgramVersionText() { return "Kelvandor 2004"; }
-
-// The progress operations of tree copies. Written against the box's own
-// operations; a box without one of them (the early provisional box) skips it.
-template <class B>
-void ProgressStart(B& box, const std::string& activity, uint64_t total) {
-  if constexpr (requires { box.Start(activity, int64_t{}); }) box.Start(activity, static_cast<int64_t>(total));
-}
-template <class B>
-void ProgressShowDone(B& box, uint64_t done) {
-  if constexpr (requires { box.ShowDone(int64_t{}); }) box.ShowDone(static_cast<int64_t>(done));
-}
-template <class B>
-bool ProgressBreak(B& box) {
-  if constexpr (requires { box.Break(); }) return box.Break();
-  return false;
-}
-template <class B>
-bool ProgressCancelled(B& box) {
-  if constexpr (requires { box.Cancelled(); }) return box.Cancelled();
-  return false;
-}
-template <class B>
-void ProgressMessage(B& box, const std::string& text) {
-  box.AddMessage(text, false);
-}
-template <class B>
-void ProgressReportText(B& box, const std::string& text) {
-  if constexpr (requires { box.SetReportText(text); }) box.SetReportText(text);
+  std::error_code ec;
+  const auto date = std::filesystem::last_write_time(native, ec);
+  return ec ? std::string() : FileDateToText(date);
 }
 
 bool HasDrivePrefix(const std::string& p) {
@@ -633,8 +574,8 @@ bool CheckDiskSpace(const std::string& path, uint64_t needed) {
   if (avail >= needed) return true;
   std::string drive = HasDrivePrefix(path) ? std::string(1, static_cast<char>(std::toupper(path[0]))) + ":\\"
                                            : info.rootPath().toStdString();
-  ShowError("Not enough disk space at drive " + drive + CRLF + "Space available: " + ByteSizeText(avail) + CRLF +
-            "Space needed: " + ByteSizeText(needed));
+  ShowError("Not enough disk space at drive " + drive + CRLF + "Space available: " + FormatByteSize(avail) + CRLF +
+            "Space needed: " + FormatByteSize(needed));
   return false;
 }
 
@@ -684,7 +625,7 @@ std::string FileSizeText(const std::string& path) {
   if (!FileExistsPlain(path)) return {};
   uint64_t size = FileSizeOf(path);
   if (Upper(ExtractExtNoDot(path)) == "SUB") return std::to_string(size / 4) + " elements";
-  return ByteSizeText(size);
+  return FormatByteSize(size);
 }
 
 namespace {
@@ -881,8 +822,8 @@ bool CopyFileData(const std::string& source, const std::string& target, TProgres
     }
     copied += static_cast<uint64_t>(n);
     if (copied > CopyBufferSize && box) {
-      ProgressReportText(*box, ShortenMiddleText(target + " (" + ByteSizeText(copied) + ")", 63));
-      if (ProgressBreak(*box)) {
+      box->SetReportText(ShortenMiddle(target + " (" + FormatByteSize(copied) + ")", 63));
+      if (box->Break()) {
         close(in);
         return false;  // the target stays as it was
       }
@@ -941,8 +882,8 @@ bool CopyFolderContents(const std::string& source, const std::string& target, ui
     for (auto& e : ListFolder(NativePathOf(source))) (e.IsDir && !e.IsLink ? folders : files).push_back(e);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string from = Join(source, it->Name), to = Join(target, it->Name);
-      ProgressMessage(box, ShortenMiddleText(to, 63));
-      if (ProgressBreak(box)) return false;
+      box.AddMessage(ShortenMiddle(to, 63), false);
+      if (box.Break()) return false;
       bool ok;
       if (it->IsLink) {
         CopyLink(from, to);
@@ -950,12 +891,12 @@ bool CopyFolderContents(const std::string& source, const std::string& target, ui
       } else {
         ok = CopyFileProgress(from, to, &box);
       }
-      if (!ok && !ProgressCancelled(box) &&
+      if (!ok && !box.Cancelled() &&
           AskYesNo(std::string("Continue copying the directory?") + CRLF + "From: " + source + CRLF + "To: " + target) !=
               mrYes)
         return false;
       counter += it->IsLink ? 0 : FileSizeOf(to);
-      ProgressShowDone(box, Thousands(counter));
+      box.ShowDone(Thousands(counter));
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
       if (!CopyFolderContents(Join(source, it->Name), Join(target, it->Name), counter, box)) return false;
@@ -985,7 +926,7 @@ bool MoveFolderContents(const std::string& source, const std::string& target, ui
     for (auto& e : ListFolder(NativePathOf(source))) (e.IsDir && !e.IsLink ? folders : files).push_back(e);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string from = Join(source, it->Name), to = Join(target, it->Name);
-      ProgressMessage(box, to);
+      box.AddMessage(to, false);
       if (it->IsLink) {
         CopyLink(from, to);
         fs::remove(NP(from));
@@ -993,7 +934,7 @@ bool MoveFolderContents(const std::string& source, const std::string& target, ui
         MoveFileChecked(from, to);
         counter += FileSizeOf(to);
       }
-      ProgressShowDone(box, Thousands(counter));
+      box.ShowDone(Thousands(counter));
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
       std::string from = Join(source, it->Name);
@@ -1019,7 +960,7 @@ bool CopyDirectoryTree(const std::string& source, const std::string& target, boo
     std::string src = StripTrailingBackslash(source), dst = StripTrailingBackslash(target);
     uint64_t size = GetFolderTreeSize(src);
     TProgressBox box(false);
-    ProgressStart(box, "Copying " + ByteSizeText(size) + " to " + ShortenMiddleText(target, 45), Thousands(size));
+    box.Start("Copying " + FormatByteSize(size) + " to " + ShortenMiddle(target, 45), Thousands(size));
     uint64_t counter = 0;
     bool ok = CopyFolderContents(src, dst, counter, box);
     if (!ok) DeleteDirectoryTree(dst, false);
@@ -1042,7 +983,7 @@ bool MoveDirectoryTree(const std::string& source, const std::string& target) {
     bool ok;
     {
       TProgressBox box(false);
-      ProgressStart(box, "Moving " + std::to_string(total) + " KB to " + ShortenMiddleText(target, 45), total);
+      box.Start("Moving " + std::to_string(total) + " KB to " + ShortenMiddle(target, 45), total);
       uint64_t counter = 0;
       ok = MoveFolderContents(src, dst, counter, box);
     }
@@ -1211,14 +1152,14 @@ bool ConfirmOverwrite(const std::string& file, const std::string& replacingFile)
 bool LargeFileDeclined(const std::string& path, uint64_t limit) {
   uint64_t size = FileSizeOf(path);
   if (size > limit)
-    return AskYesNo("Warning! File size is " + ByteSizeText(size) + CRLF + "Continue?" + CRLF + "Filename: " + path) !=
+    return AskYesNo("Warning! File size is " + FormatByteSize(size) + CRLF + "Continue?" + CRLF + "Filename: " + path) !=
            mrYes;
   if (Upper(path).find(".HTM") != std::string::npos) {
     std::string folder = GetFilesFolderName(path);
     if (FolderExists(folder)) {
       uint64_t tree = GetFolderTreeSize(folder);
       if (tree > limit)
-        return AskYesNo("Warning! Associated HTML files size is " + ByteSizeText(tree) + CRLF + "Continue?" + CRLF +
+        return AskYesNo("Warning! Associated HTML files size is " + FormatByteSize(tree) + CRLF + "Continue?" + CRLF +
                         "Directory: " + folder) != mrYes;
     }
   }
@@ -1413,7 +1354,7 @@ bool ConfirmAssociationChange(const std::string& registeredProgram) {
     if (stat(registeredProgram.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
     return AskYesNoCancel(std::string("Do you want to change your default Kelvandor?") + CRLF +
                           "   From: " + registeredProgram + CRLF + "   To: " + self + CRLF +
-                          "   Version: " + ProgramVersionText()) == mrYes;
+                          "   Version: " + ShellSeam->GetProgramVersion()) == mrYes;
   } catch (const std::exception& e) {
     ShowExceptionError("Error changing default Kelvandor path", e);
     return false;

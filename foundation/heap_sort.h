@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -17,6 +18,11 @@ extern std::function<void(int32_t item, int32_t key, int32_t index)> HeapSortSet
 // Sorts through the installed access routines. "Nothing to sort" for 0.
 void HeapSort(int32_t count);
 
+// The same sort, giving the same order, of two plain arrays side by side
+// (items[i] goes with keys[i], 0-based). The pairs are sorted packed together
+// for locality when the memory for that can be had.
+void HeapSortPairs(int32_t* items, int32_t* keys, int32_t count);
+
 // The largest power of two not above count (0 for counts below 1).
 inline int32_t HeapSortTopIndex(int32_t count) {
   return count < 1 ? 0 : static_cast<int32_t>(std::bit_floor(static_cast<uint32_t>(count)));
@@ -24,51 +30,60 @@ inline int32_t HeapSortTopIndex(int32_t count) {
 
 namespace detail {
 
-// The sort itself, over any access with Item(i), Key(i) and Set(i, item, key).
+// The sort over an access with a type Entry, Get(i), Put(i, entry), Key(i),
+// KeyOf(entry) and Prefetch(i) (a hint that position i is wanted soon).
+//
 // A heap with the smallest key on top is built and emptied from the back, so
-// the largest key ends at position 1. Equal keys never move an entry, and on
-// equal child keys the left child is taken. Sifting carries the moving entry
-// down and writes it once where it stops; the arrangement is the one that
-// swapping at each level gives.
+// the largest key ends at position 1. Sifting an entry x down from p follows
+// the path of the smaller child (the left one on equal keys) while that
+// child's key is below x's, moving each child up a level. Equal keys never
+// move an entry.
+//
+// The keys along that path never fall (it runs down a heap), so where the
+// entry comes to rest is found as well from the bottom: walk the whole path
+// to its leaf, then climb back while the key there is not below x's. That
+// takes one key comparison per level instead of two, and the walk down does
+// not depend on x, so it can fetch ahead. The entries end where the swapping
+// sort puts them.
 template <class Access>
-void SiftDown(Access& a, int64_t p, int64_t m) {
-  const int32_t item = a.Item(static_cast<int32_t>(p));
-  const int32_t key = a.Key(static_cast<int32_t>(p));
-  for (;;) {
-    const int64_t l = 2 * p;
-    const int64_t r = l + 1;
-    const int32_t lk = l <= m ? a.Key(static_cast<int32_t>(l)) : INT32_MAX;
-    const int32_t rk = r <= m ? a.Key(static_cast<int32_t>(r)) : INT32_MAX;
-    int64_t child;
-    if (rk < key && rk < lk) {
-      child = r;
-    } else if (lk < key) {
-      child = l;
-    } else {
-      break;
-    }
-    a.Set(static_cast<int32_t>(p), a.Item(static_cast<int32_t>(child)), a.Key(static_cast<int32_t>(child)));
-    p = child;
+void SiftDown(Access& a, int64_t p, int64_t m, typename Access::Entry x) {
+  int64_t i = p;
+  for (int64_t c; (c = 2 * i) < m; i = c) {
+    if (16 * i <= m) a.Prefetch(16 * i);  // four levels ahead
+    c += a.Key(c + 1) < a.Key(c);
   }
-  a.Set(static_cast<int32_t>(p), item, key);
+  if (2 * i == m) i = m;  // a last node with only a left child
+  const int32_t key = Access::KeyOf(x);
+  while (i > p && a.Key(i) >= key) i >>= 1;
+  // x comes to rest at i; the entries on the path above it move up a level.
+  typename Access::Entry moving = x;
+  for (;;) {
+    typename Access::Entry up = a.Get(i);
+    a.Put(i, moving);
+    if (i == p) break;
+    moving = up;
+    i >>= 1;
+  }
 }
 
 template <class Access>
 void HeapSortEntries(Access& a, int32_t count) {
-  for (int64_t p = HeapSortTopIndex(count); p >= 1; --p) SiftDown(a, p, count);
+  for (int64_t p = HeapSortTopIndex(count); p >= 1; --p) SiftDown(a, p, count, a.Get(p));
   for (int64_t m = count; m > 1; --m) {
-    const int32_t item = a.Item(1), key = a.Key(1);
-    a.Set(1, a.Item(static_cast<int32_t>(m)), a.Key(static_cast<int32_t>(m)));
-    a.Set(static_cast<int32_t>(m), item, key);
-    SiftDown(a, 1, m - 1);
+    const typename Access::Entry top = a.Get(1);
+    const typename Access::Entry last = a.Get(m);
+    a.Put(m, top);
+    SiftDown(a, 1, m - 1, last);
   }
 }
 
 }  // namespace detail
 
-// A sort with its wait hint; "Nothing to sort" when there are no entries.
+// A sort under the hourglass with its wait hint; "Nothing to sort" when
+// there are no entries.
 template <class Access>
 void HeapSortWith(Access& a, int32_t count) {
+  TWaitCursor wait;
   ShowWaitHint("Sorting");
   if (count <= 0) {
     ShowInformation("Nothing to sort");

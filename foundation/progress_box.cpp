@@ -16,10 +16,12 @@
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
 #include "foundation/conversions.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -87,8 +89,19 @@ void WriteLines(const std::string& text) {
   }
 }
 
-// The program's name and edition as the report header shows it.
-std::string ProgramVersionText() { return "Kelvandor 2004"; }
+// Holds the element window's deactivation lock while the box's window
+// appears or goes, so that the element window does not take that as the
+// application losing the focus.
+class TDeactivationLock {
+ public:
+  TDeactivationLock() { ElementWindowSeam->LockDeactivation(true, setByMe_); }
+  ~TDeactivationLock() { ElementWindowSeam->UnlockDeactivation(setByMe_); }
+  TDeactivationLock(const TDeactivationLock&) = delete;
+  TDeactivationLock& operator=(const TDeactivationLock&) = delete;
+
+ private:
+  bool setByMe_ = false;
+};
 
 }  // namespace
 
@@ -104,7 +117,12 @@ TProgressBox::TProgressBox(bool asMain) : main_(asMain) {
   if (main_) ProgressBox = this;
 }
 
-TProgressBox::~TProgressBox() {
+TProgressBox::~TProgressBox() { Finish(); }
+
+void TProgressBox::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  logAlways_ = false;
   try {
     if (IsLogging()) {
       const TDateTime now = Now();
@@ -129,6 +147,10 @@ TProgressBox::~TProgressBox() {
     ShowExceptionError("Error disposing of progress box", e);
   }
   --OpenProgressBoxes;
+  {
+    TDeactivationLock lock;
+    view_ = std::make_unique<TNoProgressView>();
+  }
   if (ProgressBox == this) ProgressBox = nullptr;
 }
 
@@ -141,10 +163,13 @@ void TProgressBox::Start(const std::string& activity, int64_t total) {
     WriteReportLine("   Activity: " + activity);
     WriteReportLine("   Collection: " + CollectionInfoSeam->CollectionPath());
     WriteReportLine("   Date: " + LongDateText(startTime_) + ", " + TimeText(startTime_));
-    WriteReportLine("   " + ProgramVersionText());
+    WriteReportLine("   " + ShellSeam->GetProgramVersion());
     WriteReportLine("");
   }
-  view_->Show(OpenProgressBoxes - 1);
+  {
+    TDeactivationLock lock;
+    view_->Show(OpenProgressBoxes - 1);
+  }
   display_.Caption = activity;
   display_.ReportText = " " + activity;
   display_.Fraction = 0;

@@ -19,7 +19,7 @@ class TProgressBox {
   // destroyed, and the error path routes every message into it. Any other box
   // is private: it shows progress and logs only with SetLogAlways.
   explicit TProgressBox(bool asMain = true);
-  // Writes the report footer when logging.
+  // Finishes the box when that was not done.
   ~TProgressBox();
   TProgressBox(const TProgressBox&) = delete;
   TProgressBox& operator=(const TProgressBox&) = delete;
@@ -43,6 +43,10 @@ class TProgressBox {
   // Pushes what was logged so far to the disk.
   void FlushLog();
   void CancelClick() { cancelled_ = true; }
+  // Ends the box: writes the report footer when logging and closes its
+  // window (under the element window's deactivation lock); from then on it
+  // is no longer the main box and shows nothing.
+  void Finish();
 
   int64_t ErrorCount() const { return errorCount_; }
   const std::string& LastMessage() const { return lastMessage_; }
@@ -59,6 +63,7 @@ class TProgressBox {
   bool main_;
   bool logAlways_ = false;
   bool cancelled_ = false;
+  bool finished_ = false;
   int64_t total_ = 0;
   int64_t done_ = 0;
   int64_t errorCount_ = 0;

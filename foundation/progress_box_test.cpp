@@ -11,7 +11,9 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/shell_services.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_progress.h"
 
@@ -138,6 +140,10 @@ TEST_F(ProgressBoxTest, NestedBoxesCascade) {
 }
 
 TEST_F(ProgressBoxTest, ReportHoldsNumberedErrorsAndTheSummary) {
+  struct TVersionedShell final : TNoShell {
+    std::string GetProgramVersion() override { return "Kelvandor 9.9 test"; }
+  } shell;
+  TSeamGuard<IShellServices> shellGuard(ShellSeam, &shell);
   const struct {
     int errors;
     bool cancel;
@@ -169,6 +175,7 @@ TEST_F(ProgressBoxTest, ReportHoldsNumberedErrorsAndTheSummary) {
     EXPECT_EQ(lines[1], "   Activity: Verifying collection");
     EXPECT_EQ(lines[2], "   Collection: " + (dir_ / "coll").string());
     EXPECT_EQ(lines[3].rfind("   Date: ", 0), 0u);
+    EXPECT_EQ(lines[4], "   Kelvandor 9.9 test");
     EXPECT_EQ(lines[5], "");
     EXPECT_EQ(lines[6], "Checking records");
     const std::string rule(22, '+');
@@ -299,6 +306,44 @@ TEST_F(ProgressBoxTest, ErrorCounterAndItsRelabelling) {
   EXPECT_EQ(box.ErrorCount(), 2);
   EXPECT_EQ(progress_.Last().CountCaption, "Files:");
   EXPECT_EQ(progress_.Last().CountValue, "7");
+}
+
+TEST_F(ProgressBoxTest, WindowAppearsAndGoesUnderTheDeactivationLock) {
+  // Each lock and unlock notes whether the window was shown and still open.
+  struct TLockLog final : TNoElementWindow {
+    const TScriptedProgress* progress = nullptr;
+    std::vector<std::string> events;
+    void Note(const char* what) {
+      const auto& view = *progress->Views().back();
+      events.push_back(std::string(what) + (view.Cascade >= 0 ? " shown" : "") + (view.Closed ? " closed" : ""));
+    }
+    void LockDeactivation(bool, bool& setByMe) override {
+      Note("lock");
+      setByMe = true;
+    }
+    void UnlockDeactivation(bool setByMe) override { Note(setByMe ? "unlock" : "unlock foreign"); }
+  } window;
+  window.progress = &progress_;
+  TSeamGuard<IElementWindowServices> windowGuard(ElementWindowSeam, &window);
+  ASSERT_TRUE(OpenReportFile("finish", false));
+  const int before = OpenProgressBoxes;
+  {
+    TProgressBox box;
+    box.Start("Sorting", 4);
+    EXPECT_EQ(window.events, (std::vector<std::string>{"lock", "unlock shown"}));
+    box.Finish();
+    EXPECT_EQ(window.events, (std::vector<std::string>{"lock", "unlock shown", "lock shown", "unlock shown closed"}));
+    EXPECT_EQ(ProgressBox, nullptr);
+    EXPECT_EQ(OpenProgressBoxes, before);
+    box.AddMessage("after the end", false);  // no longer the main box: not logged
+  }
+  EXPECT_EQ(window.events.size(), 4u);  // the destructor does not finish twice
+  CloseReportFile(false);
+  const std::string report = ReadText(Report("finish"));
+  EXPECT_EQ(report.find("after the end"), std::string::npos);
+  size_t footers = 0;
+  for (size_t at = 0; (at = report.find("NO ERRORS", at)) != std::string::npos; ++at) ++footers;
+  EXPECT_EQ(footers, 1u);
 }
 
 TEST(ProgressBoxHeadless, ErrorCountStopsAt65535AndNothingCancels) {

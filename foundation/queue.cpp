@@ -9,6 +9,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/heap_sort.h"
 
@@ -29,18 +30,6 @@ int32_t InitialCount(const std::string& fileName) {
   const int64_t size = QueueFileSize(fileName);
   return size <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(size / 4, INT32_MAX - HugeArrayStep));
 }
-
-// Both queues sort together: the items of one, the keys of the other.
-struct TPairAccess {
-  int32_t* items;  // 1-based views
-  int32_t* keys;
-  int32_t Item(int32_t i) const { return items[i]; }
-  int32_t Key(int32_t i) const { return keys[i]; }
-  void Set(int32_t i, int32_t item, int32_t key) {
-    items[i] = item;
-    keys[i] = key;
-  }
-};
 
 }  // namespace
 
@@ -133,6 +122,7 @@ void TQueue::SetCount(int32_t newCount) {
 
 void TQueue::Shuffle() {
   if (count_ < 2) return;
+  TWaitCursor wait;
   int32_t* p = items_.Data() - 1;
   for (int32_t i = 1; i <= count_; ++i) {
     const int32_t r = static_cast<int32_t>(Random(static_cast<uint32_t>(count_)));
@@ -157,8 +147,7 @@ void TQueue::SortQueue(TQueue& keys) {
     ShowError("Size mismatch at TQueue.SortQueue");
     return;
   }
-  TPairAccess access{items_.Data() - 1, keys.items_.Data() - 1};
-  HeapSortWith(access, count_);
+  HeapSortPairs(items_.Data(), keys.items_.Data(), count_);
   if (count_ > 0) {
     items_.SetModified(true);
     keys.items_.SetModified(true);

@@ -12,6 +12,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
+#include "foundation/cursor.h"
 #include "foundation/heap_sort.h"
 #include "testing/scripted_dialogs.h"
 
@@ -260,6 +261,16 @@ void ReferenceHeapSort(std::vector<int32_t>& items, std::vector<int32_t>& keys) 
   }
 }
 
+// Lets HeapSort work on the two vectors.
+void InstallSortRoutines(std::vector<int32_t>& items, std::vector<int32_t>& keys) {
+  HeapSortGetItem = [&items](int32_t i) { return items[i - 1]; };
+  HeapSortGetKey = [&keys](int32_t i) { return keys[i - 1]; };
+  HeapSortSetPair = [&items, &keys](int32_t item, int32_t key, int32_t i) {
+    items[i - 1] = item;
+    keys[i - 1] = key;
+  };
+}
+
 TEST(HeapSortTest, InstalledRoutinesAndQueueSortMatchTheSwappingSort) {
   TScriptedMessageBox box;
   TSeededRandom random(11);
@@ -276,12 +287,7 @@ TEST(HeapSortTest, InstalledRoutinesAndQueueSortMatchTheSwappingSort) {
   ASSERT_TRUE(std::is_sorted(refKeys.rbegin(), refKeys.rend()));
 
   std::vector<int32_t> gotItems = items, gotKeys = keys;
-  HeapSortGetItem = [&](int32_t i) { return gotItems[i - 1]; };
-  HeapSortGetKey = [&](int32_t i) { return gotKeys[i - 1]; };
-  HeapSortSetPair = [&](int32_t item, int32_t key, int32_t i) {
-    gotItems[i - 1] = item;
-    gotKeys[i - 1] = key;
-  };
+  InstallSortRoutines(gotItems, gotKeys);
   HeapSort(n);
   EXPECT_EQ(gotItems, refItems);
   EXPECT_EQ(gotKeys, refKeys);
@@ -295,6 +301,73 @@ TEST(HeapSortTest, InstalledRoutinesAndQueueSortMatchTheSwappingSort) {
   EXPECT_EQ(Values(q), refItems);
   EXPECT_EQ(Values(k), refKeys);
   EXPECT_TRUE(box.Texts().empty());
+}
+
+TEST(HeapSortTest, EveryHeapShapeAndTieDensityGivesTheSwappingSortsOrder) {
+  // Counts up to 33 give every shape of the last level, a lone left child
+  // included; key ranges of 1 to 3 values make nearly every comparison a tie.
+  TScriptedMessageBox box;
+  TSeededRandom random(5);
+  for (int n = 1; n <= 33; ++n) {
+    for (uint32_t range : {1u, 2u, 3u, 1000u}) {
+      std::vector<int32_t> items(n), keys(n);
+      for (int i = 0; i < n; ++i) {
+        items[i] = i + 1;
+        keys[i] = static_cast<int32_t>(random.Next(range)) - 1;
+      }
+      std::vector<int32_t> refItems = items, refKeys = keys;
+      ReferenceHeapSort(refItems, refKeys);
+      std::vector<int32_t> packedItems = items, packedKeys = keys;
+      HeapSortPairs(packedItems.data(), packedKeys.data(), n);
+      InstallSortRoutines(items, keys);
+      HeapSort(n);
+      SCOPED_TRACE("count " + std::to_string(n) + ", key range " + std::to_string(range));
+      EXPECT_EQ(packedItems, refItems);
+      EXPECT_EQ(packedKeys, refKeys);
+      EXPECT_EQ(items, refItems);
+      EXPECT_EQ(keys, refKeys);
+    }
+  }
+  EXPECT_TRUE(box.Texts().empty());
+}
+
+TEST(HeapSortTest, SortsUnderTheHourglassAndLeavesNoneBehind) {
+  TScriptedMessageBox box;
+  std::vector<int32_t> items{1, 2, 3}, keys{3, 1, 2};
+  bool waitingDuringSort = false;
+  InstallSortRoutines(items, keys);
+  HeapSortGetKey = [&](int32_t i) {
+    waitingDuringSort = WaitCursorShown();
+    return keys[i - 1];
+  };
+  HeapSort(3);
+  EXPECT_TRUE(waitingDuringSort);
+  EXPECT_FALSE(WaitCursorShown());
+
+  SetWaitCursor();  // an outer operation's hourglass stays
+  HeapSort(0);
+  EXPECT_TRUE(WaitCursorShown());
+  SetArrowCursor();
+  EXPECT_EQ(box.Informations(), std::vector<std::string>{"Nothing to sort"});
+}
+
+TEST_F(QueueTest, ShuffleRunsUnderTheHourglass) {
+  struct TWatchingRandom final : IRandom {
+    TSeededRandom inner{3};
+    int drawsUnderHourglass = 0;
+    uint32_t Next(uint32_t range) override {
+      drawsUnderHourglass += WaitCursorShown();
+      return inner.Next(range);
+    }
+    double NextReal() override { return inner.NextReal(); }
+    void Seed(uint64_t seed) override { inner.Seed(seed); }
+  } random;
+  TSeamGuard<IRandom> guard(RandomSeam, &random);
+  TQueue q("", false);
+  for (int32_t i = 1; i <= 10; ++i) q.Add(i, false);
+  q.Shuffle();
+  EXPECT_EQ(random.drawsUnderHourglass, 10);
+  EXPECT_FALSE(WaitCursorShown());
 }
 
 TEST(HeapSortTest, TopIndexIsTheLargestPowerOfTwoNotAbove) {

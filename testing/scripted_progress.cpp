@@ -8,6 +8,7 @@ class TScriptedProgressView final : public IProgressView {
  public:
   TScriptedProgressView(TScriptedProgress& owner, std::shared_ptr<TProgressViewRecord> record)
       : owner_(owner), record_(std::move(record)) {}
+  ~TScriptedProgressView() override { record_->Closed = true; }
   void Show(int cascade) override { record_->Cascade = cascade; }
   void Update(const TProgressDisplay& display) override { record_->Updates.push_back(display); }
   bool PollCancel() override {

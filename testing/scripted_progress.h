@@ -13,6 +13,7 @@ struct TProgressViewRecord {
   int Cascade = -1;  // as passed to Show; -1 while not shown
   std::vector<TProgressDisplay> Updates;
   int Polls = 0;
+  bool Closed = false;  // the box let its window go
 };
 
 class TScriptedProgress final : public IProgressViewFactory {

@@ -9,6 +9,7 @@
 #include "foundation/shell_services.h"
 #include "foundation/ui/desktop_shell.h"
 #include "foundation/ui/msg_dialog.h"
+#include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/registry_factory.h"
 #include "shell/termination_report.h"
@@ -45,6 +46,7 @@ int RunProgram(int argc, char* argv[]) {
   TQtMessageBus messageBus;
   TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
   InstallDesktopShell();
+  InstallProgressWindow();
   InstallRegistryFactory();
 
   QMainWindow main;
