@@ -309,13 +309,25 @@ int32_t TDatabase::AllocateElementPosition() {
   return n + 1;
 }
 
-void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t /*category*/) {
+void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t category) {
   try {
     TElementInfoGuard info(*this);
     element = AllocateElementPosition();
     TItemInfo r;
     InitItemInfo(r, type);
     if (DataRecord.MemorizedElements >= 1) r.LastRepetition = static_cast<int16_t>(GetToday());
+    // An element of the current category takes its forgetting index and
+    // default ordinal.
+    auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+    if (categories && category != 0 && category == CurrentCategory) {
+      int32_t position = category;
+      TCategoryRecord record{};
+      categories->GetCategory(position, record);
+      if (position != 0) {
+        r.ForgettingIndex = record.ForgettingIndex;
+        if (record.Ordinal != 0) r.Ordinal = DoubleToReal48(record.Ordinal);
+      }
+    }
     WriteItemInfo(element, r);
   } catch (const std::exception&) {
     ShowError("Cannot add a new item record");
