@@ -1288,22 +1288,25 @@ void TRegistry::AddMemberUser(int32_t& position, int32_t user) {
 void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
   const int32_t asked = position;
   try {
-    ResolveRedirection(position, user);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.TextOffset == 0) {
-      ShowInformation(std::string("Warning! Use increment requested for a deleted member") + kCrlf +
-                      "   Registry: " + RegistryKindName(kind_) + kCrlf + "   Posit: " + std::to_string(position) +
-                      kCrlf + "   Used by: " + RegistryHostSeam->ElementCaption(user));
-      position = 0;
-      return;
-    }
+    if (!ReadUsedMember(position, user, r, "Warning! Use increment requested for a deleted member")) return;
     CountUser(r, user);
     WriteRecord(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
   }
+}
+
+bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning) {
+  ResolveRedirection(position, user);
+  if (position == 0) return false;
+  ReadRecord(position, record);
+  if (record.TextOffset != 0) return true;
+  ShowInformation(std::string(warning) + kCrlf + "   Registry: " + RegistryKindName(kind_) + kCrlf +
+                  "   Posit: " + std::to_string(position) + kCrlf +
+                  "   Used by: " + RegistryHostSeam->ElementCaption(user));
+  position = 0;
+  return false;
 }
 
 void TRegistry::CountUser(TRegistryMemberRecord& record, int32_t user) {
@@ -1335,17 +1338,8 @@ void TRegistry::RemoveMemberUser(int32_t& position, int32_t& user) {
 void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
   const int32_t asked = position;
   try {
-    ResolveRedirection(position, user);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.TextOffset == 0) {
-      ShowInformation(std::string("Warning! Removing a reference to a deleted registry member") + kCrlf +
-                      "   Registry: " + RegistryKindName(kind_) + kCrlf + "   Posit: " + std::to_string(position) +
-                      kCrlf + "   Used by: " + RegistryHostSeam->ElementCaption(user));
-      position = 0;
-      return;
-    }
+    if (!ReadUsedMember(position, user, r, "Warning! Removing a reference to a deleted registry member")) return;
     if (r.UseCount > 0) --r.UseCount;
     if (r.UseCount == 0) {
       r.FirstUser = 0;

@@ -186,6 +186,9 @@ class TRegistry : public virtual IRegistry {
   // Writes the .reg entry of a name at the end of the file; sets the
   // record's TextOffset and TextLength.
   void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
+  // Follows the redirection and reads the member a user is counted on; false,
+  // with the position cleared after the warning, when the member is deleted.
+  bool ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning);
   // Counts a user and links it while the chain is below the listing limit.
   void CountUser(TRegistryMemberRecord& record, int32_t user);
   // Overwrites an old entry with bytes of value 2.
