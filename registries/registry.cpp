@@ -648,44 +648,36 @@ void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName
 
 // ---------------------------------------------------------------- writing the record
 
-void TRegistry::SetMemberFormat(int32_t position, uint8_t format) {
-  if (position == 0 || IsInvalidPosition(position)) return;
+void TRegistry::ChangeRecord(int32_t position, const std::string& errorText,
+                             const std::function<void(TRegistryMemberRecord&)>& change) {
   try {
     TFilesBracket files(*this);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
-    r.Format = format;
+    change(r);
     WriteRecord(position, r);
   } catch (const std::exception&) {
-    ReportAccessError("Cannot set registry position format at " + std::to_string(position));
+    ReportAccessError(errorText);
   }
+}
+
+void TRegistry::SetMemberFormat(int32_t position, uint8_t format) {
+  if (position == 0 || IsInvalidPosition(position)) return;
+  ChangeRecord(position, "Cannot set registry position format at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.Format = format; });
 }
 
 void TRegistry::SetMemberSlot(int32_t position, int32_t slot) {
   if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
-  try {
-    TFilesBracket files(*this);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    r.Slot = slot;
-    WriteRecord(position, r);
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot set registry filespace slot " + std::to_string(slot) + " at " +
-                      std::to_string(position));
-  }
+  ChangeRecord(position,
+               "Cannot set registry filespace slot " + std::to_string(slot) + " at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.Slot = slot; });
 }
 
 void TRegistry::SetMemberSlotData(int32_t position, int32_t data) {
   if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
-  try {
-    TFilesBracket files(*this);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    r.SlotData = data;
-    WriteRecord(position, r);
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot set registry filespace slot data at " + std::to_string(position));
-  }
+  ChangeRecord(position, "Cannot set registry filespace slot data at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.SlotData = data; });
 }
 
 // ---------------------------------------------------------------- subsets
