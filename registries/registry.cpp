@@ -381,10 +381,8 @@ void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
   if (IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
-    ResolveRedirection(position, 0);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
+    if (!ReadResolvedRecord(position, 0, r)) return;
     if (r.TextOffset <= 0) {
       if (kind_ == rkTranslation) text = "?";
       return;
@@ -410,10 +408,8 @@ void TRegistry::GetMemberNameRaw(int32_t& position, std::string& text) {
   if (IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
-    ResolveRedirection(position, 0);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
+    if (!ReadResolvedRecord(position, 0, r)) return;
     text = ReadEntry(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read item from registry position " + std::to_string(position), e);
@@ -1289,10 +1285,15 @@ void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
   }
 }
 
-bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning) {
+bool TRegistry::ReadResolvedRecord(int32_t& position, int32_t user, TRegistryMemberRecord& record) {
   ResolveRedirection(position, user);
   if (position == 0) return false;
   ReadRecord(position, record);
+  return true;
+}
+
+bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning) {
+  if (!ReadResolvedRecord(position, user, record)) return false;
   if (record.TextOffset != 0) return true;
   ShowInformation(std::string(warning) + kCrlf + "   Registry: " + RegistryKindName(kind_) + kCrlf +
                   "   Posit: " + std::to_string(position) + kCrlf +

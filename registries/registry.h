@@ -187,6 +187,9 @@ class TRegistry : public virtual IRegistry {
   // Writes the .reg entry of a name at the end of the file; sets the
   // record's TextOffset and TextLength.
   void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
+  // Follows the redirection and reads the record it ends at; false when it
+  // ends nowhere.
+  bool ReadResolvedRecord(int32_t& position, int32_t user, TRegistryMemberRecord& record);
   // Follows the redirection and reads the member a user is counted on; false,
   // with the position cleared after the warning, when the member is deleted.
   bool ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning);
