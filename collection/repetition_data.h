@@ -51,4 +51,15 @@ static_assert(offsetof(TRepetitionData, Ordinal) == 37);
 static_assert(offsetof(TRepetitionData, Cases) == 109);
 static_assert(offsetof(TRepetitionData, HistoryHead) == 159);
 
+// The last step of a commit: the new values become the current ones and the
+// repetition took place today.
+inline void TakeNewRepetitionValues(TRepetitionData& d) {
+  d.Repetitions = d.NewRepetitions;
+  d.Lapses = d.NewLapses;
+  d.Interval = d.NewInterval;
+  d.AFactor = d.NewAFactor;
+  d.UFactor = d.NewUFactor;
+  d.LastRepetition = d.Today;
+}
+
 }  // namespace kv

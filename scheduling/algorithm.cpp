@@ -137,12 +137,7 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
 
 void TAlgorithm::CommitRepetitionData(TRepetitionData& rd) {
   state_.UpdateOptimizationRecord();
-  rd.Repetitions = rd.NewRepetitions;
-  rd.Lapses = rd.NewLapses;
-  rd.Interval = rd.NewInterval;
-  rd.AFactor = rd.NewAFactor;
-  rd.UFactor = rd.NewUFactor;
-  rd.LastRepetition = rd.Today;
+  TakeNewRepetitionValues(rd);
 }
 
 double TAlgorithm::IntervalRepetitionCategory(const TRepetitionData& rd) {

@@ -31,12 +31,7 @@ void TSimpleAlgorithm::GetRepetitionData(TRepetitionData& d) {
 
 void TSimpleAlgorithm::CommitRepetitionData(TRepetitionData& d) {
   ++Commits;
-  d.Repetitions = d.NewRepetitions;
-  d.Lapses = d.NewLapses;
-  d.Interval = d.NewInterval;
-  d.AFactor = d.NewAFactor;
-  d.UFactor = d.NewUFactor;
-  d.LastRepetition = d.Today;
+  TakeNewRepetitionValues(d);
 }
 
 void TSimpleAlgorithm::AdjustOptimizationDataForPlugIn(TRepetitionData& d) {
