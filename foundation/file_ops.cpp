@@ -25,6 +25,7 @@
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/conversions.h"
+#include "foundation/cursor.h"
 #include "foundation/day_numbers.h"
 #include "foundation/shell_services.h"
 #include "foundation/rtf_reader.h"
@@ -1231,6 +1232,8 @@ void DropCutUtf8Tail(std::string& s) {
 std::string ReadFileToString(const std::string& path) { return ReadFileStart(path); }
 
 std::string ReadHtmlFileText(const std::string& path) {
+  // The conversion shows the hourglass; it goes again with the text.
+  TWaitCursor wait;
   std::string html = ReadFileStart(path, HtmlTextLimit + 1);
   if (html.size() > HtmlTextLimit) {
     // A cut inside a UTF-8 sequence would make the whole text read as ANSI.

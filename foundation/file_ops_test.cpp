@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "foundation/collection_info.h"
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "platform/paths.h"
@@ -699,6 +700,7 @@ TEST_F(FileOpsTest, CopyHtmlPageWithItsFolder) {
 TEST_F(FileOpsTest, HtmlFileTextIsUtf8AndCutAtTheLimit) {
   // Windows-1252 bytes and entities both come out as UTF-8.
   EXPECT_EQ(ReadHtmlFileText(Put("a.htm", "<p>caf\xE9 &amp; &#8364;<br>end")), "caf\xC3\xA9 & \xE2\x82\xAC\r\nend");
+  EXPECT_FALSE(WaitCursorShown());
   EXPECT_EQ(ReadHtmlFileText(P("missing.htm")), "");
   EXPECT_TRUE(box_.Texts().empty());
 
