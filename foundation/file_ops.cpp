@@ -25,9 +25,12 @@
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/conversions.h"
+#include "foundation/cursor.h"
 #include "foundation/day_numbers.h"
 #include "foundation/shell_services.h"
+#include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"
+#include "platform/codepage.h"
 
 namespace kv {
 
@@ -1023,6 +1026,22 @@ bool CopyHtmlFileWithFolder(const std::string& source, const std::string& target
   return true;
 }
 
+// An OLE object here is a document embedded as a file of its own and opened
+// with the desktop's default application, so the object file of a document
+// is the document's bytes: an ".OLE" source and any other document alike are
+// copied (through a temporary file and a rename). Unlike a plain copy, a
+// document that is not there cannot become an object.
+bool ConvertToOleFile(const std::string& source, const std::string& target) {
+  try {
+    if (Upper(ExtractExtNoDot(source)) != "OLE" && !FileExistsPlain(source))
+      throw std::runtime_error("Cannot open " + source);
+    return CopyFileChecked(source, target);
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Cannot convert document to OLE object:") + CRLF + source, e);
+    return false;
+  }
+}
+
 bool DeleteFileQuiet(const std::string& path) { return unlink(NativePathOf(path).c_str()) == 0; }
 
 void DeleteFilesByMask(const std::string& mask) {
@@ -1170,14 +1189,18 @@ bool LargeFileDeclined(const std::string& path, uint64_t limit) {
 
 // ---------------------------------------------------------------- text files
 
-std::string ReadFileToString(const std::string& path) {
+namespace {
+
+// The first `limit` bytes of a plain file (all of it by default); empty when
+// there is no such file.
+std::string ReadFileStart(const std::string& path, size_t limit = std::string::npos) {
   try {
     if (!FileExistsPlain(path)) return {};
     // Read-only, so that read-only files and media can be read.
     std::ifstream in(NativePathOf(path), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open " + path);
     in.seekg(0, std::ios::end);
-    auto size = static_cast<size_t>(in.tellg());
+    auto size = std::min(static_cast<size_t>(in.tellg()), limit);
     in.seekg(0);
     std::string data(size, '\0');
     in.read(data.data(), static_cast<std::streamsize>(size));
@@ -1190,6 +1213,56 @@ std::string ReadFileToString(const std::string& path) {
     ShowExceptionError(std::string("Error reading file:") + CRLF + path, e);
     return {};
   }
+}
+
+// Drops a UTF-8 sequence that a cut left incomplete at the end.
+void DropCutUtf8Tail(std::string& s) {
+  const size_t n = s.size();
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto c = static_cast<unsigned char>(s[n - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > back) s.resize(n - back);
+    return;
+  }
+}
+
+}  // namespace
+
+std::string ReadFileToString(const std::string& path) { return ReadFileStart(path); }
+
+std::string ReadHtmlFileText(const std::string& path) {
+  // The conversion shows the hourglass; it goes again with the text.
+  TWaitCursor wait;
+  std::string html = ReadFileStart(path, HtmlTextLimit + 1);
+  if (html.size() > HtmlTextLimit) {
+    // A cut inside a UTF-8 sequence would make the whole text read as ANSI.
+    html.resize(HtmlTextLimit);
+    std::string whole = html;
+    DropCutUtf8Tail(whole);
+    if (!IsValidUtf8(html) && IsValidUtf8(whole)) html.swap(whole);
+  }
+  std::string text;
+  HtmlToUtf8Text(html, text);
+  return text;
+}
+
+std::string ReadRtfFileText(const std::string& path) {
+  const std::string bytes = ReadFileStart(path);
+  if (LooksLikeRtf(bytes)) return RtfToPlainText(bytes);
+  // A rich-text control shows any other file as plain text, its lines ending
+  // in CR LF.
+  const std::string utf8 = StoredToUtf8(bytes);
+  std::string text;
+  text.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+    if (utf8[i] == '\r' || utf8[i] == '\n')
+      text += CRLF;
+    else
+      text += utf8[i];
+  }
+  return text;
 }
 
 bool WriteStringToTextFile(const std::string& path, const std::string& text) {

@@ -112,6 +112,8 @@ bool MoveFileChecked(const std::string& source, const std::string& target);
 bool CopyDirectoryTree(const std::string& source, const std::string& target, bool eraseTargetFirst);
 bool MoveDirectoryTree(const std::string& source, const std::string& target);
 bool CopyHtmlFileWithFolder(const std::string& source, const std::string& target);
+// Writes the OLE object file of a document; true on success.
+bool ConvertToOleFile(const std::string& source, const std::string& target);
 bool DeleteFileQuiet(const std::string& path);
 void DeleteFilesByMask(const std::string& mask);
 bool MakeFileDeletable(const std::string& path);
@@ -128,6 +130,13 @@ bool LargeFileDeclined(const std::string& path, uint64_t limit);
 std::string ReadFileToString(const std::string& path);
 // Replaces the file through a temporary file and a rename. True on success.
 bool WriteStringToTextFile(const std::string& path, const std::string& text);
+// Plain UTF-8 text of a rich-text file, paragraphs ending in CR LF. A file
+// that is not RTF is read as plain text.
+std::string ReadRtfFileText(const std::string& path);
+// How much of an HTML file ReadHtmlFileText reads.
+constexpr size_t HtmlTextLimit = 500000;
+// UTF-8 plain text of the first HtmlTextLimit characters of an HTML file.
+std::string ReadHtmlFileText(const std::string& path);
 void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines);
 bool IsWrongToken(const std::string& found, const std::string& expected);
 std::string ResolveLinkFile(const std::string& path);

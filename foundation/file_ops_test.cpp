@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "foundation/collection_info.h"
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "platform/paths.h"
@@ -694,6 +695,51 @@ TEST_F(FileOpsTest, CopyHtmlPageWithItsFolder) {
   EXPECT_EQ(Slurp(P("copy_files/a.png")), "png");
   EXPECT_FALSE(fs::exists(P("copy_files/old.png")));
   EXPECT_EQ(Slurp(page), "<img src=\"page_files/a.png\"><img src=\"PAGE_FILES/b.png\">");
+}
+
+TEST_F(FileOpsTest, HtmlFileTextIsUtf8AndCutAtTheLimit) {
+  // Windows-1252 bytes and entities both come out as UTF-8.
+  EXPECT_EQ(ReadHtmlFileText(Put("a.htm", "<p>caf\xE9 &amp; &#8364;<br>end")), "caf\xC3\xA9 & \xE2\x82\xAC\r\nend");
+  EXPECT_FALSE(WaitCursorShown());
+  EXPECT_EQ(ReadHtmlFileText(P("missing.htm")), "");
+  EXPECT_TRUE(box_.Texts().empty());
+
+  // Only the first HtmlTextLimit characters count.
+  std::string big(HtmlTextLimit - 1, 'a');
+  EXPECT_EQ(ReadHtmlFileText(Put("big.htm", big + "bc")), big + "b");
+  // A cut through a UTF-8 character drops that character and keeps the rest
+  // read as UTF-8, not as ANSI.
+  std::string utf8 = "\xC3\xA9" + std::string(HtmlTextLimit - 3, 'a');
+  EXPECT_EQ(ReadHtmlFileText(Put("u.htm", utf8 + "\xE2\x82\xAC")), utf8);
+}
+
+TEST_F(FileOpsTest, RtfFileText) {
+  EXPECT_EQ(ReadRtfFileText(Put("a.rtf", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\b caf\'e9\b0\par next})")),
+            "caf\xC3\xA9\r\nnext");
+  // A file that is not RTF is shown as plain text.
+  EXPECT_EQ(ReadRtfFileText(Put("b.rtf", "one\ntwo\r\nthr\xE9\re")), "one\r\ntwo\r\nthr\xC3\xA9\r\ne");
+  EXPECT_EQ(ReadRtfFileText(P("missing.rtf")), "");
+}
+
+TEST_F(FileOpsTest, OleObjectFileIsTheDocumentsCopy) {
+  for (const char* name : {"obj.OLE", "obj2.ole", "doc.odt"}) {
+    std::string source = Put(name, std::string("bytes of ") + name);
+    std::string target = P(std::string("out_") + name + ".ole");
+    EXPECT_TRUE(ConvertToOleFile(source, target)) << name;
+    EXPECT_EQ(Slurp(target), std::string("bytes of ") + name);
+  }
+  EXPECT_TRUE(box_.Texts().empty());
+
+  // A missing document cannot become an object, and the target stays.
+  std::string target = Put("kept.ole", "old");
+  EXPECT_FALSE(ConvertToOleFile(P("gone.doc"), target));
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Cannot convert document to OLE object:\r\n" + P("gone.doc") +
+                                                    "\r\nCannot open " + P("gone.doc")});
+  EXPECT_EQ(Slurp(target), "old");
+  // A failed copy reports through the copy.
+  box_.Clear();
+  EXPECT_FALSE(ConvertToOleFile(Put("d.doc"), P("no/folder/d.ole")));
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Cannot create " + P("no/folder/d.ole")});
 }
 
 // ---------------------------------------------------------------- locks and programs

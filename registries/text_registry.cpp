@@ -12,7 +12,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
 #include "registries/registry_host.h"
-#include "registries/rtf_reader.h"
+#include "foundation/rtf_reader.h"
 #include "platform/codepage.h"
 #include "registries/name_order.h"
 

@@ -1,4 +1,4 @@
-#include "registries/rtf_reader.h"
+#include "foundation/rtf_reader.h"
 
 #include <cctype>
 #include <cstdint>
