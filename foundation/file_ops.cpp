@@ -1232,8 +1232,6 @@ void DropCutUtf8Tail(std::string& s) {
 std::string ReadFileToString(const std::string& path) { return ReadFileStart(path); }
 
 std::string ReadHtmlFileText(const std::string& path) {
-  // The conversion shows the hourglass; it goes again with the text.
-  TWaitCursor wait;
   std::string html = ReadFileStart(path, HtmlTextLimit + 1);
   if (html.size() > HtmlTextLimit) {
     // A cut inside a UTF-8 sequence would make the whole text read as ANSI.

@@ -666,7 +666,7 @@ void DecodeNumericEntities(std::string_view s, bool asUtf8, std::string& result)
 }
 
 void HtmlToPlainText(std::string_view html, bool asUtf8, std::string& text) {
-  SetWaitCursor();
+  TWaitCursor wait;  // restored when the conversion ends
   std::string s(html);
   ReplaceAll(s, "<br>", "\r\n");
   ReplaceAll(s, "<p>", "\r\n");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "foundation/cursor.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -493,6 +494,20 @@ TEST(CutTagBlocks, TagsJoinedByACutAndBlanksAroundIt) {
   s = "one <i>x</i> two";
   RemoveTagBlocks(s, "<i>", "</i>");
   EXPECT_EQ(s, "one two");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(HtmlToPlainTextCursor, TheHourglassGoesWithTheConversion) {
+  ASSERT_FALSE(WaitCursorShown());
+  std::string text;
+  HtmlToPlainText("<p>A&amp;B</p>", true, text);
+  EXPECT_EQ(text, "A&B");
+  EXPECT_FALSE(WaitCursorShown());
 }
 
 }  // namespace
