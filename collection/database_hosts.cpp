@@ -145,30 +145,39 @@ void TDatabase::WriteRegistryWindowSettings() {
   }
 }
 
+namespace {
+// The settings the collection object keeps in fields of its own, in one list
+// for both directions: copy(field, setting).
+template <class Copy>
+void ExchangeFields(TDatabase& db, TCollectionSettings& s, Copy copy) {
+  copy(db.QuestionFont, s.QuestionFont);
+  copy(db.AnswerFont, s.AnswerFont);
+  copy(db.HighlighterFont, s.HighlighterFont);
+  copy(db.TextFont, s.TextFont);
+  copy(db.TextBackgroundColor, s.TextBackgroundColor);
+  copy(db.SoundDisplayAt, s.SoundDisplayAt);
+  copy(db.SecondaryStoragePath, s.SecondaryStoragePath);
+  for (size_t i = 0; i < std::size(s.LastFolders); ++i) copy(db.LastFolders[i], s.LastFolders[i]);
+  copy(db.CDLabel, s.CDLabel);
+  copy(db.ReplaceFilterPath, s.ReplaceFilterPath);
+  copy(db.TranslationLanguage, s.TranslationLanguage);
+  copy(db.TranslationFontName, s.TranslationFontName);
+  copy(db.TranslationFontCharset, s.TranslationFontCharset);
+  copy(db.PhoneticLanguage, s.PhoneticLanguage);
+  copy(db.PhoneticFontName, s.PhoneticFontName);
+  copy(db.PluginPath, s.PluginPath);
+  copy(RandomizeDrill, s.RandomizeDrill);
+  copy(SkipDrill, s.SkipDrill);
+  copy(MaxOutstanding, s.MaxOutstanding);
+}
+}  // namespace
+
 // The settings reach the collection object, the learning globals and the
 // windows.
 void TDatabase::ApplySettings() {
+  ExchangeFields(*this, Settings, [](auto& field, const auto& setting) { field = setting; });
   const TCollectionSettings& s = Settings;
-  QuestionFont = s.QuestionFont;
-  AnswerFont = s.AnswerFont;
-  HighlighterFont = s.HighlighterFont;
-  TextFont = s.TextFont;
-  TextBackgroundColor = s.TextBackgroundColor;
-  SoundDisplayAt = s.SoundDisplayAt;
-  SecondaryStoragePath = s.SecondaryStoragePath;
-  std::copy(std::begin(s.LastFolders), std::end(s.LastFolders), std::begin(LastFolders));
-  CDLabel = s.CDLabel;
-  ReplaceFilterPath = s.ReplaceFilterPath;
-  TranslationLanguage = s.TranslationLanguage;
-  TranslationFontName = s.TranslationFontName;
-  TranslationFontCharset = s.TranslationFontCharset;
-  PhoneticLanguage = s.PhoneticLanguage;
-  PhoneticFontName = s.PhoneticFontName;
-  PluginPath = s.PluginPath;
   CollectionAccess = static_cast<TAccessMode>(std::min<int>(s.CollectionAccess, amFullAccess));
-  RandomizeDrill = s.RandomizeDrill;
-  SkipDrill = s.SkipDrill;
-  MaxOutstanding = s.MaxOutstanding;
   UserLevel = static_cast<TUserLevel>(std::clamp<int32_t>(s.UserLevel, ulBeginner, ulProfessional));
   TFontRecord contents;
   FontToFontRecord(s.ContentsFont, contents);
@@ -179,31 +188,14 @@ void TDatabase::ApplySettings() {
                                                     s.SynchronizeItemDataWithContents, s.AutoScrollContents,
                                                     s.AutoSortContents});
   ElementWindowSeam->SetSynchButtonDown(s.SynchronizeContentsWithElement);
-  ElementWindowSeam->SetNavigationMode(static_cast<TNavigationMode>(std::min<int>(s.NextElementMode, 3)));
+  ElementWindowSeam->SetNavigationMode(static_cast<TNavigationMode>(std::min<int>(s.NextElementMode, nmNextPending)));
 }
 
+// The settings as the collection object and the windows have them now.
 void TDatabase::CollectSettings() {
+  ExchangeFields(*this, Settings, [](const auto& field, auto& setting) { setting = field; });
   TCollectionSettings& s = Settings;
-  s.QuestionFont = QuestionFont;
-  s.AnswerFont = AnswerFont;
-  s.HighlighterFont = HighlighterFont;
-  s.TextFont = TextFont;
-  s.TextBackgroundColor = TextBackgroundColor;
-  s.SoundDisplayAt = SoundDisplayAt;
-  s.SecondaryStoragePath = SecondaryStoragePath;
-  std::copy(std::begin(LastFolders), std::end(LastFolders), std::begin(s.LastFolders));
-  s.CDLabel = CDLabel;
-  s.ReplaceFilterPath = ReplaceFilterPath;
-  s.TranslationLanguage = TranslationLanguage;
-  s.TranslationFontName = TranslationFontName;
-  s.TranslationFontCharset = TranslationFontCharset;
-  s.PhoneticLanguage = PhoneticLanguage;
-  s.PhoneticFontName = PhoneticFontName;
-  s.PluginPath = PluginPath;
   s.CollectionAccess = CollectionAccess;
-  s.RandomizeDrill = RandomizeDrill;
-  s.SkipDrill = SkipDrill;
-  s.MaxOutstanding = MaxOutstanding;
   s.UserLevel = UserLevel;
   TContentsOptions options;
   ContentsSeam->GetContentsOptions(options);

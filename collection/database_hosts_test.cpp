@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,9 +28,24 @@ namespace {
 
 using testing::TScratchCollection;
 
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+std::string Bytes(const fs::path& file) { return TTempFolder::Read(file); }
+
+// The folder of the scratch collection, created and closed again.
+fs::path CreatedCollection(TScratchCollection& s) {
+  EXPECT_TRUE(s.Open());
+  s.Close();
+  return s.Folder.Path() / "scratch";
+}
+
+// Type and record bytes of every component.
+std::vector<std::pair<uint8_t, std::string>> Records(const TComponentData& data) {
+  std::vector<std::pair<uint8_t, std::string>> records;
+  for (int c = 1; c <= data.ComponentNo; ++c) {
+    const uint8_t type = data.GetComponentType(c);
+    records.emplace_back(type, std::string(reinterpret_cast<const char*>(data.GetComponentRecord(c)),
+                                           ComponentRecordSize(type)));
+  }
+  return records;
 }
 
 // The globals and windows the settings reach, restored for the next test.
@@ -99,9 +115,7 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
 TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
   TSettingsGlobals globals;
   TScratchCollection s;
-  ASSERT_TRUE(s.Open());
-  s.Close();
-  const fs::path folder = s.Folder.Path() / "scratch";
+  const fs::path folder = CreatedCollection(s);
   fs::remove(folder / "collection.ini");
   std::ofstream(folder / "ks.ini") << "[Learning]\r\nRandomize drill=0\r\n[Language]\r\nTranslation Font=Gentium\r\n"
                                       "[Layouts]\r\nDefault=Classic\r\n";
@@ -120,9 +134,7 @@ TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
 TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) {
   TSettingsGlobals globals;
   TScratchCollection s;
-  ASSERT_TRUE(s.Open());
-  s.Close();
-  const fs::path folder = s.Folder.Path() / "scratch";
+  const fs::path folder = CreatedCollection(s);
   const std::string settings = Bytes(folder / "collection.ini");
   testing::TImmutableFile protect(s.KnoPath);
   ASSERT_TRUE(protect.Set());
@@ -173,11 +185,8 @@ TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
 
   // What was saved, byte for byte.
   const TElementParameters parameters = data.Parameters;
-  std::vector<std::pair<uint8_t, std::string>> records;
-  for (int c = 1; c <= data.ComponentNo; ++c)
-    records.emplace_back(data.GetComponentType(c),
-                         std::string(reinterpret_cast<const char*>(data.GetComponentRecord(c)),
-                                     ComponentRecordSize(data.GetComponentType(c))));
+  const auto records = Records(data);
+  ASSERT_EQ(records.size(), 2u);
   s.Close();
   data.DisposeComponents();
 
@@ -187,13 +196,7 @@ TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
   EXPECT_EQ(loaded.ParentElement, element);
   EXPECT_FALSE(loaded.Modified);
   EXPECT_EQ(std::memcmp(&loaded.Parameters, &parameters, sizeof parameters), 0);
-  ASSERT_EQ(loaded.ComponentNo, records.size());
-  for (int c = 1; c <= loaded.ComponentNo; ++c) {
-    EXPECT_EQ(loaded.GetComponentType(c), records[c - 1].first);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded.GetComponentRecord(c)), records[c - 1].second.size()),
-              records[c - 1].second)
-        << "component " << c;
-  }
+  EXPECT_EQ(Records(loaded), records);
   EXPECT_EQ(loaded.GetTextMember(1), text);
   EXPECT_TRUE(s.Box.Errors().empty());
 }
