@@ -81,6 +81,17 @@ TEST(Rounding, HalfToEvenAndTruncation) {
     EXPECT_EQ(TruncToward0(c.x), c.trunc) << c.x;
   }
   EXPECT_THROW(RoundHalfEven(NAN), std::range_error);
+  EXPECT_THROW(RoundHalfEven(9223372036854775808.0), std::range_error);
+  EXPECT_EQ(RoundHalfEven(-9223372036854775808.0), INT64_MIN);
+  // The same whole numbers as the library's nearest-even rounding, at the
+  // edges of the fast form too.
+  const double edges[] = {0.49999999999999994, -0.49999999999999994, 0.5, 1.5, -1.5, 4503599627370495.5,
+                          4503599627370497.0, 9007199254740993.0, -0.0, 1e300, -1e-300, 2.5000000000000004};
+  for (double x : edges) {
+    EXPECT_EQ(RoundHalfEvenReal(x), std::nearbyint(x)) << x;
+    EXPECT_EQ(std::signbit(RoundHalfEvenReal(x)), std::signbit(std::nearbyint(x))) << x;
+  }
+  EXPECT_TRUE(std::isnan(RoundHalfEvenReal(NAN)));
   EXPECT_THROW(TruncToward0(1e30), std::range_error);
   EXPECT_EQ(CheckedNarrow<uint16_t>(65535), 65535);
   EXPECT_THROW(CheckedNarrow<uint16_t>(65536), std::range_error);

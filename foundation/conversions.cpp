@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <stdexcept>
 
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
@@ -19,15 +20,49 @@ namespace kv {
 
 // ---- Numbers -----------------------------------------------------------------
 
+namespace {
+[[noreturn]] void InvalidOperation() { throw std::domain_error("Invalid floating point operation"); }
+[[noreturn]] void DivisionByZero() { throw std::domain_error("Floating point division by zero"); }
+}  // namespace
+
 double PowerClamped(double base, double exponent) {
+  if (std::isnan(base)) InvalidOperation();
   if (base <= 0) return 0;
-  double p = exponent * std::log(base);
+  return PowerClampedOfLn(std::log(base), exponent);
+}
+
+double PowerClampedOfLn(double lnBase, double exponent) {
+  double p = exponent * lnBase;
+  if (std::isnan(p)) InvalidOperation();
   if (p > 38) p = 38;
   if (p < -38) return 0;
   return std::exp(p);
 }
 
-double ExpClamped(double x) { return std::exp(std::clamp(x, -38.0, 38.0)); }
+double ExpClamped(double x) {
+  if (std::isnan(x)) InvalidOperation();
+  return std::exp(std::clamp(x, -38.0, 38.0));
+}
+
+double CheckedLn(double x) {
+  if (!(x > 0) || std::isinf(x)) InvalidOperation();
+  return std::log(x);
+}
+
+double CheckedDivide(double a, double b) {
+  if (b == 0) DivisionByZero();
+  return CheckedFinite(a / b);
+}
+
+double CheckedFinite(double x) {
+  if (!std::isfinite(x)) throw std::overflow_error("Floating point overflow");
+  return x;
+}
+
+double ClampReal(double x, double lo, double hi) {
+  if (std::isnan(x)) InvalidOperation();
+  return x < lo ? lo : (x > hi ? hi : x);
+}
 
 double LogBase2(double x) { return std::log(x) / std::numbers::ln2; }
 
@@ -50,7 +85,11 @@ double LineAngle(int x1, int y1, int x2, int y2) {
   return r;
 }
 
-double Proportion(double x, double y) { return x / (x + y); }
+double Proportion(double x, double y) {
+  const double d = x + y;
+  if (d == 0) DivisionByZero();
+  return x / d;
+}
 
 bool ClampInt(int& value, int min, int max) {
   if (value < min) {

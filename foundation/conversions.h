@@ -19,16 +19,34 @@ namespace kv {
 class TIniFile;
 
 // ---- Numbers -----------------------------------------------------------------
+// Where the floating-point unit would trap (a NaN operand, a division by
+// zero, a logarithm of a non-positive number, an overflow) these throw
+// std::domain_error or std::overflow_error with the trap's text, so that the
+// caller's handler reaches its documented fallback.
+//
 // e^(Exponent * ln Base) with the product capped at 38; 0 for Base <= 0 and
 // for products below -38.
 double PowerClamped(double base, double exponent);
+// The same for a base given by its natural logarithm, for callers that raise
+// one base to many exponents.
+double PowerClampedOfLn(double lnBase, double exponent);
+// e^x with x limited to -38..38.
 double ExpClamped(double x);
+// ln x; throws for x <= 0, infinite x and NaN.
+double CheckedLn(double x);
+// a / b; throws for b = 0 and for a result that is not finite.
+double CheckedDivide(double a, double b);
+// x itself; throws when it is not finite.
+double CheckedFinite(double x);
+// x moved into [lo, hi]; throws for NaN.
+double ClampReal(double x, double lo, double hi);
 double LogBase2(double x);
 double ArcSinSafe(double x);
 // Scratch value of LineAngle: the length of the last line measured.
 extern double TempReal;
 // Direction from (x1,y1) to (x2,y2) as a fraction of a full turn, in [0, 1).
 double LineAngle(int x1, int y1, int x2, int y2);
+// X / (X + Y); throws when X + Y is 0.
 double Proportion(double x, double y);
 // Moves value into [min, max]; true when it changed.
 bool ClampInt(int& value, int min, int max);

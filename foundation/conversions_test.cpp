@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "foundation/errors.h"
 #include "platform/ini_file.h"
@@ -144,6 +145,21 @@ TEST(Numbers, ClampedPowersAnglesAndProportions) {
   EXPECT_DOUBLE_EQ(ExpClamped(-100), std::exp(-38.0));
   EXPECT_DOUBLE_EQ(LogBase2(8), 3);
   EXPECT_DOUBLE_EQ(Proportion(1, 3), 0.25);
+  EXPECT_EQ(PowerClampedOfLn(std::log(7.0), -0.3), PowerClamped(7, -0.3));
+  EXPECT_EQ(PowerClampedOfLn(std::log(10.0), -100), 0);
+  // Where the hardware would trap, the helpers throw so callers reach their fallbacks.
+  EXPECT_THROW(PowerClamped(NAN, 2), std::domain_error);
+  EXPECT_THROW(ExpClamped(NAN), std::domain_error);
+  EXPECT_THROW(Proportion(1, -1), std::domain_error);
+  EXPECT_THROW(CheckedLn(0), std::domain_error);
+  EXPECT_THROW(CheckedLn(INFINITY), std::domain_error);
+  EXPECT_DOUBLE_EQ(CheckedLn(M_E), 1);
+  EXPECT_THROW(CheckedDivide(0, 0), std::domain_error);
+  EXPECT_THROW(CheckedDivide(1e308, 1e-308), std::overflow_error);
+  EXPECT_DOUBLE_EQ(CheckedDivide(1, 4), 0.25);
+  EXPECT_THROW(ClampReal(NAN, 0, 1), std::domain_error);
+  EXPECT_EQ(ClampReal(7, 0, 1), 1);
+  EXPECT_EQ(ClampReal(-7, 0, 1), 0);
   EXPECT_NEAR(ArcSinSafe(1), M_PI / 2, 1e-6);
 
   struct Case {

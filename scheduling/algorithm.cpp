@@ -5,16 +5,14 @@
 #include <stdexcept>
 
 #include "foundation/clock.h"
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/help_pages.h"
 #include "foundation/rounding.h"
-#include "scheduling/clamped_math.h"
 #include "scheduling/matrix_learning.h"
 
 namespace kv {
 
-using namespace algo;
-
-const char* const ErrorsHelpUrl = "https://kelvandor.org/help/errors.htm";
 TAlgorithm Algorithm;
 
 namespace {
@@ -39,9 +37,9 @@ double SpacingEffect(int32_t interval, int32_t used, int32_t& spaced, double x) 
     if (used >= interval) return x;
     const double i = interval;
     // Left to right as written: x - ((I-1) + 0.4I)(x-1)/(I-1) * (I-U)/(0.4I + (I-U)).
-    double c = x - Div(Div(((i - 1) + 0.4 * i) * (x - 1), i - 1) * (i - used), 0.4 * i + (i - used));
+    double c = x - CheckedDivide(CheckedDivide(((i - 1) + 0.4 * i) * (x - 1), i - 1) * (i - used), 0.4 * i + (i - used));
     if (c > x) c = x;
-    const int64_t s = RoundHalfEven(Div(i * c, x));
+    const int64_t s = RoundHalfEven(CheckedDivide(i * c, x));
     spaced = static_cast<int32_t>(std::clamp<int64_t>(s, used, interval));
     return c;
   } catch (const std::exception& e) {
@@ -58,10 +56,10 @@ double DisperseInterval(double interval, double spread) {
     if (s < 0) s = 0;
     if (s > 100) s = 100;
     const double r1 = RandomReal();
-    double g = -10.857763300760043 * Ln(1 - 1.9797936371453138 * r1 / 2);
+    double g = -10.857763300760043 * CheckedLn(1 - 1.9797936371453138 * r1 / 2);
     const double r2 = RandomReal();
     if (r2 > 0.5) g = -g;
-    const double result = Finite(interval + g / 50 * s);
+    const double result = CheckedFinite(interval + g / 50 * s);
     return result < 1 ? 1 : result;
   } catch (const std::exception&) {
     ShowError("Cannot disperse optimum interval");
@@ -76,7 +74,7 @@ void AdjustOptimizationDataForPlugIn(TRepetitionData& rd) {
     if (rd.NewRepetitions == 1) {
       u = rd.NewInterval;
     } else {
-      u = Div(rd.NewInterval, rd.UsedInterval);
+      u = CheckedDivide(rd.NewInterval, rd.UsedInterval);
       if (u < 1.1) u = 1.1;
     }
     // The element record keeps the U-Factor x 1000 in 16 bits: a plug-in's
@@ -101,7 +99,7 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
     if (rd.Interval != 0) {
       rd.UsedInterval = CheckedNarrow<int32_t>(static_cast<int64_t>(rd.Today) - rd.LastRepetition);
       if (rd.UsedInterval < 1) {
-        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[1]", ErrorsHelpUrl);
+        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[1]", ErrorsHelpPage);
         rd.UsedInterval = 1;
       }
     }
@@ -117,7 +115,7 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
     if (rd.Repetitions == 1 && rd.Lapses == 0) rd.FirstGrade = rd.Grade;
     rd.RepetitionsCategory = 1;
     if (rd.Repetitions > 0) {
-      if (rd.UFactor < 60) rd.UFactor = Div(rd.UFactor * rd.UsedInterval, rd.Interval);
+      if (rd.UFactor < 60) rd.UFactor = CheckedDivide(rd.UFactor * rd.UsedInterval, rd.Interval);
       rd.RepetitionsCategory = IntervalRepetitionCategory(rd);
       RecordFactorChange(rd, false);
       UpdateRFactorMatrix(working, rd);
@@ -159,8 +157,8 @@ double TAlgorithm::IntervalRepetitionCategory(const TRepetitionData& rd) {
       i = i * m.OF(c, f) / 1000;
       ++f;
     }
-    const double cat = f == 2 ? 1 : Div(rd.UsedInterval - p, i - p) + (f - 2);
-    return Limit(cat, 2, 19);
+    const double cat = f == 2 ? 1 : CheckedDivide(rd.UsedInterval - p, i - p) + (f - 2);
+    return ClampReal(cat, 2, 19);
   } catch (const std::exception&) {
     ShowError("Cannot estimate interval-based repetition category");
     return rd.Repetitions;
@@ -189,7 +187,7 @@ double TAlgorithm::ExpectedForgettingIndex(const TRepetitionData& rd) {
   try {
     const int row = rd.Repetitions == 1 ? rd.Lapses + 1 : ItemAFactorCategory(rd.AFactor);
     const double e = EstimatedOF(state_.Working(), row, rd.RepetitionsCategory);
-    return Limit(100 * (1 - ExpClamped(Div(Ln09 * rd.UFactor, e))), 0.1, 99);
+    return ClampReal(100 * (1 - ExpClamped(CheckedDivide(Ln09 * rd.UFactor, e))), 0.1, 99);
   } catch (const std::exception&) {
     ShowError("Cannot compute expected forgetting index");
     return 10;
@@ -206,14 +204,14 @@ void TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
     const double g10 = GradeFromForgettingIndex(a, b, 10);
     const double ge = GradeFromForgettingIndex(a, b, rd.ExpectedFI);
     const double g[4] = {
-        GradeFromForgettingIndex(a, b, Div(10 * rd.EstimatedFI, rd.ExpectedFI)),
+        GradeFromForgettingIndex(a, b, CheckedDivide(10 * rd.EstimatedFI, rd.ExpectedFI)),
         GradeFromForgettingIndex(a, b, rd.EstimatedFI + 10 - rd.ExpectedFI),
-        Div(g10, ge) * rd.Grade,
+        CheckedDivide(g10, ge) * rd.Grade,
         rd.Grade - ge + g10,
     };
     rd.MinNormalizedGrade = *std::min_element(g, g + 4);
     rd.MaxNormalizedGrade = *std::max_element(g, g + 4);
-    rd.NormalizedGrade = Limit((g[0] + g[1] + g[2] + g[3]) / 4, 0, 5);
+    rd.NormalizedGrade = ClampReal((g[0] + g[1] + g[2] + g[3]) / 4, 0, 5);
   } catch (const std::exception&) {
     ShowError("Cannot normalize grade");
   }
@@ -222,7 +220,7 @@ void TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
 double TAlgorithm::GradeFromForgettingIndex(double a, double b, double forgettingIndex) {
   try {
     if (a == 0 && b == 0) FitGradeVsForgettingIndex(state_.Committed(), a, b);
-    return Limit(ExpClamped(a * forgettingIndex + b), 0.1, 5);
+    return ClampReal(ExpClamped(a * forgettingIndex + b), 0.1, 5);
   } catch (const std::exception&) {
     ShowError("Cannot compute grade from forgetting index");
     return 4;
@@ -234,7 +232,7 @@ double TAlgorithm::ForgettingIndexFromGrade(double a, double b, double grade) {
     if (a == 0 && b == 0) FitGradeVsForgettingIndex(state_.Committed(), a, b);
     if (a == 0) return 50;
     const double g = grade < 0.3 ? 0.3 : grade;
-    return Limit(Div(Ln(g) - b, a), 0.2, 90);
+    return ClampReal(CheckedDivide(CheckedLn(g) - b, a), 0.2, 90);
   } catch (const std::exception&) {
     ShowError("Cannot compute forgetting index from grade");
     return 10;
@@ -257,7 +255,7 @@ double TAlgorithm::ComputeNewAFactor(const TRepetitionData& rd) {
       result = 0.4 * t + 0.6 * rd.AFactor;
     else
       result = 0.4 * EstimateNewAFactor(rd) + 0.6 * rd.AFactor;
-    return Finite(result);
+    return CheckedFinite(result);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot compute new A-Factor", e);
     return result;
@@ -266,7 +264,7 @@ double TAlgorithm::ComputeNewAFactor(const TRepetitionData& rd) {
 
 double TAlgorithm::EstimateNewAFactor(const TRepetitionData& rd) {
   try {
-    const double d = Div(rd.UFactor * Ln09, Ln(1 - rd.EstimatedFI / 100));
+    const double d = CheckedDivide(rd.UFactor * Ln09, CheckedLn(1 - rd.EstimatedFI / 100));
     int n = 20;
     while (n >= 1 && !(EstimatedOF(state_.Working(), n, rd.RepetitionsCategory) < d)) --n;
     if (n < 1) n = 1;
@@ -281,8 +279,8 @@ double TAlgorithm::AFactorFromFirstGrade(double grade) {
   try {
     double a, b;
     FitFirstGradeVsAFactor(state_.Committed(), a, b);
-    const double af = a != 0 ? Div(Ln(5.2 - grade) - b, a) : 6.9;
-    return Limit(af, 1.2, 6.9);
+    const double af = a != 0 ? CheckedDivide(CheckedLn(5.2 - grade) - b, a) : 6.9;
+    return ClampReal(af, 1.2, 6.9);
   } catch (const std::exception&) {
     ShowError("Cannot compute A-Factor from first grade");
     return 3;
@@ -304,7 +302,7 @@ uint16_t TAlgorithm::ComputeNewInterval(TRepetitionData& rd) {
       const int32_t interval = rd.Interval, used = rd.UsedInterval;  // by value: the record is packed
       i = std::max(interval, used) * o2;
     }
-    const double q = Div(i * Ln(1 - rd.ForgettingIndex / 100.0), Ln09);
+    const double q = CheckedDivide(i * CheckedLn(1 - rd.ForgettingIndex / 100.0), Ln09);
     rd.OptimumInterval = CheckedNarrow<int32_t>(RoundHalfEven(q));
     double d = rd.NewRepetitions == 1 && rd.NewLapses == 0 ? DisperseInterval(q, 0.85 * q)
                                                            : DisperseInterval(q, 0.5 * q);
@@ -324,12 +322,12 @@ double TAlgorithm::ComputeNewUFactor(TRepetitionData& rd) {
       u = rd.NewInterval;
     } else {
       if (rd.UsedInterval < 1) {
-        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[2]", ErrorsHelpUrl);
+        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[2]", ErrorsHelpPage);
         rd.UsedInterval = 1;
       }
-      u = Div(rd.NewInterval, rd.SpacedInterval);
+      u = CheckedDivide(rd.NewInterval, rd.SpacedInterval);
     }
-    return Limit(u, 1, MaxUFactor);
+    return ClampReal(u, 1, MaxUFactor);
   } catch (const std::exception& e) {
     ShowExceptionError("Error computing new U-Factor", e);
     return 1.5;

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "collection/repetition_data.h"
 #include "scheduling/optimization_record.h"
-#include "scheduling/repetition_data.h"
 
 namespace kv {
 
 // U-Factors are kept within 1..60.
 inline constexpr double MaxUFactor = 60;
-
-// The help page the "UsedInterval<1" reports link to.
-extern const char* const ErrorsHelpUrl;
 
 // Interpolated O-Factor of a row at a fractional repetition number (x >= 1).
 double EstimatedOF(const TOptimizationRecord& record, int row, double x);

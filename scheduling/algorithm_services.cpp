@@ -6,13 +6,11 @@
 #include <limits>
 #include <stdexcept>
 
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
-#include "scheduling/clamped_math.h"
 
 namespace kv {
-
-using namespace algo;
 
 double ComputeNewOrdinal(int32_t totalElements, int32_t siblings, double base) {
   if (siblings == std::numeric_limits<int32_t>::max()) {
@@ -47,12 +45,12 @@ void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, i
   try {
     const double old = oldInterval == 0 ? 1 : oldInterval;
     if (newInterval == old) return;
-    const double r = newInterval > old ? Div(newInterval, old) : Div(old, newInterval);
+    const double r = newInterval > old ? CheckedDivide(newInterval, old) : CheckedDivide(old, newInterval);
     double f = (afactor - 1.01) * Proportion(r, flag ? 80 : 15);
     if (f < 0.001) f = 0.001;
     double af = newInterval > old ? afactor + f : afactor - f;
     if (af < 1.01) af = 1.01;
-    afactor = Finite(af);
+    afactor = CheckedFinite(af);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adjusting topic A-Factor for interval change", e);
   }
@@ -69,7 +67,7 @@ int FutureReps(int n, const TOptimizationRecord& m, double fi, double af, int32_
       return preset;
     }
     const int row = ItemAFactorCategory(af);
-    const double scale = Div(Ln((100 - fi) / 100), std::log(0.9));
+    const double scale = CheckedDivide(CheckedLn((100 - fi) / 100), std::log(0.9));
     auto factor = [&](int i) {
       if (i < 1) i = 1;
       if (i > 20) i = 20;
@@ -97,7 +95,7 @@ int FutureReps(int n, const TOptimizationRecord& m, double fi, double af, int32_
 
 int FutureReviews(int32_t interval, double af) {
   try {
-    af = Limit(af, 1.01, 4);
+    af = ClampReal(af, 1.01, 4);
     int64_t i = interval == 0 ? 3 : interval;
     int64_t t = i;
     int k = interval == 0 ? 1 : 0;
@@ -118,7 +116,7 @@ int FutureReviews(int32_t interval, double af) {
 int IntervalCategory(double x) {
   int i = 1;
   try {
-    while (i < 13 && !(Finite(x) - 0.1 <= PowerClamped(2, i - 1))) ++i;
+    while (i < 13 && !(CheckedFinite(x) - 0.1 <= PowerClamped(2, i - 1))) ++i;
   } catch (const std::exception&) {
     ShowError("Cannot compute Interval category");
   }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/clock.h"
+#include "foundation/help_pages.h"
 #include "scheduling/matrix_learning.h"
 #include "testing/scripted_dialogs.h"
 
@@ -304,7 +305,18 @@ TEST_F(AlgorithmTest, FailuresReachTheirNeutralValues) {
   EXPECT_EQ(+sameDay.UsedInterval, 1);
   ASSERT_FALSE(box_.Shown().empty());
   EXPECT_EQ(box_.Shown()[0].Text, "UsedInterval<1 in GetRepetitionData[1]");
-  EXPECT_EQ(box_.Shown()[0].Url, ErrorsHelpUrl);
+  EXPECT_EQ(box_.Shown()[0].Url, ErrorsHelpPage);
+  box_.Clear();
+  TRepetitionData unused;  // the U-Factor step checks the used interval again
+  unused.NewRepetitions = 3;
+  unused.UsedInterval = 0;
+  unused.SpacedInterval = 2;
+  unused.NewInterval = 6;
+  EXPECT_EQ(alg_.ComputeNewUFactor(unused), 3);
+  EXPECT_EQ(+unused.UsedInterval, 1);
+  ASSERT_EQ(box_.Shown().size(), 1u);
+  EXPECT_EQ(box_.Shown()[0].Text, "UsedInterval<1 in GetRepetitionData[2]");
+  EXPECT_EQ(box_.Shown()[0].Url, ErrorsHelpPage);
   box_.Clear();
 
   TRepetitionData noInterval = NewItem(4);  // a repeated item without an interval

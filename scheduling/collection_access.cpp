@@ -9,17 +9,19 @@ namespace {
 class TNoCollectionAccess final : public ICollectionAccess {
  public:
   bool CollectionOpen() override { return false; }
-  std::filesystem::path CollectionFolder() override { NoCollection(); }
+  std::filesystem::path CollectionFile(const std::string&) override { NoCollection(); }
   bool ReadOnly() override { return true; }
   bool RepairRunning() override { return false; }
   int32_t GetElementCount() override { return 0; }
   bool IsDeleted(int32_t) override { return true; }
   int GetElementType(int32_t) override { return 3; }
+  TItemInfo GetItemInfo(int32_t) override { NoCollection(); }
   std::string ElementCaption(int32_t element) override { return "Element #" + std::to_string(element); }
   std::string DayText(int32_t day) override { return std::to_string(day); }
   void OpenRepHist(uint8_t&) override { NoCollection(); }
   void CloseRepHist(uint8_t) override {}
   std::vector<THistoryEntry> LoadElementHistory(int32_t) override { NoCollection(); }
+  bool FindRepetitionOnDay(int32_t, int32_t, bool&) override { NoCollection(); }
   void AddRepetitionRecord(int32_t, uint8_t, uint8_t, uint16_t, uint16_t, uint8_t, double, double, double,
                            int32_t&) override {
     NoCollection();

@@ -1,16 +1,14 @@
 #include "scheduling/matrix_learning.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
-#include <vector>
 
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
-#include "scheduling/clamped_math.h"
 
 namespace kv {
-
-using namespace algo;
 
 namespace {
 const double Ln09 = std::log(0.9);
@@ -20,25 +18,91 @@ void CheckPointCount(int n) {
 }
 
 uint16_t Increment(uint16_t count) { return count < MaxCaseCount ? count + 1 : count; }
+
+// ln(n - 1) of the repetition numbers n = 2..20, taken once: the D-Factor
+// fits and the OF matrix raise these bases over and over.
+struct TLnRepetitions {
+  double Value[21] = {};
+  TLnRepetitions() {
+    for (int n = 2; n <= 20; ++n) Value[n] = std::log(n - 1);
+  }
+};
+const TLnRepetitions LnRepetition;
+
+// A repetition changes one matrix cell, yet every repetition re-estimates
+// the whole OF matrix. The re-estimation steps are pure functions of a few
+// record fields, so each remembers its last inputs and result and copies the
+// result when the inputs come again: the same numbers, computed once.
+struct TDFactorMemo {
+  bool Valid = false;
+  uint16_t RFactors[18];
+  uint16_t Cases[18];
+  uint16_t DFactor;
+  uint16_t DFactorCases;
+};
+struct TOFMatrixMemo {
+  bool Valid = false;
+  double Slope;
+  double Intercept;
+  uint16_t Rows[20][19];  // columns 2..20
+};
+struct TFirstIntervalMemo {
+  bool Valid = false;
+  uint16_t Key[2][20];  // column 1 of the R-Factors and of the cases
+  uint16_t Intervals[20];
+};
+struct TGradeFitMemo {
+  bool Valid = false;
+  TReal48 Grades[18];
+  uint16_t Cases[18];
+  double A, B;
+};
+// Logarithms of stored grades: a commit changes one grade of a table, so the
+// next fit takes the others' logarithms from here.
+template <int N>
+struct TGradeLogs {
+  bool Valid[N] = {};
+  TReal48 Grades[N];
+  double Values[N];
+  template <typename F>
+  double Get(int i, const TReal48& grade, F compute) {
+    if (Valid[i] && Grades[i] == grade) return Values[i];
+    const double v = compute();
+    Grades[i] = grade;
+    Values[i] = v;
+    Valid[i] = true;
+    return v;
+  }
+};
+struct TReestimationMemo {
+  TFirstIntervalMemo FirstIntervals;
+  TDFactorMemo DFactors[19];  // categories 2..20
+  TOFMatrixMemo OFMatrix;
+  TGradeFitMemo GradeFit;
+  TGradeLogs<18> FIGradeLogs;
+  TGradeLogs<20> FirstGradeLogs;
+};
+thread_local TReestimationMemo Memo;
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 bool LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
                       double& intercept) {
   try {
     CheckPointCount(n);
-    std::vector<double> weight(n);  // scratch per call, as the fits are small
     double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (int i = 0; i < n; ++i) {
-      weight[i] = static_cast<double>(RoundHalfEven(w[i]) + 1);
-      s += weight[i];
-      sx += weight[i] * x[i];
-      sy += weight[i] * y[i];
-      sxx += weight[i] * x[i] * x[i];
-      sxy += weight[i] * x[i] * y[i];
+      const double weight = static_cast<double>(RoundHalfEven(w[i]) + 1);
+      s += weight;
+      sx += weight * x[i];
+      sy += weight * y[i];
+      sxx += weight * x[i] * x[i];
+      sxy += weight * x[i] * y[i];
     }
-    const double mx = Div(sx, s), my = Div(sy, s), mxx = Div(sxx, s), mxy = Div(sxy, s);
-    const double k = Div(mxy - mx * my, mxx - mx * mx);
-    const double b = Finite(my - mx * k);
+    const double mx = CheckedDivide(sx, s), my = CheckedDivide(sy, s), mxx = CheckedDivide(sxx, s), mxy = CheckedDivide(sxy, s);
+    const double k = CheckedDivide(mxy - mx * my, mxx - mx * mx);
+    const double b = CheckedFinite(my - mx * k);
     slope = k;
     intercept = b;
     return true;
@@ -57,7 +121,7 @@ bool FixedPointRegression(const double* x, const double* y, const double* w, int
       num += w[i] * x[i] * (y[i] - y0);
       den += w[i] * x[i] * x[i];
     }
-    slope = den == 0 ? 0 : Div(Finite(num), den);
+    slope = den == 0 ? 0 : CheckedDivide(CheckedFinite(num), den);
     return true;
   } catch (const std::exception&) {
     ShowError("Wrong fixed-point regression input data");
@@ -80,20 +144,18 @@ void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd)
     int r, n;
     RepetitionCell(rd, r, n);
     const int u = UFactorCategory(r, n, rd.UFactor);
-    const uint8_t reps = record.Repetitions(r, n, u) + 1;  // at most 251: halved above 250
-    uint8_t recalls = record.Recalls(r, n, u) + (rd.Grade >= 3 ? 1 : 0);
-    if (reps > 250) {
-      record.SetRepetitions(r, n, u, reps >> 1);
-      record.SetRecalls(r, n, u, recalls >> 1);
-    } else {
-      record.SetRepetitions(r, n, u, reps);
-      record.SetRecalls(r, n, u, recalls);
-    }
+    // Counted wide: a slot is halved above 250, and a damaged count of 255
+    // must be halved too, not wrap to 0.
+    const int reps = record.Repetitions(r, n, u) + 1;
+    const int recalls = record.Recalls(r, n, u) + (rd.Grade >= 3 ? 1 : 0);
+    const int shift = reps > 250 ? 1 : 0;
+    record.SetRepetitions(r, n, u, CheckedNarrow<uint8_t>(reps >> shift));
+    record.SetRecalls(r, n, u, CheckedNarrow<uint8_t>(recalls >> shift));
     record.SetCaseCount(r, n, Increment(record.CaseCount(r, n)));
     const double decay = ComputeForgettingCurveDecay(record, r, n);
-    double f = decay != 0 ? Div(-Ln09, decay) : UFactorFromCategory(r, n, 20);
+    double f = decay != 0 ? CheckedDivide(-Ln09, decay) : UFactorFromCategory(r, n, 20);
     if (n == 1) {
-      f = Limit(f, 1, 20);
+      f = ClampReal(f, 1, 20);
     } else {
       const double af = ItemCategoryAFactor(r);
       if (f < 1.2) f = 1.2;
@@ -109,7 +171,7 @@ double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, i
   double decay = 0.07;
   try {
     if (record.CaseCount(row, column) == 0)
-      return Div(-Ln09, record.RF(row, column) / 1000.0);
+      return CheckedDivide(-Ln09, record.RF(row, column) / 1000.0);
     double x[20], l[20], w[20];
     for (int u = 1; u <= 20; ++u) {
       x[u - 1] = UFactorFromCategory(row, column, u);
@@ -130,29 +192,54 @@ double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, i
   return decay;
 }
 
-void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
+namespace {
+// The first-interval line; false when a failure was reported and the presets
+// stand.
+bool FitFirstIntervalLine(const TOptimizationRecord& record, double& slope, double& intercept) {
   slope = -0.18;
   intercept = 2.5;
   try {
     double x[20], y[20], w[20];
     for (int i = 1; i <= 20; ++i) {
       x[i - 1] = i - 1;
-      y[i - 1] = Ln(record.RF(i, 1) / 1000.0);
+      y[i - 1] = CheckedLn(record.RF(i, 1) / 1000.0);
       w[i - 1] = record.CaseCount(i, 1) + 1;
     }
-    LinearRegression(x, y, w, 20, slope, intercept);
+    return LinearRegression(x, y, w, 20, slope, intercept);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get first interval approximation", e);
+    return false;
   }
+}
+}  // namespace
+
+void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
+  FitFirstIntervalLine(record, slope, intercept);
 }
 
 void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
+  TFirstIntervalMemo& memo = Memo.FirstIntervals;
+  uint16_t key[2][20];
+  for (int i = 0; i < 20; ++i) {
+    key[0][i] = record.RFactorMatrix[i][0];
+    key[1][i] = record.Cases[i][0];
+  }
+  if (memo.Valid && std::memcmp(memo.Key, key, sizeof key) == 0) {
+    for (int i = 0; i < 20; ++i) record.OFMatrix[i][0] = memo.Intervals[i];
+    return;
+  }
+  memo.Valid = false;
   try {
     double slope, intercept;
-    ApproximateFirstInterval(record, slope, intercept);
+    const bool fitted = FitFirstIntervalLine(record, slope, intercept);
     for (int i = 1; i <= 20; ++i) {
-      const double days = Limit(Finite(std::exp(intercept + slope * (i - 1))), 1, 20);
+      const double days = ClampReal(CheckedFinite(std::exp(intercept + slope * (i - 1))), 1, 20);
       record.SetOF(i, 1, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * days)));
+    }
+    if (fitted) {
+      std::memcpy(memo.Key, key, sizeof key);
+      for (int i = 0; i < 20; ++i) memo.Intervals[i] = record.OFMatrix[i][0];
+      memo.Valid = true;
     }
   } catch (const std::exception&) {
     ShowError("Cannot approximate first interval vector");
@@ -161,13 +248,24 @@ void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
 
 void ComputeDFactor(TOptimizationRecord& record, int category) {
   try {
+    // Row and cases of the repetitions 3..20; the accessors below check the category.
+    const bool inRange = category >= 2 && category <= 20;
+    TDFactorMemo* memo = inRange ? &Memo.DFactors[category - 2] : nullptr;
+    const uint16_t* rfs = inRange ? &record.RFactorMatrix[category - 1][2] : nullptr;
+    const uint16_t* cases = inRange ? &record.Cases[category - 1][2] : nullptr;
+    if (memo && memo->Valid && std::memcmp(memo->RFactors, rfs, sizeof memo->RFactors) == 0 &&
+        std::memcmp(memo->Cases, cases, sizeof memo->Cases) == 0) {
+      record.SetDFactor(category, memo->DFactor);
+      record.SetDFactorCaseCount(category, memo->DFactorCases);
+      return;
+    }
     double x[18], y[18], w[18];
     bool anyWeight = false;
     for (int n = 3; n <= 20; ++n) {
       const int i = n - 3;
-      x[i] = std::log(n - 1);
+      x[i] = LnRepetition.Value[n];
       const double r = record.RF(category, n) / 1000.0;
-      y[i] = r <= 1.21 ? -4 : Limit(Ln(r - 1.2), -4, 4);
+      y[i] = r <= 1.21 ? -4 : ClampReal(CheckedLn(r - 1.2), -4, 4);
       w[i] = record.CaseCount(category, n);
       if (w[i] > 0) anyWeight = true;
     }
@@ -175,12 +273,20 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
     const double af = ItemCategoryAFactor(category);
     // A failed fit keeps the stored D-Factor.
     double slope = -record.DFactor(category) / 10000.0;
-    FixedPointRegression(x, y, w, 18, slope, Ln(af - 1.2));
+    const bool fitted = FixedPointRegression(x, y, w, 18, slope, CheckedLn(af - 1.2));
     const int64_t d = RoundHalfEven(-slope * 10000);
     record.SetDFactor(category, static_cast<uint16_t>(d < 0 ? 0 : (d > 30000 ? 30000 : d)));
-    int64_t cases = 0;
-    for (double wi : w) cases += RoundHalfEven(wi);
-    record.SetDFactorCaseCount(category, static_cast<uint16_t>(cases > MaxCaseCount ? MaxCaseCount : cases));
+    int64_t sum = 0;
+    for (double wi : w) sum += RoundHalfEven(wi);
+    record.SetDFactorCaseCount(category, static_cast<uint16_t>(sum > MaxCaseCount ? MaxCaseCount : sum));
+    // A failed fit keeps the stored D-Factor, which is no function of the row.
+    memo->Valid = fitted;
+    if (fitted) {
+      std::memcpy(memo->RFactors, rfs, sizeof memo->RFactors);
+      std::memcpy(memo->Cases, cases, sizeof memo->Cases);
+      memo->DFactor = record.DFactor(category);
+      memo->DFactorCases = record.DFactorCaseCount(category);
+    }
   } catch (const std::exception&) {
     ShowError("Cannot compute D-Factor");
   }
@@ -218,10 +324,16 @@ void ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double&
 }
 
 double EvaluateDFactorLine(double slope, double intercept, double afactor) {
-  return Limit(slope * afactor + intercept, 0, 3);
+  return ClampReal(slope * afactor + intercept, 0, 3);
 }
 
 void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept) {
+  TOFMatrixMemo& memo = Memo.OFMatrix;
+  if (memo.Valid && SameBits(memo.Slope, slope) && SameBits(memo.Intercept, intercept)) {
+    for (int c = 1; c <= 20; ++c) std::memcpy(&record.OFMatrix[c - 1][1], memo.Rows[c - 1], sizeof memo.Rows[0]);
+    return;
+  }
+  memo.Valid = false;
   try {
     for (int n = 2; n <= 20; ++n) record.SetOF(1, n, 1200);
     for (int c = 2; c <= 20; ++c) {
@@ -229,8 +341,13 @@ void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double interc
       const double d = EvaluateDFactorLine(slope, intercept, af);
       for (int n = 2; n <= 20; ++n)
         record.SetOF(c, n,
-                     CheckedNarrow<uint16_t>(RoundHalfEven(1000 * (1.2 + (af - 1.2) * PowerClamped(n - 1, -d)))));
+                     CheckedNarrow<uint16_t>(RoundHalfEven(
+                         1000 * (1.2 + (af - 1.2) * PowerClampedOfLn(LnRepetition.Value[n], -d)))));
     }
+    for (int c = 1; c <= 20; ++c) std::memcpy(memo.Rows[c - 1], &record.OFMatrix[c - 1][1], sizeof memo.Rows[0]);
+    memo.Slope = slope;
+    memo.Intercept = intercept;
+    memo.Valid = true;
   } catch (const std::exception&) {
     ShowError("Cannot compute new value of OF-Matrix");
   }
@@ -267,18 +384,36 @@ void RecordFirstGrade(TOptimizationRecord& record, const TRepetitionData& rd) {
 }
 
 void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b) {
+  // Every repetition's grade normalization asks for this fit.
+  TGradeFitMemo& memo = Memo.GradeFit;
+  if (memo.Valid && std::memcmp(memo.Grades, record.FIGrades, sizeof memo.Grades) == 0 &&
+      std::memcmp(memo.Cases, record.FIGradeCases, sizeof memo.Cases) == 0) {
+    a = memo.A;
+    b = memo.B;
+    return;
+  }
+  memo.Valid = false;
   a = -0.018;
   b = 1.43;
   double x[18], y[18], w[18];
   for (int k = 1; k <= 18; ++k) {
     x[k - 1] = k + 2;
-    const double l = Ln(record.FIGrade(k));
-    y[k - 1] = l < -5 ? -5 : l;
+    y[k - 1] = Memo.FIGradeLogs.Get(k - 1, record.FIGrades[k - 1], [&] {
+      const double l = CheckedLn(record.FIGrade(k));
+      return l < -5 ? -5 : l;
+    });
     w[k - 1] = record.FIGradeCaseCount(k);
   }
-  LinearRegression(x, y, w, 18, a, b);
-  a = Limit(a, -0.2, -0.01);
-  b = Limit(b, 0.8, 1.8);
+  const bool fitted = LinearRegression(x, y, w, 18, a, b);
+  a = ClampReal(a, -0.2, -0.01);
+  b = ClampReal(b, 0.8, 1.8);
+  if (fitted) {
+    std::memcpy(memo.Grades, record.FIGrades, sizeof memo.Grades);
+    std::memcpy(memo.Cases, record.FIGradeCases, sizeof memo.Cases);
+    memo.A = a;
+    memo.B = b;
+    memo.Valid = true;
+  }
 }
 
 void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b) {
@@ -287,7 +422,8 @@ void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double
   double x[20], y[20], w[20];
   for (int c = 1; c <= 20; ++c) {
     x[c - 1] = ItemCategoryAFactor(c);
-    y[c - 1] = Ln(5.2 - record.FirstGrade(c));
+    y[c - 1] = Memo.FirstGradeLogs.Get(c - 1, record.FirstGrades[c - 1],
+                                       [&] { return CheckedLn(5.2 - record.FirstGrade(c)); });
     w[c - 1] = record.FirstGradeCaseCount(c);
   }
   LinearRegression(x, y, w, 20, a, b);
@@ -295,7 +431,7 @@ void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double
 
 double FirstGradeFromAFactor(double afactor, double slope, double intercept) {
   try {
-    return Limit(5.2 - ExpClamped(intercept + slope * afactor), 0, 5);
+    return ClampReal(5.2 - ExpClamped(intercept + slope * afactor), 0, 5);
   } catch (const std::exception&) {
     ShowError("Cannot compute first grade from A-Factor");
     return 4;

@@ -4,8 +4,8 @@
 // from the R-Factors, the grade statistics and the regressions under them.
 #include <cstdint>
 
+#include "collection/repetition_data.h"
 #include "scheduling/optimization_record.h"
-#include "scheduling/repetition_data.h"
 
 namespace kv {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "testing/scripted_dialogs.h"
@@ -47,6 +48,58 @@ TEST(MatrixLearningTest, ReestimatingANewRecordKeepsItsShape) {
   EXPECT_EQ(r->OF(1, 7), 1200);
 }
 
+// The re-estimation keeps results of earlier inputs to skip repeated work;
+// what it gives must depend on the record alone, never on what was estimated
+// before it.
+TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
+  auto fresh = NewRecord();
+  auto learned = NewRecord();
+  for (int c = 1; c <= 20; ++c)
+    for (int n = 1; n <= 20; ++n) {
+      learned->SetRF(c, n, static_cast<uint16_t>(learned->RF(c, n) + 37 * ((c * 7 + n) % 5)));
+      learned->SetCaseCount(c, n, static_cast<uint16_t>((c * n) % 9));
+    }
+  learned->SetFIGrade(4, 3.1);
+  learned->SetFIGradeCaseCount(4, 40);
+  learned->SetFirstGrade(6, 2.2);
+  learned->SetFirstGradeCaseCount(6, 30);
+  // Differs from the learned record in one row's cases only.
+  auto oneRow = std::make_unique<TOptimizationRecord>(*learned);
+  oneRow->SetCaseCount(5, 9, 500);
+  // And in one first-interval case only.
+  auto firstColumn = std::make_unique<TOptimizationRecord>(*learned);
+  firstColumn->SetCaseCount(3, 1, 300);
+
+  struct TResult {
+    TOptimizationRecord Record;
+    double A, B, FirstA, FirstB;
+  };
+  auto estimate = [](const TOptimizationRecord& r) {
+    TResult out{r, 0, 0, 0, 0};
+    ReestimateOFMatrix(out.Record);
+    FitGradeVsForgettingIndex(out.Record, out.A, out.B);
+    FitFirstGradeVsAFactor(out.Record, out.FirstA, out.FirstB);
+    return out;
+  };
+  auto same = [](const TResult& x, const TResult& y) {
+    return std::memcmp(&x.Record, &y.Record, sizeof x.Record) == 0 && x.A == y.A && x.B == y.B &&
+           x.FirstA == y.FirstA && x.FirstB == y.FirstB;
+  };
+  const TOptimizationRecord* inputs[] = {fresh.get(), learned.get(), oneRow.get(), firstColumn.get()};
+  std::vector<TResult> cold;
+  for (const TOptimizationRecord* r : inputs) {
+    // A thread of its own starts with nothing remembered.
+    std::thread t([&] { cold.push_back(estimate(*r)); });
+    t.join();
+  }
+  const int order[] = {0, 1, 2, 1, 3, 3, 0, 2, 1};
+  for (int i : order) EXPECT_TRUE(same(estimate(*inputs[i]), cold[i])) << i;
+  EXPECT_NE(cold[1].Record.DFactorCaseCount(5), cold[2].Record.DFactorCaseCount(5));
+  EXPECT_NE(cold[1].Record.OF(1, 1), cold[3].Record.OF(1, 1));
+  EXPECT_NE(cold[0].A, cold[1].A);
+  EXPECT_NE(cold[0].FirstA, cold[1].FirstA);
+}
+
 TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
   TScriptedMessageBox box;
   auto r = NewRecord();
@@ -61,6 +114,12 @@ TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
   EXPECT_EQ(r->Repetitions(1, 1, 20), 125);  // 251 >> 1
   EXPECT_EQ(r->Recalls(1, 1, 20), 101);      // 202 >> 1
   EXPECT_EQ(r->CaseCount(1, 1), 1);
+  // A damaged slot at the byte's top is halved as well, never wrapped to 0.
+  r->SetRepetitions(1, 1, 20, 255);
+  r->SetRecalls(1, 1, 20, 255);
+  UpdateRFactorMatrix(*r, rd);
+  EXPECT_EQ(r->Repetitions(1, 1, 20), 128);
+  EXPECT_EQ(r->Recalls(1, 1, 20), 128);
   EXPECT_TRUE(box.Errors().empty());
 }
 

@@ -3,19 +3,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
-#include "scheduling/clamped_math.h"
 #include "scheduling/matrix_learning.h"
 
 namespace kv {
 
-using namespace algo;
-
-int TOptimizationRecord::Checked(int i, int lo, int hi) {
-  if (i < lo || i > hi) throw std::out_of_range("Range check error");
-  return i;
-}
+void TOptimizationRecord::OutOfRange() { throw std::out_of_range("Range check error"); }
 
 int OptimizationRecordSize() { return OptimizationRecordBytes; }
 
@@ -31,7 +26,7 @@ double TopicCategoryAFactor(int c) {
 
 double CategoryToAFactor(int c, int kind) {
   try {
-    return Finite(kind == ItemKind ? ItemCategoryAFactor(c) : TopicCategoryAFactor(c));
+    return CheckedFinite(kind == ItemKind ? ItemCategoryAFactor(c) : TopicCategoryAFactor(c));
   } catch (const std::exception&) {
     ShowError("Cannot convert A-Factor category value");
     return 0;
@@ -40,7 +35,7 @@ double CategoryToAFactor(int c, int kind) {
 
 int ItemAFactorCategory(double afactor) {
   try {
-    const double a = Limit(afactor + 0.000001, 1.2, 10);
+    const double a = ClampReal(afactor + 0.000001, 1.2, 10);
     const int64_t c = TruncToward0((a - 1.2) / 0.3) + 1;
     return c > 20 ? 20 : static_cast<int>(c);
   } catch (const std::exception& e) {
@@ -82,8 +77,8 @@ int UFactorCategory(int c, int n, double ufactor) {
   try {
     const double lo = UFactorFromCategory(c, n, 1);
     const double hi = UFactorFromCategory(c, n, 20);
-    const double x = Limit(ufactor, lo, hi);
-    const int64_t cat = RoundHalfEven(Div(x - lo, hi - lo) * 19) + 1;
+    const double x = ClampReal(ufactor, lo, hi);
+    const int64_t cat = RoundHalfEven(CheckedDivide(x - lo, hi - lo) * 19) + 1;
     return cat > 20 ? 20 : static_cast<int>(cat);
   } catch (const std::exception&) {
     ShowError("Cannot compute U-Factor");

@@ -51,7 +51,11 @@ struct TOptimizationRecord {
   void SetFIGradeCaseCount(int k, uint16_t v) { FIGradeCases[Class(k)] = v; }
 
  private:
-  static int Checked(int i, int lo, int hi);
+  static int Checked(int i, int lo, int hi) {
+    if (i < lo || i > hi) OutOfRange();
+    return i;
+  }
+  [[noreturn]] static void OutOfRange();
   static int Row(int i) { return Checked(i, 1, 20) - 1; }
   static int Cat(int c) { return Checked(c, 2, 20) - 2; }
   static int Class(int k) { return Checked(k, 1, 30) - 1; }

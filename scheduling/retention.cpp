@@ -6,9 +6,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "collection/item_info.h"
+#include "foundation/codecs.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
-#include "platform/paths.h"
 #include "scheduling/collection_access.h"
 
 namespace kv {
@@ -100,15 +101,13 @@ void CountGrade(TRetentionRecord& r, uint8_t grade) {
   else if (grade == 5) Add(r.Grade5);
 }
 
-fs::path InfoFolder() {
+// A retention file of the open collection's info folder, found whatever the
+// case of its name (a collection copied from Windows).
+fs::path RetentionPath(const char* name) {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) throw std::runtime_error("No collection is open");
-  return ResolveCaseInsensitive(c.CollectionFolder() / "info");
+  return c.CollectionFile(std::string("info\\") + name);
 }
-
-// A file of the info folder whatever the case of its name (a collection may
-// come from Windows); a new file gets the name as given.
-fs::path InfoFile(const fs::path& info, const char* name) { return ResolveCaseInsensitive(info / name); }
 
 void RefuseReadOnly() {
   if (CollectionAccessSeam->ReadOnly()) throw std::runtime_error("The collection is read-only");
@@ -160,9 +159,8 @@ void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool
     CollectionAccessSeam->AddRepetitionRecord(element, repetitions, lapses, interval, day, grade, afactor,
                                               forgettingIndex, ufactor, head);
     if (noRetention) return;
-    const fs::path info = InfoFolder();
     TRetentionFiles files;
-    files.Open(InfoFile(info, RetentionFileName), InfoFile(info, BackRetentionFileName));
+    files.Open(RetentionPath(RetentionFileName), RetentionPath(BackRetentionFileName));
     const int32_t previous = static_cast<int32_t>(day) - interval;
     if (IsUngraded(grade))
       CountUngradedRepetition(files, day, previous);
@@ -177,7 +175,7 @@ int GetNewItemsOfDay(int32_t day) {
   if (day < 1) return 0;
   try {
     TRetentionFile file;
-    file.Open(InfoFile(InfoFolder(), RetentionFileName), false);
+    file.Open(RetentionPath(RetentionFileName), false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     return r.NewItems;
@@ -194,7 +192,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
   if (day <= 0) return;
   try {
     TRetentionFile file;
-    file.Open(InfoFile(InfoFolder(), back ? BackRetentionFileName : RetentionFileName), false);
+    file.Open(RetentionPath(back ? BackRetentionFileName : RetentionFileName), false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     const int32_t passed = r.Grade5 + r.Grade4 + r.Grade3;
@@ -209,7 +207,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
 void ClearRetentionOfDay(bool back, int32_t day) {
   try {
     RefuseReadOnly();
-    const fs::path path = InfoFile(InfoFolder(), back ? BackRetentionFileName : RetentionFileName);
+    const fs::path path = RetentionPath(back ? BackRetentionFileName : RetentionFileName);
     if (!fs::exists(path)) return;
     TRetentionFile file;
     file.Open(path, true);
@@ -222,22 +220,6 @@ void ClearRetentionOfDay(bool back, int32_t day) {
 // ---- Rebuild ---------------------------------------------------------------
 
 namespace {
-
-// Without a window: the messages of the rebuild go into a progress box of
-// their own, and nothing cancels.
-class TBoxProgress final : public IRetentionProgress {
- public:
-  void Start(const std::string&, int64_t, const std::string& logLine) override {
-    box_ = std::make_unique<TProgressBox>(true);
-    box_->AddMessage(logLine, false);
-  }
-  bool Step(int64_t) override { return true; }
-  void Finish() override { box_.reset(); }
-
- private:
-  std::unique_ptr<TProgressBox> box_;
-};
-TBoxProgress boxProgress;
 
 // Counts one element's history; stops at the first record it cannot trust.
 void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t element, int type) {
@@ -276,23 +258,25 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
 
 }  // namespace
 
-TSeam<IRetentionProgress> RetentionProgressSeam(&boxProgress);
-
 void EnsureRetentionData() {
   ICollectionAccess& c = *CollectionAccessSeam;
   if (!c.CollectionOpen()) return;
-  const fs::path info = ResolveCaseInsensitive(c.CollectionFolder() / "info");
-  const fs::path ret = InfoFile(info, RetentionFileName), backRet = InfoFile(info, BackRetentionFileName);
+  const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
+  const fs::path info = ret.parent_path();
   if (fs::exists(ret) && fs::exists(backRet)) return;
   if (c.ReadOnly()) return;  // missing files read as empty; nothing is written
 
   const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
   const int32_t count = c.GetElementCount();
-  IRetentionProgress* progress = count > RetentionProgressThreshold ? RetentionProgressSeam.Get() : nullptr;
+  std::unique_ptr<TProgressBox> progress;
   bool cancelled = false;
   uint8_t opened = 0;
   try {
-    if (progress) progress->Start("Collecting retention data", count, "Retention data errors can be ignored");
+    if (count > RetentionProgressThreshold) {
+      progress = std::make_unique<TProgressBox>(true);
+      progress->Start("Collecting retention data", count);
+      progress->AddMessage("Retention data errors can be ignored", false);
+    }
     fs::create_directories(info);
     {
       TRetentionFiles files;
@@ -302,9 +286,12 @@ void EnsureRetentionData() {
       files.Open(retTemp, backRetTemp);
       c.OpenRepHist(opened);
       for (int32_t e = 1; e <= count; ++e) {
-        if (progress && e % 500 == 0 && !progress->Step(e)) {
-          cancelled = true;
-          break;
+        if (progress && e % 500 == 0) {
+          progress->ShowDone(e);
+          if (progress->Break()) {
+            cancelled = true;
+            break;
+          }
         }
         if (c.IsDeleted(e)) continue;
         CountElementHistory(c, files, e, c.GetElementType(e));
@@ -324,9 +311,82 @@ void EnsureRetentionData() {
     std::error_code ec;
     fs::remove(retTemp, ec);
     fs::remove(backRetTemp, ec);
+    progress.reset();  // the failure is shown, not only logged in the box
     ShowExceptionError("Cannot rebuild retention data", e);
   }
-  if (progress) progress->Finish();
+}
+
+// ---- Repetitions of a day ----------------------------------------------------
+
+namespace {
+
+bool KindMatches(int kind, int type, bool firstRepetition) {
+  switch (kind) {
+    case rkItems: return type == etItem;
+    case rkTopics: return type == etTopic;
+    case rkNewItems: return type == etItem && firstRepetition;
+    case rkAll:
+    case 3:
+    case 4: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
+  ICollectionAccess& c = *CollectionAccessSeam;
+  const fs::path target(fileName);
+  const fs::path temp = fs::path(target).replace_extension(".tmp");
+  uint8_t opened = 0;
+  std::FILE* out = nullptr;
+  bool cancelled = false;
+  try {
+    const int32_t count = c.GetElementCount();
+    TProgressBox progress(true);
+    progress.Start("Searching for repetitions", count);
+    c.OpenRepHist(opened);
+    out = std::fopen(temp.c_str(), "wb");
+    if (!out) throw std::runtime_error("Cannot create " + temp.string() + ": " + std::strerror(errno));
+    for (int32_t e = 1; e <= count; ++e) {
+      if (e % 800 == 0) {
+        progress.ShowDone(e);
+        if (progress.Break()) {
+          cancelled = true;
+          break;
+        }
+      }
+      const TItemInfo info = c.GetItemInfo(e);
+      if (info.Status == esDeleted) continue;
+      const int32_t last = info.LastRepetition;
+      if (!(last == day || (last > day && info.HistoryHead != 0))) continue;
+      bool first = false;
+      if (last == day)
+        first = info.Repetitions == 1 && info.Lapses == 0;
+      else if (!c.FindRepetitionOnDay(e, day, first))
+        continue;
+      if (!KindMatches(kind, info.ElementType, first)) continue;
+      unsigned char record[4];
+      StoreLE<int32_t>(record, e);
+      if (std::fwrite(record, sizeof record, 1, out) != 1)
+        throw std::runtime_error("Cannot write " + temp.string());
+    }
+    c.CloseRepHist(opened);
+    opened = 0;
+    const bool closed = std::fclose(out) == 0;
+    out = nullptr;
+    if (!closed) throw std::runtime_error("Cannot write " + temp.string());
+    if (cancelled)
+      fileName = temp.string();
+    else
+      fs::rename(temp, target);
+  } catch (const std::exception& e) {
+    if (out) std::fclose(out);
+    if (opened) c.CloseRepHist(opened);
+    std::error_code ec;
+    fs::remove(temp, ec);
+    ShowExceptionError("Cannot collect repetitions of day #" + std::to_string(day), e);
+  }
 }
 
 }  // namespace kv

@@ -9,10 +9,8 @@
 #include <string>
 
 #include "collection/retention_record.h"
-#include "foundation/seam.h"
 
 namespace kv {
-
 
 // One open file of retention records. A file opened for reading that does
 // not exist reads as empty.
@@ -61,22 +59,28 @@ int GetNewItemsOfDay(int32_t day);
 void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total);
 void ClearRetentionOfDay(bool back, int32_t day);
 
-// Progress of the rebuild: a count, and the learner's cancel.
-class IRetentionProgress {
- public:
-  virtual ~IRetentionProgress() = default;
-  virtual void Start(const std::string& caption, int64_t total, const std::string& logLine) = 0;
-  // false when the learner pressed cancel.
-  virtual bool Step(int64_t done) = 0;
-  virtual void Finish() = 0;
-};
-extern TSeam<IRetentionProgress> RetentionProgressSeam;
-
 // At the opening of a collection: rebuilds both files from the repetition
 // history when either is missing. The new files are built under temporary
 // names and replace the old ones only when the rebuild ran to its end.
 void EnsureRetentionData();
-// Element count from which the rebuild shows its progress.
+// Element count above which the rebuild shows its progress.
 inline constexpr int32_t RetentionProgressThreshold = 5000;
+
+// What CollectRepetitionsOfDay keeps of the elements repeated on a day.
+enum TRepetitionKind : int {
+  rkAll = 0,
+  rkItems = 1,
+  rkTopics = 2,
+  rkAllElements3 = 3,  // 3 and 4 keep every element too
+  rkAllElements4 = 4,
+  rkNewItems = 5,  // items whose repetition on the day was their first
+};
+
+// Writes the numbers of the elements of the kind repeated on the day into
+// the file, as 32-bit records. The list is built under the name with the
+// extension ".tmp" and takes the file's name when the search ran to its end;
+// after a cancel the file name becomes the ".tmp" name, which holds the part
+// found, and the file of the given name is left as it was.
+void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind);
 
 }  // namespace kv

@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 
+#include "platform/paths.h"
 #include "scheduling/collection_access.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
@@ -32,17 +35,42 @@ class TFakeCollection final : public ICollectionAccess {
   ~TFakeCollection() override { fs::remove_all(folder_); }
 
   bool CollectionOpen() override { return true; }
-  fs::path CollectionFolder() override { return folder_; }
+  fs::path CollectionFile(const std::string& relative) override { return folder_ / NativePath(relative); }
+  fs::path CollectionFolder() const { return folder_; }
   bool ReadOnly() override { return readOnly; }
   bool RepairRunning() override { return false; }
   int32_t GetElementCount() override { return static_cast<int32_t>(elements.size()); }
   bool IsDeleted(int32_t e) override { return elements.at(e).Deleted; }
   int GetElementType(int32_t e) override { return elements.at(e).Type; }
+  // The element record as the history leaves it.
+  TItemInfo GetItemInfo(int32_t e) override {
+    const TElement& el = elements.at(e);
+    TItemInfo info{};
+    info.ElementType = static_cast<uint8_t>(el.Type);
+    info.Status = el.Deleted ? esDeleted : esMemorized;
+    if (!el.History.empty()) {
+      const THistoryEntry& last = el.History.back();
+      info.Repetitions = last.Repetition;
+      info.Lapses = last.Lapses;
+      info.LastRepetition = static_cast<int16_t>(last.Date);
+      info.HistoryHead = static_cast<int32_t>(el.History.size());
+    }
+    if (lastRepetitionOverride.count(e)) info.LastRepetition = lastRepetitionOverride[e];
+    return info;
+  }
   std::string ElementCaption(int32_t e) override { return "Element #" + std::to_string(e); }
   std::string DayText(int32_t day) override { return "day " + std::to_string(day); }
   void OpenRepHist(uint8_t& opened) override { opened = 1; }
   void CloseRepHist(uint8_t) override {}
   std::vector<THistoryEntry> LoadElementHistory(int32_t e) override { return elements.at(e).History; }
+  bool FindRepetitionOnDay(int32_t e, int32_t day, bool& first) override {
+    for (const THistoryEntry& h : elements.at(e).History)
+      if (h.Date == day) {
+        first = h.Repetition == 1 && h.Lapses == 0;
+        return true;
+      }
+    return false;
+  }
   void AddRepetitionRecord(int32_t e, uint8_t rep, uint8_t lapses, uint16_t interval, uint16_t date, uint8_t grade,
                            double, double, double, int32_t& head) override {
     elements[e].History.push_back({e, rep, lapses, interval, date, grade});
@@ -59,6 +87,7 @@ class TFakeCollection final : public ICollectionAccess {
   }
 
   std::map<int32_t, TElement> elements;  // 1..count
+  std::map<int32_t, int16_t> lastRepetitionOverride;
   bool readOnly = false;
 
  private:
@@ -196,33 +225,86 @@ TEST_F(RetentionTest, MissingFileRebuildsBothFromTheHistory) {
   EXPECT_EQ(fs::file_size(c_.Info(RetentionFileName)), size);
 }
 
-// Cancels at the first step.
-class TCancellingProgress final : public IRetentionProgress {
- public:
-  void Start(const std::string& caption, int64_t total, const std::string& line) override {
-    this->caption = caption, this->total = total, this->line = line;
-  }
-  bool Step(int64_t) override { return false; }
-  void Finish() override { finished = true; }
-  std::string caption, line;
-  int64_t total = 0;
-  bool finished = false;
-};
-
 TEST_F(RetentionTest, CancelledRebuildLeavesTheOldFiles) {
   for (int32_t e = 1; e <= RetentionProgressThreshold + 1; ++e) c_.elements[e].History = {{e, 1, 0, 0, 2, 5}};
   std::ofstream(c_.Info(RetentionFileName), std::ios::binary) << std::string(24, '\x07');
-  TCancellingProgress progress;
-  TSeamGuard<IRetentionProgress> guard(RetentionProgressSeam, &progress);
+  testing::TScriptedProgress progress;
+  progress.CancelAfterPolls(3);
   EnsureRetentionData();
-  EXPECT_EQ(progress.caption, "Collecting retention data");
-  EXPECT_EQ(progress.total, RetentionProgressThreshold + 1);
-  EXPECT_EQ(progress.line, "Retention data errors can be ignored");
-  EXPECT_TRUE(progress.finished);
+  ASSERT_EQ(progress.Views().size(), 1u);
+  EXPECT_EQ(progress.Last().Caption, "Collecting retention data");
+  EXPECT_EQ(progress.Last().Total, std::to_string(RetentionProgressThreshold + 1));
+  EXPECT_EQ(progress.Last().ReportText, " Retention data errors can be ignored");
+  EXPECT_EQ(progress.Polls(), 4);  // every 500 elements, until the cancel
   EXPECT_EQ(fs::file_size(c_.Info(RetentionFileName)), 24u);
   EXPECT_FALSE(fs::exists(c_.Info(BackRetentionFileName)));
   EXPECT_FALSE(fs::exists(c_.Info("Ret.tmp")));
   EXPECT_FALSE(fs::exists(c_.Info("BackRet.tmp")));
+
+  // Not cancelled: the rebuild runs to its end under the same box.
+  testing::TScriptedProgress uncancelled;
+  EnsureRetentionData();
+  EXPECT_EQ(uncancelled.Polls(), (RetentionProgressThreshold + 1) / 500);
+  EXPECT_EQ(c_.Record(RetentionFileName, 2).NewItems, RetentionProgressThreshold + 1);
+}
+
+std::vector<int32_t> ReadSubset(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int32_t> out;
+  int32_t e;
+  while (in.read(reinterpret_cast<char*>(&e), sizeof e)) out.push_back(e);
+  return out;
+}
+
+TEST_F(RetentionTest, RepetitionsOfADayAreCollectedByKind) {
+  // Day 10: 1 a new item; 2 an item repeated on 10 and since; 3 a topic
+  // reviewed on 10; 4 an item lapsed on 10 (not new); 5 deleted; 6 repeated
+  // on 9 and 12 only; 7 a task repeated on 10 and since; 8 an item whose
+  // first repetition on 10 lies in its history.
+  c_.elements[1].History = {{1, 1, 0, 0, 10, 5}};
+  c_.elements[2].History = {{2, 3, 0, 4, 10, 4}, {2, 4, 0, 8, 18, 4}};
+  c_.elements[3] = {0, false, {{3, 2, 0, 5, 10, 255}}};
+  c_.elements[4].History = {{4, 1, 2, 20, 10, 1}};
+  c_.elements[5] = {1, true, {{5, 1, 0, 0, 10, 5}}};
+  c_.elements[6].History = {{6, 1, 0, 0, 9, 5}, {6, 2, 0, 3, 12, 4}};
+  c_.elements[7] = {2, false, {{7, 1, 0, 0, 10, 255}, {7, 2, 0, 5, 15, 255}}};
+  c_.elements[8].History = {{8, 1, 0, 0, 10, 4}, {8, 2, 0, 3, 13, 4}};
+  c_.elements[9].History = {};  // never repeated
+  c_.lastRepetitionOverride[9] = 11;  // and without a history to search
+
+  const fs::path subsets = c_.CollectionFolder() / "subsets";
+  fs::create_directories(subsets);
+  struct Case {
+    int kind;
+    std::vector<int32_t> elements;
+  } cases[] = {{rkAll, {1, 2, 3, 4, 7, 8}}, {rkItems, {1, 2, 4, 8}}, {rkTopics, {3}},  {rkNewItems, {1, 8}},
+               {3, {1, 2, 3, 4, 7, 8}},      {4, {1, 2, 3, 4, 7, 8}},  {6, {}}};
+  for (const Case& k : cases) {
+    std::string name = (subsets / "day10.sub").string();
+    testing::TScriptedProgress progress;
+    CollectRepetitionsOfDay(10, name, k.kind);
+    EXPECT_EQ(name, (subsets / "day10.sub").string());
+    EXPECT_EQ(ReadSubset(name), k.elements) << "kind " << k.kind;
+    EXPECT_EQ(progress.Last().Caption, "Searching for repetitions");
+  }
+  EXPECT_FALSE(fs::exists(subsets / "day10.tmp"));
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
+TEST_F(RetentionTest, CancelledCollectionKeepsThePartFoundUnderATemporaryName) {
+  for (int32_t e = 1; e <= 2000; ++e) c_.elements[e].History = {{e, 1, 0, 0, 4, 5}};
+  const fs::path file = c_.CollectionFolder() / "day4.sub";
+  std::ofstream(file, std::ios::binary) << "old!";
+  std::string name = file.string();
+  testing::TScriptedProgress progress;
+  progress.CancelAfterPolls(1);  // the second poll, at element 1600, cancels
+  CollectRepetitionsOfDay(4, name, rkAll);
+  EXPECT_EQ(name, (c_.CollectionFolder() / "day4.tmp").string());
+  EXPECT_EQ(ReadSubset(name).size(), 1599u);
+  EXPECT_EQ(ReadSubset(name).back(), 1599);
+  std::ifstream old(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(old)), {});
+  EXPECT_EQ(text, "old!");  // the earlier list of that name is left as it was
 }
 
 TEST_F(RetentionTest, ReadOnlyCollectionIsNotWritten) {

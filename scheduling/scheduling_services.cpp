@@ -1,6 +1,5 @@
 #include "scheduling/scheduling_services.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "collection/database.h"
@@ -19,88 +18,121 @@ namespace kv {
 
 namespace {
 
-// The algorithm works on a record of its own type; the collection keeps the
-// committed record as bytes. The two are copied, never aliased.
-class TSchedulingServices final : public IAlgorithmServices, public ISchedulingServices, public ICollectionAccess {
+// The collection keeps the committed record as a block of
+// OptimizationRecordSize bytes with the record's layout (alignment 1); the
+// algorithm binds that block itself, so a commit writes straight into it.
+TOptimizationRecord& AsRecord(void* block) { return *static_cast<TOptimizationRecord*>(block); }
+
+class TSchedulingServices final : public IAlgorithmServices, public ISchedulingServices {
  public:
-  // ---- the optimization record ----
-  uint32_t OptimizationRecordSize() override { return sizeof(TOptimizationRecord); }
+  // ---- the optimization record and its file ----
+  uint32_t OptimizationRecordSize() override { return kv::OptimizationRecordSize(); }
   void CreateOptimizationRecord(void* record) override {
-    TOptimizationRecord r;
-    kv::CreateOptimizationRecord(r);
-    std::memcpy(record, &r, sizeof r);
+    // In place: the classes the start values leave alone keep what the block holds.
+    kv::CreateOptimizationRecord(AsRecord(record));
+    FollowCommitted(record);
   }
   bool ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection) override {
-    TOptimizationRecord r;
-    const bool fromFile = kv::ReadOptimizationFile(file, r, readOnlyCollection);
-    std::memcpy(record, &r, sizeof r);
+    const bool fromFile = kv::ReadOptimizationFile(file, AsRecord(record), readOnlyCollection);
+    FollowCommitted(record);
     return fromFile;
   }
   bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection) override {
-    TOptimizationRecord r;
-    std::memcpy(&r, record, sizeof r);
-    return kv::WriteOptimizationFile(file, r, readOnlyCollection);
+    return kv::WriteOptimizationFile(file, *static_cast<const TOptimizationRecord*>(record), readOnlyCollection);
   }
   void AllocateOptimizationRecord(void* committed) override {
-    if (Algorithm.State().Allocated()) {
-      ShowError("Optimization memory already allocated");
-      return;
-    }
-    std::memcpy(&committed_, committed, sizeof committed_);
-    bytes_ = static_cast<uint8_t*>(committed);
-    Algorithm.AllocateOptimizationRecord(&committed_);
+    Algorithm.AllocateOptimizationRecord(&AsRecord(committed));
   }
-  void FreeOptimizationRecord() override {
-    Algorithm.FreeOptimizationRecord();
-    bytes_ = nullptr;
-  }
-  bool LoadPlugIn(const std::string&, const std::string&, bool) override {
-    ShowError("Cannot initialize plug-in DLL");
+  void FreeOptimizationRecord() override { Algorithm.FreeOptimizationRecord(); }
+
+  // ---- the plug-in (loaded by a later part of the program) ----
+  bool LoadPlugIn(const std::string& library, const std::string&, bool) override {
+    ShowError("Cannot initialize plug-in DLL\r\n" + library);
     return false;
   }
   void UnloadPlugIn() override {}
-  void EnsureRetentionData() override { kv::EnsureRetentionData(); }
+  void PlugInRepetition(int32_t, uint8_t, int32_t*, bool) override { ShowError("Plug-In Library not loaded"); }
+  void ResetPlugInAlgorithm() override { ShowError("Plug-In Library not loaded"); }
 
   // ---- the algorithm ----
   void UpdateStatistics() override {}
   void GetRepetitionData(TRepetitionData& data) override { Algorithm.GetRepetitionData(data); }
   void CommitRepetitionData(TRepetitionData& data) override {
-    if (!bytes_) throw std::logic_error("No optimization record is bound");
+    if (!Algorithm.State().Allocated()) throw std::logic_error("No optimization record is bound");
     Algorithm.CommitRepetitionData(data);
-    std::memcpy(bytes_, &committed_, sizeof committed_);
   }
   void AdjustOptimizationDataForPlugIn(TRepetitionData& data) override { kv::AdjustOptimizationDataForPlugIn(data); }
-  void PlugInRepetition(int32_t, uint8_t, int32_t*, bool) override { ShowError("Plug-In Library not loaded"); }
   void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
                                            bool flag) override {
     kv::AdjustTopicAFactorForIntervalChange(afactor, oldInterval, newInterval, flag);
   }
-  double DisperseInterval(double interval, double spread) override {
-    return kv::DisperseInterval(interval, spread);
+  double DisperseInterval(double interval, double spread) override { return kv::DisperseInterval(interval, spread); }
+  int AFactorToCategory(int kind, double afactor) override { return kv::AFactorToCategory(kind, afactor); }
+  int IntervalCategory(double interval) override { return kv::IntervalCategory(interval); }
+  double RetentionFromForgettingIndex(double forgettingIndex) override {
+    return kv::RetentionFromForgettingIndex(forgettingIndex);
   }
+
+  // ---- retention records ----
+  void EnsureRetentionData() override { kv::EnsureRetentionData(); }
   void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
                         double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
                         uint16_t interval) override {
     kv::RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor, grade,
                          day, interval);
   }
+  int GetNewItemsOfDay(int32_t day) override { return kv::GetNewItemsOfDay(day); }
+  void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total) override {
+    kv::GetRetentionOfDay(back, day, retention, graded, total);
+  }
 
-  // ---- the open collection ----
+ private:
+  // A record replaced while the algorithm has it bound (the learning process
+  // reset, the file read again) becomes the working copy too.
+  static void FollowCommitted(void* record) {
+    TOptimizationState& s = Algorithm.State();
+    if (s.Allocated() && &s.Committed() == record) s.SetTemporaryOptimizationRecord();
+  }
+};
+
+// The open collection object and the repetition history it keeps.
+class TDatabaseAccess final : public ICollectionAccess {
+ public:
   // The retention rebuild is the last step of opening, before the open flag
   // is set; the held .kno file marks a collection being opened.
   bool CollectionOpen() override { return Database && (Database->CollectionOpen || Database->KnoFile >= 0); }
-  std::filesystem::path CollectionFolder() override { return Db().CollectionPath; }
+  std::filesystem::path CollectionFile(const std::string& relative) override {
+    return Db().CollectionFile(relative);
+  }
   bool ReadOnly() override { return Db().IsReadOnly(); }
   bool RepairRunning() override { return kv::RepairRunning; }
   int32_t GetElementCount() override { return Db().GetElementCount(); }
   bool IsDeleted(int32_t element) override { return Db().IsDeleted(element); }
   int GetElementType(int32_t element) override { return Db().GetElementType(element); }
+  TItemInfo GetItemInfo(int32_t element) override { return Db().GetItemInfo(element); }
   std::string ElementCaption(int32_t element) override { return Db().ElementCaption(element); }
   std::string DayText(int32_t day) override { return Db().DayToString(day); }
+
   void OpenRepHist(uint8_t& opened) override { RepetitionHistorySeam->OpenRepHist(opened); }
   void CloseRepHist(uint8_t opened) override { RepetitionHistorySeam->CloseRepHist(opened); }
   std::vector<THistoryEntry> LoadElementHistory(int32_t element) override {
     return RepetitionHistorySeam->LoadElementHistory(element, Db().ReadItemInfo(element).HistoryHead);
+  }
+  // A repetition on the day is a record of that date, or one whose interval
+  // reaches back to it (the record of the day itself may be missing).
+  bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
+    first = false;
+    for (const THistoryEntry& h : LoadElementHistory(element)) {
+      if (h.Date == day) {
+        first = h.Repetition == 1 && h.Lapses == 0;
+        return true;
+      }
+      if (h.Date - h.Interval == day) {
+        first = h.Repetition == 2 && h.Lapses == 0;
+        return true;
+      }
+    }
+    return false;
   }
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,
@@ -115,24 +147,23 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
       throw std::runtime_error("No collection is open");
     return *Database;
   }
-  TOptimizationRecord committed_{};
-  uint8_t* bytes_ = nullptr;
 };
 
 TSchedulingServices services;
+TDatabaseAccess databaseAccess;
+
 }  // namespace
 
 void InstallSchedulingServices() {
   AlgorithmServicesSeam.Install(&services);
   SchedulingServicesSeam.Install(&services);
-  CollectionAccessSeam.Install(&services);
+  CollectionAccessSeam.Install(&databaseAccess);
 }
 
-TSchedulingServicesGuard::TSchedulingServicesGuard() {
-  algorithm_ = AlgorithmServicesSeam.Install(&services);
-  scheduling_ = SchedulingServicesSeam.Install(&services);
-  collection_ = CollectionAccessSeam.Install(&services);
-}
+TSchedulingServicesGuard::TSchedulingServicesGuard()
+    : algorithm_(AlgorithmServicesSeam.Install(&services)),
+      scheduling_(SchedulingServicesSeam.Install(&services)),
+      collection_(CollectionAccessSeam.Install(&databaseAccess)) {}
 
 TSchedulingServicesGuard::~TSchedulingServicesGuard() {
   AlgorithmServicesSeam.Install(algorithm_);

@@ -1,15 +1,16 @@
 #pragma once
-// The scheduling module's side of the seams that the collection object and
-// the retention records call: the algorithm with its optimization record
-// (IAlgorithmServices, ISchedulingServices) and the open collection as the
-// retention records see it (ICollectionAccess).
+// The scheduling module's side of the seams that lower modules call: the
+// algorithm with its optimization record and file, plug-in and retention
+// files for the collection object (IAlgorithmServices), the algorithm's
+// computations and retention figures (ISchedulingServices), and the open
+// collection as the retention records reach it (ICollectionAccess).
 namespace kv {
 
 class IAlgorithmServices;
 class ISchedulingServices;
 class ICollectionAccess;
 
-// Installs the services for the rest of the run (the shell at start-up).
+// Installs the services for the rest of the run (the program at start-up).
 void InstallSchedulingServices();
 
 // Installs them for a scope and restores the previous ones (tests, tools).

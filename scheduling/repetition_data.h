@@ -1,3 +1,0 @@
-#pragma once
-// The repetition record lives with the collection object, which fills it.
-#include "collection/repetition_data.h"
