@@ -289,6 +289,9 @@ class TDatabase {
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info);
   void LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head);
   void SaveElementHistory(TElementHistory& history);
+  // Whether the element was repeated on the day; first: it was its first
+  // repetition.
+  bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first);
   void EraseRepHist();
   void RecoverRepetitionHistory(bool& cancelled);
 

@@ -256,6 +256,9 @@ void TDatabase::LoadElementHistory(int32_t element, TElementHistory& history, in
   history_->LoadElementHistory(element, history, head);
 }
 void TDatabase::SaveElementHistory(TElementHistory& history) { history_->SaveElementHistory(history); }
+bool TDatabase::FindRepetitionOnDay(int32_t element, int32_t day, bool& first) {
+  return history_->FindRepetitionOnDay(element, day, first);
+}
 void TDatabase::EraseRepHist() { history_->EraseRepHist(); }
 void TDatabase::RecoverRepetitionHistory(bool& cancelled) { history_->RecoverRepetitionHistory(cancelled); }
 
