@@ -21,10 +21,14 @@ struct TCounts {
 };
 
 void CountGrade(TCounts& c, uint8_t grade) {
-  if (grade < 3) ++c.Failed;
-  else if (grade == 3) ++c.Grade3;
-  else if (grade == 4) ++c.Grade4;
-  else if (grade == 5) ++c.Grade5;
+  if (grade < 3)
+    ++c.Failed;
+  else if (grade == 3)
+    ++c.Grade3;
+  else if (grade == 4)
+    ++c.Grade4;
+  else if (grade == 5)
+    ++c.Grade5;
 }
 
 std::vector<TRetentionRecord> ReadRetention(const std::filesystem::path& path) {
@@ -81,9 +85,9 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
           break;
         }
         if (chainDay[e] != 0) {
-          faults.push_back("Day " + Num(day) + ": element #" + Num(e) +
-                           (chainDay[e] == day ? " closes a circular chain" : " is also in the chain of day " +
-                                                                                   Num(chainDay[e])));
+          faults.push_back(
+              "Day " + Num(day) + ": element #" + Num(e) +
+              (chainDay[e] == day ? " closes a circular chain" : " is also in the chain of day " + Num(chainDay[e])));
           break;
         }
         chainDay[e] = day;
@@ -199,16 +203,17 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
             // shows the last recorded repetition.
             if (last.Date == r.LastRepetition && (last.Repetition != r.Repetitions || last.Lapses != r.Lapses))
               faults.push_back("Item #" + Num(e) + ": history ends at repetition " + Num(last.Repetition) + "/" +
-                               Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" +
-                               Num(r.Lapses));
+                               Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" + Num(r.Lapses));
           }
         }
         for (const THistoryEntry& h : history) {
           if (h.Grade > 5) continue;  // ungraded records may be uncounted (silent)
           const bool fresh = h.Repetition == 1 && h.Lapses == 0;
           if (h.Date > 0) {
-            if (fresh) ++ret[h.Date].NewItems;
-            else CountGrade(ret[h.Date], h.Grade);
+            if (fresh)
+              ++ret[h.Date].NewItems;
+            else
+              CountGrade(ret[h.Date], h.Grade);
           }
           const int32_t previous = h.Date - h.Interval;
           if (previous != h.Date && previous > 0) CountGrade(back[previous], h.Grade);
@@ -216,10 +221,10 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
       }
       const std::filesystem::path infoFolder = db.GetInfoFolder();
       if (options.Retention) {
-      CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), ret,
-                       options.ExactRetention, faults);
-      CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), back,
-                       options.ExactRetention, faults);
+        CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), ret, options.ExactRetention,
+                         faults);
+        CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), back,
+                         options.ExactRetention, faults);
       }
     }
   } catch (const std::exception& e) {

@@ -387,6 +387,9 @@ class TDatabase {
   void SetBlendedOrdinal(double ordinal, int32_t element, TQueue& queue);
   void ChangePriority(int32_t element, int direction);
   void SetNumberedTitle(int32_t element);
+  void ExecuteDone(int32_t element);
+  void TransplantChildren(int32_t source, int32_t target, bool withProgress, int32_t count);
+  void UpdateCategoryAfterMove(int32_t element, int32_t category);
 
  protected:
   // Raises when the element number lies outside the tree file.

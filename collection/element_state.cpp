@@ -5,14 +5,19 @@
 #include "collection/element_state.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/contents_services.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "foundation/scheduling_services.h"
 #include "foundation/shell_services.h"
@@ -21,12 +26,28 @@ namespace kv {
 
 bool BatchRunning = false;
 TSubsetOperationRecord SubsetOperation;
+int32_t CurrentCategory = 1;
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
 
 void PostChanged(int32_t element) {
   if (!BatchRunning) ShellSeam->PostElementChanged(element);
+}
+
+// Releases what an element's component data holds: its task, its uses of
+// registry members and the loaded components. The space in the store is not
+// reclaimed here.
+void ReleaseComponentData(TDatabase& db, int32_t element) {
+  TComponentData* data = db.ComponentData.get();
+  if (!data || db.ReadItemInfo(element).ComponentPosition == -1) return;
+  struct TDispose {
+    TComponentData* Data;
+    ~TDispose() { Data->DisposeComponents(); }
+  } dispose{data};
+  if (!data->LoadElement(element)) return;
+  data->ClearTask(true);
+  data->UnregisterMembers();
 }
 
 void RemoveEvery(TQueue* queue, int32_t element) {
@@ -205,6 +226,11 @@ void TDatabase::EraseElement(int32_t element) {
     ReportBug("Cannot delete master element");
     return;
   }
+  try {
+    ReleaseComponentData(*this, element);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting " + ElementCaption(element), e);
+  }
   RemoveElementInfo(element, true);
   ++SubsetOperation.Counter1;
   PostChanged(element);
@@ -252,6 +278,7 @@ void TDatabase::MakeTopic(int32_t element) {
 
 void TDatabase::ClearComponentData(int32_t element) {
   try {
+    ReleaseComponentData(*this, element);
     TItemInfo r = ReadItemInfo(element);
     r.ComponentPosition = -1;
     r.ComponentSize = 0;
@@ -285,13 +312,25 @@ int32_t TDatabase::AllocateElementPosition() {
   return n + 1;
 }
 
-void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t /*category*/) {
+void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t category) {
   try {
     TElementInfoGuard info(*this);
     element = AllocateElementPosition();
     TItemInfo r;
     InitItemInfo(r, type);
     if (DataRecord.MemorizedElements >= 1) r.LastRepetition = static_cast<int16_t>(GetToday());
+    // An element of the current category takes its forgetting index and
+    // default ordinal.
+    auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+    if (categories && category != 0 && category == CurrentCategory) {
+      int32_t position = category;
+      TCategoryRecord record{};
+      categories->GetCategory(position, record);
+      if (position != 0) {
+        r.ForgettingIndex = record.ForgettingIndex;
+        if (record.Ordinal != 0) r.Ordinal = DoubleToReal48(record.Ordinal);
+      }
+    }
     WriteItemInfo(element, r);
   } catch (const std::exception&) {
     ShowError("Cannot add a new item record");
@@ -388,8 +427,10 @@ void TDatabase::ChangePriority(int32_t element, int direction) {
             --f;
         } else if (direction < 0) {
           if (r.AFactor == 1010) {
-            if (f < 10) ++f;
-            else r.AFactor = 1011;
+            if (f < 10)
+              ++f;
+            else
+              r.AFactor = 1011;
           } else if (r.AFactor < 3000) {
             r.AFactor = static_cast<uint16_t>(RoundHalfEven(r.AFactor * 1.01));
           }
@@ -409,6 +450,68 @@ void TDatabase::ChangePriority(int32_t element, int direction) {
 void TDatabase::SetNumberedTitle(int32_t element) {
   ++SubsetOperation.Counter1;
   SetTitleText(element, "[" + Num(SubsetOperation.Counter1) + "] " + SubsetOperation.Title);
+}
+
+// ---- helpers of batch operations -----------------------------------------------------------
+
+void TDatabase::ExecuteDone(int32_t element) {
+  try {
+    ElementWindowSeam->GoToElement(element);
+    const bool leaf = element != 1 && !HasChildren(element);
+    if (!leaf && ElementWindowSeam->GetComponentNo() == 0) return;  // a folder: nothing to do
+    const int answer = AskYesNoCancel("Execute done?\r\n" + ElementCaption(element));
+    if (answer == mrNo) return;
+    if (answer != mrYes) {
+      if (ProgressBox) ProgressBox->CancelClick();
+      return;
+    }
+    if (leaf)
+      DeleteBranchElements(element, ProgressBox);
+    else
+      ElementWindowSeam->DeleteAllComponents();
+    ShellSeam->PostElementChanged(element);
+  } catch (const std::exception&) {
+    ShowError("Error executing Done on " + ElementCaption(element));
+  }
+}
+
+void TDatabase::TransplantChildren(int32_t source, int32_t target, bool withProgress, int32_t count) {
+  try {
+    TQueue children("", false);
+    CollectChildren(source, children);
+    count = std::min(count, children.Count());
+    std::unique_ptr<TProgressBox> box;
+    if (withProgress) {
+      box = std::make_unique<TProgressBox>(false);
+      box->Start("Transplanting elements", count);
+    }
+    for (int32_t i = 1; i <= count; ++i) {
+      const int32_t child = children.GetItem(i);
+      MoveElement(child, target, mmLastChild);
+      UpdateCategoryAfterMove(child, 0);
+      if (box) box->ShowDone(i);
+    }
+  } catch (const std::exception&) {
+    ShowError("Cannot transplant items");
+  }
+}
+
+void TDatabase::UpdateCategoryAfterMove(int32_t element, int32_t category) {
+  // The category lives in the element's parameters (component data).
+  TComponentData* data = ComponentData.get();
+  auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+  if (!data || !categories) return;
+  struct TDispose {
+    TComponentData* Data;
+    ~TDispose() { Data->DisposeComponents(); }
+  } dispose{data};
+  if (!data->LoadElement(element)) return;
+  const int32_t own = data->Parameters.Category;
+  if (own == 0 || categories->ContainsElement(element, own)) return;
+  if (category == 0 && CurrentCategory != 0 && categories->ContainsElement(element, CurrentCategory))
+    category = CurrentCategory;
+  data->SetCategory(category, true);
+  data->Save(element);
 }
 
 }  // namespace kv

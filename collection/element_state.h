@@ -11,11 +11,15 @@ extern bool BatchRunning;
 
 // The running batch operation over a set of elements.
 struct TSubsetOperationRecord {
-  int32_t Counter1 = 0;      // elements changed (or found)
-  int32_t Counter2 = 0;      // elements scanned
-  double BlendWeight = 0;    // weight of the queue position in a blended ordinal
-  std::string Title;         // text of numbered titles
+  int32_t Counter1 = 0;    // elements changed (or found)
+  int32_t Counter2 = 0;    // elements scanned
+  double BlendWeight = 0;  // weight of the queue position in a blended ordinal
+  std::string Title;       // text of numbered titles
 };
 extern TSubsetOperationRecord SubsetOperation;
+
+// The category new elements and elements moved out of their category's
+// branch are given (collection setting Append / Current category).
+extern int32_t CurrentCategory;
 
 }  // namespace kv

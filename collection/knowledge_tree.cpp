@@ -21,6 +21,37 @@ std::string Num(int64_t n) { return std::to_string(n); }
 [[noreturn]] void CycleError(int32_t element) {
   throw std::runtime_error("Cycle in the knowledge tree links at #" + Num(element));
 }
+
+// Reads, changes and writes back the record of an element; no element (0)
+// is left alone.
+template <class F>
+void ChangeRecord(TDatabase& db, int32_t element, F change) {
+  if (element == 0) return;
+  TContentsRecord r = db.GetContentsRecord(element);
+  change(r);
+  db.SetContentsRecord(element, r);
+}
+
+void SetNextSibling(TDatabase& db, int32_t element, int32_t next) {
+  ChangeRecord(db, element, [next](TContentsRecord& r) { r.NextSibling = next; });
+}
+
+void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
+  ChangeRecord(db, element, [prev](TContentsRecord& r) { r.PrevSibling = prev; });
+}
+
+// Links a child after the last child of a parent whose descendants grow by
+// the given count; returns the child's previous sibling.
+int32_t AppendChild(TDatabase& db, int32_t parent, int32_t child, int32_t count) {
+  TContentsRecord rp = db.GetContentsRecord(parent);
+  const int32_t last = rp.LastChild;
+  rp.LastChild = child;
+  if (rp.FirstChild == 0) rp.FirstChild = child;
+  db.SetContentsRecord(parent, rp);
+  db.UpdateHierarchyCounts(parent, count);
+  SetNextSibling(db, last, child);
+  return last;
+}
 }  // namespace
 
 void TDatabase::OpenContentsFile(bool& openedHere) {
@@ -110,22 +141,10 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
     ClearContentsRecord(rn);
     if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
     switch (mode) {
-      case lmLastChild: {
-        TContentsRecord rx = GetContentsRecord(x);
-        int32_t l = rx.LastChild;
-        rx.LastChild = n;
-        if (rx.FirstChild == 0) rx.FirstChild = n;
-        SetContentsRecord(x, rx);
-        UpdateHierarchyCounts(x, 1);
-        if (l != 0) {
-          TContentsRecord rl = GetContentsRecord(l);
-          rl.NextSibling = n;
-          SetContentsRecord(l, rl);
-        }
+      case lmLastChild:
         rn.Parent = x;
-        rn.PrevSibling = l;
+        rn.PrevSibling = AppendChild(*this, x, n, 1);
         break;
-      }
       case lmAfterLastSibling: {
         TContentsRecord rx = GetContentsRecord(x);
         int32_t p = rx.Parent;
@@ -134,19 +153,8 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
           rx.NextSibling = n;
           SetContentsRecord(x, rx);
         }
-        TContentsRecord rp = GetContentsRecord(p);
-        int32_t l = rp.LastChild;
-        rp.LastChild = n;
-        if (rp.FirstChild == 0) rp.FirstChild = n;
-        SetContentsRecord(p, rp);
-        UpdateHierarchyCounts(p, 1);
-        if (l != 0) {
-          TContentsRecord rl = GetContentsRecord(l);
-          rl.NextSibling = n;
-          SetContentsRecord(l, rl);
-        }
         rn.Parent = p;
-        rn.PrevSibling = l;
+        rn.PrevSibling = AppendChild(*this, p, n, 1);
         break;
       }
       case lmPrevSibling: {
@@ -161,11 +169,7 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
           SetContentsRecord(p, rp);
         }
         UpdateHierarchyCounts(p, 1);
-        if (q != 0) {
-          TContentsRecord rq = GetContentsRecord(q);
-          rq.NextSibling = n;
-          SetContentsRecord(q, rq);
-        }
+        SetNextSibling(*this, q, n);
         rn.Parent = p;
         rn.PrevSibling = q;
         rn.NextSibling = x;
@@ -202,16 +206,8 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
     if (q == 0) rp.FirstChild = s;
     SetContentsRecord(p, rp);
     UpdateHierarchyCounts(p, -1);
-    if (q != 0) {
-      TContentsRecord rq = GetContentsRecord(q);
-      rq.NextSibling = s;
-      SetContentsRecord(q, rq);
-    }
-    if (s != 0) {
-      TContentsRecord rs = GetContentsRecord(s);
-      rs.PrevSibling = q;
-      SetContentsRecord(s, rs);
-    }
+    SetNextSibling(*this, q, s);
+    SetPrevSibling(*this, s, q);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot access element to delete", e);
   }
@@ -241,16 +237,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
       if (e != 0) CheckTreeElement(e);
 
     if (mode == mmLastChild) {
-      int32_t l = rb.LastChild;
-      rb.LastChild = a;
-      if (rb.FirstChild == 0) rb.FirstChild = a;
-      SetContentsRecord(b, rb);
-      UpdateHierarchyCounts(b, s);
-      if (l != 0) {
-        TContentsRecord rl = GetContentsRecord(l);
-        rl.NextSibling = a;
-        SetContentsRecord(l, rl);
-      }
+      const int32_t l = AppendChild(*this, b, a, s);
       ra = GetContentsRecord(a);
       ra.Parent = b;
       ra.PrevSibling = l;
@@ -266,11 +253,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
       ra.PrevSibling = q;
       ra.NextSibling = b;
       SetContentsRecord(a, ra);
-      if (q != 0) {
-        TContentsRecord rq = GetContentsRecord(q);
-        rq.NextSibling = a;
-        SetContentsRecord(q, rq);
-      }
+      SetNextSibling(*this, q, a);
       TContentsRecord rp = GetContentsRecord(p);
       if (p != oldParent && rp.FirstChild == b) {
         rp.FirstChild = a;
@@ -286,16 +269,8 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
       SetContentsRecord(oldParent, ro);
       UpdateHierarchyCounts(oldParent, -s);
     }
-    if (oldPrev != 0) {
-      TContentsRecord r = GetContentsRecord(oldPrev);
-      r.NextSibling = oldNext;
-      SetContentsRecord(oldPrev, r);
-    }
-    if (oldNext != 0) {
-      TContentsRecord r = GetContentsRecord(oldNext);
-      r.PrevSibling = oldPrev;
-      SetContentsRecord(oldNext, r);
-    }
+    SetNextSibling(*this, oldPrev, oldNext);
+    SetPrevSibling(*this, oldNext, oldPrev);
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot move hierarchy element", e);

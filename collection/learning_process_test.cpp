@@ -8,9 +8,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
+#include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
@@ -22,6 +23,7 @@
 #include "foundation/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
+#include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
@@ -145,7 +147,7 @@ TEST_F(LearningProcess, SchedulingPutsNewestFirstExtendsTheFileAndReschedulingKe
   const int32_t a = Memorized(5), b = Memorized(5), c = Memorized(5), d = Memorized(5);
   const int32_t day = Db.GetToday() + 5;
   EXPECT_EQ(Db.WorkloadFile.RecordCount() == 0 ? RecordCountOfFile(Db.CollectionFile("info\\workload.dat"), 8)
-                                                : Db.WorkloadFile.RecordCount(),
+                                               : Db.WorkloadFile.RecordCount(),
             day);
   EXPECT_EQ(Day(day - 1).FirstScheduled, 0);  // the days before are zeroed records
   EXPECT_EQ(Chain(day), (std::vector<int32_t>{d, c, b, a}));
@@ -170,7 +172,8 @@ TEST_F(LearningProcess, SchedulingOnAnotherDayThanTheIntervalSaysChangesTheInter
   const int32_t due = DueDay(e);
   Db.RemoveFromSchedule(e);
   Db.ScheduleElement(e, due + 4);
-  EXPECT_TRUE(Contains(S.Box.Errors(), "Repetition date vs. interval discrepancy!\r\nChanging interval from: 3\r\nTo: 7 days"));
+  EXPECT_TRUE(
+      Contains(S.Box.Errors(), "Repetition date vs. interval discrepancy!\r\nChanging interval from: 3\r\nTo: 7 days"));
   EXPECT_EQ(+Db.ReadItemInfo(e).Interval, 7);
   ExpectConsistent("after the discrepancy");
 }
@@ -381,7 +384,7 @@ TEST_F(LearningProcess, ReschedulingMovesTheRepetitionAndScalesTheUFactor) {
   EXPECT_EQ(+r.Interval, 8);
   EXPECT_EQ(+r.Postpones, 1);
   EXPECT_EQ(+r.UFactor, 8000);  // 8 / 4 x 4.0
-  Db.Reschedule(e, last);  // on the last repetition
+  Db.Reschedule(e, last);       // on the last repetition
   r = Db.ReadItemInfo(e);
   EXPECT_EQ(+r.Interval, 1);
   EXPECT_EQ(+r.Repetitions, 1);
@@ -392,12 +395,20 @@ TEST_F(LearningProcess, ReschedulingMovesTheRepetitionAndScalesTheUFactor) {
 TEST_F(LearningProcess, TheOptimizationRecordReportsFailuresAndKeepsAReadOnlyFileReadOnly) {
   namespace fs = std::filesystem;
   const std::string file = Db.CollectionFile("info\\kv8opt.dat");
-  // A write that cannot replace the file is a failure.
-  fs::create_directory(file + ".tmp");
+  // A write that cannot reach the file is a failure, whether the file is
+  // overwritten or created.
+  fs::remove(file);
+  fs::create_directory(file);
   EXPECT_FALSE(Db.WriteOptimizationRecord());
   EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
+  fs::remove(file);
+  fs::create_directory(file + ".tmp");
+  S.Box.Clear();
+  EXPECT_FALSE(Db.WriteOptimizationRecord(true));
+  EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
   fs::remove(file + ".tmp");
-  ASSERT_TRUE(Db.WriteOptimizationRecord());
+  ASSERT_TRUE(Db.WriteOptimizationRecord(true));
+  EXPECT_EQ(fs::file_size(file), 18876u);
 
   fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_TRUE(Db.ReadOptimizationRecord());
@@ -452,8 +463,7 @@ TEST_F(LearningProcess, TheQuestionsOfNewMaterialAndFinalDrillDecideTheNextSourc
     int FinalDrill;  // 0: not asked
     int32_t Expected;
   };
-  for (const Case& c : {Case{mrYes, 0, pending}, Case{mrCancel, 0, 0}, Case{mrNo, mrYes, drill},
-                        Case{mrNo, mrNo, 0}}) {
+  for (const Case& c : {Case{mrYes, 0, pending}, Case{mrCancel, 0, 0}, Case{mrNo, mrYes, drill}, Case{mrNo, mrNo, 0}}) {
     Window.SetLearningStage(lsOutstanding);
     S.Box.Answer(c.NewMaterial, "Do you want to learn new material?");
     if (c.FinalDrill) S.Box.Answer(c.FinalDrill, "Final drill?");
@@ -583,7 +593,11 @@ TEST_F(LearningProcess, EveryStateChangeKeepsQueuesScheduleSubsetAndTotalsTogeth
       {"delete memorized", [](LearningProcess& t, int32_t m, int32_t) { t.Db.DeleteElement(m); }},
       {"delete pending", [](LearningProcess& t, int32_t, int32_t p) { t.Db.DeleteElement(p); }},
       {"erase memorized", [](LearningProcess& t, int32_t m, int32_t) { t.Db.EraseElement(m); }},
-      {"delete history", [](LearningProcess& t, int32_t m, int32_t) { t.Db.DismissElement(m); t.Db.DeleteRepetitionHistory(m); }},
+      {"delete history",
+       [](LearningProcess& t, int32_t m, int32_t) {
+         t.Db.DismissElement(m);
+         t.Db.DeleteRepetitionHistory(m);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -653,6 +667,70 @@ TEST_F(LearningProcess, DeletingAnElementWithChildrenDismissesItThroughTheFullPa
   EXPECT_EQ(+Db.ReadItemInfo(pendingChild).Status, esPending);
   EXPECT_EQ(+Db.DataRecord.MemorizedElements, 0);
   ExpectConsistent("after deleting folders");
+}
+
+TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents) {
+  auto withText = [&](const std::string& text) {
+    const int32_t e = NewElement();
+    const int32_t member = Db.TextRegistry->AddMember(text);
+    TComponentData& data = *Db.ComponentData;
+    data.ParentElement = e;
+    EXPECT_TRUE(data.AddComponent(1, ctText));
+    TTextComponentRecord t;
+    std::memcpy(&t, data.GetComponentRecord(1), sizeof t);
+    t.Text = member;
+    std::memcpy(data.Slots[1].Record.data(), &t, sizeof t);
+    data.RegisterMembers();
+    data.Save(e);
+    data.DisposeComponents();
+    EXPECT_EQ(Db.TextRegistry->GetUseCount(member), 1);
+    return std::pair{e, member};
+  };
+  const auto [erased, erasedText] = withText("erased answer");
+  const auto [cleared, clearedText] = withText("cleared answer");
+  Db.EraseElement(erased);
+  EXPECT_EQ(Db.TextRegistry->GetUseCount(erasedText), 0);
+  Db.ClearComponentData(cleared);
+  EXPECT_EQ(Db.TextRegistry->GetUseCount(clearedText), 0);
+  EXPECT_EQ(+Db.ReadItemInfo(cleared).ComponentPosition, -1);
+  EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
+  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  ExpectConsistent("after erasing");
+}
+
+TEST_F(LearningProcess, TransplantingMovesTheFirstChildrenToTheEndOfTheTarget) {
+  const int32_t source = NewElement(etTopic), target = NewElement(etTopic);
+  const int32_t kept = NewElement(etItem, target);
+  const int32_t a = NewElement(etItem, source), b = NewElement(etItem, source), c = NewElement(etItem, source);
+  Db.TransplantChildren(source, target, true, 2);
+  TQueue moved("", false), left("", false);
+  Db.CollectChildren(target, moved);
+  Db.CollectChildren(source, left);
+  EXPECT_EQ(QueueOf(moved), (std::vector<int32_t>{kept, a, b}));
+  EXPECT_EQ(QueueOf(left), (std::vector<int32_t>{c}));
+}
+
+TEST_F(LearningProcess, DoneDeletesALeafOnYesAndLeavesAFolderWithoutComponentsUnasked) {
+  const int32_t folder = NewElement(etTopic);
+  const int32_t leaf = NewElement(etItem, folder);
+  const int32_t kept = NewElement(etItem, folder);
+  S.Box.Answer(mrNo, "Execute done?");
+  Db.ExecuteDone(kept);
+  EXPECT_FALSE(Db.IsDeleted(kept));
+  S.Box.Answer(mrYes, "Execute done?");
+  Db.ExecuteDone(leaf);
+  EXPECT_TRUE(Db.IsDeleted(leaf));
+  Db.ExecuteDone(folder);  // children and no components: no question
+  EXPECT_FALSE(Db.IsDeleted(folder));
+  {
+    TProgressBox box(true);
+    S.Box.Answer(mrCancel, "Execute done?");
+    Db.ExecuteDone(kept);
+    EXPECT_TRUE(box.Cancelled());
+  }
+  EXPECT_FALSE(Db.IsDeleted(kept));
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u);
+  ExpectConsistent("after done");
 }
 
 TEST_F(LearningProcess, UndismissingAppendsOnceToThePendingQueue) {

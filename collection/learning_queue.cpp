@@ -52,8 +52,8 @@ int32_t TDatabase::GetNextToLearn() {
         const int32_t e = PendingQueue->PeekFirst();
         const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : esDeleted;
         if (status == esPending) return e;
-        ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) +
-                  " item in the pending queue\r\n" + ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
+        ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the pending queue\r\n" +
+                  ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
         PendingQueue->Remove(e);
       }
     }
@@ -78,8 +78,7 @@ bool TDatabase::HasLearningToDo() {
 int TDatabase::EnterPendingRepetitions() {
   try {
     const bool subset = ElementWindowSeam->LearningMode() == 3;
-    if (subset ? !SubsetLearning.NewQueue || SubsetLearning.NewQueue->Count() == 0 : Empty(PendingQueue))
-      return mrNo;
+    if (subset ? !SubsetLearning.NewQueue || SubsetLearning.NewQueue->Count() == 0 : Empty(PendingQueue)) return mrNo;
     std::string extra;
     if (subset)
       extra = SubsetLearning.BranchRoot != 0 ? "\r\nBranch: " + GetTitleText(SubsetLearning.BranchRoot)
@@ -255,8 +254,10 @@ void TDatabase::SplitSubsetForLearning(TQueue& set, TQueue& fresh, TQueue& keys,
       if (mode == 5 && r.ElementType == etItem) due = false;
       if (due) {
         repetitions.Add(e, true);
-        if (r.ElementType == etItem) ++SubsetLearning.RepItemCounter;
-        else ++SubsetLearning.RepOtherCounter;
+        if (r.ElementType == etItem)
+          ++SubsetLearning.RepItemCounter;
+        else
+          ++SubsetLearning.RepOtherCounter;
       }
     }
   }
@@ -316,10 +317,10 @@ bool TDatabase::BeginBranchLearning(int32_t root) {
 int32_t TDatabase::GetNextSubsetRepetition() {
   try {
     if (!IsSubsetLearning()) {
-      const bool ok = SubsetLearning.BranchRoot != 0
-                          ? BeginBranchLearning(SubsetLearning.BranchRoot)
-                          : BeginSubsetLearning(SubsetLearning.LearningMode, SubsetLearning.Title,
-                                                SubsetLearning.SubsetFileName);
+      const bool ok =
+          SubsetLearning.BranchRoot != 0
+              ? BeginBranchLearning(SubsetLearning.BranchRoot)
+              : BeginSubsetLearning(SubsetLearning.LearningMode, SubsetLearning.Title, SubsetLearning.SubsetFileName);
       if (!ok) return 0;
     }
     if (SubsetLearning.RepetitionQueue->Count() > 0) return SubsetLearning.RepetitionQueue->PeekFirst();

@@ -58,6 +58,7 @@ double ClampUFactor(double u) { return std::clamp(u, 1.0, 60.0); }
 void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip) {
   if (skip) return;
   try {
+    TElementInfoGuard info(*this);
     GetOptimizationData(element, data);
     data.Grade = grade;
     SchedulingServicesSeam->GetRepetitionData(data);
@@ -105,8 +106,8 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     if (!(data.NewAFactor > 0) || !std::isfinite(data.ExpectedFI)) throw std::range_error("Factors out of range");
 
     int32_t head = data.HistoryHead;  // the record is packed: no references into it
-    SchedulingServicesSeam->RecordRepetition(element, data.NewRepetitions, data.NewLapses, silent, head,
-                                             data.UFactor, data.ExpectedFI, data.NewAFactor, data.Grade, data.Today,
+    SchedulingServicesSeam->RecordRepetition(element, data.NewRepetitions, data.NewLapses, silent, head, data.UFactor,
+                                             data.ExpectedFI, data.NewAFactor, data.Grade, data.Today,
                                              static_cast<uint16_t>(data.UsedInterval));
     data.HistoryHead = head;
     if (data.Repetitions == 0 && PendingQueue && PendingQueue->Contains(element)) {
@@ -238,8 +239,8 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
 
     int32_t head = c.HistoryHead;
     const double af = c.AFactor / 1000.0;
-    SchedulingServicesSeam->RecordRepetition(element, static_cast<uint8_t>(c.Repetitions + 1), c.Lapses, silent,
-                                             head, af, 10.0, af, 255, static_cast<uint16_t>(today), used);
+    SchedulingServicesSeam->RecordRepetition(element, static_cast<uint8_t>(c.Repetitions + 1), c.Lapses, silent, head,
+                                             af, 10.0, af, 255, static_cast<uint16_t>(today), used);
     if (c.Repetitions == 0) {
       if (PendingQueue && PendingQueue->Contains(element)) {
         PendingQueue->Remove(element);
@@ -295,9 +296,8 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
 
     int32_t head = out.HistoryHead;
     const double af = out.AFactor / 1000.0;
-    SchedulingServicesSeam->RecordRepetition(element, static_cast<uint8_t>(out.Repetitions + 1), out.Lapses,
-                                             silent, head, af, 10.0, af, 255, static_cast<uint16_t>(today),
-                                             out.Interval);
+    SchedulingServicesSeam->RecordRepetition(element, static_cast<uint8_t>(out.Repetitions + 1), out.Lapses, silent,
+                                             head, af, 10.0, af, 255, static_cast<uint16_t>(today), out.Interval);
     if (out.Repetitions == 0) {
       if (PendingQueue && PendingQueue->Contains(element)) {
         PendingQueue->Remove(element);

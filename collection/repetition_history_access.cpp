@@ -34,8 +34,8 @@ class TDatabaseRepetitionHistory final : public IRepetitionHistory {
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,
                            int32_t& head) override {
-    Db().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex,
-                                  ufactor, head);
+    Db().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex, ufactor,
+                             head);
   }
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info) override {
     Db().AddLastRepetitionRecord(element, info);

@@ -32,8 +32,8 @@ class IRepetitionHistory {
   virtual std::vector<THistoryEntry> LoadElementHistory(int32_t element, int32_t head) = 0;
   // Appends a record as the new head of the element's chain.
   virtual void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
-                                   uint16_t date, uint8_t grade, double afactor, double forgettingIndex,
-                                   double ufactor, int32_t& head) = 0;
+                                   uint16_t date, uint8_t grade, double afactor, double forgettingIndex, double ufactor,
+                                   int32_t& head) = 0;
   // Writes the element's last known repetition (from its record) as the
   // start of a chain; info.HistoryHead takes the new head.
   virtual void AddLastRepetitionRecord(int32_t element, TItemInfo& info) = 0;

@@ -38,8 +38,7 @@ uint16_t AddToCount(uint16_t count, int delta, const char* what) {
 
 TItemInfo TDatabase::ReadItemInfo(int32_t element) {
   TElementInfoGuard guard(*this);
-  if (element < 1 || element > ElementInfoFile.RecordCount())
-    throw std::out_of_range("No element #" + Num(element));
+  if (element < 1 || element > ElementInfoFile.RecordCount()) throw std::out_of_range("No element #" + Num(element));
   return ElementInfoFile.Get<TItemInfo>(element - 1);
 }
 
@@ -208,8 +207,10 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
     WorkloadFile.Write(day - 1, &w);
     UpdateLearningParameters(r, +1);
     if (day <= GetToday()) {
-      if (r.ElementType == etItem) ++OutstandingItems;
-      else ++OutstandingTopics;
+      if (r.ElementType == etItem)
+        ++OutstandingItems;
+      else
+        ++OutstandingTopics;
     }
     if (day < DataRecord.FirstWorkloadDay) DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
   } catch (const std::exception&) {
@@ -254,8 +255,8 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     TItemInfo previousRecord{};
     while (current != element) {
       if (current == 0) {
-        ShowError("Missing element in the repetition schedule on " + DayToString(day) + "\r\nNot found: " +
-                  ElementCaption(element) + "\r\nRun File : Recover (Ctrl+F12)");
+        ShowError("Missing element in the repetition schedule on " + DayToString(day) +
+                  "\r\nNot found: " + ElementCaption(element) + "\r\nRun File : Recover (Ctrl+F12)");
         return;
       }
       ++looked;
@@ -316,8 +317,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       // A head that cannot be learned is reported and unlinked, so that the
       // rest of the chain is served.
       ShowError(std::string(head >= 1 && r.Status == esDeleted ? "Deleted" : StatusName(r.Status)) +
-                " item in the repetition queue!\r\n" + ElementCaption(head) +
-                "\r\nRun File : Recover (Ctrl+F12)");
+                " item in the repetition queue!\r\n" + ElementCaption(head) + "\r\nRun File : Recover (Ctrl+F12)");
       const bool item = r.ElementType == etItem;
       uint16_t& count = item ? w.ScheduledItems : w.ScheduledTopics;
       if (count > 0) {
@@ -374,8 +374,8 @@ bool TDatabase::CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCan
       static const char* const days[] = {"Sat", "Sun", "Mon", "Tue", "Wed", "Thu", "Fri"};
       const int64_t serial = static_cast<int64_t>(DayToDate(day));
       char date[40];
-      std::snprintf(date, sizeof date, "%s, %s %02d, %04d", days[((serial % 7) + 7) % 7],
-                    MonthShortName(m).c_str(), d, y);
+      std::snprintf(date, sizeof date, "%s, %s %02d, %04d", days[((serial % 7) + 7) % 7], MonthShortName(m).c_str(), d,
+                    y);
       box->Start("Collecting outstanding elements for " + std::string(date), n);
     }
     int32_t e = GetFirstScheduledElement(day);
@@ -404,6 +404,9 @@ bool TDatabase::CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCan
 
 int32_t TDatabase::GetNextOutstanding() {
   const int32_t today = GetToday();
+  // One opening of each file for the whole search.
+  TWorkloadGuard workload(*this);
+  TElementInfoGuard info(*this);
   // Each retry follows a local repair of a bad head (unlinked or moved to
   // its own day), so the loop ends; the bound guards against a damaged file.
   for (int retry = 0; retry < 100000; ++retry) {
@@ -460,11 +463,16 @@ int32_t TDatabase::GetPrevElementNumber(int32_t element) {
 int32_t TDatabase::GetNextElementInMode(int32_t element) {
   try {
     switch (ElementWindowSeam->NavigationMode()) {
-      case nmNextTopic: return GetNextTopic(element);
-      case nmNextInTree: return GetNextInTree(element);
-      case nmNextNumber: return GetNextElementNumber(element);
-      case nmNextPending: return GetNextPendingElement(element);
-      default: return 1;
+      case nmNextTopic:
+        return GetNextTopic(element);
+      case nmNextInTree:
+        return GetNextInTree(element);
+      case nmNextNumber:
+        return GetNextElementNumber(element);
+      case nmNextPending:
+        return GetNextPendingElement(element);
+      default:
+        return 1;
     }
   } catch (const std::exception&) {
     ShowError("Cannot locate next element");

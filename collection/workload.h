@@ -28,21 +28,33 @@ struct TGradingPreview {
 // The name of an element status in messages.
 inline const char* StatusName(uint8_t status) {
   switch (status) {
-    case 0: return "Pending";
-    case 1: return "Memorized";
-    case 2: return "Dismissed";
-    case 3: return "Deleted";
-    default: return "Unknown";
+    case 0:
+      return "Pending";
+    case 1:
+      return "Memorized";
+    case 2:
+      return "Dismissed";
+    case 3:
+      return "Deleted";
+    default:
+      return "Unknown";
   }
 }
 
 // Kind filters of CollectOutstandingForDay.
 inline bool KindAdmits(int kind, uint8_t elementType) {
   switch (kind) {
-    case 0: case 3: case 4: return true;
-    case 1: case 5: return elementType == 1;
-    case 2: return elementType != 1;
-    default: return false;
+    case 0:
+    case 3:
+    case 4:
+      return true;
+    case 1:
+    case 5:
+      return elementType == 1;
+    case 2:
+      return elementType != 1;
+    default:
+      return false;
   }
 }
 

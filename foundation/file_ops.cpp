@@ -870,16 +870,24 @@ void CopyLink(const std::string& from, const std::string& to) {
   fs::copy_symlink(NP(from), t);
 }
 
+// Creates the target of one level of a tree copy or move and lists the source,
+// links counted as files; false when the level is skipped.
+bool OpenTreeLevel(const std::string& source, const std::string& target, std::vector<TEntry>& folders,
+                   std::vector<TEntry>& files) {
+  if (IsExcludedFolder(source)) return false;
+  if (target.size() > MaxTreeTargetLength) {
+    ShowError(std::string("Path too long") + CRLF + target);
+    return false;
+  }
+  MakeDirectory(target);
+  for (auto& e : ListFolder(NativePathOf(source))) (e.IsDir && !e.IsLink ? folders : files).push_back(e);
+  return true;
+}
+
 bool CopyFolderContents(const std::string& source, const std::string& target, uint64_t& counter, TProgressBox& box) {
   try {
-    if (IsExcludedFolder(source)) return true;
-    if (target.size() > MaxTreeTargetLength) {
-      ShowError(std::string("Path too long") + CRLF + target);
-      return true;
-    }
-    MakeDirectory(target);
     std::vector<TEntry> folders, files;
-    for (auto& e : ListFolder(NativePathOf(source))) (e.IsDir && !e.IsLink ? folders : files).push_back(e);
+    if (!OpenTreeLevel(source, target, folders, files)) return true;
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string from = Join(source, it->Name), to = Join(target, it->Name);
       box.AddMessage(ShortenMiddle(to, 63), false);
@@ -916,14 +924,8 @@ bool RemoveFolderReported(const std::string& folder) {
 
 bool MoveFolderContents(const std::string& source, const std::string& target, uint64_t& counter, TProgressBox& box) {
   try {
-    if (IsExcludedFolder(source)) return true;
-    if (target.size() > MaxTreeTargetLength) {
-      ShowError(std::string("Path too long") + CRLF + target);
-      return true;
-    }
-    MakeDirectory(target);
     std::vector<TEntry> folders, files;
-    for (auto& e : ListFolder(NativePathOf(source))) (e.IsDir && !e.IsLink ? folders : files).push_back(e);
+    if (!OpenTreeLevel(source, target, folders, files)) return true;
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
       std::string from = Join(source, it->Name), to = Join(target, it->Name);
       box.AddMessage(to, false);

@@ -18,6 +18,7 @@
 #include "foundation/message_box.h"
 #include "platform/paths.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -34,18 +35,8 @@ bool Contains(const std::vector<std::string>& texts, const std::string& part) {
 // A fresh folder per test, with the scripted message box installed.
 class FileOpsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kvfiles.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-  }
   void TearDown() override {
     for (const auto& p : immutable_) SetImmutable(p, false);
-    std::error_code ec;
-    // make everything deletable again, then remove
-    for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator(); ++it)
-      if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
   }
 
   std::string P(const std::string& rel) const { return (fs::path(root_) / rel).string(); }
@@ -85,7 +76,8 @@ class FileOpsTest : public ::testing::Test {
     return ok;
   }
 
-  std::string root_;
+  TTempFolder folder_;
+  std::string root_ = folder_.Path().string();
   std::vector<std::string> immutable_;
   TScriptedMessageBox box_;
 };

@@ -15,6 +15,7 @@
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 #include "testing/scripted_progress.h"
 
 namespace kv {
@@ -52,18 +53,12 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class ProgressBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "coll");
-  }
-  void TearDown() override {
-    CloseReportFile(false);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { fs::create_directories(dir_ / "coll"); }
+  void TearDown() override { CloseReportFile(false); }
   std::string Report(const char* name) const { return (dir_ / "coll" / "reports" / (std::string(name) + ".txt")).string(); }
 
-  fs::path dir_ = fs::temp_directory_path() / ("kv_progress_" + std::to_string(::getpid()) + "_" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TTempFolder folder_;
+  fs::path dir_ = folder_.Path();
   TTempCollection collection_{(dir_ / "coll").string()};
   TSeamGuard<ICollectionInfo> collectionGuard_{CollectionInfoSeam, &collection_};
   TFixedClock clock_{EncodeDate(2024, 5, 6) + EncodeTime(10, 0, 0, 0)};

@@ -15,6 +15,7 @@
 #include "foundation/cursor.h"
 #include "foundation/heap_sort.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -39,16 +40,10 @@ std::vector<int32_t> Values(const TQueue& q) {
 
 class QueueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kv_queue_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string File(const char* name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  TTempFolder folder_;
+  fs::path dir_ = folder_.Path();
   TScriptedMessageBox box_;
 };
 

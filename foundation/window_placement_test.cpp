@@ -4,29 +4,15 @@
 
 #include "platform/ini_file.h"
 #include "testing/fake_services.h"
+#include "testing/placement_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
 using testing::TFakeCollection;
-using testing::TFakeShell;
 
-class WindowPlacement : public ::testing::Test {
- protected:
-  TTempFolder tmp;
-  TFakeShell shell;
-  int savedWidth = ScreenWidth, savedHeight = ScreenHeight;
-  void SetUp() override {
-    shell.SettingsPath = tmp / "bin/kelvandor.ini";
-    ScreenWidth = 1280;
-    ScreenHeight = 1024;
-  }
-  void TearDown() override {
-    ScreenWidth = savedWidth;
-    ScreenHeight = savedHeight;
-  }
-};
+using WindowPlacement = testing::TPlacementFixture;
 
 TEST_F(WindowPlacement, RoundTripsInTheFileItsNameChooses) {
   TFakeCollection collection(tmp / "all", tmp / "all/collection.ini");

@@ -12,6 +12,7 @@
 #include "foundation/collection_access.h"
 #include "registries/data_registry.h"
 #include "registries/registry.h"
+#include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -48,8 +49,9 @@ class TFakeStorage final : public IRegistryStorage {
   fs::path root_;
 };
 
-class MemberFileTest : public ::testing::Test {
+class MemberFileTest : public testing::TRegistryFixture {
  protected:
+  MemberFileTest() : TRegistryFixture(3) {}
   fs::path Root() const { return fs::path(folder_.Path().string()); }
   fs::path Slot(const std::string& name) const { return Root() / "elements" / name; }
   // A member with the format and slot.
@@ -59,11 +61,6 @@ class MemberFileTest : public ::testing::Test {
     return p;
   }
 
-  TTempFolder folder_;
-  testing::TScriptedMessageBox box_;
-  TSeededRandom random_{3};
-  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
-  TAccessModeGuard access_{amFullAccess};
   TFakeStorage storage_{Root()};
   TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
 };

@@ -381,10 +381,8 @@ void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
   if (IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
-    ResolveRedirection(position, 0);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
+    if (!ReadResolvedRecord(position, 0, r)) return;
     if (r.TextOffset <= 0) {
       if (kind_ == rkTranslation) text = "?";
       return;
@@ -410,10 +408,8 @@ void TRegistry::GetMemberNameRaw(int32_t& position, std::string& text) {
   if (IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
-    ResolveRedirection(position, 0);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
+    if (!ReadResolvedRecord(position, 0, r)) return;
     text = ReadEntry(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read item from registry position " + std::to_string(position), e);
@@ -648,44 +644,36 @@ void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName
 
 // ---------------------------------------------------------------- writing the record
 
-void TRegistry::SetMemberFormat(int32_t position, uint8_t format) {
-  if (position == 0 || IsInvalidPosition(position)) return;
+void TRegistry::ChangeRecord(int32_t position, const std::string& errorText,
+                             const std::function<void(TRegistryMemberRecord&)>& change) {
   try {
     TFilesBracket files(*this);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
-    r.Format = format;
+    change(r);
     WriteRecord(position, r);
   } catch (const std::exception&) {
-    ReportAccessError("Cannot set registry position format at " + std::to_string(position));
+    ReportAccessError(errorText);
   }
+}
+
+void TRegistry::SetMemberFormat(int32_t position, uint8_t format) {
+  if (position == 0 || IsInvalidPosition(position)) return;
+  ChangeRecord(position, "Cannot set registry position format at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.Format = format; });
 }
 
 void TRegistry::SetMemberSlot(int32_t position, int32_t slot) {
   if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
-  try {
-    TFilesBracket files(*this);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    r.Slot = slot;
-    WriteRecord(position, r);
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot set registry filespace slot " + std::to_string(slot) + " at " +
-                      std::to_string(position));
-  }
+  ChangeRecord(position,
+               "Cannot set registry filespace slot " + std::to_string(slot) + " at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.Slot = slot; });
 }
 
 void TRegistry::SetMemberSlotData(int32_t position, int32_t data) {
   if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
-  try {
-    TFilesBracket files(*this);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    r.SlotData = data;
-    WriteRecord(position, r);
-  } catch (const std::exception&) {
-    ReportAccessError("Cannot set registry filespace slot data at " + std::to_string(position));
-  }
+  ChangeRecord(position, "Cannot set registry filespace slot data at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.SlotData = data; });
 }
 
 // ---------------------------------------------------------------- subsets
@@ -1288,22 +1276,30 @@ void TRegistry::AddMemberUser(int32_t& position, int32_t user) {
 void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
   const int32_t asked = position;
   try {
-    ResolveRedirection(position, user);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.TextOffset == 0) {
-      ShowInformation(std::string("Warning! Use increment requested for a deleted member") + kCrlf +
-                      "   Registry: " + RegistryKindName(kind_) + kCrlf + "   Posit: " + std::to_string(position) +
-                      kCrlf + "   Used by: " + RegistryHostSeam->ElementCaption(user));
-      position = 0;
-      return;
-    }
+    if (!ReadUsedMember(position, user, r, "Warning! Use increment requested for a deleted member")) return;
     CountUser(r, user);
     WriteRecord(position, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add member user " + std::to_string(user) + " at position " + std::to_string(asked), e);
   }
+}
+
+bool TRegistry::ReadResolvedRecord(int32_t& position, int32_t user, TRegistryMemberRecord& record) {
+  ResolveRedirection(position, user);
+  if (position == 0) return false;
+  ReadRecord(position, record);
+  return true;
+}
+
+bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning) {
+  if (!ReadResolvedRecord(position, user, record)) return false;
+  if (record.TextOffset != 0) return true;
+  ShowInformation(std::string(warning) + kCrlf + "   Registry: " + RegistryKindName(kind_) + kCrlf +
+                  "   Posit: " + std::to_string(position) + kCrlf +
+                  "   Used by: " + RegistryHostSeam->ElementCaption(user));
+  position = 0;
+  return false;
 }
 
 void TRegistry::CountUser(TRegistryMemberRecord& record, int32_t user) {
@@ -1335,17 +1331,8 @@ void TRegistry::RemoveMemberUser(int32_t& position, int32_t& user) {
 void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
   const int32_t asked = position;
   try {
-    ResolveRedirection(position, user);
-    if (position == 0) return;
     TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.TextOffset == 0) {
-      ShowInformation(std::string("Warning! Removing a reference to a deleted registry member") + kCrlf +
-                      "   Registry: " + RegistryKindName(kind_) + kCrlf + "   Posit: " + std::to_string(position) +
-                      kCrlf + "   Used by: " + RegistryHostSeam->ElementCaption(user));
-      position = 0;
-      return;
-    }
+    if (!ReadUsedMember(position, user, r, "Warning! Removing a reference to a deleted registry member")) return;
     if (r.UseCount > 0) --r.UseCount;
     if (r.UseCount == 0) {
       r.FirstUser = 0;

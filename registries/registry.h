@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +187,16 @@ class TRegistry : public virtual IRegistry {
   // Writes the .reg entry of a name at the end of the file; sets the
   // record's TextOffset and TextLength.
   void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
+  // Follows the redirection and reads the record it ends at; false when it
+  // ends nowhere.
+  bool ReadResolvedRecord(int32_t& position, int32_t user, TRegistryMemberRecord& record);
+  // Follows the redirection and reads the member a user is counted on; false,
+  // with the position cleared after the warning, when the member is deleted.
+  bool ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning);
+  // Reads, changes and writes back one member record; a failure is reported
+  // as an access error with the given text.
+  void ChangeRecord(int32_t position, const std::string& errorText,
+                    const std::function<void(TRegistryMemberRecord&)>& change);
   // Counts a user and links it while the chain is below the listing limit.
   void CountUser(TRegistryMemberRecord& record, int32_t user);
   // Overwrites an old entry with bytes of value 2.

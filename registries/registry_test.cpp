@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "registries/name_order.h"
 #include "registries/text_registry.h"
+#include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -23,17 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+std::string ReadFile(const fs::path& p) { return TTempFolder::Read(p); }
+void WriteFile(const fs::path& p, const std::string& bytes) { TTempFolder::Write(p, bytes); }
 
 std::vector<int32_t> ReadInts(const fs::path& p) {
   std::string b = ReadFile(p);
@@ -55,15 +47,9 @@ void PutRecord(const fs::path& mem, int32_t position, const TRegistryMemberRecor
   f.write(reinterpret_cast<const char*>(&r), 30);
 }
 
-class RegistryTest : public ::testing::Test {
+class RegistryTest : public testing::TRegistryFixture {
  protected:
-  RegistryTest() {
-    dir_ = fs::temp_directory_path() / ("kvreg_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~RegistryTest() override { fs::remove_all(dir_); }
+  RegistryTest() : TRegistryFixture(42) {}
 
   std::unique_ptr<TTextRegistry> Text(TRegistryKind kind = rkText) {
     return std::make_unique<TTextRegistry>(kind, nullptr, kind == rkText ? "text" : "comment", dir_.string());
@@ -92,11 +78,6 @@ class RegistryTest : public ::testing::Test {
     WriteFile(Reg(stem + ".ptr"), std::string(reinterpret_cast<const char*>(index.data()), index.size() * 4));
   }
 
-  fs::path dir_;
-  testing::TScriptedMessageBox box_;
-  TSeededRandom random_{42};
-  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
-  TAccessModeGuard access_{amFullAccess};
 };
 
 TEST_F(RegistryTest, EveryKindCreatesItsFiles) {

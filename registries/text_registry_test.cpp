@@ -11,6 +11,7 @@
 #include "collection/registry_services.h"
 #include "registries/registry_host.h"
 #include "registries/rtf_reader.h"
+#include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_progress.h"
 
@@ -19,12 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string ReadFile(const fs::path& p) { return TTempFolder::Read(p); }
 
 TEST(RtfReader, PlainTextOfRtf) {
   struct Case {
@@ -43,20 +39,9 @@ TEST(RtfReader, PlainTextOfRtf) {
   for (const auto& c : cases) EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.rtf;
 }
 
-class TextRegistryTest : public ::testing::Test {
+class TextRegistryTest : public testing::TRegistryFixture {
  protected:
-  TextRegistryTest() {
-    dir_ = fs::temp_directory_path() /
-           ("kvtext_" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~TextRegistryTest() override { fs::remove_all(dir_); }
-  fs::path dir_;
-  testing::TScriptedMessageBox box_;
-  TSeededRandom random_{1};
-  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
-  TAccessModeGuard access_{amFullAccess};
+  TextRegistryTest() : TRegistryFixture(1) {}
 };
 
 TEST_F(TextRegistryTest, RtfStoreAppendsOrOverwritesInPlace) {

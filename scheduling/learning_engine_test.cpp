@@ -37,7 +37,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // A grade that depends only on the element and the day: mostly passes, some
 // failures, so that lapses, short and long intervals all occur.
-uint8_t ScriptedGrade(int32_t element, int32_t day) { return static_cast<uint8_t>((element * 7 + day * 3) % 11 < 2 ? 1 : 3 + (element + day) % 3); }
+uint8_t ScriptedGrade(int32_t element, int32_t day) {
+  return static_cast<uint8_t>((element * 7 + day * 3) % 11 < 2 ? 1 : 3 + (element + day) % 3);
+}
 
 TEST(LearningEngine, TwoHundredItemsOverSixtyDaysKeepEveryStructureInAgreement) {
   TSchedulingServicesGuard services;
@@ -196,16 +198,40 @@ TEST(LearningEngine, TheConsistencyCheckFindsDamage) {
     return db.WorkloadFile.Get<TWorkloadRecord>(due - 1);
   };
   const std::vector<Case> cases = {
-      {"count", [&] { savedDay = getDay(); TWorkloadRecord w = savedDay; ++w.ScheduledItems; setDay(w); },
+      {"count",
+       [&] {
+         savedDay = getDay();
+         TWorkloadRecord w = savedDay;
+         ++w.ScheduledItems;
+         setDay(w);
+       },
        [&] { setDay(savedDay); }, "counts 4/0, chain 3/0"},
-      {"loop", [&] { saved = db.ReadItemInfo(items[0]); TItemInfo r = saved; r.NextScheduled = items[2]; db.WriteItemInfo(items[0], r); },
+      {"loop",
+       [&] {
+         saved = db.ReadItemInfo(items[0]);
+         TItemInfo r = saved;
+         r.NextScheduled = items[2];
+         db.WriteItemInfo(items[0], r);
+       },
        [&] { db.WriteItemInfo(items[0], saved); }, "closes a circular chain"},
-      {"status", [&] { saved = db.ReadItemInfo(items[1]); TItemInfo r = saved; r.Status = esDismissed; db.WriteItemInfo(items[1], r); },
+      {"status",
+       [&] {
+         saved = db.ReadItemInfo(items[1]);
+         TItemInfo r = saved;
+         r.Status = esDismissed;
+         db.WriteItemInfo(items[1], r);
+       },
        [&] { db.WriteItemInfo(items[1], saved); }, "Dismissed element #"},
       {"pending twice", [&] { db.PendingQueue->Add(items[3], true); }, [&] { db.PendingQueue->Remove(items[3]); },
        "stands twice in the pending queue"},
       {"totals", [&] { ++db.DataRecord.MemorizedItems; }, [&] { --db.DataRecord.MemorizedItems; }, "Totals say"},
-      {"history", [&] { saved = db.ReadItemInfo(items[0]); TItemInfo r = saved; r.HistoryHead = 0; db.WriteItemInfo(items[0], r); },
+      {"history",
+       [&] {
+         saved = db.ReadItemInfo(items[0]);
+         TItemInfo r = saved;
+         r.HistoryHead = 0;
+         db.WriteItemInfo(items[0], r);
+       },
        [&] { db.WriteItemInfo(items[0], saved); }, "has no repetition history"},
       {"retention", [&] { ClearRetentionOfDay(false, db.GetToday()); }, [] {}, "Ret.dat of day"},
   };

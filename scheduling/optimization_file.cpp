@@ -1,5 +1,8 @@
 #include "scheduling/optimization_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -51,6 +54,19 @@ bool WriteOptimizationFile(const fs::path& file, const TOptimizationRecord& reco
   if (readOnlyCollection) return true;
   const fs::path temp = fs::path(file).concat(".tmp");
   try {
+    std::error_code ec;
+    if (fs::file_size(file, ec) == sizeof(TOptimizationRecord) && !ec) {
+      // Rewritten after every repetition: a file of the record's size is
+      // overwritten in place, as the .kno record is; a temporary file and a
+      // rename each time would cost more than the repetition itself.
+      const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) throw std::runtime_error("Cannot open " + file.string());
+      char raw[sizeof(TOptimizationRecord)];
+      std::memcpy(raw, &record, sizeof raw);
+      const bool written = ::pwrite(fd, raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw);
+      if (::close(fd) != 0 || !written) throw std::runtime_error("Cannot write " + file.string());
+      return true;
+    }
     fs::create_directories(file.parent_path());
     {
       std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/file_guard.h"
 #include "collection/database_services.h"
 #include "collection/repetition_history_access.h"
 #include "foundation/errors.h"
@@ -74,7 +75,12 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
   }
 
   // ---- retention records ----
-  void EnsureRetentionData() override { kv::EnsureRetentionData(); }
+  void EnsureRetentionData() override {
+    // The rebuild reads every element record: the file stays open meanwhile.
+    if (!Database) return kv::EnsureRetentionData();
+    TElementInfoGuard records(*Database);
+    kv::EnsureRetentionData();
+  }
   void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
                         double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
                         uint16_t interval) override {

@@ -23,7 +23,8 @@ void TSimpleAlgorithm::GetRepetitionData(TRepetitionData& d) {
   }
   if (ForceInterval != 0) d.NewInterval = ForceInterval;
   d.NewAFactor = ForceAFactor != 0 ? ForceAFactor : (d.AFactor > 0 ? d.AFactor : 3.0);
-  d.NewUFactor = d.Repetitions == 0 ? d.NewInterval : static_cast<double>(d.NewInterval) / std::max(1, int32_t{d.UsedInterval});
+  d.NewUFactor =
+      d.Repetitions == 0 ? d.NewInterval : static_cast<double>(d.NewInterval) / std::max(1, int32_t{d.UsedInterval});
   d.ExpectedFI = 10;
   d.NextRepetition = d.Today + d.NewInterval;
 }
@@ -40,8 +41,9 @@ void TSimpleAlgorithm::CommitRepetitionData(TRepetitionData& d) {
 
 void TSimpleAlgorithm::AdjustOptimizationDataForPlugIn(TRepetitionData& d) {
   d.NextRepetition = d.Today + d.NewInterval;
-  d.NewUFactor = d.NewRepetitions == 1 ? d.NewInterval
-                                       : std::max(1.1, static_cast<double>(d.NewInterval) / std::max(1, int32_t{d.UsedInterval}));
+  d.NewUFactor = d.NewRepetitions == 1
+                     ? d.NewInterval
+                     : std::max(1.1, static_cast<double>(d.NewInterval) / std::max(1, int32_t{d.UsedInterval}));
 }
 
 void TSimpleAlgorithm::PlugInRepetition(int32_t, uint8_t, int32_t* newInterval, bool) {

@@ -20,11 +20,15 @@ class TTempFolder {
   }
   ~TTempFolder() {
     std::error_code ec;
-    // Read-only entries made by a test must not keep the folder alive.
+    // Read-only entries made by a test must not keep the folder alive; links
+    // have no modes of their own and must not stop the walk.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      std::error_code ignored;
+      if (!it->is_symlink(ignored))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    }
     std::filesystem::remove_all(path_, ec);
   }
   TTempFolder(const TTempFolder&) = delete;

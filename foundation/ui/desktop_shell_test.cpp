@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -32,9 +33,6 @@ class TUrlCatcher : public QObject {
 class DesktopShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "kvshell.XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     QDesktopServices::setUrlHandler("file", &catcher_, "Open");
     InstallDesktopShell();
   }
@@ -42,8 +40,6 @@ class DesktopShellTest : public ::testing::Test {
     DesktopShellSeam.Install(nullptr);
     QDesktopServices::unsetUrlHandler("file");
     for (const char* v : {"VISUAL", "EDITOR"}) unsetenv(v);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   std::string Put(const std::string& name, const std::string& content, mode_t mode = 0644) {
     std::string p = dir_ + "/" + name;
@@ -63,7 +59,8 @@ class DesktopShellTest : public ::testing::Test {
     return std::string((std::istreambuf_iterator<char>(in)), {});
   }
 
-  std::string dir_;
+  TTempFolder folder_;
+  std::string dir_ = folder_.Path().string();
   TUrlCatcher catcher_;
   testing::TScriptedMessageBox box_;
 };

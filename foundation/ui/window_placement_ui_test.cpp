@@ -7,26 +7,13 @@
 #include "foundation/window_placement.h"
 #include "platform/ini_file.h"
 #include "testing/fake_services.h"
+#include "testing/placement_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
-class WindowPlacementUi : public ::testing::Test {
- protected:
-  TTempFolder tmp;
-  testing::TFakeShell shell;
-  int savedWidth = ScreenWidth, savedHeight = ScreenHeight;
-  void SetUp() override {
-    shell.SettingsPath = tmp / "bin/kelvandor.ini";
-    ScreenWidth = 1280;
-    ScreenHeight = 1024;
-  }
-  void TearDown() override {
-    ScreenWidth = savedWidth;
-    ScreenHeight = savedHeight;
-  }
-};
+using WindowPlacementUi = testing::TPlacementFixture;
 
 TEST_F(WindowPlacementUi, SavedWindowComesBackWhereItWas) {
   testing::TFakeCollection collection(tmp / "all", tmp / "all/collection.ini");
