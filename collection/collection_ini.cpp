@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -22,28 +23,6 @@ const char* const LastFolderKeys[13] = {"Text",  "HTML",   "XML",    "OLE",    "
 
 namespace {
 
-std::string StyleText(uint8_t style) {
-  std::string s;
-  if (style & 1) s += 'B';
-  if (style & 2) s += 'I';
-  if (style & 4) s += 'U';
-  if (style & 8) s += 'S';
-  return s;
-}
-uint8_t StyleBits(const std::string& text) {
-  uint8_t bits = 0;
-  for (char c : text) {
-    switch (std::toupper(static_cast<unsigned char>(c))) {
-      case 'B': bits |= 1; break;
-      case 'I': bits |= 2; break;
-      case 'U': bits |= 4; break;
-      case 'S': bits |= 8; break;
-      default: break;
-    }
-  }
-  return bits;
-}
-
 template <class T>
 T Int(const TIniFile& ini, const char* section, const char* key, T defaultValue) {
   return static_cast<T>(ini.ReadInteger(section, key, defaultValue));
@@ -51,42 +30,37 @@ T Int(const TIniFile& ini, const char* section, const char* key, T defaultValue)
 
 }  // namespace
 
-TSettingsFont ReadSettingsFont(const TIniFile& ini, const std::string& section, const std::string& prefix,
-                               const TSettingsFont& d) {
-  TSettingsFont f;
-  f.Name = ini.ReadString(section, prefix + " Name", d.Name);
-  f.Size = static_cast<int>(ini.ReadInteger(section, prefix + " Size", d.Size));
-  f.Color = static_cast<int32_t>(ini.ReadInteger(section, prefix + " Color", d.Color));
-  f.Style = StyleBits(ini.ReadString(section, prefix + " Style", StyleText(d.Style)));
-  f.Charset = static_cast<uint8_t>(ini.ReadInteger(section, prefix + " Charset", d.Charset));
-  return f;
+void ReadRegistryWindowSettings(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
+  s.RegistryX = Int<int>(ini, "Registry", "X", std::lround(c.ScreenWidth * 0.15));
+  s.RegistryY = Int<int>(ini, "Registry", "Y", std::lround(c.ScreenHeight * 0.15));
+  s.RegistryW = Int<int>(ini, "Registry", "W", 0);
+  s.RegistryH = Int<int>(ini, "Registry", "H", 0);
+  s.RegistryMaximized = ini.ReadBool("Registry", "Maximized", false);
+  s.RegistryMembersWidth = Int<int>(ini, "Registry", "MembersWidth", 200);
+  s.RegistryElementsHeight = Int<int>(ini, "Registry", "ElementsHeight", 150);
 }
 
-void WriteSettingsFont(TIniFile& ini, const std::string& section, const std::string& prefix, const TSettingsFont& f) {
-  ini.WriteString(section, prefix + " Name", f.Name);
-  ini.WriteInteger(section, prefix + " Size", f.Size);
-  ini.WriteInteger(section, prefix + " Color", f.Color);
-  ini.WriteString(section, prefix + " Style", StyleText(f.Style));
-  ini.WriteInteger(section, prefix + " Charset", f.Charset);
+void WriteRegistryWindowSettings(TIniFile& ini, const TCollectionSettings& s) {
+  ini.WriteInteger("Registry", "X", s.RegistryX);
+  ini.WriteInteger("Registry", "Y", s.RegistryY);
+  ini.WriteInteger("Registry", "W", s.RegistryW);
+  ini.WriteInteger("Registry", "H", s.RegistryH);
+  ini.WriteBool("Registry", "Maximized", s.RegistryMaximized);
+  ini.WriteInteger("Registry", "MembersWidth", s.RegistryMembersWidth);
+  ini.WriteInteger("Registry", "ElementsHeight", s.RegistryElementsHeight);
 }
 
 void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
   try {
-    s.QuestionFont = ReadSettingsFont(ini, "Defaults", "Question Font", c.MainFont);
-    s.AnswerFont = ReadSettingsFont(ini, "Defaults", "Answer Font", c.MainFont);
-    s.ContentsFont = ReadSettingsFont(ini, "Defaults", "Contents Font", c.MainFont);
-    TSettingsFont highlighter = c.MainFont;
-    highlighter.Color = 0x0000FF;  // red
-    highlighter.Style |= 1;
-    s.HighlighterFont = ReadSettingsFont(ini, "Defaults", "Highlighter Font", highlighter);
+    ReadFontFromIni(ini, s.QuestionFont, "Defaults", "Question Font", c.MainFont);
+    ReadFontFromIni(ini, s.AnswerFont, "Defaults", "Answer Font", c.MainFont);
+    ReadFontFromIni(ini, s.ContentsFont, "Defaults", "Contents Font", c.MainFont);
+    TFont highlighter = c.MainFont;
+    highlighter.Color = clRed;
+    highlighter.Style |= fsBold;
+    ReadFontFromIni(ini, s.HighlighterFont, "Defaults", "Highlighter Font", highlighter);
 
-    s.RegistryX = Int<int>(ini, "Registry", "X", std::lround(c.ScreenWidth * 0.15));
-    s.RegistryY = Int<int>(ini, "Registry", "Y", std::lround(c.ScreenHeight * 0.15));
-    s.RegistryW = Int<int>(ini, "Registry", "W", 0);
-    s.RegistryH = Int<int>(ini, "Registry", "H", 0);
-    s.RegistryMaximized = ini.ReadBool("Registry", "Maximized", false);
-    s.RegistryMembersWidth = Int<int>(ini, "Registry", "MembersWidth", 200);
-    s.RegistryElementsHeight = Int<int>(ini, "Registry", "ElementsHeight", 150);
+    ReadRegistryWindowSettings(ini, s, c);
 
     s.SoundFeedbackMode = Int<uint8_t>(ini, "Learning", "Sound Mode", 0);
     s.SuccessSound = Int<int32_t>(ini, "Learning", "Success Sound", s.SuccessSound);
@@ -194,18 +168,12 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
 void WriteCollectionIni(TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
   if (c.ReadOnly) return;
   try {
-    WriteSettingsFont(ini, "Defaults", "Question Font", s.QuestionFont);
-    WriteSettingsFont(ini, "Defaults", "Answer Font", s.AnswerFont);
-    WriteSettingsFont(ini, "Defaults", "Contents Font", s.ContentsFont);
-    WriteSettingsFont(ini, "Defaults", "Highlighter Font", s.HighlighterFont);
+    WriteFontToIni(ini, s.QuestionFont, "Defaults", "Question Font");
+    WriteFontToIni(ini, s.AnswerFont, "Defaults", "Answer Font");
+    WriteFontToIni(ini, s.ContentsFont, "Defaults", "Contents Font");
+    WriteFontToIni(ini, s.HighlighterFont, "Defaults", "Highlighter Font");
 
-    ini.WriteInteger("Registry", "X", s.RegistryX);
-    ini.WriteInteger("Registry", "Y", s.RegistryY);
-    ini.WriteInteger("Registry", "W", s.RegistryW);
-    ini.WriteInteger("Registry", "H", s.RegistryH);
-    ini.WriteBool("Registry", "Maximized", s.RegistryMaximized);
-    ini.WriteInteger("Registry", "MembersWidth", s.RegistryMembersWidth);
-    ini.WriteInteger("Registry", "ElementsHeight", s.RegistryElementsHeight);
+    WriteRegistryWindowSettings(ini, s);
 
     ini.WriteInteger("Learning", "Sound Mode", s.SoundFeedbackMode);
     ini.WriteInteger("Learning", "Success Sound", s.SuccessSound);

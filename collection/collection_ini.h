@@ -10,24 +10,11 @@
 #include <string>
 
 #include "foundation/codecs.h"
+#include "foundation/font_record.h"
 
 namespace kv {
 
 class TIniFile;
-
-// A font as five settings keys: prefix + " Name", " Size", " Color",
-// " Style" (letters B, I, U, S) and " Charset".
-struct TSettingsFont {
-  std::string Name = "Arial";
-  int Size = 10;
-  int32_t Color = 0;
-  uint8_t Style = 0;  // bold 1, italic 2, underline 4, strike-out 8
-  uint8_t Charset = 1;
-  bool operator==(const TSettingsFont&) const = default;
-};
-TSettingsFont ReadSettingsFont(const TIniFile& ini, const std::string& section, const std::string& prefix,
-                               const TSettingsFont& defaultFont);
-void WriteSettingsFont(TIniFile& ini, const std::string& section, const std::string& prefix, const TSettingsFont& font);
 
 // What reading and writing need to know of the collection and the program.
 struct TSettingsContext {
@@ -36,16 +23,16 @@ struct TSettingsContext {
   double TopicBurden = 0;
   TDateTime Now = 0;
   bool ReadOnly = false;          // read-only .Kno file or collection: nothing is written
-  TSettingsFont MainFont;         // the main window's font
+  TFont MainFont;                 // the main window's font
   int ScreenWidth = 1024, ScreenHeight = 768;
-  int32_t ButtonShadowColor = static_cast<int32_t>(0xFF000010u);
+  TColor ButtonShadowColor = clBtnShadow;
   bool NothingOutstanding = false;  // nothing outstanding and the final drill empty
   std::string CollectionPath;
 };
 
 struct TCollectionSettings {
   // Defaults
-  TSettingsFont QuestionFont, AnswerFont, ContentsFont, HighlighterFont;
+  TFont QuestionFont, AnswerFont, ContentsFont, HighlighterFont;
   bool UseHTMLFont = true;
   bool MarkHTMLBorders = false;
   int32_t TextFont = 0;
@@ -119,6 +106,9 @@ struct TCollectionSettings {
 extern const char* const LastFolderKeys[13];
 inline constexpr size_t MaxStoredSearchLength = 120;
 
+// The Registry section: the registry window's place and splitters.
+void ReadRegistryWindowSettings(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& context);
+void WriteRegistryWindowSettings(TIniFile& ini, const TCollectionSettings& s);
 // Reads every key (missing keys give the defaults). A failure ends the
 // reading with "Cannot read collection.ini file", keeping what was read.
 void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& context);

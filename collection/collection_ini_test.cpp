@@ -57,7 +57,7 @@ TEST_F(CollectionIniTest, MissingKeysGiveTheDefaults) {
 
 TEST_F(CollectionIniTest, WrittenSettingsReadBack) {
   TCollectionSettings s;
-  s.QuestionFont = {"Courier New", 12, 0x112233, 1 | 4, 238};
+  s.QuestionFont = {"Courier New", -16, fsBold | fsUnderline, 0x112233, 238};  // 12 points
   s.SkipDrill = true;
   s.SubsetTitle = "Verbs";
   s.LeechMode = 3;

@@ -334,15 +334,15 @@ void TComponentData::InitComponentDefaults(int slot) {
   const uint8_t center = Database ? Database->DefaultTextAlignment() : 0;
   switch (t) {
     case ctText:
-      set32(TField::Color, clDefault);
+      set32(TField::Color, StoredDefaultColor);
       set8(TField::Transparent, 0);
       set8(TField::Center, center);
       break;
-    case ctSpell: set32(TField::Color, clDefault); break;
+    case ctSpell: set32(TField::Color, StoredDefaultColor); break;
     case ctImage: set8(TField::Stretch, 2); break;
     case ctSound:
       set8(TField::PlayAt, 208);
-      set32(TField::Color, clDefault);
+      set32(TField::Color, StoredDefaultColor);
       set8(TField::Panel, 4);
       set8(TField::Center, center);
       set8(TField::Continuous, 0);
@@ -371,7 +371,7 @@ void TComponentData::InitComponentDefaults(int slot) {
       WriteShortString(s.Record.data() + FieldOffset(t, TField::StopText), 21, "&Stop");
       break;
     case ctProgram: WriteShortString(s.Record.data() + FieldOffset(t, TField::PlayText), 21, "&Run"); break;
-    case ctRTF: set32(TField::Color, clDefault); break;
+    case ctRTF: set32(TField::Color, StoredDefaultColor); break;
     case ctHTML:
       set8(TField::FullHTML, 1);
       set8(TField::ReadOnly, 0);
@@ -520,7 +520,7 @@ void TComponentData::SetShownWhileLearning(int component) { SetDisplayAt(compone
 
 TDisplayAt TComponentData::GetPlayAt(int component) const { KV_GET(uint8_t, PlayAt, 0); }
 void TComponentData::SetPlayAt(int component, TDisplayAt set) { KV_SET(uint8_t, PlayAt, set); }
-int32_t TComponentData::GetComponentColor(int component) const { KV_GET(int32_t, Color, clDefault); }
+int32_t TComponentData::GetComponentColor(int component) const { KV_GET(int32_t, Color, StoredDefaultColor); }
 void TComponentData::SetComponentColor(int component, int32_t color) { KV_SET(int32_t, Color, color); }
 uint8_t TComponentData::GetTransparent(int component) const { KV_GET(uint8_t, Transparent, 1); }
 void TComponentData::SetTransparent(int component, uint8_t flag) { KV_SET(uint8_t, Transparent, flag); }
@@ -898,7 +898,7 @@ void TComponentData::ResetElementParameters(bool fullReset) {
     p.Task = Parameters.Task;
     p.Category = Parameters.Category;
   }
-  p.ElementColor = clDefault;
+  p.ElementColor = StoredDefaultColor;
   p.AutoPlay = 1;
   p.Scaled = 1;
   Parameters = p;

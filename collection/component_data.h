@@ -11,6 +11,7 @@
 
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
+#include "foundation/font_record.h"
 
 namespace kv {
 
@@ -50,11 +51,9 @@ using TDisplayAt = uint8_t;
 enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 inline constexpr int MaxComponents = 100;
-inline constexpr int32_t clDefault = -1;
-inline constexpr int32_t clWindow = static_cast<int32_t>(0xFF000005u);
-inline constexpr int32_t clWindowText = static_cast<int32_t>(0xFF000008u);
-inline constexpr int32_t clBtnFace = static_cast<int32_t>(0xFF00000Fu);
-inline constexpr int32_t clBtnShadow = static_cast<int32_t>(0xFF000010u);
+// The colour component records and element parameters store for "no colour
+// of its own" (the window's or the text's colour applies).
+inline constexpr TColor StoredDefaultColor = -1;
 
 #pragma pack(push, 1)
 struct TElementParameters {

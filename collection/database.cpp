@@ -149,6 +149,7 @@ class TDatabase::TInfoAdapter final : public ICollectionInfo {
   explicit TInfoAdapter(TDatabase& db) : db_(db) {}
   bool CollectionOpen() override { return db_.CollectionOpen; }
   std::string CollectionPath() override { return db_.CollectionPath; }
+  TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
 
  private:
   TDatabase& db_;
@@ -156,18 +157,24 @@ class TDatabase::TInfoAdapter final : public ICollectionInfo {
 
 // ---- construction ----------------------------------------------------------------
 
-TDatabase::TDatabase() : info_(std::make_unique<TInfoAdapter>(*this)), componentHost_(MakeDatabaseComponentHost(*this)) {
+TDatabase::TDatabase()
+    : info_(std::make_unique<TInfoAdapter>(*this)),
+      componentHost_(MakeDatabaseComponentHost(*this)),
+      historyHost_(MakeDatabaseHistoryHost(*this)),
+      history_(std::make_unique<TRepetitionHistory>(*historyHost_)) {
   ResetFileFlags();
   ComponentData = std::make_unique<TComponentData>(componentHost_.get());
   OptimizationDataSize = AlgorithmServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
   // Highlighted text is red and bold until the settings say otherwise.
-  HighlighterFont.Color = 0x0000FF;
-  HighlighterFont.Style = 1;
+  HighlighterFont.Color = clRed;
+  HighlighterFont.Style = fsBold;
 }
 
 TDatabase::~TDatabase() {
-  ComponentData.reset();  // before the host it calls
+  // Before the hosts they call.
+  ComponentData.reset();
+  history_.reset();
   if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
   // The lock must not outlive the object even when the caller forgot to close.
   if (KnoFile >= 0) ::close(KnoFile);
@@ -397,15 +404,7 @@ void TDatabase::EnsureCollectionFiles() {
   fs::create_directories(CollectionPath, ec);
   if (!fs::exists(CollectionFile("info\\elinfo.dat"), ec)) CreateElementInfoFile();
   if (!fs::exists(CollectionFile("info\\contents.dat"), ec)) CreateContentsFile();
-  // A new component store is one empty slot (marker 54321, length 0).
-  if (!fs::exists(CollectionFile("info\\compon.dat"), ec)) {
-    fs::create_directories(GetInfoFolder(), ec);
-    TTypedFile f(4);
-    f.Create(CollectionFile("info\\compon.dat"));
-    const uint8_t slot[4] = {0x31, 0xD4, 0, 0};
-    f.Write(0, slot);
-    f.Close();
-  }
+  if (!fs::exists(CollectionFile("info\\compon.dat"), ec)) CreateComponentFile();
   if (fs::exists(CollectionFile("registry\\title.reg"), ec)) TransferTitleRegistry();
   if (!fs::exists(CollectionFile("info\\workload.dat"), ec)) {
     try {
@@ -570,6 +569,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     FinalDrillQueue.reset();
     EmptySlots.reset();
     CollectionIni.reset();
+    if (history_->IsOpen()) history_->CloseRepHist(true);
     bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
     CloseElementInfoFile(opened);
     CloseContentsFile(tree);
@@ -590,7 +590,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     UpdateApplicationTitle();
     EnsureCollectionFiles();
     History = std::make_unique<THistory>(CollectionFile("info\\history.sub"));
-    LoadCollectionSettings();
+    LoadCollectionIni();
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
     ShellSeam->ApplyInterfaceTexts();
     CreateRegistries();
@@ -633,7 +633,7 @@ void TDatabase::CloseCollection() {
     EmptySlots.reset();
     WriteKnoFile(true);
     FreeOptimizationRecord();
-    WriteCollectionSettings();
+    WriteCollectionIni();
     PlanningServicesSeam->CloseActivityBlock();
     if (PlanningServicesSeam->TimelineInUse() && !IsReadOnly())
       PlanningServicesSeam->SaveTimelineFile(CollectionFile("stats\\time.tim"));
@@ -643,6 +643,7 @@ void TDatabase::CloseCollection() {
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();
+    if (history_->IsOpen()) history_->CloseRepHist(true);
     bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
     CloseElementInfoFile(opened);
     CloseContentsFile(tree);

@@ -15,6 +15,7 @@
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
+#include "collection/repetition_history.h"
 #include "collection/typed_file.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
@@ -47,7 +48,6 @@ extern std::string VersionsWebPage;
 class TProgressBox;
 class TComponentData;
 class IComponentHost;
-class TRepetitionHistory;
 
 class TDatabase {
  public:
@@ -86,7 +86,7 @@ class TDatabase {
   TDataRecord DataRecord{};
   std::vector<uint8_t> OptimizationData;
   std::unique_ptr<TQueue> EmptySlots;  // none when not loaded
-  TSettingsFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
+  TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
   int32_t TextFont = 0;
   int32_t TextBackgroundColor = -1;
   uint8_t SoundDisplayAt = 255;
@@ -99,8 +99,6 @@ class TDatabase {
   std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
   TTypedFile ContentsFile{ContentsRecordSize};
   TTypedFile ElementInfoFile{ItemInfoSize};
-  // The component set used to read and write one element's components.
-  std::unique_ptr<TComponentData> ComponentData;
   int32_t TodayCache = 0;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
@@ -265,6 +263,38 @@ class TDatabase {
   // when visit returns false. False on a damaged tree (reported).
   bool WalkBranch(int32_t element, const std::function<bool(int32_t)>& visit);
 
+  // ---- settings file, component data and repetition history -----------------
+  // Every setting of collection.ini; the fields of the collection object
+  // above take theirs at opening and give them back at closing.
+  TCollectionSettings Settings;
+  // The component set used to read and write one element's components.
+  std::unique_ptr<TComponentData> ComponentData;
+  // Chooses collection.ini (migrating an older ks.ini or system.ini), opens
+  // it as CollectionIni and reads it.
+  void LoadCollectionIni();
+  void ReadCollectionIni();
+  // Writes the settings back; nothing on a read-only collection.
+  void WriteCollectionIni();
+  void ReadRegistryWindowSettings();
+  void WriteRegistryWindowSettings();
+  // info\compon.dat: an empty store is one unused slot (54321, 0).
+  void CreateComponentFile();
+  uint32_t GetComponentFileSize();
+  // The repetition history (info\RepHist.dat) of this collection object.
+  TRepetitionHistory& RepetitionHistory() { return *history_; }
+  void OpenRepHist(bool& opened);
+  void CloseRepHist(bool opened);
+  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
+                           uint8_t grade, double aFactor, double forgettingIndex, double uFactor, int32_t& head);
+  void AddLastRepetitionRecord(int32_t element, TItemInfo& info);
+  void LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head);
+  void SaveElementHistory(TElementHistory& history);
+  // Whether the element was repeated on the day; first: it was its first
+  // repetition.
+  bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first);
+  void EraseRepHist();
+  void RecoverRepetitionHistory(bool& cancelled);
+
   // ---- learning process: day schedule (workload.cpp), repetition commit
   // (repetition_commit.cpp), learning sources (learning_queue.cpp) and
   // element state changes (element_state.cpp) ----------------------------------
@@ -273,9 +303,6 @@ class TDatabase {
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.
   double PreviewFIChange = 0;
-  // The repetition history (info/RepHist.dat) of this collection object.
-  TRepetitionHistory& RepetitionHistory();
-
   // Element records read and written for the learning process: failures
   // throw, so that the owning operation reports them and stops.
   TItemInfo ReadItemInfo(int32_t element);
@@ -373,16 +400,17 @@ class TDatabase {
   class TInfoAdapter;
   std::unique_ptr<TInfoAdapter> info_;
   std::unique_ptr<IComponentHost> componentHost_;
-  std::shared_ptr<void> historyHost_;
-  std::shared_ptr<TRepetitionHistory> history_;
+  std::unique_ptr<IHistoryHost> historyHost_;
+  std::unique_ptr<TRepetitionHistory> history_;
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
   int32_t Successor(int32_t element, int64_t& steps);
   int32_t LastDescendantOf(int32_t element, int64_t& steps);
-  void LoadCollectionSettings();
-  void WriteCollectionSettings();
+  TSettingsContext SettingsContext(bool readOnly);
+  void ApplySettings();
+  void CollectSettings();
   void LoadApprovedPlugIn();
   // Offers the fonts of the folder for installation for this user.
   void OfferFonts(const std::string& folder);

@@ -438,7 +438,7 @@ void TDatabase::ResetRepetitionHistory() {
     TProgressBox box;
     const int32_t elements = GetElementCount();
     box.Start("Resetting repetition history", elements);
-    RepetitionHistory().EraseRepHist();
+    EraseRepHist();
     TElementInfoGuard guard(*this);
     for (int32_t n = 1; n <= elements; ++n) {
       if (n % 200 == 0) {

@@ -11,7 +11,6 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "collection/repetition_history_access.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/contents_services.h"
@@ -132,7 +131,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     }
     if (r.HistoryHead == 0 && r.Repetitions > 0) {
       // Keep the last known repetition in the history before it is cleared.
-      RepetitionHistorySeam->AddLastRepetitionRecord(element, r);
+      AddLastRepetitionRecord(element, r);
       WriteItemInfo(element, r);
     }
     RemoveFromSchedule(element);
@@ -168,7 +167,8 @@ void TDatabase::DeleteRepetitionHistory(int32_t element) {
   try {
     TItemInfo r = ReadItemInfo(element);
     if (r.Status == esDeleted || r.HistoryHead == 0) return;
-    RepetitionHistorySeam->DeleteElementHistory(element, r.HistoryHead);
+    int32_t head = r.HistoryHead;  // the record is packed: no reference into it
+    history_->DeleteElementHistory(element, head);
     ++SubsetOperation.Counter1;
     r.HistoryHead = 0;
     WriteItemInfo(element, r);
@@ -191,7 +191,10 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       return;
     }
     const bool item = old.ElementType == etItem;
-    if (old.HistoryHead != 0) RepetitionHistorySeam->DeleteElementHistory(element, old.HistoryHead);
+    if (old.HistoryHead != 0) {
+      int32_t head = old.HistoryHead;
+      history_->DeleteElementHistory(element, head);
+    }
     RemoveEvery(FinalDrillQueue.get(), element);
     if (old.Status == esPending) {
       RemoveEvery(PendingQueue.get(), element);

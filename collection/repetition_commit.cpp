@@ -55,15 +55,6 @@ void PostChanged(int32_t element) {
 double ClampUFactor(double u) { return std::clamp(u, 1.0, 60.0); }
 }  // namespace
 
-TRepetitionHistory& TDatabase::RepetitionHistory() {
-  if (!history_) {
-    auto host = std::shared_ptr<IHistoryHost>(MakeDatabaseHistoryHost(*this));
-    history_ = std::make_shared<TRepetitionHistory>(*host);
-    historyHost_ = host;
-  }
-  return *history_;
-}
-
 void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip) {
   if (skip) return;
   try {

@@ -8,9 +8,9 @@
 namespace kv {
 namespace {
 
-TRepetitionHistory& History() {
+TDatabase& Db() {
   if (!Database) throw std::runtime_error("No collection object");
-  return Database->RepetitionHistory();
+  return *Database;
 }
 
 // The history file of the collection object in Database.
@@ -18,13 +18,13 @@ class TDatabaseRepetitionHistory final : public IRepetitionHistory {
  public:
   void OpenRepHist(uint8_t& opened) override {
     bool here = false;
-    History().OpenRepHist(here);
+    Db().OpenRepHist(here);
     opened = here;
   }
-  void CloseRepHist(uint8_t opened) override { History().CloseRepHist(opened != 0); }
+  void CloseRepHist(uint8_t opened) override { Db().CloseRepHist(opened != 0); }
   std::vector<THistoryEntry> LoadElementHistory(int32_t element, int32_t head) override {
     TElementHistory records;
-    History().ReadStoredChain(element, head, records);
+    Db().RepetitionHistory().ReadStoredChain(element, head, records);
     std::vector<THistoryEntry> entries;
     entries.reserve(records.size());
     for (const TRepetitionRecord& r : records)
@@ -34,13 +34,15 @@ class TDatabaseRepetitionHistory final : public IRepetitionHistory {
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,
                            int32_t& head) override {
-    History().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex, ufactor,
-                                  head);
+    Db().AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor, forgettingIndex, ufactor,
+                             head);
   }
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info) override {
-    History().AddLastRepetitionRecord(element, info);
+    Db().AddLastRepetitionRecord(element, info);
   }
-  void DeleteElementHistory(int32_t element, int32_t head) override { History().DeleteElementHistory(element, head); }
+  void DeleteElementHistory(int32_t element, int32_t head) override {
+    Db().RepetitionHistory().DeleteElementHistory(element, head);
+  }
 };
 TDatabaseRepetitionHistory databaseHistory;
 }  // namespace

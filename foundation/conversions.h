@@ -92,33 +92,6 @@ std::string RectArrayToText(std::span<const QPoint> points, size_t pointCount);
 size_t TextToRectArray(std::string_view text, std::span<QPoint> points);
 
 // ---- Fonts and colours -----------------------------------------------------------
-// A colour as stored: 0x00BBGGRR, a system colour (top byte 0xFF, the low
-// byte its index), clNone or clDefault.
-using TColor = int32_t;
-inline constexpr TColor clBlack = 0x000000, clRed = 0x0000FF, clWhite = 0xFFFFFF;
-inline constexpr TColor clSystemColor = int32_t(0xFF000000);
-inline constexpr TColor clWindow = clSystemColor | 5, clWindowText = clSystemColor | 8,
-                        clBtnFace = clSystemColor | 15;
-inline constexpr TColor clNone = 0x1FFFFFFF, clDefault = 0x20000000;
-
-// Screen resolution at which point sizes and pixel heights convert.
-inline constexpr int ScreenPixelsPerInch = 96;
-
-// A font as the program keeps it: the family, the height in pixels (negative:
-// the character height, as sizes in points give it), the style bits, the
-// colour and the character set. ToQFont gives the font to draw with.
-struct TFont {
-  std::string Name = "System";
-  int Height = -13;
-  TFontStyles Style = 0;
-  TColor Color = clWindowText;
-  uint8_t Charset = 1;
-
-  // Points; a value below 1 is a height in pixels.
-  int Size() const;
-  void SetSize(int points);
-  bool operator==(const TFont&) const = default;
-};
 QFont ToQFont(const TFont& font);
 TFont FromQFont(const QFont& qfont, TColor color = clWindowText);
 

@@ -124,21 +124,8 @@ class TDatabaseAccess final : public ICollectionAccess {
   std::vector<THistoryEntry> LoadElementHistory(int32_t element) override {
     return RepetitionHistorySeam->LoadElementHistory(element, Db().ReadItemInfo(element).HistoryHead);
   }
-  // A repetition on the day is a record of that date, or one whose interval
-  // reaches back to it (the record of the day itself may be missing).
   bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
-    first = false;
-    for (const THistoryEntry& h : LoadElementHistory(element)) {
-      if (h.Date == day) {
-        first = h.Repetition == 1 && h.Lapses == 0;
-        return true;
-      }
-      if (h.Date - h.Interval == day) {
-        first = h.Repetition == 2 && h.Lapses == 0;
-        return true;
-      }
-    }
-    return false;
+    return Db().FindRepetitionOnDay(element, day, first);
   }
   void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
                            uint8_t grade, double afactor, double forgettingIndex, double ufactor,

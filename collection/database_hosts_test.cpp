@@ -1,0 +1,247 @@
+// The collection object with its settings file, its component store and its
+// repetition history, on a collection on disk.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "collection/component_data.h"
+#include "collection/database.h"
+#include "collection/learning_queue.h"
+#include "collection/repetition_commit.h"
+#include "collection/repetition_history.h"
+#include "collection/repetition_history_access.h"
+#include "foundation/collection_info.h"
+#include "foundation/contents_services.h"
+#include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
+#include "platform/ini_file.h"
+#include "testing/immutable_file.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace kv {
+namespace {
+
+using testing::TScratchCollection;
+
+std::string Bytes(const fs::path& file) { return TTempFolder::Read(file); }
+
+// The folder of the scratch collection, created and closed again.
+fs::path CreatedCollection(TScratchCollection& s) {
+  EXPECT_TRUE(s.Open());
+  s.Close();
+  return s.Folder.Path() / "scratch";
+}
+
+// Type and record bytes of every component.
+std::vector<std::pair<uint8_t, std::string>> Records(const TComponentData& data) {
+  std::vector<std::pair<uint8_t, std::string>> records;
+  for (int c = 1; c <= data.ComponentNo; ++c) {
+    const uint8_t type = data.GetComponentType(c);
+    records.emplace_back(type, std::string(reinterpret_cast<const char*>(data.GetComponentRecord(c)),
+                                           ComponentRecordSize(type)));
+  }
+  return records;
+}
+
+// The globals and windows the settings reach, restored for the next test.
+struct TSettingsGlobals {
+  TSettingsGlobals() { ContentsSeam->GetContentsOptions(options); }
+  ~TSettingsGlobals() {
+    SkipDrill = skip;
+    RandomizeDrill = randomize;
+    UserLevel = level;
+    ElementWindowSeam->SetNavigationMode(navigation);
+    ContentsSeam->SetContentsOptions(options);
+  }
+  bool skip = SkipDrill, randomize = RandomizeDrill;
+  TUserLevel level = UserLevel;
+  TNavigationMode navigation = ElementWindowSeam->NavigationMode();
+  TContentsOptions options;
+};
+
+TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  ASSERT_NE(CollectionInfoSeam->CollectionIni(), nullptr);
+  EXPECT_EQ(CollectionInfoSeam->CollectionIni(), s.Db.CollectionIni.get());
+  EXPECT_EQ(s.Db.SecondaryStoragePath, s.Db.CollectionPath);  // none stored
+  s.Db.QuestionFont.Name = "Courier New";
+  s.Db.QuestionFont.SetSize(14);
+  s.Db.TextBackgroundColor = 0x00FFEEDD;
+  s.Db.LastFolders[4] = "/pictures";
+  s.Db.TranslationFontName = "Gentium";
+  SkipDrill = true;
+  UserLevel = ulProfessional;
+  s.Db.Settings.LeechMode = 3;
+  ElementWindowSeam->SetNavigationMode(nmNextTopic);
+  ContentsSeam->SetContentsOptions(TContentsOptions{true, false, true, false});
+  // Keys of other parts live in the same file and stay.
+  s.Db.CollectionIni->WriteString("HTML", "Title", "My site");
+  s.Close();
+  EXPECT_EQ(CollectionInfoSeam->CollectionIni(), nullptr);
+  const std::string text = Bytes(s.Folder.Path() / "scratch/collection.ini");
+  EXPECT_NE(text.find("Question Font Name=Courier New"), std::string::npos);
+  EXPECT_NE(text.find("Secondary=\r\n"), std::string::npos);  // the collection's own folder stays implicit
+
+  SkipDrill = false;
+  UserLevel = ulBeginner;
+  ElementWindowSeam->SetNavigationMode(nmNextInTree);
+  ContentsSeam->SetContentsOptions(TContentsOptions{});
+  s.Db.Settings = TCollectionSettings{};
+  s.Db.QuestionFont = TFont{};
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.QuestionFont.Name, "Courier New");
+  EXPECT_EQ(s.Db.QuestionFont.Size(), 14);
+  EXPECT_EQ(s.Db.TextBackgroundColor, 0x00FFEEDD);
+  EXPECT_EQ(s.Db.LastFolders[4], "/pictures");
+  EXPECT_EQ(s.Db.TranslationFontName, "Gentium");
+  EXPECT_TRUE(SkipDrill);
+  EXPECT_EQ(UserLevel, ulProfessional);
+  EXPECT_EQ(s.Db.Settings.LeechMode, 3);
+  EXPECT_EQ(s.Db.Settings.NextElementMode, 0);
+  TContentsOptions options;
+  ContentsSeam->GetContentsOptions(options);
+  EXPECT_TRUE(options.Synch && options.AutoScroll && !options.Sorted);
+  EXPECT_EQ(s.Db.SecondaryStoragePath, s.Db.CollectionPath);
+  EXPECT_EQ(s.Db.CollectionIni->ReadString("HTML", "Title", ""), "My site");
+}
+
+TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  const fs::path folder = CreatedCollection(s);
+  fs::remove(folder / "collection.ini");
+  std::ofstream(folder / "ks.ini") << "[Learning]\r\nRandomize drill=0\r\n[Language]\r\nTranslation Font=Gentium\r\n"
+                                      "[Layouts]\r\nDefault=Classic\r\n";
+  ASSERT_TRUE(s.Open());
+  EXPECT_FALSE(RandomizeDrill);
+  EXPECT_EQ(s.Db.TranslationFontName, "Gentium");
+  EXPECT_FALSE(fs::exists(folder / "ks.ini"));
+  EXPECT_EQ(s.Db.CollectionIni->ReadString("Layouts", "Default", ""), "Classic");
+  s.Close();
+  const std::string text = Bytes(folder / "collection.ini");
+  EXPECT_NE(text.find("Randomize drill=0"), std::string::npos);
+  EXPECT_NE(text.find("Default=Classic"), std::string::npos);
+  EXPECT_TRUE(s.Box.Errors().empty());
+}
+
+TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  const fs::path folder = CreatedCollection(s);
+  const std::string settings = Bytes(folder / "collection.ini");
+  testing::TImmutableFile protect(s.KnoPath);
+  ASSERT_TRUE(protect.Set());
+
+  // The file in use is read but never written back.
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  s.Db.TranslationFontName = "Changed";
+  s.Db.Settings.LeechMode = 0;
+  s.Close();
+  EXPECT_EQ(Bytes(folder / "collection.ini"), settings);
+
+  // An older file is read where it is: neither moved nor deleted.
+  fs::remove(folder / "collection.ini");
+  std::ofstream(folder / "system.ini") << "[Learning]\r\nSkip drill=1\r\n";
+  SkipDrill = false;
+  ASSERT_TRUE(s.Open());
+  EXPECT_TRUE(SkipDrill);
+  s.Close();
+  EXPECT_EQ(Bytes(folder / "system.ini"), "[Learning]\r\nSkip drill=1\r\n");
+  EXPECT_FALSE(fs::exists(folder / "collection.ini"));
+}
+
+TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.GetComponentFileSize(), 4u);  // the unused slot of a new store
+  const int32_t element = s.AddElement(etItem, 1, "capital");
+  const int32_t text = s.Db.TextRegistry->AddMember("Paris");
+  TComponentData& data = *s.Db.ComponentData;
+  data.DisposeComponents();
+  data.ResetElementParameters(true);
+  data.ParentElement = element;
+  data.Parameters.Scaled = 0;  // bounds in pixels: no element window gives an area here
+  ASSERT_TRUE(data.AddComponent(1, ctText));
+  ASSERT_TRUE(data.SetComponentText(1, text, false));
+  data.SetAnswerOnly(1);
+  ASSERT_TRUE(data.AddComponent(2, ctImage));
+  data.SetComponentBounds(2, 50, 40, 100, 80);
+  data.SetElementColor(clRed);
+  data.Parameters.Hyperlink = 1;
+  data.SetModified(true);
+  data.Save(element);
+  ASSERT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+  EXPECT_FALSE(data.Modified);
+  EXPECT_GT(s.Db.GetComponentFileSize(), 4u);
+  EXPECT_TRUE(s.Db.HasComponents(element));
+
+  // What was saved, byte for byte.
+  const TElementParameters parameters = data.Parameters;
+  const auto records = Records(data);
+  ASSERT_EQ(records.size(), 2u);
+  s.Close();
+  data.DisposeComponents();
+
+  ASSERT_TRUE(s.Open());
+  TComponentData& loaded = *s.Db.ComponentData;
+  ASSERT_TRUE(loaded.LoadElement(element));
+  EXPECT_EQ(loaded.ParentElement, element);
+  EXPECT_FALSE(loaded.Modified);
+  EXPECT_EQ(std::memcmp(&loaded.Parameters, &parameters, sizeof parameters), 0);
+  EXPECT_EQ(Records(loaded), records);
+  EXPECT_EQ(loaded.GetTextMember(1), text);
+  EXPECT_TRUE(s.Box.Errors().empty());
+}
+
+TEST(DatabaseHistory, TheCollectionObjectOwnsTheOneHistory) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddElement(etItem, 1), b = s.AddElement(etItem, 1);
+  for (int32_t e : {a, b}) {
+    TItemInfo r = s.Db.GetItemInfo(e);
+    int32_t head = r.HistoryHead;
+    s.Db.AddRepetitionRecord(e, 1, 0, 0, 10, 4, 2.5, 10, 1, head);
+    s.Db.AddRepetitionRecord(e, 2, 0, 3, 13, 5, 2.6, 10, 1.3, head);
+    r = s.Db.GetItemInfo(e);
+    r.HistoryHead = head;
+    s.Db.SetItemInfo(e, r);
+  }
+  // The learning process reaches the same file through its seam.
+  EXPECT_EQ(RepetitionHistorySeam->LoadElementHistory(a, s.Db.GetItemInfo(a).HistoryHead).size(), 2u);
+  s.Close();
+
+  ASSERT_TRUE(s.Open());
+  TElementHistory history;
+  int32_t head = s.Db.GetItemInfo(a).HistoryHead;
+  s.Db.LoadElementHistory(a, history, head);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].Date, 10);
+  EXPECT_EQ(history[1].Date, 13);
+  EXPECT_EQ(history[1].Grade, 5);
+
+  s.Db.DeleteRepetitionHistory(a);
+  EXPECT_EQ(int32_t{s.Db.GetItemInfo(a).HistoryHead}, 0);
+  history.clear();
+  head = s.Db.GetItemInfo(b).HistoryHead;
+  s.Db.LoadElementHistory(b, history, head);
+  EXPECT_EQ(history.size(), 2u);  // the other chain is untouched
+
+  // A history file left open by a caller is closed with the collection.
+  bool opened = false;
+  s.Db.OpenRepHist(opened);
+  ASSERT_TRUE(opened);
+  s.Close();
+  EXPECT_FALSE(s.Db.RepetitionHistory().IsOpen());
+  EXPECT_TRUE(s.Box.Errors().empty());
+}
+
+}  // namespace
+}  // namespace kv
