@@ -50,7 +50,7 @@ int32_t TDatabase::GetNextToLearn() {
       // reported, taken out and the next one is looked at.
       while (!Empty(PendingQueue)) {
         const int32_t e = PendingQueue->PeekFirst();
-        const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : esDeleted;
+        const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
         if (status == esPending) return e;
         ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the pending queue\r\n" +
                   ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
@@ -62,7 +62,7 @@ int32_t TDatabase::GetNextToLearn() {
   if (w.LearningStage() != lsFinalDrill) return 0;
   while (!Empty(FinalDrillQueue)) {
     const int32_t e = FinalDrillQueue->PeekFirst();
-    const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : esDeleted;
+    const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
     if (status == esMemorized) return e;
     ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the final drill\r\n" +
               ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
