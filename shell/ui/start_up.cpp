@@ -12,6 +12,7 @@
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/registry_factory.h"
+#include "scheduling/scheduling_services.h"
 #include "shell/termination_report.h"
 
 namespace kv {
@@ -48,6 +49,7 @@ int RunProgram(int argc, char* argv[]) {
   InstallDesktopShell();
   InstallProgressWindow();
   InstallRegistryFactory();
+  InstallSchedulingServices();
 
   QMainWindow main;
   main.setWindowTitle("Kelvandor 2004");
