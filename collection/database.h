@@ -155,6 +155,7 @@ class TDatabase {
   bool ReadKnoFile(const std::string& path);
   bool CheckDataRecordSize(int64_t bytesRead);
   bool UpgradeOldFormat();
+  std::vector<std::string> UnconvertibleOldFiles(uint8_t version) const;
   bool ConfirmUpgradeBackup();
   void WriteKnoFile(bool withOptimizationRecord);
   bool IsKnoFileReadOnly() const;

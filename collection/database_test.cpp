@@ -1,5 +1,6 @@
 #include "collection/database.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -517,6 +518,41 @@ TEST(Database, TitlesAndWorkFolders) {
   TTempFolder::Write(fs::path(reports) / "deep/b.txt", "123");
   TTempFolder::Write(s.Folder.Path() / "scratch/elements/1.txt", "not a work folder");
   EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
+}
+
+TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
+  struct {
+    uint8_t Version;
+    const char* OldFile;
+    bool Refused;
+  } cases[] = {
+      {12, "info/burden.dat", true},   // the old day schedule
+      {10, "info/reps.dat", true},     // the old repetition history
+      {12, "info/reps.dat", false},    // converted already at version 11
+      {13, "info/appnodes.dat", true}, // the old category list
+  };
+  for (auto& c : cases) {
+    TScratchCollection s;
+    TTestShell shell;
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    WriteKno(s.KnoPath, c.Version, 790);
+    std::ofstream(s.Folder.Path() / "scratch" / c.OldFile, std::ios::binary) << std::string(12, '\1');
+    if (!c.Refused) {
+      s.Box.Answer(mrYes, "Old collection format detected!");
+      s.Box.Answer(mrNo, "For safety of your data");
+    }
+    const std::string kno = Bytes(s.KnoPath);
+    const bool opened = s.Open();
+    EXPECT_EQ(opened, !c.Refused) << c.OldFile;
+    if (c.Refused) {
+      ASSERT_FALSE(s.Box.Errors().empty());
+      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("its older files cannot be converted yet"));
+      EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
+      EXPECT_FALSE(s.Db.CollectionOpen);
+    }
+    s.Close();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/database_services.h"
@@ -95,8 +96,33 @@ bool TDatabase::ConfirmUpgradeBackup() {
   return !copied || !locked;
 }
 
+// Older files whose conversion into the current structure this program does
+// not make yet. Opening such a collection as if it were current would show it
+// without its elements, history or schedule and stamp it as converted, so the
+// opening stops before anything is written.
+std::vector<std::string> TDatabase::UnconvertibleOldFiles(uint8_t version) const {
+  std::vector<std::string> found;
+  auto exists = [&](const char* relative) { return fs::exists(CollectionFile(relative)); };
+  if (version < 11 && exists("info\\reps.dat")) found.push_back("info\\reps.dat");
+  if (version < 13 && exists("info\\burden.dat")) found.push_back("info\\burden.dat");
+  if (!exists("info\\elinfo.dat") && exists("info\\iteminfo.dat")) found.push_back("info\\iteminfo.dat");
+  if (!exists("info\\contents.dat") && exists("info\\hierarch.dat")) found.push_back("info\\hierarch.dat");
+  if (exists("info\\appnodes.dat")) found.push_back("info\\appnodes.dat");
+  return found;
+}
+
 bool TDatabase::UpgradeOldFormat() {
   const uint8_t version = DataRecord.FormatVersion;
+  if (version < CurrentFormatVersion) {
+    const std::vector<std::string> old = UnconvertibleOldFiles(version);
+    if (!old.empty()) {
+      std::string list;
+      for (const auto& f : old) list += "\r\n   " + f;
+      ShowError("Cannot open collection of " + FormatName(version) + ": its older files cannot be converted yet" +
+                "\r\nCollection: " + CollectionPath + list);
+      return true;
+    }
+  }
   if (IsReadOnly()) {
     if (version < CurrentFormatVersion)
       ShowInformation("Old system structure detected\r\nUpgrade is impossible due to ReadOnly status");
