@@ -26,17 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Opens the history for a scope with the nesting rule.
-class TRepHistGuard {
- public:
-  explicit TRepHistGuard(TRepetitionHistory& h) : h_(h) { h_.OpenRepHist(opened_); }
-  ~TRepHistGuard() { h_.CloseRepHist(opened_); }
-  TRepHistGuard(const TRepHistGuard&) = delete;
-  TRepHistGuard& operator=(const TRepHistGuard&) = delete;
-
- private:
-  TRepetitionHistory& h_;
-  bool opened_ = false;
-};
+using TRepHistGuard =
+    TNestedOpenGuard<TRepetitionHistory, &TRepetitionHistory::OpenRepHist, &TRepetitionHistory::CloseRepHist>;
 
 bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
   return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
