@@ -84,15 +84,7 @@ class LearningProcess : public ::testing::Test {
   }
 
   // A new element as the last child of parent, at the end of the pending queue.
-  int32_t NewElement(TElementType type = etItem, int32_t parent = 1) {
-    int32_t e = 0;
-    Db.AddNewElementRecord(e, type, 0);
-    Db.AddHierarchyElement(e, parent, lmLastChild);
-    ++Db.DataRecord.TotalElements;
-    if (type == etItem) ++Db.DataRecord.TotalItems;
-    Db.PendingQueue->Add(e, false);
-    return e;
-  }
+  int32_t NewElement(TElementType type = etItem, int32_t parent = 1) { return S.AddPendingElement(type, parent); }
   int32_t Memorized(int32_t interval, TElementType type = etItem) {
     const int32_t e = NewElement(type);
     EXPECT_TRUE(Db.CommitElement(e, interval, false));
