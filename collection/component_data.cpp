@@ -945,45 +945,32 @@ void TComponentData::SetCategory(int32_t category, bool updateUsers) {
 
 // ---- registry users ------------------------------------------------------------------------
 
-void TComponentData::RegisterComponentMembers(int component) {
+void TComponentData::ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t)) {
   const TComponentSlot& s = SlotAt(component);
   const int32_t text = GetTextMember(component);
   switch (s.Type) {
     case ctText:
     case ctSpell:
-      AddUser(rkText, text);
-      AddUser(rkFont, GetFontMember(component));
+      (this->*use)(rkText, text);
+      (this->*use)(rkFont, GetFontMember(component));
       break;
     case ctSound:
-      AddUser(rkText, text);
-      AddUser(rkFont, GetFontMember(component));
-      AddUser(rkSound, GetSoundMember(component));
+      (this->*use)(rkText, text);
+      (this->*use)(rkFont, GetFontMember(component));
+      (this->*use)(rkSound, GetSoundMember(component));
       break;
     case ctRTF:
-    case ctHTML: AddUser(rkText, text); break;
-    default: AddUser(ComponentTypeToRegistryKind(s.Type), GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
+    case ctHTML: (this->*use)(rkText, text); break;
+    default:
+      (this->*use)(ComponentTypeToRegistryKind(s.Type),
+                   GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
   }
 }
 
+void TComponentData::RegisterComponentMembers(int component) { ForComponentMembers(component, &TComponentData::AddUser); }
+
 void TComponentData::UnregisterComponentMembers(int component) {
-  const TComponentSlot& s = SlotAt(component);
-  const int32_t text = GetTextMember(component);
-  switch (s.Type) {
-    case ctText:
-    case ctSpell:
-      RemoveUser(rkText, text);
-      RemoveUser(rkFont, GetFontMember(component));
-      break;
-    case ctSound:
-      RemoveUser(rkText, text);
-      RemoveUser(rkFont, GetFontMember(component));
-      RemoveUser(rkSound, GetSoundMember(component));
-      break;
-    case ctRTF:
-    case ctHTML: RemoveUser(rkText, text); break;
-    default:
-      RemoveUser(ComponentTypeToRegistryKind(s.Type), GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
-  }
+  ForComponentMembers(component, &TComponentData::RemoveUser);
 }
 
 void TComponentData::RegisterMembers() {
