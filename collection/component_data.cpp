@@ -290,6 +290,20 @@ bool Poke(TComponentSlot& s, int offset, V value) {
   StoreLE<V>(s.Record.data() + offset, value);
   return true;
 }
+
+// A button caption (a short string of up to 20 characters); empty for a type
+// without that field.
+std::string ButtonText(const TComponentSlot& s, TField f) {
+  const int at = FieldOffset(s.Type, f);
+  return at < 0 ? std::string() : ReadShortString(s.Record.data() + at, 21);
+}
+// False for a type without that field.
+bool SetButtonText(TComponentSlot& s, TField f, const std::string& text) {
+  const int at = FieldOffset(s.Type, f);
+  if (at < 0) return false;
+  WriteShortString(s.Record.data() + at, 21, text);
+  return true;
+}
 }  // namespace
 
 bool TComponentData::AddComponent(int slot, uint8_t type) {
@@ -568,28 +582,16 @@ void TComponentData::SetPlayRange(int component, int32_t start, int32_t end) {
 }
 
 std::string TComponentData::GetPlayButtonText(int component) const {
-  const TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::PlayText);
-  return at < 0 ? std::string() : ReadShortString(s.Record.data() + at, 21);
+  return ButtonText(SlotAt(component), TField::PlayText);
 }
 void TComponentData::SetPlayButtonText(int component, const std::string& text) {
-  TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::PlayText);
-  if (at < 0) return;
-  WriteShortString(s.Record.data() + at, 21, text);
-  Modified = true;
+  if (SetButtonText(SlotAt(component), TField::PlayText, text)) Modified = true;
 }
 std::string TComponentData::GetStopButtonText(int component) const {
-  const TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::StopText);
-  return at < 0 ? std::string() : ReadShortString(s.Record.data() + at, 21);
+  return ButtonText(SlotAt(component), TField::StopText);
 }
 void TComponentData::SetStopButtonText(int component, const std::string& text) {
-  TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::StopText);
-  if (at < 0) return;
-  WriteShortString(s.Record.data() + at, 21, text);
-  Modified = true;
+  if (SetButtonText(SlotAt(component), TField::StopText, text)) Modified = true;
 }
 
 // ---- members -----------------------------------------------------------------------
