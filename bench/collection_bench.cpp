@@ -79,6 +79,16 @@ TCollectionFixture& Fixture() {
   return fixture;
 }
 
+// The fixture collection held open for one benchmark.
+struct TOpenFixture {
+  kv::TDatabase db;
+  TOpenFixture() {
+    std::string path = Fixture().kno;
+    db.OpenCollection(path, true);
+  }
+  ~TOpenFixture() { db.CloseCollection(); }
+};
+
 void BM_OpenCollection(benchmark::State& state) {
   auto& f = Fixture();
   for (auto _ : state) {
@@ -94,10 +104,8 @@ void BM_OpenCollection(benchmark::State& state) {
 BENCHMARK(BM_OpenCollection)->Unit(benchmark::kMillisecond);
 
 void BM_WalkWholeTree(benchmark::State& state) {
-  auto& f = Fixture();
-  kv::TDatabase db;
-  std::string path = f.kno;
-  db.OpenCollection(path, true);
+  TOpenFixture open;
+  kv::TDatabase& db = open.db;
   int64_t visited = 0;
   for (auto _ : state) {
     kv::TContentsGuard tree(db);
@@ -109,24 +117,20 @@ void BM_WalkWholeTree(benchmark::State& state) {
   }
   if (visited != kElements) state.SkipWithError("walk incomplete");
   state.counters["elements"] = static_cast<double>(visited);
-  db.CloseCollection();
 }
 BENCHMARK(BM_WalkWholeTree)->Unit(benchmark::kMillisecond);
 
 // The whole tree collected into a queue in tree order, as branch operations
 // do it: the walk with its progress box (shown every 100 elements).
 void BM_CollectDescendants(benchmark::State& state) {
-  auto& f = Fixture();
-  kv::TDatabase db;
-  std::string path = f.kno;
-  db.OpenCollection(path, true);
+  TOpenFixture open;
+  kv::TDatabase& db = open.db;
   kv::TQueue all("", false);
   for (auto _ : state) {
     if (!db.CollectDescendants(1, all)) state.SkipWithError("collection stopped");
   }
   if (all.Count() != kElements) state.SkipWithError("collection incomplete");
   state.counters["elements"] = static_cast<double>(all.Count());
-  db.CloseCollection();
 }
 BENCHMARK(BM_CollectDescendants)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "collection/repetition_history.h"
+#include "testing/folder_history_host.h"
 
 namespace kv {
 namespace {
@@ -18,29 +19,18 @@ constexpr int32_t Elements = 1'000'000;
 constexpr int Repetitions = 10;
 constexpr int Loads = 10'000;
 
-class TBenchHost : public IHistoryHost {
+class TBenchHost : public testing::TFolderHistoryHost {
  public:
-  explicit TBenchHost(std::string folder) : folder_(std::move(folder)), infos_(Elements + 1, TItemInfo{}) {}
-  std::string CollectionFile(const std::string& relative) override {
-    std::string p = relative;
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    return folder_ + "/" + p;
-  }
-  std::string CollectionPath() override { return folder_; }
+  explicit TBenchHost(std::string folder) : TFolderHistoryHost(std::move(folder)), infos_(Elements + 1, TItemInfo{}) {}
   TItemInfo GetItemInfo(int32_t element) override { return infos_[element]; }
   void SetItemInfo(int32_t element, const TItemInfo& info) override { infos_[element] = info; }
   int32_t GetElementCount() override { return Elements; }
-  std::string ElementCaption(int32_t element) override { return "Item #" + std::to_string(element); }
-  bool OlderStructure() override { return false; }
   bool IsReadOnly() override { return false; }
   TDateTime DayToDate(int32_t day) override { return 38000 + day; }
   std::string DayToString(int32_t day) override { return std::to_string(day); }
   int32_t DateTextToDay(const std::string&, int32_t) override { return 0; }
-  double MeasuredForgettingIndex() override { return 10; }
 
  private:
-  std::string folder_;
   std::vector<TItemInfo> infos_;
 };
 

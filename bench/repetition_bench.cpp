@@ -7,14 +7,13 @@
 
 #include "foundation/clock.h"
 #include "scheduling/algorithm.h"
+#include "testing/optimization_fixture.h"
 
 namespace {
 
 void BM_RepetitionAndCommit(benchmark::State& state) {
   using namespace kv;
-  auto committed = std::make_unique<TOptimizationRecord>();
-  std::memset(committed.get(), 0, sizeof *committed);
-  CreateOptimizationRecord(*committed);
+  auto committed = testing::NewOptimizationRecord();
   TAlgorithm alg;
   alg.AllocateOptimizationRecord(committed.get());
   TSeededRandom random(1);

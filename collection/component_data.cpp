@@ -290,6 +290,20 @@ bool Poke(TComponentSlot& s, int offset, V value) {
   StoreLE<V>(s.Record.data() + offset, value);
   return true;
 }
+
+// A button caption (a short string of up to 20 characters); empty for a type
+// without that field.
+std::string ButtonText(const TComponentSlot& s, TField f) {
+  const int at = FieldOffset(s.Type, f);
+  return at < 0 ? std::string() : ReadShortString(s.Record.data() + at, 21);
+}
+// False for a type without that field.
+bool SetButtonText(TComponentSlot& s, TField f, const std::string& text) {
+  const int at = FieldOffset(s.Type, f);
+  if (at < 0) return false;
+  WriteShortString(s.Record.data() + at, 21, text);
+  return true;
+}
 }  // namespace
 
 bool TComponentData::AddComponent(int slot, uint8_t type) {
@@ -568,28 +582,16 @@ void TComponentData::SetPlayRange(int component, int32_t start, int32_t end) {
 }
 
 std::string TComponentData::GetPlayButtonText(int component) const {
-  const TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::PlayText);
-  return at < 0 ? std::string() : ReadShortString(s.Record.data() + at, 21);
+  return ButtonText(SlotAt(component), TField::PlayText);
 }
 void TComponentData::SetPlayButtonText(int component, const std::string& text) {
-  TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::PlayText);
-  if (at < 0) return;
-  WriteShortString(s.Record.data() + at, 21, text);
-  Modified = true;
+  if (SetButtonText(SlotAt(component), TField::PlayText, text)) Modified = true;
 }
 std::string TComponentData::GetStopButtonText(int component) const {
-  const TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::StopText);
-  return at < 0 ? std::string() : ReadShortString(s.Record.data() + at, 21);
+  return ButtonText(SlotAt(component), TField::StopText);
 }
 void TComponentData::SetStopButtonText(int component, const std::string& text) {
-  TComponentSlot& s = SlotAt(component);
-  const int at = FieldOffset(s.Type, TField::StopText);
-  if (at < 0) return;
-  WriteShortString(s.Record.data() + at, 21, text);
-  Modified = true;
+  if (SetButtonText(SlotAt(component), TField::StopText, text)) Modified = true;
 }
 
 // ---- members -----------------------------------------------------------------------
@@ -945,45 +947,32 @@ void TComponentData::SetCategory(int32_t category, bool updateUsers) {
 
 // ---- registry users ------------------------------------------------------------------------
 
-void TComponentData::RegisterComponentMembers(int component) {
+void TComponentData::ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t)) {
   const TComponentSlot& s = SlotAt(component);
   const int32_t text = GetTextMember(component);
   switch (s.Type) {
     case ctText:
     case ctSpell:
-      AddUser(rkText, text);
-      AddUser(rkFont, GetFontMember(component));
+      (this->*use)(rkText, text);
+      (this->*use)(rkFont, GetFontMember(component));
       break;
     case ctSound:
-      AddUser(rkText, text);
-      AddUser(rkFont, GetFontMember(component));
-      AddUser(rkSound, GetSoundMember(component));
+      (this->*use)(rkText, text);
+      (this->*use)(rkFont, GetFontMember(component));
+      (this->*use)(rkSound, GetSoundMember(component));
       break;
     case ctRTF:
-    case ctHTML: AddUser(rkText, text); break;
-    default: AddUser(ComponentTypeToRegistryKind(s.Type), GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
+    case ctHTML: (this->*use)(rkText, text); break;
+    default:
+      (this->*use)(ComponentTypeToRegistryKind(s.Type),
+                   GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
   }
 }
 
+void TComponentData::RegisterComponentMembers(int component) { ForComponentMembers(component, &TComponentData::AddUser); }
+
 void TComponentData::UnregisterComponentMembers(int component) {
-  const TComponentSlot& s = SlotAt(component);
-  const int32_t text = GetTextMember(component);
-  switch (s.Type) {
-    case ctText:
-    case ctSpell:
-      RemoveUser(rkText, text);
-      RemoveUser(rkFont, GetFontMember(component));
-      break;
-    case ctSound:
-      RemoveUser(rkText, text);
-      RemoveUser(rkFont, GetFontMember(component));
-      RemoveUser(rkSound, GetSoundMember(component));
-      break;
-    case ctRTF:
-    case ctHTML: RemoveUser(rkText, text); break;
-    default:
-      RemoveUser(ComponentTypeToRegistryKind(s.Type), GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
-  }
+  ForComponentMembers(component, &TComponentData::RemoveUser);
 }
 
 void TComponentData::RegisterMembers() {

@@ -446,6 +446,8 @@ class TComponentData {
   void MoveUser(int kind, int32_t oldMember, int32_t newMember);
   void AddUser(int kind, int32_t member);
   void RemoveUser(int kind, int32_t member);
+  // Hands each registry member a component refers to to use(kind, member).
+  void ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t));
   void ReadPayload(TComponentBuffer& buffer, int32_t element, uint16_t length);
 };
 

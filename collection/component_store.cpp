@@ -64,6 +64,18 @@ void WriteAt(int fd, const void* data, size_t n, int64_t at) {
   }
 }
 
+// Makes a buffer the data's current one for a scope.
+class TCurrentBuffer {
+ public:
+  TCurrentBuffer(TComponentBuffer*& current, TComponentBuffer& buffer) : current_(current) { current_ = &buffer; }
+  ~TCurrentBuffer() { current_ = nullptr; }
+  TCurrentBuffer(const TCurrentBuffer&) = delete;
+  TCurrentBuffer& operator=(const TCurrentBuffer&) = delete;
+
+ private:
+  TComponentBuffer*& current_;
+};
+
 }  // namespace
 
 TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, IComponentHost* host)
@@ -188,11 +200,7 @@ bool TComponentData::SaveToComponentFile(int32_t element, const std::string& fil
                                          uint16_t& slotSize) {
   try {
     TComponentBuffer buffer(ComponentBufferCapacity, element, Database);
-    Buffer = &buffer;
-    struct TReset {
-      TComponentBuffer*& b;
-      ~TReset() { b = nullptr; }
-    } reset{Buffer};
+    TCurrentBuffer current(Buffer, buffer);
     const uint16_t parametersSize = ElementParametersSize;
     buffer.Write(&element, 4);
     buffer.Write(&ComponentNo, 1);
@@ -285,11 +293,7 @@ void TComponentData::LoadComponentData(int32_t element, const std::string& fileN
   if (position < 0) return;
   try {
     TComponentBuffer buffer(ComponentBufferCapacity, element, Database);
-    Buffer = &buffer;
-    struct TReset {
-      TComponentBuffer*& b;
-      ~TReset() { b = nullptr; }
-    } reset{Buffer};
+    TCurrentBuffer current(Buffer, buffer);
     const uint16_t length = fileName.empty() ? buffer.LoadDefault(position) : buffer.LoadFromFile(fileName, position);
     if (position == -1) {
       ShowError("Wrong component data pointer at element #" + std::to_string(element));

@@ -554,6 +554,14 @@ void TDatabase::OfferFonts(const std::string& folder) {
 
 // ---- open and close ------------------------------------------------------------------------
 
+void TDatabase::CloseRecordFiles() {
+  if (history_->IsOpen()) history_->CloseRepHist(true);
+  bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
+  CloseElementInfoFile(opened);
+  CloseContentsFile(tree);
+  CloseWorkloadFile(workload);
+}
+
 void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   bool lockTaken = false;
   // A failed opening leaves nothing behind: no objects, no file, no lock, so
@@ -569,11 +577,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     FinalDrillQueue.reset();
     EmptySlots.reset();
     CollectionIni.reset();
-    if (history_->IsOpen()) history_->CloseRepHist(true);
-    bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
-    CloseElementInfoFile(opened);
-    CloseContentsFile(tree);
-    CloseWorkloadFile(workload);
+    CloseRecordFiles();
     CloseKnoFile();
     if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
     CollectionOpen = false;
@@ -643,11 +647,7 @@ void TDatabase::CloseCollection() {
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();
-    if (history_->IsOpen()) history_->CloseRepHist(true);
-    bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
-    CloseElementInfoFile(opened);
-    CloseContentsFile(tree);
-    CloseWorkloadFile(workload);
+    CloseRecordFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }

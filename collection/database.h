@@ -407,6 +407,8 @@ class TDatabase {
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
+  // Closes the history and the typed files whatever nesting left them open.
+  void CloseRecordFiles();
   int32_t Successor(int32_t element, int64_t& steps);
   int32_t LastDescendantOf(int32_t element, int64_t& steps);
   TSettingsContext SettingsContext(bool readOnly);

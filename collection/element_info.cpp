@@ -50,26 +50,14 @@ std::string OneLineTitle(const std::string& text) {
 }  // namespace
 
 void TDatabase::OpenElementInfoFile(bool& openedHere) {
-  openedHere = false;
-  if (ElementInfoOpen) return;
-  try {
-    ElementInfoFile.Open(CollectionFile("info\\elinfo.dat"));
-  } catch (const std::exception& e) {
-    ShowFatalError("Cannot open elinfo.dat", e);
-    throw;
-  }
-  ElementInfoOpen = true;
-  openedHere = true;
+  OpenNested(
+      ElementInfoFile, ElementInfoOpen, openedHere, [this] { return CollectionFile("info\\elinfo.dat"); },
+      [](const std::string&, const std::exception& e) { ShowFatalError("Cannot open elinfo.dat", e); });
 }
 
 void TDatabase::CloseElementInfoFile(bool openedHere) {
-  if (!openedHere || !ElementInfoOpen) return;
-  ElementInfoOpen = false;
-  try {
-    ElementInfoFile.Close();
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot close elinfo.dat", e);
-  }
+  CloseNested(ElementInfoFile, ElementInfoOpen, openedHere,
+              [](const std::exception& e) { ShowExceptionError("Cannot close elinfo.dat", e); });
 }
 
 TItemInfo TDatabase::GetItemInfo(int32_t n) {

@@ -55,26 +55,14 @@ int32_t AppendChild(TDatabase& db, int32_t parent, int32_t child, int32_t count)
 }  // namespace
 
 void TDatabase::OpenContentsFile(bool& openedHere) {
-  openedHere = false;
-  if (ContentsOpen) return;
-  try {
-    ContentsFile.Open(CollectionFile("info\\contents.dat"));
-  } catch (const std::exception& e) {
-    ShowFatalError("Cannot open contents.dat file", e);
-    throw;
-  }
-  ContentsOpen = true;
-  openedHere = true;
+  OpenNested(
+      ContentsFile, ContentsOpen, openedHere, [this] { return CollectionFile("info\\contents.dat"); },
+      [](const std::string&, const std::exception& e) { ShowFatalError("Cannot open contents.dat file", e); });
 }
 
 void TDatabase::CloseContentsFile(bool openedHere) {
-  if (!openedHere || !ContentsOpen) return;
-  ContentsOpen = false;
-  try {
-    ContentsFile.Close();
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot close hierarchy file", e);
-  }
+  CloseNested(ContentsFile, ContentsOpen, openedHere,
+              [](const std::exception& e) { ShowExceptionError("Cannot close hierarchy file", e); });
 }
 
 void TDatabase::CreateContentsFile() {

@@ -5,6 +5,7 @@
 #include "collection/file_guard.h"
 #include "collection/storage_hooks.h"
 #include "collection/element_state.h"
+#include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 
@@ -13,11 +14,7 @@ namespace {
 
 using testing::TScratchCollection;
 
-std::vector<int32_t> Values(const TQueue& q) {
-  std::vector<int32_t> v;
-  for (int32_t i = 1; i <= q.Count(); ++i) v.push_back(q.GetItem(i));
-  return v;
-}
+using testing::QueueValues;
 
 class KnowledgeTree : public ::testing::Test {
  protected:
@@ -25,7 +22,7 @@ class KnowledgeTree : public ::testing::Test {
   std::vector<int32_t> Children(int32_t n) {
     TQueue c("", false);
     s.Db.CollectChildren(n, c);
-    return Values(c);
+    return QueueValues(c);
   }
   // Links, counts and parents agree everywhere below the root.
   void ExpectConsistent() {
@@ -75,7 +72,7 @@ TEST_F(KnowledgeTree, WalkAndQueries) {
   int32_t a11 = s.AddElement(etItem, a1);
   TQueue order("", false);
   ASSERT_TRUE(db.CollectDescendants(1, order));
-  EXPECT_EQ(Values(order), (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
+  EXPECT_EQ(QueueValues(order), (std::vector<int32_t>{1, a, a1, a11, a2, b, b1}));
   // Backwards, the predecessor retraces the same order.
   std::vector<int32_t> back;
   for (int32_t n = b1; n != 0; n = db.GetPrevInTree(n)) back.push_back(n);
@@ -252,7 +249,7 @@ TEST_F(KnowledgeTree, PathListsAndCommonParents) {
   TQueue path("", false);
   path.Add(99, true);  // cleared first
   db.GetPathList(a11, path);
-  EXPECT_EQ(Values(path), (std::vector<int32_t>{a11, a1, a, 1}));
+  EXPECT_EQ(QueueValues(path), (std::vector<int32_t>{a11, a1, a, 1}));
   db.GetPathList(0, path);
   EXPECT_EQ(path.Count(), 0);
   struct {

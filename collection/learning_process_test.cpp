@@ -25,6 +25,7 @@
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
+#include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -60,11 +61,7 @@ std::string Joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-std::vector<int32_t> QueueOf(const TQueue& q) {
-  std::vector<int32_t> v;
-  for (int32_t i = 1; i <= q.Count(); ++i) v.push_back(q.GetItem(i));
-  return v;
-}
+using testing::QueueValues;
 
 class LearningProcess : public ::testing::Test {
  public:
@@ -84,15 +81,7 @@ class LearningProcess : public ::testing::Test {
   }
 
   // A new element as the last child of parent, at the end of the pending queue.
-  int32_t NewElement(TElementType type = etItem, int32_t parent = 1) {
-    int32_t e = 0;
-    Db.AddNewElementRecord(e, type, 0);
-    Db.AddHierarchyElement(e, parent, lmLastChild);
-    ++Db.DataRecord.TotalElements;
-    if (type == etItem) ++Db.DataRecord.TotalItems;
-    Db.PendingQueue->Add(e, false);
-    return e;
-  }
+  int32_t NewElement(TElementType type = etItem, int32_t parent = 1) { return S.AddPendingElement(type, parent); }
   int32_t Memorized(int32_t interval, TElementType type = etItem) {
     const int32_t e = NewElement(type);
     EXPECT_TRUE(Db.CommitElement(e, interval, false));
@@ -277,7 +266,7 @@ TEST_F(LearningProcess, CollectingADayFiltersByKind) {
   for (const Case& c : {Case{0, {topic, item}}, Case{1, {item}}, Case{2, {topic}}, Case{9, {}}}) {
     TQueue q("", false);
     Db.CollectOutstandingForDay(q, day, false, c.Kind);
-    EXPECT_EQ(QueueOf(q), c.Expected) << "kind " << c.Kind;
+    EXPECT_EQ(QueueValues(q), c.Expected) << "kind " << c.Kind;
   }
 }
 
@@ -301,7 +290,7 @@ TEST_F(LearningProcess, MemorizingAnItemRecordsItsFirstRepetitionAndMovesItFromP
   EXPECT_EQ(+r.UFactor, 1000);
   EXPECT_EQ(+r.LastRepetition, Db.GetToday());
   EXPECT_FALSE(Db.PendingQueue->Contains(e));
-  EXPECT_EQ(QueueOf(*Db.FinalDrillQueue), (std::vector<int32_t>{e}));
+  EXPECT_EQ(QueueValues(*Db.FinalDrillQueue), (std::vector<int32_t>{e}));
   ASSERT_EQ(HistoryOf(e).size(), 1u);
   EXPECT_EQ(Algorithm.Recorded.back().Grade, 4);
   EXPECT_EQ(Shell.Changed, (std::vector<int32_t>{e}));
@@ -481,7 +470,7 @@ TEST_F(LearningProcess, ElementsThatCannotBeLearnedAreTakenFromTheHeadsOfThePend
   Window.SetLearningStage(lsPending);
   EXPECT_EQ(Db.GetNextToLearn(), pending);
   EXPECT_TRUE(Contains(S.Box.Errors(), "Deleted item in the pending queue"));
-  EXPECT_EQ(QueueOf(*Db.PendingQueue), (std::vector<int32_t>{pending}));
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), (std::vector<int32_t>{pending}));
 
   Db.PendingQueue->Remove(pending);
   Db.FinalDrillQueue->Add(deleted, true);
@@ -514,14 +503,14 @@ TEST_F(LearningProcess, SortingThePendingQueueFollowsTheTreeAndKeepsElementsOuts
   const int32_t child = NewElement(etItem, folder);
   const int32_t last = NewElement();
   Db.PendingQueue->MoveTo(last, 1);
-  ASSERT_EQ(QueueOf(*Db.PendingQueue), (std::vector<int32_t>{last, folder, outside, child}));
+  ASSERT_EQ(QueueValues(*Db.PendingQueue), (std::vector<int32_t>{last, folder, outside, child}));
   S.Box.Answer(mrYes, "Are you sure you want to overwrite the pending queue?");
   Db.SortPendingQueue(true);
   const std::vector<int32_t> expected{folder, child, last, outside};
-  EXPECT_EQ(QueueOf(*Db.PendingQueue), expected);
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), expected);
   EXPECT_TRUE(Contains(S.Box.Informations(), "Sorting completed"));
   TQueue onDisk(Db.CollectionFile("info\\intact.dat"), false);
-  EXPECT_EQ(QueueOf(onDisk), expected);
+  EXPECT_EQ(QueueValues(onDisk), expected);
 }
 
 TEST_F(LearningProcess, SubsetLearningServesDueThenNewElementsAndLosesDismissedOnes) {
@@ -534,14 +523,14 @@ TEST_F(LearningProcess, SubsetLearningServesDueThenNewElementsAndLosesDismissedO
   Db.CountOutstanding(Db.OutstandingItems, Db.OutstandingTopics);
   Window.Mode = 3;
   ASSERT_TRUE(Db.BeginBranchLearning(folder));
-  EXPECT_EQ(QueueOf(*SubsetLearning.RepetitionQueue), (std::vector<int32_t>{due}));
-  EXPECT_EQ(QueueOf(*SubsetLearning.NewQueue), (std::vector<int32_t>{fresh1, fresh2}));
+  EXPECT_EQ(QueueValues(*SubsetLearning.RepetitionQueue), (std::vector<int32_t>{due}));
+  EXPECT_EQ(QueueValues(*SubsetLearning.NewQueue), (std::vector<int32_t>{fresh1, fresh2}));
   ExpectConsistent("after the split");
   EXPECT_EQ(Db.GetNextSubsetRepetition(), due);
   Grade(due, 4);
   EXPECT_FALSE(Db.IsInSubsetLearning(due));
   Db.DismissElement(fresh1);
-  EXPECT_EQ(QueueOf(*SubsetLearning.NewQueue), (std::vector<int32_t>{fresh2}));
+  EXPECT_EQ(QueueValues(*SubsetLearning.NewQueue), (std::vector<int32_t>{fresh2}));
   Window.SetLearningStage(lsOutstanding);
   EXPECT_EQ(Db.GetNextSubsetRepetition(), fresh2);  // fewer than 100 memorized: no question
   ExpectConsistent("during subset learning");
@@ -568,7 +557,7 @@ TEST_F(LearningProcess, TopicReviewNeverServesItems) {
   set.Add(folder, true);
   set.Add(item, true);
   Db.SplitSubsetForLearning(set, fresh, keys, due);
-  EXPECT_EQ(QueueOf(due), (std::vector<int32_t>{folder}));
+  EXPECT_EQ(QueueValues(due), (std::vector<int32_t>{folder}));
   SubsetLearning = TSubsetLearnRec{};
 }
 
@@ -643,7 +632,7 @@ TEST_F(LearningProcess, ResettingAMemorizedItemWithoutHistoryKeepsItsLastRepetit
   EXPECT_EQ(history[0].Repetition, 1);
   EXPECT_EQ(+r.AFactor, 3000);
   EXPECT_EQ(+r.FirstGrade, NoGrade);
-  EXPECT_EQ(QueueOf(*Db.PendingQueue), (std::vector<int32_t>{e, other}));
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), (std::vector<int32_t>{e, other}));
 
   EXPECT_FALSE(Db.ResetElement(other, 0));
   EXPECT_TRUE(Contains(S.Box.Errors(), "Resetting Pending Element #" + std::to_string(other)));
@@ -706,8 +695,8 @@ TEST_F(LearningProcess, TransplantingMovesTheFirstChildrenToTheEndOfTheTarget) {
   TQueue moved("", false), left("", false);
   Db.CollectChildren(target, moved);
   Db.CollectChildren(source, left);
-  EXPECT_EQ(QueueOf(moved), (std::vector<int32_t>{kept, a, b}));
-  EXPECT_EQ(QueueOf(left), (std::vector<int32_t>{c}));
+  EXPECT_EQ(QueueValues(moved), (std::vector<int32_t>{kept, a, b}));
+  EXPECT_EQ(QueueValues(left), (std::vector<int32_t>{c}));
 }
 
 TEST_F(LearningProcess, DoneDeletesALeafOnYesAndLeavesAFolderWithoutComponentsUnasked) {
@@ -738,7 +727,7 @@ TEST_F(LearningProcess, UndismissingAppendsOnceToThePendingQueue) {
   Db.DismissElement(e);
   Db.PendingQueue->Add(e, true);  // left behind by damage
   Db.UndismissElement(e);
-  EXPECT_EQ(QueueOf(*Db.PendingQueue), (std::vector<int32_t>{e}));
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), (std::vector<int32_t>{e}));
   ExpectConsistent("after undismissing");
 }
 

@@ -33,6 +33,20 @@ bool Empty(const std::unique_ptr<TQueue>& q) { return !q || q->Count() == 0; }
 
 int32_t TDatabase::GetNextToLearn() {
   IElementWindowServices& w = *ElementWindowSeam;
+  // The head of a queue when it has the status the queue serves; anything
+  // else there is reported, taken out and the next one is looked at. 0 once
+  // the queue is empty.
+  auto firstServable = [this](std::unique_ptr<TQueue>& queue, uint8_t served, const char* queueName) -> int32_t {
+    while (!Empty(queue)) {
+      const int32_t e = queue->PeekFirst();
+      const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
+      if (status == served) return e;
+      ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the " + queueName +
+                "\r\n" + ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
+      queue->Remove(e);
+    }
+    return 0;
+  };
   if (w.LearningStage() == lsOutstanding && GetOutstandingCount(false) > 0) {
     const int32_t e = GetNextOutstanding();
     if (e > 0) return e;
@@ -46,29 +60,12 @@ int32_t TDatabase::GetNextToLearn() {
       if (answer == mrYes) w.SetLearningStage(lsPending);
     }
     if (w.LearningStage() == lsPending) {
-      // Only pending elements are served: anything else at the head is
-      // reported, taken out and the next one is looked at.
-      while (!Empty(PendingQueue)) {
-        const int32_t e = PendingQueue->PeekFirst();
-        const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
-        if (status == esPending) return e;
-        ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the pending queue\r\n" +
-                  ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
-        PendingQueue->Remove(e);
-      }
+      if (const int32_t e = firstServable(PendingQueue, esPending, "pending queue")) return e;
     }
   }
   if (w.LearningStage() != lsFinalDrill && BeginFinalDrill()) w.SetLearningStage(lsFinalDrill);
   if (w.LearningStage() != lsFinalDrill) return 0;
-  while (!Empty(FinalDrillQueue)) {
-    const int32_t e = FinalDrillQueue->PeekFirst();
-    const uint8_t status = e > 0 && e <= GetElementCount() ? ReadItemInfo(e).Status : uint8_t{esDeleted};
-    if (status == esMemorized) return e;
-    ShowError(std::string(status == esDeleted ? "Deleted" : StatusName(status)) + " item in the final drill\r\n" +
-              ElementCaption(e) + "\r\nRun File : Recover (Ctrl+F12)");
-    FinalDrillQueue->Remove(e);
-  }
-  return 0;
+  return firstServable(FinalDrillQueue, esMemorized, "final drill");
 }
 
 bool TDatabase::HasLearningToDo() {

@@ -26,17 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Opens the history for a scope with the nesting rule.
-class TRepHistGuard {
- public:
-  explicit TRepHistGuard(TRepetitionHistory& h) : h_(h) { h_.OpenRepHist(opened_); }
-  ~TRepHistGuard() { h_.CloseRepHist(opened_); }
-  TRepHistGuard(const TRepHistGuard&) = delete;
-  TRepHistGuard& operator=(const TRepHistGuard&) = delete;
-
- private:
-  TRepetitionHistory& h_;
-  bool opened_ = false;
-};
+using TRepHistGuard =
+    TNestedOpenGuard<TRepetitionHistory, &TRepetitionHistory::OpenRepHist, &TRepetitionHistory::CloseRepHist>;
 
 bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
   return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
@@ -75,6 +66,22 @@ uint16_t PreviousInterval(const TItemInfo& info) {
     return 0;
   }
 }
+
+namespace {
+// The record of an item's last repetition as its info holds it, with no grade,
+// U-Factor or chain link.
+TRepetitionRecord CurrentStateRecord(int32_t element, const TItemInfo& info) {
+  TRepetitionRecord r{};
+  r.Element = element;
+  r.Repetition = info.Repetitions;
+  r.Lapses = info.Lapses;
+  r.Interval = PreviousInterval(info);
+  r.Date = info.LastRepetition;
+  r.AFactor = info.AFactor;
+  r.ForgettingIndex = static_cast<int8_t>(info.ForgettingIndex);
+  return r;
+}
+}  // namespace
 
 TRepetitionHistory::TRepetitionHistory(IHistoryHost& host) : host_(host) {}
 TRepetitionHistory::~TRepetitionHistory() = default;
@@ -172,17 +179,8 @@ void TRepetitionHistory::AddRepetitionRecord(int32_t element, uint8_t repetition
 void TRepetitionHistory::AddLastRepetitionRecord(int32_t element, TItemInfo& info) {
   if (info.Repetitions == 0) return;
   try {
-    TRepetitionRecord r{};
-    r.Element = element;
-    r.Repetition = info.Repetitions;
-    r.Lapses = info.Lapses;
-    r.Interval = PreviousInterval(info);
-    r.Date = info.LastRepetition;
+    TRepetitionRecord r = CurrentStateRecord(element, info);
     r.Grade = GradeUnknown;
-    r.AFactor = info.AFactor;
-    r.Next = 0;
-    r.ForgettingIndex = static_cast<int8_t>(info.ForgettingIndex);
-    r.UFactor = 0;
     info.HistoryHead = AppendRecord(r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add last repetition history record", e);
@@ -245,16 +243,9 @@ void TRepetitionHistory::Collect(int32_t element, TElementHistory& history, cons
 
 void TRepetitionHistory::AppendCurrentState(TElementHistory& history, int32_t element, const TItemInfo& info) {
   if (info.Status != esMemorized) return;
-  TRepetitionRecord r{};
-  r.Element = element;
-  r.Repetition = info.Repetitions;
-  r.Lapses = info.Lapses;
-  r.Interval = PreviousInterval(info);
-  r.Date = info.LastRepetition;
+  TRepetitionRecord r = CurrentStateRecord(element, info);
   r.Grade = info.Repetitions == 1 && info.Lapses == 0 ? info.FirstGrade : GradeUnknown;
-  r.AFactor = info.AFactor;
   r.UFactor = info.UFactor;
-  r.ForgettingIndex = static_cast<int8_t>(info.ForgettingIndex);
   InsertRepetitionRecord(history, history.size() + 1, r);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/conversions.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
+#include "testing/folder_history_host.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_progress.h"
 #include "testing/temp_folder.h"
@@ -15,24 +16,15 @@ namespace kv {
 namespace {
 
 // Element records in memory; day 1 is 1 January 2004.
-class TTestHistoryHost : public IHistoryHost {
+class TTestHistoryHost : public testing::TFolderHistoryHost {
  public:
-  explicit TTestHistoryHost(std::string folder) : folder_(std::move(folder)) {}
-  std::string CollectionFile(const std::string& relative) override {
-    std::string p = relative;
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    return folder_ + "/" + p;
-  }
-  std::string CollectionPath() override { return folder_; }
+  using TFolderHistoryHost::TFolderHistoryHost;
   TItemInfo GetItemInfo(int32_t element) override { return infos.at(element); }
   void SetItemInfo(int32_t element, const TItemInfo& info) override {
     if (readOnly) ADD_FAILURE() << "element record written on a read-only collection";
     infos.at(element) = info;
   }
   int32_t GetElementCount() override { return static_cast<int32_t>(infos.size()) - 1; }
-  std::string ElementCaption(int32_t element) override { return "Item #" + std::to_string(element); }
-  bool OlderStructure() override { return false; }
   bool IsReadOnly() override { return readOnly; }
   TDateTime DayToDate(int32_t day) override { return EncodeDate(2004, 1, 1) + day - 1; }
   std::string DayToString(int32_t day) override { return "day " + std::to_string(day); }
@@ -41,13 +33,9 @@ class TTestHistoryHost : public IHistoryHost {
     const int d = std::stoi(text.substr(0, 2)), m = std::stoi(text.substr(3, 2)), y = std::stoi(text.substr(6, 2));
     return static_cast<int32_t>(EncodeDate(2000 + y, m, d) - EncodeDate(2004, 1, 1)) + 1;
   }
-  double MeasuredForgettingIndex() override { return 10; }
 
   std::vector<TItemInfo> infos = std::vector<TItemInfo>(6, TItemInfo{});  // elements 1..5
   bool readOnly = false;
-
- private:
-  std::string folder_;
 };
 
 TRepetitionRecord Rec(int32_t element, uint8_t rep, uint8_t lapses, int16_t date, uint8_t grade,

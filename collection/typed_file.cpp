@@ -84,4 +84,29 @@ int64_t RecordCountOfFile(const std::string& path, uint32_t recordSize) {
   return static_cast<int64_t>(st.st_size) / recordSize;
 }
 
+void OpenNested(TTypedFile& file, bool& isOpen, bool& openedHere,
+                const std::function<std::string()>& pathOf, const TOpenFailure& report) {
+  openedHere = false;
+  if (isOpen) return;
+  const std::string path = pathOf();
+  try {
+    file.Open(path);
+  } catch (const std::exception& e) {
+    report(path, e);
+    throw;
+  }
+  isOpen = true;
+  openedHere = true;
+}
+
+void CloseNested(TTypedFile& file, bool& isOpen, bool openedHere, const TCloseFailure& report) {
+  if (!openedHere || !isOpen) return;
+  isOpen = false;
+  try {
+    file.Close();
+  } catch (const std::exception& e) {
+    report(e);
+  }
+}
+
 }  // namespace kv

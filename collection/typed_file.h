@@ -3,6 +3,8 @@
 // positioned I/O. Failures throw std::runtime_error; reading beyond the end is
 // a failure, never a short record.
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -51,5 +53,29 @@ class TTypedFile {
 // Record count of a typed file that is not open: its size in whole records;
 // 0 when it does not exist.
 int64_t RecordCountOfFile(const std::string& path, uint32_t recordSize);
+
+// A typed file shared by nested callers: only the call that finds it closed
+// opens it (asking for its path only then), says so through openedHere, and
+// only that caller closes it. A failure to open is reported and passed on; a
+// failure to close is reported only.
+using TOpenFailure = std::function<void(const std::string& path, const std::exception&)>;
+using TCloseFailure = std::function<void(const std::exception&)>;
+void OpenNested(TTypedFile& file, bool& isOpen, bool& openedHere,
+                const std::function<std::string()>& pathOf, const TOpenFailure& report);
+void CloseNested(TTypedFile& file, bool& isOpen, bool openedHere, const TCloseFailure& report);
+
+// Holds a file open for a scope through its owner's nested open/close pair.
+template <class Owner, void (Owner::*Open)(bool&), void (Owner::*Close)(bool)>
+class TNestedOpenGuard {
+ public:
+  explicit TNestedOpenGuard(Owner& owner) : owner_(owner) { (owner_.*Open)(opened_); }
+  ~TNestedOpenGuard() { (owner_.*Close)(opened_); }
+  TNestedOpenGuard(const TNestedOpenGuard&) = delete;
+  TNestedOpenGuard& operator=(const TNestedOpenGuard&) = delete;
+
+ private:
+  Owner& owner_;
+  bool opened_ = false;
+};
 
 }  // namespace kv

@@ -64,27 +64,14 @@ void TDatabase::CreateWorkloadFile() {
 }
 
 void TDatabase::OpenWorkloadFile(bool& openedHere) {
-  openedHere = false;
-  if (WorkloadOpen) return;
-  const std::string path = CollectionFile("info\\workload.dat");
-  try {
-    WorkloadFile.Open(path);
-  } catch (const std::exception& e) {
-    ShowFatalError("Cannot open file: " + path, e);
-    throw;
-  }
-  WorkloadOpen = true;
-  openedHere = true;
+  OpenNested(
+      WorkloadFile, WorkloadOpen, openedHere, [this] { return CollectionFile("info\\workload.dat"); },
+      [](const std::string& path, const std::exception& e) { ShowFatalError("Cannot open file: " + path, e); });
 }
 
 void TDatabase::CloseWorkloadFile(bool openedHere) {
-  if (!openedHere || !WorkloadOpen) return;
-  WorkloadOpen = false;
-  try {
-    WorkloadFile.Close();
-  } catch (const std::exception&) {
-    ShowError("Cannot close Workload.dat");
-  }
+  CloseNested(WorkloadFile, WorkloadOpen, openedHere,
+              [](const std::exception&) { ShowError("Cannot close Workload.dat"); });
 }
 
 // ---- day counts ------------------------------------------------------------------------

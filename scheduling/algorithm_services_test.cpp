@@ -8,6 +8,7 @@
 
 #include "foundation/clock.h"
 #include "scheduling/algorithm.h"
+#include "testing/optimization_fixture.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -81,9 +82,7 @@ TEST(AlgorithmServicesTest, CountsAndClasses) {
 
 TEST(AlgorithmServicesTest, ServicesOnTheMatrices) {
   TScriptedMessageBox box;
-  auto committed = std::make_unique<TOptimizationRecord>();
-  std::memset(committed.get(), 0, sizeof *committed);
-  CreateOptimizationRecord(*committed);
+  auto committed = testing::NewOptimizationRecord();
   TAlgorithm alg;
   EXPECT_EQ(alg.TypicalInterval(3, 2.5), 10);  // nothing bound yet
   EXPECT_EQ(box.Errors(), std::vector<std::string>{"Cannot compute typical last interval"});

@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/help_pages.h"
 #include "scheduling/matrix_learning.h"
+#include "testing/optimization_fixture.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -54,8 +55,6 @@ const double Ln09 = std::log(0.9);
 class AlgorithmTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(committed_.get(), 0, sizeof *committed_);
-    CreateOptimizationRecord(*committed_);
     start_ = *committed_;
     alg_.AllocateOptimizationRecord(committed_.get());
   }
@@ -71,7 +70,7 @@ class AlgorithmTest : public ::testing::Test {
     return rd;
   }
 
-  std::unique_ptr<TOptimizationRecord> committed_ = std::make_unique<TOptimizationRecord>();
+  std::unique_ptr<TOptimizationRecord> committed_ = testing::NewOptimizationRecord();
   TOptimizationRecord start_;
   TAlgorithm alg_;
   TFixedDraws draws_;

@@ -55,14 +55,7 @@ TEST(LearningEngine, TwoHundredItemsOverSixtyDaysKeepEveryStructureInAgreement) 
   SkipDrill = false;
 
   constexpr int Items = 200, Days = 60, NewPerDay = 10;
-  for (int i = 0; i < Items; ++i) {
-    int32_t e = 0;
-    db.AddNewElementRecord(e, etItem, 0);
-    db.AddHierarchyElement(e, 1, lmLastChild);
-    ++db.DataRecord.TotalElements;
-    ++db.DataRecord.TotalItems;
-    db.PendingQueue->Add(e, false);
-  }
+  for (int i = 0; i < Items; ++i) s.AddPendingElement();
 
   TConsistencyOptions exact;
   exact.ExactRetention = true;
@@ -169,15 +162,7 @@ TEST(LearningEngine, TheConsistencyCheckFindsDamage) {
   TDatabase& db = s.Db;
   ASSERT_TRUE(s.Open());
   std::vector<int32_t> items;
-  for (int i = 0; i < 4; ++i) {
-    int32_t e = 0;
-    db.AddNewElementRecord(e, etItem, 0);
-    db.AddHierarchyElement(e, 1, lmLastChild);
-    ++db.DataRecord.TotalElements;
-    ++db.DataRecord.TotalItems;
-    db.PendingQueue->Add(e, false);
-    items.push_back(e);
-  }
+  for (int i = 0; i < 4; ++i) items.push_back(s.AddPendingElement());
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(db.CommitElement(items[i], 2, false));
   ASSERT_TRUE(CheckCollectionConsistency(db).empty()) << Joined(CheckCollectionConsistency(db));
 

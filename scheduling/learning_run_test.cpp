@@ -9,6 +9,7 @@
 
 #include "foundation/clock.h"
 #include "scheduling/algorithm.h"
+#include "testing/optimization_fixture.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -32,9 +33,7 @@ struct TRunDigest {
 // with another grade (the learner changed it) before the commit.
 TRunDigest LearningRun(int steps) {
   testing::TScriptedMessageBox box;
-  auto committed = std::make_unique<TOptimizationRecord>();
-  std::memset(committed.get(), 0, sizeof *committed);
-  CreateOptimizationRecord(*committed);
+  auto committed = testing::NewOptimizationRecord();
   TAlgorithm alg;
   alg.AllocateOptimizationRecord(committed.get());
   TSeededRandom random(7);

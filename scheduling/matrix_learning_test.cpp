@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/optimization_fixture.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -15,15 +16,8 @@ namespace {
 
 using testing::TScriptedMessageBox;
 
-std::unique_ptr<TOptimizationRecord> NewRecord() {
-  auto r = std::make_unique<TOptimizationRecord>();
-  std::memset(r.get(), 0, sizeof *r);
-  CreateOptimizationRecord(*r);
-  return r;
-}
-
 TEST(MatrixLearningTest, ReestimatingANewRecordKeepsItsShape) {
-  auto r = NewRecord();
+  auto r = testing::NewOptimizationRecord();
   const auto start = *r;
   double slope, intercept;
   ApproximateFirstInterval(*r, slope, intercept);
@@ -52,8 +46,8 @@ TEST(MatrixLearningTest, ReestimatingANewRecordKeepsItsShape) {
 // what it gives must depend on the record alone, never on what was estimated
 // before it.
 TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
-  auto fresh = NewRecord();
-  auto learned = NewRecord();
+  auto fresh = testing::NewOptimizationRecord();
+  auto learned = testing::NewOptimizationRecord();
   for (int c = 1; c <= 20; ++c)
     for (int n = 1; n <= 20; ++n) {
       learned->SetRF(c, n, static_cast<uint16_t>(learned->RF(c, n) + 37 * ((c * 7 + n) % 5)));
@@ -102,7 +96,7 @@ TEST(MatrixLearningTest, ReestimationDependsOnlyOnTheRecord) {
 
 TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
   TScriptedMessageBox box;
-  auto r = NewRecord();
+  auto r = testing::NewOptimizationRecord();
   TRepetitionData rd;
   rd.Repetitions = 1;  // cell (lapses + 1, 1)
   rd.Lapses = 0;
@@ -124,7 +118,7 @@ TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
 }
 
 TEST(MatrixLearningTest, RFactorsAreStoredWithinTheirLimits) {
-  auto r = NewRecord();
+  auto r = testing::NewOptimizationRecord();
   TRepetitionData first;
   first.Repetitions = 1;
   first.UFactor = 20;
@@ -165,7 +159,7 @@ TEST(MatrixLearningTest, DFactorLineKeepsItsValueAt36) {
 }
 
 TEST(MatrixLearningTest, GradesAreRecordedByForgettingIndexClass) {
-  auto r = NewRecord();
+  auto r = testing::NewOptimizationRecord();
   RecordGradeForForgettingIndex(*r, 2, 0.3);  // round(0.3) = 0 counts in class 1
   const double f = 10 * std::log(2 + 2.0);    // the new count is 2
   EXPECT_EQ(r->FIGradeCaseCount(1), 2);
@@ -178,7 +172,7 @@ TEST(MatrixLearningTest, GradesAreRecordedByForgettingIndexClass) {
 }
 
 TEST(MatrixLearningTest, FirstGradesWeighTheSecondRepetitionMore) {
-  auto r = NewRecord();
+  auto r = testing::NewOptimizationRecord();
   TRepetitionData rd;
   rd.FirstGrade = 5;
   rd.NewAFactor = 2.5;  // category 5
@@ -210,7 +204,7 @@ void PlainLine(const std::vector<double>& x, const std::vector<double>& y, doubl
 }
 
 TEST(MatrixLearningTest, GradeFitsWithoutDataStayWithinLimits) {
-  auto r = NewRecord();
+  auto r = testing::NewOptimizationRecord();
   for (int k = 1; k <= 18; ++k) r->SetFIGradeCaseCount(k, 0);
   double a, b;
   FitGradeVsForgettingIndex(*r, a, b);

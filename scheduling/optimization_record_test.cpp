@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "scheduling/optimization_file.h"
+#include "testing/optimization_fixture.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -16,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TScriptedMessageBox;
-
-std::unique_ptr<TOptimizationRecord> NewRecord() {
-  auto r = std::make_unique<TOptimizationRecord>();
-  std::memset(r.get(), 0, sizeof *r);
-  CreateOptimizationRecord(*r);
-  return r;
-}
 
 TEST(OptimizationRecordTest, FieldsLieAtTheirFileOffsets) {
   TOptimizationRecord r;
@@ -122,7 +116,7 @@ TEST(OptimizationRecordTest, Categories) {
 
 TEST(OptimizationRecordTest, CopiesAndDirtyFlagFollowTheLifecycle) {
   TScriptedMessageBox box;
-  auto committed = NewRecord();
+  auto committed = testing::NewOptimizationRecord();
   TOptimizationState s;
   s.FreeOptimizationRecord();
   s.UpdateOptimizationRecord();
@@ -185,7 +179,7 @@ TEST_F(OptimizationFileTest, MissingFileGetsStartValuesWrittenWhole) {
 }
 
 TEST_F(OptimizationFileTest, WriteProtectedFileIsReadNotReplaced) {
-  auto learned = NewRecord();
+  auto learned = testing::NewOptimizationRecord();
   learned->SetOF(6, 6, 4321);
   ASSERT_TRUE(WriteOptimizationFile(file_, *learned, false));
   fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

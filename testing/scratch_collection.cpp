@@ -1,5 +1,6 @@
 #include "testing/scratch_collection.h"
 
+#include "foundation/queue.h"
 #include "scheduling/scheduling_services.h"
 
 namespace kv::testing {
@@ -39,6 +40,16 @@ int32_t TScratchCollection::AddElement(TElementType type, int32_t parent, const 
   ++Db.DataRecord.TotalElements;
   if (!title.empty()) Db.SetTitleText(n, title);
   return n;
+}
+
+int32_t TScratchCollection::AddPendingElement(TElementType type, int32_t parent) {
+  int32_t e = 0;
+  Db.AddNewElementRecord(e, type, 0);
+  Db.AddHierarchyElement(e, parent, lmLastChild);
+  ++Db.DataRecord.TotalElements;
+  if (type == etItem) ++Db.DataRecord.TotalItems;
+  Db.PendingQueue->Add(e, false);
+  return e;
 }
 
 }  // namespace kv::testing

@@ -29,6 +29,9 @@ class TScratchCollection {
   void Close() { Db.CloseCollection(); }
   // A new element of the type as the last child of parent, with a title.
   int32_t AddElement(TElementType type, int32_t parent, const std::string& title = {});
+  // A new element waiting to be learned: the last child of parent, counted,
+  // at the end of the pending queue.
+  int32_t AddPendingElement(TElementType type = etItem, int32_t parent = 1);
 
   TTempFolder Folder;
   TFixedClock Clock;
