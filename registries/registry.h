@@ -13,6 +13,7 @@
 
 #include "collection/component_data.h"
 #include "collection/registry_services.h"
+#include "collection/typed_file.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
 #include "registries/registry_file.h"
@@ -255,17 +256,7 @@ class TRegistry : public virtual IRegistry {
 
 // Opens a registry's files for a scope; only the outermost bracket closes
 // them.
-class TFilesBracket {
- public:
-  explicit TFilesBracket(TRegistry& r) : r_(r) { r_.OpenFiles(openedHere_); }
-  ~TFilesBracket() { r_.CloseFiles(openedHere_); }
-  TFilesBracket(const TFilesBracket&) = delete;
-  TFilesBracket& operator=(const TFilesBracket&) = delete;
-
- private:
-  TRegistry& r_;
-  bool openedHere_ = false;
-};
+using TFilesBracket = TNestedOpenGuard<TRegistry, &TRegistry::OpenFiles, &TRegistry::CloseFiles>;
 
 // A registry whose members carry nothing beyond the base record.
 class TGenericRegistry final : public TRegistry {
