@@ -222,7 +222,9 @@ TEST(Database, RecordSizeAndVersionChecks) {
     }
     s.Box.Clear();
     EXPECT_EQ(s.Open(), c.Opens) << int(c.Version) << "/" << c.Size;
-    if (c.Error) EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});
+    if (c.Error) {
+      EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});
+    }
     EXPECT_EQ(s.Db.KnoFile >= 0, c.Opens);
     if (c.Opens) {
       s.Close();
