@@ -280,7 +280,9 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
       s.Open();
     EXPECT_EQ(Bytes(opt) != old, c.Replaced);
     EXPECT_EQ(shell.HaltRequests(), c.Halts);
-    if (c.Backup == mrYes) EXPECT_EQ(shell.Copies.size(), 1u);
+    if (c.Backup == mrYes) {
+      EXPECT_EQ(shell.Copies.size(), 1u);
+    }
     if (c.ReadOnly) {
       EXPECT_TRUE(s.Db.CollectionOpen);
       EXPECT_EQ(s.Box.Informations().front(), "Old system structure detected\r\nUpgrade is impossible due to ReadOnly status");

@@ -166,7 +166,9 @@ TEST_F(ElementRecords, RepetitionDataTakenFromTheRecord) {
     EXPECT_EQ(+rd.RFactor, -1.0);
     EXPECT_EQ(+rd.Cases, 0);
     EXPECT_EQ(!s.Box.Errors().empty(), c.Error);
-    if (c.Error) EXPECT_EQ(s.Box.Errors()[0].rfind("UsedInterval<0 at GetOptimizationData\r\n", 0), 0u);
+    if (c.Error) {
+      EXPECT_EQ(s.Box.Errors()[0].rfind("UsedInterval<0 at GetOptimizationData\r\n", 0), 0u);
+    }
   }
   // Before the first day today reads as 1, with the error.
   db.DataRecord.FirstDay = DateTimeToDay(Date()) + 3;

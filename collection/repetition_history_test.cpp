@@ -428,7 +428,9 @@ TEST(IntervalFitting, GrowthAndFit) {
     EXPECT_EQ(FitRepetitionsBetween(c.oldLast, c.newLast, c.oldReps, c.newReps, c.oldLapses, c.newLapses, factor,
                                     first, gap, interval),
               c.fits);
-    if (c.fits) EXPECT_EQ(gap, c.gap);
+    if (c.fits) {
+      EXPECT_EQ(gap, c.gap);
+    }
   }
   testing::TScriptedMessageBox box;
   uint16_t gap = 0, interval = 10;

@@ -94,7 +94,9 @@ TEST_F(RegistryTest, EveryKindCreatesItsFiles) {
     r->AddMember("keep");  // a registry without members removes its files when freed
     for (const char* ext : {".ptr", ".mem", ".reg", ".lst"})
       EXPECT_TRUE(fs::exists(Reg(std::string(c.stem) + ext))) << c.stem << ext;
-    if (c.extra) EXPECT_TRUE(fs::exists(Reg(c.extra))) << c.extra;
+    if (c.extra) {
+      EXPECT_TRUE(fs::exists(Reg(c.extra))) << c.extra;
+    }
     EXPECT_EQ(r->Kind(), c.kind);
     // Data records have their stored sizes; record 2 lies after record 1.
     if (auto* data = dynamic_cast<TDataFileRegistry*>(r.get())) {
