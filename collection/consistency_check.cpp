@@ -9,7 +9,7 @@
 #include "collection/repetition_history_access.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 
 namespace kv {
 

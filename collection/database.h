@@ -20,7 +20,7 @@
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/queue.h"
 #include "platform/ini_file.h"
 

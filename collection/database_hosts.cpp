@@ -18,7 +18,7 @@
 #include "collection/repetition_history.h"
 #include "collection/typed_file.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"

@@ -13,7 +13,7 @@
 #include "collection/repetition_history.h"
 #include "collection/repetition_history_access.h"
 #include "foundation/collection_info.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "platform/ini_file.h"

@@ -20,7 +20,7 @@
 #include "collection/repetition_data.h"
 #include "collection/repetition_history_access.h"
 #include "collection/workload_guard.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"

@@ -18,7 +18,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "scheduling/retention.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {

@@ -7,9 +7,9 @@
 
 namespace kv::testing {
 
-TSimpleAlgorithm::TSimpleAlgorithm() : previous_(SchedulingServicesSeam.Install(this)) {}
+TSchedulingStandIn::TSchedulingStandIn() : previous_(SchedulingServicesSeam.Install(this)) {}
 
-TSimpleAlgorithm::~TSimpleAlgorithm() { SchedulingServicesSeam.Install(previous_); }
+TSchedulingStandIn::~TSchedulingStandIn() { SchedulingServicesSeam.Install(previous_); }
 
 void TSimpleAlgorithm::GetRepetitionData(TRepetitionData& d) {
   if (d.Grade >= 3) {

@@ -12,7 +12,7 @@
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/registry_factory.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 #include "shell/termination_report.h"
 
 namespace kv {

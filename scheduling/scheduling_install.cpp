@@ -1,14 +1,14 @@
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "collection/repetition_history_access.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
 #include "scheduling/algorithm_services.h"
 #include "scheduling/collection_access.h"
@@ -24,7 +24,7 @@ namespace {
 // algorithm binds that block itself, so a commit writes straight into it.
 TOptimizationRecord& AsRecord(void* block) { return *static_cast<TOptimizationRecord*>(block); }
 
-class TSchedulingServices final : public IAlgorithmServices, public ISchedulingServices {
+class TSchedulingServices final : public ISchedulingServices {
  public:
   // ---- the optimization record and its file ----
   uint32_t OptimizationRecordSize() override { return kv::OptimizationRecordSize(); }
@@ -148,18 +148,15 @@ TDatabaseAccess databaseAccess;
 }  // namespace
 
 void InstallSchedulingServices() {
-  AlgorithmServicesSeam.Install(&services);
   SchedulingServicesSeam.Install(&services);
   CollectionAccessSeam.Install(&databaseAccess);
 }
 
 TSchedulingServicesGuard::TSchedulingServicesGuard()
-    : algorithm_(AlgorithmServicesSeam.Install(&services)),
-      scheduling_(SchedulingServicesSeam.Install(&services)),
+    : scheduling_(SchedulingServicesSeam.Install(&services)),
       collection_(CollectionAccessSeam.Install(&databaseAccess)) {}
 
 TSchedulingServicesGuard::~TSchedulingServicesGuard() {
-  AlgorithmServicesSeam.Install(algorithm_);
   SchedulingServicesSeam.Install(scheduling_);
   CollectionAccessSeam.Install(collection_);
 }

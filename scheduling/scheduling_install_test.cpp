@@ -1,4 +1,4 @@
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
 #include "scheduling/collection_access.h"
 #include "scheduling/retention.h"
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(SchedulingServicesTest, RecordBlockIsFilledInPlaceAndFollowedByTheWorkingCopy) {
   TSchedulingServicesGuard services;
   testing::TScriptedMessageBox box;
-  IAlgorithmServices& alg = *AlgorithmServicesSeam;
+  ISchedulingServices& alg = *SchedulingServicesSeam;
   ASSERT_EQ(alg.OptimizationRecordSize(), 18876u);
   std::vector<uint8_t> block(alg.OptimizationRecordSize(), 0xAB);
   alg.CreateOptimizationRecord(block.data());
@@ -151,7 +151,7 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   const fs::path info_ = fs::path(c.Db.CollectionPath) / "info";
   const auto retSize = fs::file_size(info_ / "Ret.dat");
   fs::remove(info_ / "BackRet.dat");
-  AlgorithmServicesSeam->EnsureRetentionData();
+  SchedulingServicesSeam->EnsureRetentionData();
   EXPECT_EQ(fs::file_size(info_ / "Ret.dat"), retSize);
   EXPECT_EQ(s.GetNewItemsOfDay(day), 1);
   s.GetRetentionOfDay(true, day - 3, retention, graded, total);
