@@ -48,7 +48,6 @@ class TNoPlanning final : public IPlanningServices {
   void SaveTimelineFile(const std::string&) override {}
   void CloseActivityBlock() override {}
   bool TimelineInUse() override { return false; }
-  QComboBox* PlanScheduleCombo() override { return nullptr; }
   void LoadSelectedSchedule() override {}
 };
 
