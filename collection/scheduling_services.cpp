@@ -34,10 +34,7 @@ void ISchedulingServices::GetRepetitionData(TRepetitionData&) { NoAlgorithm(); }
 void ISchedulingServices::CommitRepetitionData(TRepetitionData&) { NoAlgorithm(); }
 void ISchedulingServices::AdjustTopicAFactorForIntervalChange(double&, int32_t, int32_t, bool) { NoAlgorithm(); }
 double ISchedulingServices::DisperseInterval(double, double) { NoAlgorithm(); }
-void ISchedulingServices::RecordRepetition(int32_t, uint8_t, uint8_t, bool, int32_t&, double, double, double,
-                                           uint8_t, uint16_t, uint16_t) {
-  NoAlgorithm();
-}
+void ISchedulingServices::CountRepetition(const TRepetitionRecord&) { NoAlgorithm(); }
 int ISchedulingServices::GetNewItemsOfDay(int32_t) { NoAlgorithm(); }
 void ISchedulingServices::GetRetentionOfDay(bool, int32_t, double&, int32_t&, int32_t&) { NoAlgorithm(); }
 int ISchedulingServices::AFactorToCategory(int, double) { NoAlgorithm(); }

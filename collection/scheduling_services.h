@@ -17,6 +17,7 @@
 namespace kv {
 
 struct TRepetitionData;
+struct TRepetitionRecord;
 
 // Size of the optimization record as the algorithm defines it.
 inline constexpr uint32_t DefaultOptimizationRecordSize = 18876;
@@ -61,13 +62,12 @@ class ISchedulingServices {
   virtual void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
                                                    bool flag);
   virtual double DisperseInterval(double interval, double spread);
-  // Appends the repetition to the element's history (head moves to the new
-  // record) and, unless noRetention, counts it in the retention records.
-  virtual void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention,
-                                int32_t& head, double ufactor, double forgettingIndex, double afactor,
-                                uint8_t grade, uint16_t day, uint16_t interval);
 
   // --- Retention records and the algorithm's small computations ---
+  // Counts a repetition the collection has stored in its history: under its
+  // day, and under the day of the previous repetition (its date less its
+  // interval). Failures are reported.
+  virtual void CountRepetition(const TRepetitionRecord& record);
   // Rebuilds the retention files from the repetition history when missing.
   virtual void EnsureRetentionData() {}
   // Items memorized on the learning day.

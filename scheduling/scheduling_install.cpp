@@ -5,7 +5,6 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/scheduling_services.h"
-#include "collection/repetition_history_access.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "collection/scheduling_services.h"
@@ -81,12 +80,7 @@ class TSchedulingServices final : public ISchedulingServices {
     TElementInfoGuard records(*Database);
     kv::EnsureRetentionData();
   }
-  void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
-                        double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
-                        uint16_t interval) override {
-    kv::RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor, grade,
-                         day, interval);
-  }
+  void CountRepetition(const TRepetitionRecord& record) override { kv::CountRepetition(record); }
   int GetNewItemsOfDay(int32_t day) override { return kv::GetNewItemsOfDay(day); }
   void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total) override {
     kv::GetRetentionOfDay(back, day, retention, graded, total);
@@ -119,19 +113,19 @@ class TDatabaseAccess final : public ICollectionAccess {
   std::string ElementCaption(int32_t element) override { return Db().ElementCaption(element); }
   std::string DayText(int32_t day) override { return Db().DayToString(day); }
 
-  void OpenRepHist(uint8_t& opened) override { RepetitionHistorySeam->OpenRepHist(opened); }
-  void CloseRepHist(uint8_t opened) override { RepetitionHistorySeam->CloseRepHist(opened); }
-  std::vector<THistoryEntry> LoadElementHistory(int32_t element) override {
-    return RepetitionHistorySeam->LoadElementHistory(element, Db().ReadItemInfo(element).HistoryHead);
+  void OpenRepHist(uint8_t& opened) override {
+    bool here = false;
+    Db().OpenRepHist(here);
+    opened = here;
+  }
+  void CloseRepHist(uint8_t opened) override { Db().CloseRepHist(opened != 0); }
+  TElementHistory LoadElementHistory(int32_t element) override {
+    TElementHistory history;
+    Db().RepetitionHistory().ReadStoredChain(element, Db().ReadItemInfo(element).HistoryHead, history);
+    return history;
   }
   bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
     return Db().FindRepetitionOnDay(element, day, first);
-  }
-  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
-                           uint8_t grade, double afactor, double forgettingIndex, double ufactor,
-                           int32_t& head) override {
-    RepetitionHistorySeam->AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor,
-                                               forgettingIndex, ufactor, head);
   }
 
  private:

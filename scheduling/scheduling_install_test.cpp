@@ -101,8 +101,9 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   const int32_t day = rd.Today;
   ASSERT_EQ(day, 11);
   int32_t head = info.HistoryHead;
-  s.RecordRepetition(item, rd.NewRepetitions, rd.NewLapses, false, head, rd.NewUFactor, rd.ForgettingIndex,
-                     rd.NewAFactor, rd.Grade, rd.Today, 0);
+  const TRepetitionRecord repetition{item, rd.NewRepetitions, rd.NewLapses, 0, static_cast<int16_t>(rd.Today), rd.Grade,
+                                 StoredFactor(rd.NewAFactor), 0, 10, StoredFactor(rd.NewUFactor)};
+  c.Db.RecordRepetition(repetition, false, head);
   s.CommitRepetitionData(rd);
   info = c.Db.GetItemInfo(item);
   info.HistoryHead = head;
@@ -114,7 +115,8 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   // A topic review on the same day, previous review 3 days before.
   TItemInfo topicInfo = c.Db.GetItemInfo(topic);
   int32_t topicHead = 0;
-  s.RecordRepetition(topic, 2, 0, false, topicHead, 0, 10, 2.0, 255, static_cast<uint16_t>(day), 3);
+  const TRepetitionRecord review{topic, 2, 0, 3, static_cast<int16_t>(day), GradeNone, 2000, 0, 10, 0};
+  c.Db.RecordRepetition(review, false, topicHead);
   topicInfo.Status = esMemorized;
   topicInfo.HistoryHead = topicHead;
   topicInfo.Repetitions = 2;

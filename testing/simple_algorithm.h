@@ -1,23 +1,16 @@
 #pragma once
 // A predictable repetition algorithm for tests of the collection's learning
 // process: a pass doubles the interval (the first one is 1 day), a failure
-// (grade below 3) is a lapse with interval 1. Repetitions are recorded in the
-// installed repetition history and listed. It stands in
+// (grade below 3) is a lapse with interval 1. The repetitions handed over
+// for the retention records are listed, not counted. It stands in
 // SchedulingServicesSeam while it lives.
 #include <cstdint>
 #include <vector>
 
+#include "collection/repetition_history.h"
 #include "collection/scheduling_services.h"
 
 namespace kv::testing {
-
-struct TRecordedRepetition {
-  int32_t Element;
-  uint8_t Grade;
-  bool NoRetention;
-  uint16_t Day;
-  uint16_t Interval;
-};
 
 // Stands in SchedulingServicesSeam while it lives and hands every call it
 // does not override to the services installed before it.
@@ -60,12 +53,7 @@ class TSchedulingStandIn : public ISchedulingServices {
   double DisperseInterval(double interval, double spread) override {
     return previous_->DisperseInterval(interval, spread);
   }
-  void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
-                        double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
-                        uint16_t interval) override {
-    previous_->RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor,
-                                grade, day, interval);
-  }
+  void CountRepetition(const TRepetitionRecord& record) override { previous_->CountRepetition(record); }
   void EnsureRetentionData() override { previous_->EnsureRetentionData(); }
   int GetNewItemsOfDay(int32_t day) override { return previous_->GetNewItemsOfDay(day); }
   void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total) override {
@@ -95,11 +83,9 @@ class TSimpleAlgorithm final : public TSchedulingStandIn {
   void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit) override;
   void AdjustTopicAFactorForIntervalChange(double&, int32_t, int32_t, bool) override {}
   double DisperseInterval(double interval, double) override { return interval; }
-  void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
-                        double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
-                        uint16_t interval) override;
+  void CountRepetition(const TRepetitionRecord& record) override { Counted.push_back(record); }
 
-  std::vector<TRecordedRepetition> Recorded;
+  std::vector<TRepetitionRecord> Counted;
   int Commits = 0;
   int StatisticsUpdates = 0;
   // A loaded plug-in's interval (0: none given).
