@@ -78,7 +78,7 @@ class TCurrentBuffer {
 
 }  // namespace
 
-TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, IComponentHost* host)
+TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, ICollectionView* host)
     : start_(capacity), element_(element), host_(host) {}
 
 void TComponentBuffer::Write(const void* data, size_t n) {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <map>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
-#include "collection/contents_services.h"
 
 namespace kv {
 

@@ -14,11 +14,10 @@
 #include <stdexcept>
 
 #include "collection/component_data.h"
-#include "collection/scheduling_services.h"
+#include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
-#include "collection/storage_hooks.h"
-#include "collection/element_state.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
@@ -27,7 +26,6 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
-#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
 
@@ -55,7 +53,6 @@ TNoPlanning noPlanning;
 }  // namespace
 
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
-TStorageHooks StorageHooks;
 
 std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
 std::string ProductWebSite = "https://kelvandor.org";
@@ -117,27 +114,12 @@ void ApprovePlugIn(const std::string& library) {
 }
 }  // namespace
 
-// The collection object as the foundation sees it.
-class TDatabase::TInfoAdapter final : public ICollectionInfo {
- public:
-  explicit TInfoAdapter(TDatabase& db) : db_(db) {}
-  bool CollectionOpen() override { return db_.CollectionOpen; }
-  std::string CollectionPath() override { return db_.CollectionPath; }
-  TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
-
- private:
-  TDatabase& db_;
-};
-
 // ---- construction ----------------------------------------------------------------
 
 TDatabase::TDatabase()
-    : info_(std::make_unique<TInfoAdapter>(*this)),
-      componentHost_(MakeDatabaseComponentHost(*this)),
-      historyHost_(MakeDatabaseHistoryHost(*this)),
-      history_(std::make_unique<TRepetitionHistory>(*historyHost_)) {
+    : view_(MakeView()), history_(std::make_unique<TRepetitionHistory>(*view_)) {
   ResetFileFlags();
-  ComponentData = std::make_unique<TComponentData>(componentHost_.get());
+  ComponentData = std::make_unique<TComponentData>(view_.get());
   OptimizationDataSize = SchedulingServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
   // Highlighted text is red and bold until the settings say otherwise.
@@ -149,7 +131,7 @@ TDatabase::~TDatabase() {
   // Before the hosts they call.
   ComponentData.reset();
   history_.reset();
-  if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
+  if (ViewInstalled()) InstallCollectionView(nullptr);
   // The lock must not outlive the object even when the caller forgot to close.
   if (KnoFile >= 0) ::close(KnoFile);
 }
@@ -553,7 +535,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CollectionIni.reset();
     CloseRecordFiles();
     CloseKnoFile();
-    if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
+    if (ViewInstalled()) InstallCollectionView(nullptr);
     CollectionOpen = false;
   };
   try {
@@ -577,11 +559,11 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
-    CollectionInfoSeam.Install(info_.get());
+    InstallCollectionView(view_.get());
     if (!PluginPath.empty()) LoadApprovedPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
-    if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
+    UpdateUseStatistics();
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
@@ -628,7 +610,7 @@ void TDatabase::CloseCollection() {
   // The lock goes in every case.
   CloseKnoFile();
   CollectionOpen = false;
-  if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
+  if (ViewInstalled()) InstallCollectionView(nullptr);
   if (plugInLoaded_) {
     plugInLoaded_ = false;
     SchedulingServicesSeam->UnloadPlugIn();
@@ -651,7 +633,7 @@ void TDatabase::LoadEmptySlots() {
   EmptySlots.reset();
   const std::string file = CollectionFile("info\\emptyslots.dat");
   std::error_code ec;
-  if (!fs::exists(file, ec) && StorageHooks.BuildEmptySlots && !IsReadOnly()) StorageHooks.BuildEmptySlots(*this);
+  if (!fs::exists(file, ec) && !IsReadOnly()) BuildEmptySlots();
   EmptySlots = std::make_unique<TQueue>(file, true);
 }
 
@@ -750,8 +732,9 @@ void TDatabase::ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRec
 
 int32_t TDatabase::CopyFileToNewSlot(const std::string& file) {
   try {
-    if (!StorageHooks.CopyFileToNewSlot) throw std::runtime_error("The filespace is not available");
-    return StorageHooks.CopyFileToNewSlot(*this, file);
+    const int32_t slot = AllocateSlot(true);
+    CopyToFilespace(file, slot);
+    return slot;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot copy to filespace\r\n" + file, e);
     return 0;

@@ -10,6 +10,7 @@
 
 #include "collection/collection_ini.h"
 #include "collection/contents_record.h"
+#include "collection/contents_services.h"
 #include "collection/data_record.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
@@ -20,7 +21,6 @@
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
-#include "collection/contents_services.h"
 #include "foundation/queue.h"
 #include "platform/ini_file.h"
 
@@ -47,7 +47,6 @@ extern std::string VersionsWebPage;
 
 class TProgressBox;
 class TComponentData;
-class IComponentHost;
 
 class TDatabase {
  public:
@@ -58,6 +57,10 @@ class TDatabase {
 
   // How a collection problem found during a long check is reported.
   virtual void ReportError(const std::string& text);
+
+  // The collection as the history, the component data, the scheduling
+  // module and the registries see it; installed while it is open.
+  ICollectionView& View() { return *view_; }
 
   // ---- fields, in the design's order --------------------------------------
   int KnoFile = -1;  // the open .kno file (holds the lock); -1 when none
@@ -141,6 +144,10 @@ class TDatabase {
   void CreateTranslationRegistry();
   void CreatePhoneticRegistries();
   void LoadEmptySlots();
+  // Rebuilds info\emptyslots.dat by scanning the filespace slots.
+  void BuildEmptySlots();
+  // Records today's use statistics in the stats folder (at opening).
+  void UpdateUseStatistics();
   void CheckElementCounts();
   // The change of burden (repetitions per day) when an interval changes.
   static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
@@ -148,7 +155,32 @@ class TDatabase {
   void InitializeCollectionVariables();
   int32_t GetLastWorkloadDay();
   void ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record);
+  // Copies a file into a new filespace slot; the slot, 0 on failure
+  // (reported).
   int32_t CopyFileToNewSlot(const std::string& file);
+
+  // ---- filespace slots ---------------------------------------------------------
+  // The path of slot's file with the extension (none when empty); modes 0
+  // and 1 the primary filespace; 2 the primary file when it exists, else its
+  // ".lnk", else the secondary file, else its ".lnk", else the secondary
+  // name; 3 the secondary filespace. Throws when it cannot.
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, int mode);
+  // A new slot: an empty one reused or the next number (kept in the .kno
+  // record, written when save is set).
+  int32_t AllocateSlot(bool save);
+  // Makes the primary folders of the slot.
+  void MakeSlotFolder(int32_t slot);
+  // The first file of the slot that is not a ".PAR" file (empty: none).
+  std::string GetSlotFileName(int32_t slot, int mode);
+  // Copies a file into the slot (0: a new one); throws when it cannot.
+  void CopyToFilespace(const std::string& source, int32_t slot);
+
+  // ---- tasks of tasklists --------------------------------------------------------
+  // The text member describing the task; 0 for tasklist or task 0.
+  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);
+  // Appends the element as a task of the tasklist; the new task.
+  int32_t AddElementTask(int32_t element, int32_t tasklist);
+  void RemoveTaskRecord(int32_t tasklist, int32_t task);
 
   // ---- the .kno record -------------------------------------------------------
   void InitDataRecord();
@@ -207,6 +239,9 @@ class TDatabase {
   void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
   void MakeItem(int32_t element);
   void MakeTask(int32_t element);
+  // Changes the element's type (asking first when ask is set), with its
+  // tasklist and template links; notify posts the change. Reported.
+  void ChangeElementType(int32_t element, TElementType type, bool ask, bool notify);
   bool PassesFilter(int32_t element, bool countOneMore);
   double GetAFactor(int32_t element);
   void ScaleAFactor(int32_t element, double factor);
@@ -219,6 +254,9 @@ class TDatabase {
   std::string GetDefaultTitle(int32_t element, const std::string& text);
   void TransferTitleRegistry();
   void ResetRepetitionHistory();
+  // Both texts empty for an element beyond the count or deleted; otherwise
+  // the texts of its components merged with its template (reported when
+  // they cannot be had).
   void GetQuestionAndAnswer(int32_t element, std::string& question, std::string& answer);
   void GetOptimizationData(int32_t element, TRepetitionData& data);
   std::string ElementCaption(int32_t element);
@@ -403,11 +441,14 @@ class TDatabase {
   bool ReadOnlyMedium() const;
 
  private:
-  class TInfoAdapter;
-  std::unique_ptr<TInfoAdapter> info_;
-  std::unique_ptr<IComponentHost> componentHost_;
-  std::unique_ptr<IHistoryHost> historyHost_;
+  // The question and answer texts of a live element; throws on failure.
+  void MergedQuestionAndAnswer(int32_t element, std::string& question, std::string& answer);
+  class TView;
+  std::unique_ptr<ICollectionView> MakeView();
+  std::unique_ptr<ICollectionView> view_;
   std::unique_ptr<TRepetitionHistory> history_;
+  // The view is installed as the open collection (or being opened).
+  bool ViewInstalled() const { return CollectionViewSeam.Get() == view_.get(); }
   bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "collection/component_data.h"
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
 #include "foundation/collection_info.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "platform/ini_file.h"

@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "collection/scheduling_services.h"
-#include "testing/simple_algorithm.h"
-#include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
 #include "foundation/day_numbers.h"
+#include "foundation/shell_services.h"
 #include "platform/paths.h"
 #include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
+#include "testing/simple_algorithm.h"
 
 namespace fs = std::filesystem;
 

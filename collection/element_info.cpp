@@ -4,13 +4,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
-#include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
-#include "collection/storage_hooks.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -329,18 +328,8 @@ std::string TDatabase::ElementCaption(int32_t n) {
 
 // ---- type changes, filter, A-Factor ---------------------------------------------
 
-namespace {
-void ChangeType(TDatabase& db, int32_t n, TElementType type) {
-  if (!StorageHooks.ChangeElementType) {
-    ShowError("Cannot change element type for " + db.ElementCaption(n) + "\r\nElement types cannot be changed here");
-    return;
-  }
-  StorageHooks.ChangeElementType(db, n, type, false, true);
-}
-}  // namespace
-
-void TDatabase::MakeItem(int32_t n) { ChangeType(*this, n, etItem); }
-void TDatabase::MakeTask(int32_t n) { ChangeType(*this, n, etTask); }
+void TDatabase::MakeItem(int32_t n) { ChangeElementType(n, etItem, false, true); }
+void TDatabase::MakeTask(int32_t n) { ChangeElementType(n, etTask, false, true); }
 
 bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
   IContentsServices& contents = *ContentsSeam;
@@ -448,8 +437,7 @@ void TDatabase::GetQuestionAndAnswer(int32_t n, std::string& question, std::stri
   answer.clear();
   if (n < 1 || n > GetElementCount() || IsDeleted(n)) return;
   try {
-    if (!StorageHooks.GetQuestionAndAnswer) throw std::runtime_error("Component data is not available");
-    StorageHooks.GetQuestionAndAnswer(*this, n, question, answer);
+    MergedQuestionAndAnswer(n, question, answer);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get question and answer of " + ElementCaption(n), e);
   }

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "collection/storage_hooks.h"
 #include "foundation/day_numbers.h"
 #include "testing/scratch_collection.h"
 
@@ -186,19 +185,13 @@ TEST_F(ElementRecords, TypeAndAFactorChanges) {
   int32_t n = s.AddElement(etTopic, 1);
   db.ScaleAFactor(n, 2);  // (1.15 - 1.01) x 2 + 1.01
   EXPECT_EQ(+db.GetItemInfo(n).AFactor, 1290);
-  // Item and task need the type change of the tasklist links: reported, nothing changes.
-  db.MakeItem(n);
-  EXPECT_EQ(s.Box.Errors().size(), 1u);
-  EXPECT_TRUE(db.IsTopic(n));
-  auto oldType = StorageHooks.ChangeElementType;
-  std::vector<std::string> calls;
-  StorageHooks.ChangeElementType = [&](TDatabase&, int32_t e, uint8_t type, bool ask, bool) {
-    calls.push_back(std::to_string(e) + ":" + std::to_string(type) + (ask ? " ask" : ""));
-  };
+  // Item and task need the type change of the tasklist links, which is not
+  // built yet: reported once each, nothing changes.
   db.MakeItem(n);
   db.MakeTask(n);
-  StorageHooks.ChangeElementType = oldType;
-  EXPECT_EQ(calls, (std::vector<std::string>{std::to_string(n) + ":1", std::to_string(n) + ":2"}));
+  ASSERT_EQ(s.Box.Errors().size(), 2u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Cannot change element type for Topic #" + std::to_string(n), 0), 0u);
+  EXPECT_TRUE(db.IsTopic(n));
   EXPECT_TRUE(db.PassesFilter(n, false)) << "without a leech filter every element passes";
 }
 
@@ -253,21 +246,21 @@ TEST_F(ElementRecords, ResettingTheRepetitionHistoryCutsEveryChain) {
 TEST_F(ElementRecords, QuestionAndAnswerOnlyOfLiveElements) {
   auto& db = s.Db;
   int32_t a = s.AddElement(etItem, 1);
-  auto old = StorageHooks.GetQuestionAndAnswer;
-  StorageHooks.GetQuestionAndAnswer = [](TDatabase&, int32_t e, std::string& q, std::string& ans) {
-    q = "Q" + std::to_string(e);
-    ans = "A";
-  };
   std::string q = "old", ans = "old";
-  db.GetQuestionAndAnswer(a, q, ans);
-  EXPECT_EQ(q + ans, "Q" + std::to_string(a) + "A");
   db.GetQuestionAndAnswer(a + 1, q, ans);
   EXPECT_EQ(q + ans, "");
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+  // A live element needs its component data merged with its template, which
+  // is not built yet: reported, both texts empty.
+  q = ans = "old";
+  db.GetQuestionAndAnswer(a, q, ans);
+  EXPECT_EQ(q + ans, "");
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Cannot get question and answer of Item #" + std::to_string(a), 0), 0u);
   db.SetItemStatus(a, esDeleted);
   db.GetQuestionAndAnswer(a, q, ans);
   EXPECT_EQ(q + ans, "");
-  StorageHooks.GetQuestionAndAnswer = old;
-  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+  EXPECT_EQ(s.Box.Errors().size(), 1u);
 }
 
 TEST_F(ElementRecords, TitlesStoredInTheirUtf8FormAreReused) {

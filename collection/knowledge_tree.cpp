@@ -7,9 +7,8 @@
 #include <stdexcept>
 
 #include "collection/database.h"
-#include "collection/file_guard.h"
-#include "collection/storage_hooks.h"
 #include "collection/element_state.h"
+#include "collection/file_guard.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 

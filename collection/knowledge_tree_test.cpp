@@ -2,9 +2,8 @@
 
 #include <vector>
 
-#include "collection/file_guard.h"
-#include "collection/storage_hooks.h"
 #include "collection/element_state.h"
+#include "collection/file_guard.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "collection/database.h"
-#include "collection/storage_hooks.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "collection/database.h"
 
 namespace kv {
 
@@ -36,30 +35,5 @@ TMissingRegistryFactory missingFactory;
 }  // namespace
 
 TSeam<IRegistryFactory> RegistryFactorySeam(&missingFactory);
-
-std::string IRegistryStorage::GetFilespacePath(int32_t slot, const std::string&, int) {
-  throw std::runtime_error("Cannot get filespace path for slot #" + std::to_string(slot));
-}
-
-int32_t IRegistryStorage::AllocateSlot() { throw std::runtime_error("Cannot allocate a filespace slot"); }
-
-void IRegistryStorage::MakeSlotFolder(int32_t slot) {
-  throw std::runtime_error("Cannot make the folder of slot #" + std::to_string(slot));
-}
-
-std::string IRegistryStorage::GetSlotFileName(int32_t slot, int) {
-  throw std::runtime_error("Cannot find the file of slot #" + std::to_string(slot));
-}
-
-std::string IRegistryStorage::OldMediaFolder() {
-  if (Database == nullptr || !Database->CollectionIni) return {};
-  return Database->CollectionIni->ReadString("Path", "KV7 AV", "");
-}
-
-namespace {
-IRegistryStorage fallbackStorage;
-}  // namespace
-
-TSeam<IRegistryStorage> RegistryStorageSeam(&fallbackStorage);
 
 }  // namespace kv

@@ -248,31 +248,6 @@ class IRegistryFactory {
                                                                 const std::string& language) = 0;
 };
 
-// The collection's filespace and settings as the registries reach them for
-// their members' object files. The collection object implements it; the
-// fallback has no filespace (its operations throw) and reads the settings
-// of the open collection.
-class IRegistryStorage {
- public:
-  virtual ~IRegistryStorage() = default;
-  // The path of slot's file with the extension (none when empty); modes 0
-  // and 1 the primary filespace; 2 the primary file when it exists, else its
-  // ".lnk", else the secondary file, else its ".lnk", else the secondary
-  // name; 3 the secondary filespace.
-  virtual std::string GetFilespacePath(int32_t slot, const std::string& extension, int mode);
-  // A new filespace slot (an empty one reused or the next number).
-  virtual int32_t AllocateSlot();
-  // Makes the folder of the slot so that its file can be written.
-  virtual void MakeSlotFolder(int32_t slot);
-  // The first file of the slot that is not a ".PAR" file (empty: none).
-  virtual std::string GetSlotFileName(int32_t slot, int mode);
-  // The collection setting "KV7 AV" (section "Path"): the older version's
-  // image and sound folder.
-  virtual std::string OldMediaFolder();
-};
-
-extern TSeam<IRegistryStorage> RegistryStorageSeam;
-
 // Without the registries module installed, creating a registry throws.
 extern TSeam<IRegistryFactory> RegistryFactorySeam;
 

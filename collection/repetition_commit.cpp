@@ -7,19 +7,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
-#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 
 namespace kv {

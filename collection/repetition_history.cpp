@@ -90,7 +90,7 @@ TRepetitionRecord CurrentStateRecord(int32_t element, const TItemInfo& info) {
 }
 }  // namespace
 
-TRepetitionHistory::TRepetitionHistory(IHistoryHost& host) : host_(host) {}
+TRepetitionHistory::TRepetitionHistory(ICollectionView& host) : host_(host) {}
 TRepetitionHistory::~TRepetitionHistory() = default;
 
 std::string TRepetitionHistory::Path() { return host_.CollectionFile("info\\RepHist.dat"); }

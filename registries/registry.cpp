@@ -6,21 +6,23 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "foundation/clock.h"
-#include "foundation/collection_access.h"
-#include "foundation/errors.h"
-#include "foundation/message_box.h"
-#include "foundation/rounding.h"
-#include "registries/registry_host.h"
-#include "foundation/text_utils.h"
+#include "collection/collection_view.h"
 #include "collection/database.h"
 #include "collection/registry_upgrade.h"
+#include "foundation/clock.h"
+#include "foundation/collection_access.h"
 #include "foundation/cursor.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
+#include "foundation/rounding.h"
+#include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "registries/name_order.h"
+#include "registries/registry_exchange.h"
 
 namespace kv {
 
@@ -252,7 +254,7 @@ bool TRegistry::IsInvalidPosition(int32_t& position) {
                       "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
                       std::to_string(highest_));
     position = 0;
-    RegistryHostSeam->MarkElementModified();
+    ElementWindowSeam->MarkElementModified();
     return true;
   }
   return false;
@@ -567,12 +569,12 @@ void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileNam
     const int32_t slot = r.Slot;
     if (deleted) status = mfsDeleted;
     if (slot == 0) return;
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     if (deleted) {
       fileName = storage.GetFilespacePath(slot, "", 0) + ".del";
       if (clearDeleted) {
         position = 0;
-        RegistryHostSeam->MarkElementModified();
+        ElementWindowSeam->MarkElementModified();
       }
       return;
     }
@@ -1181,7 +1183,7 @@ int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
 
 int32_t TRegistry::AddMemberWithNewSlot(const std::string& name) {
   try {
-    const int32_t slot = RegistryStorageSeam->AllocateSlot();
+    const int32_t slot = CollectionViewSeam->AllocateSlot();
     return AddObjectMember(name, slot);
   } catch (const std::exception&) {
     ShowError("Error adding new slot: " + name);
@@ -1297,7 +1299,7 @@ bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberR
   if (record.TextOffset != 0) return true;
   ShowInformation(std::string(warning) + kCrlf + "   Registry: " + RegistryKindName(kind_) + kCrlf +
                   "   Posit: " + std::to_string(position) + kCrlf +
-                  "   Used by: " + RegistryHostSeam->ElementCaption(user));
+                  "   Used by: " + CollectionViewSeam->ElementCaption(user));
   position = 0;
   return false;
 }
@@ -1506,7 +1508,7 @@ void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, i
         if (title.empty() && (texts == nullptr || texts->IsMemberDeleted(u))) title = "#deleted#";
         lines.emplace_back("#" + std::to_string(u) + ": " + title, u);
       } else {
-        lines.emplace_back(RegistryHostSeam->ElementTitle(u), u);
+        lines.emplace_back(CollectionViewSeam->ElementTitle(u), u);
       }
     }
   } catch (const std::exception&) {
@@ -1547,7 +1549,7 @@ bool TRegistry::IsDeadUser(int32_t user) {
     IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
     return texts == nullptr || texts->IsMemberDeleted(user);
   }
-  return RegistryHostSeam->IsElementDeleted(user);
+  return CollectionViewSeam->IsDeleted(user);
 }
 
 int32_t TRegistry::MergeUserLists(int32_t head1, int32_t head2) {

@@ -4,17 +4,19 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "collection/collection_view.h"
 #include "collection/database.h"
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
-#include "foundation/text_utils.h"
-#include "registries/registry_host.h"
 #include "foundation/rtf_reader.h"
+#include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "registries/name_order.h"
+#include "registries/registry_exchange.h"
 
 namespace kv {
 
@@ -131,9 +133,9 @@ void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool 
     TFilesBracket files(*this);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
-    if (askConvert && r.Format == 1 && r.UseCount > 1) RegistryHostSeam->SetReloadPending();
+    if (askConvert && r.Format == 1 && r.UseCount > 1) ElementWindowSeam->SetReloadPending();
     if (askConvert && r.Format == 2) {
-      RegistryHostSeam->SetReloadPending();
+      ElementWindowSeam->SetReloadPending();
       std::string title;
       int32_t p = position;
       GetMemberTitle(p, title);
@@ -291,7 +293,7 @@ void TTextRegistry::LoadRTFComponent(IRichEdit& richEdit, int32_t position) {
       GetMemberName(p, text);
       richEdit.SetPlainText(text);
       TFontRecord font{};
-      if (RegistryHostSeam->CollectionFont(richEdit.IsAnswerComponent(), font)) richEdit.SetAllFont(font);
+      if (CollectionViewSeam->CollectionFont(richEdit.IsAnswerComponent(), font)) richEdit.SetAllFont(font);
     }
     richEdit.SetModified(false);
   } catch (const std::exception& e) {
@@ -425,7 +427,7 @@ bool TTextRegistry::FilterMember(int32_t position, int32_t element, int32_t& cou
       ReplaceMemberText(position, text, text, filtered, 0);
     }
     if (element != 0 && !cut.empty() && !tag.empty())
-      RegistryHostSeam->AddToElementComment(element, "<" + tag + ">" + cut + "</" + tag + ">");
+      CollectionViewSeam->AddComment(element, "<" + tag + ">" + cut + "</" + tag + ">");
     return changed;
   } catch (const std::exception&) {
     ShowError("Error filtering registry member at #" + std::to_string(position));

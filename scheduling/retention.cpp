@@ -6,11 +6,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "collection/collection_view.h"
 #include "collection/item_info.h"
 #include "foundation/codecs.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
-#include "scheduling/collection_access.h"
 
 namespace kv {
 
@@ -104,13 +105,13 @@ void CountGrade(TRetentionRecord& r, uint8_t grade) {
 // A retention file of the open collection's info folder, found whatever the
 // case of its name (a collection copied from Windows).
 fs::path RetentionPath(const char* name) {
-  ICollectionAccess& c = *CollectionAccessSeam;
+  ICollectionView& c = *CollectionViewSeam;
   if (!c.CollectionOpen()) throw std::runtime_error("No collection is open");
   return c.CollectionFile(std::string("info\\") + name);
 }
 
 void RefuseReadOnly() {
-  if (CollectionAccessSeam->ReadOnly()) throw std::runtime_error("The collection is read-only");
+  if (CollectionViewSeam->IsReadOnly()) throw std::runtime_error("The collection is read-only");
 }
 
 }  // namespace
@@ -218,9 +219,9 @@ void ClearRetentionOfDay(bool back, int32_t day) {
 namespace {
 
 // Counts one element's history; stops at the first record it cannot trust.
-void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t element, int type) {
-  const TElementHistory history = c.LoadElementHistory(element);
-  const bool quiet = c.RepairRunning();
+void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t element, int type) {
+  const TElementHistory history = c.StoredHistory(element);
+  const bool quiet = RepairRunning;
   for (size_t i = 0; i < history.size(); ++i) {
     const TRepetitionRecord& h = history[i];
     if (h.Element != element) {
@@ -234,7 +235,7 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
     if (previous < 1) {
       if (!quiet)
         ShowInformation("Date from before the first day found\r\n   " + c.ElementCaption(element) + "\r\n   " +
-                        c.DayText(previous));
+                        c.DayToString(previous));
       return;
     }
     if (type == 1) {
@@ -255,18 +256,18 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
 }  // namespace
 
 void EnsureRetentionData() {
-  ICollectionAccess& c = *CollectionAccessSeam;
+  ICollectionView& c = *CollectionViewSeam;
   if (!c.CollectionOpen()) return;
   const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
   const fs::path info = ret.parent_path();
   if (fs::exists(ret) && fs::exists(backRet)) return;
-  if (c.ReadOnly()) return;  // missing files read as empty; nothing is written
+  if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
 
   const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
   const int32_t count = c.GetElementCount();
   std::unique_ptr<TProgressBox> progress;
   bool cancelled = false;
-  uint8_t opened = 0;
+  bool opened = false;
   try {
     if (count > RetentionProgressThreshold) {
       progress = std::make_unique<TProgressBox>(true);
@@ -290,10 +291,10 @@ void EnsureRetentionData() {
           }
         }
         if (c.IsDeleted(e)) continue;
-        CountElementHistory(c, files, e, c.GetElementType(e));
+        CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
       }
       c.CloseRepHist(opened);
-      opened = 0;
+      opened = false;
     }
     if (cancelled) {
       fs::remove(retTemp);
@@ -331,10 +332,10 @@ bool KindMatches(int kind, int type, bool firstRepetition) {
 }  // namespace
 
 void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
-  ICollectionAccess& c = *CollectionAccessSeam;
+  ICollectionView& c = *CollectionViewSeam;
   const fs::path target(fileName);
   const fs::path temp = fs::path(target).replace_extension(".tmp");
-  uint8_t opened = 0;
+  bool opened = false;
   std::FILE* out = nullptr;
   bool cancelled = false;
   try {
@@ -368,7 +369,7 @@ void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
         throw std::runtime_error("Cannot write " + temp.string());
     }
     c.CloseRepHist(opened);
-    opened = 0;
+    opened = false;
     const bool closed = std::fclose(out) == 0;
     out = nullptr;
     if (!closed) throw std::runtime_error("Cannot write " + temp.string());

@@ -1,0 +1,80 @@
+// The collection object as the one view of the open collection.
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "foundation/conversions.h"
+#include "foundation/exchange_services.h"
+
+namespace kv {
+
+class TDatabase::TView final : public ICollectionView {
+ public:
+  explicit TView(TDatabase& db) : db_(db) {}
+
+  // The retention rebuild is a step of the opening, before the open flag is
+  // set: the held .kno file marks a collection being opened.
+  bool CollectionOpen() override { return db_.CollectionOpen || db_.KnoFile >= 0; }
+  std::string CollectionPath() override { return db_.CollectionPath; }
+  TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
+
+  std::string CollectionFile(const std::string& relative) override { return db_.CollectionFile(relative); }
+  bool IsReadOnly() override { return db_.IsReadOnly(); }
+  bool OlderStructure() override { return db_.OlderStructure; }
+
+  int32_t GetElementCount() override { return db_.GetElementCount(); }
+  TItemInfo GetItemInfo(int32_t element) override { return db_.GetItemInfo(element); }
+  void SetItemInfo(int32_t element, const TItemInfo& info) override { db_.SetItemInfo(element, info); }
+  bool IsDeleted(int32_t element) override {
+    return element < 1 || element > db_.GetElementCount() || db_.IsDeleted(element);
+  }
+  std::string ElementCaption(int32_t element) override { return db_.ElementCaption(element); }
+  std::string ElementTitle(int32_t element) override { return db_.GetTitleText(element); }
+  void AddComment(int32_t element, const std::string& text) override { db_.AddComment(element, text); }
+
+  TDateTime DayToDate(int32_t day) override { return db_.DayToDate(day); }
+  std::string DayToString(int32_t day) override { return db_.DayToString(day); }
+  int32_t DateTextToDay(const std::string& text, int32_t element) override {
+    uint16_t shift = 0;
+    return ExchangeSeam->DateTextToDay(text, shift, element, 1);
+  }
+  double MeasuredForgettingIndex() override { return Real48ToDouble(db_.DataRecord.MeasuredForgettingIndex); }
+
+  IRegistry* GetRegistry(int kind) override { return db_.GetRegistry(kind); }
+  uint8_t DefaultTextAlignment() override { return db_.Settings.TextAlign; }
+  bool CollectionFont(bool answer, TFontRecord& font) override {
+    FontToFontRecord(answer ? db_.AnswerFont : db_.QuestionFont, font);
+    return true;
+  }
+
+  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {
+    return db_.GetTaskDescriptionMember(tasklist, task);
+  }
+  int32_t AddElementTask(int32_t element, int32_t tasklist) override { return db_.AddElementTask(element, tasklist); }
+  void RemoveTaskRecord(int32_t tasklist, int32_t task) override { db_.RemoveTaskRecord(tasklist, task); }
+
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, int mode) override {
+    return db_.GetFilespacePath(slot, extension, mode);
+  }
+  int32_t AllocateSlot() override { return db_.AllocateSlot(true); }
+  void MakeSlotFolder(int32_t slot) override { db_.MakeSlotFolder(slot); }
+  std::string GetSlotFileName(int32_t slot, int mode) override { return db_.GetSlotFileName(slot, mode); }
+  std::string OldMediaFolder() override { return db_.LastFolders[11]; }
+
+  void OpenRepHist(bool& opened) override { db_.OpenRepHist(opened); }
+  void CloseRepHist(bool opened) override { db_.CloseRepHist(opened); }
+  TElementHistory StoredHistory(int32_t element) override {
+    TElementHistory history;
+    db_.RepetitionHistory().ReadStoredChain(element, db_.ReadItemInfo(element).HistoryHead, history);
+    return history;
+  }
+  bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
+    return db_.FindRepetitionOnDay(element, day, first);
+  }
+
+ private:
+  TDatabase& db_;
+};
+
+std::unique_ptr<ICollectionView> TDatabase::MakeView() { return std::make_unique<TView>(*this); }
+
+}  // namespace kv
