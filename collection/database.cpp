@@ -123,8 +123,8 @@ TDatabase::TDatabase()
   OptimizationDataSize = SchedulingServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
   // Highlighted text is red and bold until the settings say otherwise.
-  HighlighterFont.Color = clRed;
-  HighlighterFont.Style = fsBold;
+  Settings.HighlighterFont.Color = clRed;
+  Settings.HighlighterFont.Style = fsBold;
 }
 
 TDatabase::~TDatabase() {
@@ -377,80 +377,55 @@ void TDatabase::CreateRegistries() {
   TAccessModeGuard full(amFullAccess);
   IRegistryFactory& f = *RegistryFactorySeam;
   const std::string folder = CollectionPath;
-  LexiconRegistry = f.CreateRegistry(rkLexicon, folder, "", nullptr);
-  TextRegistry = f.CreateRegistry(rkText, folder, "text", LexiconRegistry.get());
-  CommentRegistry = f.CreateRegistry(rkComment, folder, "comment", nullptr);
-  FontRegistry = f.CreateRegistry(rkFont, folder, "", nullptr);
-  OLERegistry = f.CreateRegistry(rkOLE, folder, "", nullptr);
-  ImageRegistry = f.CreateRegistry(rkImage, folder, "", nullptr);
-  SoundRegistry = f.CreateRegistry(rkSound, folder, "", nullptr);
-  VideoRegistry = f.CreateRegistry(rkVideo, folder, "", nullptr);
-  ScriptRegistry = f.CreateRegistry(rkScript, folder, "", nullptr);
-  ProgramRegistry = f.CreateRegistry(rkProgram, folder, "", nullptr);
-  TemplateRegistry = f.CreateRegistry(rkTemplate, folder, "", nullptr);
+  Registries.LexiconRegistry = f.CreateRegistry(rkLexicon, folder, "", nullptr);
+  Registries.TextRegistry = f.CreateRegistry(rkText, folder, "text", Registries.LexiconRegistry.get());
+  Registries.CommentRegistry = f.CreateRegistry(rkComment, folder, "comment", nullptr);
+  Registries.FontRegistry = f.CreateRegistry(rkFont, folder, "", nullptr);
+  Registries.OLERegistry = f.CreateRegistry(rkOLE, folder, "", nullptr);
+  Registries.ImageRegistry = f.CreateRegistry(rkImage, folder, "", nullptr);
+  Registries.SoundRegistry = f.CreateRegistry(rkSound, folder, "", nullptr);
+  Registries.VideoRegistry = f.CreateRegistry(rkVideo, folder, "", nullptr);
+  Registries.ScriptRegistry = f.CreateRegistry(rkScript, folder, "", nullptr);
+  Registries.ProgramRegistry = f.CreateRegistry(rkProgram, folder, "", nullptr);
+  Registries.TemplateRegistry = f.CreateRegistry(rkTemplate, folder, "", nullptr);
   CreateTranslationRegistry();
   CreatePhoneticRegistries();
-  TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
-  CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
+  Registries.TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
+  Registries.CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
   if (DataRecord.FormatVersion <= 10)
-    if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
+    if (auto* templates = dynamic_cast<ITemplateRegistry*>(Registries.TemplateRegistry.get())) templates->AddPredefinedTemplates();
   Tasklist.reset();
 }
 
 void TDatabase::CreateTranslationRegistry() {
-  TranslationRegistry.reset();
-  if (TranslationLanguage.empty() || Upper(TranslationLanguage) == "NONE") return;
-  TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  Registries.TranslationRegistry.reset();
+  if (Settings.TranslationLanguage.empty() || Upper(Settings.TranslationLanguage) == "NONE") return;
+  Registries.TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, Settings.TranslationLanguage, nullptr);
 }
 
 void TDatabase::CreatePhoneticRegistries() {
-  PhoneticRegistries.reset();
-  if (PhoneticLanguage.empty() || Upper(PhoneticLanguage) == "NONE") return;
+  Registries.PhoneticRegistries.reset();
+  if (Settings.PhoneticLanguage.empty() || Upper(Settings.PhoneticLanguage) == "NONE") return;
   try {
     const fs::path folder = MatchCase(ProgramFolder(), "phonetic");
     std::error_code ec;
-    if (!fs::exists(MatchCase(folder, PhoneticLanguage + "1.reg"), ec) ||
-        !fs::exists(MatchCase(folder, PhoneticLanguage + "2.reg"), ec))
+    if (!fs::exists(MatchCase(folder, Settings.PhoneticLanguage + "1.reg"), ec) ||
+        !fs::exists(MatchCase(folder, Settings.PhoneticLanguage + "2.reg"), ec))
       return;
-    PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), PhoneticLanguage);
+    Registries.PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), Settings.PhoneticLanguage);
     OfferFonts(folder.string());
   } catch (const std::exception& e) {
-    PhoneticRegistries.reset();
-    ShowExceptionError("Cannot create phonetic registry\r\n" + PhoneticLanguage, e);
+    Registries.PhoneticRegistries.reset();
+    ShowExceptionError("Cannot create phonetic registry\r\n" + Settings.PhoneticLanguage, e);
   }
 }
 
 void TDatabase::FreeRegistries() {
   Tasklist.reset();
-  TranslationRegistry.reset();
-  PhoneticRegistries.reset();
-  for (auto* r : {&CategoryRegistry, &TasklistRegistry, &TemplateRegistry, &ProgramRegistry, &ScriptRegistry,
-                  &VideoRegistry, &SoundRegistry, &ImageRegistry, &OLERegistry, &FontRegistry, &CommentRegistry,
-                  &TextRegistry, &LexiconRegistry})
-    r->reset();
+  Registries.Free();
 }
 
-IRegistry* TDatabase::GetRegistry(int kind) {
-  switch (kind) {
-    case rkText: return TextRegistry.get();
-    case rkFont: return FontRegistry.get();
-    case rkLexicon: return LexiconRegistry.get();
-    case rkImage: return ImageRegistry.get();
-    case rkSound: return SoundRegistry.get();
-    case rkVideo: return VideoRegistry.get();
-    case rkScript: return ScriptRegistry.get();
-    case rkProgram: return ProgramRegistry.get();
-    case rkTemplate: return TemplateRegistry.get();
-    case rkTranslation: return TranslationRegistry.get();
-    case rkPhoneticWord: return PhoneticRegistries ? PhoneticRegistries->Words() : nullptr;
-    case rkPhoneticTranscription: return PhoneticRegistries ? PhoneticRegistries->Transcriptions() : nullptr;
-    case rkComment: return CommentRegistry.get();
-    case rkOLE: return OLERegistry.get();
-    case rkCategory: return CategoryRegistry.get();
-    case rkTasklist: return TasklistRegistry.get();
-    default: return nullptr;
-  }
-}
+IRegistry* TDatabase::GetRegistry(int kind) { return Registries.Get(kind); }
 
 void TDatabase::UpdateApplicationTitle() {
   try {
@@ -467,8 +442,8 @@ void TDatabase::LoadApprovedPlugIn() {
   // Native code named by the collection's own settings runs only with this
   // user's consent: asked once, unless the user installed it here.
   std::error_code ec;
-  std::string library = fs::weakly_canonical(FindExistingPath(PluginPath), ec).string();
-  if (library.empty()) library = PluginPath;
+  std::string library = fs::weakly_canonical(FindExistingPath(Settings.PluginPath), ec).string();
+  if (library.empty()) library = Settings.PluginPath;
   if (!PlugInApproved(library)) {
     if (AskYesNo("This collection uses the algorithm plug-in library:\r\n" + library +
                  "\r\nA plug-in runs as part of the program with your rights.\r\nLoad it?") != mrYes)
@@ -543,6 +518,8 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (CollectionOpen) CloseCollection();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
+    ReadMidnightShift();
+    TodayCache = 0;
     if (!ReadKnoFile(path)) {
       CloseKnoFile();
       return;
@@ -560,7 +537,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     InstallCollectionView(view_.get());
-    if (!PluginPath.empty()) LoadApprovedPlugIn();
+    if (!Settings.PluginPath.empty()) LoadApprovedPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
     UpdateUseStatistics();
@@ -678,18 +655,18 @@ void TDatabase::CheckElementCounts() {
 }
 
 void TDatabase::CheckLinkedFilespace() {
-  std::string p = SecondaryStoragePath == CollectionPath ? std::string() : SecondaryStoragePath;
+  std::string p = Settings.SecondaryStoragePath == CollectionPath ? std::string() : Settings.SecondaryStoragePath;
   std::error_code ec;
   if (!p.empty()) {
     while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
     if (fs::is_directory(FindExistingPath(p + "\\elements"), ec)) return;
   } else {
-    p = LastFolders[11];  // the media folder of an older program version
+    p = Settings.LastFolders[11];  // the media folder of an older program version
     if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
   }
   if (p.size() < 2 || p[1] != ':' || !IsCDROMDrive(p[0])) return;
-  if (!CDLabel.empty()) {
-    ShowInformation(ShellSeam->TranslatedText(49) + " " + CDLabel);
+  if (!Settings.CDLabel.empty()) {
+    ShowInformation(ShellSeam->TranslatedText(49) + " " + Settings.CDLabel);
     return;
   }
   std::string name = fs::path(NativePath(p)).stem().string();
@@ -713,17 +690,17 @@ int32_t TDatabase::GetLastWorkloadDay() {
 
 void TDatabase::ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record) {
   try {
-    if (!CategoryRegistry) return;
+    if (!Registries.CategoryRegistry) return;
     bool changed = false;
     for (int32_t* link : {&record.Category, &record.ArchiveCategory}) {
       int32_t category = *link;
-      if (category != 0 && CategoryRegistry->IsMemberDeleted(category)) {
+      if (category != 0 && Registries.CategoryRegistry->IsMemberDeleted(category)) {
         *link = 0;
         changed = true;
       }
     }
     if (changed && tasklistPosition != 0)
-      if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(TasklistRegistry.get()))
+      if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(Registries.TasklistRegistry.get()))
         tasklists->WriteTasklist(tasklistPosition, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot clear deleted category links", e);

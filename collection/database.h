@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collection/collection_ini.h"
+#include "collection/collection_registries.h"
 #include "collection/contents_record.h"
 #include "collection/contents_services.h"
 #include "collection/data_record.h"
@@ -29,6 +30,9 @@ namespace kv {
 // Globals of the open collection.
 // Hours after midnight during which the previous learning day continues.
 extern uint8_t MidnightShift;
+// Takes MidnightShift from the program settings (Learning / Midnight shift,
+// 0..16); a value out of range is reported and the default 0 taken.
+void ReadMidnightShift();
 extern bool FutureStatisticsConfirmed;
 
 // Modes of AddHierarchyElement.
@@ -62,51 +66,44 @@ class TDatabase {
   // module and the registries see it; installed while it is open.
   ICollectionView& View() { return *view_; }
 
-  // ---- fields, in the design's order --------------------------------------
+  // ---- the open collection: folder, lock, records ---------------------------
   int KnoFile = -1;  // the open .kno file (holds the lock); -1 when none
   bool CollectionOpen = false;
   bool StartUpOpen = false;
-  bool DrillRandomized = false;
   bool OlderStructure = false;
-  int32_t OutstandingItems = 0;
-  int32_t OutstandingTopics = 0;
   std::string CollectionName;
   std::string CollectionPath;  // folder of the .kno file + CollectionName
-  std::string SecondaryStoragePath;
-  std::string PluginPath;
-  std::string ReplaceFilterPath;
-  std::string CDLabel;
-  std::string TranslationLanguage = "None";
-  std::string PhoneticLanguage = "NONE";
-  std::string LastFolders[13];
-  std::string ReportPath;
-  std::string PhoneticFontName;
-  std::string TranslationFontName;
-  uint8_t TranslationFontCharset = 1;
+  TDataRecord DataRecord{};    // the .kno record
+  std::vector<uint8_t> OptimizationData;
+  uint32_t OptimizationDataSize = 0;
+
+  // ---- its settings (collection.ini) ----------------------------------------
+  // Every setting of collection.ini, as the collection and the program use
+  // them now: read at opening, written back at closing. The collection's
+  // paths, languages, fonts and last folders live here.
+  TCollectionSettings Settings;
   std::unique_ptr<TIniFile> CollectionIni;
+
+  // ---- its registries and the current tasklist -------------------------------
+  TCollectionRegistries Registries;
+  std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
+
+  // ---- the learning state of the day -----------------------------------------
+  int32_t OutstandingItems = 0;
+  int32_t OutstandingTopics = 0;
+  bool DrillRandomized = false;
   std::unique_ptr<TQueue> PendingQueue;
   std::unique_ptr<TQueue> FinalDrillQueue;
-  TDataRecord DataRecord{};
-  std::vector<uint8_t> OptimizationData;
   std::unique_ptr<TQueue> EmptySlots;  // none when not loaded
-  TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
-  int32_t TextFont = 0;
-  int32_t TextBackgroundColor = -1;
-  uint8_t SoundDisplayAt = 255;
-  std::unique_ptr<THistory> History;
-  std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
-      ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
-      TranslationRegistry;
-  std::unique_ptr<ITwinRegistries> PhoneticRegistries;
-  std::unique_ptr<IRegistry> CategoryRegistry, TasklistRegistry;
-  std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
+  std::unique_ptr<THistory> History;   // of visited elements
+  int32_t TodayCache = 0;
+  bool ArrangingFolders = false;
+
+  // ---- record files, open per operation ----------------------------------------
   TTypedFile ContentsFile{ContentsRecordSize};
   TTypedFile ElementInfoFile{ItemInfoSize};
-  int32_t TodayCache = 0;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
-  bool ArrangingFolders = false;
-  uint32_t OptimizationDataSize = 0;
 
   // ---- collection folder ---------------------------------------------------
   std::string KnoPath() const { return CollectionPath + ".Kno"; }
@@ -303,9 +300,6 @@ class TDatabase {
   bool WalkBranch(int32_t element, const std::function<bool(int32_t)>& visit);
 
   // ---- settings file, component data and repetition history -----------------
-  // Every setting of collection.ini; the fields of the collection object
-  // above take theirs at opening and give them back at closing.
-  TCollectionSettings Settings;
   // The component set used to read and write one element's components.
   std::unique_ptr<TComponentData> ComponentData;
   // Chooses collection.ini (migrating an older ks.ini or system.ini), opens

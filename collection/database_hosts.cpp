@@ -13,6 +13,7 @@
 #include "collection/component_store.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
@@ -85,36 +86,27 @@ void TDatabase::WriteRegistryWindowSettings() {
 }
 
 namespace {
-// The settings the collection object keeps in fields of its own, in one list
-// for both directions: copy(field, setting).
+// The settings that live in the learning globals while the collection is
+// open, in one list for both directions: copy(live value, setting).
 template <class Copy>
-void ExchangeFields(TDatabase& db, TCollectionSettings& s, Copy copy) {
-  copy(db.QuestionFont, s.QuestionFont);
-  copy(db.AnswerFont, s.AnswerFont);
-  copy(db.HighlighterFont, s.HighlighterFont);
-  copy(db.TextFont, s.TextFont);
-  copy(db.TextBackgroundColor, s.TextBackgroundColor);
-  copy(db.SoundDisplayAt, s.SoundDisplayAt);
-  copy(db.SecondaryStoragePath, s.SecondaryStoragePath);
-  for (size_t i = 0; i < std::size(s.LastFolders); ++i) copy(db.LastFolders[i], s.LastFolders[i]);
-  copy(db.CDLabel, s.CDLabel);
-  copy(db.ReplaceFilterPath, s.ReplaceFilterPath);
-  copy(db.TranslationLanguage, s.TranslationLanguage);
-  copy(db.TranslationFontName, s.TranslationFontName);
-  copy(db.TranslationFontCharset, s.TranslationFontCharset);
-  copy(db.PhoneticLanguage, s.PhoneticLanguage);
-  copy(db.PhoneticFontName, s.PhoneticFontName);
-  copy(db.PluginPath, s.PluginPath);
+void ExchangeLiveValues(TCollectionSettings& s, Copy copy) {
   copy(RandomizeDrill, s.RandomizeDrill);
   copy(SkipDrill, s.SkipDrill);
   copy(MaxOutstanding, s.MaxOutstanding);
+  copy(CurrentCategory, s.CurrentCategory);
+  copy(CurrentTasklist, s.CurrentTasklist);
+  copy(SubsetLearning.BranchRoot, s.BranchRoot);
+  copy(SubsetLearning.Title, s.SubsetTitle);
+  copy(SubsetLearning.Date, s.SubsetDate);
+  copy(SubsetLearning.SubsetFileName, s.SubsetFile);
+  copy(SubsetLearning.LearningMode, s.LearningMode);
 }
 }  // namespace
 
 // The settings reach the collection object, the learning globals and the
 // windows.
 void TDatabase::ApplySettings() {
-  ExchangeFields(*this, Settings, [](auto& field, const auto& setting) { field = setting; });
+  ExchangeLiveValues(Settings, [](auto& live, const auto& setting) { live = setting; });
   const TCollectionSettings& s = Settings;
   CollectionAccess = static_cast<TAccessMode>(std::min<int>(s.CollectionAccess, amFullAccess));
   UserLevel = static_cast<TUserLevel>(std::clamp<int32_t>(s.UserLevel, ulBeginner, ulProfessional));
@@ -132,7 +124,7 @@ void TDatabase::ApplySettings() {
 
 // The settings as the collection object and the windows have them now.
 void TDatabase::CollectSettings() {
-  ExchangeFields(*this, Settings, [](const auto& field, auto& setting) { setting = field; });
+  ExchangeLiveValues(Settings, [](const auto& live, auto& setting) { setting = live; });
   TCollectionSettings& s = Settings;
   s.CollectionAccess = CollectionAccess;
   s.UserLevel = UserLevel;

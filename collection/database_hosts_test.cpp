@@ -9,6 +9,7 @@
 #include "collection/component_data.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
@@ -56,12 +57,62 @@ struct TSettingsGlobals {
     UserLevel = level;
     ElementWindowSeam->SetNavigationMode(navigation);
     ContentsSeam->SetContentsOptions(options);
+    CurrentCategory = category;
+    CurrentTasklist = tasklist;
+    MidnightShift = 0;
+    SubsetLearning = TSubsetLearnRec{};
   }
   bool skip = SkipDrill, randomize = RandomizeDrill;
   TUserLevel level = UserLevel;
   TNavigationMode navigation = ElementWindowSeam->NavigationMode();
   TContentsOptions options;
+  int32_t category = CurrentCategory, tasklist = CurrentTasklist;
 };
+
+TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClosing) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  const fs::path folder = CreatedCollection(s);
+  {
+    TIniFile ini((folder / "collection.ini").string());
+    ini.WriteInteger("Append", "Current Category", 4);
+    ini.WriteInteger("Append", "Current Tasklist", 3);
+    ini.WriteInteger("Learning", "Branch root", 7);
+    ini.WriteString("Learning", "Subset title", "Verbs");
+    ini.WriteString("Learning", "Subset date", "1.3.2024");
+    ini.WriteString("Learning", "Subset file", "verbs.sub");
+    ini.WriteInteger("Learning", "Learning mode", 4);
+    ini.UpdateFile();
+  }
+  TIniFile& program = *s.Shell.ProgramSettings();
+  program.WriteInteger("Learning", "Midnight shift", 3);
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(CurrentCategory, 4);
+  EXPECT_EQ(CurrentTasklist, 3);
+  EXPECT_EQ(SubsetLearning.BranchRoot, 7);
+  EXPECT_EQ(SubsetLearning.Title, "Verbs");
+  EXPECT_EQ(SubsetLearning.Date, "1.3.2024");
+  EXPECT_EQ(SubsetLearning.SubsetFileName, "verbs.sub");
+  EXPECT_EQ(SubsetLearning.LearningMode, 4);
+  EXPECT_EQ(MidnightShift, 3);
+
+  // What the program changes while the collection is open is what is kept.
+  CurrentCategory = 6;
+  CurrentTasklist = 2;
+  SubsetLearning.Title = "Nouns";
+  s.Close();
+  TIniFile ini((folder / "collection.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Append", "Current Category", 0), 6);
+  EXPECT_EQ(ini.ReadInteger("Append", "Current Tasklist", 0), 2);
+  EXPECT_EQ(ini.ReadString("Learning", "Subset title", ""), "Nouns");
+
+  // A shift out of its range is reported and not used.
+  program.WriteInteger("Learning", "Midnight shift", 20);
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(MidnightShift, 0);
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Midnight shift out of range", 0), 0u);
+}
 
 TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   TSettingsGlobals globals;
@@ -69,12 +120,12 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   ASSERT_TRUE(s.Open());
   ASSERT_NE(CollectionInfoSeam->CollectionIni(), nullptr);
   EXPECT_EQ(CollectionInfoSeam->CollectionIni(), s.Db.CollectionIni.get());
-  EXPECT_EQ(s.Db.SecondaryStoragePath, s.Db.CollectionPath);  // none stored
-  s.Db.QuestionFont.Name = "Courier New";
-  s.Db.QuestionFont.SetSize(14);
-  s.Db.TextBackgroundColor = 0x00FFEEDD;
-  s.Db.LastFolders[4] = "/pictures";
-  s.Db.TranslationFontName = "Gentium";
+  EXPECT_EQ(s.Db.Settings.SecondaryStoragePath, s.Db.CollectionPath);  // none stored
+  s.Db.Settings.QuestionFont.Name = "Courier New";
+  s.Db.Settings.QuestionFont.SetSize(14);
+  s.Db.Settings.TextBackgroundColor = 0x00FFEEDD;
+  s.Db.Settings.LastFolders[4] = "/pictures";
+  s.Db.Settings.TranslationFontName = "Gentium";
   SkipDrill = true;
   UserLevel = ulProfessional;
   s.Db.Settings.LeechMode = 3;
@@ -93,13 +144,13 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   ElementWindowSeam->SetNavigationMode(nmNextInTree);
   ContentsSeam->SetContentsOptions(TContentsOptions{});
   s.Db.Settings = TCollectionSettings{};
-  s.Db.QuestionFont = TFont{};
+  s.Db.Settings.QuestionFont = TFont{};
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(s.Db.QuestionFont.Name, "Courier New");
-  EXPECT_EQ(s.Db.QuestionFont.Size(), 14);
-  EXPECT_EQ(s.Db.TextBackgroundColor, 0x00FFEEDD);
-  EXPECT_EQ(s.Db.LastFolders[4], "/pictures");
-  EXPECT_EQ(s.Db.TranslationFontName, "Gentium");
+  EXPECT_EQ(s.Db.Settings.QuestionFont.Name, "Courier New");
+  EXPECT_EQ(s.Db.Settings.QuestionFont.Size(), 14);
+  EXPECT_EQ(s.Db.Settings.TextBackgroundColor, 0x00FFEEDD);
+  EXPECT_EQ(s.Db.Settings.LastFolders[4], "/pictures");
+  EXPECT_EQ(s.Db.Settings.TranslationFontName, "Gentium");
   EXPECT_TRUE(SkipDrill);
   EXPECT_EQ(UserLevel, ulProfessional);
   EXPECT_EQ(s.Db.Settings.LeechMode, 3);
@@ -107,7 +158,7 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   TContentsOptions options;
   ContentsSeam->GetContentsOptions(options);
   EXPECT_TRUE(options.Synch && options.AutoScroll && !options.Sorted);
-  EXPECT_EQ(s.Db.SecondaryStoragePath, s.Db.CollectionPath);
+  EXPECT_EQ(s.Db.Settings.SecondaryStoragePath, s.Db.CollectionPath);
   EXPECT_EQ(s.Db.CollectionIni->ReadString("HTML", "Title", ""), "My site");
 }
 
@@ -120,7 +171,7 @@ TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
                                       "[Layouts]\r\nDefault=Classic\r\n";
   ASSERT_TRUE(s.Open());
   EXPECT_FALSE(RandomizeDrill);
-  EXPECT_EQ(s.Db.TranslationFontName, "Gentium");
+  EXPECT_EQ(s.Db.Settings.TranslationFontName, "Gentium");
   EXPECT_FALSE(fs::exists(folder / "ks.ini"));
   EXPECT_EQ(s.Db.CollectionIni->ReadString("Layouts", "Default", ""), "Classic");
   s.Close();
@@ -141,7 +192,7 @@ TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) 
   // The file in use is read but never written back.
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(CollectionAccess, amReadOnly);
-  s.Db.TranslationFontName = "Changed";
+  s.Db.Settings.TranslationFontName = "Changed";
   s.Db.Settings.LeechMode = 0;
   s.Close();
   EXPECT_EQ(Bytes(folder / "collection.ini"), settings);
@@ -162,7 +213,7 @@ TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(s.Db.GetComponentFileSize(), 4u);  // the unused slot of a new store
   const int32_t element = s.AddElement(etItem, 1, "capital");
-  const int32_t text = s.Db.TextRegistry->AddMember("Paris");
+  const int32_t text = s.Db.Registries.TextRegistry->AddMember("Paris");
   TComponentData& data = *s.Db.ComponentData;
   data.DisposeComponents();
   data.ResetElementParameters(true);

@@ -42,7 +42,7 @@ class TDatabase::TView final : public ICollectionView {
   IRegistry* GetRegistry(int kind) override { return db_.GetRegistry(kind); }
   uint8_t DefaultTextAlignment() override { return db_.Settings.TextAlign; }
   bool CollectionFont(bool answer, TFontRecord& font) override {
-    FontToFontRecord(answer ? db_.AnswerFont : db_.QuestionFont, font);
+    FontToFontRecord(answer ? db_.Settings.AnswerFont : db_.Settings.QuestionFont, font);
     return true;
   }
 
@@ -58,7 +58,7 @@ class TDatabase::TView final : public ICollectionView {
   int32_t AllocateSlot() override { return db_.AllocateSlot(true); }
   void MakeSlotFolder(int32_t slot) override { db_.MakeSlotFolder(slot); }
   std::string GetSlotFileName(int32_t slot, int mode) override { return db_.GetSlotFileName(slot, mode); }
-  std::string OldMediaFolder() override { return db_.LastFolders[11]; }
+  std::string OldMediaFolder() override { return db_.Settings.LastFolders[11]; }
 
   void OpenRepHist(bool& opened) override { db_.OpenRepHist(opened); }
   void CloseRepHist(bool opened) override { db_.CloseRepHist(opened); }

@@ -215,8 +215,8 @@ void TDatabase::SetTitle(int32_t n, int32_t member) {
     TItemInfo r = GetItemInfo(n);
     if (r.Status == esDeleted || r.Title == member) return;
     int32_t user = n, old = r.Title;
-    if (TextRegistry) TextRegistry->AddMemberUser(member, n);
-    if (old > 0 && TextRegistry) TextRegistry->RemoveMemberUser(old, user);
+    if (Registries.TextRegistry) Registries.TextRegistry->AddMemberUser(member, n);
+    if (old > 0 && Registries.TextRegistry) Registries.TextRegistry->RemoveMemberUser(old, user);
     r.Title = member;
     SetItemInfo(n, r);
   } catch (const std::exception& e) {
@@ -239,14 +239,14 @@ std::string TDatabase::GetTitleText(int32_t n) {
     if (r.Title > 0) {
       int32_t pos = r.Title;
       std::string name;
-      if (!TextRegistry) throw std::runtime_error("No text registry");
-      TextRegistry->GetMemberName(pos, name);
+      if (!Registries.TextRegistry) throw std::runtime_error("No text registry");
+      Registries.TextRegistry->GetMemberName(pos, name);
       return OneLineTitle(name);
     }
     std::string title = GetDefaultTitle(n, ElementTypeName(r.ElementType));
     // The root takes the collection's name as its title, unless nothing may
     // be written.
-    if (n == 1 && !IsReadOnly() && TextRegistry) SetTitleText(1, title);
+    if (n == 1 && !IsReadOnly() && Registries.TextRegistry) SetTitleText(1, title);
     return title;
   } catch (const std::exception& e) {
     ShowExceptionError("Error reading title for element #" + Num(n), e);
@@ -259,16 +259,16 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
     const std::string title = OneLineTitle(text);
-    if (!TextRegistry) throw std::runtime_error("No text registry");
+    if (!Registries.TextRegistry) throw std::runtime_error("No text registry");
     // Equal titles share one member; a title may also be stored in its UTF-8 form.
     int32_t member = 0;
-    if (!TextRegistry->FindMember(title, member) && !TextRegistry->FindMember(Cp1252ToUtf8(title), member))
-      member = TextRegistry->AddMember(title);
+    if (!Registries.TextRegistry->FindMember(title, member) && !Registries.TextRegistry->FindMember(Cp1252ToUtf8(title), member))
+      member = Registries.TextRegistry->AddMember(title);
     if (member != r.Title) {
       int32_t user = n, old = r.Title;
-      if (old > 0) TextRegistry->RemoveMemberUser(old, user);
+      if (old > 0) Registries.TextRegistry->RemoveMemberUser(old, user);
       r.Title = member;
-      if (member > 0) TextRegistry->AddMemberUser(member, n);
+      if (member > 0) Registries.TextRegistry->AddMemberUser(member, n);
     }
     ElementInfoFile.Write(n - 1, &r);
     return r.Title;
@@ -282,8 +282,8 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
   try {
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
-    if (!CommentRegistry) throw std::runtime_error("No comment registry");
-    IRegistry& comments = *CommentRegistry;
+    if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
+    IRegistry& comments = *Registries.CommentRegistry;
     std::string old;
     int32_t pos = r.Comment;
     if (pos > 0) comments.GetMemberName(pos, old);

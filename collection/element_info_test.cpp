@@ -275,7 +275,7 @@ TEST_F(ElementRecords, TitlesStoredInTheirUtf8FormAreReused) {
 
 TEST_F(ElementRecords, DeletedCategoriesAreUnlinkedFromATasklist) {
   auto& db = s.Db;
-  const int32_t live = db.CategoryRegistry->AddMember("Work");
+  const int32_t live = db.Registries.CategoryRegistry->AddMember("Work");
   TTasklistRecord record{};
   record.Category = live;
   record.ArchiveCategory = live + 5;  // no such member

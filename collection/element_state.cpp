@@ -27,6 +27,7 @@ namespace kv {
 bool BatchRunning = false;
 TSubsetOperationRecord SubsetOperation;
 int32_t CurrentCategory = 1;
+int32_t CurrentTasklist = 1;
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
@@ -204,9 +205,9 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     }
     int32_t user = element;
     int32_t title = old.Title;
-    if (title > 0 && TextRegistry) TextRegistry->RemoveMemberUser(title, user);
+    if (title > 0 && Registries.TextRegistry) Registries.TextRegistry->RemoveMemberUser(title, user);
     int32_t templ = old.Template;
-    if (templ > 0 && TemplateRegistry) TemplateRegistry->RemoveMemberUser(templ, user);
+    if (templ > 0 && Registries.TemplateRegistry) Registries.TemplateRegistry->RemoveMemberUser(templ, user);
     TItemInfo r;
     InitItemInfo(r, static_cast<TElementType>(old.ElementType));
     if (markDeleted) {
@@ -321,7 +322,7 @@ void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t
     if (DataRecord.MemorizedElements >= 1) r.LastRepetition = static_cast<int16_t>(GetToday());
     // An element of the current category takes its forgetting index and
     // default ordinal.
-    auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+    auto* categories = dynamic_cast<ICategoryRegistry*>(Registries.CategoryRegistry.get());
     if (categories && category != 0 && category == CurrentCategory) {
       int32_t position = category;
       TCategoryRecord record{};
@@ -499,7 +500,7 @@ void TDatabase::TransplantChildren(int32_t source, int32_t target, bool withProg
 void TDatabase::UpdateCategoryAfterMove(int32_t element, int32_t category) {
   // The category lives in the element's parameters (component data).
   TComponentData* data = ComponentData.get();
-  auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+  auto* categories = dynamic_cast<ICategoryRegistry*>(Registries.CategoryRegistry.get());
   if (!data || !categories) return;
   struct TDispose {
     TComponentData* Data;

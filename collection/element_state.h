@@ -21,5 +21,8 @@ extern TSubsetOperationRecord SubsetOperation;
 // The category new elements and elements moved out of their category's
 // branch are given (collection setting Append / Current category).
 extern int32_t CurrentCategory;
+// The position of the current tasklist (collection setting Append / Current
+// tasklist).
+extern int32_t CurrentTasklist;
 
 }  // namespace kv

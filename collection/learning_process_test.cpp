@@ -320,10 +320,10 @@ TEST_F(LearningProcess, ASilentCommitRecordsNoGradeCountsNoRetentionAndPostsNoth
 TEST_F(LearningProcess, APlugInIntervalDecidesTheNewDay) {
   const int32_t e = Memorized(1);
   NextDays();
-  Db.PluginPath = "plugin.so";
+  Db.Settings.PluginPath = "plugin.so";
   Algorithm.PlugInInterval = 7;
   Grade(e, 5);
-  Db.PluginPath.clear();
+  Db.Settings.PluginPath.clear();
   EXPECT_EQ(DueDay(e), Db.GetToday() + 7);
   ExpectConsistent("after the plug-in's interval");
 }
@@ -663,7 +663,7 @@ TEST_F(LearningProcess, DeletingAnElementWithChildrenDismissesItThroughTheFullPa
 TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents) {
   auto withText = [&](const std::string& text) {
     const int32_t e = NewElement();
-    const int32_t member = Db.TextRegistry->AddMember(text);
+    const int32_t member = Db.Registries.TextRegistry->AddMember(text);
     TComponentData& data = *Db.ComponentData;
     data.ParentElement = e;
     EXPECT_TRUE(data.AddComponent(1, ctText));
@@ -674,15 +674,15 @@ TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents)
     data.RegisterMembers();
     data.Save(e);
     data.DisposeComponents();
-    EXPECT_EQ(Db.TextRegistry->GetUseCount(member), 1);
+    EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(member), 1);
     return std::pair{e, member};
   };
   const auto [erased, erasedText] = withText("erased answer");
   const auto [cleared, clearedText] = withText("cleared answer");
   Db.EraseElement(erased);
-  EXPECT_EQ(Db.TextRegistry->GetUseCount(erasedText), 0);
+  EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(erasedText), 0);
   Db.ClearComponentData(cleared);
-  EXPECT_EQ(Db.TextRegistry->GetUseCount(clearedText), 0);
+  EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(clearedText), 0);
   EXPECT_EQ(+Db.ReadItemInfo(cleared).ComponentPosition, -1);
   EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
   EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());

@@ -78,7 +78,7 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
     GetOptimizationData(element, data);
     data.Grade = grade;
     SchedulingServicesSeam->GetRepetitionData(data);
-    if (!PluginPath.empty()) {
+    if (!Settings.PluginPath.empty()) {
       int32_t interval = data.NewInterval;
       SchedulingServicesSeam->PlugInRepetition(element, grade, &interval, false);
       data.NewInterval = interval;
@@ -103,7 +103,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
       ShowError("Repetition of a deleted item #" + Num(element));
       return;
     }
-    if (!PluginPath.empty()) {
+    if (!Settings.PluginPath.empty()) {
       int32_t interval = data.NewInterval;
       SchedulingServicesSeam->PlugInRepetition(element, data.Grade, &interval, true);
       data.NewInterval = interval;

@@ -23,13 +23,13 @@ TEST(CollectionRegistries, MembersSurviveClosingAndReopening) {
 
   const int32_t topic = s.AddElement(etTopic, 1, "Photosynthesis");
   const int32_t item = s.AddElement(etItem, topic, "Light reactions");
-  IRegistry* texts = s.Db.TextRegistry.get();
+  IRegistry* texts = s.Db.Registries.TextRegistry.get();
   const int32_t shared = texts->AddItem("Chlorophyll", topic);
   EXPECT_EQ(texts->AddItem("Chlorophyll  \r\n", item), shared);
   s.Close();
 
   ASSERT_TRUE(s.Open());
-  texts = s.Db.TextRegistry.get();
+  texts = s.Db.Registries.TextRegistry.get();
   EXPECT_NE(texts, nullptr);
   EXPECT_EQ(s.Db.GetTitleText(topic), "Photosynthesis");
   EXPECT_EQ(s.Db.GetTitleText(item), "Light reactions");

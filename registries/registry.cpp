@@ -1457,8 +1457,8 @@ void TRegistry::GetNoOfUser(int32_t position, TQueue& users, bool showProgress) 
     showProgress = false;
   }
   // Translation members stand at the positions of the texts they translate.
-  if (kind_ == rkTranslation && Database != nullptr && Database->TextRegistry) {
-    if (auto* texts = dynamic_cast<TRegistry*>(Database->TextRegistry.get())) {
+  if (kind_ == rkTranslation && Database != nullptr && Database->Registries.TextRegistry) {
+    if (auto* texts = dynamic_cast<TRegistry*>(Database->Registries.TextRegistry.get())) {
       texts->GetNoOfUser(position, users, showProgress);
       return;
     }
@@ -1493,7 +1493,7 @@ void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, i
     const bool progress = box != nullptr;
     TQueue users("", false);
     GetNoOfUser(position, users, progress);
-    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    IRegistry* texts = Database != nullptr ? Database->Registries.TextRegistry.get() : nullptr;
     for (int32_t i = 1; i <= users.Count(); ++i) {
       if (progress && i % 20 == 0) {
         box->ShowDone(std::min<int64_t>(n + 4 * static_cast<int64_t>(i), 5 * static_cast<int64_t>(n)));
@@ -1546,7 +1546,7 @@ bool TRegistry::IsDeadUser(int32_t user) {
   if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
   if (kind_ == rkLexicon) {
     // The lexicon's users are text members.
-    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    IRegistry* texts = Database != nullptr ? Database->Registries.TextRegistry.get() : nullptr;
     return texts == nullptr || texts->IsMemberDeleted(user);
   }
   return CollectionViewSeam->IsDeleted(user);

@@ -329,7 +329,7 @@ void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask
     GetMemberTitle(p, title);
     if (title.size() > 80) title.resize(80);
     std::string oldFont, newFont;
-    if (IRegistry* fonts = Database != nullptr ? Database->FontRegistry.get() : nullptr) {
+    if (IRegistry* fonts = Database != nullptr ? Database->Registries.FontRegistry.get() : nullptr) {
       int32_t o = r.Slot, n = fontPosition;
       fonts->GetMemberName(o, oldFont);
       fonts->GetMemberName(n, newFont);
