@@ -11,6 +11,7 @@
 
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "platform/atomic_replace.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -287,18 +288,7 @@ std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder,
         std::ifstream in(older, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in && !in.eof()) throw std::runtime_error("Cannot read " + older.string());
-        const fs::path temp = target.string() + ".tmp";
-        {
-          std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-          out << bytes;
-          out.flush();
-          if (!out) throw std::runtime_error("Cannot write " + temp.string());
-        }
-        const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!synced) throw std::runtime_error("Cannot write " + temp.string());
-        fs::rename(temp, target);
+        ReplaceFile(target, bytes);
         fs::remove(older);
       } catch (const std::exception& e) {
         ShowExceptionError("Error reading from ks.ini", e);

@@ -132,8 +132,6 @@ TDatabase::~TDatabase() {
   ComponentData.reset();
   history_.reset();
   if (ViewInstalled()) InstallCollectionView(nullptr);
-  // The lock must not outlive the object even when the caller forgot to close.
-  if (KnoFile >= 0) ::close(KnoFile);
 }
 
 void TDatabase::ReportError(const std::string& text) { ShowInformation(text); }
@@ -271,11 +269,9 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
     CollectionAccess = amFullAccess;
     InitDataRecord();
     {
-      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd < 0) throw std::runtime_error("Cannot create " + path);
-      ssize_t n = ::write(fd, &DataRecord, sizeof DataRecord);
-      ::close(fd);
-      if (n != static_cast<ssize_t>(sizeof DataRecord)) throw std::runtime_error("Cannot write " + path);
+      TFileHandle kno = TFileHandle::Open(path, TOpenMode::Create);
+      kno.WriteAt(0, &DataRecord, sizeof DataRecord);
+      kno.Close();
     }
     SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
     const std::string base = WithoutExtension(path);
@@ -328,16 +324,16 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
     // The lock: an exclusive flock on the open .kno file, held until the
     // collection closes and released by the system when the process ends.
     const bool writable = ::access(path.c_str(), W_OK) == 0;
-    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      fd = -1;
+    TFileHandle kno;
+    try {
+      kno = TFileHandle::Open(path, writable ? TOpenMode::ReadWrite : TOpenMode::Read);
+    } catch (const std::exception&) {
     }
-    if (fd < 0) {
+    if (!kno || ::flock(kno.Fd(), LOCK_EX | LOCK_NB) != 0) {
       ShowErrorWithLink("Access denied!\r\nSystem locked by another Kelvandor: " + path, LockedCollectionHelpPage);
       return false;
     }
-    KnoFile = fd;
+    KnoFile = std::move(kno);
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection\r\n" + path, e);
@@ -346,10 +342,11 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
 }
 
 void TDatabase::CloseKnoFile() {
-  if (KnoFile < 0) return;
-  int fd = KnoFile;
-  KnoFile = -1;
-  if (::close(fd) != 0) ShowError("Error closing kno file");
+  try {
+    KnoFile.Close();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error closing kno file", e);
+  }
 }
 
 // ---- the collection's files ------------------------------------------------------------
@@ -364,7 +361,7 @@ void TDatabase::EnsureCollectionFiles() {
   if (fs::exists(CollectionFile("registry\\title.reg"), ec)) TransferTitleRegistry();
   if (!fs::exists(CollectionFile("info\\workload.dat"), ec)) {
     try {
-      TTypedFile f(8);
+      TRecordFile<TWorkloadRecord> f;
       f.Create(CollectionFile("info\\workload.dat"));
       f.Close();
     } catch (const std::exception& e) {

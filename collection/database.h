@@ -15,14 +15,15 @@
 #include "collection/data_record.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
+#include "collection/nested_open.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
-#include "collection/typed_file.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
 #include "foundation/queue.h"
+#include "platform/file_handle.h"
 #include "platform/ini_file.h"
 
 namespace kv {
@@ -67,7 +68,7 @@ class TDatabase {
   ICollectionView& View() { return *view_; }
 
   // ---- the open collection: folder, lock, records ---------------------------
-  int KnoFile = -1;  // the open .kno file (holds the lock); -1 when none
+  TFileHandle KnoFile;  // the open .kno file, holding the lock; closed when none is open
   bool CollectionOpen = false;
   bool StartUpOpen = false;
   bool OlderStructure = false;
@@ -100,8 +101,8 @@ class TDatabase {
   bool ArrangingFolders = false;
 
   // ---- record files, open per operation ----------------------------------------
-  TTypedFile ContentsFile{ContentsRecordSize};
-  TTypedFile ElementInfoFile{ItemInfoSize};
+  TRecordFile<TContentsRecord> ContentsFile;
+  TRecordFile<TItemInfo> ElementInfoFile;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
 
@@ -336,7 +337,7 @@ class TDatabase {
   // ---- learning process: day schedule (workload.cpp), repetition commit
   // (repetition_commit.cpp), learning sources (learning_queue.cpp) and
   // element state changes (element_state.cpp) ----------------------------------
-  TTypedFile WorkloadFile{WorkloadRecordSize};
+  TRecordFile<TWorkloadRecord> WorkloadFile;
   bool WorkloadOpen = false;
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.

@@ -15,10 +15,10 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/learning_queue.h"
+#include "collection/nested_open.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
 #include "collection/scheduling_services.h"
-#include "collection/typed_file.h"
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
@@ -151,11 +151,11 @@ void TDatabase::CreateComponentFile() {
   try {
     std::error_code ec;
     std::filesystem::create_directories(GetInfoFolder(), ec);
-    TTypedFile f(2);
+    TRecordFile<uint16_t> f;
     f.Create(file);
     const uint16_t words[2] = {ComponentSlotMarker, 0};
-    f.Write(0, &words[0]);
-    f.Write(1, &words[1]);
+    f.Write(0, words[0]);
+    f.Write(1, words[1]);
     f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create component file\r\n" + file, e);

@@ -138,7 +138,7 @@ TEST(Database, SecondOpenIsRefusedWhileTheFirstHoldsTheLock) {
     std::string path = s.KnoPath;
     other.OpenCollection(path, true);
     EXPECT_FALSE(other.CollectionOpen);
-    EXPECT_EQ(other.KnoFile, -1);
+    EXPECT_FALSE(other.KnoFile.IsOpen());
     ASSERT_FALSE(s.Box.Errors().empty());
     EXPECT_EQ(s.Box.Errors().back(), "Access denied!\r\nSystem locked by another Kelvandor: " + s.KnoPath);
   }
@@ -172,7 +172,7 @@ TEST(Database, AFailedOpenReleasesTheLock) {
     TSeamGuard<IRegistryFactory> none(RegistryFactorySeam, nullptr);
     EXPECT_FALSE(s.Open());
     EXPECT_TRUE(StartsWith(s.Box.Errors().back(), "Cannot open collection files at "));
-    EXPECT_EQ(s.Db.KnoFile, -1);
+    EXPECT_FALSE(s.Db.KnoFile.IsOpen());
     EXPECT_FALSE(CollectionInfoSeam->CollectionOpen());
   }
   s.Box.Clear();
@@ -208,7 +208,7 @@ TEST(Database, RecordSizeAndVersionChecks) {
     if (c.Error) {
       EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});
     }
-    EXPECT_EQ(s.Db.KnoFile >= 0, c.Opens);
+    EXPECT_EQ(s.Db.KnoFile.IsOpen(), c.Opens);
     if (c.Opens) {
       s.Close();
       EXPECT_EQ(Bytes(s.KnoPath)[12], 14) << "written in the current format";
@@ -225,7 +225,7 @@ TEST(Database, NewerFormatEndsTheProgram) {
   ASSERT_FALSE(s.Box.Errors().empty());
   EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "To open this collection you need a newer version of Kelvandor!"));
   EXPECT_EQ(s.Shell.HaltRequests(), 1);
-  EXPECT_EQ(s.Db.KnoFile, -1) << "the halt releases the lock";
+  EXPECT_FALSE(s.Db.KnoFile.IsOpen()) << "the halt releases the lock";
 }
 
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {

@@ -13,7 +13,7 @@ class TDatabase::TView final : public ICollectionView {
 
   // The retention rebuild is a step of the opening, before the open flag is
   // set: the held .kno file marks a collection being opened.
-  bool CollectionOpen() override { return db_.CollectionOpen || db_.KnoFile >= 0; }
+  bool CollectionOpen() override { return db_.CollectionOpen || db_.KnoFile.IsOpen(); }
   std::string CollectionPath() override { return db_.CollectionPath; }
   TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
 

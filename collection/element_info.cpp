@@ -62,7 +62,7 @@ void TDatabase::CloseElementInfoFile(bool openedHere) {
 TItemInfo TDatabase::GetItemInfo(int32_t n) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     // Learning days are renumbered until the first memorization.
     if (DataRecord.MemorizedElements == 0 && r.Status != esMemorized) r.LastRepetition = 0;
     return r;
@@ -73,7 +73,7 @@ TItemInfo TDatabase::GetItemInfo(int32_t n) {
     int64_t count = 0;
     try {
       count = ElementInfoOpen ? ElementInfoFile.RecordCount()
-                              : RecordCountOfFile(CollectionFile("info\\elinfo.dat"), ItemInfoSize);
+                              : RecordCountOfFile<TItemInfo>(CollectionFile("info\\elinfo.dat"));
     } catch (...) {
     }
     ShowFatalError("Cannot read data for element #" + Num(n) + "\r\nRecords accessible=" + Num(count), e);
@@ -85,7 +85,7 @@ void TDatabase::SetItemInfo(int32_t n, const TItemInfo& info) {
   try {
     TElementInfoGuard guard(*this);
     if (n < 1 || n > ElementInfoFile.RecordCount() + 1) throw std::runtime_error("No element #" + Num(n));
-    ElementInfoFile.Write(n - 1, &info);
+    ElementInfoFile.Write(n - 1, info);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item information", e);
   }
@@ -96,13 +96,13 @@ void TDatabase::CreateElementInfoFile() {
   std::filesystem::create_directories(GetInfoFolder(), ec);
   if (!std::filesystem::is_directory(GetInfoFolder())) return;
   try {
-    TTypedFile f(ItemInfoSize);
+    TRecordFile<TItemInfo> f;
     f.Create(CollectionFile("info\\elinfo.dat"));
     TItemInfo root;
     InitItemInfo(root, etTopic);
     root.Status = esDismissed;
     root.Ordinal = DoubleToReal48(0);
-    f.Write(0, &root);
+    f.Write(0, root);
     f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create item information file elinfo.dat", e);
@@ -112,7 +112,7 @@ void TDatabase::CreateElementInfoFile() {
 int32_t TDatabase::GetElementCount() {
   try {
     if (ElementInfoOpen) return static_cast<int32_t>(ElementInfoFile.RecordCount());
-    return static_cast<int32_t>(RecordCountOfFile(CollectionFile("info\\elinfo.dat"), ItemInfoSize));
+    return static_cast<int32_t>(RecordCountOfFile<TItemInfo>(CollectionFile("info\\elinfo.dat")));
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot size elinfo.dat file", e);
     return 0;
@@ -135,7 +135,7 @@ int32_t TDatabase::AppendElementRecord(TElementType type) {
   TItemInfo r;
   InitItemInfo(r, type);
   int32_t n = static_cast<int32_t>(ElementInfoFile.RecordCount()) + 1;
-  ElementInfoFile.Write(n - 1, &r);
+  ElementInfoFile.Write(n - 1, r);
   return n;
 }
 
@@ -177,9 +177,9 @@ bool TDatabase::IsValidElement(int32_t n) {
 void TDatabase::SetItemStatus(int32_t n, TElementStatus status) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     r.Status = status;
-    ElementInfoFile.Write(n - 1, &r);
+    ElementInfoFile.Write(n - 1, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item status at #" + Num(n), e);
   }
@@ -257,7 +257,7 @@ std::string TDatabase::GetTitleText(int32_t n) {
 int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     const std::string title = OneLineTitle(text);
     if (!Registries.TextRegistry) throw std::runtime_error("No text registry");
     // Equal titles share one member; a title may also be stored in its UTF-8 form.
@@ -270,7 +270,7 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
       r.Title = member;
       if (member > 0) Registries.TextRegistry->AddMemberUser(member, n);
     }
-    ElementInfoFile.Write(n - 1, &r);
+    ElementInfoFile.Write(n - 1, r);
     return r.Title;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element title " + Num(n), e);
@@ -281,7 +281,7 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
 void TDatabase::AddComment(int32_t n, const std::string& text) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
     IRegistry& comments = *Registries.CommentRegistry;
     std::string old;
@@ -300,7 +300,7 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
       r.Comment = member;
     }
     if (member > 0) comments.AddMemberUser(member, n);
-    ElementInfoFile.Write(n - 1, &r);
+    ElementInfoFile.Write(n - 1, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }
@@ -386,12 +386,12 @@ void TDatabase::TransferTitleRegistry() {
     const int32_t textSize = texts->CountMemberRecords();
     for (int32_t n = 1; n <= elements; ++n) {
       if ((members + n) % 30 == 0) box.ShowDone(int64_t(members) + n);
-      TItemInfo r = ElementInfoFile.Get<TItemInfo>(n - 1);
+      TItemInfo r = ElementInfoFile.Read(n - 1);
       if (r.Status == esDeleted || r.Title <= 0) continue;
       int32_t member = r.Title <= members ? map[static_cast<size_t>(r.Title)] : (r.Title > textSize ? 0 : r.Title);
       if (member > 0) texts->AddMemberUser(member, n);
       r.Title = member;
-      ElementInfoFile.Write(n - 1, &r);
+      ElementInfoFile.Write(n - 1, r);
     }
     titles.reset();
     texts.reset();
@@ -422,10 +422,10 @@ void TDatabase::ResetRepetitionHistory() {
         box.ShowDone(n);
         if (box.Break()) break;
       }
-      TItemInfo r = ElementInfoFile.Get<TItemInfo>(n - 1);
+      TItemInfo r = ElementInfoFile.Read(n - 1);
       if (r.Status == esDeleted || r.HistoryHead == 0) continue;
       r.HistoryHead = 0;
-      ElementInfoFile.Write(n - 1, &r);
+      ElementInfoFile.Write(n - 1, r);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot reset repetition history", e);

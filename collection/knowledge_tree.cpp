@@ -67,11 +67,11 @@ void TDatabase::CloseContentsFile(bool openedHere) {
 void TDatabase::CreateContentsFile() {
   try {
     std::filesystem::create_directories(GetInfoFolder());
-    TTypedFile f(ContentsRecordSize);
+    TRecordFile<TContentsRecord> f;
     f.Create(CollectionFile("info\\contents.dat"));
     TContentsRecord root;
     ClearContentsRecord(root);
-    f.Write(0, &root);
+    f.Write(0, root);
     f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create contents.dat file", e);
@@ -89,14 +89,14 @@ void TDatabase::CheckTreeElement(int32_t element) {
 TContentsRecord TDatabase::GetContentsRecord(int32_t element) {
   TContentsGuard guard(*this);
   CheckTreeElement(element);
-  return ContentsFile.Get<TContentsRecord>(element - 1);
+  return ContentsFile.Read(element - 1);
 }
 
 void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record) {
   TContentsGuard guard(*this);
   // A new element's record may extend the file by one.
   if (element != ContentsFile.RecordCount() + 1) CheckTreeElement(element);
-  ContentsFile.Write(element - 1, &record);
+  ContentsFile.Write(element - 1, record);
 }
 
 void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
@@ -410,7 +410,7 @@ bool TDatabase::IsDescendant(int32_t a, int32_t b) {
         ShowError("Child access beyond contents file\r\nChild #" + Num(c) + "\r\nFile size: " + Num(count));
         return false;
       }
-      int32_t p = ContentsFile.Get<TContentsRecord>(c - 1).Parent;
+      int32_t p = ContentsFile.Read(c - 1).Parent;
       if (p == b) return true;
       if (p <= 1) return false;
       if (++steps > count) CycleError(c);

@@ -24,6 +24,7 @@
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
+#include "testing/immutable_file.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
@@ -101,7 +102,7 @@ class LearningProcess : public ::testing::Test {
   }
   TWorkloadRecord Day(int32_t day) {
     TWorkloadGuard guard(Db);
-    return Db.WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    return Db.WorkloadFile.Read(day - 1);
   }
   std::vector<int32_t> Chain(int32_t day) {
     std::vector<int32_t> chain;
@@ -222,9 +223,9 @@ TEST_F(LearningProcess, ADayWhoseCountsClaimWorkWithoutAChainIsMendedInBothCount
     {
       TWorkloadGuard guard(Db);
       const TWorkloadRecord zero{};
-      while (Db.WorkloadFile.RecordCount() < day) Db.WorkloadFile.Write(Db.WorkloadFile.RecordCount(), &zero);
+      while (Db.WorkloadFile.RecordCount() < day) Db.WorkloadFile.Write(Db.WorkloadFile.RecordCount(), zero);
       TWorkloadRecord w{c.Items, c.Topics, 0};
-      Db.WorkloadFile.Write(day - 1, &w);
+      Db.WorkloadFile.Write(day - 1, w);
     }
     Db.OutstandingItems = c.Items;
     Db.OutstandingTopics = c.Topics;
@@ -393,11 +394,15 @@ TEST_F(LearningProcess, TheOptimizationRecordReportsFailuresAndKeepsAReadOnlyFil
   EXPECT_FALSE(Db.WriteOptimizationRecord());
   EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
   fs::remove(file);
-  fs::create_directory(file + ".tmp");
   S.Box.Clear();
-  EXPECT_FALSE(Db.WriteOptimizationRecord(true));
-  EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
-  fs::remove(file + ".tmp");
+  {
+    testing::TImmutableFile info(Db.GetInfoFolder());  // no new file can be made there
+    if (info.Set()) {
+      EXPECT_FALSE(Db.WriteOptimizationRecord(true));
+      EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
+    }
+  }
+  fs::permissions(Db.GetInfoFolder(), fs::perms::owner_all, fs::perm_options::add);
   ASSERT_TRUE(Db.WriteOptimizationRecord(true));
   EXPECT_EQ(fs::file_size(file), 18876u);
 

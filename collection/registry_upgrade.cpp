@@ -10,6 +10,7 @@
 #include "collection/registry_services.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -21,13 +22,6 @@ std::vector<char> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("Cannot open " + path.string());
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::vector<char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) throw std::runtime_error("Cannot write " + path.string());
 }
 
 int32_t Get32(const char* p) {
@@ -50,7 +44,7 @@ void ConvertRecords(const fs::path& from, const fs::path& to, size_t oldSize, si
     convert(old.data() + i * oldSize, out.data() + i * newSize);
     if ((i + 1) % static_cast<size_t>(step) == 0) box.ShowDone(static_cast<int64_t>(i + 1));
   }
-  WriteAll(to, out);
+  ReplaceFile(to, out.data(), out.size());
   fs::remove(from);
 }
 

@@ -10,8 +10,8 @@
 
 #include "collection/collection_view.h"
 #include "collection/item_info.h"
+#include "collection/nested_open.h"
 #include "collection/repetition_record.h"
-#include "collection/typed_file.h"
 #include "foundation/codecs.h"
 
 namespace kv {
@@ -95,12 +95,12 @@ class TRepetitionHistory {
   TAction CheckSuccession(TElementHistory& history, size_t i);
   bool SwapImprovesSuccession(const TElementHistory& history, size_t i);
   double SuccessionScore(const TRepetitionRecord* a, const TRepetitionRecord* b);
-  int32_t RebuildElementHistory(int32_t element, TTypedFile& out);
+  int32_t RebuildElementHistory(int32_t element, TRecordFile<TRepetitionRecord>& out);
   void ExportStrayRecords();
   std::string DateText(int32_t day);
 
   ICollectionView& host_;
-  TTypedFile file_{sizeof(TRepetitionRecord)};
+  TRecordFile<TRepetitionRecord> file_;
   bool open_ = false;        // open, possibly without a file (read-only, none yet)
   bool rebuilding_ = false;  // loads report and write nothing
   std::vector<uint8_t> reached_;

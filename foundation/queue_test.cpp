@@ -14,6 +14,7 @@
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/heap_sort.h"
+#include "testing/immutable_file.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -442,9 +443,11 @@ TEST_F(QueueTest, HugeArrayReloadOfALargerImageReadsWhatFits) {
 }
 
 TEST_F(QueueTest, FailedSaveKeepsTheOldFileAndStaysModified) {
-  const std::string f = File("keep.dat");
+  fs::create_directory(File("locked"));
+  const std::string f = File("locked/keep.dat");
   WriteBytes(f, std::string("\x01\0\0\0", 4));
-  fs::create_directory(f + ".~tmp");  // the temporary file cannot be created
+  testing::TImmutableFile locked(File("locked"));  // no temporary file can be made beside it
+  if (!locked.Set()) GTEST_SKIP() << "the file system cannot write-protect a folder";
   THugeArray a(1);
   a.SetItem(1, 2);
   box_.Answer(mrYes, "Cannot swap HugeArray memory to disk");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -19,6 +20,7 @@
 #include "foundation/queue.h"
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "registries/name_order.h"
@@ -1711,8 +1713,8 @@ void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFo
     const std::vector<int32_t> list = subsets_[0].Items.ToVector();
     TProgressBox box;
     box.Start("Writing to: " + fileName, static_cast<int64_t>(list.size()));
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create " + fileName);
+    // Written whole when the export ends (or is cancelled: what was exported).
+    std::ostringstream out;
     int32_t count = 0;
     for (size_t i = 0; i < list.size(); ++i) {
       if (i % 8 == 0) {
@@ -1730,8 +1732,7 @@ void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFo
         RegistryExchangeSeam->WriteTranslationTextLine(out, p, false, count, mode);
       }
     }
-    out.flush();
-    if (!out) throw std::runtime_error("Cannot write " + fileName);
+    ReplaceFile(fileName, out.str());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot output " + stem_ + " registry text file", e);
   }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "collection/component_data.h"
+#include "collection/nested_open.h"
 #include "collection/registry_services.h"
-#include "collection/typed_file.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
 #include "registries/registry_file.h"

@@ -14,6 +14,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 #include "platform/codepage.h"
 #include "registries/name_order.h"
 #include "registries/registry_exchange.h"
@@ -182,9 +183,7 @@ void TTextRegistry::ExtractRTF(const std::string& storeFile, int64_t offset, con
     }
     const fs::path temp = tempFile.empty() ? TempRtfPath() : fs::path(tempFile);
     fs::create_directories(temp.parent_path());
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("Cannot write " + temp.string());
+    ReplaceFile(temp, bytes);
   } catch (const std::exception& e) {
     ShowExceptionError(std::string("Error extracting RTF file") + kCrlf + store, e);
   }

@@ -12,6 +12,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -21,44 +22,12 @@ namespace fs = std::filesystem;
 
 void TRetentionFile::Open(const fs::path& path, bool writable) {
   Close();
-  path_ = path;
-  if (writable) {
-    file_ = std::fopen(path.c_str(), "r+b");
-    if (!file_ && errno == ENOENT) file_ = std::fopen(path.c_str(), "w+b");
-  } else {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_ && errno == ENOENT) return;  // reads as empty
-  }
-  if (!file_) throw std::runtime_error("Cannot open " + path.string() + ": " + std::strerror(errno));
-}
-
-void TRetentionFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
-
-int64_t TRetentionFile::RecordCount() const {
-  if (!file_) return 0;
-  if (std::fseek(file_, 0, SEEK_END) != 0) throw std::runtime_error("Cannot seek in " + path_.string());
-  const long size = std::ftell(file_);
-  if (size < 0) throw std::runtime_error("Cannot seek in " + path_.string());
-  return size / static_cast<long>(sizeof(TRetentionRecord));
-}
-
-void TRetentionFile::ReadAt(int64_t index, TRetentionRecord& record) {
-  unsigned char raw[sizeof(TRetentionRecord)];
-  if (!file_ || std::fseek(file_, static_cast<long>(index * sizeof raw), SEEK_SET) != 0 ||
-      std::fread(raw, sizeof raw, 1, file_) != 1)
-    throw std::runtime_error("Read error in " + path_.string());
-  std::memcpy(&record, raw, sizeof raw);
-}
-
-void TRetentionFile::WriteAt(int64_t index, const TRetentionRecord& record) {
-  unsigned char raw[sizeof(TRetentionRecord)];
-  std::memcpy(raw, &record, sizeof raw);
-  if (!file_ || std::fseek(file_, static_cast<long>(index * sizeof raw), SEEK_SET) != 0 ||
-      std::fwrite(raw, sizeof raw, 1, file_) != 1 || std::fflush(file_) != 0)
-    throw std::runtime_error("Write error in " + path_.string());
+  std::error_code ec;
+  if (fs::exists(path, ec))
+    file_.Open(path);
+  else if (writable)
+    file_.Create(path);
+  // else: reads as empty
 }
 
 void ReadRetentionRecord(TRetentionFile& file, int32_t day, TRetentionRecord& record) {
@@ -300,8 +269,8 @@ void EnsureRetentionData() {
       fs::remove(retTemp);
       fs::remove(backRetTemp);
     } else {
-      fs::rename(retTemp, ret);
-      fs::rename(backRetTemp, backRet);
+      RenameDurably(retTemp, ret);
+      RenameDurably(backRetTemp, backRet);
     }
   } catch (const std::exception& e) {
     if (opened) c.CloseRepHist(opened);
@@ -336,15 +305,14 @@ void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
   const fs::path target(fileName);
   const fs::path temp = fs::path(target).replace_extension(".tmp");
   bool opened = false;
-  std::FILE* out = nullptr;
+  TFileHandle out;
   bool cancelled = false;
   try {
     const int32_t count = c.GetElementCount();
     TProgressBox progress(true);
     progress.Start("Searching for repetitions", count);
     c.OpenRepHist(opened);
-    out = std::fopen(temp.c_str(), "wb");
-    if (!out) throw std::runtime_error("Cannot create " + temp.string() + ": " + std::strerror(errno));
+    out = TFileHandle::Open(temp, TOpenMode::Create);
     for (int32_t e = 1; e <= count; ++e) {
       if (e % 800 == 0) {
         progress.ShowDone(e);
@@ -365,20 +333,17 @@ void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
       if (!KindMatches(kind, info.ElementType, first)) continue;
       unsigned char record[4];
       StoreLE<int32_t>(record, e);
-      if (std::fwrite(record, sizeof record, 1, out) != 1)
-        throw std::runtime_error("Cannot write " + temp.string());
+      out.Write(record, sizeof record);
     }
     c.CloseRepHist(opened);
     opened = false;
-    const bool closed = std::fclose(out) == 0;
-    out = nullptr;
-    if (!closed) throw std::runtime_error("Cannot write " + temp.string());
+    out.Close();
     if (cancelled)
       fileName = temp.string();
     else
-      fs::rename(temp, target);
+      RenameDurably(temp, target);
   } catch (const std::exception& e) {
-    if (out) std::fclose(out);
+    out = TFileHandle();
     if (opened) c.CloseRepHist(opened);
     std::error_code ec;
     fs::remove(temp, ec);
