@@ -258,6 +258,10 @@ void MergeElementComponents(TDatabase& db, int32_t element, TComponentData& own,
       if (info.Template > 0 && LoadTemplateData(db, info.Template, templateData)) {
         CopyComponentSet(merged, templateData, true);
         ImportTemplateContent(merged, own, toApply);
+        if (own.Parameters.BackgroundImage != 0) {
+          merged.Parameters.BackgroundImage = own.Parameters.BackgroundImage;
+          merged.Parameters.BackgroundStyle = own.Parameters.BackgroundStyle;
+        }
       } else {
         templateData.DisposeComponents();
         templateData.ResetElementParameters(true);

@@ -59,7 +59,8 @@ bool LoadTemplateData(TDatabase& db, int32_t member, TComponentData& data);
 
 // The element's own data, its template's data (empty with default parameters
 // when it has none) and the merged view: the template's look filled with the
-// element's content. Merged is not marked modified. Failures are reported
+// element's content, under the element's own background when it has one.
+// Merged is not marked modified. Failures are reported
 // and leave the element's stored pointers untouched.
 void MergeElementComponents(TDatabase& db, int32_t element, TComponentData& own, TComponentData& merged,
                             TComponentData& templateData);

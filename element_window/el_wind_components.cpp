@@ -113,6 +113,7 @@ void TElWind::SetObjectDisplay(int k, bool inFrame) {
   try {
     if (inFrame) {
       ShowComponentObject(k, true);
+      if (Editors[k] && Editors[k]->HasText()) Editors[k]->SetText(ComponentData->GetRegisteredName(k, true));
     } else if (Editors[k] && Editors[k]->HasText()) {
       SetComponentTextFromEditor(k, Editors[k]->Text());
     }

@@ -4,6 +4,7 @@
 // elements and templates are built from a short description.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -218,6 +219,12 @@ class TElWindFixture : public ::testing::Test {
     return data;
   }
   std::string TextOf(const TComponentData& data, int n) { return data.GetRegisteredName(n, true); }
+  // The stored (unconverted) left bound of a component of the window.
+  int StoredLeft(int n) {
+    int16_t v = 0;
+    std::memcpy(&v, W().ComponentData->Slots[n].Record.data(), sizeof v);
+    return v;
+  }
 
   TRegistryFactory Factory;
   TScratchCollection Scratch{0, &Factory};

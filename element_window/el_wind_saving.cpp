@@ -64,8 +64,17 @@ void TElWind::SaveComponents() {
     TComponentData own(host_.get()), templateData(host_.get()), merged(host_.get());
     MergeElementComponents(db_, ElementNo, own, merged, templateData);
     if (status & mbElement) {
-      if (hasTemplate) ImportTemplateContent(own, *ComponentData, toKeepElement);
-      else CopyComponentSet(own, *ComponentData, true);
+      if (hasTemplate) {
+        ImportTemplateContent(own, *ComponentData, toKeepElement);
+        // The element's own background stands above its template's, so a
+        // background set under a template survives the next loading.
+        if (status & mbParameters) {
+          own.Parameters.BackgroundImage = ComponentData->Parameters.BackgroundImage;
+          own.Parameters.BackgroundStyle = ComponentData->Parameters.BackgroundStyle;
+        }
+      } else {
+        CopyComponentSet(own, *ComponentData, true);
+      }
       own.ParentElement = ElementNo;
       own.Modified = true;
       own.Save(ElementNo);
