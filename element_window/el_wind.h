@@ -169,6 +169,8 @@ class TElWind {
   bool IsAnswerComponent(int component) const;
   bool IsQuestionComponent(int component) const;
   TRect GetComponentBounds(int component) const;
+  // The colour a component shows: its own, or the element's when it has none.
+  TColor GetComponentColor(int component);
   bool CreateComponent(int left, int top, uint8_t type, int height, int width);
   // A new component of the type in a state, sized to a fraction of the area
   // and cascaded below the earlier ones; the element leaves its template.
@@ -236,7 +238,6 @@ class TElWind {
   TAccessMode Access() const;
   bool ValidComponent(int component) const { return component >= 1 && component <= GetComponentNo(); }
   std::string ElementCaption();
-  TColor EffectiveColor(int component);
   void ApplyComponentColor(int component);
   void SetLearningState(uint8_t& mode);
   bool IsFramed(int component) const;

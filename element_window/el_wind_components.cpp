@@ -39,13 +39,13 @@ TRect TElWind::GetComponentBounds(int k) const {
   return r;
 }
 
-TColor TElWind::EffectiveColor(int k) {
+TColor TElWind::GetComponentColor(int k) {
   const TColor own = ComponentData->GetComponentColor(k);
   return own == StoredDefaultColor ? view_.AreaColor() : own;
 }
 
 void TElWind::ApplyComponentColor(int k) {
-  if (Viewers[k]) Viewers[k]->ApplyColor(EffectiveColor(k));
+  if (Viewers[k]) Viewers[k]->ApplyColor(GetComponentColor(k));
 }
 
 bool TElWind::CreateComponent(int left, int top, uint8_t type, int height, int width) {
