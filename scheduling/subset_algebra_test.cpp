@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <vector>
 
 #include "foundation/clock.h"
+#include "testing/fixed_draws.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -16,22 +16,7 @@ namespace {
 
 using V = std::vector<int32_t>;
 
-// Hands out the given uniform draws in order.
-class TDraws final : public IRandom {
- public:
-  explicit TDraws(std::initializer_list<double> draws) : draws_(draws) {}
-  uint32_t Next(uint32_t) override { return 0; }
-  double NextReal() override {
-    if (draws_.empty()) return 0.5;
-    const double d = draws_.front();
-    draws_.pop_front();
-    return d;
-  }
-  void Seed(uint64_t) override {}
-
- private:
-  std::deque<double> draws_;
-};
+using TDraws = testing::TFixedDraws;
 
 class SubsetAlgebra : public ::testing::Test {
  protected:
@@ -85,7 +70,7 @@ TEST_F(SubsetAlgebra, IntersperseByProportion) {
       {"x = 0: B first, then A", 0, {0.99, 0.99, 0.99}, {5, 6, 7, 1, 2, 3}},
       {"large x: A first, then B", 1e12, {0.01, 0.01, 0.01}, {1, 2, 3, 5, 6, 7}},
       // x = 1: A when the draw is above 0.5.
-      {"x = 1 follows the draws", 1, {0.7, 0.2, 0.2, 0.9}, {1, 5, 6, 2, 7, 3}},
+      {"x = 1 follows the draws", 1, {0.7, 0.2, 0.2, 0.9, 0.4}, {1, 5, 6, 2, 7, 3}},
   };
   for (const auto& c : cases) {
     TDraws draws(c.draws);
