@@ -5,16 +5,13 @@
 // the engine holds them in its Viewers and Editors arrays, decides when they
 // are created, loaded, shown, moved into a frame and freed, and keeps their
 // slot flags in the component data. Tests put recording objects in their
-// place. Interfaces carry data, never widget pointers, except Widget() of the
-// view, which owns the dialogs of the window.
+// place. Interfaces carry data, never widget pointers.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/font_record.h"
-
-class QWidget;
 
 namespace kv {
 
@@ -90,8 +87,6 @@ class IComponentFrame {
 class IElementView {
  public:
   virtual ~IElementView() = default;
-  // The window, owner of its dialogs; nullptr without widgets.
-  virtual QWidget* Widget() = 0;
   // Size of the component area, the reference of scaled bounds.
   virtual void GetComponentAreaSize(int& width, int& height) = 0;
   // The controls of component n of a type, created invisible.

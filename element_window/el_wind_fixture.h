@@ -93,7 +93,6 @@ class TFakeView final : public IElementView {
   std::vector<std::string> Asked;   // the questions asked
   int DefaultButtonFocus = 0;
 
-  QWidget* Widget() override { return nullptr; }
   void GetComponentAreaSize(int& width, int& height) override {
     width = Width;
     height = Height;

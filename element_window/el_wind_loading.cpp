@@ -7,7 +7,7 @@
 #include "element_window/component_set_operations.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"

@@ -3,7 +3,7 @@
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/errors.h"
 
 namespace kv {

@@ -15,7 +15,6 @@ class TElWindServices final : public IElementWindowServices {
   TElWindServices(const TElWindServices&) = delete;
   TElWindServices& operator=(const TElWindServices&) = delete;
 
-  QWidget* ElWind() override { return w_.View().Widget(); }
   void ShowElementWindow() override { w_.ShowElementWindow(); }
   void SetDefaultFocus() override { w_.SetDefaultFocus(); }
   void SetMinimized(bool minimized) override;
@@ -39,7 +38,7 @@ class TElWindServices final : public IElementWindowServices {
   void DestroyComponents() override { w_.DestroyComponents(); }
   void LoadTemplate(int32_t member, uint8_t mergeMode) override;
   void MIResetRepHistClick() override {}
-  void CommitRepetition(bool) override {}
+  bool CommitRepetition(bool) override { return false; }
   void StopLearning(bool flag) override { w_.StopLearning(flag); }
   void ReportNothingToLearn() override {}
   void UpdateGradingPreview() override {}

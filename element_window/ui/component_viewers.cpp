@@ -380,7 +380,11 @@ class TPlayerPanel final : public QFrame {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(2, 2, 2, 2);
     if (video) {
-      Screen = new QVideoWidget(this);
+      // The video's own widget is made when it first plays.
+      Screen = new QWidget(this);
+      Screen->setObjectName(QStringLiteral("Screen"));
+      new QVBoxLayout(Screen);
+      Screen->layout()->setContentsMargins(0, 0, 0, 0);
       column->addWidget(Screen, 1);
     } else {
       Caption = new QLabel(this);
@@ -398,7 +402,8 @@ class TPlayerPanel final : public QFrame {
     column->addLayout(row);
   }
   QLabel* Caption = nullptr;
-  QVideoWidget* Screen = nullptr;
+  QWidget* Screen = nullptr;
+  QVideoWidget* Video = nullptr;
   QToolButton* PlayButton = nullptr;
   QToolButton* StopButton = nullptr;
 };
@@ -423,7 +428,11 @@ class TPlayerViewer final : public TComponentViewer {
       player_ = new QMediaPlayer(Control());
       auto* output = new QAudioOutput(player_);
       player_->setAudioOutput(output);
-      if (video_) player_->setVideoOutput(panel()->Screen);
+      if (video_) {
+        panel()->Video = new QVideoWidget(panel()->Screen);
+        panel()->Screen->layout()->addWidget(panel()->Video);
+        player_->setVideoOutput(panel()->Video);
+      }
     }
     player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
     player_->play();

@@ -18,6 +18,7 @@
 #include "element_window/el_wind_services.h"
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/component_viewers.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
 
 namespace kv {
@@ -80,6 +81,7 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   engine_ = std::make_unique<TElWind>(*this, db);
   services_ = std::make_unique<TElWindServices>(*engine_);
   if (auto* bus = dynamic_cast<TQtMessageBus*>(MessageBusSeam.Get())) bus->Register(TWindowId::ElementWindow, this);
+  ElWind = this;
   SetAreaColor(clBtnFace);
 }
 

@@ -6,9 +6,9 @@
 // component objects and frames the engine asks for, and hands the user's
 // keys, Alt+clicks and the program's window messages to the engine.
 //
-// Creating it installs the window in ElementWindowSeam and, when the
-// program's message bus is the Qt one, registers it for the element window's
-// messages. The shell creates one at start-up; tests create their own.
+// Creating it installs the window in ElementWindowSeam and as the dialogs'
+// owner (ElWind) and, when the program's message bus is the Qt one,
+// registers it for the element window's messages. The shell creates one at start-up; tests create their own.
 #include <QMainWindow>
 #include <memory>
 
@@ -37,7 +37,6 @@ class TElWindForm final : public QMainWindow, public IElementView {
   QWidget* ComponentControl(int component) const;
 
   // IElementView
-  QWidget* Widget() override { return this; }
   void GetComponentAreaSize(int& width, int& height) override;
   std::unique_ptr<IComponentViewer> CreateViewer(int component, uint8_t type) override;
   std::unique_ptr<IComponentFrame> CreateFrame(int component, uint8_t type) override;
