@@ -109,6 +109,10 @@ class TElWind {
   void ShowElement(int32_t element, uint8_t mode) { NewElement(element, mode, ElementNo); }
   void GoToElement(int32_t element) { ShowElement(element, emPresentation); }
   void ReviewElement(int32_t element);
+  // One executed repetition of the shown element, from its question.
+  void RepeatShownElement();
+  // The next repetition of the shown element today plus days.
+  void RescheduleInDays(int32_t days);
   void RefreshElement();
   void ActivateElement(bool reset);
   void DeactivateElement();
@@ -180,6 +184,16 @@ class TElWind {
   void RefreshComponent(int component);
   void SetObjectDisplay(int component, bool inFrame);
   void ReloadComponent(int component);
+  // Re-reads component n's member of a registry kind after the member
+  // changed; Everywhere also in every other component that uses it.
+  void ReloadMember(int component, uint8_t kind);
+  void ReloadMemberEverywhere(int component, uint8_t kind);
+  // The first component but exclude that is a text, RTF or HTML answer
+  // component or a spell pad; false when there is one (found set).
+  bool FindOtherAnswerComponent(int exclude, int& found);
+  // The registry kind of the components in editing state when they are all
+  // of one type; false otherwise.
+  bool GetGroupRegistryKind(uint8_t& kind);
   void SetCurrentComponent(int component);
   bool HasCurrentComponent();
   void SelectComponent(int step);  // 1 next, 255 previous

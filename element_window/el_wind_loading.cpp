@@ -71,6 +71,21 @@ void TElWind::ReviewElement(int32_t element) {
   NewElement(element, item ? emFirstQuestion : emAfterGrading, ElementNo);
 }
 
+void TElWind::RepeatShownElement() {
+  if (!Shown()) return;
+  LearningMode = lnOneRepetition;
+  LearningPhase = 1;
+  ElementWindowSeam->SetSynchButtonDown(false);
+  ShowElementWindow();
+  SetMode(emQuestion);
+}
+
+void TElWind::RescheduleInDays(int32_t days) {
+  if (!Shown() || !CollectionOpen()) return;
+  db_.Reschedule(ElementNo, db_.GetToday() + days);
+  PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, ElementNo);
+}
+
 void TElWind::RefreshElement() {
   if (!Shown()) return;
   SaveComponents();
