@@ -160,9 +160,12 @@ class TElWind {
   // review also ends in the collection.
   void StopLearning(bool endSubset);
   // The learning loop builds on these: the next element of the running
-  // learning, and storing the graded repetition of the shown element.
+  // learning, storing the graded repetition of the shown element, and
+  // storing a graded repetition not stored yet before the shown element
+  // changes (true when there was one).
   virtual void GoToNextInLearning() {}
   virtual void ExecuteRepetition(bool storeTopicReview) {}
+  virtual bool CommitRepetition(bool storeTopicReview) { return false; }
 
   // ---- components --------------------------------------------------------------------
   uint8_t GetComponentNo() const { return ComponentData->ComponentNo; }

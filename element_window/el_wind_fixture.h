@@ -92,6 +92,7 @@ class TFakeView final : public IElementView {
   std::deque<int> Choices;          // answers to AskChoice, in order
   std::vector<std::string> Asked;   // the questions asked
   int DefaultButtonFocus = 0;
+  int Raised = 0;
 
   void GetComponentAreaSize(int& width, int& height) override {
     width = Width;
@@ -129,7 +130,7 @@ class TFakeView final : public IElementView {
   void SetBusyCursor(bool) override {}
   bool IsMinimized() const override { return false; }
   void RestoreFromMinimized() override {}
-  void BringToFront() override {}
+  void BringToFront() override { ++Raised; }
   void FocusDefaultButton() override { ++DefaultButtonFocus; }
   void Repaint() override {}
   int AskChoice(const std::string& message, const std::vector<std::string>&) override {

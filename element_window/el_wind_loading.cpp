@@ -41,6 +41,7 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
       element = db_.GetNextInTree(element);
     }
     if (element == 0) return;
+    CommitRepetition(false);
     ResetElementState();
     if (view_.IsMinimized()) view_.RestoreFromMinimized();
     if (element == ElementNo) {
