@@ -17,6 +17,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/help_pages.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
@@ -38,7 +39,7 @@ QLineEdit* NumberBox(QWidget* parent) {
 
 TPostponeDlg::TPostponeDlg(TDatabase& db, const TPostponeData& data, QWidget* owner)
     : QDialog(owner), editor_(std::make_unique<TPostponeEditor>(db, data, data.Scope == psBrowser)) {
-  if (QWidget* main = ShellSeam->KV8Main()) setFont(main->font());
+  if (QWidget* main = KV8Main) setFont(main->font());
   setWindowTitle("Postpone Repetitions");
   auto* layout = new QVBoxLayout(this);
   Pages = new QTabWidget(this);
@@ -332,7 +333,7 @@ void TPostponeDlg::Run(bool simulate) {
 
 void ShowPostponeDialog(const TPostponeData& data) {
   if (!Database || !Database->CollectionOpen) return;
-  TPostponeDlg dialog(*Database, data, ElementWindowSeam->ElWind());
+  TPostponeDlg dialog(*Database, data, ElWind);
   dialog.exec();
 }
 
