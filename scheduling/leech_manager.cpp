@@ -5,7 +5,7 @@
 
 #include "collection/collection_ini.h"
 #include "collection/database.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_bus.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/database.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
 

@@ -7,14 +7,14 @@
 #include "collection/file_guard.h"
 #include "collection/repetition_data.h"
 #include "collection/workload_guard.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/number_format.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 
 namespace kv {
 
