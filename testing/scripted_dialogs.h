@@ -28,6 +28,11 @@ class TScriptedMessageBox final : public IMessageBox {
   void Answer(int result, std::string mustContain = {});
   // Queue the text the next input box returns (nullopt-like: cancel = false).
   void Input(std::string value, bool accept = true);
+  // Queue the answer of the next choice dialog ("" = cancelled); it may name
+  // the text its message must contain.
+  void Choose(std::string answer, std::string mustContain = {});
+  // Every choice dialog asked, in order.
+  const std::vector<TChoiceRequest>& Choices() const { return choices_; }
 
   const std::vector<TShownMessage>& Shown() const { return shown_; }
   std::vector<std::string> Texts() const;
@@ -41,6 +46,7 @@ class TScriptedMessageBox final : public IMessageBox {
   int Confirm(const std::string& text, unsigned buttons) override;
   void PlainMessage(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  std::string SelectChoices(const TChoiceRequest& request) override;
 
  private:
   struct TAnswer {
@@ -55,6 +61,12 @@ class TScriptedMessageBox final : public IMessageBox {
 
   std::deque<TAnswer> answers_;
   std::deque<TInput> inputs_;
+  struct TChoiceAnswer {
+    std::string Answer;
+    std::string MustContain;
+  };
+  std::deque<TChoiceAnswer> choiceAnswers_;
+  std::vector<TChoiceRequest> choices_;
   std::vector<TShownMessage> shown_;
   std::vector<std::string> plain_;
   TSeam<IMessageBox>* installedOn_ = nullptr;
