@@ -114,6 +114,45 @@ std::string TScriptedMessageBox::SelectChoices(const TChoiceRequest& request) {
   return a.Answer;
 }
 
+TScriptedFileDialogs::TScriptedFileDialogs() { previous_ = FileDialogsSeam.Install(this); }
+
+TScriptedFileDialogs::~TScriptedFileDialogs() {
+  FileDialogsSeam.Install(previous_);
+  if (!browses_.empty()) ADD_FAILURE() << browses_.size() << " scripted file pick(s) were never asked for";
+  if (!folders_.empty()) ADD_FAILURE() << folders_.size() << " scripted folder pick(s) were never asked for";
+}
+
+void TScriptedFileDialogs::Accept(std::string file, std::vector<std::string> selected) {
+  browses_.push_back({true, std::move(file), std::move(selected)});
+}
+
+void TScriptedFileDialogs::CancelBrowser() { browses_.push_back({}); }
+
+void TScriptedFileDialogs::Folder(std::string folder, bool accept) { folders_.emplace_back(std::move(folder), accept); }
+
+TFileBrowserResult TScriptedFileDialogs::BrowseFile(const TFileBrowserRequest& request) {
+  requests_.push_back(request);
+  if (browses_.empty()) {
+    ADD_FAILURE() << "Unexpected file browser for " << request.InitialFolder;
+    return {};
+  }
+  TFileBrowserResult r = browses_.front();
+  browses_.pop_front();
+  return r;
+}
+
+bool TScriptedFileDialogs::SelectDirectory(const std::string& start, std::string& folder) {
+  folderStarts_.push_back(start);
+  if (folders_.empty()) {
+    ADD_FAILURE() << "Unexpected folder dialog at " << start;
+    return false;
+  }
+  auto [answer, accept] = folders_.front();
+  folders_.pop_front();
+  if (accept) folder = answer;
+  return accept;
+}
+
 TRecordingMessageBus::TRecordingMessageBus() { previous_ = MessageBusSeam.Install(this); }
 TRecordingMessageBus::~TRecordingMessageBus() { MessageBusSeam.Install(previous_); }
 

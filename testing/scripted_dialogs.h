@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_selection.h"
 #include "foundation/message_box.h"
 #include "foundation/message_bus.h"
 
@@ -71,6 +72,34 @@ class TScriptedMessageBox final : public IMessageBox {
   std::vector<std::string> plain_;
   TSeam<IMessageBox>* installedOn_ = nullptr;
   IMessageBox* previous_ = nullptr;
+};
+
+// Scripted file browser and folder dialog: records every request and answers
+// from queues; a dialog that finds its queue empty fails the running test.
+class TScriptedFileDialogs final : public IFileDialogs {
+ public:
+  TScriptedFileDialogs();
+  ~TScriptedFileDialogs() override;
+
+  // The browser closes with OK on file (in multi-select mode: the typed
+  // text file and the selected files).
+  void Accept(std::string file, std::vector<std::string> selected = {});
+  void CancelBrowser();
+  // The folder dialog returns folder; accept = false cancels it.
+  void Folder(std::string folder, bool accept = true);
+
+  const std::vector<TFileBrowserRequest>& Requests() const { return requests_; }
+  const std::vector<std::string>& FolderStarts() const { return folderStarts_; }
+
+  TFileBrowserResult BrowseFile(const TFileBrowserRequest& request) override;
+  bool SelectDirectory(const std::string& start, std::string& folder) override;
+
+ private:
+  std::deque<TFileBrowserResult> browses_;
+  std::deque<std::pair<std::string, bool>> folders_;
+  std::vector<TFileBrowserRequest> requests_;
+  std::vector<std::string> folderStarts_;
+  IFileDialogs* previous_;
 };
 
 struct TPostedMessage {
