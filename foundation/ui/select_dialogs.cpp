@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "foundation/element_window_services.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/window_placement.h"
@@ -46,7 +46,7 @@ void PrepareForm(QDialog* form, const char* name, const char* caption) {
   form->setWindowTitle(caption);
   form->setModal(true);
   form->setWindowFlag(Qt::Tool, true);
-  if (QWidget* main = ShellSeam->KV8Main()) form->setFont(main->font());
+  if (QWidget* main = KV8Main.data()) form->setFont(main->font());
 }
 
 QPushButton* AddButton(QDialog* form, const char* name, const char* caption) {
@@ -231,7 +231,7 @@ void TChoicesDlg::CancelClick() {
 // ---- running ----------------------------------------------------------------
 
 std::string RunChoiceDialog(const TChoiceRequest& request) {
-  QWidget* owner = ElementWindowSeam->ElWind();
+  QWidget* owner = ElWind.data();
   if (request.Kind == TChoiceKind::Checks) {
     TChecksDlg dialog(owner);
     dialog.Setup(request);
