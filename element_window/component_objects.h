@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "foundation/font_record.h"
 
@@ -115,9 +114,6 @@ class IElementView {
   // Focuses the default button of the bottom page.
   virtual void FocusDefaultButton() = 0;
   virtual void Repaint() = 0;
-  // A question with one answer out of several: the chosen index, -1 when
-  // cancelled.
-  virtual int AskChoice(const std::string& message, const std::vector<std::string>& answers) = 0;
 };
 
 }  // namespace kv

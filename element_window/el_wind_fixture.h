@@ -89,8 +89,6 @@ class TFakeView final : public IElementView {
   bool Warning = false;
   bool UpdatesEnabled = true;
   int Freezes = 0;
-  std::deque<int> Choices;          // answers to AskChoice, in order
-  std::vector<std::string> Asked;   // the questions asked
   int DefaultButtonFocus = 0;
   int Raised = 0;
 
@@ -133,16 +131,6 @@ class TFakeView final : public IElementView {
   void BringToFront() override { ++Raised; }
   void FocusDefaultButton() override { ++DefaultButtonFocus; }
   void Repaint() override {}
-  int AskChoice(const std::string& message, const std::vector<std::string>&) override {
-    Asked.push_back(message);
-    if (Choices.empty()) {
-      ADD_FAILURE() << "unexpected choice: " << message;
-      return -1;
-    }
-    const int answer = Choices.front();
-    Choices.pop_front();
-    return answer;
-  }
 };
 
 // One component of a built element or template.

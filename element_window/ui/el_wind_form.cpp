@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -255,16 +254,6 @@ void TElWindForm::FocusDefaultButton() {
 }
 
 void TElWindForm::Repaint() { area_->update(); }
-
-int TElWindForm::AskChoice(const std::string& message, const std::vector<std::string>& answers) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Choices"), Utf8(message), QMessageBox::Cancel, this);
-  std::vector<QAbstractButton*> buttons;
-  for (const std::string& answer : answers) buttons.push_back(box.addButton(Utf8(answer), QMessageBox::AcceptRole));
-  box.exec();
-  for (size_t i = 0; i < buttons.size(); ++i)
-    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
-  return -1;
-}
 
 // ---------------------------------------------------------------- events
 

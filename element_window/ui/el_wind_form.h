@@ -57,7 +57,6 @@ class TElWindForm final : public QMainWindow, public IElementView {
   void BringToFront() override;
   void FocusDefaultButton() override;
   void Repaint() override;
-  int AskChoice(const std::string& message, const std::vector<std::string>& answers) override;
 
  protected:
   bool event(QEvent* event) override;
