@@ -49,7 +49,6 @@ TEST(MercyCriteria, EachCriterionAndTheWeightedOrdinal) {
 // A collection's days as a table: today is day 100.
 struct TDays {
   std::map<int32_t, int32_t> load;
-  std::vector<std::string> dates;
   TMercyLoad Load(bool set = false, int32_t size = 0) {
     TMercyLoad l;
     l.Today = 100;
