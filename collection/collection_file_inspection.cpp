@@ -9,7 +9,7 @@
 
 #include "collection/data_record.h"
 #include "collection/database.h"
-#include "foundation/conversions.h"
+#include "foundation/number_format.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
@@ -90,11 +90,11 @@ TCollectionFileSummary InspectCollectionFile(const std::string& path) {
     t += "Topics/Tasks=" + std::to_string(int64_t(r.TotalElements) - r.TotalItems) + CRLF;
     t += "Memorized=" + std::to_string(r.MemorizedElements) + CRLF;
     t += "Memorized items=" + std::to_string(r.MemorizedItems) + CRLF;
-    t += "Item burden=" + FormatDecimal(itemBurden, 4, false) + CRLF;
-    t += "Topic burden=" + FormatDecimal(topicBurden, 4, false) + CRLF;
+    t += "Item burden=" + FormatFloat("0.####", itemBurden) + CRLF;
+    t += "Topic burden=" + FormatFloat("0.####", topicBurden) + CRLF;
     t += "Total time=" + FormatRepetitionTime(r.TotalTime) + CRLF;
-    t += "Repetitions=" + FormatDecimal(r.RepetitionCount, 0, true) + CRLF;
-    t += "Measured FI=" + FormatDecimal(Real48ToDouble(r.MeasuredForgettingIndex), 4, false) + CRLF;
+    t += "Repetitions=" + FormatFloat("###,###,###,##0", r.RepetitionCount) + CRLF;
+    t += "Measured FI=" + FormatFloat("0.####", Real48ToDouble(r.MeasuredForgettingIndex)) + CRLF;
     t += "First day=" + DateOfDay(r.FirstDay) + CRLF;
     t += "Last day=" + DateOfDay(int64_t(r.FirstDay) + r.FirstWorkloadDay - 1) + CRLF;
     t += "Filespace=" + std::to_string(r.LastSlot) + CRLF;

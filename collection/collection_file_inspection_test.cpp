@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
 #include "testing/scratch_collection.h"
 
@@ -53,7 +52,7 @@ TEST(CollectionFileInspection, ClosedCollectionTextLineByLine) {
   EXPECT_FALSE(summary.Locked || summary.OpenCollection || summary.OldFormat || summary.MissingFolders);
   const std::string expected = "Name=scratch\r\nTotal=12\r\nItems=8\r\nTopics/Tasks=4\r\nMemorized=5\r\n"
                                "Memorized items=4\r\nItem burden=1.25\r\nTopic burden=0.5\r\nTotal time=" +
-                               FormatRepetitionTime(time) + "\r\nRepetitions=" + FormatDecimal(1234567, 0, true) +
+                               FormatRepetitionTime(time) + "\r\nRepetitions=1,234,567" +
                                "\r\nMeasured FI=9.5\r\nFirst day=" + FormatDateTime("c", DayZero + first) +
                                "\r\nLast day=" + FormatDateTime("c", DayZero + first + 10) +
                                "\r\nFilespace=4\r\nVersion=14";  // closing reserves the next slot

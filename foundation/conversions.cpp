@@ -177,24 +177,20 @@ int StrToIntTrimmed(std::string_view text) {
   return int(v);
 }
 
-std::string FormatDecimal(double value, int maxDecimals, bool grouped) {
-  QLocale locale;
-  if (!grouped) locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  QString s = locale.toString(value, 'f', maxDecimals);
-  const QString point = locale.decimalPoint();
-  if (s.lastIndexOf(point) >= 0) {
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-    if (s.endsWith(point)) s.chop(point.size());
-  }
-  return WideToAnsi(s.toStdU16String());
-}
-
 std::string FormatByteSize(uint64_t bytes) {
   if (bytes <= 9999) return std::to_string(bytes) + " bytes";
   const bool kb = bytes <= 999999;
   const double v = double(bytes) / (kb ? 1000.0 : 1000000.0);
-  // "###,###,##0.###"
-  return FormatDecimal(v, 3, true) + (kb ? " KB" : " MB");
+  // "###,###,##0.###": grouped, at most three decimals, no trailing zeros.
+  const QLocale locale;
+  QString s = locale.toString(v, 'f', 3);
+  const QString point = locale.decimalPoint();
+  const qsizetype p = s.lastIndexOf(point);
+  if (p >= 0) {
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(point)) s.chop(point.size());
+  }
+  return WideToAnsi(s.toStdU16String()) + (kb ? " KB" : " MB");
 }
 
 // ---- Unit conversions ----------------------------------------------------------

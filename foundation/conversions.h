@@ -59,9 +59,6 @@ void ResetNegativeValue(const std::string& name, TReal48& value);
 // first character that could not be read; Value is then 0.
 void ValDecimal(std::string_view text, double& value, int& code);
 int StrToIntTrimmed(std::string_view text);
-// value with at most maxDecimals decimals and no trailing zeros, in the
-// locale's number format: "0.####" (4, ungrouped), "###,##0.###" (3, grouped).
-std::string FormatDecimal(double value, int maxDecimals, bool grouped);
 // "9999 bytes", "10 KB", "2.5 MB" in the locale's number format.
 std::string FormatByteSize(uint64_t bytes);
 

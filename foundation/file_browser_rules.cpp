@@ -190,16 +190,17 @@ TDeletion DeleteFileAsked(const std::string& path, bool ask) {
   return d;
 }
 
+bool ProtectsOpenCollection(const std::string& folder) {
+  if (!CollectionInfoSeam->CollectionOpen()) return false;
+  const std::string collection = CollectionInfoSeam->CollectionPath();
+  if (!PathsOverlap(folder, collection)) return false;
+  ShowInformation(std::string("Cannot delete directories of the current collection") + CRLF + "   Collection=" +
+                  collection + ".Kno" + CRLF + "   Directory=" + folder);
+  return true;
+}
+
 bool DeleteFolderAsked(const std::string& folder) {
-  if (CollectionInfoSeam->CollectionOpen()) {
-    const std::string collection = CollectionInfoSeam->CollectionPath();
-    if (PathsOverlap(folder, collection)) {
-      ShowInformation(std::string("Cannot delete directories of the current collection") + CRLF +
-                      "   Collection=" + collection + ".Kno" + CRLF + "   Directory=" + folder);
-      return false;
-    }
-  }
-  return DeleteDirectoryTree(folder, true);
+  return !ProtectsOpenCollection(folder) && DeleteDirectoryTree(folder, true);
 }
 
 TBrowserLayout BrowserLayout(int width, int height, bool preview) {

@@ -68,8 +68,11 @@ struct TDeletion {
 // collection only through the main window's collection deletion, an HTML page
 // with its files folder, a read-only file only when the user agrees.
 TDeletion DeleteFileAsked(const std::string& path, bool ask);
+// True (and reported) when the folder and the open collection's folder
+// overlap: such a folder is never deleted from the browser.
+bool ProtectsOpenCollection(const std::string& folder);
 // Deletes a folder with confirmation, unless it overlaps the open
-// collection's folder (reported). True when it is gone.
+// collection's folder. True when it is gone.
 bool DeleteFolderAsked(const std::string& folder);
 
 // ---- layout ----------------------------------------------------------------------
