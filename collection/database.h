@@ -130,7 +130,8 @@ class TDatabase {
   bool ConfirmCollectionPath(std::string& path);
   bool GuessCollectionPath(std::string& path);
   bool CreateKnoFile(const std::string& path);
-  bool VerifyCollectionFiles(const std::string& path);
+  // Needs no open collection: looks at the files beside any .kno path.
+  static bool VerifyCollectionFiles(const std::string& path);
   void EnsureCollectionFiles();
   void CreateRegistries();
   void FreeRegistries();
@@ -444,7 +445,6 @@ class TDatabase {
   std::unique_ptr<TRepetitionHistory> history_;
   // The view is installed as the open collection (or being opened).
   bool ViewInstalled() const { return CollectionViewSeam.Get() == view_.get(); }
-  bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
@@ -455,7 +455,7 @@ class TDatabase {
   TSettingsContext SettingsContext(bool readOnly);
   void ApplySettings();
   void CollectSettings();
-  void LoadApprovedPlugIn();
+  void LoadPlugIn();
   // Offers the fonts of the folder for installation for this user.
   void OfferFonts(const std::string& folder);
 };

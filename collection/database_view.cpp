@@ -16,6 +16,10 @@ class TDatabase::TView final : public ICollectionView {
   bool CollectionOpen() override { return db_.CollectionOpen || db_.KnoFile.IsOpen(); }
   std::string CollectionPath() override { return db_.CollectionPath; }
   TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
+  std::string LastFolder(TLastFolder kind) override { return db_.Settings.LastFolders[kind]; }
+  void SetLastFolder(TLastFolder kind, const std::string& folder) override {
+    db_.Settings.LastFolders[kind] = folder;
+  }
 
   std::string CollectionFile(const std::string& relative) override { return db_.CollectionFile(relative); }
   bool IsReadOnly() override { return db_.IsReadOnly(); }
@@ -58,7 +62,7 @@ class TDatabase::TView final : public ICollectionView {
   int32_t AllocateSlot() override { return db_.AllocateSlot(true); }
   void MakeSlotFolder(int32_t slot) override { db_.MakeSlotFolder(slot); }
   std::string GetSlotFileName(int32_t slot, int mode) override { return db_.GetSlotFileName(slot, mode); }
-  std::string OldMediaFolder() override { return db_.Settings.LastFolders[11]; }
+  std::string OldMediaFolder() override { return db_.Settings.LastFolders[lfKV7AV]; }
 
   void OpenRepHist(bool& opened) override { db_.OpenRepHist(opened); }
   void CloseRepHist(bool opened) override { db_.CloseRepHist(opened); }

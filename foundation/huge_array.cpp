@@ -45,8 +45,8 @@ void THugeArray::SetItem(int32_t index, int32_t value) {
   modified_ = true;
 }
 
-void THugeArray::SaveArray(const std::string& fileName, int32_t count) {
-  if (!modified_) return;
+bool THugeArray::SaveArray(const std::string& fileName, int32_t count) {
+  if (!modified_) return true;
   if (count > Size()) {
     ShowError("Saving request beyond memory allocation at THugeArray.SaveArray\r\nFile=" + fileName);
     count = Size();
@@ -57,8 +57,10 @@ void THugeArray::SaveArray(const std::string& fileName, int32_t count) {
   try {
     ReplaceFile(fileName, items_.data(), static_cast<size_t>(count) * 4);
     modified_ = false;
+    return true;
   } catch (const std::exception& e) {
     ShowFatalError("Cannot swap HugeArray memory to disk", e);
+    return false;
   }
 }
 
