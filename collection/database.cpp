@@ -233,11 +233,15 @@ bool TDatabase::ConfirmCollectionPath(std::string& path) {
 
 bool TDatabase::VerifyCollectionFiles(const std::string& path) {
   try {
-    const std::string folder = WithoutExtension(path);
+    const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path));
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
     fs::path info = MatchCase(folder, "info"), registry = MatchCase(folder, "registry");
-    return FileSize(MatchCase(info, "compon.dat").string()) > 0 && FileSize(MatchCase(registry, "text.reg").string()) > 0;
+    // An empty text registry (no member records) is a registry that has lost
+    // nothing: it is made again when the collection opens.
+    const bool texts = FileSize(MatchCase(registry, "text.reg").string()) > 0 ||
+                       FileSize(MatchCase(registry, "text.mem").string()) <= 0;
+    return FileSize(MatchCase(info, "compon.dat").string()) > 0 && texts;
   } catch (const std::exception& e) {
     ShowExceptionError("Error verifying presence of collection files", e);
     return false;
@@ -358,7 +362,9 @@ void TDatabase::EnsureCollectionFiles() {
 }
 
 void TDatabase::CreateRegistries() {
-  TAccessModeGuard full(amFullAccess);
+  // A learn-only collection makes its missing registries; a read-only one
+  // makes no file.
+  TAccessModeGuard access(IsReadOnly() ? amReadOnly : amFullAccess);
   IRegistryFactory& f = *RegistryFactorySeam;
   const std::string folder = CollectionPath;
   Registries.LexiconRegistry = f.CreateRegistry(rkLexicon, folder, "", nullptr);

@@ -107,7 +107,9 @@ class TDatabase {
   bool ContentsOpen = false;
 
   // ---- collection folder ---------------------------------------------------
-  std::string KnoPath() const { return CollectionPath + ".Kno"; }
+  // The .kno file: the one held open, under its own name whatever its case;
+  // before that the name the design gives it.
+  std::string KnoPath() const { return KnoFile ? KnoFile.Path().string() : CollectionPath + ".Kno"; }
   // A file or folder below the collection folder, given with backslashes as
   // the design names it ("info\\elinfo.dat"); found whatever its case.
   std::string CollectionFile(const std::string& relative) const;

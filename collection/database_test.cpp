@@ -13,8 +13,8 @@
 #include "foundation/day_numbers.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
-#include "testing/immutable_file.h"
 #include "testing/environment.h"
+#include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -308,6 +308,37 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(s.Db.GetElementCount(), 2);
   EXPECT_EQ(s.Db.GetTitleText(a), "Topic");
+}
+
+TEST(Database, ACollectionFileAndFolderInAnyCaseOpenWithFullAccess) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddElement(etTopic, 1);
+  s.Close();
+  struct Case {
+    const char* Kno;
+    const char* Folder;
+  };
+  std::string kno = s.KnoPath, folder = (s.Folder.Path() / "scratch").string();
+  for (const Case c : {Case{"scratch.kno", "scratch"}, Case{"Scratch.KNO", "SCRATCH"}, Case{"scratch.Kno", "Scratch"}}) {
+    const std::string nextKno = (s.Folder.Path() / c.Kno).string(), nextFolder = (s.Folder.Path() / c.Folder).string();
+    fs::rename(kno, nextKno);
+    fs::rename(folder, nextFolder);
+    kno = nextKno;
+    folder = nextFolder;
+    std::string path = kno;
+    s.Db.OpenCollection(path, true);
+    ASSERT_TRUE(s.Db.CollectionOpen) << c.Kno << " " << c.Folder;
+    EXPECT_FALSE(s.Db.IsReadOnly()) << c.Kno << " " << c.Folder;
+    EXPECT_TRUE(s.Db.IsTopic(a));
+    s.Db.DataRecord.TotalElements = 5;  // written back at closing
+    s.Close();
+    TDataRecord written{};
+    std::ifstream(kno, std::ios::binary).read(reinterpret_cast<char*>(&written), sizeof written);
+    EXPECT_EQ(written.TotalElements, 5) << c.Kno;
+    s.Db.DataRecord.TotalElements = 2;
+  }
+  EXPECT_TRUE(s.Box.Texts().empty()) << s.Box.Texts().front();
 }
 
 TEST(Database, TheCollectionHandsItsPlugInSettingToTheAlgorithm) {

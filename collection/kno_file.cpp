@@ -22,6 +22,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -168,7 +169,9 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     }
     fs::path p(path);
     CollectionName = p.stem().string();
-    CollectionPath = (p.parent_path() / CollectionName).string();
+    // The folder beside the file, whatever the case of its name (a collection
+    // copied from Windows); a missing folder gets the file's stem.
+    CollectionPath = ResolveCaseInsensitive(p.parent_path() / CollectionName).string();
     if (::access(path.c_str(), W_OK) != 0) CollectionAccess = amReadOnly;
     ShellSeam->SetKnoFileDate(FileDate(KnoFile.Fd()));
     DataRecord = TDataRecord{};

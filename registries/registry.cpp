@@ -108,7 +108,17 @@ void TRegistry::Initialize() {
     }
     if (fs::exists(FileWithExtension(".inf"), ec)) UpgradeRegistryInfFile(stemPath_.string());
   }
-  if (!fs::exists(FileWithExtension(".mem"), ec) || !fs::exists(FileWithExtension(".reg"), ec)) {
+  const bool hasMembers = fs::exists(FileWithExtension(".mem"), ec), hasTexts = fs::exists(FileWithExtension(".reg"), ec);
+  if (hasMembers != hasTexts) {
+    // What is left of the registry is what the repair works from: it is
+    // neither emptied now nor removed at closing.
+    withoutFiles_ = true;
+    ShowError("Registry file missing:" + std::string(kCrlf) + FileWithExtension(hasMembers ? ".reg" : ".mem").string() +
+              kCrlf + "The other files of the registry are kept for the repair" + kCrlf +
+              "Run File : Recover (Ctrl+F12)");
+  } else if (!hasMembers && CollectionAccess == amReadOnly) {
+    withoutFiles_ = true;  // a registry never made reads as empty
+  } else if (!hasMembers) {
     try {
       CreateRegistryFiles();
     } catch (const std::exception& e) {
@@ -133,7 +143,7 @@ TRegistry::~TRegistry() {
     lstFile_.Close();
     // An empty index alone does not prove an empty registry: a lost .ptr
     // must not take the members with it.
-    if (empty && CollectionAccess != amReadOnly && !HasLiveMemberRecords()) DeleteRegistryFiles();
+    if (empty && CollectionAccess != amReadOnly && !withoutFiles_ && !HasLiveMemberRecords()) DeleteRegistryFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);
   }
@@ -199,6 +209,11 @@ void TRegistry::OpenFiles(bool& openedHere) {
   openedHere = !filesOpen_;
   if (filesOpen_) return;
   freeKnown_ = false;  // the file may have changed while it was closed
+  if (withoutFiles_) {
+    highest_ = 0;
+    filesOpen_ = true;
+    return;
+  }
   const bool writable = CollectionAccess != amReadOnly;
   try {
     // Without its member file a registry cannot be used: the opening fails.
@@ -719,7 +734,7 @@ void TRegistry::LoadMembers(int subsetNo) {
       std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
       if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
       s.Items.Assign(positions);
-    } else if (CollectionAccess != amReadOnly && fs::exists(Folder(), ec)) {
+    } else if (CollectionAccess != amReadOnly && !withoutFiles_ && fs::exists(Folder(), ec)) {
       CheckInsideFolder(file);
       CreateEmptyFile(file);
     }
@@ -732,7 +747,7 @@ void TRegistry::LoadMembers(int subsetNo) {
 }
 
 void TRegistry::SaveMembers(int subsetNo) {
-  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly) return;
+  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly || withoutFiles_) return;
   if (subsetNo == 0 && !FullAccess()) return;
   TSubset& s = subsets_[subsetNo];
   if (!s.Loaded) {

@@ -240,6 +240,10 @@ class TRegistry : public virtual IRegistry {
   std::string programFolder_;
   bool recoveryCopy_ = false;
   bool filesOpen_ = false;
+  // The registry has no files of its own to use (a read-only collection
+  // without them, or one of its main files missing): it reads as empty and
+  // neither writes nor removes a file.
+  bool withoutFiles_ = false;
   int current_ = 255;
   int32_t highest_ = 0;
   std::array<TSubset, 6> subsets_;
