@@ -348,6 +348,10 @@ class TDatabase {
   // Element records read and written for the learning process: failures
   // throw, so that the owning operation reports them and stops.
   TItemInfo ReadItemInfo(int32_t element);
+  // The record as GetItemInfo gives it: learning days are renumbered until
+  // the first memorization, so until then an element that is not memorized
+  // has no day of a last repetition.
+  TItemInfo AsCurrentRecord(TItemInfo info) const;
   void WriteItemInfo(int32_t element, const TItemInfo& info);
 
   // Day schedule.

@@ -62,10 +62,7 @@ void TDatabase::CloseElementInfoFile(bool openedHere) {
 TItemInfo TDatabase::GetItemInfo(int32_t n) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
-    // Learning days are renumbered until the first memorization.
-    if (DataRecord.MemorizedElements == 0 && r.Status != esMemorized) r.LastRepetition = 0;
-    return r;
+    return AsCurrentRecord(ElementInfoFile.Read(static_cast<int64_t>(n) - 1));
   } catch (const std::exception& e) {
     TItemInfo r;
     InitItemInfo(r, etItem);
@@ -79,6 +76,11 @@ TItemInfo TDatabase::GetItemInfo(int32_t n) {
     ShowFatalError("Cannot read data for element #" + Num(n) + "\r\nRecords accessible=" + Num(count), e);
     return r;
   }
+}
+
+TItemInfo TDatabase::AsCurrentRecord(TItemInfo r) const {
+  if (DataRecord.MemorizedElements == 0 && r.Status != esMemorized) r.LastRepetition = 0;
+  return r;
 }
 
 void TDatabase::SetItemInfo(int32_t n, const TItemInfo& info) {

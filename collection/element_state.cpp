@@ -121,6 +121,19 @@ void TDatabase::ForgetElement(int32_t element, uint8_t status) {
   }
 }
 
+void ClearRepetitionValues(TItemInfo& r, int32_t today) {
+  r.Status = esPending;
+  r.Repetitions = 0;
+  r.Lapses = 0;
+  r.Interval = 0;
+  r.LastRepetition = static_cast<int16_t>(today);
+  r.NextScheduled = 0;
+  r.UFactor = 0;
+  r.Postpones = 0;
+  r.FirstGrade = NoGrade;
+  if (r.ElementType == etItem) r.AFactor = 3000;
+}
+
 bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
   try {
     TElementInfoGuard info(*this);
@@ -138,16 +151,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     RemoveFromSchedule(element);
     RemoveEvery(FinalDrillQueue.get(), element);
     r = ReadItemInfo(element);
-    r.Status = esPending;
-    r.Repetitions = 0;
-    r.Lapses = 0;
-    r.Interval = 0;
-    r.LastRepetition = static_cast<int16_t>(GetToday());
-    r.NextScheduled = 0;
-    r.UFactor = 0;
-    r.Postpones = 0;
-    r.FirstGrade = NoGrade;
-    if (r.ElementType == etItem) r.AFactor = 3000;
+    ClearRepetitionValues(r, GetToday());
     WriteItemInfo(element, r);
     if (PendingQueue) {
       if (pendingPosition > 0)

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "collection/item_info.h"
+
 namespace kv {
 
 // Set while a batch operation or a collection reset runs: element operations
@@ -17,6 +19,10 @@ struct TSubsetOperationRecord {
   std::string Title;       // text of numbered titles
 };
 extern TSubsetOperationRecord SubsetOperation;
+
+// A record as a reset leaves it: pending, without repetitions, its last
+// repetition day today.
+void ClearRepetitionValues(TItemInfo& info, int32_t today);
 
 // The category new elements and elements moved out of their category's
 // branch are given (collection setting Append / Current category).

@@ -329,6 +329,44 @@ TEST_F(LearningProcess, APlugInIntervalDecidesTheNewDay) {
   ExpectConsistent("after the plug-in's interval");
 }
 
+TEST_F(LearningProcess, ATopicLeftFromEarlierDaysIsMemorizedWhileNothingIsMemorized) {
+  // While nothing is memorized the first day moves with today, so a day kept
+  // in a pending record from before means nothing: it must not block.
+  const int32_t topic = NewElement(etTopic);
+  TItemInfo r = Db.ReadItemInfo(topic);
+  r.LastRepetition = 40;  // a reset topic, or one left from earlier days
+  Db.WriteItemInfo(topic, r);
+  ASSERT_EQ(Db.DataRecord.MemorizedElements, 0);
+  ASSERT_LT(Db.GetToday(), 40);
+  ASSERT_TRUE(Db.CommitElement(topic, -1, false));
+  EXPECT_EQ(+Db.ReadItemInfo(topic).Status, esMemorized);
+  EXPECT_FALSE(Contains(S.Box.Errors(), "Interval out of range")) << Joined(S.Box.Errors());
+  ExpectConsistent("after memorizing the topic");
+}
+
+TEST_F(LearningProcess, APendingItemWhoseRecordStillHoldsRepetitionsIsMemorizedAsNew) {
+  Memorized(3);  // something is memorized: the days stay as they are
+  const int32_t e = NewElement();
+  TItemInfo r = Db.ReadItemInfo(e);
+  r.Repetitions = 3;  // a half-reset record
+  r.Lapses = 1;
+  r.Interval = 0;
+  r.UFactor = 2000;
+  r.LastRepetition = static_cast<int16_t>(Db.GetToday());
+  Db.WriteItemInfo(e, r);
+  ASSERT_TRUE(Db.CommitElement(e, 0, false));
+  r = Db.ReadItemInfo(e);
+  EXPECT_EQ(+r.Status, esMemorized);
+  EXPECT_EQ(+r.Repetitions, 1);
+  EXPECT_EQ(+r.Lapses, 0);
+  EXPECT_FALSE(Db.PendingQueue->Contains(e));
+  const TElementHistory history = HistoryOf(e);
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(+history.back().Repetition, 1);
+  EXPECT_EQ(S.Box.Informations().size(), 1u) << "the reset is reported";
+  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+}
+
 TEST_F(LearningProcess, ACommitThatCannotBeStoredLeavesNoTrace) {
   struct Case {
     const char* What;

@@ -183,10 +183,18 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
   }
   try {
     TElementInfoGuard info(*this);
-    TItemInfo r = ReadItemInfo(element);
+    TItemInfo r = AsCurrentRecord(ReadItemInfo(element));
     if (r.Status == esMemorized || r.Status == esDeleted) {
       ShowError(std::string("Memorizing ") + StatusName(r.Status) + " " + ElementCaption(element));
       return false;
+    }
+    if (r.Repetitions > 0 || r.Lapses > 0) {
+      // A damaged or half-reset record: memorizing starts the element anew,
+      // its last known repetition kept in the history.
+      ShowInformation("Repetition data of a pending element cleared before memorizing\r\n" + ElementCaption(element));
+      if (r.HistoryHead == 0 && r.Repetitions > 0) AddLastRepetitionRecord(element, r);
+      ClearRepetitionValues(r, GetToday());
+      WriteItemInfo(element, r);
     }
     if (r.ElementType == etTask && !BatchRunning) {
       if (AskYesNoCancel("Remove from tasklist?\r\n" + ElementCaption(element)) == mrYes) {

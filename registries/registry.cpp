@@ -1670,20 +1670,38 @@ void TRegistry::DeleteMember(int32_t position, bool) {
 
 uint8_t TRegistry::ResolveRedirection(int32_t& position, int32_t user) {
   if (position <= 0) return 0;
-  TFilesBracket files(*this);
-  uint8_t kind = 0;
-  const int32_t start = position;
-  for (int steps = 0; steps < 100; ++steps) {
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.Redirected == 0 || r.RedirectTo == 0) return kind;
-    if (r.RedirectTo < 1 || r.RedirectTo > highest_ || r.RedirectTo == position) break;
-    kind = 1;
-    position = r.RedirectTo;
+  // The report names positions only: naming a member would read it, and
+  // reading follows its redirections again.
+  auto fail = [&](const char* what, int32_t reached) {
+    ShowError(std::string(what) + kCrlf + "Position: " + std::to_string(position) + kCrlf +
+              "Redirection: " + std::to_string(reached));
+    return uint8_t{0};
+  };
+  int32_t at = position;
+  try {
+    TFilesBracket files(*this);
+    std::unordered_set<int32_t> visited;
+    uint8_t kind = 0;
+    for (;;) {
+      TRegistryMemberRecord r;
+      ReadRecord(at, r);
+      const int32_t next = r.RedirectTo;  // the record is packed
+      if (r.Redirected == 0 || next == 0) break;
+      visited.insert(at);
+      if (next < 1 || next > highest_) return fail("Wrong redirection found", next);
+      if (visited.count(next)) return fail("Circular registry redirection", next);
+      if (at == position) kind = 1;
+      at = next;
+    }
+    position = at;
+    return kind;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error scanning registry redirections" + std::string(kCrlf) + "Position: " +
+                           std::to_string(position) + kCrlf + "Scanning: " + std::to_string(at) + " (user " +
+                           std::to_string(user) + ")",
+                       e);
+    return 0;
   }
-  ShowError("Error in registry redirection at " + DescribeMember(start) + " (user " + std::to_string(user) + ")");
-  position = 0;
-  return 0;
 }
 
 void TRegistry::SetRedirection(int32_t position, int32_t target, uint8_t kind) {

@@ -11,10 +11,10 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
-#include "registries/data_registry.h"
-#include "registries/registry_factory.h"
 #include "platform/codepage.h"
+#include "registries/data_registry.h"
 #include "registries/name_order.h"
+#include "registries/registry_factory.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -533,6 +533,29 @@ TEST_F(RegistryTest, RecordReuseFollowsChangesWhileFilesStayOpen) {
   EXPECT_EQ(std::count(added.begin(), added.end(), 2), 1);
   EXPECT_EQ(std::count(added.begin(), added.end(), 3), 0);
   EXPECT_EQ(r->CountMemberRecords(), 7);
+}
+
+TEST_F(RegistryTest, RedirectionsEndAtACycleOrABadLinkWithOneReport) {
+  auto r = Text(rkComment);
+  for (const char* name : {"a", "b", "c", "d"}) r->AddMember(name);
+  r->SetRedirection(1, 2, 1);
+  r->SetRedirection(2, 3, 1);
+  int32_t p = 1;
+  EXPECT_EQ(r->ResolveRedirection(p, 0), 1);
+  EXPECT_EQ(p, 3);
+  r->SetRedirection(3, 1, 1);  // a cycle
+  p = 1;
+  std::string text = "old";
+  r->GetMemberName(p, text);
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors()[0], "Circular registry redirection\r\nPosition: 1\r\nRedirection: 1");
+  EXPECT_EQ(p, 1) << "the position stays as it was";
+  r->SetRedirection(3, 99, 1);  // beyond the registry
+  p = 2;
+  box_.Clear();
+  EXPECT_EQ(r->ResolveRedirection(p, 0), 0);
+  EXPECT_EQ(p, 2);
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Wrong redirection found\r\nPosition: 2\r\nRedirection: 99"});
 }
 
 TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {
