@@ -440,6 +440,8 @@ class TDatabase {
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
+  // Unlinked from the tree, or its record deleted.
+  bool DeletedInTree(int32_t element);
   bool ReadOnlyMedium() const;
 
  private:

@@ -121,12 +121,22 @@ void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
   }
 }
 
+bool TDatabase::DeletedInTree(int32_t element) {
+  return GetContentsRecord(element).Deleted == 1 || IsDeleted(element);
+}
+
 void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
   try {
     TContentsGuard guard(*this);
     TContentsRecord rn;
     ClearContentsRecord(rn);
     if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
+    // The parent the element would hang from: the reference, or its parent
+    // for the sibling modes.
+    CheckTreeElement(x);
+    const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
+    for (int32_t e : {x, parent})
+      if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
     switch (mode) {
       case lmLastChild:
         rn.Parent = x;
@@ -208,6 +218,14 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
       return false;
     }
     TContentsGuard guard(*this);
+    CheckTreeElement(b);
+    const int32_t newParent = mode == mmLastChild ? b : GetContentsRecord(b).Parent;
+    for (int32_t e : {b, newParent})
+      if (e != 0 && DeletedInTree(e)) {
+        ShowInformation("Cannot move an element to a deleted element:\r\n" + ElementCaption(a) + "\r\n" +
+                        ElementCaption(e));
+        return false;
+      }
     if (IsDescendant(b, a)) {
       ShowInformation("Cannot move an element to its own descendant:\r\n" + ElementCaption(a) + "\r\n" +
                       ElementCaption(b));

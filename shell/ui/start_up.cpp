@@ -38,7 +38,7 @@ class TProgramShell final : public TNoShell {
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvandor 2004");
-  ReadSystemMetrics();
+  StartErrorPath();
 
   TQtMessageBox messageBox;
   TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
