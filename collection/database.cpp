@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "collection/component_data.h"
 #include "collection/element_state.h"
@@ -345,12 +346,32 @@ void TDatabase::CloseKnoFile() {
 void TDatabase::EnsureCollectionFiles() {
   ResetFileFlags();
   std::error_code ec;
+  const auto missing = [&](const char* file) { return !fs::exists(CollectionFile(file), ec); };
+  // A collection that has elements has a tree, a schedule and, once
+  // something was memorized, a history: without one of them its elements
+  // cannot be reached or scheduled as they were, and only the repair can
+  // mend that. The file is made anew so that the collection opens, but not
+  // silently: the loss is reported and the repair offered.
+  std::vector<std::string> lost;
+  if (!missing("info\\elinfo.dat")) {
+    for (const char* file : {"info\\contents.dat", "info\\workload.dat"})
+      if (missing(file)) lost.push_back(file);
+    if (DataRecord.MemorizedElements > 0 && missing("info\\RepHist.dat")) lost.push_back("info\\RepHist.dat");
+  }
+  if (!lost.empty()) {
+    std::string list;
+    for (const std::string& file : lost) list += "\r\n   " + CollectionFile(file);
+    ShowError("Collection file missing:" + list +
+              "\r\nThe collection must be repaired before its elements can be reached and learned as before");
+    repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
+  }
+  if (IsReadOnly()) return;  // nothing is made in a read-only collection
   fs::create_directories(CollectionPath, ec);
-  if (!fs::exists(CollectionFile("info\\elinfo.dat"), ec)) CreateElementInfoFile();
-  if (!fs::exists(CollectionFile("info\\contents.dat"), ec)) CreateContentsFile();
-  if (!fs::exists(CollectionFile("info\\compon.dat"), ec)) CreateComponentFile();
-  if (fs::exists(CollectionFile("registry\\title.reg"), ec)) TransferTitleRegistry();
-  if (!fs::exists(CollectionFile("info\\workload.dat"), ec)) {
+  if (missing("info\\elinfo.dat")) CreateElementInfoFile();
+  if (missing("info\\contents.dat")) CreateContentsFile();
+  if (missing("info\\compon.dat")) CreateComponentFile();
+  if (!missing("registry\\title.reg")) TransferTitleRegistry();
+  if (missing("info\\workload.dat")) {
     try {
       TRecordFile<TWorkloadRecord> f;
       f.Create(CollectionFile("info\\workload.dat"));
@@ -492,6 +513,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   try {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
+    repairWanted_ = false;
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
     ReadMidnightShift();
@@ -520,6 +542,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
+    if (std::exchange(repairWanted_, false)) ShellSeam->RunRepair(0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection files at " + path, e);
     unwind();
