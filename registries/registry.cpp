@@ -334,6 +334,15 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
     return {};
   }
+  // The length is checked against the file before anything is allocated:
+  // a damaged record must not ask for gigabytes.
+  if (int64_t{record.TextOffset} - 1 + record.TextLength > regFile_.Size()) {
+    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
+              std::to_string(position) + " (" + std::to_string(record.TextLength) + " bytes at offset " +
+              std::to_string(record.TextOffset) + ") runs past the end of the file" + kCrlf +
+              "Run File : Recover (Ctrl+F12)");
+    return {};
+  }
   std::string entry(static_cast<size_t>(record.TextLength), '\0');
   try {
     regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
@@ -364,6 +373,8 @@ void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegist
 
 void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
   if (record.TextOffset <= 0 || record.TextLength <= 0) return;
+  if (int64_t{record.TextOffset} - 1 + record.TextLength > regFile_.Size())
+    throw std::runtime_error("The entry to blank runs past the end of " + FileWithExtension(".reg").string());
   std::string twos(static_cast<size_t>(record.TextLength), '\2');
   regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
 }

@@ -558,6 +558,25 @@ TEST_F(RegistryTest, RedirectionsEndAtACycleOrABadLinkWithOneReport) {
   EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Wrong redirection found\r\nPosition: 2\r\nRedirection: 99"});
 }
 
+TEST_F(RegistryTest, AStoredTextLengthBeyondTheFileIsReportedBeforeAnythingIsRead) {
+  WriteFixture("comment", {"first", "second"}, {1, 2});
+  // A damaged record: its entry would run far past the end of the .reg file.
+  std::string mem = ReadFile(Reg("comment.mem"));
+  const int32_t damaged = 0x7FFFFFF0;
+  std::memcpy(mem.data() + 30 + 14, &damaged, 4);
+  WriteFile(Reg("comment.mem"), mem);
+  auto r = Text(rkComment);
+  int32_t p = 2;
+  std::string text = "old";
+  r->GetMemberName(p, text);
+  EXPECT_EQ(text, "");
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_NE(box_.Errors()[0].find("runs past the end of the file"), std::string::npos) << box_.Errors()[0];
+  p = 1;
+  r->GetMemberName(p, text);
+  EXPECT_EQ(text, "first") << "the other members read as before";
+}
+
 TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {
   auto r = Text(rkComment);
   int32_t p = r->AddMember("longer name");

@@ -1,5 +1,6 @@
 #include "registries/text_registry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -175,11 +176,14 @@ void TTextRegistry::ExtractRTF(const std::string& storeFile, int64_t offset, con
     if (offset > 0 && size > 0) {
       TRegistryFile f;
       f.Open(store, false, false);
-      bytes.resize(static_cast<size_t>(size));
-      bytes.resize(f.ReadSome(offset - 1, bytes.data(), bytes.size()));
-      if (static_cast<int64_t>(bytes.size()) < size)
+      // Checked before anything is allocated: a damaged size must not ask
+      // for more than the store holds.
+      const int64_t available = std::max<int64_t>(f.Size() - (offset - 1), 0);
+      if (size > available)
         ShowError("Error in RTF store " + store + ": " + std::to_string(size) + " bytes at offset " +
                   std::to_string(offset) + " run past its end");
+      bytes.resize(static_cast<size_t>(std::min(size, available)));
+      bytes.resize(f.ReadSome(offset - 1, bytes.data(), bytes.size()));
     }
     const fs::path temp = tempFile.empty() ? TempRtfPath() : fs::path(tempFile);
     fs::create_directories(temp.parent_path());
