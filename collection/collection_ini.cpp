@@ -29,6 +29,17 @@ T Int(const TIniFile& ini, const char* section, const char* key, T defaultValue)
   return static_cast<T>(ini.ReadInteger(section, key, defaultValue));
 }
 
+// A language of section "Language" names files of its own: anything but a
+// plain file name is reported and the default taken.
+std::string PlainName(const TIniFile& ini, const char* key, const std::string& defaultValue) {
+  const std::string name = ini.ReadString("Language", key, defaultValue);
+  if (name.empty()) return defaultValue;
+  if (IsPlainFileName(name)) return name;
+  ShowError("Wrong setting in " + ini.FileName() + "\r\n" + key + "=" + name + "\r\nNot a plain name: " +
+            defaultValue + " is used");
+  return defaultValue;
+}
+
 }  // namespace
 
 void ReadRegistryWindowSettings(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
@@ -125,11 +136,10 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     s.CDLabel = ini.ReadString("Path", "CD Label", "");
     s.ReplaceFilterPath = ini.ReadString("Path", "Replace filter", "");
 
-    s.TranslationLanguage = ini.ReadString("Language", "System Translation", "None");
-    if (s.TranslationLanguage.empty()) s.TranslationLanguage = "None";
+    s.TranslationLanguage = PlainName(ini, "System Translation", "None");
     s.TranslationFontName = ini.ReadString("Language", "Translation Font", "");
     s.TranslationFontCharset = Int<uint8_t>(ini, "Language", "Translation Font Charset", 1);
-    s.PhoneticLanguage = ini.ReadString("Language", "Phonetic Transcription", "NONE");
+    s.PhoneticLanguage = PlainName(ini, "Phonetic Transcription", "NONE");
     s.PhoneticFontName = ini.ReadString("Language", "Phonetic Transcription Font", "Arial");
     s.PhoneticOnMouseMove = ini.ReadBool("Language", "Phonetic transcription on mouse move", false);
     s.TranslationOnMouseMove = ini.ReadBool("Language", "Translation on mouse move", false);
@@ -299,6 +309,8 @@ std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder,
     }
   }
   auto ini = std::make_unique<TIniFile>(target.string());
+  if (ini->IrregularLineEnds())
+    ShowError("Irregular line ends in " + target.string() + "\r\nThey were read as plain line ends");
   ReadCollectionIni(*ini, s, context);
   return ini;
 }

@@ -162,6 +162,35 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   EXPECT_EQ(s.Db.CollectionIni->ReadString("HTML", "Title", ""), "My site");
 }
 
+TEST(DatabaseSettings, ABadOptionalSettingIsReportedAndReplacedByItsDefault) {
+  TSettingsGlobals globals;
+  struct Case {
+    const char* Name;
+    const char* Text;
+  };
+  for (const Case c : {Case{"translation", "[Language]\r\nSystem Translation=../../elsewhere\r\n"},
+                       Case{"font size", "[Defaults]\r\nContents Font Size=99999\r\nQuestion Font Name=Gentium\r\n"},
+                       Case{"line ends", "[Defaults]\r\r\nQuestion Font Name=Gentium\r\r\n[Learning]\r\r\nSkip drill=1\r\r\n"}}) {
+    SCOPED_TRACE(c.Name);
+    TScratchCollection s;
+    const fs::path folder = CreatedCollection(s);
+    std::ofstream(folder / "collection.ini", std::ios::binary) << c.Text;
+    s.Box.Clear();
+    ASSERT_TRUE(s.Open()) << (s.Box.Errors().empty() ? "" : s.Box.Errors()[0]);
+    EXPECT_EQ(s.Box.Errors().size(), 1u) << "reported once";
+    if (std::string(c.Name) == "translation") {
+      EXPECT_EQ(s.Db.Settings.TranslationLanguage, "None");
+      EXPECT_EQ(s.Db.Registries.TranslationRegistry, nullptr);
+    } else {
+      EXPECT_EQ(s.Db.Settings.QuestionFont.Name, "Gentium") << "the other settings are read";
+    }
+    if (std::string(c.Name) == "font size") {
+      EXPECT_GT(s.Db.Settings.ContentsFont.Size(), 0);
+      EXPECT_LT(s.Db.Settings.ContentsFont.Size(), 100);
+    }
+  }
+}
+
 TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
   TSettingsGlobals globals;
   TScratchCollection s;

@@ -130,6 +130,7 @@ void TIniFile::Parse(const std::string& bytes) const {
   }
   sections_.push_back(TSection{});
   sections_.back().header = false;
+  irregularLineEnds_ = false;
   bool eolSeen = false;
   while (pos < bytes.size()) {
     size_t nl = bytes.find('\n', pos);
@@ -143,6 +144,11 @@ void TIniFile::Parse(const std::string& bytes) const {
       if (!line.text.empty() && line.text.back() == '\r') {
         line.text.pop_back();
         line.eol = "\r\n";
+        // "\r\r\n": the extra carriage returns end the line too.
+        while (!line.text.empty() && line.text.back() == '\r') {
+          line.text.pop_back();
+          irregularLineEnds_ = true;
+        }
       }
       pos = nl + 1;
       if (!eolSeen) {

@@ -71,19 +71,12 @@ std::string MemberTitleLine(const std::string& utf8) {
   return StoredToUtf8(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
-bool IsPlainStem(const std::string& stem) {
-  if (stem.empty() || stem == "." || stem.find("..") != std::string::npos) return false;
-  for (char c : stem)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-  return true;
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder)
     : kind_(kind), stem_(std::move(stem)), collectionFolder_(std::move(collectionFolder)),
       programFolder_(std::move(programFolder)) {
-  if (!IsPlainStem(stem_))
+  if (!IsPlainFileName(stem_))
     throw std::invalid_argument("Cannot create registry: \"" + stem_ + "\" is not a plain file name");
   recoveryCopy_ = CreatingRecoveryRegistries;
   if (recoveryCopy_) stem_ = "R" + stem_;

@@ -276,8 +276,4 @@ class TGenericRegistry final : public TRegistry {
 // d = (slot-1) mod 25 + 1.
 std::string OldLayoutMediaPath(const std::string& folder, int32_t slot, bool image);
 
-// A stem from the settings (translation language, phonetic name) must be a
-// plain file name: no separators, no "..".
-bool IsPlainStem(const std::string& stem);
-
 }  // namespace kv
