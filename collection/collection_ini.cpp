@@ -276,6 +276,8 @@ std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder,
                                             const TSettingsContext& context) {
   const fs::path target = ResolveCaseInsensitive(fs::path(collectionFolder) / "collection.ini");
   std::error_code ec;
+  // What a rewrite cut short by a crash left behind (the file itself is whole).
+  if (!context.ReadOnly) RemoveStrayReplacements(target);
   if (!fs::exists(target, ec)) {
     fs::path older;
     for (const char* name : {"ks.ini", "system.ini"}) {

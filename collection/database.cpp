@@ -472,7 +472,10 @@ void TDatabase::OfferFonts(const std::string& folder) {
   std::string names;
   for (const auto& m : missing) names += "\r\n   " + m.filename().string();
   // Fonts go to this user's font folder only, and only when the user agrees.
-  if (AskYesNo("This collection brings fonts that are not installed:" + names + "\r\nInstall them for you?") != mrYes)
+  // Installing grants the collection's files a place in every program of
+  // this user: the question defaults to No.
+  if (AskYesNoCancelDefaultNo("This collection brings fonts that are not installed:" + names +
+                              "\r\nInstall them for you?") != mrYes)
     return;
   fs::create_directories(target, ec);
   for (const auto& m : missing) {

@@ -191,6 +191,20 @@ TEST(DatabaseSettings, ABadOptionalSettingIsReportedAndReplacedByItsDefault) {
   }
 }
 
+TEST(DatabaseSettings, TemporarySettingsFilesLeftByACrashGoAtTheNextOpening) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  const fs::path folder = CreatedCollection(s);
+  for (const char* stray : {".collection.ini.4711.0.tmp", "collection.ini.tmp"})
+    TTempFolder::Write(folder / stray, "[Learning]\r\nSkip dr");
+  TTempFolder::Write(folder / "notes.tmp", "kept");  // not the settings' own
+  ASSERT_TRUE(s.Open());
+  EXPECT_FALSE(fs::exists(folder / ".collection.ini.4711.0.tmp"));
+  EXPECT_FALSE(fs::exists(folder / "collection.ini.tmp"));
+  EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
+  EXPECT_TRUE(s.Box.Errors().empty());
+}
+
 TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
   TSettingsGlobals globals;
   TScratchCollection s;

@@ -393,6 +393,8 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   s.Box.Answer(mrNo, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());
   EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"));
+  ASSERT_FALSE(s.Box.Shown().empty());
+  EXPECT_EQ(s.Box.Shown().back().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
   s.Close();
   s.Box.Answer(mrYes, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());

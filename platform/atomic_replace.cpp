@@ -71,6 +71,22 @@ void ReplaceFile(const fs::path& target, const void* data, size_t size) {
   replace.Commit();
 }
 
+int RemoveStrayReplacements(const fs::path& target) {
+  // ".<name>.<process>.<counter>.tmp", as TAtomicReplace names them, and the
+  // "<name>.tmp" of older versions.
+  const std::string name = target.filename().string();
+  const std::string prefix = "." + name + ".", older = name + ".tmp";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string file = entry.path().filename().string();
+    const bool stray = file == older || (file.size() > prefix.size() + 4 && file.compare(0, prefix.size(), prefix) == 0 &&
+                                         file.compare(file.size() - 4, 4, ".tmp") == 0);
+    if (stray && entry.is_regular_file(ec) && fs::remove(entry.path(), ec)) ++removed;
+  }
+  return removed;
+}
+
 void RenameDurably(const fs::path& from, const fs::path& to) {
   TFileHandle::Open(from, TOpenMode::Read).Sync();
   if (::rename(from.c_str(), to.c_str()) != 0) throw TFileError("rename " + from.string() + " to", to, errno);

@@ -55,6 +55,10 @@ inline void ReplaceFile(const std::filesystem::path& target, std::string_view by
   ReplaceFile(target, bytes.data(), bytes.size());
 }
 
+// Removes the temporary files that replacements of target cut short by a
+// crash left beside it; the number removed.
+int RemoveStrayReplacements(const std::filesystem::path& target);
+
 // The last step of a replacement built elsewhere: syncs the file at from,
 // renames it to to and syncs the folder. Throws TFileError.
 void RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -124,6 +124,8 @@ TEST_F(PlugIn, ALibraryNotInstalledHereRunsOnlyWhenTheUserSaysSo) {
   s_.Box.Answer(mrNo, PlugInLibraryFile("foreign").string());
   NameInSettings("foreign.so");
   EXPECT_FALSE(AlgorithmPlugIn.Loaded());
+  ASSERT_FALSE(s_.Box.Shown().empty());
+  EXPECT_EQ(s_.Box.Shown().front().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
   // The built-in results stand; that no library runs is said once.
   GradeNewItem(4);
   GradeNewItem(3);
