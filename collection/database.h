@@ -11,6 +11,7 @@
 #include "collection/collection_ini.h"
 #include "collection/contents_record.h"
 #include "collection/data_record.h"
+#include "collection/filespace_slots.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
@@ -140,15 +141,47 @@ class TDatabase {
   void InstallCollectionFonts();
   void CreateTranslationRegistry();
   void CreatePhoneticRegistries();
-  void LoadEmptySlots();
   void CheckElementCounts();
   // The change of burden (repetitions per day) when an interval changes.
   static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
-  void CheckLinkedFilespace();
   void InitializeCollectionVariables();
   int32_t GetLastWorkloadDay();
   void ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record);
+
+  // ---- filespace slots (filespace.cpp) -----------------------------------------
+  // Creates the folders of the slot; the folder, ending in a separator.
+  // Throws on failure and in a read-only collection.
+  std::string MakeSlotFolder(int32_t slot);
+  // The slot's file with the extension (none when empty); "" for slot 0 and
+  // on failure (reported). Existing files are found whatever their case.
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, TFilespaceMode mode);
+  // The slot's first file with an extension other than ".PAR"; the pattern
+  // "<slot>.*" when there is none.
+  std::string GetSlotFileName(int32_t slot, TFilespaceMode mode);
+  // A new slot: the last listed empty one, else LastSlot + 1; with save the
+  // list keeps its reserve and the .Kno record is written. 0 on failure.
+  int32_t AllocateSlot(bool save);
+  // Keeps the list of empty slots from running empty.
+  void ReserveNextSlot();
+  // Lists the slot as empty when none of its files exists.
+  void AddEmptySlot(int32_t slot);
+  // Rebuilds info\emptyslots.dat by looking at every slot up to LastSlot.
+  void BuildEmptySlots();
+  void LoadEmptySlots();
+  // The slot may be written: it is listed as empty or lies above LastSlot.
+  bool VerifySlotAllocation(int32_t slot);
+  // Copies the file into the slot (0: a new one); the slot, 0 on failure.
+  int32_t CopyToFilespace(const std::string& source, int32_t slot);
   int32_t CopyFileToNewSlot(const std::string& file);
+  // Warns when a linked filespace on a removable medium is not there.
+  void CheckLinkedFilespace();
+  // Size of the registries' object files; -1 when one cannot tell.
+  int64_t GetSecondaryStorageSize();
+  // Renumbers the internal links of transferred HTML slot files.
+  void ConvertQueuedHtmlFiles();
+  void ConvertSlotLinks(const std::string& file);
+  // temp\<name>.tmp in the collection folder (the folder is made).
+  std::string GetTempFilePath(const std::string& name);
 
   // ---- the .kno record -------------------------------------------------------
   void InitDataRecord();
