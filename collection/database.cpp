@@ -18,6 +18,7 @@
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
 #include "collection/storage_hooks.h"
+#include "collection/element_sets.h"
 #include "collection/element_state.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"

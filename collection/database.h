@@ -48,6 +48,7 @@ extern std::string VersionsWebPage;
 
 class TProgressBox;
 class TComponentData;
+class TItems;
 class IComponentHost;
 
 class TDatabase {
@@ -92,6 +93,10 @@ class TDatabase {
   int32_t TextBackgroundColor = -1;
   uint8_t SoundDisplayAt = 255;
   std::unique_ptr<THistory> History;
+  // The set of random learning or of a random test of a browser set.
+  std::unique_ptr<TItems> LearningSet;
+  int32_t LearningSetSize = 0;
+  std::string LearningSetTitle;
   std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
       ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
       TranslationRegistry;
@@ -398,6 +403,8 @@ class TDatabase {
   void RemoveFromSubsetLearning(int32_t element, uint8_t type);
   void SplitSubsetForLearning(TQueue& set, TQueue& fresh, TQueue& keys, TQueue& repetitions);
   int32_t GetRandomElement(int32_t excluded);
+  // Frees the random-test set.
+  void ClearRandomTest();
   int32_t GetElementAfterBranch(int32_t element);
 
   // Element state changes.
