@@ -608,7 +608,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (!PluginPath.empty()) LoadApprovedPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
-    if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
+    UpdateUseStatistics();
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     AlgorithmServicesSeam->EnsureRetentionData();
     CollectionOpen = true;

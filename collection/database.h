@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collection/collection_ini.h"
+#include "collection/collection_statistics.h"
 #include "collection/contents_record.h"
 #include "collection/data_record.h"
 #include "collection/filespace_slots.h"
@@ -353,9 +354,6 @@ class TDatabase {
   void CloseWorkloadFile(bool openedHere);
   int32_t GetWorkload(int32_t day, int32_t& items, int32_t& topics);
   void UpdateWorkloadCounts(const TItemInfo& info, int8_t delta);
-  // The collection totals of a memorized element entering (+1) or leaving
-  // (-1) them, with the counts of its day.
-  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
   int32_t CountOutstanding(int32_t& items, int32_t& topics);
   int32_t GetOutstandingCount(bool withPreview);
   bool IsOutstanding(int32_t element);
@@ -382,6 +380,31 @@ class TDatabase {
   uint16_t ComputeTopicInterval(const TItemInfo& info, uint8_t learningMode);
   void CheckOptimizationRecordSize(int64_t bytesRead);
   void ResetOptimizationRecord();
+
+  // Collection statistics (collection_statistics.cpp).
+  // The totals, burden, averages and distributions of a memorized element
+  // entering (+1) or leaving (-1) them, with the counts of its day.
+  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
+  // A running average over the memorized elements gains or loses a value.
+  void ChangeAverage(TReal48& average, int8_t delta, double value);
+  void UpdateDistributions(const TItemInfo& info, int8_t delta);
+  // The item's U-Factor against the optimal factor of its category and
+  // repetition, and the retention 0.9^ratio.
+  double GetItemDelayRatio(const TItemInfo& info, double& retention);
+  // Repetitions per day of the branch's memorized elements.
+  double GetBranchBurden(int32_t element);
+  // Elements scheduled in the month (total; items, topics and the month's days).
+  int32_t GetMonthlyWorkload(int year, int month, int32_t& items, int32_t& topics, int32_t& days);
+  // The month's retention figures up to today; the days counted.
+  int32_t GetMonthlyRetention(int year, int month, TMonthlyRetention& retention);
+  // Today's value of stats\<name>.dat, once a day; a gap since the last
+  // recorded day takes that day's value.
+  void RecordUseStatistic(const std::string& name, int32_t value);
+  void FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t value);
+  void UpdateUseStatistics();
+  // Size of the texts of the element's own components, counted as an item's
+  // or a topic's by type.
+  void GetElementTextSizes(int32_t element, uint8_t type, int64_t& itemSize, int64_t& topicSize);
 
   // Learning sources.
   int32_t GetNextToLearn();

@@ -1,11 +1,9 @@
 // Names and small conversions shared by the whole program: element types and
-// statuses, tree images, A-Factor scales, file kinds, colour scales and the
-// question-and-answer texts.
+// statuses, tree images, A-Factor scales, file kinds and colour scales.
 #include <gtest/gtest.h>
 
 #include "collection/element_names.h"
 #include "collection/file_formats.h"
-#include "collection/item_texts.h"
 #include "collection/registry_services.h"
 #include "collection/scale_colors.h"
 #include "foundation/errors.h"
@@ -119,24 +117,6 @@ TEST(ScaleColors, SharesBecomeShadesOfTheScale) {
   EXPECT_EQ(BlueScaleColor("105%"), 0xFFA57F);
   EXPECT_EQ(DifficultyColor("n/a%"), clWindow);
   EXPECT_EQ(DifficultyColor(""), clWindow);
-}
-
-TEST(ItemTexts, NormalizingMovesAnswersToTheFront) {
-  TItemTexts t;
-  SetItemTexts(t, "Q", "A");
-  EXPECT_EQ(t.AnswerCount, 1);
-  t.Question = "\r\nWhat?\r\n";
-  t.Answers = {"", "\n", "first\r\n", "", "second", "", "\r\nthird"};
-  NormalizeItemTexts(t);
-  EXPECT_EQ(t.Question, "What?");
-  EXPECT_EQ(t.AnswerCount, 3);
-  EXPECT_EQ(t.Answers[0], "first");
-  EXPECT_EQ(t.Answers[1], "second");
-  EXPECT_EQ(t.Answers[2], "third");
-  EXPECT_EQ(t.Answers[4], "second") << "entries past the count keep their texts";
-  ClearItemTexts(t);
-  EXPECT_EQ(t.AnswerCount, 0);
-  EXPECT_TRUE(t.Question.empty() && t.Answers[6].empty());
 }
 
 TEST(ElementNames, OutstandingTextCountsThePendingGradeAndTheDrill) {

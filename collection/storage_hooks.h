@@ -16,8 +16,6 @@ struct TStorageHooks {
   std::function<void(TDatabase&, int32_t element, uint8_t type, bool ask, bool notify)> ChangeElementType;
   // Question and answer of the element's components merged with its template.
   std::function<void(TDatabase&, int32_t element, std::string& question, std::string& answer)> GetQuestionAndAnswer;
-  // Records the use statistics of today in the stats folder.
-  std::function<void(TDatabase&)> UpdateUseStatistics;
 };
 
 extern TStorageHooks StorageHooks;

@@ -4,12 +4,18 @@
 
 #include "collection/repetition_data.h"
 #include "collection/repetition_history_access.h"
+#include "scheduling/algorithm_services.h"
+#include "scheduling/optimization_record.h"
 
 namespace kv::testing {
 
 TSimpleAlgorithm::TSimpleAlgorithm() : previous_(SchedulingServicesSeam.Install(this)) {}
 
 TSimpleAlgorithm::~TSimpleAlgorithm() { SchedulingServicesSeam.Install(previous_); }
+
+int TSimpleAlgorithm::AFactorToCategory(int kind, double afactor) { return kv::AFactorToCategory(kind, afactor); }
+int TSimpleAlgorithm::IntervalCategory(double interval) { return kv::IntervalCategory(interval); }
+double TSimpleAlgorithm::RetentionFromForgettingIndex(double fi) { return kv::RetentionFromForgettingIndex(fi); }
 
 void TSimpleAlgorithm::GetRepetitionData(TRepetitionData& d) {
   if (d.Grade >= 3) {

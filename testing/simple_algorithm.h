@@ -33,6 +33,10 @@ class TSimpleAlgorithm final : public ISchedulingServices {
   void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit) override;
   void AdjustTopicAFactorForIntervalChange(double&, int32_t, int32_t, bool) override {}
   double DisperseInterval(double interval, double) override { return interval; }
+  // The categories and the retention are the algorithm's own formulas.
+  int AFactorToCategory(int kind, double afactor) override;
+  int IntervalCategory(double interval) override;
+  double RetentionFromForgettingIndex(double forgettingIndex) override;
   void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
                         double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
                         uint16_t interval) override;
