@@ -19,7 +19,7 @@
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 
 namespace kv {
 

@@ -11,7 +11,7 @@
 #include "collection/repetition_commit.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/message_box.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"

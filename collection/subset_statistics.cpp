@@ -8,7 +8,7 @@
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 
 namespace kv {
 

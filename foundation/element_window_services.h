@@ -8,8 +8,6 @@
 
 #include "foundation/seam.h"
 
-class QWidget;
-
 namespace kv {
 
 class TComponentData;
@@ -35,9 +33,6 @@ class IElementWindowServices {
   virtual ~IElementWindowServices() = default;
 
   // --- The window itself ---
-  // The window widget, owner of the message boxes, choice dialogs and file
-  // browser; nullptr while the element window does not exist.
-  virtual QWidget* ElWind() = 0;
   // Brings the window to the front (restored, default control focused)
   // unless a modal tool window is open.
   virtual void ShowElementWindow() = 0;
@@ -93,7 +88,6 @@ extern TSeam<IElementWindowServices> ElementWindowSeam;
 // Headless stand-in, also a base for fakes: shows nothing, learns nothing.
 class TNoElementWindow : public IElementWindowServices {
  public:
-  QWidget* ElWind() override { return nullptr; }
   void ShowElementWindow() override {}
   void SetDefaultFocus() override {}
   void SetMinimized(bool) override {}
