@@ -18,6 +18,7 @@
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
 #include "collection/storage_hooks.h"
+#include "collection/element_links.h"
 #include "collection/element_sets.h"
 #include "collection/element_state.h"
 #include "collection/workload_guard.h"
@@ -637,6 +638,10 @@ void TDatabase::InitializeCollectionVariables() {
   DrillRandomized = false;
   CountOutstanding(OutstandingItems, OutstandingTopics);
   GradingPreview = TGradingPreview{};
+  CurrentCategory = Settings.CurrentCategory;
+  RefreshCurrentCategory(false);
+  int32_t tasklist = Settings.CurrentTasklist;
+  SetCurrentTasklist(tasklist, false);
   ElementWindowSeam->StopLearning(false);
   ArrangingFolders = false;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/branch_operations.h"
 #include "collection/collection_ini.h"
 #include "collection/collection_statistics.h"
 #include "collection/contents_record.h"
@@ -18,6 +19,7 @@
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
+#include "collection/task_record.h"
 #include "collection/typed_file.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
@@ -246,6 +248,7 @@ class TDatabase {
   void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
   void MakeItem(int32_t element);
   void MakeTask(int32_t element);
+  void MakeTopic(int32_t element);
   bool PassesFilter(int32_t element, bool countOneMore);
   double GetAFactor(int32_t element);
   void ScaleAFactor(int32_t element, double factor);
@@ -435,6 +438,64 @@ class TDatabase {
   void ClearRandomTest();
   int32_t GetElementAfterBranch(int32_t element);
 
+  // Ties to tasks, categories and templates (element_links.cpp).
+  // A tasklist's object: the current one, or a temporary one that lives as
+  // long as this holder. List is none when it could not be opened (reported).
+  struct TOpenTasklist {
+    ITasklist* List = nullptr;
+    std::unique_ptr<ITasklist> Temporary;
+  };
+  // The tasklist's member name; 0 gives the collection's name.
+  std::string GetTasklistName(int32_t tasklist);
+  TOpenTasklist OpenTasklist(int32_t tasklist);
+  void ReadTaskInfo(int32_t tasklist, int32_t task, TTaskRecord& record);
+  bool TaskExists(int32_t tasklist, int32_t task);
+  // True when the task is in the priority queue; otherwise it is appended.
+  bool EnsureTaskQueued(int32_t tasklist, int32_t task);
+  void GetCurrentTasklistRecord(TTasklistRecord& record);
+  // 0 when there is none or it is deleted in the text registry.
+  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);
+  std::string GetTaskDescription(int32_t tasklist, int32_t task);
+  // A task for the element, described by its title; the task, 0 on failure.
+  int32_t AddElementTask(int32_t element, int32_t tasklist);
+  void RemoveTaskRecord(int32_t tasklist, int32_t task);
+  // From the element's parameters (both 0 without component data).
+  void GetTaskData(int32_t element, int32_t& task, int32_t& tasklist);
+  void SetTaskData(int32_t element, int32_t task, int32_t tasklist);
+  // Removes the element's task record and clears its task.
+  void DeleteAssociatedTask(int32_t element);
+  int32_t AddToTasklist(int32_t element, int32_t tasklist);
+  // Drops the element's task: the element is dismissed and becomes a topic.
+  void DeleteTask(int32_t element, int32_t tasklist, int32_t task);
+  // Moves the task to another tasklist; it keeps its dates, value and time.
+  bool ChangeTasklist(int32_t element, int32_t oldTasklist, int32_t& task, int32_t newTasklist);
+  void CreateTasklist(const std::string& name);
+  // A deleted tasklist gives way to the first one (tasklist then names it).
+  void SetCurrentTasklist(int32_t& tasklist, bool refresh);
+  void RemoveTasklistReferences(int32_t tasklist);
+  // Changes the type: the task goes or comes, the A-Factor changes scale and
+  // the totals follow. With ask the user confirms the task's change.
+  void ChangeElementType(int32_t element, uint8_t type, bool ask, bool notify);
+  // 0 gives the current category's name.
+  std::string GetCategoryName(int32_t category);
+  int32_t GetCategory(int32_t element);
+  void SetCategory(int32_t element, int32_t category);
+  void RefreshCurrentCategory(bool refresh);
+  void RemoveCategoryReferences(int32_t category);
+  bool IsValidHook(int32_t element, bool warn);
+  // A missing or deleted template becomes the predefined one of the standard
+  // number (or 0); true when it changed, the report tells how.
+  bool VerifyTemplate(int32_t& templ, int standard, std::string& report, const std::string& kind);
+  // Mends the root, hook and templates; high byte the report flag, low byte
+  // 1 when nothing was changed.
+  uint16_t VerifyCategory(TCategoryRecord& record, bool report);
+  void StoreCategory(int32_t position, TCategoryRecord& record);
+  void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
+  int32_t GetTemplate(int32_t element);
+  void SetTemplate(int32_t element, int32_t templ);
+  void ImposeOrDetachTemplate(int32_t templ, bool impose);
+  void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
+
   // Element state changes.
   bool DismissElement(int32_t element);
   void UndismissElement(int32_t element);
@@ -446,7 +507,6 @@ class TDatabase {
   bool DeleteElement(int32_t element);
   void ClearComponentData(int32_t element);
   bool HasComponents(int32_t element);
-  void MakeTopic(int32_t element);
   int32_t AllocateElementPosition();
   void AddNewElementRecord(int32_t& element, TElementType type, int32_t category);
   void SetForgettingIndex(int32_t element, uint8_t value);

@@ -321,18 +321,8 @@ std::string TDatabase::ElementCaption(int32_t n) {
 
 // ---- type changes, filter, A-Factor ---------------------------------------------
 
-namespace {
-void ChangeType(TDatabase& db, int32_t n, TElementType type) {
-  if (!StorageHooks.ChangeElementType) {
-    ShowError("Cannot change element type for " + db.ElementCaption(n) + "\r\nElement types cannot be changed here");
-    return;
-  }
-  StorageHooks.ChangeElementType(db, n, type, false, true);
-}
-}  // namespace
-
-void TDatabase::MakeItem(int32_t n) { ChangeType(*this, n, etItem); }
-void TDatabase::MakeTask(int32_t n) { ChangeType(*this, n, etTask); }
+void TDatabase::MakeItem(int32_t n) { ChangeElementType(n, etItem, false, true); }
+void TDatabase::MakeTask(int32_t n) { ChangeElementType(n, etTask, false, true); }
 
 bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
   IContentsServices& contents = *ContentsSeam;

@@ -258,24 +258,6 @@ bool TDatabase::DeleteElement(int32_t element) {
   return true;
 }
 
-void TDatabase::MakeTopic(int32_t element) {
-  TElementInfoGuard info(*this);
-  TItemInfo r = ReadItemInfo(element);
-  if (r.ElementType == etTopic || r.Status == esDeleted) return;
-  UpdateLearningParameters(r, -1);
-  const bool wasItem = r.ElementType == etItem;
-  r.ElementType = etTopic;
-  WriteItemInfo(element, r);
-  if (wasItem) {
-    --DataRecord.TotalItems;
-    if (r.Status == esMemorized && int32_t{r.LastRepetition} + r.Interval <= GetToday() && OutstandingItems > 0) {
-      --OutstandingItems;
-      ++OutstandingTopics;
-    }
-  }
-  UpdateLearningParameters(r, +1);
-}
-
 void TDatabase::ClearComponentData(int32_t element) {
   try {
     ReleaseComponentData(*this, element);

@@ -12,8 +12,6 @@ namespace kv {
 class TDatabase;
 
 struct TStorageHooks {
-  // Changes an element's type (0 topic, 1 item, 2 task).
-  std::function<void(TDatabase&, int32_t element, uint8_t type, bool ask, bool notify)> ChangeElementType;
   // Question and answer of the element's components merged with its template.
   std::function<void(TDatabase&, int32_t element, std::string& question, std::string& answer)> GetQuestionAndAnswer;
 };
