@@ -67,7 +67,9 @@ class IElementWindowServices {
   virtual void MIResetRepHistClick() = 0;
 
   // --- Learning ---
-  virtual void CommitRepetition(bool flag) = 0;
+  // Stores a graded repetition of the shown element that is not stored yet;
+  // true when there was one.
+  virtual bool CommitRepetition(bool flag) = 0;
   virtual void StopLearning(bool flag) = 0;
   virtual void ReportNothingToLearn() = 0;
   virtual void UpdateGradingPreview() = 0;
@@ -109,7 +111,7 @@ class TNoElementWindow : public IElementWindowServices {
   void DestroyComponents() override {}
   void LoadTemplate(int32_t, uint8_t) override {}
   void MIResetRepHistClick() override {}
-  void CommitRepetition(bool) override {}
+  bool CommitRepetition(bool) override { return false; }
   void StopLearning(bool) override {}
   void ReportNothingToLearn() override {}
   void UpdateGradingPreview() override {}
