@@ -50,18 +50,6 @@ uint8_t StrToElementStatus(const std::string& text) {
   return esDismissed;
 }
 
-std::string CollectionVersionName(uint8_t v) {
-  if (v <= 1) return "First generation";
-  if (v <= 6) return "Second generation";
-  if (v <= 8) return "Third generation";
-  if (v == 9) return "Fourth generation";
-  if (v == 10) return "Fifth generation";
-  if (v <= 12) return "Sixth generation";
-  if (v == 13) return "Seventh generation";
-  if (v == 14) return "Kelvandor 2004";
-  return "Unknown";
-}
-
 int ElementStateIndex(uint8_t status, uint8_t type) {
   if (type == etTask) return 7;
   if (status > esDeleted) return 2;

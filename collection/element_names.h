@@ -1,7 +1,8 @@
 #pragma once
 // Names of element types and statuses and their reverse readings, the image
-// index of an element in the knowledge tree, the names of the collection
-// formats, and the conversion of A-Factors between the item and topic scales.
+// index of an element in the knowledge tree, and the conversion of A-Factors
+// between the item and topic scales. (The names of the collection formats
+// are in collection_version.h.)
 #include <cstdint>
 #include <string>
 
@@ -21,8 +22,6 @@ std::string TriStateName(uint8_t value, const std::string& otherwise = {});
 // as an item, or as dismissed.
 uint8_t StrToElementType(const std::string& text);
 uint8_t StrToElementStatus(const std::string& text);
-// The program generation that wrote a collection of the format version.
-std::string CollectionVersionName(uint8_t formatVersion);
 
 // Image of the element in the knowledge tree.
 int ElementStateIndex(uint8_t status, uint8_t type);

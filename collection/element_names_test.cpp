@@ -39,17 +39,6 @@ TEST(ElementNames, NamesAndTheirReverseReadings) {
   EXPECT_NE(box.Shown()[1].Text.find("Wrong element status: Lost"), std::string::npos);
 }
 
-TEST(ElementNames, CollectionVersionsAreNamedByGeneration) {
-  EXPECT_EQ(CollectionVersionName(0), CollectionVersionName(1));
-  EXPECT_EQ(CollectionVersionName(2), CollectionVersionName(6));
-  EXPECT_NE(CollectionVersionName(6), CollectionVersionName(7));
-  EXPECT_EQ(CollectionVersionName(7), CollectionVersionName(8));
-  EXPECT_EQ(CollectionVersionName(11), CollectionVersionName(12));
-  for (int v : {1, 6, 8, 9, 10, 12, 13}) EXPECT_NE(CollectionVersionName(v), CollectionVersionName(v + 1)) << v;
-  EXPECT_EQ(CollectionVersionName(14), "Kelvandor 2004");
-  EXPECT_EQ(CollectionVersionName(15), "Unknown");
-}
-
 TEST(ElementNames, TreeImages) {
   struct {
     uint8_t Type, Status;
@@ -84,16 +73,12 @@ TEST(ElementNames, AFactorsMoveBetweenTheItemAndTopicScales) {
 TEST(FileFormats, ExtensionsNameKindsAndFormats) {
   struct {
     const char* Extension;
-    uint8_t Kind, Format;
+    uint8_t Kind;
   } cases[] = {
-      {"txt", rkText, 0},   {"Html", rkText, 2},   {"JPEG", rkImage, 2}, {"png", rkImage, 5},
-      {"wmf", rkImage, 4},  {"Mp3", rkSound, 4},   {"m3u", rkSound, 6},  {"mpeg", rkVideo, 2},
-      {"WMV", rkVideo, 4},  {"exe", rkProgram, 0}, {"", rkProgram, 0},
+      {"txt", rkText},  {"Html", rkText},   {"JPEG", rkImage}, {"png", rkImage}, {"wmf", rkImage}, {"Mp3", rkSound},
+      {"m3u", rkSound}, {"mpeg", rkVideo}, {"WMV", rkVideo},  {"exe", rkProgram}, {"", rkProgram},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ExtensionToRegistryKind(c.Extension), c.Kind) << c.Extension;
-    EXPECT_EQ(ExtensionToFileFormat(c.Extension), c.Format) << c.Extension;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ExtensionToRegistryKind(c.Extension), c.Kind) << c.Extension;
   struct {
     uint8_t Kind, Format;
     const char* Name;

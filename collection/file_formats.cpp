@@ -9,33 +9,20 @@ namespace {
 struct TExtension {
   const char* Name;
   uint8_t Kind;
-  uint8_t Format;
 };
 constexpr TExtension Extensions[] = {
-    {"TXT", rkText, 0},  {"RTF", rkText, 1},  {"HTM", rkText, 2},   {"HTML", rkText, 2},
-    {"BMP", rkImage, 0}, {"GIF", rkImage, 1}, {"JPG", rkImage, 2},  {"JPEG", rkImage, 2},
-    {"WMF", rkImage, 4}, {"PNG", rkImage, 5}, {"WAV", rkSound, 0},  {"MID", rkSound, 1},
-    {"RMI", rkSound, 2}, {"MP3", rkSound, 4}, {"RA", rkSound, 5},   {"M3U", rkSound, 6},
-    {"AVI", rkVideo, 0}, {"MPG", rkVideo, 2}, {"MPEG", rkVideo, 2}, {"MOV", rkVideo, 3},
-    {"WMV", rkVideo, 4},
+    {"TXT", rkText},  {"RTF", rkText},  {"HTM", rkText},  {"HTML", rkText}, {"BMP", rkImage}, {"GIF", rkImage},
+    {"JPG", rkImage}, {"JPEG", rkImage}, {"WMF", rkImage}, {"PNG", rkImage}, {"WAV", rkSound}, {"MID", rkSound},
+    {"RMI", rkSound}, {"MP3", rkSound}, {"RA", rkSound},  {"M3U", rkSound}, {"AVI", rkVideo}, {"MPG", rkVideo},
+    {"MPEG", rkVideo}, {"MOV", rkVideo}, {"WMV", rkVideo},
 };
-
-const TExtension* Find(const std::string& extension) {
-  const std::string upper = UpperCaseAscii(extension);
-  for (const TExtension& e : Extensions)
-    if (upper == e.Name) return &e;
-  return nullptr;
-}
 }  // namespace
 
 uint8_t ExtensionToRegistryKind(const std::string& extension) {
-  const TExtension* e = Find(extension);
-  return e ? e->Kind : uint8_t{rkProgram};
-}
-
-uint8_t ExtensionToFileFormat(const std::string& extension) {
-  const TExtension* e = Find(extension);
-  return e ? e->Format : 0;
+  const std::string upper = UpperCaseAscii(extension);
+  for (const TExtension& e : Extensions)
+    if (upper == e.Name) return e.Kind;
+  return rkProgram;
 }
 
 std::string FileFormatName(uint8_t kind, uint8_t format) {

@@ -1,6 +1,7 @@
 #pragma once
 // What a file extension says of a file: the registry kind that keeps such
-// files and the format code within that kind, and the names of the formats.
+// files (the format code within the kind is ExtensionToFileFormat of
+// foundation/file_kinds.h), and the names of the formats.
 #include <cstdint>
 #include <string>
 
@@ -8,8 +9,6 @@ namespace kv {
 
 // Extension without the dot, any case. Unknown extensions are programs (8).
 uint8_t ExtensionToRegistryKind(const std::string& extension);
-// Format code within the kind; unknown extensions give 0.
-uint8_t ExtensionToFileFormat(const std::string& extension);
 // "-" for a pair without a name.
 std::string FileFormatName(uint8_t registryKind, uint8_t format);
 
