@@ -120,6 +120,14 @@ struct TLearningFixture {
         w.FirstScheduled = n;
       }
     }
+    // The distributions of the .kno record hold the items.
+    {
+      kv::TDatabase db;
+      std::string path = kno;
+      db.OpenCollection(path, true);
+      for (int32_t n = 2; n <= kElements; ++n) db.UpdateDistributions(info[n - 1], +1);
+      db.CloseCollection();
+    }
     auto write = [&](const char* name, const void* data, size_t bytes) {
       std::ofstream(dir / "million" / "info" / name, std::ios::binary | std::ios::trunc)
           .write(static_cast<const char*>(data), static_cast<std::streamsize>(bytes));

@@ -178,14 +178,14 @@ double ComputeForgettingIndexChange(TDatabase& db, bool recalled) {
 
 double GetMemorizedAverageChange(TDatabase& db, uint16_t a, uint16_t b) {
   const int32_t n = db.DataRecord.MemorizedElements;
-  return n == 0 ? 0 : (double{b} - a) / n;
+  return n == 0 ? 0 : (static_cast<double>(b) - a) / n;
 }
 
 double ComputeCompletionPeriod(TDatabase& db) {
   try {
     const int32_t pending = db.PendingQueue ? db.PendingQueue->Count() : 0;
     const double rate = CheckedDivide(
-        double{db.DataRecord.MemorizedItems} + db.GradingPreview.MemorizedItemsCorrection, db.GetToday());
+        static_cast<double>(db.DataRecord.MemorizedItems) + db.GradingPreview.MemorizedItemsCorrection, db.GetToday());
     if (rate != 0) return pending / rate;
     return pending > 0 ? -1 : 0;
   } catch (const std::exception& e) {
@@ -390,7 +390,10 @@ int64_t TextsSize(TComponentData& data) {
 void TDatabase::GetElementTextSizes(int32_t element, uint8_t type, int64_t& itemSize, int64_t& topicSize) {
   itemSize = topicSize = 0;
   try {
-    if (!IsValidElement(element) || !ComponentData) return;
+    if (element < 1 || element > GetElementCount() || !ComponentData) return;
+    const TItemInfo r = ReadItemInfo(element);
+    // Without component data there is no text to count.
+    if (r.Status == esDeleted || r.ComponentPosition < 0) return;
     TComponentData own(ComponentData->Database);
     if (!own.LoadElement(element) || own.ComponentNo == 0) return;
     (type == etItem ? itemSize : topicSize) = TextsSize(own);

@@ -36,10 +36,13 @@ void CollectElementStatistics(TDatabase& db, int32_t element, const TItemInfo& i
     s.TopicIntervalSum += info.Interval;
     s.TopicRepetitionSum += info.Repetitions;
   }
-  int64_t itemSize = 0, topicSize = 0;
-  db.GetElementTextSizes(element, info.ElementType, itemSize, topicSize);
-  s.ItemTextSize += itemSize;
-  s.TopicTextSize += topicSize;
+  // An element without component data has no texts to count.
+  if (info.ComponentPosition >= 0) {
+    int64_t itemSize = 0, topicSize = 0;
+    db.GetElementTextSizes(element, info.ElementType, itemSize, topicSize);
+    s.ItemTextSize += itemSize;
+    s.TopicTextSize += topicSize;
+  }
   if (info.Status != esMemorized) return;
   // An interval of 0 carries no burden.
   if (info.Interval != 0) (info.ElementType == etItem ? s.ItemBurdenSum : s.TopicBurdenSum) += 1.0 / info.Interval;
@@ -108,7 +111,7 @@ std::string SubsetStatisticsText(TDatabase& db, const TSubsetOperationRecord& s)
   if (s.DismissedCount > 0) line("Dismissed: " + std::to_string(s.DismissedCount));
   line("");
   line("Items: " + Share(s.ItemCount, d.TotalItems) + " of all items");
-  line("Topics: " + Share(s.TopicCount, double{d.TotalElements} - d.TotalItems) + " of all topics");
+  line("Topics: " + Share(s.TopicCount, static_cast<double>(d.TotalElements) - d.TotalItems) + " of all topics");
   line("Memorized: " + (d.MemorizedElements < 1 ? Fixed2(100) + "%" : Share(s.MemorizedCount, d.MemorizedElements)) +
        " of all memorized");
   const double itemBurden = Real48ToDouble(d.ItemBurden), topicBurden = Real48ToDouble(d.TopicBurden);

@@ -18,6 +18,7 @@ namespace kv::testing {
 class TMemoryRegistry : public virtual IRegistry {
  public:
   struct TMember {
+    TMember(std::string name = {}, std::vector<int32_t> users = {}) : Name(std::move(name)), Users(std::move(users)) {}
     std::string Name;
     std::vector<int32_t> Users;
     bool Deleted = false;
