@@ -2,6 +2,8 @@
 // statuses, tree images, A-Factor scales, file kinds and colour scales.
 #include <gtest/gtest.h>
 
+#include "collection/component_data.h"
+#include "collection/element_links.h"
 #include "collection/element_names.h"
 #include "collection/file_formats.h"
 #include "collection/registry_services.h"
@@ -115,6 +117,33 @@ TEST(ElementNames, OutstandingTextCountsThePendingGradeAndTheDrill) {
   EXPECT_EQ(GetOutstandingText(s.Db), "4+2+1");
   s.Db.GradingPreview.DrillCorrection = -1;
   EXPECT_EQ(GetOutstandingText(s.Db), "4+2") << "the drill's count shows only while above 0";
+}
+
+TEST(ElementNames, CaptionsNameElementsOnOneLine) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t e = s.AddElement(etTopic, 1, "First");
+  int32_t title = s.Db.GetTitle(e);
+  s.Db.TextRegistry->RenameMember(title, " \r\nfirst line\r\nsecond line\r\n ", false);
+  EXPECT_EQ(s.Db.ElementCaption(e), "Topic #" + std::to_string(e) + ": first line.. second line");
+  for (int32_t n : {0, -3, e + 1}) EXPECT_EQ(s.Db.ElementCaption(n), "Element #" + std::to_string(n));
+  EXPECT_TRUE(s.Box.Shown().empty());
+}
+
+TEST(ElementNames, OnlyTasksKeepATaskInTheirParameters) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  TComponentData data(s.Db.ComponentData->Database);
+  data.Parameters.Task = 4;
+  TItemInfo info{};
+  info.ElementType = etTask;
+  VerifyTaskStatus(data, info);
+  EXPECT_EQ(data.Parameters.Task, 4);
+  EXPECT_FALSE(data.Modified);
+  info.ElementType = etTopic;
+  VerifyTaskStatus(data, info);
+  EXPECT_EQ(data.Parameters.Task, 0);
+  EXPECT_TRUE(data.Modified);
 }
 
 }  // namespace

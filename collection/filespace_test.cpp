@@ -267,6 +267,19 @@ TEST_F(Filespace, AMissingLinkedFilespaceOnARemovableMediumIsReported) {
   RemovableMountBases = bases;
 }
 
+TEST_F(Filespace, SecondaryStorageSizeSumsTheRegistriesWithFiles) {
+  EXPECT_EQ(s.Db.GetSecondaryStorageSize(), 0);
+  // A registry that cannot tell makes the whole size unknown.
+  class TUnknownSize final : public testing::TMemoryRegistry {
+   public:
+    using TMemoryRegistry::TMemoryRegistry;
+    int64_t GetStorageSize() override { return -1; }
+  };
+  std::vector<testing::TMemoryRegistry::TMember> store;
+  s.Db.VideoRegistry = std::make_unique<TUnknownSize>(rkVideo, s.Db.CollectionPath, "video", store);
+  EXPECT_EQ(s.Db.GetSecondaryStorageSize(), -1);
+}
+
 TEST_F(Filespace, TempFilesLieInTheTempFolder) {
   EXPECT_EQ(s.Db.GetTempFilePath("paste"), At("temp/paste.tmp").string());
   EXPECT_TRUE(fs::is_directory(At("temp")));
