@@ -444,7 +444,21 @@ void TDatabase::CreateRegistries() {
 void TDatabase::CreateTranslationRegistry() {
   TranslationRegistry.reset();
   if (TranslationLanguage.empty() || Upper(TranslationLanguage) == "NONE") return;
-  TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  try {
+    // A missing registry is made only where the collection may be written.
+    const std::string file = CollectionFile("translat\\" + TranslationLanguage + ".reg");
+    std::error_code ec;
+    if (!fs::exists(file, ec) && CollectionAccess != amFullAccess) {
+      ShowInformation("Cannot find translation registry\r\n" + file);
+      TranslationLanguage = "NONE";
+      return;
+    }
+    TranslationRegistry =
+        RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  } catch (const std::exception& e) {
+    TranslationRegistry.reset();
+    ShowExceptionError("Cannot create translation registry\r\n" + TranslationLanguage, e);
+  }
 }
 
 void TDatabase::CreatePhoneticRegistries() {
