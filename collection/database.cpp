@@ -1,6 +1,7 @@
 // The collection object: creating, verifying, opening and closing a
 // collection, its folder, its lock and the learning days.
 #include "collection/database.h"
+#include "collection/older_structures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -436,6 +437,7 @@ void TDatabase::CreateRegistries() {
   CreatePhoneticRegistries();
   TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
   CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
+  if (!IsReadOnly() && fs::exists(CollectionFile("info\\appnodes.dat"))) UpgradeAppNodesFile(*this);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
   Tasklist.reset();

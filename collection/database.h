@@ -156,7 +156,8 @@ class TDatabase {
   bool ReadKnoFile(const std::string& path);
   bool CheckDataRecordSize(int64_t bytesRead);
   bool UpgradeOldFormat();
-  std::vector<std::string> UnconvertibleOldFiles(uint8_t version) const;
+  std::vector<std::string> OlderFilesToConvert(uint8_t version) const;
+  bool ConvertOlderFiles(uint8_t version);
   bool ConfirmUpgradeBackup();
   void WriteKnoFile(bool withOptimizationRecord);
   bool IsKnoFileReadOnly() const;

@@ -134,4 +134,10 @@ std::vector<TMemoryRegistry::TMember>& TMemoryRegistryFactory::Members(TRegistry
   return kept_[lastFolder_ + "|" + std::to_string(kind) + "|" + stem];
 }
 
+bool TMemoryCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
+  for (int32_t user : Members.at(category - 1).Users)
+    if (user == element) return true;
+  return false;
+}
+
 }  // namespace kv::testing

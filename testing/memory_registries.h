@@ -12,7 +12,7 @@
 
 namespace kv::testing {
 
-class TMemoryRegistry final : public virtual IRegistry {
+class TMemoryRegistry : public virtual IRegistry {
  public:
   struct TMember {
     std::string Name;
@@ -81,6 +81,23 @@ class TMemoryRegistry final : public virtual IRegistry {
   TRegistryKind kind_;
   std::string folder_, stem_;
   std::vector<int32_t> redirect_;
+};
+
+// A category registry in memory: the members of TMemoryRegistry with a
+// category record each.
+class TMemoryCategoryRegistry final : public TMemoryRegistry, public ICategoryRegistry {
+ public:
+  using TMemoryRegistry::TMemoryRegistry;
+  void InitCategory(TCategoryRecord& record) override { record = TCategoryRecord{}; }
+  int32_t AddCategory(const TCategoryRecord& record, const std::string& name, bool) override {
+    const int32_t position = AddMember(name);
+    Records[position] = record;
+    return position;
+  }
+  void GetCategory(int32_t& position, TCategoryRecord& record) override { record = Records[position]; }
+  void WriteCategory(int32_t position, const TCategoryRecord& record) override { Records[position] = record; }
+  bool ContainsElement(int32_t element, int32_t category) override;
+  std::map<int32_t, TCategoryRecord> Records;
 };
 
 // Installs itself as the registry factory for its lifetime and keeps the
