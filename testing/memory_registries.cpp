@@ -47,6 +47,22 @@ bool TMemoryRegistry::FindMember(const std::string& name, int32_t& position) {
   return false;
 }
 
+int32_t TMemoryRegistry::GetTextLength(int32_t position) {
+  TMember* m = At(position);
+  return m ? static_cast<int32_t>(m->Name.size()) : 0;
+}
+
+void TMemoryRegistry::GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) {
+  TMember* m = At(position);
+  fileName = m ? m->File : std::string();
+  status = fileName.empty() ? mfsNone : mfsPresent;
+}
+
+int32_t TMemoryRegistry::AddObjectFileNoUser(const std::string& fileName, const std::string& name) {
+  Members.push_back({name, {}, fileName});
+  return static_cast<int32_t>(Members.size());
+}
+
 int32_t TMemoryRegistry::AddMember(const std::string& name) {
   int32_t position = 0;
   if (FindMember(name, position)) return position;

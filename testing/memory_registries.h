@@ -17,6 +17,7 @@ class TMemoryRegistry : public virtual IRegistry {
   struct TMember {
     std::string Name;
     std::vector<int32_t> Users;
+    std::string File;  // the object file, when the member was made from one
   };
   TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
   std::vector<TMember>& Members;  // position n is Members[n-1]
@@ -40,8 +41,9 @@ class TMemoryRegistry : public virtual IRegistry {
   int32_t GetMemberSlot(int32_t) override { return 0; }
   int32_t GetMemberSlotData(int32_t) override { return 0; }
   int32_t GetTextOffset(int32_t) override { return 0; }
-  int32_t GetTextLength(int32_t) override { return 0; }
-  void GetMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
+  int32_t GetTextLength(int32_t position) override;
+  // The file a member was made from (AddObjectFileNoUser); none otherwise.
+  void GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) override;
   void FindMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
   int64_t GetStorageSize() override { return 0; }
   void SetMemberFormat(int32_t, uint8_t) override { Unsupported(); }
@@ -56,7 +58,7 @@ class TMemoryRegistry : public virtual IRegistry {
   int32_t InsertNewMember(int32_t, const std::string& name, int32_t user) override;
   void AppendEmptyMember() override { Members.push_back({}); }
   int32_t AddTextFromFile(const std::string&, int64_t, int32_t) override { Unsupported(); }
-  int32_t AddObjectFileNoUser(const std::string&, const std::string&) override { Unsupported(); }
+  int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) override;
   int32_t AddHTMLMember(const std::string&) override { Unsupported(); }
   int32_t ImportStorageFile(const std::string&) override { Unsupported(); }
   int32_t GetUseCount(int32_t position) override;
