@@ -553,6 +553,7 @@ void TDatabase::OfferFonts(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(source, ec)) {
     const std::string ext = Upper(entry.path().extension().string());
     if (!entry.is_regular_file(ec) || (ext != ".TTF" && ext != ".OTF" && ext != ".TTC" && ext != ".FON")) continue;
+    if (entry.path().filename().string().rfind('_', 0) == 0) continue;  // a font already offered
     if (!fs::exists(target / entry.path().filename(), ec)) missing.push_back(entry.path());
   }
   if (missing.empty()) return;

@@ -9,7 +9,9 @@
 #include "collection/consistency_check.h"
 #include "collection/file_guard.h"
 #include "foundation/clock.h"
+#include "foundation/collection_access.h"
 #include "foundation/exchange_services.h"
+#include "foundation/file_ops.h"
 #include "foundation/seam.h"
 #include "testing/scratch_collection.h"
 
@@ -28,6 +30,20 @@ class TFixedRandom final : public IRandom {
 
  private:
   double value_;
+};
+
+// Records the files handed to the desktop.
+class TOpenedFiles final : public IDesktopShell {
+ public:
+  TOpenedFiles() : guard_(DesktopShellSeam, this) {}
+  int Execute(const std::string& file, const std::string&, const std::string&, const std::string&) override {
+    Opened.push_back(file);
+    return 42;
+  }
+  std::vector<std::string> Opened;
+
+ private:
+  TSeamGuard<IDesktopShell> guard_;
 };
 
 class ElementCreation : public ::testing::Test {
@@ -206,6 +222,137 @@ TEST_F(ElementCreation, CopiesLinkToTheirSourceAndTakeItsLearningTraits) {
   EXPECT_FALSE(Db.IsUnlinkedArticle(copy));
   const int32_t topic = S.AddElement(etTopic, 1, "bare");
   EXPECT_TRUE(Db.IsUnlinkedArticle(topic));
+}
+
+// A built-in layout saved as a template slot of compon.dat; its position.
+int32_t SaveLayout(TDatabase& db, int kind, int choices = 0) {
+  TComponentData t(db.ComponentData->Database);
+  if (choices)
+    t.SetMultipleChoiceLayout(choices);
+  else
+    t.SetPredefinedTemplate(kind);
+  int32_t position = -1;
+  uint16_t size = 0;
+  EXPECT_TRUE(t.SaveToComponentFile(0, "", position, size));
+  return position;
+}
+
+TEST_F(ElementCreation, MergedFormTakesTheTemplatesLookAndTheElementsContent) {
+  TItemTexts t;
+  SetItemTexts(t, "question", "answer");
+  TCategoryRecord c = HookedAt(1);
+  const int32_t e = Db.AddQAItem(c, t);
+  const int32_t member = Db.TemplateRegistry->AddMember("Classic");
+  Db.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2));
+  TItemInfo r = Db.ReadItemInfo(e);
+  r.Template = member;
+  Db.WriteItemInfo(e, r);
+  TComponentData own(Db.ComponentData->Database), merged(Db.ComponentData->Database),
+      templ(Db.ComponentData->Database);
+  Db.MergeComponentData(e, own, merged, templ);
+  EXPECT_EQ(own.GetComponentType(1), ctHTML);
+  ASSERT_EQ(merged.ComponentNo, 2);
+  EXPECT_EQ(merged.GetComponentType(1), ctText);
+  EXPECT_EQ(merged.GetComponentText(1), "question");
+  EXPECT_EQ(merged.GetComponentText(2), "answer");
+  EXPECT_EQ(int64_t{merged.Parameters.ElementColor}, 0xFF0000);
+  EXPECT_EQ(merged.ParentElement, e);
+  std::string q, a;
+  Db.GetQuestionAndAnswer(e, q, a);
+  EXPECT_EQ(q + "|" + a, "question|answer");
+
+  // A template slot that cannot be read is reported and kept for the repair.
+  Db.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2) + 3);
+  const int32_t broken = Db.TemplateRegistry->GetMemberSlot(member);
+  TComponentData own2(Db.ComponentData->Database), merged2(Db.ComponentData->Database),
+      templ2(Db.ComponentData->Database);
+  Db.MergeComponentData(e, own2, merged2, templ2);
+  EXPECT_FALSE(S.Box.Errors().empty());
+  EXPECT_EQ(Db.TemplateRegistry->GetMemberSlot(member), broken);
+  ASSERT_EQ(merged2.ComponentNo, 2) << "the element's own components still show";
+  EXPECT_TRUE(merged2.IsSourceExtra(1));
+}
+
+TEST_F(ElementCreation, ImportedItemsUseTheChosenTemplates) {
+  struct TRestore {
+    ~TRestore() { QATemplateMode = MCTTemplateMode = QAChoiceCount = 0; }
+  } restore;
+  QATemplateMode = 1;
+  QATemplateSlot = SaveLayout(Db, 2);  // Classic: Text components
+  TItemTexts t;
+  SetItemTexts(t, "q", "a");
+  TCategoryRecord c = HookedAt(1);
+  auto plain = Load(Db.AddQAItem(c, t));
+  ASSERT_EQ(plain->ComponentNo, 2);
+  EXPECT_EQ(plain->GetComponentType(1), ctText);
+  EXPECT_EQ(plain->GetComponentText(2), "a");
+
+  // A choice template with room for the choices is used; one without falls
+  // back to the built-in layout with as many choices as there are answers.
+  MCTTemplateMode = 1;
+  MCTTemplateSlot = SaveLayout(Db, 0, 5);
+  TItemTexts mc;
+  mc.Question = "q";
+  mc.Answers = {"1", "2", "3", "", "", "", ""};
+  for (uint8_t room : {5, 2}) {
+    SCOPED_TRACE(int(room));
+    QAChoiceCount = room;
+    auto d = Load(Db.AddQAItem(c, mc));
+    EXPECT_EQ(d->ComponentNo, room >= 3 ? 6 : 4);
+    int marked = 0;
+    for (int i = 2; i <= 4; ++i) marked += d->GetTestElement(i) == 2;
+    EXPECT_EQ(marked, 1);
+  }
+  EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
+}
+
+TEST_F(ElementCreation, FontsLanguagesAndLexiconExport) {
+  // A font whose name begins with "_" is never offered (no question is
+  // scripted: one would fail the test).
+  const std::filesystem::path fonts = std::filesystem::path(Db.CollectionPath) / "font";
+  std::filesystem::create_directories(fonts);
+  std::ofstream(fonts / "_x.ttf") << "font";
+  Db.InstallCollectionFonts();
+
+  // A translation registry that is missing is made only with full access.
+  Db.TranslationLanguage = "French";
+  {
+    TAccessModeGuard learnOnly(amLearnOnly);
+    Db.CreateTranslationRegistry();
+  }
+  EXPECT_EQ(Db.TranslationRegistry, nullptr);
+  EXPECT_EQ(Db.TranslationLanguage, "NONE");
+  ASSERT_FALSE(S.Box.Informations().empty());
+  EXPECT_EQ(S.Box.Informations().back().rfind("Cannot find translation registry\r\n", 0), 0u);
+  Db.TranslationLanguage = "French";
+  Db.CreateTranslationRegistry();
+  EXPECT_NE(Db.TranslationRegistry, nullptr);
+
+  TFont font;
+  font.Name = "Arial";
+  Db.AssignTranslationFont(font);
+  EXPECT_EQ(font.Name, "Arial");
+  Db.TranslationFontName = "Doulos";
+  Db.TranslationFontCharset = 7;
+  Db.AssignTranslationFont(font);
+  EXPECT_EQ(font.Name, "Doulos");
+  EXPECT_EQ(font.Charset, 7);
+  Db.SetDefaultFont(font, true);
+  EXPECT_EQ(Db.AnswerFont, font);
+  EXPECT_NE(Db.QuestionFont, font);
+
+  Db.LexiconRegistry->AddMember("apple");
+  Db.LexiconRegistry->AddMember("pear");
+  const std::string file = (S.Folder.Path() / "lexicon.txt").string();
+  Db.ExportLexiconToText();  // the choice of the file cancelled: nothing written
+  EXPECT_FALSE(std::filesystem::exists(file));
+  S.Shell.TextFileName = file;
+  TOpenedFiles desktop;
+  Db.ExportLexiconToText();
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{file});
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "Q: \r\nA: apple\r\n\r\nQ: \r\nA: pear\r\n\r\n");
 }
 
 TEST_F(ElementCreation, TitleListsAndOutstandingDays) {

@@ -283,5 +283,33 @@ TEST(OlderCollection, OpensWithItsConvertedFiles) {
   EXPECT_EQ(uint8_t(Bytes(s.KnoPath)[12]), CurrentFormatVersion);
 }
 
+// Which old files a version still holds: the history changed at version 11,
+// the day schedule at 13.
+TEST(OlderCollection, VersionsChooseTheirConversions) {
+  struct {
+    uint8_t Version;
+    bool Reps, Burden;  // converted
+  } cases[] = {{10, true, true}, {12, false, true}, {13, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Version));
+    testing::TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    const fs::path info = s.Folder.Path() / "scratch/info";
+    std::ofstream(info / "reps.dat", std::ios::binary) << std::string(17, '\0');
+    std::ofstream(info / "burden.dat", std::ios::binary) << std::string(6, '\0');
+    std::string kno = Bytes(s.KnoPath);
+    kno[12] = char(c.Version);
+    std::ofstream(s.KnoPath, std::ios::binary | std::ios::trunc) << kno;
+    s.Box.Answer(mrYes, "Old collection format detected!");
+    s.Box.Answer(mrNo, "For safety of your data");
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(fs::exists(info / "reps.dat"), !c.Reps);
+    EXPECT_EQ(fs::exists(info / "burden.dat"), !c.Burden);
+    EXPECT_EQ(Bytes(info / "workload.dat").size() == 8, c.Burden);
+    s.Close();
+  }
+}
+
 }  // namespace
 }  // namespace kv

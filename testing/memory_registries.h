@@ -18,6 +18,8 @@ class TMemoryRegistry : public virtual IRegistry {
     std::string Name;
     std::vector<int32_t> Users;
     std::string File;  // the object file, when the member was made from one
+    int32_t Slot = 0;
+    int32_t SlotData = 0;
   };
   TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
   std::vector<TMember>& Members;  // position n is Members[n-1]
@@ -38,8 +40,8 @@ class TMemoryRegistry : public virtual IRegistry {
   std::string DescribeMember(int32_t position) override;
   bool IsMemberDeleted(int32_t position) override;
   uint8_t GetMemberFormat(int32_t&) override { return 0; }
-  int32_t GetMemberSlot(int32_t) override { return 0; }
-  int32_t GetMemberSlotData(int32_t) override { return 0; }
+  int32_t GetMemberSlot(int32_t position) override { return At(position) ? At(position)->Slot : 0; }
+  int32_t GetMemberSlotData(int32_t position) override { return At(position) ? At(position)->SlotData : 0; }
   int32_t GetTextOffset(int32_t) override { return 0; }
   int32_t GetTextLength(int32_t position) override;
   // The file a member was made from (AddObjectFileNoUser); none otherwise.
@@ -47,8 +49,8 @@ class TMemoryRegistry : public virtual IRegistry {
   void FindMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
   int64_t GetStorageSize() override { return 0; }
   void SetMemberFormat(int32_t, uint8_t) override { Unsupported(); }
-  void SetMemberSlot(int32_t, int32_t) override { Unsupported(); }
-  void SetMemberSlotData(int32_t, int32_t) override { Unsupported(); }
+  void SetMemberSlot(int32_t position, int32_t slot) override { At(position)->Slot = slot; }
+  void SetMemberSlotData(int32_t position, int32_t data) override { At(position)->SlotData = data; }
   bool FindIndex(const std::string& name, int32_t& index) override { return FindMember(name, index); }
   bool FindMember(const std::string& name, int32_t& position) override;
   int32_t PositionAtIndex(int32_t index) override { return index; }
