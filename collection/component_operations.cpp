@@ -572,20 +572,9 @@ std::string TComponentData::GetComponentRawText(int component) {
 void TComponentData::SetComponentTextFromString(int component, const std::string& text) {
   IRegistry* texts = Database ? Database->GetRegistry(rkText) : nullptr;
   if (!texts) throw std::runtime_error("No text registry");
-  bool opened = false, lexiconOpened = false;
-  IRegistry* lexicon = texts->Lexicon();
-  texts->OpenFiles(opened);
-  if (lexicon) lexicon->OpenFiles(lexiconOpened);
-  try {
-    const int32_t member = ContainsHtmlMarkup(text) ? texts->AddHTMLMember(text) : texts->AddMember(text);
-    SetComponentText(component, member, false);
-  } catch (...) {
-    if (lexicon) lexicon->CloseFiles(lexiconOpened);
-    texts->CloseFiles(opened);
-    throw;
-  }
-  if (lexicon) lexicon->CloseFiles(lexiconOpened);
-  texts->CloseFiles(opened);
+  TRegistryFiles textFiles(texts), lexiconFiles(texts->Lexicon());
+  const int32_t member = ContainsHtmlMarkup(text) ? texts->AddHTMLMember(text) : texts->AddMember(text);
+  SetComponentText(component, member, false);
 }
 
 void TComponentData::GetExtraTexts(std::string& text) {

@@ -27,23 +27,6 @@ namespace {
 
 std::string Num(int64_t n) { return std::to_string(n); }
 
-// Holds a registry's files open for a scope; nothing without a registry.
-class TRegistryFiles {
- public:
-  explicit TRegistryFiles(IRegistry* registry) : registry_(registry) {
-    if (registry_) registry_->OpenFiles(opened_);
-  }
-  ~TRegistryFiles() {
-    if (registry_) registry_->CloseFiles(opened_);
-  }
-  TRegistryFiles(const TRegistryFiles&) = delete;
-  TRegistryFiles& operator=(const TRegistryFiles&) = delete;
-
- private:
-  IRegistry* registry_;
-  bool opened_ = false;
-};
-
 }  // namespace
 
 // ---- new elements ---------------------------------------------------------------------

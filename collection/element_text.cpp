@@ -664,6 +664,21 @@ void TComponentReader::Apply(const TTypeSpec& spec, const std::string& key, cons
   }
 }
 
+// A member carried before: found by its name, or the position after it,
+// whose title is the text and whose slot data is the length; 0 when none.
+int32_t SameTextMember(IRegistry* texts, const std::string& text, int32_t length) {
+  int32_t found = 0;
+  if (!texts->FindMember(text, found) || found <= 0) return 0;
+  for (int32_t candidate : {found, found + 1}) {
+    if (candidate > texts->CountMemberRecords()) continue;
+    std::string title;
+    int32_t p = candidate;
+    texts->GetMemberTitle(p, title);
+    if (title == text && texts->GetMemberSlotData(candidate) == length) return candidate;
+  }
+  return 0;
+}
+
 int32_t TComponentReader::ImportPlainText() {
   try {
     IRegistry* texts = Registry(rkText);
@@ -672,16 +687,9 @@ int32_t TComponentReader::ImportPlainText() {
     const std::string& file = text_.TextFile;
     if (!file.empty() && FileExistsPlain(file) && MayUseFile(db_, source_, file, false)) {
       int32_t found = 0;
-      if (texts->FindMember(text, found) && found > 0) {
-        if (static_cast<int32_t>(text.size()) == text_.TextLen) return found;
-        for (int32_t candidate : {found, found + 1}) {
-          if (candidate > texts->CountMemberRecords()) continue;
-          std::string title;
-          int32_t p = candidate;
-          texts->GetMemberTitle(p, title);
-          if (title == text && texts->GetMemberSlotData(candidate) == text_.TextLen) return candidate;
-        }
-      }
+      if (texts->FindMember(text, found) && found > 0 && static_cast<int32_t>(text.size()) == text_.TextLen)
+        return found;
+      if (const int32_t same = SameTextMember(texts, text, text_.TextLen)) return same;
       return texts->AddTextFromFile(ResolveCaseInsensitive(NativePath(file)).string(), text_.TextPos,
                                     text_.TextLen);
     }
@@ -703,15 +711,7 @@ int32_t TComponentReader::IntegrateRTFText() {
       return 0;
     }
     if (!MayUseFile(db_, source_, file, false)) return 0;
-    int32_t found = 0;
-    if (texts->FindMember(name, found) && found > 0)
-      for (int32_t candidate : {found, found + 1}) {
-        if (candidate > texts->CountMemberRecords()) continue;
-        std::string title;
-        int32_t p = candidate;
-        texts->GetMemberTitle(p, title);
-        if (title == name && texts->GetMemberSlotData(candidate) == text_.RTFLen) return candidate;
-      }
+    if (const int32_t same = SameTextMember(texts, name, text_.RTFLen)) return same;
     return texts->ImportRTFFile(ResolveCaseInsensitive(NativePath(file)).string(), text_.RTFPos, text_.RTFLen);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot integrate file RTF file", e);
