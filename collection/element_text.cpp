@@ -17,7 +17,7 @@
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"

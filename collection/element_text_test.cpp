@@ -34,8 +34,8 @@ bool Has(const std::vector<std::string>& texts, const std::string& part) {
 class TDateExchange final : public TNoExchange {
  public:
   TDateExchange() : guard_(ExchangeSeam, this) {}
-  int32_t DateTextToDay(TDatabase& db, const std::string& text, uint16_t&, int32_t, uint8_t) override {
-    return ElementTextDateToDay(db, text);
+  int32_t DateTextToDay(const std::string& text, uint16_t&, int32_t, uint8_t) override {
+    return ElementTextDateToDay(*Database, text);
   }
 
  private:
@@ -148,8 +148,21 @@ TEST_F(ElementText, RoundTripKeepsTheWholeElement) {
   {
     TItemInfo r = Db.ReadItemInfo(e);
     int32_t head = 0;
-    Db.AddRepetitionRecord(e, 1, 0, 0, 1, 4, 2.5, 10, 0, head);
-    Db.AddRepetitionRecord(e, 2, 0, 3, 4, 5, 2.6, 10, 3, head);
+    auto repetition = [&](uint8_t n, uint16_t interval, int16_t date, uint8_t grade, uint16_t aFactor,
+                          uint16_t uFactor) {
+      TRepetitionRecord h{};
+      h.Element = e;
+      h.Repetition = n;
+      h.Interval = interval;
+      h.Date = date;
+      h.Grade = grade;
+      h.AFactor = aFactor;
+      h.ForgettingIndex = 10;
+      h.UFactor = uFactor;
+      Db.AddRepetitionRecord(h, head);
+    };
+    repetition(1, 0, 1, 4, 2500, 0);
+    repetition(2, 3, 4, 5, 2600, 3000);
     r = Db.ReadItemInfo(e);
     r.HistoryHead = head;
     Db.WriteItemInfo(e, r);
