@@ -49,6 +49,8 @@ struct TTemplateOption {
 // the source's TemplateFlags has bit 1, 8 not when the template's has it.
 constexpr TTemplateOption TemplateOptions[] = {{true, 4}, {true, 4 | 8}, {true, 2}, {false, 1 | 2}, {false, 2}};
 constexpr unsigned DeleteTemplateExtras = 1, NoSourceExtras = 2, SkipBySourceFlag = 4, SkipByTemplateFlag = 8;
+// The "Skip source extras" bit of an element's TemplateFlags.
+constexpr uint8_t SkipSourceExtrasBit = 2;
 
 }  // namespace
 
@@ -71,7 +73,13 @@ void TComponentData::MergeComponentData(const TComponentData& source, bool whole
       Parameters = source.Parameters;
     else
       CopyLookParameters(Parameters, source.Parameters);
-    for (int i = 1; i <= source.ComponentNo; ++i) CopyComponent(source, i, i);
+    for (int i = 1; i <= source.ComponentNo; ++i) {
+      CopyComponent(source, i, i);
+      // How the source was assembled travels with its components.
+      Slots[i].TemplateExtra = source.Slots[i].TemplateExtra;
+      Slots[i].SourceExtra = source.Slots[i].SourceExtra;
+      Slots[i].SourceNumber = source.Slots[i].SourceNumber;
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Error merging component data", e);
   }
@@ -275,8 +283,8 @@ void TComponentData::MatchSourceComponent(const TComponentData& source, int j, u
     return;
   }
   const bool skip = (flags & NoSourceExtras) ||
-                    ((flags & SkipBySourceFlag) && (source.Parameters.TemplateFlags & 1)) ||
-                    ((flags & SkipByTemplateFlag) && (Parameters.TemplateFlags & 1));
+                    ((flags & SkipBySourceFlag) && (source.Parameters.TemplateFlags & SkipSourceExtrasBit)) ||
+                    ((flags & SkipByTemplateFlag) && (Parameters.TemplateFlags & SkipSourceExtrasBit));
   if (skip || ComponentNo >= MaxComponents) return;
   const int n = ComponentNo + 1;
   CopyComponent(source, j, n);
@@ -424,9 +432,11 @@ int TComponentData::FindTitleComponent(const std::string& title) {
     for (int i = 1; i <= ComponentNo; ++i) {
       const uint8_t type = Slots[i].Type;
       if (type != ctText && type != ctSound && type != ctRTF && type != ctHTML) continue;
-      std::string text = GetComponentText(i);
-      MakeTitleLine(text);
-      if (!text.empty() && text == title) return i;
+      if (GetTextMember(i) <= 0) continue;
+      std::u16string wide, line;
+      Utf8OrAnsiToWide(GetComponentText(i), wide);
+      MakeTitleLineWide(wide, line);
+      if (!line.empty() && WideToUtf8(line) == title) return i;
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot locate the title component", e);

@@ -175,7 +175,7 @@ TEST_F(TemplateContentTest, SkipFlagsOfTemplateAndSource) {
     uint8_t sourceFlags, templateFlags;
     int count;
   };
-  const Row rows[] = {{0, 1, 0, 3}, {0, 0, 1, 4}, {1, 0, 1, 3}, {2, 0, 0, 3}, {4, 0, 0, 3}};
+  const Row rows[] = {{0, 2, 0, 3}, {0, 1, 0, 4}, {0, 0, 2, 4}, {1, 0, 2, 3}, {2, 0, 0, 3}, {4, 0, 0, 3}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.option);
     TComponentData t(&host);
