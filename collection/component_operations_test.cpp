@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "collection/component_data.h"
 #include "collection/component_test_host.h"
+#include "foundation/exchange_services.h"
 #include "foundation/font_record.h"
+#include "foundation/seam.h"
+#include "foundation/text_utils.h"
+#include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -289,6 +296,53 @@ TEST_F(ComponentOperationsTest, DownScaleHalvesLeftAndWidth) {
   EXPECT_EQ(t, 20);
   EXPECT_EQ(w, 25);
   EXPECT_EQ(h, 30);
+}
+
+// The plain and raw texts of an HTML text kept in a file, and the replace
+// filter of the collection applied to them.
+class TReplacingExchange final : public TNoExchange {
+ public:
+  TReplacingExchange() : guard_(ExchangeSeam, this) {}
+  bool FilterStringWithReport(std::string& text, int, int32_t& counter) override {
+    ++counter;
+    return ReplaceAll(text, "colour", "color") > 0;
+  }
+
+ private:
+  TSeamGuard<IExchangeServices> guard_;
+};
+
+TEST_F(ComponentOperationsTest, PlainAndRawTextsOfFileTexts) {
+  TTempFolder folder;
+  const std::string file = (folder.Path() / "1.htm").string();
+  std::ofstream(file) << "<p>The colour<KelvandorReference>src</KelvandorReference></p>";
+  auto& members = host.stores[rkText];
+  members.push_back({"html name", {}, file});
+  members.back().Format = 2;
+  const int32_t html = static_cast<int32_t>(members.size());
+  TComponentData d(&host);
+  const int n = Add(d, ctHTML);
+  d.SetComponentText(n, html, false);
+  const int plain = Add(d, ctText);
+  d.SetComponentText(plain, 3, false);
+  EXPECT_EQ(d.GetComponentRawText(n), "<p>The colour<KelvandorReference>src</KelvandorReference></p>");
+  std::string text = d.GetComponentPlainText(n);
+  TrimCharSet(text, MakeCharSet(" \r\n"), true, true);
+  EXPECT_EQ(text, "The colour");
+  EXPECT_EQ(d.GetComponentPlainText(plain), "member 3");
+
+  // With a replace filter the texts pass through it.
+  TReplacingExchange exchange;
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.Db.ReplaceFilterPath = "filter.flt";
+  text = d.GetComponentPlainText(n);
+  TrimCharSet(text, MakeCharSet(" \r\n"), true, true);
+  EXPECT_EQ(text, "The color");
+  std::string q, a;
+  d.SetDisplayAt(n, 1 << emQuestion);
+  d.ExtractQuestionAnswer(q, a);
+  EXPECT_EQ(q, "<p>The colour</p>") << "the raw text is the file's, references removed";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class TMemoryRegistry : public virtual IRegistry {
     std::string File;  // the object file, when the member was made from one
     int32_t Slot = 0;
     int32_t SlotData = 0;
+    uint8_t Format = 0;  // of a text: 0 plain, 1 RTF, 2 HTML in File
   };
   TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
   std::vector<TMember>& Members;  // position n is Members[n-1]
@@ -39,7 +40,7 @@ class TMemoryRegistry : public virtual IRegistry {
   void GetMemberTitle(int32_t& position, std::string& text) override { GetMemberName(position, text); }
   std::string DescribeMember(int32_t position) override;
   bool IsMemberDeleted(int32_t position) override;
-  uint8_t GetMemberFormat(int32_t&) override { return 0; }
+  uint8_t GetMemberFormat(int32_t& position) override { return At(position) ? At(position)->Format : 0; }
   int32_t GetMemberSlot(int32_t position) override { return At(position) ? At(position)->Slot : 0; }
   int32_t GetMemberSlotData(int32_t position) override { return At(position) ? At(position)->SlotData : 0; }
   int32_t GetTextOffset(int32_t) override { return 0; }
