@@ -272,7 +272,7 @@ TEST(OlderCollection, OpensWithItsConvertedFiles) {
   r.FormatVersion = 8;
   std::ofstream(s.KnoPath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(&r), sizeof r);
   s.Box.Answer(mrYes, "Old collection format detected!");
-  s.Box.Answer(mrNo, "For safety of your data");
+  s.Box.Choose("C", "For safety of your data");
   ASSERT_TRUE(s.Open()) << (s.Box.Errors().empty() ? "" : s.Box.Errors().back());
   EXPECT_EQ(s.Db.GetTitleText(a), "kept");
   EXPECT_EQ(s.Db.GetParent(a), 1);
@@ -302,7 +302,7 @@ TEST(OlderCollection, VersionsChooseTheirConversions) {
     kno[12] = char(c.Version);
     std::ofstream(s.KnoPath, std::ios::binary | std::ios::trunc) << kno;
     s.Box.Answer(mrYes, "Old collection format detected!");
-    s.Box.Answer(mrNo, "For safety of your data");
+    s.Box.Choose("C", "For safety of your data");
     ASSERT_TRUE(s.Open());
     EXPECT_EQ(fs::exists(info / "reps.dat"), !c.Reps);
     EXPECT_EQ(fs::exists(info / "burden.dat"), !c.Burden);
