@@ -103,19 +103,6 @@ fs::path UserFontFolder() {
   const char* home = std::getenv("HOME");
   return home ? fs::path(home) / ".local/share/fonts" : fs::path();
 }
-// Algorithm plug-ins this user approved on this machine, kept in the
-// program's own settings.
-constexpr const char* ApprovedPlugInsSection = "Approved plug-ins";
-bool PlugInApproved(const std::string& library) {
-  TIniFile* ini = ShellSeam->ProgramSettings();
-  return ini && ini->ReadBool(ApprovedPlugInsSection, library, false);
-}
-void ApprovePlugIn(const std::string& library) {
-  TIniFile* ini = ShellSeam->ProgramSettings();
-  if (!ini || ShellSeam->SettingsReadOnly()) return;
-  ini->WriteBool(ApprovedPlugInsSection, library, true);
-  ini->UpdateFile();
-}
 }  // namespace
 
 // The collection object as the foundation sees it.
@@ -499,22 +486,9 @@ void TDatabase::UpdateApplicationTitle() {
 
 // ---- plug-in and fonts ------------------------------------------------------------------
 
-void TDatabase::LoadApprovedPlugIn() {
-  // Native code named by the collection's own settings runs only with this
-  // user's consent: asked once, unless the user installed it here.
-  std::error_code ec;
-  std::string library = fs::weakly_canonical(FindExistingPath(PluginPath), ec).string();
-  if (library.empty()) library = PluginPath;
-  if (!PlugInApproved(library)) {
-    if (AskYesNo("This collection uses the algorithm plug-in library:\r\n" + library +
-                 "\r\nA plug-in runs as part of the program with your rights.\r\nLoad it?") != mrYes)
-      return;
-    ApprovePlugIn(library);
-  }
-  if (SchedulingServicesSeam->LoadPlugIn(library, CollectionPath, true)) {
-    plugInLoaded_ = true;
-    ShellSeam->SetPluginInUse(true);
-  }
+void TDatabase::LoadPlugIn() {
+  // Which library that names, and whether it may run, the algorithm decides.
+  if (SchedulingServicesSeam->LoadPlugIn(PluginPath, CollectionPath, true)) ShellSeam->SetPluginInUse(true);
 }
 
 void TDatabase::InstallCollectionFonts() { OfferFonts(CollectionFile("font")); }
@@ -561,8 +535,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   // that trying again does not find the collection locked by itself.
   auto unwind = [&] {
     if (!lockTaken) return;
-    if (plugInLoaded_) SchedulingServicesSeam->UnloadPlugIn();
-    plugInLoaded_ = false;
+    SchedulingServicesSeam->UnloadPlugIn();
     FreeOptimizationRecord();
     History.reset();
     FreeRegistries();
@@ -597,7 +570,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     CollectionInfoSeam.Install(info_.get());
-    if (!PluginPath.empty()) LoadApprovedPlugIn();
+    if (!PluginPath.empty()) LoadPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
     if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
@@ -648,11 +621,9 @@ void TDatabase::CloseCollection() {
   CloseKnoFile();
   CollectionOpen = false;
   if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
-  if (plugInLoaded_) {
-    plugInLoaded_ = false;
-    SchedulingServicesSeam->UnloadPlugIn();
-    ShellSeam->SetPluginInUse(false);
-  }
+  // Also a library installed while the collection was open.
+  SchedulingServicesSeam->UnloadPlugIn();
+  ShellSeam->SetPluginInUse(false);
 }
 
 // ---- steps of the opening ----------------------------------------------------------------

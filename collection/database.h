@@ -448,7 +448,6 @@ class TDatabase {
   std::unique_ptr<IComponentHost> componentHost_;
   std::unique_ptr<IHistoryHost> historyHost_;
   std::unique_ptr<TRepetitionHistory> history_;
-  bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
@@ -459,7 +458,7 @@ class TDatabase {
   TSettingsContext SettingsContext(bool readOnly);
   void ApplySettings();
   void CollectSettings();
-  void LoadApprovedPlugIn();
+  void LoadPlugIn();
   // Offers the fonts of the folder for installation for this user.
   void OfferFonts(const std::string& folder);
 };
