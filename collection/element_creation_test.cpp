@@ -13,24 +13,13 @@
 #include "foundation/exchange_services.h"
 #include "foundation/file_ops.h"
 #include "foundation/seam.h"
+#include "testing/fixed_draws.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
 namespace {
 
 using testing::TScratchCollection;
-
-// Draws a fixed real.
-class TFixedRandom final : public IRandom {
- public:
-  explicit TFixedRandom(double value) : value_(value) {}
-  uint32_t Next(uint32_t range) override { return static_cast<uint32_t>(value_ * range); }
-  double NextReal() override { return value_; }
-  void Seed(uint64_t) override {}
-
- private:
-  double value_;
-};
 
 // Records the files handed to the desktop.
 class TOpenedFiles final : public IDesktopShell {
@@ -118,7 +107,8 @@ TEST_F(ElementCreation, MultipleChoicePutsTheRightAnswerAtARandomPlace) {
   };
   for (const Row& row : {Row{0.0, 2}, Row{0.7, 4}}) {
     SCOPED_TRACE(row.draw);
-    TFixedRandom random(row.draw);
+    testing::TFixedDraws random;
+    random.RepeatAfterwards(row.draw);
     TSeamGuard<IRandom> guard(RandomSeam, &random);
     TItemTexts t;
     t.Question = "Pick the even number";
