@@ -130,7 +130,8 @@ class TDatabase {
   bool ConfirmCollectionPath(std::string& path);
   bool GuessCollectionPath(std::string& path);
   bool CreateKnoFile(const std::string& path);
-  bool VerifyCollectionFiles(const std::string& path);
+  // Needs no open collection: looks at the files beside any .kno path.
+  static bool VerifyCollectionFiles(const std::string& path);
   void EnsureCollectionFiles();
   void CreateRegistries();
   void FreeRegistries();
