@@ -111,6 +111,8 @@ class TDatabase::TInfoAdapter final : public ICollectionInfo {
   bool CollectionOpen() override { return db_.CollectionOpen; }
   std::string CollectionPath() override { return db_.CollectionPath; }
   TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
+  std::string LastFolder(TLastFolder kind) override { return db_.LastFolders[kind]; }
+  void SetLastFolder(TLastFolder kind, const std::string& folder) override { db_.LastFolders[kind] = folder; }
 
  private:
   TDatabase& db_;

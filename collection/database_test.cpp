@@ -184,7 +184,7 @@ TEST(Database, RecordSizeAndVersionChecks) {
     WriteKno(s.KnoPath, c.Version, c.Size);
     if (c.Version < 14 && c.Size >= 150) {
       s.Box.Answer(mrYes, "Old collection format detected!");
-      s.Box.Answer(mrNo, "For safety of your data");
+      s.Box.Choose("C", "For safety of your data");
     }
     s.Box.Clear();
     EXPECT_EQ(s.Open(), c.Opens) << int(c.Version) << "/" << c.Size;
@@ -214,14 +214,16 @@ TEST(Database, NewerFormatEndsTheProgram) {
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
   const std::string old(18876, '\x11');
   struct {
-    int Upgrade, Backup;
+    int Upgrade;
+    const char* Backup;
     bool ReadOnly, Replaced;
     int Halts;
   } cases[] = {
-      {mrNo, 0, false, false, 1},       // upgrade refused
-      {mrYes, mrCancel, false, false, 1},  // backup choice: quit
-      {mrYes, mrYes, false, true, 0},   // backup made, then replaced
-      {0, 0, true, false, 0},           // read-only: never touched
+      {mrNo, nullptr, false, false, 1},  // upgrade refused
+      {mrYes, "Q", false, false, 1},     // backup choice: quit
+      {mrYes, "", false, false, 1},      // backup choice closed: quit
+      {mrYes, "B", false, true, 0},      // backup made, then replaced
+      {0, nullptr, true, false, 0},      // read-only: never touched
   };
   for (auto& c : cases) {
     TScratchCollection s;
@@ -238,16 +240,19 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
       CollectionAccess = amReadOnly;
       std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
     }
-    if (c.Upgrade) s.Box.Answer(c.Upgrade, "Old collection format detected!");
-    if (c.Backup) s.Box.Answer(c.Backup, "For safety of your data");
+    // Format 5 was written by the second generation.
+    if (c.Upgrade) s.Box.Answer(c.Upgrade, "Upgrading from Kelvandor 2 to Kelvandor 2004");
+    if (c.Backup) s.Box.Choose(c.Backup, "For safety of your data");
     if (c.Halts)
       EXPECT_THROW(s.Open(), THaltRequest);
     else
       s.Open();
     EXPECT_EQ(Bytes(opt) != old, c.Replaced);
     EXPECT_EQ(shell.HaltRequests(), c.Halts);
-    if (c.Backup == mrYes) {
-      EXPECT_EQ(shell.Copies.size(), 1u);
+    EXPECT_EQ(shell.Copies.size(), c.Backup && std::string(c.Backup) == "B" ? 1u : 0u);
+    if (c.Backup) {
+      ASSERT_EQ(s.Box.Choices().size(), 1u);
+      EXPECT_EQ(s.Box.Choices()[0].Keys, (std::vector<std::string>{"B", "C", "Q"}));
     }
     if (c.ReadOnly) {
       EXPECT_TRUE(s.Db.CollectionOpen);
@@ -503,7 +508,7 @@ TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
     std::ofstream(s.Folder.Path() / "scratch" / c.OldFile, std::ios::binary) << std::string(12, '\1');
     if (!c.Refused) {
       s.Box.Answer(mrYes, "Old collection format detected!");
-      s.Box.Answer(mrNo, "For safety of your data");
+      s.Box.Choose("C", "For safety of your data");
     }
     const std::string kno = Bytes(s.KnoPath);
     const bool opened = s.Open();

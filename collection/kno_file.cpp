@@ -12,8 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "collection/collection_version.h"
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
+#include "foundation/choice_dialogs.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
@@ -54,7 +56,6 @@ TDateTime FileDate(int fd) {
          EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, 0);
 }
 
-std::string FormatName(int version) { return "format " + Num(version); }
 }  // namespace
 
 void TDatabase::InitDataRecord() { DataRecord = NewDataRecord(TodayAsDayNumber()); }
@@ -83,12 +84,11 @@ bool TDatabase::CheckDataRecordSize(int64_t bytesRead) {
 }
 
 bool TDatabase::ConfirmUpgradeBackup() {
-  // B: backup and continue (Yes), C: continue without (No), Q: quit (Cancel).
-  int answer = AskYesNoCancel(
-      "For safety of your data you should make a backup copy:\r\n"
-      "Yes: Create a backup copy and continue\r\nNo: Continue\r\nCancel: Quit the upgrade");
-  if (answer == mrNo) return false;
-  if (answer != mrYes) return true;
+  const std::string answer =
+      SelectChoice("For safety of your data you should make a backup copy:", {"B", "C", "Q"},
+                   {"Create a &backup copy and continue", "&Continue", "&Quit the upgrade"});
+  if (answer == "C") return false;
+  if (answer != "B") return true;  // Q or a closed dialog: the caller ends the program
   std::string kno = KnoPath();
   CloseKnoFile();
   bool copied = ShellSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat", false, 0);
@@ -118,7 +118,7 @@ bool TDatabase::UpgradeOldFormat() {
     if (!old.empty()) {
       std::string list;
       for (const auto& f : old) list += "\r\n   " + f;
-      ShowError("Cannot open collection of " + FormatName(version) + ": its older files cannot be converted yet" +
+      ShowError("Cannot open collection of " + CollectionVersionName(version) + ": its older files cannot be converted yet" +
                 "\r\nCollection: " + CollectionPath + list);
       return true;
     }
@@ -130,8 +130,8 @@ bool TDatabase::UpgradeOldFormat() {
   }
   if (version < CurrentFormatVersion) {
     if (AskYesNo("Old collection format detected!\r\nCollection: " + CollectionPath + "\r\nCurrent Kelvandor: " +
-                 ShellSeam->GetProgramVersion() + "\r\nUpgrading from " + FormatName(version) + " to " +
-                 FormatName(CurrentFormatVersion) +
+                 ShellSeam->GetProgramVersion() + "\r\nUpgrading from " + CollectionVersionName(version) + " to " +
+                 CollectionVersionName(CurrentFormatVersion) +
                  "\r\nThe upgrade operation is irreversible!\r\nDo you want to continue?") != mrYes) {
       ShellSeam->HaltProgram();
       return true;

@@ -63,6 +63,9 @@ class TFakeCollection final : public ICollectionInfo {
   bool CollectionOpen() override { return true; }
   std::string CollectionPath() override { return path_; }
   TIniFile* CollectionIni() override { return ini_.get(); }
+  std::string LastFolder(TLastFolder kind) override { return LastFolders[kind]; }
+  void SetLastFolder(TLastFolder kind, const std::string& folder) override { LastFolders[kind] = folder; }
+  std::string LastFolders[13];
 
  private:
   std::string path_;
