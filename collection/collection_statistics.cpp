@@ -368,25 +368,6 @@ void TDatabase::UpdateUseStatistics() {
 
 // ---- text sizes ------------------------------------------------------------------------------
 
-namespace {
-// The summed length of the decoded texts of the components that carry a text.
-int64_t TextsSize(TComponentData& data) {
-  IRegistry* texts = data.Database ? data.Database->GetRegistry(rkText) : nullptr;
-  if (!texts) return 0;
-  int64_t size = 0;
-  for (int i = 1; i <= data.ComponentNo; ++i) {
-    const uint8_t type = data.GetComponentType(i);
-    if (type != ctText && type != ctSpell && type != ctSound && type != ctRTF && type != ctHTML) continue;
-    int32_t member = data.GetTextMember(i);
-    if (member <= 0 || texts->IsMemberDeleted(member)) continue;
-    std::string text;
-    texts->GetMemberName(member, text);
-    size += static_cast<int64_t>(text.size());
-  }
-  return size;
-}
-}  // namespace
-
 void TDatabase::GetElementTextSizes(int32_t element, uint8_t type, int64_t& itemSize, int64_t& topicSize) {
   itemSize = topicSize = 0;
   try {
@@ -396,7 +377,7 @@ void TDatabase::GetElementTextSizes(int32_t element, uint8_t type, int64_t& item
     if (r.Status == esDeleted || r.ComponentPosition < 0) return;
     TComponentData own(ComponentData->Database);
     if (!own.LoadElement(element) || own.ComponentNo == 0) return;
-    (type == etItem ? itemSize : topicSize) = TextsSize(own);
+    (type == etItem ? itemSize : topicSize) = own.GetTextsSize();
   } catch (const std::exception& e) {
     ShowExceptionError("Error computing element texts sizes", e);
   }

@@ -15,6 +15,7 @@
 #include "foundation/day_numbers.h"
 #include "platform/paths.h"
 #include "testing/immutable_file.h"
+#include "testing/environment.h"
 #include "testing/scratch_collection.h"
 
 namespace fs = std::filesystem;
@@ -31,25 +32,7 @@ std::string Bytes(const fs::path& file) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Sets an environment variable for a scope.
-class TEnvironment {
- public:
-  TEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~TEnvironment() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using testing::TEnvironment;
 
 class TTestAlgorithm final : public testing::TSchedulingStandIn {
  public:
@@ -327,25 +310,18 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
   EXPECT_EQ(s.Db.GetTitleText(a), "Topic");
 }
 
-TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
+TEST(Database, TheCollectionHandsItsPlugInSettingToTheAlgorithm) {
   TScratchCollection s;
   TTestAlgorithm algorithm;
   ASSERT_TRUE(s.Open());
   s.Close();
-  const std::string library = s.Folder / "algorithm.so";
-  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Kelvandor]\r\nPlug-in=" << library << "\r\n";
-  s.Box.Answer(mrNo, library);
+  EXPECT_TRUE(algorithm.Loaded.empty()) << "no setting, no plug-in";
+  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Kelvandor]\r\nPlug-in=sevens.so\r\n";
+  const int unloadedBefore = algorithm.Unloaded;
   ASSERT_TRUE(s.Open());
-  EXPECT_TRUE(algorithm.Loaded.empty());
+  EXPECT_EQ(algorithm.Loaded, std::vector<std::string>{"sevens.so"});
   s.Close();
-  s.Box.Answer(mrYes, library);
-  ASSERT_TRUE(s.Open());
-  EXPECT_EQ(algorithm.Loaded.size(), 1u);
-  s.Close();
-  EXPECT_EQ(algorithm.Unloaded, 1);
-  ASSERT_TRUE(s.Open());  // approved: no question
-  EXPECT_EQ(algorithm.Loaded.size(), 2u);
-  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+  EXPECT_GT(algorithm.Unloaded, unloadedBefore) << "closing unloads it";
 }
 
 TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
@@ -512,7 +488,7 @@ TEST(Database, TitlesAndWorkFolders) {
   EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
 }
 
-TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
+TEST(Database, OlderFilesOfAReadOnlyCollectionStopTheOpeningUntouched) {
   struct {
     uint8_t Version;
     const char* OldFile;
@@ -530,19 +506,18 @@ TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
     s.Close();
     WriteKno(s.KnoPath, c.Version, 790);
     std::ofstream(s.Folder.Path() / "scratch" / c.OldFile, std::ios::binary) << std::string(12, '\1');
-    if (!c.Refused) {
-      s.Box.Answer(mrYes, "Old collection format detected!");
-      s.Box.Choose("C", "For safety of your data");
-    }
+    CollectionAccess = amReadOnly;  // as a read-only medium shows itself
+    std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
     const std::string kno = Bytes(s.KnoPath);
     const bool opened = s.Open();
     EXPECT_EQ(opened, !c.Refused) << c.OldFile;
     if (c.Refused) {
       ASSERT_FALSE(s.Box.Errors().empty());
-      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("its older files cannot be converted yet"));
-      EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
+      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("cannot be converted while it is read-only"));
       EXPECT_FALSE(s.Db.CollectionOpen);
     }
+    EXPECT_TRUE(fs::exists(s.Folder.Path() / "scratch" / c.OldFile));
+    EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
     s.Close();
   }
 }

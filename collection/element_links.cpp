@@ -59,7 +59,6 @@ class TParameterChange {
     data_.LoadElement(element);
     data_.ParentElement = element;
   }
-  ~TParameterChange() { data_.DisposeComponents(); }
   TComponentData& Data() { return data_; }
   void Save() { data_.Save(element_); }
 
@@ -731,23 +730,29 @@ void TDatabase::ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOp
     }
     IComponentHost* host = ComponentData->Database;
     TComponentData source(host), own(host), result(host);
-    struct TDispose {
-      std::initializer_list<TComponentData*> Sets;
-      ~TDispose() {
-        for (TComponentData* d : Sets) d->DisposeComponents();
-      }
-    } dispose{{&source, &own, &result}};
     source.LoadComponentData(0, "", slot);
     own.LoadElement(element);
     switch (operation) {
+      case boImposeTemplate:
+        // The template's look with the element's content; the element then
+        // keeps no template of its own.
+        result.MergeComponentData(source, false);
+        result.ImportTemplateContent(own, 1);
+        result.ClearExtraMarks(false);
+        SetTemplate(element, 0);
+        break;
+      case boMergeTemplate:
+        result.MergeComponentData(source, false);
+        result.ImportTemplateContent(own, 0);
+        break;
       case boAddTemplate:
         // The element's own data with its parameters, the template's
         // components behind.
-        result.LoadElement(element);
+        result.MergeComponentData(own, true);
         result.AppendComponentData(source);
         break;
       default:
-        throw std::runtime_error("Template operation " + Num(operation) + " is not available");
+        throw std::runtime_error("Template operation " + Num(operation) + " does not apply a template");
     }
     result.ParentElement = element;
     result.SetModified(true);

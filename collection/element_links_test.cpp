@@ -433,5 +433,54 @@ TEST_F(ElementLinks, AddingATemplatesComponentsAndTheTemplateFormatRule) {
   EXPECT_EQ(s.Box.Errors().back(), "Cannot merge with empty template");
 }
 
+TEST_F(ElementLinks, MergingAndImposingATemplateGiveItsLookToTheElementsContent) {
+  IRegistry& templates = Registry(rkTemplate);
+  const int32_t templ = templates.AddMember("Framed text");
+  {
+    TComponentData t(db.ComponentData->Database);
+    int32_t none = -1;
+    t.LoadComponentData(0, "", none);
+    t.AddComponent(1, ctRect);
+    t.AddComponent(2, ctText);
+    t.SaveAsTemplate(templ);
+  }
+  templates.SetMemberFormat(templ, 1);  // an item template
+  const int32_t text = Registry(rkText).AddMember("content");
+  auto element = [&](TElementType type) {
+    const int32_t e = s.AddElement(type, 1);
+    TComponentData d(db.ComponentData->Database);
+    d.LoadElement(e);
+    d.AddComponent(1, ctText);
+    d.SetComponentText(1, text, false);
+    d.Save(e);
+    return e;
+  };
+  auto components = [&](int32_t e) {
+    TComponentData d(db.ComponentData->Database);
+    d.LoadElement(e);
+    std::vector<std::pair<uint8_t, int32_t>> v;
+    for (int i = 1; i <= d.ComponentNo; ++i) v.emplace_back(d.GetComponentType(i), d.GetTextMember(i));
+    return v;
+  };
+  using C = std::vector<std::pair<uint8_t, int32_t>>;
+
+  const int32_t item = element(etItem);
+  db.SetTemplate(item, templ);
+  db.ApplyTemplateOperation(item, templ, boMergeTemplate);
+  EXPECT_EQ(components(item), (C{{ctRect, 0}, {ctText, text}})) << "the template's layout, the element's text";
+  EXPECT_EQ(db.GetTemplate(item), templ);
+
+  // An item template does not go into a topic by merging, but by imposing.
+  const int32_t topic = element(etTopic);
+  db.ApplyTemplateOperation(topic, templ, boMergeTemplate);
+  EXPECT_EQ(components(topic), (C{{ctText, text}}));
+  db.SetTemplate(topic, templ);
+  db.ApplyTemplateOperation(topic, 0, boImposeTemplate);
+  EXPECT_EQ(components(topic), (C{{ctRect, 0}, {ctText, text}}));
+  EXPECT_EQ(db.GetTemplate(topic), 0) << "an imposed template is no longer the element's";
+  EXPECT_EQ(Users(rkText, text), (V{item, topic})) << "the text keeps one use per element";
+  for (const auto& e : s.Box.Errors()) ADD_FAILURE() << e;
+}
+
 }  // namespace
 }  // namespace kv

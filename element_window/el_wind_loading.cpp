@@ -41,6 +41,7 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
       element = db_.GetNextInTree(element);
     }
     if (element == 0) return;
+    CommitRepetition(false);
     ResetElementState();
     if (view_.IsMinimized()) view_.RestoreFromMinimized();
     if (element == ElementNo) {
@@ -69,6 +70,21 @@ void TElWind::ReviewElement(int32_t element) {
   Grade = NoGrade;
   const bool item = CollectionOpen() && element != 0 && element <= db_.GetElementCount() && db_.IsItem(element);
   NewElement(element, item ? emFirstQuestion : emAfterGrading, ElementNo);
+}
+
+void TElWind::RepeatShownElement() {
+  if (!Shown()) return;
+  LearningMode = lnOneRepetition;
+  LearningPhase = 1;
+  ElementWindowSeam->SetSynchButtonDown(false);
+  ShowElementWindow();
+  SetMode(emQuestion);
+}
+
+void TElWind::RescheduleInDays(int32_t days) {
+  if (!Shown() || !CollectionOpen()) return;
+  db_.Reschedule(ElementNo, db_.GetToday() + days);
+  PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, ElementNo);
 }
 
 void TElWind::RefreshElement() {

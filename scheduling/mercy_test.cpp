@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/repetition_data.h"
 #include "collection/workload_guard.h"
@@ -49,7 +50,6 @@ TEST(MercyCriteria, EachCriterionAndTheWeightedOrdinal) {
 // A collection's days as a table: today is day 100.
 struct TDays {
   std::map<int32_t, int32_t> load;
-  std::vector<std::string> dates;
   TMercyLoad Load(bool set = false, int32_t size = 0) {
     TMercyLoad l;
     l.Today = 100;
@@ -159,7 +159,6 @@ class MercyRun : public ::testing::Test {
     // 100 items due five days ago.
     due_ = testing::MemorizeInThePast(s_, std::vector<testing::TMemorizedSpec>(100, {etItem, 5, 10}));
     today_ = s_.Db.GetToday();
-    s_.Db.CountOutstanding(s_.Db.OutstandingItems, s_.Db.OutstandingTopics);
   }
   void SetMode(uint8_t mode) {
     TMercyWeights w = MercyWeights(s_.Db.Settings);
@@ -203,6 +202,7 @@ TEST_F(MercyRun, ThirtyADaySpreadsAHundredOverFourDaysInTheirOrder) {
   std::vector<int32_t> expected(due_.rbegin(), due_.rend());
   EXPECT_EQ(order, expected);
   EXPECT_EQ(s_.Db.OutstandingItems, 25);
+  EXPECT_EQ(CheckCollectionConsistency(s_.Db), std::vector<std::string>{});
 }
 
 TEST_F(MercyRun, CancellingOnTheThirdDayLeavesTheRestWhereItWas) {

@@ -82,6 +82,22 @@ bool TMemoryRegistry::FindMember(const std::string& name, int32_t& position) {
   return false;
 }
 
+int32_t TMemoryRegistry::GetTextLength(int32_t position) {
+  TMember* m = At(position);
+  return m ? static_cast<int32_t>(m->Name.size()) : 0;
+}
+
+void TMemoryRegistry::GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) {
+  TMember* m = At(position);
+  fileName = m ? m->File : std::string();
+  status = fileName.empty() ? mfsNone : mfsPresent;
+}
+
+int32_t TMemoryRegistry::AddObjectFileNoUser(const std::string& fileName, const std::string& name) {
+  Members.push_back({name, {}, fileName});
+  return static_cast<int32_t>(Members.size());
+}
+
 int32_t TMemoryRegistry::AddMember(const std::string& name) {
   int32_t position = 0;
   if (FindMember(name, position)) return position;
@@ -142,10 +158,10 @@ void TMemoryCategoryRegistry::InitCategory(TCategoryRecord& r) {
 }
 
 int32_t TMemoryCategoryRegistry::AddCategory(const TCategoryRecord& record, const std::string& name, bool) {
-  const int32_t position = InsertNewMember(0, name, 0);
+  const int32_t position = AddMember(name);
   TCategoryRecord r = record;
   r.Position = position;
-  WriteRecord(position, r);
+  Records[position] = r;
   return position;
 }
 
@@ -156,13 +172,16 @@ void TMemoryCategoryRegistry::GetCategory(int32_t& position, TCategoryRecord& re
     position = 0;
     return;
   }
-  ReadRecord(position, record);
+  if (auto it = Records.find(position); it != Records.end()) record = it->second;
 }
 
 bool TMemoryCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
-  TCategoryRecord r;
-  GetCategory(category, r);
-  return category != 0 && Database && (element == r.Root || Database->IsDescendant(element, r.Root));
+  const TMember* m = At(category);
+  if (!m) return false;
+  if (std::find(m->Users.begin(), m->Users.end(), element) != m->Users.end()) return true;
+  auto it = Records.find(category);
+  return it != Records.end() && Database &&
+         (element == it->second.Root || Database->IsDescendant(element, it->second.Root));
 }
 
 void TMemoryTasklistRegistry::InitTasklist(TTasklistRecord& r) {
@@ -247,5 +266,6 @@ std::vector<TMemoryRegistry::TMember>& TMemoryRegistryFactory::Members(TRegistry
   const char* stem = kind == rkText ? "text" : kind == rkComment ? "comment" : "";
   return kept_[lastFolder_ + "|" + std::to_string(kind) + "|" + stem];
 }
+
 
 }  // namespace kv::testing

@@ -18,13 +18,16 @@ namespace kv::testing {
 class TMemoryRegistry : public virtual IRegistry {
  public:
   struct TMember {
-    TMember(std::string name = {}, std::vector<int32_t> users = {}) : Name(std::move(name)), Users(std::move(users)) {}
+    TMember(std::string name = {}, std::vector<int32_t> users = {}, std::string file = {})
+        : Name(std::move(name)), Users(std::move(users)), File(std::move(file)) {}
     std::string Name;
     std::vector<int32_t> Users;
+    std::string File;  // the object file, when the member was made from one
     bool Deleted = false;
-    uint8_t Format = 0;
+    uint8_t Format = 0;  // of a text: 0 plain, 1 RTF, 2 HTML in File
     int32_t Slot = 0;
-    std::vector<uint8_t> Record;  // category and tasklist records
+    int32_t SlotData = 0;
+    std::vector<uint8_t> Record;  // tasklist records
   };
   TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
   std::vector<TMember>& Members;  // position n is Members[n-1]
@@ -46,15 +49,16 @@ class TMemoryRegistry : public virtual IRegistry {
   bool IsMemberDeleted(int32_t position) override;
   uint8_t GetMemberFormat(int32_t& position) override;
   int32_t GetMemberSlot(int32_t position) override;
-  int32_t GetMemberSlotData(int32_t) override { return 0; }
+  int32_t GetMemberSlotData(int32_t position) override { return At(position) ? At(position)->SlotData : 0; }
   int32_t GetTextOffset(int32_t) override { return 0; }
-  int32_t GetTextLength(int32_t) override { return 0; }
-  void GetMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
+  int32_t GetTextLength(int32_t position) override;
+  // The file a member was made from (AddObjectFileNoUser); none otherwise.
+  void GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) override;
   void FindMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
   int64_t GetStorageSize() override { return 0; }
   void SetMemberFormat(int32_t position, uint8_t format) override;
   void SetMemberSlot(int32_t position, int32_t slot) override;
-  void SetMemberSlotData(int32_t, int32_t) override { Unsupported(); }
+  void SetMemberSlotData(int32_t position, int32_t data) override { At(position)->SlotData = data; }
   bool FindIndex(const std::string& name, int32_t& index) override { return FindMember(name, index); }
   bool FindMember(const std::string& name, int32_t& position) override;
   // The index-th live member.
@@ -65,7 +69,7 @@ class TMemoryRegistry : public virtual IRegistry {
   int32_t InsertNewMember(int32_t, const std::string& name, int32_t user) override;
   void AppendEmptyMember() override { Members.push_back({}); }
   int32_t AddTextFromFile(const std::string&, int64_t, int32_t) override { Unsupported(); }
-  int32_t AddObjectFileNoUser(const std::string&, const std::string&) override { Unsupported(); }
+  int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) override;
   int32_t AddHTMLMember(const std::string&) override { Unsupported(); }
   int32_t ImportStorageFile(const std::string&) override { Unsupported(); }
   int32_t GetUseCount(int32_t position) override;
@@ -107,14 +111,20 @@ class TMemoryRegistry : public virtual IRegistry {
   std::vector<int32_t> redirect_;
 };
 
+// A category registry in memory: the members of TMemoryRegistry with a
+// category record each.
 class TMemoryCategoryRegistry final : public TMemoryRegistry, public ICategoryRegistry {
  public:
   using TMemoryRegistry::TMemoryRegistry;
   void InitCategory(TCategoryRecord& record) override;
   int32_t AddCategory(const TCategoryRecord& record, const std::string& name, bool askUnique) override;
+  // A deleted category is reported and gives position 0.
   void GetCategory(int32_t& position, TCategoryRecord& record) override;
-  void WriteCategory(int32_t position, const TCategoryRecord& record) override { WriteRecord(position, record); }
+  void WriteCategory(int32_t position, const TCategoryRecord& record) override { Records[position] = record; }
+  // The element is the category's root or lies in its branch, or is one of
+  // its users.
   bool ContainsElement(int32_t element, int32_t category) override;
+  std::map<int32_t, TCategoryRecord> Records;
 };
 
 class TMemoryTasklistRegistry final : public TMemoryRegistry, public ITasklistRegistry {
