@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "collection/database.h"
+#include "testing/recording_leech_host.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
 
@@ -17,19 +18,7 @@ namespace {
 using testing::Tick;
 
 
-class THost final : public ILeechHost {
- public:
-  std::vector<std::string> Calls;
-  void ShowAnswer() override { Calls.push_back("answer"); }
-  void Grade(uint8_t g) override { Calls.push_back("grade " + std::to_string(g)); }
-  bool CommitRepetition() override {
-    Calls.push_back("commit");
-    return true;
-  }
-  void Reschedule() override { Calls.push_back("reschedule"); }
-  void OpenParameters() override { Calls.push_back("parameters"); }
-  void SaveLayout() override { Calls.push_back("layout"); }
-};
+using THost = testing::TRecordingLeechHost;
 
 class LeechDialog : public ::testing::Test {
  protected:
@@ -40,6 +29,7 @@ class LeechDialog : public ::testing::Test {
     r.Lapses = 17;
     r.Interval = 3000;
     s_.Db.WriteItemInfo(leech_, r);
+    host_.Pending = true;  // a graded repetition waits to be stored
   }
   testing::TScratchCollection s_;
   testing::TRecordingMessageBus bus_;
