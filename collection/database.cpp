@@ -1,6 +1,7 @@
 // The collection object: creating, verifying, opening and closing a
 // collection, its folder, its lock and the learning days.
 #include "collection/database.h"
+#include "collection/older_structures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -399,6 +400,7 @@ void TDatabase::CreateRegistries() {
   CreatePhoneticRegistries();
   TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
   CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
+  if (!IsReadOnly() && fs::exists(CollectionFile("info\\appnodes.dat"))) UpgradeAppNodesFile(*this);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
   Tasklist.reset();
@@ -407,7 +409,21 @@ void TDatabase::CreateRegistries() {
 void TDatabase::CreateTranslationRegistry() {
   TranslationRegistry.reset();
   if (TranslationLanguage.empty() || Upper(TranslationLanguage) == "NONE") return;
-  TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  try {
+    // A missing registry is made only where the collection may be written.
+    const std::string file = CollectionFile("translat\\" + TranslationLanguage + ".reg");
+    std::error_code ec;
+    if (!fs::exists(file, ec) && CollectionAccess != amFullAccess) {
+      ShowInformation("Cannot find translation registry\r\n" + file);
+      TranslationLanguage = "NONE";
+      return;
+    }
+    TranslationRegistry =
+        RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  } catch (const std::exception& e) {
+    TranslationRegistry.reset();
+    ShowExceptionError("Cannot create translation registry\r\n" + TranslationLanguage, e);
+  }
 }
 
 void TDatabase::CreatePhoneticRegistries() {
@@ -487,6 +503,7 @@ void TDatabase::OfferFonts(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(source, ec)) {
     const std::string ext = Upper(entry.path().extension().string());
     if (!entry.is_regular_file(ec) || (ext != ".TTF" && ext != ".OTF" && ext != ".TTC" && ext != ".FON")) continue;
+    if (entry.path().filename().string().rfind('_', 0) == 0) continue;  // a font already offered
     if (!fs::exists(target / entry.path().filename(), ec)) missing.push_back(entry.path());
   }
   if (missing.empty()) return;

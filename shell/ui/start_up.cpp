@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "collection/collection_file_inspection.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/desktop_shell.h"
+#include "foundation/ui/file_browser.h"
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/progress_window.h"
@@ -43,6 +45,8 @@ int RunProgram(int argc, char* argv[]) {
   TQtMessageBus messageBus;
   TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
   InstallDesktopShell();
+  InstallFileDialogs();
+  InstallCollectionFileInspection();
   InstallProgressWindow();
   InstallRegistryFactory();
   InstallSchedulingServices();
