@@ -254,6 +254,21 @@ TEST_F(ElementLinks, ErasingAnElementWithATaskReleasesEveryUse) {
   EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
 }
 
+TEST_F(ElementLinks, ATaskThatCannotBeRemovedStillLeavesEveryOtherUseReleased) {
+  db.CreateTasklist("Elsewhere");
+  const int32_t e = AddTask("Water the plants");
+  const int32_t elsewhere = CurrentTasklist, title = db.GetTitle(e);
+  db.SetCurrentTasklist(first, false);
+  // The other tasklist's files cannot be opened now.
+  TNoContents none;
+  TSeamGuard<IContentsServices> guard(ContentsSeam, &none);
+  db.DeleteElement(e);
+  EXPECT_TRUE(db.IsDeleted(e));
+  EXPECT_FALSE(s.Box.Errors().empty()) << "the failed removal is reported";
+  EXPECT_TRUE(Users(rkTasklist, elsewhere).empty());
+  EXPECT_EQ(Users(rkText, title), V{e}) << "only the task's own description use is left behind";
+}
+
 TEST_F(ElementLinks, RemovingATasklistsReferencesFindsEveryTask) {
   const int32_t a = AddTask("one"), b = AddTask("two");
   db.RemoveTasklistReferences(first);
