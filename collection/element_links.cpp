@@ -180,6 +180,15 @@ void VerifyTaskStatus(TComponentData& data, const TItemInfo& info) {
 
 // ---- tasklists ------------------------------------------------------------------------------
 
+std::unique_ptr<ITasklist> TDatabase::OpenTasklistFiles(const std::string& name) {
+  const std::string base = TasklistFileBase(CollectionPath, name);
+  // A tasklist makes its files when they are missing: not in a collection
+  // that must not be written.
+  std::error_code ec;
+  if (IsReadOnly() && !fs::exists(base + ".dat", ec)) return nullptr;
+  return ContentsSeam->OpenTasklist(base);
+}
+
 std::string TDatabase::GetTasklistName(int32_t tasklist) {
   if (tasklist == 0) return CollectionName;
   try {
@@ -197,8 +206,8 @@ TDatabase::TOpenTasklist TDatabase::OpenTasklist(int32_t tasklist) {
     return open;
   }
   try {
-    open.Temporary = ContentsSeam->OpenTasklist(TasklistFileBase(CollectionPath, GetTasklistName(tasklist)));
-    if (!open.Temporary) throw std::runtime_error("Tasklists cannot be opened here");
+    open.Temporary = OpenTasklistFiles(GetTasklistName(tasklist));
+    if (!open.Temporary) throw std::runtime_error("The tasklist's files cannot be opened");
     open.List = open.Temporary.get();
   } catch (const std::exception& e) {
     ShowExceptionError("Error opening a temporary tasklist", e);
@@ -417,7 +426,7 @@ void TDatabase::SetCurrentTasklist(int32_t& tasklist, bool refresh) {
       int32_t category = TasklistCategory;
       categories->GetCategory(category, TasklistCategoryRecord);
     }
-    Tasklist = ContentsSeam->OpenTasklist(TasklistFileBase(CollectionPath, name));
+    Tasklist = OpenTasklistFiles(name);
     if (refresh) ShellSeam->FillTasklistCombo();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot choose the current tasklist", e);

@@ -222,6 +222,17 @@ TEST_F(ElementLinks, ADeletedCurrentTasklistGivesWayToTheFirst) {
             std::vector<std::string>{"Current tasklist is marked as deleted\r\nChoosing new tasklist: \r\n\"Tasks\""});
 }
 
+TEST_F(ElementLinks, AReadOnlyCollectionCreatesNoTasklistFiles) {
+  db.CreateTasklist("Reading");
+  contents.Opened.clear();
+  CollectionAccess = amReadOnly;
+  int32_t reading = CurrentTasklist;
+  db.SetCurrentTasklist(reading, false);
+  CollectionAccess = amFullAccess;
+  EXPECT_FALSE(db.Tasklist);
+  EXPECT_TRUE(contents.Opened.empty()) << "its files would have been made";
+}
+
 TEST_F(ElementLinks, ErasingAnElementWithATaskReleasesEveryUse) {
   const int32_t e = AddTask("Pay the rent");
   const int32_t task = Task(e);
