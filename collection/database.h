@@ -414,7 +414,8 @@ class TDatabase {
   // element keeps its title, component data, comment and template.
   void IntegrateElement(int32_t element, TItemInfo imported);
   // The element's own components, its template's, and the two merged: the
-  // form in which an element is shown and exported.
+  // form in which an element is shown and exported (the template's look,
+  // the element's content, and the element's background when it has one).
   void MergeComponentData(int32_t element, TComponentData& own, TComponentData& merged, TComponentData& templ);
   void CopyComponentData(int32_t source, int32_t destination, bool withTask);
   // Hyperlink of the element parameters; 0 when none.

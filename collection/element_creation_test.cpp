@@ -251,6 +251,15 @@ TEST_F(ElementCreation, MergedFormTakesTheTemplatesLookAndTheElementsContent) {
   Db.GetQuestionAndAnswer(e, q, a);
   EXPECT_EQ(q + "|" + a, "question|answer");
 
+  // The element's own background shows above the template's.
+  own.Parameters.BackgroundImage = 7;
+  own.Parameters.BackgroundStyle = 3;
+  own.Modified = true;
+  own.Save(e);
+  Db.MergeComponentData(e, own, merged, templ);
+  EXPECT_EQ(int32_t{merged.Parameters.BackgroundImage}, 7);
+  EXPECT_EQ(merged.Parameters.BackgroundStyle, 3);
+
   // A template slot that cannot be read is reported and kept for the repair.
   Db.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2) + 3);
   const int32_t broken = Db.TemplateRegistry->GetMemberSlot(member);
