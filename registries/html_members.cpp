@@ -85,7 +85,7 @@ void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position) {
 
 int32_t StoreWebText(TTextRegistry& texts, IWebText& web) {
   try {
-    std::string text = web.PlainText();
+    std::string text = web.PageText();
     TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
     if (text.empty()) return 0;
     if (UpperCaseAscii(text) == "<BR>" || text.rfind("The page cannot be displayed", 0) == 0) return 0;
@@ -136,7 +136,7 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     DeleteFileQuiet(file);
     texts.SetMemberSlot(position, 0);
     texts.SetMemberFormat(position, 0);
-    std::string text = web.PlainText();
+    std::string text = web.PageText();
     TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
     std::string name;
     texts.GetMemberName(p, name);

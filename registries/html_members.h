@@ -25,7 +25,7 @@ class IWebText {
   // Replaces the page by the rich text of an RTF document.
   virtual void ShowRtf(const std::string& rtf) = 0;
   // The page's text (UTF-8).
-  virtual std::string PlainText() = 0;
+  virtual std::string PageText() = 0;
   // Writes the page when it holds markup; false when it holds none (nothing
   // written) or on a failure (reported).
   virtual bool SaveToFile(const std::string& fileName) = 0;

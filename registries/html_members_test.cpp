@@ -42,7 +42,7 @@ class TFakeWeb final : public IWebText {
   void LoadFile(const std::string& fileName) override { Page = Shown = TTempFolder::Read(fileName); }
   void ShowPlainText(const std::string& utf8) override { Page = Shown = utf8; }
   void ShowRtf(const std::string& rtf) override { Page = Shown = "<p>" + RtfToPlainText(rtf) + "</p>"; }
-  std::string PlainText() override {
+  std::string PageText() override {
     std::string text = Page;
     for (const char* tag : {"<p>", "</p>", "<b>", "</b>"}) ReplaceAll(text, tag, "");
     return text;
