@@ -21,6 +21,8 @@ std::string ICollectionView::GetFilespacePath(int32_t, const std::string&, int) 
 int32_t ICollectionView::AllocateSlot() { NoCollection(); }
 void ICollectionView::MakeSlotFolder(int32_t) { NoCollection(); }
 std::string ICollectionView::GetSlotFileName(int32_t, int) { NoCollection(); }
+int32_t ICollectionView::CopyToFilespace(const std::string&, int32_t) { NoCollection(); }
+void ICollectionView::AddEmptySlot(int32_t) { NoCollection(); }
 void ICollectionView::OpenRepHist(bool&) { NoCollection(); }
 TElementHistory ICollectionView::StoredHistory(int32_t) { NoCollection(); }
 bool ICollectionView::FindRepetitionOnDay(int32_t, int32_t, bool&) { NoCollection(); }

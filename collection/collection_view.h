@@ -86,8 +86,14 @@ class ICollectionView : public ICollectionInfo {
   virtual int32_t AllocateSlot();
   // Makes the folder of the slot so that its file can be written.
   virtual void MakeSlotFolder(int32_t slot);
-  // The first file of the slot that is not a ".PAR" file (empty: none).
+  // The first file of the slot that is not a ".PAR" file; the pattern
+  // "<slot>.*" when there is none.
   virtual std::string GetSlotFileName(int32_t slot, int mode);
+  // Copies a file into the slot (0: a new slot) under the slot's name with
+  // the file's extension; the slot, 0 when the copy failed (reported).
+  virtual int32_t CopyToFilespace(const std::string& source, int32_t slot);
+  // Lists a slot whose files are gone as empty, for reuse.
+  virtual void AddEmptySlot(int32_t slot);
   // The older program version's image and sound folder (collection setting
   // "KV7 AV" of section "Path"); empty when none.
   virtual std::string OldMediaFolder() { return {}; }

@@ -1,6 +1,7 @@
 // The collection object: creating, verifying, opening and closing a
 // collection, its folder, its lock and the learning days.
 #include "collection/database.h"
+#include "collection/older_structures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +19,8 @@
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
+#include "collection/element_links.h"
+#include "collection/element_sets.h"
 #include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
@@ -403,6 +406,7 @@ void TDatabase::CreateRegistries() {
   CreatePhoneticRegistries();
   Registries.TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
   Registries.CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
+  if (!IsReadOnly() && fs::exists(CollectionFile("info\\appnodes.dat"))) UpgradeAppNodesFile(*this);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(Registries.TemplateRegistry.get())) templates->AddPredefinedTemplates();
   Tasklist.reset();
@@ -411,7 +415,21 @@ void TDatabase::CreateRegistries() {
 void TDatabase::CreateTranslationRegistry() {
   Registries.TranslationRegistry.reset();
   if (Settings.TranslationLanguage.empty() || Upper(Settings.TranslationLanguage) == "NONE") return;
-  Registries.TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, Settings.TranslationLanguage, nullptr);
+  try {
+    // A missing registry is made only where the collection may be written.
+    const std::string file = CollectionFile("translat\\" + Settings.TranslationLanguage + ".reg");
+    std::error_code ec;
+    if (!fs::exists(file, ec) && CollectionAccess != amFullAccess) {
+      ShowInformation("Cannot find translation registry\r\n" + file);
+      Settings.TranslationLanguage = "NONE";
+      return;
+    }
+    Registries.TranslationRegistry =
+        RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, Settings.TranslationLanguage, nullptr);
+  } catch (const std::exception& e) {
+    Registries.TranslationRegistry.reset();
+    ShowExceptionError("Cannot create translation registry\r\n" + Settings.TranslationLanguage, e);
+  }
 }
 
 void TDatabase::CreatePhoneticRegistries() {
@@ -466,6 +484,7 @@ void TDatabase::OfferFonts(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(source, ec)) {
     const std::string ext = Upper(entry.path().extension().string());
     if (!entry.is_regular_file(ec) || (ext != ".TTF" && ext != ".OTF" && ext != ".TTC" && ext != ".FON")) continue;
+    if (entry.path().filename().string().rfind('_', 0) == 0) continue;  // a font already offered
     if (!fs::exists(target / entry.path().filename(), ec)) missing.push_back(entry.path());
   }
   if (missing.empty()) return;
@@ -559,16 +578,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
 void TDatabase::CloseCollection() {
   if (!CollectionOpen) return;
   try {
-    if (EmptySlots && EmptySlots->Count() == 0 && !IsReadOnly()) {
-      // The next slot stays reserved, so that its file is never taken for a
-      // stray one.
-      try {
-        ++DataRecord.LastSlot;
-        EmptySlots->Add(DataRecord.LastSlot, false);
-      } catch (const std::exception& e) {
-        ShowExceptionError("Error filling out the empty slots file", e);
-      }
-    }
+    // The next slot stays reserved, so that its file is never taken for a
+    // stray one.
+    if (!IsReadOnly()) ReserveNextSlot();
     EmptySlots.reset();
     WriteKnoFile(true);
     FreeOptimizationRecord();
@@ -602,16 +614,12 @@ void TDatabase::InitializeCollectionVariables() {
   DrillRandomized = false;
   CountOutstanding(OutstandingItems, OutstandingTopics);
   GradingPreview = TGradingPreview{};
+  CurrentCategory = Settings.CurrentCategory;
+  RefreshCurrentCategory(false);
+  int32_t tasklist = Settings.CurrentTasklist;
+  SetCurrentTasklist(tasklist, false);
   ElementWindowSeam->StopLearning(false);
   ArrangingFolders = false;
-}
-
-void TDatabase::LoadEmptySlots() {
-  EmptySlots.reset();
-  const std::string file = CollectionFile("info\\emptyslots.dat");
-  std::error_code ec;
-  if (!fs::exists(file, ec) && !IsReadOnly()) BuildEmptySlots();
-  EmptySlots = std::make_unique<TQueue>(file, true);
 }
 
 namespace {
@@ -654,26 +662,6 @@ void TDatabase::CheckElementCounts() {
     ShowFatalError("Burden is zero in a collection with " + Num(r.MemorizedElements) + " memorized elements!");
 }
 
-void TDatabase::CheckLinkedFilespace() {
-  std::string p = Settings.SecondaryStoragePath == CollectionPath ? std::string() : Settings.SecondaryStoragePath;
-  std::error_code ec;
-  if (!p.empty()) {
-    while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
-    if (fs::is_directory(FindExistingPath(p + "\\elements"), ec)) return;
-  } else {
-    p = Settings.LastFolders[11];  // the media folder of an older program version
-    if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
-  }
-  if (p.size() < 2 || p[1] != ':' || !IsCDROMDrive(p[0])) return;
-  if (!Settings.CDLabel.empty()) {
-    ShowInformation(ShellSeam->TranslatedText(49) + " " + Settings.CDLabel);
-    return;
-  }
-  std::string name = fs::path(NativePath(p)).stem().string();
-  if (name.empty()) name = CollectionName;
-  ShowInformation("Cannot find " + name + " files in drive " + p.substr(0, 1) + ":");
-}
-
 int32_t TDatabase::GetLastWorkloadDay() {
   try {
     TWorkloadGuard workload(*this);
@@ -704,17 +692,6 @@ void TDatabase::ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRec
         tasklists->WriteTasklist(tasklistPosition, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot clear deleted category links", e);
-  }
-}
-
-int32_t TDatabase::CopyFileToNewSlot(const std::string& file) {
-  try {
-    const int32_t slot = AllocateSlot(true);
-    CopyToFilespace(file, slot);
-    return slot;
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot copy to filespace\r\n" + file, e);
-    return 0;
   }
 }
 

@@ -8,17 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "collection/branch_operations.h"
 #include "collection/collection_ini.h"
 #include "collection/collection_registries.h"
+#include "collection/collection_statistics.h"
 #include "collection/contents_record.h"
 #include "collection/contents_services.h"
 #include "collection/data_record.h"
+#include "collection/filespace_slots.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
 #include "collection/nested_open.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
+#include "collection/item_texts.h"
 #include "collection/repetition_history.h"
+#include "collection/task_record.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
@@ -52,6 +57,7 @@ extern std::string VersionsWebPage;
 
 class TProgressBox;
 class TComponentData;
+class TItems;
 
 class TDatabase {
  public:
@@ -97,6 +103,10 @@ class TDatabase {
   std::unique_ptr<TQueue> FinalDrillQueue;
   std::unique_ptr<TQueue> EmptySlots;  // none when not loaded
   std::unique_ptr<THistory> History;   // of visited elements
+  // The set of random learning or of a random test of a browser set.
+  std::unique_ptr<TItems> LearningSet;
+  int32_t LearningSetSize = 0;
+  std::string LearningSetTitle;
   int32_t TodayCache = 0;
   bool ArrangingFolders = false;
 
@@ -144,51 +154,55 @@ class TDatabase {
   void InstallCollectionFonts();
   void CreateTranslationRegistry();
   void CreatePhoneticRegistries();
-  void LoadEmptySlots();
-  // Rebuilds info\emptyslots.dat by scanning the filespace slots.
-  void BuildEmptySlots();
-  // Records today's use statistics in the stats folder (at opening).
-  void UpdateUseStatistics();
   void CheckElementCounts();
   // The change of burden (repetitions per day) when an interval changes.
   static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
-  void CheckLinkedFilespace();
   void InitializeCollectionVariables();
   int32_t GetLastWorkloadDay();
   void ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record);
-  // Copies a file into a new filespace slot; the slot, 0 on failure
-  // (reported).
-  int32_t CopyFileToNewSlot(const std::string& file);
 
-  // ---- filespace slots ---------------------------------------------------------
-  // The path of slot's file with the extension (none when empty); modes 0
-  // and 1 the primary filespace; 2 the primary file when it exists, else its
-  // ".lnk", else the secondary file, else its ".lnk", else the secondary
-  // name; 3 the secondary filespace. Throws when it cannot.
-  std::string GetFilespacePath(int32_t slot, const std::string& extension, int mode);
-  // A new slot: an empty one reused or the next number (kept in the .kno
-  // record, written when save is set).
+  // ---- filespace slots (filespace.cpp) -----------------------------------------
+  // Creates the folders of the slot; the folder, ending in a separator.
+  // Throws on failure and in a read-only collection.
+  std::string MakeSlotFolder(int32_t slot);
+  // The slot's file with the extension (none when empty); "" for slot 0 and
+  // on failure (reported). Existing files are found whatever their case.
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, TFilespaceMode mode);
+  // The slot's first file with an extension other than ".PAR"; the pattern
+  // "<slot>.*" when there is none.
+  std::string GetSlotFileName(int32_t slot, TFilespaceMode mode);
+  // A new slot: the last listed empty one, else LastSlot + 1; with save the
+  // list keeps its reserve and the .Kno record is written. 0 on failure.
   int32_t AllocateSlot(bool save);
-  // Makes the primary folders of the slot.
-  void MakeSlotFolder(int32_t slot);
-  // The first file of the slot that is not a ".PAR" file (empty: none).
-  std::string GetSlotFileName(int32_t slot, int mode);
-  // Copies a file into the slot (0: a new one); throws when it cannot.
-  void CopyToFilespace(const std::string& source, int32_t slot);
-
-  // ---- tasks of tasklists --------------------------------------------------------
-  // The text member describing the task; 0 for tasklist or task 0.
-  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);
-  // Appends the element as a task of the tasklist; the new task.
-  int32_t AddElementTask(int32_t element, int32_t tasklist);
-  void RemoveTaskRecord(int32_t tasklist, int32_t task);
+  // Keeps the list of empty slots from running empty.
+  void ReserveNextSlot();
+  // Lists the slot as empty when none of its files exists.
+  void AddEmptySlot(int32_t slot);
+  // Rebuilds info\emptyslots.dat by looking at every slot up to LastSlot.
+  void BuildEmptySlots();
+  void LoadEmptySlots();
+  // The slot may be written: it is listed as empty or lies above LastSlot.
+  bool VerifySlotAllocation(int32_t slot);
+  // Copies the file into the slot (0: a new one); the slot, 0 on failure.
+  int32_t CopyToFilespace(const std::string& source, int32_t slot);
+  int32_t CopyFileToNewSlot(const std::string& file);
+  // Warns when a linked filespace on a removable medium is not there.
+  void CheckLinkedFilespace();
+  // Size of the registries' object files; -1 when one cannot tell.
+  int64_t GetSecondaryStorageSize();
+  // Renumbers the internal links of transferred HTML slot files.
+  void ConvertQueuedHtmlFiles();
+  void ConvertSlotLinks(const std::string& file);
+  // temp\<name>.tmp in the collection folder (the folder is made).
+  std::string GetTempFilePath(const std::string& name);
 
   // ---- the .kno record -------------------------------------------------------
   void InitDataRecord();
   bool ReadKnoFile(const std::string& path);
   bool CheckDataRecordSize(int64_t bytesRead);
   bool UpgradeOldFormat();
-  std::vector<std::string> UnconvertibleOldFiles(uint8_t version) const;
+  std::vector<std::string> OlderFilesToConvert(uint8_t version) const;
+  bool ConvertOlderFiles(uint8_t version);
   bool ConfirmUpgradeBackup();
   void WriteKnoFile(bool withOptimizationRecord);
   bool IsKnoFileReadOnly() const;
@@ -240,9 +254,7 @@ class TDatabase {
   void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
   void MakeItem(int32_t element);
   void MakeTask(int32_t element);
-  // Changes the element's type (asking first when ask is set), with its
-  // tasklist and template links; notify posts the change. Reported.
-  void ChangeElementType(int32_t element, TElementType type, bool ask, bool notify);
+  void MakeTopic(int32_t element);
   bool PassesFilter(int32_t element, bool countOneMore);
   double GetAFactor(int32_t element);
   void ScaleAFactor(int32_t element, double factor);
@@ -360,9 +372,6 @@ class TDatabase {
   void CloseWorkloadFile(bool openedHere);
   int32_t GetWorkload(int32_t day, int32_t& items, int32_t& topics);
   void UpdateWorkloadCounts(const TItemInfo& info, int8_t delta);
-  // The collection totals of a memorized element entering (+1) or leaving
-  // (-1) them, with the counts of its day.
-  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
   int32_t CountOutstanding(int32_t& items, int32_t& topics);
   int32_t GetOutstandingCount(bool withPreview);
   bool IsOutstanding(int32_t element);
@@ -390,6 +399,31 @@ class TDatabase {
   void CheckOptimizationRecordSize(int64_t bytesRead);
   void ResetOptimizationRecord();
 
+  // Collection statistics (collection_statistics.cpp).
+  // The totals, burden, averages and distributions of a memorized element
+  // entering (+1) or leaving (-1) them, with the counts of its day.
+  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
+  // A running average over the memorized elements gains or loses a value.
+  void ChangeAverage(TReal48& average, int8_t delta, double value);
+  void UpdateDistributions(const TItemInfo& info, int8_t delta);
+  // The item's U-Factor against the optimal factor of its category and
+  // repetition, and the retention 0.9^ratio.
+  double GetItemDelayRatio(const TItemInfo& info, double& retention);
+  // Repetitions per day of the branch's memorized elements.
+  double GetBranchBurden(int32_t element);
+  // Elements scheduled in the month (total; items, topics and the month's days).
+  int32_t GetMonthlyWorkload(int year, int month, int32_t& items, int32_t& topics, int32_t& days);
+  // The month's retention figures up to today; the days counted.
+  int32_t GetMonthlyRetention(int year, int month, TMonthlyRetention& retention);
+  // Today's value of stats\<name>.dat, once a day; a gap since the last
+  // recorded day takes that day's value.
+  void RecordUseStatistic(const std::string& name, int32_t value);
+  void FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t value);
+  void UpdateUseStatistics();
+  // Size of the texts of the element's own components, counted as an item's
+  // or a topic's by type.
+  void GetElementTextSizes(int32_t element, uint8_t type, int64_t& itemSize, int64_t& topicSize);
+
   // Learning sources.
   int32_t GetNextToLearn();
   bool HasLearningToDo();
@@ -410,7 +444,70 @@ class TDatabase {
   void RemoveFromSubsetLearning(int32_t element, uint8_t type);
   void SplitSubsetForLearning(TQueue& set, TQueue& fresh, TQueue& keys, TQueue& repetitions);
   int32_t GetRandomElement(int32_t excluded);
+  // Frees the random-test set.
+  void ClearRandomTest();
   int32_t GetElementAfterBranch(int32_t element);
+
+  // Ties to tasks, categories and templates (element_links.cpp).
+  // A tasklist's object: the current one, or a temporary one that lives as
+  // long as this holder. List is none when it could not be opened (reported).
+  struct TOpenTasklist {
+    ITasklist* List = nullptr;
+    std::unique_ptr<ITasklist> Temporary;
+  };
+  // The tasklist's member name; 0 gives the collection's name.
+  std::string GetTasklistName(int32_t tasklist);
+  TOpenTasklist OpenTasklist(int32_t tasklist);
+  // The tasklist object on the files of the tasklist of that name; none in
+  // a read-only collection without them.
+  std::unique_ptr<ITasklist> OpenTasklistFiles(const std::string& name);
+  void ReadTaskInfo(int32_t tasklist, int32_t task, TTaskRecord& record);
+  bool TaskExists(int32_t tasklist, int32_t task);
+  // True when the task is in the priority queue; otherwise it is appended.
+  bool EnsureTaskQueued(int32_t tasklist, int32_t task);
+  void GetCurrentTasklistRecord(TTasklistRecord& record);
+  // 0 when there is none or it is deleted in the text registry.
+  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);
+  std::string GetTaskDescription(int32_t tasklist, int32_t task);
+  // A task for the element, described by its title; the task, 0 on failure.
+  int32_t AddElementTask(int32_t element, int32_t tasklist);
+  void RemoveTaskRecord(int32_t tasklist, int32_t task);
+  // From the element's parameters (both 0 without component data).
+  void GetTaskData(int32_t element, int32_t& task, int32_t& tasklist);
+  void SetTaskData(int32_t element, int32_t task, int32_t tasklist);
+  // Removes the element's task record and clears its task.
+  void DeleteAssociatedTask(int32_t element);
+  int32_t AddToTasklist(int32_t element, int32_t tasklist);
+  // Drops the element's task: the element is dismissed and becomes a topic.
+  void DeleteTask(int32_t element, int32_t tasklist, int32_t task);
+  // Moves the task to another tasklist; it keeps its dates, value and time.
+  bool ChangeTasklist(int32_t element, int32_t oldTasklist, int32_t& task, int32_t newTasklist);
+  void CreateTasklist(const std::string& name);
+  // A deleted tasklist gives way to the first one (tasklist then names it).
+  void SetCurrentTasklist(int32_t& tasklist, bool refresh);
+  void RemoveTasklistReferences(int32_t tasklist);
+  // Changes the type: the task goes or comes, the A-Factor changes scale and
+  // the totals follow. With ask the user confirms the task's change.
+  void ChangeElementType(int32_t element, uint8_t type, bool ask, bool notify);
+  // 0 gives the current category's name.
+  std::string GetCategoryName(int32_t category);
+  int32_t GetCategory(int32_t element);
+  void SetCategory(int32_t element, int32_t category);
+  void RefreshCurrentCategory(bool refresh);
+  void RemoveCategoryReferences(int32_t category);
+  bool IsValidHook(int32_t element, bool warn);
+  // A missing or deleted template becomes the predefined one of the standard
+  // number (or 0); true when it changed, the report tells how.
+  bool VerifyTemplate(int32_t& templ, int standard, std::string& report, const std::string& kind);
+  // Mends the root, hook and templates; high byte the report flag, low byte
+  // 1 when nothing was changed.
+  uint16_t VerifyCategory(TCategoryRecord& record, bool report);
+  void StoreCategory(int32_t position, TCategoryRecord& record);
+  void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
+  int32_t GetTemplate(int32_t element);
+  void SetTemplate(int32_t element, int32_t templ);
+  void ImposeOrDetachTemplate(int32_t templ, bool impose);
+  void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
 
   // Element state changes.
   bool DismissElement(int32_t element);
@@ -423,7 +520,6 @@ class TDatabase {
   bool DeleteElement(int32_t element);
   void ClearComponentData(int32_t element);
   bool HasComponents(int32_t element);
-  void MakeTopic(int32_t element);
   int32_t AllocateElementPosition();
   void AddNewElementRecord(int32_t& element, TElementType type, int32_t category);
   void SetForgettingIndex(int32_t element, uint8_t value);
@@ -437,6 +533,36 @@ class TDatabase {
   void TransplantChildren(int32_t source, int32_t target, bool withProgress, int32_t count);
   void UpdateCategoryAfterMove(int32_t element, int32_t category);
 
+  // ---- element creation, import and merge (element_creation.cpp) -------------
+  // A new element linked into the tree relative to target (TLinkMode);
+  // category -1 takes the target's category, 0 none. A failure is fatal.
+  int32_t AddNewElement(int32_t category, int32_t target, TElementType type, int mode);
+  // A new element as the last child of the category's hook; 0 when the hook
+  // is not a valid element.
+  int32_t AppendImportedElement(TCategoryRecord& category, TElementType type);
+  // A pending item built from imported question and answer texts.
+  int32_t AddQAItem(TCategoryRecord& category, const TItemTexts& texts);
+  void BuildComponentsFromTexts(int32_t element, TItemTexts texts);
+  // Replaces the element's learning data with an imported record; the
+  // element keeps its title, component data, comment and template.
+  void IntegrateElement(int32_t element, TItemInfo imported);
+  // The element's own components, its template's, and the two merged: the
+  // form in which an element is shown and exported (the template's look,
+  // the element's content, and the element's background when it has one).
+  void MergeComponentData(int32_t element, TComponentData& own, TComponentData& merged, TComponentData& templ);
+  void CopyComponentData(int32_t source, int32_t destination, bool withTask);
+  // Hyperlink of the element parameters; 0 when none.
+  int32_t GetReference(int32_t element);
+  bool IsUnlinkedArticle(int32_t element);
+  void AssignTranslationFont(TFont& font);
+  void SetDefaultFont(const TFont& font, bool answer);
+  void ExportLexiconToText();
+  int32_t GetContentsRecordCount();
+  void GetTitleList(TQueue& queue, std::vector<std::string>& list);
+  bool CollectOutstandingDays(TQueue& queue, int32_t firstDay, bool mayCancel, int kind, int32_t lastDay);
+  // Stores new question and answer texts in the element's components.
+  void UpdateElementTexts(int32_t element, const std::string& question, const std::string& answer);
+
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
@@ -445,8 +571,6 @@ class TDatabase {
   bool ReadOnlyMedium() const;
 
  private:
-  // The question and answer texts of a live element; throws on failure.
-  void MergedQuestionAndAnswer(int32_t element, std::string& question, std::string& answer);
   class TView;
   std::unique_ptr<ICollectionView> MakeView();
   std::unique_ptr<ICollectionView> view_;

@@ -13,6 +13,7 @@
 #include "collection/component_store.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "collection/learning_queue.h"
 #include "collection/nested_open.h"
@@ -93,8 +94,6 @@ void ExchangeLiveValues(TCollectionSettings& s, Copy copy) {
   copy(RandomizeDrill, s.RandomizeDrill);
   copy(SkipDrill, s.SkipDrill);
   copy(MaxOutstanding, s.MaxOutstanding);
-  copy(CurrentCategory, s.CurrentCategory);
-  copy(CurrentTasklist, s.CurrentTasklist);
   copy(SubsetLearning.BranchRoot, s.BranchRoot);
   copy(SubsetLearning.Title, s.SubsetTitle);
   copy(SubsetLearning.Date, s.SubsetDate);
@@ -128,6 +127,8 @@ void TDatabase::CollectSettings() {
   TCollectionSettings& s = Settings;
   s.CollectionAccess = CollectionAccess;
   s.UserLevel = UserLevel;
+  s.CurrentCategory = CurrentCategory;
+  s.CurrentTasklist = CurrentTasklist;
   TContentsOptions options;
   ContentsSeam->GetContentsOptions(options);
   s.SynchronizeElementWithContents = options.Synch;

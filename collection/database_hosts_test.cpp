@@ -57,8 +57,6 @@ struct TSettingsGlobals {
     UserLevel = level;
     ElementWindowSeam->SetNavigationMode(navigation);
     ContentsSeam->SetContentsOptions(options);
-    CurrentCategory = category;
-    CurrentTasklist = tasklist;
     MidnightShift = 0;
     SubsetLearning = TSubsetLearnRec{};
   }
@@ -66,7 +64,6 @@ struct TSettingsGlobals {
   TUserLevel level = UserLevel;
   TNavigationMode navigation = ElementWindowSeam->NavigationMode();
   TContentsOptions options;
-  int32_t category = CurrentCategory, tasklist = CurrentTasklist;
 };
 
 TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClosing) {
@@ -75,8 +72,6 @@ TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClo
   const fs::path folder = CreatedCollection(s);
   {
     TIniFile ini((folder / "collection.ini").string());
-    ini.WriteInteger("Append", "Current Category", 4);
-    ini.WriteInteger("Append", "Current Tasklist", 3);
     ini.WriteInteger("Learning", "Branch root", 7);
     ini.WriteString("Learning", "Subset title", "Verbs");
     ini.WriteString("Learning", "Subset date", "1.3.2024");
@@ -87,8 +82,6 @@ TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClo
   TIniFile& program = *s.Shell.ProgramSettings();
   program.WriteInteger("Learning", "Midnight shift", 3);
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(CurrentCategory, 4);
-  EXPECT_EQ(CurrentTasklist, 3);
   EXPECT_EQ(SubsetLearning.BranchRoot, 7);
   EXPECT_EQ(SubsetLearning.Title, "Verbs");
   EXPECT_EQ(SubsetLearning.Date, "1.3.2024");
@@ -97,13 +90,9 @@ TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClo
   EXPECT_EQ(MidnightShift, 3);
 
   // What the program changes while the collection is open is what is kept.
-  CurrentCategory = 6;
-  CurrentTasklist = 2;
   SubsetLearning.Title = "Nouns";
   s.Close();
   TIniFile ini((folder / "collection.ini").string());
-  EXPECT_EQ(ini.ReadInteger("Append", "Current Category", 0), 6);
-  EXPECT_EQ(ini.ReadInteger("Append", "Current Tasklist", 0), 2);
   EXPECT_EQ(ini.ReadString("Learning", "Subset title", ""), "Nouns");
 
   // A shift out of its range is reported and not used.

@@ -433,7 +433,7 @@ TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
   ASSERT_TRUE(s.Open());
   ASSERT_TRUE(s.Db.History);
   ASSERT_TRUE(s.Db.EmptySlots);
-  EXPECT_EQ(s.Db.EmptySlots->Count(), 0);
+  EXPECT_EQ(s.Db.EmptySlots->Count(), 1) << "a new list is built with the next slot in reserve";
   s.Db.History->Add(1);
   s.AddElement(etItem, 1);
   ASSERT_TRUE(s.Db.BeginBranchLearning(1));
@@ -550,7 +550,7 @@ TEST(Database, TitlesAndWorkFolders) {
   EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
 }
 
-TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
+TEST(Database, OlderFilesOfAReadOnlyCollectionStopTheOpeningUntouched) {
   struct {
     uint8_t Version;
     const char* OldFile;
@@ -568,19 +568,18 @@ TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
     s.Close();
     WriteKno(s.KnoPath, c.Version, 790);
     std::ofstream(s.Folder.Path() / "scratch" / c.OldFile, std::ios::binary) << std::string(12, '\1');
-    if (!c.Refused) {
-      s.Box.Answer(mrYes, "Old collection format detected!");
-      s.Box.Choose("C", "For safety of your data");
-    }
+    CollectionAccess = amReadOnly;  // as a read-only medium shows itself
+    std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
     const std::string kno = Bytes(s.KnoPath);
     const bool opened = s.Open();
     EXPECT_EQ(opened, !c.Refused) << c.OldFile;
     if (c.Refused) {
       ASSERT_FALSE(s.Box.Errors().empty());
-      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("its older files cannot be converted yet"));
-      EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
+      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("cannot be converted while it is read-only"));
       EXPECT_FALSE(s.Db.CollectionOpen);
     }
+    EXPECT_TRUE(fs::exists(s.Folder.Path() / "scratch" / c.OldFile));
+    EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
     s.Close();
   }
 }

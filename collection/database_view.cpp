@@ -57,11 +57,21 @@ class TDatabase::TView final : public ICollectionView {
   void RemoveTaskRecord(int32_t tasklist, int32_t task) override { db_.RemoveTaskRecord(tasklist, task); }
 
   std::string GetFilespacePath(int32_t slot, const std::string& extension, int mode) override {
-    return db_.GetFilespacePath(slot, extension, mode);
+    return db_.GetFilespacePath(slot, extension, FilespaceMode(mode));
   }
-  int32_t AllocateSlot() override { return db_.AllocateSlot(true); }
+  int32_t AllocateSlot() override {
+    const int32_t slot = db_.AllocateSlot(true);
+    if (slot == 0) throw std::runtime_error("Cannot allocate a filespace slot");
+    return slot;
+  }
   void MakeSlotFolder(int32_t slot) override { db_.MakeSlotFolder(slot); }
-  std::string GetSlotFileName(int32_t slot, int mode) override { return db_.GetSlotFileName(slot, mode); }
+  std::string GetSlotFileName(int32_t slot, int mode) override {
+    return db_.GetSlotFileName(slot, FilespaceMode(mode));
+  }
+  int32_t CopyToFilespace(const std::string& source, int32_t slot) override {
+    return db_.CopyToFilespace(source, slot);
+  }
+  void AddEmptySlot(int32_t slot) override { db_.AddEmptySlot(slot); }
   std::string OldMediaFolder() override { return db_.Settings.LastFolders[lfKV7AV]; }
 
   void OpenRepHist(bool& opened) override { db_.OpenRepHist(opened); }
@@ -76,6 +86,10 @@ class TDatabase::TView final : public ICollectionView {
   }
 
  private:
+  static TFilespaceMode FilespaceMode(int mode) {
+    if (mode < fmPrimary || mode > fmSecondary) throw std::invalid_argument("Unknown filespace mode");
+    return static_cast<TFilespaceMode>(mode);
+  }
   TDatabase& db_;
 };
 

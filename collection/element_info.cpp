@@ -6,6 +6,8 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_names.h"
+#include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
 #include "collection/scheduling_services.h"
@@ -19,15 +21,6 @@ namespace kv {
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
-
-const char* ElementTypeName(uint8_t type) {
-  switch (type) {
-    case etTopic: return "Topic";
-    case etItem: return "Item";
-    case etTask: return "Task";
-    default: return "Neutral";
-  }
-}
 
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
@@ -312,7 +305,7 @@ std::string TDatabase::ElementCaption(int32_t n) {
   std::string caption = "Element #" + Num(n);
   try {
     if (n >= 1 && n <= GetElementCount()) {
-      std::string full = std::string(ElementTypeName(GetElementType(n))) + " #" + Num(n) + ": " + GetTitleText(n);
+      std::string full = ElementTypeName(GetElementType(n)) + " #" + Num(n) + ": " + GetTitleText(n);
       size_t b = 0, e = full.size();
       while (b < e && IsBlankOrBreak(full[b])) ++b;
       while (e > b && IsBlankOrBreak(full[e - 1])) --e;
@@ -431,17 +424,6 @@ void TDatabase::ResetRepetitionHistory() {
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot reset repetition history", e);
-  }
-}
-
-void TDatabase::GetQuestionAndAnswer(int32_t n, std::string& question, std::string& answer) {
-  question.clear();
-  answer.clear();
-  if (n < 1 || n > GetElementCount() || IsDeleted(n)) return;
-  try {
-    MergedQuestionAndAnswer(n, question, answer);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot get question and answer of " + ElementCaption(n), e);
   }
 }
 

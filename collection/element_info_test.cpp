@@ -185,13 +185,16 @@ TEST_F(ElementRecords, TypeAndAFactorChanges) {
   int32_t n = s.AddElement(etTopic, 1);
   db.ScaleAFactor(n, 2);  // (1.15 - 1.01) x 2 + 1.01
   EXPECT_EQ(+db.GetItemInfo(n).AFactor, 1290);
-  // Item and task need the type change of the tasklist links, which is not
-  // built yet: reported once each, nothing changes.
+  // A topic's A-Factor moves to the item scale: (1.29 - 1.05) / 0.95 x 5.2 + 1.3.
+  const int32_t items = db.DataRecord.TotalItems;
   db.MakeItem(n);
-  db.MakeTask(n);
-  ASSERT_EQ(s.Box.Errors().size(), 2u);
-  EXPECT_EQ(s.Box.Errors()[0].rfind("Cannot change element type for Topic #" + std::to_string(n), 0), 0u);
+  EXPECT_TRUE(db.IsItem(n));
+  EXPECT_EQ(+db.GetItemInfo(n).AFactor, 2614);
+  EXPECT_EQ(db.DataRecord.TotalItems, items + 1);
+  db.MakeTopic(n);
   EXPECT_TRUE(db.IsTopic(n));
+  EXPECT_EQ(db.DataRecord.TotalItems, items);
+  EXPECT_TRUE(s.Box.Errors().empty());
   EXPECT_TRUE(db.PassesFilter(n, false)) << "without a leech filter every element passes";
 }
 
@@ -241,26 +244,6 @@ TEST_F(ElementRecords, ResettingTheRepetitionHistoryCutsEveryChain) {
   EXPECT_EQ(+db.GetItemInfo(a).HistoryHead, 0);
   EXPECT_EQ(+db.GetItemInfo(b).HistoryHead, b * 10) << "deleted records are left alone";
   EXPECT_FALSE(std::filesystem::exists(s.Folder.Path() / "scratch/info/RepHist.dat"));
-}
-
-TEST_F(ElementRecords, QuestionAndAnswerOnlyOfLiveElements) {
-  auto& db = s.Db;
-  int32_t a = s.AddElement(etItem, 1);
-  std::string q = "old", ans = "old";
-  db.GetQuestionAndAnswer(a + 1, q, ans);
-  EXPECT_EQ(q + ans, "");
-  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
-  // A live element needs its component data merged with its template, which
-  // is not built yet: reported, both texts empty.
-  q = ans = "old";
-  db.GetQuestionAndAnswer(a, q, ans);
-  EXPECT_EQ(q + ans, "");
-  ASSERT_EQ(s.Box.Errors().size(), 1u);
-  EXPECT_EQ(s.Box.Errors()[0].rfind("Cannot get question and answer of Item #" + std::to_string(a), 0), 0u);
-  db.SetItemStatus(a, esDeleted);
-  db.GetQuestionAndAnswer(a, q, ans);
-  EXPECT_EQ(q + ans, "");
-  EXPECT_EQ(s.Box.Errors().size(), 1u);
 }
 
 TEST_F(ElementRecords, TitlesStoredInTheirUtf8FormAreReused) {

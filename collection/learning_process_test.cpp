@@ -730,29 +730,6 @@ TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents)
   EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
   EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
   ExpectConsistent("after erasing");
-
-  // An element whose parameters name a task: the task is the tasklists'
-  // business, every other use is released all the same.
-  Db.Registries.TasklistRegistry->AddMember("Reading");
-  for (const bool erase : {true, false}) {
-    const auto [e, text] = withText(erase ? "erased task" : "cleared task");
-    TComponentData& data = *Db.ComponentData;
-    ASSERT_TRUE(data.LoadElement(e));
-    data.SetTask(0, 1, true);  // the tasklist is a user
-    data.Parameters.Task = 4;
-    data.Save(e);
-    data.DisposeComponents();
-    ASSERT_EQ(Db.Registries.TasklistRegistry->GetUseCount(1), 1);
-    S.Box.Clear();
-    if (erase)
-      Db.EraseElement(e);
-    else
-      Db.ClearComponentData(e);
-    EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(text), 0);
-    EXPECT_EQ(Db.Registries.TasklistRegistry->GetUseCount(1), 0);
-    ASSERT_EQ(S.Box.Errors().size(), 1u) << Joined(S.Box.Errors());
-    EXPECT_EQ(S.Box.Errors()[0].rfind("Error deleting task", 0), 0u) << S.Box.Errors()[0];
-  }
 }
 
 TEST_F(LearningProcess, TransplantingMovesTheFirstChildrenToTheEndOfTheTarget) {

@@ -9,6 +9,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_sets.h"
 #include "collection/file_guard.h"
 #include "collection/scheduling_services.h"
 #include "foundation/clock.h"
@@ -338,8 +339,18 @@ int32_t TDatabase::GetNextSubsetRepetition() {
   }
 }
 
+void TDatabase::ClearRandomTest() {
+  try {
+    LearningSet.reset();
+    SchedulingServicesSeam->UpdateStatistics();
+  } catch (const std::exception&) {
+    ShowError("Cannot clean the random test");
+  }
+}
+
 void TDatabase::EndSubsetLearning() {
   try {
+    ClearRandomTest();
     const bool hadNew = SubsetLearning.NewQueue != nullptr;
     delete SubsetLearning.RepetitionQueue;
     delete SubsetLearning.NewQueue;

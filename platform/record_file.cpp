@@ -33,6 +33,11 @@ void TRecordFileBase::ReadRecord(int64_t index, void* record) const {
   file_.ReadAt(index * recordSize_, record, recordSize_);
 }
 
+void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) const {
+  if (count < 0 || index < 0 || index + count > count_) Beyond(index < 0 ? index : index + count - 1);
+  file_.ReadAt(index * recordSize_, records, static_cast<size_t>(count) * recordSize_);
+}
+
 void TRecordFileBase::WriteRecord(int64_t index, const void* record) {
   if (index < 0 || index > count_) Beyond(index);
   file_.WriteAt(index * recordSize_, record, recordSize_);

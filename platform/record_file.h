@@ -40,6 +40,7 @@ class TRecordFileBase {
   explicit TRecordFileBase(uint32_t recordSize) : recordSize_(recordSize) {}
   ~TRecordFileBase() = default;
   void ReadRecord(int64_t index, void* record) const;
+  void ReadRecords(int64_t index, int64_t count, void* records) const;
   void WriteRecord(int64_t index, const void* record);
 
  private:
@@ -64,6 +65,8 @@ class TRecordFile final : public TRecordFileBase {
     ReadRecord(index, &r);
     return r;
   }
+  // count records from index in one read.
+  void ReadRange(int64_t index, int64_t count, R* records) const { ReadRecords(index, count, records); }
   void Write(int64_t index, const R& record) { WriteRecord(index, &record); }
 };
 

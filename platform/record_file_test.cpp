@@ -64,5 +64,19 @@ TEST(RecordFile, AWriteProtectedFileOpensForReadingOnly) {
   EXPECT_THROW(TRecordFile<TSample>().Open(folder / "missing.dat"), TFileError);
 }
 
+TEST(RecordFile, ARangeOfRecordsInOneRead) {
+  TTempFolder folder;
+  TRecordFile<int32_t> file;
+  file.Create(folder / "numbers.dat");
+  for (int32_t i = 0; i < 10; ++i) file.Write(i, i);
+  int32_t range[4] = {};
+  file.ReadRange(3, 4, range);
+  EXPECT_EQ(range[0], 3);
+  EXPECT_EQ(range[3], 6);
+  file.ReadRange(10, 0, range);  // nothing, at the end
+  EXPECT_THROW(file.ReadRange(8, 3, range), TFileError);
+  EXPECT_THROW(file.ReadRange(-1, 1, range), TFileError);
+}
+
 }  // namespace
 }  // namespace kv

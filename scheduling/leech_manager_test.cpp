@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "collection/contents_services.h"
+#include "testing/recording_leech_host.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
 
@@ -63,20 +64,7 @@ class TLeechFilter final : public TNoContents {
   int token_ = 0;
 };
 
-class THost final : public ILeechHost {
- public:
-  std::vector<std::string> Calls;
-  bool Pending = false;
-  void ShowAnswer() override { Calls.push_back("answer"); }
-  void Grade(uint8_t g) override { Calls.push_back("grade " + std::to_string(g)); }
-  bool CommitRepetition() override {
-    Calls.push_back("commit");
-    return Pending;
-  }
-  void Reschedule() override { Calls.push_back("reschedule"); }
-  void OpenParameters() override { Calls.push_back("parameters"); }
-  void SaveLayout() override { Calls.push_back("layout"); }
-};
+using THost = testing::TRecordingLeechHost;
 
 class LeechManager : public ::testing::Test {
  protected:

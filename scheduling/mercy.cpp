@@ -50,6 +50,39 @@ void SaveMercyWeights(TDatabase& db, const TMercyWeights& w) {
   }
 }
 
+TMercyCriteriaEditor::TMercyCriteriaEditor(TDatabase& db) : Weights(MercyWeights(db.Settings)), db_(db) {}
+
+uint8_t& TMercyCriteriaEditor::BarWeight(int bar) {
+  uint8_t* weights[5] = {&Weights.Importance, &Weights.Lateness, &Weights.Investment, &Weights.Easiness,
+                         &Weights.Recency};
+  return *weights[std::clamp(bar, 0, 4)];
+}
+
+uint8_t TMercyCriteriaEditor::Bar(int bar) const { return const_cast<TMercyCriteriaEditor*>(this)->BarWeight(bar); }
+
+std::optional<std::array<std::string, 5>> TMercyCriteriaEditor::Percentages() const {
+  const int sum = Weights.Sum();
+  if (sum == 0) return std::nullopt;
+  std::array<std::string, 5> texts;
+  for (int i = 0; i < 5; ++i) texts[i] = std::to_string(RoundHalfEven(Bar(i) * 100.0 / sum)) + "%";
+  return texts;
+}
+
+void TMercyCriteriaEditor::MoveBar(int bar, uint8_t value) {
+  BarWeight(bar) = std::min<uint8_t>(value, 10);
+  if (bar == 2) Weights.Investment = std::max<uint8_t>(Weights.Investment, 1);
+  Weights.Mode = mmUseCriteria;
+}
+
+void TMercyCriteriaEditor::Default() {
+  const uint8_t mode = MercyWeights(db_.Settings).Mode;
+  Weights = TMercyWeights{};
+  Weights.Mode = mode;
+  SetMercyWeights(db_.Settings, Weights);
+}
+
+void TMercyCriteriaEditor::Ok() { SaveMercyWeights(db_, Weights); }
+
 int32_t ComputeMercyOrdinals(TMercyCriteria& c, const TMercyWeights& w, int32_t scale, int32_t period,
                              const TRepetitionData& rd) {
   try {

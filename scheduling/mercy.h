@@ -3,7 +3,10 @@
 // fixed number per day, in an order given by five weighted criteria of each
 // element. This header holds the criteria, their weights and the sort
 // option kept in the section "Mercy" of the collection's settings.
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace kv {
 
@@ -39,6 +42,32 @@ void SetMercyWeights(TCollectionSettings& settings, const TMercyWeights& weights
 // Keeps them and writes them to the section "Mercy" of the collection's
 // settings file (nothing is written in a read-only collection).
 void SaveMercyWeights(TDatabase& db, const TMercyWeights& weights);
+
+// The engine of the "Mercy criteria" dialog: five weights on track bars with
+// their shares in percent, and the sorting option.
+class TMercyCriteriaEditor {
+ public:
+  // Starts from the collection's weights.
+  explicit TMercyCriteriaEditor(TDatabase& db);
+  TMercyWeights Weights;
+  // The bars in the dialog's order: importance, lateness, investment,
+  // easiness, recency.
+  static constexpr const char* BarNames[5] = {"Importance", "Lateness", "Investment", "Easiness", "Recency"};
+  uint8_t Bar(int bar) const;
+  // Each weight's share of their sum ("17%"); none when the sum is 0.
+  std::optional<std::array<std::string, 5>> Percentages() const;
+  // Moving a bar also chooses the sorting by these criteria.
+  void MoveBar(int bar, uint8_t value);
+  // The default weights, kept in the collection's settings at once (the file
+  // is written only by OK); the sorting option stays as saved.
+  void Default();
+  // Keeps the weights and the option and writes them to the settings file.
+  void Ok();
+
+ private:
+  uint8_t& BarWeight(int bar);
+  TDatabase& db_;
+};
 
 // The criteria of one element, each in 0..1, and the weighted ordinal.
 struct TMercyCriteria {

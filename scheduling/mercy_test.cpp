@@ -8,6 +8,7 @@
 #include "collection/database.h"
 #include "collection/repetition_data.h"
 #include "collection/workload_guard.h"
+#include "platform/ini_file.h"
 #include "scheduling/mercy_plan.h"
 #include "scheduling/mercy_run.h"
 #include "testing/memorized_elements.h"
@@ -45,6 +46,33 @@ TEST(MercyCriteria, EachCriterionAndTheWeightedOrdinal) {
   rd.LastRepetition = 305;  // in the future: a damaged record
   ComputeMercyOrdinals(c, investmentOnly, MercyScale, 10, rd);
   EXPECT_EQ(box.Errors(), std::vector<std::string>{"Interval passed found to be negative! Run File : Repair collection!"});
+}
+
+TEST(MercyCriteriaDialog, SharesDefaultsAndSaving) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  s.Db.Settings.MercyImportance = 0;
+  s.Db.Settings.MercyMode = mmReverse;
+  TMercyCriteriaEditor editor(s.Db);
+  // 0, 1, 10, 6, 8 of 25.
+  EXPECT_EQ(*editor.Percentages(), (std::array<std::string, 5>{"0%", "4%", "40%", "24%", "32%"}));
+  editor.MoveBar(0, 5);
+  EXPECT_EQ(editor.Weights.Mode, mmUseCriteria) << "moving a bar sorts by the criteria";
+  editor.MoveBar(2, 0);
+  EXPECT_EQ(editor.Bar(2), 1) << "investment is at least 1";
+
+  editor.Default();
+  EXPECT_EQ(s.Db.Settings.MercyImportance, 5) << "kept at once";
+  EXPECT_EQ(editor.Weights.Mode, mmReverse) << "with the saved option";
+  const std::string ini = s.Db.CollectionIni->FileName();
+  EXPECT_EQ(TTempFolder::Read(ini).find("Importance"), std::string::npos) << "but only OK writes the file";
+
+  editor.MoveBar(4, 2);
+  editor.Ok();
+  TIniFile file(ini);
+  EXPECT_EQ(file.ReadInteger("Mercy", "Recency", -1), 2);
+  EXPECT_EQ(file.ReadInteger("Mercy", "Mode", -1), mmUseCriteria);
+  EXPECT_EQ(MercyWeights(s.Db.Settings).Recency, 2);
 }
 
 // A collection's days as a table: today is day 100.

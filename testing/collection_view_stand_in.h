@@ -49,6 +49,10 @@ class TCollectionViewStandIn : public ICollectionView {
   int32_t AllocateSlot() override { return next_.AllocateSlot(); }
   void MakeSlotFolder(int32_t slot) override { next_.MakeSlotFolder(slot); }
   std::string GetSlotFileName(int32_t slot, int mode) override { return next_.GetSlotFileName(slot, mode); }
+  int32_t CopyToFilespace(const std::string& source, int32_t slot) override {
+    return next_.CopyToFilespace(source, slot);
+  }
+  void AddEmptySlot(int32_t slot) override { next_.AddEmptySlot(slot); }
   std::string OldMediaFolder() override { return next_.OldMediaFolder(); }
   void OpenRepHist(bool& opened) override { next_.OpenRepHist(opened); }
   void CloseRepHist(bool opened) override { next_.CloseRepHist(opened); }

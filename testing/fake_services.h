@@ -30,6 +30,11 @@ class TFakeShell final : public TNoShell {
   bool SettingsReadOnly() override { return ReadOnly; }
   void UpdateAboutBox() override { ++AboutBoxUpdates; }
   void SetHintBar(const std::string& text) override { Hints.push_back(text); }
+  // The answer to the choice of a text file to write (empty: cancelled).
+  std::string TextFileName;
+  void AskTextFileName(const std::string&, const std::string&, std::string& fileName) override {
+    fileName = TextFileName;
+  }
 
  private:
   IShellServices* previous_;

@@ -275,6 +275,9 @@ TFileBrowser::TFileBrowser(QWidget* owner) : QDialog(owner) {
             [this](const QModelIndex& index) {
               if (index.isValid()) SetOpenFolder(FromQt(dirs_->filePath(index)));
             });
+    // The folder tree loads level by level: the open folder is shown once
+    // its level is there.
+    connect(dirs_, &QFileSystemModel::directoryLoaded, this, [this] { ShowOpenFolderInTree(); });
     connect(files_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
       if (FromQt(path) == openFolder_ && !listed_) {
         listed_ = true;
@@ -374,6 +377,10 @@ void TFileBrowser::ApplyMask(const QString& mask) {
   // "*.*" names every file, with an extension or not.
   if (patterns.contains("*.*") || patterns.isEmpty()) patterns = QStringList{"*"};
   files_->setNameFilters(patterns);
+  // The model filters on its next sort: now, so that the list shows the new
+  // entries at once and the first of them becomes current.
+  files_->sort(0);
+  if (listed_) DirBoxChange();
 }
 
 void TFileBrowser::ApplyHidden() {
@@ -392,12 +399,11 @@ void TFileBrowser::SetOpenFolder(const std::string& folder) {
   listed_ = false;
   const QModelIndex root = files_->setRootPath(QString::fromStdString(native));
   FileBox->setRootIndex(sorted_->mapFromSource(root));
-  const QModelIndex dir = dirs_->index(QString::fromStdString(native));
-  DirBox->selectionModel()->blockSignals(true);
-  DirBox->setCurrentIndex(dir);
-  DirBox->selectionModel()->blockSignals(false);
-  DirBox->expand(dir);
-  DirBox->scrollTo(dir);
+  ShowOpenFolderInTree();
+  for (int i = 0; i < DriveBox->count(); ++i)
+    if (PathIsWithin(FromQt(DriveBox->itemText(i)), stored, true) &&
+        DriveBox->itemText(i).size() >= DriveBox->currentText().size())
+      DriveBox->setCurrentIndex(i);
   // A folder listed before is not loaded again.
   if (!files_->canFetchMore(root))
     QTimer::singleShot(0, this, [this, stored] {
@@ -406,6 +412,16 @@ void TFileBrowser::SetOpenFolder(const std::string& folder) {
         DirBoxChange();
       }
     });
+}
+
+void TFileBrowser::ShowOpenFolderInTree() {
+  const QModelIndex dir = dirs_->index(ToQt(openFolder_));
+  if (!dir.isValid()) return;
+  for (QModelIndex up = dir.parent(); up.isValid(); up = up.parent()) DirBox->expand(up);
+  DirBox->selectionModel()->blockSignals(true);
+  DirBox->setCurrentIndex(dir);
+  DirBox->selectionModel()->blockSignals(false);
+  DirBox->scrollTo(dir);
 }
 
 void TFileBrowser::SetInitialFolder(const std::string& path) {

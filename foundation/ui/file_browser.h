@@ -133,6 +133,7 @@ class TFileBrowser : public QDialog {
   void FormShow();
   void FormResize();
   void DirBoxChange();
+  void ShowOpenFolderInTree();
   void FileBoxChange();
   void ApplyMask(const QString& mask);
   void ApplyFilterBox();

@@ -110,6 +110,12 @@ TEST_F(FileBrowserTest, ShowsTheKindsFilesAndPreviewsTheFirst) {
   std::vector<std::string> names;
   for (int row = 0; row < b.EntryCount(); ++row) names.push_back(b.EntryName(row));
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "big.txt", "doc.rtf", "notes.htm"})) << "only the kind's files";
+  TTempFolder::Write(fs::path(root) / ".hidden.txt", "x");
+  b.HiddenBox->click();
+  EXPECT_TRUE(WaitUntil([&] { return b.EntryCount() == 5; })) << "hidden files on request";
+  b.HiddenBox->click();
+  EXPECT_TRUE(WaitUntil([&] { return b.EntryCount() == 4; }));
+  b.FileBox->setCurrentIndex(b.FileBox->model()->index(0, 0, b.FileBox->rootIndex()));
   EXPECT_EQ(b.CurrentFile, root + "/a.txt");
   EXPECT_EQ(b.FileNameEdit->text(), "a.txt");
   EXPECT_EQ(b.PreviewPages->currentWidget(), b.RichEdit1);
