@@ -5,6 +5,7 @@
 // and the element window.
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "collection/component_data.h"
@@ -20,6 +21,7 @@
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -379,8 +381,7 @@ void TDatabase::ExportLexiconToText() {
     std::string fileName;
     ShellSeam->AskTextFileName(folder, "lexicon.txt", fileName);
     if (fileName.empty()) return;  // the user cancelled the choice
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create " + fileName);
+    std::ostringstream out;  // the file is written whole at the end
     TRegistryFiles files(Registries.LexiconRegistry.get());
     const int32_t count = Registries.LexiconRegistry->CountMemberRecords();
     TProgressBox box;
@@ -401,8 +402,7 @@ void TDatabase::ExportLexiconToText() {
       out << "Q: \r\nA: " << text << "\r\n\r\n";
     }
     if (interrupted) out << "\r\nLexicon export interrupted\r\n";
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write " + fileName);
+    ReplaceFile(fileName, out.str());
     ShellOpenFile(fileName);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save the lexicon text file", e);

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
+#include "platform/atomic_replace.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "scheduling/algorithm_plugin.h"
@@ -109,7 +110,7 @@ TPlugInInstallation InstallAlgorithmPlugIn(TDatabase& db, const std::string& fil
     // Copied whole before it replaces an older one of the name.
     const fs::path temp = target.string() + ".~tmp";
     fs::copy_file(file, temp, fs::copy_options::overwrite_existing);
-    fs::rename(temp, target);
+    RenameDurably(temp, target);
     RecordHash(name, PlugInFileHash(target));
     db.Settings.PluginPath = name + ".so";
     if (AlgorithmPlugIn.Load(target.string(), db.CollectionPath, false) && AlgorithmPlugIn.Install(target.string())) {
