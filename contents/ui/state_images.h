@@ -1,6 +1,6 @@
 #pragma once
 // ItemImages: the state images of elements in the knowledge tree and the
-// browser, indexed by TreeStateImage (items 1-3, topics 4-6, tasks 7).
+// browser, indexed by ElementStateIndex (items 1-3, topics 4-6, tasks 7).
 #include <QIcon>
 #include <QVariant>
 #include <vector>
