@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "foundation/errors.h"
 
 namespace kv {
 
@@ -49,6 +50,38 @@ void IRegistryStorage::MakeSlotFolder(int32_t slot) {
 
 std::string IRegistryStorage::GetSlotFileName(int32_t slot, int) {
   throw std::runtime_error("Cannot find the file of slot #" + std::to_string(slot));
+}
+
+int32_t IRegistryStorage::CopyToFilespace(const std::string& source, int32_t) {
+  throw std::runtime_error("Cannot copy to filespace " + source);
+}
+
+void IRegistryStorage::AddEmptySlot(int32_t slot) {
+  throw std::runtime_error("Cannot list slot #" + std::to_string(slot) + " as empty");
+}
+
+int32_t IRegistryStorage::LastSlot() {
+  return Database != nullptr && Database->CollectionOpen ? Database->DataRecord.LastSlot : 0;
+}
+
+void IRegistryStorage::SetLastSlot(int32_t slot) {
+  throw std::runtime_error("Cannot extend the filespace to slot #" + std::to_string(slot));
+}
+
+bool IRegistryStorage::VerifySlotAllocation(int32_t slot) { return slot > LastSlot(); }
+
+void IRegistryStorage::TakeEmptySlot(int32_t slot) {
+  throw std::runtime_error("Cannot take slot #" + std::to_string(slot) + " out of the empty slots");
+}
+
+std::string IRegistryStorage::SlotPathFromSlot(int32_t from, int32_t to) {
+  throw std::runtime_error("Cannot find the path from slot #" + std::to_string(from) + " to slot #" +
+                           std::to_string(to));
+}
+
+void IRegistryStorage::ReportRepairError(const std::string& text) {
+  if (Database != nullptr) Database->ReportError(text);
+  else ShowError(text);
 }
 
 std::string IRegistryStorage::OldMediaFolder() {

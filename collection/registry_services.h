@@ -173,7 +173,8 @@ class IRegistry {
   virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
 
   // Renaming and redirection.
-  virtual void RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
+  // The member's place in the name index afterwards (0 when not renamed).
+  virtual int32_t RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
   virtual uint8_t ResolveRedirection(int32_t& position, int32_t user) = 0;
   virtual void SetRedirection(int32_t position, int32_t target, uint8_t kind) = 0;
   virtual void CheckMemberStorage(int32_t position, int32_t& slot) = 0;
@@ -214,6 +215,7 @@ class IFontRegistry : public virtual IRegistry {
 class ILexiconRegistry : public virtual IRegistry {
  public:
   virtual void AddWords(const std::string& text, int32_t textPosition) = 0;
+  virtual void RemoveWords(const std::string& text, int32_t textPosition) = 0;
 };
 
 class ITemplateRegistry : public virtual IRegistry {
@@ -282,8 +284,27 @@ class IRegistryStorage {
   virtual int32_t AllocateSlot();
   // Makes the folder of the slot so that its file can be written.
   virtual void MakeSlotFolder(int32_t slot);
+  // Copies a file into the slot (0: a new slot) under the slot's name with
+  // the file's extension; the slot, 0 when the copy failed (reported).
+  virtual int32_t CopyToFilespace(const std::string& source, int32_t slot);
+  // Lists a slot whose files are gone as empty, for reuse.
+  virtual void AddEmptySlot(int32_t slot);
   // The first file of the slot that is not a ".PAR" file (empty: none).
   virtual std::string GetSlotFileName(int32_t slot, int mode);
+  // The highest slot the filespace has given out, and raising it.
+  virtual int32_t LastSlot();
+  virtual void SetLastSlot(int32_t slot);
+  // The slot may be written: it is listed as empty or lies above LastSlot.
+  virtual bool VerifySlotAllocation(int32_t slot);
+  // Takes a slot out of the list of empty slots (it is in use again).
+  virtual void TakeEmptySlot(int32_t slot);
+  // The collection keeps a secondary (linked) filespace.
+  virtual bool HasSecondaryFilespace() { return false; }
+  // The path from the folder of slot `from` to the file of slot `to`, with
+  // forward slashes and no extension ("../../5").
+  virtual std::string SlotPathFromSlot(int32_t from, int32_t to);
+  // The error list of a collection repair (a warning box otherwise).
+  virtual void ReportRepairError(const std::string& text);
   // The collection setting "KV7 AV" (section "Path"): the older version's
   // image and sound folder.
   virtual std::string OldMediaFolder();

@@ -1,8 +1,12 @@
 #include "registries/registry_host.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/element_state.h"
+#include "foundation/conversions.h"
+#include "registries/safe_file_name.h"
 
 namespace kv {
 
@@ -29,6 +33,67 @@ bool IRegistryHost::IsElementDeleted(int32_t element) {
 
 void IRegistryHost::AddToElementComment(int32_t element, const std::string& text) {
   if (TDatabase* db = OpenCollection()) db->AddComment(element, text);
+}
+
+IRegistry* IRegistryHost::GetRegistry(int kind) {
+  TDatabase* db = OpenCollection();
+  return db ? db->GetRegistry(kind) : nullptr;
+}
+
+TFontRecord IRegistryHost::DefaultFontRecord() {
+  TFontRecord record{};
+  if (TDatabase* db = OpenCollection()) FontToFontRecord(db->QuestionFont, record);
+  else InitFontRecord(record);
+  return record;
+}
+
+int32_t IRegistryHost::DefaultTextFontMember() {
+  TDatabase* db = OpenCollection();
+  return db ? db->TextFont : 0;
+}
+
+void IRegistryHost::ClearDefaultTextFontMember() {
+  if (TDatabase* db = OpenCollection()) db->TextFont = 0;
+}
+
+void IRegistryHost::SetDefaultFont(const TFontRecord& font) {
+  if (TDatabase* db = OpenCollection()) {
+    TFont f;
+    FontRecordToFont(f, font);
+    db->SetDefaultFont(f, false);
+  }
+}
+
+std::string IRegistryHost::CollectionName() {
+  TDatabase* db = OpenCollection();
+  return db ? db->CollectionName : std::string();
+}
+
+int32_t IRegistryHost::CurrentCategory() { return kv::CurrentCategory; }
+
+void IRegistryHost::SetCurrentCategory(int32_t position, const TCategoryRecord&) { kv::CurrentCategory = position; }
+
+int32_t IRegistryHost::CurrentTasklist() {
+  TDatabase* db = Database;
+  return db ? db->Settings.CurrentTasklist : 0;
+}
+
+void IRegistryHost::SetCurrentTasklist(int32_t position) {
+  if (Database != nullptr) Database->Settings.CurrentTasklist = position;
+}
+
+bool IRegistryHost::IsInBranch(int32_t element, int32_t root) {
+  if (element == root) return true;
+  TDatabase* db = OpenCollection();
+  return db != nullptr && element > 0 && db->IsDescendant(element, root);
+}
+
+std::string IRegistryHost::TasklistFileBase(const std::string& name) {
+  TDatabase* db = OpenCollection();
+  if (!db) throw std::runtime_error("No collection is open");
+  // Only plain names become file names; others are mapped to a safe name.
+  const std::filesystem::path folder = std::filesystem::path(db->CollectionPath) / "tasks";
+  return (folder / SafeFileName(name)).string();
 }
 
 void IRegistryExchange::WriteTranslationTextLine(std::ostream&, int32_t, bool, int32_t&, int) {

@@ -47,8 +47,8 @@ class TTextRegistry : public TRegistry {
   // Replaces OldText by NewText in the member's text (option $20: match
   // case) and renames the member to the result; an RTF member has its text
   // replaced in its RTF too. Returns the number of replacements.
-  virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
-                                    const std::string& newText, int options);
+  int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
+                            const std::string& newText, int options) override;
   // Replaces OldText by NewText in the member's RTF and stores it again.
   void ReplaceInRTF(int32_t position, const std::string& oldText, int options, const std::string& newText);
   // Replaces the text outside the tags of a format-2 member's HTML file.

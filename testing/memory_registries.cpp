@@ -109,8 +109,11 @@ int32_t TMemoryRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
   return m && !m->Users.empty() ? m->Users.front() : 0;
 }
 
-void TMemoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
-  if (TMember* m = At(position)) m->Name = newName;
+int32_t TMemoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
+  TMember* m = At(position);
+  if (m == nullptr) return 0;
+  m->Name = newName;
+  return position;
 }
 
 TMemoryRegistryFactory::TMemoryRegistryFactory() : previous_(RegistryFactorySeam.Install(this)) {}
