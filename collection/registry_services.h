@@ -264,6 +264,7 @@ class IRegistryFactory {
   virtual ~IRegistryFactory() = default;
   virtual std::unique_ptr<IRegistry> CreateRegistry(TRegistryKind kind, const std::string& collectionFolder,
                                                     const std::string& stem, IRegistry* lexicon) = 0;
+  // None when the language's two registries are not there.
   virtual std::unique_ptr<ITwinRegistries> CreateTwinRegistries(const std::string& programFolder,
                                                                 const std::string& language) = 0;
 };

@@ -6,6 +6,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "foundation/conversions.h"
+#include "platform/paths.h"
 #include "registries/safe_file_name.h"
 
 namespace kv {
@@ -38,6 +39,13 @@ void IRegistryHost::AddToElementComment(int32_t element, const std::string& text
 IRegistry* IRegistryHost::GetRegistry(int kind) {
   TDatabase* db = OpenCollection();
   return db ? db->GetRegistry(kind) : nullptr;
+}
+
+std::string IRegistryHost::SubsetsFolder() {
+  std::string folder;
+  TDatabase* db = OpenCollection();
+  if (db == nullptr || !db->GetSubsetsFolder(folder)) return {};
+  return folder;
 }
 
 TFontRecord IRegistryHost::DefaultFontRecord() {
@@ -88,12 +96,19 @@ bool IRegistryHost::IsInBranch(int32_t element, int32_t root) {
   return db != nullptr && element > 0 && db->IsDescendant(element, root);
 }
 
-std::string IRegistryHost::TasklistFileBase(const std::string& name) {
+std::string IRegistryHost::CollectionFolder() {
   TDatabase* db = OpenCollection();
-  if (!db) throw std::runtime_error("No collection is open");
-  // Only plain names become file names; others are mapped to a safe name.
-  const std::filesystem::path folder = std::filesystem::path(db->CollectionPath) / "tasks";
-  return (folder / SafeFileName(name)).string();
+  return db ? db->CollectionPath : std::string();
+}
+
+std::string IRegistryHost::TasklistFileBase(const std::string& name) {
+  const std::string collection = CollectionFolder();
+  if (collection.empty()) throw std::runtime_error("No collection is open");
+  const std::filesystem::path folder = std::filesystem::path(collection) / "tasks";
+  const std::filesystem::path base = folder / SafeFileName(name);
+  if (!PathIsInside(folder, base.string() + ".dat"))
+    throw std::runtime_error("The tasklist " + name + " would lie outside " + folder.string());
+  return base.string();
 }
 
 void IRegistryExchange::WriteTranslationTextLine(std::ostream&, int32_t, bool, int32_t&, int) {

@@ -35,6 +35,12 @@ class IRegistryHost {
   // The shown element was changed by a registry operation (UM_SetModified).
   virtual void PostSetModified() {}
 
+  // The collection's subsets folder (made when missing); "" when none.
+  virtual std::string SubsetsFolder();
+  // The main window opens an element browser on a subset file; false when
+  // none was opened.
+  virtual bool OpenElementBrowser(const std::string& subsetFile, const std::string& title) { return false; }
+
   // --- Fonts ---
   // The collection's default text font, and its font member (setting "Text
   // Font" of section "Defaults"; 0 none) with the clearing of that setting.
@@ -48,6 +54,8 @@ class IRegistryHost {
   // --- Categories, tasklists and templates of the open collection ---
   // The default category is named after the collection.
   virtual std::string CollectionName();
+  // The folder holding the collection's registry, tasks and temp folders.
+  virtual std::string CollectionFolder();
   virtual int32_t CurrentCategory();
   // A category became current; the cached record of the current category.
   virtual void SetCurrentCategory(int32_t position, const TCategoryRecord& record);

@@ -78,10 +78,11 @@ bool ContainsLinkFile(const std::string& name) {
 
 }  // namespace
 
-TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder)
+TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder,
+                             std::string programFolder)
     : TRegistry(kind, stem.empty() ? (ReportBug("Filename is empty at TextRegistry.Create"), std::string("text"))
                                    : std::move(stem),
-                std::move(collectionFolder)) {
+                std::move(collectionFolder), std::move(programFolder)) {
   SetLexicon(lexicon);
   Initialize();
 }

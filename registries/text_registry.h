@@ -12,7 +12,9 @@ namespace kv {
 
 class TTextRegistry : public TRegistry {
  public:
-  TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder);
+  // programFolder: where the phonetic registries (kinds 11 and 12) live.
+  TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder,
+                std::string programFolder = {});
 
   std::filesystem::path RtfStorePath() const { return Folder() / "text.rtf"; }
   std::filesystem::path TempRtfPath() const;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/paths.h"
+
 namespace kv::testing {
 
 TMemoryRegistry::TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem,
@@ -144,6 +146,11 @@ class TMemoryTwins final : public ITwinRegistries {
 
 std::unique_ptr<ITwinRegistries> TMemoryRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
                                                                              const std::string& language) {
+  // Like the real factory: only a language with both registry files.
+  const auto folder = ResolveCaseInsensitive(std::filesystem::path(programFolder) / "phonetic");
+  std::error_code ec;
+  for (const char* twin : {"1.reg", "2.reg"})
+    if (!std::filesystem::exists(ResolveCaseInsensitive(folder / (language + twin)), ec)) return nullptr;
   TwinLanguages.push_back(language);
   return std::make_unique<TMemoryTwins>(*this, programFolder, language);
 }
