@@ -270,9 +270,8 @@ class IRegistryFactory {
 };
 
 // The collection's filespace and settings as the registries reach them for
-// their members' object files. The collection object implements it; the
-// fallback has no filespace (its operations throw) and reads the settings
-// of the open collection.
+// their members' object files. The default serves the open collection object
+// (Database) and throws while none is open; tests put their own in the seam.
 class IRegistryStorage {
  public:
   virtual ~IRegistryStorage() = default;
@@ -290,7 +289,8 @@ class IRegistryStorage {
   virtual int32_t CopyToFilespace(const std::string& source, int32_t slot);
   // Lists a slot whose files are gone as empty, for reuse.
   virtual void AddEmptySlot(int32_t slot);
-  // The first file of the slot that is not a ".PAR" file (empty: none).
+  // The first file of the slot that is not a ".PAR" file; the pattern
+  // "<slot>.*" when there is none.
   virtual std::string GetSlotFileName(int32_t slot, int mode);
   // The highest slot the filespace has given out, and raising it.
   virtual int32_t LastSlot();
@@ -300,7 +300,7 @@ class IRegistryStorage {
   // Takes a slot out of the list of empty slots (it is in use again).
   virtual void TakeEmptySlot(int32_t slot);
   // The collection keeps a secondary (linked) filespace.
-  virtual bool HasSecondaryFilespace() { return false; }
+  virtual bool HasSecondaryFilespace();
   // The path from the folder of slot `from` to the file of slot `to`, with
   // forward slashes and no extension ("../../5").
   virtual std::string SlotPathFromSlot(int32_t from, int32_t to);

@@ -1,16 +1,15 @@
 #include "registries/font_registry.h"
 
-#include <stdexcept>
-
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "registries/registry_host.h"
 
 namespace kv {
 
-namespace {
+TFontRegistry::TFontRegistry(std::string collectionFolder)
+    : TDataFileRegistry(rkFont, "font", "font.dat", sizeof(TFontRecord), std::move(collectionFolder)) {}
 
-void CopyPart(TFontRecord& target, const TFontRecord& source, TFontPart part) {
+void MergeFontRecordPart(TFontRecord& target, const TFontRecord& source, TFontPart part) {
   switch (part) {
     case fpWhole: target = source; break;
     case fpSize: target.Size = source.Size; break;
@@ -21,23 +20,16 @@ void CopyPart(TFontRecord& target, const TFontRecord& source, TFontPart part) {
   }
 }
 
-}  // namespace
-
-TFontRegistry::TFontRegistry(std::string collectionFolder)
-    : TDataFileRegistry(rkFont, "font", "font.dat", sizeof(TFontRecord), std::move(collectionFolder)) {}
-
 int32_t TFontRegistry::AddFont(const TFontRecord& record, const std::string& name, bool askUnique) {
-  std::string unique = name.empty() ? FontRecordToText(record) : name;
+  std::string n = name.empty() ? FontRecordToText(record) : name;
   try {
-    if (!AskUniqueName(unique, askUnique)) return 0;
+    if (!AskUniqueName(n, askUnique)) return 0;
     TFilesBracket files(*this);
-    const int32_t recordNo = WriteFontRecord(-1, record);
-    if (recordNo <= 0) throw std::runtime_error("the font record was not written");
-    const int32_t position = AddObjectMember(unique, recordNo);
-    if (position == 0) throw std::runtime_error("the member was not added");
-    return position;
-  } catch (const std::exception&) {
-    ShowError("Cannot add font: " + unique);
+    const int32_t slot = WriteFontRecordPart(-1, record, fpWhole);
+    if (slot == 0) return 0;
+    return AddObjectMember(n, slot);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add font: " + n, e);
     return 0;
   }
 }
@@ -46,9 +38,9 @@ int32_t TFontRegistry::RegisterFont(const TFont& font) {
   try {
     TFontRecord record{};
     FontToFontRecord(font, record);
-    return AddFont(record, "", true);
-  } catch (const std::exception&) {
-    ShowError("Error adding font " + font.Name);
+    return AddFont(record, {}, true);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error adding font " + font.Name, e);
     return 0;
   }
 }
@@ -63,20 +55,21 @@ int32_t TFontRegistry::ChooseAndRegisterFont(const TFont* font) {
   return RegisterFont(chosen);
 }
 
-int32_t TFontRegistry::WriteFontRecord(int32_t recordNo, const TFontRecord& record) {
-  TFilesBracket files(*this);
-  if (recordNo == -1) recordNo = DataRecordCount() + 1;
-  WriteDataRecord(recordNo, &record);
-  return recordNo;
-}
-
-int32_t TFontRegistry::WriteFontRecordPart(int32_t recordNo, const TFontRecord& record, TFontPart part) {
+int32_t TFontRegistry::WriteFontRecordPart(int32_t n, const TFontRecord& record, TFontPart part) {
   try {
     TFilesBracket files(*this);
-    TFontRecord stored{};
-    if (recordNo == -1 || !ReadDataRecord(recordNo, &stored)) DefaultFontRecord(stored);
-    CopyPart(stored, record, part);
-    return WriteFontRecord(recordNo, stored);
+    TFontRecord r = record;
+    if (n == -1) {
+      n = DataRecordCount() + 1;
+    } else if (part != fpWhole) {
+      TFontRecord old{};
+      if (ReadDataRecord(n, &old)) {
+        r = old;
+        MergeFontRecordPart(r, record, part);
+      }
+    }
+    WriteDataRecord(n, &r);
+    return n;
   } catch (const std::exception& e) {
     ShowExceptionError("Error writing font record slot", e);
     return 0;
@@ -84,34 +77,46 @@ int32_t TFontRegistry::WriteFontRecordPart(int32_t recordNo, const TFontRecord& 
 }
 
 void TFontRegistry::StoreFont(int32_t position, const TFont& font, TFontPart part) {
-  if (IsInvalidPosition(position)) return;
   try {
+    if (IsInvalidPosition(position)) return;
     TFilesBracket files(*this);
     TFontRecord record{};
     FontToFontRecord(font, record);
-    const int32_t recordNo = GetMemberSlot(position);
-    const int32_t written = WriteFontRecordPart(recordNo > 0 ? recordNo : -1, record, part);
-    if (recordNo <= 0 && written > 0) SetMemberSlot(position, written);
+    const int32_t slot = GetMemberSlot(position);
+    if (slot > 0) {
+      WriteFontRecordPart(slot, record, part);
+      return;
+    }
+    // A member without a record starts from the default font.
+    TFontRecord whole{};
+    DefaultFontRecord(whole);
+    MergeFontRecordPart(whole, record, part);
+    const int32_t n = WriteFontRecordPart(-1, whole, fpWhole);
+    if (n > 0) SetMemberSlot(position, n);
   } catch (const std::exception& e) {
     ShowExceptionError("Error writing font record", e);
   }
 }
 
-void TFontRegistry::DefaultFontRecord(TFontRecord& record) { record = RegistryHostSeam->DefaultFontRecord(); }
+void TFontRegistry::DefaultFontRecord(TFontRecord& record) {
+  InitFontRecord(record);
+  RegistryHostSeam->CollectionFont(false, record);
+}
 
 void TFontRegistry::GetFontRecord(int32_t& position, TFontRecord& record) {
   DefaultFontRecord(record);
-  if (IsInvalidPosition(position)) return;
+  if (position <= 0 || IsInvalidPosition(position)) return;
   try {
     TFilesBracket files(*this);
-    TRegistryMemberRecord member;
-    if (!ReadResolvedRecord(position, 0, member)) return;
-    if (member.Slot > 0 && ReadDataRecord(member.Slot, &record)) return;
-    DefaultFontRecord(record);
+    const int32_t slot = GetMemberSlot(position);
+    TFontRecord stored{};
+    if (slot > 0 && ReadDataRecord(slot, &stored)) {
+      record = stored;
+      return;
+    }
     // The default text font names a member without a font: it is dropped.
     if (position == RegistryHostSeam->DefaultTextFontMember()) RegistryHostSeam->ClearDefaultTextFontMember();
   } catch (const std::exception&) {
-    DefaultFontRecord(record);
     ReportAccessError("Cannot get registry font");
   }
 }

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TFontRecord Font(const std::string& name, int16_t size, TColor color, uint8_t style = 0, uint8_t charset = 0) {
+TFontRecord FontRecord(const std::string& name, int16_t size, TColor color, uint8_t style = 0, uint8_t charset = 0) {
   TFontRecord r{};
   WriteShortString(r.Name, name);
   r.Size = size;
@@ -23,51 +23,67 @@ TFontRecord Font(const std::string& name, int16_t size, TColor color, uint8_t st
   return r;
 }
 
-std::string NameOf(const TFontRecord& r) { return ReadShortString(r.Name); }
-
 class FontRegistryTest : public testing::TRegistryFixture {
  protected:
-  FontRegistryTest() : TRegistryFixture(5) { host_.DefaultFont = Font("Default", 10, clBlack); }
-  std::string Name(TRegistry& r, int32_t p) {
-    std::string s;
-    r.GetMemberName(p, s);
-    return s;
-  }
+  FontRegistryTest() : TRegistryFixture(3) { host_.DefaultFont = FontRecord("Default Serif", 11, clBlack, 0, 1); }
   testing::TTestRegistryHost host_;
+  TFontRegistry fonts_{dir_.string()};
+
+  TFont Font(const std::string& name, int points, TFontStyles style, TColor color) {
+    TFont f;
+    f.Name = name;
+    f.SetSize(points);
+    f.Style = style;
+    f.Color = color;
+    return f;
+  }
+  TFontRecord Record(int32_t member) {
+    TFontRecord r{};
+    fonts_.GetFontRecord(member, r);
+    return r;
+  }
+  std::string Name(int32_t p) {
+    std::string name;
+    fonts_.GetMemberName(p, name);
+    return name;
+  }
 };
 
-TEST_F(FontRegistryTest, AutomaticNamesAndRecordsInFontDat) {
-  TFontRegistry fonts(dir_.string());
-  const int32_t a = fonts.AddFont(Font("Arial", 12, clBlack), "", false);
-  const int32_t b = fonts.AddFont(Font("Times New Roman", 9, clRed, fsBold), "", false);
-  EXPECT_EQ(Name(fonts, a), "Arial, 12, Black");
-  EXPECT_EQ(Name(fonts, b), "Times New Roman, 9, Red");
-  EXPECT_EQ(fonts.GetMemberSlot(a), 1);
-  EXPECT_EQ(fonts.GetMemberSlot(b), 2);
+TEST_F(FontRegistryTest, RegisteredFontsAreNamedAndStoredPartByPart) {
+  UnattendedRegistryAdd = true;
+  const int32_t arial = fonts_.RegisterFont(Font("Arial", 12, fsBold, clRed));
+  const int32_t twin = fonts_.RegisterFont(Font("Arial", 12, fsBold, clRed));
+  UnattendedRegistryAdd = false;
+  ASSERT_NE(arial, 0);
+  EXPECT_EQ(Name(arial), "Arial, 12, Red");
+  ASSERT_NE(twin, 0);
+  EXPECT_NE(twin, arial) << "a second font of the same look gets a name of its own";
+  EXPECT_NE(fonts_.GetMemberSlot(twin), fonts_.GetMemberSlot(arial));
   EXPECT_EQ(fs::file_size(dir_ / "registry" / "font.dat"), 2u * 59u);
 
-  // A second font of the same description asks for a name and stays apart.
-  box_.Input("Arial, 12, Black");
-  const int32_t c = fonts.AddFont(Font("Arial", 12, clBlack), "", true);
-  EXPECT_NE(c, a);
-  EXPECT_EQ(Name(fonts, c).substr(0, 16), "Arial, 12, Black");
-  EXPECT_GT(Name(fonts, c).size(), 16u);
-  box_.Input("", false);
-  EXPECT_EQ(fonts.AddFont(Font("Arial", 12, clBlack), "", true), 0) << "cancelled";
+  // Only the colour changes; name, size, style and charset stay.
+  fonts_.StoreFont(arial, Font("Courier New", 20, fsItalic, clBlack), fpColor);
+  TFontRecord r = Record(arial);
+  EXPECT_EQ(ReadShortString(r.Name), "Arial");
+  EXPECT_EQ(r.Size, 12);
+  EXPECT_EQ(r.Style, fsBold);
+  EXPECT_EQ(r.Color, clBlack);
+  fonts_.StoreFont(arial, Font("Courier New", 20, fsItalic, clBlack), fpWhole);
+  EXPECT_EQ(ReadShortString(Record(arial).Name), "Courier New");
+  EXPECT_EQ(ReadShortString(Record(twin).Name), "Arial") << "the other member keeps its record";
 
-  TFontRecord read{};
-  int32_t p = b;
-  fonts.GetFontRecord(p, read);
-  EXPECT_EQ(NameOf(read), "Times New Roman");
-  EXPECT_EQ(read.Style, fsBold);
-  EXPECT_EQ(int32_t(read.Color), clRed);
-  EXPECT_TRUE(box_.Errors().empty());
+  // The shared member's font is what every user of it gets.
+  TFont shown;
+  int32_t member = arial;
+  fonts_.AssignToFont(member, shown);
+  EXPECT_EQ(shown.Name, "Courier New");
+  EXPECT_EQ(shown.Size(), 20);
+  EXPECT_EQ(shown.Style, fsItalic);
 }
 
-TEST_F(FontRegistryTest, WritingOnePartKeepsTheOthers) {
-  TFontRegistry fonts(dir_.string());
-  const int32_t p = fonts.AddFont(Font("Arial", 12, clBlack, fsItalic, 238), "arial", false);
-  const TFontRecord changes = Font("Other", 30, clRed, fsBold, 1);
+TEST_F(FontRegistryTest, EachPartIsWrittenAlone) {
+  const int32_t p = fonts_.AddFont(FontRecord("Arial", 12, clBlack, fsItalic, 238), "arial", false);
+  const TFontRecord changes = FontRecord("Other", 30, clRed, fsBold, 1);
   struct Case {
     TFontPart part;
     std::string name;
@@ -75,58 +91,59 @@ TEST_F(FontRegistryTest, WritingOnePartKeepsTheOthers) {
     TColor color;
     uint8_t style, charset;
   } cases[] = {
-      {fpColor, "Arial", 12, clRed, fsItalic, 238},
-      {fpSize, "Arial", 30, clBlack, fsItalic, 238},
-      {fpStyle, "Arial", 12, clBlack, fsBold, 238},
-      {fpName, "Other", 12, clBlack, fsItalic, 238},
-      {fpCharset, "Arial", 12, clBlack, fsItalic, 1},
+      {fpSize, "Arial", 30, clBlack, fsItalic, 238},    {fpStyle, "Arial", 12, clBlack, fsBold, 238},
+      {fpName, "Other", 12, clBlack, fsItalic, 238},    {fpCharset, "Arial", 12, clBlack, fsItalic, 1},
       {fpWhole, "Other", 30, clRed, fsBold, 1},
   };
   for (const auto& c : cases) {
-    fonts.WriteFontRecord(1, Font("Arial", 12, clBlack, fsItalic, 238));
-    fonts.WriteFontRecordPart(1, changes, c.part);
-    TFontRecord r{};
-    int32_t q = p;
-    fonts.GetFontRecord(q, r);
-    EXPECT_EQ(NameOf(r), c.name) << int(c.part);
-    EXPECT_EQ(int16_t(r.Size), c.size) << int(c.part);
-    EXPECT_EQ(int32_t(r.Color), c.color) << int(c.part);
+    fonts_.WriteFontRecordPart(1, FontRecord("Arial", 12, clBlack, fsItalic, 238), fpWhole);
+    fonts_.WriteFontRecordPart(1, changes, c.part);
+    const TFontRecord r = Record(p);
+    EXPECT_EQ(ReadShortString(r.Name), c.name) << int(c.part);
+    EXPECT_EQ(r.Size, c.size) << int(c.part);
+    EXPECT_EQ(r.Color, c.color) << int(c.part);
     EXPECT_EQ(r.Style, c.style) << int(c.part);
     EXPECT_EQ(r.Charset, c.charset) << int(c.part);
   }
 }
 
-TEST_F(FontRegistryTest, MemberWithoutRecordReadsAsTheDefault) {
-  TFontRegistry fonts(dir_.string());
-  const int32_t bare = fonts.AddMember("no record");
+TEST_F(FontRegistryTest, MembersWithoutARecordReadAsTheDefaultFont) {
+  const int32_t bare = fonts_.AddMember("No record");
+  EXPECT_EQ(ReadShortString(Record(bare).Name), "Default Serif");
+  EXPECT_EQ(ReadShortString(Record(0).Name), "Default Serif");
+  EXPECT_EQ(ReadShortString(Record(999).Name), "Default Serif");
   host_.TextFontMember = bare;
-  TFontRecord r{};
-  int32_t p = bare;
-  fonts.GetFontRecord(p, r);
-  EXPECT_EQ(NameOf(r), "Default");
+  Record(bare);
   EXPECT_EQ(host_.TextFontMember, 0) << "the default text font named a member without a font";
 
-  // Storing a font gives the member a record of its own.
-  TFont font;
-  font.Name = "Courier";
-  font.SetSize(14);
-  fonts.StoreFont(bare, font, fpWhole);
-  EXPECT_GT(fonts.GetMemberSlot(bare), 0);
-  p = bare;
-  fonts.GetFontRecord(p, r);
-  EXPECT_EQ(NameOf(r), "Courier");
-  EXPECT_EQ(int16_t(r.Size), 14);
+  // Storing a part into it makes a record from the default font.
+  fonts_.StoreFont(bare, Font("Ignored", 30, 0, clRed), fpColor);
+  ASSERT_GT(fonts_.GetMemberSlot(bare), 0);
+  const TFontRecord r = Record(bare);
+  EXPECT_EQ(ReadShortString(r.Name), "Default Serif");
+  EXPECT_EQ(r.Size, 11);
+  EXPECT_EQ(r.Color, clRed);
+}
 
-  // Editing member 0 sets the collection's default font.
-  host_.Fonts.push_back(Font("Chosen", 11, clRed));
-  fonts.EditFont(0);
-  EXPECT_EQ(NameOf(host_.DefaultFont), "Chosen");
-  // A font chosen in the dialog is registered under its description.
-  host_.Fonts.push_back(Font("Verdana", 8, clBlack));
+TEST_F(FontRegistryTest, FontDialogChoicesAreRegisteredOrStored) {
+  // A chosen font is registered under its description, asked for a name.
+  host_.Fonts.push_back(FontRecord("Verdana", 8, clBlack));
   box_.Input("Verdana, 8, Black");
-  const int32_t chosen = fonts.ChooseAndRegisterFont(nullptr);
-  EXPECT_EQ(Name(fonts, chosen), "Verdana, 8, Black");
-  EXPECT_EQ(fonts.ChooseAndRegisterFont(nullptr), 0) << "cancelled dialog";
+  const int32_t chosen = fonts_.ChooseAndRegisterFont(nullptr);
+  EXPECT_EQ(Name(chosen), "Verdana, 8, Black");
+  EXPECT_EQ(fonts_.ChooseAndRegisterFont(nullptr), 0) << "cancelled dialog";
+  box_.Input("", false);
+  EXPECT_EQ(fonts_.AddFont(FontRecord("Verdana", 8, clBlack), "", true), 0) << "cancelled name";
+
+  // Editing a member stores the chosen part; member 0 is the default font.
+  host_.Fonts.push_back(FontRecord("Tahoma", 16, clRed));
+  fonts_.EditFontMember(chosen, fpSize);
+  EXPECT_EQ(ReadShortString(Record(chosen).Name), "Verdana");
+  EXPECT_EQ(Record(chosen).Size, 16);
+  host_.Fonts.push_back(FontRecord("Chosen", 11, clRed));
+  fonts_.EditFont(0);
+  EXPECT_EQ(ReadShortString(host_.DefaultFont.Name), "Chosen");
+  EXPECT_TRUE(box_.Errors().empty());
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ std::string IRegistryHost::SubsetsFolder() {
   return folder;
 }
 
-TFontRecord IRegistryHost::DefaultFontRecord() {
-  TFontRecord record{};
-  if (TDatabase* db = OpenCollection()) FontToFontRecord(db->QuestionFont, record);
-  else InitFontRecord(record);
-  return record;
+bool IRegistryHost::CollectionFont(bool answer, TFontRecord& font) {
+  TDatabase* db = OpenCollection();
+  if (!db) return false;
+  FontToFontRecord(answer ? db->AnswerFont : db->QuestionFont, font);
+  return true;
 }
 
 int32_t IRegistryHost::DefaultTextFontMember() {

@@ -29,7 +29,7 @@ class IRegistryHost {
   virtual void AddToElementComment(int32_t element, const std::string& text);
   // The collection's answer font (answer set) or default font; false when
   // there is none to give.
-  virtual bool CollectionFont(bool answer, TFontRecord& font) { return false; }
+  virtual bool CollectionFont(bool answer, TFontRecord& font);
   // The element window reloads its components (a member changed format).
   virtual void SetReloadPending() {}
   // The shown element was changed by a registry operation (UM_SetModified).
@@ -42,9 +42,9 @@ class IRegistryHost {
   virtual bool OpenElementBrowser(const std::string& subsetFile, const std::string& title) { return false; }
 
   // --- Fonts ---
-  // The collection's default text font, and its font member (setting "Text
-  // Font" of section "Defaults"; 0 none) with the clearing of that setting.
-  virtual TFontRecord DefaultFontRecord();
+  // The default text font member (setting "Text Font" of section
+  // "Defaults"; 0 none) and the clearing of that setting; the collection's
+  // default font set from the font dialog.
   virtual int32_t DefaultTextFontMember();
   virtual void ClearDefaultTextFontMember();
   virtual void SetDefaultFont(const TFontRecord& font);

@@ -32,7 +32,10 @@ class TTestRegistryHost final : public IRegistryHost {
     Log.push_back("browse " + file + " " + title);
     return true;
   }
-  TFontRecord DefaultFontRecord() override { return DefaultFont; }
+  bool CollectionFont(bool, TFontRecord& font) override {
+    font = DefaultFont;
+    return true;
+  }
   int32_t DefaultTextFontMember() override { return TextFontMember; }
   void ClearDefaultTextFontMember() override { TextFontMember = 0; }
   void SetDefaultFont(const TFontRecord& font) override { DefaultFont = font; }
