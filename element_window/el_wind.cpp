@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "element_window/element_window_host.h"
+#include "element_window/web.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 

@@ -11,7 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -109,8 +109,15 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
       });
   auto* texts = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
   const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi Rich {\\b text} here\\par}");
-  const int32_t article = MakeElement({{ctRTF, "", {10, 10, 300, 100}}, {ctHTML, "<p>Some <b>bold</b> words</p>", {10, 120, 300, 100}}},
-                                      etTopic, "Article", [&](TComponentData& d) { d.SetComponentText(1, rtf, false); });
+  // An HTML member keeps its page in its slot's file.
+  const int32_t page = texts->AddObjectMember("Some bold words", 8);
+  texts->SetMemberFormat(page, 2);
+  TTempFolder::Write(slots_ / "8.HTM", "<p>Some <b>bold</b> words</p>");
+  const int32_t article = MakeElement({{ctRTF, "", {10, 10, 300, 100}}, {ctHTML, "", {10, 120, 300, 100}}}, etTopic,
+                                      "Article", [&](TComponentData& d) {
+                                        d.SetComponentText(1, rtf, false);
+                                        d.SetComponentText(2, page, false);
+                                      });
   const int32_t shapes = MakeElement({{ctEllipse, "", {10, 10, 50, 50}},
                                       {ctRect, "", {70, 10, 50, 50}},
                                       {ctRRect, "", {130, 10, 50, 50}},
@@ -145,8 +152,8 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
 
   W().GoToElement(article);
   ProcessEvents();
-  EXPECT_EQ(Control<QTextBrowser>(1)->toPlainText().trimmed(), "Rich text here");
-  EXPECT_EQ(Control<QTextBrowser>(2)->toPlainText(), "Some bold words");
+  EXPECT_EQ(Control<QTextEdit>(1)->toPlainText().trimmed(), "Rich text here");
+  EXPECT_EQ(Control<QTextEdit>(2)->toPlainText(), "Some bold words");
   EXPECT_EQ(form_->windowTitle(), "Article");
 
   // The item: question first, then the answer.
