@@ -69,7 +69,8 @@ bool TElWind::AddNewSlot(uint8_t kind, int32_t& member) {
     return false;
   }
   try {
-    std::string name = db_.GetTitleText(ElementNo);
+    // The element's own title, not the number it shows without one.
+    std::string name = db_.GetItemInfo(ElementNo).Title > 0 ? db_.GetTitleText(ElementNo) : std::string();
     MakeTitleLine(name);
     for (int k = 1; k <= GetComponentNo() && name.empty(); ++k)
       if (IsTextKind(k)) {

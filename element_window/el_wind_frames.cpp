@@ -21,8 +21,10 @@ void TElWind::ShowEditor(int k) {
 void TElWind::HideEditor(int k) {
   IComponentFrame* frame = Editors[k].get();
   if (!frame) return;
+  // Every text kind is saved before it leaves its frame; an RTF text saved
+  // only later would no longer count as displayed and its edit be lost.
   const uint8_t type = GetType(k);
-  if (type == ctText || type == ctSpell || type == ctSound || type == ctHTML) SaveEditor(k);
+  if (type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTML) SaveEditor(k);
   frame->ApplyState(GetComponentState(k));
   frame->Hide();
   if (k == CurrentComponent) view_.ShowShadow(false, {});

@@ -567,8 +567,9 @@ void TElWind::MICopyClick() {
   clipboard->clear();
   if (type == ctImage) {
     const std::string file = GetComponentFile(k);
+    if (file.empty()) return;
     const QImage picture(QString::fromStdString(file));
-    if (!file.empty() && !picture.isNull()) clipboard->setImage(picture);
+    if (!picture.isNull()) clipboard->setImage(picture);
     return;
   }
   const uint8_t state = EnterEditingFor(k);
