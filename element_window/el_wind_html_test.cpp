@@ -7,26 +7,12 @@
 #include "element_window/el_wind_fixture.h"
 #include "foundation/file_ops.h"
 #include "registries/text_registry.h"
+#include "testing/slot_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Slot n's file is slots/n.<extension>; new slots count up from 500.
-class TSlotFiles final : public IRegistryStorage {
- public:
-  explicit TSlotFiles(fs::path root) : root_(std::move(root)) { fs::create_directories(root_); }
-  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
-    return (root_ / (std::to_string(slot) + (extension.empty() ? "" : "." + extension))).string();
-  }
-  int32_t AllocateSlot() override { return ++last_; }
-  void MakeSlotFolder(int32_t) override {}
-
- private:
-  fs::path root_;
-  int32_t last_ = 500;
-};
 
 class ElWindHtmlTest : public testing::TElWindFixture {
  protected:
@@ -40,7 +26,7 @@ class ElWindHtmlTest : public testing::TElWindFixture {
   }
   uint8_t Format(int32_t member) { return Texts().GetMemberFormat(member); }
 
-  TSlotFiles storage_{Scratch.Folder.Path() / "slots"};
+  testing::TSlotFolder storage_{Scratch.Folder.Path() / "slots"};
   TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
 };
 
