@@ -10,6 +10,7 @@
 // Component numbers are 1-based (1 to ComponentNo, at most 100); 0 is none.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -433,6 +434,13 @@ class TElWind {
   bool IsTextKind(int component);
   std::string TempComponentFile(int component, const std::string& extension);
   void AdjustTitle();
+  // The current component's font through the scratch font: change fills it
+  // (false: nothing changes), then the part is applied.
+  bool ChangeCurrentFont(TFontPart part, const std::function<bool(TFont&)>& change, const char* failure);
+  void ReloadFontInto(int component, const std::function<void(const TFont&)>& apply);
+  void StoreAndReapply(int component, const char* failure, const std::function<void()>& store);
+  // Each text component shown in the mode, current and all selected, in turn.
+  void ForVisibleTexts(const std::function<void()>& change);
   std::unique_ptr<IWebHost> webHost_;
   std::array<TRect, MaxComponents + 1> placed_{};  // where each display control was put
 };

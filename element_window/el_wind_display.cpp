@@ -90,22 +90,21 @@ bool TElWind::AddNewSlot(uint8_t kind, int32_t& member) {
 }
 
 void TElWind::SetDisplayAt(int k, TDisplayAt set) {
-  if (!ValidComponent(k)) return;
-  try {
-    ComponentData->SetDisplayAt(k, set);
-    SetComponentState(k, GetComponentState(k));
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot set Display At status for " + DescribeComponent(k), e);
-  }
+  StoreAndReapply(k, "Cannot set Display At status for ", [&] { ComponentData->SetDisplayAt(k, set); });
 }
 
 void TElWind::SetPlayAt(int k, TDisplayAt set) {
+  StoreAndReapply(k, "Cannot set Play At status for ", [&] { ComponentData->SetPlayAt(k, set); });
+}
+
+void TElWind::StoreAndReapply(int k, const char* failure, const std::function<void()>& store) {
   if (!ValidComponent(k)) return;
   try {
-    ComponentData->SetPlayAt(k, set);
+    store();
+    // The component's state applied again shows or plays it by the new set.
     SetComponentState(k, GetComponentState(k));
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot set Play At status for " + DescribeComponent(k), e);
+    ShowExceptionError(failure + DescribeComponent(k), e);
   }
 }
 

@@ -154,18 +154,15 @@ class TFakeView final : public IElementView {
   void HideSpellResult() override { SpellResult.reset(); }
   void ShowSpellResult(const TSpellResult& result) override { SpellResult = result; }
   bool SpellResultShown() const override { return SpellResult.has_value(); }
-  bool ChooseFont(TFont& font) override {
-    if (FontAnswers.empty()) return false;
-    const auto answer = FontAnswers.front();
-    FontAnswers.pop_front();
-    if (answer) font = *answer;
-    return answer.has_value();
-  }
-  bool ChooseColor(TColor& color) override {
-    if (ColorAnswers.empty()) return false;
-    const auto answer = ColorAnswers.front();
-    ColorAnswers.pop_front();
-    if (answer) color = *answer;
+  bool ChooseFont(TFont& font) override { return NextAnswer(FontAnswers, font); }
+  bool ChooseColor(TColor& color) override { return NextAnswer(ColorAnswers, color); }
+  // The first queued answer of a dialog; none queued: cancelled.
+  template <class T>
+  static bool NextAnswer(std::deque<std::optional<T>>& answers, T& value) {
+    if (answers.empty()) return false;
+    const std::optional<T> answer = answers.front();
+    answers.pop_front();
+    if (answer) value = *answer;
     return answer.has_value();
   }
   void OpenTextSearch(int) override { ++TextSearches; }

@@ -1,5 +1,7 @@
 // Fonts of text components: where a component's font comes from, the font
 // commands that change it, and the processed-text styles.
+#include <functional>
+
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/processed_styles.h"
@@ -48,26 +50,23 @@ void TElWind::GetTextFont(int k, TFont& font) {
   }
 }
 
-void TElWind::ReloadViewerFont(int k) {
+void TElWind::ReloadFontInto(int k, const std::function<void(const TFont&)>& apply) {
   try {
-    if (!Viewers[k] || !UsesFontMember(GetType(k))) return;
     TFont font;
     GetComponentFont(k, font);
-    Viewers[k]->SetTextFont(font);
+    apply(font);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot reload font at " + DescribeComponent(k), e);
   }
 }
 
+void TElWind::ReloadViewerFont(int k) {
+  if (Viewers[k] && UsesFontMember(GetType(k)))
+    ReloadFontInto(k, [&](const TFont& font) { Viewers[k]->SetTextFont(font); });
+}
+
 void TElWind::ReloadEditorFont(int k) {
-  try {
-    if (!Editors[k]) return;
-    TFont font;
-    GetComponentFont(k, font);
-    Editors[k]->SetTextFont(font);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot reload font at " + DescribeComponent(k), e);
-  }
+  if (Editors[k]) ReloadFontInto(k, [&](const TFont& font) { Editors[k]->SetTextFont(font); });
 }
 
 void TElWind::ReloadFont(int k) {
@@ -203,46 +202,42 @@ void TElWind::MIDefaultFontClick() {
   SetComponentFontMember(CurrentComponent, 0);
 }
 
-void TElWind::ToggleFontStyle(TFontStyle style) {
-  if (Access() != amFullAccess || !HasCurrentComponent()) return;
+bool TElWind::ChangeCurrentFont(TFontPart part, const std::function<bool(TFont&)>& change, const char* failure) {
+  if (!HasCurrentComponent()) return false;
   try {
     const int k = CurrentComponent;
-    if (!PrepareFontChange(k)) return;
+    if (!PrepareFontChange(k)) return false;
     GetComponentFont(k, FontDialogFont);
-    kv::ToggleFontStyle(FontDialogFont, style);
-    AssociateFontPart(k, FontDialogFont, fpStyle);
+    if (!change(FontDialogFont)) return false;
+    AssociateFontPart(k, FontDialogFont, part);
+    return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Error changing font style", e);
+    ShowExceptionError(failure, e);
+    return false;
   }
+}
+
+void TElWind::ToggleFontStyle(TFontStyle style) {
+  if (Access() != amFullAccess) return;
+  ChangeCurrentFont(
+      fpStyle, [&](TFont& font) { return kv::ToggleFontStyle(font, style), true; }, "Error changing font style");
 }
 
 void TElWind::SetFontSize(int steps) {
-  if (!HasCurrentComponent()) return;
-  try {
-    const int k = CurrentComponent;
-    if (!PrepareFontChange(k)) return;
-    GetComponentFont(k, FontDialogFont);
-    if (GetType(k) == ctHTML) AdjustFontSize(FontDialogFont, steps);
-    else ChangeFontSizeBySteps(FontDialogFont, steps);
-    AssociateFontPart(k, FontDialogFont, fpSize);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error setting current font", e);
-  }
+  const bool html = HasCurrentComponent() && GetType(CurrentComponent) == ctHTML;
+  ChangeCurrentFont(
+      fpSize,
+      [&](TFont& font) {
+        if (html) AdjustFontSize(font, steps);
+        else ChangeFontSizeBySteps(font, steps);
+        return true;
+      },
+      "Error setting current font");
 }
 
 void TElWind::SetFontColour() {
-  if (!HasCurrentComponent()) return;
-  try {
-    const int k = CurrentComponent;
-    if (!PrepareFontChange(k)) return;
-    GetComponentFont(k, FontDialogFont);
-    TColor color = FontDialogFont.Color;
-    if (!view_.ChooseColor(color)) return;
-    FontDialogFont.Color = color;
-    AssociateFontPart(k, FontDialogFont, fpColor);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error setting font color", e);
-  }
+  ChangeCurrentFont(
+      fpColor, [&](TFont& font) { return view_.ChooseColor(font.Color); }, "Error setting font color");
 }
 
 void TElWind::HighlightSelection() {

@@ -135,23 +135,16 @@ void TElWind::MIFullHTMLClick() {
 void TElWind::SetHTMLAlignment(int k, TAlignment alignment) {
   TWeb* web = WebOf(k);
   if (!web) return;
-  const bool rtl = db_.Settings.UseRTL;
-  switch (alignment) {
-    case taLeftJustify:
-      web->ExecEditCommand(wcJustifyLeft);
-      if (rtl) {
-        SetFullHTML(k, true);
-        web->SetDirection("ltr");
-      }
-      break;
-    case taRightJustify:
-      web->ExecEditCommand(wcJustifyRight);
-      if (rtl) {
-        SetFullHTML(k, true);
-        web->SetDirection("rtl");
-      }
-      break;
-    case taCenter: web->ExecEditCommand(wcJustifyCenter); break;
+  if (alignment == taCenter) {
+    web->ExecEditCommand(wcJustifyCenter);
+    return;
+  }
+  const bool right = alignment == taRightJustify;
+  web->ExecEditCommand(right ? wcJustifyRight : wcJustifyLeft);
+  // With "Use RTL" the side a text keeps to is its direction too.
+  if (db_.Settings.UseRTL) {
+    SetFullHTML(k, true);
+    web->SetDirection(right ? "rtl" : "ltr");
   }
 }
 

@@ -772,26 +772,23 @@ void TElWind::ReadBackSource(int k) {
 
 // ---------------------------------------------------------------- shortcuts on all visible texts
 
-void TElWind::ChangeVisibleFonts(int steps) {
+void TElWind::ForVisibleTexts(const std::function<void()>& change) {
   for (int k = 1; k <= GetComponentNo(); ++k) {
     if (!ComponentData->IsComponentVisible(k) || !IsTextKind(k)) continue;
     SetCurrentComponent(k);
     SelectAllText(k);
-    SetFontSize(steps);
+    change();
     SetComponentState(k, emPresentation);
   }
   ShowElementWindow();
 }
 
+void TElWind::ChangeVisibleFonts(int steps) {
+  ForVisibleTexts([&] { SetFontSize(steps); });
+}
+
 void TElWind::ToggleVisibleBold() {
-  for (int k = 1; k <= GetComponentNo(); ++k) {
-    if (!ComponentData->IsComponentVisible(k) || !IsTextKind(k)) continue;
-    SetCurrentComponent(k);
-    SelectAllText(k);
-    ToggleFontStyle(fsBold);
-    SetComponentState(k, emPresentation);
-  }
-  ShowElementWindow();
+  ForVisibleTexts([&] { ToggleFontStyle(fsBold); });
 }
 
 }  // namespace kv

@@ -135,30 +135,43 @@ class TRichTextEdit final : public QTextEdit {
   std::function<void()> entered_;
 };
 
-class TRichEditViewer final : public TComponentViewer {
+// The control of a rich document: a text edit over the document, which it
+// shows and whose selection it keeps.
+template <class Document>
+class TDocumentViewer : public TComponentViewer {
  public:
-  TRichEditViewer(TElWind& w, QWidget* area)
-      : TComponentViewer(w, new TRichTextEdit(area, [this] { w_.RichEditEnter(component_); })), view_(edit()) {
-    edit()->setDocument(&rich_.Document());
-    edit()->setLineWrapMode(QTextEdit::WidgetWidth);
-    edit()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    edit()->setFrameShape(QFrame::NoFrame);
-    rich_.AttachView(&view_);
-    rich_.SetReadOnly(true);
+  TDocumentViewer(TElWind& w, QTextEdit* edit) : TComponentViewer(w, edit), view_(edit) {
+    edit->setDocument(&document_.Document());
+    edit->setLineWrapMode(QTextEdit::WidgetWidth);
+    edit->setFrameShape(QFrame::NoFrame);
   }
-  ~TRichEditViewer() override {
-    rich_.AttachView(nullptr);
-    delete Control();
+  ~TDocumentViewer() override {
+    document_.AttachView(nullptr);
+    delete Control();  // before the document it shows
   }
   void Load() override {}
-  TTextDocument* TextDocument() override { return &rich_; }
-  bool ClearSelection() override { return rich_.CollapseSelection(); }
-  int TextLength() const override { return rich_.CharacterCount(); }
+  TTextDocument* TextDocument() override { return &document_; }
+  bool ClearSelection() override { return document_.CollapseSelection(); }
+  int TextLength() const override { return document_.CharacterCount(); }
+  bool TakeFocus() override {
+    edit()->setFocus();
+    return true;
+  }
 
- private:
+ protected:
   QTextEdit* edit() const { return static_cast<QTextEdit*>(Control()); }
-  TRichEdit rich_;
+  Document document_;
   TEditDocumentView<QTextEdit> view_;
+};
+
+class TRichEditViewer final : public TDocumentViewer<TRichEdit> {
+ public:
+  TRichEditViewer(TElWind& w, QWidget* area)
+      : TDocumentViewer(w, new TRichTextEdit(area, [this] { w_.RichEditEnter(component_); })) {
+    edit()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    document_.AttachView(&view_);
+    document_.SetReadOnly(true);
+  }
 };
 
 // ---------------------------------------------------------------- HTML texts
@@ -177,31 +190,16 @@ class TWebEdit final : public QTextEdit {
   TWebViewer& owner_;
 };
 
-class TWebViewer final : public TComponentViewer {
+class TWebViewer final : public TDocumentViewer<TWeb> {
  public:
-  TWebViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new TWebEdit(area, *this)), view_(edit()) {
-    edit()->setDocument(&web_.Document());
-    edit()->setLineWrapMode(QTextEdit::WidgetWidth);
-    edit()->setFrameShape(QFrame::NoFrame);
+  TWebViewer(TElWind& w, QWidget* area) : TDocumentViewer(w, new TWebEdit(area, *this)) {
     web_.SetHost(&w.WebHost());
     view_.OnBorder = [this](int border) { ShowBorder(border); };
     web_.AttachView(&view_);
     edit()->setReadOnly(true);
   }
-  ~TWebViewer() override {
-    web_.AttachView(nullptr);
-    delete Control();
-  }
-  void Load() override {}
-  TTextDocument* TextDocument() override { return &web_; }
-  bool ClearSelection() override { return web_.CollapseSelection(); }
-  int TextLength() const override { return web_.CharacterCount(); }
   bool CanGoBack() const override { return web_.CanGoBack(); }
   void GoBack() override { web_.GoBack(); }
-  bool TakeFocus() override {
-    edit()->setFocus();
-    return true;
-  }
 
   // True when the click was taken here.
   bool MousePress(QMouseEvent* e) {
@@ -291,9 +289,7 @@ class TWebViewer final : public TComponentViewer {
     edit()->setStyleSheet(color ? QStringLiteral("QTextEdit { border: 1px solid %1; }").arg(QLatin1String(color))
                                 : QStringLiteral("QTextEdit { border: none; }"));
   }
-  QTextEdit* edit() const { return static_cast<QTextEdit*>(Control()); }
-  TWeb web_;
-  TEditDocumentView<QTextEdit> view_;
+  TWeb& web_ = document_;
 };
 
 void TWebEdit::mousePressEvent(QMouseEvent* e) {
