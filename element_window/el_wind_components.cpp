@@ -83,7 +83,7 @@ void TElWind::CreateViewer(int k) {
     ComponentData->SetHasViewer(k, true);
     PlaceViewer(k);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot create the display of component #" + std::to_string(k), e);
+    ShowExceptionError("Error creating object associated with component #" + std::to_string(k), e);
     throw;
   }
 }

@@ -47,6 +47,15 @@ TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {
   EXPECT_EQ(Web(2).BorderState, wbPlainText);
   EXPECT_FALSE(Web(1).Editing);
 
+  // A page that is not edited is not written again.
+  const std::string file = storage_.GetFilespacePath(7, "HTM", 0);
+  const std::string original = ReadFileToString(file);
+  W().SetComponentState(1, emEditing);
+  W().SetComponentState(1, emPresentation);
+  W().SaveComponents();
+  EXPECT_EQ(ReadFileToString(file), original);
+  EXPECT_EQ(W().ModifyStatus, 0);
+
   // Editing: the control edits in place; the edited page is stored under its
   // new text, the member used by this element alone renamed.
   W().SetComponentState(1, emEditing);
@@ -61,7 +70,6 @@ TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {
   int32_t p = page;
   Texts().GetMemberName(p, name);
   EXPECT_EQ(name, "Page, edited text");
-  const std::string file = storage_.GetFilespacePath(7, "HTM", 0);
   const std::string written = ReadFileToString(file);
   EXPECT_EQ(written.rfind("<html><head><title>T</title></head><body dir=\"rtl\">", 0), 0u) << written;
   EXPECT_NE(written.find(", edited"), std::string::npos);
