@@ -74,6 +74,17 @@ TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {
   EXPECT_EQ(written.rfind("<html><head><title>T</title></head><body dir=\"rtl\">", 0), 0u) << written;
   EXPECT_NE(written.find(", edited"), std::string::npos);
 
+  // A page reached through a link is never stored as the component's page.
+  W().SetComponentState(1, emEditing);
+  Web(1).NavigatedAway = true;
+  Web(1).InsertText("foreign ");
+  W().SaveEditors();
+  EXPECT_EQ(W().ComponentData->GetTextMember(1), page);
+  EXPECT_EQ(ReadFileToString(file), written);
+  Web(1).NavigatedAway = false;
+  Web(1).SetModified(false);
+  W().SetComponentState(1, emPresentation);
+
   // A plain member edited into a page becomes a member with a file.
   W().SetComponentState(2, emEditing);
   Web(2).SelectAll();
