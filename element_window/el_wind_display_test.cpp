@@ -46,9 +46,9 @@ TEST_F(ElWindDisplayTest, NewSlotMembersAreNamedAfterTheElement) {
   ASSERT_TRUE(W().AddNewSlot(rkScript, member));
   std::string name;
   int32_t m = member;
-  Db().ScriptRegistry->GetMemberName(m, name);
+  Db().GetRegistry(rkScript)->GetMemberName(m, name);
   EXPECT_EQ(name, "A title much longer than : " + std::to_string(titled) + ".2");
-  EXPECT_EQ(Db().ScriptRegistry->GetMemberSlot(member), 41);
+  EXPECT_EQ(Db().GetRegistry(rkScript)->GetMemberSlot(member), 41);
 
   EXPECT_FALSE(W().AddNewSlot(rkScript, member));
   EXPECT_EQ(Scratch.Box.Errors().back(), "AddNewSlot called with Posit<>0");
@@ -58,7 +58,7 @@ TEST_F(ElWindDisplayTest, NewSlotMembersAreNamedAfterTheElement) {
   int32_t ole = 0;
   ASSERT_TRUE(W().AddNewSlot(rkOLE, ole));
   m = ole;
-  Db().OLERegistry->GetMemberName(m, name);
+  Db().GetRegistry(rkOLE)->GetMemberName(m, name);
   EXPECT_EQ(name, "OLE Object: " + std::to_string(untitled) + ".1");
 }
 

@@ -26,10 +26,10 @@ TFont Font(const std::string& name, int points, TFontStyles style = 0, TColor co
 class ElWindFontsTest : public testing::TElWindFixture {
  protected:
   ElWindFontsTest() {
-    Db().QuestionFont = Font("Question Sans", 12);
-    Db().AnswerFont = Font("Answer Serif", 14);
+    W().CollectionFont(false) = Font("Question Sans", 12);
+    W().CollectionFont(true) = Font("Answer Serif", 14);
   }
-  TFontRegistry& Fonts() { return *dynamic_cast<TFontRegistry*>(Db().FontRegistry.get()); }
+  TFontRegistry& Fonts() { return *dynamic_cast<TFontRegistry*>(Db().GetRegistry(rkFont)); }
   int32_t AddFont(const TFont& font) {
     TFontRecord r{};
     FontToFontRecord(font, r);
@@ -77,13 +77,13 @@ TEST_F(ElWindFontsTest, TextFontsComeFromTheMemberOrTheCollection) {
   // Without a member the collection's font changes.
   W().GoToElement(e);
   W().AssociateFont(2, Font("New Answer", 16));
-  EXPECT_EQ(Db().AnswerFont.Name, "New Answer");
-  EXPECT_EQ(Db().QuestionFont.Name, "Question Sans");
+  EXPECT_EQ(W().CollectionFont(true).Name, "New Answer");
+  EXPECT_EQ(W().CollectionFont(false).Name, "Question Sans");
   EXPECT_EQ(Viewer(2)->Font.Name, "New Answer");
 }
 
 TEST_F(ElWindFontsTest, FontCommandsOnRichTexts) {
-  auto* texts = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
   const int32_t rtf = texts->AddRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 All of it" + std::string(100, ' ') + "}");
   const int32_t e = MakeElement({{ctRTF, ""}, {ctHTML, "Web words"}}, etTopic, "",
                                 [&](TComponentData& d) { d.SetComponentText(1, rtf, false); });
@@ -178,7 +178,7 @@ TEST_F(ElWindFontsTest, ProcessedStylesMarkTheSelection) {
   W().SetSelection(1, 7, false, 5);
   EXPECT_EQ(Web(1).GetBackColor(), clWindow) << "only the selection is marked";
   W().SetProcessedStyle(2, ptsExtracted);
-  EXPECT_EQ(Db().QuestionFont.Name, "Question Sans") << "plain texts take no processed style";
+  EXPECT_EQ(W().CollectionFont(false).Name, "Question Sans") << "plain texts take no processed style";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 class ElWindHtmlTest : public testing::TElWindFixture {
  protected:
-  TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(Db().TextRegistry.get()); }
+  TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText)); }
   TWeb& Web(int n) { return *dynamic_cast<TWeb*>(Viewer(n)->Document.get()); }
   int32_t AddPage(const std::string& name, int32_t slot, const std::string& html) {
     const int32_t member = Texts().AddObjectMember(name, slot);

@@ -27,7 +27,7 @@ class TRecordingDesktop final : public IDesktopShell {
 
 class ElWindTextsTest : public testing::TElWindFixture {
  protected:
-  TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(Db().TextRegistry.get()); }
+  TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText)); }
   int32_t Member(const std::string& text) {
     int32_t m = 0;
     return Texts().FindMember(text, m) ? m : 0;

@@ -248,7 +248,7 @@ TEST_F(ElWindFormTest, FramesByAccessAndState) {
 }
 
 TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
-  auto* texts = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
   const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich {\\b start}" + std::string(100, ' ') + "}");
   const int32_t page = texts->AddObjectMember("Page start", 9);
   texts->SetMemberFormat(page, 2);
@@ -324,7 +324,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_EQ(Control<QLabel>(1)->text(), "Plain start, typed");
   EXPECT_EQ(Control<QTextEdit>(2)->toPlainText().trimmed(), "New Rich start");
   EXPECT_EQ(Control<QTextEdit>(3)->toPlainText(), "Page start and more");
-  auto* reopened = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
+  auto* reopened = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
   std::string stored;
   const int32_t rich2 = W().ComponentData->GetTextMember(2);
   ASSERT_TRUE(reopened->GetMemberRtf(rich2, stored));
