@@ -221,6 +221,7 @@ TEST_F(ElWindTextsTest, RtfIsStoredOnlyWhenEdited) {
                           std::string(100, ' ') + "\\par}";
   const int32_t member = Texts().AddRtf(rtf);
   const int32_t e = MakeElement({{ctRTF, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, member, false); });
+  MakeElement({{ctRTF, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, member, false); });
   W().GoToElement(e);
   W().SetMode(emEditing);
   W().SetMode(emPresentation);
@@ -242,7 +243,7 @@ TEST_F(ElWindTextsTest, RtfIsStoredOnlyWhenEdited) {
   ASSERT_GE(d.Paragraphs[0].Runs.size(), 2u);
   EXPECT_TRUE(d.Paragraphs[0].Runs[1].Format.Italic) << "the formatting goes with the text";
   ASSERT_TRUE(Texts().GetMemberRtf(member, stored));
-  EXPECT_EQ(stored, rtf);
+  EXPECT_EQ(stored, rtf) << "the text the other element shows is left as it was";
 }
 
 TEST_F(ElWindTextsTest, AlignmentListsAndTheTextMenu) {
