@@ -122,7 +122,7 @@ TEST_F(Collections, TheDefaultCollectionFailingAsksWhetherToQuit) {
   EXPECT_FALSE(F.Start());
   EXPECT_GE(F.View.Halts, 1);
 
-  F.Shell.reset();
+  F.EndAfterHalt();
   F.Box.Clear();
   F.Box.Answer(mrNo, "Quit Kelvandor?");
   EXPECT_TRUE(F.Start());  // declined: the program stays up with nothing open

@@ -30,6 +30,8 @@ constexpr const char* PasswordKey = "Password";
 // mistaken for by this program (any non-empty field counts as "set").
 constexpr char Marker[] = "argon2id";
 
+bool cheapHash = false;
+
 void EnsureSodium() {
   if (sodium_init() < 0) throw std::runtime_error("Cannot initialise the password library");
 }
@@ -58,11 +60,14 @@ void SetPasswordMarker(TDataRecord& record, bool set) {
 std::string HashPassword(const std::string& password) {
   EnsureSodium();
   char hash[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+  if (crypto_pwhash_str(hash, password.data(), password.size(),
+                        cheapHash ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        cheapHash ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
     throw std::runtime_error("Not enough memory to hash the password");
   return hash;
 }
+
+void UseCheapPasswordHashInTests(bool cheap) { cheapHash = cheap; }
 
 bool PasswordMatches(const std::string& hash, const std::string& typed) {
   EnsureSodium();

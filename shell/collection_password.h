@@ -21,6 +21,9 @@ void SetPasswordMarker(TDataRecord& record, bool set);
 
 // A salted Argon2id hash in libsodium's string form; throws on failure.
 std::string HashPassword(const std::string& password);
+// Tests hash with the library's smallest costs, to stay fast; a hash keeps
+// its costs, so checking follows whatever made it.
+void UseCheapPasswordHashInTests(bool cheap);
 // False for a hash that is not one of ours.
 bool PasswordMatches(const std::string& hash, const std::string& typed);
 

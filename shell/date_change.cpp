@@ -5,8 +5,13 @@
 
 namespace kv {
 
+namespace {
+// Days without use, as the warning counts them.
+int64_t DaysUnused(TDateTime openedAt, TDateTime lastUsedAt) { return RoundHalfEven(openedAt - lastUsedAt); }
+}  // namespace
+
 bool DateChangeWarningDue(TDateTime openedAt, TDateTime lastUsedAt) {
-  return lastUsedAt - 0.5 > openedAt || openedAt > lastUsedAt + 10;
+  return lastUsedAt - 0.5 > openedAt || DaysUnused(openedAt, lastUsedAt) > 10;
 }
 
 std::string DateChangeQuestion(TDateTime openedAt, TDateTime lastUsedAt, const std::string& collectionName) {
@@ -16,7 +21,7 @@ std::string DateChangeQuestion(TDateTime openedAt, TDateTime lastUsedAt, const s
     warning = "Warning! Date changed in the system!";
   else
     warning = "Warning! This collection has not been used for " +
-              std::to_string(RoundHalfEven(openedAt - lastUsedAt)) + " days!" + "\r\n" + "Collection name: " +
+              std::to_string(DaysUnused(openedAt, lastUsedAt)) + " days!" + "\r\n" + "Collection name: " +
               collectionName;
   const char* format = "ddd, mmm d, yyyy , hh:nn:ss";
   return warning + "\r\n" + "Current date: " + FormatDateTime(format, openedAt) + "\r\n" + "Last used: " +

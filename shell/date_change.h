@@ -9,7 +9,7 @@
 namespace kv {
 
 // Due when the clock stands more than half a day before the last use, or
-// more than ten days after it.
+// more than ten days (rounded to whole days) after it.
 bool DateChangeWarningDue(TDateTime openedAt, TDateTime lastUsedAt);
 // The question to continue, or empty when no warning applies.
 std::string DateChangeQuestion(TDateTime openedAt, TDateTime lastUsedAt, const std::string& collectionName);

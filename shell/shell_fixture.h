@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "collection/database_services.h"
 #include "foundation/clock.h"
 #include "foundation/element_window_services.h"
 #include "platform/paths.h"
@@ -153,6 +154,12 @@ class TShellFixture {
     Shell.reset();
     return Start(args);
   }
+  // What the end of the process does after a halt: the collection object
+  // goes without closing anything, and the algorithm's memory with it.
+  void EndAfterHalt() {
+    AlgorithmServicesSeam->FreeOptimizationRecord();
+    Shell.reset();
+  }
   TDatabase& Db() { return Shell->Db(); }
   std::filesystem::path SettingsFolder() const { return Folder.Path() / "program" / "bin"; }
   std::string DefaultKno() const { return (Folder.Path() / "program" / "systems" / "noname.Kno").string(); }
@@ -166,6 +173,23 @@ class TShellFixture {
     std::string p = path;
     Shell->Collections().OpenCollection(p, !create);
     return Db().CollectionOpen;
+  }
+  // A new item at the end of the pending queue, and one memorized with the
+  // interval.
+  int32_t AddPendingItem() {
+    TDatabase& db = Db();
+    int32_t e = 0;
+    db.AddNewElementRecord(e, etItem, 0);
+    db.AddHierarchyElement(e, 1, lmLastChild);
+    ++db.DataRecord.TotalElements;
+    ++db.DataRecord.TotalItems;
+    db.PendingQueue->Add(e, false);
+    return e;
+  }
+  int32_t AddMemorizedItem(int32_t interval) {
+    const int32_t e = AddPendingItem();
+    EXPECT_TRUE(Db().CommitElement(e, interval, false));
+    return e;
   }
   std::vector<std::string> Recent() {
     std::vector<std::string> v;
