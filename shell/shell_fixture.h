@@ -100,8 +100,10 @@ class TRecordingElementWindow final : public TNoElementWindow {
   TRecordingElementWindow() : previous_(ElementWindowSeam.Install(this)) {}
   ~TRecordingElementWindow() override { ElementWindowSeam.Install(previous_); }
   int32_t Shown = 0;
+  TComponentData* Data = nullptr;  // the shown element's components
   std::vector<std::string> Calls;
   int32_t ElementNo() override { return Shown; }
+  TComponentData* ComponentData() override { return Data; }
   void GoToElement(int32_t element) override { Shown = element; }
   void ClearElement() override { Shown = 0; }
   void StartLearning(TLearningStage stage) override { Calls.push_back("learn " + std::to_string(stage)); }
