@@ -11,7 +11,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 // The in-memory registries of the tests: the registry module is not needed to
 // measure the collection's own files.
 #include "testing/memory_registries.cpp"

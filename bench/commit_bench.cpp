@@ -19,7 +19,7 @@
 #include "foundation/clock.h"
 #include "foundation/codecs.h"
 #include "foundation/message_box.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 // The in-memory registries of the tests: the registry module is not needed to
 // measure the learning process.
 #include "testing/memory_registries.cpp"

@@ -62,8 +62,9 @@ void BM_AppendHistory(benchmark::State& st) {
       for (int32_t e = 1; e <= Elements; ++e) {
         TItemInfo info = s.host->GetItemInfo(e);
         int32_t head = info.HistoryHead;
-        s.history->AddRepetitionRecord(e, static_cast<uint8_t>(r), 0, r == 1 ? 0 : 10,
-                                       static_cast<uint16_t>(10 * r), 4, 2.5, 10, 2.0, head);
+        const TRepetitionRecord record{e, static_cast<uint8_t>(r), 0, static_cast<uint16_t>(r == 1 ? 0 : 10),
+                                       static_cast<int16_t>(10 * r), 4, 2500, 0, 10, 2000};
+        s.history->AddRepetitionRecord(record, head);
         info.HistoryHead = head;
         s.host->SetItemInfo(e, info);
       }

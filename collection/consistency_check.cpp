@@ -6,10 +6,9 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "collection/repetition_history_access.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 
 namespace kv {
 
@@ -186,9 +185,9 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
       for (int32_t e = 1; e <= count; ++e) {
         const TItemInfo& r = records[e];
         if (r.Status == esDeleted) continue;
-        std::vector<THistoryEntry> history;
+        TElementHistory history;
         try {
-          history = RepetitionHistorySeam->LoadElementHistory(e, r.HistoryHead);
+          db.RepetitionHistory().ReadStoredChain(e, r.HistoryHead, history);
         } catch (const std::exception& ex) {
           faults.push_back("History of element #" + Num(e) + ": " + ex.what());
           continue;
@@ -197,7 +196,7 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
           if (history.empty()) {
             faults.push_back("Memorized item #" + Num(e) + " has no repetition history");
           } else {
-            const THistoryEntry& last = history.back();
+            const TRepetitionRecord& last = history.back();
             // A repetition moved by hand changes the record without a new
             // history record; the counts are compared while the record still
             // shows the last recorded repetition.
@@ -206,7 +205,7 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
                                Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" + Num(r.Lapses));
           }
         }
-        for (const THistoryEntry& h : history) {
+        for (const TRepetitionRecord& h : history) {
           if (h.Grade > 5) continue;  // ungraded records may be uncounted (silent)
           const bool fresh = h.Repetition == 1 && h.Lapses == 0;
           if (h.Date > 0) {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "collection/component_data.h"
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
 #include "collection/storage_hooks.h"
@@ -27,7 +27,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
 
@@ -42,44 +42,18 @@ TDatabase* Database = nullptr;
 // ---- fallbacks of the outward services ----------------------------------------
 
 namespace {
-class THeadlessAlgorithm final : public IAlgorithmServices {
- public:
-  uint32_t OptimizationRecordSize() override { return DefaultOptimizationRecordSize; }
-  void CreateOptimizationRecord(void* record) override { std::fill_n(static_cast<uint8_t*>(record), DefaultOptimizationRecordSize, 0); }
-  bool ReadOptimizationFile(const std::string&, void* record, bool) override {
-    CreateOptimizationRecord(record);
-    return false;
-  }
-  bool WriteOptimizationFile(const std::string& file, const void*, bool readOnly) override {
-    if (readOnly) return true;
-    ShowError("Cannot write optimization record\r\n" + file + "\r\nNo repetition algorithm is installed");
-    return false;
-  }
-  void AllocateOptimizationRecord(void*) override {}
-  void FreeOptimizationRecord() override {}
-  bool LoadPlugIn(const std::string& library, const std::string&, bool) override {
-    ShowError("Cannot initialize plug-in DLL\r\n" + library);
-    return false;
-  }
-  void UnloadPlugIn() override {}
-  void EnsureRetentionData() override {}
-};
-
 class TNoPlanning final : public IPlanningServices {
  public:
   void LoadTimelineFile(const std::string&) override {}
   void SaveTimelineFile(const std::string&) override {}
   void CloseActivityBlock() override {}
   bool TimelineInUse() override { return false; }
-  QComboBox* PlanScheduleCombo() override { return nullptr; }
   void LoadSelectedSchedule() override {}
 };
 
-THeadlessAlgorithm headlessAlgorithm;
 TNoPlanning noPlanning;
 }  // namespace
 
-TSeam<IAlgorithmServices> AlgorithmServicesSeam(&headlessAlgorithm);
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
 TStorageHooks StorageHooks;
 
@@ -164,7 +138,7 @@ TDatabase::TDatabase()
       history_(std::make_unique<TRepetitionHistory>(*historyHost_)) {
   ResetFileFlags();
   ComponentData = std::make_unique<TComponentData>(componentHost_.get());
-  OptimizationDataSize = AlgorithmServicesSeam->OptimizationRecordSize();
+  OptimizationDataSize = SchedulingServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
   // Highlighted text is red and bold until the settings say otherwise.
   HighlighterFont.Color = clRed;
@@ -321,7 +295,7 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
       ::close(fd);
       if (n != static_cast<ssize_t>(sizeof DataRecord)) throw std::runtime_error("Cannot write " + path);
     }
-    AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+    SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
     const std::string base = WithoutExtension(path);
     if (fs::exists(base, ec) && !fs::is_directory(base, ec) && !fs::remove(base, ec)) return false;
     const std::string keep = CollectionPath;
@@ -519,7 +493,7 @@ void TDatabase::LoadApprovedPlugIn() {
       return;
     ApprovePlugIn(library);
   }
-  if (AlgorithmServicesSeam->LoadPlugIn(library, CollectionPath, true)) {
+  if (SchedulingServicesSeam->LoadPlugIn(library, CollectionPath, true)) {
     plugInLoaded_ = true;
     ShellSeam->SetPluginInUse(true);
   }
@@ -568,7 +542,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   // that trying again does not find the collection locked by itself.
   auto unwind = [&] {
     if (!lockTaken) return;
-    if (plugInLoaded_) AlgorithmServicesSeam->UnloadPlugIn();
+    if (plugInLoaded_) SchedulingServicesSeam->UnloadPlugIn();
     plugInLoaded_ = false;
     FreeOptimizationRecord();
     History.reset();
@@ -609,7 +583,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     LoadEmptySlots();
     if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
-    AlgorithmServicesSeam->EnsureRetentionData();
+    SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection files at " + path, e);
@@ -657,7 +631,7 @@ void TDatabase::CloseCollection() {
   if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
   if (plugInLoaded_) {
     plugInLoaded_ = false;
-    AlgorithmServicesSeam->UnloadPlugIn();
+    SchedulingServicesSeam->UnloadPlugIn();
     ShellSeam->SetPluginInUse(false);
   }
 }

@@ -20,7 +20,7 @@
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/queue.h"
 #include "platform/ini_file.h"
 
@@ -285,8 +285,13 @@ class TDatabase {
   TRepetitionHistory& RepetitionHistory() { return *history_; }
   void OpenRepHist(bool& opened);
   void CloseRepHist(bool opened);
-  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
-                           uint8_t grade, double aFactor, double forgettingIndex, double uFactor, int32_t& head);
+  // Appends a repetition as the new head of its element's chain (see
+  // TRepetitionHistory::AddRepetitionRecord); throws when it cannot.
+  void AddRepetitionRecord(const TRepetitionRecord& record, int32_t& head);
+  // A repetition of the learning process: appended to the history and,
+  // unless silent, counted in the retention records. Throws when the
+  // collection is read-only or the history cannot take the record.
+  void RecordRepetition(const TRepetitionRecord& record, bool silent, int32_t& head);
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info);
   void LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head);
   void SaveElementHistory(TElementHistory& history);

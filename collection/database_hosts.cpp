@@ -16,9 +16,10 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
+#include "collection/scheduling_services.h"
 #include "collection/typed_file.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -71,7 +72,7 @@ class TDatabaseHistoryHost final : public IHistoryHost {
   std::string DayToString(int32_t day) override { return db_.DayToString(day); }
   int32_t DateTextToDay(const std::string& text, int32_t element) override {
     uint16_t shift = 0;
-    return ExchangeSeam->DateTextToDay(db_, text, shift, element, 1);
+    return ExchangeSeam->DateTextToDay(text, shift, element, 1);
   }
   double MeasuredForgettingIndex() override { return Real48ToDouble(db_.DataRecord.MeasuredForgettingIndex); }
 
@@ -243,11 +244,13 @@ uint32_t TDatabase::GetComponentFileSize() {
 
 void TDatabase::OpenRepHist(bool& opened) { history_->OpenRepHist(opened); }
 void TDatabase::CloseRepHist(bool opened) { history_->CloseRepHist(opened); }
-void TDatabase::AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
-                                    uint16_t date, uint8_t grade, double aFactor, double forgettingIndex,
-                                    double uFactor, int32_t& head) {
-  history_->AddRepetitionRecord(element, repetition, lapses, interval, date, grade, aFactor, forgettingIndex, uFactor,
-                                head);
+void TDatabase::AddRepetitionRecord(const TRepetitionRecord& record, int32_t& head) {
+  history_->AddRepetitionRecord(record, head);
+}
+void TDatabase::RecordRepetition(const TRepetitionRecord& record, bool silent, int32_t& head) {
+  if (IsReadOnly()) throw std::runtime_error("The collection is read-only");
+  history_->AddRepetitionRecord(record, head);
+  if (!silent) SchedulingServicesSeam->CountRepetition(record);
 }
 void TDatabase::AddLastRepetitionRecord(int32_t element, TItemInfo& info) {
   history_->AddLastRepetitionRecord(element, info);

@@ -11,9 +11,8 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
-#include "collection/repetition_history_access.h"
 #include "foundation/collection_info.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "platform/ini_file.h"
@@ -208,14 +207,18 @@ TEST(DatabaseHistory, TheCollectionObjectOwnsTheOneHistory) {
   for (int32_t e : {a, b}) {
     TItemInfo r = s.Db.GetItemInfo(e);
     int32_t head = r.HistoryHead;
-    s.Db.AddRepetitionRecord(e, 1, 0, 0, 10, 4, 2.5, 10, 1, head);
-    s.Db.AddRepetitionRecord(e, 2, 0, 3, 13, 5, 2.6, 10, 1.3, head);
+    TRepetitionRecord first{e, 1, 0, 0, 10, 4, 2500, 0, 10, 1000};
+    s.Db.AddRepetitionRecord(first, head);
+    TRepetitionRecord second{e, 2, 0, 3, 13, 5, 2600, 0, 10, 1300};
+    s.Db.AddRepetitionRecord(second, head);
     r = s.Db.GetItemInfo(e);
     r.HistoryHead = head;
     s.Db.SetItemInfo(e, r);
   }
-  // The learning process reaches the same file through its seam.
-  EXPECT_EQ(RepetitionHistorySeam->LoadElementHistory(a, s.Db.GetItemInfo(a).HistoryHead).size(), 2u);
+  // The stored chain, as the retention rebuild reads it.
+  TElementHistory stored;
+  s.Db.RepetitionHistory().ReadStoredChain(a, s.Db.GetItemInfo(a).HistoryHead, stored);
+  EXPECT_EQ(stored.size(), 2u);
   s.Close();
 
   ASSERT_TRUE(s.Open());

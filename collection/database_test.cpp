@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "collection/database_services.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
+#include "testing/simple_algorithm.h"
 #include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
 #include "foundation/day_numbers.h"
@@ -51,19 +51,11 @@ class TEnvironment {
   bool had_ = false;
 };
 
-class TTestAlgorithm final : public IAlgorithmServices {
+class TTestAlgorithm final : public testing::TSchedulingStandIn {
  public:
-  TTestAlgorithm() : previous_(AlgorithmServicesSeam.Get()), guard_(AlgorithmServicesSeam, this) {}
-  uint32_t OptimizationRecordSize() override { return DefaultOptimizationRecordSize; }
   void CreateOptimizationRecord(void* record) override {
     std::memset(record, 0xAB, DefaultOptimizationRecordSize);
     ++Created;
-  }
-  bool ReadOptimizationFile(const std::string& file, void* record, bool readOnly) override {
-    return previous_->ReadOptimizationFile(file, record, readOnly);
-  }
-  bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnly) override {
-    return previous_->WriteOptimizationFile(file, record, readOnly);
   }
   void AllocateOptimizationRecord(void*) override {}
   void FreeOptimizationRecord() override {}
@@ -75,10 +67,6 @@ class TTestAlgorithm final : public IAlgorithmServices {
   void EnsureRetentionData() override {}
   int Created = 0, Unloaded = 0;
   std::vector<std::string> Loaded;
-
- private:
-  IAlgorithmServices* previous_;
-  TSeamGuard<IAlgorithmServices> guard_;
 };
 
 // The headless shell (a halt throws THaltRequest) that copies collections.
@@ -97,15 +85,10 @@ class TTestShell final : public TNoShell {
   TSeamGuard<IShellServices> guard_;
 };
 
-class TCaptionedStatistics final : public ISchedulingServices {
+class TCaptionedStatistics final : public testing::TSchedulingStandIn {
  public:
-  TCaptionedStatistics() : guard_(SchedulingServicesSeam, this) {}
-  void UpdateStatistics() override {}
   void SetStatisticsCaption(const std::string& caption) override { Caption = caption; }
   std::string Caption;
-
- private:
-  TSeamGuard<ISchedulingServices> guard_;
 };
 
 // Rewrites the .kno file with a version and a length.

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "collection/database.h"
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
 #include "collection/storage_hooks.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"

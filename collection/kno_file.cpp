@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "collection/database.h"
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
@@ -143,7 +143,7 @@ bool TDatabase::UpgradeOldFormat() {
   }
   if (version < 6) {
     ShowUpgradeInfo("Converting " + CollectionName + ".kno to new structure");
-    AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+    SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
     if (!WriteOptimizationRecord()) return true;
     replaceOptimizationRecord_ = false;
   }
@@ -190,11 +190,11 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     if (replaceOptimizationRecord_) {
       // A read-only collection of an old format learns with start values in
       // memory; its files stay as they are.
-      AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+      SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
     } else if (!ReadOptimizationRecord()) {
       return false;
     }
-    AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+    SchedulingServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
     optimizationBound_ = true;
     return true;
   } catch (const std::exception& e) {
@@ -233,12 +233,12 @@ void TDatabase::ResetAverageRepetitionTime() {
 void TDatabase::FreeOptimizationRecord() {
   if (!optimizationBound_) return;
   optimizationBound_ = false;
-  AlgorithmServicesSeam->FreeOptimizationRecord();
+  SchedulingServicesSeam->FreeOptimizationRecord();
 }
 
 bool TDatabase::ReadOptimizationRecord() {
   // A missing or short file gives start values (reported); the opening goes on.
-  AlgorithmServicesSeam->ReadOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(), IsReadOnly());
+  SchedulingServicesSeam->ReadOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(), IsReadOnly());
   return true;
 }
 
@@ -262,14 +262,14 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
   }
   // The file itself is the algorithm's (whole-file replacement); a failed
   // write is reported there and is a failure here.
-  return AlgorithmServicesSeam->WriteOptimizationFile(file, OptimizationData.data(), false);
+  return SchedulingServicesSeam->WriteOptimizationFile(file, OptimizationData.data(), false);
 }
 
 void TDatabase::ResetOptimizationRecord() {
   if (IsReadOnly()) return;
   FreeOptimizationRecord();
-  AlgorithmServicesSeam->CreateOptimizationRecord(OptimizationData.data());
-  AlgorithmServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
+  SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
+  SchedulingServicesSeam->AllocateOptimizationRecord(OptimizationData.data());
   optimizationBound_ = true;
   WriteKnoFile(true);
 }

@@ -18,9 +18,8 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
-#include "collection/repetition_history_access.h"
 #include "collection/workload_guard.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
@@ -110,8 +109,10 @@ class LearningProcess : public ::testing::Test {
       chain.push_back(e);
     return chain;
   }
-  std::vector<THistoryEntry> HistoryOf(int32_t e) {
-    return RepetitionHistorySeam->LoadElementHistory(e, Db.ReadItemInfo(e).HistoryHead);
+  TElementHistory HistoryOf(int32_t e) {
+    TElementHistory history;
+    Db.RepetitionHistory().ReadStoredChain(e, Db.ReadItemInfo(e).HistoryHead, history);
+    return history;
   }
   int64_t HistoryRecords() { return RecordCountOfFile(Db.CollectionFile("info\\RepHist.dat"), 20); }
   void ExpectConsistent(const char* when) {
@@ -292,7 +293,7 @@ TEST_F(LearningProcess, MemorizingAnItemRecordsItsFirstRepetitionAndMovesItFromP
   EXPECT_FALSE(Db.PendingQueue->Contains(e));
   EXPECT_EQ(QueueValues(*Db.FinalDrillQueue), (std::vector<int32_t>{e}));
   ASSERT_EQ(HistoryOf(e).size(), 1u);
-  EXPECT_EQ(Algorithm.Recorded.back().Grade, 4);
+  EXPECT_EQ(Algorithm.Counted.back().Grade, 4);
   EXPECT_EQ(Shell.Changed, (std::vector<int32_t>{e}));
   ExpectConsistent("after memorizing");
 
@@ -308,9 +309,10 @@ TEST_F(LearningProcess, MemorizingAnItemRecordsItsFirstRepetitionAndMovesItFromP
 TEST_F(LearningProcess, ASilentCommitRecordsNoGradeCountsNoRetentionAndPostsNothing) {
   const int32_t e = NewElement();
   ASSERT_TRUE(Db.CommitElement(e, 3, true));
-  ASSERT_EQ(Algorithm.Recorded.size(), 1u);
-  EXPECT_EQ(Algorithm.Recorded[0].Grade, NoGrade);
-  EXPECT_TRUE(Algorithm.Recorded[0].NoRetention);
+  const TElementHistory history = HistoryOf(e);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].Grade, NoGrade);
+  EXPECT_TRUE(Algorithm.Counted.empty());
   EXPECT_TRUE(Shell.Changed.empty());
   EXPECT_EQ(DueDay(e), Db.GetToday() + 3);
 }

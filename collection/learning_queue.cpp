@@ -10,13 +10,13 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 
 namespace kv {

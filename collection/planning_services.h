@@ -6,8 +6,6 @@
 
 #include "foundation/seam.h"
 
-class QComboBox;
-
 namespace kv {
 
 class IPlanningServices {
@@ -21,10 +19,9 @@ class IPlanningServices {
   virtual void CloseActivityBlock() = 0;
   // The repetition timeline is in use (it is saved at closing).
   virtual bool TimelineInUse() = 0;
-  // The plan dialog's schedule combo, or nullptr while the dialog is closed.
-  virtual QComboBox* PlanScheduleCombo() = 0;
-  // Loads the schedule named in that combo from its plan file when the file
-  // exists, else starts an empty schedule.
+  // Loads the schedule chosen in the open plan dialog from its plan file
+  // when the file exists, else starts an empty schedule; nothing while the
+  // dialog is closed.
   virtual void LoadSelectedSchedule() = 0;
 };
 

@@ -14,12 +14,12 @@
 #include "collection/repetition_history.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 
 namespace kv {
@@ -53,6 +53,22 @@ void PostChanged(int32_t element) {
 }
 
 double ClampUFactor(double u) { return std::clamp(u, 1.0, 60.0); }
+
+// A topic review (or a forced repetition) as the history keeps it: no grade,
+// the element's A-Factor in place of a U-Factor, the default forgetting index.
+TRepetitionRecord ReviewRecord(int32_t element, const TItemInfo& info, int32_t today, uint16_t interval) {
+  TRepetitionRecord r{};
+  r.Element = element;
+  r.Repetition = static_cast<uint8_t>(info.Repetitions + 1);
+  r.Lapses = info.Lapses;
+  r.Interval = interval;
+  r.Date = StoredDay(today);
+  r.Grade = GradeNone;
+  r.AFactor = info.AFactor;
+  r.ForgettingIndex = 10;
+  r.UFactor = info.AFactor < 60000 ? info.AFactor : uint16_t{60000};
+  return r;
+}
 }  // namespace
 
 void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip) {
@@ -105,10 +121,18 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     Thousandths(std::min(double{data.NewUFactor}, 60.0), "U-Factor");
     if (!(data.NewAFactor > 0) || !std::isfinite(data.ExpectedFI)) throw std::range_error("Factors out of range");
 
+    TRepetitionRecord repetition{};
+    repetition.Element = element;
+    repetition.Repetition = data.NewRepetitions;
+    repetition.Lapses = data.NewLapses;
+    repetition.Interval = static_cast<uint16_t>(data.UsedInterval);
+    repetition.Date = StoredDay(data.Today);
+    repetition.Grade = data.Grade;
+    repetition.AFactor = StoredFactor(data.NewAFactor);
+    repetition.ForgettingIndex = StoredForgettingIndex(data.ExpectedFI);
+    repetition.UFactor = StoredFactor(std::min(double{data.UFactor}, 60.0));
     int32_t head = data.HistoryHead;  // the record is packed: no references into it
-    SchedulingServicesSeam->RecordRepetition(element, data.NewRepetitions, data.NewLapses, silent, head, data.UFactor,
-                                             data.ExpectedFI, data.NewAFactor, data.Grade, data.Today,
-                                             static_cast<uint16_t>(data.UsedInterval));
+    RecordRepetition(repetition, silent, head);
     data.HistoryHead = head;
     if (data.Repetitions == 0 && PendingQueue && PendingQueue->Contains(element)) {
       PendingQueue->Remove(element);
@@ -238,9 +262,7 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
     if (c.Repetitions == 255) throw std::range_error("Repetitions out of range");
 
     int32_t head = c.HistoryHead;
-    const double af = c.AFactor / 1000.0;
-    SchedulingServicesSeam->RecordRepetition(element, static_cast<uint8_t>(c.Repetitions + 1), c.Lapses, silent, head,
-                                             af, 10.0, af, 255, static_cast<uint16_t>(today), used);
+    RecordRepetition(ReviewRecord(element, c, today, used), silent, head);
     if (c.Repetitions == 0) {
       if (PendingQueue && PendingQueue->Contains(element)) {
         PendingQueue->Remove(element);
@@ -295,9 +317,7 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
     if (out.Repetitions == 255) throw std::range_error("Repetitions out of range");
 
     int32_t head = out.HistoryHead;
-    const double af = out.AFactor / 1000.0;
-    SchedulingServicesSeam->RecordRepetition(element, static_cast<uint8_t>(out.Repetitions + 1), out.Lapses, silent,
-                                             head, af, 10.0, af, 255, static_cast<uint16_t>(today), out.Interval);
+    RecordRepetition(ReviewRecord(element, out, today, out.Interval), silent, head);
     if (out.Repetitions == 0) {
       if (PendingQueue && PendingQueue->Contains(element)) {
         PendingQueue->Remove(element);

@@ -67,6 +67,13 @@ uint16_t PreviousInterval(const TItemInfo& info) {
   }
 }
 
+uint16_t StoredFactor(double factor) { return CheckedNarrow<uint16_t>(RoundHalfEven(factor * 1000)); }
+
+int8_t StoredForgettingIndex(double forgettingIndex) {
+  const double fi = std::isfinite(forgettingIndex) ? RoundHalfEven(forgettingIndex) : 0;
+  return fi < 1 || fi > 95 ? 0 : static_cast<int8_t>(fi);
+}
+
 namespace {
 // The record of an item's last repetition as its info holds it, with no grade,
 // U-Factor or chain link.
@@ -147,33 +154,16 @@ void TRepetitionHistory::AppendRepetitionRecord(TRepetitionRecord record, int32_
   }
 }
 
-void TRepetitionHistory::AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
-                                             uint16_t date, uint8_t grade, double aFactor, double forgettingIndex,
-                                             double uFactor, int32_t& head) {
-  try {
-    TRepHistGuard guard(*this);
-    if (head == 0 && (repetition > 1 || lapses > 0)) {
-      // The older part of the history is lost: keep at least the last known repetition.
-      TItemInfo info = host_.GetItemInfo(element);
-      AddLastRepetitionRecord(element, info);
-      head = info.HistoryHead;
-    }
-    TRepetitionRecord r{};
-    r.Element = element;
-    r.Repetition = repetition;
-    r.Lapses = lapses;
-    r.Interval = interval;
-    r.Date = CheckedNarrow<int16_t>(date);
-    r.Grade = grade;
-    r.AFactor = CheckedNarrow<uint16_t>(RoundHalfEven(aFactor * 1000));
-    r.UFactor = CheckedNarrow<uint16_t>(RoundHalfEven(std::min(uFactor, 60.0) * 1000));
-    const int64_t fi = RoundHalfEven(forgettingIndex);
-    r.ForgettingIndex = fi < 1 || fi > 95 ? 0 : static_cast<int8_t>(fi);
-    r.Next = head;
-    head = AppendRecord(r);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot access repetition history data", e);
+void TRepetitionHistory::AddRepetitionRecord(TRepetitionRecord record, int32_t& head) {
+  TRepHistGuard guard(*this);
+  if (head == 0 && (record.Repetition > 1 || record.Lapses > 0)) {
+    // The older part of the history is lost: keep at least the last known repetition.
+    TItemInfo info = host_.GetItemInfo(record.Element);
+    AddLastRepetitionRecord(record.Element, info);
+    head = info.HistoryHead;
   }
+  record.Next = head;
+  head = AppendRecord(record);
 }
 
 void TRepetitionHistory::AddLastRepetitionRecord(int32_t element, TItemInfo& info) {

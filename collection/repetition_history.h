@@ -65,6 +65,12 @@ class IHistoryHost {
 // The interval before the last repetition of an element record.
 uint16_t PreviousInterval(const TItemInfo& info);
 
+// The factors of a repetition as its record stores them: x 1000, rounded
+// (throws when the value does not fit), and the forgetting index in percent,
+// 0 (unknown) outside 1..95.
+uint16_t StoredFactor(double factor);
+int8_t StoredForgettingIndex(double forgettingIndex);
+
 class TRepetitionHistory {
  public:
   explicit TRepetitionHistory(IHistoryHost& host);
@@ -84,9 +90,14 @@ class TRepetitionHistory {
   bool IsOpen() const { return open_; }
   int64_t RecordCount() const;
 
+  // Appends the record as it stands (its Next link included); head becomes
+  // its number. Failures are reported.
   void AppendRepetitionRecord(TRepetitionRecord record, int32_t& head);
-  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
-                           uint8_t grade, double aFactor, double forgettingIndex, double uFactor, int32_t& head);
+  // Appends a repetition of record.Element as the new head of its chain,
+  // which starts at head (record.Next is set here). When the chain is lost
+  // (head 0 on a later repetition), the element's last known repetition is
+  // written first. Throws when the record cannot be stored.
+  void AddRepetitionRecord(TRepetitionRecord record, int32_t& head);
   void AddLastRepetitionRecord(int32_t element, TItemInfo& info);
   void CollectElementHistory(int32_t element, TElementHistory& history);
   // The chain from head exactly as stored, oldest first; throws on a record

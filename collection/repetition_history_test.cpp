@@ -88,23 +88,34 @@ class RepetitionHistoryTest : public ::testing::Test {
   TRepetitionHistory history{host};
 };
 
+TEST(RepetitionRecordTest, FactorsAreStoredInThousandthsAndTheForgettingIndexInItsRange) {
+  EXPECT_EQ(StoredFactor(2.5), 2500);
+  EXPECT_EQ(StoredFactor(2.0625), 2062);  // halves to even
+  EXPECT_EQ(StoredFactor(60), 60000);
+  EXPECT_THROW(StoredFactor(75), std::range_error);
+  EXPECT_THROW(StoredFactor(-0.1), std::range_error);
+  struct Case {
+    double Index;
+    int Stored;
+  };
+  for (const Case c : {Case{10.4, 10}, Case{0.4, 0}, Case{1, 1}, Case{95, 95}, Case{97, 0}, Case{-5, 0}})
+    EXPECT_EQ(StoredForgettingIndex(c.Index), c.Stored) << c.Index;
+}
+
 TEST_F(RepetitionHistoryTest, AddingRecordsChainsNewestFirst) {
   int32_t head = 0;
-  history.AddRepetitionRecord(1, 1, 0, 0, 10, 4, 2.5, 10.4, 75, head);
+  history.AddRepetitionRecord(Rec(1, 1, 0, 10, 4), head);
   EXPECT_EQ(head, 1);
-  history.AddRepetitionRecord(1, 2, 0, 4, 14, 3, 2.6, 0.4, 3, head);
-  history.AddRepetitionRecord(1, 3, 0, 9, 23, 5, 2.7, 97, 1, head);
+  history.AddRepetitionRecord(Rec(1, 2, 0, 14, 3, 4), head);
+  TRepetitionRecord third = Rec(1, 3, 0, 23, 5, 9);
+  third.Next = 77;  // set by the history, whatever it held
+  history.AddRepetitionRecord(third, head);
   EXPECT_EQ(head, 3);
   ASSERT_EQ(Bytes().size(), 60u);
-  const TRepetitionRecord first = At(1), second = At(2), third = At(3);
-  EXPECT_EQ(int(first.UFactor), 60000);  // capped at 60
-  EXPECT_EQ(int(first.ForgettingIndex), 10);
-  EXPECT_EQ(int(second.ForgettingIndex), 0);  // below 1
-  EXPECT_EQ(int(third.ForgettingIndex), 0);   // above 95
-  EXPECT_EQ(int(third.AFactor), 2700);
-  EXPECT_EQ(int(third.Next), 2);
-  EXPECT_EQ(int(second.Next), 1);
-  EXPECT_EQ(int(first.Next), 0);
+  EXPECT_EQ(int(At(3).Next), 2);
+  EXPECT_EQ(int(At(2).Next), 1);
+  EXPECT_EQ(int(At(1).Next), 0);
+  EXPECT_EQ(int(At(3).Interval), 9);
   // An element with repetitions but no chain first gets its last known one.
   TItemInfo& info = host.infos[2];
   info.Repetitions = 4;
@@ -114,7 +125,7 @@ TEST_F(RepetitionHistoryTest, AddingRecordsChainsNewestFirst) {
   info.LastRepetition = 50;
   info.AFactor = 3000;
   head = 0;
-  history.AddRepetitionRecord(2, 5, 0, 30, 80, 4, 3.1, 10, 2.1, head);
+  history.AddRepetitionRecord(Rec(2, 5, 0, 80, 4, 30), head);
   EXPECT_EQ(head, 5);
   const TRepetitionRecord last = At(4), added = At(5);
   EXPECT_EQ(int(last.Repetition), 4);
@@ -123,10 +134,11 @@ TEST_F(RepetitionHistoryTest, AddingRecordsChainsNewestFirst) {
   EXPECT_EQ(int(last.Interval), 15);  // the interval before the last repetition
   EXPECT_EQ(int(last.Date), 50);
   EXPECT_EQ(int(added.Next), 4);
-  // A date beyond the 16-bit day range is refused.
-  history.AddRepetitionRecord(1, 4, 0, 0, 40000, 4, 2.5, 10, 2, head);
-  EXPECT_EQ(Bytes().size(), 100u);
-  EXPECT_EQ(box.Texts().back().rfind("Cannot access repetition history data", 0), 0u);
+  // A history that cannot take the record says so to the caller.
+  host.readOnly = true;
+  std::filesystem::remove(File());
+  EXPECT_THROW(history.AddRepetitionRecord(Rec(1, 4, 0, 40, 4), head), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
 TEST_F(RepetitionHistoryTest, CollectingMergesNearDuplicatesAndStopsAtABadPointer) {

@@ -9,8 +9,6 @@
 
 #include "foundation/seam.h"
 
-class QWidget;
-
 namespace kv {
 
 class TComponentData;
@@ -113,9 +111,6 @@ class IElementWindowServices {
   virtual ~IElementWindowServices() = default;
 
   // --- The window itself ---
-  // The window widget, owner of the message boxes, choice dialogs and file
-  // browser; nullptr while the element window does not exist.
-  virtual QWidget* ElWind() = 0;
   // Brings the window to the front (restored, default control focused)
   // unless a modal tool window is open.
   virtual void ShowElementWindow() = 0;
@@ -150,7 +145,9 @@ class IElementWindowServices {
   virtual void MIResetRepHistClick() = 0;
 
   // --- Learning ---
-  virtual void CommitRepetition(bool flag) = 0;
+  // Stores a graded repetition of the shown element that is not stored yet;
+  // true when there was one.
+  virtual bool CommitRepetition(bool flag) = 0;
   virtual void StopLearning(bool flag) = 0;
   virtual void ReportNothingToLearn() = 0;
   virtual void UpdateGradingPreview() = 0;
@@ -199,7 +196,6 @@ extern TSeam<IElementWindowServices> ElementWindowSeam;
 // Headless stand-in, also a base for fakes: shows nothing, learns nothing.
 class TNoElementWindow : public IElementWindowServices {
  public:
-  QWidget* ElWind() override { return nullptr; }
   void ShowElementWindow() override {}
   void SetDefaultFocus() override {}
   void SetMinimized(bool) override {}
@@ -221,7 +217,7 @@ class TNoElementWindow : public IElementWindowServices {
   void DestroyComponents() override {}
   void LoadTemplate(int32_t, uint8_t) override {}
   void MIResetRepHistClick() override {}
-  void CommitRepetition(bool) override {}
+  bool CommitRepetition(bool) override { return false; }
   void StopLearning(bool) override {}
   void ReportNothingToLearn() override {}
   void UpdateGradingPreview() override {}

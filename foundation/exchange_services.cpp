@@ -12,8 +12,7 @@ uint8_t MCTTemplateMode = 0;
 int32_t QATemplateSlot = 0;
 int32_t MCTTemplateSlot = 0;
 
-int32_t TNoExchange::DateTextToDay(TDatabase&, const std::string& dateText, uint16_t&, int32_t,
-                                   uint8_t) {
+int32_t TNoExchange::DateTextToDay(const std::string& dateText, uint16_t&, int32_t, uint8_t) {
   if (dateText != "0") ShowError("Cannot convert date: " + dateText);
   return 0;
 }

@@ -12,8 +12,6 @@
 
 namespace kv {
 
-class TDatabase;
-
 // Question-and-answer import settings, set when the text import dialog is
 // confirmed and read by the item creation of the collection.
 extern uint8_t QAQuestionComponent;  // 1 by default
@@ -39,10 +37,11 @@ class IExchangeServices {
   virtual void SendErrorReport(const std::string& text, const std::string& address) = 0;
 
   // --- Import ---
-  // Collection day of a date text of an imported line ("0" gives 0); with
-  // flag 1 the day shift grows so that day + shift is at least 1.
-  virtual int32_t DateTextToDay(TDatabase& db, const std::string& dateText, uint16_t& dayShift,
-                                int32_t element, uint8_t flag) = 0;
+  // Day of the open collection of a date text of an imported line ("0"
+  // gives 0); with flag 1 the day shift grows so that day + shift is at
+  // least 1.
+  virtual int32_t DateTextToDay(const std::string& dateText, uint16_t& dayShift, int32_t element,
+                                uint8_t flag) = 0;
   // Applies the collection's replace filter; true when the text changed.
   virtual bool FilterStringWithReport(std::string& text, int mode, int32_t& counter) = 0;
   // Finds or creates the category and adds the element to its users; 0 for
@@ -65,8 +64,8 @@ class TNoExchange : public IExchangeServices {
   // Nothing is composed and nothing is sent: there is no one to review it.
   void SendErrorReport(const std::string&, const std::string&) override {}
   // Reports "Cannot convert date: " + the text and gives 0.
-  int32_t DateTextToDay(TDatabase& db, const std::string& dateText, uint16_t& dayShift,
-                        int32_t element, uint8_t flag) override;
+  int32_t DateTextToDay(const std::string& dateText, uint16_t& dayShift, int32_t element,
+                        uint8_t flag) override;
   bool FilterStringWithReport(std::string&, int, int32_t&) override { return false; }
   int32_t IntegrateCategory(int32_t, const std::string&, int32_t, int32_t) override { return 0; }
   // Reports "Error reading element list" and leaves the list empty.

@@ -94,8 +94,8 @@ void THugeArray::SetItem(int32_t index, int32_t value) {
   modified_ = true;
 }
 
-void THugeArray::SaveArray(const std::string& fileName, int32_t count) {
-  if (!modified_) return;
+bool THugeArray::SaveArray(const std::string& fileName, int32_t count) {
+  if (!modified_) return true;
   if (count > Size()) {
     ShowError("Saving request beyond memory allocation at THugeArray.SaveArray\r\nFile=" + fileName);
     count = Size();
@@ -117,9 +117,11 @@ void THugeArray::SaveArray(const std::string& fileName, int32_t count) {
     }
     if (::rename(temp.c_str(), fileName.c_str()) != 0) throw SysError(fileName);
     modified_ = false;
+    return true;
   } catch (const std::exception& e) {
     ::unlink(temp.c_str());
     ShowFatalError("Cannot swap HugeArray memory to disk", e);
+    return false;
   }
 }
 

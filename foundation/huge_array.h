@@ -22,7 +22,8 @@ class THugeArray {
   void SetItem(int32_t index, int32_t value);
 
   // When modified: replaces the file with items 1..count as a raw dump.
-  void SaveArray(const std::string& fileName, int32_t count);
+  // False when that failed (reported); the file is then as it was.
+  bool SaveArray(const std::string& fileName, int32_t count);
   // Reads the raw dump into the block from its start; a missing file is
   // created empty unless the collection is read-only.
   void ReloadArray(const std::string& fileName);

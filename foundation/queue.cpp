@@ -163,25 +163,26 @@ void TQueue::SaveIfAuto() {
   }
 }
 
-void TQueue::SaveToFile(const std::string& fileName) {
+bool TQueue::SaveToFile(const std::string& fileName) {
   if (fileName.empty()) {
     ShowError("Empty filename in TQueue.SaveToFile");
-    return;
+    return false;
   }
   if (count_ > 0 || !QueueFileExists(fileName)) {
     items_.SetModified(true);
-    items_.SaveArray(fileName, count_);
-  } else {
-    DeleteQueueFile(fileName);
+    return items_.SaveArray(fileName, count_);
   }
+  return DeleteQueueFile(fileName);
 }
 
 void TQueue::Reload() { items_.ReloadArray(fileName_); }
 
-void TQueue::DeleteQueueFile(const std::string& fileName) {
+bool TQueue::DeleteQueueFile(const std::string& fileName) {
   if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) {
     ShowError("Cannot delete " + fileName + "\r\n" + std::strerror(errno));
+    return false;
   }
+  return true;
 }
 
 }  // namespace kv

@@ -56,13 +56,14 @@ class TQueue {
   // auto-save or the collection is read-only.
   void SaveIfAuto();
   // Writes the queue to fileName whatever the access mode; empty: deletes it.
-  void SaveToFile(const std::string& fileName);
+  // False when the file could not be replaced (reported).
+  bool SaveToFile(const std::string& fileName);
   void Reload();
 
  private:
   void RemoveAt(int32_t position);
   void InsertAt(int32_t position, int32_t value);
-  void DeleteQueueFile(const std::string& fileName);
+  bool DeleteQueueFile(const std::string& fileName);
 
   bool autoSave_;
   int32_t count_ = 0;

@@ -10,7 +10,6 @@
 namespace kv {
 
 bool AppActive = true;
-QWidget* LastActiveForm = nullptr;
 int AvgCharWidth = 10;  // until the main window measures its font
 int LineHeight = 16;
 int ChoiceX = -1, ChoiceY = -1;

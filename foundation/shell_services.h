@@ -16,9 +16,6 @@
 #include "foundation/codecs.h"
 #include "foundation/seam.h"
 
-class QComboBox;
-class QWidget;
-
 namespace kv {
 
 class TIniFile;
@@ -28,7 +25,6 @@ enum TUserLevel : uint8_t { ulBeginner = 0, ulBasic = 1, ulMiddle = 2, ulProfess
 
 // --- Globals kept by the shell (set by the main window and the options) ---
 extern bool AppActive;              // the application is active (true at start)
-extern QWidget* LastActiveForm;     // active when the application lost activation
 extern int AvgCharWidth;            // from the main window's font
 extern int LineHeight;
 extern int ChoiceX, ChoiceY;        // where the Select and Choices dialogs reopen
@@ -69,21 +65,12 @@ class IShellServices {
   virtual void UpdateAboutBox() = 0;
   // The status bar's hint panel (StatBar.HintBar) and the application hint.
   virtual void SetHintBar(const std::string& text) = 0;
-  // The main window (owner of shell executions and some dialogs) or nullptr.
-  virtual QWidget* KV8Main() = 0;
   // The main window's caption and the application title.
   virtual void SetMainCaption(const std::string& title) = 0;
   // The main window turns lime while a plug-in algorithm is in use.
   virtual void SetPluginInUse(bool inUse) = 0;
   virtual TStopWatch* UserStopWatch() = 0;  // nullptr without the main window
-  // The repetition stopwatch: the element window starts it (keepCount
-  // false) when a question is shown and stops it when the question is left;
-  // each stop adds the question's time, at most one minute, to the day's
-  // repetition time.
-  virtual void StartStopwatch(bool keepCount) = 0;
-  virtual void StopStopwatch() = 0;
-  // The last timed question in days (at most one minute); 0 when none.
-  virtual double LastResponseTime() = 0;
+
   // Background window colour and the ancestors window's font name.
   virtual void SetBackgroundColor(uint32_t color) = 0;
   virtual void SetPathListFontName(const std::string& name) = 0;
@@ -128,10 +115,6 @@ class IShellServices {
   // A text file name to write; "" = cancelled.
   virtual void AskTextFileName(const std::string& folder, const std::string& defaultName,
                                std::string& fileName) = 0;
-  virtual QComboBox* CategoryCombo() = 0;
-  virtual QComboBox* TaskCombo() = 0;
-  virtual void FillCategoryCombo(QComboBox* combo, int32_t& category) = 0;
-  virtual void FillTasklistCombo(QComboBox* combo) = 0;
 };
 
 extern TSeam<IShellServices> ShellSeam;
@@ -164,13 +147,9 @@ class TNoShell : public IShellServices {
 
   void UpdateAboutBox() override {}
   void SetHintBar(const std::string&) override {}
-  QWidget* KV8Main() override { return nullptr; }
   void SetMainCaption(const std::string&) override {}
   void SetPluginInUse(bool) override {}
   TStopWatch* UserStopWatch() override { return nullptr; }
-  void StartStopwatch(bool) override {}
-  void StopStopwatch() override {}
-  double LastResponseTime() override { return 0; }
   void SetBackgroundColor(uint32_t) override {}
   void SetPathListFontName(const std::string&) override {}
   std::string TranslatedText(int number) override;  // English
@@ -198,10 +177,6 @@ class TNoShell : public IShellServices {
   void AskTextFileName(const std::string&, const std::string&, std::string& fileName) override {
     fileName.clear();
   }
-  QComboBox* CategoryCombo() override { return nullptr; }
-  QComboBox* TaskCombo() override { return nullptr; }
-  void FillCategoryCombo(QComboBox*, int32_t&) override {}
-  void FillTasklistCombo(QComboBox*) override {}
 
  protected:
   // The settings file object on path, opened again when the path changes.

@@ -10,6 +10,7 @@
 #include "foundation/clock.h"
 #include "foundation/help_pages.h"
 #include "scheduling/matrix_learning.h"
+#include "testing/fixed_draws.h"
 #include "testing/optimization_fixture.h"
 #include "testing/scripted_dialogs.h"
 
@@ -21,26 +22,7 @@ using testing::TScriptedMessageBox;
 // Fields of the packed repetition record are read by value (+rd.Field) in the
 // checks, which bind references.
 
-// Hands out the given uniform draws in order.
-class TFixedDraws final : public IRandom {
- public:
-  void Push(std::initializer_list<double> draws) { draws_.insert(draws_.end(), draws); }
-  uint32_t Next(uint32_t) override { return 0; }
-  double NextReal() override {
-    if (draws_.empty()) {
-      ADD_FAILURE() << "unexpected random draw";
-      return 0;
-    }
-    const double d = draws_.front();
-    draws_.pop_front();
-    return d;
-  }
-  void Seed(uint64_t) override {}
-  size_t Left() const { return draws_.size(); }
-
- private:
-  std::deque<double> draws_;
-};
+using testing::TFixedDraws;
 
 // The dispersion written out: g = -10.857763300760043 ln(1 - 1.9797936371453138 r1 / 2),
 // negative when r2 > 0.5; the result I + g/50 S, at least 1.

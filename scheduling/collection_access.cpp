@@ -20,12 +20,8 @@ class TNoCollectionAccess final : public ICollectionAccess {
   std::string DayText(int32_t day) override { return std::to_string(day); }
   void OpenRepHist(uint8_t&) override { NoCollection(); }
   void CloseRepHist(uint8_t) override {}
-  std::vector<THistoryEntry> LoadElementHistory(int32_t) override { NoCollection(); }
+  TElementHistory LoadElementHistory(int32_t) override { NoCollection(); }
   bool FindRepetitionOnDay(int32_t, int32_t, bool&) override { NoCollection(); }
-  void AddRepetitionRecord(int32_t, uint8_t, uint8_t, uint16_t, uint16_t, uint8_t, double, double, double,
-                           int32_t&) override {
-    NoCollection();
-  }
 };
 TNoCollectionAccess noCollectionAccess;
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collection/item_info.h"
-#include "collection/repetition_history_access.h"  // THistoryEntry
+#include "collection/repetition_history.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -39,13 +39,10 @@ class ICollectionAccess {
   // repetition as the new head of the element's chain.
   virtual void OpenRepHist(uint8_t& opened) = 0;
   virtual void CloseRepHist(uint8_t opened) = 0;
-  virtual std::vector<THistoryEntry> LoadElementHistory(int32_t element) = 0;
+  virtual TElementHistory LoadElementHistory(int32_t element) = 0;
   // True when the element's history shows a repetition on the day; first
   // tells whether it was the item's first repetition.
   virtual bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) = 0;
-  virtual void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval,
-                                   uint16_t date, uint8_t grade, double afactor, double forgettingIndex,
-                                   double ufactor, int32_t& head) = 0;
 };
 
 // Without an installed collection object no collection is open and every

@@ -11,14 +11,13 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
-#include "collection/repetition_history_access.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "scheduling/retention.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -131,7 +130,9 @@ TEST(LearningEngine, TwoHundredItemsOverSixtyDaysKeepEveryStructureInAgreement) 
   int64_t historyRecords = 0, lapses = 0;
   for (int32_t e = 2; e <= db.GetElementCount(); ++e) {
     const TItemInfo r = db.ReadItemInfo(e);
-    historyRecords += static_cast<int64_t>(RepetitionHistorySeam->LoadElementHistory(e, r.HistoryHead).size());
+    TElementHistory history;
+    db.RepetitionHistory().ReadStoredChain(e, r.HistoryHead, history);
+    historyRecords += static_cast<int64_t>(history.size());
     lapses += r.Lapses;
   }
   EXPECT_EQ(historyRecords, graded);

@@ -151,23 +151,19 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
   }
 }
 
-void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
-                      double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
-                      uint16_t interval) {
+void CountRepetition(const TRepetitionRecord& r) {
   try {
     RefuseReadOnly();
-    CollectionAccessSeam->AddRepetitionRecord(element, repetitions, lapses, interval, day, grade, afactor,
-                                              forgettingIndex, ufactor, head);
-    if (noRetention) return;
     TRetentionFiles files;
     files.Open(RetentionPath(RetentionFileName), RetentionPath(BackRetentionFileName));
-    const int32_t previous = static_cast<int32_t>(day) - interval;
-    if (IsUngraded(grade))
+    const int32_t day = r.Date;
+    const int32_t previous = day - r.Interval;
+    if (IsUngraded(r.Grade))
       CountUngradedRepetition(files, day, previous);
     else
-      CountRepetitionInRetention(files, day, previous, repetitions == 1 && lapses == 0, grade);
+      CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error updating repetition history", e);
+    ShowExceptionError("Error updating retention record", e);
   }
 }
 
@@ -223,10 +219,10 @@ namespace {
 
 // Counts one element's history; stops at the first record it cannot trust.
 void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t element, int type) {
-  const std::vector<THistoryEntry> history = c.LoadElementHistory(element);
+  const TElementHistory history = c.LoadElementHistory(element);
   const bool quiet = c.RepairRunning();
   for (size_t i = 0; i < history.size(); ++i) {
-    const THistoryEntry& h = history[i];
+    const TRepetitionRecord& h = history[i];
     if (h.Element != element) {
       if (!quiet)
         ShowError("Element number mismatch in repetition history\r\nHistory of " + c.ElementCaption(element) +

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "collection/repetition_history.h"
 #include "collection/retention_record.h"
 
 namespace kv {
@@ -48,11 +49,10 @@ inline bool IsUngraded(uint8_t grade) { return grade >= 128; }
 void CountRepetitionInRetention(TRetentionFiles& files, int32_t day, int32_t previous, bool newItem, uint8_t grade);
 void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previous);
 
-// Appends the repetition to the repetition history (head moves to the new
-// record) and, unless noRetention, counts it in both files.
-void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
-                      double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
-                      uint16_t interval);
+// Counts a repetition of the history in both files: under its day and under
+// the day of the previous repetition (its date less its interval); a first
+// repetition without lapses counts as a new item. Failures are reported.
+void CountRepetition(const TRepetitionRecord& record);
 
 int GetNewItemsOfDay(int32_t day);
 // retention = passed / graded, -0.01 when nothing was graded, -1 for day <= 0.

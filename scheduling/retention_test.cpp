@@ -25,7 +25,7 @@ class TFakeCollection final : public ICollectionAccess {
   struct TElement {
     int Type = 1;
     bool Deleted = false;
-    std::vector<THistoryEntry> History;
+    TElementHistory History;
   };
 
   TFakeCollection() : folder_(fs::temp_directory_path() / ("kv_ret_" + std::to_string(::getpid()))) {
@@ -49,7 +49,7 @@ class TFakeCollection final : public ICollectionAccess {
     info.ElementType = static_cast<uint8_t>(el.Type);
     info.Status = el.Deleted ? esDeleted : esMemorized;
     if (!el.History.empty()) {
-      const THistoryEntry& last = el.History.back();
+      const TRepetitionRecord& last = el.History.back();
       info.Repetitions = last.Repetition;
       info.Lapses = last.Lapses;
       info.LastRepetition = static_cast<int16_t>(last.Date);
@@ -62,19 +62,14 @@ class TFakeCollection final : public ICollectionAccess {
   std::string DayText(int32_t day) override { return "day " + std::to_string(day); }
   void OpenRepHist(uint8_t& opened) override { opened = 1; }
   void CloseRepHist(uint8_t) override {}
-  std::vector<THistoryEntry> LoadElementHistory(int32_t e) override { return elements.at(e).History; }
+  TElementHistory LoadElementHistory(int32_t e) override { return elements.at(e).History; }
   bool FindRepetitionOnDay(int32_t e, int32_t day, bool& first) override {
-    for (const THistoryEntry& h : elements.at(e).History)
+    for (const TRepetitionRecord& h : elements.at(e).History)
       if (h.Date == day) {
         first = h.Repetition == 1 && h.Lapses == 0;
         return true;
       }
     return false;
-  }
-  void AddRepetitionRecord(int32_t e, uint8_t rep, uint8_t lapses, uint16_t interval, uint16_t date, uint8_t grade,
-                           double, double, double, int32_t& head) override {
-    elements[e].History.push_back({e, rep, lapses, interval, date, grade});
-    head = ++records_;
   }
 
   fs::path Info(const char* name) const { return folder_ / "info" / name; }
@@ -92,8 +87,14 @@ class TFakeCollection final : public ICollectionAccess {
 
  private:
   fs::path folder_;
-  int32_t records_ = 0;
 };
+
+// A repetition as the history holds it: element, repetition, lapses,
+// interval, day, grade.
+TRepetitionRecord Repetition(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, int16_t day,
+                             uint8_t grade) {
+  return TRepetitionRecord{element, repetition, lapses, interval, day, grade, 2500, 0, 10, 2000};
+}
 
 class RetentionTest : public ::testing::Test {
  protected:
@@ -103,32 +104,27 @@ class RetentionTest : public ::testing::Test {
 };
 
 TEST_F(RetentionTest, RepetitionsAreCountedUnderTheirDayAndThePreviousDay) {
-  int32_t head = 0;
   // Day 30, last repeated on day 20, graded 4.
-  RecordRepetition(1, 3, 0, false, head, 2.0, 10, 2.5, 4, 30, 10);
-  EXPECT_EQ(head, 1);
+  CountRepetition(Repetition(1, 3, 0, 10, 30, 4));
   EXPECT_EQ(c_.Record(RetentionFileName, 30).Grade4, 1);
   EXPECT_EQ(c_.Record(BackRetentionFileName, 20).Grade4, 1);
   EXPECT_EQ(fs::file_size(c_.Info(RetentionFileName)), 30u * 12);
   EXPECT_EQ(fs::file_size(c_.Info(BackRetentionFileName)), 20u * 12);
 
   // A newly memorized item graded 5 on day 7, interval 0: a new item only.
-  RecordRepetition(2, 1, 0, false, head, 0, 10, 3.0, 5, 7, 0);
+  CountRepetition(Repetition(2, 1, 0, 0, 7, 5));
   EXPECT_EQ(c_.Record(RetentionFileName, 7).NewItems, 1);
   EXPECT_EQ(c_.Record(RetentionFileName, 7).Grade5, 0);
   EXPECT_EQ(c_.Record(BackRetentionFileName, 7).Grade5, 0);
 
   // A topic review (no grade) on day 12 with interval 4.
-  RecordRepetition(3, 2, 0, false, head, 0, 10, 3.0, 255, 12, 4);
+  CountRepetition(Repetition(3, 2, 0, 4, 12, 255));
   EXPECT_EQ(c_.Record(RetentionFileName, 12).Ungraded, 1);
   EXPECT_EQ(c_.Record(BackRetentionFileName, 8).Ungraded, 1);
 
-  // A lapse counts as failed; a silent repetition goes only into the history.
-  RecordRepetition(1, 1, 1, false, head, 2.0, 10, 2.5, 1, 30, 10);
-  RecordRepetition(1, 2, 1, true, head, 2.0, 10, 2.5, 5, 31, 1);
+  // A lapse counts as failed.
+  CountRepetition(Repetition(1, 1, 1, 10, 30, 1));
   EXPECT_EQ(c_.Record(RetentionFileName, 30).Failed, 1);
-  EXPECT_EQ(c_.Record(RetentionFileName, 31).Grade5, 0);
-  EXPECT_EQ(c_.elements[1].History.size(), 3u);
   EXPECT_TRUE(box_.Errors().empty());
 
   double retention;
@@ -312,12 +308,10 @@ TEST_F(RetentionTest, ReadOnlyCollectionIsNotWritten) {
   c_.elements[1].History = {{1, 1, 0, 0, 5, 4}};
   EnsureRetentionData();
   EXPECT_FALSE(fs::exists(c_.Info(RetentionFileName)));
-  int32_t head = 0;
-  RecordRepetition(1, 2, 0, false, head, 2, 10, 2.5, 4, 9, 4);
+  CountRepetition(Repetition(1, 2, 0, 4, 9, 4));
   EXPECT_FALSE(fs::exists(c_.Info(RetentionFileName)));
-  EXPECT_EQ(c_.elements[1].History.size(), 1u);
   ASSERT_EQ(box_.Errors().size(), 1u);
-  EXPECT_EQ(box_.Errors()[0].rfind("Error updating repetition history", 0), 0u);
+  EXPECT_EQ(box_.Errors()[0].rfind("Error updating retention record", 0), 0u);
   double retention;
   int32_t graded, total;
   GetRetentionOfDay(false, 5, retention, graded, total);  // a missing file reads as empty

@@ -5,7 +5,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 
 namespace kv {
 

@@ -5,7 +5,7 @@
 #include "collection/database.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 
 namespace kv {
 

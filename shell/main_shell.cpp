@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"

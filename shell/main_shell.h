@@ -43,8 +43,6 @@ class TMainShell final : public TNoShell {
   TPlanAlarm& Alarm() { return alarm_; }
   TLearningDateClock& LearningDate() { return clock_; }
   TComponentClipBox& ClipBox() { return clipBox_; }
-  // The main window's widget, handed to dialogs as their owner.
-  QWidget* Widget = nullptr;
   // Whether the start registers the collection file type with the desktop.
   bool RegisterDesktopEntry = true;
   // Set by HaltProgram: the end writes nothing.
@@ -69,9 +67,11 @@ class TMainShell final : public TNoShell {
   int32_t FirstElement();
 
   // ---- stopwatch and date ----
-  void StartStopwatch(bool keepCount) override;
-  void StopStopwatch() override;
-  double LastResponseTime() override { return stopwatch_.LastResponseTime(); }
+  // The element window starts it (keepCount false) when a question is shown
+  // and stops it when the question is left.
+  void StartStopwatch(bool keepCount);
+  void StopStopwatch();
+  double LastResponseTime() const { return stopwatch_.LastResponseTime(); }
   void ResetStopwatch();
   // The date picker's change of the learning date.
   TDatePick PickDate(TDateTime picked);
@@ -86,7 +86,6 @@ class TMainShell final : public TNoShell {
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;
-  QWidget* KV8Main() override { return Widget; }
   void SetMainCaption(const std::string& title) override;
   void SetPluginInUse(bool inUse) override;
   TStopWatch* UserStopWatch() override { return &stopwatch_.Watch(); }

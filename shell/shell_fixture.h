@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "collection/database.h"
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
 #include "foundation/element_window_services.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
 #include "shell/shell_dialogs.h"
@@ -159,7 +159,7 @@ class TShellFixture {
   // What the end of the process does after a halt: the collection object
   // goes without closing anything, and the algorithm's memory with it.
   void EndAfterHalt() {
-    AlgorithmServicesSeam->FreeOptimizationRecord();
+    SchedulingServicesSeam->FreeOptimizationRecord();
     Shell.reset();
   }
   TDatabase& Db() { return Shell->Db(); }

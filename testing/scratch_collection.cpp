@@ -1,7 +1,7 @@
 #include "testing/scratch_collection.h"
 
 #include "foundation/queue.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 
 namespace kv::testing {
 

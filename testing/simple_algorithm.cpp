@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "collection/repetition_data.h"
-#include "collection/repetition_history_access.h"
 
 namespace kv::testing {
 
-TSimpleAlgorithm::TSimpleAlgorithm() : previous_(SchedulingServicesSeam.Install(this)) {}
+TSchedulingStandIn::TSchedulingStandIn() : previous_(SchedulingServicesSeam.Install(this)) {}
 
-TSimpleAlgorithm::~TSimpleAlgorithm() { SchedulingServicesSeam.Install(previous_); }
+TSchedulingStandIn::~TSchedulingStandIn() { SchedulingServicesSeam.Install(previous_); }
 
 void TSimpleAlgorithm::GetRepetitionData(TRepetitionData& d) {
   if (d.Grade >= 3) {
@@ -43,14 +42,6 @@ void TSimpleAlgorithm::AdjustOptimizationDataForPlugIn(TRepetitionData& d) {
 
 void TSimpleAlgorithm::PlugInRepetition(int32_t, uint8_t, int32_t* newInterval, bool) {
   if (PlugInInterval > 0) *newInterval = PlugInInterval;
-}
-
-void TSimpleAlgorithm::RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention,
-                                        int32_t& head, double ufactor, double forgettingIndex, double afactor,
-                                        uint8_t grade, uint16_t day, uint16_t interval) {
-  RepetitionHistorySeam->AddRepetitionRecord(element, repetitions, lapses, interval, day, grade, afactor,
-                                             forgettingIndex, ufactor, head);
-  Recorded.push_back({element, grade, noRetention, day, interval});
 }
 
 }  // namespace kv::testing

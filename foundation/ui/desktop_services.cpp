@@ -13,6 +13,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/shell_services.h"
+#include "foundation/ui/program_windows.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -125,7 +126,7 @@ bool EscapePressed() {
 }
 
 void BringMainFormToFront() {
-  if (QWidget* main = ShellSeam->KV8Main()) {
+  if (QWidget* main = KV8Main.data()) {
     main->show();
     main->raise();
     main->activateWindow();

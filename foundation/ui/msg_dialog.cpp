@@ -19,6 +19,7 @@
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
 #include "foundation/shell_services.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
 
@@ -40,7 +41,7 @@ TMsgDialog::TMsgDialog(QWidget* owner) : QDialog(owner) {
   setAutoFillBackground(true);
   if (!TopmostDisabled) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   QFont font("MS Sans Serif");
-  if (QWidget* main = ShellSeam->KV8Main()) font = main->font();
+  if (QWidget* main = KV8Main.data()) font = main->font();
   setFont(font);
 
   Bevel1 = new QFrame(this);
@@ -303,7 +304,7 @@ bool TMsgDialog::eventFilter(QObject* watched, QEvent* e) {
 }
 
 int TMsgDialog::Run(const TMsgRequest& request) {
-  TMsgDialog box(ElementWindowSeam->ElWind());
+  TMsgDialog box(ElWind.data());
   box.Setup(request);
   box.exec();
   return box.Answer;
@@ -315,7 +316,7 @@ int TQtMessageBox::Show(const TMsgRequest& request) { return TMsgDialog::Run(req
 
 int TQtMessageBox::Confirm(const std::string& text, unsigned buttons) {
   QMessageBox box(QMessageBox::Question, "Confirm", Q(text), QMessageBox::NoButton,
-                  ElementWindowSeam->ElWind());
+                  ElWind.data());
   if (buttons & cbYes) box.addButton(QMessageBox::Yes);
   if (buttons & cbNo) box.addButton(QMessageBox::No);
   if (buttons & cbCancel) box.addButton(QMessageBox::Cancel);
@@ -335,7 +336,7 @@ void TQtMessageBox::PlainMessage(const std::string& text) {
 bool TQtMessageBox::InputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
   bool ok = false;
-  QString text = QInputDialog::getText(ElementWindowSeam->ElWind(), Q(caption), Q(prompt),
+  QString text = QInputDialog::getText(ElWind.data(), Q(caption), Q(prompt),
                                        QLineEdit::Normal, Q(value), &ok);
   if (ok) value = QStringToAnsi(text);
   return ok;

@@ -16,6 +16,7 @@
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "foundation/ui/msg_dialog.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 
 namespace kv {
@@ -119,7 +120,7 @@ TProgressWindow::TProgressWindow() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWi
   setObjectName(QStringLiteral("ProgressBox"));
   setWindowTitle(QStringLiteral("Progress"));
   setCursor(Qt::WaitCursor);
-  if (QWidget* main = ShellSeam->KV8Main()) setFont(main->font());
+  if (QWidget* main = KV8Main.data()) setFont(main->font());
 
   bar_ = new TBar(this);
   reportLabel_ = new QLabel(this);

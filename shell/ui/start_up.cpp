@@ -9,30 +9,26 @@
 #include "foundation/shell_services.h"
 #include "foundation/ui/desktop_shell.h"
 #include "foundation/ui/msg_dialog.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/registry_factory.h"
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 #include "shell/termination_report.h"
 
 namespace kv {
 
 namespace {
 
-// The shell services as far as the program has them: the main window and the
-// halt. The rest keeps the headless behaviour until the shell proper lands.
+// The shell services as far as the program has them: the halt. The rest
+// keeps the headless behaviour until the shell proper lands.
 class TProgramShell final : public TNoShell {
  public:
-  explicit TProgramShell(QMainWindow* main) : main_(main) {}
-  QWidget* KV8Main() override { return main_; }
   void HaltProgram() override {
     // Ends the program at once; the termination record is on disk already.
     std::fflush(nullptr);
     std::_Exit(0);
   }
-
- private:
-  QMainWindow* main_;
 };
 
 }  // namespace
@@ -54,7 +50,8 @@ int RunProgram(int argc, char* argv[]) {
   QMainWindow main;
   main.setWindowTitle("Kelvandor 2004");
   main.resize(800, 600);
-  TProgramShell shell(&main);
+  KV8Main = &main;
+  TProgramShell shell;
   TSeamGuard<IShellServices> shellGuard(ShellSeam, &shell);
   messageBus.Register(TWindowId::MainWindow, &main);
   main.show();

@@ -1,12 +1,10 @@
 #pragma once
 // The scheduling module's side of the seams that lower modules call: the
-// algorithm with its optimization record and file, plug-in and retention
-// files for the collection object (IAlgorithmServices), the algorithm's
-// computations and retention figures (ISchedulingServices), and the open
-// collection as the retention records reach it (ICollectionAccess).
+// algorithm with its optimization record and file, the plug-in, the retention
+// records and figures for the collection object (ISchedulingServices), and
+// the open collection as the retention records reach it (ICollectionAccess).
 namespace kv {
 
-class IAlgorithmServices;
 class ISchedulingServices;
 class ICollectionAccess;
 
@@ -22,7 +20,6 @@ class TSchedulingServicesGuard {
   TSchedulingServicesGuard& operator=(const TSchedulingServicesGuard&) = delete;
 
  private:
-  IAlgorithmServices* algorithm_;
   ISchedulingServices* scheduling_;
   ICollectionAccess* collection_;
 };

@@ -11,8 +11,6 @@
 
 #include "foundation/seam.h"
 
-class QComboBox;
-
 namespace kv {
 
 class TQueue;
@@ -88,9 +86,6 @@ class IContentsServices {
 
   // --- Element parameters dialog (ElementPars), when open ---
   virtual bool ElementParsOpen() = 0;
-  virtual QComboBox* ElementParsTaskCombo() = 0;
-  virtual QComboBox* ElementParsCatCombo() = 0;
-  virtual QComboBox* ElementParsTemplateCombo() = 0;
   virtual void ElementParsFocusDescription() = 0;
   virtual void ElementParsFocusComment() = 0;
   virtual int32_t ElementParsTemplate() = 0;          // chosen in the dialog
@@ -112,7 +107,6 @@ class IContentsServices {
                                 double time, double value) = 0;
   virtual std::unique_ptr<ITasklist> OpenTasklist(const std::string& baseFileName) = 0;
   virtual bool TaskManagerOpen() = 0;
-  virtual QComboBox* TaskManagerTaskCombo() = 0;
   virtual void TaskManagerFocusGrid() = 0;
   virtual void LoadTasklist(bool force) = 0;
 };
@@ -139,9 +133,6 @@ class TNoContents : public IContentsServices {
   const TFilterRecord* CurrentFilter() override { return nullptr; }
   const TFilterRecord* LeechFilter() override { return nullptr; }
   bool ElementParsOpen() override { return false; }
-  QComboBox* ElementParsTaskCombo() override { return nullptr; }
-  QComboBox* ElementParsCatCombo() override { return nullptr; }
-  QComboBox* ElementParsTemplateCombo() override { return nullptr; }
   void ElementParsFocusDescription() override {}
   void ElementParsFocusComment() override {}
   int32_t ElementParsTemplate() override { return 0; }
@@ -159,7 +150,6 @@ class TNoContents : public IContentsServices {
   }
   std::unique_ptr<ITasklist> OpenTasklist(const std::string&) override { return nullptr; }
   bool TaskManagerOpen() override { return false; }
-  QComboBox* TaskManagerTaskCombo() override { return nullptr; }
   void TaskManagerFocusGrid() override {}
   void LoadTasklist(bool) override {}
 

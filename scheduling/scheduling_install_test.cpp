@@ -1,4 +1,4 @@
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "collection/database_services.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
 #include "scheduling/collection_access.h"
 #include "scheduling/retention.h"
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(SchedulingServicesTest, RecordBlockIsFilledInPlaceAndFollowedByTheWorkingCopy) {
   TSchedulingServicesGuard services;
   testing::TScriptedMessageBox box;
-  IAlgorithmServices& alg = *AlgorithmServicesSeam;
+  ISchedulingServices& alg = *SchedulingServicesSeam;
   ASSERT_EQ(alg.OptimizationRecordSize(), 18876u);
   std::vector<uint8_t> block(alg.OptimizationRecordSize(), 0xAB);
   alg.CreateOptimizationRecord(block.data());
@@ -101,8 +101,9 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   const int32_t day = rd.Today;
   ASSERT_EQ(day, 11);
   int32_t head = info.HistoryHead;
-  s.RecordRepetition(item, rd.NewRepetitions, rd.NewLapses, false, head, rd.NewUFactor, rd.ForgettingIndex,
-                     rd.NewAFactor, rd.Grade, rd.Today, 0);
+  const TRepetitionRecord repetition{item, rd.NewRepetitions, rd.NewLapses, 0, static_cast<int16_t>(rd.Today), rd.Grade,
+                                 StoredFactor(rd.NewAFactor), 0, 10, StoredFactor(rd.NewUFactor)};
+  c.Db.RecordRepetition(repetition, false, head);
   s.CommitRepetitionData(rd);
   info = c.Db.GetItemInfo(item);
   info.HistoryHead = head;
@@ -114,7 +115,8 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   // A topic review on the same day, previous review 3 days before.
   TItemInfo topicInfo = c.Db.GetItemInfo(topic);
   int32_t topicHead = 0;
-  s.RecordRepetition(topic, 2, 0, false, topicHead, 0, 10, 2.0, 255, static_cast<uint16_t>(day), 3);
+  const TRepetitionRecord review{topic, 2, 0, 3, static_cast<int16_t>(day), GradeNone, 2000, 0, 10, 0};
+  c.Db.RecordRepetition(review, false, topicHead);
   topicInfo.Status = esMemorized;
   topicInfo.HistoryHead = topicHead;
   topicInfo.Repetitions = 2;
@@ -151,7 +153,7 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   const fs::path info_ = fs::path(c.Db.CollectionPath) / "info";
   const auto retSize = fs::file_size(info_ / "Ret.dat");
   fs::remove(info_ / "BackRet.dat");
-  AlgorithmServicesSeam->EnsureRetentionData();
+  SchedulingServicesSeam->EnsureRetentionData();
   EXPECT_EQ(fs::file_size(info_ / "Ret.dat"), retSize);
   EXPECT_EQ(s.GetNewItemsOfDay(day), 1);
   s.GetRetentionOfDay(true, day - 3, retention, graded, total);

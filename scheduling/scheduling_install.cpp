@@ -1,14 +1,13 @@
-#include "scheduling/scheduling_services.h"
+#include "scheduling/scheduling_install.h"
 
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "collection/database_services.h"
-#include "collection/repetition_history_access.h"
+#include "collection/scheduling_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
-#include "foundation/scheduling_services.h"
+#include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
 #include "scheduling/algorithm_services.h"
 #include "scheduling/collection_access.h"
@@ -24,7 +23,7 @@ namespace {
 // algorithm binds that block itself, so a commit writes straight into it.
 TOptimizationRecord& AsRecord(void* block) { return *static_cast<TOptimizationRecord*>(block); }
 
-class TSchedulingServices final : public IAlgorithmServices, public ISchedulingServices {
+class TSchedulingServices final : public ISchedulingServices {
  public:
   // ---- the optimization record and its file ----
   uint32_t OptimizationRecordSize() override { return kv::OptimizationRecordSize(); }
@@ -81,12 +80,7 @@ class TSchedulingServices final : public IAlgorithmServices, public ISchedulingS
     TElementInfoGuard records(*Database);
     kv::EnsureRetentionData();
   }
-  void RecordRepetition(int32_t element, uint8_t repetitions, uint8_t lapses, bool noRetention, int32_t& head,
-                        double ufactor, double forgettingIndex, double afactor, uint8_t grade, uint16_t day,
-                        uint16_t interval) override {
-    kv::RecordRepetition(element, repetitions, lapses, noRetention, head, ufactor, forgettingIndex, afactor, grade,
-                         day, interval);
-  }
+  void CountRepetition(const TRepetitionRecord& record) override { kv::CountRepetition(record); }
   int GetNewItemsOfDay(int32_t day) override { return kv::GetNewItemsOfDay(day); }
   void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total) override {
     kv::GetRetentionOfDay(back, day, retention, graded, total);
@@ -119,19 +113,19 @@ class TDatabaseAccess final : public ICollectionAccess {
   std::string ElementCaption(int32_t element) override { return Db().ElementCaption(element); }
   std::string DayText(int32_t day) override { return Db().DayToString(day); }
 
-  void OpenRepHist(uint8_t& opened) override { RepetitionHistorySeam->OpenRepHist(opened); }
-  void CloseRepHist(uint8_t opened) override { RepetitionHistorySeam->CloseRepHist(opened); }
-  std::vector<THistoryEntry> LoadElementHistory(int32_t element) override {
-    return RepetitionHistorySeam->LoadElementHistory(element, Db().ReadItemInfo(element).HistoryHead);
+  void OpenRepHist(uint8_t& opened) override {
+    bool here = false;
+    Db().OpenRepHist(here);
+    opened = here;
+  }
+  void CloseRepHist(uint8_t opened) override { Db().CloseRepHist(opened != 0); }
+  TElementHistory LoadElementHistory(int32_t element) override {
+    TElementHistory history;
+    Db().RepetitionHistory().ReadStoredChain(element, Db().ReadItemInfo(element).HistoryHead, history);
+    return history;
   }
   bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
     return Db().FindRepetitionOnDay(element, day, first);
-  }
-  void AddRepetitionRecord(int32_t element, uint8_t repetition, uint8_t lapses, uint16_t interval, uint16_t date,
-                           uint8_t grade, double afactor, double forgettingIndex, double ufactor,
-                           int32_t& head) override {
-    RepetitionHistorySeam->AddRepetitionRecord(element, repetition, lapses, interval, date, grade, afactor,
-                                               forgettingIndex, ufactor, head);
   }
 
  private:
@@ -148,18 +142,15 @@ TDatabaseAccess databaseAccess;
 }  // namespace
 
 void InstallSchedulingServices() {
-  AlgorithmServicesSeam.Install(&services);
   SchedulingServicesSeam.Install(&services);
   CollectionAccessSeam.Install(&databaseAccess);
 }
 
 TSchedulingServicesGuard::TSchedulingServicesGuard()
-    : algorithm_(AlgorithmServicesSeam.Install(&services)),
-      scheduling_(SchedulingServicesSeam.Install(&services)),
+    : scheduling_(SchedulingServicesSeam.Install(&services)),
       collection_(CollectionAccessSeam.Install(&databaseAccess)) {}
 
 TSchedulingServicesGuard::~TSchedulingServicesGuard() {
-  AlgorithmServicesSeam.Install(algorithm_);
   SchedulingServicesSeam.Install(scheduling_);
   CollectionAccessSeam.Install(collection_);
 }

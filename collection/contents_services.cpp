@@ -1,4 +1,4 @@
-#include "foundation/contents_services.h"
+#include "collection/contents_services.h"
 
 namespace kv {
 

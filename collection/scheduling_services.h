@@ -1,0 +1,88 @@
+#pragma once
+// What the collection object needs of the scheduling module: the algorithm
+// with its optimization record and file, the plug-in, the retention records
+// and the statistics window. The scheduling module installs its
+// implementation (scheduling/scheduling_install.h).
+//
+// Without it (a headless collection, tests of the collection alone) the
+// statistics calls do nothing, the optimization record is an opaque block of
+// zeros of the default size that cannot be stored, no plug-in loads, and the
+// algorithm's computations throw, so that a repetition is never committed
+// without an algorithm.
+#include <cstdint>
+#include <string>
+
+#include "foundation/seam.h"
+
+namespace kv {
+
+struct TRepetitionData;
+struct TRepetitionRecord;
+
+// Size of the optimization record as the algorithm defines it.
+inline constexpr uint32_t DefaultOptimizationRecordSize = 18876;
+
+class ISchedulingServices {
+ public:
+  virtual ~ISchedulingServices() = default;
+
+  // --- The statistics window ---
+  // Refreshes every row of the statistics window from the open collection;
+  // long element operations call it so that the window follows the counters.
+  virtual void UpdateStatistics() {}
+  // The statistics window's caption names the open collection.
+  virtual void SetStatisticsCaption(const std::string& caption) { (void)caption; }
+
+  // --- The optimization record and its file ---
+  virtual uint32_t OptimizationRecordSize() { return DefaultOptimizationRecordSize; }
+  // Fills a record of OptimizationRecordSize bytes with the start values.
+  virtual void CreateOptimizationRecord(void* record);
+  // Reads the record file into record (start values when it is missing or
+  // short, reported); true when the record came from the file.
+  virtual bool ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection);
+  // Replaces the record file; false when writing failed (reported).
+  virtual bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection);
+  // Binds the committed record and makes the working copy from it.
+  virtual void AllocateOptimizationRecord(void* committed) { (void)committed; }
+  virtual void FreeOptimizationRecord() {}
+
+  // --- The plug-in ---
+  // Loads the plug-in library and, when asked, initialises it with the
+  // collection folder; false when it could not be loaded (reported).
+  virtual bool LoadPlugIn(const std::string& library, const std::string& collectionPath, bool initialize);
+  virtual void UnloadPlugIn() {}
+  // Calls the plug-in's REPETITION, which may overwrite *newInterval.
+  virtual void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit);
+  virtual void ResetPlugInAlgorithm();
+  virtual void AdjustOptimizationDataForPlugIn(TRepetitionData& data);
+
+  // --- The repetition algorithm (on its working copy until committed) ---
+  virtual void GetRepetitionData(TRepetitionData& data);
+  virtual void CommitRepetitionData(TRepetitionData& data);
+  virtual void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
+                                                   bool flag);
+  virtual double DisperseInterval(double interval, double spread);
+
+  // --- Retention records and the algorithm's small computations ---
+  // Counts a repetition the collection has stored in its history: under its
+  // day, and under the day of the previous repetition (its date less its
+  // interval). Failures are reported.
+  virtual void CountRepetition(const TRepetitionRecord& record);
+  // Rebuilds the retention files from the repetition history when missing.
+  virtual void EnsureRetentionData() {}
+  // Items memorized on the learning day.
+  virtual int GetNewItemsOfDay(int32_t day);
+  // Of Ret.dat, or BackRet.dat with back set: retention = passed / graded
+  // (-0.01 when nothing was graded, -1 for days below 1).
+  virtual void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& graded, int32_t& total);
+  // Category 1..20 of an A-Factor; kind 1 items, any other kind topics.
+  virtual int AFactorToCategory(int kind, double afactor);
+  // Class 1..13 of an interval in days.
+  virtual int IntervalCategory(double interval);
+  // Average retention in percent over an interval ending at the forgetting index.
+  virtual double RetentionFromForgettingIndex(double forgettingIndex);
+};
+
+extern TSeam<ISchedulingServices> SchedulingServicesSeam;
+
+}  // namespace kv

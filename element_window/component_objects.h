@@ -1,0 +1,128 @@
+#pragma once
+// The element window's component objects as its engine sees them. A shown
+// component has a display control (its viewer) and, once it has been edited
+// or dragged, a frame (its editor). The widgets implement these interfaces;
+// the engine holds them in its Viewers and Editors arrays, decides when they
+// are created, loaded, shown, moved into a frame and freed, and keeps their
+// slot flags in the component data. Tests put recording objects in their
+// place. Interfaces carry data, never widget pointers, except Widget() of the
+// view, which owns the dialogs of the window.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/font_record.h"
+
+class QWidget;
+
+namespace kv {
+
+// A rectangle in pixels of the component area (before scrolling).
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+class IComponentFrame;
+
+// The display control of one component (browsing and learning states).
+class IComponentViewer {
+ public:
+  virtual ~IComponentViewer() = default;
+  // The component number the control reports in its mouse events; set again
+  // when components are renumbered.
+  virtual void SetTag(int component) = 0;
+  // Fills the control from the component's record and registry members.
+  virtual void Load() = 0;
+  // Re-reads the registry contents of the component (texts, fonts, media).
+  virtual void ReloadMembers() = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual bool IsVisible() const = 0;
+  virtual void SetBounds(const TRect& bounds) = 0;
+  virtual void BringToFront() = 0;
+  virtual void SendToBack() = 0;
+  // The effective colour of the component (its own or the element's).
+  virtual void ApplyColor(TColor color) = 0;
+  // Moves the object into the frame (true) or back into this control.
+  virtual void MoveToFrame(IComponentFrame* frame, bool inFrame) = 0;
+  // Removes a text selection; true when there was one.
+  virtual bool ClearSelection() { return false; }
+  // Length of the text the control shows; -1 for controls without text.
+  virtual int TextLength() const { return -1; }
+  // Gives the control the keyboard focus; false when it cannot take it.
+  virtual bool TakeFocus() { return false; }
+  // The HTML control can go back after following a link.
+  virtual bool CanGoBack() const { return false; }
+  virtual void GoBack() {}
+  // Plays the component (sound, video, script, program, OLE server).
+  virtual void Play() {}
+  virtual void Stop() {}
+};
+
+// The frame of a component in editing (0) or dragging (1) state.
+class IComponentFrame {
+ public:
+  virtual ~IComponentFrame() = default;
+  virtual void SetTag(int component) = 0;
+  // Colours the frame and applies the state to the component kind.
+  virtual void ApplyState(uint8_t state) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual bool IsVisible() const = 0;
+  // The frame's own rectangle in the scrolled component area.
+  virtual void SetBounds(const TRect& bounds) = 0;
+  virtual TRect Bounds() const = 0;
+  virtual void BringToFront() = 0;
+  virtual void SendToBack() = 0;
+  virtual bool TakeFocus() { return false; }
+  // The text typed into the frame's memo (text, spell-pad and sound
+  // components); HasText is false for frames without a memo.
+  virtual bool HasText() const { return false; }
+  virtual std::string Text() const { return {}; }
+  virtual void SetText(const std::string&) {}
+};
+
+// The window around the components.
+class IElementView {
+ public:
+  virtual ~IElementView() = default;
+  // The window, owner of its dialogs; nullptr without widgets.
+  virtual QWidget* Widget() = 0;
+  // Size of the component area, the reference of scaled bounds.
+  virtual void GetComponentAreaSize(int& width, int& height) = 0;
+  // The controls of component n of a type, created invisible.
+  virtual std::unique_ptr<IComponentViewer> CreateViewer(int component, uint8_t type) = 0;
+  virtual std::unique_ptr<IComponentFrame> CreateFrame(int component, uint8_t type) = 0;
+  // Frame border (sizing frame minus thin border) and scroll position.
+  virtual void GetFrameMargins(int& dx, int& dy) = 0;
+  virtual void GetScrollPosition(int& x, int& y) = 0;
+  virtual void SetBottomPage(uint8_t page) = 0;  // TBottomPage
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetAreaColor(TColor color) = 0;
+  virtual TColor AreaColor() const = 0;
+  // The shadow behind the current component in editing or dragging state.
+  virtual void ShowShadow(bool show, const TRect& bounds) = 0;
+  // The status panel of the Display page; a warning is shown in red and
+  // stays until cleared with force.
+  virtual void SetStatusText(const std::string& text, bool warning) = 0;
+  virtual bool StatusIsWarning() const = 0;
+  virtual void HideSpellResult() = 0;
+  // Freezes and releases the window's painting.
+  virtual void SetUpdatesEnabled(bool enabled) = 0;
+  virtual void SetBusyCursor(bool busy) = 0;
+  virtual bool IsMinimized() const = 0;
+  virtual void RestoreFromMinimized() = 0;
+  virtual void BringToFront() = 0;
+  // Focuses the default button of the bottom page.
+  virtual void FocusDefaultButton() = 0;
+  virtual void Repaint() = 0;
+  // A question with one answer out of several: the chosen index, -1 when
+  // cancelled.
+  virtual int AskChoice(const std::string& message, const std::vector<std::string>& answers) = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,122 @@
+// The element window's creation, activation of the window, its locks and
+// its window messages.
+#include "element_window/el_wind.h"
+
+#include "collection/database.h"
+#include "element_window/element_window_host.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+
+namespace kv {
+
+TElWind::TElWind(IElementView& view, TDatabase& db)
+    : view_(view), db_(db), host_(MakeDatabaseComponentHost(db)) {
+  ComponentData = std::make_unique<TComponentData>(host_.get());
+  view_.SetBottomPage(bpDisplay);
+  view_.SetCaption(Caption);
+}
+
+TElWind::~TElWind() {
+  if (Shown() && !DeactivationLocked) {
+    try {
+      DestroyComponents();
+    } catch (...) {
+      // The program is ending; the data was saved at deactivation.
+    }
+    ElementNo = 0;
+  }
+}
+
+bool TElWind::CollectionOpen() const { return db_.CollectionOpen; }
+
+TAccessMode TElWind::Access() const { return CollectionAccess; }
+
+std::string TElWind::ElementCaption() { return db_.ElementCaption(ElementNo); }
+
+uint8_t TElWind::GetElementType() {
+  if (!Shown() || !CollectionOpen()) return etNeutral;
+  return db_.GetElementType(ElementNo);
+}
+
+void TElWind::FormDeactivate() {
+  ElementWindowHostSeam->EnableElementShortcuts(false);
+  DeactivateElement();
+}
+
+bool TElWind::FormClose() {
+  if (ElementWindowHostSeam->MainWindowVisible() && AskYesNo("Quit Kelvandor?") != mrYes) return false;
+  ElementWindowHostSeam->CloseProgram();
+  return true;
+}
+
+void TElWind::ShowElementWindow() {
+  if (ElementWindowHostSeam->ModalToolWindowOpen()) return;
+  bool changed = false;
+  LockDeactivation(true, changed);
+  view_.RestoreFromMinimized();
+  view_.BringToFront();
+  UnlockDeactivation(changed);
+  SetDefaultFocus();
+}
+
+bool TElWind::LockDeactivation(bool lock, bool& changedByMe) {
+  changedByMe = DeactivationLocked != lock;
+  DeactivationLocked = lock;
+  return DeactivationLocked;
+}
+
+void TElWind::UnlockDeactivation(bool changedByMe) {
+  if (changedByMe) DeactivationLocked = false;
+}
+
+void TElWind::LockUpdate(bool& changedByMe) {
+  changedByMe = !UpdateLocked;
+  if (!changedByMe) return;
+  UpdateLocked = true;
+  view_.SetUpdatesEnabled(false);
+}
+
+void TElWind::UnlockUpdate(bool changedByMe) {
+  if (!changedByMe) return;
+  UpdateLocked = false;
+  view_.SetUpdatesEnabled(true);
+}
+
+void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam) {
+  switch (message) {
+    case UM_PlayComponent:
+      if (Shown() && wParam >= 1 && wParam <= GetComponentNo() && Viewers[wParam]) Viewers[wParam]->Play();
+      break;
+    case UM_GoToElement: GoToElement(static_cast<int32_t>(lParam)); break;
+    case UM_RestoreFocus:
+      SetDefaultFocus();
+      view_.Repaint();
+      break;
+    case UM_EditingMode:
+      if (Access() == amFullAccess) SetMode(emEditing);
+      break;
+    case UM_SetModified:
+      if (Shown() && lParam == ElementNo && wParam == 1) SetModifyStatus(mbElement);
+      break;
+    default:
+      // The other messages of the window belong to learning, media, scripts
+      // and links, which install their own handling.
+      break;
+  }
+}
+
+void TElWind::SetDefaultFocus() {
+  try {
+    if (HasCurrentComponent() && Viewers[CurrentComponent]) {
+      if (IsFramed(CurrentComponent) && Editors[CurrentComponent] && Editors[CurrentComponent]->TakeFocus()) return;
+      if (Viewers[CurrentComponent]->IsVisible() && Viewers[CurrentComponent]->TakeFocus()) return;
+    }
+    for (int i = 1; i <= GetComponentNo(); ++i)
+      if (Viewers[i] && Viewers[i]->IsVisible() && Viewers[i]->TakeFocus()) return;
+    view_.FocusDefaultButton();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set default focus", e);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,265 @@
+#pragma once
+// The element window's engine (TElWind): the element it shows, the merged
+// component data of that element, the window mode and the state of every
+// component, the component objects and frames, the change bits and saving.
+// It holds all state and rules and reaches its widgets only through
+// IElementView and the component objects (component_objects.h), so that
+// tests drive it without widgets. The Qt window (ui/el_wind_form.h) is a thin
+// view over it.
+//
+// Component numbers are 1-based (1 to ComponentNo, at most 100); 0 is none.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "collection/component_data.h"
+#include "collection/repetition_data.h"
+#include "element_window/component_objects.h"
+#include "element_window/mode_rules.h"
+#include "foundation/message_bus.h"
+
+namespace kv {
+
+class TDatabase;
+
+// How the window serves learning.
+enum TLearningMode : uint8_t {
+  lnNone = 0,
+  lnOutstanding = 1,
+  lnOneRepetition = 2,
+  lnSubset = 3,
+  lnMaterialReview = 4,
+  lnTopicReview = 5,
+  lnRandomLearning = 6,
+  lnRandomTest = 7,
+  lnTestCycle = 8,
+};
+
+// Kinds of new elements made from the window.
+enum TNewElementKind : uint8_t { nkTopic = 0, nkItem = 1, nkTask = 2 };
+
+// Program options the window reads (section "Access" of the program
+// settings); the shell sets them.
+struct TElementWindowOptions {
+  bool EditOnClick = true;
+  int32_t DefaultElement = 0;  // shown by Esc in browsing mode; 0 none
+};
+
+class TElWind {
+ public:
+  // FormCreate: the window over view for the collection object db.
+  TElWind(IElementView& view, TDatabase& db);
+  // FormDestroy: destroys the components of the shown element.
+  virtual ~TElWind();
+  TElWind(const TElWind&) = delete;
+  TElWind& operator=(const TElWind&) = delete;
+
+  // ---- fields, in the design's order ---------------------------------------
+  int32_t LoadedElement = 0;  // element whose components exist; 0 forces a reload
+  bool UpdateLocked = false;
+  bool DeactivationLocked = false;
+  TLearningMode PreviousLearningMode = lnNone;
+  uint8_t LearningPhase = 0;
+  bool ElementActivated = false;
+  bool ExternalEditPending = false;
+  uint8_t NextMode = 1;
+  int32_t ElementNo = 0;  // 0: nothing shown, every element operation returns
+  std::array<std::unique_ptr<IComponentFrame>, MaxComponents + 1> Editors;
+  std::array<std::unique_ptr<IComponentViewer>, MaxComponents + 1> Viewers;
+  std::unique_ptr<TComponentData> ComponentData;
+  uint8_t Grade = NoGrade;
+  TRepetitionData RepetitionData{};
+  uint8_t CurrentComponent = 0;
+  uint8_t TitleComponent = 0;
+  bool Activating = false;
+  TElementMode ElementMode = emEditing;
+  TLearningMode LearningMode = lnNone;
+  bool ReloadPending = false;
+  bool ReadPointHandled = false;
+  bool SourceView = false;  // the element without its template
+  int32_t TemplateUsed = 0;
+  uint8_t ModifyStatus = 0;
+  TBottomPage Page = bpDisplay;
+  std::string Caption = "Element";
+  TElementWindowOptions Options;
+
+  // ---- the virtual operations of the window ---------------------------------
+  // Element type of the shown element (3 for none).
+  virtual uint8_t GetElementType();
+  virtual void SaveComponents();
+
+  // ---- lifecycle ------------------------------------------------------------
+  void FormActivate() { ActivateElement(false); }
+  void FormDeactivate();
+  // Closing the element window ends the program; false when the user keeps it.
+  bool FormClose();
+  // Brings the window forward unless a modal tool window holds the user.
+  void ShowElementWindow();
+  // Sets the lock; changedByMe tells whether this call set it.
+  bool LockDeactivation(bool lock, bool& changedByMe);
+  void UnlockDeactivation(bool changedByMe);
+  void LockUpdate(bool& changedByMe);
+  void UnlockUpdate(bool changedByMe);
+  // A window message addressed to the element window.
+  void HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam);
+
+  // ---- showing elements -------------------------------------------------------
+  void NewElement(int32_t element, uint8_t mode, int32_t leftElement);
+  void ShowElement(int32_t element, uint8_t mode) { NewElement(element, mode, ElementNo); }
+  void GoToElement(int32_t element) { ShowElement(element, emPresentation); }
+  void ReviewElement(int32_t element);
+  void RefreshElement();
+  void ActivateElement(bool reset);
+  void DeactivateElement();
+  void LoadComponents();
+  void CreateComponents();
+  void ApplyElementParameters(bool reset);
+  void MarkForReload(bool forgetLoaded);
+  void ReloadComponents(bool force);
+  void ResetElementState();
+  void DetachTemplate();
+  void SetTemplate(int32_t member);  // the element's template tie and TemplateUsed
+  // Template member merged into the element (0 detaches): mode 0 replaces the
+  // element's own data with the template's look and keeps the template, 1
+  // applies the template, 2 merges without tying the element to it, 3 adds
+  // the template's components after the element's own.
+  void LoadTemplate(int32_t member, uint8_t mode);
+  void UseTemplate(int32_t member, uint8_t mode);
+
+  // ---- adding and removing elements --------------------------------------------
+  // New element of a kind in the current category (categorySource 0) or the
+  // category of the current tasklist (1); 0 when nothing was added.
+  int32_t AppendElement(TNewElementKind kind, uint8_t categorySource, bool applyTemplate, bool commit);
+  int32_t AddElement(TNewElementKind kind, bool commit) { return AppendElement(kind, 0, true, commit); }
+  bool DeleteElementByNumber(int32_t element, bool ask);
+  void ClearElement();
+  // The element joins the navigation history (not in a read-only collection).
+  void AddToHistory(int32_t element);
+
+  // ---- modes -----------------------------------------------------------------------
+  void SetMode(uint8_t mode);
+  void SetComponentState(int component, uint8_t state);
+  void ShowComponentObject(int component, bool show);
+  void ShowObject(int component);
+  bool TerminateEditingMode();
+  bool LeaveEditingFocus(bool forward, bool moveFocus);
+  void EditFirst(char key);
+  void EditComponent(int component);
+  void SetSourceView(bool on);
+  void ExecuteEsc();
+  // Alt+click on the window background (component 0) or a component.
+  void ToggleModeByClick(int component);
+  void EndQuestion();
+  void SetDefaultFocus();
+
+  // ---- learning ---------------------------------------------------------------
+  // Learning mode 0 and phase 0; with endSubset a subset, material or topic
+  // review also ends in the collection.
+  void StopLearning(bool endSubset);
+  // The learning loop builds on these: the next element of the running
+  // learning, and storing the graded repetition of the shown element.
+  virtual void GoToNextInLearning() {}
+  virtual void ExecuteRepetition(bool storeTopicReview) {}
+
+  // ---- components --------------------------------------------------------------------
+  uint8_t GetComponentNo() const { return ComponentData->ComponentNo; }
+  uint8_t GetType(int component);
+  uint8_t GetComponentState(int component) const { return ComponentData->GetComponentState(component); }
+  bool HasEditor(int component) const { return ComponentData->HasEditor(component); }
+  bool HasViewer(int component) const { return ComponentData->HasViewer(component); }
+  bool IsAnswerComponent(int component) const;
+  bool IsQuestionComponent(int component) const;
+  TRect GetComponentBounds(int component) const;
+  bool CreateComponent(int left, int top, uint8_t type, int height, int width);
+  // A new component of the type in a state, sized to a fraction of the area
+  // and cascaded below the earlier ones; the element leaves its template.
+  bool AddComponent(uint8_t type, uint8_t state, double fraction);
+  void CreateComponentEditor(int component);
+  void CreateViewer(int component);
+  void RefreshComponent(int component);
+  void SetObjectDisplay(int component, bool inFrame);
+  void ReloadComponent(int component);
+  void SetCurrentComponent(int component);
+  bool HasCurrentComponent();
+  void SelectComponent(int step);  // 1 next, 255 previous
+  void HideComponent(int component);
+  void BringComponentToFront(int component);
+  void SendComponentToBack(int component);
+  void RemoveComponent(int component);
+  void DeleteComponent(int component, bool ask);
+  void DeleteAllComponents();
+  // "Delete components" from the menu: asks, deletes, clears the read-point.
+  void DeleteComponentsCommand();
+  void DestroyComponents();
+  void FreeComponentControl(int component);
+  void SetComponentTags(int component);
+  std::string DescribeComponent(int component);
+  int FindComponentByName(const std::string& name);
+  void SwapQuestionAnswer();
+  void SetScaled(bool on);
+  void RescaleComponents();
+  void PlaceViewer(int component);
+
+  // ---- frames --------------------------------------------------------------------------
+  void ShowEditor(int component);
+  void HideEditor(int component);
+  void PlaceEditor(int component);
+  // Stores the frame's position as the component's bounds.
+  void SaveEditorBounds(int component);
+  // The frame of a component was moved or sized by the user.
+  void FrameMoved(int component);
+  // The text of every open frame goes into the component data.
+  void SaveEditors();
+  // Makes text the component's text: the member with that text (added when
+  // new) replaces the old one, which other elements may still use.
+  void SetComponentTextFromEditor(int component, const std::string& text);
+
+  // ---- saving --------------------------------------------------------------------------
+  void SetModifyStatus(uint8_t bits);
+  // The bits for a change of one component; may ask the user.
+  uint8_t GetChangeKind(bool sourceExtra, bool templateExtra);
+  // "Modify only this element" (true) or all elements using the template.
+  bool AskTemplateChangeScope();
+  // The merged look becomes the element's own data; the template goes.
+  void ImposeTemplateData();
+  void ImposeTemplate(bool ask, bool askDetach);
+
+  IElementView& View() { return view_; }
+  TDatabase& Db() { return db_; }
+
+ private:
+  IElementView& view_;
+  TDatabase& db_;
+  std::unique_ptr<IComponentHost> host_;
+
+  bool CollectionOpen() const;
+  bool Shown() const { return ElementNo != 0; }
+  TAccessMode Access() const;
+  bool ValidComponent(int component) const { return component >= 1 && component <= GetComponentNo(); }
+  std::string ElementCaption();
+  TColor EffectiveColor(int component);
+  void ApplyComponentColor(int component);
+  void SetLearningState(uint8_t& mode);
+  bool IsFramed(int component) const;
+  void PlaceShadow();
+  void ShowBounds(int component);
+  uint8_t NextComponentNo(int from, int step) const;
+  void RecomputeTitleComponent();
+  bool AnyTextSelection();
+};
+
+// Scoped window-update lock: released also when the operation throws.
+class TUpdateLock {
+ public:
+  explicit TUpdateLock(TElWind& w) : w_(w) { w_.LockUpdate(changed_); }
+  ~TUpdateLock() { w_.UnlockUpdate(changed_); }
+  TUpdateLock(const TUpdateLock&) = delete;
+  TUpdateLock& operator=(const TUpdateLock&) = delete;
+
+ private:
+  TElWind& w_;
+  bool changed_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,425 @@
+// The component objects of the shown element: creating, finding, selecting,
+// renumbering, scaling and removing them.
+#include <vector>
+
+#include "collection/database.h"
+#include "element_window/component_set_operations.h"
+#include "element_window/el_wind.h"
+#include "element_window/element_window_host.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/rounding.h"
+#include "foundation/text_utils.h"
+
+namespace kv {
+
+bool TElWind::IsFramed(int k) const { return ValidComponent(k) && GetComponentState(k) <= emDragging; }
+
+uint8_t TElWind::GetType(int k) {
+  if (k == 0) return ctNone;
+  if (k < 0 || k > GetComponentNo()) {
+    ShowError("CompNo>ComponentNo in ElWind.GetType\r\nCompNo=" + std::to_string(k) +
+              "\r\nComponentNo=" + std::to_string(GetComponentNo()));
+    return ctNone;
+  }
+  return ComponentData->GetComponentType(k);
+}
+
+bool TElWind::IsAnswerComponent(int k) const {
+  return ValidComponent(k) && TComponentData::IsAnswerComponent(ComponentData->GetDisplayAt(k));
+}
+
+bool TElWind::IsQuestionComponent(int k) const {
+  return ValidComponent(k) && TComponentData::IsQuestionComponent(ComponentData->GetDisplayAt(k));
+}
+
+TRect TElWind::GetComponentBounds(int k) const {
+  TRect r;
+  ComponentData->GetComponentBounds(k, r.Left, r.Top, r.Width, r.Height);
+  return r;
+}
+
+TColor TElWind::EffectiveColor(int k) {
+  const TColor own = ComponentData->GetComponentColor(k);
+  return own == StoredDefaultColor ? view_.AreaColor() : own;
+}
+
+void TElWind::ApplyComponentColor(int k) {
+  if (Viewers[k]) Viewers[k]->ApplyColor(EffectiveColor(k));
+}
+
+bool TElWind::CreateComponent(int left, int top, uint8_t type, int height, int width) {
+  try {
+    const int n = GetComponentNo() + 1;
+    if (n > MaxComponents) throw std::length_error("An element holds at most 100 components");
+    if (!ComponentData->AddComponent(n, type)) throw std::runtime_error("The component could not be allocated");
+    ComponentData->SetComponentBounds(n, left, top, width, height);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error creating new component", e);
+    return false;
+  }
+}
+
+bool TElWind::AddComponent(uint8_t type, uint8_t state, double fraction) {
+  if (!Shown()) return false;
+  int areaWidth = 0, areaHeight = 0;
+  view_.GetComponentAreaSize(areaWidth, areaHeight);
+  const int width = static_cast<int>(RoundHalfEven(fraction * areaWidth));
+  const int height = static_cast<int>(RoundHalfEven(fraction * areaHeight));
+  const int count = GetComponentNo();
+  const int left = 12 * count + (areaWidth - width) / 6;
+  const int top = 8 * count + (areaHeight - height) / 6;
+  if (!CreateComponent(left, top, type, height, width)) return false;
+  SetComponentState(GetComponentNo(), state);
+  ImposeTemplate(false, false);
+  return true;
+}
+
+void TElWind::CreateViewer(int k) {
+  try {
+    Viewers[k] = view_.CreateViewer(k, ComponentData->GetComponentType(k));
+    Viewers[k]->SetTag(k);
+    ComponentData->SetHasViewer(k, true);
+    PlaceViewer(k);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create the display of component #" + std::to_string(k), e);
+    throw;
+  }
+}
+
+void TElWind::CreateComponentEditor(int k) {
+  try {
+    Editors[k] = view_.CreateFrame(k, ComponentData->GetComponentType(k));
+    Editors[k]->SetTag(k);
+    ComponentData->SetHasEditor(k, true);
+    PlaceEditor(k);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create component #" + std::to_string(k) + " editor", e);
+    throw;
+  }
+}
+
+void TElWind::RefreshComponent(int k) {
+  try {
+    if (Viewers[k]) Viewers[k]->Load();
+    ComponentData->SetObjectLoaded(k, true);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error loading object associated with component #" + std::to_string(k), e);
+  }
+}
+
+void TElWind::SetObjectDisplay(int k, bool inFrame) {
+  try {
+    if (inFrame) {
+      ShowComponentObject(k, true);
+      if (Editors[k] && Editors[k]->HasText()) Editors[k]->SetText(ComponentData->GetRegisteredName(k, true));
+    } else if (Editors[k] && Editors[k]->HasText()) {
+      SetComponentTextFromEditor(k, Editors[k]->Text());
+    }
+    ComponentData->SetObjectDisplayed(k, inFrame);
+    if (Viewers[k]) Viewers[k]->MoveToFrame(Editors[k].get(), inFrame);
+    if (!inFrame) ApplyComponentColor(k);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot change the object display status", e);
+  }
+}
+
+void TElWind::ReloadComponent(int k) {
+  try {
+    if (Viewers[k]) Viewers[k]->ReloadMembers();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reloading a component", e);
+  }
+}
+
+void TElWind::PlaceShadow() {
+  if (HasCurrentComponent() && IsFramed(CurrentComponent) && Editors[CurrentComponent])
+    view_.ShowShadow(true, GetComponentBounds(CurrentComponent));
+  else
+    view_.ShowShadow(false, {});
+}
+
+void TElWind::ShowBounds(int k) {
+  try {
+    if (!IsFramed(k)) {
+      view_.SetStatusText({}, false);
+      return;
+    }
+    const TRect r = GetComponentBounds(k);
+    view_.SetStatusText("X=" + std::to_string(r.Left) + ", Y=" + std::to_string(r.Top) +
+                            ", W=" + std::to_string(r.Width) + ", H=" + std::to_string(r.Height),
+                        false);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error showing component size", e);
+  }
+}
+
+void TElWind::SetCurrentComponent(int k) {
+  const int count = GetComponentNo();
+  if (count == 0 || k == CurrentComponent) return;
+  try {
+    if (k > count) k = 1;
+    if (k <= 0) k = count;
+    // A frame the user moved keeps its place when another component becomes current.
+    if (HasCurrentComponent() && IsFramed(CurrentComponent) && Editors[CurrentComponent])
+      SaveEditorBounds(CurrentComponent);
+    CurrentComponent = static_cast<uint8_t>(k);
+    if (IsFramed(k)) {
+      if (Editors[k]) {
+        SaveEditorBounds(k);
+        Editors[k]->BringToFront();
+      }
+      PlaceShadow();
+      if (Editors[k]) Editors[k]->TakeFocus();
+      ShowBounds(k);
+    } else {
+      view_.ShowShadow(false, {});
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting current component: " + DescribeComponent(k), e);
+  }
+}
+
+bool TElWind::HasCurrentComponent() {
+  if (CurrentComponent >= 1 && CurrentComponent <= GetComponentNo()) return true;
+  CurrentComponent = 0;
+  return false;
+}
+
+uint8_t TElWind::NextComponentNo(int from, int step) const {
+  const int count = GetComponentNo();
+  int next = step == 255 ? from - 1 : from + 1;
+  if (next > count) next = 1;
+  if (next < 1) next = count;
+  return static_cast<uint8_t>(next);
+}
+
+void TElWind::SelectComponent(int step) {
+  if (Access() != amFullAccess || !Shown()) return;
+  try {
+    ElementWindowHostSeam->HideComponentTags();
+    if (HasCurrentComponent() && IsFramed(CurrentComponent)) {
+      const int current = CurrentComponent;
+      SetComponentState(current, emPresentation);
+      const int next = NextComponentNo(current, step);
+      CurrentComponent = static_cast<uint8_t>(next);
+      EditComponent(next);
+    } else {
+      EditComponent(CurrentComponent);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error selecting component", e);
+  }
+}
+
+void TElWind::HideComponent(int k) {
+  if (!ValidComponent(k)) {
+    ReportBug("Wrong CompNo at HideComponent: " + std::to_string(k));
+    return;
+  }
+  if (Editors[k]) Editors[k]->Hide();
+  if (Viewers[k]) Viewers[k]->SetVisible(false);
+}
+
+void TElWind::BringComponentToFront(int k) {
+  if (!ValidComponent(k)) return;
+  if (Editors[k] && Editors[k]->IsVisible()) Editors[k]->BringToFront();
+  if (Viewers[k] && Viewers[k]->IsVisible()) Viewers[k]->BringToFront();
+}
+
+void TElWind::SendComponentToBack(int k) {
+  if (!ValidComponent(k)) return;
+  if (Viewers[k]) Viewers[k]->SendToBack();
+  if (Editors[k]) Editors[k]->SendToBack();
+}
+
+void TElWind::FreeComponentControl(int k) {
+  try {
+    if (Viewers[k] && Editors[k]) Viewers[k]->MoveToFrame(Editors[k].get(), false);
+    Viewers[k].reset();
+    if (ValidComponent(k)) {
+      ComponentData->SetHasViewer(k, false);
+      ComponentData->SetObjectLoaded(k, false);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error freeing component #" + std::to_string(k), e);
+  }
+}
+
+void TElWind::SetComponentTags(int k) {
+  try {
+    if (Viewers[k]) Viewers[k]->SetTag(k);
+    if (Editors[k]) Editors[k]->SetTag(k);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting component tag #" + std::to_string(k), e);
+  }
+}
+
+void TElWind::RemoveComponent(int k) {
+  if (!ValidComponent(k)) return;
+  const std::string description = DescribeComponent(k);
+  try {
+    uint8_t kind = 0;
+    int32_t remembered = 0;
+    {
+      TUpdateLock lock(*this);
+      SaveComponents();
+      remembered = TemplateUsed;
+      kind = GetChangeKind(ComponentData->IsSourceExtra(k), ComponentData->IsTemplateExtra(k));
+      ImposeTemplateData();
+      ComponentData->UnregisterComponentMembers(k);
+      view_.ShowShadow(false, {});
+      FreeComponentControl(k);
+      Editors[k].reset();
+      const int last = GetComponentNo();
+      ComponentData->DeleteComponent(k);  // the slots above move down with their flags
+      for (int i = k; i < last; ++i) {
+        Viewers[i] = std::move(Viewers[i + 1]);
+        Editors[i] = std::move(Editors[i + 1]);
+        SetComponentTags(i);
+      }
+      Viewers[last].reset();
+      Editors[last].reset();
+      ComponentData->Modified = true;
+      CurrentComponent = 0;
+      SetCurrentComponent(1);
+      view_.Repaint();
+    }
+    SetModifyStatus(kind);
+    HasCurrentComponent();
+    RecomputeTitleComponent();
+    if (!(ModifyStatus & mbOnlyThisElement)) SetTemplate(remembered);
+    if (ModifyStatus & mbTemplateForAll) ModifyStatus &= static_cast<uint8_t>(~mbLeaveTemplate);
+    SaveComponents();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error removing " + description, e);
+  }
+}
+
+void TElWind::DeleteComponent(int k, bool ask) {
+  if (Access() != amFullAccess || !ValidComponent(k)) return;
+  const std::string description = DescribeComponent(k);
+  try {
+    if (ask && AskYesNo("Delete component?\r\n" + description) != mrYes) return;
+    for (int i = 1; i <= GetComponentNo(); ++i)
+      if (Viewers[i]) Viewers[i]->Stop();
+    RemoveComponent(k);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot delete  " + description, e);
+  }
+}
+
+void TElWind::DeleteAllComponents() {
+  try {
+    ImposeTemplateData();
+    for (int k = GetComponentNo(); k >= 1; --k) DeleteComponent(k, false);
+    TitleComponent = 0;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting components", e);
+  }
+}
+
+void TElWind::DeleteComponentsCommand() {
+  const int count = GetComponentNo();
+  if (Access() != amFullAccess || !Shown() || count == 0) return;
+  if (AskYesNo("Delete " + std::to_string(count) + " component" + (count > 1 ? "s" : "") + "?") != mrYes) return;
+  if (count >= 2 && AskYesNo("Sure?") != mrYes) return;
+  DeleteAllComponents();
+  ComponentData->ClearReadPoint();
+  SetModifyStatus(mbElement);
+  if (GetElementType() != etTask && !db_.IsDismissed(ElementNo)) db_.DismissElement(ElementNo);
+}
+
+void TElWind::DestroyComponents() {
+  try {
+    LoadedElement = 0;
+    for (int k = 1; k <= MaxComponents; ++k) {
+      if (Viewers[k]) FreeComponentControl(k);
+      Editors[k].reset();
+    }
+    ComponentData->DisposeComponents();
+    CurrentComponent = 0;
+    view_.ShowShadow(false, {});
+    view_.HideSpellResult();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error destroying components", e);
+  }
+}
+
+std::string TElWind::DescribeComponent(int k) {
+  try {
+    if (!ValidComponent(k)) return "Component #" + std::to_string(k) + " ";
+    std::string name = ComponentData->GetRegisteredName(k, true);
+    RemoveLineBreaks(name, "|");
+    return "Component #" + std::to_string(k) + " (" + ComponentTypeName(GetType(k)) + "): \"" + name + "\" ";
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get component data", e);
+    return {};
+  }
+}
+
+int TElWind::FindComponentByName(const std::string& name) {
+  for (int k = 1; k <= GetComponentNo(); ++k)
+    if (ComponentData->GetRegisteredName(k, true) == name) return k;
+  return 0;
+}
+
+void TElWind::SwapQuestionAnswer() {
+  if (Access() != amFullAccess || !Shown()) return;
+  try {
+    const int question = FindQuestionComponent(*ComponentData);
+    const int answer = FindAnswerComponent(*ComponentData);
+    if (question == 0) {
+      ShowError("No question components");
+      return;
+    }
+    if (answer == 0) {
+      ShowError("No answer components");
+      return;
+    }
+    DeactivateElement();
+    if (TitleComponent == question) {
+      std::string text = ComponentData->GetRegisteredName(answer, true);
+      if (!text.empty()) db_.SetTitleText(ElementNo, text);
+    }
+    DestroyComponents();
+    TComponentData own(host_.get());
+    own.LoadElement(ElementNo);
+    own.SwapTexts(question, answer);
+    own.SwapFonts(question, answer);
+    own.Modified = true;
+    own.Save(ElementNo);
+    own.DisposeComponents();
+    ActivateElement(true);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot swap question with answer", e);
+  }
+}
+
+void TElWind::SetScaled(bool on) {
+  if (!Shown() || (ComponentData->Parameters.Scaled == 1) == on) return;
+  const int count = GetComponentNo();
+  std::vector<TRect> bounds(count + 1);
+  for (int k = 1; k <= count; ++k) bounds[k] = GetComponentBounds(k);
+  ComponentData->Parameters.Scaled = on ? 1 : 0;
+  for (int k = 1; k <= count; ++k)
+    ComponentData->SetComponentBounds(k, bounds[k].Left, bounds[k].Top, bounds[k].Width, bounds[k].Height);
+  SetModifyStatus(mbTemplate | mbElement);
+}
+
+void TElWind::RescaleComponents() {
+  if (!Shown() || ComponentData->Parameters.Scaled != 1) return;
+  for (int k = 1; k <= GetComponentNo(); ++k) {
+    if (GetType(k) == ctOLE) continue;
+    PlaceViewer(k);
+    if (Editors[k]) PlaceEditor(k);
+  }
+  PlaceShadow();
+}
+
+void TElWind::PlaceViewer(int k) {
+  if (Viewers[k]) Viewers[k]->SetBounds(GetComponentBounds(k));
+}
+
+}  // namespace kv

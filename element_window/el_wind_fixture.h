@@ -1,0 +1,238 @@
+#pragma once
+// What the element window's engine tests share: recording component objects
+// and view, and a scratch collection with the real registries in which
+// elements and templates are built from a short description.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collection/database.h"
+#include "element_window/component_objects.h"
+#include "element_window/component_set_operations.h"
+#include "element_window/el_wind.h"
+#include "element_window/el_wind_services.h"
+#include "registries/registry_factory.h"
+#include "testing/scratch_collection.h"
+
+namespace kv::testing {
+
+class TFakeFrame final : public IComponentFrame {
+ public:
+  explicit TFakeFrame(uint8_t type) : Type(type) {}
+  uint8_t Type;
+  int Tag = 0;
+  uint8_t State = 255;
+  bool Visible = false;
+  TRect Rect;
+  std::string Memo;
+  int Focused = 0;
+
+  void SetTag(int component) override { Tag = component; }
+  void ApplyState(uint8_t state) override { State = state; }
+  void Show() override { Visible = true; }
+  void Hide() override { Visible = false; }
+  bool IsVisible() const override { return Visible; }
+  void SetBounds(const TRect& bounds) override { Rect = bounds; }
+  TRect Bounds() const override { return Rect; }
+  void BringToFront() override {}
+  void SendToBack() override {}
+  bool TakeFocus() override { return ++Focused, true; }
+  bool HasText() const override { return Type == ctText || Type == ctSpell || Type == ctSound; }
+  std::string Text() const override { return Memo; }
+  void SetText(const std::string& text) override { Memo = text; }
+};
+
+class TFakeViewer final : public IComponentViewer {
+ public:
+  explicit TFakeViewer(uint8_t type) : Type(type) {}
+  uint8_t Type;
+  int Tag = 0;
+  int Loads = 0, Reloads = 0, Plays = 0, Stops = 0;
+  bool Visible = false;
+  TRect Rect;
+  TColor Color = 0;
+  IComponentFrame* Frame = nullptr;
+  bool Selection = false;
+  bool Back = false;
+
+  void SetTag(int component) override { Tag = component; }
+  void Load() override { ++Loads; }
+  void ReloadMembers() override { ++Reloads; }
+  void SetVisible(bool visible) override { Visible = visible; }
+  bool IsVisible() const override { return Visible; }
+  void SetBounds(const TRect& bounds) override { Rect = bounds; }
+  void BringToFront() override {}
+  void SendToBack() override {}
+  void ApplyColor(TColor color) override { Color = color; }
+  void MoveToFrame(IComponentFrame* frame, bool inFrame) override { Frame = inFrame ? frame : nullptr; }
+  bool ClearSelection() override { return std::exchange(Selection, false); }
+  bool CanGoBack() const override { return Back; }
+  void GoBack() override { Back = false; }
+  void Play() override { ++Plays; }
+  void Stop() override { ++Stops; }
+};
+
+class TFakeView final : public IElementView {
+ public:
+  int Width = 800, Height = 600;
+  int MarginX = 3, MarginY = 2;
+  int ScrollX = 0, ScrollY = 0;
+  uint8_t Page = 255;
+  std::string Caption;
+  TColor Area = clBtnFace;
+  bool ShadowShown = false;
+  std::string Status;
+  bool Warning = false;
+  bool UpdatesEnabled = true;
+  int Freezes = 0;
+  std::deque<int> Choices;          // answers to AskChoice, in order
+  std::vector<std::string> Asked;   // the questions asked
+  int DefaultButtonFocus = 0;
+
+  QWidget* Widget() override { return nullptr; }
+  void GetComponentAreaSize(int& width, int& height) override {
+    width = Width;
+    height = Height;
+  }
+  std::unique_ptr<IComponentViewer> CreateViewer(int, uint8_t type) override {
+    return std::make_unique<TFakeViewer>(type);
+  }
+  std::unique_ptr<IComponentFrame> CreateFrame(int, uint8_t type) override {
+    return std::make_unique<TFakeFrame>(type);
+  }
+  void GetFrameMargins(int& dx, int& dy) override {
+    dx = MarginX;
+    dy = MarginY;
+  }
+  void GetScrollPosition(int& x, int& y) override {
+    x = ScrollX;
+    y = ScrollY;
+  }
+  void SetBottomPage(uint8_t page) override { Page = page; }
+  void SetCaption(const std::string& caption) override { Caption = caption; }
+  void SetAreaColor(TColor color) override { Area = color; }
+  TColor AreaColor() const override { return Area; }
+  void ShowShadow(bool show, const TRect&) override { ShadowShown = show; }
+  void SetStatusText(const std::string& text, bool warning) override {
+    Status = text;
+    Warning = warning;
+  }
+  bool StatusIsWarning() const override { return Warning; }
+  void HideSpellResult() override {}
+  void SetUpdatesEnabled(bool enabled) override {
+    UpdatesEnabled = enabled;
+    if (!enabled) ++Freezes;
+  }
+  void SetBusyCursor(bool) override {}
+  bool IsMinimized() const override { return false; }
+  void RestoreFromMinimized() override {}
+  void BringToFront() override {}
+  void FocusDefaultButton() override { ++DefaultButtonFocus; }
+  void Repaint() override {}
+  int AskChoice(const std::string& message, const std::vector<std::string>&) override {
+    Asked.push_back(message);
+    if (Choices.empty()) {
+      ADD_FAILURE() << "unexpected choice: " << message;
+      return -1;
+    }
+    const int answer = Choices.front();
+    Choices.pop_front();
+    return answer;
+  }
+};
+
+// One component of a built element or template.
+struct TPart {
+  uint8_t Type = ctText;
+  std::string Text;  // text member (text kinds and sound captions)
+  TRect Bounds{10, 10, 200, 50};
+  TDisplayAt DisplayAt = 0xFF;
+};
+
+// A scratch collection with real registries, a recording message bus and an
+// element window over a recording view.
+class TElWindFixture : public ::testing::Test {
+ protected:
+  TElWindFixture() {
+    EXPECT_TRUE(Scratch.Open());
+    Window = std::make_unique<TElWind>(View, Scratch.Db);
+    Services = std::make_unique<TElWindServices>(*Window);
+    Host = MakeDatabaseComponentHost(Scratch.Db);
+  }
+  ~TElWindFixture() override {
+    Services.reset();
+    Window.reset();
+  }
+
+  TDatabase& Db() { return Scratch.Db; }
+  TElWind& W() { return *Window; }
+  TFakeViewer* Viewer(int n) { return dynamic_cast<TFakeViewer*>(W().Viewers[n].get()); }
+  TFakeFrame* Frame(int n) { return dynamic_cast<TFakeFrame*>(W().Editors[n].get()); }
+
+  // Components into a set (pixel bounds, texts as text members).
+  void Fill(TComponentData& data, const std::vector<TPart>& parts) {
+    data.Parameters.Scaled = 0;
+    for (const TPart& p : parts) {
+      const int n = data.ComponentNo + 1;
+      ASSERT_TRUE(data.AddComponent(n, p.Type));
+      data.SetComponentBounds(n, p.Bounds.Left, p.Bounds.Top, p.Bounds.Width, p.Bounds.Height);
+      data.SetDisplayAt(n, p.DisplayAt);
+      if (!p.Text.empty()) data.SetComponentText(n, Db().TextRegistry->AddMember(p.Text), false);
+    }
+  }
+  // An element of the type under the root with the components saved as its own.
+  int32_t MakeElement(const std::vector<TPart>& parts, TElementType type = etItem, const std::string& title = {}) {
+    const int32_t e = Scratch.AddElement(type, 1, title);
+    if (parts.empty()) return e;
+    TComponentData data(Host.get());
+    data.ParentElement = e;
+    data.ResetElementParameters(true);
+    Fill(data, parts);
+    data.Save(e);
+    return e;
+  }
+  // A template member holding the components.
+  int32_t MakeTemplate(const std::string& name, const std::vector<TPart>& parts) {
+    const int32_t member = Db().TemplateRegistry->AddMember(name);
+    TComponentData data(Host.get());
+    data.ParentElement = 0;
+    data.ResetElementParameters(true);
+    Fill(data, parts);
+    data.RegisterMembers();
+    data.Modified = true;
+    data.SaveAsTemplate(member);
+    return member;
+  }
+  // The element's own stored components.
+  std::unique_ptr<TComponentData> Stored(int32_t element) {
+    auto data = std::make_unique<TComponentData>(Host.get());
+    data->LoadElement(element);
+    return data;
+  }
+  std::unique_ptr<TComponentData> StoredTemplate(int32_t member) {
+    auto data = std::make_unique<TComponentData>(Host.get());
+    LoadTemplateData(Db(), member, *data);
+    return data;
+  }
+  std::string TextOf(const TComponentData& data, int n) { return data.GetRegisteredName(n, true); }
+  // The stored (unconverted) left bound of a component of the window.
+  int StoredLeft(int n) {
+    int16_t v = 0;
+    std::memcpy(&v, W().ComponentData->Slots[n].Record.data(), sizeof v);
+    return v;
+  }
+
+  TRegistryFactory Factory;
+  TScratchCollection Scratch{0, &Factory};
+  TRecordingMessageBus Bus;
+  TFakeView View;
+  std::unique_ptr<IComponentHost> Host;
+  std::unique_ptr<TElWind> Window;
+  std::unique_ptr<TElWindServices> Services;
+};
+
+}  // namespace kv::testing

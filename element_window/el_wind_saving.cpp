@@ -1,0 +1,137 @@
+// The change bits of the shown element and saving them to the element, its
+// template, or the element alone after it leaves the template.
+#include "collection/database.h"
+#include "element_window/component_set_operations.h"
+#include "element_window/el_wind.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+
+namespace kv {
+
+void TElWind::SetModifyStatus(uint8_t bits) {
+  try {
+    if (bits == 0) {
+      ComponentData->Modified = false;
+      ModifyStatus = 0;
+      return;
+    }
+    uint8_t extras = ComponentData->Parameters.TemplateFlags;
+    const uint8_t next = AddModifyBits(ModifyStatus, bits, TemplateUsed != 0, extras);
+    if (next == ModifyStatus) return;
+    ComponentData->Modified = true;
+    ModifyStatus = next;
+    ComponentData->Parameters.TemplateFlags = extras;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting modified status of the element", e);
+  }
+}
+
+bool TElWind::AskTemplateChangeScope() {
+  if (TemplateUsed <= 0) return true;
+  return view_.AskChoice("What do you want to change?",
+                         {"Modify only this &element", "Modify &all elements using this template"}) != 1;
+}
+
+uint8_t TElWind::GetChangeKind(bool sourceExtra, bool templateExtra) {
+  const bool templateUsed = TemplateUsed != 0;
+  const bool onlyThis = templateUsed && !sourceExtra && AskTemplateChangeScope();
+  return ChangeKind(templateUsed, sourceExtra, templateExtra, onlyThis);
+}
+
+void TElWind::SaveComponents() {
+  if (Access() != amFullAccess || !Shown() || !CollectionOpen()) return;
+  try {
+    SaveEditors();
+    if (!ComponentData->Modified && ModifyStatus != 0)
+      ShowInformation("ModifyStatus indicates change while ComponentData is unchanged!");
+    if (ComponentData->Modified && ModifyStatus == 0) ModifyStatus = mbElement;
+    if (!ComponentData->Modified || ModifyStatus == 0) return;
+    if (ModifyStatus & (mbOnlyThisElement | mbLeaveTemplate)) SetTemplate(0);
+    const TItemInfo info = db_.GetItemInfo(ElementNo);
+    if (info.Status == esDeleted) {
+      ShowError("Saving data for a deleted element\r\n" + ElementCaption());
+      return;
+    }
+    bool hasTemplate = info.Template > 0;
+    uint8_t status = ModifyStatus;
+    if (SourceView) {
+      hasTemplate = false;
+      status &= static_cast<uint8_t>(~mbTemplate);
+    }
+    if (TemplateUsed != info.Template)
+      ShowError("Wrong template data\r\nTemplateUsed=" + std::to_string(TemplateUsed) +
+                "\r\nItemInfo.Template=" + std::to_string(info.Template));
+    TComponentData own(host_.get()), templateData(host_.get()), merged(host_.get());
+    MergeElementComponents(db_, ElementNo, own, merged, templateData);
+    if (status & mbElement) {
+      if (hasTemplate) {
+        ImportTemplateContent(own, *ComponentData, toKeepElement);
+        // The element's own background stands above its template's, so a
+        // background set under a template survives the next loading.
+        if (status & mbParameters) {
+          own.Parameters.BackgroundImage = ComponentData->Parameters.BackgroundImage;
+          own.Parameters.BackgroundStyle = ComponentData->Parameters.BackgroundStyle;
+        }
+      } else {
+        CopyComponentSet(own, *ComponentData, true);
+      }
+      own.ParentElement = ElementNo;
+      own.Modified = true;
+      own.Save(ElementNo);
+    }
+    if ((status & mbTemplate) && hasTemplate) {
+      // The template keeps its own links; the window gives the look.
+      merged.Parameters = templateData.Parameters;
+      CopyComponentSet(merged, *ComponentData, false);
+      OverwriteTemplate(db_, info.Template, merged, status & mbTemplateForAll, templateData);
+    }
+    own.DisposeComponents();
+    templateData.DisposeComponents();
+    merged.DisposeComponents();
+    ComponentData->Modified = false;
+    SetModifyStatus(0);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save components at " + ElementCaption(), e);
+  }
+}
+
+void TElWind::ImposeTemplateData() {
+  if (!Shown() || TemplateUsed == 0) return;
+  try {
+    TComponentData stored(host_.get());
+    stored.LoadElement(ElementNo);
+    ComponentData->RegisterMembers();
+    stored.UnregisterMembers();
+    stored.DisposeComponents();
+    ClearExtraMarks(*ComponentData, false);
+    ComponentData->ParentElement = ElementNo;
+    ComponentData->Modified = true;
+    ComponentData->Save(ElementNo);
+    SetTemplate(0);
+    ModifyStatus = 0;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error imposing template data", e);
+  }
+}
+
+void TElWind::ImposeTemplate(bool ask, bool askDetach) {
+  if (!Shown()) return;
+  try {
+    const int32_t member = GetElementTemplate(db_, ElementNo);
+    if (ask) {
+      std::string name;
+      if (IRegistry* templates = db_.GetRegistry(rkTemplate); templates && member > 0) {
+        int32_t m = member;
+        templates->GetMemberName(m, name);
+      }
+      if (AskYesNoCancel("Overwrite source data with the current template?\r\nTemplate=" + name) != mrYes) return;
+    }
+    SaveComponents();
+    ImposeTemplateData();
+    if (askDetach && AskYesNo("Detach the template?") != mrYes) SetTemplate(member);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error imposing template", e);
+  }
+}
+
+}  // namespace kv

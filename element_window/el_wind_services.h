@@ -1,0 +1,78 @@
+#pragma once
+// The element window as the foundation and the collection reach it
+// (ElementWindowSeam): installed while it lives, over its engine.
+#include "element_window/el_wind.h"
+#include "foundation/element_window_services.h"
+
+namespace kv {
+
+class TElWindServices final : public IElementWindowServices {
+ public:
+  // Installs itself in ElementWindowSeam; the previous one comes back when
+  // it goes.
+  explicit TElWindServices(TElWind& window);
+  ~TElWindServices() override;
+  TElWindServices(const TElWindServices&) = delete;
+  TElWindServices& operator=(const TElWindServices&) = delete;
+
+  void ShowElementWindow() override { w_.ShowElementWindow(); }
+  void SetDefaultFocus() override { w_.SetDefaultFocus(); }
+  void SetMinimized(bool minimized) override;
+  void GetComponentAreaSize(int& width, int& height) override { w_.View().GetComponentAreaSize(width, height); }
+  void LockDeactivation(bool lock, bool& setByMe) override { w_.LockDeactivation(lock, setByMe); }
+  void UnlockDeactivation(bool setByMe) override { w_.UnlockDeactivation(setByMe); }
+  int32_t ElementNo() override { return w_.ElementNo; }
+  uint8_t GetComponentNo() override { return w_.ElementNo != 0 ? w_.GetComponentNo() : 0; }
+  TComponentData* ComponentData() override { return w_.ElementNo != 0 ? w_.ComponentData.get() : nullptr; }
+  void SetTemplateMember(int32_t member) override { w_.TemplateUsed = member; }
+  void GoToElement(int32_t element) override { w_.GoToElement(element); }
+  void NewElement(int32_t element, uint8_t elementMode, bool) override {
+    w_.NewElement(element, elementMode, w_.ElementNo);
+  }
+  void SetMode(uint8_t elementMode) override { w_.SetMode(elementMode); }
+  void RefreshElement() override { w_.RefreshElement(); }
+  void MarkForReload(bool flag) override { w_.MarkForReload(flag); }
+  void DeactivateElement() override { w_.DeactivateElement(); }
+  void ActivateElement(bool flag) override { w_.ActivateElement(flag); }
+  void DeleteAllComponents() override { w_.DeleteAllComponents(); }
+  void DestroyComponents() override { w_.DestroyComponents(); }
+  void LoadTemplate(int32_t member, uint8_t mergeMode) override;
+  void MIResetRepHistClick() override {}
+  bool CommitRepetition(bool) override { return false; }
+  void StopLearning(bool flag) override { w_.StopLearning(flag); }
+  void ReportNothingToLearn() override {}
+  void UpdateGradingPreview() override {}
+  uint8_t LearningMode() override { return w_.LearningMode; }
+  TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
+  void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
+  void RunCommand(TElementCommand command) override;
+  void StartLearning(TLearningStage) override {}
+  int32_t AddElement(uint8_t elementType) override {
+    return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
+  }
+  void RescheduleInDays(int32_t) override {}
+  bool AddComponent(uint8_t componentType, uint8_t elementMode, double sizeFraction) override {
+    return w_.AddComponent(componentType, elementMode, sizeFraction);
+  }
+  void EditFirst(char key) override { w_.EditFirst(key); }
+  void SetNumberTags(bool) override {}
+  void SetSourceView(bool on) override { w_.SetSourceView(on); }
+  void AddToHistory(int32_t element) override { w_.AddToHistory(element); }
+  void ClearElement() override { w_.ClearElement(); }
+  void ApplyAccess() override {}
+  void ShowNavigation() override {}
+  void SetCaption(const std::string& title) override;
+  void ShowContents(bool) override {}
+  TNavigationMode NavigationMode() override { return navigation_; }
+  void SetNavigationMode(TNavigationMode mode) override { navigation_ = mode; }
+  bool SynchButtonDown() override { return synch_; }
+  void SetSynchButtonDown(bool down) override { synch_ = down; }
+
+ private:
+  TElWind& w_;
+  IElementWindowServices* previous_;
+  TNavigationMode navigation_ = nmNextTopic;
+  bool synch_ = true;  // the window starts with the tree following it
+};
+
+}  // namespace kv

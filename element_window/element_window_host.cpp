@@ -1,0 +1,19 @@
+#include "element_window/element_window_host.h"
+
+#include "collection/database.h"
+#include "element_window/component_set_operations.h"
+
+namespace kv {
+
+int32_t IElementWindowHost::AddChildElement(int32_t category, int32_t parent, uint8_t type) {
+  if (Database == nullptr || !Database->CollectionOpen) return 0;
+  return AddNewElement(*Database, category, parent, type);
+}
+
+namespace {
+IElementWindowHost standAlone;
+}  // namespace
+
+TSeam<IElementWindowHost> ElementWindowHostSeam(&standAlone);
+
+}  // namespace kv

@@ -1,0 +1,66 @@
+#pragma once
+// What the element window needs of the windows above it: the main window,
+// the knowledge tree, the ancestors window, browsers, registry windows and
+// the workload window. The shell installs its implementation in
+// ElementWindowHostSeam; without it (tests, a headless run) the element
+// window stands alone: the main window is hidden, no other window is open,
+// no layout is applied and the stopwatch does not run.
+#include <cstdint>
+#include <string>
+
+#include "foundation/seam.h"
+
+namespace kv {
+
+class IElementWindowHost {
+ public:
+  virtual ~IElementWindowHost() = default;
+
+  // --- Main window ---
+  virtual bool MainWindowVisible() { return false; }
+  // Saves the layout under the name and ends the program (closes the
+  // browsers and the knowledge tree, then the main window).
+  virtual void CloseProgram() {}
+  // The tag button that overlays component numbers; turned off by SetMode.
+  virtual bool ComponentTagsShown() { return false; }
+  virtual void HideComponentTags() {}
+  // The response-time stopwatch of a repetition.
+  virtual void StartResponseStopwatch() {}
+  virtual void StopResponseStopwatch() {}
+  virtual void UpdateContextMenuShortcuts() {}
+  virtual void EnableElementShortcuts(bool enabled) {}
+  // The source-view tool button follows the window's source view.
+  virtual void SetSourceViewButton(bool down) {}
+  // Whether a modal tool window (spell dialog, password, options, planner,
+  // tasklist window) keeps the element window from coming forward.
+  virtual bool ModalToolWindowOpen() { return false; }
+
+  // --- Layouts ---
+  virtual std::string LastAppliedLayout() { return {}; }
+  virtual std::string DefaultLayout() { return {}; }
+  virtual void ClearLayoutHistoryAndApplyDefault() {}
+
+  // --- Other windows ---
+  virtual bool RegistryWindowsOpen() { return false; }
+  virtual void CloseRegistryWindows() {}
+  virtual bool WorkloadShown() { return false; }
+  virtual void CloseWorkload() {}
+  virtual bool BrowserOpen() { return false; }
+  virtual void BringBrowserForward() {}
+  virtual void BringContentsUp() {}
+  // The ancestors window's list of the element's path.
+  virtual void UpdatePathList(int32_t element) {}
+  // Captions of both knowledge-tree windows after an element went.
+  virtual void UpdateContentsCaptions() {}
+  // A new element as the last child of parent in the knowledge tree, of a
+  // type and category; 0 when it could not be made. The fallback asks the
+  // collection object directly.
+  virtual int32_t AddChildElement(int32_t category, int32_t parent, uint8_t type);
+  // The statistics window and the repetition timeline after a change.
+  virtual void UpdateStatistics() {}
+  virtual void RecordActivityTime() {}
+};
+
+extern TSeam<IElementWindowHost> ElementWindowHostSeam;
+
+}  // namespace kv

@@ -1,0 +1,68 @@
+#pragma once
+// The settings of a postpone run: which elements (scope) and how much their
+// intervals grow, with separate parameters for items and for topics. The
+// record is copied by value between the callers, the dialog and the run.
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+enum TPostponeScope : uint8_t {
+  psAllOutstanding = 0,
+  psBranch = 1,   // the branch or category of Branch
+  psSubset = 2,   // the subset file SubsetName
+  psBrowser = 3,  // the current browser's set, saved as SubsetName
+};
+
+// How the "Default" settings saved for related branches join a run.
+enum TSubBranchUse : uint8_t {
+  sbRespect = 0,       // settings of a sub-branch take the place of the run's own
+  sbIgnore = 1,
+  sbConservative = 2,  // always the smaller delay
+  sbLiberal = 3,       // always the larger delay
+};
+
+// The parameters proper: what a sub-branch's settings contribute.
+struct TPostponeParameters {
+  uint16_t ItemDelay = 1;  // percent of the interval
+  uint16_t TopicDelay = 2;
+  uint16_t ItemMaxInterval = 30;  // largest increase, days
+  uint16_t TopicMaxInterval = 50;
+  uint16_t ItemMinInterval = 1;  // smallest increase, days
+  uint16_t TopicMinInterval = 1;
+  bool SkipItems = false;
+  bool SkipTopics = false;
+  int32_t ItemSkipInterval = 400;  // skipped from this interval on
+  int32_t TopicSkipInterval = 500;
+  uint8_t ItemSkipFI = 5;      // skipped below this forgetting index
+  double TopicSkipAF = 1.3;    // skipped at or below this A-Factor
+  uint8_t ItemSkipPostpone = 15;  // skipped when postponed this often
+  uint8_t TopicSkipPostpone = 50;
+  // Kept, edited and saved, but no step of a run consults these four.
+  uint16_t ItemMaxDelay = 50;  // percent
+  uint16_t TopicMaxDelay = 50;
+  bool ItemModifyByFI = true;
+  bool TopicModifyByAF = true;
+};
+
+struct TPostponeData : TPostponeParameters {
+  int32_t Branch = 1;  // 1: the root, the whole collection
+  uint8_t Scope = psAllOutstanding;
+  std::string SubsetName;
+  uint8_t SubBranchUse = sbIgnore;
+  bool Dilute = false;  // include elements that are not outstanding
+  bool Simulate = false;
+};
+
+// The program's defaults.
+extern const TPostponeData DefaultPostponeData;
+
+// The defaults, keeping Branch, Scope, SubsetName and Dilute.
+void ResetPostponeSettings(TPostponeData& data);
+
+enum class TMergeMode { Conservative, Liberal };
+// Merges the parameters of another branch's settings into data (nothing
+// when x is data's own branch).
+void MergePostponeData(TPostponeData& data, const TPostponeData& x, TMergeMode mode);
+
+}  // namespace kv
