@@ -329,6 +329,12 @@ bool TElWind::DeleteElementByNumber(int32_t element, bool ask) {
   return true;
 }
 
+void TElWind::EmptyWindow() {
+  DestroyComponents();
+  ElementNo = 0;
+  LoadedElement = 0;
+}
+
 void TElWind::ClearElement() {
   if (!Shown()) return;
   try {

@@ -58,7 +58,7 @@ class TElWindServices final : public IElementWindowServices {
   void SetNumberTags(bool) override {}
   void SetSourceView(bool on) override { w_.SetSourceView(on); }
   void AddToHistory(int32_t element) override { w_.AddToHistory(element); }
-  void ClearElement() override { w_.ClearElement(); }
+  void EmptyWindow() override { w_.EmptyWindow(); }
   void ApplyAccess() override {}
   void ShowNavigation() override {}
   void SetCaption(const std::string& title) override;

@@ -173,8 +173,8 @@ class IElementWindowServices {
   virtual void SetNumberTags(bool on) = 0;
   virtual void SetSourceView(bool on) = 0;
   virtual void AddToHistory(int32_t element) = 0;
-  // Drops the shown element: nothing is shown afterwards.
-  virtual void ClearElement() = 0;
+  // Drops the shown element, whose data stays: nothing is shown afterwards.
+  virtual void EmptyWindow() = 0;
   // Applies the user level and the access mode to the window's controls.
   virtual void ApplyAccess() = 0;
   virtual void ShowNavigation() = 0;
@@ -237,7 +237,7 @@ class TNoElementWindow : public IElementWindowServices {
   void SetNumberTags(bool) override {}
   void SetSourceView(bool) override {}
   void AddToHistory(int32_t) override {}
-  void ClearElement() override {}
+  void EmptyWindow() override {}
   void ApplyAccess() override {}
   void ShowNavigation() override {}
   void SetCaption(const std::string&) override {}

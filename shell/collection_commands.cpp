@@ -186,7 +186,7 @@ void TCollectionCommands::CloseCollection() {
     view_.SaveLayout("Last used");
     view_.CloseChildWindows();
     window.DeactivateElement();
-    window.ClearElement();
+    window.EmptyWindow();
     if (BeforeClosing) BeforeClosing();
     db_.CloseCollection();
     view_.ShowCollection();

@@ -11,6 +11,7 @@
 #include "platform/ini_file.h"
 #include "shell/shell_fixture.h"
 #include "testing/immutable_file.h"
+#include "element_window/el_wind_fixture.h"
 
 namespace kv {
 namespace {
@@ -209,6 +210,21 @@ TEST_F(Collections, ARemovedRecentCollectionIsOfferedItsNearestMatch) {
   F.Shell->Collections().ChooseFromPickList(1);
   ASSERT_TRUE(F.Db().CollectionOpen);
   EXPECT_EQ(fs::path(F.Db().CollectionPath).filename(), "Moved");
+}
+
+TEST_F(Collections, ClosingEmptiesTheElementWindowAndKeepsTheShownElement) {
+  ASSERT_TRUE(F.Start());
+  testing::TFakeView view;
+  TElWind window(view, F.Db());
+  TElWindServices services(window);
+  F.Shell->CollectionOpened();
+  ASSERT_EQ(window.ElementNo, 1);
+  const std::string title = F.Db().GetTitleText(1);
+  ASSERT_TRUE(F.Open(F.Kno("Other")));
+  EXPECT_EQ(window.ElementNo, 0);
+  ASSERT_TRUE(F.Open(F.DefaultKno(), false));
+  EXPECT_EQ(F.Db().GetTitleText(1), title);
+  EXPECT_TRUE(F.Box.Errors().empty()) << F.Box.Errors().front();
 }
 
 }  // namespace

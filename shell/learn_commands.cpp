@@ -5,6 +5,8 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "scheduling/pending_sort.h"
+#include "scheduling/postpone_settings.h"
 #include "collection/scheduling_services.h"
 
 namespace kv {
@@ -77,6 +79,23 @@ void ResetParameters(TDatabase& db, TResetCommand command) {
       }
       break;
   }
+}
+
+void SortPendingByOrdinal(TDatabase& db) {
+  if (!db.PendingQueue || AskYesNo("Do you want to sort the pending queue for priority?") != mrYes) return;
+  SortPendingQueue(db);
+}
+
+void SortPendingByContents(TDatabase& db) { db.SortPendingQueue(true); }
+
+TPostponeData PostponeSettingsFor(TPostponeTarget target) {
+  TPostponeData data;
+  LoadPostponeSettings(data, 1, "Default");
+  data.Scope = psAllOutstanding;
+  data.Dilute = false;
+  if (target == TPostponeTarget::Topics) data.SkipItems = true;
+  if (target == TPostponeTarget::Items) data.SkipTopics = true;
+  return data;
 }
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/collection_access.h"
+#include "scheduling/postpone_data.h"
 
 namespace kv {
 
@@ -47,5 +48,15 @@ enum class TResetCommand : uint8_t {
   AverageResponseTime,   // "Reset the average response time records?"
 };
 void ResetParameters(TDatabase& db, TResetCommand command);
+
+// File : Tools: "Sort pending by &ordinal" asks first; "Sort pending by
+// &contents" asks in the collection object.
+void SortPendingByOrdinal(TDatabase& db);
+void SortPendingByContents(TDatabase& db);
+
+// Learn : Postpone: the "Default" settings of the whole collection, not
+// diluted; topics only, items only, or both.
+enum class TPostponeTarget : uint8_t { Topics, Items, All };
+TPostponeData PostponeSettingsFor(TPostponeTarget target);
 
 }  // namespace kv

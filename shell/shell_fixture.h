@@ -105,7 +105,7 @@ class TRecordingElementWindow final : public TNoElementWindow {
   int32_t ElementNo() override { return Shown; }
   TComponentData* ComponentData() override { return Data; }
   void GoToElement(int32_t element) override { Shown = element; }
-  void ClearElement() override { Shown = 0; }
+  void EmptyWindow() override { Shown = 0; }
   void StartLearning(TLearningStage stage) override { Calls.push_back("learn " + std::to_string(stage)); }
   void RunCommand(TElementCommand command) override {
     Calls.push_back("command " + std::to_string(static_cast<int>(command)));
