@@ -79,3 +79,27 @@ bool ClearComponentClipBox(TComponentClipBox& box) {
 }
 
 }  // namespace kv
+
+namespace kv {
+
+std::vector<TTasklistEntry> TasklistBoxEntries(TDatabase& db, int& current) {
+  std::vector<TTasklistEntry> entries;
+  current = -1;
+  IRegistry* tasklists = db.CollectionOpen ? db.TasklistRegistry.get() : nullptr;
+  if (!tasklists) return entries;
+  try {
+    for (int32_t position = 1; position <= tasklists->CountMemberRecords(); ++position) {
+      if (tasklists->IsMemberDeleted(position)) continue;
+      int32_t p = position;
+      std::string name;
+      tasklists->GetMemberName(p, name);
+      if (position == db.Settings.CurrentTasklist) current = static_cast<int>(entries.size());
+      entries.push_back({name, position});
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error filling the tasklist box", e);
+  }
+  return entries;
+}
+
+}  // namespace kv

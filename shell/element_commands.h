@@ -50,3 +50,16 @@ bool PutComponentInClipBox(TComponentClipBox& box, int componentNo, int32_t elem
 bool ClearComponentClipBox(TComponentClipBox& box);
 
 }  // namespace kv
+
+namespace kv {
+
+// The tasklist box: the live members of the tasklist registry with their
+// positions, in position order, and the index of the current tasklist (-1
+// when it is not among them).
+struct TTasklistEntry {
+  std::string Name;
+  int32_t Position = 0;
+};
+std::vector<TTasklistEntry> TasklistBoxEntries(TDatabase& db, int& current);
+
+}  // namespace kv

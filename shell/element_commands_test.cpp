@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/component_data.h"
+#include "registries/registry.h"
 #include "shell/shell_fixture.h"
 
 namespace kv {
@@ -61,6 +62,25 @@ TEST_F(ElementCommands, TheClipBoxHoldsOneComponentAtATime) {
   EXPECT_FALSE(box.Holding());
   EXPECT_EQ(F.View.ClipBoxHint, "Component ClipBox (empty)");
   EXPECT_FALSE(F.Shell->PutComponentInClipBox(7, e));  // no such component
+}
+
+TEST_F(ElementCommands, TheTasklistBoxListsLiveTasklistsWithTheCurrentOne) {
+  auto* registry = dynamic_cast<TRegistry*>(F.Db().TasklistRegistry.get());
+  ASSERT_NE(registry, nullptr);
+  const int32_t home = registry->AddMember("Home");
+  const int32_t work = registry->AddMember("Work");
+  const int32_t gone = registry->AddMember("Gone");
+  registry->DeleteMember(gone, false);
+  F.Db().Settings.CurrentTasklist = work;
+  int current = -2;
+  const std::vector<TTasklistEntry> entries = TasklistBoxEntries(F.Db(), current);
+  std::vector<std::pair<std::string, int32_t>> listed;
+  for (const auto& e : entries) listed.emplace_back(e.Name, e.Position);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, int32_t>>{{"Home", home}, {"Work", work}}));
+  EXPECT_EQ(current, 1);
+  F.Db().Settings.CurrentTasklist = gone;
+  TasklistBoxEntries(F.Db(), current);
+  EXPECT_EQ(current, -1);
 }
 
 TEST(ElementModes, EditingAndDraggingNeedFullAccess) {

@@ -48,12 +48,7 @@ TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder,
 TMainShell::~TMainShell() {
   if (!terminating_) {
     try {
-      collections_.CloseCollection();
-      CollectProgramSettings(program_.Settings);
-      program_.Settings.ReportPath = db_->ReportPath;
-      program_.Settings.FAQFile = db_->Settings.FAQFile;
-      program_.Settings.AlarmFile = alarm_.SoundFile;
-      program_.Write();
+      SessionEnding();
     } catch (const std::exception& e) {
       ShowExceptionError("Error destroying the main window", e);
     }
@@ -112,6 +107,17 @@ bool TMainShell::CloseQuery() {
     ShowExceptionError("Error closing Kelvandor", e);
   }
   return true;
+}
+
+void TMainShell::SessionEnding() {
+  // What the collection object keeps of the program's settings is read
+  // before it closes.
+  program_.Settings.ReportPath = db_->ReportPath;
+  program_.Settings.FAQFile = db_->Settings.FAQFile;
+  collections_.CloseCollection();
+  CollectProgramSettings(program_.Settings);
+  program_.Settings.AlarmFile = alarm_.SoundFile;
+  program_.Write();
 }
 
 void TMainShell::HaltProgram() {

@@ -56,6 +56,9 @@ class TMainShell final : public TNoShell {
   // answered Yes). Otherwise the collection is closed; the close goes on
   // even after an error.
   bool CloseQuery();
+  // The desktop session ends: the collection is closed cleanly and the
+  // settings written now, in case the session manager ends the process.
+  void SessionEnding();
 
   // ---- messages posted to the main window ----
   // After a collection opened: the first element is shown.

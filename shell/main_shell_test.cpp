@@ -73,6 +73,21 @@ TEST(MainShell, TheEndWritesTheSettingsAndAHaltDoesNot) {
   EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulMiddle);
 }
 
+TEST(MainShell, TheEndOfTheSessionClosesTheCollectionAndWritesTheSettings) {
+  TShellFixture f;
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(f.Open(f.Kno("Spanish")));
+  f.Shell->SetUserLevel(ulProfessional);
+  f.Shell->SessionEnding();
+  EXPECT_FALSE(f.Db().CollectionOpen);
+  TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulProfessional);
+  EXPECT_EQ(GetLastCollectionName(ini), f.Base("Spanish"));
+  f.Shell.reset();
+  ASSERT_TRUE(f.Start());
+  EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
+}
+
 TEST(MainShell, TheFirstElementIsTheDefaultElseTheLastVisitedElseTheRoot) {
   TShellFixture f;
   TRecordingElementWindow window;

@@ -22,6 +22,7 @@
 #include "shell/menu_availability.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMediaPlayer;
 class QMenu;
@@ -59,6 +60,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void ShowCollection() override;
   void ApplyAccess() override;
   void UpdateFileMenu() override;
+  void FillTasklists() override;
   void HideForLowLevels() override;
   void HideFloatingToolbars() override;
   void SetHint(const std::string& text) override;
@@ -126,6 +128,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   QLabel* memoryLabel_ = nullptr;
   QLabel* hintBar_ = nullptr;
   QToolButton* clipBox_ = nullptr;
+  QComboBox* taskCombo_ = nullptr;
   QAction* numberTags_ = nullptr;
   QAction* viewSource_ = nullptr;
   QTimer* repetitionTimer_ = nullptr;

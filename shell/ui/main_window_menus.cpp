@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include "shell/element_commands.h"
 #include "shell/learn_commands.h"
 #include "shell/ui/main_window.h"
+#include "platform/codepage.h"
 #include "shell/ui/time_bar.h"
 
 namespace kv {
@@ -267,6 +269,14 @@ void TKV8Main::BuildToolbars() {
   clipBox_->setEnabled(false);
   clipBox_->setToolTip("Component ClipBox (empty)");
   actions_->addWidget(clipBox_);
+  taskCombo_ = new QComboBox(actions_);
+  taskCombo_->setObjectName("TaskCombo");
+  taskCombo_->setToolTip("Current tasklist");
+  taskCombo_->setMinimumContentsLength(16);
+  actions_->addWidget(taskCombo_);
+  connect(taskCombo_, &QComboBox::activated, this, [this](int index) {
+    if (shell_->Db().CollectionOpen && index >= 0) shell_->Db().Settings.CurrentTasklist = taskCombo_->itemData(index).toInt();
+  });
   memoryLabel_ = new QLabel(actions_);
   memoryLabel_->setObjectName("MemoryLabel");
   actions_->addWidget(memoryLabel_);
@@ -275,6 +285,14 @@ void TKV8Main::BuildToolbars() {
     // Ctrl+click empties the clipbox.
     if (QApplication::keyboardModifiers() & Qt::ControlModifier) shell_->ClearComponentClipBox();
   });
+}
+
+void TKV8Main::FillTasklists() {
+  int current = -1;
+  const std::vector<TTasklistEntry> entries = TasklistBoxEntries(shell_->Db(), current);
+  taskCombo_->clear();
+  for (const TTasklistEntry& e : entries) taskCombo_->addItem(AnsiToQString(e.Name), e.Position);
+  taskCombo_->setCurrentIndex(current);
 }
 
 // ---- states as the menus open ----------------------------------------------------------------

@@ -47,8 +47,7 @@ int RunProgram(int argc, char* argv[]) {
     // asks to be started again with the next session.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
       manager.setRestartHint(QSessionManager::RestartIfRunning);
-      main.Shell().Collections().CloseCollection();
-      main.Shell().Program().Write();
+      main.Shell().SessionEnding();
     });
     main.show();
     QApplication::restoreOverrideCursor();
