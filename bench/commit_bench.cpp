@@ -3,52 +3,35 @@
 // and committed in full (repetition history, retention records, element
 // record, day schedule, .kno record and optimization record).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
-#include <vector>
 
-#include "collection/database.h"
+#include "bench/memorized_million.h"
 #include "collection/repetition_data.h"
-#include "collection/workload.h"
-#include "foundation/clock.h"
-#include "foundation/codecs.h"
-#include "foundation/message_box.h"
 #include "scheduling/scheduling_install.h"
-#include "bench/million_collection.h"
 // The in-memory registries of the tests: the registry module is not needed to
 // measure the learning process.
 #include "testing/memory_registries.cpp"
 
 namespace {
 
-using namespace kv::bench;
 constexpr int32_t kRepetitions = 10'000;
-
-// The collection at noon of 1 June 2024, with the in-memory registries.
-struct TLearningFixture {
-  kv::testing::TMemoryRegistryFactory registries;
-  TMillionCollection collection{"kv_commit_bench", kv::EncodeDate(2024, 6, 1) + 0.5};
-  const std::string& kno = collection.kno;
-};
+constexpr int32_t kDueToday = 20'000;
+constexpr int32_t kToday = kv::bench::TMemorizedMillion::Today;
 
 void BM_CommitGradedRepetitions(benchmark::State& state) {
   // Time spent serving, computing and committing, shown as counters.
   std::chrono::steady_clock::duration phases[3]{};
   kv::InstallSchedulingServices();
-  TCountingBox box;
+  kv::bench::TCountingBox box;
   kv::MessageBoxSeam.Install(&box);
   kv::TSeededRandom random(7);
   kv::RandomSeam.Install(&random);
   int64_t committed = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TLearningFixture f;
+    kv::bench::TMemorizedMillion f(kDueToday, "kv_commit_bench");
     auto db = std::make_unique<kv::TDatabase>();
     kv::Database = db.get();
     std::string path = f.kno;

@@ -1,34 +1,45 @@
 // The program's start on a collection of 1,000,000 memorized items, up to
 // the first outstanding element: the main window is made (the collection
 // object, the settings read, menus and toolbars), the start opens the most
-// recent collection (registries on disk), the collection's opening message
-// is handled (its first element handed to the element window), and the
-// Learn command's first outstanding element is found and handed to the
-// element window. The main window is a real one, offscreen; the element
-// window is the headless one until its window is part of the program.
+// recent collection, the collection's opening message is handled (its first
+// element handed to the element window), and the Learn command's first
+// outstanding element is found and handed to the element window. The main
+// window is a real one, offscreen; the registries are held in memory as in
+// the other learning benchmarks; the element window is the headless one
+// until its window is part of the program.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <chrono>
 #include <filesystem>
 
-#include "bench/million_collection.h"
+#include "bench/memorized_million.h"
 #include "foundation/element_window_services.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "shell/ui/main_window.h"
+// The in-memory registries of the tests.
+#include "testing/memory_registries.cpp"
 
 namespace {
 
-using namespace kv::bench;
 namespace fs = std::filesystem;
+using kv::bench::TMemorizedMillion;
+constexpr int32_t kDueToday = 20'000;
 
 kv::TDateTime SystemNow() {
   kv::TSeamGuard<kv::IClock> system(kv::ClockSeam, nullptr);
   return kv::Now();
+}
+
+// The collection file's time as the program's clock knows it (the fixture's
+// day), so that no date warning is due.
+void SetFileTime(const std::string& file, kv::TDateTime when) {
+  const std::chrono::duration<double, std::ratio<86400>> back(SystemNow() - when);
+  fs::last_write_time(file, fs::file_time_type::clock::now() -
+                                std::chrono::duration_cast<fs::file_time_type::duration>(back));
 }
 
 void BM_StartToFirstOutstandingElement(benchmark::State& state) {
@@ -38,17 +49,14 @@ void BM_StartToFirstOutstandingElement(benchmark::State& state) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const auto a0 = std::chrono::steady_clock::now();
   QApplication app(argc, argv);
-  const double applicationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a0).count();
+  const double applicationMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a0).count();
   kv::InstallSchedulingServices();
-  kv::TRegistryFactory registries;
-  kv::RegistryFactorySeam.Install(&registries);
-  TCountingBox box;
+  kv::bench::TCountingBox box;
   kv::MessageBoxSeam.Install(&box);
   kv::TQtMessageBus bus;
   kv::MessageBusSeam.Install(&bus);
-  // The collection's file gets the system's time: the program's clock starts
-  // there, so that no date warning is due.
-  TMillionCollection collection("kv_start_up_bench", SystemNow());
+  TMemorizedMillion collection(kDueToday, "kv_start_up_bench");
   kv::SetProgramFolder(collection.dir / "program");
   {
     kv::TIniFile ini((kv::UserSettingsFolder() / "kelvandor.ini").string());
@@ -58,14 +66,17 @@ void BM_StartToFirstOutstandingElement(benchmark::State& state) {
   // collection's first opening by this program does; the program's later
   // starts are measured.
   {
+    SetFileTime(collection.kno, kv::Now());
     kv::TKV8Main warmUp(kv::UserSettingsFolder().string());
     warmUp.Shell().RegisterDesktopEntry = false;
     warmUp.StartUp({});
     warmUp.close();
   }
   std::chrono::steady_clock::duration open{}, first{}, learn{};
-  int32_t shown = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    SetFileTime(collection.kno, kv::Now());
+    state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     auto main = std::make_unique<kv::TKV8Main>(kv::UserSettingsFolder().string());
     main->Shell().RegisterDesktopEntry = false;
@@ -78,7 +89,7 @@ void BM_StartToFirstOutstandingElement(benchmark::State& state) {
     // next element to learn.
     kv::TDatabase& db = main->Shell().Db();
     kv::ElementWindowSeam->SetLearningStage(kv::lsOutstanding);
-    shown = db.GetNextToLearn();
+    const int32_t shown = db.GetNextToLearn();
     kv::ElementWindowSeam->GoToElement(shown);
     const auto t3 = std::chrono::steady_clock::now();
     state.PauseTiming();
@@ -98,12 +109,11 @@ void BM_StartToFirstOutstandingElement(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   state.counters["window_and_open_ms"] = std::chrono::duration<double, std::milli>(open).count() / n;
   state.counters["first_element_ms"] = std::chrono::duration<double, std::milli>(first).count() / n;
-  state.counters["application_once_ms"] = applicationMs;
   state.counters["next_to_learn_ms"] = std::chrono::duration<double, std::milli>(learn).count() / n;
+  state.counters["application_once_ms"] = applicationMs;
   kv::SetProgramFolder({});
   kv::MessageBusSeam.Install(nullptr);
   kv::MessageBoxSeam.Install(nullptr);
-  kv::RegistryFactorySeam.Install(nullptr);
 }
 BENCHMARK(BM_StartToFirstOutstandingElement)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -40,10 +40,10 @@ function(kv_module name)
 
   if(KV_TESTS AND test_src)
     add_executable(${name}_test ${test_src})
-    target_link_libraries(${name}_test PRIVATE ${name}_ui ${name} kv_testing GTest::gtest GTest::gmock)
+    target_link_libraries(${name}_test PRIVATE ${name}_ui ${name} kv_testing Qt6::Test GTest::gtest GTest::gmock)
     add_test(NAME ${name} COMMAND ${name}_test)
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
       TIMEOUT 900)
   endif()
 endfunction()

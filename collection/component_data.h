@@ -428,6 +428,55 @@ class TComponentData {
   void UnregisterComponentMembers(int component);
   void ClearRegistryMembers();
 
+  // ---- whole-set operations (component_operations.cpp) ----
+  // Makes the set a copy of the source; without whole parameters only the
+  // look is taken, so that the set keeps its task, category, read point and
+  // hyperlink. Registry users are left to the caller.
+  void MergeComponentData(const TComponentData& source, bool wholeParameters);
+  static void CopyLookParameters(TElementParameters& target, const TElementParameters& source);
+  // Builds a built-in layout (kinds 1 to 13) into an empty set.
+  void SetPredefinedTemplate(int kind);
+  void SetRTFItemLayout();
+  void SetClassicLayout();
+  void SetItemPictureLayout();
+  void SetOcclusionLayout();
+  void SetRTFArticleLayout();
+  void SetTaskLayout();
+  void SetMultipleChoiceLayout(int choices);
+  void SetSoundLayout();
+  void SetSpellingLayout();
+  void SetPronunciationLayout();
+  void SetArticleLayout();
+  void SetArticlePictureLayout();
+  void SetItemLayout();
+  // Fills this set, a copy of a template, with the content of an element's
+  // own components (options 0 to 4).
+  void ImportTemplateContent(const TComponentData& source, int option);
+  void MatchSourceComponent(const TComponentData& source, int sourceNumber, unsigned flags,
+                            std::vector<bool>& used);
+  void ImportMatchedComponent(const TComponentData& source, int sourceNumber, int templateComponent);
+  void ClearExtraMarks(bool onlyWhenEmpty);
+  // Layout recognition; component numbers are 0 when not found.
+  bool IsMCTTemplate(int& question, int& choices) const;
+  bool CheckQATemplate(bool needSound, bool needImage, int& question, int& answer, int& sound, int& image,
+                       bool& answerIsSpell) const;
+  bool IsQATemplate(int& question, int& answer) const;
+  int FindQuestionComponent() const;
+  int FindAnswerComponent() const;
+  int FindTitleComponent(const std::string& title);
+  // Question and answer texts.
+  void ExtractQuestionAnswer(std::string& question, std::string& answer);
+  void SetQuestionAnswer(const std::string& question, const std::string& answer);
+  void GetQuestionAnswerTexts(std::vector<std::string>& list, int mode, bool addElementNumber, bool markLineBreaks);
+  // Texts of components (decoded names of their text members).
+  std::string GetComponentText(int component);
+  std::string GetComponentRawText(int component);
+  std::string GetComponentPlainText(int component);
+  void SetComponentTextFromString(int component, const std::string& text);
+  void GetExtraTexts(std::string& text);
+  int64_t GetTextsSize();
+  void DownScaleComponents();
+
   // ---- the store (compon.dat) ----
   // Writes the element's components when modified and updates its record.
   void Save(int32_t element);

@@ -83,6 +83,9 @@ class IContentsServices {
   // The current element filter and the leech filter; nullptr = none set.
   virtual const TFilterRecord* CurrentFilter() = 0;
   virtual const TFilterRecord* LeechFilter() = 0;
+  // The leech filter's minimum lapse count: an item with that many lapses
+  // is a leech.
+  virtual int LeechThreshold() { return 5; }
 
   // --- Element parameters dialog (ElementPars), when open ---
   virtual bool ElementParsOpen() = 0;

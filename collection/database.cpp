@@ -1,6 +1,7 @@
 // The collection object: creating, verifying, opening and closing a
 // collection, its folder, its lock and the learning days.
 #include "collection/database.h"
+#include "collection/older_structures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -102,19 +103,6 @@ fs::path UserFontFolder() {
   const char* home = std::getenv("HOME");
   return home ? fs::path(home) / ".local/share/fonts" : fs::path();
 }
-// Algorithm plug-ins this user approved on this machine, kept in the
-// program's own settings.
-constexpr const char* ApprovedPlugInsSection = "Approved plug-ins";
-bool PlugInApproved(const std::string& library) {
-  TIniFile* ini = ShellSeam->ProgramSettings();
-  return ini && ini->ReadBool(ApprovedPlugInsSection, library, false);
-}
-void ApprovePlugIn(const std::string& library) {
-  TIniFile* ini = ShellSeam->ProgramSettings();
-  if (!ini || ShellSeam->SettingsReadOnly()) return;
-  ini->WriteBool(ApprovedPlugInsSection, library, true);
-  ini->UpdateFile();
-}
 }  // namespace
 
 // The collection object as the foundation sees it.
@@ -124,6 +112,8 @@ class TDatabase::TInfoAdapter final : public ICollectionInfo {
   bool CollectionOpen() override { return db_.CollectionOpen; }
   std::string CollectionPath() override { return db_.CollectionPath; }
   TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
+  std::string LastFolder(TLastFolder kind) override { return db_.LastFolders[kind]; }
+  void SetLastFolder(TLastFolder kind, const std::string& folder) override { db_.LastFolders[kind] = folder; }
 
  private:
   TDatabase& db_;
@@ -410,6 +400,7 @@ void TDatabase::CreateRegistries() {
   CreatePhoneticRegistries();
   TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
   CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
+  if (!IsReadOnly() && fs::exists(CollectionFile("info\\appnodes.dat"))) UpgradeAppNodesFile(*this);
   if (DataRecord.FormatVersion <= 10)
     if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
   Tasklist.reset();
@@ -418,7 +409,21 @@ void TDatabase::CreateRegistries() {
 void TDatabase::CreateTranslationRegistry() {
   TranslationRegistry.reset();
   if (TranslationLanguage.empty() || Upper(TranslationLanguage) == "NONE") return;
-  TranslationRegistry = RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  try {
+    // A missing registry is made only where the collection may be written.
+    const std::string file = CollectionFile("translat\\" + TranslationLanguage + ".reg");
+    std::error_code ec;
+    if (!fs::exists(file, ec) && CollectionAccess != amFullAccess) {
+      ShowInformation("Cannot find translation registry\r\n" + file);
+      TranslationLanguage = "NONE";
+      return;
+    }
+    TranslationRegistry =
+        RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+  } catch (const std::exception& e) {
+    TranslationRegistry.reset();
+    ShowExceptionError("Cannot create translation registry\r\n" + TranslationLanguage, e);
+  }
 }
 
 void TDatabase::CreatePhoneticRegistries() {
@@ -481,22 +486,9 @@ void TDatabase::UpdateApplicationTitle() {
 
 // ---- plug-in and fonts ------------------------------------------------------------------
 
-void TDatabase::LoadApprovedPlugIn() {
-  // Native code named by the collection's own settings runs only with this
-  // user's consent: asked once, unless the user installed it here.
-  std::error_code ec;
-  std::string library = fs::weakly_canonical(FindExistingPath(PluginPath), ec).string();
-  if (library.empty()) library = PluginPath;
-  if (!PlugInApproved(library)) {
-    if (AskYesNo("This collection uses the algorithm plug-in library:\r\n" + library +
-                 "\r\nA plug-in runs as part of the program with your rights.\r\nLoad it?") != mrYes)
-      return;
-    ApprovePlugIn(library);
-  }
-  if (SchedulingServicesSeam->LoadPlugIn(library, CollectionPath, true)) {
-    plugInLoaded_ = true;
-    ShellSeam->SetPluginInUse(true);
-  }
+void TDatabase::LoadPlugIn() {
+  // Which library that names, and whether it may run, the algorithm decides.
+  if (SchedulingServicesSeam->LoadPlugIn(PluginPath, CollectionPath, true)) ShellSeam->SetPluginInUse(true);
 }
 
 void TDatabase::InstallCollectionFonts() { OfferFonts(CollectionFile("font")); }
@@ -511,6 +503,7 @@ void TDatabase::OfferFonts(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(source, ec)) {
     const std::string ext = Upper(entry.path().extension().string());
     if (!entry.is_regular_file(ec) || (ext != ".TTF" && ext != ".OTF" && ext != ".TTC" && ext != ".FON")) continue;
+    if (entry.path().filename().string().rfind('_', 0) == 0) continue;  // a font already offered
     if (!fs::exists(target / entry.path().filename(), ec)) missing.push_back(entry.path());
   }
   if (missing.empty()) return;
@@ -542,8 +535,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   // that trying again does not find the collection locked by itself.
   auto unwind = [&] {
     if (!lockTaken) return;
-    if (plugInLoaded_) SchedulingServicesSeam->UnloadPlugIn();
-    plugInLoaded_ = false;
+    SchedulingServicesSeam->UnloadPlugIn();
     FreeOptimizationRecord();
     History.reset();
     FreeRegistries();
@@ -578,7 +570,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     CollectionInfoSeam.Install(info_.get());
-    if (!PluginPath.empty()) LoadApprovedPlugIn();
+    if (!PluginPath.empty()) LoadPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
     if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
@@ -629,11 +621,9 @@ void TDatabase::CloseCollection() {
   CloseKnoFile();
   CollectionOpen = false;
   if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
-  if (plugInLoaded_) {
-    plugInLoaded_ = false;
-    SchedulingServicesSeam->UnloadPlugIn();
-    ShellSeam->SetPluginInUse(false);
-  }
+  // Also a library installed while the collection was open.
+  SchedulingServicesSeam->UnloadPlugIn();
+  ShellSeam->SetPluginInUse(false);
 }
 
 // ---- steps of the opening ----------------------------------------------------------------

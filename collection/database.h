@@ -13,6 +13,7 @@
 #include "collection/data_record.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
+#include "collection/item_texts.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
@@ -129,7 +130,8 @@ class TDatabase {
   bool ConfirmCollectionPath(std::string& path);
   bool GuessCollectionPath(std::string& path);
   bool CreateKnoFile(const std::string& path);
-  bool VerifyCollectionFiles(const std::string& path);
+  // Needs no open collection: looks at the files beside any .kno path.
+  static bool VerifyCollectionFiles(const std::string& path);
   void EnsureCollectionFiles();
   void CreateRegistries();
   void FreeRegistries();
@@ -155,7 +157,8 @@ class TDatabase {
   bool ReadKnoFile(const std::string& path);
   bool CheckDataRecordSize(int64_t bytesRead);
   bool UpgradeOldFormat();
-  std::vector<std::string> UnconvertibleOldFiles(uint8_t version) const;
+  std::vector<std::string> OlderFilesToConvert(uint8_t version) const;
+  bool ConvertOlderFiles(uint8_t version);
   bool ConfirmUpgradeBackup();
   void WriteKnoFile(bool withOptimizationRecord);
   bool IsKnoFileReadOnly() const;
@@ -397,6 +400,44 @@ class TDatabase {
   void TransplantChildren(int32_t source, int32_t target, bool withProgress, int32_t count);
   void UpdateCategoryAfterMove(int32_t element, int32_t category);
 
+  // ---- element creation, import and merge (element_creation.cpp) -------------
+  // A new element linked into the tree relative to target (TLinkMode);
+  // category -1 takes the target's category, 0 none. A failure is fatal.
+  int32_t AddNewElement(int32_t category, int32_t target, TElementType type, int mode);
+  // A new element as the last child of the category's hook; 0 when the hook
+  // is not a valid element.
+  int32_t AppendImportedElement(TCategoryRecord& category, TElementType type);
+  // A pending item built from imported question and answer texts.
+  int32_t AddQAItem(TCategoryRecord& category, const TItemTexts& texts);
+  void BuildComponentsFromTexts(int32_t element, TItemTexts texts);
+  // Replaces the element's learning data with an imported record; the
+  // element keeps its title, component data, comment and template.
+  void IntegrateElement(int32_t element, TItemInfo imported);
+  // The element's own components, its template's, and the two merged: the
+  // form in which an element is shown and exported.
+  void MergeComponentData(int32_t element, TComponentData& own, TComponentData& merged, TComponentData& templ);
+  void CopyComponentData(int32_t source, int32_t destination, bool withTask);
+  // Hyperlink of the element parameters; 0 when none.
+  int32_t GetReference(int32_t element);
+  bool IsUnlinkedArticle(int32_t element);
+  void AssignTranslationFont(TFont& font);
+  void SetDefaultFont(const TFont& font, bool answer);
+  void ExportLexiconToText();
+  int32_t GetContentsRecordCount();
+  void GetTitleList(TQueue& queue, std::vector<std::string>& list);
+  bool CollectOutstandingDays(TQueue& queue, int32_t firstDay, bool mayCancel, int kind, int32_t lastDay);
+  // Stores new question and answer texts in the element's components.
+  void UpdateElementTexts(int32_t element, const std::string& question, const std::string& answer);
+
+  // ---- tasklist, category and template links --------------------------------
+  int32_t GetCategory(int32_t element);
+  void SetCategory(int32_t element, int32_t category);
+  // Verifies a category record (position 0: not written) and may give a
+  // full hook a new place.
+  void StoreCategory(int32_t position, TCategoryRecord& record);
+  void GetTaskData(int32_t element, int32_t& task, int32_t& tasklist);
+  int32_t AddElementTask(int32_t element, int32_t tasklist);
+
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
@@ -408,7 +449,6 @@ class TDatabase {
   std::unique_ptr<IComponentHost> componentHost_;
   std::unique_ptr<IHistoryHost> historyHost_;
   std::unique_ptr<TRepetitionHistory> history_;
-  bool plugInLoaded_ = false;
   bool replaceOptimizationRecord_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
@@ -419,7 +459,7 @@ class TDatabase {
   TSettingsContext SettingsContext(bool readOnly);
   void ApplySettings();
   void CollectSettings();
-  void LoadApprovedPlugIn();
+  void LoadPlugIn();
   // Offers the fonts of the folder for installation for this user.
   void OfferFonts(const std::string& folder);
 };

@@ -15,6 +15,7 @@
 #include "foundation/day_numbers.h"
 #include "platform/paths.h"
 #include "testing/immutable_file.h"
+#include "testing/environment.h"
 #include "testing/scratch_collection.h"
 
 namespace fs = std::filesystem;
@@ -31,25 +32,7 @@ std::string Bytes(const fs::path& file) {
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Sets an environment variable for a scope.
-class TEnvironment {
- public:
-  TEnvironment(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~TEnvironment() {
-    if (had_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
+using testing::TEnvironment;
 
 class TTestAlgorithm final : public testing::TSchedulingStandIn {
  public:
@@ -201,7 +184,7 @@ TEST(Database, RecordSizeAndVersionChecks) {
     WriteKno(s.KnoPath, c.Version, c.Size);
     if (c.Version < 14 && c.Size >= 150) {
       s.Box.Answer(mrYes, "Old collection format detected!");
-      s.Box.Answer(mrNo, "For safety of your data");
+      s.Box.Choose("C", "For safety of your data");
     }
     s.Box.Clear();
     EXPECT_EQ(s.Open(), c.Opens) << int(c.Version) << "/" << c.Size;
@@ -231,14 +214,16 @@ TEST(Database, NewerFormatEndsTheProgram) {
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
   const std::string old(18876, '\x11');
   struct {
-    int Upgrade, Backup;
+    int Upgrade;
+    const char* Backup;
     bool ReadOnly, Replaced;
     int Halts;
   } cases[] = {
-      {mrNo, 0, false, false, 1},       // upgrade refused
-      {mrYes, mrCancel, false, false, 1},  // backup choice: quit
-      {mrYes, mrYes, false, true, 0},   // backup made, then replaced
-      {0, 0, true, false, 0},           // read-only: never touched
+      {mrNo, nullptr, false, false, 1},  // upgrade refused
+      {mrYes, "Q", false, false, 1},     // backup choice: quit
+      {mrYes, "", false, false, 1},      // backup choice closed: quit
+      {mrYes, "B", false, true, 0},      // backup made, then replaced
+      {0, nullptr, true, false, 0},      // read-only: never touched
   };
   for (auto& c : cases) {
     TScratchCollection s;
@@ -255,16 +240,19 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
       CollectionAccess = amReadOnly;
       std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
     }
-    if (c.Upgrade) s.Box.Answer(c.Upgrade, "Old collection format detected!");
-    if (c.Backup) s.Box.Answer(c.Backup, "For safety of your data");
+    // Format 5 was written by the second generation.
+    if (c.Upgrade) s.Box.Answer(c.Upgrade, "Upgrading from Kelvandor 2 to Kelvandor 2004");
+    if (c.Backup) s.Box.Choose(c.Backup, "For safety of your data");
     if (c.Halts)
       EXPECT_THROW(s.Open(), THaltRequest);
     else
       s.Open();
     EXPECT_EQ(Bytes(opt) != old, c.Replaced);
     EXPECT_EQ(shell.HaltRequests(), c.Halts);
-    if (c.Backup == mrYes) {
-      EXPECT_EQ(shell.Copies.size(), 1u);
+    EXPECT_EQ(shell.Copies.size(), c.Backup && std::string(c.Backup) == "B" ? 1u : 0u);
+    if (c.Backup) {
+      ASSERT_EQ(s.Box.Choices().size(), 1u);
+      EXPECT_EQ(s.Box.Choices()[0].Keys, (std::vector<std::string>{"B", "C", "Q"}));
     }
     if (c.ReadOnly) {
       EXPECT_TRUE(s.Db.CollectionOpen);
@@ -322,25 +310,18 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
   EXPECT_EQ(s.Db.GetTitleText(a), "Topic");
 }
 
-TEST(Database, PlugInLoadsOnlyWithTheUsersConsent) {
+TEST(Database, TheCollectionHandsItsPlugInSettingToTheAlgorithm) {
   TScratchCollection s;
   TTestAlgorithm algorithm;
   ASSERT_TRUE(s.Open());
   s.Close();
-  const std::string library = s.Folder / "algorithm.so";
-  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Kelvandor]\r\nPlug-in=" << library << "\r\n";
-  s.Box.Answer(mrNo, library);
+  EXPECT_TRUE(algorithm.Loaded.empty()) << "no setting, no plug-in";
+  std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Kelvandor]\r\nPlug-in=sevens.so\r\n";
+  const int unloadedBefore = algorithm.Unloaded;
   ASSERT_TRUE(s.Open());
-  EXPECT_TRUE(algorithm.Loaded.empty());
+  EXPECT_EQ(algorithm.Loaded, std::vector<std::string>{"sevens.so"});
   s.Close();
-  s.Box.Answer(mrYes, library);
-  ASSERT_TRUE(s.Open());
-  EXPECT_EQ(algorithm.Loaded.size(), 1u);
-  s.Close();
-  EXPECT_EQ(algorithm.Unloaded, 1);
-  ASSERT_TRUE(s.Open());  // approved: no question
-  EXPECT_EQ(algorithm.Loaded.size(), 2u);
-  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+  EXPECT_GT(algorithm.Unloaded, unloadedBefore) << "closing unloads it";
 }
 
 TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
@@ -507,7 +488,7 @@ TEST(Database, TitlesAndWorkFolders) {
   EXPECT_EQ(s.Db.GetWorkFoldersSize(), 8u);
 }
 
-TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
+TEST(Database, OlderFilesOfAReadOnlyCollectionStopTheOpeningUntouched) {
   struct {
     uint8_t Version;
     const char* OldFile;
@@ -525,19 +506,18 @@ TEST(Database, OldFilesThatCannotBeConvertedYetStopTheOpeningUntouched) {
     s.Close();
     WriteKno(s.KnoPath, c.Version, 790);
     std::ofstream(s.Folder.Path() / "scratch" / c.OldFile, std::ios::binary) << std::string(12, '\1');
-    if (!c.Refused) {
-      s.Box.Answer(mrYes, "Old collection format detected!");
-      s.Box.Answer(mrNo, "For safety of your data");
-    }
+    CollectionAccess = amReadOnly;  // as a read-only medium shows itself
+    std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
     const std::string kno = Bytes(s.KnoPath);
     const bool opened = s.Open();
     EXPECT_EQ(opened, !c.Refused) << c.OldFile;
     if (c.Refused) {
       ASSERT_FALSE(s.Box.Errors().empty());
-      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("its older files cannot be converted yet"));
-      EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
+      EXPECT_THAT(s.Box.Errors().back(), ::testing::HasSubstr("cannot be converted while it is read-only"));
       EXPECT_FALSE(s.Db.CollectionOpen);
     }
+    EXPECT_TRUE(fs::exists(s.Folder.Path() / "scratch" / c.OldFile));
+    EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
     s.Close();
   }
 }

@@ -443,18 +443,6 @@ void TDatabase::ResetRepetitionHistory() {
   }
 }
 
-void TDatabase::GetQuestionAndAnswer(int32_t n, std::string& question, std::string& answer) {
-  question.clear();
-  answer.clear();
-  if (n < 1 || n > GetElementCount() || IsDeleted(n)) return;
-  try {
-    if (!StorageHooks.GetQuestionAndAnswer) throw std::runtime_error("Component data is not available");
-    StorageHooks.GetQuestionAndAnswer(*this, n, question, answer);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot get question and answer of " + ElementCaption(n), e);
-  }
-}
-
 // ---- repetition data for the algorithm --------------------------------------------
 
 void TDatabase::GetOptimizationData(int32_t n, TRepetitionData& rd) {

@@ -250,26 +250,6 @@ TEST_F(ElementRecords, ResettingTheRepetitionHistoryCutsEveryChain) {
   EXPECT_FALSE(std::filesystem::exists(s.Folder.Path() / "scratch/info/RepHist.dat"));
 }
 
-TEST_F(ElementRecords, QuestionAndAnswerOnlyOfLiveElements) {
-  auto& db = s.Db;
-  int32_t a = s.AddElement(etItem, 1);
-  auto old = StorageHooks.GetQuestionAndAnswer;
-  StorageHooks.GetQuestionAndAnswer = [](TDatabase&, int32_t e, std::string& q, std::string& ans) {
-    q = "Q" + std::to_string(e);
-    ans = "A";
-  };
-  std::string q = "old", ans = "old";
-  db.GetQuestionAndAnswer(a, q, ans);
-  EXPECT_EQ(q + ans, "Q" + std::to_string(a) + "A");
-  db.GetQuestionAndAnswer(a + 1, q, ans);
-  EXPECT_EQ(q + ans, "");
-  db.SetItemStatus(a, esDeleted);
-  db.GetQuestionAndAnswer(a, q, ans);
-  EXPECT_EQ(q + ans, "");
-  StorageHooks.GetQuestionAndAnswer = old;
-  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
-}
-
 TEST_F(ElementRecords, TitlesStoredInTheirUtf8FormAreReused) {
   auto& db = s.Db;
   auto& texts = s.Registries.Members(rkText);

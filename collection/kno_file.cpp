@@ -12,8 +12,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "collection/collection_version.h"
 #include "collection/database.h"
+#include "collection/older_structures.h"
 #include "collection/scheduling_services.h"
+#include "foundation/choice_dialogs.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
@@ -54,7 +57,6 @@ TDateTime FileDate(int fd) {
          EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, 0);
 }
 
-std::string FormatName(int version) { return "format " + Num(version); }
 }  // namespace
 
 void TDatabase::InitDataRecord() { DataRecord = NewDataRecord(TodayAsDayNumber()); }
@@ -83,12 +85,11 @@ bool TDatabase::CheckDataRecordSize(int64_t bytesRead) {
 }
 
 bool TDatabase::ConfirmUpgradeBackup() {
-  // B: backup and continue (Yes), C: continue without (No), Q: quit (Cancel).
-  int answer = AskYesNoCancel(
-      "For safety of your data you should make a backup copy:\r\n"
-      "Yes: Create a backup copy and continue\r\nNo: Continue\r\nCancel: Quit the upgrade");
-  if (answer == mrNo) return false;
-  if (answer != mrYes) return true;
+  const std::string answer =
+      SelectChoice("For safety of your data you should make a backup copy:", {"B", "C", "Q"},
+                   {"Create a &backup copy and continue", "&Continue", "&Quit the upgrade"});
+  if (answer == "C") return false;
+  if (answer != "B") return true;  // Q or a closed dialog: the caller ends the program
   std::string kno = KnoPath();
   CloseKnoFile();
   bool copied = ShellSeam->CopyCollection(CollectionPath, CollectionPath + "-OldFormat", false, 0);
@@ -96,11 +97,10 @@ bool TDatabase::ConfirmUpgradeBackup() {
   return !copied || !locked;
 }
 
-// Older files whose conversion into the current structure this program does
-// not make yet. Opening such a collection as if it were current would show it
-// without its elements, history or schedule and stamp it as converted, so the
-// opening stops before anything is written.
-std::vector<std::string> TDatabase::UnconvertibleOldFiles(uint8_t version) const {
+// Older files that opening the collection converts into the current
+// structure. A read-only collection cannot be converted; opened as if it were
+// current it would show without its elements, history or schedule.
+std::vector<std::string> TDatabase::OlderFilesToConvert(uint8_t version) const {
   std::vector<std::string> found;
   auto exists = [&](const char* relative) { return fs::exists(CollectionFile(relative)); };
   if (version < 11 && exists("info\\reps.dat")) found.push_back("info\\reps.dat");
@@ -111,15 +111,39 @@ std::vector<std::string> TDatabase::UnconvertibleOldFiles(uint8_t version) const
   return found;
 }
 
+// Converts the older files in the order their successors depend on; false
+// when a conversion failed (reported), so that the opening stops before
+// empty successors could be created over unconverted data.
+bool TDatabase::ConvertOlderFiles(uint8_t version) {
+  const std::string folder = CollectionPath;
+  auto exists = [&](const char* relative) { return fs::exists(CollectionFile(relative)); };
+  RemoveSupersededFiles(folder, version);
+  try {
+    if (version < 11 && exists("info\\reps.dat")) UpgradeRepsFile(folder);
+    if (version < 13 && exists("info\\burden.dat")) UpgradeBurdenFile(folder);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot upgrade the collection\r\n" + CollectionPath, e);
+    return false;
+  }
+  try {
+    if (!exists("info\\elinfo.dat") && exists("info\\iteminfo.dat")) UpgradeItemInfoFile(folder);
+    if (!exists("info\\contents.dat") && exists("info\\hierarch.dat")) UpgradeHierarchyFile(folder);
+  } catch (const std::exception&) {
+    return false;  // reported by the converter
+  }
+  return true;
+}
+
 bool TDatabase::UpgradeOldFormat() {
   const uint8_t version = DataRecord.FormatVersion;
-  if (version < CurrentFormatVersion) {
-    const std::vector<std::string> old = UnconvertibleOldFiles(version);
+  if (version < CurrentFormatVersion && IsReadOnly()) {
+    const std::vector<std::string> old = OlderFilesToConvert(version);
     if (!old.empty()) {
       std::string list;
       for (const auto& f : old) list += "\r\n   " + f;
-      ShowError("Cannot open collection of " + FormatName(version) + ": its older files cannot be converted yet" +
-                "\r\nCollection: " + CollectionPath + list);
+      ShowError("Cannot open collection of " + CollectionVersionName(version) +
+                ": its older files cannot be converted while it is read-only" + "\r\nCollection: " +
+                CollectionPath + list);
       return true;
     }
   }
@@ -130,8 +154,8 @@ bool TDatabase::UpgradeOldFormat() {
   }
   if (version < CurrentFormatVersion) {
     if (AskYesNo("Old collection format detected!\r\nCollection: " + CollectionPath + "\r\nCurrent Kelvandor: " +
-                 ShellSeam->GetProgramVersion() + "\r\nUpgrading from " + FormatName(version) + " to " +
-                 FormatName(CurrentFormatVersion) +
+                 ShellSeam->GetProgramVersion() + "\r\nUpgrading from " + CollectionVersionName(version) + " to " +
+                 CollectionVersionName(CurrentFormatVersion) +
                  "\r\nThe upgrade operation is irreversible!\r\nDo you want to continue?") != mrYes) {
       ShellSeam->HaltProgram();
       return true;
@@ -140,6 +164,7 @@ bool TDatabase::UpgradeOldFormat() {
       ShellSeam->HaltProgram();
       return true;
     }
+    if (!ConvertOlderFiles(version)) return true;
   }
   if (version < 6) {
     ShowUpgradeInfo("Converting " + CollectionName + ".kno to new structure");

@@ -187,6 +187,24 @@ class IRegistry {
   virtual int32_t ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) = 0;
 };
 
+// Holds a registry's files open for a scope (the outermost holder opens and
+// closes them); nothing without a registry.
+class TRegistryFiles {
+ public:
+  explicit TRegistryFiles(IRegistry* registry) : registry_(registry) {
+    if (registry_) registry_->OpenFiles(opened_);
+  }
+  ~TRegistryFiles() {
+    if (registry_) registry_->CloseFiles(opened_);
+  }
+  TRegistryFiles(const TRegistryFiles&) = delete;
+  TRegistryFiles& operator=(const TRegistryFiles&) = delete;
+
+ private:
+  IRegistry* registry_;
+  bool opened_ = false;
+};
+
 class IFontRegistry : public virtual IRegistry {
  public:
   virtual int32_t AddFont(const TFontRecord& record, const std::string& name, bool askUnique) = 0;

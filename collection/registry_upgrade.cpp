@@ -7,9 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "collection/record_conversion.h"
 #include "collection/registry_services.h"
 #include "foundation/errors.h"
-#include "foundation/progress_box.h"
+#include "foundation/file_ops.h"
+#include "foundation/text_utils.h"
+#include "platform/paths.h"
 
 namespace kv {
 
@@ -17,41 +20,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<char> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open " + path.string());
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::vector<char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) throw std::runtime_error("Cannot write " + path.string());
-}
-
 int32_t Get32(const char* p) {
   int32_t v;
   std::memcpy(&v, p, 4);
   return v;
 }
 
-// Runs one record-by-record conversion with its progress box; the old file
-// goes only once the new one is written whole.
+// One record-by-record conversion with its progress box, through the one
+// converter of older files.
 template <class F>
 void ConvertRecords(const fs::path& from, const fs::path& to, size_t oldSize, size_t newSize, int step,
-             const std::string& caption, F convert) {
-  const std::vector<char> old = ReadAll(from);
-  const size_t count = old.size() / oldSize;
-  TProgressBox box;
-  box.Start(caption, static_cast<int64_t>(count));
-  std::vector<char> out(count * newSize, 0);
-  for (size_t i = 0; i < count; ++i) {
-    convert(old.data() + i * oldSize, out.data() + i * newSize);
-    if ((i + 1) % static_cast<size_t>(step) == 0) box.ShowDone(static_cast<int64_t>(i + 1));
-  }
-  WriteAll(to, out);
-  fs::remove(from);
+                    const std::string& caption, F convert) {
+  TRecordConversion c;
+  c.From = from.string();
+  c.To = to.string();
+  c.OldSize = oldSize;
+  c.NewSize = newSize;
+  c.RefreshStep = step;
+  c.Caption = caption;
+  c.Convert = [&](const char* o, char* n, size_t) { convert(o, n); };
+  ConvertRecordFile(c);
 }
 
 fs::path WithExtension(const std::string& stem, const char* extension) { return fs::path(stem + extension); }
@@ -121,6 +109,22 @@ void UpgradeFontFile(const std::string& collectionFolder) {
             });
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot create \\registry\\font.dat", e);
+  }
+}
+
+void RestoreMpegFileName(std::string& path, int32_t slot, const std::string& extension) {
+  if (UpperCaseAscii(extension) != "MPG" || FileExistsPlain(path)) return;
+  try {
+    const auto twin = [](const std::string& p) { return fs::path(p).replace_extension(".mpeg").string(); };
+    std::error_code ec;
+    if (FileExistsPlain(twin(path))) {
+      fs::rename(ResolveCaseInsensitive(twin(path)), path, ec);
+      return;
+    }
+    path = RegistryStorageSeam->GetFilespacePath(slot, "mpg", 0);
+    if (!FileExistsPlain(path) && FileExistsPlain(twin(path))) fs::rename(ResolveCaseInsensitive(twin(path)), path, ec);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot restore the name of " + path, e);
   }
 }
 

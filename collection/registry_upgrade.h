@@ -24,4 +24,10 @@ void UpgradeRegistryInfFile(const std::string& stem);
 // collectionFolder holds the info and registry folders.
 void UpgradeFontFile(const std::string& collectionFolder);
 
+// A video member's file saved with the extension ".mpeg" takes the name
+// ".mpg" that the program looks for: beside the path, or else at the slot's
+// primary file, whose name path then takes. Only for the extension "mpg"
+// and a path whose file is missing.
+void RestoreMpegFileName(std::string& path, int32_t slot, const std::string& extension);
+
 }  // namespace kv

@@ -47,9 +47,11 @@ class ISchedulingServices {
   virtual void FreeOptimizationRecord() {}
 
   // --- The plug-in ---
-  // Loads the plug-in library and, when asked, initialises it with the
-  // collection folder; false when it could not be loaded (reported).
-  virtual bool LoadPlugIn(const std::string& library, const std::string& collectionPath, bool initialize);
+  // Loads the plug-in that the collection's "Plug-in" setting names and,
+  // when asked, initialises it with the collection folder; false when none
+  // was loaded (reported, or declined by the user).
+  virtual bool LoadPlugIn(const std::string& setting, const std::string& collectionPath, bool initialize);
+  // Unloads the plug-in; nothing when none is loaded.
   virtual void UnloadPlugIn() {}
   // Calls the plug-in's REPETITION, which may overwrite *newInterval.
   virtual void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit);

@@ -68,6 +68,21 @@ void TTypedFile::Read(int64_t index, void* record) const {
   if (n != static_cast<ssize_t>(recordSize_)) Fail("Cannot read record #" + std::to_string(index + 1));
 }
 
+void TTypedFile::ReadRange(int64_t index, int64_t count, void* records) const {
+  if (fd_ < 0) Fail("File not open");
+  if (index < 0 || count < 0 || index + count > count_)
+    Fail("Records #" + std::to_string(index + 1) + " to #" + std::to_string(index + count) + " beyond " +
+         std::to_string(count_) + " records of the file");
+  const size_t bytes = static_cast<size_t>(count) * recordSize_;
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd_, static_cast<char*>(records) + done, bytes - done,
+                              static_cast<off_t>(index) * recordSize_ + static_cast<off_t>(done));
+    if (n <= 0) Fail("Cannot read records #" + std::to_string(index + 1) + " to #" + std::to_string(index + count));
+    done += static_cast<size_t>(n);
+  }
+}
+
 void TTypedFile::Write(int64_t index, const void* record) {
   if (fd_ < 0) Fail("File not open");
   if (!writable_) Fail("File is read-only");

@@ -30,6 +30,8 @@ class TTypedFile {
   // Whole records in the file.
   int64_t RecordCount() const { return count_; }
   void Read(int64_t index, void* record) const;
+  // Records index .. index + count - 1 into consecutive memory, in one read.
+  void ReadRange(int64_t index, int64_t count, void* records) const;
   // Index may be RecordCount() to append.
   void Write(int64_t index, const void* record);
 

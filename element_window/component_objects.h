@@ -5,16 +5,12 @@
 // the engine holds them in its Viewers and Editors arrays, decides when they
 // are created, loaded, shown, moved into a frame and freed, and keeps their
 // slot flags in the component data. Tests put recording objects in their
-// place. Interfaces carry data, never widget pointers, except Widget() of the
-// view, which owns the dialogs of the window.
+// place. Interfaces carry data, never widget pointers.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "foundation/font_record.h"
-
-class QWidget;
 
 namespace kv {
 
@@ -90,8 +86,6 @@ class IComponentFrame {
 class IElementView {
  public:
   virtual ~IElementView() = default;
-  // The window, owner of its dialogs; nullptr without widgets.
-  virtual QWidget* Widget() = 0;
   // Size of the component area, the reference of scaled bounds.
   virtual void GetComponentAreaSize(int& width, int& height) = 0;
   // The controls of component n of a type, created invisible.
@@ -120,9 +114,6 @@ class IElementView {
   // Focuses the default button of the bottom page.
   virtual void FocusDefaultButton() = 0;
   virtual void Repaint() = 0;
-  // A question with one answer out of several: the chosen index, -1 when
-  // cancelled.
-  virtual int AskChoice(const std::string& message, const std::vector<std::string>& answers) = 0;
 };
 
 }  // namespace kv

@@ -109,6 +109,10 @@ class TElWind {
   void ShowElement(int32_t element, uint8_t mode) { NewElement(element, mode, ElementNo); }
   void GoToElement(int32_t element) { ShowElement(element, emPresentation); }
   void ReviewElement(int32_t element);
+  // One executed repetition of the shown element, from its question.
+  void RepeatShownElement();
+  // The next repetition of the shown element today plus days.
+  void RescheduleInDays(int32_t days);
   void RefreshElement();
   void ActivateElement(bool reset);
   void DeactivateElement();
@@ -160,9 +164,12 @@ class TElWind {
   // review also ends in the collection.
   void StopLearning(bool endSubset);
   // The learning loop builds on these: the next element of the running
-  // learning, and storing the graded repetition of the shown element.
+  // learning, storing the graded repetition of the shown element, and
+  // storing a graded repetition not stored yet before the shown element
+  // changes (true when there was one).
   virtual void GoToNextInLearning() {}
   virtual void ExecuteRepetition(bool storeTopicReview) {}
+  virtual bool CommitRepetition(bool storeTopicReview) { return false; }
 
   // ---- components --------------------------------------------------------------------
   uint8_t GetComponentNo() const { return ComponentData->ComponentNo; }
@@ -173,6 +180,8 @@ class TElWind {
   bool IsAnswerComponent(int component) const;
   bool IsQuestionComponent(int component) const;
   TRect GetComponentBounds(int component) const;
+  // The colour a component shows: its own, or the element's when it has none.
+  TColor GetComponentColor(int component);
   bool CreateComponent(int left, int top, uint8_t type, int height, int width);
   // A new component of the type in a state, sized to a fraction of the area
   // and cascaded below the earlier ones; the element leaves its template.
@@ -182,6 +191,16 @@ class TElWind {
   void RefreshComponent(int component);
   void SetObjectDisplay(int component, bool inFrame);
   void ReloadComponent(int component);
+  // Re-reads component n's member of a registry kind after the member
+  // changed; Everywhere also in every other component that uses it.
+  void ReloadMember(int component, uint8_t kind);
+  void ReloadMemberEverywhere(int component, uint8_t kind);
+  // The first component but exclude that is a text, RTF or HTML answer
+  // component or a spell pad; false when there is one (found set).
+  bool FindOtherAnswerComponent(int exclude, int& found);
+  // The registry kind of the components in editing state when they are all
+  // of one type; false otherwise.
+  bool GetGroupRegistryKind(uint8_t& kind);
   void SetCurrentComponent(int component);
   bool HasCurrentComponent();
   void SelectComponent(int step);  // 1 next, 255 previous
@@ -240,7 +259,6 @@ class TElWind {
   TAccessMode Access() const;
   bool ValidComponent(int component) const { return component >= 1 && component <= GetComponentNo(); }
   std::string ElementCaption();
-  TColor EffectiveColor(int component);
   void ApplyComponentColor(int component);
   void SetLearningState(uint8_t& mode);
   bool IsFramed(int component) const;

@@ -39,13 +39,13 @@ TRect TElWind::GetComponentBounds(int k) const {
   return r;
 }
 
-TColor TElWind::EffectiveColor(int k) {
+TColor TElWind::GetComponentColor(int k) {
   const TColor own = ComponentData->GetComponentColor(k);
   return own == StoredDefaultColor ? view_.AreaColor() : own;
 }
 
 void TElWind::ApplyComponentColor(int k) {
-  if (Viewers[k]) Viewers[k]->ApplyColor(EffectiveColor(k));
+  if (Viewers[k]) Viewers[k]->ApplyColor(GetComponentColor(k));
 }
 
 bool TElWind::CreateComponent(int left, int top, uint8_t type, int height, int width) {
@@ -130,6 +130,66 @@ void TElWind::ReloadComponent(int k) {
     if (Viewers[k]) Viewers[k]->ReloadMembers();
   } catch (const std::exception& e) {
     ShowExceptionError("Error reloading a component", e);
+  }
+}
+
+void TElWind::ReloadMember(int k, uint8_t kind) {
+  if (!ValidComponent(k)) return;
+  const int32_t member = ComponentData->GetComponentMember(k, kind);
+  try {
+    if (kind == rkSound || kind == rkVideo)
+      for (int i = 1; i <= GetComponentNo(); ++i)
+        if (Viewers[i]) Viewers[i]->Stop();
+    if (!ComponentUsesRegistryKind(GetType(k), kind)) return;
+    if (Editors[k] && Editors[k]->HasText() && kind == rkText) Editors[k]->SetText(ComponentData->GetRegisteredName(k, true));
+    if (Viewers[k]) {
+      Viewers[k]->Load();
+      ShowComponentObject(k, true);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot reload new member at position #" + std::to_string(member), e);
+  }
+}
+
+void TElWind::ReloadMemberEverywhere(int k, uint8_t kind) {
+  if (!ValidComponent(k)) return;
+  const int32_t member = ComponentData->GetComponentMember(k, kind);
+  if (member <= 0) return;
+  for (int i = 1; i <= GetComponentNo(); ++i)
+    if (i != k && ComponentData->GetComponentMember(i, kind) == member) ReloadMember(i, kind);
+}
+
+bool TElWind::FindOtherAnswerComponent(int exclude, int& found) {
+  found = 0;
+  try {
+    for (int i = 1; i <= GetComponentNo(); ++i) {
+      if (i == exclude) continue;
+      const uint8_t type = GetType(i);
+      if (type == ctSpell || ((type == ctText || type == ctRTF || type == ctHTML) && IsAnswerComponent(i))) {
+        found = i;
+        return false;
+      }
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot locate answer component", e);
+  }
+  return true;
+}
+
+bool TElWind::GetGroupRegistryKind(uint8_t& kind) {
+  try {
+    int first = 0;
+    for (int i = 1; i <= GetComponentNo(); ++i) {
+      if (GetComponentState(i) != emEditing) continue;
+      if (first == 0) first = i;
+      else if (GetType(i) != GetType(first)) return false;
+    }
+    if (first == 0) return false;
+    kind = ComponentData->GetComponentRegistryKind(first);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine component group primary registry", e);
+    return false;
   }
 }
 

@@ -153,5 +153,58 @@ TEST_F(ElWindComponentsTest, SwapQuestionAndAnswer) {
   EXPECT_EQ(Scratch.Box.Errors()[0], "No question components");
 }
 
+TEST_F(ElWindComponentsTest, AnswerComponentsGroupsAndSharedMembers) {
+  constexpr TDisplayAt answerOnly = 0xD7;
+  const int32_t e = MakeElement({{ctText, "Shared"}, {ctImage, ""}, {ctHTML, "Answer", {}, answerOnly},
+                                 {ctSpell, ""}, {ctText, "Shared"}});
+  W().GoToElement(e);
+  int found = 0;
+  EXPECT_FALSE(W().FindOtherAnswerComponent(0, found));
+  EXPECT_EQ(found, 3);
+  EXPECT_FALSE(W().FindOtherAnswerComponent(3, found));
+  EXPECT_EQ(found, 4) << "a spell pad answers too";
+
+  uint8_t kind = 0;
+  EXPECT_FALSE(W().GetGroupRegistryKind(kind)) << "nothing in editing";
+  W().SetComponentState(1, emEditing);
+  W().SetComponentState(5, emEditing);
+  ASSERT_TRUE(W().GetGroupRegistryKind(kind));
+  EXPECT_EQ(kind, rkText);
+  W().SetComponentState(2, emEditing);
+  EXPECT_FALSE(W().GetGroupRegistryKind(kind)) << "a text and an image";
+
+  // A changed member is shown again wherever it is used.
+  const int loads = Viewer(5)->Loads;
+  W().ReloadMemberEverywhere(1, rkText);
+  EXPECT_EQ(Viewer(5)->Loads, loads + 1);
+  EXPECT_EQ(Viewer(3)->Loads, 1);
+  EXPECT_EQ(Frame(5)->Memo, "Shared");
+}
+
+TEST_F(ElWindComponentsTest, DisplaySetEditsKeepTheFrameBits) {
+  const int32_t e = MakeElement({{ctText, "a", {}, 0x05}});
+  W().GoToElement(e);
+  TComponentData& data = *W().ComponentData;
+  data.SetAnswerOnly(1);
+  EXPECT_EQ(data.GetDisplayAt(1), 0x05 | 0xD0);
+  EXPECT_TRUE(W().IsAnswerComponent(1));
+  EXPECT_FALSE(W().IsQuestionComponent(1));
+  data.SetShownWhileLearning(1);
+  EXPECT_EQ(data.GetDisplayAt(1), 0x05 | 0xF8) << "editing, dragging and browsing bits as they were";
+  EXPECT_TRUE(W().IsQuestionComponent(1));
+}
+
+TEST_F(ElWindComponentsTest, MovedTemplateShapeLeavesTheTemplate) {
+  const int32_t t = MakeTemplate("Marked", {{ctRect, "", {10, 10, 40, 40}}});
+  const int32_t e = MakeElement({{ctText, "own"}});
+  SetElementTemplate(Db(), e, t);
+  W().GoToElement(e);
+  ASSERT_TRUE(W().ComponentData->IsTemplateExtra(1));
+  W().SetComponentState(1, emDragging);
+  Frame(1)->Rect.Left += 10;
+  W().SaveEditorBounds(1);
+  EXPECT_EQ(W().ModifyStatus & (mbTemplate | mbLeaveTemplate | mbElement), mbTemplate | mbLeaveTemplate | mbElement);
+}
+
 }  // namespace
 }  // namespace kv

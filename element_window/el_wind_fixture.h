@@ -1,7 +1,7 @@
 #pragma once
-// What the element window's engine tests share: recording component objects
-// and view, and a scratch collection with the real registries in which
-// elements and templates are built from a short description.
+// What the element window's tests share: recording component objects and
+// view, and a scratch collection with the real registries in which elements
+// and templates are built from a short description.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -89,11 +89,9 @@ class TFakeView final : public IElementView {
   bool Warning = false;
   bool UpdatesEnabled = true;
   int Freezes = 0;
-  std::deque<int> Choices;          // answers to AskChoice, in order
-  std::vector<std::string> Asked;   // the questions asked
   int DefaultButtonFocus = 0;
+  int Raised = 0;
 
-  QWidget* Widget() override { return nullptr; }
   void GetComponentAreaSize(int& width, int& height) override {
     width = Width;
     height = Height;
@@ -130,19 +128,9 @@ class TFakeView final : public IElementView {
   void SetBusyCursor(bool) override {}
   bool IsMinimized() const override { return false; }
   void RestoreFromMinimized() override {}
-  void BringToFront() override {}
+  void BringToFront() override { ++Raised; }
   void FocusDefaultButton() override { ++DefaultButtonFocus; }
   void Repaint() override {}
-  int AskChoice(const std::string& message, const std::vector<std::string>&) override {
-    Asked.push_back(message);
-    if (Choices.empty()) {
-      ADD_FAILURE() << "unexpected choice: " << message;
-      return -1;
-    }
-    const int answer = Choices.front();
-    Choices.pop_front();
-    return answer;
-  }
 };
 
 // One component of a built element or template.
@@ -153,25 +141,16 @@ struct TPart {
   TDisplayAt DisplayAt = 0xFF;
 };
 
-// A scratch collection with real registries, a recording message bus and an
-// element window over a recording view.
-class TElWindFixture : public ::testing::Test {
+// A scratch collection with the real registries, in which elements and
+// templates are built from a short description.
+class TElementsFixture : public ::testing::Test {
  protected:
-  TElWindFixture() {
+  TElementsFixture() {
     EXPECT_TRUE(Scratch.Open());
-    Window = std::make_unique<TElWind>(View, Scratch.Db);
-    Services = std::make_unique<TElWindServices>(*Window);
     Host = MakeDatabaseComponentHost(Scratch.Db);
-  }
-  ~TElWindFixture() override {
-    Services.reset();
-    Window.reset();
   }
 
   TDatabase& Db() { return Scratch.Db; }
-  TElWind& W() { return *Window; }
-  TFakeViewer* Viewer(int n) { return dynamic_cast<TFakeViewer*>(W().Viewers[n].get()); }
-  TFakeFrame* Frame(int n) { return dynamic_cast<TFakeFrame*>(W().Editors[n].get()); }
 
   // Components into a set (pixel bounds, texts as text members).
   void Fill(TComponentData& data, const std::vector<TPart>& parts) {
@@ -184,16 +163,22 @@ class TElWindFixture : public ::testing::Test {
       if (!p.Text.empty()) data.SetComponentText(n, Db().TextRegistry->AddMember(p.Text), false);
     }
   }
-  // An element of the type under the root with the components saved as its own.
-  int32_t MakeElement(const std::vector<TPart>& parts, TElementType type = etItem, const std::string& title = {}) {
+  // An element of the type under the root with the components saved as its
+  // own; change may adjust the set before it is saved.
+  template <class F>
+  int32_t MakeElement(const std::vector<TPart>& parts, TElementType type, const std::string& title, F change) {
     const int32_t e = Scratch.AddElement(type, 1, title);
     if (parts.empty()) return e;
     TComponentData data(Host.get());
     data.ParentElement = e;
     data.ResetElementParameters(true);
     Fill(data, parts);
+    change(data);
     data.Save(e);
     return e;
+  }
+  int32_t MakeElement(const std::vector<TPart>& parts, TElementType type = etItem, const std::string& title = {}) {
+    return MakeElement(parts, type, title, [](TComponentData&) {});
   }
   // A template member holding the components.
   int32_t MakeTemplate(const std::string& name, const std::vector<TPart>& parts) {
@@ -219,6 +204,27 @@ class TElWindFixture : public ::testing::Test {
     return data;
   }
   std::string TextOf(const TComponentData& data, int n) { return data.GetRegisteredName(n, true); }
+
+  TRegistryFactory Factory;
+  TScratchCollection Scratch{0, &Factory};
+  std::unique_ptr<IComponentHost> Host;
+};
+
+// An element window over a recording view, and a recording message bus.
+class TElWindFixture : public TElementsFixture {
+ protected:
+  TElWindFixture() {
+    Window = std::make_unique<TElWind>(View, Scratch.Db);
+    Services = std::make_unique<TElWindServices>(*Window);
+  }
+  ~TElWindFixture() override {
+    Services.reset();
+    Window.reset();
+  }
+
+  TElWind& W() { return *Window; }
+  TFakeViewer* Viewer(int n) { return dynamic_cast<TFakeViewer*>(W().Viewers[n].get()); }
+  TFakeFrame* Frame(int n) { return dynamic_cast<TFakeFrame*>(W().Editors[n].get()); }
   // The stored (unconverted) left bound of a component of the window.
   int StoredLeft(int n) {
     int16_t v = 0;
@@ -226,11 +232,8 @@ class TElWindFixture : public ::testing::Test {
     return v;
   }
 
-  TRegistryFactory Factory;
-  TScratchCollection Scratch{0, &Factory};
   TRecordingMessageBus Bus;
   TFakeView View;
-  std::unique_ptr<IComponentHost> Host;
   std::unique_ptr<TElWind> Window;
   std::unique_ptr<TElWindServices> Services;
 };

@@ -84,7 +84,9 @@ void TElWind::SetComponentTextFromEditor(int k, const std::string& text) {
     // that holds it, new or existing, and the component is linked to it.
     const int32_t member = text.empty() ? 0 : texts->AddMember(text);
     if (!text.empty() && member == 0) return;  // refused and reported by the registry
-    if (ComponentData->SetComponentText(k, member, false)) SetModifyStatus(mbElement);
+    if (!ComponentData->SetComponentText(k, member, false)) return;
+    SetModifyStatus(mbElement);
+    if (Viewers[k]) Viewers[k]->Load();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot store the text of " + DescribeComponent(k), e);
   }

@@ -37,6 +37,7 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
       element = db_.GetNextInTree(element);
     }
     if (element == 0) return;
+    CommitRepetition(false);
     ResetElementState();
     if (view_.IsMinimized()) view_.RestoreFromMinimized();
     if (element == ElementNo) {
@@ -65,6 +66,21 @@ void TElWind::ReviewElement(int32_t element) {
   Grade = NoGrade;
   const bool item = CollectionOpen() && element != 0 && element <= db_.GetElementCount() && db_.IsItem(element);
   NewElement(element, item ? emFirstQuestion : emAfterGrading, ElementNo);
+}
+
+void TElWind::RepeatShownElement() {
+  if (!Shown()) return;
+  LearningMode = lnOneRepetition;
+  LearningPhase = 1;
+  ElementWindowSeam->SetSynchButtonDown(false);
+  ShowElementWindow();
+  SetMode(emQuestion);
+}
+
+void TElWind::RescheduleInDays(int32_t days) {
+  if (!Shown() || !CollectionOpen()) return;
+  db_.Reschedule(ElementNo, db_.GetToday() + days);
+  PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, ElementNo);
 }
 
 void TElWind::RefreshElement() {
@@ -285,6 +301,10 @@ int32_t TElWind::AppendElement(TNewElementKind kind, uint8_t categorySource, boo
         tasklists->GetTasklist(position, t);
         category = position != 0 ? t.Category : 0;
       }
+    // A current category the collection does not have (a new collection has
+    // none) gives the new element no category.
+    if (IRegistry* registry = db_.GetRegistry(rkCategory); category > 0 && (!registry || registry->IsMemberDeleted(category)))
+      category = 0;
     TCategoryRecord record{};
     record.Hook = 1;
     if (auto* categories = dynamic_cast<ICategoryRegistry*>(db_.GetRegistry(rkCategory)); categories && category > 0) {

@@ -3,6 +3,7 @@
 #include "collection/database.h"
 #include "element_window/component_set_operations.h"
 #include "element_window/el_wind.h"
+#include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 
@@ -28,8 +29,8 @@ void TElWind::SetModifyStatus(uint8_t bits) {
 
 bool TElWind::AskTemplateChangeScope() {
   if (TemplateUsed <= 0) return true;
-  return view_.AskChoice("What do you want to change?",
-                         {"Modify only this &element", "Modify &all elements using this template"}) != 1;
+  return SelectChoice("What do you want to change?", {"L", "G"},
+                      {"Modify only this &element", "Modify &all elements using this template"}) != "G";
 }
 
 uint8_t TElWind::GetChangeKind(bool sourceExtra, bool templateExtra) {

@@ -51,9 +51,10 @@ TEST_F(ElWindSavingTest, BackgroundChangeUnderATemplateIsNotLost) {
 
 TEST_F(ElWindSavingTest, OnlyThisElementDetachesAndKeepsTheMergedLook) {
   MakeTemplated();
-  View.Choices.push_back(0);  // "Modify only this element"
+  Scratch.Box.Choose("L", "What do you want to change?");
   const uint8_t kind = W().GetChangeKind(false, false);
   EXPECT_EQ(kind, mbOnlyThisElement | mbLeaveTemplate);
+  EXPECT_EQ(Scratch.Box.Choices().size(), 1u);
   W().ComponentData->SetComponentBounds(2, 5, 150, 300, 60);
   W().SetModifyStatus(kind);
   W().SaveComponents();
@@ -68,9 +69,10 @@ TEST_F(ElWindSavingTest, OnlyThisElementDetachesAndKeepsTheMergedLook) {
 
 TEST_F(ElWindSavingTest, AllElementsOverwritesTheTemplateOnly) {
   MakeTemplated();
-  View.Choices.push_back(1);  // "Modify all elements using this template"
+  Scratch.Box.Choose("G", "What do you want to change?");
   const uint8_t kind = W().GetChangeKind(false, true);
   EXPECT_EQ(kind, mbTemplateForAll);
+  EXPECT_EQ(Scratch.Box.Choices().size(), 1u);
   W().ComponentData->SetComponentBounds(2, 5, 180, 300, 60);
   W().SetModifyStatus(kind);
   EXPECT_EQ(W().ModifyStatus, mbTemplateForAll | mbTemplate);

@@ -38,7 +38,7 @@ class TElWindServices final : public IElementWindowServices {
   void DestroyComponents() override { w_.DestroyComponents(); }
   void LoadTemplate(int32_t member, uint8_t mergeMode) override;
   void MIResetRepHistClick() override {}
-  bool CommitRepetition(bool) override { return false; }
+  bool CommitRepetition(bool flag) override { return w_.CommitRepetition(flag); }
   void StopLearning(bool flag) override { w_.StopLearning(flag); }
   void ReportNothingToLearn() override {}
   void UpdateGradingPreview() override {}

@@ -289,7 +289,7 @@ TEST_F(ElWindTest, DeleteAndClearElements) {
   EXPECT_EQ(Db().TextRegistry->GetUseCount(member), 0) << "the element left its members' users";
 }
 
-TEST_F(ElWindTest, SetModifiedMessageAndWindowClose) {
+TEST_F(ElWindTest, MessagesClosingAndBringingForward) {
   const int32_t e = MakeElement({{ctText, "X"}});
   W().GoToElement(e);
   W().HandleMessage(UM_SetModified, 1, e + 1);
@@ -299,8 +299,10 @@ TEST_F(ElWindTest, SetModifiedMessageAndWindowClose) {
 
   struct THost : IElementWindowHost {
     int closed = 0;
+    bool modal = true;
     bool MainWindowVisible() override { return true; }
     void CloseProgram() override { ++closed; }
+    bool ModalToolWindowOpen() override { return modal; }
   } host;
   TSeamGuard<IElementWindowHost> guard(ElementWindowHostSeam, &host);
   Scratch.Box.Answer(mrNo, "Quit Kelvandor?");
@@ -309,6 +311,13 @@ TEST_F(ElWindTest, SetModifiedMessageAndWindowClose) {
   Scratch.Box.Answer(mrYes, "Quit Kelvandor?");
   EXPECT_TRUE(W().FormClose());
   EXPECT_EQ(host.closed, 1);
+
+  W().ShowElementWindow();
+  EXPECT_EQ(View.Raised, 0) << "an open tool window keeps the element window behind";
+  host.modal = false;
+  W().ShowElementWindow();
+  EXPECT_EQ(View.Raised, 1);
+  EXPECT_FALSE(W().DeactivationLocked);
 }
 
 }  // namespace

@@ -27,6 +27,10 @@ class THeadlessMessageBox final : public IMessageBox {
   }
   void PlainMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+  std::string SelectChoices(const TChoiceRequest& r) override {
+    std::fprintf(stderr, "[%s] %s\n", r.Kind == TChoiceKind::Checks ? "Select" : "Choices", r.Message.c_str());
+    return {};  // cancelled
+  }
 };
 THeadlessMessageBox headless;
 }  // namespace

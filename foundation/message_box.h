@@ -3,6 +3,7 @@
 // The program installs the Qt implementation (TMsgDialog and the platform's
 // confirmation, plain and input boxes); tests install a scripted box.
 #include <string>
+#include <vector>
 
 #include "foundation/seam.h"
 
@@ -43,6 +44,18 @@ struct TMsgRequest {
   int Top = -1;
 };
 
+// The two choice dialogs: "Select" (check boxes, answered as letters in the
+// case of their boxes) and "Choices" (radio buttons, answered as the key of
+// the chosen one). Keys and captions come in pairs, checked in the engine.
+enum class TChoiceKind { Checks, Choice };
+
+struct TChoiceRequest {
+  TChoiceKind Kind = TChoiceKind::Choice;
+  std::string Message;
+  std::vector<std::string> Keys;  // one letter each for Checks; upper case = checked
+  std::vector<std::string> Captions;
+};
+
 // Buttons of the platform's standard confirmation box.
 enum TConfirmButtons : unsigned {
   cbYes = 1,
@@ -64,6 +77,9 @@ class IMessageBox {
   // The platform's one-line input box; false when cancelled.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& value) = 0;
+  // Shows a choice dialog at ChoiceX, ChoiceY (centred when both are 0) and
+  // returns its answer; "" when cancelled. A box without dialogs cancels.
+  virtual std::string SelectChoices(const TChoiceRequest& request) { return {}; }
 };
 
 // Without an installed box (a headless run) messages go to standard error and

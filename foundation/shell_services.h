@@ -106,6 +106,10 @@ class IShellServices {
   // A new template file name in the collection's files folder; "" when
   // cancelled.
   virtual std::string AskTemplateFileName() = 0;
+  // Refill the main window's tasklist box (the live tasklists, the current
+  // one shown) and its category box.
+  virtual void FillTasklistCombo() {}
+  virtual void FillCategoryCombo() {}
   virtual void RefreshBrowsers() = 0;
   virtual void CloseBrowsers() = 0;
 

@@ -25,6 +25,13 @@ int ByteOfChar(char32_t c) {
   return -1;
 }
 
+}  // namespace
+
+char32_t Cp1252CharOfByte(unsigned char byte) { return CharOfByte(byte); }
+int Cp1252ByteOfChar(char32_t c) { return ByteOfChar(c); }
+
+namespace {
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -27,6 +27,11 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Utf8ToStored(std::string_view utf8);
 std::string StoredToUtf8(std::string_view stored);
 
+// One character of Windows-1252 and back; -1 when the code page has no byte
+// for the character.
+char32_t Cp1252CharOfByte(unsigned char byte);
+int Cp1252ByteOfChar(char32_t c);
+
 QString StoredToQString(std::string_view stored);
 std::string QStringToStored(const QString& text);
 

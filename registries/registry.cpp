@@ -590,10 +590,7 @@ void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileNam
           return;
         }
         fileName = storage.GetFilespacePath(slot, ext, mode);
-        // A file saved as ".mpeg" takes the name the program looks for.
-        const std::string mpeg = fs::path(fileName).replace_extension(".mpeg").string();
-        if (ext == "mpg" && !FileExists(fileName) && FileExists(mpeg))
-          fs::rename(ResolveCaseInsensitive(mpeg), fileName);
+        RestoreMpegFileName(fileName, slot, ext);
         break;
       }
       case rkScript: fileName = storage.GetFilespacePath(slot, "scr", mode); break;

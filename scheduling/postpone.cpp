@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
@@ -27,8 +28,20 @@ namespace {
 
 uint16_t AsWord(int64_t days) { return static_cast<uint16_t>(std::clamp<int64_t>(days, 0, 65535)); }
 
-// Postpones one element whose record is at hand.
-void DelayRecord(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeData& runData, TQueue& postponed) {
+// A delay decided for an element, counted in the statistics; a real run
+// applies it once the whole queue was seen.
+struct TDelay {
+  int32_t Element = 0;
+  int32_t OldDay = 0;  // of the element's repetition before the postpone
+  int64_t Increase = 0;
+  double Factor = 1;
+  uint16_t OldInterval = 0;
+  bool Item = false;
+};
+
+// Decides the delay of one element whose record is at hand and counts it;
+// false when the element is skipped (counted as such where it counts).
+bool DecideDelay(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeData& runData, TDelay& delay) {
   TPostponeData data = runData;
   TPostponeStatistics& stats = PostponeStatistics;
   const int64_t today = db.GetToday();
@@ -43,17 +56,17 @@ void DelayRecord(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeDa
   int32_t& skipped = item ? stats.ItemsSkipped : stats.TopicsSkipped;
   double factor = 1.01;
   if (item) {
-    if (data.SkipItems) return;
+    if (data.SkipItems) return false;
     if (u >= data.ItemSkipInterval || fi < data.ItemSkipFI || postpones >= data.ItemSkipPostpone) {
       ++skipped;
-      return;
+      return false;
     }
     factor = data.ItemDelay / 100.0 + 1;
   } else if (topic) {
-    if (data.SkipTopics) return;
+    if (data.SkipTopics) return false;
     if (u >= data.TopicSkipInterval || r.AFactor / 1000.0 <= data.TopicSkipAF || postpones >= data.TopicSkipPostpone) {
       ++skipped;
-      return;
+      return false;
     }
     factor = data.TopicDelay / 100.0 + 1;
   }
@@ -61,7 +74,7 @@ void DelayRecord(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeDa
   // interval to lengthen.
   if (r.Status != esMemorized) {
     ++skipped;
-    return;
+    return false;
   }
 
   int64_t d = std::max<int64_t>(RoundHalfEven(u * factor) - u, 1);
@@ -73,22 +86,82 @@ void DelayRecord(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeDa
   if (u + d > 65535 || r.LastRepetition + u + d > 65535) {
     ShowError("Cannot postpone " + db.ElementCaption(e) + "\r\nInterval out of range");
     ++skipped;
-    return;
+    return false;
   }
-  const double g = static_cast<double>(u + d) / u;
-  if (!data.Simulate) {
-    db.RescheduleByFactor(e, g);
-    if (db.ReadItemInfo(e).Interval == r.Interval) {
-      ++skipped;  // the rescheduling reported why
-      return;
-    }
-  }
+  delay = {e, r.LastRepetition + r.Interval, d, static_cast<double>(u + d) / u, r.Interval, item};
   ++stats.Postponed;
   stats.TotalIncrease += static_cast<int32_t>(d);
-  stats.RelativeDelays += g - 1;
+  stats.RelativeDelays += delay.Factor - 1;
   if (u > stats.MaxIntervalQualified) stats.MaxIntervalQualified = AsWord(u);
-  postponed.Add(e, true);
+  return true;
 }
+
+// Moves the decided repetitions. Each day that loses elements is walked
+// once along its chain and its elements are moved in chain order, so that
+// each is found at the head of what is left: a day of a hundred thousand
+// repetitions is cleared in linear time. A move that fails (reported by the
+// collection) is counted as skipped instead.
+void ApplyDelays(TDatabase& db, const std::vector<TDelay>& delays, TQueue& postponed) {
+  std::unordered_map<int32_t, size_t> waiting;
+  std::vector<int32_t> days;
+  for (size_t i = 0; i < delays.size(); ++i) {
+    waiting.emplace(delays[i].Element, i);
+    days.push_back(delays[i].OldDay);
+  }
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
+  size_t applied = 0;
+  auto apply = [&](size_t i) {
+    const TDelay& d = delays[i];
+    db.RescheduleByFactor(d.Element, d.Factor);
+    if (db.ReadItemInfo(d.Element).Interval == d.OldInterval) {
+      TPostponeStatistics& stats = PostponeStatistics;
+      --stats.Postponed;
+      stats.TotalIncrease -= static_cast<int32_t>(d.Increase);
+      stats.RelativeDelays -= d.Factor - 1;
+      ++(d.Item ? stats.ItemsSkipped : stats.TopicsSkipped);
+      postponed.Remove(d.Element);
+    }
+    if (++applied % 180 == 0) SchedulingServicesSeam->UpdateStatistics();
+  };
+  for (int32_t day : days) {
+    const int64_t limit = static_cast<int64_t>(db.GetElementCount()) + 1;
+    int64_t steps = 0;
+    for (int32_t e = day >= 1 ? db.GetFirstScheduledElement(day) : 0; e > 0 && ++steps <= limit;) {
+      const int32_t next = db.ReadItemInfo(e).NextScheduled;
+      if (auto it = waiting.find(e); it != waiting.end()) {
+        apply(it->second);
+        waiting.erase(it);
+      }
+      e = next;
+    }
+  }
+  // Not in the chain of their day (a damaged schedule): moved one by one.
+  for (size_t i = 0; i < delays.size(); ++i)
+    if (waiting.count(delays[i].Element)) apply(i);
+}
+
+// Element records read a block at a time while the run only reads them: a
+// queue in tree order visits them in runs of neighbouring numbers.
+class TRecordBlocks {
+ public:
+  explicit TRecordBlocks(TDatabase& db) : db_(db) {}
+  TItemInfo Get(int32_t element) {
+    const int64_t index = element - 1;
+    if (index < first_ || index >= first_ + static_cast<int64_t>(block_.size())) {
+      first_ = index / BlockSize * BlockSize;
+      block_.resize(static_cast<size_t>(std::min<int64_t>(BlockSize, db_.ElementInfoFile.RecordCount() - first_)));
+      db_.ElementInfoFile.ReadRange(first_, static_cast<int64_t>(block_.size()), block_.data());
+    }
+    return block_[static_cast<size_t>(index - first_)];
+  }
+
+ private:
+  static constexpr int64_t BlockSize = 256;
+  TDatabase& db_;
+  int64_t first_ = 0;
+  std::vector<TItemInfo> block_;
+};
 
 }  // namespace
 
@@ -148,23 +221,32 @@ void PostponeQueue(TDatabase& db, const TQueue& queue, const TPostponeData& data
     if (data.SubBranchUse != sbIgnore) LoadBranchPostponeSettings(db, data.Branch);
     const int32_t today = db.GetToday();
     const int32_t count = db.GetElementCount();
+    std::vector<TDelay> delays;
+    TRecordBlocks records(db);
     for (int32_t i = 1; i <= queue.Count(); ++i) {
       if (i % 80 == 0) {
         box.ShowDone(i);
         box.SetCounter("Delayed:", PostponeStatistics.Postponed);
         if (box.Break()) break;
       }
-      if (!data.Simulate && i % 180 == 0) SchedulingServicesSeam->UpdateStatistics();
       const int32_t e = queue.GetItem(i);
       if (e < 1 || e > count) continue;
       try {
-        const TItemInfo r = db.ReadItemInfo(e);
+        const TItemInfo r = records.Get(e);
         if (r.Status == esDeleted) continue;
         const bool outstanding = r.Status == esMemorized && r.LastRepetition + r.Interval <= today;
-        if (data.Dilute || outstanding) DelayRecord(db, e, r, data, postponed);
+        TDelay delay;
+        if ((data.Dilute || outstanding) && DecideDelay(db, e, r, data, delay)) {
+          postponed.Add(e, true);
+          if (!data.Simulate) delays.push_back(delay);
+        }
       } catch (const std::exception& ex) {
         ShowExceptionError("Cannot postpone " + db.ElementCaption(e), ex);
       }
+    }
+    if (!delays.empty()) {
+      box.SetReportText("Rescheduling repetitions");
+      ApplyDelays(db, delays, postponed);
     }
     SchedulingServicesSeam->UpdateStatistics();
     const int32_t shown = ElementWindowSeam->ElementNo();
@@ -219,7 +301,9 @@ void AdjustPostponeData(TDatabase& db, int32_t element, TPostponeData& data) {
 void DelayElement(TDatabase& db, int32_t element, const TPostponeData& data) {
   TQueue postponed("", false);
   try {
-    DelayRecord(db, element, db.ReadItemInfo(element), data, postponed);
+    TDelay delay;
+    if (DecideDelay(db, element, db.ReadItemInfo(element), data, delay) && !data.Simulate)
+      ApplyDelays(db, {delay}, postponed);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot postpone " + db.ElementCaption(element), e);
   }

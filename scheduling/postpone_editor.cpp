@@ -40,6 +40,33 @@ void ReadDelay(const std::string& text, uint16_t& percent) {
   if (BoxNumber(text, v)) percent = static_cast<uint16_t>(RoundHalfEven((std::clamp(v, 1.01, 2.0) - 1) * 100));
 }
 
+// The boxes of whole numbers with their fields, ranges and suffixes.
+template <class F>
+void VisitWholeNumberBoxes(TPostponeBoxes& b, TPostponeData& d, F&& f) {
+  f(b.ItemMaxInterval, d.ItemMaxInterval, 1, 100, "");
+  f(b.TopicMaxInterval, d.TopicMaxInterval, 1, 100, "");
+  f(b.ItemMinInterval, d.ItemMinInterval, 1, 10, "");
+  f(b.TopicMinInterval, d.TopicMinInterval, 1, 10, "");
+  f(b.ItemSkipInterval, d.ItemSkipInterval, 2, 4000, "");
+  f(b.TopicSkipInterval, d.TopicSkipInterval, 2, 2000, "");
+  f(b.ItemSkipFI, d.ItemSkipFI, 3, 20, "");
+  f(b.ItemSkipPostpone, d.ItemSkipPostpone, 0, 200, "");
+  f(b.TopicSkipPostpone, d.TopicSkipPostpone, 0, 200, "");
+  f(b.ItemMaxDelay, d.ItemMaxDelay, 1, 100, "%");
+  f(b.TopicMaxDelay, d.TopicMaxDelay, 1, 200, "%");
+}
+
+// The check boxes and the sub-branch group with their fields.
+template <class F>
+void VisitChoiceBoxes(TPostponeBoxes& b, TPostponeData& d, F&& f) {
+  f(b.SkipItems, d.SkipItems);
+  f(b.SkipTopics, d.SkipTopics);
+  f(b.ItemModifyByFI, d.ItemModifyByFI);
+  f(b.TopicModifyByAF, d.TopicModifyByAF);
+  f(b.DelayAll, d.Dilute);
+  f(b.SubBranchUse, d.SubBranchUse);
+}
+
 }  // namespace
 
 TPostponeView ShowSettings(TPostponeData& d) {
@@ -50,24 +77,11 @@ TPostponeView ShowSettings(TPostponeData& d) {
   b.TopicDelay = FormatFloat("0.##", d.TopicDelay / 100.0 + 1);
   v.ItemDelayPercent = Whole(d.ItemDelay) + "%";
   v.TopicDelayPercent = Whole(d.TopicDelay) + "%";
-  b.ItemMaxInterval = Whole(d.ItemMaxInterval);
-  b.TopicMaxInterval = Whole(d.TopicMaxInterval);
-  b.ItemMinInterval = Whole(d.ItemMinInterval);
-  b.TopicMinInterval = Whole(d.TopicMinInterval);
-  b.ItemSkipInterval = Whole(d.ItemSkipInterval);
-  b.TopicSkipInterval = Whole(d.TopicSkipInterval);
-  b.ItemSkipFI = Whole(d.ItemSkipFI);
+  VisitWholeNumberBoxes(b, d, [](std::string& box, auto& field, double, double, const char* suffix) {
+    box = Whole(field) + suffix;
+  });
   b.TopicSkipAF = FormatFloat("0.###", d.TopicSkipAF);
-  b.ItemSkipPostpone = Whole(d.ItemSkipPostpone);
-  b.TopicSkipPostpone = Whole(d.TopicSkipPostpone);
-  b.ItemMaxDelay = Whole(d.ItemMaxDelay) + "%";
-  b.TopicMaxDelay = Whole(d.TopicMaxDelay) + "%";
-  b.SkipItems = d.SkipItems;
-  b.SkipTopics = d.SkipTopics;
-  b.ItemModifyByFI = d.ItemModifyByFI;
-  b.TopicModifyByAF = d.TopicModifyByAF;
-  b.DelayAll = d.Dilute;
-  b.SubBranchUse = d.SubBranchUse;
+  VisitChoiceBoxes(b, d, [](auto& box, auto& field) { box = field; });
   v.ItemsEnabled = !d.SkipItems;
   v.TopicsEnabled = !d.SkipTopics;
   if (d.Dilute) {
@@ -85,25 +99,13 @@ TPostponeView ShowSettings(TPostponeData& d) {
 void ReadControls(const TPostponeBoxes& b, TPostponeData& d) {
   ReadDelay(b.ItemDelay, d.ItemDelay);
   ReadDelay(b.TopicDelay, d.TopicDelay);
-  ReadRounded(b.ItemMaxInterval, d.ItemMaxInterval, 1, 100);
-  ReadRounded(b.TopicMaxInterval, d.TopicMaxInterval, 1, 100);
-  ReadRounded(b.ItemMinInterval, d.ItemMinInterval, 1, 10);
-  ReadRounded(b.TopicMinInterval, d.TopicMinInterval, 1, 10);
-  ReadRounded(b.ItemSkipInterval, d.ItemSkipInterval, 2, 4000);
-  ReadRounded(b.TopicSkipInterval, d.TopicSkipInterval, 2, 2000);
-  ReadRounded(b.ItemSkipFI, d.ItemSkipFI, 3, 20);
+  TPostponeBoxes texts = b;
+  VisitWholeNumberBoxes(texts, d, [](std::string& box, auto& field, double low, double high, const char*) {
+    ReadRounded(box, field, low, high);
+  });
   double af;
   if (BoxNumber(b.TopicSkipAF, af)) d.TopicSkipAF = std::clamp(af, 1.01, 6.0);
-  ReadRounded(b.ItemSkipPostpone, d.ItemSkipPostpone, 0, 200);
-  ReadRounded(b.TopicSkipPostpone, d.TopicSkipPostpone, 0, 200);
-  ReadRounded(b.ItemMaxDelay, d.ItemMaxDelay, 1, 100);
-  ReadRounded(b.TopicMaxDelay, d.TopicMaxDelay, 1, 200);
-  d.SkipItems = b.SkipItems;
-  d.SkipTopics = b.SkipTopics;
-  d.ItemModifyByFI = b.ItemModifyByFI;
-  d.TopicModifyByAF = b.TopicModifyByAF;
-  d.Dilute = b.DelayAll;
-  d.SubBranchUse = b.SubBranchUse;
+  VisitChoiceBoxes(texts, d, [](auto& box, auto& field) { field = box; });
 }
 
 TPostponeEditor::TPostponeEditor(TDatabase& db, const TPostponeData& data, bool browserOpen)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "collection/database.h"
 #include "foundation/conversions.h"
@@ -32,38 +33,46 @@ void SortDistinct(std::vector<std::string>& list) {
              list.end());
 }
 
-// Reads the keys of one setting in order and stops at the first value that
-// does not fit its field.
-class TSettingReader {
- public:
-  TSettingReader(const TIniFile& ini, std::string section) : ini_(ini), section_(std::move(section)) {}
-  template <typename T>
-  TSettingReader& Number(const char* key, T& field) {
-    if (ok_) {
-      const long long v = ini_.ReadInteger(section_, key, static_cast<long long>(field));
-      if (v < static_cast<long long>(std::numeric_limits<T>::min()) ||
-          v > static_cast<long long>(std::numeric_limits<T>::max())) {
-        ok_ = false;
-      } else {
-        field = static_cast<T>(v);
-      }
-    }
-    return *this;
-  }
-  // Booleans are stored as a byte.
-  TSettingReader& Flag(const char* key, bool& field) {
-    uint8_t byte = field ? 1 : 0;
-    Number(key, byte);
-    if (ok_) field = byte != 0;
-    return *this;
-  }
-  bool Ok() const { return ok_; }
-
- private:
-  const TIniFile& ini_;
-  std::string section_;
-  bool ok_ = true;
+// "Topic skip AF" keeps the A-Factor times 1000 as a whole number.
+struct TThousandths {
+  double& Value;
 };
+
+// The keys of a setting's section in the file's order, each with its field.
+template <class F>
+void VisitSettingKeys(TPostponeData& d, F&& f) {
+  f("Item delay", d.ItemDelay);
+  f("Topic delay", d.TopicDelay);
+  f("Item max interval", d.ItemMaxInterval);
+  f("Topic max interval", d.TopicMaxInterval);
+  f("Item min interval", d.ItemMinInterval);
+  f("Topic min interval", d.TopicMinInterval);
+  f("Skip items", d.SkipItems);
+  f("Skip topics", d.SkipTopics);
+  f("Item skip interval", d.ItemSkipInterval);
+  f("Topic skip interval", d.TopicSkipInterval);
+  f("Item skip FI", d.ItemSkipFI);
+  f("Topic skip AF", TThousandths{d.TopicSkipAF});
+  f("Item skip postpone", d.ItemSkipPostpone);
+  f("Topic skip postpone", d.TopicSkipPostpone);
+  f("Item max delay", d.ItemMaxDelay);
+  f("Topic max delay", d.TopicMaxDelay);
+  f("Dilute", d.Dilute);
+  f("Item modify by FI", d.ItemModifyByFI);
+  f("Topic modify by AF", d.TopicModifyByAF);
+  f("Sub-branch use", d.SubBranchUse);
+}
+
+// A value that fits the field; booleans are stored as a byte.
+template <class T>
+bool FitInto(long long v, T& field) {
+  using Stored = std::conditional_t<std::is_same_v<T, bool>, uint8_t, T>;
+  if (v < static_cast<long long>(std::numeric_limits<Stored>::min()) ||
+      v > static_cast<long long>(std::numeric_limits<Stored>::max()))
+    return false;
+  field = static_cast<T>(v);
+  return true;
+}
 
 }  // namespace
 
@@ -107,30 +116,19 @@ std::vector<std::string> TPostponeSettingsFile::SettingNames(int32_t branch) con
 void TPostponeSettingsFile::Load(TPostponeData& data, int32_t branch, const std::string& name) const {
   ResetPostponeSettings(data);
   data.Branch = branch;
-  TSettingReader r(*ini_, SettingSection(branch, name));
-  int64_t af = 1010;
-  r.Number("Item delay", data.ItemDelay)
-      .Number("Topic delay", data.TopicDelay)
-      .Number("Item max interval", data.ItemMaxInterval)
-      .Number("Topic max interval", data.TopicMaxInterval)
-      .Number("Item min interval", data.ItemMinInterval)
-      .Number("Topic min interval", data.TopicMinInterval)
-      .Flag("Skip items", data.SkipItems)
-      .Flag("Skip topics", data.SkipTopics)
-      .Number("Item skip interval", data.ItemSkipInterval)
-      .Number("Topic skip interval", data.TopicSkipInterval)
-      .Number("Item skip FI", data.ItemSkipFI)
-      .Number("Topic skip AF", af);
-  if (r.Ok()) data.TopicSkipAF = af / 1000.0;
-  r.Number("Item skip postpone", data.ItemSkipPostpone)
-      .Number("Topic skip postpone", data.TopicSkipPostpone)
-      .Number("Item max delay", data.ItemMaxDelay)
-      .Number("Topic max delay", data.TopicMaxDelay)
-      .Flag("Dilute", data.Dilute)
-      .Flag("Item modify by FI", data.ItemModifyByFI)
-      .Flag("Topic modify by AF", data.TopicModifyByAF)
-      .Number("Sub-branch use", data.SubBranchUse);
-  if (!r.Ok()) ShowError("Error loading postpone settings from postpone.ini");
+  const std::string section = SettingSection(branch, name);
+  bool ok = true;
+  VisitSettingKeys(data, [&](const char* key, auto&& field) {
+    if (!ok) return;
+    using T = std::decay_t<decltype(field)>;
+    if constexpr (std::is_same_v<T, TThousandths>) {
+      // A missing key gives 1.01, not the program's default.
+      field.Value = ini_->ReadInteger(section, key, 1010) / 1000.0;
+    } else {
+      ok = FitInto(ini_->ReadInteger(section, key, static_cast<long long>(field)), field);
+    }
+  });
+  if (!ok) ShowError("Error loading postpone settings from postpone.ini");
 }
 
 std::string TPostponeSettingsFile::BranchTitle(int32_t branch) const {
@@ -180,26 +178,17 @@ bool TPostponeSettingsFile::Save(const TPostponeData& data, const std::string& t
     const std::string section = SettingSection(branch, name);
     TIniFile& ini = *ini_;
     ini.WriteString(section, "Branch", title);
-    ini.WriteInteger(section, "Item delay", data.ItemDelay);
-    ini.WriteInteger(section, "Topic delay", data.TopicDelay);
-    ini.WriteInteger(section, "Item max interval", data.ItemMaxInterval);
-    ini.WriteInteger(section, "Topic max interval", data.TopicMaxInterval);
-    ini.WriteInteger(section, "Item min interval", data.ItemMinInterval);
-    ini.WriteInteger(section, "Topic min interval", data.TopicMinInterval);
-    ini.WriteBool(section, "Skip items", data.SkipItems);
-    ini.WriteBool(section, "Skip topics", data.SkipTopics);
-    ini.WriteInteger(section, "Item skip interval", data.ItemSkipInterval);
-    ini.WriteInteger(section, "Topic skip interval", data.TopicSkipInterval);
-    ini.WriteInteger(section, "Item skip FI", data.ItemSkipFI);
-    ini.WriteInteger(section, "Topic skip AF", RoundHalfEven(data.TopicSkipAF * 1000));
-    ini.WriteInteger(section, "Item skip postpone", data.ItemSkipPostpone);
-    ini.WriteInteger(section, "Topic skip postpone", data.TopicSkipPostpone);
-    ini.WriteInteger(section, "Item max delay", data.ItemMaxDelay);
-    ini.WriteInteger(section, "Topic max delay", data.TopicMaxDelay);
-    ini.WriteBool(section, "Dilute", data.Dilute);
-    ini.WriteBool(section, "Item modify by FI", data.ItemModifyByFI);
-    ini.WriteBool(section, "Topic modify by AF", data.TopicModifyByAF);
-    ini.WriteInteger(section, "Sub-branch use", data.SubBranchUse);
+    TPostponeData values = data;
+    VisitSettingKeys(values, [&](const char* key, auto&& field) {
+      using T = std::decay_t<decltype(field)>;
+      if constexpr (std::is_same_v<T, TThousandths>) {
+        ini.WriteInteger(section, key, RoundHalfEven(field.Value * 1000));
+      } else if constexpr (std::is_same_v<T, bool>) {
+        ini.WriteBool(section, key, field);
+      } else {
+        ini.WriteInteger(section, key, field);
+      }
+    });
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save postpone settings", e);
     return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "platform/ini_file.h"
 #include "scheduling/postpone_settings.h"
@@ -204,6 +205,7 @@ TEST_F(Postpone, CancellingKeepsWhatWasDoneAndStillReports) {
   RunPostpone(s_.Db, data);
   const V done = PostponedList();
   EXPECT_EQ(done.size(), 159u);
+  EXPECT_EQ(CheckCollectionConsistency(s_.Db), std::vector<std::string>{}) << "the day chains and counts agree";
   EXPECT_EQ(+Record(e[158]).Interval, 21);
   EXPECT_EQ(+Record(e[159]).Interval, 20);
   ASSERT_EQ(s_.Box.Informations().size(), 1u);

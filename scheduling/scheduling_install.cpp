@@ -9,9 +9,11 @@
 #include "foundation/file_ops.h"
 #include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
+#include "scheduling/algorithm_plugin.h"
 #include "scheduling/algorithm_services.h"
 #include "scheduling/collection_access.h"
 #include "scheduling/optimization_file.h"
+#include "scheduling/plugin_installation.h"
 #include "scheduling/retention.h"
 
 namespace kv {
@@ -45,14 +47,15 @@ class TSchedulingServices final : public ISchedulingServices {
   }
   void FreeOptimizationRecord() override { Algorithm.FreeOptimizationRecord(); }
 
-  // ---- the plug-in (loaded by a later part of the program) ----
-  bool LoadPlugIn(const std::string& library, const std::string&, bool) override {
-    ShowError("Cannot initialize plug-in DLL\r\n" + library);
-    return false;
+  // ---- the plug-in ----
+  bool LoadPlugIn(const std::string& setting, const std::string& collectionPath, bool initialize) override {
+    return LoadCollectionPlugIn(setting, collectionPath, initialize);
   }
-  void UnloadPlugIn() override {}
-  void PlugInRepetition(int32_t, uint8_t, int32_t*, bool) override { ShowError("Plug-In Library not loaded"); }
-  void ResetPlugInAlgorithm() override { ShowError("Plug-In Library not loaded"); }
+  void UnloadPlugIn() override { AlgorithmPlugIn.Unload(); }
+  void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit) override {
+    AlgorithmPlugIn.Repetition(element, grade, newInterval, commit);
+  }
+  void ResetPlugInAlgorithm() override { AlgorithmPlugIn.ResetAlgorithm(); }
 
   // ---- the algorithm ----
   void UpdateStatistics() override {}

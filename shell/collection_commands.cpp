@@ -16,7 +16,7 @@
 #include "shell/collection_password.h"
 #include "shell/main_window_view.h"
 #include "shell/program_settings.h"
-#include "shell/shell_dialogs.h"
+#include "foundation/file_selection.h"
 
 namespace kv {
 
@@ -222,7 +222,7 @@ void TCollectionCommands::ChooseFromPickList(int position) {
 }
 
 void TCollectionCommands::OpenFromBrowser() {
-  std::string path = ShellDialogsSeam->BrowseForCollection(FolderAboveOpenCollection(), "", true);
+  std::string path = BrowseForFile(FolderAboveOpenCollection(), ksCollection);
   std::error_code ec;
   if (!path.empty() && fs::is_regular_file(path, ec)) OpenCollection(path, true);
 }
@@ -236,7 +236,7 @@ std::string TCollectionCommands::AskCollectionFileName(const std::string& folder
                                                        bool allowCurrent) {
   try {
     const std::string start = folder.empty() ? FolderAboveOpenCollection() : folder;
-    std::string chosen = ShellDialogsSeam->BrowseForCollection(start, defaultName, false);
+    std::string chosen = BrowseForNewFile(start, defaultName, ksCollection);
     if (chosen.empty()) return {};
     fs::path file(chosen);
     if (!HasKnoExtension(file)) file.replace_extension(NewCollectionExtension);

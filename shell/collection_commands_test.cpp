@@ -137,13 +137,13 @@ TEST_F(Collections, NewCollectionOverAnExistingOneNeedsOverwriteAndSure) {
   ASSERT_TRUE(F.Open(F.Kno("Other")));
 
   // Declined at "Sure?": nothing changes.
-  F.Dialogs.Files.push_back(F.Base("Old"));
+  F.Files.Accept(F.Base("Old"));
   F.Box.Answer(mrYes, "Overwrite learning material?");
   F.Box.Answer(mrNo, "Sure?");
   F.Shell->Collections().NewCollection();
   EXPECT_EQ(F.Db().CollectionPath, F.Base("Other"));
 
-  F.Dialogs.Files.push_back(F.Base("Old"));
+  F.Files.Accept(F.Base("Old"));
   F.Box.Answer(mrYes, "Overwrite learning material?");
   F.Box.Answer(mrYes, "Sure?");
   F.Shell->Collections().NewCollection();
@@ -156,7 +156,7 @@ TEST_F(Collections, CreatingRefusesToDeleteAFolderThatHoldsNoCollection) {
   ASSERT_TRUE(F.Start());
   // Someone's documents where the new collection's folder would go.
   TTempFolder::Write(F.Folder.Path() / "Papers" / "thesis.txt", "years of work");
-  F.Dialogs.Files.push_back(F.Base("Papers"));
+  F.Files.Accept(F.Base("Papers"));
   F.Shell->Collections().NewCollection();
   EXPECT_TRUE(fs::exists(F.Folder.Path() / "Papers" / "thesis.txt"));
   EXPECT_TRUE(Contains(F.Box.Errors(), "does not hold a collection"));

@@ -13,7 +13,7 @@
 #include "foundation/text_utils.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "shell/shell_dialogs.h"
+#include "shell/password_prompt.h"
 
 namespace kv {
 
@@ -138,7 +138,7 @@ bool Prompt(const std::string& collectionBase, const std::string& hash) {
               "Collection: " + collectionBase);
     return false;
   }
-  return ShellDialogsSeam->PasswordPrompt("Enter collection password:", [&hash](const std::string& typed) {
+  return PasswordPromptSeam->PasswordPrompt("Enter collection password:", [&hash](const std::string& typed) {
     bool right = false;
     try {
       right = PasswordMatches(hash, typed);

@@ -74,17 +74,17 @@ TEST_F(Passwords, OnlyAMarkerIsStoredInTheRecordAndTheHashInTheSettings) {
 }
 
 TEST_F(Passwords, AWrongTextIsReportedAndAskedAgain) {
-  F.Dialogs.Passwords.push_back({"wrong", Secret + "x", Secret});
+  F.Passwords.Passwords.push_back({"wrong", Secret + "x", Secret});
   ASSERT_TRUE(F.Open(F.Kno("Locked"), false));
-  EXPECT_EQ(F.Dialogs.Requests.back(), "Enter collection password:");
+  EXPECT_EQ(F.Passwords.Requests.back(), "Enter collection password:");
   EXPECT_EQ(F.Box.Informations(), (std::vector<std::string>{"Wrong password", "Wrong password"}));
-  EXPECT_EQ(F.Dialogs.Prompts, 1);  // asked before opening, not again after
+  EXPECT_EQ(F.Passwords.Prompts, 1);  // asked before opening, not again after
 }
 
 TEST_F(Passwords, ACancelledPromptLeavesTheCollectionUntouchedAndOpensTheNextOne) {
   const std::string before = KnoBytes();
   const auto stamp = fs::last_write_time(F.Kno("Locked"));
-  F.Dialogs.Passwords.push_back({"guess"});  // then cancelled
+  F.Passwords.Passwords.push_back({"guess"});  // then cancelled
   F.Shell->Collections().OpenLastCollection();
   EXPECT_EQ(F.Db().CollectionPath, F.Base("Open"));
   EXPECT_EQ(KnoBytes(), before);
@@ -96,7 +96,7 @@ TEST_F(Passwords, TheProgramsOwnReopeningSkipsThePromptForThatCollectionOnly) {
   {
     TSkipPasswordOnce skip(F.Base("Locked"));
     ASSERT_TRUE(F.Open(F.Kno("Locked"), false));
-    EXPECT_EQ(F.Dialogs.Prompts, 0);
+    EXPECT_EQ(F.Passwords.Prompts, 0);
     EXPECT_TRUE(SkipPasswordFor.empty());  // used up
   }
   F.Shell->Collections().CloseCollection();
@@ -108,24 +108,24 @@ TEST_F(Passwords, TheProgramsOwnReopeningSkipsThePromptForThatCollectionOnly) {
     F.Box.Answer(mrNo, "does not exist");
     F.Shell->Collections().OpenCollection(gone, true);
   }
-  EXPECT_EQ(F.Dialogs.Prompts, 1);
+  EXPECT_EQ(F.Passwords.Prompts, 1);
   EXPECT_EQ(F.Db().CollectionPath, F.Base("Open"));  // the prompt was cancelled
 }
 
 TEST_F(Passwords, AMarkerWithoutItsHashOpensNothing) {
   TIniFile((fs::path(F.Base("Locked")) / "collection.ini").string()).DeleteKey("Access", "Password");
   EXPECT_FALSE(F.Open(F.Kno("Locked"), false) && F.Db().CollectionPath == F.Base("Locked"));
-  EXPECT_EQ(F.Dialogs.Prompts, 0);
+  EXPECT_EQ(F.Passwords.Prompts, 0);
   EXPECT_NE(F.Box.Errors().back().find("cannot be checked"), std::string::npos);
 }
 
 TEST_F(Passwords, ClearingThePasswordOpensWithoutAPrompt) {
-  F.Dialogs.Passwords.push_back({Secret});
+  F.Passwords.Passwords.push_back({Secret});
   ASSERT_TRUE(F.Open(F.Kno("Locked"), false));
   ASSERT_TRUE(SetCollectionPassword(F.Db(), ""));
   F.Shell->Collections().CloseCollection();
   ASSERT_TRUE(F.Open(F.Kno("Locked"), false));
-  EXPECT_EQ(F.Dialogs.Prompts, 1);
+  EXPECT_EQ(F.Passwords.Prompts, 1);
   EXPECT_EQ(KnoBytes().at(PasswordFieldOffset), '\0');
 }
 

@@ -82,22 +82,21 @@ bool ClearComponentClipBox(TComponentClipBox& box) {
 
 namespace kv {
 
-std::vector<TTasklistEntry> TasklistBoxEntries(TDatabase& db, int& current) {
-  std::vector<TTasklistEntry> entries;
+std::vector<TRegistryBoxEntry> RegistryBoxEntries(IRegistry* registry, int32_t currentPosition, int& current) {
+  std::vector<TRegistryBoxEntry> entries;
   current = -1;
-  IRegistry* tasklists = db.CollectionOpen ? db.TasklistRegistry.get() : nullptr;
-  if (!tasklists) return entries;
+  if (!registry) return entries;
   try {
-    for (int32_t position = 1; position <= tasklists->CountMemberRecords(); ++position) {
-      if (tasklists->IsMemberDeleted(position)) continue;
+    for (int32_t position = 1; position <= registry->CountMemberRecords(); ++position) {
+      if (registry->IsMemberDeleted(position)) continue;
       int32_t p = position;
       std::string name;
-      tasklists->GetMemberName(p, name);
-      if (position == db.Settings.CurrentTasklist) current = static_cast<int>(entries.size());
+      registry->GetMemberName(p, name);
+      if (position == currentPosition) current = static_cast<int>(entries.size());
       entries.push_back({name, position});
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Error filling the tasklist box", e);
+    ShowExceptionError("Error filling the list of " + registry->Name() + " members", e);
   }
   return entries;
 }

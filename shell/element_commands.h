@@ -53,13 +53,15 @@ bool ClearComponentClipBox(TComponentClipBox& box);
 
 namespace kv {
 
-// The tasklist box: the live members of the tasklist registry with their
-// positions, in position order, and the index of the current tasklist (-1
+class IRegistry;
+
+// The tasklist and category boxes: the live members of the registry with
+// their positions, in position order, and the index of the current one (-1
 // when it is not among them).
-struct TTasklistEntry {
+struct TRegistryBoxEntry {
   std::string Name;
   int32_t Position = 0;
 };
-std::vector<TTasklistEntry> TasklistBoxEntries(TDatabase& db, int& current);
+std::vector<TRegistryBoxEntry> RegistryBoxEntries(IRegistry* registry, int32_t currentPosition, int& current);
 
 }  // namespace kv

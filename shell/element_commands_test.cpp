@@ -64,23 +64,22 @@ TEST_F(ElementCommands, TheClipBoxHoldsOneComponentAtATime) {
   EXPECT_FALSE(F.Shell->PutComponentInClipBox(7, e));  // no such component
 }
 
-TEST_F(ElementCommands, TheTasklistBoxListsLiveTasklistsWithTheCurrentOne) {
+TEST_F(ElementCommands, TheTasklistBoxListsLiveMembersWithTheCurrentOne) {
   auto* registry = dynamic_cast<TRegistry*>(F.Db().TasklistRegistry.get());
   ASSERT_NE(registry, nullptr);
   const int32_t home = registry->AddMember("Home");
   const int32_t work = registry->AddMember("Work");
   const int32_t gone = registry->AddMember("Gone");
   registry->DeleteMember(gone, false);
-  F.Db().Settings.CurrentTasklist = work;
   int current = -2;
-  const std::vector<TTasklistEntry> entries = TasklistBoxEntries(F.Db(), current);
+  const std::vector<TRegistryBoxEntry> entries = RegistryBoxEntries(registry, work, current);
   std::vector<std::pair<std::string, int32_t>> listed;
   for (const auto& e : entries) listed.emplace_back(e.Name, e.Position);
   EXPECT_EQ(listed, (std::vector<std::pair<std::string, int32_t>>{{"Home", home}, {"Work", work}}));
   EXPECT_EQ(current, 1);
-  F.Db().Settings.CurrentTasklist = gone;
-  TasklistBoxEntries(F.Db(), current);
+  RegistryBoxEntries(registry, gone, current);
   EXPECT_EQ(current, -1);
+  EXPECT_TRUE(RegistryBoxEntries(nullptr, 1, current).empty());
 }
 
 TEST(ElementModes, EditingAndDraggingNeedFullAccess) {

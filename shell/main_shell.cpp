@@ -15,7 +15,7 @@
 #include "shell/command_line.h"
 #include "shell/date_change.h"
 #include "shell/main_window_view.h"
-#include "shell/shell_dialogs.h"
+#include "foundation/file_selection.h"
 #include "shell/termination_report.h"
 #include "shell/upgrade_repair.h"
 
@@ -149,6 +149,7 @@ void TMainShell::CollectionOpened() {
     ShowWaitHint("Loading element");
     IElementWindowServices& window = *ElementWindowSeam;
     window.SetSourceView(false);
+    view_.FillCategories();
     view_.FillTasklists();
     db_->InspectFinalDrill();
     const int32_t first = FirstElement();
@@ -274,6 +275,9 @@ void TMainShell::PostElementChanged(int32_t element) {
   PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, element);
 }
 
+void TMainShell::FillTasklistCombo() { view_.FillTasklists(); }
+void TMainShell::FillCategoryCombo() { view_.FillCategories(); }
+
 int32_t TMainShell::SetElementTitle(int32_t element, const std::string& title) {
   if (!db_->CollectionOpen) return 0;
   std::string stored = title;
@@ -292,7 +296,7 @@ std::string TMainShell::AskTemplateFileName() {
   const std::string folder = db_->CollectionFile("files");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  return ShellDialogsSeam->AskNewFileName(folder, "noname.tpl", "Item Template|*.TPL", "Name for a template file");
+  return BrowseForNewFile(folder, "Noname.tpl", ksAnyFile);
 }
 
 }  // namespace kv

@@ -101,6 +101,8 @@ class TMainShell final : public TNoShell {
   void SetOpenedAt(TDateTime moment) override { openedAt_ = moment; }
   void CheckKnoFileDate() override;
   void PostElementChanged(int32_t element) override;
+  void FillTasklistCombo() override;
+  void FillCategoryCombo() override;
   int32_t SetElementTitle(int32_t element, const std::string& title) override;
   std::string AskTemplateFileName() override;
 

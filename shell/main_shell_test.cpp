@@ -214,17 +214,17 @@ TEST_F(Levels, ClimbingToProfessionalLiftsLearnOnlyAccessOnlyWithThePassword) {
   ASSERT_TRUE(SetCollectionPassword(F.Db(), "pass phrase"));
   CollectionAccess = amLearnOnly;
   F.Shell->SetUserLevel(ulMiddle);
-  F.Dialogs.Passwords.push_back({"guess"});  // then cancelled
+  F.Passwords.Passwords.push_back({"guess"});  // then cancelled
   F.Shell->SetUserLevel(ulProfessional);
   EXPECT_EQ(CollectionAccess, amLearnOnly);
   EXPECT_TRUE(Contains(Window.Calls, "navigation"));
   // A skip meant for a reopening does not count here.
   TSkipPasswordOnce skip(F.Base("Shared"));
   F.Shell->SetUserLevel(ulMiddle);
-  F.Dialogs.Passwords.push_back({"pass phrase"});
+  F.Passwords.Passwords.push_back({"pass phrase"});
   F.Shell->SetUserLevel(ulProfessional);
   EXPECT_EQ(CollectionAccess, amFullAccess);
-  EXPECT_EQ(F.Dialogs.Prompts, 2);
+  EXPECT_EQ(F.Passwords.Prompts, 2);
 }
 
 TEST_F(Levels, AWriteProtectedCollectionStaysReadOnlyAtEveryLevel) {

@@ -24,8 +24,10 @@ class IMainWindowView {
   virtual void ApplyAccess() {}
   // The File menu's recent-collections items are rebuilt.
   virtual void UpdateFileMenu() {}
-  // The tasklist box lists the collection's tasklists.
+  // The tasklist and category boxes list the collection's tasklists and
+  // categories with the current ones.
   virtual void FillTasklists() {}
+  virtual void FillCategories() {}
 
   // --- User levels ---
   // Beginner and Basic: the floating toolbars, the background window and the

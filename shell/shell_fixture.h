@@ -1,7 +1,7 @@
 #pragma once
 // For tests of the main window's engine: a program folder of its own (the
 // settings in bin/, the default collection in systems/), a fixed clock,
-// scripted message boxes and shell dialogs, recorded window messages, a view
+// scripted message boxes, file dialogs and password prompts, recorded window messages, a view
 // that records what the engine asks of the windows, and the collection's
 // registries on disk. Start() runs the program's start; Restart() ends it in
 // order and starts again, as a user closing and reopening the program.
@@ -20,34 +20,23 @@
 #include "scheduling/scheduling_install.h"
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
-#include "shell/shell_dialogs.h"
+#include "shell/password_prompt.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
 namespace kv::testing {
 
-// Answers the collection browser from a queue (empty: cancelled) and each
-// password prompt with the texts queued for it, in turn, until one is
-// accepted (none left: cancelled).
-class TScriptedShellDialogs final : public IShellDialogs {
+// Answers each password prompt with the texts queued for it, in turn, until
+// one is accepted (none left: cancelled).
+class TScriptedPasswordPrompt final : public IPasswordPrompt {
  public:
-  TScriptedShellDialogs() : previous_(ShellDialogsSeam.Install(this)) {}
-  ~TScriptedShellDialogs() override { ShellDialogsSeam.Install(previous_); }
+  TScriptedPasswordPrompt() : previous_(PasswordPromptSeam.Install(this)) {}
+  ~TScriptedPasswordPrompt() override { PasswordPromptSeam.Install(previous_); }
 
-  std::deque<std::string> Files;
   std::deque<std::vector<std::string>> Passwords;
-  std::vector<std::string> Requests;  // every prompt's and browser's request
+  std::vector<std::string> Requests;  // every prompt's request
   int Prompts = 0;
 
-  std::string BrowseForCollection(const std::string& folder, const std::string& defaultName, bool) override {
-    Requests.push_back("browse " + folder + " " + defaultName);
-    return Next();
-  }
-  std::string AskNewFileName(const std::string& folder, const std::string& defaultName, const std::string&,
-                             const std::string& title) override {
-    Requests.push_back(title + " " + folder + " " + defaultName);
-    return Next();
-  }
   bool PasswordPrompt(const std::string& request,
                       const std::function<bool(const std::string&)>& accept) override {
     ++Prompts;
@@ -61,13 +50,7 @@ class TScriptedShellDialogs final : public IShellDialogs {
   }
 
  private:
-  std::string Next() {
-    if (Files.empty()) return {};
-    std::string f = Files.front();
-    Files.pop_front();
-    return f;
-  }
-  IShellDialogs* previous_;
+  IPasswordPrompt* previous_;
 };
 
 class TRecordingView final : public IMainWindowView {
@@ -204,7 +187,8 @@ class TShellFixture {
   TFixedClock Clock;
   TScriptedMessageBox Box;
   TRecordingMessageBus Bus;
-  TScriptedShellDialogs Dialogs;
+  TScriptedPasswordPrompt Passwords;
+  TScriptedFileDialogs Files;
   TRecordingView View;
   TRegistryFactory Registries;
   std::unique_ptr<TMainShell> Shell;

@@ -30,6 +30,11 @@ class TFakeShell final : public TNoShell {
   bool SettingsReadOnly() override { return ReadOnly; }
   void UpdateAboutBox() override { ++AboutBoxUpdates; }
   void SetHintBar(const std::string& text) override { Hints.push_back(text); }
+  // The answer to the choice of a text file to write (empty: cancelled).
+  std::string TextFileName;
+  void AskTextFileName(const std::string&, const std::string&, std::string& fileName) override {
+    fileName = TextFileName;
+  }
 
  private:
   IShellServices* previous_;
@@ -63,6 +68,9 @@ class TFakeCollection final : public ICollectionInfo {
   bool CollectionOpen() override { return true; }
   std::string CollectionPath() override { return path_; }
   TIniFile* CollectionIni() override { return ini_.get(); }
+  std::string LastFolder(TLastFolder kind) override { return LastFolders[kind]; }
+  void SetLastFolder(TLastFolder kind, const std::string& folder) override { LastFolders[kind] = folder; }
+  std::string LastFolders[13];
 
  private:
   std::string path_;

@@ -20,9 +20,12 @@ struct TMemorizedSpec {
   int32_t Parent = 1;
 };
 
+// A new learning day as the program starts it: today moves and the
+// outstanding counts are taken again.
 inline void AdvanceDays(TScratchCollection& s, int32_t days) {
   s.Clock.AdvanceDays(days);
   s.Db.TodayCache = 0;
+  s.Db.CountOutstanding(s.Db.OutstandingItems, s.Db.OutstandingTopics);
 }
 
 // The elements in the order of the specs.

@@ -47,6 +47,22 @@ bool TMemoryRegistry::FindMember(const std::string& name, int32_t& position) {
   return false;
 }
 
+int32_t TMemoryRegistry::GetTextLength(int32_t position) {
+  TMember* m = At(position);
+  return m ? static_cast<int32_t>(m->Name.size()) : 0;
+}
+
+void TMemoryRegistry::GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) {
+  TMember* m = At(position);
+  fileName = m ? m->File : std::string();
+  status = fileName.empty() ? mfsNone : mfsPresent;
+}
+
+int32_t TMemoryRegistry::AddObjectFileNoUser(const std::string& fileName, const std::string& name) {
+  Members.push_back({name, {}, fileName});
+  return static_cast<int32_t>(Members.size());
+}
+
 int32_t TMemoryRegistry::AddMember(const std::string& name) {
   int32_t position = 0;
   if (FindMember(name, position)) return position;
@@ -132,6 +148,12 @@ std::unique_ptr<ITwinRegistries> TMemoryRegistryFactory::CreateTwinRegistries(co
 std::vector<TMemoryRegistry::TMember>& TMemoryRegistryFactory::Members(TRegistryKind kind) {
   const char* stem = kind == rkText ? "text" : kind == rkComment ? "comment" : "";
   return kept_[lastFolder_ + "|" + std::to_string(kind) + "|" + stem];
+}
+
+bool TMemoryCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
+  for (int32_t user : Members.at(category - 1).Users)
+    if (user == element) return true;
+  return false;
 }
 
 }  // namespace kv::testing

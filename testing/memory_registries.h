@@ -12,11 +12,15 @@
 
 namespace kv::testing {
 
-class TMemoryRegistry final : public virtual IRegistry {
+class TMemoryRegistry : public virtual IRegistry {
  public:
   struct TMember {
     std::string Name;
     std::vector<int32_t> Users;
+    std::string File;  // the object file, when the member was made from one
+    int32_t Slot = 0;
+    int32_t SlotData = 0;
+    uint8_t Format = 0;  // of a text: 0 plain, 1 RTF, 2 HTML in File
   };
   TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
   std::vector<TMember>& Members;  // position n is Members[n-1]
@@ -36,17 +40,18 @@ class TMemoryRegistry final : public virtual IRegistry {
   void GetMemberTitle(int32_t& position, std::string& text) override { GetMemberName(position, text); }
   std::string DescribeMember(int32_t position) override;
   bool IsMemberDeleted(int32_t position) override;
-  uint8_t GetMemberFormat(int32_t&) override { return 0; }
-  int32_t GetMemberSlot(int32_t) override { return 0; }
-  int32_t GetMemberSlotData(int32_t) override { return 0; }
+  uint8_t GetMemberFormat(int32_t& position) override { return At(position) ? At(position)->Format : 0; }
+  int32_t GetMemberSlot(int32_t position) override { return At(position) ? At(position)->Slot : 0; }
+  int32_t GetMemberSlotData(int32_t position) override { return At(position) ? At(position)->SlotData : 0; }
   int32_t GetTextOffset(int32_t) override { return 0; }
-  int32_t GetTextLength(int32_t) override { return 0; }
-  void GetMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
+  int32_t GetTextLength(int32_t position) override;
+  // The file a member was made from (AddObjectFileNoUser); none otherwise.
+  void GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) override;
   void FindMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
   int64_t GetStorageSize() override { return 0; }
   void SetMemberFormat(int32_t, uint8_t) override { Unsupported(); }
-  void SetMemberSlot(int32_t, int32_t) override { Unsupported(); }
-  void SetMemberSlotData(int32_t, int32_t) override { Unsupported(); }
+  void SetMemberSlot(int32_t position, int32_t slot) override { At(position)->Slot = slot; }
+  void SetMemberSlotData(int32_t position, int32_t data) override { At(position)->SlotData = data; }
   bool FindIndex(const std::string& name, int32_t& index) override { return FindMember(name, index); }
   bool FindMember(const std::string& name, int32_t& position) override;
   int32_t PositionAtIndex(int32_t index) override { return index; }
@@ -56,7 +61,7 @@ class TMemoryRegistry final : public virtual IRegistry {
   int32_t InsertNewMember(int32_t, const std::string& name, int32_t user) override;
   void AppendEmptyMember() override { Members.push_back({}); }
   int32_t AddTextFromFile(const std::string&, int64_t, int32_t) override { Unsupported(); }
-  int32_t AddObjectFileNoUser(const std::string&, const std::string&) override { Unsupported(); }
+  int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) override;
   int32_t AddHTMLMember(const std::string&) override { Unsupported(); }
   int32_t ImportStorageFile(const std::string&) override { Unsupported(); }
   int32_t GetUseCount(int32_t position) override;
@@ -81,6 +86,23 @@ class TMemoryRegistry final : public virtual IRegistry {
   TRegistryKind kind_;
   std::string folder_, stem_;
   std::vector<int32_t> redirect_;
+};
+
+// A category registry in memory: the members of TMemoryRegistry with a
+// category record each.
+class TMemoryCategoryRegistry final : public TMemoryRegistry, public ICategoryRegistry {
+ public:
+  using TMemoryRegistry::TMemoryRegistry;
+  void InitCategory(TCategoryRecord& record) override { record = TCategoryRecord{}; }
+  int32_t AddCategory(const TCategoryRecord& record, const std::string& name, bool) override {
+    const int32_t position = AddMember(name);
+    Records[position] = record;
+    return position;
+  }
+  void GetCategory(int32_t& position, TCategoryRecord& record) override { record = Records[position]; }
+  void WriteCategory(int32_t position, const TCategoryRecord& record) override { Records[position] = record; }
+  bool ContainsElement(int32_t element, int32_t category) override;
+  std::map<int32_t, TCategoryRecord> Records;
 };
 
 // Installs itself as the registry factory for its lifetime and keeps the

@@ -19,6 +19,8 @@ TScriptedMessageBox::~TScriptedMessageBox() {
   MessageBoxSeam.Install(previous_);
   if (!answers_.empty())
     ADD_FAILURE() << answers_.size() << " scripted answer(s) were never asked for";
+  if (!choiceAnswers_.empty())
+    ADD_FAILURE() << choiceAnswers_.size() << " scripted choice(s) were never asked for";
 }
 
 void TScriptedMessageBox::Answer(int result, std::string mustContain) {
@@ -27,6 +29,10 @@ void TScriptedMessageBox::Answer(int result, std::string mustContain) {
 
 void TScriptedMessageBox::Input(std::string value, bool accept) {
   inputs_.push_back({std::move(value), accept});
+}
+
+void TScriptedMessageBox::Choose(std::string answer, std::string mustContain) {
+  choiceAnswers_.push_back({std::move(answer), std::move(mustContain)});
 }
 
 std::vector<std::string> TScriptedMessageBox::Texts() const {
@@ -54,6 +60,7 @@ std::vector<std::string> TScriptedMessageBox::Informations() const {
 void TScriptedMessageBox::Clear() {
   shown_.clear();
   plain_.clear();
+  choices_.clear();
 }
 
 int TScriptedMessageBox::NextAnswer(const std::string& text) {
@@ -92,6 +99,58 @@ bool TScriptedMessageBox::InputQuery(const std::string& caption, const std::stri
   inputs_.pop_front();
   if (in.Accept) value = in.Value;
   return in.Accept;
+}
+
+std::string TScriptedMessageBox::SelectChoices(const TChoiceRequest& request) {
+  choices_.push_back(request);
+  if (choiceAnswers_.empty()) {
+    ADD_FAILURE() << "Unexpected choice dialog: " << request.Message;
+    return {};
+  }
+  TChoiceAnswer a = choiceAnswers_.front();
+  choiceAnswers_.pop_front();
+  if (!a.MustContain.empty() && request.Message.find(a.MustContain) == std::string::npos)
+    ADD_FAILURE() << "Choice \"" << request.Message << "\" was expected to contain \"" << a.MustContain << "\"";
+  return a.Answer;
+}
+
+TScriptedFileDialogs::TScriptedFileDialogs() { previous_ = FileDialogsSeam.Install(this); }
+
+TScriptedFileDialogs::~TScriptedFileDialogs() {
+  FileDialogsSeam.Install(previous_);
+  if (!browses_.empty()) ADD_FAILURE() << browses_.size() << " scripted file pick(s) were never asked for";
+  if (!folders_.empty()) ADD_FAILURE() << folders_.size() << " scripted folder pick(s) were never asked for";
+}
+
+void TScriptedFileDialogs::Accept(std::string file, std::vector<std::string> selected) {
+  browses_.push_back({true, std::move(file), std::move(selected)});
+}
+
+void TScriptedFileDialogs::CancelBrowser() { browses_.push_back({}); }
+
+void TScriptedFileDialogs::Folder(std::string folder, bool accept) { folders_.emplace_back(std::move(folder), accept); }
+
+TFileBrowserResult TScriptedFileDialogs::BrowseFile(const TFileBrowserRequest& request) {
+  requests_.push_back(request);
+  if (browses_.empty()) {
+    ADD_FAILURE() << "Unexpected file browser for " << request.InitialFolder;
+    return {};
+  }
+  TFileBrowserResult r = browses_.front();
+  browses_.pop_front();
+  return r;
+}
+
+bool TScriptedFileDialogs::SelectDirectory(const std::string& start, std::string& folder) {
+  folderStarts_.push_back(start);
+  if (folders_.empty()) {
+    ADD_FAILURE() << "Unexpected folder dialog at " << start;
+    return false;
+  }
+  auto [answer, accept] = folders_.front();
+  folders_.pop_front();
+  if (accept) folder = answer;
+  return accept;
 }
 
 TRecordingMessageBus::TRecordingMessageBus() { previous_ = MessageBusSeam.Install(this); }

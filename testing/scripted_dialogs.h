@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_selection.h"
 #include "foundation/message_box.h"
 #include "foundation/message_bus.h"
 
@@ -28,6 +29,11 @@ class TScriptedMessageBox final : public IMessageBox {
   void Answer(int result, std::string mustContain = {});
   // Queue the text the next input box returns (nullopt-like: cancel = false).
   void Input(std::string value, bool accept = true);
+  // Queue the answer of the next choice dialog ("" = cancelled); it may name
+  // the text its message must contain.
+  void Choose(std::string answer, std::string mustContain = {});
+  // Every choice dialog asked, in order.
+  const std::vector<TChoiceRequest>& Choices() const { return choices_; }
 
   const std::vector<TShownMessage>& Shown() const { return shown_; }
   std::vector<std::string> Texts() const;
@@ -41,6 +47,7 @@ class TScriptedMessageBox final : public IMessageBox {
   int Confirm(const std::string& text, unsigned buttons) override;
   void PlainMessage(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  std::string SelectChoices(const TChoiceRequest& request) override;
 
  private:
   struct TAnswer {
@@ -55,10 +62,44 @@ class TScriptedMessageBox final : public IMessageBox {
 
   std::deque<TAnswer> answers_;
   std::deque<TInput> inputs_;
+  struct TChoiceAnswer {
+    std::string Answer;
+    std::string MustContain;
+  };
+  std::deque<TChoiceAnswer> choiceAnswers_;
+  std::vector<TChoiceRequest> choices_;
   std::vector<TShownMessage> shown_;
   std::vector<std::string> plain_;
   TSeam<IMessageBox>* installedOn_ = nullptr;
   IMessageBox* previous_ = nullptr;
+};
+
+// Scripted file browser and folder dialog: records every request and answers
+// from queues; a dialog that finds its queue empty fails the running test.
+class TScriptedFileDialogs final : public IFileDialogs {
+ public:
+  TScriptedFileDialogs();
+  ~TScriptedFileDialogs() override;
+
+  // The browser closes with OK on file (in multi-select mode: the typed
+  // text file and the selected files).
+  void Accept(std::string file, std::vector<std::string> selected = {});
+  void CancelBrowser();
+  // The folder dialog returns folder; accept = false cancels it.
+  void Folder(std::string folder, bool accept = true);
+
+  const std::vector<TFileBrowserRequest>& Requests() const { return requests_; }
+  const std::vector<std::string>& FolderStarts() const { return folderStarts_; }
+
+  TFileBrowserResult BrowseFile(const TFileBrowserRequest& request) override;
+  bool SelectDirectory(const std::string& start, std::string& folder) override;
+
+ private:
+  std::deque<TFileBrowserResult> browses_;
+  std::deque<std::pair<std::string, bool>> folders_;
+  std::vector<TFileBrowserRequest> requests_;
+  std::vector<std::string> folderStarts_;
+  IFileDialogs* previous_;
 };
 
 struct TPostedMessage {

@@ -88,6 +88,8 @@ class TQtMessageBox final : public IMessageBox {
   int Confirm(const std::string& text, unsigned buttons) override;
   void PlainMessage(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+  // The Select and Choices dialogs (select_dialogs.h).
+  std::string SelectChoices(const TChoiceRequest& request) override;
 };
 
 // Where SetWindowZOrder puts a window: the markers of the window manager's

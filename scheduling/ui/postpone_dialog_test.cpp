@@ -15,15 +15,14 @@
 #include "testing/fixed_draws.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
+#include "testing/widget_input.h"
 #include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
 
-void Type(QLineEdit* box, const char* text) {
-  box->selectAll();
-  QTest::keyClicks(box, text);
-}
+using testing::Tick;
+using testing::Type;
 
 TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   testing::TScratchCollection s;
@@ -55,9 +54,9 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   EXPECT_EQ(dlg.ItemDelayPercent->text(), "10%");
 
   // Skipping topics greys their boxes and clears the items' skip.
-  QTest::mouseClick(dlg.SkipItems, Qt::LeftButton);
+  Tick(dlg.SkipItems);
   EXPECT_FALSE(dlg.ItemDelay->isEnabled());
-  QTest::mouseClick(dlg.SkipTopics, Qt::LeftButton);
+  Tick(dlg.SkipTopics);
   EXPECT_FALSE(dlg.SkipItems->isChecked());
   EXPECT_TRUE(dlg.ItemDelay->isEnabled());
   EXPECT_FALSE(dlg.TopicDelay->isEnabled());
@@ -72,10 +71,10 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
 
   // Diluting warns and changes the captions.
   dlg.Pages->setCurrentWidget(dlg.Adjust);
-  QTest::mouseClick(dlg.DelayAllBox, Qt::LeftButton);
+  Tick(dlg.DelayAllBox);
   EXPECT_EQ(s.Box.Informations().back(), "Warning! This will dilute the learning process!");
   EXPECT_EQ(dlg.Postpone->text(), "Dilute");
-  QTest::mouseClick(dlg.DelayAllBox, Qt::LeftButton);
+  Tick(dlg.DelayAllBox);
   EXPECT_EQ(dlg.Postpone->text(), "Postpone");
 
   s.Box.Answer(mrYes, "Postpone outstanding elements?");

@@ -61,6 +61,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void ApplyAccess() override;
   void UpdateFileMenu() override;
   void FillTasklists() override;
+  void FillCategories() override;
   void HideForLowLevels() override;
   void HideFloatingToolbars() override;
   void SetHint(const std::string& text) override;
@@ -129,6 +130,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   QLabel* hintBar_ = nullptr;
   QToolButton* clipBox_ = nullptr;
   QComboBox* taskCombo_ = nullptr;
+  QComboBox* categoryCombo_ = nullptr;
   QAction* numberTags_ = nullptr;
   QAction* viewSource_ = nullptr;
   QTimer* repetitionTimer_ = nullptr;

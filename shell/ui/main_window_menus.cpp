@@ -14,6 +14,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "foundation/element_window_services.h"
 #include "scheduling/ui/postpone_dialog.h"
 #include "shell/element_commands.h"
@@ -269,13 +270,23 @@ void TKV8Main::BuildToolbars() {
   clipBox_->setEnabled(false);
   clipBox_->setToolTip("Component ClipBox (empty)");
   actions_->addWidget(clipBox_);
+  categoryCombo_ = new QComboBox(actions_);
+  categoryCombo_->setObjectName("CategoryCombo");
+  categoryCombo_->setToolTip("Current category");
+  categoryCombo_->setMinimumContentsLength(16);
+  actions_->addWidget(categoryCombo_);
+  connect(categoryCombo_, &QComboBox::activated, this, [this](int index) {
+    if (!shell_->Db().CollectionOpen || index < 0) return;
+    CurrentCategory = categoryCombo_->itemData(index).toInt();
+  });
   taskCombo_ = new QComboBox(actions_);
   taskCombo_->setObjectName("TaskCombo");
   taskCombo_->setToolTip("Current tasklist");
   taskCombo_->setMinimumContentsLength(16);
   actions_->addWidget(taskCombo_);
   connect(taskCombo_, &QComboBox::activated, this, [this](int index) {
-    if (shell_->Db().CollectionOpen && index >= 0) shell_->Db().Settings.CurrentTasklist = taskCombo_->itemData(index).toInt();
+    if (!shell_->Db().CollectionOpen || index < 0) return;
+    shell_->Db().Settings.CurrentTasklist = taskCombo_->itemData(index).toInt();
   });
   memoryLabel_ = new QLabel(actions_);
   memoryLabel_->setObjectName("MemoryLabel");
@@ -287,12 +298,24 @@ void TKV8Main::BuildToolbars() {
   });
 }
 
-void TKV8Main::FillTasklists() {
+namespace {
+void FillBox(QComboBox* box, IRegistry* registry, int32_t currentPosition) {
   int current = -1;
-  const std::vector<TTasklistEntry> entries = TasklistBoxEntries(shell_->Db(), current);
-  taskCombo_->clear();
-  for (const TTasklistEntry& e : entries) taskCombo_->addItem(AnsiToQString(e.Name), e.Position);
-  taskCombo_->setCurrentIndex(current);
+  box->clear();
+  for (const TRegistryBoxEntry& e : RegistryBoxEntries(registry, currentPosition, current))
+    box->addItem(AnsiToQString(e.Name), e.Position);
+  box->setCurrentIndex(current);
+}
+}  // namespace
+
+void TKV8Main::FillTasklists() {
+  TDatabase& db = shell_->Db();
+  FillBox(taskCombo_, db.CollectionOpen ? db.TasklistRegistry.get() : nullptr, db.Settings.CurrentTasklist);
+}
+
+void TKV8Main::FillCategories() {
+  TDatabase& db = shell_->Db();
+  FillBox(categoryCombo_, db.CollectionOpen ? db.CategoryRegistry.get() : nullptr, CurrentCategory);
 }
 
 // ---- states as the menus open ----------------------------------------------------------------

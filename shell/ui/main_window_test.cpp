@@ -141,7 +141,8 @@ class MainWindow : public ::testing::Test {
   TRegistryFactory Registries;
   IRegistryFactory* previousFactory_ = RegistryFactorySeam.Install(&Registries);
   testing::TScriptedMessageBox Box;
-  testing::TScriptedShellDialogs Dialogs;
+  testing::TScriptedFileDialogs Files;
+  testing::TScriptedPasswordPrompt Passwords;
   TQtMessageBus Bus;
   TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &Bus};
 };
@@ -164,7 +165,7 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
     EXPECT_TRUE(p.Main.Menu("MIEdit")->menuAction()->isVisible());
 
     // A second collection through File : New collection.
-    Dialogs.Files.push_back(Base("Spanish"));
+    Files.Accept(Base("Spanish"));
     p.ClickMenu({"MIFile", "ActNew"});
     ASSERT_TRUE(p.Db().CollectionOpen);
     EXPECT_EQ(p.Db().CollectionPath, Base("Spanish"));

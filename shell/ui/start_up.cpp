@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "collection/collection_file_inspection.h"
 #include "foundation/errors.h"
 #include "foundation/ui/desktop_shell.h"
+#include "foundation/ui/file_browser.h"
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
@@ -16,7 +18,7 @@
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "shell/ui/main_window.h"
-#include "shell/ui/qt_shell_dialogs.h"
+#include "shell/ui/qt_password_prompt.h"
 
 namespace kv {
 
@@ -32,10 +34,12 @@ int RunProgram(int argc, char* argv[]) {
     TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
     TQtMessageBus messageBus;
     TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
-    TQtShellDialogs dialogs;
-    TSeamGuard<IShellDialogs> dialogsGuard(ShellDialogsSeam, &dialogs);
+    TQtPasswordPrompt passwordPrompt;
+    TSeamGuard<IPasswordPrompt> passwordGuard(PasswordPromptSeam, &passwordPrompt);
     TIniFile::SetWriteErrorHandler([](const std::string& message) { ShowError(message); });
     InstallDesktopShell();
+    InstallFileDialogs();
+    InstallCollectionFileInspection();
     InstallProgressWindow();
     InstallRegistryFactory();
     InstallSchedulingServices();

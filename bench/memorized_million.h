@@ -1,0 +1,133 @@
+#pragma once
+// A collection of 1,000,000 memorized items for the learning benchmarks,
+// written straight into its files: a flat tree under the root, items 2 ..
+// due + 1 due (5 days after their last repetition, today or, as a day counts
+// at most 65,535 repetitions, on the days before when there are more than
+// 50,000), the others due 11 to 310 days after theirs, ten days ago; day
+// chains newest scheduled first. And a message box that counts what a run reported: a benchmark
+// run must report nothing.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "collection/database.h"
+#include "collection/workload.h"
+#include "foundation/clock.h"
+#include "foundation/codecs.h"
+#include "foundation/message_box.h"
+#include "testing/memory_registries.h"
+
+namespace kv::bench {
+
+class TCountingBox final : public IMessageBox {
+ public:
+  int Messages = 0;
+  std::string First;
+  int Show(const TMsgRequest& r) override {
+    if (Messages++ == 0) First = r.Text;
+    std::fprintf(stderr, "%s\n", r.Text.c_str());
+    return mrNo;
+  }
+  int Confirm(const std::string& text, unsigned) override { return Show({TMsgKind::YesNo, "", text, {}}); }
+  void PlainMessage(const std::string& text) override { Show({TMsgKind::Error, "", text, {}}); }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+};
+
+struct TMemorizedMillion {
+  static constexpr int32_t Elements = 1'000'000;
+  static constexpr int32_t Today = 100;
+  const int32_t Due;
+
+  std::filesystem::path dir;
+  std::string kno;
+  testing::TMemoryRegistryFactory registries;
+  TFixedClock clock{EncodeDate(2024, 6, 1) + 0.5};
+
+  uint16_t Interval(int32_t n) const { return static_cast<uint16_t>(n <= Due + 1 ? 5 : 11 + n % 300); }
+  int16_t LastRepetition(int32_t n) const {
+    const int32_t dueDays = (Due + 49'999) / 50'000;
+    return static_cast<int16_t>(n <= Due + 1 ? Today - 5 - n % dueDays : Today - 10);
+  }
+
+  explicit TMemorizedMillion(int32_t due, const char* name)
+      : Due(due),
+        dir(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()))),
+        kno((dir / "million.Kno").string()) {
+    ClockSeam.Install(&clock);
+    CollectionAccess = amFullAccess;
+    std::filesystem::create_directories(dir);
+    double burden = 0;  // the sum of 1/interval over the memorized items
+    for (int32_t n = 2; n <= Elements; ++n) burden += 1.0 / Interval(n);
+    {
+      TDatabase db;
+      db.StartUpOpen = true;
+      std::string path = kno;
+      db.OpenCollection(path, true);
+      db.DataRecord.FirstDay = db.DataRecord.FirstDay - (Today - 1);
+      db.DataRecord.TotalElements = Elements;
+      db.DataRecord.TotalItems = Elements - 1;
+      db.DataRecord.MemorizedElements = Elements - 1;
+      db.DataRecord.MemorizedItems = Elements - 1;
+      db.DataRecord.ItemBurden = DoubleToReal48(burden);
+      db.DataRecord.FirstWorkloadDay = 1;
+      db.CloseCollection();
+    }
+    std::vector<TContentsRecord> tree(Elements);
+    std::vector<TItemInfo> info(Elements);
+    std::map<int32_t, std::vector<int32_t>> days;
+    for (int32_t n = 1; n <= Elements; ++n) {
+      TContentsRecord& r = tree[n - 1];
+      TItemInfo& e = info[n - 1];
+      e.FirstGrade = NoGrade;
+      e.ComponentPosition = -1;
+      e.Ordinal = DoubleToReal48(n);
+      if (n == 1) {
+        r.FirstChild = 2;
+        r.LastChild = Elements;
+        r.ChildCount = r.DescendantCount = Elements - 1;
+        e.ElementType = etTopic;
+        e.Status = esDismissed;
+        continue;
+      }
+      r.Parent = 1;
+      r.PrevSibling = n > 2 ? n - 1 : 0;
+      r.NextSibling = n < Elements ? n + 1 : 0;
+      e.ElementType = etItem;
+      e.Status = esMemorized;
+      e.Repetitions = static_cast<uint8_t>(2 + n % 5);
+      e.AFactor = static_cast<uint16_t>(1500 + n % 3000);
+      e.UFactor = 2000;
+      e.FirstGrade = 4;
+      e.Interval = Interval(n);
+      e.LastRepetition = LastRepetition(n);
+      days[e.LastRepetition + e.Interval].push_back(n);
+    }
+    std::vector<TWorkloadRecord> workload(days.rbegin()->first);
+    for (auto& [day, elements] : days) {
+      TWorkloadRecord& w = workload[day - 1];
+      w.ScheduledItems = static_cast<uint16_t>(elements.size());
+      for (int32_t n : elements) {
+        info[n - 1].NextScheduled = w.FirstScheduled;
+        w.FirstScheduled = n;
+      }
+    }
+    auto write = [&](const char* name, const void* data, size_t bytes) {
+      std::ofstream(dir / "million" / "info" / name, std::ios::binary | std::ios::trunc)
+          .write(static_cast<const char*>(data), static_cast<std::streamsize>(bytes));
+    };
+    write("contents.dat", tree.data(), tree.size() * sizeof tree[0]);
+    write("elinfo.dat", info.data(), info.size() * sizeof info[0]);
+    write("workload.dat", workload.data(), workload.size() * sizeof workload[0]);
+  }
+  ~TMemorizedMillion() {
+    std::filesystem::remove_all(dir);
+    ClockSeam.Install(nullptr);
+  }
+};
+
+}  // namespace kv::bench

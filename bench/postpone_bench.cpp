@@ -1,0 +1,66 @@
+// Postponing the 100,000 outstanding items of a collection of 1,000,000
+// memorized items with the default settings: every element of the tree is
+// collected and read, the due ones get their delays (dispersed) and are
+// moved to their new days, with the day counts, burdens and element records
+// kept up to date. And the same run simulated, which changes nothing.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/memorized_million.h"
+#include "scheduling/postpone.h"
+#include "scheduling/scheduling_install.h"
+// The in-memory registries of the tests: the registry module is not needed to
+// measure the learning process.
+#include "testing/memory_registries.cpp"
+
+namespace {
+
+constexpr int32_t kDue = 100'000;
+
+void Postpone(benchmark::State& state, bool simulate) {
+  kv::InstallSchedulingServices();
+  kv::bench::TCountingBox box;
+  kv::MessageBoxSeam.Install(&box);
+  kv::TSeededRandom random(7);
+  kv::RandomSeam.Install(&random);
+  int32_t postponed = 0, stillDue = -1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    kv::bench::TMemorizedMillion f(kDue, "kv_postpone_bench");
+    auto db = std::make_unique<kv::TDatabase>();
+    kv::Database = db.get();
+    std::string path = f.kno;
+    db->OpenCollection(path, true);
+    if (!db->CollectionOpen || db->OutstandingItems != kDue) {
+      state.SkipWithError(("collection not prepared: outstanding " + std::to_string(db->OutstandingItems)).c_str());
+      break;
+    }
+    kv::TPostponeData data;
+    data.Simulate = simulate;
+    kv::ResetPostponeStatistics();
+    state.ResumeTiming();
+    kv::PostponeBranch(*db, 1, data);
+    state.PauseTiming();
+    postponed = kv::PostponeStatistics.Postponed;
+    stillDue = db->OutstandingItems;
+    db->CloseCollection();
+    kv::Database = nullptr;
+    db.reset();
+    state.ResumeTiming();
+  }
+  if (box.Messages != 0) state.SkipWithError(("reported: " + box.First).c_str());
+  if (postponed != kDue) state.SkipWithError("not every outstanding item was postponed");
+  if (stillDue != (simulate ? kDue : 0)) state.SkipWithError("outstanding count wrong after the run");
+  state.counters["postponed"] = postponed;
+  kv::MessageBoxSeam.Install(nullptr);
+  kv::RandomSeam.Install(nullptr);
+}
+
+void BM_PostponeOutstanding(benchmark::State& state) { Postpone(state, false); }
+void BM_SimulatePostpone(benchmark::State& state) { Postpone(state, true); }
+BENCHMARK(BM_PostponeOutstanding)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatePostpone)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// The text form of elements: blocks opened by "Begin ..." and closed by
+// "End ..." lines holding Key=Value lines. It carries one element (its place
+// in the tree, record, parameters, components and repetition history) or only
+// the parameters and components of one element, which is what a template
+// file (.tpl) holds. Members travel by name and by file: a reader finds or
+// makes the member in the collection it reads into.
+//
+// Element text comes from outside (clipboard, mail, template files, imports).
+// Its reader therefore uses a file it names only where the file lies in the
+// folder the text came from or in the open collection; any other file, and
+// every script or program member, is listed to the user and used only when
+// the user agrees. The text never changes the collection's secondary storage.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "collection/component_data.h"
+#include "collection/item_info.h"
+
+namespace kv {
+
+class TDatabase;
+class TQueue;
+
+// Longest text value; longer texts travel through their registry file.
+inline constexpr size_t ElementTextValueLength = 200;
+// Texts longer than this also name the registry file that holds them whole.
+inline constexpr size_t ElementTextInlineLength = 90;
+
+// What WriteElementText adds besides the element's place and record.
+struct TElementTextOptions {
+  bool Components = false;  // element parameters and components
+  bool History = false;     // the repetition history
+};
+
+// Where an element text being read came from and what its files may do.
+struct TElementTextSource {
+  // The folder of the file the text was read from (empty: clipboard, mail).
+  std::string Folder;
+  // The Source= value: the collection the text was written in.
+  std::string Collection;
+  // Old element number -> new one while a transfer or merge translates them.
+  const TQueue* ElementMap = nullptr;
+  // Set once the named files were checked (and, where needed, confirmed).
+  bool FilesChecked = false;
+  bool OutsideFilesAllowed = false;
+  bool LaunchersAllowed = false;
+};
+
+// ---- writers ---------------------------------------------------------------------
+
+std::string BackgroundStyleName(uint8_t code);
+// A value on one line of at most 200 characters, line breaks as code 2.
+std::string EncodeTextValue(const std::string& text);
+std::string DecodeTextValue(const std::string& value);
+
+void ElementInfoToText(TDatabase& db, int32_t element, const TItemInfo& info, std::vector<std::string>& list);
+void ElementParametersToText(TDatabase& db, const TElementParameters& parameters, std::vector<std::string>& list);
+void ComponentToText(TComponentData& data, int slot, std::vector<std::string>& list);
+// Parameters, "ComponentNo=" and one block per component.
+void ComponentDataToText(TDatabase& db, TComponentData& data, std::vector<std::string>& list);
+// The template file: the component data, indented.
+void ComponentDataToTextFile(TDatabase& db, TComponentData& data, std::ostream& file);
+// The element block of data.ParentElement.
+void WriteElementText(TDatabase& db, TComponentData& data, std::vector<std::string>& list,
+                      TElementTextOptions options);
+
+// ---- readers ---------------------------------------------------------------------
+
+// Lists the files and launchers the text names that need the user's consent
+// and asks for it once; the source remembers the answers.
+void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TElementTextSource& source);
+// Reads element parameters and components from the front of the list into
+// an empty set. A template read keeps the set's own task and category.
+// With fileOption, files lying in a filespace are taken where they lie.
+void LoadFromList(TDatabase& db, TComponentData& data, std::vector<std::string>& list, bool isTemplate,
+                  bool fileOption, TElementTextSource& source);
+// One component block into slot; false when it yields no component.
+bool ReadComponent(TDatabase& db, TComponentData& data, std::vector<std::string>& list, int slot, bool fileOption,
+                   TElementTextSource& source);
+void LoadFromTemplateFile(TDatabase& db, TComponentData& data, std::istream& file, bool isTemplate, bool fileOption,
+                          TElementTextSource& source);
+int32_t ResolveHyperlink(TDatabase& db, const std::string& value, const TElementTextSource& source);
+// A date of the form the text writes ("dd.mm.yy") as a learning day of the
+// collection; the century is the one that puts the year nearest to today.
+int32_t ElementTextDateToDay(TDatabase& db, const std::string& text);
+// Reads one element block as a new element, the last child of parent: its
+// record, components and repetition history. Returns the new element or 0.
+int32_t ReadElementText(TDatabase& db, std::vector<std::string>& list, int32_t parent, TElementTextSource& source);
+
+}  // namespace kv

@@ -1,0 +1,193 @@
+#include "element_window/ui/component_editor.h"
+
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include "collection/database.h"
+#include "element_window/el_wind.h"
+#include "element_window/mode_rules.h"
+#include "element_window/ui/component_viewers.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+
+bool HasMemo(uint8_t type) { return type == ctText || type == ctSpell || type == ctSound; }
+
+void SetBackground(QWidget* widget, TColor color) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, ToQColor(color));
+  p.setColor(QPalette::Base, ToQColor(color));
+  widget->setPalette(p);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TComponentEditor::TComponentEditor(TElWind& window, QWidget* area, uint8_t type)
+    : QFrame(area), w_(window), type_(type) {
+  setObjectName(QStringLiteral("ComponentEditor"));
+  setMouseTracking(true);
+  setFrameStyle(QFrame::Box | QFrame::Plain);
+  setLineWidth(1);
+  SetBackground(this, clWhite);
+  if (HasMemo(type)) {
+    memo_ = new QPlainTextEdit(this);
+    memo_->setFrameShape(QFrame::NoFrame);
+    memo_->setObjectName(QStringLiteral("Memo"));
+  }
+  hide();
+}
+
+void TComponentEditor::SetTag(int component) {
+  compNo_ = component;
+  SetComponentOfWidget(this, component);
+}
+
+void TComponentEditor::SetBounds(const TRect& bounds) {
+  setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+TRect TComponentEditor::Bounds() const { return {x(), y(), width(), height()}; }
+
+bool TComponentEditor::TakeFocus() {
+  QWidget* target = memo_ ? static_cast<QWidget*>(memo_) : object_.data();
+  if (!target || !isVisible()) return false;
+  target->setFocus();
+  return true;
+}
+
+std::string TComponentEditor::Text() const {
+  if (!memo_) return {};
+  const QByteArray utf8 = memo_->toPlainText().toUtf8();
+  return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+void TComponentEditor::SetText(const std::string& text) {
+  if (memo_) memo_->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TComponentEditor::Adopt(QWidget* control) {
+  object_ = control;
+  control->setParent(this);
+  SetComponentOfWidget(control, compNo_);
+  FitContent();
+  control->show();
+}
+
+void TComponentEditor::Release(QWidget* control) {
+  if (object_ == control) object_ = nullptr;
+}
+
+void TComponentEditor::FitContent() {
+  const QRect inside = rect().adjusted(Border, Border, -Border, -Border);
+  if (memo_) memo_->setGeometry(inside);
+  if (object_) object_->setGeometry(inside);
+}
+
+void TComponentEditor::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  FitContent();
+}
+
+void TComponentEditor::SetFrameColor(uint8_t state) {
+  TColor color = clBtnFace;
+  if (state == emDragging) color = clBtnShadow;
+  else if (state == emEditing && !HasMemo(type_)) color = clWindow;
+  SetBackground(this, color);
+  if (memo_) SetBackground(memo_, color);
+}
+
+void TComponentEditor::ApplyState(uint8_t state) {
+  if (compNo_ == 0) {
+    ShowError("State cannot be changed on an uninitialized Editor #0");
+    return;
+  }
+  try {
+    state_ = state;
+    SetFrameColor(state);
+    const bool dragging = state == emDragging;
+    // While dragging, the inside of the frame is its caption: the controls
+    // in it let the mouse through to the frame.
+    for (QWidget* inside : {static_cast<QWidget*>(memo_), object_.data()})
+      if (inside) {
+        inside->setAttribute(Qt::WA_TransparentForMouseEvents, dragging);
+        inside->setEnabled(!dragging);
+      }
+    if (memo_) {
+      const bool readOnly = FrameMemoReadOnly(type_, state, CollectionAccess,
+                                              w_.ComponentData->GetComponentHyperlink(compNo_) != 0,
+                                              w_.Options.EditOnClick);
+      memo_->setReadOnly(readOnly);
+      SetBackground(memo_, dragging ? clBtnShadow : w_.GetComponentColor(compNo_));
+    }
+    if (object_) {
+      // Players, OLE objects and HTML documents give way to the frame
+      // while it is dragged.
+      if (type_ == ctHTML || type_ == ctOLE || type_ == ctVideo) object_->setVisible(!dragging);
+      if (type_ == ctImage || type_ == ctOLE) SetBackground(this, dragging ? clBtnShadow : clBtnFace);
+      if (type_ >= ctEllipse && type_ <= ctRRect && w_.Viewers[compNo_])
+        w_.Viewers[compNo_]->ApplyColor(dragging ? clBtnShadow : w_.GetComponentColor(compNo_));
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set the state of component #" + std::to_string(compNo_), e);
+  }
+}
+
+int TComponentEditor::EdgesAt(const QPoint& at) const {
+  int edges = 0;
+  if (at.x() < Border) edges |= eLeft;
+  if (at.x() >= width() - Border) edges |= eRight;
+  if (at.y() < Border) edges |= eTop;
+  if (at.y() >= height() - Border) edges |= eBottom;
+  return edges;
+}
+
+void TComponentEditor::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QFrame::mousePressEvent(event);
+    return;
+  }
+  edges_ = EdgesAt(event->position().toPoint());
+  dragging_ = edges_ != 0 || state_ == emDragging;
+  pressedAt_ = event->globalPosition().toPoint();
+  startGeometry_ = geometry();
+  if (dragging_ && compNo_ != w_.CurrentComponent) w_.SetCurrentComponent(compNo_);
+  event->accept();
+}
+
+void TComponentEditor::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    const int edges = EdgesAt(event->position().toPoint());
+    if ((edges & (eLeft | eRight)) && (edges & (eTop | eBottom)))
+      setCursor((edges == (eLeft | eTop) || edges == (eRight | eBottom)) ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    else if (edges & (eLeft | eRight)) setCursor(Qt::SizeHorCursor);
+    else if (edges & (eTop | eBottom)) setCursor(Qt::SizeVerCursor);
+    else setCursor(state_ == emDragging ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    return;
+  }
+  const QPoint d = event->globalPosition().toPoint() - pressedAt_;
+  QRect g = startGeometry_;
+  constexpr int minimum = 2 * Border + 4;
+  if (edges_ == 0) {
+    g.translate(d);
+  } else {
+    if (edges_ & eLeft) g.setLeft(std::min(g.left() + d.x(), g.right() - minimum));
+    if (edges_ & eRight) g.setRight(std::max(g.right() + d.x(), g.left() + minimum));
+    if (edges_ & eTop) g.setTop(std::min(g.top() + d.y(), g.bottom() - minimum));
+    if (edges_ & eBottom) g.setBottom(std::max(g.bottom() + d.y(), g.top() + minimum));
+  }
+  setGeometry(g);
+}
+
+void TComponentEditor::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    QFrame::mouseReleaseEvent(event);
+    return;
+  }
+  dragging_ = false;
+  if (geometry() != startGeometry_) w_.FrameMoved(compNo_);
+}
+
+}  // namespace kv

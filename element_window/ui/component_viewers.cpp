@@ -1,0 +1,479 @@
+#include "element_window/ui/component_viewers.h"
+
+#include <QAudioOutput>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include "collection/database.h"
+#include "element_window/el_wind.h"
+#include "element_window/ui/component_editor.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/rtf_reader.h"
+#include "foundation/text_utils.h"
+#include "foundation/ui/desktop_services.h"
+#include "platform/codepage.h"
+#include "registries/text_registry.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* ComponentProperty = "kvComponent";
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A file read whole; empty when it cannot be read.
+QByteArray ReadWholeFile(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+QColor ToQColor(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+int ComponentOfWidget(const QWidget* widget) {
+  for (; widget; widget = widget->parentWidget()) {
+    const QVariant v = widget->property(ComponentProperty);
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+void SetComponentOfWidget(QWidget* widget, int component) {
+  widget->setProperty(ComponentProperty, component);
+  for (QWidget* child : widget->findChildren<QWidget*>()) child->setProperty(ComponentProperty, component);
+}
+
+// ---------------------------------------------------------------- the common part
+
+TComponentViewer::TComponentViewer(TElWind& window, QWidget* control)
+    : w_(window), control_(control), area_(control->parentWidget()) {
+  control->hide();
+}
+
+TComponentViewer::~TComponentViewer() { delete control_.data(); }
+
+void TComponentViewer::SetTag(int component) {
+  component_ = component;
+  if (control_) SetComponentOfWidget(control_, component);
+}
+
+void TComponentViewer::UpdateShown() {
+  if (!control_) return;
+  const bool shown = frame_ ? !EditedInMemo() : visible_;
+  control_->setVisible(shown);
+}
+
+void TComponentViewer::SetVisible(bool visible) {
+  visible_ = visible;
+  UpdateShown();
+}
+
+void TComponentViewer::SetBounds(const TRect& bounds) {
+  bounds_ = bounds;
+  if (control_ && !frame_) control_->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+void TComponentViewer::BringToFront() {
+  if (control_) control_->raise();
+}
+
+void TComponentViewer::SendToBack() {
+  if (control_) control_->lower();
+}
+
+void TComponentViewer::ApplyColor(TColor color) {
+  if (!control_) return;
+  const bool transparent = w_.ComponentData->GetTransparent(component_) != 0;
+  QPalette p = control_->palette();
+  p.setColor(QPalette::Window, ToQColor(color));
+  p.setColor(QPalette::Base, ToQColor(color));
+  control_->setPalette(p);
+  control_->setAutoFillBackground(!transparent);
+  control_->update();
+}
+
+void TComponentViewer::MoveToFrame(IComponentFrame* frame, bool inFrame) {
+  if (!control_) return;
+  auto* editor = dynamic_cast<TComponentEditor*>(frame);
+  if (inFrame && editor) {
+    frame_ = editor;
+    if (!EditedInMemo()) editor->Adopt(control_);
+  } else if (frame_) {
+    if (auto* old = dynamic_cast<TComponentEditor*>(frame_.data()); old && !EditedInMemo()) old->Release(control_);
+    frame_ = nullptr;
+    control_->setParent(area_);
+    control_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    control_->setGeometry(bounds_.Left, bounds_.Top, bounds_.Width, bounds_.Height);
+  }
+  UpdateShown();
+}
+
+std::string TComponentViewer::MemberText() const {
+  const int32_t member = w_.ComponentData->GetTextMember(component_);
+  IRegistry* texts = w_.Db().GetRegistry(rkText);
+  if (member <= 0 || !texts) return {};
+  int32_t position = member;
+  std::string text;
+  texts->GetMemberName(position, text);
+  return text;
+}
+
+std::string TComponentViewer::MemberFile() const {
+  const uint8_t kind = w_.ComponentData->GetComponentRegistryKind(component_);
+  int32_t member = w_.ComponentData->GetComponentMember(component_, kind);
+  IRegistry* registry = w_.Db().GetRegistry(kind);
+  if (member <= 0 || !registry) return {};
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  registry->GetMemberFile(member, 0, file, false, status);
+  return status == mfsPresent ? file : std::string();
+}
+
+namespace {
+
+// ---------------------------------------------------------------- texts
+
+class TTextViewer final : public TComponentViewer {
+ public:
+  TTextViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QLabel(area)) {
+    label()->setWordWrap(true);
+    label()->setTextFormat(Qt::PlainText);
+  }
+  void Load() override {
+    label()->setText(Utf8(MemberText()));
+    switch (w_.ComponentData->GetAlignment(component_)) {
+      case taCenter: label()->setAlignment(Qt::AlignHCenter | Qt::AlignTop); break;
+      case taRightJustify: label()->setAlignment(Qt::AlignRight | Qt::AlignTop); break;
+      default: label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+  }
+  int TextLength() const override { return static_cast<int>(label()->text().size()); }
+
+ protected:
+  bool EditedInMemo() const override { return true; }
+
+ private:
+  QLabel* label() const { return static_cast<QLabel*>(Control()); }
+};
+
+// The learner types the answer into a spell pad; it starts empty.
+class TSpellViewer final : public TComponentViewer {
+ public:
+  TSpellViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QPlainTextEdit(area)) {}
+  void Load() override { static_cast<QPlainTextEdit*>(Control())->clear(); }
+  bool TakeFocus() override {
+    Control()->setFocus();
+    return true;
+  }
+  int TextLength() const override {
+    return static_cast<int>(static_cast<QPlainTextEdit*>(Control())->toPlainText().size());
+  }
+
+ protected:
+  bool EditedInMemo() const override { return true; }
+};
+
+// A read-only rich-text document: RTF through the RTF reader, HTML as Qt's
+// rich text. Nothing outside the member's own folder is ever loaded.
+class TDocumentBrowser final : public QTextBrowser {
+ public:
+  using QTextBrowser::QTextBrowser;
+  QString BaseFolder;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override {
+    if (BaseFolder.isEmpty() || (!name.isRelative() && !name.isLocalFile())) return {};
+    const QString path = QDir::cleanPath(name.isLocalFile() ? name.toLocalFile() : BaseFolder + "/" + name.path());
+    if (!path.startsWith(BaseFolder + "/")) return {};
+    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(path));
+  }
+};
+
+class TDocumentViewer final : public TComponentViewer {
+ public:
+  TDocumentViewer(TElWind& w, QWidget* area, bool html) : TComponentViewer(w, new TDocumentBrowser(area)), html_(html) {
+    browser()->setOpenLinks(false);
+    browser()->setReadOnly(true);
+    browser()->setFrameShape(QFrame::NoFrame);
+  }
+  void Load() override {
+    const int32_t member = w_.ComponentData->GetTextMember(component_);
+    auto* texts = dynamic_cast<TTextRegistry*>(w_.Db().GetRegistry(rkText));
+    browser()->clear();
+    if (member <= 0 || !texts) return;
+    int32_t position = member;
+    const uint8_t format = texts->GetMemberFormat(position);
+    std::string rtf;
+    if (format == 1 && texts->GetMemberRtf(member, rtf)) {
+      browser()->setPlainText(Utf8(RtfToPlainText(rtf)));
+    } else if (const std::string file = format == 2 ? MemberFile() : std::string(); !file.empty()) {
+      browser()->BaseFolder = QDir::cleanPath(QFileInfo(QString::fromStdString(file)).absolutePath());
+      browser()->setHtml(QString::fromUtf8(ReadWholeFile(file)));
+    } else {
+      const std::string text = MemberText();
+      if (LooksLikeRtf(text)) browser()->setPlainText(Utf8(RtfToPlainText(text)));
+      else if (html_ && ContainsHtmlMarkup(text)) browser()->setHtml(Utf8(text));
+      else browser()->setPlainText(Utf8(text));
+    }
+  }
+  bool ClearSelection() override {
+    QTextCursor c = browser()->textCursor();
+    if (!c.hasSelection()) return false;
+    c.clearSelection();
+    browser()->setTextCursor(c);
+    return true;
+  }
+  int TextLength() const override { return static_cast<int>(browser()->toPlainText().size()); }
+
+ private:
+  TDocumentBrowser* browser() const { return static_cast<TDocumentBrowser*>(Control()); }
+  bool html_;
+};
+
+// ---------------------------------------------------------------- pictures
+
+class TPictureControl final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QImage Image;
+  uint8_t Stretch = 0;  // 0 none, 1 stretched, 2 proportional
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (Image.isNull()) return;
+    QPainter p(this);
+    if (Stretch == 1) {
+      p.drawImage(rect(), Image);
+    } else if (Stretch == 2) {
+      const QSize size = Image.size().scaled(this->size(), Qt::KeepAspectRatio);
+      p.drawImage(QRect(QPoint(0, 0), size), Image);
+    } else {
+      p.drawImage(0, 0, Image);
+    }
+  }
+};
+
+class TImageViewer final : public TComponentViewer {
+ public:
+  TImageViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new TPictureControl(area)) {}
+  void Load() override {
+    auto* picture = static_cast<TPictureControl*>(Control());
+    picture->Stretch = w_.ComponentData->GetStretch(component_);
+    picture->Image = QImage();
+    const std::string file = MemberFile();
+    if (!file.empty()) {
+      QImageReader reader(QString::fromStdString(file));
+      reader.setAutoTransform(true);
+      picture->Image = reader.read();
+    }
+    picture->update();
+  }
+  bool HasPicture() const { return !static_cast<TPictureControl*>(Control())->Image.isNull(); }
+};
+
+// ---------------------------------------------------------------- shapes and lines
+
+class TShapeControl final : public QWidget {
+ public:
+  TShapeControl(QWidget* parent, uint8_t type) : QWidget(parent), type_(type) {}
+  QColor Brush = Qt::white;
+  int PenWidth = 1;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    if (type_ == ctDownLine || type_ == ctUpLine) {
+      p.setPen(QPen(Brush, PenWidth));
+      if (type_ == ctDownLine) p.drawLine(r.topLeft(), r.bottomRight());
+      else p.drawLine(r.bottomLeft(), r.topRight());
+      return;
+    }
+    p.setPen(Qt::black);
+    p.setBrush(Brush);
+    if (type_ == ctEllipse) p.drawEllipse(r);
+    else if (type_ == ctRRect) p.drawRoundedRect(r, r.width() / 4.0, r.height() / 4.0);
+    else p.drawRect(r);
+  }
+
+ private:
+  uint8_t type_;
+};
+
+class TShapeViewer final : public TComponentViewer {
+ public:
+  TShapeViewer(TElWind& w, QWidget* area, uint8_t type) : TComponentViewer(w, new TShapeControl(area, type)) {
+    Control()->setAttribute(Qt::WA_TranslucentBackground);
+  }
+  void Load() override { shape()->PenWidth = std::max<int>(1, w_.ComponentData->GetLineWidth(component_)); }
+  void ApplyColor(TColor color) override {
+    shape()->Brush = ToQColor(color);
+    shape()->update();
+  }
+
+ private:
+  TShapeControl* shape() const { return static_cast<TShapeControl*>(Control()); }
+};
+
+// ---------------------------------------------------------------- scripts, programs and OLE
+
+class TButtonViewer final : public TComponentViewer {
+ public:
+  TButtonViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QPushButton(area)) {}
+  void Load() override {
+    static_cast<QPushButton*>(Control())->setText(Utf8(w_.ComponentData->GetPlayButtonText(component_)));
+  }
+};
+
+// The object's file opened with the desktop's application for its type.
+class TOleViewer final : public TComponentViewer {
+ public:
+  TOleViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QToolButton(area)) {
+    button()->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QObject::connect(button(), &QToolButton::clicked, [this] { Play(); });
+  }
+  void Load() override {
+    const std::string name = w_.ComponentData->GetRegisteredName(component_, false);
+    button()->setText(name.empty() ? QStringLiteral("OLE object") : Utf8(name));
+    button()->setToolTip(QStringLiteral("Open with its application"));
+  }
+  void Play() override {
+    if (w_.Db().Settings.BlockPlayers) return;
+    const std::string file = MemberFile();
+    if (file.empty()) {
+      ShowError("Cannot find the file of " + w_.DescribeComponent(component_));
+      return;
+    }
+    ShellOpen(file);
+  }
+
+ private:
+  QToolButton* button() const { return static_cast<QToolButton*>(Control()); }
+};
+
+// ---------------------------------------------------------------- sound and video
+
+class TPlayerPanel final : public QFrame {
+ public:
+  TPlayerPanel(QWidget* parent, bool video) : QFrame(parent) {
+    setFrameShape(QFrame::StyledPanel);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    if (video) {
+      // The video's own widget is made when it first plays.
+      Screen = new QWidget(this);
+      Screen->setObjectName(QStringLiteral("Screen"));
+      new QVBoxLayout(Screen);
+      Screen->layout()->setContentsMargins(0, 0, 0, 0);
+      column->addWidget(Screen, 1);
+    } else {
+      Caption = new QLabel(this);
+      Caption->setWordWrap(true);
+      column->addWidget(Caption, 1);
+    }
+    auto* row = new QHBoxLayout;
+    PlayButton = new QToolButton(this);
+    PlayButton->setText(QStringLiteral("Play"));
+    StopButton = new QToolButton(this);
+    StopButton->setText(QStringLiteral("Stop"));
+    row->addWidget(PlayButton);
+    row->addWidget(StopButton);
+    row->addStretch();
+    column->addLayout(row);
+  }
+  QLabel* Caption = nullptr;
+  QWidget* Screen = nullptr;
+  QVideoWidget* Video = nullptr;
+  QToolButton* PlayButton = nullptr;
+  QToolButton* StopButton = nullptr;
+};
+
+class TPlayerViewer final : public TComponentViewer {
+ public:
+  TPlayerViewer(TElWind& w, QWidget* area, bool video)
+      : TComponentViewer(w, new TPlayerPanel(area, video)), video_(video) {
+    QObject::connect(panel()->PlayButton, &QToolButton::clicked, [this] { Play(); });
+    QObject::connect(panel()->StopButton, &QToolButton::clicked, [this] { Stop(); });
+  }
+  void Load() override {
+    if (panel()->Caption) panel()->Caption->setText(Utf8(MemberText()));
+  }
+  // Players are made on first use, so that showing an element opens no
+  // device.
+  void Play() override {
+    if (w_.Db().Settings.BlockPlayers) return;
+    const std::string file = MemberFile();
+    if (file.empty()) return;
+    if (!player_) {
+      player_ = new QMediaPlayer(Control());
+      auto* output = new QAudioOutput(player_);
+      player_->setAudioOutput(output);
+      if (video_) {
+        panel()->Video = new QVideoWidget(panel()->Screen);
+        panel()->Screen->layout()->addWidget(panel()->Video);
+        player_->setVideoOutput(panel()->Video);
+      }
+    }
+    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+    player_->play();
+  }
+  void Stop() override {
+    if (player_) player_->stop();
+  }
+  int TextLength() const override {
+    return panel()->Caption ? static_cast<int>(panel()->Caption->text().size()) : -1;
+  }
+
+ protected:
+  bool EditedInMemo() const override { return !video_; }
+
+ private:
+  TPlayerPanel* panel() const { return static_cast<TPlayerPanel*>(Control()); }
+  bool video_;
+  QPointer<QMediaPlayer> player_;
+};
+
+}  // namespace
+
+std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget* area, uint8_t type) {
+  switch (type) {
+    case ctText: return std::make_unique<TTextViewer>(window, area);
+    case ctSpell: return std::make_unique<TSpellViewer>(window, area);
+    case ctImage: return std::make_unique<TImageViewer>(window, area);
+    case ctSound: return std::make_unique<TPlayerViewer>(window, area, false);
+    case ctVideo: return std::make_unique<TPlayerViewer>(window, area, true);
+    case ctEllipse:
+    case ctRect:
+    case ctRRect:
+    case ctDownLine:
+    case ctUpLine: return std::make_unique<TShapeViewer>(window, area, type);
+    case ctScript:
+    case ctProgram: return std::make_unique<TButtonViewer>(window, area);
+    case ctRTF: return std::make_unique<TDocumentViewer>(window, area, false);
+    case ctHTML: return std::make_unique<TDocumentViewer>(window, area, true);
+    case ctOLE: return std::make_unique<TOleViewer>(window, area);
+    default: throw std::invalid_argument("No display for component type " + std::to_string(type));
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,253 @@
+// The element window with its real widgets, offscreen: elements of every
+// component type shown, modes switched by Alt+click and Esc, a text edited
+// and a frame dragged, and the changes found on disk after the collection was
+// opened again.
+#include "element_window/ui/el_wind_form.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include "element_window/el_wind_fixture.h"
+#include "element_window/ui/component_editor.h"
+#include "foundation/ui/qt_message_bus.h"
+#include "registries/registry.h"
+#include "registries/text_registry.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TPart;
+
+constexpr TDisplayAt AnswerOnly = 0xD7;
+
+// Slot n's file is elements/n.<extension> in the collection's folder.
+class TSlotFolder final : public IRegistryStorage {
+ public:
+  explicit TSlotFolder(fs::path root) : root_(std::move(root)) {}
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
+    return (root_ / (std::to_string(slot) + "." + extension)).string();
+  }
+
+ private:
+  fs::path root_;
+};
+
+void ProcessEvents() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// A mouse event as the platform sends it while a button is held.
+void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(to, &e);
+}
+
+class ElWindFormTest : public testing::TElementsFixture {
+ protected:
+  ElWindFormTest() {
+    fs::create_directories(slots_);
+    MakeForm();
+  }
+  ~ElWindFormTest() override { form_.reset(); }
+
+  void MakeForm() {
+    form_ = std::make_unique<TElWindForm>(Db());
+    form_->resize(800, 600);
+    form_->show();
+    ProcessEvents();
+  }
+  TElWind& W() { return form_->Engine(); }
+  template <class T>
+  T* Control(int n) {
+    return dynamic_cast<T*>(form_->ComponentControl(n));
+  }
+  TComponentEditor* Frame(int n) { return dynamic_cast<TComponentEditor*>(W().Editors[n].get()); }
+  void AltClick(QWidget* on, QPoint at = {5, 5}) {
+    QTest::mouseClick(on, Qt::LeftButton, Qt::AltModifier, at);
+    ProcessEvents();
+  }
+  QString Page() {
+    return form_->findChild<QStackedWidget*>("BottomNotebook")->currentWidget()->objectName();
+  }
+  int32_t AddPicture() {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_TRUE(picture.save(QString::fromStdString((slots_ / "7.png").string())));
+    auto* images = dynamic_cast<TRegistry*>(Db().ImageRegistry.get());
+    const int32_t member = images->AddObjectMember("Red square", 7);
+    images->SetMemberFormat(member, 5);
+    return member;
+  }
+
+  fs::path slots_ = Scratch.Folder.Path() / "slots";
+  TSlotFolder storage_{slots_};
+  TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
+  TQtMessageBus bus_;
+  TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &bus_};
+  std::unique_ptr<TElWindForm> form_;
+};
+
+TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
+  const int32_t picture = AddPicture();
+  const int32_t item = MakeElement(
+      {{ctText, "Capital of Peru?", {20, 20, 300, 40}},
+       {ctText, "Lima", {20, 80, 300, 40}, AnswerOnly},
+       {ctImage, "", {400, 20, 120, 90}}},
+      etItem, "Capital of Peru?", [&](TComponentData& d) {
+        d.SetImageMember(3, picture);
+        d.SetStretch(3, 1);
+      });
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
+  const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi Rich {\\b text} here\\par}");
+  const int32_t article = MakeElement({{ctRTF, "", {10, 10, 300, 100}}, {ctHTML, "<p>Some <b>bold</b> words</p>", {10, 120, 300, 100}}},
+                                      etTopic, "Article", [&](TComponentData& d) { d.SetComponentText(1, rtf, false); });
+  const int32_t shapes = MakeElement({{ctEllipse, "", {10, 10, 50, 50}},
+                                      {ctRect, "", {70, 10, 50, 50}},
+                                      {ctRRect, "", {130, 10, 50, 50}},
+                                      {ctDownLine, "", {190, 10, 50, 50}},
+                                      {ctUpLine, "", {250, 10, 50, 50}},
+                                      {ctScript, "", {10, 80, 80, 30}},
+                                      {ctProgram, "", {100, 80, 80, 30}},
+                                      {ctOLE, "", {190, 80, 100, 30}},
+                                      {ctSound, "Listen", {10, 130, 200, 60}},
+                                      {ctVideo, "", {220, 130, 200, 120}},
+                                      {ctSpell, "", {10, 260, 200, 30}}},
+                                     etTopic, "Gallery");
+
+  // Every kind of component has its control.
+  W().GoToElement(shapes);
+  ProcessEvents();
+  ASSERT_EQ(W().GetComponentNo(), 11);
+  for (int n = 1; n <= 11; ++n) {
+    ASSERT_NE(form_->ComponentControl(n), nullptr) << n;
+    EXPECT_TRUE(form_->ComponentControl(n)->isVisible()) << n;
+    EXPECT_EQ(form_->ComponentControl(n)->geometry(), QRect(W().GetComponentBounds(n).Left, W().GetComponentBounds(n).Top,
+                                                            W().GetComponentBounds(n).Width,
+                                                            W().GetComponentBounds(n).Height))
+        << n;
+  }
+  EXPECT_EQ(Control<QPushButton>(6)->text(), "&Play");
+  EXPECT_EQ(Control<QPushButton>(7)->text(), "&Run");
+  EXPECT_EQ(Control<QToolButton>(8)->text(), "OLE object");
+  EXPECT_NE(form_->ComponentControl(9)->findChild<QLabel*>(), nullptr);
+  EXPECT_EQ(form_->ComponentControl(9)->findChild<QLabel*>()->text(), "Listen");
+  EXPECT_NE(Control<QPlainTextEdit>(11), nullptr);
+
+  W().GoToElement(article);
+  ProcessEvents();
+  EXPECT_EQ(Control<QTextBrowser>(1)->toPlainText().trimmed(), "Rich text here");
+  EXPECT_EQ(Control<QTextBrowser>(2)->toPlainText(), "Some bold words");
+  EXPECT_EQ(form_->windowTitle(), "Article");
+
+  // The item: question first, then the answer.
+  W().GoToElement(item);
+  ProcessEvents();
+  EXPECT_EQ(Control<QLabel>(1)->text(), "Capital of Peru?");
+  QImage shown = Control<QWidget>(3)->grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(60, 45)), QColor(Qt::red)) << "the picture fills its place";
+  W().SetMode(emFirstQuestion);
+  ProcessEvents();
+  EXPECT_EQ(Page(), "Show Answer");
+  EXPECT_FALSE(Control<QLabel>(2)->isVisible());
+  W().SetMode(emFirstAnswer);
+  ProcessEvents();
+  EXPECT_EQ(Page(), "Grade");
+  EXPECT_TRUE(Control<QLabel>(2)->isVisible());
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  EXPECT_EQ(W().ElementMode, emPresentation);
+  EXPECT_EQ(Page(), "Display");
+
+  // Alt+click puts the answer into editing: its frame holds the text.
+  AltClick(Control<QLabel>(2));
+  ASSERT_NE(Frame(2), nullptr);
+  EXPECT_TRUE(Frame(2)->isVisible());
+  EXPECT_EQ(W().GetComponentState(2), emEditing);
+  QPlainTextEdit* memo = Frame(2)->Memo();
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->toPlainText(), "Lima");
+  EXPECT_FALSE(memo->isReadOnly());
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, ", Peru");
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  EXPECT_FALSE(Frame(2)->isVisible());
+  EXPECT_EQ(Control<QLabel>(2)->text(), "Lima, Peru");
+  EXPECT_EQ(W().ModifyStatus, mbElement);
+
+  // Alt+click twice drags the picture; dragging its inside moves it.
+  AltClick(Control<QWidget>(3));
+  AltClick(Frame(3), {30, 30});
+  ASSERT_EQ(W().GetComponentState(3), emDragging);
+  TComponentEditor* frame = Frame(3);
+  const QPoint from(40, 40);
+  SendMouse(frame, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  SendMouse(frame, QEvent::MouseMove, from + QPoint(30, 15), Qt::LeftButton);
+  SendMouse(frame, QEvent::MouseButtonRelease, from + QPoint(30, 15), Qt::NoButton);
+  EXPECT_EQ(W().GetComponentBounds(3), (TRect{430, 35, 120, 90}));
+  EXPECT_EQ(W().ModifyStatus, mbTemplate | mbElement);
+
+  // Leaving the element saves it; the collection opened again shows it.
+  W().GoToElement(article);
+  form_.reset();
+  Scratch.Close();
+  ASSERT_TRUE(Scratch.Open());
+  MakeForm();
+  W().GoToElement(item);
+  ProcessEvents();
+  EXPECT_EQ(Control<QLabel>(2)->text(), "Lima, Peru");
+  EXPECT_EQ(Control<QWidget>(3)->geometry(), QRect(430, 35, 120, 90));
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+TEST_F(ElWindFormTest, FramesByAccessAndState) {
+  const int32_t e = MakeElement({{ctText, "Read me", {20, 20, 200, 40}}, {ctEllipse, "", {300, 20, 60, 60}}});
+  {
+    TAccessModeGuard learnOnly(amLearnOnly);
+    W().GoToElement(e);
+    for (uint8_t mode : {emEditing, emDragging}) {
+      W().SetMode(mode);
+      ProcessEvents();
+      ASSERT_NE(Frame(1), nullptr);
+      EXPECT_TRUE(Frame(1)->Memo()->isReadOnly()) << "mode " << int(mode);
+    }
+    W().SetMode(emPresentation);
+  }
+
+  // In editing the inside of a frame is the memo's; only dragging moves it.
+  W().SetMode(emEditing);
+  ProcessEvents();
+  TComponentEditor* frame = Frame(1);
+  const QRect before = frame->geometry();
+  QPlainTextEdit* memo = frame->Memo();
+  SendMouse(memo->viewport(), QEvent::MouseButtonPress, {20, 10}, Qt::LeftButton);
+  SendMouse(memo->viewport(), QEvent::MouseMove, {60, 30}, Qt::LeftButton);
+  SendMouse(memo->viewport(), QEvent::MouseButtonRelease, {60, 30}, Qt::NoButton);
+  EXPECT_EQ(frame->geometry(), before);
+  EXPECT_EQ(W().ModifyStatus, 0);
+
+  // Its border sizes it in any state.
+  const QPoint corner(frame->width() - 2, frame->height() - 2);
+  SendMouse(frame, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  SendMouse(frame, QEvent::MouseMove, corner + QPoint(20, 10), Qt::LeftButton);
+  SendMouse(frame, QEvent::MouseButtonRelease, corner + QPoint(20, 10), Qt::NoButton);
+  EXPECT_EQ(W().GetComponentBounds(1), (TRect{20, 20, 220, 50}));
+
+  TComponentEditor loose(W(), form_->ComponentArea(), ctText);
+  loose.ApplyState(emEditing);
+  ASSERT_FALSE(Scratch.Box.Errors().empty());
+  EXPECT_EQ(Scratch.Box.Errors().back(), "State cannot be changed on an uninitialized Editor #0");
+}
+
+}  // namespace
+}  // namespace kv

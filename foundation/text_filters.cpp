@@ -1,0 +1,379 @@
+#include "foundation/text_filters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "foundation/cursor.h"
+#include "foundation/errors.h"
+#include "foundation/file_ops.h"
+#include "foundation/progress_box.h"
+#include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
+#include "platform/ini_file.h"
+
+namespace kv {
+
+std::string HtmlFilterOptions = DialogHtmlFilterOptions;
+
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+constexpr const char* Quote = "\"";
+
+bool On(const std::string& options, char letter) { return options.find(letter) != std::string::npos; }
+
+// A progress box of its own (never the main one) for long texts: one step
+// per group of options.
+class TFilterProgress {
+ public:
+  TFilterProgress(size_t textLength, size_t threshold, const std::string& options) {
+    if (textLength <= threshold) return;
+    box_ = std::make_unique<TProgressBox>(false);
+    box_->Start("Filtering", static_cast<int64_t>(options.size()));
+  }
+  void Step() {
+    if (box_) box_->ShowIncrement(1);
+  }
+
+ private:
+  std::unique_ptr<TProgressBox> box_;
+};
+
+// Renames the opening and the closing tag: "<Name" -> "<zzzName" and
+// "</Name" -> "</zzzName".
+void Neutralise(std::string& s, const std::string& name) {
+  ReplaceAll(s, "<" + name, "<zzz" + name);
+  ReplaceAll(s, "</" + name, "</zzz" + name);
+}
+
+// Removes every control word that begins with prefix, up to the next
+// backslash (which stays). A word at the very end of the text ends with its
+// letters, digits and one delimiting blank.
+void RemoveControlWords(std::string& s, std::string_view prefix) {
+  size_t from = 0;
+  for (;;) {
+    const size_t p = FindIgnoreCase(s, prefix, from);
+    if (p == std::string::npos) return;
+    size_t end = s.find('\\', p + 1);
+    if (end == std::string::npos) {
+      end = p + prefix.size();
+      while (end < s.size() && (std::isalnum(static_cast<unsigned char>(s[end])) || s[end] == '-')) ++end;
+      if (end < s.size() && s[end] == ' ') ++end;
+    }
+    s.erase(p, end - p);
+    from = p;
+  }
+}
+
+}  // namespace
+
+void LoadRtfFilterOptions(TIniFile& settings) {
+  std::string stored = settings.ReadString("Reading", "RTF filter", DefaultRtfFilterOptions);
+  RtfFilterOptions = stored.size() == 8 ? stored : DefaultRtfFilterOptions;
+}
+
+void SaveRtfFilterOptions(TIniFile& settings) { settings.WriteString("Reading", "RTF filter", RtfFilterOptions); }
+
+// ---- RTF ---------------------------------------------------------------------
+
+std::string FilterRtfCodes(const std::string& rtf) {
+  const std::string options = RtfFilterOptions;
+  std::string s = rtf;
+  if (ReplaceAll(s, "\\protect\\", "\\") > 0)
+    ShowInformation(std::string("Warning! This text is marked as read-only") + CRLF +
+                    "The changes will take place only when you reenter this element");
+  TWaitCursor wait;
+  TFilterProgress progress(s.size(), 1000, options);
+
+  if (On(options, 'R')) RemoveTagBlocks(s, "<", ">");
+  progress.Step();
+  if (On(options, 'H')) {
+    static const char* const links[][2] = {
+        {"<HELP=", ">"},   {"<MS-ITS", ">"},   {"<http", ">"},     {"<ftp:", ">"},       {"<file://", ">"},
+        {"<CHM=", ">"},    {"<EXEC=", ">"},    {"<../", ">"},      {"</", ".html>"},     {"</", ".htm>"},
+        {"</", ".asp>"},   {"</", ".exe>"},    {"</", ".jpg>"},    {"</", ".jpeg>"},     {"</", ".gif>"},
+        {"<javascript", ">"}, {"<mailto:", ">"},
+    };
+    for (const auto& link : links) RemoveTagBlocks(s, link[0], link[1]);
+    ReplaceAll(s, "\\ul ", " ");
+    ReplaceAll(s, "\\ul\\", "\\");
+  }
+  progress.Step();
+  if (On(options, 'T')) {
+    for (const char* word : {"\\trgaph", "\\brdrw", "\\cellx"}) RemoveControlWords(s, word);
+    for (const char* word : {"\\trowd", "\\clbrdrt", "\\brdrs", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr", "\\intbl"})
+      ReplaceAll(s, word, "");
+    ReplaceAll(s, "\\cell", "  |  ");
+  }
+  progress.Step();
+  if (On(options, 'B')) {
+    ReplaceAll(s, "\\'b7", "");
+    ReplaceAll(s, "\\pnlvlblt", "");
+  }
+  progress.Step();
+  if (On(options, 'A')) ReplaceAll(s, "\\tab", "*");
+  progress.Step();
+  if (On(options, 'S')) ReplaceAll(s, "   ", " ");
+  progress.Step();
+  // White in the colour table becomes light grey.
+  if (On(options, 'W')) ReplaceAll(s, "\\red255\\green255\\blue255", "\\red210\\green210\\blue210");
+  progress.Step();
+  return s.empty() ? std::string("RTF code") : s;
+}
+
+// ---- HTML --------------------------------------------------------------------
+
+namespace {
+
+void FilterMailHeader(std::string& s) {
+  static const std::string markers[] = {"-----Original Message-----", "----- Original Message -----"};
+  const std::string placeholder = "<email header></email header>";
+  std::string header;
+  int marker = 0;
+  for (int m = 0; m < 2 && !marker; ++m)
+    if (CutTagBlocks(s, header, markers[m], "Subject:", placeholder, false, false)) marker = m + 1;
+  if (marker) {
+    ReplaceAll(header, markers[marker - 1], "");
+    ReplaceAll(header, "<br>From:", "From:");
+    if (marker == 2) {
+      ReplaceAll(header, std::string(" &lt;<A href=") + Quote + "mailto",
+                 std::string(" [mailto:<A href=") + Quote + "mailto");
+      ReplaceAll(header, "</A>&gt;", "</A>];");
+      ReplaceAll(header, Quote, "");
+      ReplaceAll(header, ";;", ";");
+    }
+    ReplaceFirst(s, placeholder,
+                 std::string("<FONT size=1 style=") + Quote + "BACKGROUND-COLOR: #ffff80" + Quote + ">" + header +
+                     "</FONT>");
+  }
+  const std::string subjectPlaceholder = "<email subject></email subject>";
+  std::string subject;
+  if (CutTagBlocks(s, subject, "Subject:</FONT>", "<br>", subjectPlaceholder, false, false)) {
+    ReplaceAll(subject, "Subject:</FONT>", "");
+    ReplaceAll(subject, "<br>", "");
+    ReplaceFirst(s, subjectPlaceholder,
+                 std::string("<b>Subject:</b><FONT style=") + Quote + "BACKGROUND-COLOR: #0000ff" + Quote +
+                     " color=#ffffff size=2><STRONG>" + subject + "</FONT></FONT></STRONG><hr>");
+  }
+}
+
+void FilterSpacing(std::string& s) {
+  TrimCharSet(s, MakeCharSet(" "), true, true);
+  while (s.size() >= 4 && SameTextAscii(std::string_view(s).substr(0, 4), "<BR>")) s.erase(0, 4);
+  while (s.size() >= 3 && SameTextAscii(std::string_view(s).substr(0, 3), "<P>")) s.erase(0, 3);
+  ReplaceFirst(s, "<P>", "");
+  ReplaceAll(s, "<P>", "<BR>");
+  for (const char* gone : {"</P>", "&nbsp;", "</BR>"}) ReplaceAll(s, gone, "");
+  ReplaceAll(s, "<BR><BR>", "<BR>");
+  ReplaceAll(s, "<BR>-----", "-----");
+  ReplaceAll(s, "<NOBR>", "");
+  Neutralise(s, "BLOCKQUOTE");
+  Neutralise(s, "PRE");
+  for (char level = '1'; level <= '6'; ++level) {
+    std::string removed;
+    CutTagBlocks(s, removed, std::string("<H") + level, ">", "<b>", true, false);
+    ReplaceAll(s, std::string("</H") + level + ">", "</B>");
+  }
+}
+
+}  // namespace
+
+std::string FilterHtmlContent(const std::string& html) {
+  const std::string options = HtmlFilterOptions;
+  std::string s = html;
+  TWaitCursor wait;
+  TFilterProgress progress(s.size(), 50000, options);
+
+  if (On(options, 'B')) {
+    Neutralise(s, "Select");
+    RemoveTagBlocks(s, "<Option", "/Option>");
+    for (const char* tag : {"Input", "Button", "Textarea"}) Neutralise(s, tag);
+    ReplaceAll(s, "<?xml", "<zzz?xml");
+  }
+  progress.Step();
+  if (On(options, 'Y')) {
+    Neutralise(s, "Frame");
+    Neutralise(s, "Strike");
+    // Only the openings go; the rest of each attribute stays as inert text.
+    for (const std::string& opening :
+         {std::string("style=") + Quote + "DISPLAY:", std::string("style=") + Quote + "TEXT-ALIGN:",
+          std::string(Quote) + "DISPLAY: none", std::string(Quote) + "DISPLAY: block",
+          std::string("style=") + Quote + "MARGIN-", std::string("style=") + Quote + "LINE-"})
+      ReplaceAll(s, opening, "");
+    ReplaceAll(s, "<o:p>", "");
+    ReplaceAll(s, "</o:p>", "");
+  }
+  progress.Step();
+  if (On(options, 'I')) {
+    ReplaceAll(s, "<IFrame", "<i zzzIFrame");
+    ReplaceAll(s, "</IFrame", "</i zzzIFrame");
+    ReplaceAll(s, "<o:p>", "");
+    ReplaceAll(s, "</o:p>", "");
+  }
+  progress.Step();
+  if (On(options, 'S')) {
+    RemoveTagBlocks(s, "<script", "</script");
+    RemoveTagBlocks(s, std::string("src=") + Quote + "javascript:", Quote);
+    RemoveTagBlocks(s, std::string("href=") + Quote + "javascript:", Quote);
+    for (const char* event : {"onmouseover=", "onmousemove=", "onmouseout=", "onclick=", "onscroll="})
+      ReplaceAll(s, event, "");
+    Neutralise(s, "Object");
+    RemoveTagBlocks(s, "<Embed", "/Embed>");
+    Neutralise(s, "Param");
+  }
+  progress.Step();
+  if (On(options, 'C')) RemoveTagBlocks(s, "<!--", "-->");
+  progress.Step();
+  if (On(options, 'F')) {
+    Neutralise(s, "Font");
+    Neutralise(s, "Em");  // every tag that begins with "<Em" goes too
+    ReplaceAll(s, "<Strike", "<zzzStrike");
+  }
+  progress.Step();
+  if (On(options, 'T')) {
+    ReplaceAll(s, " align=right", " zzzalign=right");
+    for (const char* tag : {"Table", "TBody", "TD", "TR", "DIV"}) Neutralise(s, tag);
+  }
+  progress.Step();
+  if (On(options, 'O')) {
+    ReplaceAll(s, "<CENTER>", "");
+    ReplaceAll(s, "</CENTER>", "");
+    ReplaceAll(s, " align=right", " zzzalign=right");
+    Neutralise(s, "TBody");
+    Neutralise(s, "DIV");
+    TablesToLists(s);  // tables renamed by T above are no longer found
+  }
+  progress.Step();
+  if (On(options, 'P')) FilterSpacing(s);
+  progress.Step();
+  if (On(options, 'E')) FilterMailHeader(s);
+  progress.Step();
+  return s.empty() ? std::string("HTM code") : s;
+}
+
+// ---- tables into lists ------------------------------------------------------------
+
+namespace {
+
+// The one parse of the page being flattened; empty between flattenings.
+TTables ParsedTables;
+
+void ClearParsedTables() { ParsedTables.clear(); }
+
+// Cuts the first block from open to close (to the end when unclosed) out of
+// text; false when there is none.
+bool CutBlock(std::string& text, std::string& block, const char* open, const char* close) {
+  return CutTagBlocks(text, block, open, close, "", false, true);
+}
+
+bool CutNextTable(std::string& text, std::string& block) { return CutBlock(text, block, "<TABLE", "</TABLE>"); }
+bool CutNextTableRow(std::string& table, std::string& block) { return CutBlock(table, block, "<TR", "</TR>"); }
+
+// The next cell of a row: a data or a header cell, whichever comes first, so
+// that a row with a header cell in front keeps its column order.
+bool CutNextTableCell(std::string& row, std::string& block) {
+  const size_t td = FindIgnoreCase(row, "<TD");
+  const size_t th = FindIgnoreCase(row, "<TH");
+  if (td == std::string::npos && th == std::string::npos) return false;
+  return td < th ? CutBlock(row, block, "<TD", "</TD>") : CutBlock(row, block, "<TH", "</TH>");
+}
+
+std::string CellText(std::string block) {
+  ReplaceAll(block, "\r\n", "\r");
+  std::replace(block.begin(), block.end(), '\n', '\r');
+  // Line breaks inside a cell separate words: they become blanks.
+  RemoveLineBreaks(block, " ");
+  std::string text;
+  HtmlToAnsiText(block, text);
+  ReplaceAll(text, "<TD>", "");
+  ReplaceAll(text, "</TD>", "");
+  ReplaceAll(text, "<TD", "<TDzzz");
+  return text;
+}
+
+TTableRow& AddParsedRow(TTable& table) { return table.emplace_back(); }
+TTable& AddParsedTable() { return ParsedTables.emplace_back(); }
+
+// Every cell is kept, an empty one too, so that the cells after it stay in
+// their columns. A row without cells is one cell of its own text, when it
+// has any.
+void ParseTableRow(std::string block, TTableRow& row) {
+  std::string cell;
+  bool anyCell = false;
+  while (CutNextTableCell(block, cell)) {
+    anyCell = true;
+    row.push_back(CellText(cell));
+  }
+  if (!anyCell) {
+    std::string text = CellText(block);
+    if (!text.empty()) row.push_back(std::move(text));
+  }
+}
+
+void ParseTable(std::string block, TTable& table) {
+  std::string row;
+  while (CutNextTableRow(block, row)) ParseTableRow(row, AddParsedRow(table));
+}
+
+void ReplaceNextTable(std::string& text, const std::string& list) {
+  std::string removed;
+  CutTagBlocks(text, removed, "<TABLE", "</TABLE>", list, false, true);
+}
+
+}  // namespace
+
+std::string TableToList(const TTable& table) {
+  std::string list;
+  size_t row = 0, column = 0;
+  try {
+    const TTableRow* header = table.empty() ? nullptr : &table.front();
+    for (row = 0; row < table.size(); ++row) {
+      list += "<LI>";
+      for (column = 0; column < table[row].size(); ++column) {
+        list += "<OI>" + table[row][column];
+        if (column < header->size() && !(*header)[column].empty()) list += " (" + (*header)[column] + ")";
+        list += "</OI>";
+      }
+      list += "</LI>";
+    }
+  } catch (const std::exception& e) {
+    std::string plain;
+    HtmlToAnsiText(list, plain);
+    const std::string cell = row < table.size() && column < table[row].size() ? table[row][column] : std::string();
+    ShowExceptionError(std::string("Error filtering table") + CRLF + "Text: " + plain + CRLF +
+                           "Row: " + std::to_string(row) + CRLF + "Column: " + std::to_string(column) + CRLF + cell,
+                       e);
+  }
+  return list;
+}
+
+void TablesToLists(std::string& html) {
+  ClearParsedTables();
+  std::string copy = html;
+  std::string block;
+  while (CutNextTable(copy, block)) ParseTable(block, AddParsedTable());
+  for (const TTable& table : ParsedTables) ReplaceNextTable(html, TableToList(table));
+  ClearParsedTables();
+}
+
+// ---- files ---------------------------------------------------------------------
+
+void FilterTextFile(const std::string& path, TTextFilter filter) {
+  const std::string text = ReadFileToString(path);
+  if (text.empty()) return;
+  std::string filtered;
+  switch (filter) {
+    case TTextFilter::Rtf:
+      filtered = FilterRtfCodes(text);
+      break;
+    case TTextFilter::Html:
+      filtered = FilterHtmlContent(text);
+      break;
+    default:
+      return;
+  }
+  if (filtered != text) WriteStringToTextFile(path, filtered);
+}
+
+}  // namespace kv

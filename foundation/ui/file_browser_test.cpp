@@ -1,0 +1,329 @@
+#include "foundation/ui/file_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <filesystem>
+#include <functional>
+
+#include "foundation/collection_file_summary.h"
+#include "foundation/file_selection.h"
+#include "foundation/message_box.h"
+#include "testing/fake_services.h"
+#include "testing/placement_fixture.h"
+#include "testing/scripted_dialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace kv {
+namespace {
+
+using testing::TScriptedMessageBox;
+
+// Lets the event loop run until the condition holds (the file lists load in
+// the background); false after five seconds.
+bool WaitUntil(const std::function<bool()>& condition) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > 5000) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+void Key(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+std::string Text(const QTextEdit* edit) { return edit->toPlainText().toStdString(); }
+
+class FileBrowserTest : public testing::TPlacementFixture {
+ protected:
+  void SetUp() override {
+    TPlacementFixture::SetUp();
+    root = tmp / "files";
+    TTempFolder::Write(fs::path(root) / "a.txt", "hello");
+    TTempFolder::Write(fs::path(root) / "notes.htm", "<p>Some <b>notes</b><script>alert(1)</script></p>");
+    TTempFolder::Write(fs::path(root) / "big.txt", std::string(80000, 'x'));
+    TTempFolder::Write(fs::path(root) / "doc.rtf", "{\\rtf1\\ansi {\\b Bold} text\\par}");
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    picture.save(QString::fromStdString(root + "/pic.png"), "PNG");
+    fs::create_directories(fs::path(root) / "sub");
+  }
+
+  // A browser on root, shown, with its list loaded.
+  void Open(TFileBrowser& b, TFileKind kind = fkText, bool mustExist = true, bool multi = false) {
+    b.InitialFolder = root;
+    b.FileKind = kind;
+    b.MustExist = mustExist;
+    b.MultiSelect = multi;
+    b.SetFilter(GetBrowserFilterMask(kind));
+    b.show();
+    ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() > 0; }));
+  }
+
+  // Makes the named entry current, as a click does.
+  void Choose(TFileBrowser& b, const std::string& name) {
+    ASSERT_TRUE(WaitUntil([&] {
+      for (int row = 0; row < b.EntryCount(); ++row)
+        if (b.EntryName(row) == name) {
+          b.FileBox->setCurrentIndex(b.FileBox->model()->index(row, 0, b.FileBox->rootIndex()));
+          return true;
+        }
+      return false;
+    })) << name;
+  }
+
+  void Type(TFileBrowser& b, const std::string& name) {
+    b.FileNameEdit->setText(QString::fromStdString(name));
+    b.FileNameEdit->setFocus();
+  }
+
+  std::string root;
+};
+
+TEST_F(FileBrowserTest, ShowsTheKindsFilesAndPreviewsTheFirst) {
+  TFileBrowser b;
+  Open(b);
+  EXPECT_EQ(b.windowTitle(), "Text files");
+  EXPECT_EQ(b.OpenFolder(), root);
+  EXPECT_EQ(b.FilterBox->currentText(), "Text files (*.txt; *.htm; *.xml; *.rtf)");
+  std::vector<std::string> names;
+  for (int row = 0; row < b.EntryCount(); ++row) names.push_back(b.EntryName(row));
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "big.txt", "doc.rtf", "notes.htm"})) << "only the kind's files";
+  TTempFolder::Write(fs::path(root) / ".hidden.txt", "x");
+  b.HiddenBox->click();
+  EXPECT_TRUE(WaitUntil([&] { return b.EntryCount() == 5; })) << "hidden files on request";
+  b.HiddenBox->click();
+  EXPECT_TRUE(WaitUntil([&] { return b.EntryCount() == 4; }));
+  b.FileBox->setCurrentIndex(b.FileBox->model()->index(0, 0, b.FileBox->rootIndex()));
+  EXPECT_EQ(b.CurrentFile, root + "/a.txt");
+  EXPECT_EQ(b.FileNameEdit->text(), "a.txt");
+  EXPECT_EQ(b.PreviewPages->currentWidget(), b.RichEdit1);
+  EXPECT_EQ(Text(b.RichEdit1), "hello");
+  EXPECT_TRUE(b.StatusBar->text().startsWith(" a.txt, ")) << b.StatusBar->text().toStdString();
+  EXPECT_TRUE(b.StatusBar->text().endsWith(", 5 bytes"));
+
+  Choose(b, "doc.rtf");
+  EXPECT_EQ(Text(b.RichEdit1), "Bold text\n") << "rich text through the program's reader";
+  Choose(b, "notes.htm");
+  EXPECT_EQ(Text(b.RichEdit1), "Some notes") << "HTML as rich text, without its script";
+  Choose(b, "big.txt");
+  EXPECT_TRUE(Text(b.RichEdit1).starts_with("Warning! File too large to preview!"));
+  b.MIPreview->trigger();  // F5
+  EXPECT_EQ(Text(b.RichEdit1).size(), 80000u);
+}
+
+TEST_F(FileBrowserTest, OkWithTypedNames) {
+  TFileBrowser b;
+  Open(b);
+  Type(b, "*.htm");
+  b.OKClick();
+  EXPECT_TRUE(b.isVisible()) << "a mask keeps the window open";
+  EXPECT_TRUE(WaitUntil([&] { return b.EntryCount() == 1; }));
+  EXPECT_EQ(b.EntryName(0), "notes.htm");
+
+  Type(b, "sub");
+  b.OKClick();
+  EXPECT_TRUE(b.isVisible());
+  EXPECT_EQ(b.OpenFolder(), root + "/sub");
+  Type(b, "..");
+  b.OKClick();
+  EXPECT_EQ(b.OpenFolder(), root);
+
+  Type(b, "missing");
+  b.OKClick();
+  EXPECT_TRUE(b.isVisible()) << "open mode wants an existing file";
+  Type(b, "notes");
+  b.OKClick();
+  EXPECT_FALSE(b.isVisible());
+  EXPECT_EQ(b.result(), QDialog::Accepted);
+  EXPECT_EQ(b.ResultFile, root + "/notes.htm") << "the kind's extensions are tried";
+}
+
+TEST_F(FileBrowserTest, PicturesAndCollectionsPreviewAsTheirKind) {
+  // A stand-in summary that marks what the file's name says.
+  class TMarks final : public ICollectionFiles {
+   public:
+    TCollectionFileSummary InspectCollectionFile(const std::string& path) override {
+      TCollectionFileSummary s{"Name=" + path};
+      s.OpenCollection = path.find("open") != std::string::npos;
+      s.OldFormat = path.find("old") != std::string::npos;
+      s.Locked = path.find("locked") != std::string::npos;
+      return s;
+    }
+  } marks;
+  TSeamGuard<ICollectionFiles> guard(CollectionFilesSeam, &marks);
+  for (const char* name : {"open.kno", "old.kno", "locked.kno", "plain.kno"})
+    TTempFolder::Write(fs::path(root) / name, "x");
+
+  TFileBrowser b;
+  Open(b, fkBMP);
+  EXPECT_EQ(b.windowTitle(), "Graphic files");
+  Choose(b, "pic.png");
+  EXPECT_EQ(b.PreviewPages->currentWidget(), b.ImageArea);
+  EXPECT_FALSE(b.Image1->pixmap().isNull());
+  EXPECT_TRUE(b.StatusBar->text().endsWith(", 8x6")) << b.StatusBar->text().toStdString();
+  EXPECT_TRUE(b.StretchChk->isEnabled());
+
+  b.SetFilter(GetBrowserFilterMask(fkCollection));
+  const struct {
+    const char* Name;
+    QColor Back;
+  } cases[] = {{"open.kno", Qt::yellow}, {"old.kno", QColor(0, 255, 0)}, {"locked.kno", Qt::red}};
+  for (const auto& c : cases) {
+    Choose(b, c.Name);
+    EXPECT_EQ(b.PreviewPages->currentWidget(), b.RichEdit1);
+    EXPECT_EQ(Text(b.RichEdit1), "Name=" + root + "/" + c.Name);
+    EXPECT_EQ(b.RichEdit1->palette().color(QPalette::Base), c.Back) << c.Name;
+    EXPECT_FALSE(b.StretchChk->isEnabled());
+  }
+  Choose(b, "plain.kno");
+  EXPECT_EQ(b.RichEdit1->palette().color(QPalette::Base), b.palette().color(QPalette::Base));
+}
+
+TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
+  TScriptedMessageBox box;
+  for (const char* name : {"x1.txt", "x2.txt", "x3.txt"}) TTempFolder::Write(fs::path(root) / name, "x");
+  fs::permissions(fs::path(root) / "x2.txt", fs::perms::owner_read);
+  TFileBrowser b;
+  Open(b);
+  Type(b, "x*.txt");
+  b.OKClick();
+  ASSERT_TRUE(WaitUntil([&] { return b.EntryCount() == 3; }));
+  b.FileBox->selectAll();
+  box.Answer(mrYes, "Delete 3 selected files?");
+  box.Answer(mrNo, "File is marked as read-only");  // x2 stays ...
+  box.Answer(mrNo, "Continue deleting?");           // ... and the deleting stops
+  Key(b.FileBox, Qt::Key_Delete);
+  EXPECT_EQ(box.PendingAnswers(), 0u);
+  EXPECT_FALSE(fs::exists(fs::path(root) / "x3.txt"));
+  EXPECT_TRUE(fs::exists(fs::path(root) / "x2.txt"));
+  EXPECT_TRUE(fs::exists(fs::path(root) / "x1.txt"));
+  EXPECT_TRUE(WaitUntil([&] { return b.EntryCount() == 2; })) << "the list follows the disk";
+
+  // One file: asked by name.
+  Choose(b, "x1.txt");
+  b.FileBox->selectionModel()->select(b.FileBox->currentIndex(), QItemSelectionModel::ClearAndSelect);
+  box.Answer(mrYes, "Delete file:\r\n" + root + "/x1.txt");
+  Key(b.FileBox, Qt::Key_Delete);
+  EXPECT_FALSE(fs::exists(fs::path(root) / "x1.txt"));
+  fs::permissions(fs::path(root) / "x2.txt", fs::perms::owner_all);
+}
+
+TEST_F(FileBrowserTest, FoldersOfTheOpenCollectionCannotBeDeleted) {
+  TScriptedMessageBox box;
+  fs::create_directories(fs::path(root) / "learn/info");
+  testing::TFakeCollection collection(root + "/learn");
+  TFileBrowser b;
+  b.InitialFolder = root + "/learn/info";
+  b.show();
+  ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
+  Key(b.DirBox, Qt::Key_Delete);
+  ASSERT_EQ(box.Informations().size(), 1u);
+  EXPECT_TRUE(box.Informations()[0].starts_with("Cannot delete directories of the current collection\r\n"));
+  EXPECT_TRUE(fs::exists(fs::path(root) / "learn/info"));
+
+  // Another folder goes, once confirmed, and the lists leave it first.
+  b.SetOpenFolder(root + "/sub");
+  ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
+  box.Answer(mrYes, "Erase directory?");
+  Key(b.DirBox, Qt::Key_Delete);
+  EXPECT_FALSE(fs::exists(fs::path(root) / "sub"));
+  EXPECT_EQ(b.OpenFolder(), root);
+}
+
+TEST_F(FileBrowserTest, RenameAndMultipleSelection) {
+  TScriptedMessageBox box;
+  TFileBrowser b;
+  Open(b, fkText, true, true);
+  Choose(b, "a.txt");
+  b.FileBox->setFocus();
+  box.Input("renamed.txt");
+  b.MIRename->trigger();  // F6
+  EXPECT_TRUE(fs::exists(fs::path(root) / "renamed.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(root) / "a.txt"));
+  ASSERT_TRUE(WaitUntil([&] {
+    for (int row = 0; row < b.EntryCount(); ++row)
+      if (b.EntryName(row) == "renamed.txt") return true;
+    return false;
+  }));
+
+  Choose(b, "doc.rtf");
+  b.FileBox->selectionModel()->select(b.FileBox->model()->index(0, 0, b.FileBox->rootIndex()),
+                                      QItemSelectionModel::Select);
+  b.ShowSelectionStatus();
+  EXPECT_EQ(b.windowTitle(), "Import 2 selected files");
+  EXPECT_TRUE(b.StatusBar->text().startsWith(" Selected: 2 files, "));
+  Type(b, "doc.rtf");
+  b.OKClick();
+  EXPECT_EQ(b.result(), QDialog::Accepted);
+  EXPECT_EQ(b.ResultFile, "doc.rtf") << "the typed text";
+  EXPECT_EQ(b.SelectedFiles.size(), 2u);
+  EXPECT_NE(std::find(b.SelectedFiles.begin(), b.SelectedFiles.end(), root + "/doc.rtf"), b.SelectedFiles.end());
+}
+
+TEST_F(FileBrowserTest, SoundsPlayInThePreview) {
+  // A tenth of a second of silence.
+  std::string wav = "RIFF";
+  auto put32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+  auto put16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+  put32(36 + 1600);
+  wav += "WAVEfmt ";
+  put32(16), put16(1), put16(1), put32(8000), put32(16000), put16(2), put16(16);
+  wav += "data";
+  put32(1600);
+  wav += std::string(1600, '\0');
+  TTempFolder::Write(fs::path(root) / "beep.wav", wav);
+  TFileBrowser b;
+  Open(b, fkWAV);
+  Choose(b, "beep.wav");
+  EXPECT_TRUE(b.MediaPanel->isVisible());
+  EXPECT_TRUE(b.PlayBtn->isVisible() && b.StopBtn->isVisible());
+  ASSERT_NE(b.MediaPlayer1, nullptr);
+  b.PreviewBox->click();  // preview off: the player closes
+  EXPECT_FALSE(b.MediaPanel->isVisible());
+  EXPECT_FALSE(b.StretchChk->isEnabled());
+}
+
+TEST_F(FileBrowserTest, PicksGoThroughTheBrowser) {
+  IFileDialogs* before = FileDialogsSeam.Get();
+  InstallFileDialogs();
+  QTimer::singleShot(0, [&] {
+    ASSERT_NE(FileBrowser, nullptr);
+    TFileBrowser& b = *FileBrowser;
+    ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() > 0; }));
+    EXPECT_EQ(b.windowTitle(), "Text files");
+    EXPECT_EQ(b.focusWidget(), b.FileNameEdit) << "save mode starts in the name field";
+    Type(b, "fresh");
+    b.OK->click();
+  });
+  EXPECT_EQ(BrowseForNewFile(root, "", ksText), root + "/fresh.txt");
+  EXPECT_EQ(FileBrowser, nullptr);
+
+  QTimer::singleShot(0, [&] { FileBrowser->Cancel->click(); });
+  EXPECT_EQ(BrowseForFile(root, ksText), "");
+  FileDialogsSeam.Install(before);
+}
+
+}  // namespace
+}  // namespace kv
