@@ -17,13 +17,8 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contains;
 using testing::TShellFixture;
-
-bool Contains(const std::vector<std::string>& texts, const std::string& part) {
-  for (const auto& t : texts)
-    if (t.find(part) != std::string::npos) return true;
-  return false;
-}
 
 class Collections : public ::testing::Test {
  public:

@@ -25,7 +25,7 @@ TEST(Password, TheHashIsSaltedAndMatchesOnlyTheWholeText) {
   EXPECT_NE(a.find("m=65536"), std::string::npos);
   EXPECT_TRUE(PasswordMatches(a, Secret));
   EXPECT_FALSE(PasswordMatches(a, Secret + "!"));
-  UseCheapPasswordHashInTests(true);
+  testing::TCheapPasswordHash cheap;
   const std::string b = HashPassword(Secret), c = HashPassword(Secret);
   EXPECT_NE(b, c);  // salted
   EXPECT_EQ(b.rfind("$argon2id$", 0), 0u);
@@ -45,21 +45,19 @@ TEST(Password, TheHashIsSaltedAndMatchesOnlyTheWholeText) {
   for (const auto& x : cases) EXPECT_EQ(PasswordMatches(b, x.typed), x.accepted) << x.typed;
   EXPECT_FALSE(PasswordMatches("", ""));
   EXPECT_FALSE(PasswordMatches("not a hash", Secret));
-  UseCheapPasswordHashInTests(false);
 }
 
 class Passwords : public ::testing::Test {
  public:
   void SetUp() override {
-    UseCheapPasswordHashInTests(true);
     ASSERT_TRUE(F.Start());
     ASSERT_TRUE(F.Open(F.Kno("Open")));
     ASSERT_TRUE(F.Open(F.Kno("Locked")));
     ASSERT_TRUE(SetCollectionPassword(F.Db(), Secret));
     F.Shell->Collections().CloseCollection();  // Locked tops the recent list
   }
-  void TearDown() override { UseCheapPasswordHashInTests(false); }
   std::string KnoBytes() { return TTempFolder::Read(F.Kno("Locked")); }
+  testing::TCheapPasswordHash cheap_;
   TShellFixture F;
 };
 

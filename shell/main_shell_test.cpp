@@ -19,6 +19,7 @@ namespace kv {
 namespace {
 
 using testing::TRecordingElementWindow;
+using testing::Contains;
 using testing::TShellFixture;
 
 TDateTime SystemNow() {
@@ -28,12 +29,6 @@ TDateTime SystemNow() {
     now = Now();
   }
   return now;
-}
-
-bool Contains(const std::vector<std::string>& texts, const std::string& part) {
-  for (const auto& t : texts)
-    if (t.find(part) != std::string::npos) return true;
-  return false;
 }
 
 TEST(MainShell, AFailedEndIsReportedOnceNamingTheNextCollection) {
@@ -186,11 +181,10 @@ TEST(UpgradeRepair, RunsWhileItHelpsAndStopsWhenARunChangesNothing) {
 class Levels : public ::testing::Test {
  public:
   void SetUp() override {
-    UseCheapPasswordHashInTests(true);
     ASSERT_TRUE(F.Start());
     ASSERT_TRUE(F.Open(F.Kno("Shared")));
   }
-  void TearDown() override { UseCheapPasswordHashInTests(false); }
+  testing::TCheapPasswordHash cheap_;
   TShellFixture F;
   TRecordingElementWindow Window;
 };

@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
+#include "shell/collection_password.h"
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
 #include "shell/password_prompt.h"
@@ -100,6 +101,22 @@ class TRecordingElementWindow final : public TNoElementWindow {
 
  private:
   IElementWindowServices* previous_;
+};
+
+// Whether some text contains part.
+inline bool Contains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const auto& t : texts)
+    if (t.find(part) != std::string::npos) return true;
+  return false;
+}
+
+// Password hashes made with the library's smallest costs for the scope.
+class TCheapPasswordHash {
+ public:
+  TCheapPasswordHash() { UseCheapPasswordHashInTests(true); }
+  ~TCheapPasswordHash() { UseCheapPasswordHashInTests(false); }
+  TCheapPasswordHash(const TCheapPasswordHash&) = delete;
+  TCheapPasswordHash& operator=(const TCheapPasswordHash&) = delete;
 };
 
 class TShellFixture {
