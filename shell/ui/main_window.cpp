@@ -127,6 +127,7 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
   if (close) {
     datePickerTimer_->stop();
     event->accept();
+    if (OnClosed) OnClosed();
   } else {
     event->ignore();
   }
@@ -143,6 +144,10 @@ void TKV8Main::ShowCollection() {
 
 void TKV8Main::ApplyAccess() {
   UpdateMenus();
+  // The dock's toolbars belong to the levels Middle and Professional.
+  const bool toolbars = UserLevel >= ulMiddle;
+  timeBar_->setVisible(toolbars);
+  actions_->setVisible(toolbars);
   ElementWindowSeam->ApplyAccess();
 }
 

@@ -49,6 +49,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void StartUp(const std::vector<std::string>& args);
   // What a halt does; by default the process ends at once.
   std::function<void()> OnHalt;
+  // Run once the window has closed in order (the program then ends).
+  std::function<void()> OnClosed;
 
   QAction* Action(const char* name) const;
   QMenu* Menu(const char* name) const;

@@ -388,12 +388,8 @@ void TKV8Main::EditTextMenuOpening() {
 
 void TKV8Main::SetLevel(TUserLevel level) {
   shell_->SetUserLevel(level);
-  UpdateMenus();
+  ApplyAccess();
   UpdateFileMenu();
-  if (level >= ulMiddle) {
-    timeBar_->show();
-    actions_->show();
-  }
 }
 
 }  // namespace kv

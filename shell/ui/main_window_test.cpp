@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "element_window/el_wind_fixture.h"
+#include "element_window/ui/el_wind_form.h"
+#include "registries/registry_factory.h"
+#include "scheduling/scheduling_install.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "shell/collection_password.h"
 #include "shell/shell_fixture.h"
@@ -40,21 +42,18 @@ void Screenshot(QWidget& w, const char* name) {
     w.grab().save(QString(folder) + "/" + name + ".png");
 }
 
-// The program as the test runs it: the main window with the element
-// window's engine over a view without widgets.
+// The program as the test runs it: the main window and the element window.
 class TProgram {
  public:
   explicit TProgram(const fs::path& settingsFolder, TQtMessageBus& bus) : bus_(bus), Main(settingsFolder.string()) {
     Main.OnHalt = [this] { ++Halts; };
     bus_.Register(TWindowId::MainWindow, &Main);
-    Window = std::make_unique<TElWind>(View, Main.Shell().Db());
-    Services = std::make_unique<TElWindServices>(*Window);
+    Window = std::make_unique<TElWindForm>(Main.Shell().Db());
     Main.show();
-    Main.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Main));
+    Window->show();
+    Activate();
   }
   ~TProgram() {
-    Services.reset();
     Window.reset();
     bus_.Unregister(TWindowId::MainWindow);
   }
@@ -104,16 +103,20 @@ class TProgram {
     menu->close();
     QApplication::processEvents();
   }
+  // The user turns to the main window.
+  void Activate() {
+    Main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Main));
+  }
   void Key(int key, Qt::KeyboardModifiers modifiers) {
+    Activate();
     QTest::keyClick(&Main, static_cast<Qt::Key>(key), modifiers);
     QApplication::processEvents();
   }
 
   TQtMessageBus& bus_;
   TKV8Main Main;
-  testing::TFakeView View;
-  std::unique_ptr<TElWind> Window;
-  std::unique_ptr<TElWindServices> Services;
+  std::unique_ptr<TElWindForm> Window;
   int Halts = 0;
 };
 
@@ -155,7 +158,7 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
     ASSERT_TRUE(p.Db().CollectionOpen);
     EXPECT_TRUE(fs::is_regular_file(Folder.Path() / "program" / "systems" / "noname.Kno"));
     EXPECT_NE(p.Main.windowTitle().toStdString().find("noname"), std::string::npos);
-    EXPECT_EQ(p.Window->ElementNo, 1);  // the root, shown first
+    EXPECT_EQ(p.Window->Engine().ElementNo, 1);  // the root, shown first
     // A Beginner sees the File menu only.
     EXPECT_FALSE(p.Main.Menu("MIEdit")->menuAction()->isVisible());
     EXPECT_FALSE(p.Main.Menu("MILearn")->menuAction()->isVisible());
@@ -170,7 +173,7 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
     ASSERT_TRUE(p.Db().CollectionOpen);
     EXPECT_EQ(p.Db().CollectionPath, Base("Spanish"));
     EXPECT_EQ(p.Db().GetTitleText(1), "Spanish");
-    EXPECT_EQ(p.Window->ElementNo, 1);
+    EXPECT_EQ(p.Window->Engine().ElementNo, 1);
 
     // Three items and a topic by the Add new shortcuts.
     for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
@@ -180,7 +183,7 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
     for (int32_t e : {2, 3, 4}) EXPECT_TRUE(p.Db().IsItem(e) && p.Db().IsMemorized(e)) << e;
     EXPECT_TRUE(p.Db().IsTopic(5));
     EXPECT_EQ(p.Db().FinalDrillQueue->Count(), 3);
-    EXPECT_EQ(p.Window->ElementNo, 5);  // the topic just added is shown
+    EXPECT_EQ(p.Window->Engine().ElementNo, 5);  // the topic just added is shown
     p.Db().SetTitleText(2, "la casa");
 
     // The Learn menu offers the final drill; nothing is outstanding today.
@@ -192,6 +195,7 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
     });
     p.ClickMenu({"MILearn", "MILearnAll"});
     Screenshot(p.Main, "main-window");
+    Screenshot(*p.Window, "element-window");
 
     // The recent list holds the first collection.
     p.WithMenuOpen("MIFile", [&] {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
+#include <algorithm>
 #include <QSessionManager>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "foundation/ui/qt_message_bus.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "element_window/ui/el_wind_form.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "shell/ui/main_window.h"
@@ -53,7 +56,21 @@ int RunProgram(int argc, char* argv[]) {
       manager.setRestartHint(QSessionManager::RestartIfRunning);
       main.Shell().SessionEnding();
     });
+    // The element window stands beside the main window; it goes when the
+    // main window has closed, and the program with them.
+    TElWindForm elementWindow(main.Shell().Db());
+    main.OnClosed = [&elementWindow] {
+      elementWindow.hide();
+      QApplication::quit();
+    };
     main.show();
+    // Below the main window's strip until a layout places it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const int top = main.frameGeometry().bottom() + 1;
+      elementWindow.setGeometry(area.left(), top, std::min(area.width(), 900), std::max(area.bottom() - top - 40, 300));
+    }
+    elementWindow.show();
     QApplication::restoreOverrideCursor();
 
     std::vector<std::string> args;
