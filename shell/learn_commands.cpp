@@ -1,6 +1,7 @@
 #include "shell/learn_commands.h"
 
 #include "collection/database.h"
+#include "foundation/choice_dialogs.h"
 #include "foundation/cursor.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -87,6 +88,16 @@ void SortPendingByOrdinal(TDatabase& db) {
 }
 
 void SortPendingByContents(TDatabase& db) { db.SortPendingQueue(true); }
+
+void AskSortPending(TDatabase& db) {
+  const std::string choice =
+      SelectChoice("How should the pending queue be sorted?", {"O", "T", "C"},
+                   {"Sort by increasing &ordinals", "Sort by branches of the knowledge &tree", "&Cancel (do not sort)"});
+  if (choice == "O")
+    SortPendingQueue(db);
+  else if (choice == "T")
+    db.SortPendingQueue(false);
+}
 
 TPostponeData PostponeSettingsFor(TPostponeTarget target) {
   TPostponeData data;

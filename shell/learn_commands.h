@@ -53,6 +53,9 @@ void ResetParameters(TDatabase& db, TResetCommand command);
 // &contents" asks in the collection object.
 void SortPendingByOrdinal(TDatabase& db);
 void SortPendingByContents(TDatabase& db);
+// After a reset of the collection: how to sort the pending queue, by
+// ordinals or by the knowledge tree, or not at all.
+void AskSortPending(TDatabase& db);
 
 // Learn : Postpone: the "Default" settings of the whole collection, not
 // diluted; topics only, items only, or both.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "collection/scheduling_services.h"
 #include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
@@ -151,6 +152,7 @@ void TMainShell::CollectionOpened() {
     window.SetSourceView(false);
     view_.FillCategories();
     view_.FillTasklists();
+    SchedulingServicesSeam->UpdateStatistics();
     db_->InspectFinalDrill();
     const int32_t first = FirstElement();
     window.GoToElement(first);

@@ -180,6 +180,19 @@ TEST_F(LearnCommands, CuttingAnEmptyDrillAsksNothingAndAFullOneAfterYes) {
   EXPECT_EQ(Window.Calls, (std::vector<std::string>{"mode 2"}));
 }
 
+TEST_F(LearnCommands, AfterAResetThePendingQueueIsSortedAsChosen) {
+  const int32_t a = F.AddPendingItem(), b = F.AddPendingItem();
+  F.Db().SetOrdinal(a, 5);
+  F.Db().SetOrdinal(b, 1);
+  F.Box.Choose("C", "How should the pending queue be sorted?");
+  AskSortPending(F.Db());
+  EXPECT_EQ(F.Db().PendingQueue->GetItem(1), a);
+  F.Box.Choose("O");
+  AskSortPending(F.Db());
+  EXPECT_EQ(F.Db().PendingQueue->GetItem(1), b);  // smallest ordinal first
+  EXPECT_EQ(F.Box.Choices().back().Keys, (std::vector<std::string>{"O", "T", "C"}));
+}
+
 TEST_F(LearnCommands, ResetsActOnlyOnYes) {
   F.Db().DataRecord.ResponseTimeCount = 7;
   F.Box.Answer(mrNo, "Reset the average response time records?");

@@ -16,6 +16,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "foundation/element_window_services.h"
+#include "scheduling/ui/mercy_window.h"
 #include "scheduling/ui/postpone_dialog.h"
 #include "shell/element_commands.h"
 #include "shell/learn_commands.h"
@@ -230,6 +231,8 @@ void TKV8Main::BuildToolsMenu(QMenu* tools) {
   AddAction(randomize, "MIRandomizeDrill", "&Drill", [this] { RandomizeFinalDrill(shell_->Db()); });
   AddAction(randomize, "MIRandomizePending", "&Pending", [this] { RandomizePendingQueue(shell_->Db()); });
   connect(randomize, &QMenu::aboutToShow, this, &TKV8Main::RandomizeMenuOpening);
+  Rule(AddAction(tools, "MIMercy", "&Mercy", [] { ShowMercyRescheduling(); }, QKeySequence(Qt::CTRL | Qt::Key_Y)),
+       TMenuItem::Mercy);
   Rule(AddAction(tools, "MIRandomReview", "&Random review", [] { Window().RunCommand(TElementCommand::RandomReview); },
                  QKeySequence(Qt::Key_F11)),
        TMenuItem::RandomReview);
