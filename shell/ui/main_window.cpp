@@ -8,8 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QMenuBar>
-#include <QMouseEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -148,7 +147,6 @@ void TKV8Main::ApplyAccess() {
   const bool toolbars = UserLevel >= ulMiddle;
   timeBar_->setVisible(toolbars);
   actions_->setVisible(toolbars);
-  ElementWindowSeam->ApplyAccess();
 }
 
 void TKV8Main::UpdateFileMenu() {
