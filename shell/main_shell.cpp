@@ -159,7 +159,9 @@ void TMainShell::CollectionOpened() {
     ContentsSeam->ParamsShowElementData(first);
     ShowWaitHint("");
     RunUpgradeRepairs(
-        [this] { return db_->CollectionOpen && db_->OlderStructure; },
+        [this] {
+          return db_->CollectionOpen && db_->OlderStructure && db_->DataRecord.FormatVersion < CurrentFormatVersion;
+        },
         [this] { return db_->DataRecord.FormatVersion; },
         [](int mode) { ShellSeam->RunRepair(mode); });
     PostUserMessage(TWindowId::ElementWindow, UM_StartAutoplay, 3, window.ElementNo());
