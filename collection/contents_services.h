@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/codecs.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -34,8 +35,8 @@ struct TSubsetLearnRec {
 };
 extern TSubsetLearnRec SubsetLearning;
 
-// An open tasklist: its task file (base + ".dat", 57-byte records) and its
-// priority queue (base + ".ptr").
+// An open tasklist: its task file (base + ".dat", 57-byte records,
+// collection/task_record.h) and its priority queue (base + ".ptr").
 class ITasklist {
  public:
   virtual ~ITasklist() = default;
@@ -47,6 +48,8 @@ class ITasklist {
   virtual void ReadTask(int32_t task, TTaskRecord& record) = 0;
   virtual bool TaskExists(int32_t task) = 0;
   virtual void WriteTask(int32_t task, const TTaskRecord& record) = 0;
+  // The task positions in priority order (saved on every change).
+  virtual TQueue& PriorityQueue() = 0;
 };
 
 // Settings of the knowledge-tree window kept with the collection settings.
@@ -86,6 +89,13 @@ class IContentsServices {
   // The leech filter's minimum lapse count: an item with that many lapses
   // is a leech.
   virtual int LeechThreshold() { return 5; }
+
+  // --- Interval and date dialog ---
+  // Asks for a number of days in [min, max] (the interval is clamped into
+  // them first); true with the chosen days on OK.
+  virtual bool AskForInterval(int32_t& interval, int32_t min, int32_t max) { return false; }
+  // Asks for a date; true with the chosen date on OK.
+  virtual bool AskForDate(TDateTime& date) { return false; }
 
   // --- Element parameters dialog (ElementPars), when open ---
   virtual bool ElementParsOpen() = 0;

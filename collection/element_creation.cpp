@@ -232,6 +232,12 @@ void TDatabase::MergeComponentData(int32_t element, TComponentData& own, TCompon
       if (slot == -1) templ.ResetElementParameters(true);
       merged.MergeComponentData(templ, true);
       merged.ImportTemplateContent(own, 1);
+      // The element's own background stands above its template's, so that
+      // a background set while the element uses a template is shown.
+      if (own.Parameters.BackgroundImage != 0) {
+        merged.Parameters.BackgroundImage = own.Parameters.BackgroundImage;
+        merged.Parameters.BackgroundStyle = own.Parameters.BackgroundStyle;
+      }
     } else {
       templ.ParentElement = element;
       templ.ResetElementParameters(true);

@@ -23,6 +23,9 @@ struct TGradingPreview {
   int8_t PreviewItemCorrection = 0;   // 0 or -1
   int8_t PreviewTopicCorrection = 0;  // 0 or -1
   int8_t MemorizedItemsCorrection = 0;
+  // +1 when the pending grade puts the shown element into the final drill,
+  // -1 when it takes it out.
+  int8_t DrillCorrection = 0;
 };
 
 // The name of an element status in messages.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "collection/database.h"
-#include "element_window/component_set_operations.h"
+#include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "foundation/errors.h"
@@ -428,8 +428,8 @@ int TElWind::FindComponentByName(const std::string& name) {
 void TElWind::SwapQuestionAnswer() {
   if (Access() != amFullAccess || !Shown()) return;
   try {
-    const int question = FindQuestionComponent(*ComponentData);
-    const int answer = FindAnswerComponent(*ComponentData);
+    const int question = ComponentData->FindQuestionComponent();
+    const int answer = ComponentData->FindAnswerComponent();
     if (question == 0) {
       ShowError("No question components");
       return;

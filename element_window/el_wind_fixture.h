@@ -12,7 +12,7 @@
 
 #include "collection/database.h"
 #include "element_window/component_objects.h"
-#include "element_window/component_set_operations.h"
+#include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_services.h"
 #include "registries/registry_factory.h"

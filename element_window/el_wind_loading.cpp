@@ -4,7 +4,7 @@
 
 #include "collection/database.h"
 #include "collection/element_state.h"
-#include "element_window/component_set_operations.h"
+#include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "collection/contents_services.h"
@@ -153,7 +153,7 @@ void TElWind::LoadComponents() {
       ComponentData->LoadElement(ElementNo);
     } else {
       TComponentData own(host_.get()), templateData(host_.get());
-      MergeElementComponents(db_, ElementNo, own, *ComponentData, templateData);
+      db_.MergeComponentData(ElementNo, own, *ComponentData, templateData);
       own.DisposeComponents();
       templateData.DisposeComponents();
     }
@@ -169,7 +169,7 @@ void TElWind::LoadComponents() {
 }
 
 void TElWind::RecomputeTitleComponent() {
-  TitleComponent = Shown() ? static_cast<uint8_t>(FindTitleComponent(*ComponentData, db_.GetTitleText(ElementNo))) : 0;
+  TitleComponent = Shown() ? static_cast<uint8_t>(ComponentData->FindTitleComponent(db_.GetTitleText(ElementNo))) : 0;
 }
 
 void TElWind::CreateComponents() {
@@ -226,24 +226,24 @@ void TElWind::UseTemplate(int32_t member, uint8_t mode) {
     TComponentData templateData(host_.get()), own(host_.get()), result(host_.get());
     own.LoadElement(ElementNo);
     // A member that holds no components lends the element's own look.
-    if (!LoadTemplateData(db_, member, templateData)) CopyComponentSet(templateData, own, true);
+    if (!LoadTemplateData(db_, member, templateData)) templateData.MergeComponentData(own, true);
     if (mode == 3) {
-      CopyComponentSet(result, own, true);
+      result.MergeComponentData(own, true);
       result.AppendComponentData(templateData);
     } else {
-      CopyComponentSet(result, templateData, true);
-      ImportTemplateContent(result, own, mode == 2 ? toMerge : toApply);
+      result.MergeComponentData(templateData, true);
+      result.ImportTemplateContent(own, mode == 2 ? 0 : 1);
     }
     result.ParentElement = ElementNo;
     if (mode == 0) {
       result.RegisterMembers();
-      ClearExtraMarks(result, false);
+      result.ClearExtraMarks(false);
       result.Modified = true;
       result.Save(ElementNo);
       own.UnregisterMembers();
     }
     if (mode <= 1) SetTemplate(member);
-    CopyComponentSet(*ComponentData, result, true);
+    ComponentData->MergeComponentData(result, true);
     ComponentData->ParentElement = ElementNo;
     LoadedElement = ElementNo;
     if (mode == 3) SetModifyStatus(mbElement);
@@ -281,7 +281,7 @@ void TElWind::DetachTemplate() {
   DestroyComponents();
   SetTemplate(0);
   LoadComponents();
-  ClearExtraMarks(*ComponentData, false);
+  ComponentData->ClearExtraMarks(false);
 }
 
 // ---------------------------------------------------------------- adding and removing elements

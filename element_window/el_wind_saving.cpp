@@ -1,7 +1,7 @@
 // The change bits of the shown element and saving them to the element, its
 // template, or the element alone after it leaves the template.
 #include "collection/database.h"
-#include "element_window/component_set_operations.h"
+#include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
@@ -63,10 +63,10 @@ void TElWind::SaveComponents() {
       ShowError("Wrong template data\r\nTemplateUsed=" + std::to_string(TemplateUsed) +
                 "\r\nItemInfo.Template=" + std::to_string(info.Template));
     TComponentData own(host_.get()), templateData(host_.get()), merged(host_.get());
-    MergeElementComponents(db_, ElementNo, own, merged, templateData);
+    db_.MergeComponentData(ElementNo, own, merged, templateData);
     if (status & mbElement) {
       if (hasTemplate) {
-        ImportTemplateContent(own, *ComponentData, toKeepElement);
+        own.ImportTemplateContent(*ComponentData, 2);
         // The element's own background stands above its template's, so a
         // background set under a template survives the next loading.
         if (status & mbParameters) {
@@ -74,7 +74,7 @@ void TElWind::SaveComponents() {
           own.Parameters.BackgroundStyle = ComponentData->Parameters.BackgroundStyle;
         }
       } else {
-        CopyComponentSet(own, *ComponentData, true);
+        own.MergeComponentData(*ComponentData, true);
       }
       own.ParentElement = ElementNo;
       own.Modified = true;
@@ -83,7 +83,7 @@ void TElWind::SaveComponents() {
     if ((status & mbTemplate) && hasTemplate) {
       // The template keeps its own links; the window gives the look.
       merged.Parameters = templateData.Parameters;
-      CopyComponentSet(merged, *ComponentData, false);
+      merged.MergeComponentData(*ComponentData, false);
       OverwriteTemplate(db_, info.Template, merged, status & mbTemplateForAll, templateData);
     }
     own.DisposeComponents();
@@ -104,7 +104,7 @@ void TElWind::ImposeTemplateData() {
     ComponentData->RegisterMembers();
     stored.UnregisterMembers();
     stored.DisposeComponents();
-    ClearExtraMarks(*ComponentData, false);
+    ComponentData->ClearExtraMarks(false);
     ComponentData->ParentElement = ElementNo;
     ComponentData->Modified = true;
     ComponentData->Save(ElementNo);

@@ -1,13 +1,12 @@
 #include "element_window/element_window_host.h"
 
 #include "collection/database.h"
-#include "element_window/component_set_operations.h"
 
 namespace kv {
 
 int32_t IElementWindowHost::AddChildElement(int32_t category, int32_t parent, uint8_t type) {
   if (Database == nullptr || !Database->CollectionOpen) return 0;
-  return AddNewElement(*Database, category, parent, type);
+  return Database->AddNewElement(category, parent, static_cast<TElementType>(type), lmLastChild);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "element_window/template_el_wind.h"
 
 #include "collection/database.h"
-#include "element_window/component_set_operations.h"
+#include "element_window/template_links.h"
 #include "foundation/errors.h"
 
 namespace kv {

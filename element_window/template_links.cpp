@@ -1,35 +1,11 @@
-#include "element_window/component_set_operations.h"
+#include "element_window/template_links.h"
 
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "foundation/errors.h"
-#include "foundation/text_utils.h"
 
 namespace kv {
-
-// The set operations themselves belong to the component data of the
-// collection; these are the element window's names for them.
-
-void CopyComponentSet(TComponentData& target, const TComponentData& source, bool wholeParameters) {
-  target.MergeComponentData(source, wholeParameters);
-}
-
-void ImportTemplateContent(TComponentData& set, const TComponentData& source, TTemplateOption option) {
-  set.ImportTemplateContent(source, option);
-}
-
-void ClearExtraMarks(TComponentData& set, bool onlyWhenEmpty) { set.ClearExtraMarks(onlyWhenEmpty); }
-
-int FindQuestionComponent(const TComponentData& set) { return set.FindQuestionComponent(); }
-
-int FindAnswerComponent(const TComponentData& set) { return set.FindAnswerComponent(); }
-
-int FindTitleComponent(const TComponentData& set, const std::string& title) {
-  // Reading a text may follow a redirection, which the lookup records in
-  // the set; the element window's copy is its own to change.
-  return const_cast<TComponentData&>(set).FindTitleComponent(title);
-}
 
 int32_t GetElementTemplate(TDatabase& db, int32_t element) {
   try {
@@ -67,24 +43,14 @@ bool LoadTemplateData(TDatabase& db, int32_t member, TComponentData& data) {
   return true;
 }
 
-void MergeElementComponents(TDatabase& db, int32_t element, TComponentData& own, TComponentData& merged,
-                            TComponentData& templateData) {
-  db.MergeComponentData(element, own, merged, templateData);
-  own.Modified = false;
-  // The element's own background stays under a template.
-  if (templateData.ComponentNo > 0 && own.Parameters.BackgroundImage != 0) {
-    merged.Parameters.BackgroundImage = own.Parameters.BackgroundImage;
-    merged.Parameters.BackgroundStyle = own.Parameters.BackgroundStyle;
-  }
-}
-
 int32_t OverwriteTemplate(TDatabase& db, int32_t member, TComponentData& data, bool allOptions,
                           TComponentData& source) {
   try {
     IRegistry* templates = db.GetRegistry(rkTemplate);
     if (!templates) throw std::runtime_error("No template registry");
     data.ClearRegistryMembers();
-    ImportTemplateContent(data, source, allOptions ? toOverwriteAll : toOverwrite);
+    // Option 4 keeps layout components without content, 3 drops them.
+    data.ImportTemplateContent(source, allOptions ? 4 : 3);
     data.ParentElement = 0;
     data.Parameters.Tasklist = 0;
     data.Parameters.Task = 0;
@@ -92,7 +58,7 @@ int32_t OverwriteTemplate(TDatabase& db, int32_t member, TComponentData& data, b
     data.RegisterMembers();
     source.ParentElement = 0;
     source.UnregisterMembers();
-    ClearExtraMarks(data, false);
+    data.ClearExtraMarks(false);
     data.Modified = true;
     data.SaveAsTemplate(member);
     return templates->GetMemberSlot(member);
@@ -100,10 +66,6 @@ int32_t OverwriteTemplate(TDatabase& db, int32_t member, TComponentData& data, b
     ShowExceptionError("Cannot overwrite template data", e);
     return -1;
   }
-}
-
-int32_t AddNewElement(TDatabase& db, int32_t category, int32_t parent, uint8_t type) {
-  return db.AddNewElement(category, parent, static_cast<TElementType>(type), lmLastChild);
 }
 
 }  // namespace kv
