@@ -144,6 +144,10 @@ class TElWind {
   int32_t AddElement(TNewElementKind kind, bool commit) { return AppendElement(kind, 0, true, commit); }
   bool DeleteElementByNumber(int32_t element, bool ask);
   void ClearElement();
+  // Shows nothing any more; the shown element's data stays as saved.
+  void EmptyWindow();
+  // The element joins the navigation history (not in a read-only collection).
+  void AddToHistory(int32_t element);
 
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);
