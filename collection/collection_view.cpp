@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "collection/filespace_slots.h"
+#include "foundation/errors.h"
+
 namespace kv {
 
 namespace {
@@ -23,6 +26,12 @@ void ICollectionView::MakeSlotFolder(int32_t) { NoCollection(); }
 std::string ICollectionView::GetSlotFileName(int32_t, int) { NoCollection(); }
 int32_t ICollectionView::CopyToFilespace(const std::string&, int32_t) { NoCollection(); }
 void ICollectionView::AddEmptySlot(int32_t) { NoCollection(); }
+int32_t ICollectionView::LastSlot() { NoCollection(); }
+void ICollectionView::SetLastSlot(int32_t) { NoCollection(); }
+bool ICollectionView::VerifySlotAllocation(int32_t) { NoCollection(); }
+void ICollectionView::TakeEmptySlot(int32_t) { NoCollection(); }
+std::string ICollectionView::SlotPathFromSlot(int32_t from, int32_t to) { return kv::SlotPathFromSlot(from, to); }
+void ICollectionView::ReportRepairError(const std::string& text) { ShowError(text); }
 void ICollectionView::OpenRepHist(bool&) { NoCollection(); }
 TElementHistory ICollectionView::StoredHistory(int32_t) { NoCollection(); }
 bool ICollectionView::FindRepetitionOnDay(int32_t, int32_t, bool&) { NoCollection(); }

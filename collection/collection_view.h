@@ -69,6 +69,14 @@ class ICollectionView : public ICollectionInfo {
   // The collection's answer font (answer set) or question font; false when
   // there is none to give.
   virtual bool CollectionFont(bool answer, TFontRecord& font) { return (void)answer, (void)font, false; }
+  // The collection's default font (font dialog of the font registry).
+  virtual void SetDefaultFont(const TFontRecord& font) { (void)font; }
+  // The default text font member (setting "Text Font" of section
+  // "Defaults"; 0 none) and the clearing of that setting.
+  virtual int32_t DefaultTextFontMember() { return 0; }
+  virtual void ClearDefaultTextFontMember() {}
+  // The collection's subsets folder (made when missing); "" when none.
+  virtual std::string SubsetsFolder() { return {}; }
 
   // --- Tasks of tasklists ---
   virtual int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);
@@ -94,6 +102,20 @@ class ICollectionView : public ICollectionInfo {
   virtual int32_t CopyToFilespace(const std::string& source, int32_t slot);
   // Lists a slot whose files are gone as empty, for reuse.
   virtual void AddEmptySlot(int32_t slot);
+  // The highest slot the filespace has given out, and raising it.
+  virtual int32_t LastSlot();
+  virtual void SetLastSlot(int32_t slot);
+  // The slot may be written: it is listed as empty or lies above LastSlot.
+  virtual bool VerifySlotAllocation(int32_t slot);
+  // Takes a slot out of the list of empty slots (it is in use again).
+  virtual void TakeEmptySlot(int32_t slot);
+  // The collection keeps a secondary (linked) filespace.
+  virtual bool HasSecondaryFilespace() { return false; }
+  // The path from the folder of slot `from` to the file of slot `to`, with
+  // forward slashes and no extension ("../../5").
+  virtual std::string SlotPathFromSlot(int32_t from, int32_t to);
+  // The error list of a collection repair (a warning box otherwise).
+  virtual void ReportRepairError(const std::string& text);
   // The older program version's image and sound folder (collection setting
   // "KV7 AV" of section "Path"); empty when none.
   virtual std::string OldMediaFolder() { return {}; }

@@ -94,8 +94,8 @@ uint64_t TreeSize(const fs::path& folder) {
   }
   return total;
 }
-// Programs may choose not to bring their own systems folder.
-fs::path SystemsFolder() { return ProgramFolder() / "systems"; }
+// The user's own collections made without a name (the default collection).
+fs::path SystemsFolder() { return UserProgramDataFolder() / "systems"; }
 // Where this user's fonts are installed.
 fs::path UserFontFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -436,13 +436,9 @@ void TDatabase::CreatePhoneticRegistries() {
   Registries.PhoneticRegistries.reset();
   if (Settings.PhoneticLanguage.empty() || Upper(Settings.PhoneticLanguage) == "NONE") return;
   try {
-    const fs::path folder = MatchCase(ProgramFolder(), "phonetic");
-    std::error_code ec;
-    if (!fs::exists(MatchCase(folder, Settings.PhoneticLanguage + "1.reg"), ec) ||
-        !fs::exists(MatchCase(folder, Settings.PhoneticLanguage + "2.reg"), ec))
-      return;
+    // The factory finds the pair (or nothing) in the user's or the shipped folder.
     Registries.PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), Settings.PhoneticLanguage);
-    OfferFonts(folder.string());
+    if (Registries.PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string());
   } catch (const std::exception& e) {
     Registries.PhoneticRegistries.reset();
     ShowExceptionError("Cannot create phonetic registry\r\n" + Settings.PhoneticLanguage, e);

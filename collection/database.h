@@ -90,6 +90,9 @@ class TDatabase {
   // paths, languages, fonts and last folders live here.
   TCollectionSettings Settings;
   std::unique_ptr<TIniFile> CollectionIni;
+  // The program's setting "Report Path" (section "Statistics"), handed in by
+  // the program and taken back before it writes its settings.
+  std::string ReportPath;
 
   // ---- its registries and the current tasklist -------------------------------
   TCollectionRegistries Registries;
@@ -409,6 +412,15 @@ class TDatabase {
   // The item's U-Factor against the optimal factor of its category and
   // repetition, and the retention 0.9^ratio.
   double GetItemDelayRatio(const TItemInfo& info, double& retention);
+  // Element measures (element_measures.cpp). The difficulty of a memorized
+  // element, 0..1 (0.9 for any other), and its five terms in the order
+  // grade, repetitions, lapses, interval, A-Factor.
+  static double EstimateDifficulty(const TItemInfo& info, double terms[5] = nullptr);
+  static double GetDifficulty(const TItemInfo& info) { return EstimateDifficulty(info); }
+  // How late a memorized element's repetition is: 1.0 on time, with the
+  // days late and, for items, the estimated recall (1 for other elements,
+  // 0 for elements that are not memorized).
+  double GetElementDelay(const TItemInfo& info, int32_t& days, double& recall);
   // Repetitions per day of the branch's memorized elements.
   double GetBranchBurden(int32_t element);
   // Elements scheduled in the month (total; items, topics and the month's days).

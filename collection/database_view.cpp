@@ -49,6 +49,17 @@ class TDatabase::TView final : public ICollectionView {
     FontToFontRecord(answer ? db_.Settings.AnswerFont : db_.Settings.QuestionFont, font);
     return true;
   }
+  void SetDefaultFont(const TFontRecord& record) override {
+    TFont font;
+    FontRecordToFont(font, record);
+    db_.SetDefaultFont(font, false);
+  }
+  int32_t DefaultTextFontMember() override { return db_.Settings.TextFont; }
+  void ClearDefaultTextFontMember() override { db_.Settings.TextFont = 0; }
+  std::string SubsetsFolder() override {
+    std::string folder;
+    return db_.GetSubsetsFolder(folder) ? folder : std::string();
+  }
 
   int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {
     return db_.GetTaskDescriptionMember(tasklist, task);
@@ -72,6 +83,20 @@ class TDatabase::TView final : public ICollectionView {
     return db_.CopyToFilespace(source, slot);
   }
   void AddEmptySlot(int32_t slot) override { db_.AddEmptySlot(slot); }
+  int32_t LastSlot() override { return db_.DataRecord.LastSlot; }
+  void SetLastSlot(int32_t slot) override {
+    db_.DataRecord.LastSlot = slot;
+    db_.WriteKnoFile(false);
+  }
+  bool VerifySlotAllocation(int32_t slot) override { return db_.VerifySlotAllocation(slot); }
+  void TakeEmptySlot(int32_t slot) override {
+    if (db_.EmptySlots && db_.EmptySlots->Contains(slot)) {
+      db_.EmptySlots->Remove(slot);
+      db_.EmptySlots->SaveIfAuto();
+    }
+  }
+  bool HasSecondaryFilespace() override { return !db_.Settings.SecondaryStoragePath.empty(); }
+  void ReportRepairError(const std::string& text) override { db_.ReportError(text); }
   std::string OldMediaFolder() override { return db_.Settings.LastFolders[lfKV7AV]; }
 
   void OpenRepHist(bool& opened) override { db_.OpenRepHist(opened); }

@@ -173,7 +173,8 @@ class IRegistry {
   virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
 
   // Renaming and redirection.
-  virtual void RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
+  // The member's place in the name index afterwards (0 when not renamed).
+  virtual int32_t RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
   virtual uint8_t ResolveRedirection(int32_t& position, int32_t user) = 0;
   virtual void SetRedirection(int32_t position, int32_t target, uint8_t kind) = 0;
   virtual void CheckMemberStorage(int32_t position, int32_t& slot) = 0;
@@ -214,6 +215,7 @@ class IFontRegistry : public virtual IRegistry {
 class ILexiconRegistry : public virtual IRegistry {
  public:
   virtual void AddWords(const std::string& text, int32_t textPosition) = 0;
+  virtual void RemoveWords(const std::string& text, int32_t textPosition) = 0;
 };
 
 class ITemplateRegistry : public virtual IRegistry {
@@ -262,6 +264,7 @@ class IRegistryFactory {
   virtual ~IRegistryFactory() = default;
   virtual std::unique_ptr<IRegistry> CreateRegistry(TRegistryKind kind, const std::string& collectionFolder,
                                                     const std::string& stem, IRegistry* lexicon) = 0;
+  // None when the language's two registries are not there.
   virtual std::unique_ptr<ITwinRegistries> CreateTwinRegistries(const std::string& programFolder,
                                                                 const std::string& language) = 0;
 };

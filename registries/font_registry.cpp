@@ -2,6 +2,8 @@
 
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "collection/collection_view.h"
+#include "registries/registry_dialogs.h"
 #include "registries/registry_exchange.h"
 
 namespace kv {
@@ -43,6 +45,16 @@ int32_t TFontRegistry::RegisterFont(const TFont& font) {
     ShowExceptionError("Error adding font " + font.Name, e);
     return 0;
   }
+}
+
+int32_t TFontRegistry::ChooseAndRegisterFont(const TFont* font) {
+  TFontRecord record{};
+  if (font) FontToFontRecord(*font, record);
+  else DefaultFontRecord(record);
+  if (!RegistryDialogsSeam->ChooseFont(record)) return 0;
+  TFont chosen;
+  FontRecordToFont(chosen, record);
+  return RegisterFont(chosen);
 }
 
 int32_t TFontRegistry::WriteFontRecordPart(int32_t n, const TFontRecord& record, TFontPart part) {
@@ -100,7 +112,12 @@ void TFontRegistry::GetFontRecord(int32_t& position, TFontRecord& record) {
     TFilesBracket files(*this);
     const int32_t slot = GetMemberSlot(position);
     TFontRecord stored{};
-    if (slot > 0 && ReadDataRecord(slot, &stored)) record = stored;
+    if (slot > 0 && ReadDataRecord(slot, &stored)) {
+      record = stored;
+      return;
+    }
+    // The default text font names a member without a font: it is dropped.
+    if (position == CollectionViewSeam->DefaultTextFontMember()) CollectionViewSeam->ClearDefaultTextFontMember();
   } catch (const std::exception&) {
     ReportAccessError("Cannot get registry font");
   }
@@ -114,6 +131,24 @@ void TFontRegistry::AssignToFont(int32_t& position, TFont& font) {
     FontRecordToFont(font, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot retrieve font from the font registry", e);
+  }
+}
+
+void TFontRegistry::EditFontMember(int32_t position, TFontPart part) {
+  try {
+    TFontRecord record{};
+    int32_t p = position;
+    GetFontRecord(p, record);
+    if (!RegistryDialogsSeam->ChooseFont(record)) return;
+    if (position == 0) {
+      CollectionViewSeam->SetDefaultFont(record);
+      return;
+    }
+    TFont font;
+    FontRecordToFont(font, record);
+    StoreFont(position, font, part);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot edit font #" + std::to_string(position), e);
   }
 }
 

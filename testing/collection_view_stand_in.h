@@ -38,6 +38,10 @@ class TCollectionViewStandIn : public ICollectionView {
   IRegistry* GetRegistry(int kind) override { return next_.GetRegistry(kind); }
   uint8_t DefaultTextAlignment() override { return next_.DefaultTextAlignment(); }
   bool CollectionFont(bool answer, TFontRecord& font) override { return next_.CollectionFont(answer, font); }
+  void SetDefaultFont(const TFontRecord& font) override { next_.SetDefaultFont(font); }
+  int32_t DefaultTextFontMember() override { return next_.DefaultTextFontMember(); }
+  void ClearDefaultTextFontMember() override { next_.ClearDefaultTextFontMember(); }
+  std::string SubsetsFolder() override { return next_.SubsetsFolder(); }
   int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {
     return next_.GetTaskDescriptionMember(tasklist, task);
   }
@@ -53,6 +57,13 @@ class TCollectionViewStandIn : public ICollectionView {
     return next_.CopyToFilespace(source, slot);
   }
   void AddEmptySlot(int32_t slot) override { next_.AddEmptySlot(slot); }
+  int32_t LastSlot() override { return next_.LastSlot(); }
+  void SetLastSlot(int32_t slot) override { next_.SetLastSlot(slot); }
+  bool VerifySlotAllocation(int32_t slot) override { return next_.VerifySlotAllocation(slot); }
+  void TakeEmptySlot(int32_t slot) override { next_.TakeEmptySlot(slot); }
+  bool HasSecondaryFilespace() override { return next_.HasSecondaryFilespace(); }
+  std::string SlotPathFromSlot(int32_t from, int32_t to) override { return next_.SlotPathFromSlot(from, to); }
+  void ReportRepairError(const std::string& text) override { next_.ReportRepairError(text); }
   std::string OldMediaFolder() override { return next_.OldMediaFolder(); }
   void OpenRepHist(bool& opened) override { next_.OpenRepHist(opened); }
   void CloseRepHist(bool opened) override { next_.CloseRepHist(opened); }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/paths.h"
+
 namespace kv::testing {
 
 TMemoryRegistry::TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem,
@@ -151,8 +153,11 @@ int32_t TMemoryRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
   return m && !m->Users.empty() ? m->Users.front() : 0;
 }
 
-void TMemoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
-  if (TMember* m = At(position)) m->Name = newName;
+int32_t TMemoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
+  TMember* m = At(position);
+  if (m == nullptr) return 0;
+  m->Name = newName;
+  return position;
 }
 
 void TMemoryCategoryRegistry::InitCategory(TCategoryRecord& r) {
@@ -257,6 +262,11 @@ class TMemoryTwins final : public ITwinRegistries {
 
 std::unique_ptr<ITwinRegistries> TMemoryRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
                                                                              const std::string& language) {
+  // Like the real factory: only a language with both registry files.
+  const auto folder = ResolveCaseInsensitive(std::filesystem::path(programFolder) / "phonetic");
+  std::error_code ec;
+  for (const char* twin : {"1.reg", "2.reg"})
+    if (!std::filesystem::exists(ResolveCaseInsensitive(folder / (language + twin)), ec)) return nullptr;
   TwinLanguages.push_back(language);
   return std::make_unique<TMemoryTwins>(*this, programFolder, language);
 }

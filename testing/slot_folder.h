@@ -1,0 +1,30 @@
+#pragma once
+// The collection's filespace for tests: slot n's file is root/n.<extension>
+// whatever the mode; new slots are numbered on from a first number. It
+// stands in for the open collection's filespace while it lives; every other
+// call goes to the view installed before it.
+#include <filesystem>
+#include <string>
+
+#include "testing/collection_view_stand_in.h"
+
+namespace kv::testing {
+
+class TSlotFolder final : public TCollectionViewStandIn {
+ public:
+  explicit TSlotFolder(std::filesystem::path root, int32_t lastSlot = 500)
+      : root_(std::move(root)), last_(lastSlot) {
+    std::filesystem::create_directories(root_);
+  }
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
+    return (root_ / (std::to_string(slot) + (extension.empty() ? "" : "." + extension))).string();
+  }
+  int32_t AllocateSlot() override { return ++last_; }
+  void MakeSlotFolder(int32_t) override {}
+
+ private:
+  std::filesystem::path root_;
+  int32_t last_;
+};
+
+}  // namespace kv::testing
