@@ -128,7 +128,8 @@ TEST_F(ElWindTextsTest, SpellPadChecksTheTypedAnswer) {
     const char* typed;
     bool caseSensitive;
     uint8_t grade;
-  } cases[] = {{"abc\r\n", false, 4}, {"  ABC ", true, 4}, {"abc", true, 2}, {"abd", false, 2}};
+    const char* kept;  // in the pad afterwards
+  } cases[] = {{"abc\r\n", false, 4, "abc"}, {"  ABC ", true, 4, "ABC"}, {"abc", true, 2, "abc"}, {"abd", false, 2, "abd"}};
   for (const Case& c : cases) {
     W().ComponentData->SetCaseSensitive(1, c.caseSensitive);
     W().Grade = NoGrade;
@@ -145,6 +146,7 @@ TEST_F(ElWindTextsTest, SpellPadChecksTheTypedAnswer) {
     EXPECT_EQ(View.SpellResult->BackColor, match ? padBack : padFont.Color) << c.typed;
     EXPECT_EQ(View.SpellResult->Text, "ABC");
     EXPECT_EQ(View.SpellResult->Bounds, (TRect{47, 81, 200, 30}));
+    EXPECT_EQ(Pad(1).PlainText(), c.kept) << "the pad keeps the answer without what surrounds it";
     W().SpellPadEnter(1);
     EXPECT_FALSE(View.SpellResult) << "a second Enter hides the result";
   }

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cstdlib>
 
 #include "element_window/el_wind_fixture.h"
 #include "element_window/ui/component_editor.h"
@@ -34,6 +35,11 @@ constexpr TDisplayAt AnswerOnly = 0xD7;
 
 void ProcessEvents() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Saves a picture of the window when KV_SCREENSHOTS names a folder.
+void Shoot(QWidget& w, const char* name) {
+  if (const char* folder = std::getenv("KV_SCREENSHOTS")) w.grab().save(QString(folder) + "/" + name + ".png");
 }
 
 // A mouse event as the platform sends it while a button is held.
@@ -267,6 +273,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_EQ(Control<QTextEdit>(2)->toPlainText().trimmed(), "Rich start");
   EXPECT_TRUE(Control<QTextEdit>(2)->isReadOnly());
   EXPECT_EQ(Control<QTextEdit>(3)->toPlainText(), "Page start");
+  Shoot(*form_, "texts-shown");
 
   // The plain text in its frame's memo.
   AltClick(Control<QLabel>(1));
@@ -284,6 +291,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_FALSE(rich->isReadOnly());
   rich->moveCursor(QTextCursor::Start);
   QTest::keyClicks(rich, "New ");
+  Shoot(*form_, "rtf-editing");
   QTest::keyClick(form_.get(), Qt::Key_Escape);
   ProcessEvents();
   EXPECT_NE(rich->parentWidget(), Frame(2)) << "back in the component area";
@@ -312,6 +320,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_EQ(result->toPlainText(), "ANSWER");
   EXPECT_EQ(W().Grade, 4);
   EXPECT_EQ(pad->toPlainText(), "answer") << "the Enter leaves no line break";
+  Shoot(*form_, "texts-edited");
 
   // Leaving the element saves it; opened again, every text is there.
   W().GoToElement(1);
