@@ -25,6 +25,7 @@ namespace kv {
 
 class TDatabase;
 class TElWindServices;
+class TFindDialog;
 
 class TElWindForm final : public QMainWindow, public IElementView {
  public:
@@ -87,6 +88,7 @@ class TElWindForm final : public QMainWindow, public IElementView {
   int busy_ = 0;
   std::unique_ptr<TElWind> engine_;
   std::unique_ptr<TElWindServices> services_;
+  TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
 };
 
 }  // namespace kv
