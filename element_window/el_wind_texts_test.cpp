@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr TDisplayAt AnswerOnly = 0xD7;
 
-class TRecordingDesktop final : public IDesktopShell {
- public:
-  std::vector<std::string> Edited;
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string& verb) override {
-    if (verb == "Edit") Edited.push_back(file);
-    return 42;
-  }
-};
-
 class ElWindTextsTest : public testing::TElWindFixture {
  protected:
   TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText)); }
@@ -40,7 +31,7 @@ class ElWindTextsTest : public testing::TElWindFixture {
   TRichEdit& Rich(int n) { return *dynamic_cast<TRichEdit*>(Viewer(n)->Document.get()); }
   TTextDocument& Pad(int n) { return *Viewer(n)->Document; }
 
-  TRecordingDesktop desktop_;
+  testing::TRecordingDesktop desktop_;
   TSeamGuard<IDesktopShell> desktopGuard_{DesktopShellSeam, &desktop_};
 };
 

@@ -22,6 +22,7 @@
 #include "element_window/ui/component_viewers.h"
 #include "element_window/ui/text_viewers.h"
 #include "foundation/conversions.h"
+#include "foundation/ui/desktop_services.h"
 #include "foundation/ui/find_dialog.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
@@ -269,6 +270,8 @@ void TElWindForm::OpenTextSearch(int) {
   }
   textSearch_->Open(engine_->FindString);
 }
+
+void TElWindForm::OpenAddress(const std::string& address) { ShellOpen(address); }
 
 void TElWindForm::SetUpdatesEnabled(bool enabled) { area_->setUpdatesEnabled(enabled); }
 

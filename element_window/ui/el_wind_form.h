@@ -57,6 +57,7 @@ class TElWindForm final : public QMainWindow, public IElementView {
   bool ChooseFont(TFont& font) override;
   bool ChooseColor(TColor& color) override;
   void OpenTextSearch(int component) override;
+  void OpenAddress(const std::string& address) override;
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }
