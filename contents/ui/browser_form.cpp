@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -25,6 +26,24 @@ namespace kv {
 
 namespace {
 constexpr const char* PlacementName = "Browser";
+
+// Type cells write their word smaller beside the state image, so that the
+// narrow column holds both.
+class TBrowserCellDelegate final : public QStyledItemDelegate {
+ public:
+  TBrowserCellDelegate(TBrowserModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->decorationSize = QSize(14, 14);
+    if (model_.FieldOfColumn(index.column()) == bfType && option->font.pointSizeF() > 8)
+      option->font.setPointSizeF(std::round(option->font.pointSizeF() * 0.6));
+  }
+
+ private:
+  TBrowserModel& model_;
+};
 }  // namespace
 
 TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
@@ -42,6 +61,7 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
   StringGrid1->horizontalHeader()->setSectionsMovable(true);
   StringGrid1->horizontalHeader()->setHighlightSections(false);
   StringGrid1->installEventFilter(this);
+  StringGrid1->setItemDelegate(new TBrowserCellDelegate(engine_.Model(), StringGrid1));
   engine_.Model().StateImages = ItemImageDecorations();
   // Rows are as high as the knowledge tree's font asks.
   const int rowHeight = static_cast<int>(std::lround(std::abs(fontMetrics().height()) * 1.3));
