@@ -125,14 +125,21 @@ void TBrowser::SaveLastBrowser() {
     db_.GetSubsetsFolder(folder);
     const std::filesystem::path dir(folder);
     std::error_code ec;
+    // The last set becomes the previous one: renamed, as it is replaced next.
     if (std::filesystem::exists(dir / LastBrowserFile, ec))
-      std::filesystem::copy_file(dir / LastBrowserFile, dir / PreviousBrowserFile,
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::rename(dir / LastBrowserFile, dir / PreviousBrowserFile);
     TQueue& set = model_.Items()->Elements;
-    set.SaveToFile((dir / LastBrowserFile).string());
+    const std::filesystem::path last = dir / LastBrowserFile;
+    if (!set.SaveToFile(last.string())) return;
     const char* own = Kind == bkElements ? "last_all.sub" : Kind == bkPending ? "last_pending.sub"
                                         : Kind == bkMemorized ? "last_memorized.sub" : nullptr;
-    if (own != nullptr) set.SaveToFile((dir / own).string());
+    if (own == nullptr) return;
+    // Queue files are only ever replaced whole, never changed in place, so
+    // the kind's file may share the last browser's bytes.
+    std::filesystem::remove(dir / own, ec);
+    if (set.Count() == 0) return;
+    std::filesystem::create_hard_link(last, dir / own, ec);
+    if (ec) set.SaveToFile((dir / own).string());
   } catch (const std::exception& e) {
     ShowExceptionError("Error saving last browser", e);
   }
