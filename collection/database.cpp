@@ -96,8 +96,8 @@ uint64_t TreeSize(const fs::path& folder) {
   }
   return total;
 }
-// Programs may choose not to bring their own systems folder.
-fs::path SystemsFolder() { return ProgramFolder() / "systems"; }
+// The user's own collections made without a name (the default collection).
+fs::path SystemsFolder() { return UserProgramDataFolder() / "systems"; }
 // Where this user's fonts are installed.
 fs::path UserFontFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -432,13 +432,9 @@ void TDatabase::CreatePhoneticRegistries() {
   PhoneticRegistries.reset();
   if (PhoneticLanguage.empty() || Upper(PhoneticLanguage) == "NONE") return;
   try {
-    const fs::path folder = MatchCase(ProgramFolder(), "phonetic");
-    std::error_code ec;
-    if (!fs::exists(MatchCase(folder, PhoneticLanguage + "1.reg"), ec) ||
-        !fs::exists(MatchCase(folder, PhoneticLanguage + "2.reg"), ec))
-      return;
+    // The factory finds the pair (or nothing) in the user's or the shipped folder.
     PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), PhoneticLanguage);
-    OfferFonts(folder.string());
+    if (PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string());
   } catch (const std::exception& e) {
     PhoneticRegistries.reset();
     ShowExceptionError("Cannot create phonetic registry\r\n" + PhoneticLanguage, e);

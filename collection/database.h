@@ -460,6 +460,9 @@ class TDatabase {
   // The tasklist's member name; 0 gives the collection's name.
   std::string GetTasklistName(int32_t tasklist);
   TOpenTasklist OpenTasklist(int32_t tasklist);
+  // The tasklist object on the files of the tasklist of that name; none in
+  // a read-only collection without them.
+  std::unique_ptr<ITasklist> OpenTasklistFiles(const std::string& name);
   void ReadTaskInfo(int32_t tasklist, int32_t task, TTaskRecord& record);
   bool TaskExists(int32_t tasklist, int32_t task);
   // True when the task is in the priority queue; otherwise it is appended.

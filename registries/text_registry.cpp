@@ -13,6 +13,7 @@
 #include "foundation/text_utils.h"
 #include "registries/registry_host.h"
 #include "foundation/rtf_reader.h"
+#include "foundation/rtf_writer.h"
 #include "platform/codepage.h"
 #include "registries/name_order.h"
 
@@ -37,40 +38,6 @@ int32_t ReplaceText(std::string& text, const std::string& oldText, const std::st
   return ReplaceAllEx(text, oldText, newText, matchCase ? rfCaseSensitive : 0);
 }
 
-// A text as RTF characters: ASCII as it stands (with \ { } escaped), the
-// code page as \'hh and everything else as \uN?.
-std::string RtfEscape(const std::string& utf8) {
-  std::string out;
-  std::string ansi;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    std::string ch = utf8.substr(i, len);
-    i += len;
-    if (len == 1 && c < 0x80) {
-      if (c == '\\' || c == '{' || c == '}') out += '\\';
-      out += static_cast<char>(c);
-    } else if (Utf8ToCp1252(ch, ansi) && ansi.size() == 1) {
-      static const char* hex = "0123456789abcdef";
-      unsigned char b = static_cast<unsigned char>(ansi[0]);
-      out += "\\'";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else {
-      uint32_t cp = 0;
-      cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-      for (size_t k = 1; k < ch.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
-      if (cp > 0xFFFF) {
-        cp -= 0x10000;
-        out += "\\u" + std::to_string(static_cast<int16_t>(0xD800 + (cp >> 10))) + "?";
-        cp = 0xDC00 + (cp & 0x3FF);
-      }
-      out += "\\u" + std::to_string(static_cast<int16_t>(cp)) + "?";
-    }
-  }
-  return out;
-}
-
 bool ContainsLinkFile(const std::string& name) {
   std::string upper = UpperCp1252(name);
   return upper.find(".LNK") != std::string::npos;
@@ -78,10 +45,11 @@ bool ContainsLinkFile(const std::string& name) {
 
 }  // namespace
 
-TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder)
+TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder,
+                             std::string programFolder)
     : TRegistry(kind, stem.empty() ? (ReportBug("Filename is empty at TextRegistry.Create"), std::string("text"))
                                    : std::move(stem),
-                std::move(collectionFolder)) {
+                std::move(collectionFolder), std::move(programFolder)) {
   SetLexicon(lexicon);
   Initialize();
 }
@@ -349,16 +317,14 @@ void TTextRegistry::DropHTMLFile(int32_t position) {
 
 int32_t TTextRegistry::ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
                                          const std::string& newText, int options) {
-  const bool matchCase = (options & 0x20) != 0;
-  std::string result = text;
-  const int32_t count = ReplaceText(result, oldText, newText, matchCase);
+  int32_t p = position;
+  const uint8_t format = GetMemberFormat(p);
+  const int32_t count = TRegistry::ReplaceMemberText(position, text, oldText, newText, options);
   if (count == 0) return 0;
+  // The formatted form follows the name.
   try {
-    int32_t p = position;
-    const uint8_t format = GetMemberFormat(p);
-    RenameMember(position, result, false);
     if (format == 1) ReplaceInRTF(position, oldText, options, newText);
-    if (format == 2) ReplaceInHtmlFile(position, oldText, newText, matchCase);
+    if (format == 2) ReplaceInHtmlFile(position, oldText, newText, (options & 0x20) != 0);
   } catch (const std::exception&) {
     ShowError("Error on text registry replace");
   }
@@ -371,7 +337,7 @@ void TTextRegistry::ReplaceInRTF(int32_t position, const std::string& oldText, i
     std::string rtf;
     if (!GetMemberRtf(position, rtf)) return;
     // The text stands in the RTF in its escaped form.
-    if (ReplaceText(rtf, RtfEscape(oldText), RtfEscape(newText), (options & 0x20) != 0) > 0)
+    if (ReplaceText(rtf, RtfEscapeText(oldText), RtfEscapeText(newText), (options & 0x20) != 0) > 0)
       IntegrateRtf(position, rtf, true);
   } catch (const std::exception&) {
     ShowError(std::string("Error on RTF replacement") + kCrlf + DescribeMember(position));
