@@ -131,7 +131,11 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     TMemberFileStatus status = mfsNone;
     p = position;
     const std::string file = PageFile(texts, p, 1, status);
-    if (web.SaveToFile(file)) return;
+    switch (web.SaveToFile(file)) {
+      case TPageSave::Written: return;
+      case TPageSave::Failed: return;  // reported; the member keeps the page it had
+      case TPageSave::NoMarkup: break;
+    }
     // A page without markup is a plain text.
     DeleteFileQuiet(file);
     texts.SetMemberSlot(position, 0);
