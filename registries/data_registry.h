@@ -24,6 +24,10 @@ class TDataFileRegistry : public TRegistry {
   void CreateKindFiles() override;
   void OpenKindFiles() override;
   void CloseKindFiles() override;
+  // Records kept at member positions: a file shorter than the registry is
+  // filled up with default records when it opens.
+  virtual bool RecordsAtPositions() const { return false; }
+  virtual void InitDataRecord(void* record) {}
 
  private:
   std::string dataFile_;
