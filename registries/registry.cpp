@@ -1235,18 +1235,8 @@ int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, 
   }
 }
 
-int32_t TRegistry::AddObjectFileNoUser(const std::string&, const std::string& name) {
-  ShowError("Cannot add object file to the " + RegistryKindName(kind_) + " registry: " + name);
-  return 0;
-}
-
 int32_t TRegistry::AddHTMLMember(const std::string&) {
   ShowError("Error saving HTML text");
-  return 0;
-}
-
-int32_t TRegistry::ImportStorageFile(const std::string& fileName) {
-  ShowError("Error importing storage file " + fileName);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "registries/category_registry.h"
 #include "registries/font_registry.h"
 #include "registries/lexicon_registry.h"
+#include "registries/object_registry.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry.h"
 #include "registries/template_registry.h"
@@ -52,8 +53,10 @@ std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, 
       return std::make_unique<TTasklistRegistry>(collectionFolder);
     case rkTemplate:
       return std::make_unique<TTemplateRegistry>(collectionFolder);
-    case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkOLE:
-      return std::make_unique<TGenericRegistry>(kind, FixedStem(kind), collectionFolder);
+    case rkProgram:
+      return std::make_unique<TProgramRegistry>(collectionFolder);
+    case rkImage: case rkSound: case rkVideo: case rkScript: case rkOLE:
+      return std::make_unique<TObjectRegistry>(kind, FixedStem(kind), collectionFolder);
     default:
       throw std::invalid_argument("Cannot create registry of kind " + std::to_string(kind));
   }

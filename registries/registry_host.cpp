@@ -1,13 +1,17 @@
 #include "registries/registry_host.h"
 
+#include <QLibrary>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "foundation/conversions.h"
 #include "collection/element_links.h"
+#include "foundation/errors.h"
 #include "foundation/shell_services.h"
+#include "platform/paths.h"
 
 namespace kv {
 
@@ -128,6 +132,27 @@ std::string IRegistryHost::TasklistFileBase(const std::string& name) {
 void IRegistryHost::RefreshCategoryBox() { ShellSeam->FillCategoryCombo(); }
 
 void IRegistryHost::RefreshTaskBox() { ShellSeam->FillTasklistCombo(); }
+
+bool IRegistryHost::CallLibraryProcedure(const std::string& library, const std::string& procedure) {
+  static std::unique_ptr<QLibrary> loaded;
+  try {
+    // The previous library is freed when the next one is loaded.
+    loaded.reset();
+    auto lib = std::make_unique<QLibrary>(QString::fromStdString(FindExistingPath(library).string()));
+    if (!lib->load()) throw std::runtime_error(lib->errorString().toStdString());
+    using TProcedure = void (*)(int32_t*);
+    auto call = reinterpret_cast<TProcedure>(lib->resolve(procedure.c_str()));
+    if (call == nullptr) throw std::runtime_error("No procedure " + procedure);
+    int32_t values[8];
+    LibraryCallRecord(values);
+    loaded = std::move(lib);
+    call(values);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot run procedure " + procedure + " of " + library, e);
+    return false;
+  }
+}
 
 void IRegistryHost::ImposeOrDetachTemplate(int32_t templ, bool impose) {
   if (TDatabase* db = OpenCollection()) db->ImposeOrDetachTemplate(templ, impose);

@@ -79,6 +79,16 @@ class IRegistryHost {
   // The main window's category and task boxes.
   virtual void RefreshCategoryBox();
   virtual void RefreshTaskBox();
+  // Calls the procedure of a library member with the address of a record of
+  // eight 32-bit values (the element window's handles and geometry); the
+  // library stays loaded until the next one is. False when it could not be
+  // called (reported).
+  virtual bool CallLibraryProcedure(const std::string& library, const std::string& procedure);
+  // The eight values handed to a library procedure; zeros without a window.
+  virtual void LibraryCallRecord(int32_t (&values)[8]) {
+    for (int32_t& v : values) v = 0;
+  }
+
   // Imposes the template on (or detaches it from) every element using it.
   virtual void ImposeOrDetachTemplate(int32_t templ, bool impose);
 };
