@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "element_window/element_window_host.h"
+#include "element_window/web.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 
@@ -98,6 +99,7 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
     case UM_SetModified:
       if (Shown() && lParam == ElementNo && wParam == 1) SetModifyStatus(mbElement);
       break;
+    case UM_ViewSource: MIViewSourceClick(); break;
     default:
       // The other messages of the window belong to learning, media, scripts
       // and links, which install their own handling.

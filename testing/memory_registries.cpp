@@ -65,6 +65,13 @@ void TMemoryRegistry::SetMemberSlot(int32_t position, int32_t slot) {
   if (TMember* m = At(position)) m->Slot = slot;
 }
 
+bool TMemoryRegistry::Live(int32_t& position, const std::string& what) {
+  if (!IsMemberDeleted(position)) return true;
+  ShowError(what + " #" + std::to_string(position) + " has been deleted");
+  position = 0;
+  return false;
+}
+
 int32_t TMemoryRegistry::IndexCount() {
   return static_cast<int32_t>(std::count_if(Members.begin(), Members.end(), [](const TMember& m) { return !m.Deleted; }));
 }
@@ -172,11 +179,7 @@ int32_t TMemoryCategoryRegistry::AddCategory(const TCategoryRecord& record, cons
 
 void TMemoryCategoryRegistry::GetCategory(int32_t& position, TCategoryRecord& record) {
   InitCategory(record);
-  if (IsMemberDeleted(position)) {
-    ShowError("Category #" + std::to_string(position) + " has been deleted");
-    position = 0;
-    return;
-  }
+  if (!Live(position, "Category")) return;
   if (auto it = Records.find(position); it != Records.end()) record = it->second;
 }
 
@@ -206,11 +209,7 @@ int32_t TMemoryTasklistRegistry::AddTasklist(const TTasklistRecord& record, cons
 
 void TMemoryTasklistRegistry::GetTasklist(int32_t& position, TTasklistRecord& record) {
   InitTasklist(record);
-  if (IsMemberDeleted(position)) {
-    ShowError("Tasklist #" + std::to_string(position) + " has been deleted");
-    position = 0;
-    return;
-  }
+  if (!Live(position, "Tasklist")) return;
   ReadRecord(position, record);
 }
 

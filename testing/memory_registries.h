@@ -91,6 +91,8 @@ class TMemoryRegistry : public virtual IRegistry {
  protected:
   [[noreturn]] static void Unsupported();
   TMember* At(int32_t position);
+  // A deleted member is reported as the registries report it and gives 0.
+  bool Live(int32_t& position, const std::string& what);
   // The member's record, of the record type's size.
   template <class T>
   void ReadRecord(int32_t position, T& record) {
