@@ -61,20 +61,7 @@ void TCategoryRegistry::CreateDefaultCategory() {
 }
 
 int32_t TCategoryRegistry::AddCategory(const TCategoryRecord& record, const std::string& name, bool askUnique) {
-  std::string unique = name;
-  try {
-    if (!AskUniqueName(unique, askUnique)) return 0;
-    TFilesBracket files(*this);
-    const int32_t position = AddMember(unique);
-    if (position == 0) throw std::runtime_error("the member was not added");
-    TCategoryRecord r = record;
-    r.Position = position;
-    WriteDataRecord(position, &r);
-    return position;
-  } catch (const std::exception&) {
-    ShowError("Cannot add category: " + unique);
-    return 0;
-  }
+  return AddMemberWithRecord(record, name, askUnique, "category");
 }
 
 void TCategoryRegistry::WriteCategory(int32_t position, const TCategoryRecord& record) {
@@ -165,20 +152,7 @@ void TTasklistRegistry::InitDataRecord(void* record) {
 }
 
 int32_t TTasklistRegistry::AddTasklist(const TTasklistRecord& record, const std::string& name, bool askUnique) {
-  std::string unique = name;
-  try {
-    if (!AskUniqueName(unique, askUnique)) return 0;
-    TFilesBracket files(*this);
-    const int32_t position = AddMember(unique);
-    if (position == 0) throw std::runtime_error("the member was not added");
-    TTasklistRecord r = record;
-    r.Position = position;
-    WriteDataRecord(position, &r);
-    return position;
-  } catch (const std::exception&) {
-    ShowError("Cannot add tasklist: " + unique);
-    return 0;
-  }
+  return AddMemberWithRecord(record, name, askUnique, "tasklist");
 }
 
 void TTasklistRegistry::WriteTasklist(int32_t position, const TTasklistRecord& record) {

@@ -24,6 +24,23 @@ std::string PageFile(TTextRegistry& texts, int32_t& position, int mode, TMemberF
   return file;
 }
 
+// The member becomes an HTML member (a former object slot forgotten) with a
+// filespace slot of its own; that slot.
+int32_t MakePageMember(TTextRegistry& texts, int32_t position) {
+  int32_t p = position;
+  if (texts.GetMemberFormat(p) != 2) {
+    texts.SetMemberSlot(position, 0);
+    texts.SetMemberSlotData(position, 0);
+    texts.SetMemberFormat(position, 2);
+  }
+  int32_t slot = texts.GetMemberSlot(position);
+  if (slot == 0) {
+    slot = RegistryStorageSeam->AllocateSlot();
+    texts.SetMemberSlot(position, slot);
+  }
+  return slot;
+}
+
 }  // namespace
 
 void ShowTextAsHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
@@ -119,21 +136,11 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
   try {
     TWaitCursor wait;
     TFilesBracket files(texts);
-    int32_t p = position;
-    if (texts.GetMemberFormat(p) != 2) {
-      texts.SetMemberSlot(position, 0);
-      texts.SetMemberSlotData(position, 0);
-      texts.SetMemberFormat(position, 2);
-    }
+    const int32_t slot = MakePageMember(texts, position);
     IRegistryStorage& storage = *RegistryStorageSeam;
-    int32_t slot = texts.GetMemberSlot(position);
-    if (slot == 0) {
-      slot = storage.AllocateSlot();
-      texts.SetMemberSlot(position, slot);
-    }
     storage.MakeSlotFolder(slot);
     TMemberFileStatus status = mfsNone;
-    p = position;
+    int32_t p = position;
     const std::string file = PageFile(texts, p, 1, status);
     if (web.SaveToFile(file)) {
       CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
@@ -142,6 +149,7 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     // A page without markup is a plain text.
     DeleteFileQuiet(file);
     texts.SetMemberSlot(position, 0);
+    storage.AddEmptySlot(slot);
     texts.SetMemberFormat(position, 0);
     std::string text = web.PageText();
     TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
@@ -197,13 +205,7 @@ std::string PageMemberName(const std::string& html) {
 void SaveHTMLText(TTextRegistry& texts, const std::string& html, int32_t position) {
   try {
     TFilesBracket files(texts);
-    int32_t p = position;
-    if (texts.GetMemberFormat(p) != 2) {
-      texts.SetMemberSlot(position, 0);
-      texts.SetMemberSlotData(position, 0);
-      texts.SetMemberFormat(position, 2);
-    }
-    if (texts.GetMemberSlot(position) == 0) texts.SetMemberSlot(position, RegistryStorageSeam->AllocateSlot());
+    MakePageMember(texts, position);
     WritePage(texts.WritableMemberFile(position, "HTM"), html);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write HTML text to a file", e);
