@@ -280,6 +280,8 @@ void TMainShell::PostElementChanged(int32_t element) {
 }
 
 void TMainShell::FillTasklistCombo() { view_.FillTasklists(); }
+void TMainShell::RefreshBrowsers() { view_.RefreshBrowsers(); }
+void TMainShell::CloseBrowsers() { view_.CloseBrowsers(); }
 void TMainShell::FillCategoryCombo() { view_.FillCategories(); }
 
 int32_t TMainShell::SetElementTitle(int32_t element, const std::string& title) {

@@ -21,6 +21,9 @@
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
+#include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_windows.h"
+#include "contents/ui/params_form.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -60,6 +63,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   hintBar_ = new QLabel(this);
   hintBar_->setObjectName("HintBar");
   statusBar()->addWidget(hintBar_, 1);
+  BuildBrowsing();
   BuildMenus();
   BuildToolbars();
 
@@ -91,6 +95,9 @@ TKV8Main::~TKV8Main() {
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
+  // The windows over the collection go before the collection object.
+  browsers_.reset();
+  contents_.reset();
   shell_.reset();
 }
 
@@ -115,6 +122,7 @@ bool TKV8Main::event(QEvent* event) {
   switch (message->Message) {
     case UM_CollectionOpened: Run([this] { shell_->CollectionOpened(); }); break;
     case UM_CheckDateChange: Run([this] { shell_->DateChangeWarning(); }); break;
+    case UM_ElementChanged: Run([this, message] { ElementChanged(static_cast<int32_t>(message->LParam)); }); break;
     default: break;  // the messages of the browsing and help commands
   }
   return true;
@@ -170,6 +178,7 @@ void TKV8Main::HideForLowLevels() {
   HideFloatingToolbars();
   timeBar_->hide();
   actions_->hide();
+  if (contents_->Params().isVisible()) contents_->Params().showMinimized();
 }
 
 void TKV8Main::HideFloatingToolbars() {
