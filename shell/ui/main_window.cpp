@@ -95,10 +95,13 @@ TKV8Main::~TKV8Main() {
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
-  // The windows over the collection go before the collection object.
+  // The browsers go while the collection is open. The engine ends the
+  // session in its destructor and may call back into this window on the way:
+  // shell_ stays set until it is gone, and the tree windows stay until then.
   browsers_.reset();
+  std::default_delete<TMainShell>()(shell_.get());
+  (void)shell_.release();
   contents_.reset();
-  shell_.reset();
 }
 
 void TKV8Main::StartUp(const std::vector<std::string>& args) { Run([&] { shell_->StartUp(args); }); }
@@ -142,7 +145,7 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 
 // ---- IMainWindowView -------------------------------------------------------------------------
 
-void TKV8Main::CloseChildWindows() { shell_->CloseBrowsers(); }
+void TKV8Main::CloseChildWindows() { CloseBrowsers(); }
 
 void TKV8Main::ShowCollection() {
   ContentsSeam->UpdateCaption();
@@ -178,7 +181,7 @@ void TKV8Main::HideForLowLevels() {
   HideFloatingToolbars();
   timeBar_->hide();
   actions_->hide();
-  if (contents_->Params().isVisible()) contents_->Params().showMinimized();
+  if (contents_ && contents_->Params().isVisible()) contents_->Params().showMinimized();
 }
 
 void TKV8Main::HideFloatingToolbars() {

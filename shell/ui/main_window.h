@@ -96,6 +96,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }
   void StopResponseStopwatch() override { shell_->StopStopwatch(); }
   void SetSourceViewButton(bool down) override;
+  bool BrowserOpen() override;
+  void BringBrowserForward() override;
+  void BringContentsUp() override;
+  void UpdateContentsCaptions() override;
 
  protected:
   bool event(QEvent* event) override;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
@@ -118,15 +119,29 @@ void TKV8Main::ElementChanged(int32_t element) {
   try {
     IElementWindowServices& window = *ElementWindowSeam;
     if (element == window.ElementNo()) ContentsSeam->ParamsShowElementData(element);
-    contents_->Contents().Engine().RefreshNodeIcon(element, true);
-    browsers_->RefreshBrowserRows(element);
+    if (contents_) contents_->Contents().Engine().RefreshNodeIcon(element, true);
+    if (browsers_) browsers_->RefreshBrowserRows(element);
   } catch (const std::exception&) {
     ShowError("Error updating element parameters");
   }
 }
 
-void TKV8Main::CloseBrowsers() { browsers_->CloseBrowsers(); }
+void TKV8Main::CloseBrowsers() {
+  if (browsers_) browsers_->CloseBrowsers();
+}
 
-void TKV8Main::RefreshBrowsers() { browsers_->RefreshBrowsers(); }
+bool TKV8Main::BrowserOpen() { return browsers_ && browsers_->OpenBrowserKinds() != 0; }
+
+void TKV8Main::BringBrowserForward() {
+  if (browsers_) browsers_->BringUpAnyBrowser();
+}
+
+void TKV8Main::BringContentsUp() { contents_->Contents().Engine().BringUp(true); }
+
+void TKV8Main::UpdateContentsCaptions() { ContentsSeam->UpdateCaption(); }
+
+void TKV8Main::RefreshBrowsers() {
+  if (browsers_) browsers_->RefreshBrowsers();
+}
 
 }  // namespace kv

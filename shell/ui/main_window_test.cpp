@@ -25,6 +25,7 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "element_window/ui/el_wind_form.h"
+#include "platform/ini_file.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "foundation/ui/qt_message_bus.h"
@@ -266,9 +267,9 @@ TEST_F(MainWindow, TheCollectionIsBrowsedFromTheViewMenuAndFollowedByItsWindows)
   EXPECT_EQ(browsers.Browser(bkElements)->Engine().ElementCount(), 5);
   p.WithMenuOpen("MIView", [&] { EXPECT_TRUE(p.Main.Action("MILast")->isEnabled()); });
 
-  // Three days on the items and the topic are due: the outstanding browser replaces the
-  // browser of all elements.
-  Clock.AdvanceDays(3);
+  // Ten days on the items and the topic are due: the outstanding browser
+  // replaces the browser of all elements.
+  Clock.AdvanceDays(10);
   p.Db().TodayCache = 0;
   p.Db().CountOutstanding(p.Db().OutstandingItems, p.Db().OutstandingTopics);
   p.ClickMenu({"MIView", "MIBrowseOutstanding"});
@@ -296,6 +297,11 @@ TEST_F(MainWindow, TheCollectionIsBrowsedFromTheViewMenuAndFollowedByItsWindows)
   Box.Input("#3.");
   p.Key(Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(p.Window->Engine().ElementNo, 3);
+  // Esc in the element window turns back to the open browser.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p.Window.get(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(browsers.Browser(bkOutstandingDays)));
 
   // The tree and the element data show the element shown.
   p.ClickMenu({"MIWindow", "MIOpenContents"});
@@ -327,6 +333,19 @@ TEST_F(MainWindow, TheCollectionIsBrowsedFromTheViewMenuAndFollowedByItsWindows)
   EXPECT_EQ(browsers.OpenBrowserKinds(), 0u);
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, DestroyedWithABrowserOpenTheWindowStillEndsTheSession) {
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+    p.ClickMenu({"MIView", "MIBrowseAll"});
+    ASSERT_TRUE(p.Main.Browsers().IsOpen(bkElements));
+  }  // no close: the window goes as it would at a failed start
+  TIniFile ini((Settings() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulMiddle);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
 }
 
 TEST_F(MainWindow, TheStopwatchRunsFromItsButtonAndTheDateFromThePicker) {
