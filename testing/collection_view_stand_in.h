@@ -10,7 +10,9 @@ namespace kv::testing {
 
 class TCollectionViewStandIn : public ICollectionView {
  public:
-  TCollectionViewStandIn() : next_(*CollectionViewSeam), guard_(this) {}
+  // Only the view is replaced: the foundation's part of the open collection
+  // stays the one installed before.
+  TCollectionViewStandIn() : next_(*CollectionViewSeam), guard_(CollectionViewSeam, this) {}
   TCollectionViewStandIn(const TCollectionViewStandIn&) = delete;
   TCollectionViewStandIn& operator=(const TCollectionViewStandIn&) = delete;
 
@@ -74,7 +76,7 @@ class TCollectionViewStandIn : public ICollectionView {
 
  private:
   ICollectionView& next_;
-  TCollectionViewGuard guard_;
+  TSeamGuard<ICollectionView> guard_;
 };
 
 }  // namespace kv::testing

@@ -1,8 +1,9 @@
 #pragma once
-// The open collection and the registries' dialogs for tests of the
-// registries, installed for its lifetime: registries by kind as the test
+// The open collection, the registries' host and their dialogs for tests of
+// the registries, installed for its lifetime: registries by kind as the test
 // hands them in, a default font, a font dialog that answers from a queue,
-// and a record of the windows the registries asked for.
+// and a record of what the registries asked the collection and the windows
+// to do.
 #include <deque>
 #include <map>
 #include <string>
@@ -12,10 +13,11 @@
 #include "foundation/font_record.h"
 #include "foundation/seam.h"
 #include "registries/registry_dialogs.h"
+#include "registries/registry_host.h"
 
 namespace kv::testing {
 
-class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs {
+class TTestRegistryHost final : public ICollectionView, public IRegistryHost, public IRegistryDialogs {
  public:
   TTestRegistryHost() = default;
   TTestRegistryHost(const TTestRegistryHost&) = delete;
@@ -42,16 +44,51 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs 
     Fonts.pop_front();
     return true;
   }
+  std::string CollectionName() override { return Name; }
+  int32_t CurrentCategory() override { return Category; }
+  void SetCurrentCategory(int32_t position, const TCategoryRecord& record) override {
+    Category = position;
+    CategoryRecord = record;
+  }
+  void CategoryWritten(int32_t position, const TCategoryRecord& record) override {
+    if (position == Category) CategoryRecord = record;
+  }
+  int32_t CurrentTasklist() override { return Tasklist; }
+  void SetCurrentTasklist(int32_t position) override { Tasklist = position; }
+  bool IsInBranch(int32_t element, int32_t root) override {
+    for (int32_t e = element; e > 0; e = Parents.count(e) ? Parents[e] : 0)
+      if (e == root) return true;
+    return false;
+  }
+  void RemoveCategoryReferences(int32_t category) override { Log.push_back("uncategorize " + std::to_string(category)); }
+  void RemoveTasklistReferences(int32_t tasklist) override { Log.push_back("untask " + std::to_string(tasklist)); }
+  void ReleaseCurrentTasklist() override { Log.push_back("release tasklist"); }
+  void ReopenCurrentTasklist() override { Log.push_back("reopen tasklist"); }
+  std::string CollectionFolder() override { return Folder; }
+  void RefreshCategoryBox() override { Log.push_back("category box"); }
+  void RefreshTaskBox() override { Log.push_back("task box"); }
+  bool CallLibraryProcedure(const std::string& library, const std::string& procedure) override {
+    Log.push_back("library " + library + " " + procedure);
+    return true;
+  }
+  void ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+    Log.push_back((impose ? "impose " : "detach ") + std::to_string(templ));
+  }
 
   std::map<int, IRegistry*> Registries;
   TFontRecord DefaultFont{};
   int32_t TextFontMember = 0;
   std::deque<TFontRecord> Fonts;  // answers of the font dialog
-  std::string Subsets;
+  std::string Name = "Scratch", Subsets, Folder;
+  int32_t Category = 0, Tasklist = 0;
+  TCategoryRecord CategoryRecord{};
+  std::map<int32_t, int32_t> Parents;  // element -> parent, for IsInBranch
   std::vector<std::string> Log;
 
  private:
-  TCollectionViewGuard viewGuard_{this};
+  // The foundation's part of the open collection stays the test's own.
+  TSeamGuard<ICollectionView> viewGuard_{CollectionViewSeam, this};
+  TSeamGuard<IRegistryHost> hostGuard_{RegistryHostSeam, this};
   TSeamGuard<IRegistryDialogs> dialogsGuard_{RegistryDialogsSeam, this};
 };
 

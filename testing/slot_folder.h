@@ -5,6 +5,7 @@
 // call goes to the view installed before it.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/collection_view_stand_in.h"
 
@@ -21,6 +22,10 @@ class TSlotFolder final : public TCollectionViewStandIn {
   }
   int32_t AllocateSlot() override { return ++last_; }
   void MakeSlotFolder(int32_t) override {}
+  void AddEmptySlot(int32_t slot) override { Emptied.push_back(slot); }
+
+  // The slots given back, in order.
+  std::vector<int32_t> Emptied;
 
  private:
   std::filesystem::path root_;
