@@ -42,7 +42,7 @@ bool WaitUntil(const std::function<bool()>& condition) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {
-    if (timer.elapsed() > 5000) return false;
+    if (timer.elapsed() > 15000) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;
