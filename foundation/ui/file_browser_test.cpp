@@ -37,7 +37,7 @@ namespace {
 using testing::TScriptedMessageBox;
 
 // Lets the event loop run until the condition holds (the file lists load in
-// the background); false after five seconds.
+// the background); false after fifteen seconds.
 bool WaitUntil(const std::function<bool()>& condition) {
   QElapsedTimer timer;
   timer.start();
