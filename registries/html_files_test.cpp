@@ -116,9 +116,9 @@ TEST_F(HtmlFilesTest, LinkedPagesAreNeverWrittenOutside) {
     void ShowPlainText(const std::string&) override {}
     void ShowRtf(const std::string&) override {}
     std::string PageText() override { return "Edited"; }
-    bool SaveToFile(const std::string& fileName) override {
+    TPageSave SaveToFile(const std::string& fileName) override {
       TTempFolder::Write(fileName, "<p>Edited</p>");
-      return true;
+      return TPageSave::Written;
     }
   } web;
   for (bool fromComponent : {true, false}) {

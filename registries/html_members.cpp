@@ -145,10 +145,13 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     // the slot's own file, never where a link file points.
     PageFile(texts, p, 1, status);
     const std::string file = texts.WritableMemberFile(position, "HTM");
-    if (web.SaveToFile(file)) {
-      TRegistry::DropLinkBeside(file);
-      CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
-      return;
+    switch (web.SaveToFile(file)) {
+      case TPageSave::Written:
+        TRegistry::DropLinkBeside(file);
+        CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
+        return;
+      case TPageSave::Failed: return;  // reported; the member keeps the page it had
+      case TPageSave::NoMarkup: break;
     }
     // A page without markup is a plain text.
     DeleteFileQuiet(file);
