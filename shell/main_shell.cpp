@@ -42,11 +42,7 @@ TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder,
   alarm_.AlarmTime = program_.Settings.AlarmTime;
   alarm_.SoundFile = program_.Settings.AlarmFile;
   alarm_.FallbackSounds = DefaultAlarmSounds();
-  try {
-    ReadBrowserColumns(program_.Ini(), BrowserColumns);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error reading browser parameters", e);
-  }
+  ReadWindowSettings();
   collections_.BeforeClosing = [this] {
     StopStopwatch();
     ClearComponentClipBox();
@@ -125,14 +121,36 @@ void TMainShell::SessionEnding() {
   collections_.CloseCollection();
   CollectProgramSettings(program_.Settings);
   program_.Settings.AlarmFile = alarm_.SoundFile;
-  if (!program_.ReadOnly()) {
-    try {
-      WriteBrowserColumns(program_.Ini(), BrowserColumns);
-    } catch (const std::exception&) {
-      ShowError("Error writing browser parameters");
-    }
-  }
+  if (!program_.ReadOnly()) WriteWindowSettings();
   program_.Write();
+}
+
+void TMainShell::ReadWindowSettings() {
+  try {
+    ReadBrowserColumns(program_.Ini(), BrowserColumns);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading browser parameters", e);
+  }
+  try {
+    TWorkloadWindowSettings read = Workload;
+    ReadWorkloadWindowSettings(program_.Ini(), program_.Settings.MainFont.Height, read);
+    Workload = read;
+  } catch (const std::exception&) {
+    ShowError("Error reading Workload parameters");
+  }
+}
+
+void TMainShell::WriteWindowSettings() {
+  try {
+    WriteBrowserColumns(program_.Ini(), BrowserColumns);
+  } catch (const std::exception&) {
+    ShowError("Error writing browser parameters");
+  }
+  try {
+    WriteWorkloadWindowSettings(program_.Ini(), Workload);
+  } catch (const std::exception&) {
+    ShowError("Error writing workload paramters");
+  }
 }
 
 void TMainShell::HaltProgram() {

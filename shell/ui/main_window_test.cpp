@@ -327,6 +327,7 @@ TEST_F(MainWindow, TheCollectionIsBrowsedFromTheViewMenuAndFollowedByItsWindows)
   EXPECT_NE(data.windowTitle().toStdString().find("la casa"), std::string::npos);
   Screenshot(*browsers.Browser(bkOutstandingDays), "outstanding-browser");
   Screenshot(tree, "knowledge-tree");
+  Screenshot(data, "element-data");
 
   // A change of level closes the browsers.
   p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
