@@ -6,6 +6,8 @@
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
 #include "collection/contents_services.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "contents/browser_columns.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
@@ -123,6 +125,26 @@ void TMainShell::SessionEnding() {
   program_.Settings.AlarmFile = alarm_.SoundFile;
   if (!program_.ReadOnly()) WriteWindowSettings();
   program_.Write();
+}
+
+void TMainShell::SelectCategory(int32_t category) {
+  if (!db_->CollectionOpen) return;
+  CurrentCategory = category;
+  db_->RefreshCurrentCategory(true);
+  const int32_t hook = CurrentCategoryRecord.Hook;
+  if (hook < 1 || hook > db_->GetElementCount() || db_->IsDeleted(hook)) return;
+  IElementWindowServices& window = *ElementWindowSeam;
+  window.GoToElement(db_->GetLastDescendant(hook));
+  window.ShowElementWindow();
+}
+
+void TMainShell::SelectTasklist(int32_t tasklist) {
+  if (!db_->CollectionOpen) return;
+  try {
+    db_->SetCurrentTasklist(tasklist, true);
+  } catch (const std::exception&) {
+    ShowError("Error selecting new tasklist");
+  }
 }
 
 void TMainShell::ReadWindowSettings() {

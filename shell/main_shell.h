@@ -60,6 +60,10 @@ class TMainShell final : public TNoShell {
   // The desktop session ends: the collection is closed cleanly and the
   // settings written now, in case the session manager ends the process.
   void SessionEnding();
+  // The category and tasklist boxes: the choice becomes current. A category
+  // shows the newest element of its branch (the last descendant of its hook).
+  void SelectCategory(int32_t category);
+  void SelectTasklist(int32_t tasklist);
   // The workload window's settings, kept from start to end for that window.
   TWorkloadWindowSettings Workload;
 

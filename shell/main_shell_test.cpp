@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "contents/browser_columns.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
@@ -112,6 +114,28 @@ TEST(MainShell, BrowserAndWorkloadWindowSettingsComeFromTheSettingsAndGoBackAtTh
   EXPECT_EQ(ini.ReadString("Workload", "Date format", ""), "dd.mm");
   EXPECT_EQ(ini.ReadInteger("Workload", "B", -1), 0);
   BrowserColumns = DefaultBrowserColumns();
+}
+
+TEST(MainShell, AChosenCategoryShowsTheNewestElementOfItsBranch) {
+  TShellFixture f;
+  TRecordingElementWindow window;
+  ASSERT_TRUE(f.Start());
+  TDatabase& db = f.Db();
+  const int32_t hook = db.AppendElementRecord(etTopic), child = db.AppendElementRecord(etTopic),
+                grandchild = db.AppendElementRecord(etItem);
+  db.AddHierarchyElement(hook, 1, lmLastChild);
+  db.AddHierarchyElement(child, hook, lmLastChild);
+  db.AddHierarchyElement(grandchild, child, lmLastChild);
+  auto& categories = dynamic_cast<ICategoryRegistry&>(*db.CategoryRegistry);
+  TCategoryRecord record;
+  categories.InitCategory(record);
+  record.Root = record.Hook = hook;
+  const int32_t home = categories.AddCategory(record, "Home", false);
+  f.Shell->SelectCategory(home);
+  EXPECT_EQ(CurrentCategory, home);
+  EXPECT_EQ(CurrentCategoryRecord.Hook, hook);
+  EXPECT_EQ(window.Shown, grandchild);
+  EXPECT_TRUE(f.Box.Errors().empty()) << f.Box.Errors().front();
 }
 
 TEST(MainShell, TheFirstElementIsTheDefaultElseTheLastVisitedElseTheRoot) {
