@@ -142,9 +142,12 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     TMemberFileStatus status = mfsNone;
     int32_t p = position;
     const std::string file = PageFile(texts, p, 1, status);
-    if (web.SaveToFile(file)) {
-      CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
-      return;
+    switch (web.SaveToFile(file)) {
+      case TPageSave::Written:
+        CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
+        return;
+      case TPageSave::Failed: return;  // reported; the member keeps the page it had
+      case TPageSave::NoMarkup: break;
     }
     // A page without markup is a plain text.
     DeleteFileQuiet(file);
