@@ -87,6 +87,7 @@ void TKV8Main::BuildMenus() {
   Rule(window->menuAction(), TMenuItem::Window);
   AddAction(window, "MIOpenContents", "Contents element", [this] { ShowContentsWindow(); },
             QKeySequence(Qt::ALT | Qt::Key_C));
+  BuildSelectMenu(window);
   BuildHiddenShortcuts();
 }
 
