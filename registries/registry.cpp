@@ -327,13 +327,9 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
     return {};
   }
-  // The length is checked against the file before anything is allocated:
-  // a damaged record must not ask for gigabytes.
-  if (int64_t{record.TextOffset} - 1 + record.TextLength > regFile_.Size()) {
+  if (!EntryInsideFile(record)) {
     ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
-              std::to_string(position) + " (" + std::to_string(record.TextLength) + " bytes at offset " +
-              std::to_string(record.TextOffset) + ") runs past the end of the file" + kCrlf +
-              "Run File : Recover (Ctrl+F12)");
+              std::to_string(position) + " lies beyond the end of the file" + kCrlf + "Run File : Recover (Ctrl+F12)");
     return {};
   }
   std::string entry(static_cast<size_t>(record.TextLength), '\0');
@@ -364,10 +360,14 @@ void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegist
   regFile_.Append(entry.data(), entry.size());
 }
 
+bool TRegistry::EntryInsideFile(const TRegistryMemberRecord& record) const {
+  return record.TextOffset > 0 && record.TextLength > 0 &&
+         int64_t{record.TextOffset} - 1 + record.TextLength <= regFile_.Size();
+}
+
 void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
-  if (record.TextOffset <= 0 || record.TextLength <= 0) return;
-  if (int64_t{record.TextOffset} - 1 + record.TextLength > regFile_.Size())
-    throw std::runtime_error("The entry to blank runs past the end of " + FileWithExtension(".reg").string());
+  // A damaged record must not blank, nor grow the file by, what it never held.
+  if (!EntryInsideFile(record)) return;
   std::string twos(static_cast<size_t>(record.TextLength), '\2');
   regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
 }

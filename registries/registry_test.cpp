@@ -591,7 +591,7 @@ TEST_F(RegistryTest, AStoredTextLengthBeyondTheFileIsReportedBeforeAnythingIsRea
   r->GetMemberName(p, text);
   EXPECT_EQ(text, "");
   ASSERT_EQ(box_.Errors().size(), 1u);
-  EXPECT_NE(box_.Errors()[0].find("runs past the end of the file"), std::string::npos) << box_.Errors()[0];
+  EXPECT_NE(box_.Errors()[0].find("lies beyond the end of the file"), std::string::npos) << box_.Errors()[0];
   p = 1;
   r->GetMemberName(p, text);
   EXPECT_EQ(text, "first") << "the other members read as before";
