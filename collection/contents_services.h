@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/codecs.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -86,6 +87,13 @@ class IContentsServices {
   // The leech filter's minimum lapse count: an item with that many lapses
   // is a leech.
   virtual int LeechThreshold() { return 5; }
+
+  // --- Interval and date dialog ---
+  // Asks for a number of days in [min, max] (the interval is clamped into
+  // them first); true with the chosen days on OK.
+  virtual bool AskForInterval(int32_t& interval, int32_t min, int32_t max) { return false; }
+  // Asks for a date; true with the chosen date on OK.
+  virtual bool AskForDate(TDateTime& date) { return false; }
 
   // --- Element parameters dialog (ElementPars), when open ---
   virtual bool ElementParsOpen() = 0;

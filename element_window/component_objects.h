@@ -57,6 +57,9 @@ class IComponentViewer {
   // Plays the component (sound, video, script, program, OLE server).
   virtual void Play() {}
   virtual void Stop() {}
+  // Shows the component as a right (lime, or the "correct" frame of an
+  // image) or wrong (red) choice of a multiple-choice test.
+  virtual void MarkTest(bool correct) {}
 };
 
 // The frame of a component in editing (0) or dragging (1) state.

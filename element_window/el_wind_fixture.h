@@ -74,6 +74,8 @@ class TFakeViewer final : public IComponentViewer {
   void GoBack() override { Back = false; }
   void Play() override { ++Plays; }
   void Stop() override { ++Stops; }
+  int TestMark = -1;  // 1 correct, 0 wrong, -1 unmarked
+  void MarkTest(bool correct) override { TestMark = correct ? 1 : 0; }
 };
 
 class TFakeView final : public IElementView {

@@ -1,5 +1,8 @@
 #include "element_window/el_wind_services.h"
 
+#include "foundation/errors.h"
+#include "foundation/shell_services.h"
+
 namespace kv {
 
 TElWindServices::TElWindServices(TElWind& window) : w_(window), previous_(ElementWindowSeam.Install(this)) {}
@@ -11,5 +14,7 @@ void TElWindServices::SetMinimized(bool minimized) {
 }
 
 void TElWindServices::LoadTemplate(int32_t member, uint8_t mergeMode) { w_.LoadTemplate(member, mergeMode); }
+
+void TElWindServices::ReportNothingToLearn() { ShowInformation(ShellSeam->TranslatedText(41)); }
 
 }  // namespace kv

@@ -2,6 +2,7 @@
 // The element window as the foundation and the collection reach it
 // (ElementWindowSeam): installed while it lives, over its engine.
 #include "element_window/el_wind.h"
+#include "element_window/element_actions.h"
 #include "foundation/element_window_services.h"
 
 namespace kv {
@@ -37,10 +38,10 @@ class TElWindServices final : public IElementWindowServices {
   void DeleteAllComponents() override { w_.DeleteAllComponents(); }
   void DestroyComponents() override { w_.DestroyComponents(); }
   void LoadTemplate(int32_t member, uint8_t mergeMode) override;
-  void MIResetRepHistClick() override {}
+  void MIResetRepHistClick() override { w_.Actions().ResetRepetitionHistory(); }
   bool CommitRepetition(bool flag) override { return w_.CommitRepetition(flag); }
   void StopLearning(bool flag) override { w_.StopLearning(flag); }
-  void ReportNothingToLearn() override {}
+  void ReportNothingToLearn() override;
   void UpdateGradingPreview() override {}
   uint8_t LearningMode() override { return w_.LearningMode; }
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }

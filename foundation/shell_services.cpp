@@ -53,9 +53,14 @@ void TNoShell::HaltProgram() {
 
 std::string TNoShell::TranslatedText(int number) {
   switch (number) {
+    case 26: return "Cancel";
+    case 27: return "&Next repetition";
+    case 28: return "Bright";
+    case 31: return "Fail";
     case 39: return "Do you want to learn new material?";
     case 40: return "Final drill?";
     case 41: return "Nothing more to learn";
+    case 43: return "Cancel &grade";
     case 49: return "Insert CD-ROM labelled";
     default: return {};
   }
