@@ -35,9 +35,14 @@ void PostChanged(int32_t element) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// A name for a message; empty when the member cannot be read.
 std::string MemberName(IRegistry* registry, int32_t position) {
   std::string name;
-  if (registry && position > 0) registry->GetMemberName(position, name);
+  try {
+    if (registry && position > 0) registry->GetMemberName(position, name);
+  } catch (const std::exception&) {
+    name.clear();
+  }
   return name;
 }
 

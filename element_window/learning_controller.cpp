@@ -206,6 +206,7 @@ void TLearningController::BranchOperation(TBranchOperation operation) {
       if (answer == mrYes) {
         ContentsSeam->MakeVisible(root, true);
         if (operation == TBranchOperation::Learn) {
+          SubsetLearning.LearningMode = lnSubset;
           if (db_.BeginBranchLearning(root)) StartSubsetLearning();
         } else {
           ElementWindowHostSeam->PostponeBranch(root);
@@ -241,8 +242,10 @@ void TLearningController::ExecuteRepetition(bool storeTopicReview) {
   try {
     MaxOutstanding += db_.GradingPreview.NewElements;
     const bool item = w_.GetElementType() == etItem;
-    if (item) CommitItemRepetition();
-    else if (storeTopicReview) CommitTopicReview();
+    // An item's repetition is stored as its preview computed it; without one
+    // (no grade, or the computation failed and was reported) nothing is.
+    if (item && RepetitionPreview && w_.Grade < NoGrade) CommitItemRepetition();
+    else if (!item && storeTopicReview) CommitTopicReview();
     ClearRepetitionPreview(false);
     if (item) UpdateRepetitionCounters();
     ShellSeam->PostElementChanged(w_.ElementNo);
@@ -323,6 +326,7 @@ void TLearningController::StopClick() {
 }
 
 void TLearningController::ShowRepetitionState(uint8_t mode) {
+  if (mode == emFirstQuestion || mode == emQuestion) ClearTestMarks();
   if (mode != emAfterGrading || w_.ElementNo == 0) return;
   try {
     if (w_.GetElementType() == etItem) {

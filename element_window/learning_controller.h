@@ -156,8 +156,9 @@ class TLearningController final : public ILeechHost {
   int32_t NextRandomElement();
   void CommitItemRepetition();
   void CommitTopicReview();
-  // Marks belong to the element they were made on.
+  // Marks belong to the element and the question they were made on.
   void ForgetMarksOfOtherElement();
+  void ClearTestMarks();
   std::string NextRepetitionDate(int32_t interval);
 
   TElWind& w_;

@@ -31,31 +31,38 @@ void TLearningController::ComputeItemRepetitionPreview(bool unrecorded) {
     TGradingPreview& p = db_.GradingPreview;
     p = TGradingPreview{};
     db_.PreviewFIChange = 0;
+    const TItemInfo before = db_.ReadItemInfo(e);
+    const int32_t today = db_.GetToday();
     TRepetitionData& d = w_.RepetitionData;
     d = TRepetitionData{};
-    db_.ComputeRepetitionResults(e, w_.Grade, d, false);
+    // A repetition that is not stored, of an item already repeated today
+    // (the final drill), has nothing for the algorithm to compute: only the
+    // drill follows its grade.
+    const bool repeatedToday = before.Status == esMemorized && before.LastRepetition >= today;
+    const bool computed = !(unrecorded && repeatedToday);
+    if (computed) db_.ComputeRepetitionResults(e, w_.Grade, d, false);
     RepetitionPreview = true;
     const bool inDrill = db_.FinalDrillQueue && db_.FinalDrillQueue->Contains(e);
     p.DrillCorrection = DrillChange(w_.Grade, inDrill, SkipDrill);
     const bool failed = w_.Grade < PassingGrade;
     if (!unrecorded) {
-      if (d.Repetitions == 0) {
+      if (before.Repetitions == 0) {
         p.MemorizedItemsCorrection = 1;
         p.PendingCorrection = -1;
         p.NewElements = 1;
       } else {
-        if (int64_t{d.Today} >= int64_t{d.LastRepetition} + d.Interval) p.PreviewItemCorrection = -1;
+        if (today >= int32_t{before.LastRepetition} + before.Interval) p.PreviewItemCorrection = -1;
         const TDataRecord& r = db_.DataRecord;
         db_.PreviewFIChange =
             ForgettingIndexChange(Real48ToDouble(r.MeasuredForgettingIndex), r.MeasuredForgettingIndexCount, failed);
-        p.ItemBurdenChange = TDatabase::GetBurdenChange(d.Interval, d.NewInterval);
+        p.ItemBurdenChange = TDatabase::GetBurdenChange(before.Interval, d.NewInterval);
         p.LapseFlag = failed ? 1 : 0;
         p.RepetitionFlag = 1;
         if (r.MemorizedElements > 0)
-          p.AverageLapsesChange = (static_cast<double>(d.NewLapses) - d.Lapses) / r.MemorizedElements;
+          p.AverageLapsesChange = (static_cast<double>(d.NewLapses) - before.Lapses) / r.MemorizedElements;
       }
     }
-    view_->SetDatePanel(NextRepetitionDate(d.NewInterval));
+    view_->SetDatePanel(computed ? NextRepetitionDate(d.NewInterval) : std::string());
     ElementWindowHostSeam->UpdateStatistics();
   } catch (const std::exception& ex) {
     ShowExceptionError("Error computing item repetition data", ex);
@@ -174,6 +181,16 @@ void TLearningController::ForgetMarksOfOtherElement() {
   if (markedElement_ == w_.ElementNo) return;
   markedElement_ = w_.ElementNo;
   marked_.reset();
+  testAnswered_ = false;
+}
+
+void TLearningController::ClearTestMarks() {
+  ForgetMarksOfOtherElement();
+  for (int k = 1; k <= w_.GetComponentNo() && marked_.any(); ++k)
+    if (marked_.test(static_cast<size_t>(k))) {
+      marked_.reset(static_cast<size_t>(k));
+      w_.ShowObject(k);  // its own colour again
+    }
   testAnswered_ = false;
 }
 

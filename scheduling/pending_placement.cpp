@@ -59,43 +59,29 @@ int32_t PositionOfPlacement(double placement, int32_t size) {
 }
 
 TPendingPlacement::TPendingPlacement(int32_t size, int32_t proposed)
-    : size_(std::max(size, 1)), accepted_(std::clamp(proposed, 1, size_)) {
-  ShowAccepted();
-}
+    : size_(std::max(size, 1)), accepted_(std::clamp(proposed, 1, size_)) {}
 
-void TPendingPlacement::ShowAccepted() {
-  updating_ = true;
-  positionText_ = std::to_string(accepted_);
-  placementText_ = WholePercent(PlacementOfPosition(accepted_, size_));
-  updating_ = false;
-}
+std::string TPendingPlacement::PositionText() const { return std::to_string(accepted_); }
 
-void TPendingPlacement::EditPosition(const std::string& text) {
-  positionText_ = text;
-  if (updating_) return;
+std::string TPendingPlacement::PlacementText() const { return WholePercent(PlacementOfPosition(accepted_, size_)); }
+
+std::optional<std::string> TPendingPlacement::PositionTyped(const std::string& text) const {
   int32_t p = 0;
-  if (!ParseWhole(text, p) || p < 1 || p > size_) return;
-  updating_ = true;
-  placementText_ = WholePercent(PlacementOfPosition(p, size_));
-  updating_ = false;
+  if (!ParseWhole(text, p) || p < 1 || p > size_) return std::nullopt;
+  return WholePercent(PlacementOfPosition(p, size_));
 }
 
-void TPendingPlacement::EditPlacement(const std::string& text) {
-  placementText_ = text;
-  if (updating_) return;
+std::optional<std::string> TPendingPlacement::PlacementTyped(const std::string& text) const {
   double x = 0;
-  if (!ParsePlacement(text, x)) return;
-  updating_ = true;
-  positionText_ = std::to_string(PositionOfPlacement(x, size_));
-  updating_ = false;
+  if (!ParsePlacement(text, x)) return std::nullopt;
+  return std::to_string(PositionOfPlacement(x, size_));
 }
 
-bool TPendingPlacement::Ok() {
+bool TPendingPlacement::Ok(const std::string& positionText, const std::string& placementText) {
   int32_t p = 0;
   double x = 0;
-  if (!ParseWhole(positionText_, p) || p < 1 || p > size_ || !ParsePlacement(placementText_, x)) {
+  if (!ParseWhole(positionText, p) || p < 1 || p > size_ || !ParsePlacement(placementText, x)) {
     ShowInformation("Error in provided data");
-    ShowAccepted();
     return false;
   }
   const int32_t b = PositionOfPlacement(x, size_);

@@ -5,6 +5,7 @@
 // other in step, and OK accepts a valid position. The dialog itself is a
 // widget behind PendingQueueDialogSeam.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/seam.h"
@@ -18,7 +19,8 @@ double PlacementOfPosition(int32_t position, int32_t size);
 // The position (1..size) of a placement in percent.
 int32_t PositionOfPlacement(double placement, int32_t size);
 
-// The state of the dialog: its two edits and the last accepted position.
+// The rules of the dialog. The edits hold their own texts; typing into one
+// gives the text for the other, and OK looks at both as they stand.
 class TPendingPlacement {
  public:
   // size: the queue's size with the element counted; proposed: 1..size.
@@ -26,27 +28,24 @@ class TPendingPlacement {
 
   int32_t Size() const { return size_; }
   std::string SizeText() const { return "Pending queue size: " + std::to_string(size_); }
-  const std::string& PositionText() const { return positionText_; }
-  const std::string& PlacementText() const { return placementText_; }
-  // The position accepted by OK (the proposal until then).
+  // The position accepted by OK (the proposal until then), and the texts
+  // that show it in the two edits.
   int32_t Position() const { return accepted_; }
+  std::string PositionText() const;
+  std::string PlacementText() const;
 
-  // The user typed into "&Position in queue:" or "Place&ment [%]": a valid
-  // value sets the other edit.
-  void EditPosition(const std::string& text);
-  void EditPlacement(const std::string& text);
+  // The user typed text into "&Position in queue:" or "Place&ment [%]": the
+  // new text of the other edit, or nothing when the text is no valid value.
+  std::optional<std::string> PositionTyped(const std::string& text) const;
+  std::optional<std::string> PlacementTyped(const std::string& text) const;
   // OK: true when both edits hold valid values; the typed position is then
   // accepted (a discrepancy between the two is reported). Otherwise "Error in
-  // provided data" is shown, both edits are set back and the dialog stays.
-  bool Ok();
+  // provided data" is shown and the edits are to be set back from Position.
+  bool Ok(const std::string& positionText, const std::string& placementText);
 
  private:
-  void ShowAccepted();
-
   int32_t size_;
   int32_t accepted_;
-  std::string positionText_, placementText_;
-  bool updating_ = false;  // one edit is being set from the other
 };
 
 // The dialog, shown modally over the model; false for Cancel.

@@ -39,18 +39,18 @@ TSetPendingDlg::TSetPendingDlg(TPendingPlacement& placement, QWidget* owner)
   buttons->addWidget(Cancel);
   layout->addLayout(buttons);
 
-  // textEdited comes only from the user, so showing one edit from the other
+  // textEdited comes only from the user, so setting one edit from the other
   // does not echo back.
   connect(Position, &QLineEdit::textEdited, this, [this](const QString& text) {
-    placement_.EditPosition(text.toStdString());
-    Placement->setText(QString::fromStdString(placement_.PlacementText()));
+    if (const auto other = placement_.PositionTyped(text.toStdString()))
+      Placement->setText(QString::fromStdString(*other));
   });
   connect(Placement, &QLineEdit::textEdited, this, [this](const QString& text) {
-    placement_.EditPlacement(text.toStdString());
-    Position->setText(QString::fromStdString(placement_.PositionText()));
+    if (const auto other = placement_.PlacementTyped(text.toStdString()))
+      Position->setText(QString::fromStdString(*other));
   });
   connect(Ok, &QPushButton::clicked, this, [this] {
-    if (placement_.Ok()) accept();
+    if (placement_.Ok(Position->text().toStdString(), Placement->text().toStdString())) accept();
     else ShowEdits();
   });
   connect(Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -61,6 +61,7 @@ TSetPendingDlg::TSetPendingDlg(TPendingPlacement& placement, QWidget* owner)
 void TSetPendingDlg::ShowEdits() {
   Position->setText(QString::fromStdString(placement_.PositionText()));
   Placement->setText(QString::fromStdString(placement_.PlacementText()));
+  Placement->selectAll();
   Position->selectAll();
 }
 
