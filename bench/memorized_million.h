@@ -4,8 +4,9 @@
 // due + 1 due (5 days after their last repetition, today or, as a day counts
 // at most 65,535 repetitions, on the days before when there are more than
 // 50,000), the others due 11 to 310 days after theirs, ten days ago; day
-// chains newest scheduled first. And a message box that counts what a run reported: a benchmark
-// run must report nothing.
+// chains newest scheduled first; the running averages and distributions of
+// the .Kno record hold the items. And a message box that counts what a run
+// reported: a benchmark run must report nothing.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "foundation/clock.h"
 #include "foundation/codecs.h"
 #include "foundation/message_box.h"
+#include "scheduling/scheduling_install.h"
 #include "testing/memory_registries.h"
 
 namespace kv::bench {
@@ -58,6 +60,7 @@ struct TMemorizedMillion {
       : Due(due),
         dir(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()))),
         kno((dir / "million.Kno").string()) {
+    InstallSchedulingServices();
     ClockSeam.Install(&clock);
     CollectionAccess = amFullAccess;
     std::filesystem::create_directories(dir);
@@ -115,6 +118,27 @@ struct TMemorizedMillion {
         info[n - 1].NextScheduled = w.FirstScheduled;
         w.FirstScheduled = n;
       }
+    }
+    // The running averages and the distributions of the .Kno record hold
+    // every item, as memorizing them one by one would have left them.
+    {
+      TDatabase db;
+      std::string path = kno;
+      db.OpenCollection(path, true);
+      TDataRecord& d = db.DataRecord;
+      d.MemorizedElements = 0;
+      for (int32_t n = 2; n <= Elements; ++n) {
+        const TItemInfo& r = info[n - 1];
+        ++d.MemorizedElements;
+        db.ChangeAverage(d.AverageRepetitions, 1, r.Repetitions);
+        db.ChangeAverage(d.AverageInterval, 1, r.Interval);
+        db.ChangeAverage(d.AverageLastRepetition, 1, r.LastRepetition);
+        db.ChangeAverage(d.AverageLapses, 1, r.Lapses);
+        db.ChangeAverage(d.AverageAFactor, 1, r.AFactor / 1000.0);
+        db.ChangeAverage(d.AverageForgettingIndex, 1, r.ForgettingIndex != 0 ? r.ForgettingIndex : 10);
+        db.UpdateDistributions(r, 1);
+      }
+      db.CloseCollection();
     }
     auto write = [&](const char* name, const void* data, size_t bytes) {
       std::ofstream(dir / "million" / "info" / name, std::ios::binary | std::ios::trunc)

@@ -35,8 +35,8 @@ struct TSubsetLearnRec {
 };
 extern TSubsetLearnRec SubsetLearning;
 
-// An open tasklist: its task file (base + ".dat", 57-byte records) and its
-// priority queue (base + ".ptr").
+// An open tasklist: its task file (base + ".dat", 57-byte records,
+// collection/task_record.h) and its priority queue (base + ".ptr").
 class ITasklist {
  public:
   virtual ~ITasklist() = default;
@@ -48,6 +48,8 @@ class ITasklist {
   virtual void ReadTask(int32_t task, TTaskRecord& record) = 0;
   virtual bool TaskExists(int32_t task) = 0;
   virtual void WriteTask(int32_t task, const TTaskRecord& record) = 0;
+  // The task positions in priority order (saved on every change).
+  virtual TQueue& PriorityQueue() = 0;
 };
 
 // Settings of the knowledge-tree window kept with the collection settings.

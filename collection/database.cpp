@@ -19,6 +19,8 @@
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
 #include "collection/storage_hooks.h"
+#include "collection/element_links.h"
+#include "collection/element_sets.h"
 #include "collection/element_state.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
@@ -573,7 +575,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (!PluginPath.empty()) LoadPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
-    if (StorageHooks.UpdateUseStatistics) StorageHooks.UpdateUseStatistics(*this);
+    UpdateUseStatistics();
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
@@ -590,16 +592,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
 void TDatabase::CloseCollection() {
   if (!CollectionOpen) return;
   try {
-    if (EmptySlots && EmptySlots->Count() == 0 && !IsReadOnly()) {
-      // The next slot stays reserved, so that its file is never taken for a
-      // stray one.
-      try {
-        ++DataRecord.LastSlot;
-        EmptySlots->Add(DataRecord.LastSlot, false);
-      } catch (const std::exception& e) {
-        ShowExceptionError("Error filling out the empty slots file", e);
-      }
-    }
+    // The next slot stays reserved, so that its file is never taken for a
+    // stray one.
+    if (!IsReadOnly()) ReserveNextSlot();
     EmptySlots.reset();
     WriteKnoFile(true);
     FreeOptimizationRecord();
@@ -633,16 +628,12 @@ void TDatabase::InitializeCollectionVariables() {
   DrillRandomized = false;
   CountOutstanding(OutstandingItems, OutstandingTopics);
   GradingPreview = TGradingPreview{};
+  CurrentCategory = Settings.CurrentCategory;
+  RefreshCurrentCategory(false);
+  int32_t tasklist = Settings.CurrentTasklist;
+  SetCurrentTasklist(tasklist, false);
   ElementWindowSeam->StopLearning(false);
   ArrangingFolders = false;
-}
-
-void TDatabase::LoadEmptySlots() {
-  EmptySlots.reset();
-  const std::string file = CollectionFile("info\\emptyslots.dat");
-  std::error_code ec;
-  if (!fs::exists(file, ec) && StorageHooks.BuildEmptySlots && !IsReadOnly()) StorageHooks.BuildEmptySlots(*this);
-  EmptySlots = std::make_unique<TQueue>(file, true);
 }
 
 namespace {
@@ -685,26 +676,6 @@ void TDatabase::CheckElementCounts() {
     ShowFatalError("Burden is zero in a collection with " + Num(r.MemorizedElements) + " memorized elements!");
 }
 
-void TDatabase::CheckLinkedFilespace() {
-  std::string p = SecondaryStoragePath == CollectionPath ? std::string() : SecondaryStoragePath;
-  std::error_code ec;
-  if (!p.empty()) {
-    while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
-    if (fs::is_directory(FindExistingPath(p + "\\elements"), ec)) return;
-  } else {
-    p = LastFolders[11];  // the media folder of an older program version
-    if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
-  }
-  if (p.size() < 2 || p[1] != ':' || !IsCDROMDrive(p[0])) return;
-  if (!CDLabel.empty()) {
-    ShowInformation(ShellSeam->TranslatedText(49) + " " + CDLabel);
-    return;
-  }
-  std::string name = fs::path(NativePath(p)).stem().string();
-  if (name.empty()) name = CollectionName;
-  ShowInformation("Cannot find " + name + " files in drive " + p.substr(0, 1) + ":");
-}
-
 int32_t TDatabase::GetLastWorkloadDay() {
   try {
     TWorkloadGuard workload(*this);
@@ -735,16 +706,6 @@ void TDatabase::ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRec
         tasklists->WriteTasklist(tasklistPosition, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot clear deleted category links", e);
-  }
-}
-
-int32_t TDatabase::CopyFileToNewSlot(const std::string& file) {
-  try {
-    if (!StorageHooks.CopyFileToNewSlot) throw std::runtime_error("The filespace is not available");
-    return StorageHooks.CopyFileToNewSlot(*this, file);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot copy to filespace\r\n" + file, e);
-    return 0;
   }
 }
 

@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "collection/branch_operations.h"
 #include "collection/collection_ini.h"
+#include "collection/collection_statistics.h"
 #include "collection/contents_record.h"
 #include "collection/data_record.h"
+#include "collection/filespace_slots.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
 #include "collection/item_texts.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
+#include "collection/task_record.h"
 #include "collection/typed_file.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
@@ -48,6 +52,7 @@ extern std::string VersionsWebPage;
 
 class TProgressBox;
 class TComponentData;
+class TItems;
 class IComponentHost;
 
 class TDatabase {
@@ -92,6 +97,10 @@ class TDatabase {
   int32_t TextBackgroundColor = -1;
   uint8_t SoundDisplayAt = 255;
   std::unique_ptr<THistory> History;
+  // The set of random learning or of a random test of a browser set.
+  std::unique_ptr<TItems> LearningSet;
+  int32_t LearningSetSize = 0;
+  std::string LearningSetTitle;
   std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
       ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
       TranslationRegistry;
@@ -142,15 +151,47 @@ class TDatabase {
   void InstallCollectionFonts();
   void CreateTranslationRegistry();
   void CreatePhoneticRegistries();
-  void LoadEmptySlots();
   void CheckElementCounts();
   // The change of burden (repetitions per day) when an interval changes.
   static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
-  void CheckLinkedFilespace();
   void InitializeCollectionVariables();
   int32_t GetLastWorkloadDay();
   void ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record);
+
+  // ---- filespace slots (filespace.cpp) -----------------------------------------
+  // Creates the folders of the slot; the folder, ending in a separator.
+  // Throws on failure and in a read-only collection.
+  std::string MakeSlotFolder(int32_t slot);
+  // The slot's file with the extension (none when empty); "" for slot 0 and
+  // on failure (reported). Existing files are found whatever their case.
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, TFilespaceMode mode);
+  // The slot's first file with an extension other than ".PAR"; the pattern
+  // "<slot>.*" when there is none.
+  std::string GetSlotFileName(int32_t slot, TFilespaceMode mode);
+  // A new slot: the last listed empty one, else LastSlot + 1; with save the
+  // list keeps its reserve and the .Kno record is written. 0 on failure.
+  int32_t AllocateSlot(bool save);
+  // Keeps the list of empty slots from running empty.
+  void ReserveNextSlot();
+  // Lists the slot as empty when none of its files exists.
+  void AddEmptySlot(int32_t slot);
+  // Rebuilds info\emptyslots.dat by looking at every slot up to LastSlot.
+  void BuildEmptySlots();
+  void LoadEmptySlots();
+  // The slot may be written: it is listed as empty or lies above LastSlot.
+  bool VerifySlotAllocation(int32_t slot);
+  // Copies the file into the slot (0: a new one); the slot, 0 on failure.
+  int32_t CopyToFilespace(const std::string& source, int32_t slot);
   int32_t CopyFileToNewSlot(const std::string& file);
+  // Warns when a linked filespace on a removable medium is not there.
+  void CheckLinkedFilespace();
+  // Size of the registries' object files; -1 when one cannot tell.
+  int64_t GetSecondaryStorageSize();
+  // Renumbers the internal links of transferred HTML slot files.
+  void ConvertQueuedHtmlFiles();
+  void ConvertSlotLinks(const std::string& file);
+  // temp\<name>.tmp in the collection folder (the folder is made).
+  std::string GetTempFilePath(const std::string& name);
 
   // ---- the .kno record -------------------------------------------------------
   void InitDataRecord();
@@ -210,6 +251,7 @@ class TDatabase {
   void SetStatusPending(int32_t element) { SetItemStatus(element, esPending); }
   void MakeItem(int32_t element);
   void MakeTask(int32_t element);
+  void MakeTopic(int32_t element);
   bool PassesFilter(int32_t element, bool countOneMore);
   double GetAFactor(int32_t element);
   void ScaleAFactor(int32_t element, double factor);
@@ -323,9 +365,6 @@ class TDatabase {
   void CloseWorkloadFile(bool openedHere);
   int32_t GetWorkload(int32_t day, int32_t& items, int32_t& topics);
   void UpdateWorkloadCounts(const TItemInfo& info, int8_t delta);
-  // The collection totals of a memorized element entering (+1) or leaving
-  // (-1) them, with the counts of its day.
-  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
   int32_t CountOutstanding(int32_t& items, int32_t& topics);
   int32_t GetOutstandingCount(bool withPreview);
   bool IsOutstanding(int32_t element);
@@ -353,6 +392,31 @@ class TDatabase {
   void CheckOptimizationRecordSize(int64_t bytesRead);
   void ResetOptimizationRecord();
 
+  // Collection statistics (collection_statistics.cpp).
+  // The totals, burden, averages and distributions of a memorized element
+  // entering (+1) or leaving (-1) them, with the counts of its day.
+  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
+  // A running average over the memorized elements gains or loses a value.
+  void ChangeAverage(TReal48& average, int8_t delta, double value);
+  void UpdateDistributions(const TItemInfo& info, int8_t delta);
+  // The item's U-Factor against the optimal factor of its category and
+  // repetition, and the retention 0.9^ratio.
+  double GetItemDelayRatio(const TItemInfo& info, double& retention);
+  // Repetitions per day of the branch's memorized elements.
+  double GetBranchBurden(int32_t element);
+  // Elements scheduled in the month (total; items, topics and the month's days).
+  int32_t GetMonthlyWorkload(int year, int month, int32_t& items, int32_t& topics, int32_t& days);
+  // The month's retention figures up to today; the days counted.
+  int32_t GetMonthlyRetention(int year, int month, TMonthlyRetention& retention);
+  // Today's value of stats\<name>.dat, once a day; a gap since the last
+  // recorded day takes that day's value.
+  void RecordUseStatistic(const std::string& name, int32_t value);
+  void FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t value);
+  void UpdateUseStatistics();
+  // Size of the texts of the element's own components, counted as an item's
+  // or a topic's by type.
+  void GetElementTextSizes(int32_t element, uint8_t type, int64_t& itemSize, int64_t& topicSize);
+
   // Learning sources.
   int32_t GetNextToLearn();
   bool HasLearningToDo();
@@ -373,7 +437,67 @@ class TDatabase {
   void RemoveFromSubsetLearning(int32_t element, uint8_t type);
   void SplitSubsetForLearning(TQueue& set, TQueue& fresh, TQueue& keys, TQueue& repetitions);
   int32_t GetRandomElement(int32_t excluded);
+  // Frees the random-test set.
+  void ClearRandomTest();
   int32_t GetElementAfterBranch(int32_t element);
+
+  // Ties to tasks, categories and templates (element_links.cpp).
+  // A tasklist's object: the current one, or a temporary one that lives as
+  // long as this holder. List is none when it could not be opened (reported).
+  struct TOpenTasklist {
+    ITasklist* List = nullptr;
+    std::unique_ptr<ITasklist> Temporary;
+  };
+  // The tasklist's member name; 0 gives the collection's name.
+  std::string GetTasklistName(int32_t tasklist);
+  TOpenTasklist OpenTasklist(int32_t tasklist);
+  void ReadTaskInfo(int32_t tasklist, int32_t task, TTaskRecord& record);
+  bool TaskExists(int32_t tasklist, int32_t task);
+  // True when the task is in the priority queue; otherwise it is appended.
+  bool EnsureTaskQueued(int32_t tasklist, int32_t task);
+  void GetCurrentTasklistRecord(TTasklistRecord& record);
+  // 0 when there is none or it is deleted in the text registry.
+  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);
+  std::string GetTaskDescription(int32_t tasklist, int32_t task);
+  // A task for the element, described by its title; the task, 0 on failure.
+  int32_t AddElementTask(int32_t element, int32_t tasklist);
+  void RemoveTaskRecord(int32_t tasklist, int32_t task);
+  // From the element's parameters (both 0 without component data).
+  void GetTaskData(int32_t element, int32_t& task, int32_t& tasklist);
+  void SetTaskData(int32_t element, int32_t task, int32_t tasklist);
+  // Removes the element's task record and clears its task.
+  void DeleteAssociatedTask(int32_t element);
+  int32_t AddToTasklist(int32_t element, int32_t tasklist);
+  // Drops the element's task: the element is dismissed and becomes a topic.
+  void DeleteTask(int32_t element, int32_t tasklist, int32_t task);
+  // Moves the task to another tasklist; it keeps its dates, value and time.
+  bool ChangeTasklist(int32_t element, int32_t oldTasklist, int32_t& task, int32_t newTasklist);
+  void CreateTasklist(const std::string& name);
+  // A deleted tasklist gives way to the first one (tasklist then names it).
+  void SetCurrentTasklist(int32_t& tasklist, bool refresh);
+  void RemoveTasklistReferences(int32_t tasklist);
+  // Changes the type: the task goes or comes, the A-Factor changes scale and
+  // the totals follow. With ask the user confirms the task's change.
+  void ChangeElementType(int32_t element, uint8_t type, bool ask, bool notify);
+  // 0 gives the current category's name.
+  std::string GetCategoryName(int32_t category);
+  int32_t GetCategory(int32_t element);
+  void SetCategory(int32_t element, int32_t category);
+  void RefreshCurrentCategory(bool refresh);
+  void RemoveCategoryReferences(int32_t category);
+  bool IsValidHook(int32_t element, bool warn);
+  // A missing or deleted template becomes the predefined one of the standard
+  // number (or 0); true when it changed, the report tells how.
+  bool VerifyTemplate(int32_t& templ, int standard, std::string& report, const std::string& kind);
+  // Mends the root, hook and templates; high byte the report flag, low byte
+  // 1 when nothing was changed.
+  uint16_t VerifyCategory(TCategoryRecord& record, bool report);
+  void StoreCategory(int32_t position, TCategoryRecord& record);
+  void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
+  int32_t GetTemplate(int32_t element);
+  void SetTemplate(int32_t element, int32_t templ);
+  void ImposeOrDetachTemplate(int32_t templ, bool impose);
+  void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
 
   // Element state changes.
   bool DismissElement(int32_t element);
@@ -386,7 +510,6 @@ class TDatabase {
   bool DeleteElement(int32_t element);
   void ClearComponentData(int32_t element);
   bool HasComponents(int32_t element);
-  void MakeTopic(int32_t element);
   int32_t AllocateElementPosition();
   void AddNewElementRecord(int32_t& element, TElementType type, int32_t category);
   void SetForgettingIndex(int32_t element, uint8_t value);
@@ -429,15 +552,6 @@ class TDatabase {
   bool CollectOutstandingDays(TQueue& queue, int32_t firstDay, bool mayCancel, int kind, int32_t lastDay);
   // Stores new question and answer texts in the element's components.
   void UpdateElementTexts(int32_t element, const std::string& question, const std::string& answer);
-
-  // ---- tasklist, category and template links --------------------------------
-  int32_t GetCategory(int32_t element);
-  void SetCategory(int32_t element, int32_t category);
-  // Verifies a category record (position 0: not written) and may give a
-  // full hook a new place.
-  void StoreCategory(int32_t position, TCategoryRecord& record);
-  void GetTaskData(int32_t element, int32_t& task, int32_t& tasklist);
-  int32_t AddElementTask(int32_t element, int32_t tasklist);
 
  protected:
   // Raises when the element number lies outside the tree file.

@@ -13,6 +13,8 @@
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
@@ -42,18 +44,17 @@ class TDatabaseComponentHost final : public IComponentHost {
 return db_.Settings.TextAlign;
   }
   void GetComponentAreaSize(int& width, int& height) override { ElementWindowSeam->GetComponentAreaSize(width, height); }
-  // Tasks of tasklists belong to the tasklist links of the collection,
-  // which are not part of the collection object yet.
-  int32_t GetTaskDescriptionMember(int32_t, int32_t) override { throw std::runtime_error(NoTasks); }
-  int32_t AddElementTask(int32_t, int32_t) override { throw std::runtime_error(NoTasks); }
-  void RemoveTaskRecord(int32_t, int32_t) override { throw std::runtime_error(NoTasks); }
+  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {
+    return db_.GetTaskDescriptionMember(tasklist, task);
+  }
+  int32_t AddElementTask(int32_t element, int32_t tasklist) override { return db_.AddElementTask(element, tasklist); }
+  void RemoveTaskRecord(int32_t tasklist, int32_t task) override { db_.RemoveTaskRecord(tasklist, task); }
   std::string CollectionFile(const std::string& relative) override { return db_.CollectionFile(relative); }
   TItemInfo GetItemInfo(int32_t element) override { return db_.GetItemInfo(element); }
   void SetItemInfo(int32_t element, const TItemInfo& info) override { db_.SetItemInfo(element, info); }
   std::string ElementCaption(int32_t element) override { return db_.ElementCaption(element); }
 
  private:
-  static constexpr const char* NoTasks = "Tasks of tasklists are not available";
   TDatabase& db_;
 };
 
@@ -198,6 +199,8 @@ void TDatabase::CollectSettings() {
   TCollectionSettings& s = Settings;
   s.CollectionAccess = CollectionAccess;
   s.UserLevel = UserLevel;
+  s.CurrentCategory = CurrentCategory;
+  s.CurrentTasklist = CurrentTasklist;
   TContentsOptions options;
   ContentsSeam->GetContentsOptions(options);
   s.SynchronizeElementWithContents = options.Synch;

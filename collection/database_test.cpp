@@ -371,7 +371,7 @@ TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
   ASSERT_TRUE(s.Open());
   ASSERT_TRUE(s.Db.History);
   ASSERT_TRUE(s.Db.EmptySlots);
-  EXPECT_EQ(s.Db.EmptySlots->Count(), 0);
+  EXPECT_EQ(s.Db.EmptySlots->Count(), 1) << "a new list is built with the next slot in reserve";
   s.Db.History->Add(1);
   s.AddElement(etItem, 1);
   ASSERT_TRUE(s.Db.BeginBranchLearning(1));

@@ -71,9 +71,15 @@ TEST_F(ElementCreation, NewElementsAreLinkedAndCounted) {
   EXPECT_EQ(Db.DataRecord.TotalElements, total + 2);
   EXPECT_EQ(Db.GetCategory(item), 0);
 
+  // The category is verified first: a root and hook that do not exist
+  // become the collection's root, which is reported.
   TCategoryRecord nowhere = HookedAt(9999);
-  EXPECT_EQ(Db.AppendImportedElement(nowhere, etItem), 0);
-  EXPECT_EQ(S.Box.Errors().back(), "Import append hook does not exists\r\n9999");
+  const int32_t appended = Db.AppendImportedElement(nowhere, etItem);
+  ASSERT_GT(appended, 0);
+  EXPECT_EQ(Db.GetParent(appended), 1);
+  EXPECT_EQ(nowhere.Hook, 1);
+  ASSERT_FALSE(S.Box.Informations().empty());
+  EXPECT_EQ(S.Box.Informations().back().rfind("Category verification:\r\nRoot and hook have been deleted!", 0), 0u);
 }
 
 TEST_F(ElementCreation, QuestionWithOneAnswerUsesTheItemLayout) {

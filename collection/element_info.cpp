@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/element_names.h"
 #include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
@@ -20,15 +21,6 @@ namespace kv {
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
-
-const char* ElementTypeName(uint8_t type) {
-  switch (type) {
-    case etTopic: return "Topic";
-    case etItem: return "Item";
-    case etTask: return "Task";
-    default: return "Neutral";
-  }
-}
 
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
@@ -311,7 +303,7 @@ std::string TDatabase::ElementCaption(int32_t n) {
   std::string caption = "Element #" + Num(n);
   try {
     if (n >= 1 && n <= GetElementCount()) {
-      std::string full = std::string(ElementTypeName(GetElementType(n))) + " #" + Num(n) + ": " + GetTitleText(n);
+      std::string full = ElementTypeName(GetElementType(n)) + " #" + Num(n) + ": " + GetTitleText(n);
       size_t b = 0, e = full.size();
       while (b < e && IsBlankOrBreak(full[b])) ++b;
       while (e > b && IsBlankOrBreak(full[e - 1])) --e;
@@ -329,18 +321,8 @@ std::string TDatabase::ElementCaption(int32_t n) {
 
 // ---- type changes, filter, A-Factor ---------------------------------------------
 
-namespace {
-void ChangeType(TDatabase& db, int32_t n, TElementType type) {
-  if (!StorageHooks.ChangeElementType) {
-    ShowError("Cannot change element type for " + db.ElementCaption(n) + "\r\nElement types cannot be changed here");
-    return;
-  }
-  StorageHooks.ChangeElementType(db, n, type, false, true);
-}
-}  // namespace
-
-void TDatabase::MakeItem(int32_t n) { ChangeType(*this, n, etItem); }
-void TDatabase::MakeTask(int32_t n) { ChangeType(*this, n, etTask); }
+void TDatabase::MakeItem(int32_t n) { ChangeElementType(n, etItem, false, true); }
+void TDatabase::MakeTask(int32_t n) { ChangeElementType(n, etTask, false, true); }
 
 bool TDatabase::PassesFilter(int32_t n, bool countOneMore) {
   IContentsServices& contents = *ContentsSeam;

@@ -186,19 +186,16 @@ TEST_F(ElementRecords, TypeAndAFactorChanges) {
   int32_t n = s.AddElement(etTopic, 1);
   db.ScaleAFactor(n, 2);  // (1.15 - 1.01) x 2 + 1.01
   EXPECT_EQ(+db.GetItemInfo(n).AFactor, 1290);
-  // Item and task need the type change of the tasklist links: reported, nothing changes.
+  // A topic's A-Factor moves to the item scale: (1.29 - 1.05) / 0.95 x 5.2 + 1.3.
+  const int32_t items = db.DataRecord.TotalItems;
   db.MakeItem(n);
-  EXPECT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_TRUE(db.IsItem(n));
+  EXPECT_EQ(+db.GetItemInfo(n).AFactor, 2614);
+  EXPECT_EQ(db.DataRecord.TotalItems, items + 1);
+  db.MakeTopic(n);
   EXPECT_TRUE(db.IsTopic(n));
-  auto oldType = StorageHooks.ChangeElementType;
-  std::vector<std::string> calls;
-  StorageHooks.ChangeElementType = [&](TDatabase&, int32_t e, uint8_t type, bool ask, bool) {
-    calls.push_back(std::to_string(e) + ":" + std::to_string(type) + (ask ? " ask" : ""));
-  };
-  db.MakeItem(n);
-  db.MakeTask(n);
-  StorageHooks.ChangeElementType = oldType;
-  EXPECT_EQ(calls, (std::vector<std::string>{std::to_string(n) + ":1", std::to_string(n) + ":2"}));
+  EXPECT_EQ(db.DataRecord.TotalItems, items);
+  EXPECT_TRUE(s.Box.Errors().empty());
   EXPECT_TRUE(db.PassesFilter(n, false)) << "without a leech filter every element passes";
 }
 

@@ -68,7 +68,7 @@ bool TDatabase::DismissElement(int32_t element) {
     if (before.Status == esPending && PendingQueue) PendingQueue->Remove(element);
     if (before.Status == esMemorized) {
       if (!ResetElement(element, 0)) throw std::runtime_error("The element could not be reset");
-      --SubsetOperation.Counter1;  // the reset is part of the dismissal
+      --SubsetOperation.ChangedCount;  // the reset is part of the dismissal
       if (PendingQueue) PendingQueue->Remove(element);
       if (DataRecord.MemorizedElements == 0)
         ShowInformation(
@@ -82,7 +82,7 @@ bool TDatabase::DismissElement(int32_t element) {
     r.UFactor = 0;
     WriteItemInfo(element, r);
     PostChanged(element);
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception&) {
     ShowError("Cannot dismiss item #" + Num(element));
@@ -102,7 +102,7 @@ void TDatabase::UndismissElement(int32_t element) {
     // One place in the queue per element.
     if (PendingQueue) PendingQueue->Add(element, false);
     PostChanged(element);
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
   } catch (const std::exception&) {
     ShowError("Cannot undismiss item #" + Num(element));
   }
@@ -114,7 +114,7 @@ void TDatabase::ForgetElement(int32_t element, uint8_t status) {
       PendingQueue->Remove(element);
       PendingQueue->Add(element, false);
     }
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
   } else if (status == esMemorized) {
     ResetElement(element, 0);
   }
@@ -155,7 +155,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
         PendingQueue->Add(element, false);
     }
     PostChanged(element);
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception&) {
     ShowError("Cannot reset item " + Num(element));
@@ -169,7 +169,7 @@ void TDatabase::DeleteRepetitionHistory(int32_t element) {
     if (r.Status == esDeleted || r.HistoryHead == 0) return;
     int32_t head = r.HistoryHead;  // the record is packed: no reference into it
     history_->DeleteElementHistory(element, head);
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
     r.HistoryHead = 0;
     WriteItemInfo(element, r);
   } catch (const std::exception& e) {
@@ -232,7 +232,7 @@ void TDatabase::EraseElement(int32_t element) {
     ShowExceptionError("Error deleting " + ElementCaption(element), e);
   }
   RemoveElementInfo(element, true);
-  ++SubsetOperation.Counter1;
+  ++SubsetOperation.ChangedCount;
   PostChanged(element);
   SchedulingServicesSeam->UpdateStatistics();
 }
@@ -256,24 +256,6 @@ bool TDatabase::DeleteElement(int32_t element) {
     ShowError("Error deleting " + ElementCaption(element));
   }
   return true;
-}
-
-void TDatabase::MakeTopic(int32_t element) {
-  TElementInfoGuard info(*this);
-  TItemInfo r = ReadItemInfo(element);
-  if (r.ElementType == etTopic || r.Status == esDeleted) return;
-  UpdateLearningParameters(r, -1);
-  const bool wasItem = r.ElementType == etItem;
-  r.ElementType = etTopic;
-  WriteItemInfo(element, r);
-  if (wasItem) {
-    --DataRecord.TotalItems;
-    if (r.Status == esMemorized && int32_t{r.LastRepetition} + r.Interval <= GetToday() && OutstandingItems > 0) {
-      --OutstandingItems;
-      ++OutstandingTopics;
-    }
-  }
-  UpdateLearningParameters(r, +1);
 }
 
 void TDatabase::ClearComponentData(int32_t element) {
@@ -355,7 +337,7 @@ void TDatabase::SetForgettingIndex(int32_t element, uint8_t value) {
     ChangeParameters(*this, element, [&](TItemInfo& r) {
       if (r.ForgettingIndex != value) {
         r.ForgettingIndex = value;
-        ++SubsetOperation.Counter1;
+        ++SubsetOperation.ChangedCount;
       }
     });
   } catch (const std::exception&) {
@@ -370,7 +352,7 @@ void TDatabase::SetAFactor(int32_t element, double value) {
     ChangeParameters(*this, element, [&](TItemInfo& r) {
       if (r.AFactor / 1000.0 != value) {
         r.AFactor = static_cast<uint16_t>(stored);
-        ++SubsetOperation.Counter1;
+        ++SubsetOperation.ChangedCount;
       }
     });
   } catch (const std::exception&) {
@@ -393,7 +375,7 @@ void TDatabase::SetOrdinal(int32_t element, double value) {
     TItemInfo r = ReadItemInfo(element);
     if (Real48ToDouble(r.Ordinal) == value) return;
     r.Ordinal = DoubleToReal48(value);
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
     WriteItemInfo(element, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting ordinal at " + ElementCaption(element), e);
@@ -448,8 +430,8 @@ void TDatabase::ChangePriority(int32_t element, int direction) {
 }
 
 void TDatabase::SetNumberedTitle(int32_t element) {
-  ++SubsetOperation.Counter1;
-  SetTitleText(element, "[" + Num(SubsetOperation.Counter1) + "] " + SubsetOperation.Title);
+  ++SubsetOperation.ChangedCount;
+  SetTitleText(element, "[" + Num(SubsetOperation.ChangedCount) + "] " + SubsetOperation.TitleText);
 }
 
 // ---- helpers of batch operations -----------------------------------------------------------

@@ -8,13 +8,7 @@ namespace kv {
 
 THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {}
 
-THistory::~THistory() {
-  try {
-    Reorder();
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error saving the history queue", e);
-  }
-}
+THistory::~THistory() { Reorder(); }
 
 void THistory::Add(int32_t element) {
   Reorder();
@@ -41,9 +35,14 @@ int32_t THistory::GoAhead() {
   }
 }
 
-// Going ahead over everything gone back over restores the visit order.
+// Everything gone back over returns, in its own order, in front of the
+// elements visited before.
 void THistory::Reorder() {
-  while (AheadQueue.Count() > 0) GoAhead();
+  try {
+    while (AheadQueue.Count() > 0) BackQueue.PutFirst(AheadQueue.TakeLast());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error ordering history queue", e);
+  }
 }
 
 }  // namespace kv

@@ -13,6 +13,14 @@ namespace {
 
 using testing::QueueValues;
 
+TEST(History, GoingBackOnAnEmptyHistoryKeepsTheCurrentElement) {
+  THistory h("");
+  EXPECT_EQ(h.GoBack(4), 0);
+  EXPECT_EQ(QueueValues(h.AheadQueue), (std::vector<int32_t>{4}));
+  EXPECT_EQ(h.GoAhead(), 4);
+  EXPECT_EQ(QueueValues(h.BackQueue), (std::vector<int32_t>{4}));
+}
+
 TEST(History, BackAndAheadRestoreTheVisitOrder) {
   TTempFolder tmp;
   const std::string file = tmp / "history.sub";
@@ -25,17 +33,18 @@ TEST(History, BackAndAheadRestoreTheVisitOrder) {
     EXPECT_EQ(QueueValues(h.AheadQueue), (std::vector<int32_t>{3, 2, 7}));
     EXPECT_EQ(h.GoAhead(), 3);
     EXPECT_EQ(QueueValues(h.BackQueue), (std::vector<int32_t>{3, 1}));
-    h.Add(9);  // merges what was gone back over first
-    EXPECT_EQ(QueueValues(h.BackQueue), (std::vector<int32_t>{9, 7, 2, 3, 1}));
+    h.Add(9);  // what was gone back over returns first, in its own order
+    EXPECT_EQ(QueueValues(h.BackQueue), (std::vector<int32_t>{9, 2, 7, 3, 1}));
     EXPECT_EQ(h.AheadQueue.Count(), 0);
     EXPECT_EQ(h.GoBack(0), 9);
     EXPECT_EQ(QueueValues(h.AheadQueue), (std::vector<int32_t>{9}));
   }
   // Closing merged the ahead queue back and saved the file.
   THistory again(file);
-  EXPECT_EQ(QueueValues(again.BackQueue), (std::vector<int32_t>{9, 7, 2, 3, 1}));
+  EXPECT_EQ(QueueValues(again.BackQueue), (std::vector<int32_t>{9, 2, 7, 3, 1}));
   EXPECT_EQ(again.GoAhead(), 0);
   for (int32_t e = 1; e <= MaxHistoryLength + 5; ++e) again.Add(e);
+  EXPECT_EQ(again.BackQueue.PeekLast(), 6) << "the oldest visits went";
   EXPECT_EQ(again.BackQueue.Count(), MaxHistoryLength);
   EXPECT_EQ(again.BackQueue.PeekFirst(), MaxHistoryLength + 5);
 }

@@ -542,7 +542,7 @@ void TDatabase::DeleteBranch(int32_t n) {
       box = std::make_unique<TProgressBox>();
       box->Start("Deleting node", int64_t(descendants) + 1);
     }
-    SubsetOperation.Counter1 = 0;
+    SubsetOperation.ChangedCount = 0;
     DeleteBranchElements(n, box.get());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot delete hierarchy node", e);
@@ -571,7 +571,7 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
       // damaged and going on would erase the wrong elements.
       if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
       EraseElement(b);
-      if (box) box->ShowDone(SubsetOperation.Counter1);
+      if (box) box->ShowDone(SubsetOperation.ChangedCount);
       if (b == n) break;
     }
   } catch (const std::exception& e) {

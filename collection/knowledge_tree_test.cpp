@@ -204,7 +204,7 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   std::vector<std::string> expected;
   for (const char* title : {"a2", "a12", "a11", "a1", "a"}) expected.push_back(" Deleting: \"" + std::string(title) + "\"");
   EXPECT_EQ(reports, expected);
-  EXPECT_EQ(SubsetOperation.Counter1, 5);
+  EXPECT_EQ(SubsetOperation.ChangedCount, 5);
   for (int32_t e : {a, a1, a2, a11, a12}) EXPECT_TRUE(db.IsDeleted(e)) << e;
   EXPECT_EQ(Children(1), std::vector<int32_t>{keep});
   EXPECT_EQ(db.GetDescendantCount(1), 1);
@@ -217,7 +217,7 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   for (int i = 0; i < 6; ++i) s.AddElement(etItem, b);
   progress.CancelAfterPolls(progress.Polls() + 2);
   db.DeleteBranch(b);
-  EXPECT_EQ(SubsetOperation.Counter1, 2);
+  EXPECT_EQ(SubsetOperation.ChangedCount, 2);
   EXPECT_EQ(db.GetChildrenCount(b), 4);
   EXPECT_EQ(db.GetDescendantCount(1), 1 + 5);
   ExpectConsistent();

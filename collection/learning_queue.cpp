@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "collection/element_sets.h"
 #include "collection/file_guard.h"
 #include "foundation/clock.h"
 #include "collection/contents_services.h"
@@ -342,8 +343,18 @@ int32_t TDatabase::GetNextSubsetRepetition() {
   }
 }
 
+void TDatabase::ClearRandomTest() {
+  try {
+    LearningSet.reset();
+    SchedulingServicesSeam->UpdateStatistics();
+  } catch (const std::exception&) {
+    ShowError("Cannot clean the random test");
+  }
+}
+
 void TDatabase::EndSubsetLearning() {
   try {
+    ClearRandomTest();
     const bool hadNew = SubsetLearning.NewQueue != nullptr;
     delete SubsetLearning.RepetitionQueue;
     delete SubsetLearning.NewQueue;

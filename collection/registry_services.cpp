@@ -37,18 +37,42 @@ TMissingRegistryFactory missingFactory;
 
 TSeam<IRegistryFactory> RegistryFactorySeam(&missingFactory);
 
-std::string IRegistryStorage::GetFilespacePath(int32_t slot, const std::string&, int) {
-  throw std::runtime_error("Cannot get filespace path for slot #" + std::to_string(slot));
+namespace {
+// The open collection object, or a failure naming what was asked.
+TDatabase& OpenCollection(const std::string& what) {
+  if (Database == nullptr || !Database->CollectionOpen) throw std::runtime_error(what + ": no collection is open");
+  return *Database;
+}
+}  // namespace
+
+std::string IRegistryStorage::GetFilespacePath(int32_t slot, const std::string& extension, int mode) {
+  if (mode < fmPrimary || mode > fmSecondary) throw std::invalid_argument("Unknown filespace mode");
+  return OpenCollection("Cannot get filespace path for slot #" + std::to_string(slot))
+      .GetFilespacePath(slot, extension, static_cast<TFilespaceMode>(mode));
 }
 
-int32_t IRegistryStorage::AllocateSlot() { throw std::runtime_error("Cannot allocate a filespace slot"); }
+int32_t IRegistryStorage::AllocateSlot() {
+  const int32_t slot = OpenCollection("Cannot allocate a filespace slot").AllocateSlot(true);
+  if (slot == 0) throw std::runtime_error("Cannot allocate a filespace slot");
+  return slot;
+}
 
 void IRegistryStorage::MakeSlotFolder(int32_t slot) {
-  throw std::runtime_error("Cannot make the folder of slot #" + std::to_string(slot));
+  OpenCollection("Cannot make the folder of slot #" + std::to_string(slot)).MakeSlotFolder(slot);
 }
 
-std::string IRegistryStorage::GetSlotFileName(int32_t slot, int) {
-  throw std::runtime_error("Cannot find the file of slot #" + std::to_string(slot));
+int32_t IRegistryStorage::CopyToFilespace(const std::string& source, int32_t slot) {
+  return OpenCollection("Cannot copy to filespace " + source).CopyToFilespace(source, slot);
+}
+
+void IRegistryStorage::AddEmptySlot(int32_t slot) {
+  OpenCollection("Cannot list slot #" + std::to_string(slot) + " as empty").AddEmptySlot(slot);
+}
+
+std::string IRegistryStorage::GetSlotFileName(int32_t slot, int mode) {
+  if (mode < fmPrimary || mode > fmSecondary) throw std::invalid_argument("Unknown filespace mode");
+  return OpenCollection("Cannot find the file of slot #" + std::to_string(slot))
+      .GetSlotFileName(slot, static_cast<TFilespaceMode>(mode));
 }
 
 std::string IRegistryStorage::OldMediaFolder() {

@@ -267,9 +267,8 @@ class IRegistryFactory {
 };
 
 // The collection's filespace and settings as the registries reach them for
-// their members' object files. The collection object implements it; the
-// fallback has no filespace (its operations throw) and reads the settings
-// of the open collection.
+// their members' object files. The default serves the open collection object
+// (Database) and throws while none is open; tests put their own in the seam.
 class IRegistryStorage {
  public:
   virtual ~IRegistryStorage() = default;
@@ -282,7 +281,13 @@ class IRegistryStorage {
   virtual int32_t AllocateSlot();
   // Makes the folder of the slot so that its file can be written.
   virtual void MakeSlotFolder(int32_t slot);
-  // The first file of the slot that is not a ".PAR" file (empty: none).
+  // Copies a file into the slot (0: a new slot) under the slot's name with
+  // the file's extension; the slot, 0 when the copy failed (reported).
+  virtual int32_t CopyToFilespace(const std::string& source, int32_t slot);
+  // Lists a slot whose files are gone as empty, for reuse.
+  virtual void AddEmptySlot(int32_t slot);
+  // The first file of the slot that is not a ".PAR" file; the pattern
+  // "<slot>.*" when there is none.
   virtual std::string GetSlotFileName(int32_t slot, int mode);
   // The collection setting "KV7 AV" (section "Path"): the older version's
   // image and sound folder.

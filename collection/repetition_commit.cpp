@@ -212,7 +212,7 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
       if (ReadItemInfo(element).Status != esMemorized) return false;
     }
     ++MaxOutstanding;
-    ++SubsetOperation.Counter1;
+    ++SubsetOperation.ChangedCount;
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot memorize " + ElementCaption(element), e);

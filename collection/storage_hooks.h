@@ -12,16 +12,8 @@ namespace kv {
 class TDatabase;
 
 struct TStorageHooks {
-  // Changes an element's type (0 topic, 1 item, 2 task).
-  std::function<void(TDatabase&, int32_t element, uint8_t type, bool ask, bool notify)> ChangeElementType;
   // Question and answer of the element's components merged with its template.
   std::function<void(TDatabase&, int32_t element, std::string& question, std::string& answer)> GetQuestionAndAnswer;
-  // Rebuilds info\emptyslots.dat by scanning the filespace slots.
-  std::function<void(TDatabase&)> BuildEmptySlots;
-  // Records the use statistics of today in the stats folder.
-  std::function<void(TDatabase&)> UpdateUseStatistics;
-  // Copies a file into a new filespace slot; returns the slot.
-  std::function<int32_t(TDatabase&, const std::string& file)> CopyFileToNewSlot;
 };
 
 extern TStorageHooks StorageHooks;

@@ -108,27 +108,6 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
   }
 }
 
-void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta) {
-  if (info.Status != esMemorized) return;
-  try {
-    int64_t memorized = int64_t{DataRecord.MemorizedElements} + delta;
-    int64_t items = int64_t{DataRecord.MemorizedItems} + (info.ElementType == etItem ? delta : 0);
-    if (memorized < 0 || items < 0 || memorized > INT32_MAX || items > INT32_MAX)
-      throw std::overflow_error("Memorized count out of range");
-    DataRecord.MemorizedElements = static_cast<int32_t>(memorized);
-    DataRecord.MemorizedItems = static_cast<int32_t>(items);
-    // The burden: 1/interval of every memorized element, items and topics apart.
-    const double change = delta >= 0 ? GetBurdenChange(0, info.Interval) : GetBurdenChange(info.Interval, 0);
-    TReal48& burden = info.ElementType == etItem ? DataRecord.ItemBurden : DataRecord.TopicBurden;
-    burden = DoubleToReal48(Real48ToDouble(burden) + change);
-    ResetNegativeValue("Item Burden", DataRecord.ItemBurden);
-    ResetNegativeValue("Topic Burden", DataRecord.TopicBurden);
-    UpdateWorkloadCounts(info, delta);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error updating learning parameters", e);
-  }
-}
-
 int32_t TDatabase::CountOutstanding(int32_t& items, int32_t& topics) {
   items = topics = 0;
   try {

@@ -26,7 +26,9 @@ struct TGradingPreview {
   int8_t MemorizedItemsCorrection = 0;  // memorized: +1 for a new element
   int8_t PendingCorrection = 0;         // pending: -1 for a new element
   uint8_t NewElements = 0;              // 1 for a new element
-  int8_t DrillCorrection = 0;           // final drill: -1, 0 or +1
+  // +1 when the pending grade puts the shown element into the final drill,
+  // -1 when it takes it out.
+  int8_t DrillCorrection = 0;
   double ItemBurdenChange = 0;
   double TopicBurdenChange = 0;
   double AverageLapsesChange = 0;

@@ -4,7 +4,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
-#include "collection/random_test_set.h"
+#include "collection/element_sets.h"
 #include "collection/repetition_commit.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_actions.h"
@@ -97,7 +97,7 @@ void TLearningController::StartReview(uint8_t mode) {
 
 void TLearningController::StartRandomTest(bool learning) {
   if (!db_.CollectionOpen) return;
-  if (RandomTestSet && RandomTestSet->Count() == 0) {
+  if (db_.LearningSet && db_.LearningSet->Count() == 0) {
     ReportLearningDone();
     return;
   }
@@ -170,8 +170,8 @@ void TLearningController::GoToNextInLearning() {
 }
 
 int32_t TLearningController::NextRandomElement() {
-  if (!RandomTestSet) return db_.GetRandomElement(w_.ElementNo);
-  const int32_t element = RandomTestSet->RandomElement(w_.ElementNo, true);
+  if (!db_.LearningSet) return db_.GetRandomElement(w_.ElementNo);
+  const int32_t element = db_.LearningSet->RandomElement(w_.ElementNo, true);
   ElementWindowHostSeam->UpdateStatistics();
   return element;
 }
@@ -194,10 +194,10 @@ void TLearningController::ContinueRepetitions() {
   w_.StopLearning(false);
 }
 
-void TLearningController::BranchOperation(TBranchOperation operation) {
+void TLearningController::BranchOperation(TBranchCommand operation) {
   if (!db_.CollectionOpen || w_.ElementNo == 0) return;
   try {
-    const std::string word = operation == TBranchOperation::Learn ? "learn" : "postpone";
+    const std::string word = operation == TBranchCommand::Learn ? "learn" : "postpone";
     int32_t root = w_.ElementNo;
     if (root != 1 && !db_.HasChildren(root)) root = db_.GetParent(root);
     while (root != 0) {
@@ -205,7 +205,7 @@ void TLearningController::BranchOperation(TBranchOperation operation) {
                                         "Branch=" + db_.GetTitleText(root) + "?");
       if (answer == mrYes) {
         ContentsSeam->MakeVisible(root, true);
-        if (operation == TBranchOperation::Learn) {
+        if (operation == TBranchCommand::Learn) {
           SubsetLearning.LearningMode = lnSubset;
           if (db_.BeginBranchLearning(root)) StartSubsetLearning();
         } else {

@@ -42,7 +42,7 @@ class ILearningView {
 };
 
 // The branch commands of the window.
-enum class TBranchOperation : uint8_t { Learn, Postpone };
+enum class TBranchCommand : uint8_t { Learn, Postpone };
 
 class TLearningController final : public ILeechHost {
  public:
@@ -71,7 +71,7 @@ class TLearningController final : public ILeechHost {
   void TestRepetitionCycle();
   // "Learn branch" and "Postpone branch", asking from the shown element's
   // branch up towards the root.
-  void BranchOperation(TBranchOperation operation);
+  void BranchOperation(TBranchCommand command);
   void ActivateForLearning();
   void ReportLearningDone();
   // UM_ContinueRepetitions: asks whether to go on after an interruption.

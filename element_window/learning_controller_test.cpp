@@ -5,7 +5,7 @@
 #include "element_window/learning_controller.h"
 
 #include "collection/consistency_check.h"
-#include "collection/random_test_set.h"
+#include "collection/element_sets.h"
 #include "collection/repetition_commit.h"
 #include "element_window/learning_fixture.h"
 #include "element_window/learning_rules.h"
@@ -231,16 +231,19 @@ TEST_F(LearningControllerTest, NothingToLearnAndResumingASuspendedReview) {
 
 TEST_F(LearningControllerTest, RandomTestAndRandomLearning) {
   // An empty browser set ends at once.
-  RandomTestSet = std::make_unique<TRandomTestSet>(std::vector<int32_t>{});
+  Db().LearningSet = std::make_unique<TItems>(Db(), bkElements);
   L().StartRandomTest(false);
   EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"OK"});
   EXPECT_EQ(W().LearningMode, lnNone);
+  EXPECT_EQ(Db().LearningSet, nullptr) << "the run is over";
 
   // Random learning takes every element of the set once; only the pending
   // one's repetition is stored.
   const int32_t pending = PendingItem("Symbol of iron?");
   const int32_t memorized = Memorized({{etItem, 30, 1}})[0];
-  RandomTestSet = std::make_unique<TRandomTestSet>(std::vector<int32_t>{pending, memorized});
+  Db().LearningSet = std::make_unique<TItems>(Db(), bkElements);
+  Db().LearningSet->Elements.Add(pending, false);
+  Db().LearningSet->Elements.Add(memorized, false);
   const size_t memorizedHistory = Grades(memorized).size();
   L().StartRandomTest(true);
   EXPECT_EQ(W().LearningMode, lnRandomLearning);
@@ -250,11 +253,10 @@ TEST_F(LearningControllerTest, RandomTestAndRandomLearning) {
     AnswerAndGrade(4);
     L().NextRepetitionClick();
   }
-  EXPECT_EQ(RandomTestSet->Count(), 0);
   EXPECT_EQ(Grades(pending), std::vector<int>{4});
   EXPECT_EQ(Grades(memorized).size(), memorizedHistory);
   EXPECT_EQ(Scratch.Box.Informations().back(), "OK");
-  RandomTestSet.reset();
+  EXPECT_EQ(W().LearningMode, lnNone);
 
   // Without a set a random test draws from the collection and stores nothing.
   L().StartRandomTest(false);
@@ -285,19 +287,19 @@ TEST_F(LearningControllerTest, BranchLearningOffersTheParentsBranchFirst) {
   W().GoToElement(first);
   Scratch.Box.Answer(mrNo, "Do you want to learn this branch:\r\nBranch=Chapter?");
   Scratch.Box.Answer(mrCancel, "Branch=");
-  L().BranchOperation(TBranchOperation::Learn);
+  L().BranchOperation(TBranchCommand::Learn);
   EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
   EXPECT_EQ(W().LearningMode, lnNone);
 
   Scratch.Box.Answer(mrYes, "Branch=Chapter?");
-  L().BranchOperation(TBranchOperation::Learn);
+  L().BranchOperation(TBranchCommand::Learn);
   EXPECT_EQ(Contents.MadeVisible.back(), chapter);
   EXPECT_EQ(W().LearningMode, lnSubset);
   EXPECT_EQ(SubsetLearning.BranchRoot, chapter);
   EXPECT_EQ(W().ElementNo, first);
 
   Scratch.Box.Answer(mrYes, "Do you want to postpone this branch:");
-  L().BranchOperation(TBranchOperation::Postpone);
+  L().BranchOperation(TBranchCommand::Postpone);
   EXPECT_EQ(LearningHost.Postponed, std::vector<int32_t>{chapter});
 }
 

@@ -151,6 +151,20 @@ std::string MonthShortName(int month) {
   return WideToAnsi(QLocale().monthName(month, QLocale::ShortFormat).toStdU16String());
 }
 
+std::string EnglishMonthShortName(int month) {
+  static const char* const names[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return month >= 1 && month <= 12 ? names[month - 1] : std::string();
+}
+
+std::string EnglishDateText(TDateTime date) {
+  int y, m, d;
+  DecodeDate(date, y, m, d);
+  char day[4];
+  std::snprintf(day, sizeof day, "%02d", d);
+  return EnglishMonthShortName(m) + " " + day + ", " + std::to_string(y);
+}
+
 TDateTime ExtractDateFromText(std::string_view text) {
   int year, month, day;
   DecodeDate(Date(), year, month, day);
@@ -161,12 +175,19 @@ TDateTime ExtractDateFromText(std::string_view text) {
       year = y;
       ReplaceAll(t, std::to_string(y), "");
     }
-    for (int m = 1; m <= 12; ++m) {
-      const std::string name = MonthShortName(m);
-      if (FindIgnoreCase(t, name) != std::string::npos) {
-        month = m;
-        ReplaceAll(t, name, "");
-        break;
+    // The locale's month names, then the English ones that dates written
+    // for files use whatever the locale.
+    bool found = false;
+    for (int pass = 0; pass < 2 && !found; ++pass) {
+      for (int m = 1; m <= 12; ++m) {
+        const std::string name = pass == 0 ? MonthShortName(m) : EnglishMonthShortName(m);
+        const size_t at = FindIgnoreCase(t, name);
+        if (at != std::string::npos) {
+          month = m;
+          t.erase(at, name.size());
+          found = true;
+          break;
+        }
       }
     }
     for (int d = 31; d >= 1; --d) {

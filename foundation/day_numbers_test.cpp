@@ -91,6 +91,18 @@ TEST_F(DayNumbers, ExtractDateFromTextFillsMissingPartsFromToday) {
   for (const auto& c : cases) EXPECT_EQ(ExtractDateFromText(c.text), EncodeDate(c.y, c.m, c.d)) << c.text;
 }
 
+// Dates written for files carry English month names and read back under any
+// locale.
+TEST_F(DayNumbers, EnglishDatesReadBackUnderAnotherLocale) {
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  ASSERT_NE(MonthShortName(3), "Mar");
+  const TDateTime date = EncodeDate(2003, 3, 7);
+  EXPECT_EQ(EnglishDateText(date), "Mar 07, 2003");
+  EXPECT_EQ(ExtractDateFromText(EnglishDateText(date)), date);
+  EXPECT_EQ(ExtractDateFromText(MonthShortName(5) + " 24, 2002"), EncodeDate(2002, 5, 24));  // the locale's own names too
+  EXPECT_EQ(EnglishMonthShortName(13), "");
+}
+
 TEST_F(DayNumbers, Formats) {
   EXPECT_EQ(MonthShortName(3), "Mar");
   const QDateTime local(QDate(2004, 3, 5), QTime(9, 7));

@@ -18,6 +18,7 @@ TEST(RtfReader, PlainTextOfRtf) {
       {R"({\rtf1 keep{\*\unknown drop}{\pict\bin2 {}}rest})", "keeprest"},
       {R"({\rtf1 unclosed {\b group)", "unclosed group"},
       {R"(}}}{\rtf1 \'zz\u-4064?x)", "zz\xEF\x80\xA0x"},  // a broken escape stays text
+      {R"({\rtf1{\pntext\'B7\tab}{\*\pn\pnlvlblt{\pntxtb\'B7}}item\par{\listtext 1.\tab}next})", "item\r\nnext"},
   };
   for (const auto& c : cases) EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.rtf;
 }

@@ -88,6 +88,10 @@ class IShellServices {
   virtual void SetOpenedAt(TDateTime moment) = 0;
   virtual void CheckKnoFileDate() = 0;
   virtual void PostElementChanged(int32_t element) = 0;
+  // Refill the main window's tasklist box (the live tasklists, the current
+  // one shown) and its category box.
+  virtual void FillTasklistCombo() {}
+  virtual void FillCategoryCombo() {}
   virtual void RefreshBrowsers() = 0;
   virtual void CloseBrowsers() = 0;
 

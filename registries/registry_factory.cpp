@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "registries/data_registry.h"
+#include "registries/font_registry.h"
 #include "registries/registry.h"
 #include "registries/text_registry.h"
 
@@ -51,7 +52,7 @@ std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, 
     case rkTranslation:
       return std::make_unique<TGenericRegistry>(rkTranslation, stem, collectionFolder);
     case rkFont:
-      return std::make_unique<TDataFileRegistry>(rkFont, "font", "font.dat", 59, collectionFolder);
+      return std::make_unique<TFontRegistry>(collectionFolder);
     case rkCategory:
       return std::make_unique<TDataFileRegistry>(rkCategory, "category", "category.dat", sizeof(TCategoryRecord),
                                                  collectionFolder);

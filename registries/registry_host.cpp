@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "foundation/conversions.h"
 
 namespace kv {
 
@@ -29,6 +30,13 @@ bool IRegistryHost::IsElementDeleted(int32_t element) {
 
 void IRegistryHost::AddToElementComment(int32_t element, const std::string& text) {
   if (TDatabase* db = OpenCollection()) db->AddComment(element, text);
+}
+
+bool IRegistryHost::CollectionFont(bool answer, TFontRecord& font) {
+  TDatabase* db = OpenCollection();
+  if (!db) return false;
+  FontToFontRecord(answer ? db->AnswerFont : db->QuestionFont, font);
+  return true;
 }
 
 void IRegistryExchange::WriteTranslationTextLine(std::ostream&, int32_t, bool, int32_t&, int) {

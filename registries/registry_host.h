@@ -26,7 +26,7 @@ class IRegistryHost {
   virtual void AddToElementComment(int32_t element, const std::string& text);
   // The collection's answer font (answer set) or default font; false when
   // there is none to give.
-  virtual bool CollectionFont(bool answer, TFontRecord& font) { return false; }
+  virtual bool CollectionFont(bool answer, TFontRecord& font);
   // The element window reloads its components (a member changed format).
   virtual void SetReloadPending() {}
 };

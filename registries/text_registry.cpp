@@ -13,6 +13,7 @@
 #include "foundation/text_utils.h"
 #include "registries/registry_host.h"
 #include "foundation/rtf_reader.h"
+#include "foundation/rtf_writer.h"
 #include "platform/codepage.h"
 #include "registries/name_order.h"
 
@@ -35,40 +36,6 @@ std::string ReadWholeFile(const std::string& fileName) {
 // Replaces every occurrence (option $20: matching case).
 int32_t ReplaceText(std::string& text, const std::string& oldText, const std::string& newText, bool matchCase) {
   return ReplaceAllEx(text, oldText, newText, matchCase ? rfCaseSensitive : 0);
-}
-
-// A text as RTF characters: ASCII as it stands (with \ { } escaped), the
-// code page as \'hh and everything else as \uN?.
-std::string RtfEscape(const std::string& utf8) {
-  std::string out;
-  std::string ansi;
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    std::string ch = utf8.substr(i, len);
-    i += len;
-    if (len == 1 && c < 0x80) {
-      if (c == '\\' || c == '{' || c == '}') out += '\\';
-      out += static_cast<char>(c);
-    } else if (Utf8ToCp1252(ch, ansi) && ansi.size() == 1) {
-      static const char* hex = "0123456789abcdef";
-      unsigned char b = static_cast<unsigned char>(ansi[0]);
-      out += "\\'";
-      out += hex[b >> 4];
-      out += hex[b & 15];
-    } else {
-      uint32_t cp = 0;
-      cp = c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-      for (size_t k = 1; k < ch.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
-      if (cp > 0xFFFF) {
-        cp -= 0x10000;
-        out += "\\u" + std::to_string(static_cast<int16_t>(0xD800 + (cp >> 10))) + "?";
-        cp = 0xDC00 + (cp & 0x3FF);
-      }
-      out += "\\u" + std::to_string(static_cast<int16_t>(cp)) + "?";
-    }
-  }
-  return out;
 }
 
 bool ContainsLinkFile(const std::string& name) {
@@ -371,7 +338,7 @@ void TTextRegistry::ReplaceInRTF(int32_t position, const std::string& oldText, i
     std::string rtf;
     if (!GetMemberRtf(position, rtf)) return;
     // The text stands in the RTF in its escaped form.
-    if (ReplaceText(rtf, RtfEscape(oldText), RtfEscape(newText), (options & 0x20) != 0) > 0)
+    if (ReplaceText(rtf, RtfEscapeText(oldText), RtfEscapeText(newText), (options & 0x20) != 0) > 0)
       IntegrateRtf(position, rtf, true);
   } catch (const std::exception&) {
     ShowError(std::string("Error on RTF replacement") + kCrlf + DescribeMember(position));

@@ -1,5 +1,9 @@
 #include "testing/memory_registries.h"
 
+#include "collection/database.h"
+#include "collection/element_state.h"
+#include "foundation/errors.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -36,11 +40,42 @@ std::string TMemoryRegistry::DescribeMember(int32_t position) {
   return stem_ + " #" + std::to_string(position) + ": \"" + name + "\"";
 }
 
-bool TMemoryRegistry::IsMemberDeleted(int32_t position) { return At(position) == nullptr; }
+bool TMemoryRegistry::IsMemberDeleted(int32_t position) {
+  const TMember* m = At(position);
+  return m == nullptr || m->Deleted;
+}
+
+uint8_t TMemoryRegistry::GetMemberFormat(int32_t& position) {
+  const TMember* m = At(position);
+  return m ? m->Format : 0;
+}
+
+int32_t TMemoryRegistry::GetMemberSlot(int32_t position) {
+  const TMember* m = At(position);
+  return m && !m->Deleted ? m->Slot : 0;
+}
+
+void TMemoryRegistry::SetMemberFormat(int32_t position, uint8_t format) {
+  if (TMember* m = At(position)) m->Format = format;
+}
+
+void TMemoryRegistry::SetMemberSlot(int32_t position, int32_t slot) {
+  if (TMember* m = At(position)) m->Slot = slot;
+}
+
+int32_t TMemoryRegistry::IndexCount() {
+  return static_cast<int32_t>(std::count_if(Members.begin(), Members.end(), [](const TMember& m) { return !m.Deleted; }));
+}
+
+int32_t TMemoryRegistry::PositionAtIndex(int32_t index) {
+  for (size_t i = 0; i < Members.size(); ++i)
+    if (!Members[i].Deleted && --index == 0) return static_cast<int32_t>(i + 1);
+  return 0;
+}
 
 bool TMemoryRegistry::FindMember(const std::string& name, int32_t& position) {
   for (size_t i = 0; i < Members.size(); ++i)
-    if (Members[i].Name == name) {
+    if (!Members[i].Deleted && Members[i].Name == name) {
       position = static_cast<int32_t>(i + 1);
       return true;
     }
@@ -113,6 +148,82 @@ void TMemoryRegistry::RenameMember(int32_t position, const std::string& newName,
   if (TMember* m = At(position)) m->Name = newName;
 }
 
+void TMemoryCategoryRegistry::InitCategory(TCategoryRecord& r) {
+  r = TCategoryRecord{};
+  r.Root = r.Hook = 1;
+  r.ItemTemplate = 13;
+  r.TopicTemplate = 11;
+  r.TaskTemplate = 6;
+  r.AutoMerge = 1;
+}
+
+int32_t TMemoryCategoryRegistry::AddCategory(const TCategoryRecord& record, const std::string& name, bool) {
+  const int32_t position = AddMember(name);
+  TCategoryRecord r = record;
+  r.Position = position;
+  Records[position] = r;
+  return position;
+}
+
+void TMemoryCategoryRegistry::GetCategory(int32_t& position, TCategoryRecord& record) {
+  InitCategory(record);
+  if (IsMemberDeleted(position)) {
+    ShowError("Category #" + std::to_string(position) + " has been deleted");
+    position = 0;
+    return;
+  }
+  if (auto it = Records.find(position); it != Records.end()) record = it->second;
+}
+
+bool TMemoryCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
+  const TMember* m = At(category);
+  if (!m) return false;
+  if (std::find(m->Users.begin(), m->Users.end(), element) != m->Users.end()) return true;
+  auto it = Records.find(category);
+  return it != Records.end() && Database &&
+         (element == it->second.Root || Database->IsDescendant(element, it->second.Root));
+}
+
+void TMemoryTasklistRegistry::InitTasklist(TTasklistRecord& r) {
+  r = TTasklistRecord{};
+  r.Category = r.ArchiveCategory = CurrentCategory;
+  r.Value = 100;
+  r.Time = 1.0;
+}
+
+int32_t TMemoryTasklistRegistry::AddTasklist(const TTasklistRecord& record, const std::string& name, bool) {
+  const int32_t position = InsertNewMember(0, name, 0);
+  TTasklistRecord r = record;
+  r.Position = position;
+  WriteRecord(position, r);
+  return position;
+}
+
+void TMemoryTasklistRegistry::GetTasklist(int32_t& position, TTasklistRecord& record) {
+  InitTasklist(record);
+  if (IsMemberDeleted(position)) {
+    ShowError("Tasklist #" + std::to_string(position) + " has been deleted");
+    position = 0;
+    return;
+  }
+  ReadRecord(position, record);
+}
+
+int32_t TMemoryTemplateRegistry::AddPredefinedTemplate(int kind) {
+  int32_t position = 0;
+  const std::string name = GetStandardTemplateName(kind);
+  if (name.empty()) return 0;
+  if (FindMember(name, position)) return position;
+  position = InsertNewMember(0, name, 0);
+  Members[position - 1].Format = 3;
+  Members[position - 1].Slot = -1;
+  return position;
+}
+
+void TMemoryTemplateRegistry::AddPredefinedTemplates() {
+  for (int kind = 1; kind <= 13; ++kind) AddPredefinedTemplate(kind);
+}
+
 TMemoryRegistryFactory::TMemoryRegistryFactory() : previous_(RegistryFactorySeam.Install(this)) {}
 TMemoryRegistryFactory::~TMemoryRegistryFactory() { RegistryFactorySeam.Install(previous_); }
 
@@ -121,7 +232,13 @@ std::unique_ptr<IRegistry> TMemoryRegistryFactory::CreateRegistry(TRegistryKind 
   ++created_;
   lastFolder_ = folder;
   auto& store = kept_[folder + "|" + std::to_string(kind) + "|" + stem];
-  return std::make_unique<TMemoryRegistry>(kind, folder, stem.empty() ? "kind" + std::to_string(kind) : stem, store);
+  const std::string name = stem.empty() ? "kind" + std::to_string(kind) : stem;
+  switch (kind) {
+    case rkCategory: return std::make_unique<TMemoryCategoryRegistry>(kind, folder, name, store);
+    case rkTasklist: return std::make_unique<TMemoryTasklistRegistry>(kind, folder, name, store);
+    case rkTemplate: return std::make_unique<TMemoryTemplateRegistry>(kind, folder, name, store);
+    default: return std::make_unique<TMemoryRegistry>(kind, folder, name, store);
+  }
 }
 
 namespace {
@@ -150,10 +267,5 @@ std::vector<TMemoryRegistry::TMember>& TMemoryRegistryFactory::Members(TRegistry
   return kept_[lastFolder_ + "|" + std::to_string(kind) + "|" + stem];
 }
 
-bool TMemoryCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
-  for (int32_t user : Members.at(category - 1).Users)
-    if (user == element) return true;
-  return false;
-}
 
 }  // namespace kv::testing

@@ -1,10 +1,13 @@
 #pragma once
 // Registries held in memory for tests of the collection object: members with
-// names and users, nothing else. The text registry writes a small
+// names, users, a deletion mark, format and slot, and the records of the
+// category and tasklist registries. The text registry writes a small
 // registry/<stem>.reg file so that the collection's file check finds it.
 // Operations a test of the collection does not need throw.
+#include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,16 @@ namespace kv::testing {
 class TMemoryRegistry : public virtual IRegistry {
  public:
   struct TMember {
+    TMember(std::string name = {}, std::vector<int32_t> users = {}, std::string file = {})
+        : Name(std::move(name)), Users(std::move(users)), File(std::move(file)) {}
     std::string Name;
     std::vector<int32_t> Users;
     std::string File;  // the object file, when the member was made from one
+    bool Deleted = false;
+    uint8_t Format = 0;  // of a text: 0 plain, 1 RTF, 2 HTML in File
     int32_t Slot = 0;
     int32_t SlotData = 0;
-    uint8_t Format = 0;  // of a text: 0 plain, 1 RTF, 2 HTML in File
+    std::vector<uint8_t> Record;  // tasklist records
   };
   TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem, std::vector<TMember>& store);
   std::vector<TMember>& Members;  // position n is Members[n-1]
@@ -29,7 +36,7 @@ class TMemoryRegistry : public virtual IRegistry {
   std::string Name() const override { return stem_; }
   std::string GetFileStem() const override { return folder_ + "/registry/" + stem_; }
   int32_t CountMemberRecords() override { return static_cast<int32_t>(Members.size()); }
-  int32_t IndexCount() override { return static_cast<int32_t>(Members.size()); }
+  int32_t IndexCount() override;  // live members
   IRegistry* Lexicon() const override { return nullptr; }
   void SetLexicon(IRegistry*) override {}
   std::vector<int32_t>& RedirectMap() override { return redirect_; }
@@ -40,8 +47,8 @@ class TMemoryRegistry : public virtual IRegistry {
   void GetMemberTitle(int32_t& position, std::string& text) override { GetMemberName(position, text); }
   std::string DescribeMember(int32_t position) override;
   bool IsMemberDeleted(int32_t position) override;
-  uint8_t GetMemberFormat(int32_t& position) override { return At(position) ? At(position)->Format : 0; }
-  int32_t GetMemberSlot(int32_t position) override { return At(position) ? At(position)->Slot : 0; }
+  uint8_t GetMemberFormat(int32_t& position) override;
+  int32_t GetMemberSlot(int32_t position) override;
   int32_t GetMemberSlotData(int32_t position) override { return At(position) ? At(position)->SlotData : 0; }
   int32_t GetTextOffset(int32_t) override { return 0; }
   int32_t GetTextLength(int32_t position) override;
@@ -49,12 +56,13 @@ class TMemoryRegistry : public virtual IRegistry {
   void GetMemberFile(int32_t& position, int, std::string& fileName, bool, TMemberFileStatus& status) override;
   void FindMemberFile(int32_t&, int, std::string&, bool, TMemberFileStatus&) override { Unsupported(); }
   int64_t GetStorageSize() override { return 0; }
-  void SetMemberFormat(int32_t, uint8_t) override { Unsupported(); }
-  void SetMemberSlot(int32_t position, int32_t slot) override { At(position)->Slot = slot; }
+  void SetMemberFormat(int32_t position, uint8_t format) override;
+  void SetMemberSlot(int32_t position, int32_t slot) override;
   void SetMemberSlotData(int32_t position, int32_t data) override { At(position)->SlotData = data; }
   bool FindIndex(const std::string& name, int32_t& index) override { return FindMember(name, index); }
   bool FindMember(const std::string& name, int32_t& position) override;
-  int32_t PositionAtIndex(int32_t index) override { return index; }
+  // The index-th live member.
+  int32_t PositionAtIndex(int32_t index) override;
   int32_t IndexOfPosition(int32_t position) override { return position; }
   int32_t AddMember(const std::string& name) override;
   int32_t AddItem(const std::string& name, int32_t user) override;
@@ -80,9 +88,24 @@ class TMemoryRegistry : public virtual IRegistry {
   void IntegrateRTFFile(int32_t, const std::string&, bool) override { Unsupported(); }
   int32_t ImportRTFFile(const std::string&, int64_t, int64_t) override { Unsupported(); }
 
- private:
+ protected:
   [[noreturn]] static void Unsupported();
   TMember* At(int32_t position);
+  // The member's record, of the record type's size.
+  template <class T>
+  void ReadRecord(int32_t position, T& record) {
+    TMember* m = At(position);
+    if (!m) throw std::runtime_error("No member #" + std::to_string(position));
+    if (m->Record.size() == sizeof record) std::memcpy(&record, m->Record.data(), sizeof record);
+  }
+  template <class T>
+  void WriteRecord(int32_t position, const T& record) {
+    TMember* m = At(position);
+    if (!m) throw std::runtime_error("No member #" + std::to_string(position));
+    m->Record.assign(reinterpret_cast<const uint8_t*>(&record), reinterpret_cast<const uint8_t*>(&record) + sizeof record);
+  }
+
+ private:
   TRegistryKind kind_;
   std::string folder_, stem_;
   std::vector<int32_t> redirect_;
@@ -93,16 +116,32 @@ class TMemoryRegistry : public virtual IRegistry {
 class TMemoryCategoryRegistry final : public TMemoryRegistry, public ICategoryRegistry {
  public:
   using TMemoryRegistry::TMemoryRegistry;
-  void InitCategory(TCategoryRecord& record) override { record = TCategoryRecord{}; }
-  int32_t AddCategory(const TCategoryRecord& record, const std::string& name, bool) override {
-    const int32_t position = AddMember(name);
-    Records[position] = record;
-    return position;
-  }
-  void GetCategory(int32_t& position, TCategoryRecord& record) override { record = Records[position]; }
+  void InitCategory(TCategoryRecord& record) override;
+  int32_t AddCategory(const TCategoryRecord& record, const std::string& name, bool askUnique) override;
+  // A deleted category is reported and gives position 0.
+  void GetCategory(int32_t& position, TCategoryRecord& record) override;
   void WriteCategory(int32_t position, const TCategoryRecord& record) override { Records[position] = record; }
+  // The element is the category's root or lies in its branch, or is one of
+  // its users.
   bool ContainsElement(int32_t element, int32_t category) override;
   std::map<int32_t, TCategoryRecord> Records;
+};
+
+class TMemoryTasklistRegistry final : public TMemoryRegistry, public ITasklistRegistry {
+ public:
+  using TMemoryRegistry::TMemoryRegistry;
+  void InitTasklist(TTasklistRecord& record) override;
+  int32_t AddTasklist(const TTasklistRecord& record, const std::string& name, bool askUnique) override;
+  void GetTasklist(int32_t& position, TTasklistRecord& record) override;
+  void WriteTasklist(int32_t position, const TTasklistRecord& record) override { WriteRecord(position, record); }
+};
+
+class TMemoryTemplateRegistry final : public TMemoryRegistry, public ITemplateRegistry {
+ public:
+  using TMemoryRegistry::TMemoryRegistry;
+  // Built-in templates get format 3 and no component data (slot -1).
+  int32_t AddPredefinedTemplate(int kind) override;
+  void AddPredefinedTemplates() override;
 };
 
 // Installs itself as the registry factory for its lifetime and keeps the

@@ -252,9 +252,9 @@ void TElWindForm::BuildElementMenu() {
             [&actions] { actions.ResetRepetitionHistory(); });
   learn->addSeparator();
   AddAction(learn, "&Learn branch", ctrl | alt | Qt::Key_L, "Make repetitions only in the current branch",
-            [&learning] { learning.BranchOperation(TBranchOperation::Learn); });
+            [&learning] { learning.BranchOperation(TBranchCommand::Learn); });
   AddAction(learn, "&Postpone branch", ctrl | alt | Qt::Key_P, nullptr,
-            [&learning] { learning.BranchOperation(TBranchOperation::Postpone); });
+            [&learning] { learning.BranchOperation(TBranchCommand::Postpone); });
   AddAction(learn, "Test repetition c&ycle", ctrl | shift | Qt::Key_L, "Simulate all stages of a repetition",
             [&learning] { learning.TestRepetitionCycle(); });
 

@@ -1,0 +1,149 @@
+#pragma once
+// The knowledge-tree window's engine (TContents): the loaded tree, its
+// selection, and the window's rules — showing an element with its path,
+// following the selection in the element window and the element data
+// window, node data, node information, finding in view, keys and the
+// controls that access mode and level allow. The window (contents/ui) is a
+// thin view that shows the model and the selection and hands the user's
+// actions here.
+#include <QItemSelectionModel>
+#include <cstdint>
+#include <string>
+
+#include "collection/contents_services.h"
+#include "contents/contents_tree.h"
+#include "foundation/text_search.h"
+
+namespace kv {
+
+class TDatabase;
+
+// What the engine asks of its window.
+class IContentsView {
+ public:
+  virtual ~IContentsView() = default;
+  virtual void SetExpanded(const QModelIndex& index, bool expanded) = 0;
+  // Drops a multiple selection, keeping the current node.
+  virtual void ResetMultiSelection() = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // The panel of the "&Data" page.
+  virtual void SetDataText(const std::string& text) = 0;
+  // This window is the active window.
+  virtual bool IsActive() = 0;
+  // Restores a minimized window and shows it (with show), then raises it.
+  virtual void BringToFront(bool show) = 0;
+  // Closes the find dialog when one is open; false when none was.
+  virtual bool CloseFindDialog() = 0;
+  virtual void ShowEditPage() = 0;
+  virtual void CloseWindow() = 0;
+  virtual void FocusTree() = 0;
+};
+
+// Controls that the access mode and the user level show or enable.
+struct TContentsAccess {
+  bool AdvancedControls = false;  // ModeCombo, TypeCombo, FindButton, ResetButton, DismissButton,
+                                  // CommitButton, the tool pages and "Accept"
+  bool EditButtons = false;       // "Delete", "&Insert", "&Add"
+  bool BottomBar = false;
+  bool PopupOnRightClick = false;
+  bool EditItemsEnabled = false;  // "&Item", "Topic", "Child &element", "Insert element",
+                                  // "Set category hook", the two split buttons
+  bool LearnEnabled = false;
+  bool StateImages = false;
+  bool operator==(const TContentsAccess&) const = default;
+};
+TContentsAccess ContentsAccess(uint8_t accessMode, uint8_t userLevel, bool translationInUse);
+
+// One step of auto-scrolling for the pointer's y in tree coordinates: -1 up,
+// +1 down, 0 none (the timer stops). Whether a pointer starts the timer.
+int AutoScrollStep(int y, int clientHeight);
+bool StartsAutoScroll(int y, int clientHeight);
+inline constexpr int AutoScrollFirstDelay = 500, AutoScrollRepeatDelay = 80;
+
+class TContents {
+ public:
+  explicit TContents(TDatabase& db, bool mirror = false);
+  TContents(const TContents&) = delete;
+  TContents& operator=(const TContents&) = delete;
+
+  TContentsTree& Tree() { return tree_; }
+  QItemSelectionModel& Selection() { return selection_; }
+  void SetView(IContentsView* view) { view_ = view; }
+  // The other knowledge-tree window (the mirror of the main one, or the
+  // main one of the mirror); nullptr when there is none.
+  TContents* Other = nullptr;
+  bool IsMirror() const { return mirror_; }
+
+  // --- Window state ---
+  TContentsOptions Options;      // Synch, SynchPar, "&Auto-scroll", "&Sorted"
+  bool WizardActive = false;     // the category wizard picks branches here
+  bool ChoiceActive = false;     // an element choice waits for "Accept"
+
+  // --- Operations other windows call ---
+  TContentsNode* MakeVisible(int32_t element, bool resetSelection);
+  int32_t GetSelectedElement();
+  void RebuildTree();
+  void RebuildAndShow(int32_t element, bool resetSelection);
+  void UpdateCaption();
+  bool RestoreNode(TContentsNode* node);
+  void RestoreElementNode(int32_t element);
+  // Drops the loaded children of the element's node, here and in the other
+  // window.
+  void UnrestoreNode(int32_t element);
+  TContentsNode* FindNode(int32_t element);
+  TContentsNode* FindChildNode(TContentsNode* node, int32_t element);
+  bool IsInTree(int32_t element);
+  bool IsExpanded(int32_t element);
+  bool IsRestored(int32_t element);
+  void CollapseElement(int32_t element);
+  void DeleteNode(int32_t element);
+  static int32_t NodeElement(const TContentsNode* node) { return node != nullptr ? node->Element : 0; }
+  // An empty title is replaced by the element's stored title.
+  void UpdateNodeTitle(int32_t element, const std::string& title);
+  // UpdateNodeTitle here and in the other window.
+  void UpdateContentsTitles(int32_t element, const std::string& title);
+  void SetNodeIcon(int32_t element, int image);
+  void RefreshNodeIcon(int32_t element, bool bothWindows);
+  int32_t NeighbourVisibleElement(int32_t element);
+  void BringUp(bool show);
+  void ViewSelected();
+
+  // --- The window's own rules ---
+  void SelectionChanged();
+  // The text of the "&Data" page for an element.
+  std::string NodeDataText(int32_t element);
+  void ShowNodeData(int32_t element);
+  // The node information box.
+  std::string NodeInformation();
+  void FindInView(const std::string& text, TSearchOptions options);
+  // A node expands or collapses in the view.
+  void NodeExpanded(const QModelIndex& index, bool expanded);
+  // Expands the node (restoring it) or folds it.
+  void Expand(TContentsNode* node, bool expand);
+  // Enter in the tree; E or Q (without Shift, Ctrl or Alt).
+  void EnterKey();
+  void EditKey(char key);
+  TContentsAccess ApplyAccessMode();
+  // Commands of the tool bar and the context menu.
+  void CollapseClick();
+  void GoToParentClick();
+  void FirstChildClick();
+  void SelectTheElementClick();
+  void SynchClick(bool down);
+  void SynchParClick(bool down);
+  void SortedClick();
+  void EscapeClick();
+
+ private:
+  TContentsNode* SelectedNode() const;
+  void Select(TContentsNode* node);
+
+  TDatabase& db_;
+  bool mirror_;
+  TContentsTree tree_;
+  QItemSelectionModel selection_;
+  IContentsView* view_ = nullptr;
+  bool bringingUp_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,60 @@
+#pragma once
+// A small knowledge tree for the tests of the tree window and its model:
+//   1 root
+//   +- 2 "Alpha"     +- 3 "Alpha one", 4 "Alpha two"
+//   +- 5 "Beta"      +- 6 "Beta one"   +- 7 "Beta one deep"
+//   +- 8 "Gamma"
+// and a model tester that turns its complaints into test failures.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "testing/scratch_collection.h"
+
+namespace kv::testing {
+
+class TSmallTree {
+ public:
+  TSmallTree() {
+    EXPECT_TRUE(S.Open());
+    Alpha = S.AddElement(etTopic, 1, "Alpha");
+    AlphaOne = S.AddElement(etItem, Alpha, "Alpha one");
+    AlphaTwo = S.AddElement(etItem, Alpha, "Alpha two");
+    Beta = S.AddElement(etTopic, 1, "Beta");
+    BetaOne = S.AddElement(etTopic, Beta, "Beta one");
+    BetaDeep = S.AddElement(etItem, BetaOne, "Beta one deep");
+    Gamma = S.AddElement(etTask, 1, "Gamma");
+  }
+  TScratchCollection S;
+  int32_t Alpha, AlphaOne, AlphaTwo, Beta, BetaOne, BetaDeep, Gamma;
+};
+
+// Collects what QAbstractItemModelTester reports; a test expects it empty.
+class TModelComplaints {
+ public:
+  TModelComplaints() {
+    Current() = this;
+    previous_ = qInstallMessageHandler(&Handler);
+  }
+  ~TModelComplaints() {
+    qInstallMessageHandler(previous_);
+    Current() = nullptr;
+  }
+  std::vector<std::string> Messages;
+
+ private:
+  static TModelComplaints*& Current() {
+    static TModelComplaints* current = nullptr;
+    return current;
+  }
+  static void Handler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && Current() != nullptr && text.contains("FAIL"))
+      Current()->Messages.push_back(text.toStdString());
+  }
+  QtMessageHandler previous_;
+};
+
+}  // namespace kv::testing

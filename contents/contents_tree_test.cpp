@@ -1,0 +1,152 @@
+#include "contents/contents_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "collection/database.h"
+#include "contents/contents_fixture.h"
+#include "contents/element_states.h"
+
+namespace kv {
+namespace {
+
+class ContentsTree : public ::testing::Test, public testing::TSmallTree {
+ protected:
+  ContentsTree() { tree_.Reset(); }
+  std::string Text(const QModelIndex& i) { return tree_.data(i).toString().toStdString(); }
+  std::vector<int32_t> ChildElements(const TContentsNode* n) {
+    std::vector<int32_t> out;
+    for (const auto& c : n->Children) out.push_back(c->Element);
+    return out;
+  }
+
+  TContentsTree tree_{S.Db};
+};
+
+// Qt's model tester reads the whole model (fetching every branch) when it
+// is attached and after every layout change, and checks each signal.
+TEST_F(ContentsTree, PassesTheModelTester) {
+  testing::TModelComplaints complaints;
+  {
+    QAbstractItemModelTester tester(&tree_, QAbstractItemModelTester::FailureReportingMode::Warning);
+    ASSERT_NE(tree_.Find(BetaDeep), nullptr);  // fetched by the tester
+    TContentsNode* beta = tree_.Find(Beta);
+    tree_.Unrestore(beta);
+    EXPECT_EQ(tree_.rowCount(tree_.IndexOf(beta)), 0);
+    tree_.Restore(beta);
+    tree_.Restore(tree_.Find(BetaOne));
+    tree_.SetTitle(tree_.Find(Gamma), "Aa");
+    tree_.SetStateImage(tree_.Find(Gamma), 3);
+    tree_.Sorted = true;
+    tree_.SortBranch(tree_.Root());
+    EXPECT_EQ(tree_.Root()->Children[0]->Element, Gamma);
+    tree_.Remove(tree_.Find(Alpha));
+    tree_.Unrestore(tree_.Root());
+  }
+  EXPECT_TRUE(complaints.Messages.empty()) << complaints.Messages.front();
+}
+
+TEST_F(ContentsTree, LoadsOneLevelPerRestore) {
+  ASSERT_EQ(tree_.rowCount(), 1);
+  const QModelIndex root = tree_.index(0, 0);
+  EXPECT_EQ(tree_.data(root, TContentsTree::ElementRole).toInt(), 1);
+  EXPECT_TRUE(tree_.hasChildren(root));
+  EXPECT_EQ(tree_.rowCount(root), 0);
+  ASSERT_TRUE(tree_.canFetchMore(root));
+
+  tree_.fetchMore(root);
+  EXPECT_FALSE(tree_.canFetchMore(root));
+  EXPECT_EQ(ChildElements(tree_.Root()), (std::vector<int32_t>{Alpha, Beta, Gamma}));
+  const QModelIndex beta = tree_.index(1, 0, root);
+  EXPECT_EQ(Text(beta), "Beta");
+  EXPECT_EQ(tree_.parent(beta), root);
+  // Below the first level nothing is read yet, but Beta shows it has children.
+  EXPECT_TRUE(tree_.hasChildren(beta));
+  EXPECT_EQ(tree_.rowCount(beta), 0);
+  EXPECT_FALSE(tree_.hasChildren(tree_.index(2, 0, root)));  // Gamma
+  EXPECT_TRUE(tree_.flags(tree_.index(2, 0, root)).testFlag(Qt::ItemNeverHasChildren));
+  EXPECT_FALSE(tree_.Restore(tree_.Root()));  // restored already
+
+  tree_.fetchMore(beta);
+  const QModelIndex betaOne = tree_.index(0, 0, beta);
+  EXPECT_EQ(Text(betaOne), "Beta one");
+  EXPECT_EQ(tree_.data(betaOne, TContentsTree::StateImageRole).toInt(), TreeStateImage(esPending, etTopic));
+
+  // Dropping a branch and reading it again picks up what changed meanwhile.
+  const int32_t added = S.AddElement(etItem, Beta, "Beta two");
+  tree_.Unrestore(tree_.NodeOf(beta));
+  EXPECT_EQ(tree_.rowCount(beta), 0);
+  EXPECT_TRUE(tree_.canFetchMore(beta));
+  tree_.fetchMore(beta);
+  EXPECT_EQ(ChildElements(tree_.NodeOf(beta)), (std::vector<int32_t>{BetaOne, added}));
+
+  tree_.Remove(tree_.NodeOf(beta));
+  EXPECT_EQ(ChildElements(tree_.Root()), (std::vector<int32_t>{Alpha, Gamma}));
+  EXPECT_EQ(tree_.Find(BetaOne), nullptr);
+  EXPECT_EQ(tree_.Find(Gamma)->Row, 1);
+}
+
+TEST_F(ContentsTree, FindsNodesInTreeOrder) {
+  tree_.Restore(tree_.Root());
+  tree_.Restore(tree_.Find(Alpha));
+  tree_.Restore(tree_.Find(Beta));
+  std::vector<int32_t> order;
+  for (const TContentsNode* n : tree_.Flatten()) order.push_back(n->Element);
+  EXPECT_EQ(order, (std::vector<int32_t>{1, Alpha, AlphaOne, AlphaTwo, Beta, BetaOne, Gamma}));
+  EXPECT_EQ(tree_.AbsoluteIndex(tree_.Find(BetaOne)), 5);
+  EXPECT_EQ(tree_.Find(BetaDeep), nullptr);  // not loaded
+  EXPECT_EQ(tree_.FindChild(tree_.Find(Alpha), AlphaTwo)->Element, AlphaTwo);
+  EXPECT_EQ(tree_.FindChild(tree_.Find(Alpha), BetaOne), nullptr);
+}
+
+TEST_F(ContentsTree, SortedKeepsTitlesInOrderAndIndexesValid) {
+  const int32_t aardvark = S.AddElement(etItem, 1, "Aardvark");
+  tree_.Restore(tree_.Root());
+  const QPersistentModelIndex gamma = tree_.IndexOf(tree_.Find(Gamma));
+  tree_.Sorted = true;
+  tree_.SortBranch(tree_.Root());
+  EXPECT_EQ(ChildElements(tree_.Root()), (std::vector<int32_t>{aardvark, Alpha, Beta, Gamma}));
+  EXPECT_EQ(gamma.row(), 3);
+  tree_.Restore(tree_.Find(Alpha));
+  EXPECT_EQ(ChildElements(tree_.Find(Alpha)), (std::vector<int32_t>{AlphaOne, AlphaTwo}));
+}
+
+// A long child list is listed whole; only a list that returns to an element
+// it has listed is cut, and reported.
+TEST_F(ContentsTree, LongListsStayWholeCircularListsAreCut) {
+  std::vector<int32_t> many;
+  for (int i = 0; i < 600; ++i) many.push_back(S.AddElement(etItem, Gamma));
+  const int32_t deepChild = S.AddElement(etItem, many[550], "deep");
+  (void)deepChild;
+  tree_.Restore(tree_.Root());
+  TContentsNode* gamma = tree_.Find(Gamma);
+  tree_.Restore(gamma);
+  ASSERT_EQ(gamma->Children.size(), 600u);
+  EXPECT_TRUE(gamma->Children[550]->HasChildren);
+  EXPECT_TRUE(tree_.canFetchMore(tree_.IndexOf(gamma->Children[550].get())));
+  EXPECT_TRUE(S.Box.Errors().empty());
+
+  // Alpha two's next sibling leads back to Alpha one.
+  TContentsRecord r = S.Db.GetContentsRecord(AlphaTwo);
+  r.NextSibling = AlphaOne;
+  S.Db.SetContentsRecord(AlphaTwo, r);
+  TContentsNode* alpha = tree_.Find(Alpha);
+  EXPECT_TRUE(tree_.Restore(alpha));
+  EXPECT_EQ(ChildElements(alpha), (std::vector<int32_t>{AlphaOne, AlphaTwo}));
+  ASSERT_EQ(S.Box.Errors().size(), 1u);
+  EXPECT_NE(S.Box.Errors()[0].find("Possibly circular"), std::string::npos);
+}
+
+TEST(TreeStateImage, ByStatusAndType) {
+  struct Case {
+    uint8_t status, type;
+    int image;
+  } cases[] = {{esMemorized, etItem, 1},   {esPending, etItem, 2},    {esDismissed, etItem, 3},
+               {esDeleted, etItem, 2},     {esMemorized, etTopic, 4}, {esPending, etTopic, 5},
+               {esDismissed, etTopic, 6},  {esDeleted, etTopic, 2},   {esPending, etTask, 7},
+               {esDismissed, etTask, 7},   {esMemorized, etNeutral, 2}, {9, etItem, 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TreeStateImage(c.status, c.type), c.image) << int(c.status) << "/" << int(c.type);
+}
+
+}  // namespace
+}  // namespace kv

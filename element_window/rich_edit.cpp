@@ -1,0 +1,49 @@
+#include "element_window/rich_edit.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "foundation/conversions.h"
+#include "foundation/rtf_text_document.h"
+
+namespace kv {
+
+void TRichEdit::Clear() {
+  Document().clear();
+  SetCursor(QTextCursor(&Document()));
+  TTextDocument::SetModified(false);
+}
+
+void TRichEdit::LoadRtf(const std::string& rtf) {
+  LoadRtfIntoDocument(Document(), rtf);
+  SetCursor(QTextCursor(&Document()));
+  TTextDocument::SetModified(false);
+}
+
+std::string TRichEdit::Rtf() const { return DocumentToRtf(Document()); }
+
+void TRichEdit::LoadRtfFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + fileName);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  LoadRtf(bytes.str());
+}
+
+void TRichEdit::SaveRtfFile(const std::string& fileName) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  const std::string rtf = Rtf();
+  out.write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
+  out.close();
+  if (!out) throw std::runtime_error("Cannot write " + fileName);
+}
+
+void TRichEdit::SetAllFont(const TFontRecord& record) {
+  TFont font;
+  FontRecordToFont(font, record);
+  TTextDocument::SetAllFont(font);
+  TTextDocument::SetModified(false);
+}
+
+}  // namespace kv

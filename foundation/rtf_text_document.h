@@ -1,0 +1,30 @@
+#pragma once
+// Rich texts in Qt's text document, the document of the program's rich-text
+// and HTML controls: an RTF document shown and edited there and written back
+// as RTF keeps its text and formatting. Fonts are shown in the installed font
+// that fontconfig matches to the stored name, while the stored name stays
+// the one the document keeps.
+#include <string>
+
+#include "foundation/rtf_document.h"
+
+class QTextDocument;
+class QTextCharFormat;
+
+namespace kv {
+
+// Replaces the document's content.
+void SetTextDocument(QTextDocument& target, const TRtfDocument& source);
+TRtfDocument GetTextDocument(const QTextDocument& source);
+
+// The same through RTF.
+void LoadRtfIntoDocument(QTextDocument& target, const std::string& rtf);
+std::string DocumentToRtf(const QTextDocument& source);
+
+// The font families of a character format for a stored family name: the
+// name first, then the installed font fontconfig matches to it; nothing is
+// set for an empty name. StoredFontFamily gives the name back.
+void SetFormatFontFamily(QTextCharFormat& format, const std::string& family);
+std::string StoredFontFamily(const QTextCharFormat& format);
+
+}  // namespace kv

@@ -1,0 +1,163 @@
+#include "registries/html_members.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/file_ops.h"
+#include "foundation/rtf_reader.h"
+#include "foundation/text_utils.h"
+#include "registries/text_registry.h"
+#include "testing/registry_fixture.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Slot n's file is slots/n.<extension>.
+class TSlotFiles final : public IRegistryStorage {
+ public:
+  explicit TSlotFiles(fs::path root) : root_(std::move(root)) { fs::create_directories(root_); }
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
+    return (root_ / (std::to_string(slot) + (extension.empty() ? "" : "." + extension))).string();
+  }
+  int32_t AllocateSlot() override { return ++last_; }
+  void MakeSlotFolder(int32_t) override {}
+
+ private:
+  fs::path root_;
+  int32_t last_ = 100;
+};
+
+// A page is its text; it holds markup when the text does.
+class TFakeWeb final : public IWebText {
+ public:
+  std::string Page;
+  std::string Shown;  // what the control was last given
+  void ClearDocument() override {
+    Page.clear();
+    LoadedMember = 0;
+  }
+  void LoadFile(const std::string& fileName) override { Page = Shown = TTempFolder::Read(fileName); }
+  void ShowPlainText(const std::string& utf8) override { Page = Shown = utf8; }
+  void ShowRtf(const std::string& rtf) override { Page = Shown = "<p>" + RtfToPlainText(rtf) + "</p>"; }
+  std::string PageText() override {
+    std::string text = Page;
+    for (const char* tag : {"<p>", "</p>", "<b>", "</b>"}) ReplaceAll(text, tag, "");
+    return text;
+  }
+  bool SaveToFile(const std::string& fileName) override {
+    if (!ContainsHtmlMarkup(Page)) return false;
+    return WriteStringToTextFile(fileName, Page);
+  }
+};
+
+class HtmlMembersTest : public testing::TRegistryFixture {
+ protected:
+  HtmlMembersTest() : TRegistryFixture(5) {}
+  TSlotFiles storage_{dir_ / "slots"};
+  TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
+  TTextRegistry texts_{rkText, nullptr, "text", dir_.string()};
+  TFakeWeb web_;
+
+  uint8_t Format(int32_t member) { return texts_.GetMemberFormat(member); }
+  std::string Name(int32_t member) {
+    std::string name;
+    texts_.GetMemberName(member, name);
+    return name;
+  }
+};
+
+TEST_F(HtmlMembersTest, PagesAreStoredUnderTheirTextAndShownAgain) {
+  web_.Page = "<p>Some <b>bold</b> words</p>";
+  const int32_t page = StoreWebText(texts_, web_);
+  ASSERT_NE(page, 0);
+  EXPECT_EQ(Name(page), "Some bold words");
+  EXPECT_EQ(Format(page), 2);
+
+  int32_t shown = page;
+  LoadHTMLComponent(texts_, web_, shown);
+  EXPECT_EQ(shown, page);
+  EXPECT_EQ(web_.Shown, "<p>Some <b>bold</b> words</p>");
+  EXPECT_EQ(web_.LoadedMember, page);
+  EXPECT_EQ(web_.LoadedSlot, texts_.GetMemberSlot(page));
+
+  // A page whose text names another member is attached to that member.
+  const int32_t other = texts_.AddMember("Other words");
+  web_.Page = "<p>Other <b>words</b></p>";
+  EXPECT_EQ(StoreWebText(texts_, web_), other);
+  EXPECT_EQ(Format(other), 2);
+  EXPECT_EQ(Name(page), "Some bold words") << "the page shown before is left as it was";
+
+  // A page without markup makes the member plain again and drops its file.
+  int32_t q = other;
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  texts_.GetMemberFile(q, 2, file, false, status);
+  ASSERT_TRUE(FileExistsPlain(file));
+  web_.LoadedMember = other;
+  web_.Page = "Other words";
+  EXPECT_EQ(StoreWebText(texts_, web_), other);
+  EXPECT_EQ(Format(other), 0);
+  EXPECT_EQ(texts_.GetMemberSlot(other), 0);
+  EXPECT_FALSE(FileExistsPlain(file));
+
+  for (const char* nothing : {"", "  \r\n", "<BR>", "The page cannot be displayed because"}) {
+    web_.Page = nothing;
+    EXPECT_EQ(StoreWebText(texts_, web_), 0) << nothing;
+  }
+}
+
+TEST_F(HtmlMembersTest, AnEditedPageRenamesItsMemberOnlyWhenNoOtherElementUsesIt) {
+  web_.Page = "<p>Draft</p>";
+  const int32_t mine = StoreWebText(texts_, web_);
+  int32_t m = mine;
+  texts_.AddMemberUser(m, 7);
+  web_.LoadedMember = mine;
+  web_.Page = "<p>Draft, edited</p>";
+  EXPECT_EQ(StoreWebText(texts_, web_), mine) << "used by this element alone: renamed";
+  EXPECT_EQ(Name(mine), "Draft, edited");
+
+  texts_.AddMemberUser(m, 8);
+  web_.LoadedMember = mine;
+  web_.Page = "<p>Draft, edited again</p>";
+  const int32_t fresh = StoreWebText(texts_, web_);
+  EXPECT_NE(fresh, mine) << "a shared member is never changed";
+  EXPECT_EQ(Name(mine), "Draft, edited");
+  EXPECT_EQ(Name(fresh), "Draft, edited again");
+}
+
+TEST_F(HtmlMembersTest, ShownMembersByFormat) {
+  const int32_t plain = texts_.AddMember("a <b> tag");
+  int32_t p = plain;
+  LoadHTMLComponent(texts_, web_, p);
+  EXPECT_EQ(web_.Shown, "a <b> tag") << "a plain member is shown as text";
+  EXPECT_EQ(Format(plain), 0);
+
+  const int32_t rtf = texts_.AddRtf("{\\rtf1 Rich " + std::string(100, ' ') + "text}");
+  int32_t r = rtf;
+  LoadHTMLComponent(texts_, web_, r);
+  EXPECT_EQ(Format(r), 2) << "an RTF member is converted once";
+  EXPECT_EQ(web_.LoadedMember, r);
+
+  // A page whose file is gone shows the member's text.
+  int32_t q = r;
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  texts_.GetMemberFile(q, 2, file, false, status);
+  fs::remove(file);
+  int32_t again = r;
+  LoadHTMLComponent(texts_, web_, again);
+  EXPECT_EQ(web_.Shown, Name(r));
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors()[0].rfind("HTML file not found!\r\nLoading plain text instead", 0), 0u);
+
+  int32_t none = 0;
+  web_.LoadedMember = 5;
+  LoadHTMLComponent(texts_, web_, none);
+  EXPECT_EQ(web_.LoadedMember, 0);
+}
+
+}  // namespace
+}  // namespace kv
