@@ -208,12 +208,10 @@ void TElementActions::DismissTask() {
     } else if (AskYesNoCancel("Do you want to remove the task from the list?") != mrYes) {
       return;
     }
-    // Out of the tasklist, dismissed, a topic from now on.
-    w_.ComponentData->ClearTask(true);
-    w_.SetModifyStatus(mbParameters);
+    // Out of the tasklist, dismissed, a topic from now on; the window's
+    // edits are stored first, as the collection changes the stored data.
     w_.SaveComponents();
-    if (!db_.IsDismissed(e)) db_.DismissElement(e);
-    db_.MakeTopic(e);
+    db_.DeleteTask(e, tasklist, w_.ComponentData->Parameters.Task);
     if (toArchive) ContentsSeam->MoveElementToCategory(e, record.ArchiveCategory);
     PostChanged(e);
   } catch (const std::exception& ex) {
@@ -370,17 +368,11 @@ void TElementActions::DeleteElement() {
 void TElementActions::SetElementType(uint8_t type) {
   const int32_t e = w_.ElementNo;
   if (e == 0 || CollectionAccess != amFullAccess) return;
+  if (type > etTask) return;
   w_.SetMode(emPresentation);
-  switch (type) {
-    case etItem: db_.MakeItem(e); break;
-    case etTopic: db_.MakeTopic(e); break;
-    case etTask:
-      db_.MakeTask(e);
-      ElementWindowHostSeam->EditElementParameters(e);
-      break;
-    default: return;
-  }
-  PostChanged(e);
+  w_.SaveComponents();
+  db_.ChangeElementType(e, type, true, true);
+  if (type == etTask) ElementWindowHostSeam->EditElementParameters(e);
   w_.Learning().UpdateButtons();
 }
 

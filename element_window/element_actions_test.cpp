@@ -14,27 +14,9 @@ namespace kv {
 namespace {
 
 // Tasklists in memory, installed in place of the collection's registry.
-class TFakeTasklistRegistry final : public testing::TMemoryRegistry, public ITasklistRegistry {
- public:
-  explicit TFakeTasklistRegistry(std::vector<TMember>& store) : TMemoryRegistry(rkTasklist, "", "tasklist", store) {}
-  std::map<int32_t, TTasklistRecord> Records;
-  void InitTasklist(TTasklistRecord& record) override { record = TTasklistRecord{}; }
-  int32_t AddTasklist(const TTasklistRecord& record, const std::string& name, bool) override {
-    const int32_t position = AddMember(name);
-    Records[position] = record;
-    return position;
-  }
-  void GetTasklist(int32_t& position, TTasklistRecord& record) override {
-    const auto found = Records.find(position);
-    if (found == Records.end()) position = 0;
-    else record = found->second;
-  }
-  void WriteTasklist(int32_t position, const TTasklistRecord& record) override { Records[position] = record; }
-};
-
 struct TFakeTasklists {
   std::vector<testing::TMemoryRegistry::TMember> Store;
-  TFakeTasklistRegistry* Registry = new TFakeTasklistRegistry(Store);
+  testing::TMemoryTasklistRegistry* Registry = new testing::TMemoryTasklistRegistry(rkTasklist, "", "tasklist", Store);
   std::unique_ptr<IRegistry> Installed{Registry};
 };
 
