@@ -135,6 +135,10 @@ class TFakeView final : public IElementView {
   void Repaint() override {}
 };
 
+// Shown only at answer time (and in the editing states).
+inline constexpr TDisplayAt AnswerOnlyDisplay = (1 << emEditing) | (1 << emDragging) | (1 << emPresentation) |
+                                                (1 << emFirstAnswer) | (1 << emAnswer) | (1 << emAfterGrading);
+
 // One component of a built element or template.
 struct TPart {
   uint8_t Type = ctText;
@@ -206,6 +210,34 @@ class TElementsFixture : public ::testing::Test {
     return data;
   }
   std::string TextOf(const TComponentData& data, int n) { return data.GetRegisteredName(n, true); }
+
+  // A question and an answer shown only at answer time, saved as the
+  // element's own components.
+  void AddQuestionAndAnswer(int32_t element, const std::string& question, const std::string& answer) {
+    TComponentData data(Host.get());
+    data.ParentElement = element;
+    data.ResetElementParameters(true);
+    Fill(data, {{ctText, question, {20, 20, 400, 40}}, {ctText, answer, {20, 80, 400, 40}, AnswerOnlyDisplay}});
+    data.RegisterMembers();
+    data.Modified = true;
+    data.Save(element);
+  }
+  // A new item with its question as title, at the end of the pending queue.
+  int32_t PendingItem(const std::string& question, int32_t parent = 1) {
+    const int32_t e = Scratch.AddPendingElement(etItem, parent);
+    Db().SetTitleText(e, question);
+    AddQuestionAndAnswer(e, question, "Answer to " + question);
+    return e;
+  }
+  // The grades of the element's stored repetitions, oldest first.
+  std::vector<int> StoredGrades(int32_t element) {
+    TElementHistory history;
+    int32_t head = Db().ReadItemInfo(element).HistoryHead;
+    Db().LoadElementHistory(element, history, head);
+    std::vector<int> grades;
+    for (const TRepetitionRecord& r : history) grades.push_back(r.Grade);
+    return grades;
+  }
 
   TRegistryFactory Factory;
   TScratchCollection Scratch{0, &Factory};

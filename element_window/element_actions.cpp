@@ -35,17 +35,6 @@ void PostChanged(int32_t element) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// A name for a message; empty when the member cannot be read.
-std::string MemberName(IRegistry* registry, int32_t position) {
-  std::string name;
-  try {
-    if (registry && position > 0) registry->GetMemberName(position, name);
-  } catch (const std::exception&) {
-    name.clear();
-  }
-  return name;
-}
-
 }  // namespace
 
 TElementActions::TElementActions(TElWind& window, TDatabase& db) : w_(window), db_(db) {}
@@ -200,8 +189,8 @@ void TElementActions::DismissTask() {
     if (hasArchive) {
       const std::string answer = SelectChoice(
           "What do you want to do with:\r\nTask: " + Quoted(w_.Caption) + "\r\n" + "Tasklist " +
-              Quoted(MemberName(tasklists, tasklist)) + "\r\n" + "Archive: " +
-              Quoted(MemberName(db_.GetRegistry(rkCategory), record.ArchiveCategory)),
+              Quoted(db_.GetTasklistName(tasklist)) + "\r\n" + "Archive: " +
+              Quoted(db_.GetCategoryName(record.ArchiveCategory)),
           {"A", "D", "C"}, {"Dismiss and move to the &archive", "&Dismiss the task", "Cancel this operation"});
       if (answer != "A" && answer != "D") return;
       toArchive = answer == "A";

@@ -102,13 +102,13 @@ TEST_F(ElementActionsTest, ExecuteRepetition) {
   const std::vector<int32_t> e = Memorized({{etItem, 10, 4}, {etTopic, 10, 4}, {etItem, 3, 0}});
   // An item: one repetition from the question, stored, then learning stops.
   W().GoToElement(e[0]);
-  const size_t history = Grades(e[0]).size();
+  const size_t history = StoredGrades(e[0]).size();
   A().ExecuteRepetitionCommand();
   EXPECT_EQ(W().LearningMode, lnOneRepetition);
   EXPECT_EQ(W().ElementMode, emQuestion);
   AnswerAndGrade(5);
   L().NextRepetitionClick();
-  EXPECT_EQ(Grades(e[0]).size(), history + 1);
+  EXPECT_EQ(StoredGrades(e[0]).size(), history + 1);
   EXPECT_EQ(int{Db().ReadItemInfo(e[0]).LastRepetition}, Db().GetToday());
   EXPECT_EQ(W().LearningMode, lnNone);
 
@@ -211,7 +211,7 @@ TEST_F(ElementActionsTest, DoneDeletesALeafAndDismissesAFolder) {
 
   const int32_t folder = Memorized({{etTopic, 5, 1}})[0];
   PendingItem("Child", folder);
-  const size_t reviews = Grades(folder).size();
+  const size_t reviews = StoredGrades(folder).size();
   W().GoToElement(folder);
   // Without "Delete repetition history" the history gets a record of today.
   Scratch.Box.Choose("DCptr");
@@ -220,13 +220,13 @@ TEST_F(ElementActionsTest, DoneDeletesALeafAndDismissesAFolder) {
   EXPECT_EQ(Scratch.Box.Choices()[1].Captions[0], "Dismiss the element");
   EXPECT_TRUE(Db().IsDismissed(folder));
   EXPECT_EQ(W().GetComponentNo(), 0) << "components deleted";
-  ASSERT_EQ(Grades(folder).size(), reviews + 1);
-  EXPECT_EQ(Grades(folder).back(), GradeNone);
+  ASSERT_EQ(StoredGrades(folder).size(), reviews + 1);
+  EXPECT_EQ(StoredGrades(folder).back(), GradeNone);
 
   // With it the history goes.
   Scratch.Box.Choose("dcptR");
   A().DoneOptions();
-  EXPECT_TRUE(Grades(folder).empty());
+  EXPECT_TRUE(StoredGrades(folder).empty());
   ExpectConsistent();
 }
 

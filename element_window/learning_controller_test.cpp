@@ -20,7 +20,7 @@ class LearningControllerTest : public testing::TLearningFixture {};
 TEST_F(LearningControllerTest, OutstandingThenNewMaterialThenFinalDrill) {
   const int32_t due = Memorized({{etItem, 3, 3}})[0];
   const int32_t fresh = PendingItem("Capital of Chile?");
-  const std::vector<int> dueGrades = Grades(due);
+  const std::vector<int> dueGrades = StoredGrades(due);
 
   L().StartLearning(1);
   EXPECT_EQ(W().LearningMode, lnOutstanding);
@@ -47,7 +47,7 @@ TEST_F(LearningControllerTest, OutstandingThenNewMaterialThenFinalDrill) {
   L().NextRepetitionClick();
   std::vector<int> expected = dueGrades;
   expected.push_back(4);
-  EXPECT_EQ(Grades(due), expected);
+  EXPECT_EQ(StoredGrades(due), expected);
   EXPECT_FALSE(Db().IsOutstanding(due));
   EXPECT_EQ(Db().GradingPreview.PreviewItemCorrection, 0) << "the preview is gone once stored";
   ASSERT_EQ(W().ElementNo, fresh);
@@ -59,7 +59,7 @@ TEST_F(LearningControllerTest, OutstandingThenNewMaterialThenFinalDrill) {
   EXPECT_EQ(Db().GradingPreview.MemorizedItemsCorrection, 1);
   EXPECT_EQ(Db().GradingPreview.DrillCorrection, 1);
   L().NextRepetitionClick();
-  EXPECT_EQ(Grades(fresh), std::vector<int>{2});
+  EXPECT_EQ(StoredGrades(fresh), std::vector<int>{2});
   EXPECT_TRUE(Db().IsMemorized(fresh));
   EXPECT_FALSE(Db().PendingQueue->Contains(fresh));
 
@@ -69,7 +69,7 @@ TEST_F(LearningControllerTest, OutstandingThenNewMaterialThenFinalDrill) {
   EXPECT_TRUE(L().IsUnrecordedRepetition());
   AnswerAndGrade(5);
   L().NextRepetitionClick();
-  EXPECT_EQ(Grades(fresh), std::vector<int>{2}) << "drill repetitions are not stored";
+  EXPECT_EQ(StoredGrades(fresh), std::vector<int>{2}) << "drill repetitions are not stored";
   EXPECT_FALSE(InDrill(fresh));
 
   EXPECT_EQ(W().LearningMode, lnNone);
@@ -106,7 +106,7 @@ TEST_F(LearningControllerTest, TheGradeDecidesTheFinalDrill) {
     EXPECT_EQ(Db().GradingPreview.DrillCorrection, c.PreviewedChange);
     L().StopClick();
     EXPECT_EQ(InDrill(e), c.InDrillAfter);
-    EXPECT_EQ(Grades(e).back(), c.Grade);
+    EXPECT_EQ(StoredGrades(e).back(), c.Grade);
     SkipDrill = false;
   }
 }
@@ -124,7 +124,7 @@ TEST_F(LearningControllerTest, ChangingTheGradeInTheListComputesTheRepetitionAga
   EXPECT_EQ(Db().GradingPreview.LapseFlag, 1);
   EXPECT_EQ(View.Page, bpNextRepetition);
   L().NextRepetitionClick();
-  EXPECT_EQ(Grades(e).back(), 1);
+  EXPECT_EQ(StoredGrades(e).back(), 1);
   EXPECT_EQ(int32_t{Db().ReadItemInfo(e).Interval}, badInterval);
 }
 
@@ -132,7 +132,7 @@ TEST_F(LearningControllerTest, AnswerlessItemsStartAtTheGradeAndTopicsAtTheEnd) 
   const std::vector<int32_t> due = MemorizeInThePast(Scratch, {{etItem, 2, 2}, {etTopic, 3, 3}});
   ClearDrill();
   const int32_t item = due[0], topic = due[1];
-  const int32_t topicReviews = static_cast<int32_t>(Grades(topic).size());
+  const int32_t topicReviews = static_cast<int32_t>(StoredGrades(topic).size());
 
   L().StartLearning(1);
   ASSERT_EQ(W().ElementNo, item);
@@ -151,7 +151,7 @@ TEST_F(LearningControllerTest, AnswerlessItemsStartAtTheGradeAndTopicsAtTheEnd) 
   EXPECT_EQ(Db().GradingPreview.PreviewTopicCorrection, -1);
   const std::string shownDate = Learn.Date;
   L().NextRepetitionClick();
-  EXPECT_EQ(static_cast<int32_t>(Grades(topic).size()), topicReviews + 1);
+  EXPECT_EQ(static_cast<int32_t>(StoredGrades(topic).size()), topicReviews + 1);
   const TItemInfo r = Db().ReadItemInfo(topic);
   EXPECT_EQ(Db().DayToString(r.LastRepetition + r.Interval), shownDate) << "stored as previewed";
   EXPECT_EQ(W().LearningMode, lnNone);
@@ -170,10 +170,10 @@ TEST_F(LearningControllerTest, CancellingAtEachStage) {
   EXPECT_FALSE(L().RepetitionPreview);
   EXPECT_EQ(Db().GradingPreview.RepetitionFlag, 0);
   // Leaving the element stores nothing that was not graded.
-  const size_t before = Grades(due[0]).size();
+  const size_t before = StoredGrades(due[0]).size();
   L().ShowAnswerCancelClick();
   EXPECT_EQ(W().ElementMode, emPresentation);
-  EXPECT_EQ(Grades(due[0]).size(), before);
+  EXPECT_EQ(StoredGrades(due[0]).size(), before);
 
   // A topic's cancel ends learning.
   W().LearningMode = lnOutstanding;
@@ -190,17 +190,17 @@ TEST_F(LearningControllerTest, LeavingAGradedElementStoresItsRepetitionFirst) {
   W().LearningPhase = 1;
   W().ReviewElement(due[0]);
   AnswerAndGrade(4);
-  const size_t before = Grades(due[0]).size();
+  const size_t before = StoredGrades(due[0]).size();
   W().GoToElement(due[1]);
-  EXPECT_EQ(Grades(due[0]).size(), before + 1);
+  EXPECT_EQ(StoredGrades(due[0]).size(), before + 1);
   EXPECT_EQ(W().ElementNo, due[1]);
 
   // A topic's review is stored by "Next Repetition", not by leaving it.
   W().LearningMode = lnOutstanding;
   W().ReviewElement(due[1]);
-  const size_t reviews = Grades(due[1]).size();
+  const size_t reviews = StoredGrades(due[1]).size();
   W().GoToElement(due[0]);
-  EXPECT_EQ(Grades(due[1]).size(), reviews);
+  EXPECT_EQ(StoredGrades(due[1]).size(), reviews);
 }
 
 TEST_F(LearningControllerTest, NothingToLearnAndResumingASuspendedReview) {
@@ -244,7 +244,7 @@ TEST_F(LearningControllerTest, RandomTestAndRandomLearning) {
   Db().LearningSet = std::make_unique<TItems>(Db(), bkElements);
   Db().LearningSet->Elements.Add(pending, false);
   Db().LearningSet->Elements.Add(memorized, false);
-  const size_t memorizedHistory = Grades(memorized).size();
+  const size_t memorizedHistory = StoredGrades(memorized).size();
   L().StartRandomTest(true);
   EXPECT_EQ(W().LearningMode, lnRandomLearning);
   for (int i = 0; i < 2; ++i) {
@@ -253,8 +253,8 @@ TEST_F(LearningControllerTest, RandomTestAndRandomLearning) {
     AnswerAndGrade(4);
     L().NextRepetitionClick();
   }
-  EXPECT_EQ(Grades(pending), std::vector<int>{4});
-  EXPECT_EQ(Grades(memorized).size(), memorizedHistory);
+  EXPECT_EQ(StoredGrades(pending), std::vector<int>{4});
+  EXPECT_EQ(StoredGrades(memorized).size(), memorizedHistory);
   EXPECT_EQ(Scratch.Box.Informations().back(), "OK");
   EXPECT_EQ(W().LearningMode, lnNone);
 
@@ -268,13 +268,13 @@ TEST_F(LearningControllerTest, RandomTestAndRandomLearning) {
 TEST_F(LearningControllerTest, TestCycleAndOneRepetitionStopAfterTheElement) {
   const int32_t e = Memorized({{etItem, 10, 1}})[0];
   W().GoToElement(e);
-  const size_t before = Grades(e).size();
+  const size_t before = StoredGrades(e).size();
   L().TestRepetitionCycle();
   EXPECT_EQ(W().LearningMode, lnTestCycle);
   EXPECT_EQ(W().ElementMode, emFirstQuestion);
   AnswerAndGrade(0);
   L().NextRepetitionClick();
-  EXPECT_EQ(Grades(e).size(), before);
+  EXPECT_EQ(StoredGrades(e).size(), before);
   EXPECT_EQ(W().LearningMode, lnNone);
   EXPECT_EQ(W().ElementMode, emPresentation);
 }
@@ -469,7 +469,7 @@ TEST_F(LearningControllerTest, MultipleChoiceGradesWhenEveryCorrectChoiceIsFound
   EXPECT_EQ(W().Grade, 2);
   EXPECT_EQ(W().ElementMode, emAfterGrading);
   L().NextRepetitionClick();
-  EXPECT_EQ(Grades(e), std::vector<int>{2});
+  EXPECT_EQ(StoredGrades(e), std::vector<int>{2});
 }
 
 TEST_F(LearningControllerTest, LeechesByTheLeechMode) {

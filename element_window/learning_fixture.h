@@ -19,9 +19,6 @@
 
 namespace kv::testing {
 
-inline constexpr TDisplayAt AnswerOnlyDisplay = (1 << emEditing) | (1 << emDragging) | (1 << emPresentation) |
-                                                (1 << emFirstAnswer) | (1 << emAnswer) | (1 << emAfterGrading);
-
 class TFakeLearningView final : public ILearningView {
  public:
   std::string CancelCaption, CancelHint;
@@ -151,24 +148,6 @@ class TLearningFixture : public TElWindFixture {
   TLearningController& L() { return W().Learning(); }
   TElementActions& A() { return W().Actions(); }
 
-  // A question and an answer shown only at answer time, saved as the
-  // element's own components.
-  void AddQuestionAndAnswer(int32_t element, const std::string& question, const std::string& answer) {
-    TComponentData data(Host.get());
-    data.ParentElement = element;
-    data.ResetElementParameters(true);
-    Fill(data, {{ctText, question, {10, 10, 300, 40}}, {ctText, answer, {10, 60, 300, 40}, AnswerOnlyDisplay}});
-    data.RegisterMembers();
-    data.Modified = true;
-    data.Save(element);
-  }
-  // A new item at the end of the pending queue.
-  int32_t PendingItem(const std::string& question, int32_t parent = 1) {
-    const int32_t e = Scratch.AddPendingElement(etItem, parent);
-    Db().SetTitleText(e, question);
-    AddQuestionAndAnswer(e, question, "Answer to " + question);
-    return e;
-  }
   // Memorized elements with a question and an answer (see
   // MemorizeInThePast); the final drill they joined is emptied.
   std::vector<int32_t> Memorized(const std::vector<TMemorizedSpec>& specs) {
@@ -181,15 +160,6 @@ class TLearningFixture : public TElWindFixture {
   void ClearDrill() {
     Db().FinalDrillQueue->Clear();
     Db().FinalDrillQueue->SaveIfAuto();
-  }
-  // The grades of the element's stored repetitions, oldest first.
-  std::vector<int> Grades(int32_t element) {
-    TElementHistory history;
-    int32_t head = Db().ReadItemInfo(element).HistoryHead;
-    Db().LoadElementHistory(element, history, head);
-    std::vector<int> grades;
-    for (const TRepetitionRecord& r : history) grades.push_back(r.Grade);
-    return grades;
   }
   // Question, answer, grade: the window ends on the "Next Repetition" page.
   void AnswerAndGrade(uint8_t grade) {

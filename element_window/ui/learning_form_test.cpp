@@ -43,27 +43,6 @@ class LearningFormTest : public testing::TElementsFixture {
     QTest::keyClick(to ? to : form_.get(), static_cast<Qt::Key>(key));
     ProcessEvents();
   }
-  int32_t PendingItem(const std::string& question) {
-    const int32_t e = Scratch.AddPendingElement(etItem, 1);
-    Db().SetTitleText(e, question);
-    TComponentData data(Host.get());
-    data.ParentElement = e;
-    data.ResetElementParameters(true);
-    Fill(data, {{ctText, question, {20, 20, 400, 40}},
-                {ctText, "Answer to " + question, {20, 80, 400, 40}, testing::AnswerOnlyDisplay}});
-    data.RegisterMembers();
-    data.Modified = true;
-    data.Save(e);
-    return e;
-  }
-  std::vector<int> StoredGrades(int32_t element) {
-    TElementHistory history;
-    int32_t head = Db().ReadItemInfo(element).HistoryHead;
-    Db().LoadElementHistory(element, history, head);
-    std::vector<int> grades;
-    for (const TRepetitionRecord& r : history) grades.push_back(r.Grade);
-    return grades;
-  }
 
   TQtMessageBus bus_;
   TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &bus_};
