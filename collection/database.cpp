@@ -432,13 +432,9 @@ void TDatabase::CreatePhoneticRegistries() {
   PhoneticRegistries.reset();
   if (PhoneticLanguage.empty() || Upper(PhoneticLanguage) == "NONE") return;
   try {
-    const fs::path folder = MatchCase(ProgramFolder(), "phonetic");
-    std::error_code ec;
-    if (!fs::exists(MatchCase(folder, PhoneticLanguage + "1.reg"), ec) ||
-        !fs::exists(MatchCase(folder, PhoneticLanguage + "2.reg"), ec))
-      return;
+    // The factory finds the pair (or nothing) in the user's or the shipped folder.
     PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), PhoneticLanguage);
-    OfferFonts(folder.string());
+    if (PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string());
   } catch (const std::exception& e) {
     PhoneticRegistries.reset();
     ShowExceptionError("Cannot create phonetic registry\r\n" + PhoneticLanguage, e);

@@ -402,6 +402,15 @@ class TDatabase {
   // The item's U-Factor against the optimal factor of its category and
   // repetition, and the retention 0.9^ratio.
   double GetItemDelayRatio(const TItemInfo& info, double& retention);
+  // Element measures (element_measures.cpp). The difficulty of a memorized
+  // element, 0..1 (0.9 for any other), and its five terms in the order
+  // grade, repetitions, lapses, interval, A-Factor.
+  static double EstimateDifficulty(const TItemInfo& info, double terms[5] = nullptr);
+  static double GetDifficulty(const TItemInfo& info) { return EstimateDifficulty(info); }
+  // How late a memorized element's repetition is: 1.0 on time, with the
+  // days late and, for items, the estimated recall (1 for other elements,
+  // 0 for elements that are not memorized).
+  double GetElementDelay(const TItemInfo& info, int32_t& days, double& recall);
   // Repetitions per day of the branch's memorized elements.
   double GetBranchBurden(int32_t element);
   // Elements scheduled in the month (total; items, topics and the month's days).
@@ -451,6 +460,9 @@ class TDatabase {
   // The tasklist's member name; 0 gives the collection's name.
   std::string GetTasklistName(int32_t tasklist);
   TOpenTasklist OpenTasklist(int32_t tasklist);
+  // The tasklist object on the files of the tasklist of that name; none in
+  // a read-only collection without them.
+  std::unique_ptr<ITasklist> OpenTasklistFiles(const std::string& name);
   void ReadTaskInfo(int32_t tasklist, int32_t task, TTaskRecord& record);
   bool TaskExists(int32_t tasklist, int32_t task);
   // True when the task is in the priority queue; otherwise it is appended.

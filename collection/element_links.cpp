@@ -52,6 +52,17 @@ std::string MemberName(IRegistry* registry, int32_t position) {
   return name;
 }
 
+// The current member of a registry when it lives, otherwise the first one,
+// which the user is told about; a registry without members leaves the
+// choice as it is.
+int32_t LiveChoice(IRegistry& registry, int32_t current, const std::string& what) {
+  if (!registry.IsMemberDeleted(current) || registry.IndexCount() == 0) return current;
+  const int32_t first = registry.PositionAtIndex(1);
+  ShowInformation("Current " + what + " is marked as deleted\r\nChoosing new " + what + ": \r\n\"" +
+                  MemberName(&registry, first) + "\"");
+  return first;
+}
+
 // A component set of the element, loaded for one change and saved after it.
 class TParameterChange {
  public:
@@ -169,6 +180,15 @@ void VerifyTaskStatus(TComponentData& data, const TItemInfo& info) {
 
 // ---- tasklists ------------------------------------------------------------------------------
 
+std::unique_ptr<ITasklist> TDatabase::OpenTasklistFiles(const std::string& name) {
+  const std::string base = TasklistFileBase(CollectionPath, name);
+  // A tasklist makes its files when they are missing: not in a collection
+  // that must not be written.
+  std::error_code ec;
+  if (IsReadOnly() && !fs::exists(base + ".dat", ec)) return nullptr;
+  return ContentsSeam->OpenTasklist(base);
+}
+
 std::string TDatabase::GetTasklistName(int32_t tasklist) {
   if (tasklist == 0) return CollectionName;
   try {
@@ -186,8 +206,8 @@ TDatabase::TOpenTasklist TDatabase::OpenTasklist(int32_t tasklist) {
     return open;
   }
   try {
-    open.Temporary = ContentsSeam->OpenTasklist(TasklistFileBase(CollectionPath, GetTasklistName(tasklist)));
-    if (!open.Temporary) throw std::runtime_error("Tasklists cannot be opened here");
+    open.Temporary = OpenTasklistFiles(GetTasklistName(tasklist));
+    if (!open.Temporary) throw std::runtime_error("The tasklist's files cannot be opened");
     open.List = open.Temporary.get();
   } catch (const std::exception& e) {
     ShowExceptionError("Error opening a temporary tasklist", e);
@@ -393,13 +413,7 @@ void TDatabase::SetCurrentTasklist(int32_t& tasklist, bool refresh) {
     Tasklist.reset();
     CurrentTasklist = tasklist;
     IRegistry& registry = Registry(TasklistRegistry, "tasklist");
-    // A registry without any tasklist leaves the choice as it is.
-    if (registry.IsMemberDeleted(CurrentTasklist) && registry.IndexCount() > 0) {
-      CurrentTasklist = registry.PositionAtIndex(1);
-      ShowInformation("Current tasklist is marked as deleted\r\nChoosing new tasklist: \r\n\"" +
-                      MemberName(&registry, CurrentTasklist) + "\"");
-      tasklist = CurrentTasklist;
-    }
+    CurrentTasklist = tasklist = LiveChoice(registry, CurrentTasklist, "tasklist");
     TasklistCategory = 0;
     TasklistCategoryRecord = TCategoryRecord{};
     if (registry.IsMemberDeleted(CurrentTasklist)) return;
@@ -412,7 +426,7 @@ void TDatabase::SetCurrentTasklist(int32_t& tasklist, bool refresh) {
       int32_t category = TasklistCategory;
       categories->GetCategory(category, TasklistCategoryRecord);
     }
-    Tasklist = ContentsSeam->OpenTasklist(TasklistFileBase(CollectionPath, name));
+    Tasklist = OpenTasklistFiles(name);
     if (refresh) ShellSeam->FillTasklistCombo();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot choose the current tasklist", e);
@@ -520,12 +534,7 @@ void TDatabase::SetCategory(int32_t element, int32_t category) {
 void TDatabase::RefreshCurrentCategory(bool refresh) {
   try {
     IRegistry& registry = Registry(CategoryRegistry, "category");
-    // A registry without any category leaves the choice as it is.
-    if (registry.IsMemberDeleted(CurrentCategory) && registry.IndexCount() > 0) {
-      CurrentCategory = registry.PositionAtIndex(1);
-      ShowInformation("Current category is marked as deleted\r\nChoosing new category: \r\n\"" +
-                      MemberName(&registry, CurrentCategory) + "\"");
-    }
+    CurrentCategory = LiveChoice(registry, CurrentCategory, "category");
     CurrentCategoryRecord = TCategoryRecord{};
     ICategoryRegistry* categories = Categories(*this);
     if (categories && !registry.IsMemberDeleted(CurrentCategory)) {

@@ -222,6 +222,17 @@ TEST_F(ElementLinks, ADeletedCurrentTasklistGivesWayToTheFirst) {
             std::vector<std::string>{"Current tasklist is marked as deleted\r\nChoosing new tasklist: \r\n\"Tasks\""});
 }
 
+TEST_F(ElementLinks, AReadOnlyCollectionCreatesNoTasklistFiles) {
+  db.CreateTasklist("Reading");
+  contents.Opened.clear();
+  CollectionAccess = amReadOnly;
+  int32_t reading = CurrentTasklist;
+  db.SetCurrentTasklist(reading, false);
+  CollectionAccess = amFullAccess;
+  EXPECT_FALSE(db.Tasklist);
+  EXPECT_TRUE(contents.Opened.empty()) << "its files would have been made";
+}
+
 TEST_F(ElementLinks, ErasingAnElementWithATaskReleasesEveryUse) {
   const int32_t e = AddTask("Pay the rent");
   const int32_t task = Task(e);
@@ -252,6 +263,21 @@ TEST_F(ElementLinks, ErasingAnElementWithATaskReleasesEveryUse) {
                               std::pair{rkText, title}, std::pair{rkTemplate, templ}})
     EXPECT_TRUE(Users(kind, member).empty()) << "kind " << +kind;
   EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+}
+
+TEST_F(ElementLinks, ATaskThatCannotBeRemovedStillLeavesEveryOtherUseReleased) {
+  db.CreateTasklist("Elsewhere");
+  const int32_t e = AddTask("Water the plants");
+  const int32_t elsewhere = CurrentTasklist, title = db.GetTitle(e);
+  db.SetCurrentTasklist(first, false);
+  // The other tasklist's files cannot be opened now.
+  TNoContents none;
+  TSeamGuard<IContentsServices> guard(ContentsSeam, &none);
+  db.DeleteElement(e);
+  EXPECT_TRUE(db.IsDeleted(e));
+  EXPECT_FALSE(s.Box.Errors().empty()) << "the failed removal is reported";
+  EXPECT_TRUE(Users(rkTasklist, elsewhere).empty());
+  EXPECT_EQ(Users(rkText, title), V{e}) << "only the task's own description use is left behind";
 }
 
 TEST_F(ElementLinks, RemovingATasklistsReferencesFindsEveryTask) {
@@ -393,90 +419,75 @@ TEST_F(ElementLinks, TemplatesOfElements) {
   EXPECT_TRUE(Users(rkTemplate, item).empty());
 }
 
-TEST_F(ElementLinks, AddingATemplatesComponentsAndTheTemplateFormatRule) {
-  IRegistry& templates = Registry(rkTemplate);
-  const int32_t templ = templates.AddMember("Two boxes");
-  {
-    TComponentData t(db.ComponentData->Database);
-    int32_t none = -1;
-    t.LoadComponentData(0, "", none);
-    t.AddComponent(1, ctRect);
-    t.AddComponent(2, ctEllipse);
-    t.SaveAsTemplate(templ);
-    t.DisposeComponents();
-  }
-  ASSERT_GT(templates.GetMemberSlot(templ), 0);
-  const int32_t e = s.AddElement(etTopic, 1);
-  {
-    TComponentData d(db.ComponentData->Database);
-    d.LoadElement(e);
-    d.AddComponent(1, ctText);
-    d.Save(e);
-    d.DisposeComponents();
-  }
-  db.ApplyTemplateOperation(e, templ, boAddTemplate);
-  TComponentData d(db.ComponentData->Database);
-  ASSERT_TRUE(d.LoadElement(e));
-  EXPECT_EQ(d.ComponentNo, 3);
-  EXPECT_EQ(d.GetComponentType(1), ctText);
-  EXPECT_EQ(d.GetComponentType(3), ctEllipse);
-  d.DisposeComponents();
+// A template member whose component data holds components of the types.
+int32_t MakeTemplate(TDatabase& db, const std::string& name, std::initializer_list<uint8_t> types) {
+  const int32_t templ = db.TemplateRegistry->AddMember(name);
+  TComponentData t(db.ComponentData->Database);
+  int32_t none = -1;
+  t.LoadComponentData(0, "", none);
+  int slot = 0;
+  for (uint8_t type : types) t.AddComponent(++slot, type);
+  t.SaveAsTemplate(templ);
+  return templ;
+}
 
-  // An item template is not merged into a topic.
-  templates.SetMemberFormat(templ, 1);
+using TComponents = std::vector<std::pair<uint8_t, int32_t>>;
+
+// The types and text members of an element's components.
+TComponents Components(TDatabase& db, int32_t element) {
+  TComponentData d(db.ComponentData->Database);
+  d.LoadElement(element);
+  TComponents v;
+  for (int i = 1; i <= d.ComponentNo; ++i) v.emplace_back(d.GetComponentType(i), d.GetTextMember(i));
+  return v;
+}
+
+// An element of the type with one text component showing the text member.
+int32_t ElementWithText(testing::TScratchCollection& s, TElementType type, int32_t text) {
+  const int32_t e = s.AddElement(type, 1);
+  TComponentData d(s.Db.ComponentData->Database);
+  d.LoadElement(e);
+  d.AddComponent(1, ctText);
+  d.SetComponentText(1, text, false);
+  d.Save(e);
+  return e;
+}
+
+TEST_F(ElementLinks, AddingATemplatesComponentsAndTheTemplateFormatRule) {
+  const int32_t templ = MakeTemplate(db, "Two boxes", {ctRect, ctEllipse});
+  ASSERT_GT(Registry(rkTemplate).GetMemberSlot(templ), 0);
+  const int32_t e = ElementWithText(s, etTopic, 0);
   db.ApplyTemplateOperation(e, templ, boAddTemplate);
-  ASSERT_TRUE(d.LoadElement(e));
-  EXPECT_EQ(d.ComponentNo, 3);
-  d.DisposeComponents();
+  EXPECT_EQ(Components(db, e), (TComponents{{ctText, 0}, {ctRect, 0}, {ctEllipse, 0}}));
+
+  // An item template is not added to a topic.
+  Registry(rkTemplate).SetMemberFormat(templ, 1);
+  db.ApplyTemplateOperation(e, templ, boAddTemplate);
+  EXPECT_EQ(Components(db, e).size(), 3u);
 
   db.ApplyTemplateOperation(e, 0, boMergeTemplate);
   EXPECT_EQ(s.Box.Errors().back(), "Cannot merge with empty template");
 }
 
 TEST_F(ElementLinks, MergingAndImposingATemplateGiveItsLookToTheElementsContent) {
-  IRegistry& templates = Registry(rkTemplate);
-  const int32_t templ = templates.AddMember("Framed text");
-  {
-    TComponentData t(db.ComponentData->Database);
-    int32_t none = -1;
-    t.LoadComponentData(0, "", none);
-    t.AddComponent(1, ctRect);
-    t.AddComponent(2, ctText);
-    t.SaveAsTemplate(templ);
-  }
-  templates.SetMemberFormat(templ, 1);  // an item template
+  const int32_t templ = MakeTemplate(db, "Framed text", {ctRect, ctText});
+  Registry(rkTemplate).SetMemberFormat(templ, 1);  // an item template
   const int32_t text = Registry(rkText).AddMember("content");
-  auto element = [&](TElementType type) {
-    const int32_t e = s.AddElement(type, 1);
-    TComponentData d(db.ComponentData->Database);
-    d.LoadElement(e);
-    d.AddComponent(1, ctText);
-    d.SetComponentText(1, text, false);
-    d.Save(e);
-    return e;
-  };
-  auto components = [&](int32_t e) {
-    TComponentData d(db.ComponentData->Database);
-    d.LoadElement(e);
-    std::vector<std::pair<uint8_t, int32_t>> v;
-    for (int i = 1; i <= d.ComponentNo; ++i) v.emplace_back(d.GetComponentType(i), d.GetTextMember(i));
-    return v;
-  };
-  using C = std::vector<std::pair<uint8_t, int32_t>>;
 
-  const int32_t item = element(etItem);
+  const int32_t item = ElementWithText(s, etItem, text);
   db.SetTemplate(item, templ);
   db.ApplyTemplateOperation(item, templ, boMergeTemplate);
-  EXPECT_EQ(components(item), (C{{ctRect, 0}, {ctText, text}})) << "the template's layout, the element's text";
+  EXPECT_EQ(Components(db, item), (TComponents{{ctRect, 0}, {ctText, text}}))
+      << "the template's layout, the element's text";
   EXPECT_EQ(db.GetTemplate(item), templ);
 
   // An item template does not go into a topic by merging, but by imposing.
-  const int32_t topic = element(etTopic);
+  const int32_t topic = ElementWithText(s, etTopic, text);
   db.ApplyTemplateOperation(topic, templ, boMergeTemplate);
-  EXPECT_EQ(components(topic), (C{{ctText, text}}));
+  EXPECT_EQ(Components(db, topic), (TComponents{{ctText, text}}));
   db.SetTemplate(topic, templ);
   db.ApplyTemplateOperation(topic, 0, boImposeTemplate);
-  EXPECT_EQ(components(topic), (C{{ctRect, 0}, {ctText, text}}));
+  EXPECT_EQ(Components(db, topic), (TComponents{{ctRect, 0}, {ctText, text}}));
   EXPECT_EQ(db.GetTemplate(topic), 0) << "an imposed template is no longer the element's";
   EXPECT_EQ(Users(rkText, text), (V{item, topic})) << "the text keeps one use per element";
   for (const auto& e : s.Box.Errors()) ADD_FAILURE() << e;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "foundation/errors.h"
 
 namespace kv {
 
@@ -73,6 +74,37 @@ std::string IRegistryStorage::GetSlotFileName(int32_t slot, int mode) {
   if (mode < fmPrimary || mode > fmSecondary) throw std::invalid_argument("Unknown filespace mode");
   return OpenCollection("Cannot find the file of slot #" + std::to_string(slot))
       .GetSlotFileName(slot, static_cast<TFilespaceMode>(mode));
+}
+
+int32_t IRegistryStorage::LastSlot() { return OpenCollection("Cannot read the filespace size").DataRecord.LastSlot; }
+
+void IRegistryStorage::SetLastSlot(int32_t slot) {
+  TDatabase& db = OpenCollection("Cannot extend the filespace to slot #" + std::to_string(slot));
+  db.DataRecord.LastSlot = slot;
+  db.WriteKnoFile(false);
+}
+
+bool IRegistryStorage::VerifySlotAllocation(int32_t slot) {
+  return OpenCollection("Cannot verify slot #" + std::to_string(slot)).VerifySlotAllocation(slot);
+}
+
+void IRegistryStorage::TakeEmptySlot(int32_t slot) {
+  TDatabase& db = OpenCollection("Cannot take slot #" + std::to_string(slot) + " out of the empty slots");
+  if (db.EmptySlots && db.EmptySlots->Contains(slot)) {
+    db.EmptySlots->Remove(slot);
+    db.EmptySlots->SaveIfAuto();
+  }
+}
+
+bool IRegistryStorage::HasSecondaryFilespace() {
+  return Database != nullptr && Database->CollectionOpen && !Database->SecondaryStoragePath.empty();
+}
+
+std::string IRegistryStorage::SlotPathFromSlot(int32_t from, int32_t to) { return kv::SlotPathFromSlot(from, to); }
+
+void IRegistryStorage::ReportRepairError(const std::string& text) {
+  if (Database != nullptr) Database->ReportError(text);
+  else ShowError(text);
 }
 
 std::string IRegistryStorage::OldMediaFolder() {

@@ -173,7 +173,8 @@ class IRegistry {
   virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
 
   // Renaming and redirection.
-  virtual void RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
+  // The member's place in the name index afterwards (0 when not renamed).
+  virtual int32_t RenameMember(int32_t position, const std::string& newName, bool makeUnique) = 0;
   virtual uint8_t ResolveRedirection(int32_t& position, int32_t user) = 0;
   virtual void SetRedirection(int32_t position, int32_t target, uint8_t kind) = 0;
   virtual void CheckMemberStorage(int32_t position, int32_t& slot) = 0;
@@ -214,6 +215,7 @@ class IFontRegistry : public virtual IRegistry {
 class ILexiconRegistry : public virtual IRegistry {
  public:
   virtual void AddWords(const std::string& text, int32_t textPosition) = 0;
+  virtual void RemoveWords(const std::string& text, int32_t textPosition) = 0;
 };
 
 class ITemplateRegistry : public virtual IRegistry {
@@ -262,6 +264,7 @@ class IRegistryFactory {
   virtual ~IRegistryFactory() = default;
   virtual std::unique_ptr<IRegistry> CreateRegistry(TRegistryKind kind, const std::string& collectionFolder,
                                                     const std::string& stem, IRegistry* lexicon) = 0;
+  // None when the language's two registries are not there.
   virtual std::unique_ptr<ITwinRegistries> CreateTwinRegistries(const std::string& programFolder,
                                                                 const std::string& language) = 0;
 };
@@ -289,6 +292,20 @@ class IRegistryStorage {
   // The first file of the slot that is not a ".PAR" file; the pattern
   // "<slot>.*" when there is none.
   virtual std::string GetSlotFileName(int32_t slot, int mode);
+  // The highest slot the filespace has given out, and raising it.
+  virtual int32_t LastSlot();
+  virtual void SetLastSlot(int32_t slot);
+  // The slot may be written: it is listed as empty or lies above LastSlot.
+  virtual bool VerifySlotAllocation(int32_t slot);
+  // Takes a slot out of the list of empty slots (it is in use again).
+  virtual void TakeEmptySlot(int32_t slot);
+  // The collection keeps a secondary (linked) filespace.
+  virtual bool HasSecondaryFilespace();
+  // The path from the folder of slot `from` to the file of slot `to`, with
+  // forward slashes and no extension ("../../5").
+  virtual std::string SlotPathFromSlot(int32_t from, int32_t to);
+  // The error list of a collection repair (a warning box otherwise).
+  virtual void ReportRepairError(const std::string& text);
   // The collection setting "KV7 AV" (section "Path"): the older version's
   // image and sound folder.
   virtual std::string OldMediaFolder();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "collection/database.h"
-#include "contents/element_states.h"
+#include "collection/element_names.h"
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/day_numbers.h"
@@ -253,7 +253,7 @@ void TContents::RefreshNodeIcon(int32_t element, bool bothWindows) {
     if (bothWindows && Other != nullptr) Other->RefreshNodeIcon(element, false);
     if (tree_.Find(element) == nullptr) return;
     const TItemInfo r = db_.GetItemInfo(element);
-    const int image = TreeStateImage(r.Status, r.ElementType);
+    const int image = ElementStateIndex(r.Status, r.ElementType);
     if (TContentsNode* node = tree_.Find(element)) tree_.SetStateImage(node, image);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot change node icon " + db_.ElementCaption(element), e);

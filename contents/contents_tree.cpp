@@ -6,7 +6,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
-#include "contents/element_states.h"
+#include "collection/element_names.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "platform/codepage.h"
@@ -116,7 +116,7 @@ int TContentsTree::StateImage(const TContentsNode* n) const {
   if (n->StateImage < 0 && db_.CollectionOpen) {
     try {
       const TItemInfo r = db_.GetItemInfo(n->Element);
-      n->StateImage = TreeStateImage(r.Status, r.ElementType);
+      n->StateImage = ElementStateIndex(r.Status, r.ElementType);
     } catch (const std::exception& e) {
       n->StateImage = 0;  // shown without an image; read once only
       ShowExceptionError("Cannot read the state of " + db_.ElementCaption(n->Element), e);

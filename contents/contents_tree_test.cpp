@@ -4,7 +4,7 @@
 
 #include "collection/database.h"
 #include "contents/contents_fixture.h"
-#include "contents/element_states.h"
+#include "collection/element_names.h"
 
 namespace kv {
 namespace {
@@ -69,7 +69,7 @@ TEST_F(ContentsTree, LoadsOneLevelPerRestore) {
   tree_.fetchMore(beta);
   const QModelIndex betaOne = tree_.index(0, 0, beta);
   EXPECT_EQ(Text(betaOne), "Beta one");
-  EXPECT_EQ(tree_.data(betaOne, TContentsTree::StateImageRole).toInt(), TreeStateImage(esPending, etTopic));
+  EXPECT_EQ(tree_.data(betaOne, TContentsTree::StateImageRole).toInt(), ElementStateIndex(esPending, etTopic));
 
   // Dropping a branch and reading it again picks up what changed meanwhile.
   const int32_t added = S.AddElement(etItem, Beta, "Beta two");
@@ -134,18 +134,6 @@ TEST_F(ContentsTree, LongListsStayWholeCircularListsAreCut) {
   EXPECT_EQ(ChildElements(alpha), (std::vector<int32_t>{AlphaOne, AlphaTwo}));
   ASSERT_EQ(S.Box.Errors().size(), 1u);
   EXPECT_NE(S.Box.Errors()[0].find("Possibly circular"), std::string::npos);
-}
-
-TEST(TreeStateImage, ByStatusAndType) {
-  struct Case {
-    uint8_t status, type;
-    int image;
-  } cases[] = {{esMemorized, etItem, 1},   {esPending, etItem, 2},    {esDismissed, etItem, 3},
-               {esDeleted, etItem, 2},     {esMemorized, etTopic, 4}, {esPending, etTopic, 5},
-               {esDismissed, etTopic, 6},  {esDeleted, etTopic, 2},   {esPending, etTask, 7},
-               {esDismissed, etTask, 7},   {esMemorized, etNeutral, 2}, {9, etItem, 2}};
-  for (const auto& c : cases)
-    EXPECT_EQ(TreeStateImage(c.status, c.type), c.image) << int(c.status) << "/" << int(c.type);
 }
 
 }  // namespace

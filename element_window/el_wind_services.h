@@ -39,6 +39,7 @@ class TElWindServices final : public IElementWindowServices {
   void DestroyComponents() override { w_.DestroyComponents(); }
   void LoadTemplate(int32_t member, uint8_t mergeMode) override;
   void MIResetRepHistClick() override { w_.Actions().ResetRepetitionHistory(); }
+  bool ShowsRepetitionResults() override { return w_.Page == bpNextRepetition; }
   bool CommitRepetition(bool flag) override { return w_.CommitRepetition(flag); }
   void StopLearning(bool flag) override { w_.StopLearning(flag); }
   void ReportNothingToLearn() override;

@@ -5,6 +5,7 @@
 // element window shows nothing: ElementNo is 0, there are no components, and
 // commands that act on the shown element do nothing.
 #include <cstdint>
+#include <string>
 
 #include "foundation/seam.h"
 
@@ -65,6 +66,11 @@ class IElementWindowServices {
   virtual void LoadTemplate(int32_t member, uint8_t mergeMode) = 0;
   // "Reset repetition history" of the shown element (asks first).
   virtual void MIResetRepHistClick() = 0;
+  // The bottom page "Next Repetition" is up: the repetition results of the
+  // shown element are on view.
+  virtual bool ShowsRepetitionResults() { return false; }
+  // The date panel's text: the date of the next repetition.
+  virtual void SetDatePanel(const std::string& text) {}
 
   // --- Learning ---
   // Stores a graded repetition of the shown element that is not stored yet;

@@ -45,6 +45,16 @@ int32_t TFontRegistry::RegisterFont(const TFont& font) {
   }
 }
 
+int32_t TFontRegistry::ChooseAndRegisterFont(const TFont* font) {
+  TFontRecord record{};
+  if (font) FontToFontRecord(*font, record);
+  else DefaultFontRecord(record);
+  if (!RegistryHostSeam->ChooseFont(record)) return 0;
+  TFont chosen;
+  FontRecordToFont(chosen, record);
+  return RegisterFont(chosen);
+}
+
 int32_t TFontRegistry::WriteFontRecordPart(int32_t n, const TFontRecord& record, TFontPart part) {
   try {
     TFilesBracket files(*this);
@@ -100,7 +110,12 @@ void TFontRegistry::GetFontRecord(int32_t& position, TFontRecord& record) {
     TFilesBracket files(*this);
     const int32_t slot = GetMemberSlot(position);
     TFontRecord stored{};
-    if (slot > 0 && ReadDataRecord(slot, &stored)) record = stored;
+    if (slot > 0 && ReadDataRecord(slot, &stored)) {
+      record = stored;
+      return;
+    }
+    // The default text font names a member without a font: it is dropped.
+    if (position == RegistryHostSeam->DefaultTextFontMember()) RegistryHostSeam->ClearDefaultTextFontMember();
   } catch (const std::exception&) {
     ReportAccessError("Cannot get registry font");
   }
@@ -114,6 +129,24 @@ void TFontRegistry::AssignToFont(int32_t& position, TFont& font) {
     FontRecordToFont(font, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot retrieve font from the font registry", e);
+  }
+}
+
+void TFontRegistry::EditFontMember(int32_t position, TFontPart part) {
+  try {
+    TFontRecord record{};
+    int32_t p = position;
+    GetFontRecord(p, record);
+    if (!RegistryHostSeam->ChooseFont(record)) return;
+    if (position == 0) {
+      RegistryHostSeam->SetDefaultFont(record);
+      return;
+    }
+    TFont font;
+    FontRecordToFont(font, record);
+    StoreFont(position, font, part);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot edit font #" + std::to_string(position), e);
   }
 }
 

@@ -28,6 +28,9 @@ class TFontRegistry final : public TDataFileRegistry, public IFontRegistry {
   int32_t AddFont(const TFontRecord& record, const std::string& name, bool askUnique) override;
   // A font of the program under an automatic name; 0 on failure.
   int32_t RegisterFont(const TFont& font);
+  // The font dialog (starting at font when given, else the default font)
+  // and the chosen font registered; 0 when cancelled.
+  int32_t ChooseAndRegisterFont(const TFont* font);
   // Writes record n (-1: a new record at the end), only the given part of an
   // existing one; the record number, 0 on failure.
   int32_t WriteFontRecordPart(int32_t n, const TFontRecord& record, TFontPart part);
@@ -35,11 +38,16 @@ class TFontRegistry final : public TDataFileRegistry, public IFontRegistry {
   // record gets a new one.
   void StoreFont(int32_t position, const TFont& font, TFontPart part);
   // The member's record; the collection's default font for a member without
-  // a record or an invalid position.
+  // a record or an invalid position. The default text font setting that
+  // names a member without a record is cleared.
   void GetFontRecord(int32_t& position, TFontRecord& record) override;
   void DefaultFontRecord(TFontRecord& record);
   // The collection's default font, then the member's (position 0: none).
   void AssignToFont(int32_t& position, TFont& font);
+  // The font dialog on the member's font; the chosen part is stored in the
+  // member (position 0: the collection's default font is set).
+  void EditFont(int32_t position) { EditFontMember(position, fpWhole); }
+  void EditFontMember(int32_t position, TFontPart part);
 };
 
 // The font record with only one part taken from source.

@@ -132,9 +132,12 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
   EXPECT_EQ(status, mfsMissing);
   EXPECT_EQ(storage_.madeFolders, std::vector<int32_t>{21});
 
-  // A deleted member names its marker; ClearDeleted drops the caller's link.
+  // A member deleted while used names its marker; ClearDeleted drops the
+  // caller's link.
   int32_t gone = Add(images, "gone", 2, 22);
+  images.AddMemberUser(gone, 5);
   images.DeleteMember(gone, false);
+  EXPECT_TRUE(fs::exists(Slot("22.del")));
   int32_t asked = gone;
   images.FindMemberFile(asked, 0, name, true, status);
   EXPECT_EQ(status, mfsDeleted);

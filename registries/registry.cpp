@@ -1283,10 +1283,7 @@ void TRegistry::InsertMemberUser(int32_t& position, int32_t user) {
 }
 
 bool TRegistry::ReadResolvedRecord(int32_t& position, int32_t user, TRegistryMemberRecord& record) {
-  ResolveRedirection(position, user);
-  if (position == 0) return false;
-  ReadRecord(position, record);
-  return true;
+  return position > 0 && FollowRedirection(position, user, record);
 }
 
 bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning) {
@@ -1569,109 +1566,6 @@ int32_t TRegistry::MergeUserLists(int32_t head1, int32_t head2) {
     ShowExceptionError("Error merging user lists", e);
     return head2;
   }
-}
-
-// ---------------------------------------------------------------- renaming, deleting, redirection
-
-void TRegistry::RenameMember(int32_t position, const std::string& newName, bool makeUnique) {
-  if (IsInvalidPosition(position)) return;
-  if (!FullAccess()) {
-    ShowError("Cannot rename a registry member: the collection is not open with full access");
-    return;
-  }
-  try {
-    std::string name = StoredMemberName(newName);
-    if (makeUnique) MakeNameUnique(name);
-    TFilesBracket files(*this);
-    const int saved = current_;
-    SetSubset(0);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    const std::string stored = Utf8ToStored(name);
-    if (r.TextOffset != 0 && IndexName(position) == stored) return;
-    auto& list = subsets_[0].Items;
-    const int32_t place = list.Find(position);
-    if (place >= 0) list.Erase(place);
-    const TRegistryMemberRecord old = r;
-    if (r.TextOffset > 0 && static_cast<int32_t>(stored.size()) + 6 <= r.TextLength) {
-      // A shorter name stays in place; the rest of the old entry is blanked.
-      BlankEntry(old);
-      std::string entry = stored;
-      entry += '\0';
-      Append32(entry, position);
-      entry += '\1';
-      regFile_.Write(r.TextOffset - 1, entry.data(), entry.size());
-      r.TextLength = static_cast<int32_t>(entry.size());
-    } else {
-      BlankEntry(old);
-      AppendEntry(position, stored, r);
-    }
-    WriteRecord(position, r);
-    ForgetName(position);
-    int32_t index = 0;
-    BinarySearchIndex(stored, index);
-    list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, position);
-    MarkSubsetChanged(0);
-    if (saved != 255) SetSubset(saved);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot rename registry member " + DescribeMember(position), e);
-  }
-}
-
-void TRegistry::DeleteMember(int32_t position, bool) {
-  if (IsInvalidPosition(position)) return;
-  if (!FullAccess()) {
-    ShowError("Cannot delete a registry member: the collection is not open with full access");
-    return;
-  }
-  try {
-    TFilesBracket files(*this);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.TextOffset == 0) return;
-    BlankEntry(r);
-    r.TextOffset = 0;
-    r.TextLength = 0;
-    r.UseCount = 0;
-    r.FirstUser = 0;
-    WriteRecord(position, r);
-    ForgetName(position);
-    for (int n = 0; n <= 5; ++n) {
-      if (subsets_[n].Items.EraseAll(position)) {
-        subsets_[n].Modified = true;
-      }
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot delete registry member " + DescribeMember(position), e);
-  }
-}
-
-uint8_t TRegistry::ResolveRedirection(int32_t& position, int32_t user) {
-  if (position <= 0) return 0;
-  TFilesBracket files(*this);
-  uint8_t kind = 0;
-  const int32_t start = position;
-  for (int steps = 0; steps < 100; ++steps) {
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    if (r.Redirected == 0 || r.RedirectTo == 0) return kind;
-    if (r.RedirectTo < 1 || r.RedirectTo > highest_ || r.RedirectTo == position) break;
-    kind = 1;
-    position = r.RedirectTo;
-  }
-  ShowError("Error in registry redirection at " + DescribeMember(start) + " (user " + std::to_string(user) + ")");
-  position = 0;
-  return 0;
-}
-
-void TRegistry::SetRedirection(int32_t position, int32_t target, uint8_t kind) {
-  if (IsInvalidPosition(position) || !FullAccess()) return;
-  TFilesBracket files(*this);
-  TRegistryMemberRecord r;
-  ReadRecord(position, r);
-  r.Redirected = kind;
-  r.RedirectTo = target;
-  WriteRecord(position, r);
 }
 
 // ---------------------------------------------------------------- texts (base: none)

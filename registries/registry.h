@@ -162,12 +162,41 @@ class TRegistry : public virtual IRegistry {
   virtual bool AskDeleteUnused(int32_t position);
   int32_t MergeUserLists(int32_t head1, int32_t head2);
 
-  // Renaming, deleting and redirection (the parts the members here need).
-  void RenameMember(int32_t position, const std::string& newName, bool makeUnique) override;
+  // Renaming, deleting and merging (member_changes.cpp). Changes need full
+  // access. A rename returns the member's place in the name index.
+  int32_t RenameMember(int32_t position, const std::string& newName, bool makeUnique) override;
+  // Asks for a new name; a name another member has offers merging. True
+  // when the member was renamed or merged.
+  bool AskRenameMember(int32_t position);
+  // The letters of the two questions: N another name, M merge, C a unique
+  // name, Q quit; N use this member's object, O the other's, C no merger.
+  char AskNameConflict(const std::string& oldName, const std::string& conflictName);
+  char AskMergeChoice(const std::string& oldName, const std::string& newName);
+  // Replaces OldText by NewText in Text (option $20: match case) and renames
+  // the member to the result; the number of replacements.
+  virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
+                                    const std::string& newText, int options);
   virtual void DeleteMember(int32_t position, bool confirm);
+  void RemoveMember(int32_t position, bool confirm);
+  // Removes the object of a member being deleted; false when the user kept it.
+  bool DropObjectFile(int32_t position, TRegistryMemberRecord& record);
+  // Deletes the files of a slot; the slot goes back to the empty ones when
+  // no user is left, else a ".del" marker stays for the users.
+  void DeleteObjectFile(int32_t& slot, int32_t useCount);
+  void CreateDeletedMarker(const std::string& slotPath);
+  void BlankText(int32_t offset, int32_t length);
+  // Merges From into To (To's users gain From's); To, or 0 on failure.
+  int32_t Redirect(int32_t from, int32_t to);
+  int32_t RedirectMember(int32_t from, int32_t to);
+  // Follows merges to the final member; 1 when the position itself was
+  // redirected. A broken or circular chain leaves the position as it was.
   uint8_t ResolveRedirection(int32_t& position, int32_t user) override;
+  void ReportRedirection(int32_t from, int32_t to, int32_t user);
   void SetRedirection(int32_t position, int32_t target, uint8_t kind) override;
   void CheckMemberStorage(int32_t position, int32_t& slot) override {}
+  // A deleted text takes its translation and its words in the lexicon with it.
+  void DeleteTranslationOf(int32_t position);
+  void RemoveWordsFromLexicon(const std::string& text, int32_t position);
 
   // Texts: the base registry has none of these; the text registry does.
   void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
@@ -191,6 +220,13 @@ class TRegistry : public virtual IRegistry {
   // Follows the redirection and reads the record it ends at; false when it
   // ends nowhere.
   bool ReadResolvedRecord(int32_t& position, int32_t user, TRegistryMemberRecord& record);
+  // Walks the merge redirections from position to the final member, whose
+  // record it reads; false (position unchanged) for a broken or circular
+  // chain, which it reports.
+  bool FollowRedirection(int32_t& position, int32_t user, TRegistryMemberRecord& record);
+  // The file lies in the slot of the collection's primary filespace (not
+  // an outside file a link names, nor the older version's layout).
+  bool IsSlotFile(int32_t slot, const std::string& file);
   // Follows the redirection and reads the member a user is counted on; false,
   // with the position cleared after the warning, when the member is deleted.
   bool ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberRecord& record, const char* warning);

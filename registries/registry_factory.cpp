@@ -2,31 +2,21 @@
 
 #include <stdexcept>
 
+#include "foundation/file_ops.h"
 #include "registries/data_registry.h"
 #include "registries/font_registry.h"
+#include "registries/lexicon_registry.h"
+#include "registries/phonetic_registries.h"
 #include "registries/registry.h"
 #include "registries/text_registry.h"
+#include "registries/translation_registry.h"
 
 namespace kv {
 
 namespace {
 
-class TTwinPair final : public ITwinRegistries {
- public:
-  TTwinPair(const std::string& programFolder, const std::string& language)
-      : words_(rkPhoneticWord, language + "1", "/", programFolder),
-        transcriptions_(rkPhoneticTranscription, language + "2", "/", programFolder) {}
-  IRegistry* Words() override { return &words_; }
-  IRegistry* Transcriptions() override { return &transcriptions_; }
-
- private:
-  TGenericRegistry words_, transcriptions_;
-};
-
 const char* FixedStem(TRegistryKind kind) {
   switch (kind) {
-    case rkFont: return "font";
-    case rkLexicon: return "lexicon";
     case rkImage: return "image";
     case rkSound: return "sound";
     case rkVideo: return "video";
@@ -50,17 +40,18 @@ std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, 
     case rkComment:
       return std::make_unique<TTextRegistry>(rkComment, nullptr, stem.empty() ? "comment" : stem, collectionFolder);
     case rkTranslation:
-      return std::make_unique<TGenericRegistry>(rkTranslation, stem, collectionFolder);
+      return std::make_unique<TTranslationRegistry>(stem, collectionFolder);
     case rkFont:
       return std::make_unique<TFontRegistry>(collectionFolder);
+    case rkLexicon:
+      return std::make_unique<TLexiconRegistry>(collectionFolder);
     case rkCategory:
       return std::make_unique<TDataFileRegistry>(rkCategory, "category", "category.dat", sizeof(TCategoryRecord),
                                                  collectionFolder);
     case rkTasklist:
       return std::make_unique<TDataFileRegistry>(rkTasklist, "tasklist", "tasklist.dat", sizeof(TTasklistRecord),
                                                  collectionFolder);
-    case rkLexicon: case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkTemplate:
-    case rkOLE:
+    case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkTemplate: case rkOLE:
       return std::make_unique<TGenericRegistry>(kind, FixedStem(kind), collectionFolder);
     default:
       throw std::invalid_argument("Cannot create registry of kind " + std::to_string(kind));
@@ -69,7 +60,11 @@ std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, 
 
 std::unique_ptr<ITwinRegistries> TRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
                                                                         const std::string& language) {
-  return std::make_unique<TTwinPair>(programFolder, language);
+  if (!IsPlainStem(language)) throw std::invalid_argument("\"" + language + "\" is not a plain file name");
+  const std::string shipped = ProgramFilePath().empty() ? std::string()
+                                                        : ExtractParentFolder(ProgramFilePath()) + "/phonetic";
+  if (PreparePhoneticFolder(programFolder, shipped, language).empty()) return nullptr;
+  return std::make_unique<TTwinRegistries>(programFolder, language);
 }
 
 void InstallRegistryFactory() {

@@ -15,6 +15,7 @@
 #include "registries/registry_factory.h"
 #include "platform/codepage.h"
 #include "registries/name_order.h"
+#include "registries/phonetic_registries.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -109,7 +110,7 @@ TEST_F(RegistryTest, EveryKindCreatesItsFiles) {
   auto t = factory.CreateRegistry(rkTranslation, dir_.string(), "GERMAN", nullptr);
   t->AddMember("Haus");
   EXPECT_TRUE(fs::exists(dir_ / "translat" / "GERMAN.mem"));
-  auto twins = factory.CreateTwinRegistries((dir_ / "program").string(), "IPA");
+  auto twins = std::make_unique<TTwinRegistries>((dir_ / "program").string(), "IPA");
   twins->Words()->AddMember("cat");
   twins->Transcriptions()->AddMember("k\xC3\xA6t");
   EXPECT_EQ(twins->Words()->Kind(), rkPhoneticWord);

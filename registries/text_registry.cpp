@@ -45,10 +45,11 @@ bool ContainsLinkFile(const std::string& name) {
 
 }  // namespace
 
-TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder)
+TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder,
+                             std::string programFolder)
     : TRegistry(kind, stem.empty() ? (ReportBug("Filename is empty at TextRegistry.Create"), std::string("text"))
                                    : std::move(stem),
-                std::move(collectionFolder)) {
+                std::move(collectionFolder), std::move(programFolder)) {
   SetLexicon(lexicon);
   Initialize();
 }
@@ -316,16 +317,14 @@ void TTextRegistry::DropHTMLFile(int32_t position) {
 
 int32_t TTextRegistry::ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
                                          const std::string& newText, int options) {
-  const bool matchCase = (options & 0x20) != 0;
-  std::string result = text;
-  const int32_t count = ReplaceText(result, oldText, newText, matchCase);
+  int32_t p = position;
+  const uint8_t format = GetMemberFormat(p);
+  const int32_t count = TRegistry::ReplaceMemberText(position, text, oldText, newText, options);
   if (count == 0) return 0;
+  // The formatted form follows the name.
   try {
-    int32_t p = position;
-    const uint8_t format = GetMemberFormat(p);
-    RenameMember(position, result, false);
     if (format == 1) ReplaceInRTF(position, oldText, options, newText);
-    if (format == 2) ReplaceInHtmlFile(position, oldText, newText, matchCase);
+    if (format == 2) ReplaceInHtmlFile(position, oldText, newText, (options & 0x20) != 0);
   } catch (const std::exception&) {
     ShowError("Error on text registry replace");
   }

@@ -12,7 +12,9 @@ namespace kv {
 
 class TTextRegistry : public TRegistry {
  public:
-  TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder);
+  // programFolder: where the phonetic registries (kinds 11 and 12) live.
+  TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder,
+                std::string programFolder = {});
 
   std::filesystem::path RtfStorePath() const { return Folder() / "text.rtf"; }
   std::filesystem::path TempRtfPath() const;
@@ -47,8 +49,8 @@ class TTextRegistry : public TRegistry {
   // Replaces OldText by NewText in the member's text (option $20: match
   // case) and renames the member to the result; an RTF member has its text
   // replaced in its RTF too. Returns the number of replacements.
-  virtual int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
-                                    const std::string& newText, int options);
+  int32_t ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,
+                            const std::string& newText, int options) override;
   // Replaces OldText by NewText in the member's RTF and stores it again.
   void ReplaceInRTF(int32_t position, const std::string& oldText, int options, const std::string& newText);
   // Replaces the text outside the tags of a format-2 member's HTML file.

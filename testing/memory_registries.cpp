@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/paths.h"
+
 namespace kv::testing {
 
 TMemoryRegistry::TMemoryRegistry(TRegistryKind kind, std::string folder, std::string stem,
@@ -61,6 +63,13 @@ void TMemoryRegistry::SetMemberFormat(int32_t position, uint8_t format) {
 
 void TMemoryRegistry::SetMemberSlot(int32_t position, int32_t slot) {
   if (TMember* m = At(position)) m->Slot = slot;
+}
+
+bool TMemoryRegistry::Live(int32_t& position, const std::string& what) {
+  if (!IsMemberDeleted(position)) return true;
+  ShowError(what + " #" + std::to_string(position) + " has been deleted");
+  position = 0;
+  return false;
 }
 
 int32_t TMemoryRegistry::IndexCount() {
@@ -144,8 +153,11 @@ int32_t TMemoryRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
   return m && !m->Users.empty() ? m->Users.front() : 0;
 }
 
-void TMemoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
-  if (TMember* m = At(position)) m->Name = newName;
+int32_t TMemoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
+  TMember* m = At(position);
+  if (m == nullptr) return 0;
+  m->Name = newName;
+  return position;
 }
 
 void TMemoryCategoryRegistry::InitCategory(TCategoryRecord& r) {
@@ -167,11 +179,7 @@ int32_t TMemoryCategoryRegistry::AddCategory(const TCategoryRecord& record, cons
 
 void TMemoryCategoryRegistry::GetCategory(int32_t& position, TCategoryRecord& record) {
   InitCategory(record);
-  if (IsMemberDeleted(position)) {
-    ShowError("Category #" + std::to_string(position) + " has been deleted");
-    position = 0;
-    return;
-  }
+  if (!Live(position, "Category")) return;
   if (auto it = Records.find(position); it != Records.end()) record = it->second;
 }
 
@@ -201,11 +209,7 @@ int32_t TMemoryTasklistRegistry::AddTasklist(const TTasklistRecord& record, cons
 
 void TMemoryTasklistRegistry::GetTasklist(int32_t& position, TTasklistRecord& record) {
   InitTasklist(record);
-  if (IsMemberDeleted(position)) {
-    ShowError("Tasklist #" + std::to_string(position) + " has been deleted");
-    position = 0;
-    return;
-  }
+  if (!Live(position, "Tasklist")) return;
   ReadRecord(position, record);
 }
 
@@ -258,6 +262,11 @@ class TMemoryTwins final : public ITwinRegistries {
 
 std::unique_ptr<ITwinRegistries> TMemoryRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
                                                                              const std::string& language) {
+  // Like the real factory: only a language with both registry files.
+  const auto folder = ResolveCaseInsensitive(std::filesystem::path(programFolder) / "phonetic");
+  std::error_code ec;
+  for (const char* twin : {"1.reg", "2.reg"})
+    if (!std::filesystem::exists(ResolveCaseInsensitive(folder / (language + twin)), ec)) return nullptr;
   TwinLanguages.push_back(language);
   return std::make_unique<TMemoryTwins>(*this, programFolder, language);
 }

@@ -78,7 +78,7 @@ class TMemoryRegistry : public virtual IRegistry {
   int32_t ReassignUser(int32_t, const std::string& newText, int32_t user) override { return AddItem(newText, user); }
   void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool) override;
   int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
-  void RenameMember(int32_t position, const std::string& newName, bool) override;
+  int32_t RenameMember(int32_t position, const std::string& newName, bool) override;
   uint8_t ResolveRedirection(int32_t&, int32_t) override { return 0; }
   void SetRedirection(int32_t, int32_t, uint8_t) override { Unsupported(); }
   void CheckMemberStorage(int32_t, int32_t&) override {}
@@ -91,6 +91,8 @@ class TMemoryRegistry : public virtual IRegistry {
  protected:
   [[noreturn]] static void Unsupported();
   TMember* At(int32_t position);
+  // A deleted member is reported as the registries report it and gives 0.
+  bool Live(int32_t& position, const std::string& what);
   // The member's record, of the record type's size.
   template <class T>
   void ReadRecord(int32_t position, T& record) {

@@ -1,0 +1,19 @@
+#include "contents/contents_install.h"
+
+#include "collection/database.h"
+#include "contents/element_filter.h"
+
+namespace kv {
+
+bool TContentsServices::ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& filter, bool oneMoreLapse) {
+  const uint8_t defaultFI = Database != nullptr ? Database->DataRecord.DefaultForgettingIndex : 10;
+  return kv::ElementMatchesFilter(info, filter, oneMoreLapse, defaultFI);
+}
+
+const TFilterRecord* TContentsServices::CurrentFilter() { return &kv::CurrentFilter; }
+
+const TFilterRecord* TContentsServices::LeechFilter() { return &kv::LeechFilter; }
+
+int TContentsServices::LeechThreshold() { return kv::LeechFilter.LapMin; }
+
+}  // namespace kv

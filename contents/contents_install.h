@@ -1,0 +1,19 @@
+#pragma once
+// The contents module's side of ContentsSeam as far as it needs no window:
+// the element filters that the collection's sets and the leech test use.
+// The windows' services (contents/ui/contents_windows.h) build on it.
+#include "collection/contents_services.h"
+
+namespace kv {
+
+class TContentsServices : public TNoContents {
+ public:
+  // With the open collection's default forgetting index.
+  bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& filter, bool oneMoreLapse) override;
+  const TFilterRecord* CurrentFilter() override;
+  const TFilterRecord* LeechFilter() override;
+  // An item with the leech filter's lapse minimum is a leech.
+  int LeechThreshold() override;
+};
+
+}  // namespace kv

@@ -1,0 +1,319 @@
+#include "contents/ui/contents_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "collection/database.h"
+#include "contents/ui/state_images.h"
+#include "foundation/collection_access.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/shell_services.h"
+#include "platform/codepage.h"
+
+namespace kv {
+
+namespace {
+
+QToolButton* AddTool(QToolBar* bar, const char* name, const char* caption, const char* hint, bool checkable = false) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setCheckable(checkable);
+  bar->addWidget(b);
+  return b;
+}
+
+}  // namespace
+
+TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
+    : QWidget(parent, Qt::Window), engine_(db, mirror) {
+  setObjectName(mirror ? "ContentsMirror" : "Contents");
+  setWindowTitle("Contents");
+  Outline1 = new QTreeView(this);
+  Outline1->setObjectName("Outline1");
+  Outline1->setHeaderHidden(true);
+  Outline1->setUniformRowHeights(true);  // a branch of any size lays out at once
+  Outline1->setIndentation(30);
+  Outline1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  Outline1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Outline1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Outline1->setModel(&engine_.Tree());
+  Outline1->setSelectionModel(&engine_.Selection());
+  Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
+  Outline1->viewport()->setMouseTracking(true);
+  Outline1->installEventFilter(this);
+  Outline1->viewport()->installEventFilter(this);
+  engine_.Tree().StateImages = ItemImageDecorations();
+
+  scrollTimer_ = new QTimer(this);
+  scrollTimer_->setObjectName("ScrollTimer");
+  connect(scrollTimer_, &QTimer::timeout, this, &TContentsForm::ScrollStep);
+
+  BuildToolPages();
+  BuildMenu();
+
+  BottomBar = new QWidget(this);
+  BottomBar->setObjectName("BottomBar");
+  auto* bottom = new QHBoxLayout(BottomBar);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  ViewBottomButton = new QPushButton("&View", BottomBar);
+  bottom->addWidget(ViewBottomButton);
+  bottom->addStretch();
+  connect(ViewBottomButton, &QPushButton::clicked, this, [this] { engine_.ViewSelected(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(ToolBar);
+  layout->addWidget(Outline1, 1);
+  layout->addWidget(BottomBar);
+
+  connect(&engine_.Selection(), &QItemSelectionModel::currentChanged, this, [this] { engine_.SelectionChanged(); });
+  connect(Outline1, &QTreeView::expanded, this, [this](const QModelIndex& i) { engine_.NodeExpanded(i, true); });
+  connect(Outline1, &QTreeView::collapsed, this, [this](const QModelIndex& i) { engine_.NodeExpanded(i, false); });
+  connect(Outline1, &QTreeView::doubleClicked, this, [this] {
+    if (!engine_.WizardActive && !engine_.ChoiceActive) engine_.ViewSelected();
+  });
+  connect(Outline1, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (ContentsAccess(CollectionAccess, UserLevel, ShellSeam->TranslationInUse()).PopupOnRightClick)
+      PopupMenu1->popup(Outline1->viewport()->mapToGlobal(at));
+  });
+
+  engine_.SetView(this);
+  ShowOptions();
+  resize(360, 560);
+}
+
+TContentsForm::~TContentsForm() {
+  engine_.SetView(nullptr);
+  // The view goes before the model and the selection it shows.
+  Outline1->viewport()->removeEventFilter(this);
+  Outline1->removeEventFilter(this);
+  delete Outline1;
+}
+
+void TContentsForm::BuildToolPages() {
+  ToolBar = new QTabWidget(this);
+  ToolBar->setObjectName("ToolBar");
+  auto* edit = new QToolBar(ToolBar);
+  auto* menuButton = AddTool(edit, "MenuButton", "Menu", "Open Contents context menu (Alt+F10)");
+  connect(menuButton, &QToolButton::clicked, this,
+          [this, menuButton] { PopupMenu1->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+  CollapseButton = AddTool(edit, "Collapse", "Collapse", "Collapse the branch of the selected element");
+  Synch = AddTool(edit, "Synch", "Synch", "Show the selected element in the element window", true);
+  SynchPar = AddTool(edit, "SynchPar", "Data", "Show the data of the selected element in the element data window", true);
+  SelectTheElement = AddTool(edit, "SelectTheElement", "Select",
+                             "Select the element currently displayed in the element window");
+  ViewButton = AddTool(edit, "ViewButton", "View", "Go to the element currently selected in the Contents window");
+  FindButton = AddTool(edit, "FindButton", "Find", "Find a title in the tree (Ctrl+F)");
+  InfoButton = AddTool(edit, "InfoButton", "Info", "Display information about the currently selected node");
+  ToolBar->addTab(edit, "Edit");
+  DataPanel = new QLabel(ToolBar);
+  DataPanel->setObjectName("DataPanel");
+  ToolBar->addTab(DataPanel, "&Data");
+  ToolBar->setMaximumHeight(ToolBar->sizeHint().height());
+
+  connect(CollapseButton, &QToolButton::clicked, this, [this] { engine_.CollapseClick(); });
+  connect(Synch, &QToolButton::clicked, this, [this](bool down) {
+    engine_.SynchClick(down);
+    ShowOptions();
+  });
+  connect(SynchPar, &QToolButton::clicked, this, [this](bool down) {
+    engine_.SynchParClick(down);
+    ShowOptions();
+  });
+  connect(SelectTheElement, &QToolButton::clicked, this, [this] { engine_.SelectTheElementClick(); });
+  connect(ViewButton, &QToolButton::clicked, this, [this] { engine_.ViewSelected(); });
+  connect(InfoButton, &QToolButton::clicked, this, [this] {
+    ShowInformation(engine_.NodeInformation());
+    FocusTree();
+  });
+  connect(ToolBar, &QTabWidget::currentChanged, this, [this](int page) {
+    if (page == 1)
+      engine_.ShowNodeData(engine_.GetSelectedElement());
+    else
+      FocusTree();
+  });
+}
+
+void TContentsForm::BuildMenu() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  auto add = [this](QMenu* menu, const char* caption, QKeySequence key, auto handler) {
+    QAction* a = menu->addAction(caption);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);  // the shortcut works while the menu is closed
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  QMenu* view = PopupMenu1->addMenu("&View");
+  MIViewElement = add(view, "&Element", {}, [this] { engine_.ViewSelected(); });
+  MIParent = add(view, "&Parent", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { engine_.GoToParentClick(); });
+  MIFirstChild =
+      add(view, "&First child", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { engine_.FirstChildClick(); });
+  MICollapse = add(view, "&Collapse", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return),
+                   [this] { engine_.CollapseClick(); });
+  QMenu* search = PopupMenu1->addMenu("&Search");
+  MIFind = add(search, "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    std::string text = FindText;
+    if (!MessageBoxSeam->InputQuery("Find", "Find in the tree:", text) || text.empty()) return;
+    FindText = text;
+    engine_.FindInView(FindText, soDown);
+  });
+  MIFindNext = add(search, "Find next", QKeySequence(Qt::Key_F3), [this] {
+    if (!FindText.empty()) engine_.FindInView(FindText, soDown);
+  });
+  connect(FindButton, &QToolButton::clicked, MIFind, &QAction::trigger);
+  QMenu* customize = PopupMenu1->addMenu("Customi&ze");
+  MIFont = add(customize, "&Font", {}, [this] { ChooseFont(); });
+  MIAutoScroll = add(customize, "&Auto-scroll", {}, [this] { engine_.Options.AutoScroll = MIAutoScroll->isChecked(); });
+  MIAutoScroll->setCheckable(true);
+  MISorted = add(customize, "&Sorted", {}, [this] {
+    engine_.SortedClick();
+    ShowOptions();
+  });
+  MISorted->setCheckable(true);
+  MIClose = add(PopupMenu1, "Close", QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { close(); });
+  // Reached through their shortcuts only.
+  QAction* escape = new QAction("Inv: Escape", this);
+  escape->setShortcut(Qt::Key_Escape);
+  addAction(escape);
+  connect(escape, &QAction::triggered, this, [this] { engine_.EscapeClick(); });
+}
+
+void TContentsForm::ShowOptions() {
+  const TContentsOptions& o = engine_.Options;
+  Synch->setChecked(o.Synch);
+  SynchPar->setChecked(o.SynchPar);
+  MIAutoScroll->setChecked(o.AutoScroll);
+  MISorted->setChecked(o.Sorted);
+  engine_.Tree().Sorted = o.Sorted;
+  // The tree follows the pointer while it shows the element window's way.
+  Outline1->setAttribute(Qt::WA_Hover, o.Synch);
+}
+
+void TContentsForm::ApplyAccessMode() {
+  const TContentsAccess a = engine_.ApplyAccessMode();
+  FindButton->setVisible(a.AdvancedControls);
+  ToolBar->setVisible(a.AdvancedControls);
+  BottomBar->setVisible(a.BottomBar);
+  engine_.Tree().StateImages = a.StateImages ? ItemImageDecorations() : std::vector<QVariant>{};
+  Outline1->viewport()->update();
+}
+
+void TContentsForm::SetTreeFont(const QFont& font) { Outline1->setFont(font); }
+
+QFont TContentsForm::TreeFont() const { return Outline1->font(); }
+
+void TContentsForm::ChooseFont() {
+  bool ok = false;
+  const QFont font = QFontDialog::getFont(&ok, Outline1->font(), this);
+  // The collection takes the tree's font into its settings when it writes them.
+  if (ok) SetTreeFont(font);
+}
+
+// ---- IContentsView --------------------------------------------------------------------------
+
+void TContentsForm::SetExpanded(const QModelIndex& index, bool expanded) { Outline1->setExpanded(index, expanded); }
+
+void TContentsForm::ResetMultiSelection() {
+  const QModelIndex current = engine_.Selection().currentIndex();
+  engine_.Selection().select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void TContentsForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }
+
+void TContentsForm::SetDataText(const std::string& text) { DataPanel->setText(AnsiToQString(text)); }
+
+bool TContentsForm::IsActive() { return isActiveWindow(); }
+
+void TContentsForm::BringToFront(bool show) {
+  if (show) {
+    if (isMinimized()) showNormal();
+    this->show();
+  }
+  raise();
+  activateWindow();
+}
+
+bool TContentsForm::CloseFindDialog() { return false; }
+
+void TContentsForm::ShowEditPage() { ToolBar->setCurrentIndex(0); }
+
+void TContentsForm::CloseWindow() { close(); }
+
+void TContentsForm::FocusTree() { Outline1->setFocus(); }
+
+// ---- keys, mouse and auto-scroll ---------------------------------------------------------------
+
+bool TContentsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Outline1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      if (key->modifiers() == Qt::NoModifier) engine_.EnterKey();
+      return key->modifiers() == Qt::NoModifier;
+    }
+  }
+  if (watched == Outline1->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) && !engine_.WizardActive) {
+        const QModelIndex at = Outline1->indexAt(mouse->position().toPoint());
+        if (at.isValid()) {
+          engine_.Selection().setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+          engine_.ViewSelected();
+          return true;
+        }
+      }
+    } else if (event->type() == QEvent::MouseMove && engine_.Options.AutoScroll && isActiveWindow()) {
+      const int y = static_cast<QMouseEvent*>(event)->position().toPoint().y();
+      if (StartsAutoScroll(y, Outline1->viewport()->height()) && !scrollTimer_->isActive())
+        scrollTimer_->start(AutoScrollFirstDelay);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TContentsForm::ScrollStep() {
+  const int y = Outline1->viewport()->mapFromGlobal(QCursor::pos()).y();
+  const int step = AutoScrollStep(y, Outline1->viewport()->height());
+  QScrollBar* bar = Outline1->verticalScrollBar();
+  if (step == 0 || (step < 0 && bar->value() == bar->minimum()) || (step > 0 && bar->value() == bar->maximum())) {
+    scrollTimer_->stop();
+    return;
+  }
+  bar->setValue(bar->value() + step);
+  scrollTimer_->start(AutoScrollRepeatDelay);
+}
+
+void TContentsForm::closeEvent(QCloseEvent* event) {
+  // The main tree window lives for the whole run: closing hides it.
+  if (!engine_.IsMirror()) {
+    event->ignore();
+    hide();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+}  // namespace kv

@@ -1,0 +1,79 @@
+#pragma once
+// The knowledge-tree window ("Contents"): a tree view over TContents'
+// model and selection, the tool pages "Edit" and "&Data", the bottom bar and
+// the context menu. It hands clicks, keys and expansions to the engine and
+// shows what the engine asks for.
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "contents/contents.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+
+namespace kv {
+
+class TContentsForm : public QWidget, public IContentsView {
+  Q_OBJECT
+
+ public:
+  explicit TContentsForm(TDatabase& db, bool mirror = false, QWidget* parent = nullptr);
+  ~TContentsForm() override;
+
+  TContents& Engine() { return engine_; }
+
+  // IContentsView
+  void SetExpanded(const QModelIndex& index, bool expanded) override;
+  void ResetMultiSelection() override;
+  void SetCaption(const std::string& caption) override;
+  void SetDataText(const std::string& text) override;
+  bool IsActive() override;
+  void BringToFront(bool show) override;
+  bool CloseFindDialog() override;
+  void ShowEditPage() override;
+  void CloseWindow() override;
+  void FocusTree() override;
+
+  // Applies the access mode and the user level to the controls.
+  void ApplyAccessMode();
+  void SetTreeFont(const QFont& font);
+  QFont TreeFont() const;
+  // Shows the engine's options on the buttons and menu items.
+  void ShowOptions();
+  // The font dialog for the tree.
+  void ChooseFont();
+
+  QTreeView* Outline1;
+  QTabWidget* ToolBar;
+  QLabel* DataPanel;
+  QWidget* BottomBar;
+  QToolButton *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton;
+  QPushButton* ViewBottomButton;
+  QMenu* PopupMenu1;
+  QAction *MIParent, *MIFirstChild, *MICollapse, *MIViewElement, *MIFind, *MIFindNext, *MIFont, *MIAutoScroll,
+      *MISorted, *MIClose;
+  // The text searched last in the tree.
+  std::string FindText;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildToolPages();
+  void BuildMenu();
+  void ScrollStep();
+
+  TContents engine_;
+  QTimer* scrollTimer_;
+  bool wasActive_ = false;
+};
+
+}  // namespace kv

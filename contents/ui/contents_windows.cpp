@@ -1,0 +1,60 @@
+#include "contents/ui/contents_windows.h"
+
+#include "collection/database.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/interval_dialog_form.h"
+#include "foundation/conversions.h"
+
+namespace kv {
+
+TContentsWindows::TContentsWindows(TDatabase& db)
+    : db_(db), contents_(std::make_unique<TContentsForm>(db)), previous_(ContentsSeam.Install(this)) {}
+
+TContentsWindows::~TContentsWindows() { ContentsSeam.Install(previous_ == this ? nullptr : previous_); }
+
+void TContentsWindows::SetContentsMinimized(bool minimized) {
+  if (minimized)
+    contents_->showMinimized();
+  else if (contents_->isMinimized())
+    contents_->showNormal();
+}
+
+void TContentsWindows::InvalidateTree() {
+  // Read again from the collection when it is next shown.
+  contents_->Engine().Tree().Reset();
+}
+
+void TContentsWindows::GetContentsOptions(TContentsOptions& options) { options = contents_->Engine().Options; }
+
+void TContentsWindows::SetContentsOptions(const TContentsOptions& options) {
+  contents_->Engine().Options = options;
+  contents_->ShowOptions();
+}
+
+void TContentsWindows::GetContentsFont(TFontRecord& font) {
+  FontToFontRecord(FromQFont(contents_->TreeFont()), font);
+}
+
+void TContentsWindows::SetContentsFont(const TFontRecord& record) {
+  TFont font;
+  FontRecordToFont(font, record);
+  contents_->SetTreeFont(ToQFont(font));
+}
+
+void TContentsWindows::MakeVisible(int32_t element, bool resetSelection) {
+  contents_->Engine().MakeVisible(element, resetSelection);
+}
+
+void TContentsWindows::RestoreElementNode(int32_t element) { contents_->Engine().RestoreElementNode(element); }
+
+void TContentsWindows::UnrestoreNode(int32_t element) { contents_->Engine().UnrestoreNode(element); }
+
+void TContentsWindows::UpdateCaption() { contents_->Engine().UpdateCaption(); }
+
+bool TContentsWindows::AskForInterval(int32_t& interval, int32_t min, int32_t max) {
+  return kv::AskForInterval(&db_, interval, min, max);
+}
+
+bool TContentsWindows::AskForDate(TDateTime& date) { return kv::AskForDate(&db_, date); }
+
+}  // namespace kv

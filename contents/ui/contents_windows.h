@@ -1,0 +1,47 @@
+#pragma once
+// The knowledge-tree window, the element data window and the interval and
+// filter dialogs as the lower modules reach them through ContentsSeam. The
+// shell makes one at start-up; it makes the main tree window and installs
+// itself until it goes.
+#include <memory>
+
+#include "contents/contents_install.h"
+
+namespace kv {
+
+class TDatabase;
+class TContentsForm;
+
+class TContentsWindows final : public TContentsServices {
+ public:
+  explicit TContentsWindows(TDatabase& db);
+  ~TContentsWindows() override;
+  TContentsWindows(const TContentsWindows&) = delete;
+  TContentsWindows& operator=(const TContentsWindows&) = delete;
+
+  TContentsForm& Contents() { return *contents_; }
+
+  // --- Knowledge-tree window ---
+  bool ContentsExists() override { return true; }
+  void SetContentsMinimized(bool minimized) override;
+  void InvalidateTree() override;
+  void GetContentsOptions(TContentsOptions& options) override;
+  void SetContentsOptions(const TContentsOptions& options) override;
+  void GetContentsFont(TFontRecord& font) override;
+  void SetContentsFont(const TFontRecord& font) override;
+  void MakeVisible(int32_t element, bool resetSelection) override;
+  void RestoreElementNode(int32_t element) override;
+  void UnrestoreNode(int32_t element) override;
+  void UpdateCaption() override;
+
+  // --- Interval and date dialog ---
+  bool AskForInterval(int32_t& interval, int32_t min, int32_t max) override;
+  bool AskForDate(TDateTime& date) override;
+
+ private:
+  TDatabase& db_;
+  std::unique_ptr<TContentsForm> contents_;
+  IContentsServices* previous_;
+};
+
+}  // namespace kv

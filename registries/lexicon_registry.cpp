@@ -1,0 +1,109 @@
+#include "registries/lexicon_registry.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+#include "registries/registry_host.h"
+
+namespace kv {
+
+namespace {
+
+bool IsWordByte(unsigned char c) {
+  return c >= 127 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '\'' ||
+         c == '-' || c == '_';
+}
+
+size_t SkipSeparators(const std::string& text, size_t at) {
+  while (at < text.size() && !IsWordByte(static_cast<unsigned char>(text[at]))) ++at;
+  return at;
+}
+
+}  // namespace
+
+void NextWord(std::string& text, std::string& word) {
+  size_t start = SkipSeparators(text, 0), end = start;
+  while (end < text.size() && IsWordByte(static_cast<unsigned char>(text[end]))) ++end;
+  word = text.substr(start, end - start);
+  text.erase(0, SkipSeparators(text, end));
+}
+
+TLexiconRegistry::TLexiconRegistry(std::string collectionFolder)
+    : TRegistry(rkLexicon, "lexicon", std::move(collectionFolder)) {
+  Initialize();
+}
+
+void TLexiconRegistry::AddWords(const std::string& text, int32_t textPosition) {
+  if (!CompileLexicon) return;
+  std::string rest = text;
+  try {
+    std::unique_ptr<TProgressBox> box;
+    if (text.size() > 15000) {
+      IRegistry* texts = RegistryHostSeam->GetRegistry(rkText);
+      box = std::make_unique<TProgressBox>();
+      box->Start("Lexicon (" + std::to_string(textPosition) + " of " +
+                     std::to_string(texts ? texts->CountMemberRecords() : 0) + ")=" + text.substr(0, 50),
+                 static_cast<int64_t>(text.size()));
+    }
+    TFilesBracket files(*this);
+    int64_t fed = 0;
+    while (!rest.empty()) {
+      std::string word;
+      NextWord(rest, word);
+      if (word.empty()) break;
+      AddItem(word, textPosition);
+      fed += static_cast<int64_t>(word.size());
+      if (box && fed % 150 == 0) {
+        box->ShowDone(fed);
+        if (box->Break()) break;
+      }
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot add to lexicon\r\n" + rest);
+  }
+}
+
+void TLexiconRegistry::RemoveWords(const std::string& text, int32_t textPosition) {
+  if (!CompileLexicon) return;
+  std::string rest = text;
+  try {
+    TFilesBracket files(*this);
+    while (!rest.empty()) {
+      std::string word;
+      NextWord(rest, word);
+      if (word.empty()) break;
+      int32_t position = 0, user = textPosition;
+      if (FindMember(word, position)) RemoveMemberUser(position, user);
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot remove from lexicon\r\n" + rest);
+  }
+}
+
+bool TLexiconRegistry::BrowseWordUsers(int32_t position) {
+  auto* texts = dynamic_cast<TRegistry*>(RegistryHostSeam->GetRegistry(rkText));
+  if (texts == nullptr || IsInvalidPosition(position)) return false;
+  int subset = 0;
+  if (!texts->GetNextSubsetNo(subset)) return false;
+  std::vector<int32_t> users;
+  {
+    TProgressBox box;
+    box.Start("Browsing text users", MaxListedUsers);
+    GetNoOfUser(position, users, false);
+  }
+  texts->StoreSubset(subset, users);
+  texts->SetSubset(subset);
+  const std::string folder = RegistryHostSeam->SubsetsFolder();
+  if (folder.empty()) {
+    texts->SetSubset(0);
+    return false;
+  }
+  const std::string file = (std::filesystem::path(folder) / "lexicon.sub").string();
+  texts->CollectSubsetUsers(file, "Lexicon");
+  texts->SetSubset(0);
+  return RegistryHostSeam->OpenElementBrowser(file, "Lexicon");
+}
+
+}  // namespace kv

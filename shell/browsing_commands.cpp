@@ -1,0 +1,72 @@
+#include "shell/browsing_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "collection/database.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/shell_services.h"
+
+namespace kv {
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+bool SubsetFileExists(TDatabase& db, const char* name) {
+  std::error_code ec;
+  return std::filesystem::exists(db.CollectionFile(std::string("subsets\\") + name), ec);
+}
+}  // namespace
+
+TViewMenuState ViewMenuState(TDatabase& db, uint8_t userLevel) {
+  TViewMenuState s;
+  s.Other = userLevel == ulProfessional;
+  if (!db.CollectionOpen) return s;
+  try {
+    const int32_t pending = db.PendingQueue ? db.PendingQueue->Count() : 0;
+    s.Pending = pending > 0;
+    s.Drill = db.FinalDrillQueue && db.FinalDrillQueue->Count() > 0;
+    s.Outstanding = db.GetOutstandingCount(false) > 0;
+    s.Memorized = db.DataRecord.MemorizedElements != 0;
+    s.Dismissed = int64_t{db.DataRecord.TotalElements} - db.DataRecord.MemorizedElements - pending > 0;
+    s.LastBrowser = SubsetFileExists(db, "last_browser.sub");
+    s.SearchResults = SubsetFileExists(db, "searched.sub");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Exception raised at clicking View", e);
+  }
+  return s;
+}
+
+int32_t AskElementNumber(TDatabase& db, int32_t defaultElement) {
+  try {
+    const int32_t count = db.GetElementCount();
+    std::string text = Num(defaultElement);
+    for (;;) {
+      if (!MessageBoxSeam->InputQuery("Element number", "Input element [1.." + Num(count) + "]", text)) return 0;
+      // Blanks, "#", "-", "." and letters around the number do not count.
+      const int32_t n = StrToIntTrimmed(text);
+      if (n < 1 || n > count) continue;
+      if (db.IsDeleted(n)) {
+        ShowInformation("Element #" + Num(n) + " has been deleted");
+        return 0;
+      }
+      return n;
+    }
+  } catch (const std::exception&) {
+    ShowError("Error processing element number");
+    return 0;
+  }
+}
+
+int32_t AdvanceFirstWorkloadDay(TDatabase& db) {
+  const int32_t today = db.GetToday();
+  int32_t day = db.DataRecord.FirstWorkloadDay;
+  int32_t items = 0, topics = 0;
+  while (day < today && db.GetWorkload(day, items, topics) <= 0) ++day;
+  db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(std::clamp(day, 0, 65535));
+  return day;
+}
+
+}  // namespace kv

@@ -1,0 +1,90 @@
+#pragma once
+// A registry host for tests of the registries, installed in RegistryHostSeam
+// for its lifetime: registries by kind as the test hands them in, a default
+// font, a font dialog that answers from a queue, and a record of what the
+// registries asked the collection to do.
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/seam.h"
+#include "registries/registry_host.h"
+
+namespace kv::testing {
+
+class TTestRegistryHost final : public IRegistryHost {
+ public:
+  TTestRegistryHost() : previous_(RegistryHostSeam.Install(this)) {}
+  ~TTestRegistryHost() override { RegistryHostSeam.Install(previous_); }
+  TTestRegistryHost(const TTestRegistryHost&) = delete;
+  TTestRegistryHost& operator=(const TTestRegistryHost&) = delete;
+
+  IRegistry* GetRegistry(int kind) override { return Registries.count(kind) ? Registries[kind] : nullptr; }
+  std::string ElementCaption(int32_t element) override { return "Element #" + std::to_string(element); }
+  std::string ElementTitle(int32_t element) override { return "Title " + std::to_string(element); }
+  bool IsElementDeleted(int32_t element) override { return element <= 0; }
+  void MarkElementModified() override { ++Modified; }
+  void SetReloadPending() override { ++Reloads; }
+  void PostSetModified() override { ++Posted; }
+  std::string SubsetsFolder() override { return Subsets; }
+  bool OpenElementBrowser(const std::string& file, const std::string& title) override {
+    Log.push_back("browse " + file + " " + title);
+    return true;
+  }
+  bool CollectionFont(bool, TFontRecord& font) override {
+    font = DefaultFont;
+    return true;
+  }
+  int32_t DefaultTextFontMember() override { return TextFontMember; }
+  void ClearDefaultTextFontMember() override { TextFontMember = 0; }
+  void SetDefaultFont(const TFontRecord& font) override { DefaultFont = font; }
+  bool ChooseFont(TFontRecord& font) override {
+    if (Fonts.empty()) return false;
+    font = Fonts.front();
+    Fonts.pop_front();
+    return true;
+  }
+  std::string CollectionName() override { return Name; }
+  int32_t CurrentCategory() override { return Category; }
+  void SetCurrentCategory(int32_t position, const TCategoryRecord& record) override {
+    Category = position;
+    CategoryRecord = record;
+  }
+  void CategoryWritten(int32_t position, const TCategoryRecord& record) override {
+    if (position == Category) CategoryRecord = record;
+  }
+  int32_t CurrentTasklist() override { return Tasklist; }
+  void SetCurrentTasklist(int32_t position) override { Tasklist = position; }
+  bool IsInBranch(int32_t element, int32_t root) override {
+    for (int32_t e = element; e > 0; e = Parents.count(e) ? Parents[e] : 0)
+      if (e == root) return true;
+    return false;
+  }
+  void RemoveCategoryReferences(int32_t category) override { Log.push_back("uncategorize " + std::to_string(category)); }
+  void RemoveTasklistReferences(int32_t tasklist) override { Log.push_back("untask " + std::to_string(tasklist)); }
+  void ReleaseCurrentTasklist() override { Log.push_back("release tasklist"); }
+  void ReopenCurrentTasklist() override { Log.push_back("reopen tasklist"); }
+  std::string CollectionFolder() override { return Folder; }
+  void RefreshCategoryBox() override { Log.push_back("category box"); }
+  void RefreshTaskBox() override { Log.push_back("task box"); }
+  void ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+    Log.push_back((impose ? "impose " : "detach ") + std::to_string(templ));
+  }
+
+  std::map<int, IRegistry*> Registries;
+  TFontRecord DefaultFont{};
+  int32_t TextFontMember = 0;
+  std::deque<TFontRecord> Fonts;  // answers of the font dialog
+  std::string Name = "Scratch", Subsets, Folder;
+  int32_t Category = 0, Tasklist = 0;
+  TCategoryRecord CategoryRecord{};
+  std::map<int32_t, int32_t> Parents;  // element -> parent, for IsInBranch
+  std::vector<std::string> Log;
+  int Modified = 0, Reloads = 0, Posted = 0;
+
+ private:
+  IRegistryHost* previous_;
+};
+
+}  // namespace kv::testing
