@@ -253,6 +253,7 @@ struct TComponentSlot {
   bool HasEditor = false;
   bool ObjectLoaded = false;
   bool ObjectDisplayed = false;
+  bool Translated = false;  // showing a translation or transcription: never saved
   uint8_t SourceNumber = 0;
   bool TemplateExtra = false;
   bool SourceExtra = false;
@@ -418,6 +419,8 @@ class TComponentData {
   void SetObjectLoaded(int component, bool flag) { SlotAt(component).ObjectLoaded = flag; }
   bool IsObjectDisplayed(int component) const { return SlotAt(component).ObjectDisplayed; }
   void SetObjectDisplayed(int component, bool flag) { SlotAt(component).ObjectDisplayed = flag; }
+  bool IsTranslated(int component) const { return SlotAt(component).Translated; }
+  void SetTranslated(int component, bool flag) { SlotAt(component).Translated = flag; }
   bool IsTemplateExtra(int component) const { return SlotAt(component).TemplateExtra; }
   bool IsSourceExtra(int component) const { return SlotAt(component).SourceExtra; }
 

@@ -96,8 +96,8 @@ uint64_t TreeSize(const fs::path& folder) {
   }
   return total;
 }
-// Programs may choose not to bring their own systems folder.
-fs::path SystemsFolder() { return ProgramFolder() / "systems"; }
+// The user's own collections made without a name (the default collection).
+fs::path SystemsFolder() { return UserProgramDataFolder() / "systems"; }
 // Where this user's fonts are installed.
 fs::path UserFontFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");

@@ -10,9 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "collection/component_data.h"
 #include "foundation/font_record.h"
 
 namespace kv {
+
+class TTextDocument;
 
 // A rectangle in pixels of the component area (before scrolling).
 struct TRect {
@@ -60,6 +63,14 @@ class IComponentViewer {
   // Shows the component as a right (lime, or the "correct" frame of an
   // image) or wrong (red) choice of a multiple-choice test.
   virtual void MarkTest(bool correct) {}
+  // Text kinds: the text a label or a sound panel shows, its font and its
+  // alignment.
+  virtual void ShowText(const std::string& utf8) {}
+  virtual void SetTextFont(const TFont& font) {}
+  virtual void SetTextAlignment(TAlignment alignment) {}
+  // The document of a rich edit (RTF), an HTML control (a TWeb) or a spell
+  // pad's memo; nullptr for the other kinds.
+  virtual TTextDocument* TextDocument() { return nullptr; }
 };
 
 // The frame of a component in editing (0) or dragging (1) state.
@@ -83,6 +94,20 @@ class IComponentFrame {
   virtual bool HasText() const { return false; }
   virtual std::string Text() const { return {}; }
   virtual void SetText(const std::string&) {}
+  // The memo's document, its font and background colour.
+  virtual TTextDocument* MemoDocument() { return nullptr; }
+  virtual void SetTextFont(const TFont& font) {}
+  virtual void SetTextColor(TColor color) {}
+};
+
+// What the spell pad's check shows: the correct text under the pad, in the
+// pad's colours (swapped for a wrong answer).
+struct TSpellResult {
+  std::string Text;
+  TFont Font;
+  TColor FontColor = clBlack;
+  TColor BackColor = clWhite;
+  TRect Bounds;
 };
 
 // The window around the components.
@@ -108,6 +133,15 @@ class IElementView {
   virtual void SetStatusText(const std::string& text, bool warning) = 0;
   virtual bool StatusIsWarning() const = 0;
   virtual void HideSpellResult() = 0;
+  virtual void ShowSpellResult(const TSpellResult& result) {}
+  virtual bool SpellResultShown() const { return false; }
+  // Average character width of the main window's font.
+  virtual int AverageCharWidth() { return 7; }
+  // The font and colour dialogs; false when cancelled.
+  virtual bool ChooseFont(TFont& font) { return false; }
+  virtual bool ChooseColor(TColor& color) { return false; }
+  // The find dialog of a text search in component n.
+  virtual void OpenTextSearch(int component) {}
   // Freezes and releases the window's painting.
   virtual void SetUpdatesEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

@@ -6,6 +6,7 @@
 #include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
 #include "element_window/learning_controller.h"
+#include "element_window/web.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 
@@ -104,6 +105,7 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
     case UM_SetModified:
       if (Shown() && lParam == ElementNo && wParam == 1) SetModifyStatus(mbElement);
       break;
+    case UM_ViewSource: MIViewSourceClick(); break;
     default:
       // Media, scripts and links handle their own messages.
       learning_->HandleMessage(message, wParam, lParam);

@@ -10,6 +10,7 @@
 // Component numbers are 1-based (1 to ComponentNo, at most 100); 0 is none.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,12 +19,17 @@
 #include "element_window/component_objects.h"
 #include "element_window/mode_rules.h"
 #include "foundation/message_bus.h"
+#include "registries/font_registry.h"
 
 namespace kv {
 
 class TDatabase;
 class TElementActions;
 class TLearningController;
+class TTextDocument;
+class TRichEdit;
+class TWeb;
+class IWebHost;
 
 // How the window serves learning.
 enum TLearningMode : uint8_t {
@@ -140,6 +146,10 @@ class TElWind {
   int32_t AddElement(TNewElementKind kind, bool commit) { return AppendElement(kind, 0, true, commit); }
   bool DeleteElementByNumber(int32_t element, bool ask);
   void ClearElement();
+  // Shows nothing any more; the shown element's data stays as saved.
+  void EmptyWindow();
+  // The element joins the navigation history (not in a read-only collection).
+  void AddToHistory(int32_t element);
 
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);
@@ -221,7 +231,6 @@ class TElWind {
   void SwapQuestionAnswer();
   void SetScaled(bool on);
   void RescaleComponents();
-  void PlaceViewer(int component);
 
   // ---- frames --------------------------------------------------------------------------
   void ShowEditor(int component);
@@ -233,9 +242,6 @@ class TElWind {
   void FrameMoved(int component);
   // The text of every open frame goes into the component data.
   void SaveEditors();
-  // Makes text the component's text: the member with that text (added when
-  // new) replaces the old one, which other elements may still use.
-  void SetComponentTextFromEditor(int component, const std::string& text);
 
   // ---- saving --------------------------------------------------------------------------
   void SetModifyStatus(uint8_t bits);
@@ -246,6 +252,169 @@ class TElWind {
   // The merged look becomes the element's own data; the template goes.
   void ImposeTemplateData();
   void ImposeTemplate(bool ask, bool askDetach);
+
+  // ---- text components (el_wind_texts.cpp) --------------------------------------
+  bool TextSearchActive = false;
+  int TextSearchComponent = 0;  // the component the find dialog searches
+  std::string FindString;       // the text last searched for
+  // Loads the display control of a component from its record and members.
+  void LoadViewer(int component);
+  void RefreshTextLabel(int component);
+  void RefreshSpellPad(int component);
+  void RefreshRTF(int component);
+  // Moves the text of a text, spell-pad or sound component into its
+  // frame's memo (and back); the rich edit of an RTF component moves itself.
+  void SwapTextEditor(int component, bool toEditor);
+  void SwapRTFEditor(int component, bool toEditor);
+  void SaveEditor(int component);
+  void SaveTextEditor(int component);
+  void SaveRTFEditor(int component);
+  // The member named by text (found or added) becomes the component's text;
+  // a member other elements share is never changed. True when the link
+  // changed.
+  bool SetComponentText(int component, const std::string& text);
+  bool LinkComponentText(int component, int32_t member, bool adoptFont);
+  std::string GetComponentText(int component);
+  // The selected text of the current text component in editing, else of
+  // the first one.
+  std::string GetCurrentText();
+  // The text control of a component: its frame's memo, its rich edit or its
+  // HTML control (nullptr when it has none).
+  TTextDocument* TextControl(int component);
+  TRichEdit* RichEditOf(int component);
+  TWeb* WebOf(int component);
+  void GetSelection(int component, int& start, int& length);
+  void SetSelection(int component, int start, bool widen, int length);
+  void Select(int component, int start, int length) { SetSelection(component, start, false, length); }
+  bool IsEditedText(int component);
+  int LocateEditedText();
+  // Removes RTF and HTML selections; true when there was one.
+  bool ClearSelections();
+  void SelectAllText(int component);
+  void SetReadOnly(int component, bool flag);
+  // Alignment 0 left, 1 right, 2 centre.
+  void SetAlignment(int component, TAlignment alignment);
+  void SetTXTAlignment(int component, TAlignment alignment);
+  void SetRTFAlignment(int component, TAlignment alignment);
+  bool CheckRichTextType(int component, const std::string& word);
+  void ToggleBullets(int component);
+  void ToggleNumbering(int component);
+  // The file that holds the component's content (texts written to the
+  // temp folder); restore copies a file found only at its other place back.
+  std::string GetComponentFile(int component, bool restore);
+  std::string GetComponentFile(int component) { return GetComponentFile(component, false); }
+  // Enter in a spell pad: the typed answer checked against the text; the
+  // release of the key takes the line break back out.
+  void SpellPadEnter(int component);
+  void SpellPadEnterReleased(int component);
+  // A shown RTF text never keeps the focus.
+  void RichEditEnter(int component);
+  // The component menu.
+  void MIUndoClick();
+  void MICutClick();
+  void MICopyClick();
+  void MIPasteClick();
+  void MIDeleteContentClick();
+  void MISelectAllClick();
+  void MITransparentClick();
+  void MIReadOnlyClick();
+  void MICaseSensitiveClick();
+  void MISearchTextClick();
+  void MIAlignLeftClick() { SetAlignment(CurrentComponent, taLeftJustify); }
+  void MIAlignCenterClick() { SetAlignment(CurrentComponent, taCenter); }
+  void MIAlignRightClick() { SetAlignment(CurrentComponent, taRightJustify); }
+  struct TTextMenuState;
+  TTextMenuState GetTextMenuState();
+  // The find dialog's search in the remembered component; false (reported)
+  // when the text is not found.
+  bool TextSearchFind(const std::string& text, bool matchCase, bool wholeWord, bool backward);
+  // "View source": the component's text in a file opened in an editor, read
+  // back when the component is next reloaded.
+  void MIViewSourceClick();
+  void ReadBackSource(int component);
+  // "Inv: Increase Font", "Inv: Decrease Font", "Inv: Bold" on every visible
+  // component.
+  void ChangeVisibleFonts(int steps);
+  void ToggleVisibleBold();
+  // Learning sets the grade (the spell pad's check grades too).
+  virtual void SetGrade(uint8_t grade) { Grade = grade; }
+
+  // ---- fonts and text styles (el_wind_fonts.cpp) --------------------------------
+  TFont FontDialogFont;  // the scratch font the font commands fill and pass on
+  void GetComponentFont(int component, TFont& font);
+  void GetTextFont(int component, TFont& font);
+  void ReloadViewerFont(int component);
+  void ReloadEditorFont(int component);
+  void ReloadFont(int component);
+  TColor GetTextBackColor(int component);
+  bool EditedComponentsUseFonts();
+  bool PrepareFontChange(int component);
+  void AssociateFontPart(int component, const TFont& font, TFontPart part);
+  void AssociateFont(int component, const TFont& font) { AssociateFontPart(component, font, fpWhole); }
+  void SetRichTextFont(int component, const TFont& font, TFontPart part);
+  bool ChooseFont(int component, TFont& font);
+  void SetComponentFontMember(int component, int32_t member);
+  void SetHTMLFontMember(int component, int32_t member);
+  void MIEditFontClick();
+  void MINewFontClick();
+  void MIDefaultFontClick();
+  void ToggleFontStyle(TFontStyle style);
+  void SetFontSize(int steps);
+  void SetFontColour();
+  void HighlightSelection();
+  // Marks the selection of an RTF or HTML component with a processed-text
+  // style (1 to 8).
+  void SetProcessedStyle(int component, uint8_t style);
+  // The collection's question or answer font.
+  TFont& CollectionFont(bool answer);
+
+  // ---- HTML components (el_wind_html.cpp) ----------------------------------------
+  void RefreshHTML(int component);
+  void SaveHTMLEditor(int component);
+  void SetHTMLEditing(int component, bool toEditor);
+  void SetFullHTML(int component, bool on);
+  void MIFullHTMLClick();
+  void SetHTMLAlignment(int component, TAlignment alignment);
+  void MITextRTLClick();
+  void MIDefaultRTLClick();
+  void MIPasteHTMLClick();
+  // Wraps the selection (or the word "Link") into a link to the address.
+  void LinkHTMLSelection(int component, const std::string& address);
+  void IndentHTML(int component, bool in);
+  void GetHTMLSelection(int component, int& start, int& scrollTop, int& length);
+  bool RestoreHTMLSelection(int component, int start, int scrollTop, int length);
+  // Editing features are never refused: the control has no versions.
+  bool HTMLUnsupported(int component, bool allowOld);
+  bool FullHTMLChecked = true;  // the "Full HTML" menu item
+  int32_t AddHTMLNote(TNewElementKind kind, uint8_t categorySource);
+  void SetEditingFont(int component, int32_t fontMember);
+  IWebHost& WebHost();
+
+  // ---- display controls (el_wind_display.cpp) -----------------------------------
+  // Moves the display control to the component's bounds; true when they
+  // changed.
+  bool PlaceViewer(int component);
+  // The shadow of a component: 7 pixels right of and below it.
+  TRect ShadowBounds(int component);
+  // Bounds into the component data and the frame around them; the store's
+  // result.
+  bool SetComponentBounds(int component, int left, int top, int width, int height);
+  // A new member with a filespace slot of its own (HTML 1, script 7, OLE
+  // 14), named after the element; member must be 0.
+  bool AddNewSlot(uint8_t kind, int32_t& member);
+  void SetDisplayAt(int component, TDisplayAt set);
+  void SetPlayAt(int component, TDisplayAt set);
+  // The component menu's "Play on click" item for a component.
+  bool ClickPlayMenuVisible(int component);
+  std::string ClickPlayCaption(int component);
+  void SynchButtonClick(bool down);
+  // "Select HTML codes to be filtered:"; the answer becomes the program's
+  // HTML filter letters.
+  bool SelectHTMLFilters();
+  // Refill the frame or the display control of a component after a member
+  // of the kind changed (nothing unless forced or the component uses it).
+  void ReloadEditor(int component, int32_t member, bool force, uint8_t kind);
+  void ReloadViewer(int component, int32_t member, bool force, uint8_t kind);
 
   IElementView& View() { return view_; }
   TDatabase& Db() { return db_; }
@@ -270,6 +439,34 @@ class TElWind {
   uint8_t NextComponentNo(int from, int step) const;
   void RecomputeTitleComponent();
   bool AnyTextSelection();
+  // The component put into editing for a command and its state before.
+  uint8_t EnterEditingFor(int component);
+  void RestoreState(int component, uint8_t state);
+  bool IsTextKind(int component);
+  std::string TempComponentFile(int component, const std::string& extension);
+  void AdjustTitle();
+  // The current component's font through the scratch font: change fills it
+  // (false: nothing changes), then the part is applied.
+  bool ChangeCurrentFont(TFontPart part, const std::function<bool(TFont&)>& change, const char* failure);
+  void ReloadFontInto(int component, const std::function<void(const TFont&)>& apply);
+  void StoreAndReapply(int component, const char* failure, const std::function<void()>& store);
+  // Each text component shown in the mode, current and all selected, in turn.
+  void ForVisibleTexts(const std::function<void()>& change);
+  std::unique_ptr<IWebHost> webHost_;
+  std::array<TRect, MaxComponents + 1> placed_{};  // where each display control was put
+};
+
+// The "Text" submenu of the component menu as it opens.
+struct TElWind::TTextMenuState {
+  bool NewFontVisible = false, NewFontEnabled = false, EditFontEnabled = false;
+  bool TransparentEnabled = false, TransparentChecked = false;
+  bool ReadOnlyEnabled = false, ReadOnlyChecked = false;
+  bool AlignmentEnabled = false;
+  bool LeftChecked = false, CenterChecked = false, RightChecked = false;
+  bool CaseSensitiveVisible = false, CaseSensitiveChecked = false;
+  bool PlainTextVisible = false;
+  bool DeHtmlVisible = false;
+  bool operator==(const TTextMenuState&) const = default;
 };
 
 // Scoped window-update lock: released also when the operation throws.

@@ -83,7 +83,7 @@ void TElWind::CreateViewer(int k) {
     ComponentData->SetHasViewer(k, true);
     PlaceViewer(k);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot create the display of component #" + std::to_string(k), e);
+    ShowExceptionError("Error creating object associated with component #" + std::to_string(k), e);
     throw;
   }
 }
@@ -102,7 +102,7 @@ void TElWind::CreateComponentEditor(int k) {
 
 void TElWind::RefreshComponent(int k) {
   try {
-    if (Viewers[k]) Viewers[k]->Load();
+    LoadViewer(k);
     ComponentData->SetObjectLoaded(k, true);
   } catch (const std::exception& e) {
     ShowExceptionError("Error loading object associated with component #" + std::to_string(k), e);
@@ -111,14 +111,17 @@ void TElWind::RefreshComponent(int k) {
 
 void TElWind::SetObjectDisplay(int k, bool inFrame) {
   try {
-    if (inFrame) {
-      ShowComponentObject(k, true);
-      if (Editors[k] && Editors[k]->HasText()) Editors[k]->SetText(ComponentData->GetRegisteredName(k, true));
-    } else if (Editors[k] && Editors[k]->HasText()) {
-      SetComponentTextFromEditor(k, Editors[k]->Text());
-    }
+    if (inFrame) ShowComponentObject(k, true);
     ComponentData->SetObjectDisplayed(k, inFrame);
     if (Viewers[k]) Viewers[k]->MoveToFrame(Editors[k].get(), inFrame);
+    switch (GetType(k)) {
+      case ctText:
+      case ctSpell:
+      case ctSound: SwapTextEditor(k, inFrame); break;
+      case ctRTF: SwapRTFEditor(k, inFrame); break;
+      case ctHTML: SetHTMLEditing(k, inFrame); break;
+      default: break;
+    }
     if (!inFrame) ApplyComponentColor(k);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot change the object display status", e);
@@ -127,7 +130,7 @@ void TElWind::SetObjectDisplay(int k, bool inFrame) {
 
 void TElWind::ReloadComponent(int k) {
   try {
-    if (Viewers[k]) Viewers[k]->ReloadMembers();
+    LoadViewer(k);
   } catch (const std::exception& e) {
     ShowExceptionError("Error reloading a component", e);
   }
@@ -141,9 +144,9 @@ void TElWind::ReloadMember(int k, uint8_t kind) {
       for (int i = 1; i <= GetComponentNo(); ++i)
         if (Viewers[i]) Viewers[i]->Stop();
     if (!ComponentUsesRegistryKind(GetType(k), kind)) return;
-    if (Editors[k] && Editors[k]->HasText() && kind == rkText) Editors[k]->SetText(ComponentData->GetRegisteredName(k, true));
+    if (Editors[k] && Editors[k]->HasText() && kind == rkText) Editors[k]->SetText(ComponentData->GetComponentText(k));
     if (Viewers[k]) {
-      Viewers[k]->Load();
+      LoadViewer(k);
       ShowComponentObject(k, true);
     }
   } catch (const std::exception& e) {
@@ -195,7 +198,7 @@ bool TElWind::GetGroupRegistryKind(uint8_t& kind) {
 
 void TElWind::PlaceShadow() {
   if (HasCurrentComponent() && IsFramed(CurrentComponent) && Editors[CurrentComponent])
-    view_.ShowShadow(true, GetComponentBounds(CurrentComponent));
+    view_.ShowShadow(true, ShadowBounds(CurrentComponent));
   else
     view_.ShowShadow(false, {});
 }
@@ -476,10 +479,6 @@ void TElWind::RescaleComponents() {
     if (Editors[k]) PlaceEditor(k);
   }
   PlaceShadow();
-}
-
-void TElWind::PlaceViewer(int k) {
-  if (Viewers[k]) Viewers[k]->SetBounds(GetComponentBounds(k));
 }
 
 }  // namespace kv

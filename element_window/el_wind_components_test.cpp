@@ -178,7 +178,7 @@ TEST_F(ElWindComponentsTest, AnswerComponentsGroupsAndSharedMembers) {
   W().ReloadMemberEverywhere(1, rkText);
   EXPECT_EQ(Viewer(5)->Loads, loads + 1);
   EXPECT_EQ(Viewer(3)->Loads, 1);
-  EXPECT_EQ(Frame(5)->Memo, "Shared");
+  EXPECT_EQ(Frame(5)->MemoText(), "Shared");
 }
 
 TEST_F(ElWindComponentsTest, DisplaySetEditsKeepTheFrameBits) {

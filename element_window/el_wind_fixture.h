@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_services.h"
+#include "element_window/rich_edit.h"
+#include "element_window/web.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 
@@ -28,8 +31,17 @@ class TFakeFrame final : public IComponentFrame {
   uint8_t State = 255;
   bool Visible = false;
   TRect Rect;
-  std::string Memo;
+  TPlainTextDocument Memo;  // the memo of text kinds
+  TFont Font;
+  TColor Color = 0;
   int Focused = 0;
+
+  // What the memo holds, and the user typing a new text into it.
+  std::string MemoText() const { return Memo.PlainText(); }
+  void TypeIn(const std::string& text) {
+    Memo.SetPlainText(text);
+    Memo.SetModified(true);
+  }
 
   void SetTag(int component) override { Tag = component; }
   void ApplyState(uint8_t state) override { State = state; }
@@ -42,14 +54,25 @@ class TFakeFrame final : public IComponentFrame {
   void SendToBack() override {}
   bool TakeFocus() override { return ++Focused, true; }
   bool HasText() const override { return Type == ctText || Type == ctSpell || Type == ctSound; }
-  std::string Text() const override { return Memo; }
-  void SetText(const std::string& text) override { Memo = text; }
+  std::string Text() const override { return Memo.PlainText(); }
+  void SetText(const std::string& text) override { Memo.SetPlainText(text); }
+  TTextDocument* MemoDocument() override { return HasText() ? &Memo : nullptr; }
+  void SetTextFont(const TFont& font) override { Font = font; }
+  void SetTextColor(TColor color) override { Color = color; }
 };
 
 class TFakeViewer final : public IComponentViewer {
  public:
-  explicit TFakeViewer(uint8_t type) : Type(type) {}
+  explicit TFakeViewer(uint8_t type) : Type(type) {
+    if (type == ctRTF) Document = std::make_unique<TRichEdit>();
+    else if (type == ctHTML) Document = std::make_unique<TWeb>();
+    else if (type == ctSpell) Document = std::make_unique<TPlainTextDocument>();
+  }
   uint8_t Type;
+  std::unique_ptr<TTextDocument> Document;  // rich edit, HTML control or the pad's memo
+  std::string Shown;                        // the text a label shows
+  TFont Font;
+  TAlignment Alignment = taLeftJustify;
   int Tag = 0;
   int Loads = 0, Reloads = 0, Plays = 0, Stops = 0;
   bool Visible = false;
@@ -76,6 +99,10 @@ class TFakeViewer final : public IComponentViewer {
   void Stop() override { ++Stops; }
   int TestMark = -1;  // 1 correct, 0 wrong, -1 unmarked
   void MarkTest(bool correct) override { TestMark = correct ? 1 : 0; }
+  void ShowText(const std::string& utf8) override { Shown = utf8; }
+  void SetTextFont(const TFont& font) override { Font = font; }
+  void SetTextAlignment(TAlignment alignment) override { Alignment = alignment; }
+  TTextDocument* TextDocument() override { return Document.get(); }
 };
 
 class TFakeView final : public IElementView {
@@ -93,6 +120,10 @@ class TFakeView final : public IElementView {
   int Freezes = 0;
   int DefaultButtonFocus = 0;
   int Raised = 0;
+  std::optional<TSpellResult> SpellResult;
+  std::deque<std::optional<TFont>> FontAnswers;    // nullopt: the dialog is cancelled
+  std::deque<std::optional<TColor>> ColorAnswers;
+  int TextSearches = 0;
 
   void GetComponentAreaSize(int& width, int& height) override {
     width = Width;
@@ -122,7 +153,21 @@ class TFakeView final : public IElementView {
     Warning = warning;
   }
   bool StatusIsWarning() const override { return Warning; }
-  void HideSpellResult() override {}
+  void HideSpellResult() override { SpellResult.reset(); }
+  void ShowSpellResult(const TSpellResult& result) override { SpellResult = result; }
+  bool SpellResultShown() const override { return SpellResult.has_value(); }
+  bool ChooseFont(TFont& font) override { return NextAnswer(FontAnswers, font); }
+  bool ChooseColor(TColor& color) override { return NextAnswer(ColorAnswers, color); }
+  // The first queued answer of a dialog; none queued: cancelled.
+  template <class T>
+  static bool NextAnswer(std::deque<std::optional<T>>& answers, T& value) {
+    if (answers.empty()) return false;
+    const std::optional<T> answer = answers.front();
+    answers.pop_front();
+    if (answer) value = *answer;
+    return answer.has_value();
+  }
+  void OpenTextSearch(int) override { ++TextSearches; }
   void SetUpdatesEnabled(bool enabled) override {
     UpdatesEnabled = enabled;
     if (!enabled) ++Freezes;

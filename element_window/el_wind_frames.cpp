@@ -21,7 +21,10 @@ void TElWind::ShowEditor(int k) {
 void TElWind::HideEditor(int k) {
   IComponentFrame* frame = Editors[k].get();
   if (!frame) return;
-  if (frame->HasText()) SetComponentTextFromEditor(k, frame->Text());
+  // Every text kind is saved before it leaves its frame; an RTF text saved
+  // only later would no longer count as displayed and its edit be lost.
+  const uint8_t type = GetType(k);
+  if (type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTML) SaveEditor(k);
   frame->ApplyState(GetComponentState(k));
   frame->Hide();
   if (k == CurrentComponent) view_.ShowShadow(false, {});
@@ -64,32 +67,6 @@ void TElWind::FrameMoved(int k) {
   SaveEditorBounds(k);
   ShowBounds(k);
   if (k == CurrentComponent) PlaceShadow();
-}
-
-void TElWind::SaveEditors() {
-  for (int k = 1; k <= GetComponentNo(); ++k)
-    if (Editors[k] && IsFramed(k) && Editors[k]->HasText()) SetComponentTextFromEditor(k, Editors[k]->Text());
-}
-
-void TElWind::SetComponentTextFromEditor(int k, const std::string& text) {
-  if (Access() != amFullAccess || !ValidComponent(k)) return;
-  try {
-    IRegistry* texts = db_.GetRegistry(rkText);
-    if (!texts) return;
-    int32_t old = ComponentData->GetTextMember(k);
-    std::string current;
-    if (old > 0) texts->GetMemberName(old, current);
-    if (text == current) return;
-    // A shared member is never changed in place: the text becomes the member
-    // that holds it, new or existing, and the component is linked to it.
-    const int32_t member = text.empty() ? 0 : texts->AddMember(text);
-    if (!text.empty() && member == 0) return;  // refused and reported by the registry
-    if (!ComponentData->SetComponentText(k, member, false)) return;
-    SetModifyStatus(mbElement);
-    if (Viewers[k]) Viewers[k]->Load();
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot store the text of " + DescribeComponent(k), e);
-  }
 }
 
 }  // namespace kv

@@ -14,13 +14,9 @@
 
 namespace kv {
 
-namespace {
-
-void AddToHistory(TDatabase& db, int32_t element) {
-  if (element != 0 && db.History && !db.IsReadOnly()) db.History->Add(element);
+void TElWind::AddToHistory(int32_t element) {
+  if (element != 0 && db_.History && !db_.IsReadOnly()) db_.History->Add(element);
 }
-
-}  // namespace
 
 void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
   if (element == 0 || !CollectionOpen()) return;
@@ -52,7 +48,7 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
       return;
     }
     TUpdateLock lock(*this);
-    AddToHistory(db_, leftElement);
+    AddToHistory(leftElement);
     DeactivateElement();
     SourceView = false;
     ElementNo = element;
@@ -296,7 +292,7 @@ int32_t TElWind::AppendElement(TNewElementKind kind, uint8_t categorySource, boo
   try {
     TUpdateLock lock(*this);
     view_.RestoreFromMinimized();
-    AddToHistory(db_, ElementNo);
+    AddToHistory(ElementNo);
     int32_t category = CurrentCategory;
     if (categorySource == 1)
       if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(db_.GetRegistry(rkTasklist))) {
@@ -305,6 +301,10 @@ int32_t TElWind::AppendElement(TNewElementKind kind, uint8_t categorySource, boo
         tasklists->GetTasklist(position, t);
         category = position != 0 ? t.Category : 0;
       }
+    // A current category the collection does not have (a new collection has
+    // none) gives the new element no category.
+    if (IRegistry* registry = db_.GetRegistry(rkCategory); category > 0 && (!registry || registry->IsMemberDeleted(category)))
+      category = 0;
     TCategoryRecord record{};
     record.Hook = 1;
     if (auto* categories = dynamic_cast<ICategoryRegistry*>(db_.GetRegistry(rkCategory)); categories && category > 0) {
@@ -315,7 +315,7 @@ int32_t TElWind::AppendElement(TNewElementKind kind, uint8_t categorySource, boo
     element = ElementWindowHostSeam->AddChildElement(category, record.Hook, kind);
     if (element == 0) return 0;
     GoToElement(element);
-    AddToHistory(db_, element);
+    AddToHistory(element);
     const int32_t templateMember =
         kind == nkTopic ? record.TopicTemplate : kind == nkItem ? record.ItemTemplate : record.TaskTemplate;
     if (applyTemplate && templateMember > 0) {
@@ -347,6 +347,12 @@ bool TElWind::DeleteElementByNumber(int32_t element, bool ask) {
   if (!db_.DeleteElement(element)) return false;
   ElementWindowHostSeam->UpdateContentsCaptions();
   return true;
+}
+
+void TElWind::EmptyWindow() {
+  DestroyComponents();
+  ElementNo = 0;
+  LoadedElement = 0;
 }
 
 void TElWind::ClearElement() {

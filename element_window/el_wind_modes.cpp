@@ -294,7 +294,7 @@ void TElWind::ExecuteEsc() {
       case A::ApplyDefaultLayout: host.ClearLayoutHistoryAndApplyDefault(); break;
       case A::StopLearning: StopLearning(false); break;
       case A::ReloadHtml:
-        if (HasCurrentComponent() && Viewers[CurrentComponent]) Viewers[CurrentComponent]->Load();
+        if (HasCurrentComponent()) LoadViewer(CurrentComponent);
         break;
       case A::GoToDefaultElement: GoToElement(Options.DefaultElement); break;
       default: break;  // closing the dialogs of later parts, cleared selections, nothing to do

@@ -107,8 +107,8 @@ TEST_F(ElWindSavingTest, TextEditedInAFrameBecomesAMemberOfItsOwn) {
   ASSERT_EQ(Db().TextRegistry->GetUseCount(shared), 2);
   W().GoToElement(a);
   W().SetMode(emEditing);
-  EXPECT_EQ(Frame(1)->Memo, "Shared") << "the frame takes the text";
-  Frame(1)->Memo = "Edited";
+  EXPECT_EQ(Frame(1)->MemoText(), "Shared") << "the frame takes the text";
+  Frame(1)->TypeIn("Edited");
   W().SetMode(emPresentation);
   EXPECT_EQ(W().ModifyStatus, mbElement);
   W().GoToElement(b);
@@ -120,7 +120,7 @@ TEST_F(ElWindSavingTest, TextEditedInAFrameBecomesAMemberOfItsOwn) {
 TEST_F(ElWindSavingTest, ContentUnderATemplateGoesIntoTheElement) {
   MakeTemplated();
   W().SetMode(emEditing);
-  Frame(1)->Memo = "New content";
+  Frame(1)->TypeIn("New content");
   W().DeactivateElement();
   const auto own = Stored(element_);
   ASSERT_EQ(own->ComponentNo, 1);

@@ -16,5 +16,22 @@ void TElWindServices::SetMinimized(bool minimized) {
 void TElWindServices::LoadTemplate(int32_t member, uint8_t mergeMode) { w_.LoadTemplate(member, mergeMode); }
 
 void TElWindServices::ReportNothingToLearn() { ShowInformation(ShellSeam->TranslatedText(41)); }
+void TElWindServices::RunCommand(TElementCommand command) {
+  switch (command) {
+    case TElementCommand::NextComponent: w_.SelectComponent(1); break;
+    case TElementCommand::PreviousComponent: w_.SelectComponent(255); break;
+    case TElementCommand::DeleteComponent: w_.DeleteComponent(w_.CurrentComponent, true); break;
+    case TElementCommand::DeleteAllComponents: w_.DeleteComponentsCommand(); break;
+    case TElementCommand::SwapQuestionAnswer: w_.SwapQuestionAnswer(); break;
+    case TElementCommand::ViewSource: w_.SetSourceView(!w_.SourceView); break;
+    case TElementCommand::Escape: w_.ExecuteEsc(); break;
+    default: break;  // the commands of later parts of the window
+  }
+}
+
+void TElWindServices::SetCaption(const std::string& title) {
+  w_.Caption = title;
+  w_.View().SetCaption(title);
+}
 
 }  // namespace kv

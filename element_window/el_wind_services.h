@@ -47,6 +47,24 @@ class TElWindServices final : public IElementWindowServices {
   uint8_t LearningMode() override { return w_.LearningMode; }
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
   void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
+  void RunCommand(TElementCommand command) override;
+  void StartLearning(TLearningStage) override {}
+  int32_t AddElement(uint8_t elementType) override {
+    return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
+  }
+  void RescheduleInDays(int32_t) override {}
+  bool AddComponent(uint8_t componentType, uint8_t elementMode, double sizeFraction) override {
+    return w_.AddComponent(componentType, elementMode, sizeFraction);
+  }
+  void EditFirst(char key) override { w_.EditFirst(key); }
+  void SetNumberTags(bool) override {}
+  void SetSourceView(bool on) override { w_.SetSourceView(on); }
+  void AddToHistory(int32_t element) override { w_.AddToHistory(element); }
+  void EmptyWindow() override { w_.EmptyWindow(); }
+  void ApplyAccess() override {}
+  void ShowNavigation() override {}
+  void SetCaption(const std::string& title) override;
+  void ShowContents(bool) override {}
   TNavigationMode NavigationMode() override { return navigation_; }
   void SetNavigationMode(TNavigationMode mode) override { navigation_ = mode; }
   bool SynchButtonDown() override { return synch_; }

@@ -146,6 +146,13 @@ class TTextDocument {
   int scrollTop_ = 0;  // without a view
 };
 
+// The text of a memo: plain, aligned as a whole.
+class TPlainTextDocument final : public TTextDocument {
+ public:
+  using TTextDocument::TTextDocument;
+  bool IsRich() const override { return false; }
+};
+
 // A character format carrying a program font (size in points, colour).
 QTextCharFormat CharFormatOfFont(const TFont& font, TFontPart part);
 

@@ -1,4 +1,5 @@
 #include "foundation/conversions.h"
+#include "platform/font_match.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -389,7 +390,13 @@ int TFont::Size() const { return -MulDiv(Height, 72, ScreenPixelsPerInch); }
 void TFont::SetSize(int points) { Height = -MulDiv(points, ScreenPixelsPerInch, 72); }
 
 QFont ToQFont(const TFont& font) {
-  QFont q(QString::fromStdString(StoredToUtf8(font.Name)));
+  const std::string name = StoredToUtf8(font.Name);
+  QFont q(QString::fromStdString(name));
+  // The installed font fontconfig matches to the stored name stands in for
+  // a font this system lacks.
+  const std::string installed = InstalledFontFamily(name);
+  if (!installed.empty() && installed != name)
+    q.setFamilies({QString::fromStdString(name), QString::fromStdString(installed)});
   q.setPixelSize(std::max(1, std::abs(font.Height)));
   q.setBold(font.Style & fsBold);
   q.setItalic(font.Style & fsItalic);

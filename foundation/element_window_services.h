@@ -29,6 +29,83 @@ enum TNavigationMode : uint8_t {
   nmNextPending = 3,
 };
 
+// Commands of the main window's menus that the element window carries out on
+// the element it shows (learning shortcuts, formatting, components, element
+// commands).
+enum class TElementCommand : uint8_t {
+  // Learning
+  Memorize,
+  Forget,
+  Dismiss,
+  Drill,
+  JumpInterval,
+  ForceRepetition,
+  Done,
+  LearnBranch,
+  Postpone,
+  RandomReview,
+  TestRepetitionCycle,
+  RepetitionHistory,
+  // Formatting of the current component
+  BoldFont,
+  ItalicFont,
+  UnderlineFont,
+  FontSizeUp,
+  FontSizeDown,
+  FontColor,
+  ComponentColor,
+  EditFont,
+  LinkRegistryFont,
+  AlignLeft,
+  AlignCenter,
+  AlignRight,
+  Bullets,
+  Numbers,
+  Indent,
+  Outdent,
+  Subscript,
+  Superscript,
+  Undo,
+  Capitalize,
+  // Components
+  NextComponent,
+  PreviousComponent,
+  DeleteComponent,
+  DeleteAllComponents,
+  ComponentOrder,
+  DragUp,
+  DragDown,
+  DragLeft,
+  DragRight,
+  ComponentMenu,
+  ElementMenu,
+  AlignmentTool,
+  ViewSource,
+  // The shown element
+  EditTitle,
+  DeleteElement,
+  Duplicate,
+  SwapQuestionAnswer,
+  CopyTranscription,
+  CopyElement,
+  PasteElement,
+  MergeWithTemplate,
+  SaveAsDefaultTemplate,
+  ChooseTemplate,
+  EditFile,
+  SaveFile,
+  ViewFile,
+  SwitchImageStretch,
+  RepeatAutoplay,
+  DownloadImages,
+  FilterRTF,
+  DeHTMLize,
+  PlainText,
+  Spellcheck,
+  // The Esc procedure: back to presentation
+  Escape,
+};
+
 class IElementWindowServices {
  public:
   virtual ~IElementWindowServices() = default;
@@ -83,6 +160,34 @@ class IElementWindowServices {
   virtual TLearningStage LearningStage() = 0;
   virtual void SetLearningStage(TLearningStage stage) = 0;
 
+  // --- Commands handed over by the main window ---
+  virtual void RunCommand(TElementCommand command) = 0;
+  // Starts learning at a stage: resumes a suspended subset run or starts
+  // outstanding learning, or reports "Nothing more to learn".
+  virtual void StartLearning(TLearningStage stage) = 0;
+  // Appends a new element of the type (0 topic, 1 item, 2 task) with the
+  // current category's template and shows it; its number, 0 when none.
+  virtual int32_t AddElement(uint8_t elementType) = 0;
+  // The shown element's next review: today + days.
+  virtual void RescheduleInDays(int32_t days) = 0;
+  // A new component of the type in the element mode, sized to the fraction
+  // of the component area; true when made.
+  virtual bool AddComponent(uint8_t componentType, uint8_t elementMode, double sizeFraction) = 0;
+  // Edits the first question ('Q'), answer ('A') or any text ('E').
+  virtual void EditFirst(char key) = 0;
+  virtual void SetNumberTags(bool on) = 0;
+  virtual void SetSourceView(bool on) = 0;
+  virtual void AddToHistory(int32_t element) = 0;
+  // Drops the shown element, whose data stays: nothing is shown afterwards.
+  virtual void EmptyWindow() = 0;
+  // Applies the user level and the access mode to the window's controls.
+  virtual void ApplyAccess() = 0;
+  virtual void ShowNavigation() = 0;
+  // The window's caption (the shown element's title).
+  virtual void SetCaption(const std::string& title) = 0;
+  // Shows the knowledge tree, with the shown element selected when asked.
+  virtual void ShowContents(bool select) = 0;
+
   // --- Settings kept with the collection ---
   virtual TNavigationMode NavigationMode() = 0;
   // Also rewrites the hint of the Next button.
@@ -128,6 +233,20 @@ class TNoElementWindow : public IElementWindowServices {
   void SetNavigationMode(TNavigationMode mode) override { navigation_ = mode; }
   bool SynchButtonDown() override { return synch_; }
   void SetSynchButtonDown(bool down) override { synch_ = down; }
+  void RunCommand(TElementCommand) override {}
+  void StartLearning(TLearningStage) override {}
+  int32_t AddElement(uint8_t) override { return 0; }
+  void RescheduleInDays(int32_t) override {}
+  bool AddComponent(uint8_t, uint8_t, double) override { return false; }
+  void EditFirst(char) override {}
+  void SetNumberTags(bool) override {}
+  void SetSourceView(bool) override {}
+  void AddToHistory(int32_t) override {}
+  void EmptyWindow() override {}
+  void ApplyAccess() override {}
+  void ShowNavigation() override {}
+  void SetCaption(const std::string&) override {}
+  void ShowContents(bool) override {}
 
  private:
   // Kept so that settings read and written without a window round-trip.

@@ -69,6 +69,22 @@ TEST(RtfReader, HostileNestingIsReadWithoutAStatePerGroup) {
   EXPECT_EQ(d.PlainText(), "x y");
 }
 
+TEST(RtfReader, DamagedDocumentsAreReadWithoutFailing) {
+  // Samples cut and mutated byte by byte: whatever comes out is written and
+  // read back as the same document.
+  const std::string sample = std::string(kTables) +
+                             R"(\pard\qc{\pntext\'B7\tab}{\*\pn\pnlvlblt}\f1\fs28\b caf\'e9\u1055?\par{\cf2 x}\bin3 abc})";
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string damaged = sample.substr(0, next() % (sample.size() + 1));
+    for (int i = 0; i < 8 && !damaged.empty(); ++i) damaged[next() % damaged.size()] = static_cast<char>(next() >> 16);
+    const TRtfDocument read = ReadRtf(damaged);
+    ASSERT_FALSE(read.Paragraphs.empty());
+    EXPECT_EQ(ReadRtf(WriteRtf(read)), read) << round;
+  }
+}
+
 TEST(RtfWriter, EscapesTextForTheBody) {
   EXPECT_EQ(RtfEscapeText("a{b}c\\d\te\r\nf"), "a\\{b\\}c\\\\d\\tab e\\line f");
   EXPECT_EQ(RtfEscapeText("caf\xC3\xA9 \xE2\x82\xAC"), "caf\\'e9 \\'80");                // code page 1252

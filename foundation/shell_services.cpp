@@ -15,11 +15,11 @@ int LineHeight = 16;
 int ChoiceX = -1, ChoiceY = -1;
 bool RemoveFormatting = true;
 std::string RtfFilterOptions = "TWBASHrd";
-uint8_t SkipPasswordOnce = 0;
+std::string SkipPasswordFor;
 TUserLevel UserLevel = ulBeginner;
 
 std::string ProgramIniPath() {
-  return (ProgramFolder() / "bin" / "kelvandor.ini").string();
+  return (UserSettingsFolder() / "kelvandor.ini").string();
 }
 
 TNoShell::TNoShell() = default;

@@ -32,7 +32,11 @@ extern int ChoiceX, ChoiceY;        // where the Select and Choices dialogs reop
 // copy or move, lives with the folder operations in file_ops.h.)
 extern bool RemoveFormatting;       // "Remove hidden formatting", default true
 extern std::string RtfFilterOptions;  // default "TWBASHrd"
-extern uint8_t SkipPasswordOnce;    // skip the next collection-password prompt
+// The collection (its path without extension) that the program is about to
+// open again itself, after a copy, move, backup, import or repair: only its
+// next opening skips the password prompt. Set and cleared around the one
+// reopening (TSkipPasswordOnce).
+extern std::string SkipPasswordFor;
 extern TUserLevel UserLevel;
 
 // Thrown by the headless HaltProgram. Deliberately not a std::exception, so
@@ -46,11 +50,15 @@ class IShellServices {
   virtual ~IShellServices() = default;
 
   // --- Program ---
-  // The program's settings file (bin/kelvandor.ini under ProgramFolder).
+  // The program's settings file (kelvandor.ini in the user's settings folder).
   virtual TIniFile* ProgramSettings() = 0;
   // The settings file was found read-only when the program started.
   virtual bool SettingsReadOnly() = 0;
   virtual std::string GetProgramVersion() = 0;
+  // The user level, as the File : Level entries and scripts set it. Climbing
+  // to Professional asks for full access (and for the password, when the
+  // collection has one).
+  virtual void SetUserLevel(TUserLevel level) = 0;
   // Ends the program at once (exit code 0). The real one does not return.
   virtual void HaltProgram() = 0;
   // Repaints the splash screen while it is shown; nothing otherwise.
@@ -62,6 +70,7 @@ class IShellServices {
   // The main window turns lime while a plug-in algorithm is in use.
   virtual void SetPluginInUse(bool inUse) = 0;
   virtual TStopWatch* UserStopWatch() = 0;  // nullptr without the main window
+
   // Background window colour and the ancestors window's font name.
   virtual void SetBackgroundColor(uint32_t color) = 0;
   virtual void SetPathListFontName(const std::string& name) = 0;
@@ -88,6 +97,15 @@ class IShellServices {
   virtual void SetOpenedAt(TDateTime moment) = 0;
   virtual void CheckKnoFileDate() = 0;
   virtual void PostElementChanged(int32_t element) = 0;
+  // Gives the element a new title (one line; empty: the default title) and
+  // shows it wherever the element is shown. The title's text member.
+  virtual int32_t SetElementTitle(int32_t element, const std::string& title) = 0;
+  // Holds a component of the element window's shown element for a drop on
+  // another element; false when the clipbox is full or the copy failed.
+  virtual bool PutComponentInClipBox(int componentNo, int32_t element) = 0;
+  // A new template file name in the collection's files folder; "" when
+  // cancelled.
+  virtual std::string AskTemplateFileName() = 0;
   // Refill the main window's tasklist box (the live tasklists, the current
   // one shown) and its category box.
   virtual void FillTasklistCombo() {}
@@ -105,6 +123,16 @@ class IShellServices {
 
 extern TSeam<IShellServices> ShellSeam;
 
+// Sets SkipPasswordFor for one reopening of a collection the program itself
+// just copied, moved, backed up, imported into or repaired.
+class TSkipPasswordOnce {
+ public:
+  explicit TSkipPasswordOnce(const std::string& collectionPath) { SkipPasswordFor = collectionPath; }
+  ~TSkipPasswordOnce() { SkipPasswordFor.clear(); }
+  TSkipPasswordOnce(const TSkipPasswordOnce&) = delete;
+  TSkipPasswordOnce& operator=(const TSkipPasswordOnce&) = delete;
+};
+
 // Headless stand-in; also a base for fakes.
 class TNoShell : public IShellServices {
  public:
@@ -116,6 +144,7 @@ class TNoShell : public IShellServices {
   // True when the settings file exists and cannot be written.
   bool SettingsReadOnly() override;
   std::string GetProgramVersion() override;
+  void SetUserLevel(TUserLevel level) override { UserLevel = level; }
   // Counts the request and throws THaltRequest.
   void HaltProgram() override;
   int HaltRequests() const { return halts_; }
@@ -143,6 +172,9 @@ class TNoShell : public IShellServices {
   void SetOpenedAt(TDateTime) override {}
   void CheckKnoFileDate() override {}
   void PostElementChanged(int32_t) override {}
+  int32_t SetElementTitle(int32_t, const std::string&) override { return 0; }
+  bool PutComponentInClipBox(int, int32_t) override { return false; }
+  std::string AskTemplateFileName() override { return {}; }
   void RefreshBrowsers() override {}
   void CloseBrowsers() override {}
   std::string PickTextFileIn(const std::string&) override { return {}; }
@@ -159,7 +191,7 @@ class TNoShell : public IShellServices {
   int halts_ = 0;
 };
 
-// The program settings file's path: bin/kelvandor.ini under ProgramFolder.
+// The program settings file: kelvandor.ini in the user's settings folder.
 std::string ProgramIniPath();
 
 }  // namespace kv

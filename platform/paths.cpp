@@ -67,6 +67,10 @@ fs::path& FolderOverride() {
   static fs::path folder;
   return folder;
 }
+bool& ExplicitOverride() {
+  static bool set = false;
+  return set;
+}
 
 }  // namespace
 
@@ -118,23 +122,43 @@ bool PathIsInside(const fs::path& folder, const fs::path& path) {
   return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());
 }
 
+namespace {
+// $<variable>/kelvandor when the variable holds an absolute path, else
+// ~/<fallback>/kelvandor, created when missing.
+fs::path XdgFolder(const char* variable, const char* fallback) {
+  std::error_code ec;
+  fs::path base;
+  if (const char* xdg = std::getenv(variable); xdg && *xdg == '/')
+    base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home)
+    base = fs::path(home) / fallback;
+  else
+    base = fs::temp_directory_path(ec);
+  fs::path own = base / "kelvandor";
+  // A failure here shows when the first file is written there.
+  fs::create_directories(own, ec);
+  return own;
+}
+
+// The program folder set by SetProgramFolder or $KELVANDOR_PROGRAM_FOLDER,
+// which holds the user's settings and data too; none by default.
+std::optional<fs::path> ExplicitProgramFolder() {
+  {
+    std::lock_guard lock(folderMutex);
+    if (ExplicitOverride()) return FolderOverride();
+  }
+  if (const char* set = std::getenv("KELVANDOR_PROGRAM_FOLDER"); set && *set) return fs::path(set);
+  return std::nullopt;
+}
+}  // namespace
+
 fs::path DefaultProgramFolder(const fs::path& programFile) {
   if (const char* set = std::getenv("KELVANDOR_PROGRAM_FOLDER"); set && *set) return fs::path(set);
   std::error_code ec;
   fs::path program = programFile.empty() ? fs::read_symlink("/proc/self/exe", ec) : programFile;
   fs::path folder = program.parent_path();
   if (!ec && !folder.empty() && ::access(folder.c_str(), W_OK) == 0) return folder;
-  fs::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-    data = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home)
-    data = fs::path(home) / ".local" / "share";
-  else
-    data = fs::temp_directory_path(ec);
-  fs::path own = data / "kelvandor";
-  // A failure here shows when the first file is written there.
-  fs::create_directories(own, ec);
-  return own;
+  return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 fs::path ProgramFolder() {
@@ -147,6 +171,20 @@ fs::path ProgramFolder() {
 void SetProgramFolder(const fs::path& folder) {
   std::lock_guard lock(folderMutex);
   FolderOverride() = folder;
+  ExplicitOverride() = !folder.empty();
+}
+
+fs::path UserSettingsFolder() {
+  const std::optional<fs::path> own = ExplicitProgramFolder();
+  if (!own) return XdgFolder("XDG_CONFIG_HOME", ".config");
+  std::error_code ec;
+  fs::create_directories(*own / "bin", ec);
+  return *own / "bin";
+}
+
+fs::path UserProgramDataFolder() {
+  const std::optional<fs::path> own = ExplicitProgramFolder();
+  return own ? *own : XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 }  // namespace kv

@@ -41,4 +41,13 @@ void SetProgramFolder(const std::filesystem::path& folder);
 // The default worked out afresh; programFile empty means this program's file.
 std::filesystem::path DefaultProgramFolder(const std::filesystem::path& programFile = {});
 
+// Where this user's settings file and data (the default collection, user
+// copies of program data) live, created when missing. A program folder set
+// explicitly (SetProgramFolder, $KELVANDOR_PROGRAM_FOLDER: tests, a portable
+// install) holds them too, as <folder>/bin and <folder>. Otherwise they follow
+// the XDG base directories: $XDG_CONFIG_HOME/kelvandor (~/.config/kelvandor)
+// and $XDG_DATA_HOME/kelvandor (~/.local/share/kelvandor).
+std::filesystem::path UserSettingsFolder();
+std::filesystem::path UserProgramDataFolder();
+
 }  // namespace kv

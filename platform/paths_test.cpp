@@ -120,9 +120,34 @@ TEST(Paths, ProgramFolder) {
   }
   SetProgramFolder(root / "tests");
   EXPECT_EQ(ProgramFolder(), root / "tests");
+  // A program folder set for the run holds the user's files too.
+  EXPECT_EQ(UserSettingsFolder(), root / "tests/bin");
+  EXPECT_TRUE(fs::is_directory(root / "tests/bin"));
+  EXPECT_EQ(UserProgramDataFolder(), root / "tests");
   SetProgramFolder({});
   EXPECT_NE(ProgramFolder(), root / "tests");
   EXPECT_FALSE(ProgramFolder().empty());
+}
+
+TEST(Paths, UserFoldersFollowTheXdgBaseDirectories) {
+  TTempFolder dir;
+  const fs::path root = dir.Path();
+  TEnv folder("KELVANDOR_PROGRAM_FOLDER", std::nullopt);
+  TEnv home("HOME", (root / "home").string());
+  {
+    TEnv config("XDG_CONFIG_HOME", (root / "config").string());
+    TEnv data("XDG_DATA_HOME", (root / "data").string());
+    EXPECT_EQ(UserSettingsFolder(), root / "config/kelvandor");
+    EXPECT_EQ(UserProgramDataFolder(), root / "data/kelvandor");
+    EXPECT_TRUE(fs::is_directory(root / "config/kelvandor"));
+  }
+  TEnv config("XDG_CONFIG_HOME", std::nullopt);
+  TEnv data("XDG_DATA_HOME", std::nullopt);
+  EXPECT_EQ(UserSettingsFolder(), root / "home/.config/kelvandor");
+  EXPECT_EQ(UserProgramDataFolder(), root / "home/.local/share/kelvandor");
+  TEnv set("KELVANDOR_PROGRAM_FOLDER", (root / "portable").string());
+  EXPECT_EQ(UserSettingsFolder(), root / "portable/bin");
+  EXPECT_EQ(UserProgramDataFolder(), root / "portable");
 }
 
 }  // namespace

@@ -9,26 +9,12 @@
 #include "foundation/text_utils.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
+#include "testing/slot_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Slot n's file is slots/n.<extension>.
-class TSlotFiles final : public IRegistryStorage {
- public:
-  explicit TSlotFiles(fs::path root) : root_(std::move(root)) { fs::create_directories(root_); }
-  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
-    return (root_ / (std::to_string(slot) + (extension.empty() ? "" : "." + extension))).string();
-  }
-  int32_t AllocateSlot() override { return ++last_; }
-  void MakeSlotFolder(int32_t) override {}
-
- private:
-  fs::path root_;
-  int32_t last_ = 100;
-};
 
 // A page is its text; it holds markup when the text does.
 class TFakeWeb final : public IWebText {
@@ -56,7 +42,7 @@ class TFakeWeb final : public IWebText {
 class HtmlMembersTest : public testing::TRegistryFixture {
  protected:
   HtmlMembersTest() : TRegistryFixture(5) {}
-  TSlotFiles storage_{dir_ / "slots"};
+  testing::TSlotFolder storage_{dir_ / "slots", 100};
   TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
   TTextRegistry texts_{rkText, nullptr, "text", dir_.string()};
   TFakeWeb web_;

@@ -7,6 +7,7 @@
 #include "element_window/el_wind.h"
 #include "element_window/mode_rules.h"
 #include "element_window/ui/component_viewers.h"
+#include "element_window/ui/text_viewers.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -36,6 +37,9 @@ TComponentEditor::TComponentEditor(TElWind& window, QWidget* area, uint8_t type)
     memo_ = new QPlainTextEdit(this);
     memo_->setFrameShape(QFrame::NoFrame);
     memo_->setObjectName(QStringLiteral("Memo"));
+    memoView_ = std::make_unique<TEditDocumentView<QPlainTextEdit>>(memo_);
+    memoText_ = std::make_unique<TPlainTextDocument>(memo_->document());
+    memoText_->AttachView(memoView_.get());
   }
   hide();
 }
@@ -58,14 +62,18 @@ bool TComponentEditor::TakeFocus() {
   return true;
 }
 
-std::string TComponentEditor::Text() const {
-  if (!memo_) return {};
-  const QByteArray utf8 = memo_->toPlainText().toUtf8();
-  return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
-}
+std::string TComponentEditor::Text() const { return memoText_ ? memoText_->PlainText() : std::string(); }
 
 void TComponentEditor::SetText(const std::string& text) {
-  if (memo_) memo_->setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  if (memoText_) memoText_->SetPlainText(text);
+}
+
+void TComponentEditor::SetTextFont(const TFont& font) {
+  if (memo_) ApplyWidgetFont(memo_, font);
+}
+
+void TComponentEditor::SetTextColor(TColor color) {
+  if (memo_) SetBackground(memo_, color);
 }
 
 void TComponentEditor::Adopt(QWidget* control) {

@@ -6,8 +6,11 @@
 // display controls of the other kinds move into it.
 #include <QFrame>
 #include <QPointer>
+#include <memory>
 
 #include "element_window/component_objects.h"
+#include "element_window/text_document.h"
+#include "element_window/ui/text_document_view.h"
 
 class QPlainTextEdit;
 
@@ -43,6 +46,9 @@ class TComponentEditor final : public QFrame, public IComponentFrame {
   bool HasText() const override { return memo_ != nullptr; }
   std::string Text() const override;
   void SetText(const std::string& text) override;
+  TTextDocument* MemoDocument() override { return memoText_.get(); }
+  void SetTextFont(const TFont& font) override;
+  void SetTextColor(TColor color) override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -61,6 +67,8 @@ class TComponentEditor final : public QFrame, public IComponentFrame {
   int compNo_ = 0;
   uint8_t state_ = 255;
   QPlainTextEdit* memo_ = nullptr;
+  std::unique_ptr<TEditDocumentView<QPlainTextEdit>> memoView_;
+  std::unique_ptr<TPlainTextDocument> memoText_;  // the memo's document
   QPointer<QWidget> object_;
   // The drag under way: the edges being moved (0: the whole frame).
   bool dragging_ = false;

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -20,14 +19,13 @@
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/ui/component_editor.h"
+#include "element_window/ui/text_viewers.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
-#include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"
 #include "foundation/ui/desktop_services.h"
 #include "foundation/ui/image_status_frame.h"
 #include "platform/codepage.h"
-#include "registries/text_registry.h"
 
 namespace kv {
 
@@ -36,12 +34,6 @@ namespace {
 constexpr const char* ComponentProperty = "kvComponent";
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// A file read whole; empty when it cannot be read.
-QByteArray ReadWholeFile(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 
@@ -162,105 +154,6 @@ std::string TComponentViewer::MemberFile() const {
 }
 
 namespace {
-
-// ---------------------------------------------------------------- texts
-
-class TTextViewer final : public TComponentViewer {
- public:
-  TTextViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QLabel(area)) {
-    label()->setWordWrap(true);
-    label()->setTextFormat(Qt::PlainText);
-  }
-  void Load() override {
-    label()->setText(Utf8(MemberText()));
-    switch (w_.ComponentData->GetAlignment(component_)) {
-      case taCenter: label()->setAlignment(Qt::AlignHCenter | Qt::AlignTop); break;
-      case taRightJustify: label()->setAlignment(Qt::AlignRight | Qt::AlignTop); break;
-      default: label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-  }
-  int TextLength() const override { return static_cast<int>(label()->text().size()); }
-
- protected:
-  bool EditedInMemo() const override { return true; }
-
- private:
-  QLabel* label() const { return static_cast<QLabel*>(Control()); }
-};
-
-// The learner types the answer into a spell pad; it starts empty.
-class TSpellViewer final : public TComponentViewer {
- public:
-  TSpellViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QPlainTextEdit(area)) {}
-  void Load() override { static_cast<QPlainTextEdit*>(Control())->clear(); }
-  bool TakeFocus() override {
-    Control()->setFocus();
-    return true;
-  }
-  int TextLength() const override {
-    return static_cast<int>(static_cast<QPlainTextEdit*>(Control())->toPlainText().size());
-  }
-
- protected:
-  bool EditedInMemo() const override { return true; }
-};
-
-// A read-only rich-text document: RTF through the RTF reader, HTML as Qt's
-// rich text. Nothing outside the member's own folder is ever loaded.
-class TDocumentBrowser final : public QTextBrowser {
- public:
-  using QTextBrowser::QTextBrowser;
-  QString BaseFolder;
-
- protected:
-  QVariant loadResource(int type, const QUrl& name) override {
-    if (BaseFolder.isEmpty() || (!name.isRelative() && !name.isLocalFile())) return {};
-    const QString path = QDir::cleanPath(name.isLocalFile() ? name.toLocalFile() : BaseFolder + "/" + name.path());
-    if (!path.startsWith(BaseFolder + "/")) return {};
-    return QTextBrowser::loadResource(type, QUrl::fromLocalFile(path));
-  }
-};
-
-class TDocumentViewer final : public TComponentViewer {
- public:
-  TDocumentViewer(TElWind& w, QWidget* area, bool html) : TComponentViewer(w, new TDocumentBrowser(area)), html_(html) {
-    browser()->setOpenLinks(false);
-    browser()->setReadOnly(true);
-    browser()->setFrameShape(QFrame::NoFrame);
-  }
-  void Load() override {
-    const int32_t member = w_.ComponentData->GetTextMember(component_);
-    auto* texts = dynamic_cast<TTextRegistry*>(w_.Db().GetRegistry(rkText));
-    browser()->clear();
-    if (member <= 0 || !texts) return;
-    int32_t position = member;
-    const uint8_t format = texts->GetMemberFormat(position);
-    std::string rtf;
-    if (format == 1 && texts->GetMemberRtf(member, rtf)) {
-      browser()->setPlainText(Utf8(RtfToPlainText(rtf)));
-    } else if (const std::string file = format == 2 ? MemberFile() : std::string(); !file.empty()) {
-      browser()->BaseFolder = QDir::cleanPath(QFileInfo(QString::fromStdString(file)).absolutePath());
-      browser()->setHtml(QString::fromUtf8(ReadWholeFile(file)));
-    } else {
-      const std::string text = MemberText();
-      if (LooksLikeRtf(text)) browser()->setPlainText(Utf8(RtfToPlainText(text)));
-      else if (html_ && ContainsHtmlMarkup(text)) browser()->setHtml(Utf8(text));
-      else browser()->setPlainText(Utf8(text));
-    }
-  }
-  bool ClearSelection() override {
-    QTextCursor c = browser()->textCursor();
-    if (!c.hasSelection()) return false;
-    c.clearSelection();
-    browser()->setTextCursor(c);
-    return true;
-  }
-  int TextLength() const override { return static_cast<int>(browser()->toPlainText().size()); }
-
- private:
-  TDocumentBrowser* browser() const { return static_cast<TDocumentBrowser*>(Control()); }
-  bool html_;
-};
 
 // ---------------------------------------------------------------- pictures
 
@@ -462,6 +355,16 @@ class TPlayerViewer final : public TComponentViewer {
   int TextLength() const override {
     return panel()->Caption ? static_cast<int>(panel()->Caption->text().size()) : -1;
   }
+  void SetTextFont(const TFont& font) override {
+    if (panel()->Caption) ApplyWidgetFont(panel()->Caption, font);
+  }
+  void SetTextAlignment(TAlignment alignment) override {
+    if (!panel()->Caption) return;
+    panel()->Caption->setAlignment((alignment == taCenter         ? Qt::AlignHCenter
+                                    : alignment == taRightJustify ? Qt::AlignRight
+                                                                  : Qt::AlignLeft) |
+                                   Qt::AlignTop);
+  }
 
  protected:
   bool EditedInMemo() const override { return !video_; }
@@ -476,8 +379,10 @@ class TPlayerViewer final : public TComponentViewer {
 
 std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget* area, uint8_t type) {
   switch (type) {
-    case ctText: return std::make_unique<TTextViewer>(window, area);
-    case ctSpell: return std::make_unique<TSpellViewer>(window, area);
+    case ctText:
+    case ctSpell:
+    case ctRTF:
+    case ctHTML: return CreateTextViewer(window, area, type);
     case ctImage: return std::make_unique<TImageViewer>(window, area);
     case ctSound: return std::make_unique<TPlayerViewer>(window, area, false);
     case ctVideo: return std::make_unique<TPlayerViewer>(window, area, true);
@@ -488,8 +393,6 @@ std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget
     case ctUpLine: return std::make_unique<TShapeViewer>(window, area, type);
     case ctScript:
     case ctProgram: return std::make_unique<TButtonViewer>(window, area);
-    case ctRTF: return std::make_unique<TDocumentViewer>(window, area, false);
-    case ctHTML: return std::make_unique<TDocumentViewer>(window, area, true);
     case ctOLE: return std::make_unique<TOleViewer>(window, area);
     default: throw std::invalid_argument("No display for component type " + std::to_string(type));
   }

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,6 +30,8 @@
 #include "element_window/window_input.h"
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/component_viewers.h"
+#include "element_window/ui/text_viewers.h"
+#include "foundation/conversions.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "scheduling/ui/leech_manager_dialog.h"
@@ -393,8 +399,7 @@ void TElWindForm::ShowShadow(bool show, const TRect& bounds) {
     shadow_->hide();
     return;
   }
-  constexpr int offset = TComponentEditor::Border + 2;
-  shadow_->setGeometry(bounds.Left + offset, bounds.Top + offset, bounds.Width, bounds.Height);
+  shadow_->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
   shadow_->show();
   shadow_->lower();
 }
@@ -406,6 +411,44 @@ void TElWindForm::SetStatusText(const std::string& text, bool warning) {
 }
 
 void TElWindForm::HideSpellResult() { spellResult_->hide(); }
+
+void TElWindForm::ShowSpellResult(const TSpellResult& result) {
+  TFont font = result.Font;
+  font.Color = result.FontColor;
+  ApplyWidgetFont(spellResult_, font);
+  QPalette p = spellResult_->palette();
+  p.setColor(QPalette::Base, ToQColor(result.BackColor));
+  spellResult_->setPalette(p);
+  spellResult_->setPlainText(Utf8(result.Text));
+  spellResult_->setGeometry(result.Bounds.Left, result.Bounds.Top, result.Bounds.Width, result.Bounds.Height);
+  spellResult_->show();
+  spellResult_->raise();
+}
+
+bool TElWindForm::SpellResultShown() const { return spellResult_->isVisible(); }
+
+int TElWindForm::AverageCharWidth() { return QFontMetrics(font()).averageCharWidth(); }
+
+bool TElWindForm::ChooseFont(TFont& font) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), this);
+  if (ok) font = FromQFont(chosen, font.Color);
+  return ok;
+}
+
+bool TElWindForm::ChooseColor(TColor& color) {
+  const QColor chosen = QColorDialog::getColor(ToQColor(color), this);
+  if (!chosen.isValid()) return false;
+  color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+  return true;
+}
+
+void TElWindForm::OpenTextSearch(int) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
+                                             QLineEdit::Normal, Utf8(engine_->FindString), &ok);
+  if (ok && !text.isEmpty()) engine_->TextSearchFind(text.toUtf8().toStdString(), false, false, false);
+}
 
 void TElWindForm::SetUpdatesEnabled(bool enabled) { area_->setUpdatesEnabled(enabled); }
 

@@ -58,6 +58,12 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void SetStatusText(const std::string& text, bool warning) override;
   bool StatusIsWarning() const override { return warning_; }
   void HideSpellResult() override;
+  void ShowSpellResult(const TSpellResult& result) override;
+  bool SpellResultShown() const override;
+  int AverageCharWidth() override;
+  bool ChooseFont(TFont& font) override;
+  bool ChooseColor(TColor& color) override;
+  void OpenTextSearch(int component) override;
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }

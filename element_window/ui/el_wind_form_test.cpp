@@ -11,35 +11,26 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTextBrowser>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include "element_window/el_wind_fixture.h"
 #include "element_window/ui/component_editor.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "foundation/text_utils.h"
 #include "registries/registry.h"
 #include "registries/text_registry.h"
+#include "testing/slot_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::TPart;
+using testing::TSlotFolder;
 
 constexpr TDisplayAt AnswerOnly = 0xD7;
-
-// Slot n's file is elements/n.<extension> in the collection's folder.
-class TSlotFolder final : public IRegistryStorage {
- public:
-  explicit TSlotFolder(fs::path root) : root_(std::move(root)) {}
-  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
-    return (root_ / (std::to_string(slot) + "." + extension)).string();
-  }
-
- private:
-  fs::path root_;
-};
 
 void ProcessEvents() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -109,8 +100,15 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
       });
   auto* texts = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
   const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi Rich {\\b text} here\\par}");
-  const int32_t article = MakeElement({{ctRTF, "", {10, 10, 300, 100}}, {ctHTML, "<p>Some <b>bold</b> words</p>", {10, 120, 300, 100}}},
-                                      etTopic, "Article", [&](TComponentData& d) { d.SetComponentText(1, rtf, false); });
+  // An HTML member keeps its page in its slot's file.
+  const int32_t page = texts->AddObjectMember("Some bold words", 8);
+  texts->SetMemberFormat(page, 2);
+  TTempFolder::Write(slots_ / "8.HTM", "<p>Some <b>bold</b> words</p>");
+  const int32_t article = MakeElement({{ctRTF, "", {10, 10, 300, 100}}, {ctHTML, "", {10, 120, 300, 100}}}, etTopic,
+                                      "Article", [&](TComponentData& d) {
+                                        d.SetComponentText(1, rtf, false);
+                                        d.SetComponentText(2, page, false);
+                                      });
   const int32_t shapes = MakeElement({{ctEllipse, "", {10, 10, 50, 50}},
                                       {ctRect, "", {70, 10, 50, 50}},
                                       {ctRRect, "", {130, 10, 50, 50}},
@@ -145,8 +143,8 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
 
   W().GoToElement(article);
   ProcessEvents();
-  EXPECT_EQ(Control<QTextBrowser>(1)->toPlainText().trimmed(), "Rich text here");
-  EXPECT_EQ(Control<QTextBrowser>(2)->toPlainText(), "Some bold words");
+  EXPECT_EQ(Control<QTextEdit>(1)->toPlainText().trimmed(), "Rich text here");
+  EXPECT_EQ(Control<QTextEdit>(2)->toPlainText(), "Some bold words");
   EXPECT_EQ(form_->windowTitle(), "Article");
 
   // The item: question first, then the answer.
@@ -247,6 +245,99 @@ TEST_F(ElWindFormTest, FramesByAccessAndState) {
   loose.ApplyState(emEditing);
   ASSERT_FALSE(Scratch.Box.Errors().empty());
   EXPECT_EQ(Scratch.Box.Errors().back(), "State cannot be changed on an uninitialized Editor #0");
+}
+
+TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
+  const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Rich {\\b start}" + std::string(100, ' ') + "}");
+  const int32_t page = texts->AddObjectMember("Page start", 9);
+  texts->SetMemberFormat(page, 2);
+  TTempFolder::Write(slots_ / "9.HTM", "<html><head><title>Kept</title></head><body><p>Page <i>start</i></p></body></html>");
+  const int32_t e = MakeElement({{ctText, "Plain start", {10, 10, 300, 40}},
+                                 {ctRTF, "", {10, 60, 300, 80}},
+                                 {ctHTML, "", {10, 150, 300, 80}},
+                                 {ctSpell, "Answer", {10, 240, 200, 30}}},
+                                etTopic, "Texts", [&](TComponentData& d) {
+                                  d.SetComponentText(2, rtf, false);
+                                  d.SetComponentText(3, page, false);
+                                });
+  W().GoToElement(e);
+  ProcessEvents();
+  EXPECT_EQ(Control<QLabel>(1)->text(), "Plain start");
+  EXPECT_EQ(Control<QTextEdit>(2)->toPlainText().trimmed(), "Rich start");
+  EXPECT_TRUE(Control<QTextEdit>(2)->isReadOnly());
+  EXPECT_EQ(Control<QTextEdit>(3)->toPlainText(), "Page start");
+
+  // The plain text in its frame's memo.
+  AltClick(Control<QLabel>(1));
+  QPlainTextEdit* memo = Frame(1)->Memo();
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, ", typed");
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  EXPECT_EQ(Control<QLabel>(1)->text(), "Plain start, typed");
+
+  // The rich edit moves into its frame and takes typing there.
+  AltClick(Control<QTextEdit>(2), {5, 5});
+  QTextEdit* rich = Control<QTextEdit>(2);
+  ASSERT_EQ(rich->parentWidget(), Frame(2));
+  EXPECT_FALSE(rich->isReadOnly());
+  rich->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(rich, "New ");
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  EXPECT_NE(rich->parentWidget(), Frame(2)) << "back in the component area";
+  EXPECT_TRUE(rich->isReadOnly());
+
+  // A click into the page edits it in place.
+  QTextEdit* web = Control<QTextEdit>(3);
+  QTest::mouseClick(web->viewport(), Qt::LeftButton, Qt::NoModifier, {3, 5});
+  ProcessEvents();
+  EXPECT_EQ(W().GetComponentState(3), emEditing);
+  EXPECT_FALSE(web->isReadOnly());
+  web->moveCursor(QTextCursor::End);
+  QTest::keyClicks(web, " and more");
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  EXPECT_EQ(W().GetComponentState(3), emPresentation);
+
+  // The spell pad checks the answer typed into it.
+  auto* pad = Control<QPlainTextEdit>(4);
+  QTest::keyClicks(pad, "answer");
+  QTest::keyClick(pad, Qt::Key_Return);
+  ProcessEvents();
+  auto* result = form_->findChild<QPlainTextEdit*>("SpellResult");
+  ASSERT_NE(result, nullptr);
+  EXPECT_TRUE(result->isVisible());
+  EXPECT_EQ(result->toPlainText(), "ANSWER");
+  EXPECT_EQ(W().Grade, 4);
+  EXPECT_EQ(pad->toPlainText(), "answer") << "the Enter leaves no line break";
+
+  // Leaving the element saves it; opened again, every text is there.
+  W().GoToElement(1);
+  form_.reset();
+  Scratch.Close();
+  ASSERT_TRUE(Scratch.Open());
+  MakeForm();
+  W().GoToElement(e);
+  ProcessEvents();
+  EXPECT_EQ(Control<QLabel>(1)->text(), "Plain start, typed");
+  EXPECT_EQ(Control<QTextEdit>(2)->toPlainText().trimmed(), "New Rich start");
+  EXPECT_EQ(Control<QTextEdit>(3)->toPlainText(), "Page start and more");
+  auto* reopened = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
+  std::string stored;
+  const int32_t rich2 = W().ComponentData->GetTextMember(2);
+  ASSERT_TRUE(reopened->GetMemberRtf(rich2, stored));
+  EXPECT_NE(stored.find("\\b"), std::string::npos) << "the bold word stays bold";
+  int32_t page2 = W().ComponentData->GetTextMember(3);
+  EXPECT_EQ(reopened->GetMemberFormat(page2), 2);
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  reopened->GetMemberFile(page2, 0, file, false, status);
+  const std::string html = TTempFolder::Read(file);
+  EXPECT_NE(html.find("<title>Kept</title>"), std::string::npos) << "the page keeps its head";
+  EXPECT_EQ(FindIgnoreCase(html, "contentEditable=true"), std::string::npos);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
 }  // namespace

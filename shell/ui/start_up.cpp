@@ -1,70 +1,89 @@
 #include "shell/ui/start_up.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QTimer>
-#include <cstdio>
-#include <cstdlib>
+#include <QCursor>
+#include <QScreen>
+#include <algorithm>
+#include <QSessionManager>
+#include <string>
+#include <vector>
 
 #include "collection/collection_file_inspection.h"
-#include "foundation/shell_services.h"
+#include "foundation/errors.h"
 #include "foundation/ui/desktop_shell.h"
 #include "foundation/ui/file_browser.h"
 #include "foundation/ui/msg_dialog.h"
-#include "foundation/ui/program_windows.h"
 #include "foundation/ui/progress_window.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "element_window/ui/el_wind_form.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
-#include "shell/termination_report.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/qt_password_prompt.h"
 
 namespace kv {
 
-namespace {
-
-// The shell services as far as the program has them: the halt. The rest
-// keeps the headless behaviour until the shell proper lands.
-class TProgramShell final : public TNoShell {
- public:
-  void HaltProgram() override {
-    // Ends the program at once; the termination record is on disk already.
-    std::fflush(nullptr);
-    std::_Exit(0);
-  }
-};
-
-}  // namespace
-
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Kelvandor 2004");
-  ReadSystemMetrics();
+  try {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::setApplicationName("Kelvandor 2004");
+    QApplication::setApplicationDisplayName("Kelvandor 2004");
+    ReadSystemMetrics();
 
-  TQtMessageBox messageBox;
-  TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
-  TQtMessageBus messageBus;
-  TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
-  InstallDesktopShell();
-  InstallFileDialogs();
-  InstallCollectionFileInspection();
-  InstallProgressWindow();
-  InstallRegistryFactory();
-  InstallSchedulingServices();
+    TQtMessageBox messageBox;
+    TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
+    TQtMessageBus messageBus;
+    TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
+    TQtPasswordPrompt passwordPrompt;
+    TSeamGuard<IPasswordPrompt> passwordGuard(PasswordPromptSeam, &passwordPrompt);
+    TIniFile::SetWriteErrorHandler([](const std::string& message) { ShowError(message); });
+    InstallDesktopShell();
+    InstallFileDialogs();
+    InstallCollectionFileInspection();
+    InstallProgressWindow();
+    InstallRegistryFactory();
+    InstallSchedulingServices();
 
-  QMainWindow main;
-  main.setWindowTitle("Kelvandor 2004");
-  main.resize(800, 600);
-  KV8Main = &main;
-  TProgramShell shell;
-  TSeamGuard<IShellServices> shellGuard(ShellSeam, &shell);
-  messageBus.Register(TWindowId::MainWindow, &main);
-  main.show();
+    TKV8Main main(UserSettingsFolder().string());
+    messageBus.Register(TWindowId::MainWindow, &main);
+    // The desktop's session manager asks the program to save before the
+    // session ends: the collection is closed cleanly then, and the program
+    // asks to be started again with the next session.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
+      manager.setRestartHint(QSessionManager::RestartIfRunning);
+      main.Shell().SessionEnding();
+    });
+    // The element window stands beside the main window; it goes when the
+    // main window has closed, and the program with them.
+    TElWindForm elementWindow(main.Shell().Db());
+    main.OnClosed = [&elementWindow] {
+      elementWindow.hide();
+      QApplication::quit();
+    };
+    main.show();
+    // Below the main window's strip until a layout places it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect area = screen->availableGeometry();
+      const int top = main.frameGeometry().bottom() + 1;
+      elementWindow.setGeometry(area.left(), top, std::min(area.width(), 900), std::max(area.bottom() - top - 40, 300));
+    }
+    elementWindow.show();
+    QApplication::restoreOverrideCursor();
 
-  // Report a failed end of the previous run once the window stands. The
-  // collection to open next is the one named on the command line, if any.
-  const std::string next = argc > 1 ? std::string(argv[1]) : std::string();
-  QTimer::singleShot(0, [next] { ReportPreviousTermination(next); });
-  return app.exec();
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    main.StartUp(args);
+    const int code = app.exec();
+    messageBus.Unregister(TWindowId::MainWindow);
+    TIniFile::SetWriteErrorHandler(nullptr);
+    return code;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error running Kelvandor", e);
+    return 1;
+  }
 }
 
 }  // namespace kv

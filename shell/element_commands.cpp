@@ -1,0 +1,104 @@
+#include "shell/element_commands.h"
+
+#include <cstring>
+
+#include "collection/component_data.h"
+#include "collection/database.h"
+#include "foundation/collection_access.h"
+#include "foundation/errors.h"
+#include "foundation/text_utils.h"
+
+namespace kv {
+
+const TAddComponentCommand AddComponentCommands[7] = {
+    {"&Text", ctText, emEditing, 0.4},       {"&Rich text", ctRTF, emEditing, 0.9},
+    {"&HTML", ctHTML, emEditing, 0.9},       {"&Spell", ctSpell, emDragging, 0.1},
+    {"Soun&d", ctSound, emDragging, 0.3},    {"&Image", ctImage, emDragging, 0.5},
+    {"Scrip&t", ctScript, emEditing, 0.1},
+};
+
+bool MayEnterEditingMode() { return CollectionAccess == amFullAccess; }
+
+int32_t StoreElementTitle(TDatabase& db, int32_t element, std::string& title) {
+  const std::string given = title;
+  try {
+    // One line: line feeds become ".. ", carriage returns go, blanks trimmed.
+    std::u16string line;
+    MakeTitleLineWide(AnsiToWide(title), line);
+    title = WideToAnsi(line);
+    if (title.empty()) {
+      const int32_t member = db.SetTitleText(element, db.GetDefaultTitle(element, db.CollectionName));
+      title = db.GetTitleText(element);
+      return member;
+    }
+    return db.SetTitleText(element, title);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting a new title\r\nTitle: " + given, e);
+    return 0;
+  }
+}
+
+std::string TComponentClipBox::Hint(const std::string& elementTitle) const {
+  if (!Holding()) return "Component ClipBox (empty)";
+  return "Component ClipBox\r\nComponent " + std::to_string(ComponentNo) + " of\r\n\"" + elementTitle + "\"";
+}
+
+bool PutComponentInClipBox(TComponentClipBox& box, int componentNo, int32_t element, const TComponentData* data) {
+  if (box.Holding()) {
+    ShowError("ClipBox not empty!");
+    return false;
+  }
+  if (!data) {
+    ReportBug("Cannot identify component's parent element");
+    return false;
+  }
+  if (!box.Record.empty()) {
+    ShowError("ClipBox memory already allocated");
+    return false;
+  }
+  if (componentNo < 1 || componentNo > data->ComponentNo) return false;
+  const uint8_t type = data->GetComponentType(componentNo) & 0x7F;
+  const uint8_t* record = data->GetComponentRecord(componentNo);
+  const uint16_t size = ComponentRecordSize(type);
+  if (!record || size == 0) return false;
+  int left, top, width, height;
+  data->GetComponentBounds(componentNo, left, top, width, height);
+  box.Record.assign(record, record + size);
+  box.Type = type;
+  box.Width = width;
+  box.Height = height;
+  box.ComponentNo = componentNo;
+  box.Element = element;
+  return true;
+}
+
+bool ClearComponentClipBox(TComponentClipBox& box) {
+  if (!box.Holding()) return false;
+  box = TComponentClipBox{};
+  return true;
+}
+
+}  // namespace kv
+
+namespace kv {
+
+std::vector<TRegistryBoxEntry> RegistryBoxEntries(IRegistry* registry, int32_t currentPosition, int& current) {
+  std::vector<TRegistryBoxEntry> entries;
+  current = -1;
+  if (!registry) return entries;
+  try {
+    for (int32_t position = 1; position <= registry->CountMemberRecords(); ++position) {
+      if (registry->IsMemberDeleted(position)) continue;
+      int32_t p = position;
+      std::string name;
+      registry->GetMemberName(p, name);
+      if (position == currentPosition) current = static_cast<int>(entries.size());
+      entries.push_back({name, position});
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error filling the list of " + registry->Name() + " members", e);
+  }
+  return entries;
+}
+
+}  // namespace kv

@@ -1,0 +1,67 @@
+#pragma once
+// The element editing commands that the main window decides itself before it
+// hands over to the element window: the components its Add menu creates, the
+// element titles it sets, and the component clipbox that carries one
+// component from one element to another.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TComponentData;
+class TDatabase;
+
+// "Add components": a component of the type in an element mode, sized to a
+// fraction of the element window's component area.
+struct TAddComponentCommand {
+  const char* Caption;
+  uint8_t Type;   // TComponentType
+  uint8_t Mode;   // TElementMode
+  double Size;
+};
+extern const TAddComponentCommand AddComponentCommands[7];
+
+// The editing and dragging modes need full access; without it the mode
+// buttons do nothing.
+bool MayEnterEditingMode();
+
+// Gives element its title: made one line (at most 90 characters); an empty
+// title gives the default title. Returns the title's text member and the
+// title as stored; "Error setting a new title" on failure (member 0).
+int32_t StoreElementTitle(TDatabase& db, int32_t element, std::string& title);
+
+// One component held for a drop on another element.
+struct TComponentClipBox {
+  int ComponentNo = 0;  // 0 = empty
+  int32_t Element = 0;
+  uint8_t Type = 0;
+  std::vector<uint8_t> Record;  // a copy of the component's record
+  int Width = 0, Height = 0;    // a drop places the copy with this size
+  bool Holding() const { return ComponentNo != 0; }
+  // The clipbox button's hint.
+  std::string Hint(const std::string& elementTitle) const;
+};
+
+// Takes component componentNo of the element window's data. "ClipBox not
+// empty!" when one is held; false when the component does not exist.
+bool PutComponentInClipBox(TComponentClipBox& box, int componentNo, int32_t element, const TComponentData* data);
+// Empties the clipbox; false when it held nothing.
+bool ClearComponentClipBox(TComponentClipBox& box);
+
+}  // namespace kv
+
+namespace kv {
+
+class IRegistry;
+
+// The tasklist and category boxes: the live members of the registry with
+// their positions, in position order, and the index of the current one (-1
+// when it is not among them).
+struct TRegistryBoxEntry {
+  std::string Name;
+  int32_t Position = 0;
+};
+std::vector<TRegistryBoxEntry> RegistryBoxEntries(IRegistry* registry, int32_t currentPosition, int& current);
+
+}  // namespace kv

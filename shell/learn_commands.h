@@ -1,0 +1,65 @@
+#pragma once
+// The learning commands of the main window that decide something before they
+// hand over to the element window or the collection: which Learn menu entries
+// make sense, and the maintenance commands that change or discard learning
+// data after a question.
+#include <cstdint>
+
+#include "foundation/collection_access.h"
+#include "scheduling/postpone_data.h"
+
+namespace kv {
+
+class TDatabase;
+
+// The Learn menu as it opens: pending, drill and outstanding counts of the
+// open collection.
+struct TLearnMenuState {
+  bool Outstanding = false;     // "1. &Outstanding material"
+  bool NewMaterial = false;     // "2. &New material"
+  bool FinalDrill = false;      // "3. &Final drill"
+  bool AllStages = false;       // "All stages"
+  bool RandomLearning = false;  // "Ran&dom learning"
+  bool CutDrills = false;       // "&Cut drills"
+  bool operator==(const TLearnMenuState&) const = default;
+};
+TLearnMenuState LearnMenuState(TAccessMode access, int32_t pending, int32_t drill, int32_t outstanding);
+// Reads the counts of the collection; the neutral state (all disabled) when
+// none is open. "Error enabling Learn menu items" on failure.
+TLearnMenuState LearnMenuState(TDatabase& db);
+
+// Tools : Randomize: a queue is shuffled only when it holds more than one.
+struct TRandomizeMenuState {
+  bool Drill = false;
+  bool Pending = false;
+};
+TRandomizeMenuState RandomizeMenuState(int32_t pending, int32_t drill);
+
+// Each asks first and acts only on Yes.
+void RandomizePendingQueue(TDatabase& db);
+void RandomizeFinalDrill(TDatabase& db);
+// An empty final drill is left alone without a question.
+void CutFinalDrill(TDatabase& db);
+
+enum class TResetCommand : uint8_t {
+  RepetitionHistory,     // "Delete the history of individual repetitions?"
+  OptimizationMatrices,  // "Do you want to delete information about the memory of the student?"
+  ForgettingIndexRecord, // "Reset the measured forgetting index?"
+  AverageResponseTime,   // "Reset the average response time records?"
+};
+void ResetParameters(TDatabase& db, TResetCommand command);
+
+// File : Tools: "Sort pending by &ordinal" asks first; "Sort pending by
+// &contents" asks in the collection object.
+void SortPendingByOrdinal(TDatabase& db);
+void SortPendingByContents(TDatabase& db);
+// After a reset of the collection: how to sort the pending queue, by
+// ordinals or by the knowledge tree, or not at all.
+void AskSortPending(TDatabase& db);
+
+// Learn : Postpone: the "Default" settings of the whole collection, not
+// diluted; topics only, items only, or both.
+enum class TPostponeTarget : uint8_t { Topics, Items, All };
+TPostponeData PostponeSettingsFor(TPostponeTarget target);
+
+}  // namespace kv

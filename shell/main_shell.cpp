@@ -1,0 +1,306 @@
+#include "shell/main_shell.h"
+
+#include <filesystem>
+
+#include "collection/database.h"
+#include "collection/scheduling_services.h"
+#include "collection/contents_services.h"
+#include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/file_ops.h"
+#include "foundation/message_box.h"
+#include "foundation/message_bus.h"
+#include "platform/ini_file.h"
+#include "shell/collection_password.h"
+#include "shell/command_line.h"
+#include "shell/date_change.h"
+#include "shell/main_window_view.h"
+#include "foundation/file_selection.h"
+#include "shell/termination_report.h"
+#include "shell/upgrade_repair.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder, const TProgramSettings& defaults)
+    : view_(view),
+      program_(settingsFolder, defaults),
+      db_(std::make_unique<TDatabase>()),
+      previousDatabase_(Database),
+      collections_(*db_, program_, view),
+      alarm_(view, &program_.Ini()),
+      clock_(*ClockSeam),
+      previousClock_(ClockSeam.Install(&clock_)),
+      previousShell_(ShellSeam.Install(this)) {
+  Database = db_.get();
+  ApplyProgramSettings(program_.Settings);
+  db_->ReportPath = program_.Settings.ReportPath;
+  alarm_.AlarmTime = program_.Settings.AlarmTime;
+  alarm_.SoundFile = program_.Settings.AlarmFile;
+  alarm_.FallbackSounds = DefaultAlarmSounds();
+  collections_.BeforeClosing = [this] {
+    StopStopwatch();
+    ClearComponentClipBox();
+  };
+}
+
+TMainShell::~TMainShell() {
+  if (!terminating_) {
+    try {
+      SessionEnding();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Error destroying the main window", e);
+    }
+  }
+  Database = previousDatabase_;
+  db_.reset();
+  ClockSeam.Install(previousClock_);
+  ShellSeam.Install(previousShell_);
+}
+
+// ---- start and end -------------------------------------------------------------------------
+
+void TMainShell::StartUp(const std::vector<std::string>& args) {
+  try {
+    // A collection to open that does not exist is created without a question
+    // until the first opening succeeds.
+    db_->StartUpOpen = true;
+    if (RegisterDesktopEntry) RegisterCollectionFileType();
+    ReportPreviousTermination(kv::GetLastCollectionName(program_.Ini()));
+    alarm_.RestoreAlarm();
+    const TStartCommand command = ParseCommandLine(args);
+    switch (command.Action) {
+      case TStartAction::OpenAddress:
+        view_.OpenAddress(command.Argument);
+        HaltProgram();
+        return;
+      case TStartAction::OpenCollection: {
+        std::string path = command.Argument;
+        collections_.OpenCollection(path, true);
+        break;
+      }
+      case TStartAction::OpenLastCollection:
+        collections_.OpenLastCollection();
+        break;
+    }
+    if (program_.Settings.ShowTips) PostUserMessage(TWindowId::MainWindow, UM_ShowQuestionOfTheDay);
+    view_.StartDateTimer();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error entering Kelvandor", e);
+  }
+}
+
+bool TMainShell::CloseQuery() {
+  try {
+    if (alarm_.Set()) {
+      const TDateTime now = Now();
+      if (AskYesNoCancel("Stop the alarm timer?\r\nAlarm set at: " + FormatDateTime("hh:nn:ss", alarm_.AlarmTime) +
+                         "\r\n" + "Time remaining: " +
+                         FormatDaysAsHours(alarm_.AlarmTime > now ? alarm_.AlarmTime - now : 0)) != mrYes)
+        return false;
+    }
+    ElementWindowSeam->CommitRepetition(false);
+    view_.SetAlarmTimer(0);
+    collections_.CloseCollection();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error closing Kelvandor", e);
+  }
+  return true;
+}
+
+void TMainShell::SessionEnding() {
+  // What the collection object keeps of the program's settings is read
+  // before it closes.
+  program_.Settings.ReportPath = db_->ReportPath;
+  program_.Settings.FAQFile = db_->Settings.FAQFile;
+  collections_.CloseCollection();
+  CollectProgramSettings(program_.Settings);
+  program_.Settings.AlarmFile = alarm_.SoundFile;
+  program_.Write();
+}
+
+void TMainShell::HaltProgram() {
+  terminating_ = true;
+  view_.Halt();
+  // The program's view does not return; without one the caller's stack
+  // unwinds to whoever asked for the halt.
+  TNoShell::HaltProgram();
+}
+
+// ---- messages ----------------------------------------------------------------------------
+
+int32_t TMainShell::FirstElement() {
+  TDatabase& db = *db_;
+  const int32_t preferred = db.Settings.DefaultElement;
+  if (preferred != 0 && db.IsValidElement(preferred)) return preferred;
+  if (db.History) {
+    for (int32_t i = 1; i <= db.History->BackQueue.Count(); ++i) {
+      const int32_t e = db.History->BackQueue.GetItem(i);
+      if (db.IsValidElement(e)) return e;
+    }
+  }
+  return 1;
+}
+
+void TMainShell::CollectionOpened() {
+  if (!db_->CollectionOpen) return;
+  try {
+    ShowWaitHint("Loading element");
+    IElementWindowServices& window = *ElementWindowSeam;
+    window.SetSourceView(false);
+    view_.FillCategories();
+    view_.FillTasklists();
+    SchedulingServicesSeam->UpdateStatistics();
+    db_->InspectFinalDrill();
+    const int32_t first = FirstElement();
+    window.GoToElement(first);
+    ContentsSeam->ParamsShowElementData(first);
+    ShowWaitHint("");
+    RunUpgradeRepairs(
+        [this] {
+          return db_->CollectionOpen && db_->OlderStructure && db_->DataRecord.FormatVersion < CurrentFormatVersion;
+        },
+        [this] { return db_->DataRecord.FormatVersion; },
+        [](int mode) { ShellSeam->RunRepair(mode); });
+    PostUserMessage(TWindowId::ElementWindow, UM_StartAutoplay, 3, window.ElementNo());
+    window.ShowElementWindow();
+  } catch (const std::exception& e) {
+    ShowWaitHint("");
+    ShowExceptionError("Error displaying the first element", e);
+  }
+}
+
+void TMainShell::CheckKnoFileDate() {
+  if (DateChangeWarningDue(openedAt_, lastUsedAt_)) PostUserMessage(TWindowId::MainWindow, UM_CheckDateChange);
+}
+
+void TMainShell::DateChangeWarning() {
+  if (TranslationInUse() || !db_->CollectionOpen) return;
+  const std::string question = DateChangeQuestion(openedAt_, lastUsedAt_, db_->CollectionName);
+  if (question.empty()) return;
+  view_.ProcessPendingEvents();
+  ElementWindowSeam->ShowElementWindow();
+  if (AskYesNoCancel(question) != mrYes) HaltProgram();
+}
+
+// ---- user levels ---------------------------------------------------------------------------
+
+void TMainShell::RaiseToFullAccess() {
+  if (CollectionAccess == amFullAccess) return;
+  if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return;
+  CollectionAccess = amFullAccess;
+}
+
+void TMainShell::SetUserLevel(TUserLevel level) {
+  if (level == UserLevel) return;
+  const TUserLevel old = UserLevel;
+  IElementWindowServices& window = *ElementWindowSeam;
+  bool locked = false;
+  try {
+    view_.CloseBrowsers();
+    window.LockDeactivation(true, locked);
+    view_.SaveLayout("Last used");  // the arrangement of the old level
+    UserLevel = level;
+    if (old < ulProfessional && level == ulProfessional) {
+      window.ShowNavigation();
+      RaiseToFullAccess();
+    }
+    if (level <= ulBasic)
+      view_.HideForLowLevels();
+    else if (old <= ulBasic)
+      view_.HideFloatingToolbars();
+    collections_.ApplyAccessMode();
+    window.ShowElementWindow();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set level", e);
+  }
+  window.UnlockDeactivation(locked);
+}
+
+// ---- stopwatch and date ----------------------------------------------------------------------
+
+double& TMainShell::RepetitionTime() {
+  return db_->CollectionOpen ? db_->Settings.DayRepTime : idleRepetitionTime_;
+}
+
+void TMainShell::StartStopwatch(bool keepCount) {
+  stopwatch_.Start(keepCount, RepetitionTime());
+  view_.ShowStopwatch(stopwatch_.Running(), stopwatch_.DisplayText());
+}
+
+void TMainShell::StopStopwatch() {
+  stopwatch_.Stop(RepetitionTime());
+  view_.ShowStopwatch(stopwatch_.Running(), stopwatch_.DisplayText());
+}
+
+void TMainShell::ResetStopwatch() {
+  stopwatch_.Reset();
+  view_.ShowStopwatch(stopwatch_.Running(), stopwatch_.DisplayText());
+}
+
+TDatePick TMainShell::PickDate(TDateTime picked) { return PickLearningDate(clock_, db_.get(), picked); }
+
+// ---- the component clipbox ---------------------------------------------------------------------
+
+bool TMainShell::PutComponentInClipBox(int componentNo, int32_t element) {
+  if (!kv::PutComponentInClipBox(clipBox_, componentNo, element, ElementWindowSeam->ComponentData())) return false;
+  view_.ShowClipBox(true, clipBox_.Hint(db_->CollectionOpen ? db_->GetTitleText(element) : std::string()));
+  return true;
+}
+
+void TMainShell::ClearComponentClipBox() {
+  if (kv::ClearComponentClipBox(clipBox_)) view_.ShowClipBox(false, clipBox_.Hint({}));
+}
+
+// ---- IShellServices ------------------------------------------------------------------------------
+
+TIniFile* TMainShell::ProgramSettings() { return &program_.Ini(); }
+
+void TMainShell::SetHintBar(const std::string& text) { view_.SetHint(text); }
+void TMainShell::SetMainCaption(const std::string& title) { view_.SetCaption(title); }
+void TMainShell::SetPluginInUse(bool inUse) { view_.SetPluginInUse(inUse); }
+
+void TMainShell::OpenCollection(std::string& path, int flag) { collections_.OpenCollection(path, flag != 0); }
+
+bool TMainShell::DeleteCollection(const std::string& knoPath) {
+  return collections_.DeleteCollectionFiles(knoPath, false);
+}
+
+void TMainShell::GetLastCollectionName(std::string& path) { path = kv::GetLastCollectionName(program_.Ini()); }
+
+void TMainShell::RemoveFirstFromPickList() {
+  kv::RemoveFirstFromPickList(program_.Ini(), program_.ReadOnly());
+  view_.UpdateFileMenu();
+}
+
+void TMainShell::PostElementChanged(int32_t element) {
+  PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, element);
+}
+
+void TMainShell::FillTasklistCombo() { view_.FillTasklists(); }
+void TMainShell::FillCategoryCombo() { view_.FillCategories(); }
+
+int32_t TMainShell::SetElementTitle(int32_t element, const std::string& title) {
+  if (!db_->CollectionOpen) return 0;
+  std::string stored = title;
+  const int32_t member = StoreElementTitle(*db_, element, stored);
+  if (member == 0) return 0;
+  IElementWindowServices& window = *ElementWindowSeam;
+  if (window.ElementNo() == element) {
+    window.SetCaption(stored);
+    ContentsSeam->ParamsShowElementData(element);
+  }
+  return member;
+}
+
+std::string TMainShell::AskTemplateFileName() {
+  if (!db_->CollectionOpen) return {};
+  const std::string folder = db_->CollectionFile("files");
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return BrowseForNewFile(folder, "Noname.tpl", ksAnyFile);
+}
+
+}  // namespace kv

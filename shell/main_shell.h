@@ -1,0 +1,131 @@
+#pragma once
+// The main window's engine: everything the main window holds and decides,
+// without a widget. It owns the one collection object and the program
+// settings for the run, keeps the recent collections, the repetition
+// stopwatch, the learning date, the plan alarm and the component clipbox,
+// and stands in ShellSeam for the rest of the program. The Qt main window is
+// its view (IMainWindowView) and hands it every command.
+//
+// Life: construction is the main window's creation (the collection object,
+// the settings read), StartUp the start once the windows stand, CloseQuery
+// and the destructor the orderly end; HaltProgram ends at once.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/shell_services.h"
+#include "shell/collection_commands.h"
+#include "shell/element_commands.h"
+#include "shell/learning_date.h"
+#include "shell/plan_alarm.h"
+#include "shell/program_settings.h"
+#include "shell/repetition_stopwatch.h"
+
+namespace kv {
+
+class TDatabase;
+class IMainWindowView;
+
+class TMainShell final : public TNoShell {
+ public:
+  // settingsFolder: where kelvandor.ini lives (the user's settings folder).
+  TMainShell(IMainWindowView& view, const std::string& settingsFolder, const TProgramSettings& defaults);
+  // The orderly end: writes the program settings (unless halted or
+  // read-only) and frees the collection object.
+  ~TMainShell() override;
+  TMainShell(const TMainShell&) = delete;
+  TMainShell& operator=(const TMainShell&) = delete;
+
+  TDatabase& Db() { return *db_; }
+  TProgramIni& Program() { return program_; }
+  TCollectionCommands& Collections() { return collections_; }
+  TRepetitionStopwatch& Stopwatch() { return stopwatch_; }
+  TPlanAlarm& Alarm() { return alarm_; }
+  TLearningDateClock& LearningDate() { return clock_; }
+  TComponentClipBox& ClipBox() { return clipBox_; }
+  // Whether the start registers the collection file type with the desktop.
+  bool RegisterDesktopEntry = true;
+  // Set by HaltProgram: the end writes nothing.
+  bool Terminating() const { return terminating_; }
+
+  // The start, after every window exists: the report of a failed previous
+  // end, the command line (args: the arguments after the program's name),
+  // the question of the day, the date timer.
+  void StartUp(const std::vector<std::string>& args);
+  // Closing the main window: false refuses it (the alarm question was not
+  // answered Yes). Otherwise the collection is closed; the close goes on
+  // even after an error.
+  bool CloseQuery();
+  // The desktop session ends: the collection is closed cleanly and the
+  // settings written now, in case the session manager ends the process.
+  void SessionEnding();
+
+  // ---- messages posted to the main window ----
+  // After a collection opened: the first element is shown.
+  void CollectionOpened();
+  // The date-change question; any answer but Yes ends the program.
+  void DateChangeWarning();
+  // The element shown first: the default element, else the most recent of
+  // the navigation history, else the root.
+  int32_t FirstElement();
+
+  // ---- stopwatch and date ----
+  // The element window starts it (keepCount false) when a question is shown
+  // and stops it when the question is left.
+  void StartStopwatch(bool keepCount);
+  void StopStopwatch();
+  double LastResponseTime() const { return stopwatch_.LastResponseTime(); }
+  void ResetStopwatch();
+  // The date picker's change of the learning date.
+  TDatePick PickDate(TDateTime picked);
+
+  // ---- the component clipbox ----
+  bool PutComponentInClipBox(int componentNo, int32_t element) override;
+  void ClearComponentClipBox();
+
+  // ---- IShellServices ----
+  TIniFile* ProgramSettings() override;
+  bool SettingsReadOnly() override { return program_.ReadOnly(); }
+  void SetUserLevel(TUserLevel level) override;
+  void HaltProgram() override;
+  void SetHintBar(const std::string& text) override;
+  void SetMainCaption(const std::string& title) override;
+  void SetPluginInUse(bool inUse) override;
+  TStopWatch* UserStopWatch() override { return &stopwatch_.Watch(); }
+  void OpenCollection(std::string& path, int flag) override;
+  void CloseCollection() override { collections_.CloseCollection(); }
+  bool DeleteCollection(const std::string& knoPath) override;
+  void GetLastCollectionName(std::string& path) override;
+  void RemoveFirstFromPickList() override;
+  void SetKnoFileDate(TDateTime date) override { lastUsedAt_ = date; }
+  void SetOpenedAt(TDateTime moment) override { openedAt_ = moment; }
+  void CheckKnoFileDate() override;
+  void PostElementChanged(int32_t element) override;
+  void FillTasklistCombo() override;
+  void FillCategoryCombo() override;
+  int32_t SetElementTitle(int32_t element, const std::string& title) override;
+  std::string AskTemplateFileName() override;
+
+ private:
+  // Full access for a collection that has less, unless its file is
+  // write-protected or its password is not given.
+  void RaiseToFullAccess();
+  double& RepetitionTime();
+
+  IMainWindowView& view_;
+  TProgramIni program_;
+  std::unique_ptr<TDatabase> db_;
+  TDatabase* previousDatabase_;
+  TCollectionCommands collections_;
+  TRepetitionStopwatch stopwatch_;
+  TPlanAlarm alarm_;
+  TLearningDateClock clock_;
+  IClock* previousClock_;
+  TComponentClipBox clipBox_;
+  IShellServices* previousShell_;
+  TDateTime lastUsedAt_ = 0, openedAt_ = 0;
+  double idleRepetitionTime_ = 0;  // while no collection is open
+  bool terminating_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,236 @@
+// The main window's engine at start and end, on its messages and on level
+// changes: the termination report, the settings written at the end, the
+// first element shown, the date-change warning and the access a level
+// change may grant.
+#include "shell/main_shell.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "platform/ini_file.h"
+#include "shell/collection_password.h"
+#include "shell/date_change.h"
+#include "shell/shell_fixture.h"
+#include "shell/upgrade_repair.h"
+#include "testing/immutable_file.h"
+
+namespace kv {
+namespace {
+
+using testing::TRecordingElementWindow;
+using testing::Contains;
+using testing::TShellFixture;
+
+TDateTime SystemNow() {
+  TDateTime now = 0;
+  {
+    TSeamGuard<IClock> system(ClockSeam, nullptr);  // the fallback: the system clock
+    now = Now();
+  }
+  return now;
+}
+
+TEST(MainShell, AFailedEndIsReportedOnceNamingTheNextCollection) {
+  TShellFixture f;
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(f.Open(f.Kno("Spanish")));
+  ASSERT_TRUE(f.Restart());
+  // The run ends through the fatal error box.
+  f.Box.Answer(mrNo);  // Abort
+  EXPECT_THROW(ShowFatalError("Disk full"), THaltRequest);
+  EXPECT_EQ(f.View.Halts, 1);
+  f.EndAfterHalt();  // nothing written at a halt
+  f.Box.Clear();
+
+  ASSERT_TRUE(f.Start());
+  ASSERT_EQ(f.Box.Errors().size(), 1u) << f.Box.Errors().back();
+  const std::string report = f.Box.Errors()[0];
+  EXPECT_NE(report.find("Collection: " + f.Base("Spanish")), std::string::npos) << report;
+  // The collection in use was not put back on the recent list: the next
+  // start opens the one before it.
+  EXPECT_NE(report.find("Next collection to open: " + GetDefaultCollectionName()), std::string::npos) << report;
+  EXPECT_NE(report.find("Error: Disk full"), std::string::npos) << report;
+  ASSERT_TRUE(f.Restart());
+  EXPECT_TRUE(f.Box.Errors().size() == 1u);  // not again
+}
+
+TEST(MainShell, TheEndWritesTheSettingsAndAHaltDoesNot) {
+  TShellFixture f;
+  ASSERT_TRUE(f.Start());
+  f.Shell->SetUserLevel(ulMiddle);
+  ASSERT_TRUE(f.Restart());
+  EXPECT_EQ(f.Shell->Program().Ini().ReadInteger("Kelvandor", "Level", -1), ulMiddle);
+  f.Shell->SetUserLevel(ulProfessional);
+  EXPECT_THROW(f.Shell->HaltProgram(), THaltRequest);
+  f.EndAfterHalt();
+  TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulMiddle);
+}
+
+TEST(MainShell, TheEndOfTheSessionClosesTheCollectionAndWritesTheSettings) {
+  TShellFixture f;
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(f.Open(f.Kno("Spanish")));
+  f.Shell->SetUserLevel(ulProfessional);
+  f.Shell->SessionEnding();
+  EXPECT_FALSE(f.Db().CollectionOpen);
+  TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulProfessional);
+  EXPECT_EQ(GetLastCollectionName(ini), f.Base("Spanish"));
+  f.Shell.reset();
+  ASSERT_TRUE(f.Start());
+  EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
+}
+
+TEST(MainShell, TheFirstElementIsTheDefaultElseTheLastVisitedElseTheRoot) {
+  TShellFixture f;
+  TRecordingElementWindow window;
+  ASSERT_TRUE(f.Start());
+  TDatabase& db = f.Db();
+  f.Shell->CollectionOpened();
+  EXPECT_EQ(window.Shown, 1);  // no default, no history
+  const int32_t a = db.AppendElementRecord(etTopic), b = db.AppendElementRecord(etTopic);
+  db.AddHierarchyElement(a, 1, lmLastChild);
+  db.AddHierarchyElement(b, 1, lmLastChild);
+  db.History->Add(a);
+  f.Shell->CollectionOpened();
+  EXPECT_EQ(window.Shown, a);
+  db.Settings.DefaultElement = b;
+  f.Shell->CollectionOpened();
+  EXPECT_EQ(window.Shown, b);
+  EXPECT_EQ(f.Bus.Count(UM_StartAutoplay), 3u);
+}
+
+TEST(DateChange, WarningsByTheTimeSinceTheLastUse) {
+  const TDateTime last = EncodeDate(2024, 3, 1) + 0.5;
+  struct Case {
+    double daysLater;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {10.4, ""},
+      {10.6, "Warning! This collection has not been used for 11 days!\r\nCollection name: Spanish\r\n"},
+      {-0.2, ""},  // the clock set back a few hours
+      {-0.6, "Warning! Date changed in the system!\r\n"},
+      {0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string q = DateChangeQuestion(last + c.daysLater, last, "Spanish");
+    EXPECT_EQ(DateChangeWarningDue(last + c.daysLater, last), *c.warning != 0) << c.daysLater;
+    if (*c.warning == 0) {
+      EXPECT_TRUE(q.empty()) << c.daysLater;
+      continue;
+    }
+    EXPECT_EQ(q.rfind(c.warning, 0), 0u) << q;
+    EXPECT_NE(q.find("Current date: "), std::string::npos);
+    EXPECT_NE(q.find("\r\nLast used: "), std::string::npos);
+    EXPECT_EQ(q.substr(q.size() - 11), "\r\nContinue?");
+  }
+}
+
+TEST(DateChange, OnlyCollectionsWithMemorizedElementsWarnAndNoEndsTheProgram) {
+  TShellFixture f;
+  f.Clock.Set(SystemNow());  // the collection file's time is the system's
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(f.Open(f.Kno("Spanish")));
+  f.Clock.AdvanceDays(20);
+  f.Bus.Clear();
+  ASSERT_TRUE(f.Restart());
+  EXPECT_EQ(f.Bus.Count(UM_CheckDateChange), 0u);  // nothing memorized
+
+  // The collection file is written at the system's time, 20 days before
+  // the program's clock.
+  f.AddMemorizedItem(30);
+  f.Bus.Clear();
+  ASSERT_TRUE(f.Restart());
+  ASSERT_EQ(f.Bus.Count(UM_CheckDateChange), 1u);
+  f.Box.Answer(mrYes, "has not been used for 20 days");
+  f.Shell->DateChangeWarning();
+  EXPECT_EQ(f.View.Halts, 0);
+  f.Box.Answer(mrCancel, "Continue?");
+  EXPECT_THROW(f.Shell->DateChangeWarning(), THaltRequest);
+  EXPECT_EQ(f.View.Halts, 1);
+}
+
+TEST(UpgradeRepair, RunsWhileItHelpsAndStopsWhenARunChangesNothing) {
+  testing::TScriptedMessageBox box;
+  uint8_t version = 11;
+  bool needed = true;
+  std::vector<int> modes;
+  // Two runs complete it: 11 -> 13 in mode 1, then done in mode 0.
+  EXPECT_EQ(RunUpgradeRepairs([&] { return needed; }, [&] { return version; },
+                              [&](int mode) {
+                                modes.push_back(mode);
+                                if (version < 13)
+                                  version = 13;
+                                else
+                                  needed = false;
+                              }),
+            2);
+  EXPECT_EQ(modes, (std::vector<int>{1, 0}));
+  EXPECT_TRUE(Contains(box.Informations(), "To complete the upgrade you will be asked to execute collection repair"));
+  // A cancelled run changes nothing: one run, then a message instead of another.
+  needed = true;
+  EXPECT_EQ(RunUpgradeRepairs([&] { return needed; }, [&] { return version; }, [](int) {}), 1);
+  EXPECT_TRUE(Contains(box.Errors(), "The upgrade of this collection is not complete"));
+  needed = false;
+  EXPECT_EQ(RunUpgradeRepairs([&] { return needed; }, [&] { return version; }, [](int) { FAIL(); }), 0);
+}
+
+class Levels : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(F.Start());
+    ASSERT_TRUE(F.Open(F.Kno("Shared")));
+  }
+  testing::TCheapPasswordHash cheap_;
+  TShellFixture F;
+  TRecordingElementWindow Window;
+};
+
+TEST_F(Levels, DroppingBelowMiddleHidesTheDockAndClimbingBackOnlyTheFloatingToolbars) {
+  F.Shell->SetUserLevel(ulProfessional);
+  F.View.Calls.clear();
+  F.Shell->SetUserLevel(ulBasic);
+  EXPECT_EQ(UserLevel, ulBasic);
+  EXPECT_TRUE(Contains(F.View.Calls, "layout Last used"));
+  EXPECT_TRUE(Contains(F.View.Calls, "hide for low levels"));
+  F.View.Calls.clear();
+  F.Shell->SetUserLevel(ulMiddle);
+  EXPECT_TRUE(Contains(F.View.Calls, "hide toolbars"));
+  F.View.Calls.clear();
+  F.Shell->SetUserLevel(ulMiddle);  // the same level: nothing
+  EXPECT_TRUE(F.View.Calls.empty());
+}
+
+TEST_F(Levels, ClimbingToProfessionalLiftsLearnOnlyAccessOnlyWithThePassword) {
+  ASSERT_TRUE(SetCollectionPassword(F.Db(), "pass phrase"));
+  CollectionAccess = amLearnOnly;
+  F.Shell->SetUserLevel(ulMiddle);
+  F.Passwords.Passwords.push_back({"guess"});  // then cancelled
+  F.Shell->SetUserLevel(ulProfessional);
+  EXPECT_EQ(CollectionAccess, amLearnOnly);
+  EXPECT_TRUE(Contains(Window.Calls, "navigation"));
+  // A skip meant for a reopening does not count here.
+  TSkipPasswordOnce skip(F.Base("Shared"));
+  F.Shell->SetUserLevel(ulMiddle);
+  F.Passwords.Passwords.push_back({"pass phrase"});
+  F.Shell->SetUserLevel(ulProfessional);
+  EXPECT_EQ(CollectionAccess, amFullAccess);
+  EXPECT_EQ(F.Passwords.Prompts, 2);
+}
+
+TEST_F(Levels, AWriteProtectedCollectionStaysReadOnlyAtEveryLevel) {
+  testing::TImmutableFile guard(F.Kno("Shared"));
+  if (!guard.Set()) GTEST_SKIP() << "no immutable files here";
+  CollectionAccess = amReadOnly;
+  F.Shell->SetUserLevel(ulProfessional);
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  CollectionAccess = amFullAccess;  // as a script might set it
+  F.Shell->Collections().ApplyAccessMode();
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+}
+
+}  // namespace
+}  // namespace kv

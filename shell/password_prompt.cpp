@@ -1,0 +1,11 @@
+#include "shell/password_prompt.h"
+
+namespace kv {
+
+namespace {
+TNoPasswordPrompt noPrompt;
+}  // namespace
+
+TSeam<IPasswordPrompt> PasswordPromptSeam(&noPrompt);
+
+}  // namespace kv

@@ -1,0 +1,271 @@
+#include "shell/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QAudioOutput>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMenu>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+#include "collection/contents_services.h"
+#include "collection/database.h"
+#include "collection/scheduling_services.h"
+#include "foundation/conversions.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/system_info.h"
+#include "foundation/ui/program_windows.h"
+#include "foundation/ui/qt_message_bus.h"
+#include "foundation/window_placement.h"
+#include "platform/codepage.h"
+#include "shell/ui/time_bar.h"
+
+namespace kv {
+
+namespace {
+
+TProgramSettings Defaults(const QFont& font) {
+  TFont mainFont = FromQFont(font);
+  mainFont.SetSize(9);
+  return DefaultProgramSettings(ScreenWidth, ScreenHeight, mainFont);
+}
+
+}  // namespace
+
+TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
+    : QMainWindow(parent), previousHost_(ElementWindowHostSeam.Install(this)) {
+  setObjectName("KV8Main");
+  KV8Main = this;
+  OnHalt = [] {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  };
+  shell_ = std::make_unique<TMainShell>(*this, settingsFolder, Defaults(font()));
+  QFont interfaceFont = ToQFont(shell_->Program().Settings.MainFont);
+  setFont(interfaceFont);
+  AvgCharWidth = fontMetrics().averageCharWidth();
+  LineHeight = fontMetrics().height() + fontMetrics().leading();
+  setWindowTitle(caption_);
+  hintBar_ = new QLabel(this);
+  hintBar_->setObjectName("HintBar");
+  statusBar()->addWidget(hintBar_, 1);
+  BuildMenus();
+  BuildToolbars();
+
+  repetitionTimer_ = new QTimer(this);
+  repetitionTimer_->setObjectName("RepetitionTimer");
+  repetitionTimer_->setInterval(250);
+  connect(repetitionTimer_, &QTimer::timeout, this, [this] {
+    timeBar_->ShowStopwatch(true, QString::fromStdString(shell_->Stopwatch().DisplayText()));
+  });
+  datePickerTimer_ = new QTimer(this);
+  datePickerTimer_->setObjectName("DatePickerTimer");
+  datePickerTimer_->setInterval(1000);
+  connect(datePickerTimer_, &QTimer::timeout, this, &TKV8Main::DateTimerTick);
+  planTimer_ = new QTimer(this);
+  planTimer_->setObjectName("PlanTimer");
+  planTimer_->setSingleShot(true);
+  connect(planTimer_, &QTimer::timeout, this, [this] { Run([this] { shell_->Alarm().RaiseAlarm(); }); });
+
+  // A strip at the top of the screen: the other windows stand below it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    setGeometry(area.left(), area.top(), area.width(), sizeHint().height());
+  }
+  ApplyAccess();
+  UpdateFileMenu();
+}
+
+TKV8Main::~TKV8Main() {
+  datePickerTimer_->stop();
+  planTimer_->stop();
+  ElementWindowHostSeam.Install(previousHost_);
+  shell_.reset();
+}
+
+void TKV8Main::StartUp(const std::vector<std::string>& args) { Run([&] { shell_->StartUp(args); }); }
+
+void TKV8Main::Run(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const THaltRequest&) {
+    // The program's halt does not return; a test's ends the command here.
+  }
+}
+
+QAction* TKV8Main::Action(const char* name) const { return findChild<QAction*>(name); }
+QMenu* TKV8Main::Menu(const char* name) const { return findChild<QMenu*>(name); }
+
+// ---- messages and closing ----------------------------------------------------------------
+
+bool TKV8Main::event(QEvent* event) {
+  if (event->type() != TUserMessageEvent::EventType) return QMainWindow::event(event);
+  const auto* message = static_cast<TUserMessageEvent*>(event);
+  switch (message->Message) {
+    case UM_CollectionOpened: Run([this] { shell_->CollectionOpened(); }); break;
+    case UM_CheckDateChange: Run([this] { shell_->DateChangeWarning(); }); break;
+    default: break;  // the messages of the browsing and help commands
+  }
+  return true;
+}
+
+void TKV8Main::closeEvent(QCloseEvent* event) {
+  bool close = true;
+  Run([&] { close = shell_->CloseQuery(); });
+  if (close) {
+    datePickerTimer_->stop();
+    event->accept();
+    if (OnClosed) OnClosed();
+  } else {
+    event->ignore();
+  }
+}
+
+// ---- IMainWindowView -------------------------------------------------------------------------
+
+void TKV8Main::CloseChildWindows() { shell_->CloseBrowsers(); }
+
+void TKV8Main::ShowCollection() {
+  ContentsSeam->UpdateCaption();
+  UpdateMenus();
+}
+
+void TKV8Main::ApplyAccess() {
+  UpdateMenus();
+  // The dock's toolbars belong to the levels Middle and Professional.
+  const bool toolbars = UserLevel >= ulMiddle;
+  timeBar_->setVisible(toolbars);
+  actions_->setVisible(toolbars);
+}
+
+void TKV8Main::UpdateFileMenu() {
+  try {
+    const TPickList list = ReadPickList(shell_->Program().Ini());
+    for (int n = 1; n <= PickListSize; ++n) {
+      const TPickListItem item = PickListItem(n, list[n - 1], UserLevel == ulBeginner);
+      QAction* action = recent_[n - 1];
+      action->setText(QString::fromStdString(item.Caption));
+      action->setStatusTip(QString::fromStdString(item.Hint));
+      action->setToolTip(QString::fromStdString(item.Hint));
+      action->setVisible(item.Visible);
+    }
+  } catch (const std::exception&) {
+    ShowError("Error updating file menu pick-list");
+  }
+}
+
+void TKV8Main::HideForLowLevels() {
+  // The menu stays on this window: it carries every command the user has.
+  HideFloatingToolbars();
+  timeBar_->hide();
+  actions_->hide();
+}
+
+void TKV8Main::HideFloatingToolbars() {
+  for (QToolBar* bar : findChildren<QToolBar*>())
+    if (bar->isFloating()) bar->hide();
+}
+
+void TKV8Main::SetHint(const std::string& text) {
+  hintBar_->setText(AnsiToQString(text));
+  if (!text.empty()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TKV8Main::SetCaption(const std::string& title) {
+  caption_ = AnsiToQString(title);
+  setWindowTitle(caption_);
+}
+
+void TKV8Main::SetPluginInUse(bool inUse) {
+  setStyleSheet(inUse ? "QMainWindow { background: lime; }" : QString());
+}
+
+void TKV8Main::ShowStopwatch(bool running, const std::string& text) {
+  timeBar_->ShowStopwatch(running, QString::fromStdString(text));
+  running ? repetitionTimer_->start() : repetitionTimer_->stop();
+}
+
+void TKV8Main::ShowClipBox(bool holding, const std::string& hint) {
+  clipBox_->setEnabled(holding);
+  clipBox_->setChecked(holding);
+  clipBox_->setToolTip(AnsiToQString(hint));
+}
+
+void TKV8Main::SetAlarmTimer(long long milliseconds) {
+  planTimer_->stop();
+  if (milliseconds > 0) planTimer_->start(static_cast<int>(std::min<long long>(milliseconds, INT32_MAX)));
+}
+
+void TKV8Main::PlayAlarm(const std::string& file) {
+  if (!planAlarm_) {
+    planAlarm_ = new QMediaPlayer(this);
+    planAlarm_->setAudioOutput(new QAudioOutput(planAlarm_));
+    // The sound repeats until the alarm is answered.
+    planAlarm_->setLoops(QMediaPlayer::Infinite);
+  }
+  planAlarm_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
+  planAlarm_->play();
+}
+
+void TKV8Main::StopAlarm() {
+  if (!planAlarm_) return;
+  planAlarm_->stop();
+  planAlarm_->setSource(QUrl());
+}
+
+void TKV8Main::Beep() { QApplication::beep(); }
+
+void TKV8Main::Pause(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void TKV8Main::OpenAddress(const std::string& address) {
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void TKV8Main::StartDateTimer() { datePickerTimer_->start(); }
+
+void TKV8Main::ProcessPendingEvents() { QApplication::processEvents(); }
+
+void TKV8Main::Halt() {
+  // Nothing is closed or written: the files stay as the last completed
+  // operation left them.
+  datePickerTimer_->stop();
+  bool locked = false;
+  ElementWindowSeam->LockDeactivation(true, locked);
+  if (OnHalt) OnHalt();
+}
+
+// ---- the element window's host ----------------------------------------------------------------
+
+bool TKV8Main::ComponentTagsShown() { return numberTags_ && numberTags_->isChecked(); }
+void TKV8Main::HideComponentTags() {
+  if (numberTags_) numberTags_->setChecked(false);
+}
+void TKV8Main::SetSourceViewButton(bool down) {
+  if (viewSource_) viewSource_->setChecked(down);
+}
+
+// ---- timers ---------------------------------------------------------------------------------------
+
+void TKV8Main::DateTimerTick() {
+  memoryLabel_->setText("  Memory Used: " + QString::fromStdString(FormatByteSize(GetAllocatedMemory())));
+  Run([this] { KeepLearningDateInCollection(shell_->LearningDate(), &shell_->Db()); });
+  timeBar_->ShowDate();
+  SchedulingServicesSeam->UpdateStatistics();
+}
+
+}  // namespace kv

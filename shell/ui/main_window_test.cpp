@@ -1,0 +1,289 @@
+// The real main window, offscreen, driven by clicks and keys as a person
+// would: the first start, a second collection, elements added through the
+// Edit menu's shortcuts, the Learn menu, closing and starting again.
+#include "shell/ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+
+#include "element_window/ui/el_wind_form.h"
+#include "registries/registry_factory.h"
+#include "scheduling/scheduling_install.h"
+#include "foundation/ui/qt_message_bus.h"
+#include "shell/collection_password.h"
+#include "shell/shell_fixture.h"
+#include "shell/ui/password_dialog.h"
+#include "shell/ui/time_bar.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TDateTime SystemNow() {
+  TSeamGuard<IClock> system(ClockSeam, nullptr);
+  return Now();
+}
+
+// Saves a picture of the window when KV_SCREENSHOTS names a folder.
+void Screenshot(QWidget& w, const char* name) {
+  if (const char* folder = std::getenv("KV_SCREENSHOTS"))
+    w.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// The program as the test runs it: the main window and the element window.
+class TProgram {
+ public:
+  explicit TProgram(const fs::path& settingsFolder, TQtMessageBus& bus) : bus_(bus), Main(settingsFolder.string()) {
+    Main.OnHalt = [this] { ++Halts; };
+    bus_.Register(TWindowId::MainWindow, &Main);
+    Window = std::make_unique<TElWindForm>(Main.Shell().Db());
+    Main.show();
+    Window->show();
+    Activate();
+  }
+  ~TProgram() {
+    Window.reset();
+    bus_.Unregister(TWindowId::MainWindow);
+  }
+  void Start() {
+    Main.StartUp({});
+    QApplication::processEvents();  // the posted messages of the opening
+  }
+  // Closes the main window as its close box would.
+  bool Close() {
+    const bool closed = Main.close();
+    QApplication::processEvents();
+    return closed;
+  }
+  TDatabase& Db() { return Main.Shell().Db(); }
+
+  // Clicks through the menu bar: the top menu, submenus, then the item.
+  void ClickMenu(std::initializer_list<const char*> path) {
+    auto it = path.begin();
+    QMenu* menu = Main.Menu(*it);
+    ASSERT_NE(menu, nullptr) << *it;
+    QMenuBar* bar = Main.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << *it;
+    for (++it; it != path.end(); ++it) {
+      const bool last = it + 1 == path.end();
+      QAction* action = last ? Main.Action(*it) : Main.Menu(*it)->menuAction();
+      ASSERT_NE(action, nullptr) << *it;
+      ASSERT_TRUE(action->isVisible() && action->isEnabled()) << *it << " is not available";
+      const QPoint at = menu->actionGeometry(action).center();
+      QTest::mouseMove(menu, at);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+      if (!last) {
+        menu = Main.Menu(*it);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << *it;
+      }
+    }
+    QApplication::processEvents();
+  }
+  // Opens a menu to read its states, and closes it again.
+  template <class F>
+  void WithMenuOpen(const char* name, F read) {
+    QMenu* menu = Main.Menu(name);
+    QMenuBar* bar = Main.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    read();
+    menu->close();
+    QApplication::processEvents();
+  }
+  // The user turns to the main window.
+  void Activate() {
+    Main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Main));
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers) {
+    Activate();
+    QTest::keyClick(&Main, static_cast<Qt::Key>(key), modifiers);
+    QApplication::processEvents();
+  }
+
+  TQtMessageBus& bus_;
+  TKV8Main Main;
+  std::unique_ptr<TElWindForm> Window;
+  int Halts = 0;
+};
+
+class MainWindow : public ::testing::Test {
+ public:
+  MainWindow() {
+    SetProgramFolder(Folder.Path() / "program");
+    InstallSchedulingServices();
+    CollectionAccess = amFullAccess;
+    UserLevel = ulBeginner;
+  }
+  ~MainWindow() override {
+    RegistryFactorySeam.Install(previousFactory_);
+    ClockSeam.Install(previousClock_);
+    SetProgramFolder({});
+    UserLevel = ulBeginner;
+  }
+  fs::path Settings() const { return Folder.Path() / "program" / "bin"; }
+  std::string Base(const char* name) const { return (Folder.Path() / name).string(); }
+
+  TTempFolder Folder;
+  // The collection files get the system's times: the clock starts there.
+  TFixedClock Clock{SystemNow()};
+  IClock* previousClock_ = ClockSeam.Install(&Clock);
+  TRegistryFactory Registries;
+  IRegistryFactory* previousFactory_ = RegistryFactorySeam.Install(&Registries);
+  testing::TScriptedMessageBox Box;
+  testing::TScriptedFileDialogs Files;
+  testing::TScriptedPasswordPrompt Passwords;
+  TQtMessageBus Bus;
+  TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &Bus};
+};
+
+TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    // The first start made the default collection and shows it.
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    EXPECT_TRUE(fs::is_regular_file(Folder.Path() / "program" / "systems" / "noname.Kno"));
+    EXPECT_NE(p.Main.windowTitle().toStdString().find("noname"), std::string::npos);
+    EXPECT_EQ(p.Window->Engine().ElementNo, 1);  // the root, shown first
+    // A Beginner sees the File menu only.
+    EXPECT_FALSE(p.Main.Menu("MIEdit")->menuAction()->isVisible());
+    EXPECT_FALSE(p.Main.Menu("MILearn")->menuAction()->isVisible());
+
+    p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+    EXPECT_EQ(UserLevel, ulMiddle);
+    EXPECT_TRUE(p.Main.Menu("MIEdit")->menuAction()->isVisible());
+
+    // A second collection through File : New collection.
+    Files.Accept(Base("Spanish"));
+    p.ClickMenu({"MIFile", "ActNew"});
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    EXPECT_EQ(p.Db().CollectionPath, Base("Spanish"));
+    EXPECT_EQ(p.Db().GetTitleText(1), "Spanish");
+    EXPECT_EQ(p.Window->Engine().ElementNo, 1);
+
+    // Three items and a topic by the Add new shortcuts.
+    for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+    p.Key(Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(p.Db().GetElementCount(), 5);
+    // New items are memorized at once and wait in the final drill.
+    for (int32_t e : {2, 3, 4}) EXPECT_TRUE(p.Db().IsItem(e) && p.Db().IsMemorized(e)) << e;
+    EXPECT_TRUE(p.Db().IsTopic(5));
+    EXPECT_EQ(p.Db().FinalDrillQueue->Count(), 3);
+    EXPECT_EQ(p.Window->Engine().ElementNo, 5);  // the topic just added is shown
+    p.Db().SetTitleText(2, "la casa");
+
+    // The Learn menu offers the final drill; nothing is outstanding today.
+    p.WithMenuOpen("MILearn", [&] {
+      EXPECT_TRUE(p.Main.Action("MILearnAll")->isEnabled());
+      EXPECT_TRUE(p.Main.Action("MILearnDrill")->isEnabled());
+      EXPECT_FALSE(p.Main.Action("MILearnNew")->isEnabled());
+      EXPECT_FALSE(p.Main.Action("MILearnOutstanding")->isEnabled());
+    });
+    p.ClickMenu({"MILearn", "MILearnAll"});
+    Screenshot(p.Main, "main-window");
+    Screenshot(*p.Window, "element-window");
+
+    // The recent list holds the first collection.
+    p.WithMenuOpen("MIFile", [&] {
+      QAction* first = p.Main.Action("MI1");
+      EXPECT_TRUE(first->isVisible());
+      EXPECT_NE(first->text().toStdString().find("noname"), std::string::npos);
+      EXPECT_FALSE(p.Main.Action("MI2")->isVisible());
+    });
+    EXPECT_TRUE(p.Close());
+    EXPECT_EQ(p.Halts, 0);
+  }
+  // The next start opens the collection closed last, with its elements.
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(p.Db().CollectionPath, Base("Spanish"));
+  EXPECT_EQ(UserLevel, ulMiddle);
+  EXPECT_EQ(p.Db().GetElementCount(), 5);
+  EXPECT_EQ(p.Db().DataRecord.MemorizedElements, 4);
+  EXPECT_EQ(p.Db().GetTitleText(2), "la casa");
+  EXPECT_TRUE(p.Db().IsTopic(5));
+  // The next day the items are outstanding.
+  Clock.AdvanceDays(3);
+  p.Db().TodayCache = 0;
+  p.Db().CountOutstanding(p.Db().OutstandingItems, p.Db().OutstandingTopics);
+  p.WithMenuOpen("MILearn", [&] { EXPECT_TRUE(p.Main.Action("MILearnOutstanding")->isEnabled()); });
+  p.WithMenuOpen("MIFile", [&] {
+    EXPECT_NE(p.Main.Action("MI1")->text().toStdString().find("noname"), std::string::npos);
+  });
+  // Opening the first collection again from the recent list.
+  p.ClickMenu({"MIFile", "MI1"});
+  EXPECT_NE(p.Db().CollectionPath.find("noname"), std::string::npos);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, TheStopwatchRunsFromItsButtonAndTheDateFromThePicker) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TTimeBar* bar = p.Main.TimeBar();
+  const TDateTime start = Clock.Now();
+  ASSERT_TRUE(bar->isVisible());
+  QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
+  EXPECT_TRUE(bar->TimerButton->isChecked());
+  Clock.AdvanceMs(4500);
+  QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
+  EXPECT_FALSE(bar->TimerButton->isChecked());
+  EXPECT_EQ(bar->TimerDisplay->text(), " 00:04.500");
+
+  // The next day typed into the date picker moves the program's today.
+  bar->DatePicker->setFocus();
+  bar->DatePicker->setDate(bar->DatePicker->date().addDays(1));
+  QTest::keyClick(bar->DatePicker, Qt::Key_Return);
+  EXPECT_EQ(p.Main.Shell().LearningDate().OffsetDays(), 1);
+  EXPECT_TRUE(bar->DatePicker->font().bold());
+  EXPECT_EQ(Clock.Now(), start + 4.5 / 86400);  // the system's clock stands
+  Screenshot(p.Main, "time-bar");
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, ThePasswordPromptKeepsAskingUntilTheTextIsRightOrCancelled) {
+  int checks = 0;
+  TPasswordDlg dialog("Enter collection password:", [&checks](const std::string& typed) {
+    ++checks;
+    return typed == "open sesame";
+  });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  EXPECT_EQ(dialog.PasswordEdit->echoMode(), QLineEdit::Password);
+  QTest::keyClicks(dialog.PasswordEdit, "open");
+  QTest::keyClick(dialog.PasswordEdit, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.PasswordEdit->text().isEmpty());  // nothing stays typed
+  QTest::keyClicks(dialog.PasswordEdit, "open sesame");
+  Screenshot(dialog, "password");
+  QTest::mouseClick(dialog.OKBtn, Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(checks, 2);
+
+  TPasswordDlg cancelled("", [](const std::string&) { return false; });
+  cancelled.show();
+  QTest::keyClicks(cancelled.PasswordEdit, "x");
+  QTest::mouseClick(cancelled.CancelBtn, Qt::LeftButton);
+  EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+  EXPECT_EQ(cancelled.PasswordCommand->text(), "Enter password:");
+}
+
+}  // namespace
+}  // namespace kv

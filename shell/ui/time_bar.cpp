@@ -1,0 +1,103 @@
+#include "shell/ui/time_bar.h"
+
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTimeEdit>
+#include <QToolButton>
+
+#include "foundation/clock.h"
+#include "foundation/codecs.h"
+#include "shell/main_shell.h"
+
+namespace kv {
+
+namespace {
+
+QDate ToQDate(TDateTime t) {
+  int y, m, d;
+  DecodeDate(t, y, m, d);
+  return QDate(y, m, d);
+}
+
+TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.month(), date.day()); }
+
+}  // namespace
+
+TTimeBar::TTimeBar(TMainShell& shell, QWidget* parent) : QToolBar("Time", parent), shell_(shell) {
+  setObjectName("TimeBar");
+  TimerButton = new QToolButton(this);
+  TimerButton->setObjectName("TimerButton");
+  TimerButton->setText("Start");
+  TimerButton->setCheckable(true);
+  TimerButton->setToolTip("Start or stop the stopwatch (e.g. to measure video subtitling pauses)");
+  connect(TimerButton, &QToolButton::clicked, this, [this] {
+    if (shell_.Stopwatch().Running())
+      shell_.StopStopwatch();
+    else
+      shell_.StartStopwatch(true);
+  });
+  ResetTimer = new QToolButton(this);
+  ResetTimer->setObjectName("ResetTimer");
+  ResetTimer->setText("Reset");
+  ResetTimer->setToolTip("Reset the stopwatch");
+  connect(ResetTimer, &QToolButton::clicked, this, [this] { shell_.ResetStopwatch(); });
+  TimerDisplay = new QLabel(" 00:00.000", this);
+  TimerDisplay->setObjectName("TimerDisplay");
+  TimerDisplay->setToolTip("Stopwatch (e.g. for measuring repetition time)");
+  TimerDisplay->setStyleSheet("QLabel { background: lime; color: black; padding: 0 4px; }");
+  DatePicker = new QDateEdit(this);
+  DatePicker->setObjectName("DatePicker");
+  DatePicker->setToolTip("Current date");
+  DatePicker->setCalendarPopup(true);
+  // Room for the date in bold, which marks a learning date other than the system's.
+  QFont bold = DatePicker->font();
+  bold.setBold(true);
+  DatePicker->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(" 28 Sep 2088 ") + 32);
+  TimePicker = new QTimeEdit(this);
+  TimePicker->setObjectName("TimePicker");
+  TimePicker->setToolTip("Current time");
+  TimePicker->setReadOnly(true);
+  TimePicker->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  TimePicker->setDisplayFormat("HH:mm:ss");
+  addWidget(TimerButton);
+  addWidget(ResetTimer);
+  addWidget(TimerDisplay);
+  addSeparator();
+  addWidget(DatePicker);
+  addWidget(TimePicker);
+  // A date counts once it is entered or chosen, not while it is typed.
+  connect(DatePicker, &QDateEdit::editingFinished, this, [this] {
+    if (!showing_) DatePicked();
+  });
+  connect(DatePicker->calendarWidget(), &QCalendarWidget::clicked, this, [this] { DatePicked(); },
+          Qt::QueuedConnection);
+  ShowDate(true);
+}
+
+void TTimeBar::ShowStopwatch(bool running, const QString& text) {
+  TimerButton->setChecked(running);
+  TimerButton->setText(running ? "Stop" : "Start");
+  TimerDisplay->setText(text);
+}
+
+void TTimeBar::ShowDate(bool force) {
+  showing_ = true;
+  const TDateTime now = Now();
+  if (force || !DatePicker->hasFocus()) DatePicker->setDate(ToQDate(now));
+  QFont font = DatePicker->font();
+  font.setBold(shell_.LearningDate().OffsetDays() != 0);
+  DatePicker->setFont(font);
+  int h, m, s, ms;
+  DecodeTime(now, h, m, s, ms);
+  TimePicker->setTime(QTime(h, m, s));
+  showing_ = false;
+}
+
+void TTimeBar::DatePicked() {
+  const TDateTime now = Now();
+  shell_.PickDate(FromQDate(DatePicker->date()) + (now - static_cast<double>(static_cast<int64_t>(now))));
+  ShowDate(true);
+}
+
+}  // namespace kv

@@ -1,0 +1,28 @@
+#pragma once
+// The collection's filespace for tests: slot n's file is root/n.<extension>
+// whatever the mode; new slots are numbered on from a first number.
+#include <filesystem>
+#include <string>
+
+#include "collection/registry_services.h"
+
+namespace kv::testing {
+
+class TSlotFolder final : public IRegistryStorage {
+ public:
+  explicit TSlotFolder(std::filesystem::path root, int32_t lastSlot = 500)
+      : root_(std::move(root)), last_(lastSlot) {
+    std::filesystem::create_directories(root_);
+  }
+  std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
+    return (root_ / (std::to_string(slot) + (extension.empty() ? "" : "." + extension))).string();
+  }
+  int32_t AllocateSlot() override { return ++last_; }
+  void MakeSlotFolder(int32_t) override {}
+
+ private:
+  std::filesystem::path root_;
+  int32_t last_;
+};
+
+}  // namespace kv::testing
