@@ -19,6 +19,7 @@
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
 #include "registries/registry_factory.h"
+#include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 
 namespace kv::testing {
@@ -275,14 +276,7 @@ class TElementsFixture : public ::testing::Test {
     return e;
   }
   // The grades of the element's stored repetitions, oldest first.
-  std::vector<int> StoredGrades(int32_t element) {
-    TElementHistory history;
-    int32_t head = Db().ReadItemInfo(element).HistoryHead;
-    Db().LoadElementHistory(element, history, head);
-    std::vector<int> grades;
-    for (const TRepetitionRecord& r : history) grades.push_back(r.Grade);
-    return grades;
-  }
+  std::vector<int> StoredGrades(int32_t element) { return testing::StoredGrades(Db(), element); }
 
   TRegistryFactory Factory;
   TScratchCollection Scratch{0, &Factory};

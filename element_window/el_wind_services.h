@@ -3,6 +3,7 @@
 // (ElementWindowSeam): installed while it lives, over its engine.
 #include "element_window/el_wind.h"
 #include "element_window/element_actions.h"
+#include "element_window/learning_controller.h"
 #include "foundation/element_window_services.h"
 
 namespace kv {
@@ -48,11 +49,11 @@ class TElWindServices final : public IElementWindowServices {
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
   void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
   void RunCommand(TElementCommand command) override;
-  void StartLearning(TLearningStage) override {}
+  void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   int32_t AddElement(uint8_t elementType) override {
     return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
   }
-  void RescheduleInDays(int32_t) override {}
+  void RescheduleInDays(int32_t days) override { w_.RescheduleInDays(days); }
   bool AddComponent(uint8_t componentType, uint8_t elementMode, double sizeFraction) override {
     return w_.AddComponent(componentType, elementMode, sizeFraction);
   }
@@ -61,7 +62,7 @@ class TElWindServices final : public IElementWindowServices {
   void SetSourceView(bool on) override { w_.SetSourceView(on); }
   void AddToHistory(int32_t element) override { w_.AddToHistory(element); }
   void EmptyWindow() override { w_.EmptyWindow(); }
-  void ApplyAccess() override {}
+  void ApplyAccess() override { w_.Learning().ApplyAccessAndLevel(); }
   void ShowNavigation() override {}
   void SetCaption(const std::string& title) override;
   void ShowContents(bool) override {}

@@ -169,6 +169,12 @@ void TLearningController::GoToNextInLearning() {
   w_.ReviewElement(next);
 }
 
+void TLearningController::RandomReview() {
+  if (!db_.CollectionOpen) return;
+  const int32_t element = NextRandomElement();
+  if (element != 0) w_.GoToElement(element);
+}
+
 int32_t TLearningController::NextRandomElement() {
   if (!db_.LearningSet) return db_.GetRandomElement(w_.ElementNo);
   const int32_t element = db_.LearningSet->RandomElement(w_.ElementNo, true);

@@ -66,6 +66,10 @@ class TLearningController final : public ILeechHost {
   // Random learning (6) or a random test (7) of the current browser set, or
   // of the whole collection without one.
   void StartRandomTest(bool learning);
+  // "Random review": a random element (of the current browser set, which
+  // loses it, or of the whole collection) other than the shown one, in
+  // browsing mode; nothing changes when none is found.
+  void RandomReview();
   // "Test repetition cycle": all stages of a repetition of the shown
   // element, nothing stored.
   void TestRepetitionCycle();
