@@ -423,10 +423,12 @@ void TContents::SynchClick(bool down) {
 
 void TContents::SynchParClick(bool down) {
   Options.SynchPar = down;
-  if (down)
+  if (down) {
     ContentsSeam->ParamsShowElementData(GetSelectedElement());
-  else
+    ContentsSeam->SetParamsMinimized(false);
+  } else {
     Options.Synch = false;
+  }
 }
 
 void TContents::SortedClick() {

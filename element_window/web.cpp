@@ -476,6 +476,9 @@ void TWeb::FollowLink(const std::string& link, bool shift) {
       NavigatedAway = true;
       return;
     }
+    // A file elsewhere is named as the page names it: from the page's folder.
+    if (host_) host_->OpenExternalLink(found);
+    return;
   }
   if (host_) host_->OpenExternalLink(link);
 }

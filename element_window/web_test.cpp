@@ -223,8 +223,9 @@ TEST_F(WebTest, LinksAreFollowedThroughTheProgram) {
 
   web_.FollowLink("https://example.com/x", false);
   web_.FollowLink("../outside.htm", false);
-  EXPECT_EQ(host_.External, (std::vector<std::string>{"https://example.com/x", "../outside.htm"}))
-      << "nothing outside the page's folder is shown in place";
+  const std::string outside = (folder_.Path().parent_path() / "outside.htm").lexically_normal().string();
+  EXPECT_EQ(host_.External, (std::vector<std::string>{"https://example.com/x", outside}))
+      << "nothing outside the page's folder is shown in place; a file is named from the page's folder";
 
   web_.FollowLink("page_files/next.htm", true);
   EXPECT_FALSE(web_.NavigatedAway) << "Shift+click does nothing";

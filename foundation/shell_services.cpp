@@ -53,6 +53,9 @@ void TNoShell::HaltProgram() {
 
 std::string TNoShell::TranslatedText(int number) {
   switch (number) {
+    case 9: return "Contents";
+    case 10: return "Search";
+    case 13: return "History";
     case 26: return "Cancel";
     case 27: return "&Next repetition";
     case 28: return "Bright";

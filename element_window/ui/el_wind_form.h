@@ -33,6 +33,7 @@ namespace kv {
 class IPendingQueueDialog;
 class TDatabase;
 class TElWindServices;
+class TFindDialog;
 
 class TElWindForm final : public QMainWindow, public IElementView, public ILearningView {
  public:
@@ -64,6 +65,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool ChooseFont(TFont& font) override;
   bool ChooseColor(TColor& color) override;
   void OpenTextSearch(int component) override;
+  void OpenAddress(const std::string& address) override;
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }
@@ -131,6 +133,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   std::unique_ptr<TElWindServices> services_;
   std::unique_ptr<IPendingQueueDialog> pendingDialog_;
   IPendingQueueDialog* previousPendingDialog_ = nullptr;
+  TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
 };
 
 }  // namespace kv
