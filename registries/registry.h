@@ -281,6 +281,8 @@ class TRegistry : public virtual IRegistry {
                     const std::function<void(TRegistryMemberRecord&)>& change);
   // Counts a user and links it while the chain is below the listing limit.
   void CountUser(TRegistryMemberRecord& record, int32_t user);
+  // The record's .reg entry lies wholly inside the file.
+  bool EntryInsideFile(const TRegistryMemberRecord& record) const;
   // Overwrites an old entry with bytes of value 2.
   void BlankEntry(const TRegistryMemberRecord& record);
   // The stored name used by the name index (cached).
