@@ -111,6 +111,8 @@ class IContentsServices {
   virtual void ParamsClearData() = 0;
   virtual void ParamsShowElementData(int32_t element) = 0;
   virtual void ParamsShowRepetitionResults(const TRepetitionData& data) = 0;
+  // The next review of a topic as the element window is about to commit it.
+  virtual void ParamsShowTopicRepetitionData(const TItemInfo& info) {}
 
   // --- Tasklists ---
   // Finds or creates the tasklist, makes it current and appends the element

@@ -6,6 +6,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/record_blocks.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "collection/contents_services.h"
@@ -80,6 +81,10 @@ void TItems::FillOutByKind() {
   try {
     TElementInfoGuard info(db_);
     const int32_t count = db_.GetElementCount();
+    // The whole file in order: large blocks. The set takes its room at once
+    // (growing it a step at a time costs more than the scan).
+    TItemInfoBlocks records(db_, 4096);
+    Elements.Items().EnsureSize(int64_t{Elements.Count()} + count);
     TProgressBox box;
     box.Start("Collecting elements", count);
     IContentsServices& contents = *ContentsSeam;
@@ -89,7 +94,7 @@ void TItems::FillOutByKind() {
         box.SetCounter("Found:", Elements.Count());
         if (box.Break()) break;
       }
-      const TItemInfo r = db_.GetItemInfo(e);
+      const TItemInfo& r = records.Get(e);
       if (r.Status != esDeleted && Admits(Kind, r, contents)) Elements.Add(e, true);
     }
   } catch (const std::exception& e) {
@@ -144,14 +149,16 @@ void TItems::FillOutFromRange() {
     TElementInfoGuard info(db_);
     const int32_t from = std::max(Parameters.FromElement, 1);
     const int32_t to = std::min(Parameters.ToElement, db_.GetElementCount());
+    TItemInfoBlocks records(db_, 4096);
     TProgressBox box;
     box.Start("Collecting elements", std::max(to - from + 1, 0));
+    // Ascending numbers cannot repeat: no search for duplicates.
     for (int32_t e = from; e <= to; ++e) {
       if ((e - from + 1) % 1000 == 0) {
         box.ShowDone(e - from + 1);
         if (box.Break()) break;
       }
-      if (db_.GetItemInfo(e).Status != esDeleted) Elements.Add(e, false);
+      if (records.Get(e).Status != esDeleted) Elements.Add(e, true);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot fill out element collection from ElINFO.DAT", e);

@@ -6,6 +6,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/record_blocks.h"
 #include "collection/element_names.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
@@ -168,10 +169,12 @@ bool TContentsTree::Restore(TContentsNode* node) {
   try {
     TContentsGuard tree(db_);
     const int32_t count = db_.GetContentsRecordCount();
+    // Siblings mostly have neighbouring numbers: their records come in blocks.
+    TRecordBlocks<TContentsRecord> records(db_.ContentsFile, 1024);
     // A child list that comes back to an element it has listed is circular:
     // it is cut there, however long it is.
     std::vector<bool> listed(static_cast<size_t>(count) + 1);
-    for (int32_t c = db_.GetContentsRecord(node->Element).FirstChild; c != 0;) {
+    for (int32_t c = records.Get(node->Element - 1).FirstChild; c != 0;) {
       if (c < 1 || c > count) throw std::runtime_error("Child #" + Num(c) + " beyond the tree file");
       if (listed[c]) {
         ShowError("Child list of " + db_.ElementCaption(node->Element) + " returns to element #" + Num(c) +
@@ -179,7 +182,7 @@ bool TContentsTree::Restore(TContentsNode* node) {
         break;
       }
       listed[c] = true;
-      const TContentsRecord r = db_.GetContentsRecord(c);
+      const TContentsRecord& r = records.Get(c - 1);
       children.emplace_back(c, r.FirstChild != 0);
       c = r.NextSibling;
     }

@@ -139,6 +139,8 @@ class IElementView {
   virtual bool ChooseColor(TColor& color) { return false; }
   // The find dialog of a text search in component n.
   virtual void OpenTextSearch(int component) {}
+  // A web or mail address, in the desktop's browser or mail program.
+  virtual void OpenAddress(const std::string& address) {}
   // Freezes and releases the window's painting.
   virtual void SetUpdatesEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

@@ -144,9 +144,11 @@ void TElWind::ReloadMember(int k, uint8_t kind) {
       for (int i = 1; i <= GetComponentNo(); ++i)
         if (Viewers[i]) Viewers[i]->Stop();
     if (!ComponentUsesRegistryKind(GetType(k), kind)) return;
-    if (Editors[k] && Editors[k]->HasText() && kind == rkText) Editors[k]->SetText(ComponentData->GetComponentText(k));
+    // A rich text or page is one control, in its frame or out of it: loaded once.
+    const bool oneControl = GetType(k) == ctRTF || GetType(k) == ctHTML;
+    if (!(oneControl && Viewers[k])) ReloadEditor(k, member, true, kind);
     if (Viewers[k]) {
-      LoadViewer(k);
+      ReloadViewer(k, member, true, kind);
       ShowComponentObject(k, true);
     }
   } catch (const std::exception& e) {

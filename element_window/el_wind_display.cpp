@@ -109,7 +109,7 @@ void TElWind::StoreAndReapply(int k, const char* failure, const std::function<vo
 }
 
 bool TElWind::ClickPlayMenuVisible(int k) {
-  switch (ValidComponent(k) ? GetType(k) : ctNone) {
+  switch (ValidComponent(k) ? GetType(k) : static_cast<uint8_t>(ctNone)) {
     case ctText: case ctImage: case ctEllipse: case ctRect: case ctRRect: case ctRTF: case ctOLE: return true;
     default: return false;
   }
@@ -166,7 +166,7 @@ void TElWind::ReloadViewer(int k, int32_t member, bool force, uint8_t kind) {
   if (!ValidComponent(k) || !Viewers[k]) return;
   if (!force && ComponentData->GetComponentMember(k, kind) != member) return;
   if (kind == rkFont) ReloadViewerFont(k);
-  else if (kind == rkText || kind == rkImage || kind == rkSound || kind == rkVideo || kind == rkOLE) LoadViewer(k);
+  else LoadViewer(k);
 }
 
 }  // namespace kv

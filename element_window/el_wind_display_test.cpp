@@ -6,6 +6,8 @@
 #include "element_window/el_wind_fixture.h"
 #include "element_window/web_keys.h"
 #include "foundation/text_filters.h"
+#include "foundation/conversions.h"
+#include "registries/font_registry.h"
 #include "registries/registry.h"
 
 namespace kv {
@@ -86,6 +88,39 @@ TEST_F(ElWindDisplayTest, DisplaySetsClickPlayAndHtmlFilters) {
   Scratch.Box.Choose("");
   EXPECT_FALSE(W().SelectHTMLFilters());
   EXPECT_EQ(HtmlFilterOptions, "SBYIPCtof") << "cancelled: the starting letters";
+}
+
+// A member changed elsewhere is shown again by every component that uses it,
+// in its frame as well as in its display control.
+TEST_F(ElWindDisplayTest, ChangedMembersReachFramesAndDisplayControls) {
+  auto& fonts = *dynamic_cast<TFontRegistry*>(Db().GetRegistry(rkFont));
+  TFont small;
+  small.Name = "Small Sans";
+  small.SetSize(9);
+  TFontRecord record{};
+  FontToFontRecord(small, record);
+  const int32_t font = fonts.AddFont(record, "Small", false);
+  const int32_t e = MakeElement({{ctText, "Shared words"}, {ctText, "Shared words"}, {ctSpell, "Pad"}}, etTopic, "",
+                                [&](TComponentData& d) {
+                                  for (int k = 1; k <= 3; ++k) d.SetComponentFont(k, font);
+                                });
+  W().GoToElement(e);
+  W().SetComponentState(2, emEditing);
+  ASSERT_EQ(Frame(2)->Font.Name, "Small Sans");
+
+  TFont big = small;
+  big.Name = "Big Serif";
+  fonts.StoreFont(font, big, fpName);
+  W().ReloadMemberEverywhere(1, rkFont);
+  EXPECT_EQ(Frame(2)->Font.Name, "Big Serif") << "the frame being edited";
+  EXPECT_EQ(Viewer(3)->Font.Name, "Big Serif") << "the pad's display control";
+
+  // A renamed text reaches the frame's memo and the other label.
+  auto& texts = *dynamic_cast<TRegistry*>(Db().GetRegistry(rkText));
+  texts.RenameMember(W().ComponentData->GetTextMember(1), "Renamed words", false);
+  W().ReloadMemberEverywhere(1, rkText);
+  EXPECT_EQ(Frame(2)->MemoText(), "Renamed words");
+  EXPECT_EQ(Frame(2)->Font.Name, "Big Serif");
 }
 
 TEST(WebKeys, ShortcutsWhileEditingAnHtmlComponent) {

@@ -18,6 +18,7 @@
 #include "element_window/el_wind_services.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
+#include "foundation/file_ops.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 
@@ -103,8 +104,20 @@ class TFakeViewer final : public IComponentViewer {
   TTextDocument* TextDocument() override { return Document.get(); }
 };
 
+// The desktop's shell, recording what it was asked to start.
+class TRecordingDesktop final : public IDesktopShell {
+ public:
+  std::vector<std::string> Edited, Opened;
+  int Execute(const std::string& file, const std::string&, const std::string&, const std::string& verb) override {
+    (verb == "Edit" ? Edited : Opened).push_back(file);
+    return 42;
+  }
+};
+
 class TFakeView final : public IElementView {
  public:
+  std::vector<std::string> Addresses;  // opened in the browser
+  void OpenAddress(const std::string& address) override { Addresses.push_back(address); }
   int Width = 800, Height = 600;
   int MarginX = 3, MarginY = 2;
   int ScrollX = 0, ScrollY = 0;

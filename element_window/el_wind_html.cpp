@@ -4,6 +4,7 @@
 // a link.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QUrl>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
@@ -18,12 +19,28 @@ namespace kv {
 
 namespace {
 
+// A link of a page that leads out of the program. A web or mail address goes
+// to the desktop; a file goes through the linked-file opening, which asks
+// before anything would run; a script address is never run.
+void OpenPageLink(const std::string& link, IElementView& view) {
+  const QUrl url(QString::fromUtf8(link.data(), static_cast<qsizetype>(link.size())));
+  const QString scheme = url.scheme().toLower();
+  if (scheme == "javascript" || scheme == "vbscript" || scheme == "data") return;
+  if (url.isLocalFile()) {
+    OpenLinkedFile(url.toLocalFile().toStdString());
+  } else if (scheme.size() > 1) {  // one letter is a drive
+    view.OpenAddress(link);
+  } else {
+    OpenLinkedFile(link);
+  }
+}
+
 // The element window as the host of its HTML controls.
 class TElWindWebHost final : public IWebHost {
  public:
   explicit TElWindWebHost(TElWind& window) : w_(window) {}
   bool HandleInternalLink(const std::string& link) override { return HandleInternalHyperlink(link); }
-  void OpenExternalLink(const std::string& address) override { ShellOpenFile(address); }
+  void OpenExternalLink(const std::string& address) override { OpenPageLink(address, w_.View()); }
   bool MarkBorders() override { return w_.Db().Settings.MarkHTMLBorders; }
   TFont DefaultFont() override { return w_.CollectionFont(false); }
 
@@ -96,7 +113,8 @@ void TElWind::SaveHTMLEditor(int k) {
     LinkComponentText(k, member, false);
     web->LoadedMember = member;
   }
-  web->SetModified(false);
+  // A page that could not be written stays modified, to be stored again.
+  if (member == 0) web->SetModified(false);
   AdjustTitle();
 }
 

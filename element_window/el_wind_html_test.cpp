@@ -8,6 +8,7 @@
 #include "foundation/file_ops.h"
 #include "registries/text_registry.h"
 #include "testing/slot_folder.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -98,6 +99,36 @@ TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {
   EXPECT_EQ(Web(2).GetFont().Style & fsBold, fsBold);
 }
 
+// A page that cannot be written leaves the member with the page it had and
+// stays edited, so that leaving the editing again stores it.
+TEST_F(ElWindHtmlTest, AnUnwritablePageKeepsTheMembersPageAndTheEdit) {
+  const std::string before = "<html><body><p>Kept <b>page</b></p></body></html>";
+  const int32_t page = AddPage("Kept page", 8, before);
+  const int32_t e = MakeElement({{ctHTML, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, page, false); });
+  W().GoToElement(e);
+  const std::string file = storage_.GetFilespacePath(8, "HTM", 0);
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+
+  W().SetComponentState(1, emEditing);
+  Web(1).SetSelection(0, 4);
+  Web(1).InsertText("Edited");
+  W().SetComponentState(1, emPresentation);
+  ASSERT_FALSE(Scratch.Box.Errors().empty()) << "the failure is reported";
+  EXPECT_EQ(ReadFileToString(file), before);
+  EXPECT_EQ(Format(W().ComponentData->GetTextMember(1)), 2) << "still a page, not a plain text";
+  EXPECT_TRUE(Web(1).Modified());
+
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+  W().SetComponentState(1, emEditing);
+  W().SetComponentState(1, emPresentation);
+  EXPECT_FALSE(Web(1).Modified());
+  std::string stored;
+  TMemberFileStatus status = mfsNone;
+  int32_t member = W().ComponentData->GetTextMember(1);
+  Texts().GetMemberFile(member, 0, stored, false, status);
+  EXPECT_NE(ReadFileToString(stored).find("Edited"), std::string::npos);
+}
+
 TEST_F(ElWindHtmlTest, LinksAlignmentAndDirection) {
   const int32_t e = MakeElement({{ctHTML, "Linked words"}});
   W().GoToElement(e);
@@ -134,6 +165,42 @@ TEST_F(ElWindHtmlTest, LinksAlignmentAndDirection) {
   W().SetSelection(1, 0, false, 0);
   W().MIPasteHTMLClick();
   EXPECT_EQ(Web(1).PageText().rfind("pasted source", 0), 0u) << "the markup is rendered";
+}
+
+// Links that lead out of a page: addresses go to the browser, a file is
+// opened as a document, a program runs only when the user agrees to it, and
+// a script address never runs.
+TEST_F(ElWindHtmlTest, LinksOutOfThePageRunNothingUnasked) {
+  testing::TRecordingDesktop desktop;
+  TSeamGuard<IDesktopShell> guard(DesktopShellSeam, &desktop);
+  TTempFolder folder;
+  const std::string document = (folder.Path() / "notes.pdf").string();
+  const std::string program = (folder.Path() / "tool.sh").string();
+  TTempFolder::Write(document, "%PDF");
+  TTempFolder::Write(program, "#!/bin/sh\n");
+  fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+
+  IWebHost& host = W().WebHost();
+  host.OpenExternalLink("https://example.com/a?b=1");
+  host.OpenExternalLink("mailto:someone@example.com");
+  EXPECT_EQ(View.Addresses, (std::vector<std::string>{"https://example.com/a?b=1", "mailto:someone@example.com"}));
+  EXPECT_TRUE(desktop.Opened.empty()) << "an address is no file to start";
+
+  host.OpenExternalLink("file://" + document);
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{document});
+
+  Scratch.Box.Answer(mrNo, "This link runs a program");
+  host.OpenExternalLink(program);
+  EXPECT_EQ(desktop.Opened.size(), 1u) << "declined: nothing runs";
+  Scratch.Box.Answer(mrYes, "This link runs a program");
+  host.OpenExternalLink(program);
+  EXPECT_EQ(desktop.Opened.back(), program);
+
+  host.OpenExternalLink("javascript:alert(1)");
+  host.OpenExternalLink("JavaScript:alert(1)");
+  EXPECT_EQ(View.Addresses.size(), 2u);
+  EXPECT_EQ(desktop.Opened.size(), 2u);
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
 }
 
 TEST_F(ElWindHtmlTest, SelectionsAreRestoredAndFullHtmlMarksBorders) {

@@ -368,7 +368,7 @@ bool TElWind::ClearSelections() {
 }
 
 void TElWind::SelectAllText(int k) {
-  const uint8_t type = ValidComponent(k) ? GetType(k) : ctNone;
+  const uint8_t type = ValidComponent(k) ? GetType(k) : static_cast<uint8_t>(ctNone);
   if (type != ctRTF && type != ctHTML) return;
   if (TTextDocument* control = TextControl(k)) control->SelectAll();
   view_.BringToFront();
@@ -424,7 +424,7 @@ void TElWind::SetRTFAlignment(int k, TAlignment alignment) {
 
 bool TElWind::CheckRichTextType(int k, const std::string& word) {
   try {
-    const uint8_t type = k >= 1 && k <= GetComponentNo() ? GetType(k) : ctNone;
+    const uint8_t type = k >= 1 && k <= GetComponentNo() ? GetType(k) : static_cast<uint8_t>(ctNone);
     if (type == ctRTF || type == ctHTML) return true;
     ShowInformation("This component type does not support " + word + " text");
   } catch (const std::exception& e) {
@@ -530,6 +530,9 @@ void TElWind::SpellPadEnter(int k) {
   const TRect pad_ = GetComponentBounds(k);
   result.Bounds = {pad_.Left + view_.AverageCharWidth(), pad_.Top + pad_.Height + 1, pad_.Width, pad_.Height};
   view_.ShowSpellResult(result);
+  // The answer stays in the pad without the spaces and line breaks around it.
+  const std::string padText = pad->PlainText();
+  if (const std::string trimmed = Trimmed(padText); trimmed != padText) pad->SetPlainText(trimmed);
 }
 
 void TElWind::SpellPadEnterReleased(int k) {

@@ -16,15 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr TDisplayAt AnswerOnly = 0xD7;
 
-class TRecordingDesktop final : public IDesktopShell {
- public:
-  std::vector<std::string> Edited;
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string& verb) override {
-    if (verb == "Edit") Edited.push_back(file);
-    return 42;
-  }
-};
-
 class ElWindTextsTest : public testing::TElWindFixture {
  protected:
   TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText)); }
@@ -40,7 +31,7 @@ class ElWindTextsTest : public testing::TElWindFixture {
   TRichEdit& Rich(int n) { return *dynamic_cast<TRichEdit*>(Viewer(n)->Document.get()); }
   TTextDocument& Pad(int n) { return *Viewer(n)->Document; }
 
-  TRecordingDesktop desktop_;
+  testing::TRecordingDesktop desktop_;
   TSeamGuard<IDesktopShell> desktopGuard_{DesktopShellSeam, &desktop_};
 };
 
@@ -128,7 +119,8 @@ TEST_F(ElWindTextsTest, SpellPadChecksTheTypedAnswer) {
     const char* typed;
     bool caseSensitive;
     uint8_t grade;
-  } cases[] = {{"abc\r\n", false, 4}, {"  ABC ", true, 4}, {"abc", true, 2}, {"abd", false, 2}};
+    const char* kept;  // in the pad afterwards
+  } cases[] = {{"abc\r\n", false, 4, "abc"}, {"  ABC ", true, 4, "ABC"}, {"abc", true, 2, "abc"}, {"abd", false, 2, "abd"}};
   for (const Case& c : cases) {
     W().ComponentData->SetCaseSensitive(1, c.caseSensitive);
     W().Grade = NoGrade;
@@ -145,6 +137,7 @@ TEST_F(ElWindTextsTest, SpellPadChecksTheTypedAnswer) {
     EXPECT_EQ(View.SpellResult->BackColor, match ? padBack : padFont.Color) << c.typed;
     EXPECT_EQ(View.SpellResult->Text, "ABC");
     EXPECT_EQ(View.SpellResult->Bounds, (TRect{47, 81, 200, 30}));
+    EXPECT_EQ(Pad(1).PlainText(), c.kept) << "the pad keeps the answer without what surrounds it";
     W().SpellPadEnter(1);
     EXPECT_FALSE(View.SpellResult) << "a second Enter hides the result";
   }

@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "foundation/errors.h"
+#include "registries/template_registry.h"
 
 namespace kv {
 
@@ -45,27 +46,12 @@ bool LoadTemplateData(TDatabase& db, int32_t member, TComponentData& data) {
 
 int32_t OverwriteTemplate(TDatabase& db, int32_t member, TComponentData& data, bool allOptions,
                           TComponentData& source) {
-  try {
-    IRegistry* templates = db.GetRegistry(rkTemplate);
-    if (!templates) throw std::runtime_error("No template registry");
-    data.ClearRegistryMembers();
-    // Option 4 keeps layout components without content, 3 drops them.
-    data.ImportTemplateContent(source, allOptions ? 4 : 3);
-    data.ParentElement = 0;
-    data.Parameters.Tasklist = 0;
-    data.Parameters.Task = 0;
-    data.Parameters.Category = 0;
-    data.RegisterMembers();
-    source.ParentElement = 0;
-    source.UnregisterMembers();
-    data.ClearExtraMarks(false);
-    data.Modified = true;
-    data.SaveAsTemplate(member);
-    return templates->GetMemberSlot(member);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot overwrite template data", e);
+  IRegistry* templates = db.GetRegistry(rkTemplate);
+  if (!templates) {
+    ShowError("Cannot overwrite template data\r\nNo template registry");
     return -1;
   }
+  return OverwriteTemplateData(*templates, member, data, allOptions, source);
 }
 
 }  // namespace kv

@@ -80,14 +80,11 @@ int32_t THugeArray::GetItem(int32_t index) const {
 }
 
 void THugeArray::SetItem(int32_t index, int32_t value) {
-  const std::string where =
-      "\r\nIndex=" + std::to_string(index) + "\r\nValue=" + std::to_string(value);
-  if (index > Size()) {
-    ShowFatalError("Writing beyond HugeArray allocation" + where);
-    return;
-  }
-  if (index <= 0) {
-    ShowFatalError("Writing below HugeArray allocation" + where);
+  if (index > Size() || index <= 0) {
+    // The message is made only when it is needed: this is every queue's
+    // inner loop.
+    const std::string where = "\r\nIndex=" + std::to_string(index) + "\r\nValue=" + std::to_string(value);
+    ShowFatalError(std::string(index > 0 ? "Writing beyond" : "Writing below") + " HugeArray allocation" + where);
     return;
   }
   items_[static_cast<size_t>(index - 1)] = value;

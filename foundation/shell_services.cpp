@@ -53,6 +53,9 @@ void TNoShell::HaltProgram() {
 
 std::string TNoShell::TranslatedText(int number) {
   switch (number) {
+    case 9: return "Contents";
+    case 10: return "Search";
+    case 13: return "History";
     case 39: return "Do you want to learn new material?";
     case 40: return "Final drill?";
     case 41: return "Nothing more to learn";

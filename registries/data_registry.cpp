@@ -34,6 +34,11 @@ void TDataFileRegistry::OpenKindFiles() {
     std::error_code ec;
     const bool writable = CollectionAccess != amReadOnly;
     data_.Open(DataFilePath(), writable, writable);
+    if (writable && RecordsAtPositions()) {
+      std::vector<char> record(recordSize_);
+      InitDataRecord(record.data());
+      while (DataRecordCount() < HighestPosition()) data_.Append(record.data(), record.size());
+    }
   } catch (const std::exception&) {
     ReportAccessError("Cannot open \\registry\\" + dataFile_);
   }
@@ -71,6 +76,7 @@ void TDataFileRegistry::WriteDataRecord(int32_t n, const void* record) {
 }
 
 int32_t TDataFileRegistry::DataRecordCount() {
+  if (data_.IsOpen()) return static_cast<int32_t>(data_.Size() / static_cast<int64_t>(recordSize_));
   std::error_code ec;
   auto size = fs::file_size(DataFilePath(), ec);
   return ec ? 0 : static_cast<int32_t>(size / recordSize_);

@@ -3,8 +3,10 @@
 // own, opened and closed with the registry's files: fonts (font.dat, record
 // at the member's Slot), categories (category.dat) and tasklists
 // (tasklist.dat), both at the member position.
+#include <stdexcept>
 #include <string>
 
+#include "foundation/errors.h"
 #include "registries/registry.h"
 
 namespace kv {
@@ -24,6 +26,29 @@ class TDataFileRegistry : public TRegistry {
   void CreateKindFiles() override;
   void OpenKindFiles() override;
   void CloseKindFiles() override;
+  // Records kept at member positions: a file shorter than the registry is
+  // filled up with default records when it opens.
+  virtual bool RecordsAtPositions() const { return false; }
+  virtual void InitDataRecord(void* record) {}
+  // A new member under a unique name (asked with askUnique) whose record,
+  // with its Position, is written at the member's position; the position, 0
+  // when cancelled or failed ("Cannot add " + what + ": " + name).
+  template <class TRecord>
+  int32_t AddMemberWithRecord(TRecord record, const std::string& name, bool askUnique, const std::string& what) {
+    std::string unique = name;
+    try {
+      if (!AskUniqueName(unique, askUnique)) return 0;
+      TFilesBracket files(*this);
+      const int32_t position = AddMember(unique);
+      if (position == 0) throw std::runtime_error("the member was not added");
+      record.Position = position;
+      WriteDataRecord(position, &record);
+      return position;
+    } catch (const std::exception&) {
+      ShowError("Cannot add " + what + ": " + unique);
+      return 0;
+    }
+  }
 
  private:
   std::string dataFile_;

@@ -6,7 +6,11 @@
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/text_filters.h"
 #include "foundation/text_utils.h"
+#include "platform/codepage.h"
+#include "platform/paths.h"
+#include "registries/registry_file.h"
 #include "registries/text_registry.h"
 
 namespace kv {
@@ -18,6 +22,23 @@ std::string PageFile(TTextRegistry& texts, int32_t& position, int mode, TMemberF
   std::string file;
   texts.GetMemberFile(position, mode, file, true, status);
   return file;
+}
+
+// The member becomes an HTML member (a former object slot forgotten) with a
+// filespace slot of its own; that slot.
+int32_t MakePageMember(TTextRegistry& texts, int32_t position) {
+  int32_t p = position;
+  if (texts.GetMemberFormat(p) != 2) {
+    texts.SetMemberSlot(position, 0);
+    texts.SetMemberSlotData(position, 0);
+    texts.SetMemberFormat(position, 2);
+  }
+  int32_t slot = texts.GetMemberSlot(position);
+  if (slot == 0) {
+    slot = RegistryStorageSeam->AllocateSlot();
+    texts.SetMemberSlot(position, slot);
+  }
+  return slot;
 }
 
 }  // namespace
@@ -115,26 +136,23 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
   try {
     TWaitCursor wait;
     TFilesBracket files(texts);
-    int32_t p = position;
-    if (texts.GetMemberFormat(p) != 2) {
-      texts.SetMemberSlot(position, 0);
-      texts.SetMemberSlotData(position, 0);
-      texts.SetMemberFormat(position, 2);
-    }
+    const int32_t slot = MakePageMember(texts, position);
     IRegistryStorage& storage = *RegistryStorageSeam;
-    int32_t slot = texts.GetMemberSlot(position);
-    if (slot == 0) {
-      slot = storage.AllocateSlot();
-      texts.SetMemberSlot(position, slot);
-    }
     storage.MakeSlotFolder(slot);
     TMemberFileStatus status = mfsNone;
-    p = position;
+    int32_t p = position;
     const std::string file = PageFile(texts, p, 1, status);
-    if (web.SaveToFile(file)) return;
+    switch (web.SaveToFile(file)) {
+      case TPageSave::Written:
+        CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
+        return;
+      case TPageSave::Failed: return;  // reported; the member keeps the page it had
+      case TPageSave::NoMarkup: break;
+    }
     // A page without markup is a plain text.
     DeleteFileQuiet(file);
     texts.SetMemberSlot(position, 0);
+    storage.AddEmptySlot(slot);
     texts.SetMemberFormat(position, 0);
     std::string text = web.PageText();
     TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
@@ -144,6 +162,176 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save HTML file", e);
   }
+}
+
+// ---------------------------------------------------------------- pages from elsewhere
+
+namespace {
+
+// The member's page in its own slot, where it may be rewritten.
+std::string SlotPage(TTextRegistry& texts, int32_t position) {
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  int32_t p = position;
+  texts.FindMemberFile(p, 0, file, false, status);
+  if (status != mfsPresent || UpperCaseAscii(file).find(".LNK") != std::string::npos) return {};
+  return file;
+}
+
+// The HTML filter with the registries' letters: scripts and inline frames.
+std::string FilterPage(const std::string& html) {
+  const std::string saved = HtmlFilterOptions;
+  HtmlFilterOptions = RegistryHtmlFilterOptions;
+  std::string filtered;
+  try {
+    filtered = FilterHtmlContent(html);
+  } catch (...) {
+    HtmlFilterOptions = saved;
+    throw;
+  }
+  HtmlFilterOptions = saved;
+  return filtered;
+}
+
+void WritePage(const std::string& file, const std::string& html) {
+  ReplaceFile(NativePath(file), html.data(), html.size());
+}
+
+}  // namespace
+
+std::string PageMemberName(const std::string& html) {
+  std::string cut = html.substr(0, HtmlTextLimit), text;
+  HtmlToUtf8Text(cut, text);
+  return TrimMemberName(text);
+}
+
+void SaveHTMLText(TTextRegistry& texts, const std::string& html, int32_t position) {
+  try {
+    TFilesBracket files(texts);
+    MakePageMember(texts, position);
+    WritePage(texts.WritableMemberFile(position, "HTM"), html);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write HTML text to a file", e);
+  }
+}
+
+int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html) {
+  try {
+    const std::string name = PageMemberName(html);
+    if (name.empty()) return 0;
+    const int32_t position = texts.AddMember(name);
+    if (position != 0) SaveHTMLText(texts, html, position);
+    return position;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error saving HTML text", e);
+    return 0;
+  }
+}
+
+int32_t ImportHTMLFile(TTextRegistry& texts, const std::string& fileName, bool copyIn) {
+  try {
+    TFilesBracket files(texts);
+    std::string name = TrimMemberName(ReadHtmlFileText(fileName));
+    if (name.empty()) name = fileName;
+    int32_t position = 0;
+    const bool found = texts.FindMember(name, position);
+    if (found && texts.GetMemberFormat(position) == 2) return position;
+    IRegistryStorage& storage = *RegistryStorageSeam;
+    const int32_t slot = copyIn ? storage.CopyToFilespace(fileName, 0) : storage.AllocateSlot();
+    if (slot == 0) throw std::runtime_error("no filespace slot");
+    if (found) texts.SetMemberSlot(position, slot);
+    else position = texts.AddObjectMember(name, slot);
+    if (position == 0) throw std::runtime_error("the member was not added");
+    texts.SetMemberFormat(position, 2);
+    FilterMemberHTML(texts, position);
+    if (copyIn) IntegrateHTMLFolder(texts, position, fileName);
+    return position;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot import HTM file \r\n" + fileName, e);
+    return 0;
+  }
+}
+
+void IntegrateHTMLFolder(TTextRegistry& texts, int32_t position, const std::string& fileName) {
+  try {
+    if (!FilesFolderExists(fileName)) return;
+    const std::string file = SlotPage(texts, position);
+    if (file.empty()) {
+      std::string lookedUp;
+      TMemberFileStatus status = mfsNone;
+      int32_t p = position;
+      texts.FindMemberFile(p, 2, lookedUp, false, status);
+      ShowError("File not found\r\n" + lookedUp + "\r\nPosit=" + std::to_string(position));
+      return;
+    }
+    std::string html = ReadFileToString(file);
+    if (ReplaceAllEx(html, ExtractBareFileName(fileName) + "_files/", ExtractBareFileName(file) + "_files/", 0) > 0)
+      WritePage(file, html);
+    if (!CopyDirectoryTree(GetFilesFolderName(fileName), GetFilesFolderName(file), true))
+      throw std::runtime_error("the folder was not copied");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot integrate HTML directory\r\n" + fileName, e);
+  }
+}
+
+void FilterMemberHTML(TTextRegistry& texts, int32_t position) {
+  const std::string file = SlotPage(texts, position);
+  if (file.empty()) return;
+  const std::string html = ReadFileToString(file);
+  const std::string filtered = FilterPage(html);
+  if (filtered != html) WritePage(file, filtered);
+}
+
+int32_t FindFilesFolderReference(const std::string& html, std::string& reference) {
+  reference.clear();
+  size_t at = html.find("_files/");
+  if (at == std::string::npos) at = html.find("_files\\");
+  if (at == std::string::npos) return 0;
+  const size_t quote = html.rfind('"', at);
+  const size_t start = quote == std::string::npos ? 0 : quote + 1;
+  reference = html.substr(start, at + 7 - start);
+  for (char& c : reference)
+    if (c == '\\') c = '/';
+  size_t digits = at;
+  while (digits > start && html[digits - 1] >= '0' && html[digits - 1] <= '9') --digits;
+  if (digits == at || at - digits > 9) return 0;
+  return std::stoi(html.substr(digits, at - digits));
+}
+
+bool CorrectFilesFolderReference(std::string& html, int32_t slot) {
+  std::string old;
+  const int32_t referenced = FindFilesFolderReference(html, old);
+  if (referenced == 0 || referenced == slot) return false;
+  std::string renewed = RegistryStorageSeam->SlotPathFromSlot(slot, referenced) + "_files/";
+  for (char& c : renewed)
+    if (c == '\\') c = '/';
+  if (renewed == old) return false;
+  if (ReplaceAllEx(html, old, renewed, 0) > 0) return true;
+  std::string backslashed = old;
+  for (char& c : backslashed)
+    if (c == '/') c = '\\';
+  return ReplaceAllEx(html, backslashed, renewed, 0) > 0;
+}
+
+void CorrectHTMLReferences(const std::string& fileName, int32_t oldSlot, bool filter, int32_t newSlot) {
+  try {
+    const std::string html = ReadFileToString(fileName);
+    std::string changed = html;
+    if (oldSlot != newSlot) CorrectFilesFolderReference(changed, newSlot);
+    if (filter) changed = FilterPage(changed);
+    if (changed != html) WritePage(fileName, changed);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot correct HTML references\r\n" + fileName, e);
+  }
+}
+
+std::string ReadTextMemberHTML(TTextRegistry& texts, int32_t position) {
+  std::string file;
+  TMemberFileStatus status = mfsNone;
+  int32_t p = position;
+  texts.GetMemberFile(p, 2, file, false, status);
+  if (status != mfsPresent || UpperCaseAscii(file).find(".HTM") == std::string::npos) return {};
+  return ReadFileToString(file);
 }
 
 }  // namespace kv

@@ -7,9 +7,18 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/file_ops.h"
+
 namespace kv {
 
 class TTextRegistry;
+
+// What writing a page came to.
+enum class TPageSave : uint8_t {
+  Written,
+  NoMarkup,  // the page holds no markup: nothing written
+  Failed,    // the file could not be written (reported); it is as it was
+};
 
 // The HTML component's control as the text registry fills and reads it.
 class IWebText {
@@ -26,12 +35,14 @@ class IWebText {
   virtual void ShowRtf(const std::string& rtf) = 0;
   // The page's text (UTF-8).
   virtual std::string PageText() = 0;
-  // Writes the page when it holds markup; false when it holds none (nothing
-  // written) or on a failure (reported).
-  virtual bool SaveToFile(const std::string& fileName) = 0;
+  // Writes the page when it holds markup. Written and NoMarkup leave the
+  // control unmodified; after a failure it stays modified.
+  virtual TPageSave SaveToFile(const std::string& fileName) = 0;
   // Filled by the registry: the member shown and the slot of its file.
   int32_t LoadedMember = 0;
   int32_t LoadedSlot = 0;
+  // The page is cleaned of scripts and inline frames when it is saved.
+  bool FilterOnSave = false;
 };
 
 // Shows member position in the control (0 clears it). An RTF member becomes
@@ -47,7 +58,35 @@ void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position);
 // nothing is stored.
 int32_t StoreWebText(TTextRegistry& texts, IWebText& web);
 // Writes the page into the member's file; a page without markup makes the
-// member plain again.
+// member plain again. A page taken from another slot keeps reaching the
+// parts in that slot's "_files" folder.
 void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position);
+
+// The name of a member for a page: the plain text of its first
+// HtmlTextLimit characters (one extractor for pages from files and from
+// texts), trimmed.
+std::string PageMemberName(const std::string& html);
+// A page from elsewhere (import, mail) as the member its text names.
+int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html);
+// Writes the page as the member's whole file (the member becomes HTML).
+void SaveHTMLText(TTextRegistry& texts, const std::string& html, int32_t position);
+// An HTML file as a member (the same member for the same page); with
+// copyIn the file and its "_files" folder are copied into the filespace.
+int32_t ImportHTMLFile(TTextRegistry& texts, const std::string& fileName, bool copyIn);
+// Copies the page's "_files" folder beside the member's file and points the
+// page's references to it.
+void IntegrateHTMLFolder(TTextRegistry& texts, int32_t position, const std::string& fileName);
+// Removes scripts, objects, events and inline frames from the member's file.
+void FilterMemberHTML(TTextRegistry& texts, int32_t position);
+// After a page moved from oldSlot to newSlot, its "_files" reference points
+// back to the folder it came with; filter cleans it as FilterMemberHTML.
+void CorrectHTMLReferences(const std::string& fileName, int32_t oldSlot, bool filter, int32_t newSlot);
+// The page's first "_files" reference (from after its quote, slashes
+// forward) and the slot number in front of "_files" (0 when none).
+int32_t FindFilesFolderReference(const std::string& html, std::string& reference);
+// Makes the reference relative to slot's folder; true when the page changed.
+bool CorrectFilesFolderReference(std::string& html, int32_t slot);
+// The page of a text member; "" when it has none.
+std::string ReadTextMemberHTML(TTextRegistry& texts, int32_t position);
 
 }  // namespace kv

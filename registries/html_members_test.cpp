@@ -33,9 +33,9 @@ class TFakeWeb final : public IWebText {
     for (const char* tag : {"<p>", "</p>", "<b>", "</b>"}) ReplaceAll(text, tag, "");
     return text;
   }
-  bool SaveToFile(const std::string& fileName) override {
-    if (!ContainsHtmlMarkup(Page)) return false;
-    return WriteStringToTextFile(fileName, Page);
+  TPageSave SaveToFile(const std::string& fileName) override {
+    if (!ContainsHtmlMarkup(Page)) return TPageSave::NoMarkup;
+    return WriteStringToTextFile(fileName, Page) ? TPageSave::Written : TPageSave::Failed;
   }
 };
 
@@ -82,11 +82,13 @@ TEST_F(HtmlMembersTest, PagesAreStoredUnderTheirTextAndShownAgain) {
   TMemberFileStatus status = mfsNone;
   texts_.GetMemberFile(q, 2, file, false, status);
   ASSERT_TRUE(FileExistsPlain(file));
+  const int32_t pageSlot = texts_.GetMemberSlot(other);
   web_.LoadedMember = other;
   web_.Page = "Other words";
   EXPECT_EQ(StoreWebText(texts_, web_), other);
   EXPECT_EQ(Format(other), 0);
   EXPECT_EQ(texts_.GetMemberSlot(other), 0);
+  EXPECT_EQ(storage_.Emptied, std::vector<int32_t>{pageSlot}) << "the slot is free again";
   EXPECT_FALSE(FileExistsPlain(file));
 
   for (const char* nothing : {"", "  \r\n", "<BR>", "The page cannot be displayed because"}) {

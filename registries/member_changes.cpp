@@ -210,7 +210,7 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
       return;
     if (!DropObjectFile(position, r)) return;
     auto& index = CurrentList();
-    const int32_t place = index.Find(position);
+    const int32_t place = IndexOfPosition(position) - 1;
     if (place >= 0) {
       index.Erase(place);
       MarkSubsetChanged(0);
@@ -370,7 +370,7 @@ int32_t TRegistry::RedirectMember(int32_t from, int32_t to) {
   TRegistryMemberRecord source;
   ReadRecord(from, source);
   auto& index = CurrentList();
-  const int32_t place = index.Find(from);
+  const int32_t place = IndexOfPosition(from) - 1;
   if (place < 0) ShowError("Merged name not found in registry index: " + MemberTitleLine(StoredToUtf8(ReadEntry(from, source))));
   DropObjectFile(from, source);
   target.FirstUser = MergeUserLists(source.FirstUser, target.FirstUser);

@@ -966,6 +966,13 @@ int32_t TRegistry::PositionAtIndex(int32_t index) {
 
 int32_t TRegistry::IndexOfPosition(int32_t position) {
   if (position == 0) return 0;
+  // The name index is in name order: a live member is found by its name,
+  // and only a member not found that way is looked for place by place.
+  if (current_ == 0 && position > 0 && position <= highest_) {
+    const std::string name = IndexName(position);
+    int32_t index = 0;
+    if (!name.empty() && BinarySearchIndex(name, index) && CurrentList().At(index - 1) == position) return index;
+  }
   return CurrentList().Find(position) + 1;
 }
 
@@ -1310,18 +1317,8 @@ int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, 
   }
 }
 
-int32_t TRegistry::AddObjectFileNoUser(const std::string&, const std::string& name) {
-  ShowError("Cannot add object file to the " + RegistryKindName(kind_) + " registry: " + name);
-  return 0;
-}
-
 int32_t TRegistry::AddHTMLMember(const std::string&) {
   ShowError("Error saving HTML text");
-  return 0;
-}
-
-int32_t TRegistry::ImportStorageFile(const std::string& fileName) {
-  ShowError("Error importing storage file " + fileName);
   return 0;
 }
 

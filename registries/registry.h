@@ -17,6 +17,7 @@
 #include "registries/name_order.h"
 #include "registries/position_list.h"
 #include "registries/registry_file.h"
+#include "registries/registry_statistics.h"
 
 namespace kv {
 
@@ -79,7 +80,6 @@ class TRegistry : public virtual IRegistry {
                      TMemberFileStatus& status) override;
   void FindMemberFile(int32_t& position, int mode, std::string& fileName, bool clearDeleted,
                       TMemberFileStatus& status) override;
-  int64_t GetStorageSize() override { return -1; }
   // The whole member record (files bracketed); false for an invalid position.
   bool GetMemberRecord(int32_t position, TRegistryMemberRecord& record);
   // One 32-bit field of a member record; 0 for an invalid position, and on a
@@ -143,8 +143,51 @@ class TRegistry : public virtual IRegistry {
   void AppendEmptyMember() override;
   bool FillUpToPosition(int32_t position);
   int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) override;
-  int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) override;
   int32_t AddHTMLMember(const std::string& html) override;
+
+  // Files becoming members (member_files.cpp): checks, the JPEG offer, a
+  // copy in a new filespace slot or a link to the outside file.
+  // A new member for the file under a unique name (asked unless unattended),
+  // with the file copied into a new slot or the slot left empty.
+  virtual int32_t ImportObject(const std::string& fileName, const std::string& name, bool copyIn);
+  // The kind takes files and this one exists and is not empty; its folder
+  // is remembered for the kind.
+  bool ImportFile(const std::string& fileName);
+  void RememberImportFolder(const std::string& fileName);
+  std::string GetImportFolder();
+  int32_t AddObjectFile(const std::string& fileName, const std::string& name, bool askCompress, bool copyIn,
+                        int32_t user);
+  int32_t AddObjectFileNoUser(const std::string& fileName, const std::string& name) override;
+  // A BMP file becomes a JPEG in the collection's temp folder (asked with
+  // ask); true when fileName now names that JPEG, which the caller deletes.
+  bool OfferJpegConversion(std::string& fileName, bool ask);
+  virtual int32_t AddObject(const std::string& fileName, const std::string& name, bool copyIn, int32_t user);
+  static uint8_t FileFormatOf(const std::string& fileName);
+  void SetFormatFromFile(int32_t position, const std::string& fileName);
+  // A member whose slot holds only a link file naming the outside file.
+  int32_t AddLinkedFile(const std::string& fileName);
+  void CreateLinkFile(int32_t position, const std::string& target);
+  bool IsLinkedMember(int32_t position);
+  bool IsExternalMember(int32_t position);
+  // The file browser at the kind's folder; the file added as a link or a
+  // copy (then the original may be deleted); the member, 0 for none.
+  int32_t ImportFileFromBrowser(bool asLink);
+  int32_t ImportOLEFile(const std::string& fileName);
+  // The member's object file in its slot of the primary filespace, where it
+  // may be written (the slot's folder is made); never an outside file.
+  std::string WritableMemberFile(int32_t position, const std::string& extension);
+
+  // Statistics and filespace checks (registry_statistics.cpp).
+  // False when cancelled or failed (a counter overflowed: reported).
+  bool CollectStatistics(TRegistryStatistics& stats);
+  // The bytes of the secondary filespace; -1 when the count was cancelled.
+  int64_t GetStorageSize() override;
+  // Checks a member's object file against the filespace during repair;
+  // slot may change (a new slot for stray files, 0 for no object).
+  void CheckMemberStorage(int32_t position, int32_t& slot) override;
+  void CheckObjectFileSize(int32_t position, const std::string& fileName);
+  // A filespace file no member names becomes a member under its own slot
+  // number when that slot is free, else under a new one.
   int32_t ImportStorageFile(const std::string& fileName) override;
 
   // Users.
@@ -196,7 +239,6 @@ class TRegistry : public virtual IRegistry {
   uint8_t ResolveRedirection(int32_t& position, int32_t user) override;
   void ReportRedirection(int32_t from, int32_t to, int32_t user);
   void SetRedirection(int32_t position, int32_t target, uint8_t kind) override;
-  void CheckMemberStorage(int32_t position, int32_t& slot) override {}
   // A deleted text takes its translation and its words in the lexicon with it.
   void DeleteTranslationOf(int32_t position);
   void RemoveWordsFromLexicon(const std::string& text, int32_t position);
@@ -253,6 +295,9 @@ class TRegistry : public virtual IRegistry {
   // Refuses a path that does not lie inside the registry's folder.
   void CheckInsideFolder(const std::filesystem::path& path) const;
   std::filesystem::path Folder() const { return stemPath_.parent_path(); }
+  // The collection's temp folder, made when missing.
+  std::filesystem::path TempFolder() const;
+
   std::filesystem::path FileWithExtension(const std::string& extension) const;
   std::string CapitalStem() const;
   void CreateRegistryFiles();

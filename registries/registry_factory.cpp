@@ -3,11 +3,13 @@
 #include <stdexcept>
 
 #include "foundation/file_ops.h"
-#include "registries/data_registry.h"
+#include "registries/category_registry.h"
 #include "registries/font_registry.h"
 #include "registries/lexicon_registry.h"
+#include "registries/object_registry.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry.h"
+#include "registries/template_registry.h"
 #include "registries/text_registry.h"
 #include "registries/translation_registry.h"
 
@@ -46,13 +48,15 @@ std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, 
     case rkLexicon:
       return std::make_unique<TLexiconRegistry>(collectionFolder);
     case rkCategory:
-      return std::make_unique<TDataFileRegistry>(rkCategory, "category", "category.dat", sizeof(TCategoryRecord),
-                                                 collectionFolder);
+      return std::make_unique<TCategoryRegistry>(collectionFolder);
     case rkTasklist:
-      return std::make_unique<TDataFileRegistry>(rkTasklist, "tasklist", "tasklist.dat", sizeof(TTasklistRecord),
-                                                 collectionFolder);
-    case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkTemplate: case rkOLE:
-      return std::make_unique<TGenericRegistry>(kind, FixedStem(kind), collectionFolder);
+      return std::make_unique<TTasklistRegistry>(collectionFolder);
+    case rkTemplate:
+      return std::make_unique<TTemplateRegistry>(collectionFolder);
+    case rkProgram:
+      return std::make_unique<TProgramRegistry>(collectionFolder);
+    case rkImage: case rkSound: case rkVideo: case rkScript: case rkOLE:
+      return std::make_unique<TObjectRegistry>(kind, FixedStem(kind), collectionFolder);
     default:
       throw std::invalid_argument("Cannot create registry of kind " + std::to_string(kind));
   }

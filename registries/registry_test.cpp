@@ -476,6 +476,25 @@ TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
   EXPECT_EQ(r->PositionAtIndex(3), 2) << "upper case after lower case";
 }
 
+// A member's place in the name index, whether names repeat or stand out of
+// order, and after a duplicate is deleted.
+TEST_F(RegistryTest, IndexPlacesSurviveDuplicatesAndDisorder) {
+  WriteFixture("comment", {"same", "Same", "same"}, {});
+  auto r = Text(rkComment);
+  r->Reindex();
+  for (int32_t p : {1, 2, 3}) EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p) << p;
+  r->DeleteMember(3, false);
+  EXPECT_EQ(r->IndexCount(), 2);
+  EXPECT_EQ(r->IndexOfPosition(3), 0);
+  for (int32_t p : {1, 2}) EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p) << p;
+
+  r = nullptr;
+  WriteFixture("comment", {"beta", "alpha", "gamma"}, {1, 2, 3});
+  r = Text(rkComment);
+  ASSERT_GT(r->CountIndexOrderFaults(), 0);
+  for (int32_t p : {1, 2, 3}) EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p) << p;
+}
+
 TEST_F(RegistryTest, RtfStretchPastTheStoreIsReported) {
   auto r = Text();
   int32_t p = r->AddMember("short");

@@ -8,6 +8,7 @@
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
@@ -15,6 +16,7 @@
 #include "foundation/rtf_reader.h"
 #include "foundation/rtf_writer.h"
 #include "platform/codepage.h"
+#include "registries/html_members.h"
 #include "registries/name_order.h"
 
 namespace kv {
@@ -308,11 +310,49 @@ void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask
 }
 
 void TTextRegistry::DropHTMLFile(int32_t position) {
-  TRegistryMemberRecord r;
-  if (!GetMemberRecord(position, r) || r.Format == 0) return;
-  SetMemberFormat(position, 0);
-  SetMemberSlot(position, 0);
-  SetMemberSlotData(position, 0);
+  if (IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    const std::string stored = ReadEntry(position, r);
+    // A member used once frees its slot and leaves no marker.
+    int32_t slot = r.Slot;
+    if (r.Format == 2) DeleteObjectFile(slot, r.UseCount <= 1 ? 0 : r.UseCount);
+    r.Format = 0;
+    r.Slot = 0;
+    r.SlotData = 0;
+    WriteRecord(position, r);
+    // An HTML name may be stored as UTF-8; a plain one takes the code page.
+    const std::string decoded = StoredToUtf8(stored);
+    if (Utf8ToStored(decoded) != stored) {
+      int32_t other = 0;
+      const bool taken = FindMember(decoded, other) && other != position;
+      RenameMember(position, decoded, taken);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot drop the HTML file of " + DescribeMember(position), e);
+  }
+}
+
+int32_t TTextRegistry::AddHTMLMember(const std::string& html) { return kv::AddHTMLMember(*this, html); }
+
+int32_t TTextRegistry::AddObject(const std::string& fileName, const std::string& name, bool copyIn, int32_t user) {
+  if (!UnattendedRegistryAdd && LargeFileDeclined(fileName, 200000)) return 0;
+  try {
+    int32_t position = 0;
+    switch (FileFormatOf(fileName)) {
+      case 0: position = AddTextFile(fileName); break;
+      case 1: position = ImportRTFMember(fileName); break;
+      case 2: position = ImportHTMLFile(*this, fileName, copyIn); break;
+      default: position = ImportObject(fileName, name, copyIn); break;
+    }
+    if (position != 0 && user != 0) AddMemberUser(position, user);
+    return position;
+  } catch (const std::exception&) {
+    ShowError("Error adding object: " + fileName);
+    return 0;
+  }
 }
 
 int32_t TTextRegistry::ReplaceMemberText(int32_t position, const std::string& text, const std::string& oldText,

@@ -44,7 +44,13 @@ class TTextRegistry : public TRegistry {
   void SaveRTFFromControl(IRichEdit& richEdit, int32_t position);
   int32_t AddRTFFromControl(IRichEdit& control);
   void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
+  // An HTML member becomes plain: its page goes (a member used once frees
+  // its slot) and its name is stored again as a plain text.
   void DropHTMLFile(int32_t position) override;
+  int32_t AddHTMLMember(const std::string& html) override;
+  // Text files by their kind: a plain text names the member, an RTF or HTML
+  // file becomes a formatted member; a large file or "_files" folder asks.
+  int32_t AddObject(const std::string& fileName, const std::string& name, bool copyIn, int32_t user) override;
 
   // Replaces OldText by NewText in the member's text (option $20: match
   // case) and renames the member to the result; an RTF member has its text

@@ -6,6 +6,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/record_blocks.h"
 #include "collection/workload_guard.h"
 #include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
@@ -141,28 +142,6 @@ void ApplyDelays(TDatabase& db, const std::vector<TDelay>& delays, TQueue& postp
     if (waiting.count(delays[i].Element)) apply(i);
 }
 
-// Element records read a block at a time while the run only reads them: a
-// queue in tree order visits them in runs of neighbouring numbers.
-class TRecordBlocks {
- public:
-  explicit TRecordBlocks(TDatabase& db) : db_(db) {}
-  TItemInfo Get(int32_t element) {
-    const int64_t index = element - 1;
-    if (index < first_ || index >= first_ + static_cast<int64_t>(block_.size())) {
-      first_ = index / BlockSize * BlockSize;
-      block_.resize(static_cast<size_t>(std::min<int64_t>(BlockSize, db_.ElementInfoFile.RecordCount() - first_)));
-      db_.ElementInfoFile.ReadRange(first_, static_cast<int64_t>(block_.size()), block_.data());
-    }
-    return block_[static_cast<size_t>(index - first_)];
-  }
-
- private:
-  static constexpr int64_t BlockSize = 256;
-  TDatabase& db_;
-  int64_t first_ = 0;
-  std::vector<TItemInfo> block_;
-};
-
 }  // namespace
 
 void ResetPostponeStatistics() {
@@ -222,7 +201,7 @@ void PostponeQueue(TDatabase& db, const TQueue& queue, const TPostponeData& data
     const int32_t today = db.GetToday();
     const int32_t count = db.GetElementCount();
     std::vector<TDelay> delays;
-    TRecordBlocks records(db);
+    TItemInfoBlocks records(db);
     for (int32_t i = 1; i <= queue.Count(); ++i) {
       if (i % 80 == 0) {
         box.ShowDone(i);

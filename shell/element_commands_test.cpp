@@ -67,6 +67,9 @@ TEST_F(ElementCommands, TheClipBoxHoldsOneComponentAtATime) {
 TEST_F(ElementCommands, TheTasklistBoxListsLiveMembersWithTheCurrentOne) {
   auto* registry = dynamic_cast<TRegistry*>(F.Db().TasklistRegistry.get());
   ASSERT_NE(registry, nullptr);
+  // A new collection has the tasklist "Tasks".
+  int32_t tasks = 0;
+  ASSERT_TRUE(registry->FindMember("Tasks", tasks));
   const int32_t home = registry->AddMember("Home");
   const int32_t work = registry->AddMember("Work");
   const int32_t gone = registry->AddMember("Gone");
@@ -75,8 +78,8 @@ TEST_F(ElementCommands, TheTasklistBoxListsLiveMembersWithTheCurrentOne) {
   const std::vector<TRegistryBoxEntry> entries = RegistryBoxEntries(registry, work, current);
   std::vector<std::pair<std::string, int32_t>> listed;
   for (const auto& e : entries) listed.emplace_back(e.Name, e.Position);
-  EXPECT_EQ(listed, (std::vector<std::pair<std::string, int32_t>>{{"Home", home}, {"Work", work}}));
-  EXPECT_EQ(current, 1);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, int32_t>>{{"Tasks", tasks}, {"Home", home}, {"Work", work}}));
+  EXPECT_EQ(current, 2);
   RegistryBoxEntries(registry, gone, current);
   EXPECT_EQ(current, -1);
   EXPECT_TRUE(RegistryBoxEntries(nullptr, 1, current).empty());

@@ -68,6 +68,10 @@ class TTestRegistryHost final : public IRegistryHost {
   std::string CollectionFolder() override { return Folder; }
   void RefreshCategoryBox() override { Log.push_back("category box"); }
   void RefreshTaskBox() override { Log.push_back("task box"); }
+  bool CallLibraryProcedure(const std::string& library, const std::string& procedure) override {
+    Log.push_back("library " + library + " " + procedure);
+    return true;
+  }
   void ImposeOrDetachTemplate(int32_t templ, bool impose) override {
     Log.push_back((impose ? "impose " : "detach ") + std::to_string(templ));
   }

@@ -3,6 +3,7 @@
 // whatever the mode; new slots are numbered on from a first number.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "collection/registry_services.h"
 
@@ -19,6 +20,10 @@ class TSlotFolder final : public IRegistryStorage {
   }
   int32_t AllocateSlot() override { return ++last_; }
   void MakeSlotFolder(int32_t) override {}
+  void AddEmptySlot(int32_t slot) override { Emptied.push_back(slot); }
+
+  // The slots given back, in order.
+  std::vector<int32_t> Emptied;
 
  private:
   std::filesystem::path root_;

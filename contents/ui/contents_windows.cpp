@@ -3,12 +3,16 @@
 #include "collection/database.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/interval_dialog_form.h"
+#include "contents/ui/params_form.h"
 #include "foundation/conversions.h"
 
 namespace kv {
 
 TContentsWindows::TContentsWindows(TDatabase& db)
-    : db_(db), contents_(std::make_unique<TContentsForm>(db)), previous_(ContentsSeam.Install(this)) {}
+    : db_(db),
+      contents_(std::make_unique<TContentsForm>(db)),
+      params_(std::make_unique<TParamsForm>(db)),
+      previous_(ContentsSeam.Install(this)) {}
 
 TContentsWindows::~TContentsWindows() { ContentsSeam.Install(previous_ == this ? nullptr : previous_); }
 
@@ -50,6 +54,21 @@ void TContentsWindows::RestoreElementNode(int32_t element) { contents_->Engine()
 void TContentsWindows::UnrestoreNode(int32_t element) { contents_->Engine().UnrestoreNode(element); }
 
 void TContentsWindows::UpdateCaption() { contents_->Engine().UpdateCaption(); }
+
+void TContentsWindows::SetParamsMinimized(bool minimized) {
+  if (minimized)
+    params_->showMinimized();
+  else if (params_->isMinimized())
+    params_->showNormal();
+}
+
+void TContentsWindows::ParamsClearData() { params_->ClearData(); }
+
+void TContentsWindows::ParamsShowElementData(int32_t element) { params_->ShowElementData(element); }
+
+void TContentsWindows::ParamsShowRepetitionResults(const TRepetitionData& data) { params_->ShowRepetitionData(data); }
+
+void TContentsWindows::ParamsShowTopicRepetitionData(const TItemInfo& info) { params_->ShowTopicRepetitionData(info); }
 
 bool TContentsWindows::AskForInterval(int32_t& interval, int32_t min, int32_t max) {
   return kv::AskForInterval(&db_, interval, min, max);

@@ -11,6 +11,7 @@ namespace kv {
 
 class TDatabase;
 class TContentsForm;
+class TParamsForm;
 
 class TContentsWindows final : public TContentsServices {
  public:
@@ -20,6 +21,7 @@ class TContentsWindows final : public TContentsServices {
   TContentsWindows& operator=(const TContentsWindows&) = delete;
 
   TContentsForm& Contents() { return *contents_; }
+  TParamsForm& Params() { return *params_; }
 
   // --- Knowledge-tree window ---
   bool ContentsExists() override { return true; }
@@ -34,6 +36,13 @@ class TContentsWindows final : public TContentsServices {
   void UnrestoreNode(int32_t element) override;
   void UpdateCaption() override;
 
+  // --- Element data window ---
+  void SetParamsMinimized(bool minimized) override;
+  void ParamsClearData() override;
+  void ParamsShowElementData(int32_t element) override;
+  void ParamsShowRepetitionResults(const TRepetitionData& data) override;
+  void ParamsShowTopicRepetitionData(const TItemInfo& info) override;
+
   // --- Interval and date dialog ---
   bool AskForInterval(int32_t& interval, int32_t min, int32_t max) override;
   bool AskForDate(TDateTime& date) override;
@@ -41,6 +50,7 @@ class TContentsWindows final : public TContentsServices {
  private:
   TDatabase& db_;
   std::unique_ptr<TContentsForm> contents_;
+  std::unique_ptr<TParamsForm> params_;
   IContentsServices* previous_;
 };
 

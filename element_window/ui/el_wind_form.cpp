@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QFontMetrics>
-#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +22,8 @@
 #include "element_window/ui/component_viewers.h"
 #include "element_window/ui/text_viewers.h"
 #include "foundation/conversions.h"
+#include "foundation/ui/desktop_services.h"
+#include "foundation/ui/find_dialog.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
 
@@ -261,11 +262,16 @@ bool TElWindForm::ChooseColor(TColor& color) {
 }
 
 void TElWindForm::OpenTextSearch(int) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"),
-                                             QLineEdit::Normal, Utf8(engine_->FindString), &ok);
-  if (ok && !text.isEmpty()) engine_->TextSearchFind(text.toUtf8().toStdString(), false, false, false);
+  if (!textSearch_) {
+    textSearch_ = new TFindDialog(this, [this](const TFindRequest& r) {
+      engine_->TextSearchFind(r.Text, r.MatchCase, r.WholeWord, r.Backward);
+    });
+    textSearch_->setObjectName("TextSearchDlg");
+  }
+  textSearch_->Open(engine_->FindString);
 }
+
+void TElWindForm::OpenAddress(const std::string& address) { ShellOpen(address); }
 
 void TElWindForm::SetUpdatesEnabled(bool enabled) { area_->setUpdatesEnabled(enabled); }
 

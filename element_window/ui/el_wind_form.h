@@ -25,6 +25,7 @@ namespace kv {
 
 class TDatabase;
 class TElWindServices;
+class TFindDialog;
 
 class TElWindForm final : public QMainWindow, public IElementView {
  public:
@@ -56,6 +57,7 @@ class TElWindForm final : public QMainWindow, public IElementView {
   bool ChooseFont(TFont& font) override;
   bool ChooseColor(TColor& color) override;
   void OpenTextSearch(int component) override;
+  void OpenAddress(const std::string& address) override;
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }
@@ -87,6 +89,7 @@ class TElWindForm final : public QMainWindow, public IElementView {
   int busy_ = 0;
   std::unique_ptr<TElWind> engine_;
   std::unique_ptr<TElWindServices> services_;
+  TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
 };
 
 }  // namespace kv

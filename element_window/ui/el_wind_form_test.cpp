@@ -5,6 +5,10 @@
 #include "element_window/ui/el_wind_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cstdlib>
 
 #include "element_window/el_wind_fixture.h"
 #include "element_window/ui/component_editor.h"
@@ -34,6 +39,11 @@ constexpr TDisplayAt AnswerOnly = 0xD7;
 
 void ProcessEvents() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// Saves a picture of the window when KV_SCREENSHOTS names a folder.
+void Shoot(QWidget& w, const char* name) {
+  if (const char* folder = std::getenv("KV_SCREENSHOTS")) w.grab().save(QString(folder) + "/" + name + ".png");
 }
 
 // A mouse event as the platform sends it while a button is held.
@@ -267,6 +277,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_EQ(Control<QTextEdit>(2)->toPlainText().trimmed(), "Rich start");
   EXPECT_TRUE(Control<QTextEdit>(2)->isReadOnly());
   EXPECT_EQ(Control<QTextEdit>(3)->toPlainText(), "Page start");
+  Shoot(*form_, "texts-shown");
 
   // The plain text in its frame's memo.
   AltClick(Control<QLabel>(1));
@@ -284,6 +295,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_FALSE(rich->isReadOnly());
   rich->moveCursor(QTextCursor::Start);
   QTest::keyClicks(rich, "New ");
+  Shoot(*form_, "rtf-editing");
   QTest::keyClick(form_.get(), Qt::Key_Escape);
   ProcessEvents();
   EXPECT_NE(rich->parentWidget(), Frame(2)) << "back in the component area";
@@ -297,6 +309,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_FALSE(web->isReadOnly());
   web->moveCursor(QTextCursor::End);
   QTest::keyClicks(web, " and more");
+  Shoot(*form_, "html-editing");
   QTest::keyClick(form_.get(), Qt::Key_Escape);
   ProcessEvents();
   EXPECT_EQ(W().GetComponentState(3), emPresentation);
@@ -312,6 +325,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_EQ(result->toPlainText(), "ANSWER");
   EXPECT_EQ(W().Grade, 4);
   EXPECT_EQ(pad->toPlainText(), "answer") << "the Enter leaves no line break";
+  Shoot(*form_, "texts-edited");
 
   // Leaving the element saves it; opened again, every text is there.
   W().GoToElement(1);
@@ -338,6 +352,63 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_NE(html.find("<title>Kept</title>"), std::string::npos) << "the page keeps its head";
   EXPECT_EQ(FindIgnoreCase(html, "contentEditable=true"), std::string::npos);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// F3 in an edited page opens the find dialog beside the window; each Find
+// Next selects the next match by the options, and a missing one is reported.
+TEST_F(ElWindFormTest, TextSearchThroughTheFindDialog) {
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
+  const int32_t page = texts->AddObjectMember("Searched page", 11);
+  texts->SetMemberFormat(page, 2);
+  TTempFolder::Write(slots_ / "11.HTM", "<html><body><p>One two, Two twofold two.</p></body></html>");
+  const int32_t e = MakeElement({{ctHTML, "", {10, 10, 400, 100}}}, etTopic, "Search",
+                                [&](TComponentData& d) { d.SetComponentText(1, page, false); });
+  W().GoToElement(e);
+  ProcessEvents();
+  QTextEdit* web = Control<QTextEdit>(1);
+  QTest::mouseClick(web->viewport(), Qt::LeftButton, Qt::NoModifier, {3, 5});
+  ProcessEvents();
+  ASSERT_EQ(W().GetComponentState(1), emEditing);
+  QTest::keyClick(web, Qt::Key_F3);
+  ProcessEvents();
+  auto* dialog = form_->findChild<QDialog*>("TextSearchDlg");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  Shoot(*dialog, "find-dialog");
+
+  auto* text = dialog->findChild<QLineEdit*>("FindText");
+  auto* findNext = dialog->findChild<QPushButton*>("FindNext");
+  EXPECT_FALSE(findNext->isEnabled()) << "nothing to find yet";
+  QTest::keyClicks(text, "two");
+  dialog->findChild<QCheckBox*>("MatchCase")->setChecked(true);
+  dialog->findChild<QCheckBox*>("WholeWord")->setChecked(true);
+  web->moveCursor(QTextCursor::Start);
+  const struct {
+    int start;  // of the selection after Find Next
+  } steps[] = {{4}, {21}};
+  for (const auto& s : steps) {
+    QTest::mouseClick(findNext, Qt::LeftButton);
+    EXPECT_EQ(web->textCursor().selectionStart(), s.start);
+    EXPECT_EQ(web->textCursor().selectedText(), "two");
+  }
+  EXPECT_TRUE(Scratch.Box.Informations().empty());
+  QTest::mouseClick(findNext, Qt::LeftButton);
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u);
+  EXPECT_EQ(Scratch.Box.Informations()[0].rfind("Search string not found: \"two\"\r\n\r\nComponent #1", 0), 0u);
+
+  // Upwards, without case: "Two" before the selection.
+  dialog->findChild<QCheckBox*>("MatchCase")->setChecked(false);
+  dialog->findChild<QRadioButton*>("Up")->setChecked(true);
+  QTest::mouseClick(findNext, Qt::LeftButton);
+  EXPECT_EQ(web->textCursor().selectionStart(), 9);
+  EXPECT_EQ(W().FindString, "two");
+
+  // Opened again, it offers the text last searched for.
+  dialog->hide();
+  W().MISearchTextClick();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(text->text(), "two");
 }
 
 }  // namespace

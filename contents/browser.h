@@ -1,0 +1,87 @@
+#pragma once
+// The element browser's engine (TBrowser): a set of elements of one kind in
+// a grid model, its caption, keeping the element window in step with the
+// selected row, finding an element's row and saving the set as the last
+// browser. The window (contents/ui) is a thin view over it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "contents/browser_model.h"
+
+namespace kv {
+
+class TDatabase;
+
+// What the engine asks of its window. Rows are 0-based, as the model's.
+class IBrowserView {
+ public:
+  virtual ~IBrowserView() = default;
+  virtual int CurrentRow() = 0;  // -1: none
+  virtual void SetCurrentRow(int row) = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void FocusGrid() = 0;
+  // Shows the element in the element window once the current event has
+  // finished (ShowBrowserElement).
+  virtual void PostShowElement(int32_t element) = 0;
+};
+
+// The subset files the browser keeps in the collection's subsets folder.
+inline constexpr const char* LastBrowserFile = "last_browser.sub";
+inline constexpr const char* PreviousBrowserFile = "prev_browser.sub";
+
+class TBrowser {
+ public:
+  TBrowser(TDatabase& db, TBrowserKind kind, const TBrowserColumns& columns);
+  TBrowser(const TBrowser&) = delete;
+  TBrowser& operator=(const TBrowser&) = delete;
+
+  TBrowserModel& Model() { return model_; }
+  void SetView(IBrowserView* view) { view_ = view; }
+
+  TBrowserKind Kind;
+  TBrowserParameters Parameters;
+  bool Filling = false;  // building the set, or showing a row's element
+  bool Synch = false;    // the element window follows the selected row
+  int32_t BranchRoot = 0;
+
+  // Builds the set of the browser's kind from the parameters; any old set
+  // goes.
+  void FillOut(const TBrowserParameters& parameters);
+  // Builds the set and shows it: caption, the element window's element
+  // found in it, the set saved as the last browser, the grid refreshed; the
+  // element window follows the selection from now on.
+  void Open(const TBrowserParameters& parameters);
+  std::string Title();
+  void UpdateCaption();
+  int32_t ElementCount() const { return model_.ElementCount(); }
+  // 1-based rows; 0 beyond the set.
+  int32_t ElementAtRow(int32_t row) const { return model_.ElementAtRow(row); }
+
+  // Forgets every row read; shows the current row's element when the
+  // element window shows another.
+  void RefreshGrid();
+  // Selects the element's row; false when the set lacks it (reported with
+  // report).
+  bool LocateElement(int32_t element, bool report);
+  bool LocateShownElement(bool report);
+  // A row was selected (0-based).
+  void RowSelected(int row);
+  void ShowRowElement(int row, bool force);
+  // The element window shows the element (posted by ShowRowElement).
+  void ShowBrowserElement(int32_t element);
+  // "&View": the current row's element in the element window, brought up.
+  void GoToSelected();
+  // "&Random review": another row whose element is not deleted.
+  void RandomReview();
+  // The set as last_browser.sub (the one before as prev_browser.sub), and as
+  // the file of its kind where there is one.
+  void SaveLastBrowser();
+
+ private:
+  TDatabase& db_;
+  TBrowserModel model_;
+  IBrowserView* view_ = nullptr;
+};
+
+}  // namespace kv

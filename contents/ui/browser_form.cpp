@@ -1,0 +1,268 @@
+#include "contents/ui/browser_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "collection/database.h"
+#include "contents/ui/state_images.h"
+#include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
+#include "foundation/ui/program_windows.h"
+#include "foundation/ui/window_placement_ui.h"
+#include "foundation/window_placement.h"
+#include "platform/codepage.h"
+
+namespace kv {
+
+namespace {
+constexpr const char* PlacementName = "Browser";
+
+// Type cells write their word smaller beside the state image, so that the
+// narrow column holds both.
+class TBrowserCellDelegate final : public QStyledItemDelegate {
+ public:
+  TBrowserCellDelegate(TBrowserModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->decorationSize = QSize(14, 14);
+    if (model_.FieldOfColumn(index.column()) == bfType && option->font.pointSizeF() > 8)
+      option->font.setPointSizeF(std::round(option->font.pointSizeF() * 0.6));
+  }
+
+ private:
+  TBrowserModel& model_;
+};
+}  // namespace
+
+TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
+    : QWidget(parent, Qt::Window), engine_(db, kind, BrowserColumns) {
+  setObjectName("Browser");
+  setWindowTitle("Collecting ...");
+  StringGrid1 = new QTableView(this);
+  StringGrid1->setObjectName("StringGrid1");
+  StringGrid1->setModel(&engine_.Model());
+  StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StringGrid1->setWordWrap(false);
+  StringGrid1->verticalHeader()->hide();
+  StringGrid1->horizontalHeader()->setSectionsMovable(true);
+  StringGrid1->horizontalHeader()->setHighlightSections(false);
+  StringGrid1->installEventFilter(this);
+  StringGrid1->setItemDelegate(new TBrowserCellDelegate(engine_.Model(), StringGrid1));
+  engine_.Model().StateImages = ItemImageDecorations();
+  // Rows are as high as the knowledge tree's font asks.
+  const int rowHeight = static_cast<int>(std::lround(std::abs(fontMetrics().height()) * 1.3));
+  StringGrid1->verticalHeader()->setDefaultSectionSize(rowHeight);
+  StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+  SpeedBar = new QToolBar(this);
+  auto tool = [this](const char* name, const char* text, const char* hint) {
+    auto* b = new QToolButton(SpeedBar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    SpeedBar->addWidget(b);
+    return b;
+  };
+  GoToButton = tool("GoToButton", "View", "Show the element of the selected row in the element window");
+  GoToElWindElement = tool("GoToElWindElement", "Find current", "Find the element shown in the element window");
+  SynchButton = tool("Synch", "Synch", "Show the element of each selected row in the element window");
+  SynchButton->setCheckable(true);
+
+  PopupMenu1 = new QMenu(this);
+  auto add = [this](const char* caption, QKeySequence key, auto handler) {
+    QAction* a = PopupMenu1->addAction(caption);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    connect(a, &QAction::triggered, this, handler);
+    return a;
+  };
+  MIView = add("&View", QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { engine_.GoToSelected(); });
+  MIRandomReview = add("&Random review", QKeySequence(Qt::Key_F11), [this] { engine_.RandomReview(); });
+  MIFindCurrent = add("Find current", {}, [this] { engine_.LocateShownElement(true); });
+  MIStandardLayout = add("Return to standard browser layout", {}, [this] { StandardLayout(); });
+  StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (CollectionAccess == amFullAccess && !ShellSeam->TranslationInUse())
+      PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
+  });
+
+  connect(GoToButton, &QToolButton::clicked, this, [this] { engine_.GoToSelected(); });
+  connect(GoToElWindElement, &QToolButton::clicked, this, [this] { engine_.LocateShownElement(true); });
+  connect(SynchButton, &QToolButton::toggled, this, [this](bool down) {
+    engine_.Synch = down;
+    if (down) engine_.RowSelected(CurrentRow());
+  });
+  connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (!engine_.Filling) engine_.RowSelected(current.row());
+          });
+  connect(StringGrid1, &QTableView::doubleClicked, this, [this] { engine_.GoToSelected(); });
+  connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreColumnLayout(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(SpeedBar);
+  layout->addWidget(StringGrid1, 1);
+  engine_.SetView(this);
+  SetupColumns();
+  resize(640, 480);
+}
+
+TBrowserForm::~TBrowserForm() {
+  engine_.SetView(nullptr);
+  StringGrid1->removeEventFilter(this);
+  delete StringGrid1;  // before the model it shows
+}
+
+void TBrowserForm::Open(const TBrowserParameters& parameters) {
+  engine_.Open(parameters);
+  SynchButton->setChecked(engine_.Synch);
+}
+
+bool TBrowserForm::Reduced() const { return UserLevel <= ulBasic; }
+
+void TBrowserForm::SetupColumns() {
+  QHeaderView* header = StringGrid1->horizontalHeader();
+  if (Reduced()) {
+    // Beginners see the titles only, across the window.
+    for (int c = 0; c < BrowserColumnCount; ++c)
+      header->resizeSection(c, engine_.Model().FieldOfColumn(c) == bfTitle ? std::max(width() - 20, 0) : 0);
+    for (int c = 0; c < BrowserColumnCount; ++c) StringGrid1->setColumnHidden(c, header->sectionSize(c) == 0);
+    header->hide();
+    SpeedBar->hide();
+    StringGrid1->setShowGrid(false);
+    return;
+  }
+  for (int c = 0; c < BrowserColumnCount; ++c) {
+    StringGrid1->setColumnHidden(c, BrowserColumns[c].Width == 0);
+    if (BrowserColumns[c].Width > 0) header->resizeSection(c, BrowserColumns[c].Width);
+  }
+  header->show();
+  SpeedBar->show();
+  StringGrid1->setShowGrid(true);
+}
+
+void TBrowserForm::StoreColumnLayout() {
+  if (Reduced()) return;
+  QHeaderView* header = StringGrid1->horizontalHeader();
+  // Every column keeps its header once, in the order the user left them.
+  for (int visual = 0; visual < BrowserColumnCount; ++visual) {
+    const int logical = header->logicalIndex(visual);
+    TBrowserColumn& column = BrowserColumns[visual];
+    column.Name = engine_.Model().Header(logical).substr(0, BrowserColumnNameLength);
+    column.Width = StringGrid1->isColumnHidden(logical) ? 0 : header->sectionSize(logical);
+  }
+}
+
+void TBrowserForm::StandardLayout() {
+  const int w = ScreenWidth - 3, h = ScreenHeight - 3;
+  if (Reduced()) {
+    setGeometry(w / 10, h / 10, w / 3, h / 3);
+    return;
+  }
+  showNormal();
+  setGeometry(0, 0, w / 2, h);
+  if (ElWind) {
+    ElWind->showNormal();
+    ElWind->setGeometry(geometry().right() + 1, 0, ScreenWidth - geometry().right() - 1, ElWind->height());
+  }
+  if (ElementDataWindow) {
+    ElementDataWindow->showNormal();
+    const int top = ElWind ? ElWind->height() : 0;
+    ElementDataWindow->setGeometry(geometry().right() + 1, top, ScreenWidth - geometry().right() - 1, h - top);
+  }
+  ElementWindowSeam->ShowElementWindow();
+}
+
+void TBrowserForm::ArrangeNeighbours() {
+  // The element window and the element data window fill the screen to the
+  // browser's right.
+  const int left = frameGeometry().right() + 1;
+  const int width = std::max(ScreenWidth - left, 1);
+  for (QWidget* w : {ElWind.data(), ElementDataWindow.data()})
+    if (w != nullptr && w->isVisible()) w->setGeometry(left, w->y(), width, w->height());
+}
+
+void TBrowserForm::BringUp() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+// ---- IBrowserView ----------------------------------------------------------------------------
+
+int TBrowserForm::CurrentRow() { return StringGrid1->currentIndex().isValid() ? StringGrid1->currentIndex().row() : -1; }
+
+void TBrowserForm::SetCurrentRow(int row) {
+  QModelIndex current = StringGrid1->currentIndex();
+  const int column = current.isValid() ? current.column() : 0;
+  StringGrid1->setCurrentIndex(engine_.Model().index(row, column));
+  StringGrid1->scrollTo(StringGrid1->currentIndex());
+}
+
+void TBrowserForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }
+
+void TBrowserForm::FocusGrid() { StringGrid1->setFocus(); }
+
+void TBrowserForm::PostShowElement(int32_t element) {
+  // After the grid's own event has finished.
+  QTimer::singleShot(0, this, [this, element] { engine_.ShowBrowserElement(element); });
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+bool TBrowserForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      engine_.GoToSelected();
+      return true;
+    }
+    if (key->key() == Qt::Key_Home && key->modifiers() == Qt::NoModifier && engine_.ElementCount() > 0) {
+      SetCurrentRow(0);
+      return true;
+    }
+    if (key->key() == Qt::Key_End && key->modifiers() == Qt::NoModifier && engine_.ElementCount() > 0) {
+      SetCurrentRow(engine_.ElementCount() - 1);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TBrowserForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (Reduced()) SetupColumns();
+  if (isVisible()) ArrangeNeighbours();
+}
+
+void TBrowserForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && OnActivated) OnActivated();
+}
+
+void TBrowserForm::closeEvent(QCloseEvent* event) {
+  SaveWindowPlacement(this, PlacementName);
+  StoreColumnLayout();
+  QWidget::closeEvent(event);
+  if (OnClosed) OnClosed();
+}
+
+}  // namespace kv

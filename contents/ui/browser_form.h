@@ -1,0 +1,72 @@
+#pragma once
+// The element browser window: a grid over TBrowser's model, its tool bar
+// and menu. Columns are found by their header text, so the user may move
+// and resize them; the layout goes back into BrowserColumns.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+#include "contents/browser.h"
+
+class QAction;
+class QMenu;
+class QTableView;
+class QToolBar;
+class QToolButton;
+
+namespace kv {
+
+class TBrowserForm : public QWidget, public IBrowserView {
+  Q_OBJECT
+
+ public:
+  TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent = nullptr);
+  ~TBrowserForm() override;
+
+  TBrowser& Engine() { return engine_; }
+  // Builds and shows the set (TBrowser::Open).
+  void Open(const TBrowserParameters& parameters);
+
+  // IBrowserView
+  int CurrentRow() override;
+  void SetCurrentRow(int row) override;
+  void SetCaption(const std::string& caption) override;
+  void FocusGrid() override;
+  void PostShowElement(int32_t element) override;
+
+  // The columns as the user level wants them.
+  void SetupColumns();
+  // The grid's columns, in their order, back into BrowserColumns (Middle and
+  // Professional users).
+  void StoreColumnLayout();
+  void StandardLayout();
+  void BringUp();
+
+  // Called when the window closes (the owner forgets it).
+  std::function<void()> OnClosed;
+  // Called when the window becomes the active one.
+  std::function<void()> OnActivated;
+  // The element data window, moved beside the browser with the element
+  // window.
+  QPointer<QWidget> ElementDataWindow;
+
+  QTableView* StringGrid1;
+  QToolBar* SpeedBar;
+  QToolButton *GoToButton, *GoToElWindElement, *SynchButton;
+  QMenu* PopupMenu1;
+  QAction *MIView, *MIRandomReview, *MIFindCurrent, *MIStandardLayout;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  bool Reduced() const;
+  void ArrangeNeighbours();
+
+  TBrowser engine_;
+};
+
+}  // namespace kv

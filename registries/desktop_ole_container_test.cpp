@@ -1,0 +1,49 @@
+#include "registries/desktop_ole_container.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/file_ops.h"
+#include "foundation/seam.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+class TOpened final : public IDesktopShell {
+ public:
+  int Execute(const std::string& file, const std::string&, const std::string&, const std::string&) override {
+    Files.push_back(file);
+    return 33;
+  }
+  std::vector<std::string> Files;
+};
+
+TEST(DesktopOleContainer, WorksOnACopyOpenedByTheDesktop) {
+  TTempFolder folder;
+  TOpened desktop;
+  TSeamGuard<IDesktopShell> guard{DesktopShellSeam, &desktop};
+  const std::string member = folder / "17.OLE";
+  TTempFolder::Write(member, "object");
+  TDesktopOleContainer container(folder / "temp");
+  EXPECT_FALSE(container.HoldsObject());
+  EXPECT_FALSE(container.Open());
+  container.LoadFromFile(member);
+  ASSERT_TRUE(container.HoldsObject());
+  EXPECT_TRUE(container.Open());
+  ASSERT_EQ(desktop.Files.size(), 1u);
+  EXPECT_EQ(desktop.Files[0], container.WorkingFile());
+  EXPECT_TRUE(container.Modified());
+
+  // The server's changes reach the member's file only when saved.
+  TTempFolder::Write(container.WorkingFile(), "edited");
+  EXPECT_EQ(TTempFolder::Read(member), "object");
+  container.SaveToFile(member);
+  EXPECT_EQ(TTempFolder::Read(member), "edited");
+  EXPECT_FALSE(container.Modified());
+  const std::string working = container.WorkingFile();
+  container.Clear();
+  EXPECT_FALSE(FileExistsPlain(working));
+}
+
+}  // namespace
+}  // namespace kv

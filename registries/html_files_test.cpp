@@ -1,0 +1,111 @@
+// HTML pages from files and texts as text members, their "_files" folders
+// and the turning of a page member into a plain one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "registries/html_members.h"
+#include "registries/text_registry.h"
+#include "testing/registry_fixture.h"
+#include "testing/registry_test_host.h"
+#include "testing/test_filespace.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HtmlFilesTest : public testing::TRegistryFixture {
+ protected:
+  HtmlFilesTest() : TRegistryFixture(23) { filespace_.Last = 100; }
+  fs::path Outside(const std::string& name) const { return dir_ / "outside" / name; }
+  std::string Name(int32_t p) {
+    std::string s;
+    texts_.GetMemberName(p, s);
+    return s;
+  }
+  std::string Page(int32_t p) { return ReadTextMemberHTML(texts_, p); }
+
+  testing::TTestRegistryHost host_;
+  testing::TTestFilespace filespace_{dir_};
+  TTextRegistry texts_{rkText, nullptr, "text", dir_.string()};
+};
+
+TEST_F(HtmlFilesTest, ImportedPagesComeWithTheirPartsAndWithoutScripts) {
+  TTempFolder::Write(Outside("Lesson.html"),
+                     "<html><body><p>Cells divide</p><img src=\"Lesson_files/cell.png\">"
+                     "<script src=\"evil.js\"></script></body></html>");
+  TTempFolder::Write(Outside("Lesson_files/cell.png"), "png");
+  const int32_t p = ImportHTMLFile(texts_, Outside("Lesson.html").string(), true);
+  ASSERT_NE(p, 0);
+  EXPECT_EQ(Name(p), "Cells divide");
+  int32_t q = p;
+  EXPECT_EQ(texts_.GetMemberFormat(q), 2);
+  const int32_t slot = texts_.GetMemberSlot(p);
+  const std::string page = Page(p);
+  EXPECT_NE(page.find("src=\"" + std::to_string(slot) + "_files/cell.png\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("<script"), std::string::npos) << page;
+  EXPECT_EQ(TTempFolder::Read(filespace_.File(slot, "").string() + "_files/cell.png"), "png");
+  EXPECT_EQ(ImportHTMLFile(texts_, Outside("Lesson.html").string(), true), p) << "the same page, the same member";
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
+TEST(HtmlReferences, FilesFolderReferencesAreFound) {
+  struct Case {
+    std::string html, reference;
+    int32_t slot;
+  } cases[] = {
+      {"<img src=\"120_files/a.png\">", "120_files/", 120},
+      {"<img src=\"..\\12\\120_files\\a.png\">", "../12/120_files/", 120},
+      {"<img src=\"page_files/a.png\">", "page_files/", 0},
+      {"<p>no parts</p>", "", 0},
+  };
+  for (const auto& c : cases) {
+    std::string reference;
+    EXPECT_EQ(FindFilesFolderReference(c.html, reference), c.slot) << c.html;
+    EXPECT_EQ(reference, c.reference) << c.html;
+  }
+}
+
+TEST_F(HtmlFilesTest, MovedPageStillReachesItsParts) {
+  std::string html = "<img src=\"120_files/a.png\"><a href=\"120_FILES/b.htm\">b</a>";
+  EXPECT_TRUE(CorrectFilesFolderReference(html, 5000));
+  EXPECT_EQ(html, "<img src=\"../12/120_files/a.png\"><a href=\"../12/120_files/b.htm\">b</a>");
+  EXPECT_FALSE(CorrectFilesFolderReference(html, 5000)) << "already right";
+  std::string own = "<img src=\"7_files/a.png\">";
+  EXPECT_FALSE(CorrectFilesFolderReference(own, 7));
+
+  // Written through a file, with the filter asked for.
+  TTempFolder::Write(filespace_.File(5000, "htm"), "<img src=\"120_files/a.png\"><iframe src=\"x\"></iframe>");
+  CorrectHTMLReferences(filespace_.File(5000, "htm").string(), 120, true, 5000);
+  const std::string page = TTempFolder::Read(filespace_.File(5000, "htm"));
+  EXPECT_NE(page.find("../12/120_files/a.png"), std::string::npos);
+  EXPECT_EQ(page.find("<iframe"), std::string::npos) << page;
+}
+
+TEST_F(HtmlFilesTest, PagesFromTextsAndBackToPlainMembers) {
+  const int32_t p = AddHTMLMember(texts_, "<p><b>Mitosis</b> &amp; meiosis</p>");
+  ASSERT_NE(p, 0);
+  EXPECT_EQ(Name(p), "Mitosis & meiosis");
+  EXPECT_EQ(Page(p), "<p><b>Mitosis</b> &amp; meiosis</p>");
+  EXPECT_EQ(AddHTMLMember(texts_, "<div>Mitosis &amp; meiosis</div>"), p);
+  EXPECT_EQ(Page(p), "<div>Mitosis &amp; meiosis</div>");
+
+  // Used once: the page goes, the slot is free again and no marker stays.
+  const int32_t slot = texts_.GetMemberSlot(p);
+  int32_t user = p;
+  texts_.AddMemberUser(user, 9);
+  texts_.DropHTMLFile(p);
+  int32_t q = p;
+  EXPECT_EQ(texts_.GetMemberFormat(q), 0);
+  EXPECT_EQ(texts_.GetMemberSlot(p), 0);
+  EXPECT_EQ(texts_.GetUseCount(p), 1);
+  EXPECT_FALSE(fs::exists(filespace_.File(slot, "htm")));
+  EXPECT_FALSE(fs::exists(filespace_.File(slot, "del")));
+  EXPECT_EQ(filespace_.Empty.count(slot), 1u);
+  EXPECT_EQ(Page(p), "");
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,98 @@
+#include "registries/template_registry.h"
+
+#include <gtest/gtest.h>
+
+#include "registries/registry_factory.h"
+#include "testing/scratch_collection.h"
+
+namespace kv {
+namespace {
+
+class TemplateRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(s_.Open()); }
+  TTemplateRegistry& Templates() { return *dynamic_cast<TTemplateRegistry*>(s_.Db.GetRegistry(rkTemplate)); }
+  std::string Name(int32_t p) {
+    std::string name;
+    Templates().GetMemberName(p, name);
+    return name;
+  }
+  // The component count of a template's stored data.
+  int Components(int32_t p) {
+    TComponentData data(host_.get());
+    int32_t slot = Templates().GetMemberSlot(p);
+    data.LoadComponentData(0, "", slot);
+    return data.ComponentNo;
+  }
+
+  TRegistryFactory factory_;
+  testing::TScratchCollection s_{0, &factory_};
+  std::unique_ptr<IComponentHost> host_ = MakeDatabaseComponentHost(s_.Db);
+};
+
+TEST_F(TemplateRegistryTest, NewCollectionHoldsThePredefinedTemplatesInOrder) {
+  TTemplateRegistry& templates = Templates();
+  ASSERT_EQ(templates.CountMemberRecords(), 13);
+  for (int n = 1; n <= 13; ++n) {
+    EXPECT_EQ(Name(n), GetStandardTemplateName(n)) << n;
+    int32_t p = n;
+    EXPECT_EQ(templates.GetMemberFormat(p), 3) << n;
+    EXPECT_GT(Components(n), 0) << n;
+  }
+  EXPECT_EQ(templates.AddPredefinedTemplate(8), 8) << "found, not added again";
+  EXPECT_EQ(templates.CountMemberRecords(), 13);
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
+TEST_F(TemplateRegistryTest, AddingUnderAnExistingNameKeepsPositionAndUsers) {
+  TTemplateRegistry& templates = Templates();
+  const int32_t item = s_.AddElement(etItem, 1, "an item");
+  TComponentData two(host_.get());
+  two.SetPredefinedTemplate(13);
+  const int32_t mine = templates.AddTemplate("Mine", item, false, two);
+  ASSERT_GT(mine, 0);
+  int32_t p = mine;
+  EXPECT_EQ(templates.GetMemberFormat(p), etItem);
+  s_.Db.SetTemplate(item, mine);
+  EXPECT_EQ(templates.GetUseCount(mine), 1);
+
+  TComponentData one(host_.get());
+  one.SetPredefinedTemplate(6);
+  ASSERT_NE(one.ComponentNo, two.ComponentNo);
+  EXPECT_EQ(templates.AddTemplate("Mine", 0, false, one), mine);
+  EXPECT_EQ(templates.GetUseCount(mine), 1);
+  EXPECT_EQ(Components(mine), one.ComponentNo);
+  p = mine;
+  EXPECT_EQ(templates.GetMemberFormat(p), 3);
+}
+
+TEST_F(TemplateRegistryTest, MissingPredefinedTemplatesAreAddedAlone) {
+  TTemplateRegistry& templates = Templates();
+  templates.DeleteMember(8, false);  // "Sound"
+  EXPECT_TRUE(templates.IsMemberDeleted(8));
+  templates.AddPredefinedTemplates();
+  int32_t sound = 0;
+  ASSERT_TRUE(templates.FindMember("Sound", sound));
+  EXPECT_EQ(templates.IndexCount(), 13);
+  EXPECT_GT(Components(sound), 0);
+}
+
+TEST_F(TemplateRegistryTest, DeletingATemplateDetachesOrImposesIt) {
+  TTemplateRegistry& templates = Templates();
+  const int32_t a = s_.AddElement(etItem, 1, "a"), b = s_.AddElement(etItem, 1, "b");
+  s_.Db.SetTemplate(a, 13);
+  s_.Db.SetTemplate(b, 11);
+  s_.Box.Choose("D", "How to eliminate the template?");
+  templates.DeleteMember(13, true);
+  EXPECT_TRUE(templates.IsMemberDeleted(13));
+  EXPECT_EQ(s_.Db.GetTemplate(a), 0) << "detached";
+  EXPECT_EQ(templates.GetMemberSlot(13), -1);
+
+  s_.Box.Choose("");
+  templates.DeleteMember(11, true);
+  EXPECT_FALSE(templates.IsMemberDeleted(11)) << "cancelled";
+  EXPECT_EQ(s_.Db.GetTemplate(b), 11);
+}
+
+}  // namespace
+}  // namespace kv
