@@ -3,14 +3,20 @@
 #   make test  install what is missing, build a sanitized tree, run every test
 # and, for the figures in bench/README.md:
 #   make bench build the benchmarks optimized and run them
+# and for the fuzz targets under fuzz/ (clang, sanitized, a tree of their own):
+#   make fuzz  FUZZ_SECONDS=<n> runs each target for n seconds
 
 GENERATOR := Ninja
 TEST_DIR  := build/test
 REL_DIR   := build/release
 BENCH_DIR := build/bench
+FUZZ_DIR  := build/fuzz
+# make fuzz runs each target this long; make test spends about a minute in all.
+FUZZ_SECONDS ?= 300
+FUZZ_SHORT   ?= 4
 JOBS      ?= $(shell nproc)
 
-.PHONY: all deps run test bench build-release build-test clean
+.PHONY: all deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
 
 all: build-release
 
@@ -34,6 +40,20 @@ build-test: deps $(TEST_DIR)/build.ninja
 
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-short
+
+$(FUZZ_DIR)/build.ninja:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE= \
+	  -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_C_FLAGS=-O1 -DKV_TESTS=OFF -DKV_FUZZ=ON
+
+build-fuzz: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) --target fuzz_targets -j $(JOBS)
+
+fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_FILTER)
+
+fuzz-short: build-fuzz
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SHORT) $(FUZZ_FILTER)
 
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON

@@ -356,6 +356,11 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
     return {};
   }
+  if (!EntryInsideFile(record)) {
+    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
+              std::to_string(position) + " lies beyond the end of the file" + kCrlf + "Run File : Recover (Ctrl+F12)");
+    return {};
+  }
   std::string entry(static_cast<size_t>(record.TextLength), '\0');
   try {
     regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
@@ -384,8 +389,14 @@ void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegist
   regFile_.Append(entry.data(), entry.size());
 }
 
+bool TRegistry::EntryInsideFile(const TRegistryMemberRecord& record) const {
+  return record.TextOffset > 0 && record.TextLength > 0 &&
+         int64_t{record.TextOffset} - 1 + record.TextLength <= regFile_.Size();
+}
+
 void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
-  if (record.TextOffset <= 0 || record.TextLength <= 0) return;
+  // A damaged record must not blank, nor grow the file by, what it never held.
+  if (!EntryInsideFile(record)) return;
   std::string twos(static_cast<size_t>(record.TextLength), '\2');
   regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
 }

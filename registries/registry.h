@@ -176,6 +176,9 @@ class TRegistry : public virtual IRegistry {
   // The member's object file in its slot of the primary filespace, where it
   // may be written (the slot's folder is made); never an outside file.
   std::string WritableMemberFile(int32_t position, const std::string& extension);
+  // After the slot's own file was written, a link file beside it goes: the
+  // member no longer stands for the outside file (which stays untouched).
+  static void DropLinkBeside(const std::string& writtenFile);
 
   // Statistics and filespace checks (registry_statistics.cpp).
   // False when cancelled or failed (a counter overflowed: reported).
@@ -281,6 +284,8 @@ class TRegistry : public virtual IRegistry {
                     const std::function<void(TRegistryMemberRecord&)>& change);
   // Counts a user and links it while the chain is below the listing limit.
   void CountUser(TRegistryMemberRecord& record, int32_t user);
+  // The record's .reg entry lies wholly inside the file.
+  bool EntryInsideFile(const TRegistryMemberRecord& record) const;
   // Overwrites an old entry with bytes of value 2.
   void BlankEntry(const TRegistryMemberRecord& record);
   // The stored name used by the name index (cached).

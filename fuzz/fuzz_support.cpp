@@ -1,0 +1,107 @@
+#include "fuzz/fuzz_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "foundation/clock.h"
+#include "foundation/collection_access.h"
+#include "foundation/message_box.h"
+
+namespace kv::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int messages = 0;
+
+class TSilentMessageBox final : public IMessageBox {
+ public:
+  int Show(const TMsgRequest& r) override {
+    ++messages;
+    switch (r.Kind) {
+      case TMsgKind::YesNo:
+        return mrNo;
+      case TMsgKind::YesNoCancel:
+      case TMsgKind::YesNoCancelDefaultNo:
+        return mrCancel;
+      case TMsgKind::Fatal:
+        return mrYes;  // Continue
+      default:
+        return mrNone;
+    }
+  }
+  int Confirm(const std::string&, unsigned buttons) override {
+    ++messages;
+    return (buttons & cbCancel) ? mrCancel : mrNo;
+  }
+  void PlainMessage(const std::string&) override { ++messages; }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override {
+    ++messages;
+    return false;
+  }
+  std::string SelectChoices(const TChoiceRequest&) override {
+    ++messages;
+    return {};
+  }
+};
+
+TSilentMessageBox silentBox;
+TFixedClock fixedClock(45352.5);  // noon of 1 March 2024
+fs::path scratch;
+
+void RemoveScratch() {
+  std::error_code ec;
+  if (!scratch.empty()) fs::remove_all(scratch, ec);
+}
+
+}  // namespace
+
+void InitializeProcess() {
+  std::string pattern = (fs::temp_directory_path() / "kv-fuzz-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a scratch folder");
+  scratch = pattern;
+  std::atexit(RemoveScratch);
+  fs::create_directories(TemplateFolder());
+  MessageBoxSeam.Install(&silentBox);
+  ClockSeam.Install(&fixedClock);
+  CollectionAccess = amFullAccess;
+}
+
+const fs::path& ScratchFolder() { return scratch; }
+fs::path TemplateFolder(const std::string& name) {
+  return name.empty() ? scratch / "template" : scratch / "template" / name;
+}
+
+fs::path ResetWorkFolder(const std::string& name) {
+  const fs::path work = scratch / "work";
+  fs::remove_all(work);
+  fs::copy(TemplateFolder(name), work, fs::copy_options::recursive);
+  return work;
+}
+
+int MessageCount() { return messages; }
+void ResetMessageCount() { messages = 0; }
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const void* data, size_t size) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+fs::path SeedFolder() {
+  const char* folder = std::getenv("KV_FUZZ_SEEDS");
+  return folder ? fs::path(folder) : fs::path();
+}
+
+void WriteSeed(const std::string& name, const std::string& bytes) { WriteBytes(SeedFolder() / name, bytes); }
+
+}  // namespace kv::fuzz

@@ -1,0 +1,45 @@
+#pragma once
+// What every fuzz target shares: a scratch folder of the process, a message
+// box that answers every question with its safest choice without printing,
+// and the writing of a target's seed corpus.
+//
+// A target builds, once at start-up, the files of a small collection part
+// through the engine itself (its template). Each run copies the template into
+// a fresh work folder, replaces the file under test by the fuzzer's bytes and
+// reads it back the way the program does. A target started with the
+// environment variable KV_FUZZ_SEEDS=<folder> writes its seeds there and ends.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kv::fuzz {
+
+// Called from LLVMFuzzerInitialize: makes the scratch folder, installs the
+// silent box, full access and a fixed clock.
+void InitializeProcess();
+
+// The process's scratch folder: template/ and work/ live below it.
+const std::filesystem::path& ScratchFolder();
+// template/<name>: one template of a target (all of template/ without name).
+std::filesystem::path TemplateFolder(const std::string& name = {});
+// Empties work/ and copies template/<name> into it; returns work/.
+std::filesystem::path ResetWorkFolder(const std::string& name = {});
+
+// The number of messages the silent box took since the last reset.
+int MessageCount();
+void ResetMessageCount();
+
+// Whole files as bytes.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const void* data, size_t size);
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  WriteBytes(path, bytes.data(), bytes.size());
+}
+
+// The folder named by KV_FUZZ_SEEDS, empty when seeds are not asked for.
+std::filesystem::path SeedFolder();
+// Writes one seed file into the seed folder.
+void WriteSeed(const std::string& name, const std::string& bytes);
+
+}  // namespace kv::fuzz

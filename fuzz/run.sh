@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a built fuzz tree in turn.
+#   fuzz/run.sh <fuzz build folder> <seconds per target> [target name filter]
+# Each target starts from its seeds (written by the target itself from files
+# the engine made) and from the cases kept in fuzz/regressions/<target>/.
+# New findings land in <build>/findings/; the script fails when any target
+# found a crash, a hang, a leak or a sanitizer report.
+set -uo pipefail
+
+build=${1:?fuzz build folder}
+seconds=${2:?seconds per target}
+filter=${3:-}
+source_dir=$(cd "$(dirname "$0")" && pwd)
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$source_dir/../testing/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+
+mkdir -p "$build/findings"
+failed=()
+for target in "$build"/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  [ -n "$filter" ] && [[ "$name" != *$filter* ]] && continue
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  KV_FUZZ_SEEDS="$corpus" "$target" >/dev/null 2>&1 || { echo "$name: writing seeds failed"; failed+=("$name"); continue; }
+  dirs=("$corpus")
+  [ -d "$source_dir/regressions/$name" ] && dirs+=("$source_dir/regressions/$name")
+  log="$build/findings/$name.log"
+  echo "== $name (${seconds}s)"
+  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
+       -artifact_prefix="$build/findings/$name-" -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then
+    failed+=("$name")
+    grep -m5 -E "ERROR|runtime error|timeout|Test unit written" "$log"
+  fi
+  grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" "$log" | tail -2 | tr '\n' ' '; echo
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Fuzz findings in: ${failed[*]} (logs and inputs under $build/findings)"
+  exit 1
+fi
