@@ -15,37 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int messages = 0;
-
 class TSilentMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& r) override {
-    ++messages;
-    switch (r.Kind) {
-      case TMsgKind::YesNo:
-        return mrNo;
-      case TMsgKind::YesNoCancel:
-      case TMsgKind::YesNoCancelDefaultNo:
-        return mrCancel;
-      case TMsgKind::Fatal:
-        return mrYes;  // Continue
-      default:
-        return mrNone;
-    }
-  }
-  int Confirm(const std::string&, unsigned buttons) override {
-    ++messages;
-    return (buttons & cbCancel) ? mrCancel : mrNo;
-  }
-  void PlainMessage(const std::string&) override { ++messages; }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override {
-    ++messages;
-    return false;
-  }
-  std::string SelectChoices(const TChoiceRequest&) override {
-    ++messages;
-    return {};
-  }
+  int Show(const TMsgRequest& r) override { return SafestAnswer(r.Kind); }
+  int Confirm(const std::string&, unsigned buttons) override { return (buttons & cbCancel) ? mrCancel : mrNo; }
+  void PlainMessage(const std::string&) override {}
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };
 
 TSilentMessageBox silentBox;
@@ -81,9 +56,6 @@ fs::path ResetWorkFolder(const std::string& name) {
   fs::copy(TemplateFolder(name), work, fs::copy_options::recursive);
   return work;
 }
-
-int MessageCount() { return messages; }
-void ResetMessageCount() { messages = 0; }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
