@@ -5,8 +5,7 @@
 // at most 65,535 repetitions, on the days before when there are more than
 // 50,000), the others due 11 to 310 days after theirs, ten days ago; day
 // chains newest scheduled first; the running averages and distributions of
-// the .Kno record hold the items. And a message box that counts what a run
-// reported: a benchmark run must report nothing.
+// the .Kno record hold the items.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,25 +19,11 @@
 #include "collection/workload.h"
 #include "foundation/clock.h"
 #include "foundation/codecs.h"
-#include "foundation/message_box.h"
+#include "bench/counting_box.h"
 #include "scheduling/scheduling_install.h"
 #include "testing/memory_registries.h"
 
 namespace kv::bench {
-
-class TCountingBox final : public IMessageBox {
- public:
-  int Messages = 0;
-  std::string First;
-  int Show(const TMsgRequest& r) override {
-    if (Messages++ == 0) First = r.Text;
-    std::fprintf(stderr, "%s\n", r.Text.c_str());
-    return mrNo;
-  }
-  int Confirm(const std::string& text, unsigned) override { return Show({TMsgKind::YesNo, "", text, {}}); }
-  void PlainMessage(const std::string& text) override { Show({TMsgKind::Error, "", text, {}}); }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-};
 
 struct TMemorizedMillion {
   static constexpr int32_t Elements = 1'000'000;

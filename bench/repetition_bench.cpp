@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/counting_box.h"
 #include "foundation/clock.h"
 #include "scheduling/algorithm.h"
 #include "testing/optimization_fixture.h"
@@ -18,6 +19,10 @@ void BM_RepetitionAndCommit(benchmark::State& state) {
   alg.AllocateOptimizationRecord(committed.get());
   TSeededRandom random(1);
   TSeamGuard<IRandom> guard(RandomSeam, &random);
+  // A message of the engine (a step that failed and gave its neutral value)
+  // fails the run.
+  bench::TCountingBox box;
+  TSeamGuard<IMessageBox> messages(MessageBoxSeam, &box);
 
   TRepetitionData rd;
   rd.AFactor = 2.5;
@@ -29,10 +34,11 @@ void BM_RepetitionAndCommit(benchmark::State& state) {
     alg.GetRepetitionData(rd);
     alg.CommitRepetitionData(rd);
     benchmark::DoNotOptimize(rd);
-    // Start a new item after a long run so the days stay within 16 bits.
+    // Start a new item after a long run, so that the days and the next
+    // interval (a few times the last one) stay within 16 bits.
     const int32_t next = rd.LastRepetition + rd.Interval;
     rd.Today = static_cast<uint16_t>(next);
-    if (next > 60000 || rd.Repetitions >= 12) {
+    if (next > 50000 || rd.Interval > 2000 || rd.Repetitions >= 12) {
       rd.Today = 1;
       rd.LastRepetition = 0;
       rd.Repetitions = rd.Lapses = 0;
@@ -42,6 +48,7 @@ void BM_RepetitionAndCommit(benchmark::State& state) {
       rd.FirstGrade = NoGrade;
     }
   }
+  if (box.Messages != 0) state.SkipWithError(("reported: " + box.First).c_str());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RepetitionAndCommit)->Iterations(1000000)->Unit(benchmark::kMicrosecond);

@@ -17,16 +17,7 @@
 namespace kv {
 namespace {
 
-class TShownElements final : public TNoElementWindow {
- public:
-  std::vector<int32_t> Shown;
-  int32_t Current = 0;
-  void GoToElement(int32_t e) override {
-    Shown.push_back(e);
-    Current = e;
-  }
-  int32_t ElementNo() override { return Current; }
-};
+using testing::TShownElements;
 
 // A grid that shows posted elements at once.
 class TFakeGrid final : public IBrowserView {

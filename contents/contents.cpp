@@ -208,6 +208,12 @@ TContentsNode* TContents::MakeVisible(int32_t element, bool resetSelection) {
     for (int32_t position = path.Count() - 1; position >= 1; --position) {
       Expand(node, true);
       TContentsNode* child = tree_.FindChild(node, path.GetItem(position));
+      if (child == nullptr && node->Restored) {
+        // Children loaded before the element was linked in: read them again.
+        tree_.Unrestore(node);
+        Expand(node, true);
+        child = tree_.FindChild(node, path.GetItem(position));
+      }
       if (child == nullptr) {
         ShowError("Parent=nil at MakeVisible changed to Parent=Root\r\nElementNo=" + Num(element) +
                   "\r\nPathlist.Size=" + Num(path.Count()) + "\r\nPosition=" + Num(position));

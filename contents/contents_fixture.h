@@ -12,9 +12,23 @@
 #include <string>
 #include <vector>
 
+#include "foundation/element_window_services.h"
 #include "testing/scratch_collection.h"
 
 namespace kv::testing {
+
+// An element window that only records the elements it is sent to.
+class TShownElements final : public TNoElementWindow {
+ public:
+  std::vector<int32_t> Shown;
+  int32_t Current = 0;
+  void GoToElement(int32_t e) override {
+    Shown.push_back(e);
+    Current = e;
+  }
+  int32_t ElementNo() override { return Current; }
+};
+
 
 class TSmallTree {
  public:

@@ -103,6 +103,16 @@ TEST_F(Contents, MakeVisibleOpensThePathAndSelects) {
   EXPECT_EQ(Selected(), BetaDeep);
 }
 
+TEST_F(Contents, AnElementLinkedInAfterItsParentWasLoadedIsFound) {
+  c_.MakeVisible(BetaOne, false);
+  const int32_t late = S.AddElement(etItem, Beta, "Beta two");
+  TContentsNode* node = c_.MakeVisible(late, false);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->Element, late);
+  EXPECT_EQ(Selected(), late);
+  EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
+}
+
 TEST_F(Contents, BrokenPathEndsAtTheRoot) {
   // Gamma's record names Alpha as parent, but Alpha's children do not list it.
   TContentsRecord r = S.Db.GetContentsRecord(Gamma);

@@ -113,7 +113,8 @@ void TElWind::SaveHTMLEditor(int k) {
     LinkComponentText(k, member, false);
     web->LoadedMember = member;
   }
-  web->SetModified(false);
+  // A page that could not be written stays modified, to be stored again.
+  if (member == 0) web->SetModified(false);
   AdjustTitle();
 }
 

@@ -99,6 +99,36 @@ TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {
   EXPECT_EQ(Web(2).GetFont().Style & fsBold, fsBold);
 }
 
+// A page that cannot be written leaves the member with the page it had and
+// stays edited, so that leaving the editing again stores it.
+TEST_F(ElWindHtmlTest, AnUnwritablePageKeepsTheMembersPageAndTheEdit) {
+  const std::string before = "<html><body><p>Kept <b>page</b></p></body></html>";
+  const int32_t page = AddPage("Kept page", 8, before);
+  const int32_t e = MakeElement({{ctHTML, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, page, false); });
+  W().GoToElement(e);
+  const std::string file = storage_.GetFilespacePath(8, "HTM", 0);
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+
+  W().SetComponentState(1, emEditing);
+  Web(1).SetSelection(0, 4);
+  Web(1).InsertText("Edited");
+  W().SetComponentState(1, emPresentation);
+  ASSERT_FALSE(Scratch.Box.Errors().empty()) << "the failure is reported";
+  EXPECT_EQ(ReadFileToString(file), before);
+  EXPECT_EQ(Format(W().ComponentData->GetTextMember(1)), 2) << "still a page, not a plain text";
+  EXPECT_TRUE(Web(1).Modified());
+
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+  W().SetComponentState(1, emEditing);
+  W().SetComponentState(1, emPresentation);
+  EXPECT_FALSE(Web(1).Modified());
+  std::string stored;
+  TMemberFileStatus status = mfsNone;
+  int32_t member = W().ComponentData->GetTextMember(1);
+  Texts().GetMemberFile(member, 0, stored, false, status);
+  EXPECT_NE(ReadFileToString(stored).find("Edited"), std::string::npos);
+}
+
 TEST_F(ElWindHtmlTest, LinksAlignmentAndDirection) {
   const int32_t e = MakeElement({{ctHTML, "Linked words"}});
   W().GoToElement(e);

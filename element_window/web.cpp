@@ -217,11 +217,15 @@ std::string TWeb::GetHTML(bool full) const {
   return Entities(head + body + QStringLiteral("</body></html>"));
 }
 
-bool TWeb::SaveToFile(const std::string& fileName) {
-  SetModified(false);
+TPageSave TWeb::SaveToFile(const std::string& fileName) {
   const std::string html = GetHTML(FullHTML);
-  if (!ContainsHtmlMarkup(html)) return false;
-  return WriteStringToTextFile(fileName, NeutralizeContentEditable(html));
+  if (!ContainsHtmlMarkup(html)) {
+    SetModified(false);
+    return TPageSave::NoMarkup;
+  }
+  if (!WriteStringToTextFile(fileName, NeutralizeContentEditable(html))) return TPageSave::Failed;
+  SetModified(false);
+  return TPageSave::Written;
 }
 
 // ---------------------------------------------------------------- editing state

@@ -91,8 +91,8 @@ class TWeb final : public TTextDocument, public IWebText {
   // text, without paragraph markup.
   std::string GetHTML(bool full) const;
   // Writes GetHTML(FullHTML) when it holds markup; never an editable mark.
-  // Clears Modified; false for a page without markup or a failure.
-  bool SaveToFile(const std::string& fileName) override;
+  // Clears Modified unless the file could not be written.
+  TPageSave SaveToFile(const std::string& fileName) override;
 
   // ---- editing state ---------------------------------------------------------------
   // Editing on (the border turns blue, the editing font applies at the

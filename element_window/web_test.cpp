@@ -77,7 +77,7 @@ TEST_F(WebTest, FullPagesKeepTheirHeadAndBodyTag) {
   // Saved pages are never editable, whatever the letter case or quoting.
   web_.FullHTML = true;
   const std::string saved = (folder_.Path() / "saved.htm").string();
-  ASSERT_TRUE(web_.SaveToFile(saved));
+  ASSERT_EQ(web_.SaveToFile(saved), TPageSave::Written);
   const std::string written = TTempFolder::Read(saved);
   EXPECT_EQ(FindIgnoreCase(written, "contentEditable=true"), std::string::npos);
   EXPECT_NE(written.find("contentEditable=false"), std::string::npos);
@@ -91,7 +91,7 @@ TEST_F(WebTest, PlainPagesAreTheirTextAndAreNotStoredAsPages) {
   web_.WriteHTML("<p>Just words &lt;here&gt;</p>");
   EXPECT_TRUE(web_.Modified());
   EXPECT_EQ(web_.GetHTML(false), "Just words &lt;here&gt;");
-  EXPECT_FALSE(web_.SaveToFile((folder_.Path() / "plain.htm").string())) << "no markup: nothing written";
+  EXPECT_EQ(web_.SaveToFile((folder_.Path() / "plain.htm").string()), TPageSave::NoMarkup) << "nothing written";
   EXPECT_FALSE(fs::exists(folder_.Path() / "plain.htm"));
   EXPECT_FALSE(web_.Modified());
 

@@ -1,10 +1,13 @@
 #include "registries/desktop_ole_container.h"
 
+#include <QMimeDatabase>
 #include <filesystem>
 #include <stdexcept>
 
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/text_utils.h"
+#include "platform/paths.h"
 
 namespace kv {
 
@@ -20,12 +23,27 @@ void TDesktopOleContainer::Clear() {
   modified_ = false;
 }
 
+namespace {
+
+// The extension the desktop knows the object by: the file's own, or for an
+// ".OLE" file the usual one of the document kind its content shows.
+std::string DocumentExtension(const std::string& file) {
+  const std::string ext = ExtractExtNoDot(file);
+  if (UpperCaseAscii(ext) != "OLE") return ext;
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(FindExistingPath(file).string()),
+                                                         QMimeDatabase::MatchContent);
+  const QString suffix = type.preferredSuffix();
+  return suffix.isEmpty() ? ext : suffix.toStdString();
+}
+
+}  // namespace
+
 void TDesktopOleContainer::LoadFromFile(const std::string& file) {
   Clear();
   if (!MakeDirectoryPath(folder_)) throw std::runtime_error("No work folder " + folder_);
-  // The working copy keeps the object's own extension, so that the desktop
-  // finds its handler; an ".OLE" file is opened as it is.
-  const std::string copy = (fs::path(folder_) / ("object." + ExtractExtNoDot(file))).string();
+  // The working copy carries the document's extension, so that the desktop
+  // finds its handler.
+  const std::string copy = (fs::path(folder_) / ("object." + DocumentExtension(file))).string();
   if (!CopyFileChecked(file, copy)) throw std::runtime_error("Cannot copy " + file);
   working_ = copy;
 }

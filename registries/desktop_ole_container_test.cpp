@@ -45,5 +45,28 @@ TEST(DesktopOleContainer, WorksOnACopyOpenedByTheDesktop) {
   EXPECT_FALSE(FileExistsPlain(working));
 }
 
+// Objects are stored as ".OLE" files; the working copy takes the extension
+// of the document inside, else the object's own.
+TEST(DesktopOleContainer, TheWorkingCopyIsNamedByItsContent) {
+  TTempFolder folder;
+  TDesktopOleContainer container(folder / "temp");
+  const struct {
+    const char* file;
+    std::string content;
+    const char* extension;
+  } cases[] = {
+      {"3.OLE", "%PDF-1.4\n1 0 obj\n", ".pdf"},
+      {"4.ole", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(8, '\0'), ".png"},
+      {"5.odt", "plain words", ".odt"},
+      {"6.OLE", std::string("\x01\x02\x03\x00\xff", 5), ".OLE"},
+  };
+  for (const auto& c : cases) {
+    TTempFolder::Write(folder / c.file, c.content);
+    container.LoadFromFile(folder / c.file);
+    EXPECT_EQ(std::filesystem::path(container.WorkingFile()).extension(), c.extension) << c.file;
+    EXPECT_EQ(TTempFolder::Read(container.WorkingFile()), c.content) << c.file;
+  }
+}
+
 }  // namespace
 }  // namespace kv

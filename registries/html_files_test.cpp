@@ -107,5 +107,36 @@ TEST_F(HtmlFilesTest, PagesFromTextsAndBackToPlainMembers) {
   EXPECT_TRUE(box_.Errors().empty());
 }
 
+// A page the member reaches through a link is read there but written into
+// the member's own slot; the link goes and the outside page stays as it was.
+TEST_F(HtmlFilesTest, LinkedPagesAreNeverWrittenOutside) {
+  struct TPage final : IWebText {
+    void ClearDocument() override {}
+    void LoadFile(const std::string&) override {}
+    void ShowPlainText(const std::string&) override {}
+    void ShowRtf(const std::string&) override {}
+    std::string PageText() override { return "Edited"; }
+    TPageSave SaveToFile(const std::string& fileName) override {
+      TTempFolder::Write(fileName, "<p>Edited</p>");
+      return TPageSave::Written;
+    }
+  } web;
+  for (bool fromComponent : {true, false}) {
+    const std::string name = fromComponent ? "linked.htm" : "other.htm";
+    TTempFolder::Write(Outside(name), "<p>Original</p>");
+    box_.Input(name);
+    const int32_t p = texts_.AddLinkedFile(Outside(name).string());
+    ASSERT_NE(p, 0);
+    ASSERT_TRUE(texts_.IsLinkedMember(p));
+    EXPECT_EQ(Page(p), "<p>Original</p>");
+    if (fromComponent) SaveWebHTML(texts_, web, p);
+    else SaveHTMLText(texts_, "<p>Edited</p>", p);
+    EXPECT_EQ(TTempFolder::Read(Outside(name)), "<p>Original</p>") << name;
+    EXPECT_EQ(Page(p), "<p>Edited</p>") << name;
+    EXPECT_FALSE(texts_.IsLinkedMember(p)) << name;
+  }
+  EXPECT_TRUE(box_.Errors().empty());
+}
+
 }  // namespace
 }  // namespace kv

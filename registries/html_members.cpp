@@ -141,10 +141,17 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     storage.MakeSlotFolder(slot);
     TMemberFileStatus status = mfsNone;
     int32_t p = position;
-    const std::string file = PageFile(texts, p, 1, status);
-    if (web.SaveToFile(file)) {
-      CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
-      return;
+    // Looked up for its deleted marker to go; the page itself is written into
+    // the slot's own file, never where a link file points.
+    PageFile(texts, p, 1, status);
+    const std::string file = texts.WritableMemberFile(position, "HTM");
+    switch (web.SaveToFile(file)) {
+      case TPageSave::Written:
+        TRegistry::DropLinkBeside(file);
+        CorrectHTMLReferences(file, web.LoadedSlot, web.FilterOnSave, slot);
+        return;
+      case TPageSave::Failed: return;  // reported; the member keeps the page it had
+      case TPageSave::NoMarkup: break;
     }
     // A page without markup is a plain text.
     DeleteFileQuiet(file);
@@ -206,7 +213,9 @@ void SaveHTMLText(TTextRegistry& texts, const std::string& html, int32_t positio
   try {
     TFilesBracket files(texts);
     MakePageMember(texts, position);
-    WritePage(texts.WritableMemberFile(position, "HTM"), html);
+    const std::string file = texts.WritableMemberFile(position, "HTM");
+    WritePage(file, html);
+    TRegistry::DropLinkBeside(file);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write HTML text to a file", e);
   }

@@ -13,6 +13,13 @@ namespace kv {
 
 class TTextRegistry;
 
+// What writing a page came to.
+enum class TPageSave : uint8_t {
+  Written,
+  NoMarkup,  // the page holds no markup: nothing written
+  Failed,    // the file could not be written (reported); it is as it was
+};
+
 // The HTML component's control as the text registry fills and reads it.
 class IWebText {
  public:
@@ -28,9 +35,9 @@ class IWebText {
   virtual void ShowRtf(const std::string& rtf) = 0;
   // The page's text (UTF-8).
   virtual std::string PageText() = 0;
-  // Writes the page when it holds markup; false when it holds none (nothing
-  // written) or on a failure (reported).
-  virtual bool SaveToFile(const std::string& fileName) = 0;
+  // Writes the page when it holds markup. Written and NoMarkup leave the
+  // control unmodified; after a failure it stays modified.
+  virtual TPageSave SaveToFile(const std::string& fileName) = 0;
   // Filled by the registry: the member shown and the slot of its file.
   int32_t LoadedMember = 0;
   int32_t LoadedSlot = 0;

@@ -33,9 +33,9 @@ class TFakeWeb final : public IWebText {
     for (const char* tag : {"<p>", "</p>", "<b>", "</b>"}) ReplaceAll(text, tag, "");
     return text;
   }
-  bool SaveToFile(const std::string& fileName) override {
-    if (!ContainsHtmlMarkup(Page)) return false;
-    return WriteStringToTextFile(fileName, Page);
+  TPageSave SaveToFile(const std::string& fileName) override {
+    if (!ContainsHtmlMarkup(Page)) return TPageSave::NoMarkup;
+    return WriteStringToTextFile(fileName, Page) ? TPageSave::Written : TPageSave::Failed;
   }
 };
 

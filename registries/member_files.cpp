@@ -44,6 +44,12 @@ std::string TRegistry::WritableMemberFile(int32_t position, const std::string& e
   return ResolveCaseInsensitive(NativePath(storage.GetFilespacePath(slot, extension, 1))).string();
 }
 
+void TRegistry::DropLinkBeside(const std::string& writtenFile) {
+  if (UpperCaseAscii(ExtractExtNoDot(writtenFile)) == "LNK") return;
+  const std::string link = RemoveFileExt(writtenFile) + ".lnk";
+  if (FileExistsPlain(link)) DeleteFileQuiet(link);
+}
+
 // ---------------------------------------------------------------- checks
 
 bool TRegistry::ImportFile(const std::string& fileName) {

@@ -81,8 +81,12 @@ void TObjectRegistry::SaveOleObject(IOleContainer& container, int32_t& position)
     // Written in the member's own slot, never through a link.
     const std::string file = WritableMemberFile(position, "OLE");
     ForgetTrust(file);
-    if (container.HoldsObject()) container.SaveToFile(file);
-    else DeleteFileQuiet(file);
+    if (container.HoldsObject()) {
+      container.SaveToFile(file);
+      DropLinkBeside(file);
+    } else {
+      DeleteFileQuiet(file);
+    }
     container.SetModified(false);
   } catch (const std::exception& e) {
     ShowError("Cannot save OLE Object #" + std::to_string(position) + "\r\n" + e.what());
@@ -120,6 +124,7 @@ bool TObjectRegistry::SaveScript(std::vector<std::string> lines, int32_t& positi
     for (const auto& line : kept) text += line + "\r\n";
     ForgetTrust(file);
     ReplaceFile(file, text.data(), text.size());
+    DropLinkBeside(file);
     return true;
   } catch (const std::exception&) {
     ShowError("Cannot save the script");

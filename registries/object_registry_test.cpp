@@ -236,6 +236,23 @@ TEST_F(ObjectRegistryTest, ScriptsAreSavedTrimmedInTheirSlot) {
   EXPECT_EQ(box_.Errors().back().substr(0, 26), "Overwriting deleted script");
 }
 
+TEST_F(ObjectRegistryTest, SavingALinkedScriptNeverWritesTheOutsideFile) {
+  TObjectRegistry scripts(rkScript, "script", dir_.string());
+  TTempFolder::Write(Outside("run.scr"), "outside\r\n");
+  box_.Input("run");
+  int32_t p = scripts.AddLinkedFile(Outside("run.scr").string());
+  ASSERT_TRUE(scripts.IsLinkedMember(p));
+  ASSERT_TRUE(scripts.SaveScript({"  inside"}, p, false));
+  EXPECT_EQ(TTempFolder::Read(Outside("run.scr")), "outside\r\n");
+  TMemberFileStatus status;
+  const std::string file = File(scripts, p, status);
+  EXPECT_EQ(TTempFolder::Read(file), "inside\r\n");
+  EXPECT_FALSE(scripts.IsLinkedMember(p)) << "the slot holds the script, not the link";
+  std::vector<std::string> files;
+  CountFiles(filespace_.File(scripts.GetMemberSlot(p), "*").string(), &files);
+  EXPECT_EQ(files.size(), 1u);
+}
+
 TEST_F(ObjectRegistryTest, MemberFilesGoIntoTheirControls) {
   TObjectRegistry images(rkImage, "image", dir_.string());
   TObjectRegistry sounds(rkSound, "sound", dir_.string());

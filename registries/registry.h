@@ -173,6 +173,9 @@ class TRegistry : public virtual IRegistry {
   // The member's object file in its slot of the primary filespace, where it
   // may be written (the slot's folder is made); never an outside file.
   std::string WritableMemberFile(int32_t position, const std::string& extension);
+  // After the slot's own file was written, a link file beside it goes: the
+  // member no longer stands for the outside file (which stays untouched).
+  static void DropLinkBeside(const std::string& writtenFile);
 
   // Statistics and filespace checks (registry_statistics.cpp).
   // False when cancelled or failed (a counter overflowed: reported).

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "contents/browser_columns.h"
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
 #include "collection/contents_services.h"
+#include "contents/browser_columns.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -40,6 +42,11 @@ TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder,
   alarm_.AlarmTime = program_.Settings.AlarmTime;
   alarm_.SoundFile = program_.Settings.AlarmFile;
   alarm_.FallbackSounds = DefaultAlarmSounds();
+  try {
+    ReadBrowserColumns(program_.Ini(), BrowserColumns);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading browser parameters", e);
+  }
   collections_.BeforeClosing = [this] {
     StopStopwatch();
     ClearComponentClipBox();
@@ -118,6 +125,13 @@ void TMainShell::SessionEnding() {
   collections_.CloseCollection();
   CollectProgramSettings(program_.Settings);
   program_.Settings.AlarmFile = alarm_.SoundFile;
+  if (!program_.ReadOnly()) {
+    try {
+      WriteBrowserColumns(program_.Ini(), BrowserColumns);
+    } catch (const std::exception&) {
+      ShowError("Error writing browser parameters");
+    }
+  }
   program_.Write();
 }
 
@@ -280,6 +294,8 @@ void TMainShell::PostElementChanged(int32_t element) {
 }
 
 void TMainShell::FillTasklistCombo() { view_.FillTasklists(); }
+void TMainShell::RefreshBrowsers() { view_.RefreshBrowsers(); }
+void TMainShell::CloseBrowsers() { view_.CloseBrowsers(); }
 void TMainShell::FillCategoryCombo() { view_.FillCategories(); }
 
 int32_t TMainShell::SetElementTitle(int32_t element, const std::string& title) {

@@ -103,6 +103,8 @@ class TMainShell final : public TNoShell {
   void PostElementChanged(int32_t element) override;
   void FillTasklistCombo() override;
   void FillCategoryCombo() override;
+  void RefreshBrowsers() override;
+  void CloseBrowsers() override;
   int32_t SetElementTitle(int32_t element, const std::string& title) override;
   std::string AskTemplateFileName() override;
 

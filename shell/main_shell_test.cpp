@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "contents/browser_columns.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "platform/ini_file.h"
@@ -81,6 +84,26 @@ TEST(MainShell, TheEndOfTheSessionClosesTheCollectionAndWritesTheSettings) {
   f.Shell.reset();
   ASSERT_TRUE(f.Start());
   EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
+}
+
+TEST(MainShell, BrowserColumnsComeFromTheSettingsAndGoBackAtTheEnd) {
+  TShellFixture f;
+  std::filesystem::create_directories(f.SettingsFolder());
+  {
+    TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
+    ini.WriteString("Browser", "Col3 Name", "TitleOfTheElement");
+    ini.WriteInteger("Browser", "Col3 Width", 321);
+  }
+  ASSERT_TRUE(f.Start());
+  EXPECT_EQ(BrowserColumns[2].Name, "TitleOfT") << "cut to eight characters";
+  EXPECT_EQ(BrowserColumns[2].Width, 321);
+  EXPECT_EQ(BrowserColumns[3].Width, DefaultBrowserColumns()[3].Width);
+  BrowserColumns[3].Width = 77;  // the browser stores the widths it was given
+  f.Shell->SessionEnding();
+  TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Browser", "Col4 Width", 0), 77);
+  EXPECT_EQ(ini.ReadString("Browser", "Col3 Name", ""), "TitleOfT");
+  BrowserColumns = DefaultBrowserColumns();
 }
 
 TEST(MainShell, TheFirstElementIsTheDefaultElseTheLastVisitedElseTheRoot) {

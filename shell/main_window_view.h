@@ -36,6 +36,8 @@ class IMainWindowView {
   virtual void HideForLowLevels() {}
   virtual void HideFloatingToolbars() {}
   virtual void CloseBrowsers() {}
+  // Every open browser reads its rows again.
+  virtual void RefreshBrowsers() {}
 
   // --- Status, captions and the stopwatch display ---
   virtual void SetHint(const std::string& /*text*/) {}

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "collection/database.h"
+#include "contents/contents_fixture.h"
 #include "contents/contents_install.h"
 #include "contents/element_filter.h"
 #include "contents/ui/browser_windows.h"
@@ -25,16 +26,7 @@
 namespace kv {
 namespace {
 
-class TShownElements final : public TNoElementWindow {
- public:
-  std::vector<int32_t> Shown;
-  int32_t Current = 0;
-  void GoToElement(int32_t e) override {
-    Shown.push_back(e);
-    Current = e;
-  }
-  int32_t ElementNo() override { return Current; }
-};
+using testing::TShownElements;
 
 class BrowserWindow : public ::testing::Test {
  protected:

@@ -26,6 +26,8 @@ TBrowserForm* TBrowserWindows::Browser(TBrowserKind kind) const {
   return kind < BrowserKindCount && IsOpen(kind) ? forms_[kind].data() : nullptr;
 }
 
+TBrowserForm* TBrowserWindows::CurrentBrowser() const { return current_.data(); }
+
 bool TBrowserWindows::PrepareBrowserParameters(TBrowserKind kind, TBrowserParameters& p) {
   try {
     switch (kind) {

@@ -33,7 +33,7 @@ class TBrowserWindows {
   // The browser of the kind while it is open, else nullptr.
   TBrowserForm* Browser(TBrowserKind kind) const;
   // The browser activated last.
-  TBrowserForm* CurrentBrowser() const { return current_; }
+  TBrowserForm* CurrentBrowser() const;
 
   // Asks what the kind needs before its set can be built (the filter, the
   // subset file, the element range); false when the user cancelled.

@@ -309,6 +309,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   EXPECT_FALSE(web->isReadOnly());
   web->moveCursor(QTextCursor::End);
   QTest::keyClicks(web, " and more");
+  Shoot(*form_, "html-editing");
   QTest::keyClick(form_.get(), Qt::Key_Escape);
   ProcessEvents();
   EXPECT_EQ(W().GetComponentState(3), emPresentation);

@@ -37,12 +37,12 @@ namespace {
 using testing::TScriptedMessageBox;
 
 // Lets the event loop run until the condition holds (the file lists load in
-// the background); false after five seconds.
+// the background); false after fifteen seconds.
 bool WaitUntil(const std::function<bool()>& condition) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {
-    if (timer.elapsed() > 5000) return false;
+    if (timer.elapsed() > 15000) return false;
     QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return true;

@@ -21,6 +21,9 @@
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
+#include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_windows.h"
+#include "contents/ui/params_form.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -60,6 +63,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   hintBar_ = new QLabel(this);
   hintBar_->setObjectName("HintBar");
   statusBar()->addWidget(hintBar_, 1);
+  BuildBrowsing();
   BuildMenus();
   BuildToolbars();
 
@@ -91,7 +95,13 @@ TKV8Main::~TKV8Main() {
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
-  shell_.reset();
+  // The browsers go while the collection is open. The engine ends the
+  // session in its destructor and may call back into this window on the way:
+  // shell_ stays set until it is gone, and the tree windows stay until then.
+  browsers_.reset();
+  std::default_delete<TMainShell>()(shell_.get());
+  (void)shell_.release();
+  contents_.reset();
 }
 
 void TKV8Main::StartUp(const std::vector<std::string>& args) { Run([&] { shell_->StartUp(args); }); }
@@ -115,6 +125,7 @@ bool TKV8Main::event(QEvent* event) {
   switch (message->Message) {
     case UM_CollectionOpened: Run([this] { shell_->CollectionOpened(); }); break;
     case UM_CheckDateChange: Run([this] { shell_->DateChangeWarning(); }); break;
+    case UM_ElementChanged: Run([this, message] { ElementChanged(static_cast<int32_t>(message->LParam)); }); break;
     default: break;  // the messages of the browsing and help commands
   }
   return true;
@@ -134,7 +145,7 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 
 // ---- IMainWindowView -------------------------------------------------------------------------
 
-void TKV8Main::CloseChildWindows() { shell_->CloseBrowsers(); }
+void TKV8Main::CloseChildWindows() { CloseBrowsers(); }
 
 void TKV8Main::ShowCollection() {
   ContentsSeam->UpdateCaption();
@@ -170,6 +181,7 @@ void TKV8Main::HideForLowLevels() {
   HideFloatingToolbars();
   timeBar_->hide();
   actions_->hide();
+  if (contents_ && contents_->Params().isVisible()) contents_->Params().showMinimized();
 }
 
 void TKV8Main::HideFloatingToolbars() {

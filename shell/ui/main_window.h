@@ -32,6 +32,8 @@ class QToolButton;
 
 namespace kv {
 
+class TBrowserWindows;
+class TContentsWindows;
 class TTimeBar;
 
 class TKV8Main final : public QMainWindow, public IMainWindowView, public IElementWindowHost {
@@ -55,6 +57,9 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   QAction* Action(const char* name) const;
   QMenu* Menu(const char* name) const;
   TTimeBar* TimeBar() const { return timeBar_; }
+  // The knowledge-tree and element data windows, and the browsers.
+  TContentsWindows& ContentsWindows() { return *contents_; }
+  TBrowserWindows& Browsers() { return *browsers_; }
   QToolButton* ClipBoxButton() const { return clipBox_; }
 
   // ---- IMainWindowView ----
@@ -66,6 +71,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void FillCategories() override;
   void HideForLowLevels() override;
   void HideFloatingToolbars() override;
+  void CloseBrowsers() override;
+  void RefreshBrowsers() override;
   void SetHint(const std::string& text) override;
   void SetCaption(const std::string& title) override;
   void SetPluginInUse(bool inUse) override;
@@ -89,6 +96,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }
   void StopResponseStopwatch() override { shell_->StopStopwatch(); }
   void SetSourceViewButton(bool down) override;
+  bool BrowserOpen() override;
+  void BringBrowserForward() override;
+  void BringContentsUp() override;
+  void UpdateContentsCaptions() override;
 
  protected:
   bool event(QEvent* event) override;
@@ -101,6 +112,19 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BuildLearnMenu(QMenu* learn);
   void BuildToolsMenu(QMenu* tools);
   void BuildHiddenShortcuts();
+  // The windows of the collection's view, and the View and Search menus.
+  void BuildBrowsing();
+  void BuildViewMenu(QMenu* view);
+  void BuildSearchMenu(QMenu* search);
+  void ViewMenuOpening();
+  void ShowContentsWindow();
+  void ShowElementDataWindow();
+  void BrowseOutstanding();
+  // A subset file of the collection's subsets folder, when it holds elements.
+  void BrowseRecentSubset(const char* fileName);
+  void GoToElementNumber();
+  // UM_ElementChanged: the element's data, node and browser rows shown again.
+  void ElementChanged(int32_t element);
   void BuildToolbars();
   // A menu entry with the design's name; an item it has in the level and
   // access table follows that table.
@@ -122,6 +146,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void Run(const std::function<void()>& command);
 
   std::unique_ptr<TMainShell> shell_;
+  std::unique_ptr<TContentsWindows> contents_;
+  std::unique_ptr<TBrowserWindows> browsers_;
   IElementWindowHost* previousHost_;
   QMenu* file_ = nullptr;
   std::vector<QAction*> recent_;

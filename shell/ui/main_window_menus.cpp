@@ -70,15 +70,21 @@ void TKV8Main::BuildMenus() {
   QMenu* edit = AddMenu(nullptr, "MIEdit", "&Edit");
   Rule(edit->menuAction(), TMenuItem::Edit);
   BuildEditMenu(edit);
+  QMenu* search = AddMenu(nullptr, "MISearch", "&Search");
+  Rule(search->menuAction(), TMenuItem::Search);
+  BuildSearchMenu(search);
   QMenu* learn = AddMenu(nullptr, "MILearn", "&Learn");
   Rule(learn->menuAction(), TMenuItem::Learn);
   BuildLearnMenu(learn);
+  QMenu* view = AddMenu(nullptr, "MIView", "&View");
+  Rule(view->menuAction(), TMenuItem::View);
+  BuildViewMenu(view);
   QMenu* tools = AddMenu(nullptr, "MITools", "T&ools");
   Rule(tools->menuAction(), TMenuItem::Tools);
   BuildToolsMenu(tools);
   QMenu* window = AddMenu(nullptr, "MIWindow", "&Window");
   Rule(window->menuAction(), TMenuItem::Window);
-  AddAction(window, "MIOpenContents", "Contents element", [] { Window().ShowContents(true); },
+  AddAction(window, "MIOpenContents", "Contents element", [this] { ShowContentsWindow(); },
             QKeySequence(Qt::ALT | Qt::Key_C));
   BuildHiddenShortcuts();
 }
@@ -236,6 +242,8 @@ void TKV8Main::BuildToolsMenu(QMenu* tools) {
   Rule(AddAction(tools, "MIRandomReview", "&Random review", [] { Window().RunCommand(TElementCommand::RandomReview); },
                  QKeySequence(Qt::Key_F11)),
        TMenuItem::RandomReview);
+  tools->addSeparator();
+  AddAction(tools, "MIElementData", "&Element data", [this] { ShowElementDataWindow(); });
   connect(tools, &QMenu::aboutToShow, this, &TKV8Main::UpdateMenus);
 }
 

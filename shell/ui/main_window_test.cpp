@@ -16,8 +16,16 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "contents/browser.h"
+#include "contents/ui/browser_form.h"
+#include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "contents/ui/params_form.h"
 #include "element_window/ui/el_wind_form.h"
+#include "platform/ini_file.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "foundation/ui/qt_message_bus.h"
@@ -230,6 +238,114 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
   EXPECT_NE(p.Db().CollectionPath.find("noname"), std::string::npos);
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, TheCollectionIsBrowsedFromTheViewMenuAndFollowedByItsWindows) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_FALSE(p.Main.Menu("MIView")->menuAction()->isVisible()) << "not for a Beginner";
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);  // items 2, 3 and 4, memorized
+  p.Key(Qt::Key_N, Qt::AltModifier);                               // topic 5
+  ASSERT_EQ(p.Db().GetElementCount(), 5);
+  TBrowserWindows& browsers = p.Main.Browsers();
+
+  // Nothing is due today and nothing waits; the root alone is dismissed.
+  p.WithMenuOpen("MIView", [&] {
+    EXPECT_TRUE(p.Main.Action("MIBrowseAll")->isEnabled());
+    EXPECT_FALSE(p.Main.Action("MIBrowseOutstanding")->isEnabled());
+    EXPECT_FALSE(p.Main.Action("MIBrowsePending")->isEnabled());
+    EXPECT_TRUE(p.Main.Action("MIBrowseMemorized")->isEnabled());
+    EXPECT_TRUE(p.Main.Action("MIBrowseDismissed")->isEnabled());
+    EXPECT_FALSE(p.Main.Action("MILast")->isEnabled());
+    EXPECT_FALSE(p.Main.Menu("MIViewOther")->menuAction()->isVisible()) << "for professionals";
+  });
+  p.ClickMenu({"MIView", "MIBrowseAll"});
+  ASSERT_TRUE(browsers.IsOpen(bkElements));
+  EXPECT_TRUE(browsers.Browser(bkElements)->isVisible());
+  EXPECT_EQ(browsers.Browser(bkElements)->Engine().ElementCount(), 5);
+  p.WithMenuOpen("MIView", [&] { EXPECT_TRUE(p.Main.Action("MILast")->isEnabled()); });
+
+  // Ten days on the items and the topic are due: the outstanding browser
+  // replaces the browser of all elements.
+  Clock.AdvanceDays(10);
+  p.Db().TodayCache = 0;
+  p.Db().CountOutstanding(p.Db().OutstandingItems, p.Db().OutstandingTopics);
+  p.ClickMenu({"MIView", "MIBrowseOutstanding"});
+  EXPECT_FALSE(browsers.IsOpen(bkElements));
+  ASSERT_TRUE(browsers.IsOpen(bkOutstandingDays));
+  TBrowser& outstanding = browsers.Browser(bkOutstandingDays)->Engine();
+  EXPECT_EQ(outstanding.ElementCount(), 4) << "the three items and the topic";
+  // The first workload day moved on to the first day with repetitions.
+  const int32_t firstDay = p.Db().DataRecord.FirstWorkloadDay;
+  int32_t items = 0, topics = 0;
+  EXPECT_GT(p.Db().GetWorkload(firstDay, items, topics), 0) << firstDay;
+  EXPECT_LE(firstDay, p.Db().GetToday());
+  // An empty recent set is reported and its file goes.
+  std::string subsets;
+  ASSERT_TRUE(p.Db().GetSubsetsFolder(subsets));
+  { std::ofstream(fs::path(subsets) / "learn.sub"); }
+  p.ClickMenu({"MIView", "MIRecent", "MILearned"});
+  EXPECT_FALSE(fs::exists(fs::path(subsets) / "learn.sub"));
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "No elements found");
+  EXPECT_TRUE(browsers.IsOpen(bkOutstandingDays));
+
+  // "Go to element no" keeps asking until the number is an element's.
+  Box.Input("9");
+  Box.Input("#3.");
+  p.Key(Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(p.Window->Engine().ElementNo, 3);
+  // Esc in the element window turns back to the open browser.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p.Window.get(), Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(browsers.Browser(bkOutstandingDays)));
+
+  // The tree and the element data show the element shown.
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  EXPECT_TRUE(tree.isVisible());
+  EXPECT_EQ(tree.Engine().GetSelectedElement(), 3);
+  p.ClickMenu({"MITools", "MIElementData"});
+  TParamsForm& data = p.Main.ContentsWindows().Params();
+  EXPECT_TRUE(data.isVisible());
+  EXPECT_EQ(data.windowTitle().toStdString(), p.Db().ElementCaption(3));
+
+  // A changed element is shown again in the element data and the browser.
+  const int row = outstanding.Model().Items()->IndexOf(3) - 1;
+  ASSERT_GE(row, 0);
+  const int title = 2;  // "Title" in the default column order
+  EXPECT_EQ(outstanding.Model().data(outstanding.Model().index(row, title)).toString().toStdString(),
+            p.Db().GetTitleText(3));
+  p.Db().SetTitleText(3, "la casa");
+  ShellSeam->PostElementChanged(3);
+  QApplication::processEvents();
+  EXPECT_EQ(outstanding.Model().data(outstanding.Model().index(row, title)).toString(), "la casa");
+  EXPECT_EQ(data.windowTitle().toStdString(), p.Db().ElementCaption(3));
+  EXPECT_NE(data.windowTitle().toStdString().find("la casa"), std::string::npos);
+  Screenshot(*browsers.Browser(bkOutstandingDays), "outstanding-browser");
+  Screenshot(tree, "knowledge-tree");
+
+  // A change of level closes the browsers.
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_EQ(browsers.OpenBrowserKinds(), 0u);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, DestroyedWithABrowserOpenTheWindowStillEndsTheSession) {
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+    p.ClickMenu({"MIView", "MIBrowseAll"});
+    ASSERT_TRUE(p.Main.Browsers().IsOpen(bkElements));
+  }  // no close: the window goes as it would at a failed start
+  TIniFile ini((Settings() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulMiddle);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
 }
 
 TEST_F(MainWindow, TheStopwatchRunsFromItsButtonAndTheDateFromThePicker) {

@@ -1,0 +1,218 @@
+// What a user waits on, measured on the collection of 1,000,000 memorized
+// items with real registries (titles and comments on disk): opening it,
+// finding the first outstanding element, one graded repetition (served,
+// computed, committed), adding one item with a title and a comment at
+// 1,000 and at 1,000,000 elements, and adding 100,000 items in one batch.
+// Every benchmark fails when the engine reports a message during its run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/million_with_registries.h"
+#include "collection/repetition_data.h"
+#include "foundation/clock.h"
+#include "foundation/message_box.h"
+#include "scheduling/scheduling_install.h"
+// The base fixture builds its files with the in-memory registries.
+#include "testing/memory_registries.cpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kv::bench::TMillionWithRegistries;
+using Clock = std::chrono::steady_clock;
+
+constexpr int32_t kDueToday = 20'000;
+
+double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// The seams every run needs; a message reported during the run fails it.
+class TRun {
+ public:
+  explicit TRun(benchmark::State& state) : state_(state) {
+    kv::InstallSchedulingServices();
+    kv::InstallRegistryFactory();
+    kv::MessageBoxSeam.Install(&box_);
+    kv::RandomSeam.Install(&random_);
+  }
+  ~TRun() {
+    if (box_.Messages != 0) state_.SkipWithError(("reported: " + box_.First).c_str());
+    kv::MessageBoxSeam.Install(nullptr);
+    kv::RandomSeam.Install(nullptr);
+  }
+  TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(kDueToday); }
+
+  // Opens the collection of a .Kno file as the program's collection.
+  std::unique_ptr<kv::TDatabase> Open(const std::string& kno) {
+    auto db = std::make_unique<kv::TDatabase>();
+    kv::Database = db.get();
+    std::string path = kno;
+    db->OpenCollection(path, true);
+    return db;
+  }
+  void Close(std::unique_ptr<kv::TDatabase>& db) {
+    db->CloseCollection();
+    kv::Database = nullptr;
+    db.reset();
+  }
+
+ private:
+  benchmark::State& state_;
+  kv::bench::TCountingBox box_;
+  kv::TSeededRandom random_{7};
+};
+
+void BM_OpenMillion(benchmark::State& state) {
+  TRun run(state);
+  const std::string kno = run.Fixture().Copy("open");
+  for (auto _ : state) {
+    auto db = run.Open(kno);
+    state.PauseTiming();
+    if (!db->CollectionOpen || db->OutstandingItems != kDueToday) state.SkipWithError("the collection did not open");
+    run.Close(db);
+    state.ResumeTiming();
+  }
+  run.Fixture().Remove(kno);
+}
+BENCHMARK(BM_OpenMillion)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+void BM_FirstOutstandingElement(benchmark::State& state) {
+  TRun run(state);
+  const std::string kno = run.Fixture().Copy("first");
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = run.Open(kno);
+    state.ResumeTiming();
+    const int32_t first = db->GetNextOutstanding();
+    state.PauseTiming();
+    if (first <= 1 || !db->IsOutstanding(first)) state.SkipWithError("no outstanding element");
+    run.Close(db);
+    state.ResumeTiming();
+  }
+  run.Fixture().Remove(kno);
+}
+BENCHMARK(BM_FirstOutstandingElement)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+
+// 10,000 outstanding items graded in a row; the figure is per repetition.
+void BM_GradedRepetition(benchmark::State& state) {
+  constexpr int32_t kRepetitions = 10'000;
+  TRun run(state);
+  Clock::duration phases[3]{};
+  int64_t done = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string kno = run.Fixture().Copy("repetition");
+    auto db = run.Open(kno);
+    state.ResumeTiming();
+    for (int i = 0; i < kRepetitions; ++i) {
+      const auto t0 = Clock::now();
+      const int32_t e = db->GetNextOutstanding();
+      const auto t1 = Clock::now();
+      kv::TRepetitionData data;
+      const uint8_t grade = static_cast<uint8_t>(i % 10 == 0 ? 2 : 3 + i % 3);
+      db->ComputeRepetitionResults(e, grade, data, false);
+      const auto t2 = Clock::now();
+      db->CommitItemOptimizationData(e, data, false);
+      const auto t3 = Clock::now();
+      phases[0] += t1 - t0;
+      phases[1] += t2 - t1;
+      phases[2] += t3 - t2;
+    }
+    state.PauseTiming();
+    if (kDueToday - db->OutstandingItems != kRepetitions) state.SkipWithError("not every repetition was committed");
+    done += kRepetitions;
+    run.Close(db);
+    run.Fixture().Remove(kno);
+    state.ResumeTiming();
+  }
+  const char* const names[3] = {"serve_us", "compute_us", "commit_us"};
+  for (int i = 0; i < 3; ++i) state.counters[names[i]] = Us(phases[i]) / static_cast<double>(done);
+  state.counters["per_repetition_us"] = Us(phases[0] + phases[1] + phases[2]) / static_cast<double>(done);
+}
+BENCHMARK(BM_GradedRepetition)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The engine's own path for a new item: an element at the end of the root's
+// children, pending, with its title and a comment.
+int32_t AddItemWithTexts(kv::TDatabase& db, int32_t n) {
+  const int32_t e = db.AddNewElement(0, 1, kv::etItem, kv::lmLastChild);
+  if (db.PendingQueue) db.PendingQueue->Add(e, false);
+  db.SetTitleText(e, "New item " + std::to_string(n));
+  db.AddComment(e, "Added as number " + std::to_string(n));
+  return e;
+}
+
+// A new collection of `elements` elements (root included) made by the same path.
+std::string SmallCollection(int32_t elements) {
+  const fs::path dir = fs::temp_directory_path() / ("kv_small_add_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string path = (dir / "small.Kno").string();
+  kv::TDatabase db;
+  kv::Database = &db;
+  db.StartUpOpen = true;
+  db.OpenCollection(path, true);
+  for (int32_t n = 2; n <= elements; ++n) AddItemWithTexts(db, n);
+  db.CloseCollection();
+  kv::Database = nullptr;
+  return (dir / "small.Kno").string();
+}
+
+// Items added one by one to an open collection, each a whole addition; the
+// figure is per item.
+void BM_AddItemWithTitleAndComment(benchmark::State& state) {
+  constexpr int32_t kAdded = 1'000;
+  TRun run(state);
+  const bool million = state.range(0) == TMillionWithRegistries::Elements;
+  Clock::duration spent{};
+  int64_t added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string kno = million ? run.Fixture().Copy("add") : SmallCollection(static_cast<int32_t>(state.range(0)));
+    auto db = run.Open(kno);
+    const int32_t before = db->DataRecord.TotalElements;
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1);
+    spent += Clock::now() - t0;
+    state.PauseTiming();
+    if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
+    added += kAdded;
+    run.Close(db);
+    fs::remove_all(fs::path(kno).parent_path());
+    state.ResumeTiming();
+  }
+  state.counters["per_item_us"] = Us(spent) / static_cast<double>(added);
+}
+BENCHMARK(BM_AddItemWithTitleAndComment)
+    ->Arg(1'000)
+    ->Arg(TMillionWithRegistries::Elements)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+// 100,000 items added in one batch to the collection of a million, the
+// batch closed as a batch ends (its indexes written) and timed with it.
+void BM_AddBatch(benchmark::State& state) {
+  constexpr int32_t kAdded = 100'000;
+  TRun run(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string kno = run.Fixture().Copy("batch");
+    auto db = run.Open(kno);
+    const int32_t before = db->DataRecord.TotalElements;
+    state.ResumeTiming();
+    for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1);
+    state.PauseTiming();
+    if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
+    run.Close(db);
+    run.Fixture().Remove(kno);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kAdded);
+}
+BENCHMARK(BM_AddBatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,129 @@
+#pragma once
+// The collection of 1,000,000 memorized items of the learning benchmarks
+// (memorized_million.h) with real registries on disk: every element has its
+// own title in the text registry (names in a scattered order, as texts
+// arrive), every tenth element a comment in the comment registry. The
+// collection is built once, opened once so that its retention records exist,
+// and kept in a scratch folder for later runs; each measurement works on a
+// fresh copy of it (Copy), and the copies go with the fixture.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/memorized_million.h"
+#include "collection/database.h"
+#include "collection/item_info.h"
+#include "foundation/clock.h"
+#include "foundation/codecs.h"
+#include "foundation/collection_access.h"
+#include "foundation/seam.h"
+#include "scheduling/scheduling_install.h"
+#include "registries/registry_factory.h"
+#include "registries/text_registry.h"
+
+namespace kv::bench {
+
+inline std::string MillionTitle(int32_t n) { return "Title " + std::to_string(int64_t{n} * 7919 % 1000003); }
+inline std::string MillionComment(int32_t n) { return "Comment on element " + std::to_string(n); }
+
+class TMillionWithRegistries {
+ public:
+  static constexpr int32_t Elements = TMemorizedMillion::Elements;
+  static constexpr int32_t Today = TMemorizedMillion::Today;
+  static constexpr int32_t CommentEvery = 10;
+
+  // The one fixture of the process, built on first use.
+  static TMillionWithRegistries& Get(int32_t due) {
+    static std::unique_ptr<TMillionWithRegistries> fixture;
+    if (!fixture) fixture = std::make_unique<TMillionWithRegistries>(due);
+    return *fixture;
+  }
+
+  // The collection is kept in a scratch folder between runs: it is built
+  // only when that folder lacks it (remove the folder to build it afresh).
+  explicit TMillionWithRegistries(int32_t due)
+      : cache_(std::filesystem::temp_directory_path() / ("kv_bench_million_registries_" + std::to_string(due))) {
+    namespace fs = std::filesystem;
+    InstallSchedulingServices();
+    CollectionAccess = amFullAccess;
+    if (!fs::exists(cache_ / "complete")) Build(due);
+    ClockSeam.Install(&clock_);
+    RegistryFactorySeam.Install(&factory_);
+  }
+
+  ~TMillionWithRegistries() {
+    for (const auto& copy : copies_) std::filesystem::remove_all(copy);
+  }
+
+  // A fresh copy of the collection; its .Kno file.
+  std::string Copy(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path to = cache_.parent_path() / (cache_.filename().string() + "_" + name);
+    fs::remove_all(to);
+    fs::create_directories(to);
+    fs::copy(cache_ / "million", to / "million", fs::copy_options::recursive);
+    fs::copy_file(cache_ / "million.Kno", to / "million.Kno");
+    copies_.push_back(to);
+    return (to / "million.Kno").string();
+  }
+
+  void Remove(const std::string& kno) { std::filesystem::remove_all(std::filesystem::path(kno).parent_path()); }
+
+ private:
+  void Build(int32_t due) {
+    namespace fs = std::filesystem;
+    TMemorizedMillion base(due, "kv_million_registries");
+    const fs::path folder = base.dir / "million";
+    // The in-memory registries of the base fixture leave small files behind.
+    fs::remove_all(folder / "registry");
+    std::vector<TItemInfo> info(Elements);
+    const fs::path infoFile = folder / "info" / "elinfo.dat";
+    std::ifstream(infoFile, std::ios::binary).read(reinterpret_cast<char*>(info.data()),
+                                                   static_cast<std::streamsize>(info.size() * sizeof info[0]));
+    {
+      TTextRegistry texts(rkText, nullptr, "text", folder.string());
+      TTextRegistry comments(rkComment, nullptr, "comment", folder.string());
+      bool textsOpened = false, commentsOpened = false;
+      texts.OpenFiles(textsOpened);
+      comments.OpenFiles(commentsOpened);
+      for (int32_t n = 1; n <= Elements; ++n) {
+        info[n - 1].Title = texts.AddItem(MillionTitle(n), n);
+        if (n % CommentEvery == 0) info[n - 1].Comment = comments.AddItem(MillionComment(n), n);
+      }
+      texts.CloseFiles(textsOpened);
+      comments.CloseFiles(commentsOpened);
+    }
+    std::ofstream(infoFile, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(info.data()), static_cast<std::streamsize>(info.size() * sizeof info[0]));
+    {
+      // A first opening by the program builds the retention records.
+      TSeamGuard<IRegistryFactory> real(RegistryFactorySeam, &factory_);
+      TDatabase db;
+      Database = &db;
+      std::string path = base.kno;
+      db.OpenCollection(path, true);
+      const bool open = db.CollectionOpen;
+      db.CloseCollection();
+      Database = nullptr;
+      if (!open || !fs::exists(folder / "info" / "Ret.dat"))
+        throw std::runtime_error("the collection of a million did not open");
+    }
+    fs::remove_all(cache_);
+    fs::create_directories(cache_);
+    fs::rename(folder, cache_ / "million");
+    fs::rename(base.kno, cache_ / "million.Kno");
+    std::ofstream(cache_ / "complete") << "built\n";
+  }
+
+  std::filesystem::path cache_;
+  TRegistryFactory factory_;
+  TFixedClock clock_{EncodeDate(2024, 6, 1) + 0.5};  // the day of the base fixture
+  std::vector<std::filesystem::path> copies_;
+};
+
+}  // namespace kv::bench
