@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
@@ -52,8 +53,16 @@ fs::path TemplateFolder(const std::string& name) {
 
 fs::path ResetWorkFolder(const std::string& name) {
   const fs::path work = scratch / "work";
-  fs::remove_all(work);
-  fs::copy(TemplateFolder(name), work, fs::copy_options::recursive);
+  // libFuzzer's timer signal can interrupt a copy: it starts again.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      fs::remove_all(work);
+      fs::copy(TemplateFolder(name), work, fs::copy_options::recursive);
+      break;
+    } catch (const fs::filesystem_error& e) {
+      if (e.code() != std::errc::interrupted || attempt == 10) throw;
+    }
+  }
   return work;
 }
 
