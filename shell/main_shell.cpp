@@ -6,6 +6,8 @@
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
 #include "collection/contents_services.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "contents/browser_columns.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
@@ -42,11 +44,7 @@ TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder,
   alarm_.AlarmTime = program_.Settings.AlarmTime;
   alarm_.SoundFile = program_.Settings.AlarmFile;
   alarm_.FallbackSounds = DefaultAlarmSounds();
-  try {
-    ReadBrowserColumns(program_.Ini(), BrowserColumns);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error reading browser parameters", e);
-  }
+  ReadWindowSettings();
   collections_.BeforeClosing = [this] {
     StopStopwatch();
     ClearComponentClipBox();
@@ -125,14 +123,56 @@ void TMainShell::SessionEnding() {
   collections_.CloseCollection();
   CollectProgramSettings(program_.Settings);
   program_.Settings.AlarmFile = alarm_.SoundFile;
-  if (!program_.ReadOnly()) {
-    try {
-      WriteBrowserColumns(program_.Ini(), BrowserColumns);
-    } catch (const std::exception&) {
-      ShowError("Error writing browser parameters");
-    }
-  }
+  if (!program_.ReadOnly()) WriteWindowSettings();
   program_.Write();
+}
+
+void TMainShell::SelectCategory(int32_t category) {
+  if (!db_->CollectionOpen) return;
+  CurrentCategory = category;
+  db_->RefreshCurrentCategory(true);
+  const int32_t hook = CurrentCategoryRecord.Hook;
+  if (hook < 1 || hook > db_->GetElementCount() || db_->IsDeleted(hook)) return;
+  IElementWindowServices& window = *ElementWindowSeam;
+  window.GoToElement(db_->GetLastDescendant(hook));
+  window.ShowElementWindow();
+}
+
+void TMainShell::SelectTasklist(int32_t tasklist) {
+  if (!db_->CollectionOpen) return;
+  try {
+    db_->SetCurrentTasklist(tasklist, true);
+  } catch (const std::exception&) {
+    ShowError("Error selecting new tasklist");
+  }
+}
+
+void TMainShell::ReadWindowSettings() {
+  try {
+    ReadBrowserColumns(program_.Ini(), BrowserColumns);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading browser parameters", e);
+  }
+  try {
+    TWorkloadWindowSettings read = Workload;
+    ReadWorkloadWindowSettings(program_.Ini(), program_.Settings.MainFont.Height, read);
+    Workload = read;
+  } catch (const std::exception&) {
+    ShowError("Error reading Workload parameters");
+  }
+}
+
+void TMainShell::WriteWindowSettings() {
+  try {
+    WriteBrowserColumns(program_.Ini(), BrowserColumns);
+  } catch (const std::exception&) {
+    ShowError("Error writing browser parameters");
+  }
+  try {
+    WriteWorkloadWindowSettings(program_.Ini(), Workload);
+  } catch (const std::exception&) {
+    ShowError("Error writing workload paramters");
+  }
 }
 
 void TMainShell::HaltProgram() {

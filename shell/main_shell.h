@@ -20,6 +20,7 @@
 #include "shell/plan_alarm.h"
 #include "shell/program_settings.h"
 #include "shell/repetition_stopwatch.h"
+#include "scheduling/workload_window_settings.h"
 
 namespace kv {
 
@@ -59,6 +60,12 @@ class TMainShell final : public TNoShell {
   // The desktop session ends: the collection is closed cleanly and the
   // settings written now, in case the session manager ends the process.
   void SessionEnding();
+  // The category and tasklist boxes: the choice becomes current. A category
+  // shows the newest element of its branch (the last descendant of its hook).
+  void SelectCategory(int32_t category);
+  void SelectTasklist(int32_t tasklist);
+  // The workload window's settings, kept from start to end for that window.
+  TWorkloadWindowSettings Workload;
 
   // ---- messages posted to the main window ----
   // After a collection opened: the first element is shown.
@@ -109,6 +116,10 @@ class TMainShell final : public TNoShell {
   std::string AskTemplateFileName() override;
 
  private:
+  // The browser columns and the workload window's settings in the program
+  // settings file; each failure reported.
+  void ReadWindowSettings();
+  void WriteWindowSettings();
   // Full access for a collection that has less, unless its file is
   // write-protected or its password is not given.
   void RaiseToFullAccess();

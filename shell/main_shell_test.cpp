@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "contents/browser_columns.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
@@ -86,24 +88,54 @@ TEST(MainShell, TheEndOfTheSessionClosesTheCollectionAndWritesTheSettings) {
   EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
 }
 
-TEST(MainShell, BrowserColumnsComeFromTheSettingsAndGoBackAtTheEnd) {
+TEST(MainShell, BrowserAndWorkloadWindowSettingsComeFromTheSettingsAndGoBackAtTheEnd) {
   TShellFixture f;
   std::filesystem::create_directories(f.SettingsFolder());
   {
     TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
     ini.WriteString("Browser", "Col3 Name", "TitleOfTheElement");
     ini.WriteInteger("Browser", "Col3 Width", 321);
+    ini.WriteInteger("Workload", "B", 0);
+    ini.WriteInteger("MWorkload", "Col2 Width", 123);
   }
   ASSERT_TRUE(f.Start());
   EXPECT_EQ(BrowserColumns[2].Name, "TitleOfT") << "cut to eight characters";
   EXPECT_EQ(BrowserColumns[2].Width, 321);
   EXPECT_EQ(BrowserColumns[3].Width, DefaultBrowserColumns()[3].Width);
-  BrowserColumns[3].Width = 77;  // the browser stores the widths it was given
+  EXPECT_EQ(f.Shell->Workload.B, 0);
+  EXPECT_EQ(f.Shell->Workload.MonthColumns[1], 123);
+  EXPECT_EQ(f.Shell->Workload.DayColumns[0], 60);
+  BrowserColumns[3].Width = 77;  // the windows store what they were given
+  f.Shell->Workload.DateFormat = "dd.mm";
   f.Shell->SessionEnding();
   TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
   EXPECT_EQ(ini.ReadInteger("Browser", "Col4 Width", 0), 77);
   EXPECT_EQ(ini.ReadString("Browser", "Col3 Name", ""), "TitleOfT");
+  EXPECT_EQ(ini.ReadString("Workload", "Date format", ""), "dd.mm");
+  EXPECT_EQ(ini.ReadInteger("Workload", "B", -1), 0);
   BrowserColumns = DefaultBrowserColumns();
+}
+
+TEST(MainShell, AChosenCategoryShowsTheNewestElementOfItsBranch) {
+  TShellFixture f;
+  TRecordingElementWindow window;
+  ASSERT_TRUE(f.Start());
+  TDatabase& db = f.Db();
+  const int32_t hook = db.AppendElementRecord(etTopic), child = db.AppendElementRecord(etTopic),
+                grandchild = db.AppendElementRecord(etItem);
+  db.AddHierarchyElement(hook, 1, lmLastChild);
+  db.AddHierarchyElement(child, hook, lmLastChild);
+  db.AddHierarchyElement(grandchild, child, lmLastChild);
+  auto& categories = dynamic_cast<ICategoryRegistry&>(*db.CategoryRegistry);
+  TCategoryRecord record;
+  categories.InitCategory(record);
+  record.Root = record.Hook = hook;
+  const int32_t home = categories.AddCategory(record, "Home", false);
+  f.Shell->SelectCategory(home);
+  EXPECT_EQ(CurrentCategory, home);
+  EXPECT_EQ(CurrentCategoryRecord.Hook, hook);
+  EXPECT_EQ(window.Shown, grandchild);
+  EXPECT_TRUE(f.Box.Errors().empty()) << f.Box.Errors().front();
 }
 
 TEST(MainShell, TheFirstElementIsTheDefaultElseTheLastVisitedElseTheRoot) {

@@ -116,6 +116,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BuildBrowsing();
   void BuildViewMenu(QMenu* view);
   void BuildSearchMenu(QMenu* search);
+  // Window : Select: the category and tasklist boxes, focused and dropped down.
+  void BuildSelectMenu(QMenu* window);
   void ViewMenuOpening();
   void ShowContentsWindow();
   void ShowElementDataWindow();

@@ -2,7 +2,9 @@
 // windows it owns, the browsers of the View menu, "Go to element no" and the
 // refresh of an element that changed.
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
+#include <QToolBar>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +61,25 @@ void TKV8Main::BuildViewMenu(QMenu* view) {
 void TKV8Main::BuildSearchMenu(QMenu* search) {
   AddAction(search, "MIGoTo", "&Go to element no", [this] { GoToElementNumber(); },
             QKeySequence(Qt::CTRL | Qt::Key_G));
+}
+
+void TKV8Main::BuildSelectMenu(QMenu* window) {
+  QMenu* select = AddMenu(window, "MISelect", "Select");
+  Rule(select->menuAction(), TMenuItem::Select);
+  // The boxes are made with the toolbars, after the menus.
+  auto dropDown = [this](QComboBox* TKV8Main::*member) {
+    return [this, member] {
+      QComboBox* box = this->*member;
+      actions_->show();
+      actions_->raise();
+      box->setFocus();
+      box->showPopup();
+    };
+  };
+  AddAction(select, "MISelectCategory", "&Category", dropDown(&TKV8Main::categoryCombo_),
+            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+  AddAction(select, "MISelectTasklist", "&Tasklist", dropDown(&TKV8Main::taskCombo_),
+            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
 }
 
 void TKV8Main::ViewMenuOpening() {

@@ -14,6 +14,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "foundation/element_window_services.h"
 #include "scheduling/ui/mercy_window.h"
@@ -86,6 +87,7 @@ void TKV8Main::BuildMenus() {
   Rule(window->menuAction(), TMenuItem::Window);
   AddAction(window, "MIOpenContents", "Contents element", [this] { ShowContentsWindow(); },
             QKeySequence(Qt::ALT | Qt::Key_C));
+  BuildSelectMenu(window);
   BuildHiddenShortcuts();
 }
 
@@ -287,8 +289,7 @@ void TKV8Main::BuildToolbars() {
   categoryCombo_->setMinimumContentsLength(16);
   actions_->addWidget(categoryCombo_);
   connect(categoryCombo_, &QComboBox::activated, this, [this](int index) {
-    if (!shell_->Db().CollectionOpen || index < 0) return;
-    CurrentCategory = categoryCombo_->itemData(index).toInt();
+    if (index >= 0) Run([this, index] { shell_->SelectCategory(categoryCombo_->itemData(index).toInt()); });
   });
   taskCombo_ = new QComboBox(actions_);
   taskCombo_->setObjectName("TaskCombo");
@@ -296,8 +297,7 @@ void TKV8Main::BuildToolbars() {
   taskCombo_->setMinimumContentsLength(16);
   actions_->addWidget(taskCombo_);
   connect(taskCombo_, &QComboBox::activated, this, [this](int index) {
-    if (!shell_->Db().CollectionOpen || index < 0) return;
-    shell_->Db().Settings.CurrentTasklist = taskCombo_->itemData(index).toInt();
+    if (index >= 0) Run([this, index] { shell_->SelectTasklist(taskCombo_->itemData(index).toInt()); });
   });
   memoryLabel_ = new QLabel(actions_);
   memoryLabel_->setObjectName("MemoryLabel");
@@ -321,7 +321,7 @@ void FillBox(QComboBox* box, IRegistry* registry, int32_t currentPosition) {
 
 void TKV8Main::FillTasklists() {
   TDatabase& db = shell_->Db();
-  FillBox(taskCombo_, db.CollectionOpen ? db.TasklistRegistry.get() : nullptr, db.Settings.CurrentTasklist);
+  FillBox(taskCombo_, db.CollectionOpen ? db.TasklistRegistry.get() : nullptr, CurrentTasklist);
 }
 
 void TKV8Main::FillCategories() {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,10 +329,19 @@ TEST_F(MainWindow, TheCollectionIsBrowsedFromTheViewMenuAndFollowedByItsWindows)
   EXPECT_NE(data.windowTitle().toStdString().find("la casa"), std::string::npos);
   Screenshot(*browsers.Browser(bkOutstandingDays), "outstanding-browser");
   Screenshot(tree, "knowledge-tree");
+  Screenshot(data, "element-data");
 
   // A change of level closes the browsers.
   p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
   EXPECT_EQ(browsers.OpenBrowserKinds(), 0u);
+
+  // Window : Select : Tasklist (for professionals) drops the tasklist box down.
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+  auto* tasklists = p.Main.findChild<QComboBox*>("TaskCombo");
+  ASSERT_NE(tasklists, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tasklists->view()->isVisible(); }));
+  tasklists->hidePopup();
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
