@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/million_with_registries.h"
+#include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
@@ -97,6 +98,7 @@ void BM_FirstOutstandingElement(benchmark::State& state) {
 BENCHMARK(BM_FirstOutstandingElement)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 // 10,000 outstanding items graded in a row; the figure is per repetition.
+// The sync of closing is not timed.
 void BM_GradedRepetition(benchmark::State& state) {
   constexpr int32_t kRepetitions = 10'000;
   TRun run(state);
@@ -106,6 +108,7 @@ void BM_GradedRepetition(benchmark::State& state) {
     state.PauseTiming();
     const std::string kno = run.Fixture().Copy("repetition");
     auto db = run.Open(kno);
+    db->Sync.Periodic = state.range(0) != 0;
     state.ResumeTiming();
     for (int i = 0; i < kRepetitions; ++i) {
       const auto t0 = Clock::now();
@@ -132,15 +135,28 @@ void BM_GradedRepetition(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) state.counters[names[i]] = Us(phases[i]) / static_cast<double>(done);
   state.counters["per_repetition_us"] = Us(phases[0] + phases[1] + phases[2]) / static_cast<double>(done);
 }
-BENCHMARK(BM_GradedRepetition)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+// Argument 0: the syncs of closing only; 1: the periodic syncs of learning too.
+BENCHMARK(BM_GradedRepetition)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 // The engine's own path for a new item: an element at the end of the root's
 // children, pending, with its title and a comment.
-int32_t AddItemWithTexts(kv::TDatabase& db, int32_t n) {
+// The time of each step, when asked for: element, pending queue, title, comment.
+int32_t AddItemWithTexts(kv::TDatabase& db, int32_t n, Clock::duration* steps = nullptr) {
+  const auto t0 = Clock::now();
   const int32_t e = db.AddNewElement(0, 1, kv::etItem, kv::lmLastChild);
+  const auto t1 = Clock::now();
   if (db.PendingQueue) db.PendingQueue->Add(e, false);
+  const auto t2 = Clock::now();
   db.SetTitleText(e, "New item " + std::to_string(n));
+  const auto t3 = Clock::now();
   db.AddComment(e, "Added as number " + std::to_string(n));
+  if (steps) {
+    const auto t4 = Clock::now();
+    steps[0] += t1 - t0;
+    steps[1] += t2 - t1;
+    steps[2] += t3 - t2;
+    steps[3] += t4 - t3;
+  }
   return e;
 }
 
@@ -166,7 +182,7 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
   constexpr int32_t kAdded = 1'000;
   TRun run(state);
   const bool million = state.range(0) == TMillionWithRegistries::Elements;
-  Clock::duration spent{};
+  Clock::duration spent{}, steps[4]{};
   int64_t added = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -175,7 +191,7 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
     const int32_t before = db->DataRecord.TotalElements;
     state.ResumeTiming();
     const auto t0 = Clock::now();
-    for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1);
+    for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1, steps);
     spent += Clock::now() - t0;
     state.PauseTiming();
     if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
@@ -185,6 +201,8 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["per_item_us"] = Us(spent) / static_cast<double>(added);
+  const char* const names[4] = {"element_us", "pending_us", "title_us", "comment_us"};
+  for (int i = 0; i < 4; ++i) state.counters[names[i]] = Us(steps[i]) / static_cast<double>(added);
 }
 BENCHMARK(BM_AddItemWithTitleAndComment)
     ->Arg(1'000)
@@ -205,6 +223,7 @@ void BM_AddBatch(benchmark::State& state) {
     const int32_t before = db->DataRecord.TotalElements;
     state.ResumeTiming();
     for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1);
+    kv::SaveRegistryIndexFiles(*db);
     state.PauseTiming();
     if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
     run.Close(db);

@@ -560,6 +560,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
+    Sync.Start(*this);
     if (std::exchange(repairWanted_, false)) ShellSeam->RunRepair(0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection files at " + path, e);
@@ -591,9 +592,11 @@ void TDatabase::CloseCollection() {
     FinalDrillQueue.reset();
     CollectionIni.reset();
     CloseRecordFiles();
+    if (!IsReadOnly()) Sync.SyncChangedFiles(*this);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
+  Sync.Reset();
   // The lock goes in every case.
   CloseKnoFile();
   CollectionOpen = false;

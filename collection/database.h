@@ -27,6 +27,8 @@
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
+#include "collection/collection_sync.h"
+#include "collection/contents_services.h"
 #include "foundation/queue.h"
 #include "platform/file_handle.h"
 #include "platform/ini_file.h"
@@ -153,6 +155,10 @@ class TDatabase {
   IRegistry* GetRegistry(int kind);
   void UpdateApplicationTitle();
   void CloseCollection();
+  // Changed files reach the disk every few seconds of activity (learning,
+  // the program's upkeep timer) and at closing; failures are reported here.
+  void SyncChangedFilesIfDue();
+  TCollectionSync Sync;
   void CloseKnoFile();
   void InstallCollectionFonts();
   void CreateTranslationRegistry();

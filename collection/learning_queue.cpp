@@ -298,7 +298,11 @@ bool TDatabase::BeginSubsetLearning(uint8_t mode, const std::string& title, cons
 
 bool TDatabase::BeginBranchLearning(int32_t root) {
   try {
+    // The mode of the review stays with the branch, so that a suspended
+    // review can be resumed in it.
+    const uint8_t mode = SubsetLearning.LearningMode != 0 ? SubsetLearning.LearningMode : 3;
     EndSubsetLearning();
+    SubsetLearning.LearningMode = mode;
     SubsetLearning.BranchRoot = root;
     SubsetLearning.Title = GetTitleText(root).substr(0, 60);
     SubsetLearning.Date = DayToString(GetToday());

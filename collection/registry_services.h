@@ -118,6 +118,9 @@ class IRegistry {
   virtual int32_t CountMemberRecords() = 0;   // highest position
   virtual int32_t IndexCount() = 0;           // members in the name index
   virtual IRegistry* Lexicon() const = 0;
+  // Writes the member indexes changed in memory to their files (closing the
+  // collection, after a batch, when idle).
+  virtual void SaveIndexes() {}
   virtual void SetLexicon(IRegistry* lexicon) = 0;
   virtual std::vector<int32_t>& RedirectMap() = 0;
 

@@ -155,6 +155,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
   } catch (const std::exception& e) {
     ShowExceptionError("Error commiting element optimization data", e);
   }
+  SyncChangedFilesIfDue();
 }
 
 void TDatabase::SetOptimizationData(int32_t element, const TRepetitionData& data) {

@@ -18,14 +18,22 @@ struct TWorkloadRecord {
 static_assert(sizeof(TWorkloadRecord) == WorkloadRecordSize);
 
 // Corrections the element window sets while the shown element has been
-// graded but not committed, so that displayed counts already leave it out.
+// graded but not committed, so that displayed counts already show the
+// repetition's effect. All zero outside that time.
 struct TGradingPreview {
-  int8_t PreviewItemCorrection = 0;   // 0 or -1
-  int8_t PreviewTopicCorrection = 0;  // 0 or -1
-  int8_t MemorizedItemsCorrection = 0;
+  int8_t PreviewItemCorrection = 0;   // outstanding items: 0 or -1
+  int8_t PreviewTopicCorrection = 0;  // outstanding topics: 0 or -1
+  int8_t MemorizedItemsCorrection = 0;  // memorized: +1 for a new element
+  int8_t PendingCorrection = 0;         // pending: -1 for a new element
+  uint8_t NewElements = 0;              // 1 for a new element
   // +1 when the pending grade puts the shown element into the final drill,
   // -1 when it takes it out.
   int8_t DrillCorrection = 0;
+  double ItemBurdenChange = 0;
+  double TopicBurdenChange = 0;
+  double AverageLapsesChange = 0;
+  uint8_t LapseFlag = 0;       // the grade is a failure
+  uint8_t RepetitionFlag = 0;  // counted as one of today's repetitions
 };
 
 // The name of an element status in messages.

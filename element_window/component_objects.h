@@ -60,6 +60,9 @@ class IComponentViewer {
   // Plays the component (sound, video, script, program, OLE server).
   virtual void Play() {}
   virtual void Stop() {}
+  // Shows the component as a right (lime, or the "correct" frame of an
+  // image) or wrong (red) choice of a multiple-choice test.
+  virtual void MarkTest(bool correct) {}
   // Text kinds: the text a label or a sound panel shows, its font and its
   // alignment.
   virtual void ShowText(const std::string& utf8) {}

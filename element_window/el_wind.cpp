@@ -3,7 +3,9 @@
 #include "element_window/el_wind.h"
 
 #include "collection/database.h"
+#include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
+#include "element_window/learning_controller.h"
 #include "element_window/web.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
@@ -11,7 +13,11 @@
 namespace kv {
 
 TElWind::TElWind(IElementView& view, TDatabase& db)
-    : view_(view), db_(db), host_(&db.View()) {
+    : view_(view),
+      db_(db),
+      host_(&db.View()),
+      learning_(std::make_unique<TLearningController>(*this, db)),
+      actions_(std::make_unique<TElementActions>(*this, db)) {
   ComponentData = std::make_unique<TComponentData>(host_);
   view_.SetBottomPage(bpDisplay);
   view_.SetCaption(Caption);
@@ -101,11 +107,17 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
       break;
     case UM_ViewSource: MIViewSourceClick(); break;
     default:
-      // The other messages of the window belong to learning, media, scripts
-      // and links, which install their own handling.
+      // Media, scripts and links handle their own messages.
+      learning_->HandleMessage(message, wParam, lParam);
       break;
   }
 }
+
+void TElWind::GoToNextInLearning() { learning_->GoToNextInLearning(); }
+
+void TElWind::ExecuteRepetition(bool storeTopicReview) { learning_->ExecuteRepetition(storeTopicReview); }
+
+bool TElWind::CommitRepetition(bool storeTopicReview) { return learning_->CommitRepetition(storeTopicReview); }
 
 void TElWind::SetDefaultFocus() {
   try {

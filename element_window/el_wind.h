@@ -24,6 +24,8 @@
 namespace kv {
 
 class TDatabase;
+class TElementActions;
+class TLearningController;
 class TTextDocument;
 class TRichEdit;
 class TWeb;
@@ -169,13 +171,16 @@ class TElWind {
   // Learning mode 0 and phase 0; with endSubset a subset, material or topic
   // review also ends in the collection.
   void StopLearning(bool endSubset);
-  // The learning loop builds on these: the next element of the running
-  // learning, storing the graded repetition of the shown element, and
-  // storing a graded repetition not stored yet before the shown element
-  // changes (true when there was one).
-  virtual void GoToNextInLearning() {}
-  virtual void ExecuteRepetition(bool storeTopicReview) {}
-  virtual bool CommitRepetition(bool storeTopicReview) { return false; }
+  // The learning loop (learning_controller.h) and the actions on the shown
+  // element's learning status (element_actions.h).
+  TLearningController& Learning() { return *learning_; }
+  TElementActions& Actions() { return *actions_; }
+  // The next element of the running learning, storing the graded repetition
+  // of the shown element, and storing a graded repetition not stored yet
+  // before the shown element changes (true when there was one).
+  void GoToNextInLearning();
+  void ExecuteRepetition(bool storeTopicReview);
+  bool CommitRepetition(bool storeTopicReview);
 
   // ---- components --------------------------------------------------------------------
   uint8_t GetComponentNo() const { return ComponentData->ComponentNo; }
@@ -418,6 +423,8 @@ class TElWind {
   IElementView& view_;
   TDatabase& db_;
   ICollectionView* host_;  // the collection as its component data sees it
+  std::unique_ptr<TLearningController> learning_;
+  std::unique_ptr<TElementActions> actions_;
 
   bool CollectionOpen() const;
   bool Shown() const { return ElementNo != 0; }

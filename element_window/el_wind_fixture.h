@@ -20,6 +20,7 @@
 #include "element_window/web.h"
 #include "foundation/file_ops.h"
 #include "registries/registry_factory.h"
+#include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 
 namespace kv::testing {
@@ -98,6 +99,8 @@ class TFakeViewer final : public IComponentViewer {
   void GoBack() override { Back = false; }
   void Play() override { ++Plays; }
   void Stop() override { ++Stops; }
+  int TestMark = -1;  // 1 correct, 0 wrong, -1 unmarked
+  void MarkTest(bool correct) override { TestMark = correct ? 1 : 0; }
   void ShowText(const std::string& utf8) override { Shown = utf8; }
   void SetTextFont(const TFont& font) override { Font = font; }
   void SetTextAlignment(TAlignment alignment) override { Alignment = alignment; }
@@ -191,6 +194,10 @@ class TFakeView final : public IElementView {
   void Repaint() override {}
 };
 
+// Shown only at answer time (and in the editing states).
+inline constexpr TDisplayAt AnswerOnlyDisplay = (1 << emEditing) | (1 << emDragging) | (1 << emPresentation) |
+                                                (1 << emFirstAnswer) | (1 << emAnswer) | (1 << emAfterGrading);
+
 // One component of a built element or template.
 struct TPart {
   uint8_t Type = ctText;
@@ -262,6 +269,27 @@ class TElementsFixture : public ::testing::Test {
     return data;
   }
   std::string TextOf(const TComponentData& data, int n) { return data.GetRegisteredName(n, true); }
+
+  // A question and an answer shown only at answer time, saved as the
+  // element's own components.
+  void AddQuestionAndAnswer(int32_t element, const std::string& question, const std::string& answer) {
+    TComponentData data(Host);
+    data.ParentElement = element;
+    data.ResetElementParameters(true);
+    Fill(data, {{ctText, question, {20, 20, 400, 40}}, {ctText, answer, {20, 80, 400, 40}, AnswerOnlyDisplay}});
+    data.RegisterMembers();
+    data.Modified = true;
+    data.Save(element);
+  }
+  // A new item with its question as title, at the end of the pending queue.
+  int32_t PendingItem(const std::string& question, int32_t parent = 1) {
+    const int32_t e = Scratch.AddPendingElement(etItem, parent);
+    Db().SetTitleText(e, question);
+    AddQuestionAndAnswer(e, question, "Answer to " + question);
+    return e;
+  }
+  // The grades of the element's stored repetitions, oldest first.
+  std::vector<int> StoredGrades(int32_t element) { return testing::StoredGrades(Db(), element); }
 
   TRegistryFactory Factory;
   TScratchCollection Scratch{0, &Factory};

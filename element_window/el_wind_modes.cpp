@@ -3,6 +3,7 @@
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
+#include "element_window/learning_controller.h"
 #include "collection/contents_services.h"
 #include "foundation/errors.h"
 
@@ -22,6 +23,7 @@ void TElWind::SetLearningState(uint8_t& mode) {
   mode = LearningStartMode(mode, hasAnswer);
   Page = PageForMode(mode);
   view_.SetBottomPage(Page);
+  learning_->ShowRepetitionState(mode);
 }
 
 void TElWind::SetMode(uint8_t requested) {
@@ -35,6 +37,7 @@ void TElWind::SetMode(uint8_t requested) {
       } else {
         SetLearningState(mode);
       }
+      if (mode != emAfterGrading) learning_->ClearRepetitionPreview(true);
       const bool tags = ElementWindowHostSeam->ComponentTagsShown();
       for (int i = 1; i <= GetComponentNo(); ++i)
         if (GetComponentState(i) != mode || tags) SetComponentState(i, mode);
@@ -48,6 +51,7 @@ void TElWind::SetMode(uint8_t requested) {
       else ElementWindowHostSeam->StopResponseStopwatch();
       ElementMode = static_cast<TElementMode>(mode);
     }
+    learning_->ModeSet(mode);
     SetDefaultFocus();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element mode", e);

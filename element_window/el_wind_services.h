@@ -2,6 +2,8 @@
 // The element window as the foundation and the collection reach it
 // (ElementWindowSeam): installed while it lives, over its engine.
 #include "element_window/el_wind.h"
+#include "element_window/element_actions.h"
+#include "element_window/learning_controller.h"
 #include "foundation/element_window_services.h"
 
 namespace kv {
@@ -41,21 +43,21 @@ class TElWindServices final : public IElementWindowServices {
   void DeleteAllComponents() override { w_.DeleteAllComponents(); }
   void DestroyComponents() override { w_.DestroyComponents(); }
   void LoadTemplate(int32_t member, uint8_t mergeMode) override;
-  void MIResetRepHistClick() override {}
+  void MIResetRepHistClick() override { w_.Actions().ResetRepetitionHistory(); }
   bool ShowsRepetitionResults() override { return w_.Page == bpNextRepetition; }
   bool CommitRepetition(bool flag) override { return w_.CommitRepetition(flag); }
   void StopLearning(bool flag) override { w_.StopLearning(flag); }
-  void ReportNothingToLearn() override {}
+  void ReportNothingToLearn() override;
   void UpdateGradingPreview() override {}
   uint8_t LearningMode() override { return w_.LearningMode; }
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
   void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
   void RunCommand(TElementCommand command) override;
-  void StartLearning(TLearningStage) override {}
+  void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   int32_t AddElement(uint8_t elementType) override {
     return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
   }
-  void RescheduleInDays(int32_t) override {}
+  void RescheduleInDays(int32_t days) override { w_.RescheduleInDays(days); }
   bool AddComponent(uint8_t componentType, uint8_t elementMode, double sizeFraction) override {
     return w_.AddComponent(componentType, elementMode, sizeFraction);
   }
@@ -64,7 +66,7 @@ class TElWindServices final : public IElementWindowServices {
   void SetSourceView(bool on) override { w_.SetSourceView(on); }
   void AddToHistory(int32_t element) override { w_.AddToHistory(element); }
   void EmptyWindow() override { w_.EmptyWindow(); }
-  void ApplyAccess() override {}
+  void ApplyAccess() override { w_.Learning().ApplyAccessAndLevel(); }
   void ShowNavigation() override {}
   void SetCaption(const std::string& title) override;
   void ShowContents(bool) override {}

@@ -59,6 +59,24 @@ class IElementWindowHost {
   // The statistics window and the repetition timeline after a change.
   virtual void UpdateStatistics() {}
   virtual void RecordActivityTime() {}
+
+  // --- Learning ---
+  // The last response time the repetition stopwatch measured (days).
+  virtual double LastResponseTime() { return 0; }
+  // Plays a sound-registry member through the main window's player (the
+  // success and failure sounds).
+  virtual void PlaySoundMember(int32_t member) {}
+  // The analysis and workload windows after a stored repetition.
+  virtual void RefreshAnalysisAndWorkload() {}
+  virtual void ShowRepetitionHistory(int32_t element) {}
+  virtual void EditElementParameters(int32_t element) {}
+  // The knowledge tree's postpone command for the branch under root.
+  virtual void PostponeBranch(int32_t root) {}
+  // The knowledge tree deletes element with its descendants (asking first
+  // when ask is set); false when no tree window is there to do it.
+  virtual bool DeleteTreeElement(int32_t element, bool ask) { return false; }
+  // Saves the current layout of the windows.
+  virtual void SaveCurrentLayout() {}
 };
 
 extern TSeam<IElementWindowHost> ElementWindowHostSeam;

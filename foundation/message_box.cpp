@@ -9,17 +9,7 @@ class THeadlessMessageBox final : public IMessageBox {
  public:
   int Show(const TMsgRequest& r) override {
     std::fprintf(stderr, "[%s] %s\n", r.Caption.c_str(), r.Text.c_str());
-    switch (r.Kind) {
-      case TMsgKind::YesNo:
-        return mrNo;
-      case TMsgKind::YesNoCancel:
-      case TMsgKind::YesNoCancelDefaultNo:
-        return mrCancel;
-      case TMsgKind::Fatal:
-        return mrYes;  // Continue: never halt a headless run on its own
-      default:
-        return mrNone;
-    }
+    return SafestAnswer(r.Kind);
   }
   int Confirm(const std::string& text, unsigned buttons) override {
     std::fprintf(stderr, "[Confirm] %s\n", text.c_str());
@@ -36,5 +26,19 @@ THeadlessMessageBox headless;
 }  // namespace
 
 TSeam<IMessageBox> MessageBoxSeam(&headless);
+
+int SafestAnswer(TMsgKind kind) {
+  switch (kind) {
+    case TMsgKind::YesNo:
+      return mrNo;
+    case TMsgKind::YesNoCancel:
+    case TMsgKind::YesNoCancelDefaultNo:
+      return mrCancel;
+    case TMsgKind::Fatal:
+      return mrYes;  // Continue: never halt a headless run on its own
+    default:
+      return mrNone;
+  }
+}
 
 }  // namespace kv

@@ -86,4 +86,8 @@ class IMessageBox {
 // questions get their safest answer: No, or Cancel where Cancel is offered.
 extern TSeam<IMessageBox> MessageBoxSeam;
 
+// That safest answer to the program's own box: No, Cancel where offered,
+// Continue for a fatal error, nothing for a box that asks nothing.
+int SafestAnswer(TMsgKind kind);
+
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "foundation/queue.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,8 +76,26 @@ bool TQueue::Contains(int32_t value) const { return IndexOf(value) > 0; }
 
 void TQueue::Add(int32_t value, bool allowDuplicates) {
   if (!allowDuplicates && IndexOf(value) > 0) return;
+  const bool saved = !items_.Modified();
   InsertAt(count_ + 1, value);
+  // A file that holds the queue as it was takes the new value at its end;
+  // rewriting it would cost a copy of the whole queue for every addition.
+  if (saved && AppendToFile(value)) return;
   SaveIfAuto();
+}
+
+bool TQueue::AppendToFile(int32_t value) {
+  if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return false;
+  const int fd = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool done = ::fstat(fd, &st) == 0 && st.st_size == static_cast<int64_t>(count_ - 1) * 4;
+  // One value in one write: a crash leaves it whole or leaves at most a
+  // torn tail, which reading drops.
+  if (done) done = ::write(fd, &value, 4) == 4;
+  if (::close(fd) != 0) done = false;
+  if (done) items_.SetModified(false);
+  return done;
 }
 
 void TQueue::Remove(int32_t value) {

@@ -61,6 +61,9 @@ class TQueue {
   void Reload();
 
  private:
+  // Appends the last value to a file that holds the values before it;
+  // false when the file is not in that state (the caller rewrites it).
+  bool AppendToFile(int32_t value);
   void RemoveAt(int32_t position);
   void InsertAt(int32_t position, int32_t value);
   bool DeleteQueueFile(const std::string& fileName);

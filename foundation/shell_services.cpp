@@ -56,9 +56,14 @@ std::string TNoShell::TranslatedText(int number) {
     case 9: return "Contents";
     case 10: return "Search";
     case 13: return "History";
+    case 26: return "Cancel";
+    case 27: return "&Next repetition";
+    case 28: return "Bright";
+    case 31: return "Fail";
     case 39: return "Do you want to learn new material?";
     case 40: return "Final drill?";
     case 41: return "Nothing more to learn";
+    case 43: return "Cancel &grade";
     case 49: return "Insert CD-ROM labelled";
     default: return {};
   }

@@ -110,7 +110,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / KV_FUZZ_FILE));
     std::exit(0);
   }
-  ResetMessageCount();
   return 0;
 }
 

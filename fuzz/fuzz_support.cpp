@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
@@ -15,37 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int messages = 0;
-
 class TSilentMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& r) override {
-    ++messages;
-    switch (r.Kind) {
-      case TMsgKind::YesNo:
-        return mrNo;
-      case TMsgKind::YesNoCancel:
-      case TMsgKind::YesNoCancelDefaultNo:
-        return mrCancel;
-      case TMsgKind::Fatal:
-        return mrYes;  // Continue
-      default:
-        return mrNone;
-    }
-  }
-  int Confirm(const std::string&, unsigned buttons) override {
-    ++messages;
-    return (buttons & cbCancel) ? mrCancel : mrNo;
-  }
-  void PlainMessage(const std::string&) override { ++messages; }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override {
-    ++messages;
-    return false;
-  }
-  std::string SelectChoices(const TChoiceRequest&) override {
-    ++messages;
-    return {};
-  }
+  int Show(const TMsgRequest& r) override { return SafestAnswer(r.Kind); }
+  int Confirm(const std::string&, unsigned buttons) override { return (buttons & cbCancel) ? mrCancel : mrNo; }
+  void PlainMessage(const std::string&) override {}
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };
 
 TSilentMessageBox silentBox;
@@ -77,13 +53,18 @@ fs::path TemplateFolder(const std::string& name) {
 
 fs::path ResetWorkFolder(const std::string& name) {
   const fs::path work = scratch / "work";
-  fs::remove_all(work);
-  fs::copy(TemplateFolder(name), work, fs::copy_options::recursive);
+  // libFuzzer's timer signal can interrupt a copy: it starts again.
+  for (int attempt = 0;; ++attempt) {
+    try {
+      fs::remove_all(work);
+      fs::copy(TemplateFolder(name), work, fs::copy_options::recursive);
+      break;
+    } catch (const fs::filesystem_error& e) {
+      if (e.code() != std::errc::interrupted || attempt == 10) throw;
+    }
+  }
   return work;
 }
-
-int MessageCount() { return messages; }
-void ResetMessageCount() { messages = 0; }
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -26,10 +26,6 @@ std::filesystem::path TemplateFolder(const std::string& name = {});
 // Empties work/ and copies template/<name> into it; returns work/.
 std::filesystem::path ResetWorkFolder(const std::string& name = {});
 
-// The number of messages the silent box took since the last reset.
-int MessageCount();
-void ResetMessageCount();
-
 // Whole files as bytes.
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const void* data, size_t size);

@@ -177,7 +177,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     std::exit(0);
   }
-  ResetMessageCount();
   return 0;
 }
 

@@ -1,6 +1,11 @@
 #include "registries/registry.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -46,6 +51,20 @@ void Append32(std::string& s, int32_t v) {
 }
 
 bool FullAccess() { return CollectionAccess == amFullAccess; }
+
+// Marks a name index written with changes not yet in its file.
+const char* const kUnsavedIndexExtension = ".unsaved";
+
+// The file and its entry in the folder reach the disk.
+void SyncFileAndFolder(const fs::path& file) {
+  for (const fs::path& p : {file, file.parent_path()}) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("Cannot open " + p.string() + ": " + std::strerror(errno));
+    const int result = ::fsync(fd);
+    ::close(fd);
+    if (result != 0 && p == file) throw std::runtime_error("Cannot sync " + p.string() + ": " + std::strerror(errno));
+  }
+}
 
 }  // namespace
 
@@ -119,16 +138,26 @@ void TRegistry::Initialize() {
       throw;
     }
   }
-  current_ = 255;
-  SetSubset(0);
+  // The name index is read on first use, not here: opening a collection
+  // touches every registry and needs few of their indexes.
+  current_ = 0;
   highest_ = static_cast<int32_t>(fs::file_size(FileWithExtension(".mem"), ec) / kRecordSize);
   if (ec) highest_ = 0;
   KeySorted = false;
+  if (fs::exists(FileWithExtension(kUnsavedIndexExtension), ec)) {
+    // The members changed after the index file was last written and the
+    // session ended without writing it: the index is built again from the
+    // member records.
+    ShowInformation("The name index of the " + RegistryKindName(kind_) +
+                    " registry was not saved when the collection was last used" + kCrlf + "It is rebuilt now");
+    Reindex();
+    SaveMembers(0);
+  }
 }
 
 TRegistry::~TRegistry() {
   try {
-    bool empty = subsets_[0].Loaded && subsets_[0].Items.Empty();
+    bool empty = SubsetCount(0) == 0;
     SaveLoadedSubsets();
     ReleaseSubsets(true);
     memFile_.Close();
@@ -201,7 +230,9 @@ std::string TRegistry::CapitalStem() const {
 void TRegistry::OpenFiles(bool& openedHere) {
   openedHere = !filesOpen_;
   if (filesOpen_) return;
-  freeKnown_ = false;  // the file may have changed while it was closed
+  // The free records stay known while the member file is as this object
+  // left it; another writer (a repair, a copy) makes them read again.
+  if (freeKnown_ && MemberFileStamp() != freeStamp_) freeKnown_ = false;
   if (withoutFiles_) {
     highest_ = 0;
     filesOpen_ = true;
@@ -234,6 +265,12 @@ void TRegistry::OpenFiles(bool& openedHere) {
   }
 }
 
+std::pair<int64_t, int64_t> TRegistry::MemberFileStamp() const {
+  struct stat st {};
+  if (::stat(FileWithExtension(".mem").c_str(), &st) != 0) return {-1, -1};
+  return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 void TRegistry::CloseFiles(bool openedHere) {
   if (!filesOpen_ || !openedHere) return;
   try {
@@ -241,7 +278,11 @@ void TRegistry::CloseFiles(bool openedHere) {
     memFile_.Close();
     regFile_.Close();
     lstFile_.Close();
-    SaveLoadedSubsets();
+    if (freeKnown_) freeStamp_ = MemberFileStamp();
+    // The name index changes with almost every addition: it is written by
+    // SaveIndexes (closing, after a batch, when idle), not here.
+    for (int n = 1; n <= 5; ++n)
+      if (subsets_[n].Loaded) SaveMembers(n);
     CloseKindFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);
@@ -703,13 +744,41 @@ fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
 }
 
 int32_t TRegistry::SubsetCount(int subsetNo) const {
-  return subsets_[subsetNo].Items.Size();
+  const TSubset& s = subsets_[subsetNo];
+  if (s.Loaded || subsetNo != 0) return s.Items.Size();
+  // The name index not read yet: its file holds it.
+  std::error_code ec;
+  const auto size = fs::file_size(GetSubsetFileName(0), ec);
+  return ec ? 0 : static_cast<int32_t>(size / 4);
 }
 
 TPositionList& TRegistry::CurrentList() {
   if (current_ > 5) SetSubset(0);
+  if (!subsets_[current_].Loaded) LoadMembers(current_);
   return subsets_[current_].Items;
 }
+
+TPositionList& TRegistry::NameIndex() {
+  LoadMembers(0);
+  return subsets_[0].Items;
+}
+
+void TRegistry::MarkSubsetChanged(int subsetNo) {
+  TSubset& s = subsets_[subsetNo];
+  // Before the first change that the index file does not hold, a marker
+  // reaches the disk: should the session end without writing the index, the
+  // next opening finds the marker and rebuilds the index.
+  if (subsetNo == 0 && !s.Modified && !unsavedMarked_ && FullAccess()) {
+    const fs::path marker = FileWithExtension(kUnsavedIndexExtension);
+    CheckInsideFolder(marker);
+    CreateEmptyFile(marker);
+    SyncFileAndFolder(marker);
+    unsavedMarked_ = true;
+  }
+  s.Modified = true;
+}
+
+void TRegistry::SaveIndexes() { SaveLoadedSubsets(); }
 
 void TRegistry::SetSubset(int subsetNo) {
   if (subsetNo == current_) return;
@@ -762,6 +831,12 @@ void TRegistry::SaveMembers(int subsetNo) {
     const std::vector<int32_t> positions = s.Items.ToVector();
     ReplaceFile(file, positions.data(), positions.size() * 4);
     s.Modified = false;
+    if (subsetNo == 0 && unsavedMarked_) {
+      // The index on disk is whole again (the replace synced it).
+      std::error_code ec;
+      fs::remove(FileWithExtension(kUnsavedIndexExtension), ec);
+      unsavedMarked_ = false;
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Error saving registry members", e);
     throw;
@@ -930,7 +1005,7 @@ int32_t TRegistry::CountIndexOrderFaults() {
   SetSubset(0);
   TFilesBracket files(*this);
   int32_t faults = 0, previous = 0;
-  subsets_[0].Items.ForEach([&](int32_t p) {
+  NameIndex().ForEach([&](int32_t p) {
     if (previous != 0 && !NameIndexLess(IndexName(previous), IndexName(p))) ++faults;
     previous = p;
   });
@@ -941,8 +1016,8 @@ void TRegistry::Reindex() {
   const int saved = current_;
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);
-  subsets_[0].Items.Clear();
-  subsets_[0].Modified = true;
+  NameIndex().Clear();
+  MarkSubsetChanged(0);
   {
     TFilesBracket files(*this);
     std::unique_ptr<TProgressBox> box;
@@ -1617,7 +1692,7 @@ void TRegistry::WriteMemberToTextFile(std::ostream& out, int32_t position, int32
 void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFormat, int mode) {
   try {
     TFilesBracket files(*this);
-    const std::vector<int32_t> list = subsets_[0].Items.ToVector();
+    const std::vector<int32_t> list = NameIndex().ToVector();
     TProgressBox box;
     box.Start("Writing to: " + fileName, static_cast<int64_t>(list.size()));
     // Written whole when the export ends (or is cancelled: what was exported).

@@ -101,6 +101,9 @@ class TRegistry : public virtual IRegistry {
   void LoadMembers(int subsetNo);
   void SaveMembers(int subsetNo);
   void SaveLoadedSubsets();
+  // Writes the name index and the subsets changed since they were last
+  // written; closing the files does not write the name index.
+  void SaveIndexes() override;
   void UnloadMembers(int subsetNo);
   void ReleaseSubsets(bool all);
   void ReloadMembers(int subsetNo);
@@ -289,7 +292,11 @@ class TRegistry : public virtual IRegistry {
   const std::string& IndexName(int32_t position);
   void ForgetName(int32_t position);
   TPositionList& CurrentList();
-  void MarkSubsetChanged(int subsetNo) { subsets_[subsetNo].Modified = true; }
+  // A subset's list changed in memory; the first change of the name index
+  // puts its marker on disk.
+  void MarkSubsetChanged(int subsetNo);
+  // The name index, read from its file on first use.
+  TPositionList& NameIndex();
   // Refuses a path that does not lie inside the registry's folder.
   void CheckInsideFolder(const std::filesystem::path& path) const;
   std::filesystem::path Folder() const { return stemPath_.parent_path(); }
@@ -330,6 +337,7 @@ class TRegistry : public virtual IRegistry {
   // without them, or one of its main files missing): it reads as empty and
   // neither writes nor removes a file.
   bool withoutFiles_ = false;
+  bool unsavedMarked_ = false;  // the name index's marker is on disk
   int current_ = 255;
   int32_t highest_ = 0;
   std::array<TSubset, 6> subsets_;
@@ -339,6 +347,9 @@ class TRegistry : public virtual IRegistry {
   bool IsFreeRecord(int32_t position);
   std::vector<uint8_t> freeMap_;
   bool freeKnown_ = false;
+  // Size and change time of the member file when the files last closed.
+  std::pair<int64_t, int64_t> MemberFileStamp() const;
+  std::pair<int64_t, int64_t> freeStamp_{-1, -1};
   std::unique_ptr<TQueue> userScratch_;  // reused by the vector form of GetNoOfUser
   std::vector<std::string> names_;     // stored names by position (cache)
   std::vector<uint8_t> nameKnown_;

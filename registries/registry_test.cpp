@@ -203,6 +203,46 @@ TEST_F(RegistryTest, ExistingIndexFileStaysValid) {
   EXPECT_EQ(r->PositionAtIndex(2), 6) << "dog goes between cat and mouse";
 }
 
+TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
+  WriteFixture("comment", {"cat", "mouse"}, {1, 2});
+  const std::string indexBefore = ReadFile(Reg("comment.ptr"));
+  {
+    auto r = Text(rkComment);
+    EXPECT_FALSE(r->SubsetLoaded(0)) << "opening reads no index it does not need";
+    EXPECT_EQ(r->IndexCount(), 2);
+    ASSERT_EQ(r->AddMember("ant"), 3);
+    ASSERT_EQ(r->AddMember("zebra"), 4);
+    // Additions change the index in memory only; the marker is on disk.
+    EXPECT_EQ(ReadFile(Reg("comment.ptr")), indexBefore);
+    EXPECT_TRUE(fs::exists(Reg("comment.unsaved")));
+
+    // A crash now: the files as they are, the index file of before.
+    fs::create_directories(dir_ / "crashed");
+    fs::copy(dir_ / "registry", dir_ / "crashed" / "registry");
+
+    r->SaveIndexes();
+    EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{3, 1, 2, 4}));
+    EXPECT_FALSE(fs::exists(Reg("comment.unsaved")));
+    ASSERT_EQ(r->AddMember("bee"), 5);
+    EXPECT_TRUE(fs::exists(Reg("comment.unsaved"))) << "the next change marks it again";
+  }
+  EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{3, 5, 1, 2, 4})) << "closing writes it";
+  EXPECT_FALSE(fs::exists(Reg("comment.unsaved")));
+
+  // The next opening of the crashed copy rebuilds the index from the members.
+  box_.Clear();
+  TTextRegistry crashed(rkComment, nullptr, "comment", (dir_ / "crashed").string());
+  EXPECT_EQ(crashed.IndexCount(), 4);
+  for (const char* n : {"ant", "cat", "mouse", "zebra"}) {
+    int32_t p = 0;
+    EXPECT_TRUE(crashed.FindMember(n, p)) << n;
+  }
+  EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.ptr"), (std::vector<int32_t>{3, 1, 2, 4}));
+  EXPECT_FALSE(fs::exists(dir_ / "crashed" / "registry" / "comment.unsaved"));
+  ASSERT_FALSE(box_.Texts().empty());
+  EXPECT_NE(box_.Texts().front().find("was not saved"), std::string::npos) << box_.Texts().front();
+}
+
 TEST_F(RegistryTest, TextsOutsideTheCodePageStayDistinct) {
   auto r = Text(rkComment);
   const int32_t a = r->AddMember("\xD0\x9F\xD1\x80\xD0\xB8");  // Cyrillic

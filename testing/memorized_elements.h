@@ -47,4 +47,14 @@ inline std::vector<int32_t> MemorizeInThePast(TScratchCollection& s, const std::
   return elements;
 }
 
+// The grades of an element's stored repetitions, oldest first.
+inline std::vector<int> StoredGrades(TDatabase& db, int32_t element) {
+  TElementHistory history;
+  int32_t head = db.ReadItemInfo(element).HistoryHead;
+  db.LoadElementHistory(element, history, head);
+  std::vector<int> grades;
+  for (const TRepetitionRecord& r : history) grades.push_back(r.Grade);
+  return grades;
+}
+
 }  // namespace kv::testing

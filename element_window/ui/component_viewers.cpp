@@ -24,6 +24,7 @@
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
 #include "foundation/ui/desktop_services.h"
+#include "foundation/ui/image_status_frame.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -100,6 +101,18 @@ void TComponentViewer::ApplyColor(TColor color) {
   p.setColor(QPalette::Base, ToQColor(color));
   control_->setPalette(p);
   control_->setAutoFillBackground(!transparent);
+  control_->update();
+}
+
+void TComponentViewer::MarkTest(bool correct) {
+  if (!control_) return;
+  // A marked choice always shows its colour, transparent or not.
+  QPalette p = control_->palette();
+  const QColor color = correct ? QColor(0, 255, 0) : QColor(255, 0, 0);
+  p.setColor(QPalette::Window, color);
+  p.setColor(QPalette::Base, color);
+  control_->setPalette(p);
+  control_->setAutoFillBackground(true);
   control_->update();
 }
 
@@ -181,6 +194,12 @@ class TImageViewer final : public TComponentViewer {
     picture->update();
   }
   bool HasPicture() const { return !static_cast<TPictureControl*>(Control())->Image.isNull(); }
+  void MarkTest(bool correct) override {
+    auto* picture = static_cast<TPictureControl*>(Control());
+    if (picture->Image.isNull()) return;
+    DrawImageStatusFrame(picture->Image, false, correct);
+    picture->update();
+  }
 };
 
 // ---------------------------------------------------------------- shapes and lines

@@ -43,6 +43,8 @@ class TComponentViewer : public IComponentViewer {
   void BringToFront() override;
   void SendToBack() override;
   void ApplyColor(TColor color) override;
+  // Lime or red behind the control.
+  void MarkTest(bool correct) override;
   // Controls go into the frame and fill it; texts stay behind it, hidden,
   // while the frame's memo holds their text.
   void MoveToFrame(IComponentFrame* frame, bool inFrame) override;

@@ -10,12 +10,19 @@
 // owner (ElWind) and, when the program's message bus is the Qt one,
 // registers it for the element window's messages. The shell creates one at start-up; tests create their own.
 #include <QMainWindow>
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "element_window/component_objects.h"
 #include "element_window/el_wind.h"
+#include "element_window/learning_controller.h"
+#include "element_window/window_commands.h"
 
+class QAction;
+class QComboBox;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -23,11 +30,12 @@ class QStackedWidget;
 
 namespace kv {
 
+class IPendingQueueDialog;
 class TDatabase;
 class TElWindServices;
 class TFindDialog;
 
-class TElWindForm final : public QMainWindow, public IElementView {
+class TElWindForm final : public QMainWindow, public IElementView, public ILearningView {
  public:
   explicit TElWindForm(TDatabase& db, QWidget* parent = nullptr);
   ~TElWindForm() override;
@@ -66,17 +74,42 @@ class TElWindForm final : public QMainWindow, public IElementView {
   void FocusDefaultButton() override;
   void Repaint() override;
 
+  // ILearningView
+  void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;
+  void ShowGradeCombo(bool visible, int index) override;
+  void SetDatePanel(const std::string& text) override;
+  void ApplyButtons(const TDisplayButtons& buttons) override;
+  void ApplyAccessLayout(const TAccessLayout& layout) override;
+  void FlashWindow() override;
+  void Beep(bool error) override;
+  void Pause(int milliseconds) override;
+
+  // The two pop-up menus (ElementMenu, ComponentMenu), filled as they open.
+  QMenu* ElementMenu() const { return elementMenu_; }
+  QMenu* ComponentMenu() const { return componentMenu_; }
+  // A button of the bottom notebook by its name.
+  QPushButton* Button(const char* name) const;
+
  protected:
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   QPushButton* AddButton(QWidget* page, const char* name, const char* caption, const char* hint = nullptr);
   void BuildBottomNotebook();
+  void ConnectBottomButtons();
+  void BuildElementMenu();
+  void BuildComponentMenu();
+  QAction* AddAction(QMenu* menu, const char* caption, const QKeySequence& shortcut, const char* hint,
+                     std::function<void()> run);
+  void ElementMenuPopup();
+  void ComponentMenuPopup();
   void WatchMouse(QWidget* widget);
+  void ShowLeechAlert(int32_t element);
 
   QScrollArea* scroll_ = nullptr;
   QWidget* area_ = nullptr;
@@ -84,11 +117,22 @@ class TElWindForm final : public QMainWindow, public IElementView {
   QPlainTextEdit* spellResult_ = nullptr;
   QStackedWidget* bottom_ = nullptr;
   QLabel* topicStatus_ = nullptr;
+  QComboBox* gradeCombo_ = nullptr;
+  QLabel* datePanel_ = nullptr;
+  QMenu* elementMenu_ = nullptr;
+  QMenu* componentMenu_ = nullptr;
+  std::map<TElementMenuItem, QAction*> elementItems_;
+  std::map<TComponentMenuItem, QAction*> componentItems_;
+  QAction* typeItems_[3] = {};  // topic, item, task
+  QAction* mctItems_[3] = {};   // none, wrong, correct
+  TAccessLayout layout_;
   TColor areaColor_ = clBtnFace;
   bool warning_ = false;
   int busy_ = 0;
   std::unique_ptr<TElWind> engine_;
   std::unique_ptr<TElWindServices> services_;
+  std::unique_ptr<IPendingQueueDialog> pendingDialog_;
+  IPendingQueueDialog* previousPendingDialog_ = nullptr;
   TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
 };
 

@@ -20,6 +20,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/registry_indexes.h"
 #include "collection/scheduling_services.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
@@ -77,6 +78,12 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   datePickerTimer_->setObjectName("DatePickerTimer");
   datePickerTimer_->setInterval(1000);
   connect(datePickerTimer_, &QTimer::timeout, this, &TKV8Main::DateTimerTick);
+  // Between commands the open collection's changes reach the disk.
+  auto* upkeepTimer = new QTimer(this);
+  upkeepTimer->setObjectName("UpkeepTimer");
+  upkeepTimer->setInterval(1000);
+  connect(upkeepTimer, &QTimer::timeout, this, [this] { Run([this] { CollectionUpkeep(shell_->Db()); }); });
+  upkeepTimer->start();
   planTimer_ = new QTimer(this);
   planTimer_->setObjectName("PlanTimer");
   planTimer_->setSingleShot(true);

@@ -1,6 +1,7 @@
 // The real main window, offscreen, driven by clicks and keys as a person
 // would: the first start, a second collection, elements added through the
-// Edit menu's shortcuts, the Learn menu, closing and starting again.
+// Edit menu's shortcuts, the Learn menu, learning by keys in the element
+// window, closing and starting again.
 #include "shell/ui/main_window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -19,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "collection/consistency_check.h"
 #include "contents/browser.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
@@ -35,6 +39,7 @@
 #include "shell/shell_fixture.h"
 #include "shell/ui/password_dialog.h"
 #include "shell/ui/time_bar.h"
+#include "testing/memorized_elements.h"
 
 namespace kv {
 namespace {
@@ -59,6 +64,7 @@ class TProgram {
     Main.OnHalt = [this] { ++Halts; };
     bus_.Register(TWindowId::MainWindow, &Main);
     Window = std::make_unique<TElWindForm>(Main.Shell().Db());
+    Window->resize(700, 450);
     Main.show();
     Window->show();
     Activate();
@@ -123,6 +129,28 @@ class TProgram {
     QTest::keyClick(&Main, static_cast<Qt::Key>(key), modifiers);
     QApplication::processEvents();
   }
+  // Two text components on the shown element, the second shown only with
+  // the answer.
+  void WriteQuestionAndAnswer(const std::string& question, const std::string& answer) {
+    TElWind& w = Window->Engine();
+    ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
+    ASSERT_TRUE(w.SetComponentText(w.GetComponentNo(), question));
+    ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
+    ASSERT_TRUE(w.SetComponentText(w.GetComponentNo(), answer));
+    w.ComponentData->SetAnswerOnly(w.GetComponentNo());
+  }
+  // A key pressed where the keyboard focus is in the element window.
+  void LearnKey(int key) {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    QWidget* to = QApplication::focusWidget();
+    QTest::keyClick(to ? to : Window.get(), static_cast<Qt::Key>(key));
+    QApplication::processEvents();
+  }
+  // The bottom page of the element window: "Display", "Show Answer", "Grade"
+  // or "Next Repetition".
+  std::string Page() {
+    return Window->findChild<QStackedWidget*>("BottomNotebook")->currentWidget()->objectName().toStdString();
+  }
 
   TQtMessageBus& bus_;
   TKV8Main Main;
@@ -185,8 +213,12 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
     EXPECT_EQ(p.Db().GetTitleText(1), "Spanish");
     EXPECT_EQ(p.Window->Engine().ElementNo, 1);
 
-    // Three items and a topic by the Add new shortcuts.
-    for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+    // Three items and a topic by the Add new shortcuts; each item gets a
+    // question and an answer shown at answer time.
+    for (int i = 0; i < 3; ++i) {
+      p.Key(Qt::Key_A, Qt::AltModifier);
+      p.WriteQuestionAndAnswer("Question " + std::to_string(i + 1), "Answer " + std::to_string(i + 1));
+    }
     p.Key(Qt::Key_N, Qt::AltModifier);
     EXPECT_EQ(p.Db().GetElementCount(), 5);
     // New items are memorized at once and wait in the final drill.
@@ -232,6 +264,46 @@ TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
   p.Db().TodayCache = 0;
   p.Db().CountOutstanding(p.Db().OutstandingItems, p.Db().OutstandingTopics);
   p.WithMenuOpen("MILearn", [&] { EXPECT_TRUE(p.Main.Action("MILearnOutstanding")->isEnabled()); });
+  // The three items learned by keys: the question, Enter shows the answer, a
+  // digit grades, Enter stores the repetition and brings the next question.
+  // The topic is read and passed on by Enter. The final drill follows.
+  std::map<int32_t, std::vector<int>> typed;
+  for (int32_t e : {2, 3, 4}) typed[e] = testing::StoredGrades(p.Db(), e);
+  EXPECT_TRUE(p.Db().IsOutstanding(5));
+  p.ClickMenu({"MILearn", "MISelectedStages", "MILearnOutstanding"});
+  int drilled = 0;
+  for (int step = 0; p.Window->Engine().LearningMode != lnNone; ++step) {
+    ASSERT_LT(step, 8) << "learning does not end";
+    const int32_t e = p.Window->Engine().ElementNo;
+    if (e == 5) {
+      ASSERT_EQ(p.Page(), "Next Repetition");
+      p.LearnKey(Qt::Key_Return);
+      continue;
+    }
+    ASSERT_TRUE(typed.count(e)) << e;
+    ASSERT_EQ(p.Page(), "Show Answer");
+    ASSERT_FALSE(p.Window->ComponentControl(2)->isVisible()) << "the answer waits";
+    p.LearnKey(Qt::Key_Return);
+    ASSERT_EQ(p.Page(), "Grade");
+    ASSERT_TRUE(p.Window->ComponentControl(2)->isVisible());
+    // Outstanding items are graded 3 to 5; one graded 3 comes back in the
+    // final drill, where a 5 lets it go and nothing is stored.
+    const bool stored = p.Window->Engine().LearningPhase != lsFinalDrill;
+    if (!stored) ++drilled;
+    const int grade = stored ? 3 + step % 3 : 5;
+    p.LearnKey(Qt::Key_0 + grade);
+    ASSERT_EQ(p.Page(), "Next Repetition");
+    Screenshot(*p.Window, "element-window-graded");
+    p.LearnKey(Qt::Key_Return);
+    if (stored) typed[e].push_back(grade);
+  }
+  EXPECT_GT(drilled, 0);
+  EXPECT_EQ(p.Page(), "Display");
+  EXPECT_EQ(Box.Informations().back(), "Nothing more to learn");
+  for (const auto& [element, grades] : typed) EXPECT_EQ(testing::StoredGrades(p.Db(), element), grades) << element;
+  EXPECT_FALSE(p.Db().IsOutstanding(5));
+  EXPECT_EQ(p.Db().GetOutstandingCount(true), 0);
+  EXPECT_EQ(CheckCollectionConsistency(p.Db()), std::vector<std::string>{});
   p.WithMenuOpen("MIFile", [&] {
     EXPECT_NE(p.Main.Action("MI1")->text().toStdString().find("noname"), std::string::npos);
   });

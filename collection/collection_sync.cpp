@@ -1,0 +1,128 @@
+#include "collection/collection_sync.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "collection/database.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int64_t ChangeTime(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+void SyncPath(const fs::path& path, bool folder) {
+  const int fd = ::open(path.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return;  // gone since it was listed
+    throw std::runtime_error("Cannot open " + path.string() + " to sync it: " + std::strerror(errno));
+  }
+  const int result = folder ? ::fsync(fd) : ::fdatasync(fd);
+  const int err = errno;
+  ::close(fd);
+  // Not every file system syncs a folder; a data file that cannot be synced
+  // is a failure.
+  if (result != 0 && !folder) throw std::runtime_error("Cannot sync " + path.string() + ": " + std::strerror(err));
+}
+
+bool IsRecordOfTheCollection(const fs::path& file) {
+  const std::string name = file.filename().string();
+  return file.extension() == ".Kno" || file.extension() == ".kno" || name == "kv8opt.dat";
+}
+
+}  // namespace
+
+std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
+  if (!db.CollectionOpen || db.CollectionPath.empty()) return {};
+  const fs::path folder(db.CollectionPath);
+  std::vector<fs::path> folders{folder, folder / "info", folder / "registry"};
+  std::vector<fs::path> data, records;
+  std::vector<fs::path> changedFolders;
+  // A file's change time has the coarse grain of the system's clock tick: a
+  // file changed in the last moments may change again within the same time,
+  // so it is synced again next time.
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  const int64_t recent = static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec - 100'000'000;
+  auto consider = [&](const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const int64_t changed = ChangeTime(st);
+    auto it = synced_.find(file);
+    if (it != synced_.end() && it->second == changed) return false;
+    synced_[file] = changed > recent ? -1 : changed;
+    if (baseline_) return false;
+    (IsRecordOfTheCollection(file) ? records : data).push_back(file);
+    return true;
+  };
+  consider(db.KnoPath());
+  if (!records.empty()) changedFolders.push_back(folder.parent_path());
+  for (const fs::path& f : folders) {
+    std::error_code ec;
+    bool any = false;
+    for (const auto& entry : fs::directory_iterator(f, ec)) any |= consider(entry.path());
+    if (any) changedFolders.push_back(f);
+  }
+  for (const fs::path& f : data) SyncPath(f, false);
+  for (const fs::path& f : records) SyncPath(f, false);
+  for (const fs::path& f : changedFolders) SyncPath(f, true);
+  data.insert(data.end(), records.begin(), records.end());
+  return data;
+}
+
+void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
+  if (!Periodic || (last_ >= 0 && now - last_ < SyncInterval)) return;
+  last_ = now;
+  SyncChangedFiles(db);
+}
+
+bool TCollectionSync::IndexSaveDue(double now) {
+  if (lastIndexSave_ < 0) lastIndexSave_ = now;
+  if (now - lastIndexSave_ < IndexSaveInterval) return false;
+  lastIndexSave_ = now;
+  return true;
+}
+
+void TCollectionSync::Reset() {
+  synced_.clear();
+  last_ = -1;
+  lastIndexSave_ = -1;
+}
+
+void TCollectionSync::Start(const TDatabase& db) {
+  Reset();
+  baseline_ = true;
+  try {
+    SyncChangedFiles(db);
+  } catch (...) {
+    baseline_ = false;
+    throw;
+  }
+  baseline_ = false;
+}
+
+void TDatabase::SyncChangedFilesIfDue() {
+  if (!CollectionOpen || IsReadOnly()) return;
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  try {
+    Sync.SyncIfDue(*this, now);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write the collection's changes to disk", e);
+  }
+}
+
+}  // namespace kv

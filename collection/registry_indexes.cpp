@@ -1,0 +1,23 @@
+#include "collection/registry_indexes.h"
+
+#include <chrono>
+
+#include "collection/database.h"
+
+namespace kv {
+
+void SaveRegistryIndexFiles(TDatabase& db) {
+  if (!db.CollectionOpen) return;
+  for (int kind = rkText; kind <= rkTasklist; ++kind)
+    if (IRegistry* registry = db.GetRegistry(kind)) registry->SaveIndexes();
+}
+
+void CollectionUpkeep(TDatabase& db) {
+  if (!db.CollectionOpen) return;
+  db.SyncChangedFilesIfDue();
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (db.Sync.IndexSaveDue(now)) SaveRegistryIndexFiles(db);
+}
+
+}  // namespace kv

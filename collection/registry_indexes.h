@@ -1,0 +1,19 @@
+#pragma once
+// The registries keep their name indexes in memory while the collection is
+// open: an addition changes the index in memory only, and a marker beside
+// the index file tells the next opening to rebuild an index that a crash
+// left unsaved. The indexes reach their files when the collection closes,
+// after a batch of additions and when the program is idle, through this one
+// call (which honours SaveRegistryIndexes).
+namespace kv {
+
+class TDatabase;
+
+void SaveRegistryIndexFiles(TDatabase& db);
+
+// The open collection's upkeep between commands (the main window's timer,
+// about once a second): changed files reach the disk every few seconds, and
+// the name indexes are written every half minute while they change.
+void CollectionUpkeep(TDatabase& db);
+
+}  // namespace kv

@@ -1,0 +1,105 @@
+#include "element_window/window_input.h"
+
+#include "collection/component_data.h"
+#include "element_window/el_wind.h"
+#include "element_window/element_actions.h"
+#include "element_window/learning_controller.h"
+#include "element_window/window_commands.h"
+#include "foundation/errors.h"
+#include "foundation/message_bus.h"
+#include "foundation/shell_services.h"
+
+namespace kv {
+
+namespace {
+
+bool IsTextKind(uint8_t type) { return type == ctText || type == ctRTF || type == ctHTML; }
+bool IsShape(uint8_t type) { return type == ctEllipse || type == ctRect || type == ctRRect; }
+
+void Play(TElWind& w, int k) {
+  if (k >= 1 && k <= w.GetComponentNo() && w.Viewers[k]) w.Viewers[k]->Play();
+}
+
+TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
+  const bool full = CollectionAccess == amFullAccess;
+  w.SetCurrentComponent(k);
+  // Shift with full access drags the component to the component clipboard,
+  // which the layout tools handle.
+  if (full && click.Shift) return TClickResult::Nothing;
+  const bool framed = w.GetComponentState(k) <= emDragging;
+  if (framed) w.BringComponentToFront(k);
+  if (full && click.Right) return TClickResult::ComponentMenu;
+  if (click.Alt) {
+    w.ToggleModeByClick(k);
+    return TClickResult::Handled;
+  }
+  if (framed) return TClickResult::Nothing;
+
+  if (const int32_t link = w.ComponentData->GetComponentHyperlink(k); link != 0) {
+    PostUserMessage(TWindowId::ElementWindow, UM_GoToElement, 0, link);
+    return TClickResult::Handled;
+  }
+  if (w.Learning().EvaluateMultipleChoice(k)) return TClickResult::Handled;
+  const uint8_t type = w.GetType(k);
+  const bool editOnClick = w.Options.EditOnClick && full;
+  if (IsTextKind(type)) {
+    if (editOnClick) w.EditComponent(k);
+    else w.SetDefaultFocus();
+    return TClickResult::Handled;
+  }
+  if (type == ctSound || type == ctVideo || type == ctProgram || type == ctScript) {
+    Play(w, k);
+    return TClickResult::Handled;
+  }
+  if (const uint8_t other = w.ComponentData->GetClickPlay(k); other != 0) {
+    Play(w, other);
+    return TClickResult::Handled;
+  }
+  if (editOnClick && (type == ctImage || IsShape(type))) {
+    w.EditComponent(k);
+    return TClickResult::Handled;
+  }
+  return TClickResult::Nothing;
+}
+
+}  // namespace
+
+bool HandleWindowKey(TElWind& w, int key, bool shift, bool ctrl, bool alt) {
+  const TKeyCommand command = DecideKey(key, shift, ctrl, alt, w.Page);
+  switch (command.Action) {
+    case TKeyAction::Grade: w.Learning().GradeClick(command.Grade); return true;
+    case TKeyAction::EditFirst: w.EditFirst(command.Letter); return true;
+    case TKeyAction::Memorize: w.Actions().MemorizeCommand(true); return true;
+    case TKeyAction::Forget: w.Actions().ForgetCommand(true, false); return true;
+    case TKeyAction::DeleteElement: w.Actions().DeleteElement(); return true;
+    default:
+      // Navigation and the element clipboard belong to the navigation bar
+      // and the copy and paste commands.
+      return false;
+  }
+}
+
+TClickResult HandleMouseDown(TElWind& w, int component, const TMouseClick& click) {
+  try {
+    if (w.ElementNo != 0 && component >= 1 && component <= w.GetComponentNo())
+      return ComponentClick(w, component, click);
+    const bool full = CollectionAccess == amFullAccess;
+    // Ctrl with full access drags the element onto the knowledge tree.
+    if (full && click.Ctrl) return TClickResult::Nothing;
+    if (click.Right)
+      return full && UserLevel > ulBasic ? TClickResult::ElementMenu : TClickResult::Nothing;
+    if (click.Alt && full) {
+      w.ToggleModeByClick(0);
+      return TClickResult::Handled;
+    }
+    if (w.ElementMode == emFirstQuestion || w.ElementMode == emQuestion) {
+      w.Learning().ShowAnswerClick();
+      return TClickResult::Handled;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error handling the mouse", e);
+  }
+  return TClickResult::Nothing;
+}
+
+}  // namespace kv
