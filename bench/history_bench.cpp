@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "collection/repetition_history.h"
-#include "testing/folder_history_host.h"
+#include "testing/folder_collection.h"
 
 namespace kv {
 namespace {
@@ -19,9 +19,9 @@ constexpr int32_t Elements = 1'000'000;
 constexpr int Repetitions = 10;
 constexpr int Loads = 10'000;
 
-class TBenchHost : public testing::TFolderHistoryHost {
+class TBenchHost : public testing::TFolderCollection {
  public:
-  explicit TBenchHost(std::string folder) : TFolderHistoryHost(std::move(folder)), infos_(Elements + 1, TItemInfo{}) {}
+  explicit TBenchHost(std::string folder) : TFolderCollection(std::move(folder)), infos_(Elements + 1, TItemInfo{}) {}
   TItemInfo GetItemInfo(int32_t element) override { return infos_[element]; }
   void SetItemInfo(int32_t element, const TItemInfo& info) override { infos_[element] = info; }
   int32_t GetElementCount() override { return Elements; }

@@ -33,9 +33,8 @@ constexpr kv::TDisplayAt kAnswerOnly = (1 << kv::emEditing) | (1 << kv::emDraggi
 
 // A question and an answer for every item due today.
 void AddQuestionsAndAnswers(kv::TDatabase& db) {
-  auto host = kv::MakeDatabaseComponentHost(db);
   for (int32_t e = 2; e <= kDueToday + 1; ++e) {
-    kv::TComponentData data(host.get());
+    kv::TComponentData data(&db.View());
     data.ParentElement = e;
     data.ResetElementParameters(true);
     data.Parameters.Scaled = 0;

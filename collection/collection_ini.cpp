@@ -11,6 +11,7 @@
 
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "platform/atomic_replace.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -26,6 +27,17 @@ namespace {
 template <class T>
 T Int(const TIniFile& ini, const char* section, const char* key, T defaultValue) {
   return static_cast<T>(ini.ReadInteger(section, key, defaultValue));
+}
+
+// A language of section "Language" names files of its own: anything but a
+// plain file name is reported and the default taken.
+std::string PlainName(const TIniFile& ini, const char* key, const std::string& defaultValue) {
+  const std::string name = ini.ReadString("Language", key, defaultValue);
+  if (name.empty()) return defaultValue;
+  if (IsPlainFileName(name)) return name;
+  ShowError("Wrong setting in " + ini.FileName() + "\r\n" + key + "=" + name + "\r\nNot a plain name: " +
+            defaultValue + " is used");
+  return defaultValue;
 }
 
 }  // namespace
@@ -124,11 +136,10 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     s.CDLabel = ini.ReadString("Path", "CD Label", "");
     s.ReplaceFilterPath = ini.ReadString("Path", "Replace filter", "");
 
-    s.TranslationLanguage = ini.ReadString("Language", "System Translation", "None");
-    if (s.TranslationLanguage.empty()) s.TranslationLanguage = "None";
+    s.TranslationLanguage = PlainName(ini, "System Translation", "None");
     s.TranslationFontName = ini.ReadString("Language", "Translation Font", "");
     s.TranslationFontCharset = Int<uint8_t>(ini, "Language", "Translation Font Charset", 1);
-    s.PhoneticLanguage = ini.ReadString("Language", "Phonetic Transcription", "NONE");
+    s.PhoneticLanguage = PlainName(ini, "Phonetic Transcription", "NONE");
     s.PhoneticFontName = ini.ReadString("Language", "Phonetic Transcription Font", "Arial");
     s.PhoneticOnMouseMove = ini.ReadBool("Language", "Phonetic transcription on mouse move", false);
     s.TranslationOnMouseMove = ini.ReadBool("Language", "Translation on mouse move", false);
@@ -265,6 +276,8 @@ std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder,
                                             const TSettingsContext& context) {
   const fs::path target = ResolveCaseInsensitive(fs::path(collectionFolder) / "collection.ini");
   std::error_code ec;
+  // What a rewrite cut short by a crash left behind (the file itself is whole).
+  if (!context.ReadOnly) RemoveStrayReplacements(target);
   if (!fs::exists(target, ec)) {
     fs::path older;
     for (const char* name : {"ks.ini", "system.ini"}) {
@@ -287,18 +300,7 @@ std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder,
         std::ifstream in(older, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in && !in.eof()) throw std::runtime_error("Cannot read " + older.string());
-        const fs::path temp = target.string() + ".tmp";
-        {
-          std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-          out << bytes;
-          out.flush();
-          if (!out) throw std::runtime_error("Cannot write " + temp.string());
-        }
-        const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!synced) throw std::runtime_error("Cannot write " + temp.string());
-        fs::rename(temp, target);
+        ReplaceFile(target, bytes);
         fs::remove(older);
       } catch (const std::exception& e) {
         ShowExceptionError("Error reading from ks.ini", e);
@@ -309,6 +311,8 @@ std::unique_ptr<TIniFile> LoadCollectionIni(const std::string& collectionFolder,
     }
   }
   auto ini = std::make_unique<TIniFile>(target.string());
+  if (ini->IrregularLineEnds())
+    ShowError("Irregular line ends in " + target.string() + "\r\nThey were read as plain line ends");
   ReadCollectionIni(*ini, s, context);
   return ini;
 }

@@ -58,7 +58,7 @@ class CollectionStatistics : public ::testing::Test {
     bool opened = false;
     db.OpenWorkloadFile(opened);
     const TWorkloadRecord zero{};
-    while (db.WorkloadFile.RecordCount() < days) db.WorkloadFile.Write(db.WorkloadFile.RecordCount(), &zero);
+    while (db.WorkloadFile.RecordCount() < days) db.WorkloadFile.Write(db.WorkloadFile.RecordCount(), zero);
     db.CloseWorkloadFile(opened);
   }
   // Each bin and figure of the record, so that two states can be compared.
@@ -294,7 +294,7 @@ TEST_F(CollectionStatistics, SubsetReport) {
   db.DataRecord.DefaultForgettingIndex = 10;
   const int32_t a = MemorizedElement(2), b = MemorizedElement(4, etTopic);
   const int32_t pending = s.AddPendingElement(etTopic);
-  const int32_t text = db.TextRegistry->AddMember("Twelve chars");
+  const int32_t text = db.Registries.TextRegistry->AddMember("Twelve chars");
   TComponentData& c = *db.ComponentData;
   c.LoadElement(pending);
   c.AddComponent(1, ctText);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "foundation/codecs.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
@@ -263,7 +264,7 @@ constexpr int LeftAt = 0, TopAt = 2, WidthAt = 4, HeightAt = 6, DisplayAtAt = 8;
 
 // ---- slots ------------------------------------------------------------------------
 
-TComponentData::TComponentData(IComponentHost* database) : Database(database) { ResetElementParameters(true); }
+TComponentData::TComponentData(ICollectionView* database) : Database(database) { ResetElementParameters(true); }
 
 TComponentData::~TComponentData() = default;
 
@@ -705,7 +706,7 @@ bool TComponentData::SetComponentFont(int component, int32_t member) {
   const int32_t text = Peek<int32_t>(s, FieldOffset(s.Type, TField::Text));
   if (text > 0 && Database) {
     const bool forText = s.Type == ctText;
-    Database->SetTextFont(text, member, forText, forText);
+    if (IRegistry* texts = Database->GetRegistry(rkText)) texts->SetTextFont(text, member, forText, forText);
   }
   return true;
 }
@@ -816,7 +817,7 @@ void TComponentData::GetComponentBounds(int component, int& left, int& top, int&
   height = Peek<int16_t>(s, HeightAt);
   if (Parameters.Scaled == 1) {
     int areaWidth = 0, areaHeight = 0;
-    if (Database) Database->GetComponentAreaSize(areaWidth, areaHeight);
+    ElementWindowSeam->GetComponentAreaSize(areaWidth, areaHeight);
     auto px = [](int v, int size) { return static_cast<int>(RoundHalfEven(v / 10000.0 * size)); };
     left = px(left, areaWidth);
     width = px(width, areaWidth);
@@ -851,7 +852,7 @@ bool TComponentData::SetComponentBounds(int component, int left, int top, int wi
     double v[4] = {double(left), double(top), double(width), double(height)};
     if (Parameters.Scaled == 1) {
       int areaWidth = 0, areaHeight = 0;
-      if (Database) Database->GetComponentAreaSize(areaWidth, areaHeight);
+      ElementWindowSeam->GetComponentAreaSize(areaWidth, areaHeight);
       if (areaWidth <= 0 || areaHeight <= 0) throw std::runtime_error("The component area has no size");
       v[0] = v[0] / areaWidth * 10000;
       v[2] = v[2] / areaWidth * 10000;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/collection_view.h"
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
 #include "foundation/font_record.h"
@@ -259,44 +260,20 @@ struct TComponentSlot {
   bool SourceExtra = false;
 };
 
-// What component data needs of the open collection and the element window.
-// The program's implementation forwards to the collection object
-// (TDatabaseComponentHost); tests use a small fake.
-class IComponentHost {
- public:
-  virtual ~IComponentHost() = default;
-  // The registry of a kind; nullptr when the collection has none open.
-  virtual IRegistry* GetRegistry(int kind) = 0;
-  // Links a text member to a font in the text registry.
-  virtual void SetTextFont(int32_t text, int32_t font, bool ask, bool force) = 0;
-  // Alignment code of new text components (collection setting "Text Align").
-  virtual uint8_t DefaultTextAlignment() = 0;
-  // Size in pixels of the element window's component area.
-  virtual void GetComponentAreaSize(int& width, int& height) = 0;
-  // Tasks of tasklists.
-  virtual int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) = 0;
-  virtual int32_t AddElementTask(int32_t element, int32_t tasklist) = 0;
-  virtual void RemoveTaskRecord(int32_t tasklist, int32_t task) = 0;
-  // The store: files of the collection folder ("info\\compon.dat"), element
-  // records and captions.
-  virtual std::string CollectionFile(const std::string& relative) = 0;
-  virtual TItemInfo GetItemInfo(int32_t element) = 0;
-  virtual void SetItemInfo(int32_t element, const TItemInfo& info) = 0;
-  virtual std::string ElementCaption(int32_t element) = 0;
-};
-
 class TComponentBuffer;
 
 class TComponentData {
  public:
-  explicit TComponentData(IComponentHost* database);
+  // The collection whose registries, element records and store the data
+  // uses; nullptr: none (nothing is linked or stored).
+  explicit TComponentData(ICollectionView* database);
   ~TComponentData();
   TComponentData(const TComponentData&) = delete;
   TComponentData& operator=(const TComponentData&) = delete;
 
   int32_t ParentElement = 0;
   uint8_t ComponentNo = 0;
-  IComponentHost* Database;
+  ICollectionView* Database;
   bool Modified = false;
   TElementParameters Parameters{};
   // Slots[1] .. Slots[100]; Slots[0] is never used.
@@ -502,10 +479,5 @@ class TComponentData {
   void ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t));
   void ReadPayload(TComponentBuffer& buffer, int32_t element, uint16_t length);
 };
-
-// The component host of the program: the collection object's registries and
-// element records, the element window's component area.
-class TDatabase;
-std::unique_ptr<IComponentHost> MakeDatabaseComponentHost(TDatabase& db);
 
 }  // namespace kv

@@ -178,7 +178,7 @@ TEST_F(ComponentDataTest, ScaledBoundsInTenThousandthsOfTheArea) {
   EXPECT_EQ(w, 1500);
   EXPECT_EQ(h, 250);
   // Halves go to the even neighbour: 1 pixel of 8000 is 1.25 -> 1, 3 px is 3.75 -> 4.
-  host.width = 8000;
+  host.area.width = 8000;
   data.SetComponentBounds(c, 1, 0, 3, 0);
   std::memcpy(&r, data.GetComponentRecord(c), sizeof r);
   EXPECT_EQ(int(r.Left), 1);
@@ -215,9 +215,10 @@ TEST_F(ComponentDataTest, TextAndFontMembers) {
   EXPECT_EQ(host.Users(rkText, 2), std::vector<int32_t>{9});
   EXPECT_TRUE(data.SetComponentFont(text, 5));
   EXPECT_EQ(host.Users(rkFont, 5), std::vector<int32_t>{9});
-  ASSERT_EQ(host.fontLinks.size(), 1u);
-  EXPECT_EQ(host.fontLinks[0].text, 2);
-  EXPECT_TRUE(host.fontLinks[0].asked);
+  const auto& fontLinks = host.registries[rkText]->FontLinks;
+  ASSERT_EQ(fontLinks.size(), 1u);
+  EXPECT_EQ(fontLinks[0].Text, 2);
+  EXPECT_TRUE(fontLinks[0].Ask && fontLinks[0].Force);
   // The HTML font is never registered and only 16-bit positions are stored.
   data.Modified = false;
   EXPECT_TRUE(data.SetComponentFont(html, 3));

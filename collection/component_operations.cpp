@@ -551,7 +551,7 @@ std::string PresentHtmlFile(IRegistry* texts, int32_t member) {
   return status == mfsPresent && FileExistsPlain(file) ? file : std::string();
 }
 void ApplyReplaceFilter(std::string& text) {
-  if (!::kv::Database || ::kv::Database->ReplaceFilterPath.empty()) return;
+  if (!::kv::Database || ::kv::Database->Settings.ReplaceFilterPath.empty()) return;
   int32_t counter = 0;
   ExchangeSeam->FilterStringWithReport(text, 0, counter);
 }

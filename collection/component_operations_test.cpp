@@ -335,7 +335,7 @@ TEST_F(ComponentOperationsTest, PlainAndRawTextsOfFileTexts) {
   TReplacingExchange exchange;
   testing::TScratchCollection s;
   ASSERT_TRUE(s.Open());
-  s.Db.ReplaceFilterPath = "filter.flt";
+  s.Db.Settings.ReplaceFilterPath = "filter.flt";
   text = d.GetComponentPlainText(n);
   TrimCharSet(text, MakeCharSet(" \r\n"), true, true);
   EXPECT_EQ(text, "The color");

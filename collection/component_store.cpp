@@ -1,9 +1,5 @@
 #include "collection/component_store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,56 +9,11 @@
 
 #include "collection/component_data.h"
 #include "foundation/errors.h"
+#include "platform/file_handle.h"
 
 namespace kv {
 
 namespace {
-
-class TFd {
- public:
-  explicit TFd(int fd) : fd_(fd) {}
-  ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int get() const { return fd_; }
-  // Closes now so that a failing close is seen.
-  void Close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) throw std::runtime_error(std::strerror(errno));
-  }
-
- private:
-  int fd_;
-};
-
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
-
-int64_t SizeOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail("Cannot get the file size");
-  return st.st_size;
-}
-
-bool ReadAt(int fd, void* data, size_t n, int64_t at) {
-  return ::pread(fd, data, n, at) == static_cast<ssize_t>(n);
-}
-
-void WriteAt(int fd, const void* data, size_t n, int64_t at) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, at);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      Fail("Cannot write");
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-    at += w;
-  }
-}
 
 // Makes a buffer the data's current one for a scope.
 class TCurrentBuffer {
@@ -78,7 +29,7 @@ class TCurrentBuffer {
 
 }  // namespace
 
-TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, IComponentHost* host)
+TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, ICollectionView* host)
     : start_(capacity), element_(element), host_(host) {}
 
 void TComponentBuffer::Write(const void* data, size_t n) {
@@ -123,11 +74,11 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
   const int32_t asked = position;
   try {
     if (position < 0) throw std::runtime_error("Negative position");
-    TFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("Cannot open " + fileName);
-    const int64_t size = SizeOf(fd.get());
+    const TFileHandle fd = TFileHandle::Open(fileName, TOpenMode::Read);
+    const int64_t size = fd.Size();
     uint16_t head[2] = {0, 0};
-    if (!ReadAt(fd.get(), head, sizeof head, position)) throw std::runtime_error("Position beyond the end of the file");
+    if (fd.ReadSomeAt(position, head, sizeof head) != sizeof head)
+      throw std::runtime_error("Position beyond the end of the file");
     if (head[0] != ComponentSlotMarker) {
       std::string caption = host_ ? host_->ElementCaption(element_) : "Element #" + std::to_string(element_);
       ShowErrorWithLink("Wrong component buffer marker\n   File=" + fileName + "\n   Position=" +
@@ -141,7 +92,7 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
     if (position + 4 + static_cast<int64_t>(length) > size)
       throw std::runtime_error("The slot's length runs past the end of the file");
     if (length > start_.size()) throw std::runtime_error("The slot's length exceeds the buffer");
-    if (!ReadAt(fd.get(), start_.data(), length, position + 4)) Fail("Cannot read the slot");
+    fd.ReadAt(position + 4, start_.data(), length);
     loaded_ = length;
     return length;
   } catch (const std::exception&) {
@@ -160,9 +111,8 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     if (n > std::numeric_limits<uint16_t>::max())
       throw std::length_error("The component data of " + std::to_string(n) +
                               " bytes exceeds the 65535 bytes a slot can hold");
-    TFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-    if (fd.get() < 0) Fail("Cannot open");
-    const int64_t size = SizeOf(fd.get());
+    TFileHandle fd = TFileHandle::Open(file, TOpenMode::OpenOrCreate);
+    const int64_t size = fd.Size();
     int64_t at = position;
     uint16_t newSize = slotSize;
     if (at < 0) {
@@ -170,7 +120,7 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
       newSize = static_cast<uint16_t>(n);
     } else {
       uint16_t marker = 0;
-      if (!ReadAt(fd.get(), &marker, 2, at) || marker != ComponentSlotMarker) {
+      if (fd.ReadSomeAt(at, &marker, 2) != 2 || marker != ComponentSlotMarker) {
         ShowError("Writing at illegal location to " + file + "\n   Element=" + std::to_string(element_));
         at = size;
         newSize = static_cast<uint16_t>(n);
@@ -182,7 +132,7 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     const uint16_t head[2] = {ComponentSlotMarker, static_cast<uint16_t>(n)};
     std::memcpy(slot.data(), head, 4);
     if (n > 0) std::memcpy(slot.data() + 4, start_.data(), n);
-    WriteAt(fd.get(), slot.data(), slot.size(), at);
+    fd.WriteAt(at, slot.data(), slot.size());
     fd.Close();
     if (newSize < n) newSize = static_cast<uint16_t>(n);
     position = static_cast<int32_t>(at);

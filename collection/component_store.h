@@ -10,7 +10,7 @@
 
 namespace kv {
 
-class IComponentHost;
+class ICollectionView;
 
 inline constexpr uint16_t ComponentSlotMarker = 54321;
 inline constexpr size_t ComponentBufferCapacity = 40400;
@@ -20,7 +20,7 @@ inline constexpr const char* ComponentMarkerHelpPage = "help/errors.htm#componen
 // The bytes of one slot's payload while a load or save runs.
 class TComponentBuffer {
  public:
-  TComponentBuffer(size_t capacity, int32_t element, IComponentHost* host = nullptr);
+  TComponentBuffer(size_t capacity, int32_t element, ICollectionView* host = nullptr);
 
   // Throws std::length_error ("Error writing to component buffer: n bytes")
   // when the bytes do not fit; Pointer then stays where it was.
@@ -50,7 +50,7 @@ class TComponentBuffer {
   size_t pointer_ = 0;
   size_t loaded_ = 0;  // bytes a load put in the buffer
   int32_t element_;
-  IComponentHost* host_;
+  ICollectionView* host_;
 };
 
 }  // namespace kv

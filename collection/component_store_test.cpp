@@ -18,7 +18,7 @@ std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&
 class ComponentStoreTest : public ::testing::Test {
  protected:
   ComponentStoreTest() {
-    host.folder = folder.Path().string();
+    host.SetFolder(folder.Path().string());
     // A new component file: the empty slot at position 0 that no element uses.
     TTempFolder::Write(File(), U16(54321) + U16(0));
     TItemInfo none{};
@@ -231,7 +231,7 @@ TEST_F(ComponentStoreTest, FailedWriteKeepsTheSlotAndTheModifiedState) {
   d.Save(3);
   const TItemInfo saved = host.infos[3];
   d.SetHyperlink(1, 18);
-  host.folder = folder / "missing";  // the file cannot be opened now
+  host.SetFolder(folder / "missing");  // the file cannot be opened now
   d.AddComponent(3, ctVideo);  // would have to append
   d.Save(3);
   EXPECT_TRUE(d.Modified);

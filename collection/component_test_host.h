@@ -1,19 +1,20 @@
 #pragma once
-// A component host for tests: registries in memory with ten members per kind,
-// element records in a map, a 500 x 400 component area.
+// A collection for tests of component data: registries in memory with ten
+// members per kind, element records in a map, a 500 x 400 component area in
+// an element window that stands in while the host lives.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "collection/component_data.h"
+#include "foundation/element_window_services.h"
+#include "testing/folder_collection.h"
 #include "testing/memory_registries.h"
 
 namespace kv {
 
-
-
-class TTestComponentHost : public IComponentHost {
+class TTestComponentHost : public testing::TFolderCollection {
  public:
   TTestComponentHost() {
     for (int k = 1; k <= 16; ++k) {
@@ -22,23 +23,10 @@ class TTestComponentHost : public IComponentHost {
     }
   }
   IRegistry* GetRegistry(int kind) override { return registries.count(kind) ? registries[kind].get() : nullptr; }
-  void SetTextFont(int32_t text, int32_t font, bool ask, bool force) override {
-    fontLinks.push_back({text, font, ask && force});
-  }
   uint8_t DefaultTextAlignment() override { return alignment; }
-  void GetComponentAreaSize(int& w, int& h) override {
-    w = width;
-    h = height;
-  }
   int32_t GetTaskDescriptionMember(int32_t, int32_t task) override { return task; }
   int32_t AddElementTask(int32_t, int32_t) override { return 7; }
   void RemoveTaskRecord(int32_t tasklist, int32_t task) override { removedTasks.push_back({tasklist, task}); }
-  std::string CollectionFile(const std::string& relative) override {
-    std::string p = relative;
-    for (char& c : p)
-      if (c == '\\') c = '/';
-    return folder + "/" + p;
-  }
   TItemInfo GetItemInfo(int32_t element) override { return infos[element]; }
   void SetItemInfo(int32_t element, const TItemInfo& info) override {
     infos[element] = info;
@@ -48,19 +36,26 @@ class TTestComponentHost : public IComponentHost {
 
   std::vector<int32_t>& Users(int kind, int32_t member) { return stores[kind][member - 1].Users; }
 
+  // The element window's component area.
+  class TArea final : public TNoElementWindow {
+   public:
+    int width = 500, height = 400;
+    void GetComponentAreaSize(int& w, int& h) override {
+      w = width;
+      h = height;
+    }
+  };
+
   std::map<int, std::vector<testing::TMemoryRegistry::TMember>> stores;
   std::map<int, std::unique_ptr<testing::TMemoryRegistry>> registries;
-  struct TLink {
-    int32_t text, font;
-    bool asked;
-  };
-  std::vector<TLink> fontLinks;
   std::vector<std::pair<int32_t, int32_t>> removedTasks;
   uint8_t alignment = 1;
-  int width = 500, height = 400;
-  std::string folder;
+  TArea area;
   std::map<int32_t, TItemInfo> infos;
   int infoWrites = 0;
+
+ private:
+  TSeamGuard<IElementWindowServices> areaGuard_{ElementWindowSeam, &area};
 };
 
 }  // namespace kv

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <map>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
-#include "collection/contents_services.h"
 
 namespace kv {
 
@@ -76,7 +76,7 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
     int64_t outstandingItems = 0, outstandingTopics = 0;
     const int32_t today = db.GetToday();
     for (int32_t day = 1; day <= days; ++day) {
-      const TWorkloadRecord w = db.WorkloadFile.Get<TWorkloadRecord>(day - 1);
+      const TWorkloadRecord w = db.WorkloadFile.Read(day - 1);
       int64_t items = 0, topics = 0;
       for (int32_t e = w.FirstScheduled; e != 0; e = records[e].NextScheduled) {
         if (e < 0 || e > count) {

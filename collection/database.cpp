@@ -13,15 +13,15 @@
 #include <filesystem>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "collection/component_data.h"
-#include "collection/scheduling_services.h"
+#include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/planning_services.h"
-#include "collection/storage_hooks.h"
 #include "collection/element_links.h"
 #include "collection/element_sets.h"
-#include "collection/element_state.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
@@ -30,7 +30,6 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
-#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
 
@@ -58,7 +57,6 @@ TNoPlanning noPlanning;
 }  // namespace
 
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
-TStorageHooks StorageHooks;
 
 std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
 std::string ProductWebSite = "https://kelvandor.org";
@@ -107,43 +105,24 @@ fs::path UserFontFolder() {
 }
 }  // namespace
 
-// The collection object as the foundation sees it.
-class TDatabase::TInfoAdapter final : public ICollectionInfo {
- public:
-  explicit TInfoAdapter(TDatabase& db) : db_(db) {}
-  bool CollectionOpen() override { return db_.CollectionOpen; }
-  std::string CollectionPath() override { return db_.CollectionPath; }
-  TIniFile* CollectionIni() override { return db_.CollectionIni.get(); }
-  std::string LastFolder(TLastFolder kind) override { return db_.LastFolders[kind]; }
-  void SetLastFolder(TLastFolder kind, const std::string& folder) override { db_.LastFolders[kind] = folder; }
-
- private:
-  TDatabase& db_;
-};
-
 // ---- construction ----------------------------------------------------------------
 
 TDatabase::TDatabase()
-    : info_(std::make_unique<TInfoAdapter>(*this)),
-      componentHost_(MakeDatabaseComponentHost(*this)),
-      historyHost_(MakeDatabaseHistoryHost(*this)),
-      history_(std::make_unique<TRepetitionHistory>(*historyHost_)) {
+    : view_(MakeView()), history_(std::make_unique<TRepetitionHistory>(*view_)) {
   ResetFileFlags();
-  ComponentData = std::make_unique<TComponentData>(componentHost_.get());
+  ComponentData = std::make_unique<TComponentData>(view_.get());
   OptimizationDataSize = SchedulingServicesSeam->OptimizationRecordSize();
   OptimizationData.assign(OptimizationDataSize, 0);
   // Highlighted text is red and bold until the settings say otherwise.
-  HighlighterFont.Color = clRed;
-  HighlighterFont.Style = fsBold;
+  Settings.HighlighterFont.Color = clRed;
+  Settings.HighlighterFont.Style = fsBold;
 }
 
 TDatabase::~TDatabase() {
   // Before the hosts they call.
   ComponentData.reset();
   history_.reset();
-  if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
-  // The lock must not outlive the object even when the caller forgot to close.
-  if (KnoFile >= 0) ::close(KnoFile);
+  if (ViewInstalled()) InstallCollectionView(nullptr);
 }
 
 void TDatabase::ReportError(const std::string& text) { ShowInformation(text); }
@@ -258,11 +237,15 @@ bool TDatabase::ConfirmCollectionPath(std::string& path) {
 
 bool TDatabase::VerifyCollectionFiles(const std::string& path) {
   try {
-    const std::string folder = WithoutExtension(path);
+    const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path));
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return false;
     fs::path info = MatchCase(folder, "info"), registry = MatchCase(folder, "registry");
-    return FileSize(MatchCase(info, "compon.dat").string()) > 0 && FileSize(MatchCase(registry, "text.reg").string()) > 0;
+    // An empty text registry (no member records) is a registry that has lost
+    // nothing: it is made again when the collection opens.
+    const bool texts = FileSize(MatchCase(registry, "text.reg").string()) > 0 ||
+                       FileSize(MatchCase(registry, "text.mem").string()) <= 0;
+    return FileSize(MatchCase(info, "compon.dat").string()) > 0 && texts;
   } catch (const std::exception& e) {
     ShowExceptionError("Error verifying presence of collection files", e);
     return false;
@@ -281,11 +264,9 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
     CollectionAccess = amFullAccess;
     InitDataRecord();
     {
-      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      if (fd < 0) throw std::runtime_error("Cannot create " + path);
-      ssize_t n = ::write(fd, &DataRecord, sizeof DataRecord);
-      ::close(fd);
-      if (n != static_cast<ssize_t>(sizeof DataRecord)) throw std::runtime_error("Cannot write " + path);
+      TFileHandle kno = TFileHandle::Open(path, TOpenMode::Create);
+      kno.WriteAt(0, &DataRecord, sizeof DataRecord);
+      kno.Close();
     }
     SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
     const std::string base = WithoutExtension(path);
@@ -338,16 +319,16 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
     // The lock: an exclusive flock on the open .kno file, held until the
     // collection closes and released by the system when the process ends.
     const bool writable = ::access(path.c_str(), W_OK) == 0;
-    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      fd = -1;
+    TFileHandle kno;
+    try {
+      kno = TFileHandle::Open(path, writable ? TOpenMode::ReadWrite : TOpenMode::Read);
+    } catch (const std::exception&) {
     }
-    if (fd < 0) {
+    if (!kno || ::flock(kno.Fd(), LOCK_EX | LOCK_NB) != 0) {
       ShowErrorWithLink("Access denied!\r\nSystem locked by another Kelvandor: " + path, LockedCollectionHelpPage);
       return false;
     }
-    KnoFile = fd;
+    KnoFile = std::move(kno);
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection\r\n" + path, e);
@@ -356,10 +337,11 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
 }
 
 void TDatabase::CloseKnoFile() {
-  if (KnoFile < 0) return;
-  int fd = KnoFile;
-  KnoFile = -1;
-  if (::close(fd) != 0) ShowError("Error closing kno file");
+  try {
+    KnoFile.Close();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error closing kno file", e);
+  }
 }
 
 // ---- the collection's files ------------------------------------------------------------
@@ -367,14 +349,34 @@ void TDatabase::CloseKnoFile() {
 void TDatabase::EnsureCollectionFiles() {
   ResetFileFlags();
   std::error_code ec;
+  const auto missing = [&](const char* file) { return !fs::exists(CollectionFile(file), ec); };
+  // A collection that has elements has a tree, a schedule and, once
+  // something was memorized, a history: without one of them its elements
+  // cannot be reached or scheduled as they were, and only the repair can
+  // mend that. The file is made anew so that the collection opens, but not
+  // silently: the loss is reported and the repair offered.
+  std::vector<std::string> lost;
+  if (!missing("info\\elinfo.dat")) {
+    for (const char* file : {"info\\contents.dat", "info\\workload.dat"})
+      if (missing(file)) lost.push_back(file);
+    if (DataRecord.MemorizedElements > 0 && missing("info\\RepHist.dat")) lost.push_back("info\\RepHist.dat");
+  }
+  if (!lost.empty()) {
+    std::string list;
+    for (const std::string& file : lost) list += "\r\n   " + CollectionFile(file);
+    ShowError("Collection file missing:" + list +
+              "\r\nThe collection must be repaired before its elements can be reached and learned as before");
+    repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
+  }
+  if (IsReadOnly()) return;  // nothing is made in a read-only collection
   fs::create_directories(CollectionPath, ec);
-  if (!fs::exists(CollectionFile("info\\elinfo.dat"), ec)) CreateElementInfoFile();
-  if (!fs::exists(CollectionFile("info\\contents.dat"), ec)) CreateContentsFile();
-  if (!fs::exists(CollectionFile("info\\compon.dat"), ec)) CreateComponentFile();
-  if (fs::exists(CollectionFile("registry\\title.reg"), ec)) TransferTitleRegistry();
-  if (!fs::exists(CollectionFile("info\\workload.dat"), ec)) {
+  if (missing("info\\elinfo.dat")) CreateElementInfoFile();
+  if (missing("info\\contents.dat")) CreateContentsFile();
+  if (missing("info\\compon.dat")) CreateComponentFile();
+  if (!missing("registry\\title.reg")) TransferTitleRegistry();
+  if (missing("info\\workload.dat")) {
     try {
-      TTypedFile f(8);
+      TRecordFile<TWorkloadRecord> f;
       f.Create(CollectionFile("info\\workload.dat"));
       f.Close();
     } catch (const std::exception& e) {
@@ -384,94 +386,71 @@ void TDatabase::EnsureCollectionFiles() {
 }
 
 void TDatabase::CreateRegistries() {
-  TAccessModeGuard full(amFullAccess);
+  // A learn-only collection makes its missing registries; a read-only one
+  // makes no file.
+  TAccessModeGuard access(IsReadOnly() ? amReadOnly : amFullAccess);
   IRegistryFactory& f = *RegistryFactorySeam;
   const std::string folder = CollectionPath;
-  LexiconRegistry = f.CreateRegistry(rkLexicon, folder, "", nullptr);
-  TextRegistry = f.CreateRegistry(rkText, folder, "text", LexiconRegistry.get());
-  CommentRegistry = f.CreateRegistry(rkComment, folder, "comment", nullptr);
-  FontRegistry = f.CreateRegistry(rkFont, folder, "", nullptr);
-  OLERegistry = f.CreateRegistry(rkOLE, folder, "", nullptr);
-  ImageRegistry = f.CreateRegistry(rkImage, folder, "", nullptr);
-  SoundRegistry = f.CreateRegistry(rkSound, folder, "", nullptr);
-  VideoRegistry = f.CreateRegistry(rkVideo, folder, "", nullptr);
-  ScriptRegistry = f.CreateRegistry(rkScript, folder, "", nullptr);
-  ProgramRegistry = f.CreateRegistry(rkProgram, folder, "", nullptr);
-  TemplateRegistry = f.CreateRegistry(rkTemplate, folder, "", nullptr);
+  Registries.LexiconRegistry = f.CreateRegistry(rkLexicon, folder, "", nullptr);
+  Registries.TextRegistry = f.CreateRegistry(rkText, folder, "text", Registries.LexiconRegistry.get());
+  Registries.CommentRegistry = f.CreateRegistry(rkComment, folder, "comment", nullptr);
+  Registries.FontRegistry = f.CreateRegistry(rkFont, folder, "", nullptr);
+  Registries.OLERegistry = f.CreateRegistry(rkOLE, folder, "", nullptr);
+  Registries.ImageRegistry = f.CreateRegistry(rkImage, folder, "", nullptr);
+  Registries.SoundRegistry = f.CreateRegistry(rkSound, folder, "", nullptr);
+  Registries.VideoRegistry = f.CreateRegistry(rkVideo, folder, "", nullptr);
+  Registries.ScriptRegistry = f.CreateRegistry(rkScript, folder, "", nullptr);
+  Registries.ProgramRegistry = f.CreateRegistry(rkProgram, folder, "", nullptr);
+  Registries.TemplateRegistry = f.CreateRegistry(rkTemplate, folder, "", nullptr);
   CreateTranslationRegistry();
   CreatePhoneticRegistries();
-  TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
-  CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
+  Registries.TasklistRegistry = f.CreateRegistry(rkTasklist, folder, "", nullptr);
+  Registries.CategoryRegistry = f.CreateRegistry(rkCategory, folder, "", nullptr);
   if (!IsReadOnly() && fs::exists(CollectionFile("info\\appnodes.dat"))) UpgradeAppNodesFile(*this);
   if (DataRecord.FormatVersion <= 10)
-    if (auto* templates = dynamic_cast<ITemplateRegistry*>(TemplateRegistry.get())) templates->AddPredefinedTemplates();
+    if (auto* templates = dynamic_cast<ITemplateRegistry*>(Registries.TemplateRegistry.get())) templates->AddPredefinedTemplates();
   Tasklist.reset();
 }
 
 void TDatabase::CreateTranslationRegistry() {
-  TranslationRegistry.reset();
-  if (TranslationLanguage.empty() || Upper(TranslationLanguage) == "NONE") return;
+  Registries.TranslationRegistry.reset();
+  if (Settings.TranslationLanguage.empty() || Upper(Settings.TranslationLanguage) == "NONE") return;
   try {
     // A missing registry is made only where the collection may be written.
-    const std::string file = CollectionFile("translat\\" + TranslationLanguage + ".reg");
+    const std::string file = CollectionFile("translat\\" + Settings.TranslationLanguage + ".reg");
     std::error_code ec;
     if (!fs::exists(file, ec) && CollectionAccess != amFullAccess) {
       ShowInformation("Cannot find translation registry\r\n" + file);
-      TranslationLanguage = "NONE";
+      Settings.TranslationLanguage = "NONE";
       return;
     }
-    TranslationRegistry =
-        RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, TranslationLanguage, nullptr);
+    Registries.TranslationRegistry =
+        RegistryFactorySeam->CreateRegistry(rkTranslation, CollectionPath, Settings.TranslationLanguage, nullptr);
   } catch (const std::exception& e) {
-    TranslationRegistry.reset();
-    ShowExceptionError("Cannot create translation registry\r\n" + TranslationLanguage, e);
+    Registries.TranslationRegistry.reset();
+    ShowExceptionError("Cannot create translation registry\r\n" + Settings.TranslationLanguage, e);
   }
 }
 
 void TDatabase::CreatePhoneticRegistries() {
-  PhoneticRegistries.reset();
-  if (PhoneticLanguage.empty() || Upper(PhoneticLanguage) == "NONE") return;
+  Registries.PhoneticRegistries.reset();
+  if (Settings.PhoneticLanguage.empty() || Upper(Settings.PhoneticLanguage) == "NONE") return;
   try {
     // The factory finds the pair (or nothing) in the user's or the shipped folder.
-    PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), PhoneticLanguage);
-    if (PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string());
+    Registries.PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), Settings.PhoneticLanguage);
+    if (Registries.PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string());
   } catch (const std::exception& e) {
-    PhoneticRegistries.reset();
-    ShowExceptionError("Cannot create phonetic registry\r\n" + PhoneticLanguage, e);
+    Registries.PhoneticRegistries.reset();
+    ShowExceptionError("Cannot create phonetic registry\r\n" + Settings.PhoneticLanguage, e);
   }
 }
 
 void TDatabase::FreeRegistries() {
   Tasklist.reset();
-  TranslationRegistry.reset();
-  PhoneticRegistries.reset();
-  for (auto* r : {&CategoryRegistry, &TasklistRegistry, &TemplateRegistry, &ProgramRegistry, &ScriptRegistry,
-                  &VideoRegistry, &SoundRegistry, &ImageRegistry, &OLERegistry, &FontRegistry, &CommentRegistry,
-                  &TextRegistry, &LexiconRegistry})
-    r->reset();
+  Registries.Free();
 }
 
-IRegistry* TDatabase::GetRegistry(int kind) {
-  switch (kind) {
-    case rkText: return TextRegistry.get();
-    case rkFont: return FontRegistry.get();
-    case rkLexicon: return LexiconRegistry.get();
-    case rkImage: return ImageRegistry.get();
-    case rkSound: return SoundRegistry.get();
-    case rkVideo: return VideoRegistry.get();
-    case rkScript: return ScriptRegistry.get();
-    case rkProgram: return ProgramRegistry.get();
-    case rkTemplate: return TemplateRegistry.get();
-    case rkTranslation: return TranslationRegistry.get();
-    case rkPhoneticWord: return PhoneticRegistries ? PhoneticRegistries->Words() : nullptr;
-    case rkPhoneticTranscription: return PhoneticRegistries ? PhoneticRegistries->Transcriptions() : nullptr;
-    case rkComment: return CommentRegistry.get();
-    case rkOLE: return OLERegistry.get();
-    case rkCategory: return CategoryRegistry.get();
-    case rkTasklist: return TasklistRegistry.get();
-    default: return nullptr;
-  }
-}
+IRegistry* TDatabase::GetRegistry(int kind) { return Registries.Get(kind); }
 
 void TDatabase::UpdateApplicationTitle() {
   try {
@@ -486,7 +465,7 @@ void TDatabase::UpdateApplicationTitle() {
 
 void TDatabase::LoadPlugIn() {
   // Which library that names, and whether it may run, the algorithm decides.
-  if (SchedulingServicesSeam->LoadPlugIn(PluginPath, CollectionPath, true)) ShellSeam->SetPluginInUse(true);
+  if (SchedulingServicesSeam->LoadPlugIn(Settings.PluginPath, CollectionPath, true)) ShellSeam->SetPluginInUse(true);
 }
 
 void TDatabase::InstallCollectionFonts() { OfferFonts(CollectionFile("font")); }
@@ -508,7 +487,10 @@ void TDatabase::OfferFonts(const std::string& folder) {
   std::string names;
   for (const auto& m : missing) names += "\r\n   " + m.filename().string();
   // Fonts go to this user's font folder only, and only when the user agrees.
-  if (AskYesNo("This collection brings fonts that are not installed:" + names + "\r\nInstall them for you?") != mrYes)
+  // Installing grants the collection's files a place in every program of
+  // this user: the question defaults to No.
+  if (AskYesNoCancelDefaultNo("This collection brings fonts that are not installed:" + names +
+                              "\r\nInstall them for you?") != mrYes)
     return;
   fs::create_directories(target, ec);
   for (const auto& m : missing) {
@@ -543,14 +525,17 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CollectionIni.reset();
     CloseRecordFiles();
     CloseKnoFile();
-    if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
+    if (ViewInstalled()) InstallCollectionView(nullptr);
     CollectionOpen = false;
   };
   try {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
+    repairWanted_ = false;
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
+    ReadMidnightShift();
+    TodayCache = 0;
     if (!ReadKnoFile(path)) {
       CloseKnoFile();
       return;
@@ -567,8 +552,8 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
-    CollectionInfoSeam.Install(info_.get());
-    if (!PluginPath.empty()) LoadPlugIn();
+    InstallCollectionView(view_.get());
+    if (!Settings.PluginPath.empty()) LoadPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();
     UpdateUseStatistics();
@@ -576,6 +561,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
     Sync.Start(*this);
+    if (std::exchange(repairWanted_, false)) ShellSeam->RunRepair(0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection files at " + path, e);
     unwind();
@@ -614,7 +600,7 @@ void TDatabase::CloseCollection() {
   // The lock goes in every case.
   CloseKnoFile();
   CollectionOpen = false;
-  if (CollectionInfoSeam.Get() == info_.get()) CollectionInfoSeam.Install(nullptr);
+  if (ViewInstalled()) InstallCollectionView(nullptr);
   // Also a library installed while the collection was open.
   SchedulingServicesSeam->UnloadPlugIn();
   ShellSeam->SetPluginInUse(false);
@@ -691,17 +677,17 @@ int32_t TDatabase::GetLastWorkloadDay() {
 
 void TDatabase::ClearDeletedCategoryLinks(int32_t tasklistPosition, TTasklistRecord& record) {
   try {
-    if (!CategoryRegistry) return;
+    if (!Registries.CategoryRegistry) return;
     bool changed = false;
     for (int32_t* link : {&record.Category, &record.ArchiveCategory}) {
       int32_t category = *link;
-      if (category != 0 && CategoryRegistry->IsMemberDeleted(category)) {
+      if (category != 0 && Registries.CategoryRegistry->IsMemberDeleted(category)) {
         *link = 0;
         changed = true;
       }
     }
     if (changed && tasklistPosition != 0)
-      if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(TasklistRegistry.get()))
+      if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(Registries.TasklistRegistry.get()))
         tasklists->WriteTasklist(tasklistPosition, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot clear deleted category links", e);

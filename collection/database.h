@@ -10,24 +10,27 @@
 
 #include "collection/branch_operations.h"
 #include "collection/collection_ini.h"
+#include "collection/collection_registries.h"
 #include "collection/collection_statistics.h"
 #include "collection/contents_record.h"
+#include "collection/contents_services.h"
 #include "collection/data_record.h"
 #include "collection/filespace_slots.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
-#include "collection/item_texts.h"
+#include "collection/nested_open.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
+#include "collection/item_texts.h"
 #include "collection/repetition_history.h"
 #include "collection/task_record.h"
-#include "collection/typed_file.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
 #include "collection/collection_sync.h"
 #include "collection/contents_services.h"
 #include "foundation/queue.h"
+#include "platform/file_handle.h"
 #include "platform/ini_file.h"
 
 namespace kv {
@@ -35,6 +38,9 @@ namespace kv {
 // Globals of the open collection.
 // Hours after midnight during which the previous learning day continues.
 extern uint8_t MidnightShift;
+// Takes MidnightShift from the program settings (Learning / Midnight shift,
+// 0..16); a value out of range is reported and the default 0 taken.
+void ReadMidnightShift();
 extern bool FutureStatisticsConfirmed;
 
 // Modes of AddHierarchyElement.
@@ -54,7 +60,6 @@ extern std::string VersionsWebPage;
 class TProgressBox;
 class TComponentData;
 class TItems;
-class IComponentHost;
 
 class TDatabase {
  public:
@@ -66,58 +71,60 @@ class TDatabase {
   // How a collection problem found during a long check is reported.
   virtual void ReportError(const std::string& text);
 
-  // ---- fields, in the design's order --------------------------------------
-  int KnoFile = -1;  // the open .kno file (holds the lock); -1 when none
+  // The collection as the history, the component data, the scheduling
+  // module and the registries see it; installed while it is open.
+  ICollectionView& View() { return *view_; }
+
+  // ---- the open collection: folder, lock, records ---------------------------
+  TFileHandle KnoFile;  // the open .kno file, holding the lock; closed when none is open
   bool CollectionOpen = false;
   bool StartUpOpen = false;
-  bool DrillRandomized = false;
   bool OlderStructure = false;
-  int32_t OutstandingItems = 0;
-  int32_t OutstandingTopics = 0;
   std::string CollectionName;
   std::string CollectionPath;  // folder of the .kno file + CollectionName
-  std::string SecondaryStoragePath;
-  std::string PluginPath;
-  std::string ReplaceFilterPath;
-  std::string CDLabel;
-  std::string TranslationLanguage = "None";
-  std::string PhoneticLanguage = "NONE";
-  std::string LastFolders[13];
-  std::string ReportPath;
-  std::string PhoneticFontName;
-  std::string TranslationFontName;
-  uint8_t TranslationFontCharset = 1;
+  TDataRecord DataRecord{};    // the .kno record
+  std::vector<uint8_t> OptimizationData;
+  uint32_t OptimizationDataSize = 0;
+
+  // ---- its settings (collection.ini) ----------------------------------------
+  // Every setting of collection.ini, as the collection and the program use
+  // them now: read at opening, written back at closing. The collection's
+  // paths, languages, fonts and last folders live here.
+  TCollectionSettings Settings;
   std::unique_ptr<TIniFile> CollectionIni;
+  // The program's setting "Report Path" (section "Statistics"), handed in by
+  // the program and taken back before it writes its settings.
+  std::string ReportPath;
+
+  // ---- its registries and the current tasklist -------------------------------
+  TCollectionRegistries Registries;
+  std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
+
+  // ---- the learning state of the day -----------------------------------------
+  int32_t OutstandingItems = 0;
+  int32_t OutstandingTopics = 0;
+  bool DrillRandomized = false;
   std::unique_ptr<TQueue> PendingQueue;
   std::unique_ptr<TQueue> FinalDrillQueue;
-  TDataRecord DataRecord{};
-  std::vector<uint8_t> OptimizationData;
   std::unique_ptr<TQueue> EmptySlots;  // none when not loaded
-  TFont QuestionFont, AnswerFont, InterfaceFont, HighlighterFont;
-  int32_t TextFont = 0;
-  int32_t TextBackgroundColor = -1;
-  uint8_t SoundDisplayAt = 255;
-  std::unique_ptr<THistory> History;
+  std::unique_ptr<THistory> History;   // of visited elements
   // The set of random learning or of a random test of a browser set.
   std::unique_ptr<TItems> LearningSet;
   int32_t LearningSetSize = 0;
   std::string LearningSetTitle;
-  std::unique_ptr<IRegistry> TextRegistry, CommentRegistry, FontRegistry, LexiconRegistry, OLERegistry,
-      ImageRegistry, SoundRegistry, VideoRegistry, ScriptRegistry, ProgramRegistry, TemplateRegistry,
-      TranslationRegistry;
-  std::unique_ptr<ITwinRegistries> PhoneticRegistries;
-  std::unique_ptr<IRegistry> CategoryRegistry, TasklistRegistry;
-  std::unique_ptr<ITasklist> Tasklist;  // the current tasklist or none
-  TTypedFile ContentsFile{ContentsRecordSize};
-  TTypedFile ElementInfoFile{ItemInfoSize};
   int32_t TodayCache = 0;
+  bool ArrangingFolders = false;
+
+  // ---- record files, open per operation ----------------------------------------
+  TRecordFile<TContentsRecord> ContentsFile;
+  TRecordFile<TItemInfo> ElementInfoFile;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
-  bool ArrangingFolders = false;
-  uint32_t OptimizationDataSize = 0;
 
   // ---- collection folder ---------------------------------------------------
-  std::string KnoPath() const { return CollectionPath + ".Kno"; }
+  // The .kno file: the one held open, under its own name whatever its case;
+  // before that the name the design gives it.
+  std::string KnoPath() const { return KnoFile ? KnoFile.Path().string() : CollectionPath + ".Kno"; }
   // A file or folder below the collection folder, given with backslashes as
   // the design names it ("info\\elinfo.dat"); found whatever its case.
   std::string CollectionFile(const std::string& relative) const;
@@ -269,6 +276,9 @@ class TDatabase {
   std::string GetDefaultTitle(int32_t element, const std::string& text);
   void TransferTitleRegistry();
   void ResetRepetitionHistory();
+  // Both texts empty for an element beyond the count or deleted; otherwise
+  // the texts of its components merged with its template (reported when
+  // they cannot be had).
   void GetQuestionAndAnswer(int32_t element, std::string& question, std::string& answer);
   void GetOptimizationData(int32_t element, TRepetitionData& data);
   std::string ElementCaption(int32_t element);
@@ -315,9 +325,6 @@ class TDatabase {
   bool WalkBranch(int32_t element, const std::function<bool(int32_t)>& visit);
 
   // ---- settings file, component data and repetition history -----------------
-  // Every setting of collection.ini; the fields of the collection object
-  // above take theirs at opening and give them back at closing.
-  TCollectionSettings Settings;
   // The component set used to read and write one element's components.
   std::unique_ptr<TComponentData> ComponentData;
   // Chooses collection.ini (migrating an older ks.ini or system.ini), opens
@@ -354,7 +361,7 @@ class TDatabase {
   // ---- learning process: day schedule (workload.cpp), repetition commit
   // (repetition_commit.cpp), learning sources (learning_queue.cpp) and
   // element state changes (element_state.cpp) ----------------------------------
-  TTypedFile WorkloadFile{WorkloadRecordSize};
+  TRecordFile<TWorkloadRecord> WorkloadFile;
   bool WorkloadOpen = false;
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.
@@ -362,6 +369,10 @@ class TDatabase {
   // Element records read and written for the learning process: failures
   // throw, so that the owning operation reports them and stops.
   TItemInfo ReadItemInfo(int32_t element);
+  // The record as GetItemInfo gives it: learning days are renumbered until
+  // the first memorization, so until then an element that is not memorized
+  // has no day of a last repetition.
+  TItemInfo AsCurrentRecord(TItemInfo info) const;
   void WriteItemInfo(int32_t element, const TItemInfo& info);
 
   // Day schedule.
@@ -573,15 +584,19 @@ class TDatabase {
  protected:
   // Raises when the element number lies outside the tree file.
   void CheckTreeElement(int32_t element);
+  // Unlinked from the tree, or its record deleted.
+  bool DeletedInTree(int32_t element);
   bool ReadOnlyMedium() const;
 
  private:
-  class TInfoAdapter;
-  std::unique_ptr<TInfoAdapter> info_;
-  std::unique_ptr<IComponentHost> componentHost_;
-  std::unique_ptr<IHistoryHost> historyHost_;
+  class TView;
+  std::unique_ptr<ICollectionView> MakeView();
+  std::unique_ptr<ICollectionView> view_;
   std::unique_ptr<TRepetitionHistory> history_;
+  // The view is installed as the open collection (or being opened).
+  bool ViewInstalled() const { return CollectionViewSeam.Get() == view_.get(); }
   bool replaceOptimizationRecord_ = false;
+  bool repairWanted_ = false;  // a file was lost: the repair runs once the collection is open
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
   // Closes the history and the typed files whatever nesting left them open.

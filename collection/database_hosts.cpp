@@ -1,6 +1,5 @@
 // The collection object's settings file, its component store and its
-// repetition history, and the collection object as the host of component
-// data and of the history.
+// repetition history.
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -12,16 +11,16 @@
 
 #include "collection/component_data.h"
 #include "collection/component_store.h"
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "collection/learning_queue.h"
+#include "collection/nested_open.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
 #include "collection/scheduling_services.h"
-#include "collection/typed_file.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -30,66 +29,6 @@
 #include "platform/ini_file.h"
 
 namespace kv {
-
-namespace {
-
-class TDatabaseComponentHost final : public IComponentHost {
- public:
-  explicit TDatabaseComponentHost(TDatabase& db) : db_(db) {}
-  IRegistry* GetRegistry(int kind) override { return db_.GetRegistry(kind); }
-  void SetTextFont(int32_t text, int32_t font, bool ask, bool force) override {
-    if (IRegistry* texts = db_.GetRegistry(rkText)) texts->SetTextFont(text, font, ask, force);
-  }
-  uint8_t DefaultTextAlignment() override {
-return db_.Settings.TextAlign;
-  }
-  void GetComponentAreaSize(int& width, int& height) override { ElementWindowSeam->GetComponentAreaSize(width, height); }
-  int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {
-    return db_.GetTaskDescriptionMember(tasklist, task);
-  }
-  int32_t AddElementTask(int32_t element, int32_t tasklist) override { return db_.AddElementTask(element, tasklist); }
-  void RemoveTaskRecord(int32_t tasklist, int32_t task) override { db_.RemoveTaskRecord(tasklist, task); }
-  std::string CollectionFile(const std::string& relative) override { return db_.CollectionFile(relative); }
-  TItemInfo GetItemInfo(int32_t element) override { return db_.GetItemInfo(element); }
-  void SetItemInfo(int32_t element, const TItemInfo& info) override { db_.SetItemInfo(element, info); }
-  std::string ElementCaption(int32_t element) override { return db_.ElementCaption(element); }
-
- private:
-  TDatabase& db_;
-};
-
-class TDatabaseHistoryHost final : public IHistoryHost {
- public:
-  explicit TDatabaseHistoryHost(TDatabase& db) : db_(db) {}
-  std::string CollectionFile(const std::string& relative) override { return db_.CollectionFile(relative); }
-  std::string CollectionPath() override { return db_.CollectionPath; }
-  TItemInfo GetItemInfo(int32_t element) override { return db_.GetItemInfo(element); }
-  void SetItemInfo(int32_t element, const TItemInfo& info) override { db_.SetItemInfo(element, info); }
-  int32_t GetElementCount() override { return db_.GetElementCount(); }
-  std::string ElementCaption(int32_t element) override { return db_.ElementCaption(element); }
-  bool OlderStructure() override { return db_.OlderStructure; }
-  bool IsReadOnly() override { return db_.IsReadOnly(); }
-  TDateTime DayToDate(int32_t day) override { return db_.DayToDate(day); }
-  std::string DayToString(int32_t day) override { return db_.DayToString(day); }
-  int32_t DateTextToDay(const std::string& text, int32_t element) override {
-    uint16_t shift = 0;
-    return ExchangeSeam->DateTextToDay(text, shift, element, 1);
-  }
-  double MeasuredForgettingIndex() override { return Real48ToDouble(db_.DataRecord.MeasuredForgettingIndex); }
-
- private:
-  TDatabase& db_;
-};
-
-}  // namespace
-
-std::unique_ptr<IComponentHost> MakeDatabaseComponentHost(TDatabase& db) {
-  return std::make_unique<TDatabaseComponentHost>(db);
-}
-
-std::unique_ptr<IHistoryHost> MakeDatabaseHistoryHost(TDatabase& db) {
-  return std::make_unique<TDatabaseHistoryHost>(db);
-}
 
 // ---- settings file ---------------------------------------------------------------
 
@@ -148,36 +87,25 @@ void TDatabase::WriteRegistryWindowSettings() {
 }
 
 namespace {
-// The settings the collection object keeps in fields of its own, in one list
-// for both directions: copy(field, setting).
+// The settings that live in the learning globals while the collection is
+// open, in one list for both directions: copy(live value, setting).
 template <class Copy>
-void ExchangeFields(TDatabase& db, TCollectionSettings& s, Copy copy) {
-  copy(db.QuestionFont, s.QuestionFont);
-  copy(db.AnswerFont, s.AnswerFont);
-  copy(db.HighlighterFont, s.HighlighterFont);
-  copy(db.TextFont, s.TextFont);
-  copy(db.TextBackgroundColor, s.TextBackgroundColor);
-  copy(db.SoundDisplayAt, s.SoundDisplayAt);
-  copy(db.SecondaryStoragePath, s.SecondaryStoragePath);
-  for (size_t i = 0; i < std::size(s.LastFolders); ++i) copy(db.LastFolders[i], s.LastFolders[i]);
-  copy(db.CDLabel, s.CDLabel);
-  copy(db.ReplaceFilterPath, s.ReplaceFilterPath);
-  copy(db.TranslationLanguage, s.TranslationLanguage);
-  copy(db.TranslationFontName, s.TranslationFontName);
-  copy(db.TranslationFontCharset, s.TranslationFontCharset);
-  copy(db.PhoneticLanguage, s.PhoneticLanguage);
-  copy(db.PhoneticFontName, s.PhoneticFontName);
-  copy(db.PluginPath, s.PluginPath);
+void ExchangeLiveValues(TCollectionSettings& s, Copy copy) {
   copy(RandomizeDrill, s.RandomizeDrill);
   copy(SkipDrill, s.SkipDrill);
   copy(MaxOutstanding, s.MaxOutstanding);
+  copy(SubsetLearning.BranchRoot, s.BranchRoot);
+  copy(SubsetLearning.Title, s.SubsetTitle);
+  copy(SubsetLearning.Date, s.SubsetDate);
+  copy(SubsetLearning.SubsetFileName, s.SubsetFile);
+  copy(SubsetLearning.LearningMode, s.LearningMode);
 }
 }  // namespace
 
 // The settings reach the collection object, the learning globals and the
 // windows.
 void TDatabase::ApplySettings() {
-  ExchangeFields(*this, Settings, [](auto& field, const auto& setting) { field = setting; });
+  ExchangeLiveValues(Settings, [](auto& live, const auto& setting) { live = setting; });
   const TCollectionSettings& s = Settings;
   CollectionAccess = static_cast<TAccessMode>(std::min<int>(s.CollectionAccess, amFullAccess));
   UserLevel = static_cast<TUserLevel>(std::clamp<int32_t>(s.UserLevel, ulBeginner, ulProfessional));
@@ -195,7 +123,7 @@ void TDatabase::ApplySettings() {
 
 // The settings as the collection object and the windows have them now.
 void TDatabase::CollectSettings() {
-  ExchangeFields(*this, Settings, [](const auto& field, auto& setting) { setting = field; });
+  ExchangeLiveValues(Settings, [](const auto& live, auto& setting) { setting = live; });
   TCollectionSettings& s = Settings;
   s.CollectionAccess = CollectionAccess;
   s.UserLevel = UserLevel;
@@ -224,11 +152,11 @@ void TDatabase::CreateComponentFile() {
   try {
     std::error_code ec;
     std::filesystem::create_directories(GetInfoFolder(), ec);
-    TTypedFile f(2);
+    TRecordFile<uint16_t> f;
     f.Create(file);
     const uint16_t words[2] = {ComponentSlotMarker, 0};
-    f.Write(0, &words[0]);
-    f.Write(1, &words[1]);
+    f.Write(0, words[0]);
+    f.Write(1, words[1]);
     f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create component file\r\n" + file, e);

@@ -7,12 +7,13 @@
 #include <fstream>
 
 #include "collection/component_data.h"
+#include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_history.h"
 #include "foundation/collection_info.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "platform/ini_file.h"
@@ -56,6 +57,8 @@ struct TSettingsGlobals {
     UserLevel = level;
     ElementWindowSeam->SetNavigationMode(navigation);
     ContentsSeam->SetContentsOptions(options);
+    MidnightShift = 0;
+    SubsetLearning = TSubsetLearnRec{};
   }
   bool skip = SkipDrill, randomize = RandomizeDrill;
   TUserLevel level = UserLevel;
@@ -63,18 +66,55 @@ struct TSettingsGlobals {
   TContentsOptions options;
 };
 
+TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClosing) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  const fs::path folder = CreatedCollection(s);
+  {
+    TIniFile ini((folder / "collection.ini").string());
+    ini.WriteInteger("Learning", "Branch root", 7);
+    ini.WriteString("Learning", "Subset title", "Verbs");
+    ini.WriteString("Learning", "Subset date", "1.3.2024");
+    ini.WriteString("Learning", "Subset file", "verbs.sub");
+    ini.WriteInteger("Learning", "Learning mode", 4);
+    ini.UpdateFile();
+  }
+  TIniFile& program = *s.Shell.ProgramSettings();
+  program.WriteInteger("Learning", "Midnight shift", 3);
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(SubsetLearning.BranchRoot, 7);
+  EXPECT_EQ(SubsetLearning.Title, "Verbs");
+  EXPECT_EQ(SubsetLearning.Date, "1.3.2024");
+  EXPECT_EQ(SubsetLearning.SubsetFileName, "verbs.sub");
+  EXPECT_EQ(SubsetLearning.LearningMode, 4);
+  EXPECT_EQ(MidnightShift, 3);
+
+  // What the program changes while the collection is open is what is kept.
+  SubsetLearning.Title = "Nouns";
+  s.Close();
+  TIniFile ini((folder / "collection.ini").string());
+  EXPECT_EQ(ini.ReadString("Learning", "Subset title", ""), "Nouns");
+
+  // A shift out of its range is reported and not used.
+  program.WriteInteger("Learning", "Midnight shift", 20);
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(MidnightShift, 0);
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_EQ(s.Box.Errors()[0].rfind("Midnight shift out of range", 0), 0u);
+}
+
 TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   TSettingsGlobals globals;
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
   ASSERT_NE(CollectionInfoSeam->CollectionIni(), nullptr);
   EXPECT_EQ(CollectionInfoSeam->CollectionIni(), s.Db.CollectionIni.get());
-  EXPECT_EQ(s.Db.SecondaryStoragePath, s.Db.CollectionPath);  // none stored
-  s.Db.QuestionFont.Name = "Courier New";
-  s.Db.QuestionFont.SetSize(14);
-  s.Db.TextBackgroundColor = 0x00FFEEDD;
-  s.Db.LastFolders[4] = "/pictures";
-  s.Db.TranslationFontName = "Gentium";
+  EXPECT_EQ(s.Db.Settings.SecondaryStoragePath, s.Db.CollectionPath);  // none stored
+  s.Db.Settings.QuestionFont.Name = "Courier New";
+  s.Db.Settings.QuestionFont.SetSize(14);
+  s.Db.Settings.TextBackgroundColor = 0x00FFEEDD;
+  s.Db.Settings.LastFolders[4] = "/pictures";
+  s.Db.Settings.TranslationFontName = "Gentium";
   SkipDrill = true;
   UserLevel = ulProfessional;
   s.Db.Settings.LeechMode = 3;
@@ -93,13 +133,13 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   ElementWindowSeam->SetNavigationMode(nmNextInTree);
   ContentsSeam->SetContentsOptions(TContentsOptions{});
   s.Db.Settings = TCollectionSettings{};
-  s.Db.QuestionFont = TFont{};
+  s.Db.Settings.QuestionFont = TFont{};
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(s.Db.QuestionFont.Name, "Courier New");
-  EXPECT_EQ(s.Db.QuestionFont.Size(), 14);
-  EXPECT_EQ(s.Db.TextBackgroundColor, 0x00FFEEDD);
-  EXPECT_EQ(s.Db.LastFolders[4], "/pictures");
-  EXPECT_EQ(s.Db.TranslationFontName, "Gentium");
+  EXPECT_EQ(s.Db.Settings.QuestionFont.Name, "Courier New");
+  EXPECT_EQ(s.Db.Settings.QuestionFont.Size(), 14);
+  EXPECT_EQ(s.Db.Settings.TextBackgroundColor, 0x00FFEEDD);
+  EXPECT_EQ(s.Db.Settings.LastFolders[4], "/pictures");
+  EXPECT_EQ(s.Db.Settings.TranslationFontName, "Gentium");
   EXPECT_TRUE(SkipDrill);
   EXPECT_EQ(UserLevel, ulProfessional);
   EXPECT_EQ(s.Db.Settings.LeechMode, 3);
@@ -107,8 +147,51 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   TContentsOptions options;
   ContentsSeam->GetContentsOptions(options);
   EXPECT_TRUE(options.Synch && options.AutoScroll && !options.Sorted);
-  EXPECT_EQ(s.Db.SecondaryStoragePath, s.Db.CollectionPath);
+  EXPECT_EQ(s.Db.Settings.SecondaryStoragePath, s.Db.CollectionPath);
   EXPECT_EQ(s.Db.CollectionIni->ReadString("HTML", "Title", ""), "My site");
+}
+
+TEST(DatabaseSettings, ABadOptionalSettingIsReportedAndReplacedByItsDefault) {
+  TSettingsGlobals globals;
+  struct Case {
+    const char* Name;
+    const char* Text;
+  };
+  for (const Case c : {Case{"translation", "[Language]\r\nSystem Translation=../../elsewhere\r\n"},
+                       Case{"font size", "[Defaults]\r\nContents Font Size=99999\r\nQuestion Font Name=Gentium\r\n"},
+                       Case{"line ends", "[Defaults]\r\r\nQuestion Font Name=Gentium\r\r\n[Learning]\r\r\nSkip drill=1\r\r\n"}}) {
+    SCOPED_TRACE(c.Name);
+    TScratchCollection s;
+    const fs::path folder = CreatedCollection(s);
+    std::ofstream(folder / "collection.ini", std::ios::binary) << c.Text;
+    s.Box.Clear();
+    ASSERT_TRUE(s.Open()) << (s.Box.Errors().empty() ? "" : s.Box.Errors()[0]);
+    EXPECT_EQ(s.Box.Errors().size(), 1u) << "reported once";
+    if (std::string(c.Name) == "translation") {
+      EXPECT_EQ(s.Db.Settings.TranslationLanguage, "None");
+      EXPECT_EQ(s.Db.Registries.TranslationRegistry, nullptr);
+    } else {
+      EXPECT_EQ(s.Db.Settings.QuestionFont.Name, "Gentium") << "the other settings are read";
+    }
+    if (std::string(c.Name) == "font size") {
+      EXPECT_GT(s.Db.Settings.ContentsFont.Size(), 0);
+      EXPECT_LT(s.Db.Settings.ContentsFont.Size(), 100);
+    }
+  }
+}
+
+TEST(DatabaseSettings, TemporarySettingsFilesLeftByACrashGoAtTheNextOpening) {
+  TSettingsGlobals globals;
+  TScratchCollection s;
+  const fs::path folder = CreatedCollection(s);
+  for (const char* stray : {".collection.ini.4711.0.tmp", "collection.ini.tmp"})
+    TTempFolder::Write(folder / stray, "[Learning]\r\nSkip dr");
+  TTempFolder::Write(folder / "notes.tmp", "kept");  // not the settings' own
+  ASSERT_TRUE(s.Open());
+  EXPECT_FALSE(fs::exists(folder / ".collection.ini.4711.0.tmp"));
+  EXPECT_FALSE(fs::exists(folder / "collection.ini.tmp"));
+  EXPECT_TRUE(fs::exists(folder / "notes.tmp"));
+  EXPECT_TRUE(s.Box.Errors().empty());
 }
 
 TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
@@ -120,7 +203,7 @@ TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
                                       "[Layouts]\r\nDefault=Classic\r\n";
   ASSERT_TRUE(s.Open());
   EXPECT_FALSE(RandomizeDrill);
-  EXPECT_EQ(s.Db.TranslationFontName, "Gentium");
+  EXPECT_EQ(s.Db.Settings.TranslationFontName, "Gentium");
   EXPECT_FALSE(fs::exists(folder / "ks.ini"));
   EXPECT_EQ(s.Db.CollectionIni->ReadString("Layouts", "Default", ""), "Classic");
   s.Close();
@@ -141,7 +224,7 @@ TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) 
   // The file in use is read but never written back.
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(CollectionAccess, amReadOnly);
-  s.Db.TranslationFontName = "Changed";
+  s.Db.Settings.TranslationFontName = "Changed";
   s.Db.Settings.LeechMode = 0;
   s.Close();
   EXPECT_EQ(Bytes(folder / "collection.ini"), settings);
@@ -162,7 +245,7 @@ TEST(DatabaseComponents, ComponentsSavedToTheStoreLoadAfterReopening) {
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(s.Db.GetComponentFileSize(), 4u);  // the unused slot of a new store
   const int32_t element = s.AddElement(etItem, 1, "capital");
-  const int32_t text = s.Db.TextRegistry->AddMember("Paris");
+  const int32_t text = s.Db.Registries.TextRegistry->AddMember("Paris");
   TComponentData& data = *s.Db.ComponentData;
   data.DisposeComponents();
   data.ResetElementParameters(true);

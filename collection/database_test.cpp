@@ -9,14 +9,14 @@
 #include <fstream>
 
 #include "collection/scheduling_services.h"
-#include "testing/simple_algorithm.h"
-#include "foundation/shell_services.h"
 #include "foundation/collection_info.h"
 #include "foundation/day_numbers.h"
+#include "foundation/shell_services.h"
 #include "platform/paths.h"
-#include "testing/immutable_file.h"
 #include "testing/environment.h"
+#include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
+#include "testing/simple_algorithm.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +61,10 @@ class TTestShell final : public TNoShell {
     return true;
   }
   void SetMainCaption(const std::string& title) override { Caption = title; }
+  void RunRepair(int mode) override { Repairs.push_back(mode); }
   std::vector<std::string> Copies;
   std::string Caption;
+  std::vector<int> Repairs;
 
  private:
   TSeamGuard<IShellServices> guard_;
@@ -121,7 +123,7 @@ TEST(Database, SecondOpenIsRefusedWhileTheFirstHoldsTheLock) {
     std::string path = s.KnoPath;
     other.OpenCollection(path, true);
     EXPECT_FALSE(other.CollectionOpen);
-    EXPECT_EQ(other.KnoFile, -1);
+    EXPECT_FALSE(other.KnoFile.IsOpen());
     ASSERT_FALSE(s.Box.Errors().empty());
     EXPECT_EQ(s.Box.Errors().back(), "Access denied!\r\nSystem locked by another Kelvandor: " + s.KnoPath);
   }
@@ -155,7 +157,7 @@ TEST(Database, AFailedOpenReleasesTheLock) {
     TSeamGuard<IRegistryFactory> none(RegistryFactorySeam, nullptr);
     EXPECT_FALSE(s.Open());
     EXPECT_TRUE(StartsWith(s.Box.Errors().back(), "Cannot open collection files at "));
-    EXPECT_EQ(s.Db.KnoFile, -1);
+    EXPECT_FALSE(s.Db.KnoFile.IsOpen());
     EXPECT_FALSE(CollectionInfoSeam->CollectionOpen());
   }
   s.Box.Clear();
@@ -191,7 +193,7 @@ TEST(Database, RecordSizeAndVersionChecks) {
     if (c.Error) {
       EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{c.Error});
     }
-    EXPECT_EQ(s.Db.KnoFile >= 0, c.Opens);
+    EXPECT_EQ(s.Db.KnoFile.IsOpen(), c.Opens);
     if (c.Opens) {
       s.Close();
       EXPECT_EQ(Bytes(s.KnoPath)[12], 14) << "written in the current format";
@@ -208,7 +210,7 @@ TEST(Database, NewerFormatEndsTheProgram) {
   ASSERT_FALSE(s.Box.Errors().empty());
   EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "To open this collection you need a newer version of Kelvandor!"));
   EXPECT_EQ(s.Shell.HaltRequests(), 1);
-  EXPECT_EQ(s.Db.KnoFile, -1) << "the halt releases the lock";
+  EXPECT_FALSE(s.Db.KnoFile.IsOpen()) << "the halt releases the lock";
 }
 
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
@@ -310,6 +312,64 @@ TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
   EXPECT_EQ(s.Db.GetTitleText(a), "Topic");
 }
 
+TEST(Database, ACollectionFileAndFolderInAnyCaseOpenWithFullAccess) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddElement(etTopic, 1);
+  s.Close();
+  struct Case {
+    const char* Kno;
+    const char* Folder;
+  };
+  std::string kno = s.KnoPath, folder = (s.Folder.Path() / "scratch").string();
+  for (const Case c : {Case{"scratch.kno", "scratch"}, Case{"Scratch.KNO", "SCRATCH"}, Case{"scratch.Kno", "Scratch"}}) {
+    const std::string nextKno = (s.Folder.Path() / c.Kno).string(), nextFolder = (s.Folder.Path() / c.Folder).string();
+    fs::rename(kno, nextKno);
+    fs::rename(folder, nextFolder);
+    kno = nextKno;
+    folder = nextFolder;
+    std::string path = kno;
+    s.Db.OpenCollection(path, true);
+    ASSERT_TRUE(s.Db.CollectionOpen) << c.Kno << " " << c.Folder;
+    EXPECT_FALSE(s.Db.IsReadOnly()) << c.Kno << " " << c.Folder;
+    EXPECT_TRUE(s.Db.IsTopic(a));
+    s.Db.DataRecord.TotalElements = 5;  // written back at closing
+    s.Close();
+    TDataRecord written{};
+    std::ifstream(kno, std::ios::binary).read(reinterpret_cast<char*>(&written), sizeof written);
+    EXPECT_EQ(written.TotalElements, 5) << c.Kno;
+    s.Db.DataRecord.TotalElements = 2;
+  }
+  EXPECT_TRUE(s.Box.Texts().empty()) << s.Box.Texts().front();
+}
+
+TEST(Database, AMissingTreeScheduleOrHistoryIsReportedAndOffersTheRepair) {
+  TScratchCollection s;
+  TTestShell shell;
+  ASSERT_TRUE(s.Open());
+  for (int i = 0; i < 3; ++i) s.AddElement(etTopic, 1);
+  s.Db.DataRecord.MemorizedElements = 1;  // there is a history to lose
+  s.Db.DataRecord.TopicBurden = DoubleToReal48(0.5);
+  s.Close();
+  const fs::path info = s.Folder.Path() / "scratch/info";
+  int expectedRepairs = 0;
+  for (const char* file : {"contents.dat", "workload.dat", "RepHist.dat"}) {
+    SCOPED_TRACE(file);
+    TTempFolder::Write(info / "RepHist.dat", std::string(20, '\0'));
+    const bool repair = std::string(file) != "workload.dat";
+    s.Box.Clear();
+    s.Box.Answer(repair ? mrYes : mrNo, "repair");
+    fs::remove(info / file);
+    ASSERT_TRUE(s.Open());
+    ASSERT_FALSE(s.Box.Errors().empty());
+    EXPECT_NE(s.Box.Errors()[0].find(file), std::string::npos) << s.Box.Errors()[0];
+    EXPECT_EQ(s.Box.PendingAnswers(), 0u) << "the repair is offered";
+    if (repair) ++expectedRepairs;
+    EXPECT_EQ(static_cast<int>(shell.Repairs.size()), expectedRepairs);
+    s.Close();
+  }
+}
+
 TEST(Database, TheCollectionHandsItsPlugInSettingToTheAlgorithm) {
   TScratchCollection s;
   TTestAlgorithm algorithm;
@@ -333,6 +393,8 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   s.Box.Answer(mrNo, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());
   EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"));
+  ASSERT_FALSE(s.Box.Shown().empty());
+  EXPECT_EQ(s.Box.Shown().back().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
   s.Close();
   s.Box.Answer(mrYes, "Phonetic.ttf");
   ASSERT_TRUE(s.Open());

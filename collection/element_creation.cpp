@@ -5,6 +5,7 @@
 // and the element window.
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "collection/component_data.h"
@@ -20,6 +21,7 @@
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -90,7 +92,7 @@ void TDatabase::BuildComponentsFromTexts(int32_t element, TItemTexts texts) {
   try {
     NormalizeItemTexts(texts);
     const int n = texts.AnswerCount;
-    TComponentData data(componentHost_.get());
+    TComponentData data(view_.get());
     data.ParentElement = element;
     int question = 1;
     if (n < 2) {
@@ -205,7 +207,7 @@ void VerifyTaskStatus(TComponentData& data, const TItemInfo& info) {
 void TDatabase::MergeComponentData(int32_t element, TComponentData& own, TComponentData& merged,
                                    TComponentData& templ) {
   try {
-    TRegistryFiles templateFiles(TemplateRegistry.get());
+    TRegistryFiles templateFiles(Registries.TemplateRegistry.get());
     const TItemInfo info = GetItemInfo(element);
     own.DisposeComponents();
     if (info.ComponentPosition == -1) {
@@ -219,15 +221,15 @@ void TDatabase::MergeComponentData(int32_t element, TComponentData& own, TCompon
       if (position == -1) own.ResetElementParameters(true);
     }
     int32_t member = info.Template;
-    if (member != 0 && TemplateRegistry) {
-      TemplateRegistry->ResolveRedirection(member, element);
-      if (member != 0 && TemplateRegistry->IsMemberDeleted(member)) member = 0;
+    if (member != 0 && Registries.TemplateRegistry) {
+      Registries.TemplateRegistry->ResolveRedirection(member, element);
+      if (member != 0 && Registries.TemplateRegistry->IsMemberDeleted(member)) member = 0;
     } else {
       member = 0;
     }
     templ.DisposeComponents();
     if (member != 0) {
-      int32_t slot = TemplateRegistry->GetMemberSlot(member);
+      int32_t slot = Registries.TemplateRegistry->GetMemberSlot(member);
       templ.LoadComponentData(0, "", slot);
       if (slot == -1) templ.ResetElementParameters(true);
       merged.MergeComponentData(templ, true);
@@ -256,7 +258,7 @@ void TDatabase::GetQuestionAndAnswer(int32_t n, std::string& question, std::stri
   answer.clear();
   if (n < 1 || n > GetElementCount() || IsDeleted(n)) return;
   try {
-    TComponentData own(componentHost_.get()), merged(componentHost_.get()), templ(componentHost_.get());
+    TComponentData own(view_.get()), merged(view_.get()), templ(view_.get());
     MergeComponentData(n, own, merged, templ);
     if (merged.ComponentNo > 0) merged.ExtractQuestionAnswer(question, answer);
   } catch (const std::exception& e) {
@@ -269,7 +271,7 @@ void TDatabase::UpdateElementTexts(int32_t element, const std::string& question,
   try {
     const bool shown = ElementWindowSeam->ElementNo() == element;
     if (shown) ElementWindowSeam->RefreshElement();
-    TComponentData own(componentHost_.get()), merged(componentHost_.get()), templ(componentHost_.get());
+    TComponentData own(view_.get()), merged(view_.get()), templ(view_.get());
     MergeComponentData(element, own, merged, templ);
     if (merged.ComponentNo > 0) {
       merged.SetQuestionAnswer(question, answer);
@@ -295,7 +297,7 @@ void TDatabase::CopyComponentData(int32_t source, int32_t destination, bool with
       if (tasklist != 0) newTask = AddElementTask(destination, tasklist);
     }
     TItemInfo to = ReadItemInfo(destination);
-    TComponentData data(componentHost_.get());
+    TComponentData data(view_.get());
     int32_t position = to.ComponentPosition;
     data.LoadComponentData(destination, "", position);
     data.UnregisterMembers();
@@ -324,14 +326,14 @@ void TDatabase::CopyComponentData(int32_t source, int32_t destination, bool with
     if (to.ElementType == from.ElementType) to.AFactor = from.AFactor;
     to.ForgettingIndex = from.ForgettingIndex;
     // The copy leaves the user list of its old template for the source's.
-    if (to.Template != from.Template && TemplateRegistry) {
+    if (to.Template != from.Template && Registries.TemplateRegistry) {
       if (to.Template != 0) {
         int32_t member = to.Template, user = destination;
-        TemplateRegistry->RemoveMemberUser(member, user);
+        Registries.TemplateRegistry->RemoveMemberUser(member, user);
       }
       if (from.Template != 0) {
         int32_t member = from.Template;
-        TemplateRegistry->AddMemberUser(member, destination);
+        Registries.TemplateRegistry->AddMemberUser(member, destination);
       }
     }
     to.Template = from.Template;
@@ -345,7 +347,7 @@ void TDatabase::CopyComponentData(int32_t source, int32_t destination, bool with
 
 int32_t TDatabase::GetReference(int32_t element) {
   try {
-    TComponentData data(componentHost_.get());
+    TComponentData data(view_.get());
     if (!data.LoadElement(element)) return 0;
     return data.Parameters.Hyperlink;
   } catch (const std::exception& e) {
@@ -362,27 +364,26 @@ bool TDatabase::IsUnlinkedArticle(int32_t element) {
 // ---- fonts ------------------------------------------------------------------------------------------
 
 void TDatabase::AssignTranslationFont(TFont& font) {
-  if (TranslationFontName.empty()) return;
-  font.Name = TranslationFontName;
-  font.Charset = TranslationFontCharset;
+  if (Settings.TranslationFontName.empty()) return;
+  font.Name = Settings.TranslationFontName;
+  font.Charset = Settings.TranslationFontCharset;
 }
 
-void TDatabase::SetDefaultFont(const TFont& font, bool answer) { (answer ? AnswerFont : QuestionFont) = font; }
+void TDatabase::SetDefaultFont(const TFont& font, bool answer) { (answer ? Settings.AnswerFont : Settings.QuestionFont) = font; }
 
 // ---- lexicon export -------------------------------------------------------------------------------
 
 void TDatabase::ExportLexiconToText() {
   try {
-    if (!LexiconRegistry) throw std::runtime_error("The collection has no lexicon");
+    if (!Registries.LexiconRegistry) throw std::runtime_error("The collection has no lexicon");
     std::string folder;
     GetReportsFolder(folder);
     std::string fileName;
     ShellSeam->AskTextFileName(folder, "lexicon.txt", fileName);
     if (fileName.empty()) return;  // the user cancelled the choice
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create " + fileName);
-    TRegistryFiles files(LexiconRegistry.get());
-    const int32_t count = LexiconRegistry->CountMemberRecords();
+    std::ostringstream out;  // the file is written whole at the end
+    TRegistryFiles files(Registries.LexiconRegistry.get());
+    const int32_t count = Registries.LexiconRegistry->CountMemberRecords();
     TProgressBox box;
     box.Start("Exporting lexicon to " + fileName, count);
     bool interrupted = false;
@@ -394,15 +395,14 @@ void TDatabase::ExportLexiconToText() {
           break;
         }
       }
-      if (LexiconRegistry->IsMemberDeleted(p)) continue;
+      if (Registries.LexiconRegistry->IsMemberDeleted(p)) continue;
       int32_t position = p;
       std::string text;
-      LexiconRegistry->GetMemberName(position, text);
+      Registries.LexiconRegistry->GetMemberName(position, text);
       out << "Q: \r\nA: " << text << "\r\n\r\n";
     }
     if (interrupted) out << "\r\nLexicon export interrupted\r\n";
-    out.close();
-    if (!out) throw std::runtime_error("Cannot write " + fileName);
+    ReplaceFile(fileName, out.str());
     ShellOpenFile(fileName);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save the lexicon text file", e);
@@ -417,7 +417,7 @@ int32_t TDatabase::GetContentsRecordCount() {
 }
 
 void TDatabase::GetTitleList(TQueue& queue, std::vector<std::string>& list) {
-  TRegistryFiles texts(TextRegistry.get());
+  TRegistryFiles texts(Registries.TextRegistry.get());
   TElementInfoGuard info(*this);
   for (int32_t i = 1; i <= queue.Count(); ++i) list.push_back(GetTitleText(queue.GetItem(i)));
 }

@@ -238,8 +238,8 @@ TEST_F(ElementCreation, MergedFormTakesTheTemplatesLookAndTheElementsContent) {
   SetItemTexts(t, "question", "answer");
   TCategoryRecord c = HookedAt(1);
   const int32_t e = Db.AddQAItem(c, t);
-  const int32_t member = Db.TemplateRegistry->AddMember("Classic");
-  Db.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2));
+  const int32_t member = Db.Registries.TemplateRegistry->AddMember("Classic");
+  Db.Registries.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2));
   TItemInfo r = Db.ReadItemInfo(e);
   r.Template = member;
   Db.WriteItemInfo(e, r);
@@ -267,13 +267,13 @@ TEST_F(ElementCreation, MergedFormTakesTheTemplatesLookAndTheElementsContent) {
   EXPECT_EQ(merged.Parameters.BackgroundStyle, 3);
 
   // A template slot that cannot be read is reported and kept for the repair.
-  Db.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2) + 3);
-  const int32_t broken = Db.TemplateRegistry->GetMemberSlot(member);
+  Db.Registries.TemplateRegistry->SetMemberSlot(member, SaveLayout(Db, 2) + 3);
+  const int32_t broken = Db.Registries.TemplateRegistry->GetMemberSlot(member);
   TComponentData own2(Db.ComponentData->Database), merged2(Db.ComponentData->Database),
       templ2(Db.ComponentData->Database);
   Db.MergeComponentData(e, own2, merged2, templ2);
   EXPECT_FALSE(S.Box.Errors().empty());
-  EXPECT_EQ(Db.TemplateRegistry->GetMemberSlot(member), broken);
+  EXPECT_EQ(Db.Registries.TemplateRegistry->GetMemberSlot(member), broken);
   ASSERT_EQ(merged2.ComponentNo, 2) << "the element's own components still show";
   EXPECT_TRUE(merged2.IsSourceExtra(1));
 }
@@ -320,34 +320,34 @@ TEST_F(ElementCreation, FontsLanguagesAndLexiconExport) {
   Db.InstallCollectionFonts();
 
   // A translation registry that is missing is made only with full access.
-  Db.TranslationLanguage = "French";
+  Db.Settings.TranslationLanguage = "French";
   {
     TAccessModeGuard learnOnly(amLearnOnly);
     Db.CreateTranslationRegistry();
   }
-  EXPECT_EQ(Db.TranslationRegistry, nullptr);
-  EXPECT_EQ(Db.TranslationLanguage, "NONE");
+  EXPECT_EQ(Db.Registries.TranslationRegistry, nullptr);
+  EXPECT_EQ(Db.Settings.TranslationLanguage, "NONE");
   ASSERT_FALSE(S.Box.Informations().empty());
   EXPECT_EQ(S.Box.Informations().back().rfind("Cannot find translation registry\r\n", 0), 0u);
-  Db.TranslationLanguage = "French";
+  Db.Settings.TranslationLanguage = "French";
   Db.CreateTranslationRegistry();
-  EXPECT_NE(Db.TranslationRegistry, nullptr);
+  EXPECT_NE(Db.Registries.TranslationRegistry, nullptr);
 
   TFont font;
   font.Name = "Arial";
   Db.AssignTranslationFont(font);
   EXPECT_EQ(font.Name, "Arial");
-  Db.TranslationFontName = "Doulos";
-  Db.TranslationFontCharset = 7;
+  Db.Settings.TranslationFontName = "Doulos";
+  Db.Settings.TranslationFontCharset = 7;
   Db.AssignTranslationFont(font);
   EXPECT_EQ(font.Name, "Doulos");
   EXPECT_EQ(font.Charset, 7);
   Db.SetDefaultFont(font, true);
-  EXPECT_EQ(Db.AnswerFont, font);
-  EXPECT_NE(Db.QuestionFont, font);
+  EXPECT_EQ(Db.Settings.AnswerFont, font);
+  EXPECT_NE(Db.Settings.QuestionFont, font);
 
-  Db.LexiconRegistry->AddMember("apple");
-  Db.LexiconRegistry->AddMember("pear");
+  Db.Registries.LexiconRegistry->AddMember("apple");
+  Db.Registries.LexiconRegistry->AddMember("pear");
   const std::string file = (S.Folder.Path() / "lexicon.txt").string();
   Db.ExportLexiconToText();  // the choice of the file cancelled: nothing written
   EXPECT_FALSE(std::filesystem::exists(file));

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_names.h"
 #include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_history.h"
-#include "collection/storage_hooks.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -55,10 +55,7 @@ void TDatabase::CloseElementInfoFile(bool openedHere) {
 TItemInfo TDatabase::GetItemInfo(int32_t n) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
-    // Learning days are renumbered until the first memorization.
-    if (DataRecord.MemorizedElements == 0 && r.Status != esMemorized) r.LastRepetition = 0;
-    return r;
+    return AsCurrentRecord(ElementInfoFile.Read(static_cast<int64_t>(n) - 1));
   } catch (const std::exception& e) {
     TItemInfo r;
     InitItemInfo(r, etItem);
@@ -66,7 +63,7 @@ TItemInfo TDatabase::GetItemInfo(int32_t n) {
     int64_t count = 0;
     try {
       count = ElementInfoOpen ? ElementInfoFile.RecordCount()
-                              : RecordCountOfFile(CollectionFile("info\\elinfo.dat"), ItemInfoSize);
+                              : RecordCountOfFile<TItemInfo>(CollectionFile("info\\elinfo.dat"));
     } catch (...) {
     }
     ShowFatalError("Cannot read data for element #" + Num(n) + "\r\nRecords accessible=" + Num(count), e);
@@ -74,11 +71,16 @@ TItemInfo TDatabase::GetItemInfo(int32_t n) {
   }
 }
 
+TItemInfo TDatabase::AsCurrentRecord(TItemInfo r) const {
+  if (DataRecord.MemorizedElements == 0 && r.Status != esMemorized) r.LastRepetition = 0;
+  return r;
+}
+
 void TDatabase::SetItemInfo(int32_t n, const TItemInfo& info) {
   try {
     TElementInfoGuard guard(*this);
     if (n < 1 || n > ElementInfoFile.RecordCount() + 1) throw std::runtime_error("No element #" + Num(n));
-    ElementInfoFile.Write(n - 1, &info);
+    ElementInfoFile.Write(n - 1, info);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item information", e);
   }
@@ -89,13 +91,13 @@ void TDatabase::CreateElementInfoFile() {
   std::filesystem::create_directories(GetInfoFolder(), ec);
   if (!std::filesystem::is_directory(GetInfoFolder())) return;
   try {
-    TTypedFile f(ItemInfoSize);
+    TRecordFile<TItemInfo> f;
     f.Create(CollectionFile("info\\elinfo.dat"));
     TItemInfo root;
     InitItemInfo(root, etTopic);
     root.Status = esDismissed;
     root.Ordinal = DoubleToReal48(0);
-    f.Write(0, &root);
+    f.Write(0, root);
     f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create item information file elinfo.dat", e);
@@ -105,7 +107,7 @@ void TDatabase::CreateElementInfoFile() {
 int32_t TDatabase::GetElementCount() {
   try {
     if (ElementInfoOpen) return static_cast<int32_t>(ElementInfoFile.RecordCount());
-    return static_cast<int32_t>(RecordCountOfFile(CollectionFile("info\\elinfo.dat"), ItemInfoSize));
+    return static_cast<int32_t>(RecordCountOfFile<TItemInfo>(CollectionFile("info\\elinfo.dat")));
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot size elinfo.dat file", e);
     return 0;
@@ -128,7 +130,7 @@ int32_t TDatabase::AppendElementRecord(TElementType type) {
   TItemInfo r;
   InitItemInfo(r, type);
   int32_t n = static_cast<int32_t>(ElementInfoFile.RecordCount()) + 1;
-  ElementInfoFile.Write(n - 1, &r);
+  ElementInfoFile.Write(n - 1, r);
   return n;
 }
 
@@ -170,9 +172,9 @@ bool TDatabase::IsValidElement(int32_t n) {
 void TDatabase::SetItemStatus(int32_t n, TElementStatus status) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     r.Status = status;
-    ElementInfoFile.Write(n - 1, &r);
+    ElementInfoFile.Write(n - 1, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item status at #" + Num(n), e);
   }
@@ -208,8 +210,8 @@ void TDatabase::SetTitle(int32_t n, int32_t member) {
     TItemInfo r = GetItemInfo(n);
     if (r.Status == esDeleted || r.Title == member) return;
     int32_t user = n, old = r.Title;
-    if (TextRegistry) TextRegistry->AddMemberUser(member, n);
-    if (old > 0 && TextRegistry) TextRegistry->RemoveMemberUser(old, user);
+    if (Registries.TextRegistry) Registries.TextRegistry->AddMemberUser(member, n);
+    if (old > 0 && Registries.TextRegistry) Registries.TextRegistry->RemoveMemberUser(old, user);
     r.Title = member;
     SetItemInfo(n, r);
   } catch (const std::exception& e) {
@@ -232,14 +234,14 @@ std::string TDatabase::GetTitleText(int32_t n) {
     if (r.Title > 0) {
       int32_t pos = r.Title;
       std::string name;
-      if (!TextRegistry) throw std::runtime_error("No text registry");
-      TextRegistry->GetMemberName(pos, name);
+      if (!Registries.TextRegistry) throw std::runtime_error("No text registry");
+      Registries.TextRegistry->GetMemberName(pos, name);
       return OneLineTitle(name);
     }
     std::string title = GetDefaultTitle(n, ElementTypeName(r.ElementType));
     // The root takes the collection's name as its title, unless nothing may
     // be written.
-    if (n == 1 && !IsReadOnly() && TextRegistry) SetTitleText(1, title);
+    if (n == 1 && !IsReadOnly() && Registries.TextRegistry) SetTitleText(1, title);
     return title;
   } catch (const std::exception& e) {
     ShowExceptionError("Error reading title for element #" + Num(n), e);
@@ -250,20 +252,20 @@ std::string TDatabase::GetTitleText(int32_t n) {
 int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     const std::string title = OneLineTitle(text);
-    if (!TextRegistry) throw std::runtime_error("No text registry");
+    if (!Registries.TextRegistry) throw std::runtime_error("No text registry");
     // Equal titles share one member; a title may also be stored in its UTF-8 form.
     int32_t member = 0;
-    if (!TextRegistry->FindMember(title, member) && !TextRegistry->FindMember(Cp1252ToUtf8(title), member))
-      member = TextRegistry->AddMember(title);
+    if (!Registries.TextRegistry->FindMember(title, member) && !Registries.TextRegistry->FindMember(Cp1252ToUtf8(title), member))
+      member = Registries.TextRegistry->AddMember(title);
     if (member != r.Title) {
       int32_t user = n, old = r.Title;
-      if (old > 0) TextRegistry->RemoveMemberUser(old, user);
+      if (old > 0) Registries.TextRegistry->RemoveMemberUser(old, user);
       r.Title = member;
-      if (member > 0) TextRegistry->AddMemberUser(member, n);
+      if (member > 0) Registries.TextRegistry->AddMemberUser(member, n);
     }
-    ElementInfoFile.Write(n - 1, &r);
+    ElementInfoFile.Write(n - 1, r);
     return r.Title;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element title " + Num(n), e);
@@ -274,9 +276,9 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
 void TDatabase::AddComment(int32_t n, const std::string& text) {
   try {
     TElementInfoGuard guard(*this);
-    TItemInfo r = ElementInfoFile.Get<TItemInfo>(static_cast<int64_t>(n) - 1);
-    if (!CommentRegistry) throw std::runtime_error("No comment registry");
-    IRegistry& comments = *CommentRegistry;
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
+    if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
+    IRegistry& comments = *Registries.CommentRegistry;
     std::string old;
     int32_t pos = r.Comment;
     if (pos > 0) comments.GetMemberName(pos, old);
@@ -293,7 +295,7 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
       r.Comment = member;
     }
     if (member > 0) comments.AddMemberUser(member, n);
-    ElementInfoFile.Write(n - 1, &r);
+    ElementInfoFile.Write(n - 1, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }
@@ -379,12 +381,12 @@ void TDatabase::TransferTitleRegistry() {
     const int32_t textSize = texts->CountMemberRecords();
     for (int32_t n = 1; n <= elements; ++n) {
       if ((members + n) % 30 == 0) box.ShowDone(int64_t(members) + n);
-      TItemInfo r = ElementInfoFile.Get<TItemInfo>(n - 1);
+      TItemInfo r = ElementInfoFile.Read(n - 1);
       if (r.Status == esDeleted || r.Title <= 0) continue;
       int32_t member = r.Title <= members ? map[static_cast<size_t>(r.Title)] : (r.Title > textSize ? 0 : r.Title);
       if (member > 0) texts->AddMemberUser(member, n);
       r.Title = member;
-      ElementInfoFile.Write(n - 1, &r);
+      ElementInfoFile.Write(n - 1, r);
     }
     titles.reset();
     texts.reset();
@@ -415,10 +417,10 @@ void TDatabase::ResetRepetitionHistory() {
         box.ShowDone(n);
         if (box.Break()) break;
       }
-      TItemInfo r = ElementInfoFile.Get<TItemInfo>(n - 1);
+      TItemInfo r = ElementInfoFile.Read(n - 1);
       if (r.Status == esDeleted || r.HistoryHead == 0) continue;
       r.HistoryHead = 0;
-      ElementInfoFile.Write(n - 1, &r);
+      ElementInfoFile.Write(n - 1, r);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot reset repetition history", e);

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "collection/storage_hooks.h"
 #include "foundation/day_numbers.h"
 #include "testing/scratch_collection.h"
 
@@ -259,7 +258,7 @@ TEST_F(ElementRecords, TitlesStoredInTheirUtf8FormAreReused) {
 
 TEST_F(ElementRecords, DeletedCategoriesAreUnlinkedFromATasklist) {
   auto& db = s.Db;
-  const int32_t live = db.CategoryRegistry->AddMember("Work");
+  const int32_t live = db.Registries.CategoryRegistry->AddMember("Work");
   TTasklistRecord record{};
   record.Category = live;
   record.ArchiveCategory = live + 5;  // no such member

@@ -37,8 +37,8 @@ namespace {
 
 std::string Num(int64_t n) { return std::to_string(n); }
 
-ICategoryRegistry* Categories(TDatabase& db) { return dynamic_cast<ICategoryRegistry*>(db.CategoryRegistry.get()); }
-ITasklistRegistry* Tasklists(TDatabase& db) { return dynamic_cast<ITasklistRegistry*>(db.TasklistRegistry.get()); }
+ICategoryRegistry* Categories(TDatabase& db) { return dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get()); }
+ITasklistRegistry* Tasklists(TDatabase& db) { return dynamic_cast<ITasklistRegistry*>(db.Registries.TasklistRegistry.get()); }
 
 IRegistry& Registry(const std::unique_ptr<IRegistry>& registry, const char* what) {
   if (!registry) throw std::runtime_error(std::string("No ") + what + " registry");
@@ -161,11 +161,11 @@ std::string TasklistFileBase(const std::string& collectionPath, const std::strin
 }
 
 std::string GetCurrentTasklistName() {
-  return Database ? MemberName(Database->TasklistRegistry.get(), CurrentTasklist) : std::string();
+  return Database ? MemberName(Database->Registries.TasklistRegistry.get(), CurrentTasklist) : std::string();
 }
 
 std::string GetCurrentCategoryName() {
-  return Database ? MemberName(Database->CategoryRegistry.get(), CurrentCategory) : std::string();
+  return Database ? MemberName(Database->Registries.CategoryRegistry.get(), CurrentCategory) : std::string();
 }
 
 void VerifyTaskStatus(TComponentData& data, const TItemInfo& info) {
@@ -192,7 +192,7 @@ std::unique_ptr<ITasklist> TDatabase::OpenTasklistFiles(const std::string& name)
 std::string TDatabase::GetTasklistName(int32_t tasklist) {
   if (tasklist == 0) return CollectionName;
   try {
-    return MemberName(&Registry(TasklistRegistry, "tasklist"), tasklist);
+    return MemberName(&Registry(Registries.TasklistRegistry, "tasklist"), tasklist);
   } catch (const std::exception& e) {
     ShowExceptionError("Error checking tasklist name", e);
     return {};
@@ -264,7 +264,7 @@ int32_t TDatabase::GetTaskDescriptionMember(int32_t tasklist, int32_t task) {
   if (tasklist == 0 || task == 0) return 0;
   try {
     const int32_t member = Opened(OpenTasklist(tasklist)).GetDescriptionMember(task);
-    return member != 0 && !Registry(TextRegistry, "text").IsMemberDeleted(member) ? member : 0;
+    return member != 0 && !Registry(Registries.TextRegistry, "text").IsMemberDeleted(member) ? member : 0;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get task description\r\nTasklist=#" + Num(tasklist) + "\r\nTask=#" + Num(task), e);
     return 0;
@@ -275,7 +275,7 @@ std::string TDatabase::GetTaskDescription(int32_t tasklist, int32_t task) {
   try {
     const int32_t member = GetTaskDescriptionMember(tasklist, task);
     if (member == 0) return "#Wrong description#";
-    return MemberName(TextRegistry.get(), member);
+    return MemberName(Registries.TextRegistry.get(), member);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot get task description", e);
     return "#Wrong description#";
@@ -366,7 +366,7 @@ bool TDatabase::ChangeTasklist(int32_t element, int32_t oldTasklist, int32_t& ta
     if (!Tasklist) throw std::runtime_error("The tasklist " + GetTasklistName(oldTasklist) + " is not open");
     TTaskRecord old{};
     Tasklist->ReadTask(task, old);
-    const std::string description = MemberName(TextRegistry.get(), old.Description);
+    const std::string description = MemberName(Registries.TextRegistry.get(), old.Description);
     Tasklist->DeleteTask(task);
     current = newTasklist;
     SetCurrentTasklist(current, false);
@@ -412,7 +412,7 @@ void TDatabase::SetCurrentTasklist(int32_t& tasklist, bool refresh) {
   try {
     Tasklist.reset();
     CurrentTasklist = tasklist;
-    IRegistry& registry = Registry(TasklistRegistry, "tasklist");
+    IRegistry& registry = Registry(Registries.TasklistRegistry, "tasklist");
     CurrentTasklist = tasklist = LiveChoice(registry, CurrentTasklist, "tasklist");
     TasklistCategory = 0;
     TasklistCategoryRecord = TCategoryRecord{};
@@ -435,7 +435,7 @@ void TDatabase::SetCurrentTasklist(int32_t& tasklist, bool refresh) {
 
 void TDatabase::RemoveTasklistReferences(int32_t tasklist) {
   try {
-    IRegistry& registry = Registry(TasklistRegistry, "tasklist");
+    IRegistry& registry = Registry(Registries.TasklistRegistry, "tasklist");
     VisitUsers(*this, registry, tasklist, "Removing " + GetTasklistName(tasklist) + " tasklist references", 20,
                [&](int32_t element) {
                  int32_t task = 0, list = 0;
@@ -503,7 +503,7 @@ void TDatabase::MakeTopic(int32_t element) { ChangeElementType(element, etTopic,
 std::string TDatabase::GetCategoryName(int32_t category) {
   if (category == 0) return GetCurrentCategoryName();
   try {
-    return MemberName(&Registry(CategoryRegistry, "category"), category);
+    return MemberName(&Registry(Registries.CategoryRegistry, "category"), category);
   } catch (const std::exception& e) {
     ShowExceptionError("Error checking category name", e);
     return {};
@@ -533,7 +533,7 @@ void TDatabase::SetCategory(int32_t element, int32_t category) {
 
 void TDatabase::RefreshCurrentCategory(bool refresh) {
   try {
-    IRegistry& registry = Registry(CategoryRegistry, "category");
+    IRegistry& registry = Registry(Registries.CategoryRegistry, "category");
     CurrentCategory = LiveChoice(registry, CurrentCategory, "category");
     CurrentCategoryRecord = TCategoryRecord{};
     ICategoryRegistry* categories = Categories(*this);
@@ -549,7 +549,7 @@ void TDatabase::RefreshCurrentCategory(bool refresh) {
 
 void TDatabase::RemoveCategoryReferences(int32_t category) {
   try {
-    IRegistry& registry = Registry(CategoryRegistry, "category");
+    IRegistry& registry = Registry(Registries.CategoryRegistry, "category");
     VisitUsers(*this, registry, category, "Removing " + GetCategoryName(category) + " category references", 100,
                [&](int32_t element) {
                  if (GetCategory(element) == category) SetCategory(element, 0);
@@ -572,7 +572,7 @@ bool TDatabase::IsValidHook(int32_t element, bool warn) {
 
 bool TDatabase::VerifyTemplate(int32_t& templ, int standard, std::string& report, const std::string& kind) {
   if (templ == 0) return false;
-  IRegistry& templates = Registry(TemplateRegistry, "template");
+  IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
   if (templ <= templates.CountMemberRecords() && !templates.IsMemberDeleted(templ)) return false;
   if (auto* predefined = dynamic_cast<ITemplateRegistry*>(&templates)) predefined->AddPredefinedTemplate(standard);
   int32_t found = 0;
@@ -661,7 +661,7 @@ void TDatabase::SetTemplate(int32_t element, int32_t templ) {
     TItemInfo r = ReadItemInfo(element);
     if (r.Template != templ) {
       ++SubsetOperation.ChangedCount;
-      IRegistry& templates = Registry(TemplateRegistry, "template");
+      IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
       int32_t old = r.Template, user = element;
       if (old != 0) templates.RemoveMemberUser(old, user);
       int32_t added = templ;
@@ -689,7 +689,7 @@ void TDatabase::ApplyCategoryTemplate(int32_t element, int32_t templ, const TCat
     if (record.AutoMerge == 1 && templ == candidate && templ != 0) {
       std::string title;
       int32_t position = templ;
-      if (TemplateRegistry) TemplateRegistry->GetMemberTitle(position, title);
+      if (Registries.TemplateRegistry) Registries.TemplateRegistry->GetMemberTitle(position, title);
       if (AskYesNoCancel("Apply category template?\r\nTemplate=" + title) != mrYes) return;
     }
     SetTemplate(element, templ != 0 ? templ : candidate);
@@ -700,7 +700,7 @@ void TDatabase::ApplyCategoryTemplate(int32_t element, int32_t templ, const TCat
 
 void TDatabase::ImposeOrDetachTemplate(int32_t templ, bool impose) {
   try {
-    IRegistry& templates = Registry(TemplateRegistry, "template");
+    IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
     std::string name;
     int32_t position = templ;
     templates.GetMemberTitle(position, name);
@@ -728,7 +728,7 @@ void TDatabase::ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOp
       templ = GetTemplate(element);
       if (templ == 0) return;
     }
-    IRegistry& templates = Registry(TemplateRegistry, "template");
+    IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
     // The template's components lie in compon.dat at the member's slot.
     int32_t slot = templates.GetMemberSlot(templ);
     if (operation != boImposeTemplate) {
@@ -737,7 +737,7 @@ void TDatabase::ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOp
       const uint8_t type = GetElementType(element);
       if ((itemTemplate && type == etTopic) || (!itemTemplate && type == etItem)) return;
     }
-    IComponentHost* host = ComponentData->Database;
+    ICollectionView* host = ComponentData->Database;
     TComponentData source(host), own(host), result(host);
     source.LoadComponentData(0, "", slot);
     own.LoadElement(element);

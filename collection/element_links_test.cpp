@@ -421,7 +421,7 @@ TEST_F(ElementLinks, TemplatesOfElements) {
 
 // A template member whose component data holds components of the types.
 int32_t MakeTemplate(TDatabase& db, const std::string& name, std::initializer_list<uint8_t> types) {
-  const int32_t templ = db.TemplateRegistry->AddMember(name);
+  const int32_t templ = db.Registries.TemplateRegistry->AddMember(name);
   TComponentData t(db.ComponentData->Database);
   int32_t none = -1;
   t.LoadComponentData(0, "", none);

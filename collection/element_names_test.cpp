@@ -124,7 +124,7 @@ TEST(ElementNames, CaptionsNameElementsOnOneLine) {
   ASSERT_TRUE(s.Open());
   const int32_t e = s.AddElement(etTopic, 1, "First");
   int32_t title = s.Db.GetTitle(e);
-  s.Db.TextRegistry->RenameMember(title, " \r\nfirst line\r\nsecond line\r\n ", false);
+  s.Db.Registries.TextRegistry->RenameMember(title, " \r\nfirst line\r\nsecond line\r\n ", false);
   EXPECT_EQ(s.Db.ElementCaption(e), "Topic #" + std::to_string(e) + ": first line.. second line");
   for (int32_t n : {0, -3, e + 1}) EXPECT_EQ(s.Db.ElementCaption(n), "Element #" + std::to_string(n));
   EXPECT_TRUE(s.Box.Shown().empty());

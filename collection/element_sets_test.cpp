@@ -56,7 +56,7 @@ class ElementSets : public ::testing::Test {
   std::vector<int32_t> Chain(int32_t day) {
     TWorkloadGuard guard(db);
     std::vector<int32_t> chain;
-    for (int32_t e = db.WorkloadFile.Get<TWorkloadRecord>(day - 1).FirstScheduled; e != 0 && chain.size() < 50;
+    for (int32_t e = db.WorkloadFile.Read(day - 1).FirstScheduled; e != 0 && chain.size() < 50;
          e = db.ReadItemInfo(e).NextScheduled)
       chain.push_back(e);
     return chain;

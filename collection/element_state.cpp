@@ -9,17 +9,17 @@
 #include <stdexcept>
 
 #include "collection/component_data.h"
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
-#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 
 namespace kv {
@@ -120,6 +120,19 @@ void TDatabase::ForgetElement(int32_t element, uint8_t status) {
   }
 }
 
+void ClearRepetitionValues(TItemInfo& r, int32_t today) {
+  r.Status = esPending;
+  r.Repetitions = 0;
+  r.Lapses = 0;
+  r.Interval = 0;
+  r.LastRepetition = static_cast<int16_t>(today);
+  r.NextScheduled = 0;
+  r.UFactor = 0;
+  r.Postpones = 0;
+  r.FirstGrade = NoGrade;
+  if (r.ElementType == etItem) r.AFactor = 3000;
+}
+
 bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
   try {
     TElementInfoGuard info(*this);
@@ -137,16 +150,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     RemoveFromSchedule(element);
     RemoveEvery(FinalDrillQueue.get(), element);
     r = ReadItemInfo(element);
-    r.Status = esPending;
-    r.Repetitions = 0;
-    r.Lapses = 0;
-    r.Interval = 0;
-    r.LastRepetition = static_cast<int16_t>(GetToday());
-    r.NextScheduled = 0;
-    r.UFactor = 0;
-    r.Postpones = 0;
-    r.FirstGrade = NoGrade;
-    if (r.ElementType == etItem) r.AFactor = 3000;
+    ClearRepetitionValues(r, GetToday());
     WriteItemInfo(element, r);
     if (PendingQueue) {
       if (pendingPosition > 0)
@@ -204,9 +208,9 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     }
     int32_t user = element;
     int32_t title = old.Title;
-    if (title > 0 && TextRegistry) TextRegistry->RemoveMemberUser(title, user);
+    if (title > 0 && Registries.TextRegistry) Registries.TextRegistry->RemoveMemberUser(title, user);
     int32_t templ = old.Template;
-    if (templ > 0 && TemplateRegistry) TemplateRegistry->RemoveMemberUser(templ, user);
+    if (templ > 0 && Registries.TemplateRegistry) Registries.TemplateRegistry->RemoveMemberUser(templ, user);
     TItemInfo r;
     InitItemInfo(r, static_cast<TElementType>(old.ElementType));
     if (markDeleted) {
@@ -303,7 +307,7 @@ void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t
     if (DataRecord.MemorizedElements >= 1) r.LastRepetition = static_cast<int16_t>(GetToday());
     // An element of the current category takes its forgetting index and
     // default ordinal.
-    auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+    auto* categories = dynamic_cast<ICategoryRegistry*>(Registries.CategoryRegistry.get());
     if (categories && category != 0 && category == CurrentCategory) {
       int32_t position = category;
       TCategoryRecord record{};
@@ -481,7 +485,7 @@ void TDatabase::TransplantChildren(int32_t source, int32_t target, bool withProg
 void TDatabase::UpdateCategoryAfterMove(int32_t element, int32_t category) {
   // The category lives in the element's parameters (component data).
   TComponentData* data = ComponentData.get();
-  auto* categories = dynamic_cast<ICategoryRegistry*>(CategoryRegistry.get());
+  auto* categories = dynamic_cast<ICategoryRegistry*>(Registries.CategoryRegistry.get());
   if (!data || !categories) return;
   struct TDispose {
     TComponentData* Data;

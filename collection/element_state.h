@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "collection/item_info.h"
 #include "foundation/queue.h"
 
 namespace kv {
@@ -50,6 +51,10 @@ struct TSubsetOperationRecord {
   int64_t ItemTextSize = 0, TopicTextSize = 0;  // bytes
 };
 extern TSubsetOperationRecord SubsetOperation;
+
+// A record as a reset leaves it: pending, without repetitions, its last
+// repetition day today.
+void ClearRepetitionValues(TItemInfo& info, int32_t today);
 
 // The category new elements and elements moved out of their category's
 // branch are given (collection setting Append / Current category).

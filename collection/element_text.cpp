@@ -297,25 +297,25 @@ void ElementParametersToText(TDatabase& db, const TElementParameters& p, std::ve
   try {
     Add(list, "ElementColor", Num(p.ElementColor));
     Add(list, "AutoPlay", Num(p.AutoPlay));
-    Add(list, "BackgroundImage", MemberName(db.ImageRegistry.get(), p.BackgroundImage));
-    Add(list, "BackgroundFile", MemberFile(db.ImageRegistry.get(), p.BackgroundImage));
+    Add(list, "BackgroundImage", MemberName(db.Registries.ImageRegistry.get(), p.BackgroundImage));
+    Add(list, "BackgroundFile", MemberFile(db.Registries.ImageRegistry.get(), p.BackgroundImage));
     Add(list, "BackgroundStyle", BackgroundStyleName(p.BackgroundStyle));
     Add(list, "Scaled", Num(p.Scaled));
     if (p.Tasklist != 0 && p.Task != 0) {
       try {
         // The task's value and time belong to the tasklist's own records.
-        Add(list, "TasklistName", MemberName(db.TasklistRegistry.get(), p.Tasklist));
+        Add(list, "TasklistName", MemberName(db.Registries.TasklistRegistry.get(), p.Tasklist));
         const int32_t description = db.ComponentData->Database->GetTaskDescriptionMember(p.Tasklist, p.Task);
-        Add(list, "TaskName", OneLine(MemberName(db.TextRegistry.get(), description)));
+        Add(list, "TaskName", OneLine(MemberName(db.Registries.TextRegistry.get(), description)));
       } catch (const std::exception& e) {
         ShowExceptionError("Error converting task to text", e);
       }
     }
     if (p.Category != 0) {
       try {
-        Add(list, "CategoryName", MemberName(db.CategoryRegistry.get(), p.Category));
+        Add(list, "CategoryName", MemberName(db.Registries.CategoryRegistry.get(), p.Category));
         TCategoryRecord c{};
-        if (auto* categories = dynamic_cast<ICategoryRegistry*>(db.CategoryRegistry.get())) {
+        if (auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get())) {
           int32_t position = p.Category;
           categories->GetCategory(position, c);
         }
@@ -770,9 +770,9 @@ bool TComponentReader::CheckSecondaryStorage(const std::string& file) {
   const auto same = [](const std::string& a, const std::string& b) {
     return !a.empty() && !b.empty() && SameTextAscii(StripTrailingBackslash(a), StripTrailingBackslash(b));
   };
-  if (same(folder, db_.CollectionPath) || same(folder, db_.SecondaryStoragePath)) return true;
+  if (same(folder, db_.CollectionPath) || same(folder, db_.Settings.SecondaryStoragePath)) return true;
   ShowError("Secondary storage conflict!\r\n   Storage requested: " + folder + "\r\n   Storage used: " +
-            (db_.SecondaryStoragePath.empty() ? db_.CollectionPath : db_.SecondaryStoragePath) +
+            (db_.Settings.SecondaryStoragePath.empty() ? db_.CollectionPath : db_.Settings.SecondaryStoragePath) +
             "\r\n   The file is copied into this collection");
   return false;
 }

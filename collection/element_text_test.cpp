@@ -48,7 +48,7 @@ class ElementText : public ::testing::Test {
     ASSERT_TRUE(S.Open());
     Source.Collection = Db.CollectionPath;
   }
-  IComponentHost* Host() { return Db.ComponentData->Database; }
+  ICollectionView* Host() { return Db.ComponentData->Database; }
   std::unique_ptr<TComponentData> NewData(int32_t element) {
     auto d = std::make_unique<TComponentData>(Host());
     d->ParentElement = element;
@@ -222,7 +222,7 @@ TEST_F(ElementText, RoundTripKeepsTheWholeElement) {
   ASSERT_EQ(history.size(), 2u);
   EXPECT_EQ(+history[1].Interval, 3);
   std::vector<int32_t> users;
-  Db.ImageRegistry->GetNoOfUser(image, users, false);
+  Db.Registries.ImageRegistry->GetNoOfUser(image, users, false);
   EXPECT_EQ(users, (std::vector<int32_t>{e, copy})) << "the same member, with the copy as a new user";
   EXPECT_EQ(copied->GetTextMember(text), loaded->GetTextMember(text));
   EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
@@ -330,14 +330,14 @@ TEST_F(ElementText, OutsideFilesAndLaunchersNeedConsent) {
 
   // Taken in place, a file of another collection never moves the secondary
   // storage: it is copied instead.
-  const std::string before = Db.SecondaryStoragePath;
+  const std::string before = Db.Settings.SecondaryStoragePath;
   TElementTextSource inPlace;
   inPlace.FilesChecked = inPlace.OutsideFilesAllowed = true;
   auto placed = NewData(0);
   std::vector<std::string> one = {"ComponentNo=1", "Begin Component #1", "Type=Image", "ImageName=Other",
                                   "ImageFile=" + outside.string(), "End Component #1"};
   LoadFromList(Db, *placed, one, false, true, inPlace);
-  EXPECT_EQ(Db.SecondaryStoragePath, before);
+  EXPECT_EQ(Db.Settings.SecondaryStoragePath, before);
   EXPECT_NE(placed->GetImageMember(1), 0);
 }
 

@@ -2,7 +2,7 @@
 // Holds one of the collection's typed files open for a scope with the nesting
 // rule: only the guard whose open call opened the file closes it.
 #include "collection/database.h"
-#include "collection/typed_file.h"
+#include "collection/nested_open.h"
 
 namespace kv {
 

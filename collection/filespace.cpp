@@ -125,7 +125,7 @@ std::string TDatabase::GetFilespacePath(int32_t slot, const std::string& extensi
     const std::string x = extension.empty() ? std::string() : "." + extension;
     const std::string primary = SlotBase(CollectionPath, slot);
     const std::string secondary =
-        SlotBase(SecondaryStoragePath.empty() ? fs::path(CollectionPath) : FindExistingPath(SecondaryStoragePath), slot);
+        SlotBase(Settings.SecondaryStoragePath.empty() ? fs::path(CollectionPath) : FindExistingPath(Settings.SecondaryStoragePath), slot);
     switch (mode) {
       case fmPrimary:
       case fmPrimaryForWrite: return Resolved(primary + x);
@@ -297,8 +297,8 @@ int32_t TDatabase::CopyFileToNewSlot(const std::string& file) { return CopyToFil
 int64_t TDatabase::GetSecondaryStorageSize() {
   try {
     int64_t total = 0;
-    for (IRegistry* r : {TextRegistry.get(), OLERegistry.get(), ImageRegistry.get(), SoundRegistry.get(),
-                         VideoRegistry.get(), ScriptRegistry.get(), ProgramRegistry.get()}) {
+    for (IRegistry* r : {Registries.TextRegistry.get(), Registries.OLERegistry.get(), Registries.ImageRegistry.get(), Registries.SoundRegistry.get(),
+                         Registries.VideoRegistry.get(), Registries.ScriptRegistry.get(), Registries.ProgramRegistry.get()}) {
       if (!r) continue;
       const int64_t size = r->GetStorageSize();
       if (size < 0) return -1;
@@ -366,19 +366,19 @@ std::string RemovableMountPoint(const std::string& stored) {
 
 void TDatabase::CheckLinkedFilespace() {
   try {
-    std::string p = SecondaryStoragePath == CollectionPath ? std::string() : SecondaryStoragePath;
+    std::string p = Settings.SecondaryStoragePath == CollectionPath ? std::string() : Settings.SecondaryStoragePath;
     std::error_code ec;
     if (!p.empty()) {
       p = StripTrailingBackslash(p);
       if (fs::is_directory(FindExistingPath(p + "\\elements"), ec)) return;
     } else {
-      p = LastFolders[11];  // the media folder of an older program version
+      p = Settings.LastFolders[11];  // the media folder of an older program version
       if (p.empty() || fs::exists(FindExistingPath(p + "\\link.dir"), ec)) return;
     }
     const std::string mount = RemovableMountPoint(p);
     if (mount.empty()) return;
-    if (!CDLabel.empty()) {
-      ShowInformation(ShellSeam->TranslatedText(49) + " " + CDLabel);
+    if (!Settings.CDLabel.empty()) {
+      ShowInformation(ShellSeam->TranslatedText(49) + " " + Settings.CDLabel);
       return;
     }
     std::string name = fs::path(NativePath(StripTrailingBackslash(p))).stem().string();

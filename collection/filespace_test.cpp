@@ -67,7 +67,7 @@ TEST_F(Filespace, PathsInThePrimaryAndSecondaryFilespace) {
   EXPECT_EQ(db.GetFilespacePath(17, "gif", fmPrimary), At("Elements/1/17.Gif").string());
 
   const fs::path secondary = s.Folder.Path() / "linked";
-  db.SecondaryStoragePath = secondary.string();
+  db.Settings.SecondaryStoragePath = secondary.string();
   EXPECT_EQ(db.GetFilespacePath(5, "wav", fmSecondary), (secondary / "elements/5.wav").string());
   EXPECT_EQ(db.GetFilespacePath(5, "wav", fmExisting), (secondary / "elements/5.wav").string())
       << "nothing exists: the secondary name";
@@ -121,7 +121,7 @@ TEST_F(Filespace, AllocationTakesListedSlotsLastFirstAndKeepsAReserve) {
 
 TEST_F(Filespace, OnlySlotsWithoutFilesAreListedAsEmpty) {
   auto& db = s.Db;
-  db.SecondaryStoragePath = (s.Folder.Path() / "linked").string();
+  db.Settings.SecondaryStoragePath = (s.Folder.Path() / "linked").string();
   db.DataRecord.LastSlot = 8;
   Put(At("elements/2.jpg"));
   Put(s.Folder.Path() / "linked/elements/4.wav");
@@ -178,7 +178,7 @@ TEST_F(Filespace, CopyingIntoSlotsNamesTheFormat) {
 }
 
 TEST_F(Filespace, TheRegistriesReachTheOpenCollectionsFilespace) {
-  IRegistryStorage& storage = *RegistryStorageSeam;
+  ICollectionView& storage = *CollectionViewSeam;
   const int32_t slot = storage.AllocateSlot();
   EXPECT_EQ(slot, 1);
   EXPECT_EQ(storage.GetFilespacePath(slot, "wav", fmPrimary), At("elements/1.wav").string());
@@ -189,7 +189,7 @@ TEST_F(Filespace, TheRegistriesReachTheOpenCollectionsFilespace) {
   EXPECT_EQ(storage.CopyToFilespace(source.string(), 0), 2);
   EXPECT_EQ(TTempFolder::Read(At("elements/2.mpg")), "video");
   s.Close();
-  EXPECT_THROW(storage.AllocateSlot(), std::runtime_error) << "no collection, no filespace";
+  EXPECT_THROW(CollectionViewSeam->AllocateSlot(), std::runtime_error) << "no collection, no filespace";
 }
 
 TEST_F(Filespace, AReadOnlyCollectionGetsNoSlots) {
@@ -249,18 +249,18 @@ TEST_F(Filespace, AMissingLinkedFilespaceOnARemovableMediumIsReported) {
     return s.Box.Informations();
   };
   EXPECT_TRUE(check().empty()) << "no linked filespace";
-  db.SecondaryStoragePath = (media / "user/COURSE/course").string();
+  db.Settings.SecondaryStoragePath = (media / "user/COURSE/course").string();
   EXPECT_EQ(check(), std::vector<std::string>{"Cannot find course files in drive " + (media / "user/COURSE").string()});
-  db.CDLabel = "COURSE";
+  db.Settings.CDLabel = "COURSE";
   EXPECT_EQ(check(), std::vector<std::string>{ShellSeam->TranslatedText(49) + " COURSE"});
   fs::create_directories(media / "user/COURSE/course/elements");
   EXPECT_TRUE(check().empty()) << "the medium is there";
-  db.SecondaryStoragePath = (s.Folder.Path() / "fixed/course").string();
+  db.Settings.SecondaryStoragePath = (s.Folder.Path() / "fixed/course").string();
   EXPECT_TRUE(check().empty()) << "a missing folder on a fixed disk is left to the registries";
   // Without a secondary filespace the older version's media folder is checked.
-  db.SecondaryStoragePath = db.CollectionPath;
-  db.CDLabel.clear();
-  db.LastFolders[11] = (media / "DISC/av").string();
+  db.Settings.SecondaryStoragePath = db.CollectionPath;
+  db.Settings.CDLabel.clear();
+  db.Settings.LastFolders[11] = (media / "DISC/av").string();
   EXPECT_EQ(check(), std::vector<std::string>{"Cannot find av files in drive " + (media / "DISC").string()});
   Put(media / "DISC/av/link.dir");
   EXPECT_TRUE(check().empty());
@@ -276,7 +276,7 @@ TEST_F(Filespace, SecondaryStorageSizeSumsTheRegistriesWithFiles) {
     int64_t GetStorageSize() override { return -1; }
   };
   std::vector<testing::TMemoryRegistry::TMember> store;
-  s.Db.VideoRegistry = std::make_unique<TUnknownSize>(rkVideo, s.Db.CollectionPath, "video", store);
+  s.Db.Registries.VideoRegistry = std::make_unique<TUnknownSize>(rkVideo, s.Db.CollectionPath, "video", store);
   EXPECT_EQ(s.Db.GetSecondaryStorageSize(), -1);
 }
 

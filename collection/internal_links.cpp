@@ -59,7 +59,7 @@ bool HandleInternalHyperlink(const std::string& link) {
     }
     if (ValueAfter(link, "KelvandorElementTitle=(", ')', value)) {
       result = true;
-      IRegistry* texts = Database ? Database->TextRegistry.get() : nullptr;
+      IRegistry* texts = Database ? Database->Registries.TextRegistry.get() : nullptr;
       int32_t member = 0;
       bool only = false;
       if (texts && texts->FindMember(value, member))

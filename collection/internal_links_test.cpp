@@ -77,7 +77,7 @@ TEST_F(InternalLinks, ImportedFilesMapTheirOldSlotsToTheNewOnes) {
   ImportSlotMap.Clear();
   ImportHtmlSlots.Clear();
   auto& texts = s.Registries.Members(rkText);
-  const int32_t html = s.Db.TextRegistry->AddMember("page"), plain = s.Db.TextRegistry->AddMember("plain");
+  const int32_t html = s.Db.Registries.TextRegistry->AddMember("page"), plain = s.Db.Registries.TextRegistry->AddMember("plain");
   texts[html - 1].Slot = 40;
   const std::string linked = s.Folder / "import/17.htm", unlinked = s.Folder / "import/18.htm";
   TTempFolder::Write(linked, R"x(<A HREF="KelvandorElementNo=(2)">2</a>)x");
@@ -148,7 +148,7 @@ TEST_F(InternalLinks, RegistryLinksOpenTheMembersFile) {
   std::vector<testing::TMemoryRegistry::TMember> store{{"program", {}}};
   auto programs = std::make_unique<TFileRegistry>(rkProgram, s.Db.CollectionPath, "program", store);
   TFileRegistry& registry = *programs;
-  s.Db.ProgramRegistry = std::move(programs);
+  s.Db.Registries.ProgramRegistry = std::move(programs);
   registry.File = At("elements/3.exe").string();
   TTempFolder::Write(registry.File, "MZ");
   s.Box.Answer(mrCancel, "This link runs a program:\r\n" + registry.File);

@@ -23,6 +23,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -187,19 +188,20 @@ bool TDatabase::UpgradeOldFormat() {
 
 bool TDatabase::ReadKnoFile(const std::string& path) {
   try {
-    if (KnoFile < 0) {
+    if (!KnoFile) {
       ShowError("kno file not initialized");
       return false;
     }
     fs::path p(path);
     CollectionName = p.stem().string();
-    CollectionPath = (p.parent_path() / CollectionName).string();
+    // The folder beside the file, whatever the case of its name (a collection
+    // copied from Windows); a missing folder gets the file's stem.
+    CollectionPath = ResolveCaseInsensitive(p.parent_path() / CollectionName).string();
     if (::access(path.c_str(), W_OK) != 0) CollectionAccess = amReadOnly;
-    ShellSeam->SetKnoFileDate(FileDate(KnoFile));
+    ShellSeam->SetKnoFileDate(FileDate(KnoFile.Fd()));
     DataRecord = TDataRecord{};
-    ssize_t n = ::pread(KnoFile, &DataRecord, sizeof DataRecord, 0);
-    if (n < 0) throw std::runtime_error("Cannot read " + path);
-    if (!CheckDataRecordSize(n)) return false;
+    const size_t n = KnoFile.ReadSomeAt(0, &DataRecord, sizeof DataRecord);
+    if (!CheckDataRecordSize(static_cast<int64_t>(n))) return false;
     TodayCache = 0;
     if (GetToday() < 1 && DataRecord.MemorizedElements > 0) {
       ShowInformation("Cannot open collection!\r\nPath: " + path + "\r\nCreated :  " +
@@ -231,17 +233,18 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
 void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
   if (IsReadOnly()) return;
   try {
-    if (KnoFile < 0) {
+    if (!KnoFile) {
       ShowError("Cannot write to Kno file");
       return;
     }
     if (withOptimizationRecord) WriteOptimizationRecord();
     DataRecord.FormatVersion = CurrentFormatVersion;
-    ssize_t n = ::pwrite(KnoFile, &DataRecord, sizeof DataRecord, 0);
-    if (n != static_cast<ssize_t>(sizeof DataRecord))
-      ShowError("Cannot write all data to Kno file\r\nData written: " + Num(n < 0 ? 0 : n) + " bytes");
-  } catch (const std::exception&) {
-    ShowError("Cannot write system info\r\n   " + CollectionPath + ".Kno");
+    // Rewritten in place by one positioned write after every repetition: a
+    // temporary file and a rename each time would cost more than the
+    // repetition. The record is the first bytes of the file; the rest stays.
+    KnoFile.WriteAt(0, &DataRecord, sizeof DataRecord);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write system info\r\n   " + CollectionPath + ".Kno", e);
   }
 }
 

@@ -7,9 +7,8 @@
 #include <stdexcept>
 
 #include "collection/database.h"
-#include "collection/file_guard.h"
-#include "collection/storage_hooks.h"
 #include "collection/element_state.h"
+#include "collection/file_guard.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 
@@ -68,11 +67,11 @@ void TDatabase::CloseContentsFile(bool openedHere) {
 void TDatabase::CreateContentsFile() {
   try {
     std::filesystem::create_directories(GetInfoFolder());
-    TTypedFile f(ContentsRecordSize);
+    TRecordFile<TContentsRecord> f;
     f.Create(CollectionFile("info\\contents.dat"));
     TContentsRecord root;
     ClearContentsRecord(root);
-    f.Write(0, &root);
+    f.Write(0, root);
     f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create contents.dat file", e);
@@ -90,14 +89,14 @@ void TDatabase::CheckTreeElement(int32_t element) {
 TContentsRecord TDatabase::GetContentsRecord(int32_t element) {
   TContentsGuard guard(*this);
   CheckTreeElement(element);
-  return ContentsFile.Get<TContentsRecord>(element - 1);
+  return ContentsFile.Read(element - 1);
 }
 
 void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record) {
   TContentsGuard guard(*this);
   // A new element's record may extend the file by one.
   if (element != ContentsFile.RecordCount() + 1) CheckTreeElement(element);
-  ContentsFile.Write(element - 1, &record);
+  ContentsFile.Write(element - 1, record);
 }
 
 void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
@@ -122,12 +121,22 @@ void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
   }
 }
 
+bool TDatabase::DeletedInTree(int32_t element) {
+  return GetContentsRecord(element).Deleted == 1 || IsDeleted(element);
+}
+
 void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
   try {
     TContentsGuard guard(*this);
     TContentsRecord rn;
     ClearContentsRecord(rn);
     if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
+    // The parent the element would hang from: the reference, or its parent
+    // for the sibling modes.
+    CheckTreeElement(x);
+    const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
+    for (int32_t e : {x, parent})
+      if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
     switch (mode) {
       case lmLastChild:
         rn.Parent = x;
@@ -209,6 +218,14 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
       return false;
     }
     TContentsGuard guard(*this);
+    CheckTreeElement(b);
+    const int32_t newParent = mode == mmLastChild ? b : GetContentsRecord(b).Parent;
+    for (int32_t e : {b, newParent})
+      if (e != 0 && DeletedInTree(e)) {
+        ShowInformation("Cannot move an element to a deleted element:\r\n" + ElementCaption(a) + "\r\n" +
+                        ElementCaption(e));
+        return false;
+      }
     if (IsDescendant(b, a)) {
       ShowInformation("Cannot move an element to its own descendant:\r\n" + ElementCaption(a) + "\r\n" +
                       ElementCaption(b));
@@ -411,7 +428,7 @@ bool TDatabase::IsDescendant(int32_t a, int32_t b) {
         ShowError("Child access beyond contents file\r\nChild #" + Num(c) + "\r\nFile size: " + Num(count));
         return false;
       }
-      int32_t p = ContentsFile.Get<TContentsRecord>(c - 1).Parent;
+      int32_t p = ContentsFile.Read(c - 1).Parent;
       if (p == b) return true;
       if (p <= 1) return false;
       if (++steps > count) CycleError(c);

@@ -2,9 +2,8 @@
 
 #include <vector>
 
-#include "collection/file_guard.h"
-#include "collection/storage_hooks.h"
 #include "collection/element_state.h"
+#include "collection/file_guard.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
@@ -120,6 +119,33 @@ TEST_F(KnowledgeTree, MoveKeepsCountsAndRefusesBadTargets) {
   EXPECT_EQ(texts[1].rfind("Cannot move an element to its own descendant:", 0), 0u);
   EXPECT_EQ(texts[2].rfind("Cannot move an element to its own descendant:", 0), 0u);
   EXPECT_EQ(texts[3].rfind("Cannot move hierarchy element", 0), 0u);
+  ExpectConsistent();
+}
+
+TEST_F(KnowledgeTree, NothingIsAttachedToOrMovedIntoADeletedElement) {
+  auto& db = s.Db;
+  const int32_t a = s.AddElement(etTopic, 1), b = s.AddElement(etTopic, 1), b1 = s.AddElement(etItem, b);
+  db.DeleteHierarchyElement(b1);
+  db.SetItemStatus(b1, esDeleted);
+  db.SetItemStatus(b, esDeleted);  // still in the tree, its record deleted
+  s.Box.Clear();
+  const int32_t c = db.AppendElementRecord(etItem);
+  for (const auto& [reference, mode] : {std::pair{b, lmLastChild}, std::pair{b1, lmLastChild},
+                                        std::pair{b1, lmPrevSibling}, std::pair{b, lmAfterLastSibling}})
+    db.AddHierarchyElement(c, reference, mode);
+  ASSERT_EQ(s.Box.Errors().size(), 4u);
+  for (const std::string& text : s.Box.Errors()) EXPECT_NE(text.find("deleted"), std::string::npos) << text;
+  EXPECT_TRUE(Children(b).empty());
+  EXPECT_EQ(Children(1), (std::vector<int32_t>{a, b}));
+  db.AddHierarchyElement(c, a, lmLastChild);  // a live parent takes it
+  EXPECT_EQ(Children(a), std::vector<int32_t>{c});
+  s.Box.Clear();
+  EXPECT_FALSE(db.MoveElement(a, b, mmLastChild));
+  EXPECT_FALSE(db.MoveElement(a, b, mmBefore));
+  EXPECT_FALSE(db.MoveElement(a, b1, mmLastChild));
+  ASSERT_EQ(s.Box.Texts().size(), 3u);
+  EXPECT_EQ(s.Box.Texts()[0].rfind("Cannot move an element to a deleted element", 0), 0u);
+  EXPECT_EQ(Children(1), (std::vector<int32_t>{a, b}));
   ExpectConsistent();
 }
 

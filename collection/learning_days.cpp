@@ -4,13 +4,14 @@
 #include <stdexcept>
 
 #include "collection/database.h"
-#include "collection/storage_hooks.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/ini_file.h"
 
 namespace kv {
 
@@ -33,6 +34,17 @@ int32_t TDatabase::WordDate(TDateTime x) {
     ShowError("Wrong date conversion at WordDate: " + text);
     return 1;
   }
+}
+
+void ReadMidnightShift() {
+  TIniFile* ini = ShellSeam->ProgramSettings();
+  const long long shift = ini ? ini->ReadInteger("Learning", "Midnight shift", 0) : 0;
+  if (shift < 0 || shift > 16) {
+    ShowError("Midnight shift out of range (0-16 hours): " + std::to_string(shift) + "\r\nNo shift is used");
+    MidnightShift = 0;
+    return;
+  }
+  MidnightShift = static_cast<uint8_t>(shift);
 }
 
 TDateTime TDatabase::DayToDate(int32_t day) { return DayZero + DataRecord.FirstDay + day - 1; }

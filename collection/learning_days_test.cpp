@@ -77,7 +77,7 @@ TEST_F(LearningDays, DateTextsUseTheProgramsFormats) {
     TWorkloadGuard workload(db);
     for (int32_t d = 1; d <= 80; ++d) {
       const TWorkloadRecord w{static_cast<uint16_t>(d <= 78 ? d : 0), static_cast<uint16_t>(d <= 78 ? 1 : 0), 0};
-      db.WorkloadFile.Write(d - 1, &w);
+      db.WorkloadFile.Write(d - 1, w);
     }
   }
   EXPECT_EQ(db.GetLastWorkloadDay(), 78);

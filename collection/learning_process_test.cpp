@@ -13,17 +13,18 @@
 
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
+#include "collection/contents_services.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
 #include "collection/workload_guard.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
+#include "testing/immutable_file.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
@@ -101,7 +102,7 @@ class LearningProcess : public ::testing::Test {
   }
   TWorkloadRecord Day(int32_t day) {
     TWorkloadGuard guard(Db);
-    return Db.WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    return Db.WorkloadFile.Read(day - 1);
   }
   std::vector<int32_t> Chain(int32_t day) {
     std::vector<int32_t> chain;
@@ -222,9 +223,9 @@ TEST_F(LearningProcess, ADayWhoseCountsClaimWorkWithoutAChainIsMendedInBothCount
     {
       TWorkloadGuard guard(Db);
       const TWorkloadRecord zero{};
-      while (Db.WorkloadFile.RecordCount() < day) Db.WorkloadFile.Write(Db.WorkloadFile.RecordCount(), &zero);
+      while (Db.WorkloadFile.RecordCount() < day) Db.WorkloadFile.Write(Db.WorkloadFile.RecordCount(), zero);
       TWorkloadRecord w{c.Items, c.Topics, 0};
-      Db.WorkloadFile.Write(day - 1, &w);
+      Db.WorkloadFile.Write(day - 1, w);
     }
     Db.OutstandingItems = c.Items;
     Db.OutstandingTopics = c.Topics;
@@ -320,12 +321,50 @@ TEST_F(LearningProcess, ASilentCommitRecordsNoGradeCountsNoRetentionAndPostsNoth
 TEST_F(LearningProcess, APlugInIntervalDecidesTheNewDay) {
   const int32_t e = Memorized(1);
   NextDays();
-  Db.PluginPath = "plugin.so";
+  Db.Settings.PluginPath = "plugin.so";
   Algorithm.PlugInInterval = 7;
   Grade(e, 5);
-  Db.PluginPath.clear();
+  Db.Settings.PluginPath.clear();
   EXPECT_EQ(DueDay(e), Db.GetToday() + 7);
   ExpectConsistent("after the plug-in's interval");
+}
+
+TEST_F(LearningProcess, ATopicLeftFromEarlierDaysIsMemorizedWhileNothingIsMemorized) {
+  // While nothing is memorized the first day moves with today, so a day kept
+  // in a pending record from before means nothing: it must not block.
+  const int32_t topic = NewElement(etTopic);
+  TItemInfo r = Db.ReadItemInfo(topic);
+  r.LastRepetition = 40;  // a reset topic, or one left from earlier days
+  Db.WriteItemInfo(topic, r);
+  ASSERT_EQ(Db.DataRecord.MemorizedElements, 0);
+  ASSERT_LT(Db.GetToday(), 40);
+  ASSERT_TRUE(Db.CommitElement(topic, -1, false));
+  EXPECT_EQ(+Db.ReadItemInfo(topic).Status, esMemorized);
+  EXPECT_FALSE(Contains(S.Box.Errors(), "Interval out of range")) << Joined(S.Box.Errors());
+  ExpectConsistent("after memorizing the topic");
+}
+
+TEST_F(LearningProcess, APendingItemWhoseRecordStillHoldsRepetitionsIsMemorizedAsNew) {
+  Memorized(3);  // something is memorized: the days stay as they are
+  const int32_t e = NewElement();
+  TItemInfo r = Db.ReadItemInfo(e);
+  r.Repetitions = 3;  // a half-reset record
+  r.Lapses = 1;
+  r.Interval = 0;
+  r.UFactor = 2000;
+  r.LastRepetition = static_cast<int16_t>(Db.GetToday());
+  Db.WriteItemInfo(e, r);
+  ASSERT_TRUE(Db.CommitElement(e, 0, false));
+  r = Db.ReadItemInfo(e);
+  EXPECT_EQ(+r.Status, esMemorized);
+  EXPECT_EQ(+r.Repetitions, 1);
+  EXPECT_EQ(+r.Lapses, 0);
+  EXPECT_FALSE(Db.PendingQueue->Contains(e));
+  const TElementHistory history = HistoryOf(e);
+  ASSERT_FALSE(history.empty());
+  EXPECT_EQ(+history.back().Repetition, 1);
+  EXPECT_EQ(S.Box.Informations().size(), 1u) << "the reset is reported";
+  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
 }
 
 TEST_F(LearningProcess, ACommitThatCannotBeStoredLeavesNoTrace) {
@@ -393,11 +432,15 @@ TEST_F(LearningProcess, TheOptimizationRecordReportsFailuresAndKeepsAReadOnlyFil
   EXPECT_FALSE(Db.WriteOptimizationRecord());
   EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
   fs::remove(file);
-  fs::create_directory(file + ".tmp");
   S.Box.Clear();
-  EXPECT_FALSE(Db.WriteOptimizationRecord(true));
-  EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
-  fs::remove(file + ".tmp");
+  {
+    testing::TImmutableFile info(Db.GetInfoFolder());  // no new file can be made there
+    if (info.Set()) {
+      EXPECT_FALSE(Db.WriteOptimizationRecord(true));
+      EXPECT_TRUE(Contains(S.Box.Errors(), "Cannot write the optimization record"));
+    }
+  }
+  fs::permissions(Db.GetInfoFolder(), fs::perms::owner_all, fs::perm_options::add);
   ASSERT_TRUE(Db.WriteOptimizationRecord(true));
   EXPECT_EQ(fs::file_size(file), 18876u);
 
@@ -663,7 +706,7 @@ TEST_F(LearningProcess, DeletingAnElementWithChildrenDismissesItThroughTheFullPa
 TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents) {
   auto withText = [&](const std::string& text) {
     const int32_t e = NewElement();
-    const int32_t member = Db.TextRegistry->AddMember(text);
+    const int32_t member = Db.Registries.TextRegistry->AddMember(text);
     TComponentData& data = *Db.ComponentData;
     data.ParentElement = e;
     EXPECT_TRUE(data.AddComponent(1, ctText));
@@ -674,15 +717,15 @@ TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents)
     data.RegisterMembers();
     data.Save(e);
     data.DisposeComponents();
-    EXPECT_EQ(Db.TextRegistry->GetUseCount(member), 1);
+    EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(member), 1);
     return std::pair{e, member};
   };
   const auto [erased, erasedText] = withText("erased answer");
   const auto [cleared, clearedText] = withText("cleared answer");
   Db.EraseElement(erased);
-  EXPECT_EQ(Db.TextRegistry->GetUseCount(erasedText), 0);
+  EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(erasedText), 0);
   Db.ClearComponentData(cleared);
-  EXPECT_EQ(Db.TextRegistry->GetUseCount(clearedText), 0);
+  EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(clearedText), 0);
   EXPECT_EQ(+Db.ReadItemInfo(cleared).ComponentPosition, -1);
   EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
   EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());

@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_sets.h"
 #include "collection/file_guard.h"
+#include "collection/scheduling_services.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
-#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 
 namespace kv {

@@ -102,7 +102,7 @@ void UpgradeItemInfoFile(const std::string& folder) {
 
 void UpgradeAppNodesFile(TDatabase& db) {
   const std::string file = db.CollectionFile("info\\appnodes.dat");
-  auto* categories = dynamic_cast<ICategoryRegistry*>(db.CategoryRegistry.get());
+  auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get());
   if (!categories) {
     // The list stays until categories can take it; the elements do not need it.
     ShowError("Cannot convert the old category list: categories are not available\r\n" + file);

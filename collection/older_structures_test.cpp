@@ -208,7 +208,7 @@ TEST(OlderCollection, OldCategoryListBecomesCategoryMembers) {
   std::vector<testing::TMemoryRegistry::TMember> members;
   auto categories = std::make_unique<testing::TMemoryCategoryRegistry>(rkCategory, "", "category", members);
   auto* registry = categories.get();
-  s.Db.CategoryRegistry = std::move(categories);
+  s.Db.Registries.CategoryRegistry = std::move(categories);
   std::string nodes;
   for (const auto& [name, r] : {std::pair<std::string, int32_t>{"Biolog\xed", root}, {"Whole", 1}}) {
     std::string node(93, '\0');
@@ -238,7 +238,7 @@ TEST(OlderCollection, OldCategoryListBecomesCategoryMembers) {
   UpgradeAppNodesFile(s.Db);
   EXPECT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].Users.size(), 3u);
-  s.Db.CategoryRegistry.reset();
+  s.Db.Registries.CategoryRegistry.reset();
 }
 
 // An older collection opened whole: the old files are converted in order and

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "collection/item_info.h"
-#include "collection/typed_file.h"
+#include "platform/record_file.h"
 
 namespace kv {
 
@@ -18,7 +18,7 @@ class TDatabase;
 template <class R>
 class TRecordBlocks {
  public:
-  explicit TRecordBlocks(const TTypedFile& file, int64_t blockSize = 256) : file_(file), blockSize_(blockSize) {}
+  explicit TRecordBlocks(const TRecordFile<R>& file, int64_t blockSize = 256) : file_(file), blockSize_(blockSize) {}
   virtual ~TRecordBlocks() = default;
   TRecordBlocks(const TRecordBlocks&) = delete;
   TRecordBlocks& operator=(const TRecordBlocks&) = delete;
@@ -40,7 +40,7 @@ class TRecordBlocks {
     Loaded(block_);
   }
 
-  const TTypedFile& file_;
+  const TRecordFile<R>& file_;
   int64_t blockSize_;
   int64_t first_ = 0;
   std::vector<R> block_;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/file_handle.h"
+
 namespace kv {
 
 struct TRecordConversion {
@@ -26,10 +28,8 @@ struct TRecordConversion {
 // Throws std::runtime_error on any failure; the target is then untouched.
 void ConvertRecordFile(const TRecordConversion& conversion);
 
-// Writes the bytes as the whole new content of the file in one atomic
-// replace (temporary file, sync of file and folder, rename).
-void ReplaceFileAtomically(const std::string& path, const std::function<void(int fd)>& write);
-// Writes n bytes to an open descriptor; throws on failure.
-void WriteAllBytes(int fd, const void* data, size_t n, const std::string& path);
+// Has write fill the whole new content of the file, which then replaces the
+// file in one atomic replace (platform/atomic_replace.h).
+void ReplaceFileAtomically(const std::string& path, const std::function<void(TFileHandle& file)>& write);
 
 }  // namespace kv

@@ -272,50 +272,6 @@ class IRegistryFactory {
                                                                 const std::string& language) = 0;
 };
 
-// The collection's filespace and settings as the registries reach them for
-// their members' object files. The default serves the open collection object
-// (Database) and throws while none is open; tests put their own in the seam.
-class IRegistryStorage {
- public:
-  virtual ~IRegistryStorage() = default;
-  // The path of slot's file with the extension (none when empty); modes 0
-  // and 1 the primary filespace; 2 the primary file when it exists, else its
-  // ".lnk", else the secondary file, else its ".lnk", else the secondary
-  // name; 3 the secondary filespace.
-  virtual std::string GetFilespacePath(int32_t slot, const std::string& extension, int mode);
-  // A new filespace slot (an empty one reused or the next number).
-  virtual int32_t AllocateSlot();
-  // Makes the folder of the slot so that its file can be written.
-  virtual void MakeSlotFolder(int32_t slot);
-  // Copies a file into the slot (0: a new slot) under the slot's name with
-  // the file's extension; the slot, 0 when the copy failed (reported).
-  virtual int32_t CopyToFilespace(const std::string& source, int32_t slot);
-  // Lists a slot whose files are gone as empty, for reuse.
-  virtual void AddEmptySlot(int32_t slot);
-  // The first file of the slot that is not a ".PAR" file; the pattern
-  // "<slot>.*" when there is none.
-  virtual std::string GetSlotFileName(int32_t slot, int mode);
-  // The highest slot the filespace has given out, and raising it.
-  virtual int32_t LastSlot();
-  virtual void SetLastSlot(int32_t slot);
-  // The slot may be written: it is listed as empty or lies above LastSlot.
-  virtual bool VerifySlotAllocation(int32_t slot);
-  // Takes a slot out of the list of empty slots (it is in use again).
-  virtual void TakeEmptySlot(int32_t slot);
-  // The collection keeps a secondary (linked) filespace.
-  virtual bool HasSecondaryFilespace();
-  // The path from the folder of slot `from` to the file of slot `to`, with
-  // forward slashes and no extension ("../../5").
-  virtual std::string SlotPathFromSlot(int32_t from, int32_t to);
-  // The error list of a collection repair (a warning box otherwise).
-  virtual void ReportRepairError(const std::string& text);
-  // The collection setting "KV7 AV" (section "Path"): the older version's
-  // image and sound folder.
-  virtual std::string OldMediaFolder();
-};
-
-extern TSeam<IRegistryStorage> RegistryStorageSeam;
-
 // Without the registries module installed, creating a registry throws.
 extern TSeam<IRegistryFactory> RegistryFactorySeam;
 

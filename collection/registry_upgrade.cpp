@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "collection/collection_view.h"
 #include "collection/record_conversion.h"
 #include "collection/registry_services.h"
 #include "foundation/errors.h"
@@ -121,7 +122,7 @@ void RestoreMpegFileName(std::string& path, int32_t slot, const std::string& ext
       fs::rename(ResolveCaseInsensitive(twin(path)), path, ec);
       return;
     }
-    path = RegistryStorageSeam->GetFilespacePath(slot, "mpg", 0);
+    path = CollectionViewSeam->GetFilespacePath(slot, "mpg", 0);
     if (!FileExistsPlain(path) && FileExistsPlain(twin(path))) fs::rename(ResolveCaseInsensitive(twin(path)), path, ec);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot restore the name of " + path, e);

@@ -7,19 +7,19 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_history.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
-#include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
-#include "collection/scheduling_services.h"
 #include "foundation/shell_services.h"
 
 namespace kv {
@@ -78,7 +78,7 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
     GetOptimizationData(element, data);
     data.Grade = grade;
     SchedulingServicesSeam->GetRepetitionData(data);
-    if (!PluginPath.empty()) {
+    if (!Settings.PluginPath.empty()) {
       int32_t interval = data.NewInterval;
       SchedulingServicesSeam->PlugInRepetition(element, grade, &interval, false);
       data.NewInterval = interval;
@@ -103,7 +103,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
       ShowError("Repetition of a deleted item #" + Num(element));
       return;
     }
-    if (!PluginPath.empty()) {
+    if (!Settings.PluginPath.empty()) {
       int32_t interval = data.NewInterval;
       SchedulingServicesSeam->PlugInRepetition(element, data.Grade, &interval, true);
       data.NewInterval = interval;
@@ -184,10 +184,18 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
   }
   try {
     TElementInfoGuard info(*this);
-    TItemInfo r = ReadItemInfo(element);
+    TItemInfo r = AsCurrentRecord(ReadItemInfo(element));
     if (r.Status == esMemorized || r.Status == esDeleted) {
       ShowError(std::string("Memorizing ") + StatusName(r.Status) + " " + ElementCaption(element));
       return false;
+    }
+    if (r.Repetitions > 0 || r.Lapses > 0) {
+      // A damaged or half-reset record: memorizing starts the element anew,
+      // its last known repetition kept in the history.
+      ShowInformation("Repetition data of a pending element cleared before memorizing\r\n" + ElementCaption(element));
+      if (r.HistoryHead == 0 && r.Repetitions > 0) AddLastRepetitionRecord(element, r);
+      ClearRepetitionValues(r, GetToday());
+      WriteItemInfo(element, r);
     }
     if (r.ElementType == etTask && !BatchRunning) {
       if (AskYesNoCancel("Remove from tasklist?\r\n" + ElementCaption(element)) == mrYes) {

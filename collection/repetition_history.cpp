@@ -18,6 +18,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -90,7 +91,7 @@ TRepetitionRecord CurrentStateRecord(int32_t element, const TItemInfo& info) {
 }
 }  // namespace
 
-TRepetitionHistory::TRepetitionHistory(IHistoryHost& host) : host_(host) {}
+TRepetitionHistory::TRepetitionHistory(ICollectionView& host) : host_(host) {}
 TRepetitionHistory::~TRepetitionHistory() = default;
 
 std::string TRepetitionHistory::Path() { return host_.CollectionFile("info\\RepHist.dat"); }
@@ -130,13 +131,13 @@ int64_t TRepetitionHistory::RecordCount() const { return file_.IsOpen() ? file_.
 TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
   TRepetitionRecord r;
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open");
-  file_.Read(n - 1, &r);
+  r = file_.Read(n - 1);
   return r;
 }
 
 void TRepetitionHistory::WriteRecord(int64_t n, const TRepetitionRecord& record) {
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open for writing");
-  file_.Write(n - 1, &record);
+  file_.Write(n - 1, record);
 }
 
 int32_t TRepetitionHistory::AppendRecord(const TRepetitionRecord& record) {
@@ -681,7 +682,7 @@ double TRepetitionHistory::InspectElementHistory(int32_t element, int32_t& grade
 
 // ---- rebuild ---------------------------------------------------------------------------
 
-int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, TTypedFile& out) {
+int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, TRecordFile<TRepetitionRecord>& out) {
   const TItemInfo info = host_.GetItemInfo(element);
   if (info.HistoryHead == 0) return 0;
   TElementHistory h;
@@ -690,7 +691,7 @@ int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, TTypedFile& o
   int32_t previous = 0;
   for (TRepetitionRecord r : h) {
     r.Next = previous;
-    out.Write(out.RecordCount(), &r);
+    out.Write(out.RecordCount(), r);
     previous = CheckedNarrow<int32_t>(out.RecordCount());
   }
   return previous;
@@ -762,7 +763,7 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
     rebuilding_ = true;
     reached_.assign(static_cast<size_t>(RecordCount()), 0);
     oldSize = RecordCount() * 20;
-    TTypedFile out(sizeof(TRepetitionRecord));
+    TRecordFile<TRepetitionRecord> out;
     out.Create(newPath);
     ProgressBox->SetReportText("Reviewing repetition history");
     for (int32_t n = 1; n <= elements; ++n) {
@@ -793,15 +794,13 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
     ShowInformation("Repetition history compressed from " + FormatByteSize(oldSize) + " to " + FormatByteSize(newSize));
     // The new file reaches the disk before it replaces the old one, so a
     // crash leaves either file whole.
-    int fd = ::open(newPath.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    std::error_code ec;
-    if (synced) fs::rename(newPath, path, ec);
-    replaced = synced && !ec;
-    if (!replaced)
-      ShowError("Cannot replace RepHist.dat with the recovered history\n" + (ec ? ec.message() : std::string("sync failed")) +
+    try {
+      RenameDurably(newPath, path);
+      replaced = true;
+    } catch (const std::exception& e) {
+      ShowError("Cannot replace RepHist.dat with the recovered history\n" + std::string(e.what()) +
                 "\nThe element records keep their old history pointers");
+    }
   }
   std::error_code ec;
   fs::remove(newPath, ec);

@@ -1,66 +1,20 @@
 #pragma once
 // The repetition history: info\RepHist.dat, 20-byte records, one per
-// repetition of an element. The records of an element form a chain, newest
-// first, whose head is the element record's HistoryHead. In memory one
-// element's history is a TElementHistory, oldest first.
+// repetition of an element (repetition_record.h). In memory one element's
+// history is a TElementHistory, oldest first. The history reaches the
+// element records and days of its collection through the collection's view.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "collection/collection_view.h"
 #include "collection/item_info.h"
-#include "collection/typed_file.h"
+#include "collection/nested_open.h"
+#include "collection/repetition_record.h"
 #include "foundation/codecs.h"
 
 namespace kv {
-
-#pragma pack(push, 1)
-struct TRepetitionRecord {
-  int32_t Element;  // 0 = free record
-  uint8_t Repetition;
-  uint8_t Lapses;
-  uint16_t Interval;  // 0 = unknown
-  int16_t Date;       // learning day
-  uint8_t Grade;      // 0-5; 6 unknown; 255 topic review
-  uint16_t AFactor;   // x 1000
-  int32_t Next;       // older record of the chain (1-based), 0 ends it
-  int8_t ForgettingIndex;
-  uint16_t UFactor;   // x 1000
-};
-#pragma pack(pop)
-static_assert(sizeof(TRepetitionRecord) == 20);
-
-// Oldest first; the Next fields mean nothing in memory.
-using TElementHistory = std::vector<TRepetitionRecord>;
-
-inline constexpr int MaxHistoryChain = 500;
-inline constexpr uint8_t GradeUnknown = 6;
-inline constexpr uint8_t GradeNone = 255;
-
-// What the history needs of the open collection. The program's
-// implementation forwards to the collection object; tests and the benchmark
-// keep element records in memory.
-class IHistoryHost {
- public:
-  virtual ~IHistoryHost() = default;
-  // A file below the collection folder, named with backslashes.
-  virtual std::string CollectionFile(const std::string& relative) = 0;
-  virtual std::string CollectionPath() = 0;
-  virtual TItemInfo GetItemInfo(int32_t element) = 0;
-  virtual void SetItemInfo(int32_t element, const TItemInfo& info) = 0;
-  virtual int32_t GetElementCount() = 0;
-  virtual std::string ElementCaption(int32_t element) = 0;
-  // The collection's format is older than the current one: foreign or
-  // misplaced records are expected and not reported.
-  virtual bool OlderStructure() = 0;
-  virtual bool IsReadOnly() = 0;
-  virtual TDateTime DayToDate(int32_t day) = 0;
-  virtual std::string DayToString(int32_t day) = 0;
-  // The learning day of a "d.m.y" text of a history line; "0" gives 0.
-  virtual int32_t DateTextToDay(const std::string& text, int32_t element) = 0;
-  // Of the collection record, in percent.
-  virtual double MeasuredForgettingIndex() = 0;
-};
 
 // The interval before the last repetition of an element record.
 uint16_t PreviousInterval(const TItemInfo& info);
@@ -73,7 +27,7 @@ int8_t StoredForgettingIndex(double forgettingIndex);
 
 class TRepetitionHistory {
  public:
-  explicit TRepetitionHistory(IHistoryHost& host);
+  explicit TRepetitionHistory(ICollectionView& host);
   ~TRepetitionHistory();
   TRepetitionHistory(const TRepetitionHistory&) = delete;
   TRepetitionHistory& operator=(const TRepetitionHistory&) = delete;
@@ -141,12 +95,12 @@ class TRepetitionHistory {
   TAction CheckSuccession(TElementHistory& history, size_t i);
   bool SwapImprovesSuccession(const TElementHistory& history, size_t i);
   double SuccessionScore(const TRepetitionRecord* a, const TRepetitionRecord* b);
-  int32_t RebuildElementHistory(int32_t element, TTypedFile& out);
+  int32_t RebuildElementHistory(int32_t element, TRecordFile<TRepetitionRecord>& out);
   void ExportStrayRecords();
   std::string DateText(int32_t day);
 
-  IHistoryHost& host_;
-  TTypedFile file_{sizeof(TRepetitionRecord)};
+  ICollectionView& host_;
+  TRecordFile<TRepetitionRecord> file_;
   bool open_ = false;        // open, possibly without a file (read-only, none yet)
   bool rebuilding_ = false;  // loads report and write nothing
   std::vector<uint8_t> reached_;
@@ -157,8 +111,5 @@ void EstimateIntervalGrowth(uint16_t interval, uint16_t repetitions, double& fac
 bool FitRepetitionsBetween(uint16_t oldLastDay, uint16_t newLastDay, uint16_t oldRepetitions,
                            uint16_t newRepetitions, uint16_t oldLapses, uint16_t newLapses, double& factor,
                            uint16_t& firstInterval, uint16_t& gapInterval, uint16_t& interval);
-
-class TDatabase;
-std::unique_ptr<IHistoryHost> MakeDatabaseHistoryHost(TDatabase& db);
 
 }  // namespace kv

@@ -7,7 +7,7 @@
 #include "foundation/conversions.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
-#include "testing/folder_history_host.h"
+#include "testing/folder_collection.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_progress.h"
 #include "testing/temp_folder.h"
@@ -16,9 +16,9 @@ namespace kv {
 namespace {
 
 // Element records in memory; day 1 is 1 January 2004.
-class TTestHistoryHost : public testing::TFolderHistoryHost {
+class TTestHistoryHost : public testing::TFolderCollection {
  public:
-  using TFolderHistoryHost::TFolderHistoryHost;
+  using TFolderCollection::TFolderCollection;
   TItemInfo GetItemInfo(int32_t element) override { return infos.at(element); }
   void SetItemInfo(int32_t element, const TItemInfo& info) override {
     if (readOnly) ADD_FAILURE() << "element record written on a read-only collection";

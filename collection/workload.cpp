@@ -39,14 +39,14 @@ uint16_t AddToCount(uint16_t count, int delta, const char* what) {
 TItemInfo TDatabase::ReadItemInfo(int32_t element) {
   TElementInfoGuard guard(*this);
   if (element < 1 || element > ElementInfoFile.RecordCount()) throw std::out_of_range("No element #" + Num(element));
-  return ElementInfoFile.Get<TItemInfo>(element - 1);
+  return ElementInfoFile.Read(element - 1);
 }
 
 void TDatabase::WriteItemInfo(int32_t element, const TItemInfo& info) {
   TElementInfoGuard guard(*this);
   if (element < 1 || element > ElementInfoFile.RecordCount() + 1)
     throw std::out_of_range("No element #" + Num(element));
-  ElementInfoFile.Write(element - 1, &info);
+  ElementInfoFile.Write(element - 1, info);
 }
 
 // ---- the file ------------------------------------------------------------------------
@@ -55,7 +55,7 @@ void TDatabase::CreateWorkloadFile() {
   try {
     std::error_code ec;
     std::filesystem::create_directories(GetInfoFolder(), ec);
-    TTypedFile f(WorkloadRecordSize);
+    TRecordFile<TWorkloadRecord> f;
     f.Create(CollectionFile("info\\workload.dat"));
     f.Close();
   } catch (const std::exception& e) {
@@ -81,7 +81,7 @@ int32_t TDatabase::GetWorkload(int32_t day, int32_t& items, int32_t& topics) {
   try {
     TWorkloadGuard guard(*this);
     if (day < 1 || day > WorkloadFile.RecordCount()) return -1;
-    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    TWorkloadRecord w = WorkloadFile.Read(day - 1);
     items = w.ScheduledItems;
     topics = w.ScheduledTopics;
     return items + topics;
@@ -97,12 +97,12 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
     TWorkloadGuard guard(*this);
     CheckDay(day);
     if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
-    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    TWorkloadRecord w = WorkloadFile.Read(day - 1);
     if (info.ElementType == etItem)
       w.ScheduledItems = AddToCount(w.ScheduledItems, delta, "items");
     else
       w.ScheduledTopics = AddToCount(w.ScheduledTopics, delta, "topics");
-    WorkloadFile.Write(day - 1, &w);
+    WorkloadFile.Write(day - 1, w);
   } catch (const std::exception&) {
     ShowError("Cannot upldate workload statistics for day " + Num(day));
   }
@@ -158,8 +158,8 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
     if (r.Status != esMemorized)
       throw std::logic_error(std::string(StatusName(r.Status)) + " elements are not scheduled");
     const TWorkloadRecord zero{};
-    while (WorkloadFile.RecordCount() < day) WorkloadFile.Write(WorkloadFile.RecordCount(), &zero);
-    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    while (WorkloadFile.RecordCount() < day) WorkloadFile.Write(WorkloadFile.RecordCount(), zero);
+    TWorkloadRecord w = WorkloadFile.Read(day - 1);
     if (DueDay(r) != day) {
       const int32_t interval = day - r.LastRepetition;
       ShowError("Repetition date vs. interval discrepancy!\r\nChanging interval from: " + Num(r.Interval) +
@@ -170,7 +170,7 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
     r.NextScheduled = w.FirstScheduled;
     WriteItemInfo(element, r);
     w.FirstScheduled = element;
-    WorkloadFile.Write(day - 1, &w);
+    WorkloadFile.Write(day - 1, w);
     UpdateLearningParameters(r, +1);
     if (day <= GetToday()) {
       if (r.ElementType == etItem)
@@ -211,7 +211,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     TElementInfoGuard info(*this);
     CheckDay(day);
     if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
-    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    TWorkloadRecord w = WorkloadFile.Read(day - 1);
     const int32_t count = int32_t{w.ScheduledItems} + w.ScheduledTopics;
     if (count == 0) {
       ShowError("No elements found scheduled on day " + DayToString(day));
@@ -241,7 +241,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     r.NextScheduled = 0;
     WriteItemInfo(element, r);
     if (w.FirstScheduled == element) w.FirstScheduled = successor;
-    WorkloadFile.Write(day - 1, &w);
+    WorkloadFile.Write(day - 1, w);
     UpdateLearningParameters(r, -1);
     if (previous != 0) {
       previousRecord.NextScheduled = successor;
@@ -260,7 +260,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
     TWorkloadGuard workload(*this);
     TElementInfoGuard info(*this);
     if (day < 1 || WorkloadFile.RecordCount() < day) return -1;
-    TWorkloadRecord w = WorkloadFile.Get<TWorkloadRecord>(day - 1);
+    TWorkloadRecord w = WorkloadFile.Read(day - 1);
     result = w.FirstScheduled;
     if (w.FirstScheduled == 0) {
       // Both counts are checked: either may claim work that no chain holds.
@@ -273,7 +273,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
           OutstandingTopics = std::max(0, OutstandingTopics - w.ScheduledTopics);
         }
         w.ScheduledItems = w.ScheduledTopics = 0;
-        WorkloadFile.Write(day - 1, &w);
+        WorkloadFile.Write(day - 1, w);
       }
       return 0;
     }
@@ -294,7 +294,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
         }
       }
       w.FirstScheduled = head >= 1 && head <= ElementInfoFile.RecordCount() ? r.NextScheduled : 0;
-      WorkloadFile.Write(day - 1, &w);
+      WorkloadFile.Write(day - 1, w);
       if (head >= 1 && head <= ElementInfoFile.RecordCount()) {
         r.NextScheduled = 0;
         WriteItemInfo(head, r);

@@ -1,7 +1,7 @@
 #pragma once
 // Holds info/workload.dat open for a scope with the nesting rule.
 #include "collection/database.h"
-#include "collection/typed_file.h"
+#include "collection/nested_open.h"
 
 namespace kv {
 

@@ -15,10 +15,10 @@ namespace kv {
 TElWind::TElWind(IElementView& view, TDatabase& db)
     : view_(view),
       db_(db),
-      host_(MakeDatabaseComponentHost(db)),
+      host_(&db.View()),
       learning_(std::make_unique<TLearningController>(*this, db)),
       actions_(std::make_unique<TElementActions>(*this, db)) {
-  ComponentData = std::make_unique<TComponentData>(host_.get());
+  ComponentData = std::make_unique<TComponentData>(host_);
   view_.SetBottomPage(bpDisplay);
   view_.SetCaption(Caption);
 }

@@ -422,7 +422,7 @@ class TElWind {
  private:
   IElementView& view_;
   TDatabase& db_;
-  std::unique_ptr<IComponentHost> host_;
+  ICollectionView* host_;  // the collection as its component data sees it
   std::unique_ptr<TLearningController> learning_;
   std::unique_ptr<TElementActions> actions_;
 

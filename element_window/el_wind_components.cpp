@@ -449,7 +449,7 @@ void TElWind::SwapQuestionAnswer() {
       if (!text.empty()) db_.SetTitleText(ElementNo, text);
     }
     DestroyComponents();
-    TComponentData own(host_.get());
+    TComponentData own(host_);
     own.LoadElement(ElementNo);
     own.SwapTexts(question, answer);
     own.SwapFonts(question, answer);

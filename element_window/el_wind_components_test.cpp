@@ -78,8 +78,8 @@ TEST_F(ElWindComponentsTest, RemovingRenumbersTheComponentsAbove) {
   testing::TFakeViewer* fourth = Viewer(4);
   testing::TFakeFrame* fifthFrame = Frame(5);
   int32_t three = 0;
-  ASSERT_TRUE(Db().TextRegistry->FindMember("three", three));
-  ASSERT_EQ(Db().TextRegistry->GetUseCount(three), 1);
+  ASSERT_TRUE(Db().Registries.TextRegistry->FindMember("three", three));
+  ASSERT_EQ(Db().Registries.TextRegistry->GetUseCount(three), 1);
 
   Scratch.Box.Answer(mrYes, "Delete component?");
   W().DeleteComponent(3, true);
@@ -92,7 +92,7 @@ TEST_F(ElWindComponentsTest, RemovingRenumbersTheComponentsAbove) {
   EXPECT_EQ(W().GetType(3), ctImage);
   EXPECT_TRUE(W().HasEditor(4));
   EXPECT_EQ(W().CurrentComponent, 1);
-  EXPECT_EQ(Db().TextRegistry->GetUseCount(three), 0);
+  EXPECT_EQ(Db().Registries.TextRegistry->GetUseCount(three), 0);
   const auto stored = Stored(e);
   ASSERT_EQ(stored->ComponentNo, 4);
   EXPECT_EQ(TextOf(*stored, 4), "five");

@@ -9,11 +9,12 @@
 #include "foundation/conversions.h"
 #include "registries/font_registry.h"
 #include "registries/registry.h"
+#include "testing/collection_view_stand_in.h"
 
 namespace kv {
 namespace {
 
-class SlotCounter final : public IRegistryStorage {
+class SlotCounter final : public testing::TCollectionViewStandIn {
  public:
   int32_t AllocateSlot() override { return ++Last; }
   int32_t Last = 40;
@@ -39,7 +40,6 @@ TEST_F(ElWindDisplayTest, FramesAndShadowsSurroundTheComponentWhenScrolled) {
 
 TEST_F(ElWindDisplayTest, NewSlotMembersAreNamedAfterTheElement) {
   SlotCounter counter;
-  TSeamGuard<IRegistryStorage> guard(RegistryStorageSeam, &counter);
   const int32_t titled = MakeElement({{ctScript, ""}, {ctScript, ""}}, etTopic,
                                      "A title much longer than twenty-five characters");
   W().GoToElement(titled);

@@ -212,7 +212,7 @@ class TElementsFixture : public ::testing::Test {
  protected:
   TElementsFixture() {
     EXPECT_TRUE(Scratch.Open());
-    Host = MakeDatabaseComponentHost(Scratch.Db);
+    Host = &Scratch.Db.View();
   }
 
   TDatabase& Db() { return Scratch.Db; }
@@ -225,7 +225,7 @@ class TElementsFixture : public ::testing::Test {
       ASSERT_TRUE(data.AddComponent(n, p.Type));
       data.SetComponentBounds(n, p.Bounds.Left, p.Bounds.Top, p.Bounds.Width, p.Bounds.Height);
       data.SetDisplayAt(n, p.DisplayAt);
-      if (!p.Text.empty()) data.SetComponentText(n, Db().TextRegistry->AddMember(p.Text), false);
+      if (!p.Text.empty()) data.SetComponentText(n, Db().Registries.TextRegistry->AddMember(p.Text), false);
     }
   }
   // An element of the type under the root with the components saved as its
@@ -234,7 +234,7 @@ class TElementsFixture : public ::testing::Test {
   int32_t MakeElement(const std::vector<TPart>& parts, TElementType type, const std::string& title, F change) {
     const int32_t e = Scratch.AddElement(type, 1, title);
     if (parts.empty()) return e;
-    TComponentData data(Host.get());
+    TComponentData data(Host);
     data.ParentElement = e;
     data.ResetElementParameters(true);
     Fill(data, parts);
@@ -247,8 +247,8 @@ class TElementsFixture : public ::testing::Test {
   }
   // A template member holding the components.
   int32_t MakeTemplate(const std::string& name, const std::vector<TPart>& parts) {
-    const int32_t member = Db().TemplateRegistry->AddMember(name);
-    TComponentData data(Host.get());
+    const int32_t member = Db().Registries.TemplateRegistry->AddMember(name);
+    TComponentData data(Host);
     data.ParentElement = 0;
     data.ResetElementParameters(true);
     Fill(data, parts);
@@ -259,12 +259,12 @@ class TElementsFixture : public ::testing::Test {
   }
   // The element's own stored components.
   std::unique_ptr<TComponentData> Stored(int32_t element) {
-    auto data = std::make_unique<TComponentData>(Host.get());
+    auto data = std::make_unique<TComponentData>(Host);
     data->LoadElement(element);
     return data;
   }
   std::unique_ptr<TComponentData> StoredTemplate(int32_t member) {
-    auto data = std::make_unique<TComponentData>(Host.get());
+    auto data = std::make_unique<TComponentData>(Host);
     LoadTemplateData(Db(), member, *data);
     return data;
   }
@@ -273,7 +273,7 @@ class TElementsFixture : public ::testing::Test {
   // A question and an answer shown only at answer time, saved as the
   // element's own components.
   void AddQuestionAndAnswer(int32_t element, const std::string& question, const std::string& answer) {
-    TComponentData data(Host.get());
+    TComponentData data(Host);
     data.ParentElement = element;
     data.ResetElementParameters(true);
     Fill(data, {{ctText, question, {20, 20, 400, 40}}, {ctText, answer, {20, 80, 400, 40}, AnswerOnlyDisplay}});
@@ -293,7 +293,7 @@ class TElementsFixture : public ::testing::Test {
 
   TRegistryFactory Factory;
   TScratchCollection Scratch{0, &Factory};
-  std::unique_ptr<IComponentHost> Host;
+  ICollectionView* Host = nullptr;
 };
 
 // An element window over a recording view, and a recording message bus.

@@ -19,7 +19,7 @@ bool UsesFontMember(uint8_t type) { return type == ctText || type == ctSpell || 
 
 }  // namespace
 
-TFont& TElWind::CollectionFont(bool answer) { return answer ? db_.AnswerFont : db_.QuestionFont; }
+TFont& TElWind::CollectionFont(bool answer) { return answer ? db_.Settings.AnswerFont : db_.Settings.QuestionFont; }
 
 // ---------------------------------------------------------------- reading fonts
 
@@ -246,7 +246,7 @@ void TElWind::HighlightSelection() {
     const int k = CurrentComponent;
     if (!PrepareFontChange(k)) return;
     SaveEditors();
-    AssociateFont(k, db_.HighlighterFont);
+    AssociateFont(k, db_.Settings.HighlighterFont);
   } catch (const std::exception& e) {
     ShowExceptionError("Error highlighting text", e);
   }

@@ -28,7 +28,6 @@ class ElWindHtmlTest : public testing::TElWindFixture {
   uint8_t Format(int32_t member) { return Texts().GetMemberFormat(member); }
 
   testing::TSlotFolder storage_{Scratch.Folder.Path() / "slots"};
-  TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
 };
 
 TEST_F(ElWindHtmlTest, PagesAreShownEditedAndStoredAsMembers) {

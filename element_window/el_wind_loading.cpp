@@ -152,7 +152,7 @@ void TElWind::LoadComponents() {
     if (SourceView) {
       ComponentData->LoadElement(ElementNo);
     } else {
-      TComponentData own(host_.get()), templateData(host_.get());
+      TComponentData own(host_), templateData(host_);
       db_.MergeComponentData(ElementNo, own, *ComponentData, templateData);
       own.DisposeComponents();
       templateData.DisposeComponents();
@@ -223,7 +223,7 @@ void TElWind::SetTemplate(int32_t member) {
 
 void TElWind::UseTemplate(int32_t member, uint8_t mode) {
   try {
-    TComponentData templateData(host_.get()), own(host_.get()), result(host_.get());
+    TComponentData templateData(host_), own(host_), result(host_);
     own.LoadElement(ElementNo);
     // A member that holds no components lends the element's own look.
     if (!LoadTemplateData(db_, member, templateData)) templateData.MergeComponentData(own, true);

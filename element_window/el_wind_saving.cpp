@@ -62,7 +62,7 @@ void TElWind::SaveComponents() {
     if (TemplateUsed != info.Template)
       ShowError("Wrong template data\r\nTemplateUsed=" + std::to_string(TemplateUsed) +
                 "\r\nItemInfo.Template=" + std::to_string(info.Template));
-    TComponentData own(host_.get()), templateData(host_.get()), merged(host_.get());
+    TComponentData own(host_), templateData(host_), merged(host_);
     db_.MergeComponentData(ElementNo, own, merged, templateData);
     if (status & mbElement) {
       if (hasTemplate) {
@@ -99,7 +99,7 @@ void TElWind::SaveComponents() {
 void TElWind::ImposeTemplateData() {
   if (!Shown() || TemplateUsed == 0) return;
   try {
-    TComponentData stored(host_.get());
+    TComponentData stored(host_);
     stored.LoadElement(ElementNo);
     ComponentData->RegisterMembers();
     stored.UnregisterMembers();

@@ -36,7 +36,7 @@ TEST_F(ElWindSavingTest, BackgroundChangeWithoutTemplateSavesTheElement) {
 
 TEST_F(ElWindSavingTest, BackgroundChangeUnderATemplateIsNotLost) {
   MakeTemplated();
-  const int32_t picture = Db().ImageRegistry->AddMember("Sunset");
+  const int32_t picture = Db().Registries.ImageRegistry->AddMember("Sunset");
   W().ComponentData->Parameters.BackgroundImage = picture;
   W().ComponentData->Parameters.BackgroundStyle = 1;
   W().SetModifyStatus(mbParameters);
@@ -103,8 +103,8 @@ TEST_F(ElWindSavingTest, TextEditedInAFrameBecomesAMemberOfItsOwn) {
   const int32_t a = MakeElement({{ctText, "Shared"}});
   const int32_t b = MakeElement({{ctText, "Shared"}});
   int32_t shared = 0;
-  ASSERT_TRUE(Db().TextRegistry->FindMember("Shared", shared));
-  ASSERT_EQ(Db().TextRegistry->GetUseCount(shared), 2);
+  ASSERT_TRUE(Db().Registries.TextRegistry->FindMember("Shared", shared));
+  ASSERT_EQ(Db().Registries.TextRegistry->GetUseCount(shared), 2);
   W().GoToElement(a);
   W().SetMode(emEditing);
   EXPECT_EQ(Frame(1)->MemoText(), "Shared") << "the frame takes the text";
@@ -114,7 +114,7 @@ TEST_F(ElWindSavingTest, TextEditedInAFrameBecomesAMemberOfItsOwn) {
   W().GoToElement(b);
   EXPECT_EQ(TextOf(*Stored(a), 1), "Edited");
   EXPECT_EQ(TextOf(*Stored(b), 1), "Shared") << "the shared member is not changed in place";
-  EXPECT_EQ(Db().TextRegistry->GetUseCount(shared), 1);
+  EXPECT_EQ(Db().Registries.TextRegistry->GetUseCount(shared), 1);
 }
 
 TEST_F(ElWindSavingTest, ContentUnderATemplateGoesIntoTheElement) {
@@ -177,7 +177,7 @@ TEST_F(ElWindSavingTest, TemplatePreviewStoresEditsWithFullAccessOnly) {
   preview.ShowTemplate(second);
   EXPECT_EQ(StoredTemplate(first)->GetLeft(1), 40) << "the first template's edit is stored before it goes";
   EXPECT_EQ(preview.GetType(1), ctImage);
-  Db().TemplateRegistry->SetMemberFormat(second, etTopic);
+  Db().Registries.TemplateRegistry->SetMemberFormat(second, etTopic);
   EXPECT_EQ(preview.GetElementType(), etTopic);
 }
 

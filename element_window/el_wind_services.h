@@ -34,6 +34,10 @@ class TElWindServices final : public IElementWindowServices {
   void SetMode(uint8_t elementMode) override { w_.SetMode(elementMode); }
   void RefreshElement() override { w_.RefreshElement(); }
   void MarkForReload(bool flag) override { w_.MarkForReload(flag); }
+  void MarkElementModified() override {
+    if (w_.ElementNo != 0 && w_.ComponentData) w_.ComponentData->Modified = true;
+  }
+  void SetReloadPending() override { w_.ReloadPending = true; }
   void DeactivateElement() override { w_.DeactivateElement(); }
   void ActivateElement(bool flag) override { w_.ActivateElement(flag); }
   void DeleteAllComponents() override { w_.DeleteAllComponents(); }

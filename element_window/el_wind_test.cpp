@@ -281,12 +281,12 @@ TEST_F(ElWindTest, DeleteAndClearElements) {
 
   const int32_t other = MakeElement({{ctText, "Gone soon"}});
   int32_t member = 0;
-  ASSERT_TRUE(Db().TextRegistry->FindMember("Gone soon", member));
-  EXPECT_EQ(Db().TextRegistry->GetUseCount(member), 1);
+  ASSERT_TRUE(Db().Registries.TextRegistry->FindMember("Gone soon", member));
+  EXPECT_EQ(Db().Registries.TextRegistry->GetUseCount(member), 1);
   W().GoToElement(other);
   W().ClearElement();
   EXPECT_EQ(W().GetComponentNo(), 0);
-  EXPECT_EQ(Db().TextRegistry->GetUseCount(member), 0) << "the element left its members' users";
+  EXPECT_EQ(Db().Registries.TextRegistry->GetUseCount(member), 0) << "the element left its members' users";
 }
 
 TEST_F(ElWindTest, MessagesClosingAndBringingForward) {

@@ -162,7 +162,7 @@ TEST_F(ElementActionsTest, DismissingAnItemAndATask) {
 
   // A task whose tasklist has no archive.
   TFakeTasklists tasklists;
-  std::swap(Db().TasklistRegistry, tasklists.Installed);
+  std::swap(Db().Registries.TasklistRegistry, tasklists.Installed);
   TTasklistRecord list{};
   list.Category = list.ArchiveCategory = 1;
   const int32_t tasklist = tasklists.Registry->AddTasklist(list, "Chores", false);
@@ -195,7 +195,7 @@ TEST_F(ElementActionsTest, DismissingAnItemAndATask) {
   A().DismissCommand();
   EXPECT_TRUE(Db().IsDismissed(archived));
   EXPECT_EQ(Contents.MovedToCategory, (std::vector<std::pair<int32_t, int32_t>>{{archived, 5}}));
-  std::swap(Db().TasklistRegistry, tasklists.Installed);
+  std::swap(Db().Registries.TasklistRegistry, tasklists.Installed);
 }
 
 TEST_F(ElementActionsTest, DoneDeletesALeafAndDismissesAFolder) {

@@ -434,7 +434,7 @@ TEST_F(LearningControllerTest, CountersOfStoredRepetitions) {
 
 TEST_F(LearningControllerTest, MultipleChoiceGradesWhenEveryCorrectChoiceIsFound) {
   const int32_t e = Scratch.AddPendingElement(etItem, 1);
-  TComponentData data(Host.get());
+  TComponentData data(Host);
   data.ParentElement = e;
   data.ResetElementParameters(true);
   Fill(data, {{ctText, "Which are noble gases?"},

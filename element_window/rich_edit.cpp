@@ -6,6 +6,7 @@
 
 #include "foundation/conversions.h"
 #include "foundation/rtf_text_document.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -32,11 +33,7 @@ void TRichEdit::LoadRtfFile(const std::string& fileName) {
 }
 
 void TRichEdit::SaveRtfFile(const std::string& fileName) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  const std::string rtf = Rtf();
-  out.write(rtf.data(), static_cast<std::streamsize>(rtf.size()));
-  out.close();
-  if (!out) throw std::runtime_error("Cannot write " + fileName);
+  ReplaceFile(fileName, Rtf());
 }
 
 void TRichEdit::SetAllFont(const TFontRecord& record) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "element_window/text_document.h"
-#include "registries/rich_edit.h"
+#include "registries/rich_edit_control.h"
 
 namespace kv {
 

@@ -501,7 +501,14 @@ void ReadFontFromIni(const TIniFile& ini, TFont& font, const std::string& sectio
   try {
     TFont f = font;
     f.Name = ini.ReadString(section, prefix + " Name", defaultFont.Name);
-    f.SetSize(CheckedNarrow<int>(ini.ReadInteger(section, prefix + " Size", defaultFont.Size())));
+    const long long size = ini.ReadInteger(section, prefix + " Size", defaultFont.Size());
+    if (size >= 1 && size <= MaxFontSize) {
+      f.SetSize(static_cast<int>(size));
+    } else {
+      ShowError("Font size out of range (1-" + std::to_string(MaxFontSize) + "): \"" + prefix + " Size\"=" +
+                std::to_string(size) + "\r\nThe default size is used");
+      f.SetSize(defaultFont.Size());
+    }
     const TColor color = CheckedNarrow<int32_t>(ini.ReadInteger(section, prefix + " Color", defaultFont.Color));
     f.Color = IsValidColor(color) ? color : defaultFont.Color;
     f.Style = LettersToFontStyle(ini.ReadString(section, prefix + " Style", FontStyleToLetters(defaultFont.Style)));

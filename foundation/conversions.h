@@ -106,8 +106,11 @@ std::string FontStyleToLetters(TFontStyles style);
 void ToggleFontStyle(TFont& font, TFontStyle style);
 void ChangeFontSizeBySteps(TFont& font, int steps);
 void AdjustFontSize(TFont& font, double factor);
+// Font sizes a settings file may give, in points.
+inline constexpr int MaxFontSize = 1638;
 // Reads and writes the five keys prefix + " Name", " Size", " Color",
-// " Style", " Charset".
+// " Style", " Charset". A size outside 1..MaxFontSize is reported and the
+// default font's size taken.
 void ReadFontFromIni(const TIniFile& ini, TFont& font, const std::string& section, const std::string& prefix,
                      const TFont& defaultFont);
 void WriteFontToIni(TIniFile& ini, const TFont& font, const std::string& section, const std::string& prefix);

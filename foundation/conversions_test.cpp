@@ -352,7 +352,16 @@ TEST_F(IniValues, AnUnreadableFontIsReportedAndKept) {
   TFont f, before = f;
   ReadFontFromIni(ini, f, "Fonts", "Big", TFont{});
   EXPECT_EQ(f, before);
-  EXPECT_THAT(box.Errors(), ElementsAre("Cannot read font: \"Big\""));
+  EXPECT_THAT(box.Errors(), ElementsAre("Font size out of range (1-1638): \"Big Size\"=99999999999\r\n"
+                                        "The default size is used"));
+  // Only the size is replaced: the rest of the font is read.
+  box.Clear();
+  ini.WriteString("Fonts", "Big Name", "Gentium");
+  ini.WriteString("Fonts", "Big Size", "0");
+  ReadFontFromIni(ini, f, "Fonts", "Big", TFont{});
+  EXPECT_EQ(f.Name, "Gentium");
+  EXPECT_EQ(f.Size(), TFont{}.Size());
+  EXPECT_EQ(box.Errors().size(), 1u);
 }
 
 TEST_F(IniValues, NumberedValuesEndAtTheFirstGap) {

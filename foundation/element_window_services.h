@@ -135,6 +135,12 @@ class IElementWindowServices {
   virtual void SetMode(uint8_t elementMode) = 0;  // TElementMode; 2 = presentation
   virtual void RefreshElement() = 0;               // save, then show again
   virtual void MarkForReload(bool flag) = 0;
+  // The shown element must be saved again (a registry member it named went
+  // away).
+  virtual void MarkElementModified() = 0;
+  // The shown element's components are loaded again when next shown (a
+  // member changed its format).
+  virtual void SetReloadPending() = 0;
   virtual void DeactivateElement() = 0;            // save before a batch change
   virtual void ActivateElement(bool flag) = 0;     // reload and lay out afterwards
   virtual void DeleteAllComponents() = 0;
@@ -216,6 +222,8 @@ class TNoElementWindow : public IElementWindowServices {
   void SetMode(uint8_t) override {}
   void RefreshElement() override {}
   void MarkForReload(bool) override {}
+  void MarkElementModified() override {}
+  void SetReloadPending() override {}
   void DeactivateElement() override {}
   void ActivateElement(bool) override {}
   void DeleteAllComponents() override {}

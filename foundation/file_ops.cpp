@@ -19,18 +19,19 @@
 #include <system_error>
 
 #include "foundation/clock.h"
-#include "platform/paths.h"
 #include "foundation/collection_info.h"
-#include "foundation/errors.h"
-#include "foundation/message_box.h"
-#include "foundation/progress_box.h"
 #include "foundation/conversions.h"
 #include "foundation/cursor.h"
 #include "foundation/day_numbers.h"
-#include "foundation/shell_services.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/progress_box.h"
 #include "foundation/rtf_reader.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 #include "platform/codepage.h"
+#include "platform/paths.h"
 
 namespace kv {
 
@@ -291,58 +292,6 @@ uint64_t Thousands(uint64_t bytes) {
   return q;
 }
 
-// The temporary file beside the target that a whole-file write goes through.
-class TReplaceFile {
- public:
-  explicit TReplaceFile(const std::string& nativeTarget) : target_(nativeTarget) {
-    fs::path t(nativeTarget);
-    std::string tmpl = (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
-    if (t.parent_path().empty()) tmpl = "." + t.filename().string() + ".XXXXXX";
-    buf_.assign(tmpl.begin(), tmpl.end());
-    buf_.push_back('\0');
-    fd_ = mkstemp(buf_.data());
-    if (fd_ < 0) return;
-    mode_t mask = umask(0);
-    umask(mask);
-    struct stat st {};
-    fchmod(fd_, stat(nativeTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-  }
-  ~TReplaceFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!committed_ && !buf_.empty()) unlink(buf_.data());
-  }
-  bool Ok() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
-  bool Write(const char* data, size_t n) {
-    while (n > 0) {
-      ssize_t w = ::write(fd_, data, n);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += w;
-      n -= static_cast<size_t>(w);
-    }
-    return true;
-  }
-  bool Commit() {
-    if (fsync(fd_) != 0 || close(fd_) != 0) {
-      fd_ = -1;
-      return false;
-    }
-    fd_ = -1;
-    if (rename(buf_.data(), target_.c_str()) != 0) return false;
-    committed_ = true;
-    return true;
-  }
-
- private:
-  std::string target_;
-  std::vector<char> buf_;
-  int fd_ = -1;
-  bool committed_ = false;
-};
-
 // Writes bytes over a whole file; throws on failure. A read-only file is not
 // replaced.
 void ReplaceFileContents(const std::string& path, const std::string& data) {
@@ -350,10 +299,7 @@ void ReplaceFileContents(const std::string& path, const std::string& data) {
   struct stat st {};
   if (stat(native.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
     throw std::runtime_error("File is read-only: " + path);
-  TReplaceFile f(native);
-  if (!f.Ok()) throw std::system_error(errno, std::generic_category(), "Cannot create " + path);
-  if (!f.Write(data.data(), data.size()) || !f.Commit())
-    throw std::system_error(errno, std::generic_category(), "Cannot write " + path);
+  ReplaceFile(native, data);
 }
 
 }  // namespace
@@ -801,13 +747,15 @@ bool CopyFileData(const std::string& source, const std::string& target, TProgres
     ShowError("Cannot create " + t);
     return false;
   }
-  TReplaceFile out(nativeTarget);
-  if (!out.Ok()) {
+  std::unique_ptr<TAtomicReplace> out;
+  try {
+    out = std::make_unique<TAtomicReplace>(nativeTarget);
+  } catch (const std::exception&) {
     close(in);
     ShowError("Cannot create " + t);
     return false;
   }
-  fchmod(out.Fd(), 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+  fchmod(out->File().Fd(), 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
   std::vector<char> buffer(CopyBufferSize);
   uint64_t copied = 0;
   bool ok = true;
@@ -819,7 +767,9 @@ bool CopyFileData(const std::string& source, const std::string& target, TProgres
       break;
     }
     if (n == 0) break;
-    if (!out.Write(buffer.data(), static_cast<size_t>(n))) {
+    try {
+      out->File().Write(buffer.data(), static_cast<size_t>(n));
+    } catch (const std::exception&) {
       ok = false;
       break;
     }
@@ -838,8 +788,10 @@ bool CopyFileData(const std::string& source, const std::string& target, TProgres
     return false;
   }
   struct timespec times[2] = {ss.st_atim, ss.st_mtim};
-  futimens(out.Fd(), times);
-  if (!out.Commit()) {
+  futimens(out->File().Fd(), times);
+  try {
+    out->Commit();
+  } catch (const std::exception&) {
     ShowError("Cannot create " + t);
     return false;
   }

@@ -1,64 +1,15 @@
 #include "foundation/huge_array.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <system_error>
 
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
-
-namespace {
-
-std::system_error SysError(const std::string& what) {
-  return std::system_error(errno, std::generic_category(), what);
-}
-
-// One descriptor, closed on every path.
-struct TFd {
-  int fd = -1;
-  explicit TFd(int f) : fd(f) {}
-  ~TFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-};
-
-void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      throw SysError("write");
-    }
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
-size_t ReadAll(int fd, char* p, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::read(fd, p + got, n - got);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      throw SysError("read");
-    }
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  return got;
-}
-
-}  // namespace
 
 THugeArray::THugeArray(int32_t size) {
   const int64_t n = std::max<int32_t>(size, 1);
@@ -98,25 +49,13 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count) {
     count = Size();
   }
   count = std::max(count, 0);
-  // The whole file is replaced through a temporary file, so a crash never
-  // leaves a half-written queue behind.
-  const std::string temp = fileName + ".~tmp";
+  // The whole file is replaced at once, so a crash never leaves a
+  // half-written queue behind.
   try {
-    {
-      TFd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-      if (f.fd < 0) throw SysError(temp);
-      WriteAll(f.fd, reinterpret_cast<const char*>(items_.data()), static_cast<size_t>(count) * 4);
-      if (::close(f.fd) != 0) {
-        f.fd = -1;
-        throw SysError(temp);
-      }
-      f.fd = -1;
-    }
-    if (::rename(temp.c_str(), fileName.c_str()) != 0) throw SysError(fileName);
+    ReplaceFile(fileName, items_.data(), static_cast<size_t>(count) * 4);
     modified_ = false;
     return true;
   } catch (const std::exception& e) {
-    ::unlink(temp.c_str());
     ShowFatalError("Cannot swap HugeArray memory to disk", e);
     return false;
   }
@@ -124,23 +63,20 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count) {
 
 void THugeArray::ReloadArray(const std::string& fileName) {
   try {
-    TFd f(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (f.fd < 0) {
-      if (errno != ENOENT) throw SysError(fileName);
+    const int64_t size = FileSizeOf(fileName);
+    if (size < 0) {
       if (CollectionAccess == amReadOnly) return;
-      TFd created(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-      if (created.fd < 0) throw SysError(fileName);
+      TFileHandle::Open(fileName, TOpenMode::OpenOrCreate).Close();
       return;
     }
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) throw SysError(fileName);
+    TFileHandle f = TFileHandle::Open(fileName, TOpenMode::Read);
     const uint64_t capacity = static_cast<uint64_t>(Size()) * 4;
-    if (static_cast<uint64_t>(st.st_size) > capacity) {
+    if (static_cast<uint64_t>(size) > capacity) {
       ShowError("Size of memory image does not match the allocation\r\nFile: " + fileName);
     }
     // Only whole values: trailing bytes beyond a multiple of 4 are not values.
-    const uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), capacity) / 4 * 4;
-    const size_t got = ReadAll(f.fd, reinterpret_cast<char*>(items_.data()), bytes);
+    const uint64_t bytes = std::min<uint64_t>(static_cast<uint64_t>(size), capacity) / 4 * 4;
+    const size_t got = f.ReadSomeAt(0, items_.data(), bytes);
     if (got % 4 != 0) {
       // A file that shrank while read: keep the bytes of the torn value out.
       const size_t whole = got / 4 * 4;

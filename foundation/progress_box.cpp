@@ -122,8 +122,8 @@ TProgressBox::~TProgressBox() { Finish(); }
 void TProgressBox::Finish() {
   if (finished_) return;
   finished_ = true;
-  logAlways_ = false;
   try {
+    // A private box that logs closes its part of the report as the main box does.
     if (IsLogging()) {
       const TDateTime now = Now();
       const std::string at = TimeText(now);
@@ -146,6 +146,7 @@ void TProgressBox::Finish() {
   } catch (const std::exception& e) {
     ShowExceptionError("Error disposing of progress box", e);
   }
+  logAlways_ = false;
   --OpenProgressBoxes;
   {
     TDeactivationLock lock;

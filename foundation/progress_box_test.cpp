@@ -15,8 +15,8 @@
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "testing/scripted_dialogs.h"
-#include "testing/temp_folder.h"
 #include "testing/scripted_progress.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -204,11 +204,20 @@ TEST_F(ProgressBoxTest, PrivateBoxLogsOnlyWhenAskedTo) {
     EXPECT_EQ(quiet.ErrorCount(), 1);
     TProgressBox loud(false);
     loud.SetLogAlways(true);
+    loud.Start("Loud", 1);
     loud.AddMessage("loud message", false);
+    loud.AddMessage("loud error", true);
+    loud.Finish();
     main.AddMessage("main error", true);
   }
   CloseReportFile(false);
   const std::string text = ReadText(Report("copy"));
+  // The logging private box closes its part with a footer and its summary.
+  const size_t loudAt = text.find("Activity: Loud"), mainErrorAt = text.find("main error");
+  ASSERT_LT(loudAt, mainErrorAt);
+  const std::string loudPart = text.substr(loudAt, mainErrorAt - loudAt);
+  EXPECT_NE(loudPart.find("Process completed at"), std::string::npos) << loudPart;
+  EXPECT_NE(loudPart.find("ONE ERROR"), std::string::npos) << loudPart;
   EXPECT_EQ(text.find("quiet error"), std::string::npos);
   EXPECT_EQ(text.find("Activity: Quiet"), std::string::npos);
   EXPECT_NE(text.find("loud message"), std::string::npos);

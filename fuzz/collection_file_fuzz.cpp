@@ -68,8 +68,7 @@ void Exercise() {
   CheckCollectionConsistency(*db);
   // Browsing: each element's place in the tree and its components.
   const int32_t count = std::min<int32_t>(db->GetElementCount(), 64);
-  auto host = MakeDatabaseComponentHost(*db);
-  TComponentData components(host.get());
+  TComponentData components(&db->View());
   for (int32_t e = 1; e <= count; ++e) {
     TQueue path("", false);
     db->GetPathList(e, path);

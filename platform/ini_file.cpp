@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/atomic_replace.h"
+
 namespace kv {
 
 namespace {
@@ -128,6 +130,7 @@ void TIniFile::Parse(const std::string& bytes) const {
   }
   sections_.push_back(TSection{});
   sections_.back().header = false;
+  irregularLineEnds_ = false;
   bool eolSeen = false;
   while (pos < bytes.size()) {
     size_t nl = bytes.find('\n', pos);
@@ -141,6 +144,11 @@ void TIniFile::Parse(const std::string& bytes) const {
       if (!line.text.empty() && line.text.back() == '\r') {
         line.text.pop_back();
         line.eol = "\r\n";
+        // "\r\r\n": the extra carriage returns end the line too.
+        while (!line.text.empty() && line.text.back() == '\r') {
+          line.text.pop_back();
+          irregularLineEnds_ = true;
+        }
       }
       pos = nl + 1;
       if (!eolSeen) {
@@ -457,48 +465,10 @@ void TIniFile::WriteAtomically(const std::string& bytes) const {
   // The mode bits count as well: a file marked read-only stays so even for root.
   if (exists && ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) fail("the file is read-only");
 
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  static std::atomic<unsigned> counter{0};
-  fs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                     std::to_string(counter++) + ".tmp");
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) fail(SysError(errno));
-  }
-  if (fd < 0) fail(SysError(EEXIST));
-  auto abandon = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    fail(SysError(err));
-  };
-  if (exists && ::fchmod(fd, st.st_mode & 07777) != 0) abandon(errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      abandon(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) abandon(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    fail(SysError(err));
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    fail(SysError(err));
-  }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  try {
+    ReplaceFile(target, bytes);
+  } catch (const TFileError& e) {
+    fail(SysError(e.Error()));
   }
   Load();
 }

@@ -67,6 +67,10 @@ class TIniFile {
   // Throws std::runtime_error ("Cannot write ...") when it cannot be written;
   // the changes stay pending then.
   void UpdateFile();
+  // Lines of the file end in more than one carriage return before the line
+  // feed (a file damaged by a converter): they were read as plain line ends,
+  // and a write stores them so.
+  bool IrregularLineEnds() const { return irregularLineEnds_; }
   bool Modified() const { return !pending_.empty(); }
 
   // Receives the message of a write that failed in the destructor, where it
@@ -111,6 +115,7 @@ class TIniFile {
   mutable std::string diskBytes_;     // the file as it is on disk
   mutable TStamp stamp_;
   mutable bool unreadable_ = false;   // exists but could not be read: never overwrite it
+  mutable bool irregularLineEnds_ = false;
   std::vector<TChange> pending_;      // changes since the last write, in order
 
   static TStamp StampOf(const std::string& fileName, bool* regular);

@@ -117,6 +117,13 @@ fs::path FindExistingPath(const std::string& stored) {
   return IsWindowsAbsolute(stored) ? fs::path(native) : ResolveCaseInsensitive(native);
 }
 
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  return true;
+}
+
 bool PathIsInside(const fs::path& folder, const fs::path& path) {
   std::vector<fs::path> outer = Components(folder), inner = Components(path);
   return inner.size() > outer.size() && std::equal(outer.begin(), outer.end(), inner.begin());

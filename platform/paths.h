@@ -27,6 +27,11 @@ std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& path);
 // only mapped.
 std::filesystem::path FindExistingPath(const std::string& stored);
 
+// A name from settings or outside input that is to name a file in a known
+// folder (a translation language, a phonetic name): no separators, no drive,
+// no "..".
+bool IsPlainFileName(const std::string& name);
+
 // True when path lies inside folder (below it, not the folder itself), after
 // both are made absolute and canonical as far as they exist: "..", "." and
 // symbolic links cannot lead out of it.

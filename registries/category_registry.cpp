@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "collection/collection_view.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
@@ -72,7 +73,7 @@ void TCategoryRegistry::WriteCategory(int32_t position, const TCategoryRecord& r
     RegistryHostSeam->CategoryWritten(position, record);
   } catch (const std::exception&) {
     ShowError("Error writing category\r\nPosition=" + std::to_string(position) +
-              "\r\nHook=" + RegistryHostSeam->ElementCaption(record.Hook));
+              "\r\nHook=" + CollectionViewSeam->ElementCaption(record.Hook));
   }
 }
 

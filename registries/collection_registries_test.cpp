@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
 
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
+#include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -23,13 +28,13 @@ TEST(CollectionRegistries, MembersSurviveClosingAndReopening) {
 
   const int32_t topic = s.AddElement(etTopic, 1, "Photosynthesis");
   const int32_t item = s.AddElement(etItem, topic, "Light reactions");
-  IRegistry* texts = s.Db.TextRegistry.get();
+  IRegistry* texts = s.Db.Registries.TextRegistry.get();
   const int32_t shared = texts->AddItem("Chlorophyll", topic);
   EXPECT_EQ(texts->AddItem("Chlorophyll  \r\n", item), shared);
   s.Close();
 
   ASSERT_TRUE(s.Open());
-  texts = s.Db.TextRegistry.get();
+  texts = s.Db.Registries.TextRegistry.get();
   EXPECT_NE(texts, nullptr);
   EXPECT_EQ(s.Db.GetTitleText(topic), "Photosynthesis");
   EXPECT_EQ(s.Db.GetTitleText(item), "Light reactions");
@@ -53,6 +58,96 @@ TEST(CollectionRegistries, MembersSurviveClosingAndReopening) {
   s.Db.SetItemStatus(item, esDeleted);
   EXPECT_EQ(texts->GetFirstUser(shared, onlyUser), topic) << "a deleted element is passed over";
   EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+}
+
+// Every file of the folder with its bytes.
+using TFiles = std::map<std::string, std::string>;
+TFiles FilesOf(const fs::path& folder) {
+  TFiles files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = TTempFolder::Read(entry.path());
+  return files;
+}
+// The files made, removed or changed since before.
+std::vector<std::string> Changes(const TFiles& before, const TFiles& after) {
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : after) {
+    auto it = before.find(name);
+    if (it == before.end()) changed.push_back("made " + name);
+    else if (it->second != bytes) changed.push_back("changed " + name);
+  }
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name)) changed.push_back("removed " + name);
+  return changed;
+}
+
+TEST(CollectionRegistries, ANewCollectionClosedAtOnceOpensAgain) {
+  TRegistryFactory factory;
+  testing::TScratchCollection s(0, &factory);
+  ASSERT_TRUE(s.Open());
+  s.Close();
+  ASSERT_TRUE(s.Open());
+  EXPECT_NE(s.Db.Registries.TextRegistry, nullptr);
+  s.Close();
+  ASSERT_TRUE(s.Open()) << "an empty registry stays an empty registry";
+  EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+}
+
+TEST(CollectionRegistries, ARegistryWithAMissingFileKeepsTheOthersForTheRepair) {
+  TRegistryFactory factory;
+  testing::TScratchCollection s(0, &factory);
+  ASSERT_TRUE(s.Open());
+  const int32_t topic = s.AddElement(etTopic, 1, "Photosynthesis");
+  s.Db.AddComment(topic, "Read again");
+  s.Close();
+  const fs::path folder = s.Folder.Path() / "scratch/registry";
+  for (const char* missing : {"text.mem", "comment.reg"}) {
+    SCOPED_TRACE(missing);
+    const std::string kept = TTempFolder::Read(folder / missing);
+    fs::remove(folder / missing);
+    auto before = FilesOf(folder);
+    s.Box.Clear();
+    ASSERT_TRUE(s.Open());
+    s.Close();
+    EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{})
+        << "the surviving files are neither emptied nor deleted";
+    ASSERT_FALSE(s.Box.Errors().empty());
+    EXPECT_NE(s.Box.Errors()[0].find(missing), std::string::npos) << s.Box.Errors()[0];
+    TTempFolder::Write(folder / missing, kept);
+  }
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(s.Db.GetTitleText(topic), "Photosynthesis");
+}
+
+TEST(CollectionRegistries, AReadOnlyCollectionCreatesNoFile) {
+  // Read-only by its settings, or by a write-protected .Kno file as on a
+  // read-only medium.
+  for (const bool protectedFile : {false, true}) {
+    SCOPED_TRACE(protectedFile ? "write-protected .Kno file" : "read-only access");
+    TRegistryFactory factory;
+    testing::TScratchCollection s(0, &factory);
+    ASSERT_TRUE(s.Open());
+    const int32_t topic = s.AddElement(etTopic, 1, "Photosynthesis");
+    s.Close();
+    const fs::path folder = s.Folder.Path() / "scratch";
+    // Registries that were never made, a settings file and queues that are gone.
+    for (const char* file : {"registry/comment.mem", "registry/comment.reg", "registry/comment.lst",
+                             "registry/comment.ptr", "collection.ini", "info/drill.dat"})
+      fs::remove(folder / file);
+    if (!protectedFile) std::ofstream(folder / "collection.ini") << "[Access]\r\nMode=0\r\n";
+    testing::TImmutableFile kno(s.KnoPath);
+    if (protectedFile) ASSERT_TRUE(kno.Set());
+    const auto before = FilesOf(folder);
+    const std::string knoBytes = TTempFolder::Read(s.KnoPath);
+    ASSERT_TRUE(s.Open());
+    EXPECT_TRUE(s.Db.IsReadOnly());
+    EXPECT_EQ(s.Db.GetTitleText(topic), "Photosynthesis");
+    EXPECT_NE(s.Db.Registries.CommentRegistry, nullptr) << "a missing registry reads as empty";
+    s.Close();
+    EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{});
+    EXPECT_EQ(TTempFolder::Read(s.KnoPath), knoBytes);
+    EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
-#include "registries/registry_host.h"
+#include "collection/collection_view.h"
+#include "registries/registry_dialogs.h"
+#include "registries/registry_exchange.h"
 
 namespace kv {
 
@@ -49,7 +51,7 @@ int32_t TFontRegistry::ChooseAndRegisterFont(const TFont* font) {
   TFontRecord record{};
   if (font) FontToFontRecord(*font, record);
   else DefaultFontRecord(record);
-  if (!RegistryHostSeam->ChooseFont(record)) return 0;
+  if (!RegistryDialogsSeam->ChooseFont(record)) return 0;
   TFont chosen;
   FontRecordToFont(chosen, record);
   return RegisterFont(chosen);
@@ -100,7 +102,7 @@ void TFontRegistry::StoreFont(int32_t position, const TFont& font, TFontPart par
 
 void TFontRegistry::DefaultFontRecord(TFontRecord& record) {
   InitFontRecord(record);
-  RegistryHostSeam->CollectionFont(false, record);
+  CollectionViewSeam->CollectionFont(false, record);
 }
 
 void TFontRegistry::GetFontRecord(int32_t& position, TFontRecord& record) {
@@ -115,7 +117,7 @@ void TFontRegistry::GetFontRecord(int32_t& position, TFontRecord& record) {
       return;
     }
     // The default text font names a member without a font: it is dropped.
-    if (position == RegistryHostSeam->DefaultTextFontMember()) RegistryHostSeam->ClearDefaultTextFontMember();
+    if (position == CollectionViewSeam->DefaultTextFontMember()) CollectionViewSeam->ClearDefaultTextFontMember();
   } catch (const std::exception&) {
     ReportAccessError("Cannot get registry font");
   }
@@ -137,9 +139,9 @@ void TFontRegistry::EditFontMember(int32_t position, TFontPart part) {
     TFontRecord record{};
     int32_t p = position;
     GetFontRecord(p, record);
-    if (!RegistryHostSeam->ChooseFont(record)) return;
+    if (!RegistryDialogsSeam->ChooseFont(record)) return;
     if (position == 0) {
-      RegistryHostSeam->SetDefaultFont(record);
+      CollectionViewSeam->SetDefaultFont(record);
       return;
     }
     TFont font;

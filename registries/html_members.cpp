@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "collection/collection_view.h"
 #include "collection/registry_services.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
@@ -10,6 +11,7 @@
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/atomic_replace.h"
 #include "registries/registry_file.h"
 #include "registries/text_registry.h"
 
@@ -35,7 +37,7 @@ int32_t MakePageMember(TTextRegistry& texts, int32_t position) {
   }
   int32_t slot = texts.GetMemberSlot(position);
   if (slot == 0) {
-    slot = RegistryStorageSeam->AllocateSlot();
+    slot = CollectionViewSeam->AllocateSlot();
     texts.SetMemberSlot(position, slot);
   }
   return slot;
@@ -137,7 +139,7 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     TWaitCursor wait;
     TFilesBracket files(texts);
     const int32_t slot = MakePageMember(texts, position);
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     storage.MakeSlotFolder(slot);
     TMemberFileStatus status = mfsNone;
     int32_t p = position;
@@ -242,7 +244,7 @@ int32_t ImportHTMLFile(TTextRegistry& texts, const std::string& fileName, bool c
     int32_t position = 0;
     const bool found = texts.FindMember(name, position);
     if (found && texts.GetMemberFormat(position) == 2) return position;
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     const int32_t slot = copyIn ? storage.CopyToFilespace(fileName, 0) : storage.AllocateSlot();
     if (slot == 0) throw std::runtime_error("no filespace slot");
     if (found) texts.SetMemberSlot(position, slot);
@@ -308,7 +310,7 @@ bool CorrectFilesFolderReference(std::string& html, int32_t slot) {
   std::string old;
   const int32_t referenced = FindFilesFolderReference(html, old);
   if (referenced == 0 || referenced == slot) return false;
-  std::string renewed = RegistryStorageSeam->SlotPathFromSlot(slot, referenced) + "_files/";
+  std::string renewed = CollectionViewSeam->SlotPathFromSlot(slot, referenced) + "_files/";
   for (char& c : renewed)
     if (c == '\\') c = '/';
   if (renewed == old) return false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "collection/collection_view.h"
 #include "foundation/file_ops.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"
@@ -43,7 +44,6 @@ class HtmlMembersTest : public testing::TRegistryFixture {
  protected:
   HtmlMembersTest() : TRegistryFixture(5) {}
   testing::TSlotFolder storage_{dir_ / "slots", 100};
-  TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
   TTextRegistry texts_{rkText, nullptr, "text", dir_.string()};
   TFakeWeb web_;
 

@@ -5,7 +5,9 @@
 
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
-#include "registries/registry_host.h"
+#include "collection/collection_view.h"
+#include "foundation/element_window_services.h"
+#include "registries/registry_dialogs.h"
 
 namespace kv {
 
@@ -41,7 +43,7 @@ void TLexiconRegistry::AddWords(const std::string& text, int32_t textPosition) {
   try {
     std::unique_ptr<TProgressBox> box;
     if (text.size() > 15000) {
-      IRegistry* texts = RegistryHostSeam->GetRegistry(rkText);
+      IRegistry* texts = CollectionViewSeam->GetRegistry(rkText);
       box = std::make_unique<TProgressBox>();
       box->Start("Lexicon (" + std::to_string(textPosition) + " of " +
                      std::to_string(texts ? texts->CountMemberRecords() : 0) + ")=" + text.substr(0, 50),
@@ -83,7 +85,7 @@ void TLexiconRegistry::RemoveWords(const std::string& text, int32_t textPosition
 }
 
 bool TLexiconRegistry::BrowseWordUsers(int32_t position) {
-  auto* texts = dynamic_cast<TRegistry*>(RegistryHostSeam->GetRegistry(rkText));
+  auto* texts = dynamic_cast<TRegistry*>(CollectionViewSeam->GetRegistry(rkText));
   if (texts == nullptr || IsInvalidPosition(position)) return false;
   int subset = 0;
   if (!texts->GetNextSubsetNo(subset)) return false;
@@ -95,7 +97,7 @@ bool TLexiconRegistry::BrowseWordUsers(int32_t position) {
   }
   texts->StoreSubset(subset, users);
   texts->SetSubset(subset);
-  const std::string folder = RegistryHostSeam->SubsetsFolder();
+  const std::string folder = CollectionViewSeam->SubsetsFolder();
   if (folder.empty()) {
     texts->SetSubset(0);
     return false;
@@ -103,7 +105,7 @@ bool TLexiconRegistry::BrowseWordUsers(int32_t position) {
   const std::string file = (std::filesystem::path(folder) / "lexicon.sub").string();
   texts->CollectSubsetUsers(file, "Lexicon");
   texts->SetSubset(0);
-  return RegistryHostSeam->OpenElementBrowser(file, "Lexicon");
+  return RegistryDialogsSeam->OpenElementBrowser(file, "Lexicon");
 }
 
 }  // namespace kv

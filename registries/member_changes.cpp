@@ -14,7 +14,9 @@
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "registries/registry.h"
-#include "registries/registry_host.h"
+#include "collection/collection_view.h"
+#include "foundation/element_window_services.h"
+#include "registries/registry_dialogs.h"
 
 namespace kv {
 
@@ -151,7 +153,7 @@ bool TRegistry::AskRenameMember(int32_t position) {
       if (choice == 'C') done = RenameMember(p, answer, true) != 0;
       break;
     }
-    if (done) RegistryHostSeam->SetReloadPending();
+    if (done) ElementWindowSeam->SetReloadPending();
   } catch (const std::exception&) {
     ShowError("Cannot rename registry member");
   }
@@ -164,7 +166,7 @@ int32_t TRegistry::ReplaceMemberText(int32_t position, const std::string& text, 
   const int32_t count = ReplaceAllEx(changed, oldText, newText, (options & 0x20) ? rfCaseSensitive : 0);
   if (count == 0) return 0;
   if (RenameMember(position, changed, true) == 0) ShowError("Error replacing member text");
-  RegistryHostSeam->SetReloadPending();
+  ElementWindowSeam->SetReloadPending();
   return count;
 }
 
@@ -262,7 +264,7 @@ bool TRegistry::DropObjectFile(int32_t position, TRegistryMemberRecord& record) 
 void TRegistry::DeleteObjectFile(int32_t& slot, int32_t useCount) {
   if (slot == 0 || !HasObjects(kind_)) return;
   try {
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     const std::string base = storage.GetFilespacePath(slot, "", 1);
     std::vector<std::string> files;
     CountFiles(base + ".*", &files);
@@ -316,7 +318,7 @@ void TRegistry::BlankText(int32_t offset, int32_t length) {
 }
 
 void TRegistry::DeleteTranslationOf(int32_t position) {
-  IRegistry* translations = RegistryHostSeam->GetRegistry(rkTranslation);
+  IRegistry* translations = CollectionViewSeam->GetRegistry(rkTranslation);
   auto* registry = dynamic_cast<TRegistry*>(translations);
   if (registry == nullptr || registry == this || position > registry->CountMemberRecords()) return;
   if (!registry->IsMemberDeleted(position)) registry->DeleteMember(position, false);
@@ -333,7 +335,7 @@ void TRegistry::RemoveWordsFromLexicon(const std::string& text, int32_t position
 bool TRegistry::IsSlotFile(int32_t slot, const std::string& file) {
   if (slot <= 0 || file.empty()) return false;
   try {
-    const fs::path base = fs::path(NativePath(RegistryStorageSeam->GetFilespacePath(slot, "", 0))).lexically_normal();
+    const fs::path base = fs::path(NativePath(CollectionViewSeam->GetFilespacePath(slot, "", 0))).lexically_normal();
     const fs::path stem = fs::path(NativePath(RemoveFileExt(file))).lexically_normal();
     return SameTextAscii(base.string(), stem.string());
   } catch (const std::exception&) {
@@ -436,7 +438,7 @@ void TRegistry::ReportRedirection(int32_t from, int32_t to, int32_t user) {
   const std::string separator = RepairRunning ? std::string(kCrlf) + "   " : std::string(kCrlf);
   std::string text = "Redirected registry reference:" + separator + "From Member #" + std::to_string(from) +
                      separator + "To Member #" + std::to_string(to);
-  if (user != 0) text += separator + "At: " + RegistryHostSeam->ElementCaption(user);
+  if (user != 0) text += separator + "At: " + CollectionViewSeam->ElementCaption(user);
   ShowInformation(text);
 }
 

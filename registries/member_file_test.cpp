@@ -30,7 +30,7 @@ std::string Bytes(const T& v) {
 }
 
 // A filespace of one folder: slot n's file is elements/n.ext.
-class TFakeStorage final : public IRegistryStorage {
+class TFakeStorage final : public ICollectionView {
  public:
   explicit TFakeStorage(fs::path root) : root_(std::move(root)) {}
   std::string GetFilespacePath(int32_t slot, const std::string& extension, int) override {
@@ -62,7 +62,7 @@ class MemberFileTest : public testing::TRegistryFixture {
   }
 
   TFakeStorage storage_{Root()};
-  TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
+  TCollectionViewGuard storageGuard_{&storage_};
 };
 
 TEST_F(MemberFileTest, FileNamesByKindAndFormat) {
@@ -162,8 +162,8 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
 }
 
 TEST_F(MemberFileTest, WithoutAFilespaceTheLookupIsReported) {
-  IRegistryStorage fallback;
-  TSeamGuard<IRegistryStorage> guard{RegistryStorageSeam, &fallback};
+  ICollectionView fallback;
+  TCollectionViewGuard guard{&fallback};
   TGenericRegistry images(rkImage, "image", folder_.Path().string());
   int32_t p = Add(images, "picture", 2, 5);
   std::string name;

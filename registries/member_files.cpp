@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "collection/collection_view.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
@@ -14,6 +15,7 @@
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
 #include "registries/registry.h"
+#include "platform/atomic_replace.h"
 #include "registries/registry_file.h"
 
 namespace kv {
@@ -39,7 +41,7 @@ fs::path TRegistry::TempFolder() const {
 std::string TRegistry::WritableMemberFile(int32_t position, const std::string& extension) {
   const int32_t slot = GetMemberSlot(position);
   if (slot <= 0) throw std::runtime_error("the member has no filespace slot");
-  IRegistryStorage& storage = *RegistryStorageSeam;
+  ICollectionView& storage = *CollectionViewSeam;
   storage.MakeSlotFolder(slot);
   return ResolveCaseInsensitive(NativePath(storage.GetFilespacePath(slot, extension, 1))).string();
 }
@@ -144,7 +146,7 @@ int32_t TRegistry::ImportObject(const std::string& fileName, const std::string& 
   try {
     std::string unique = name.empty() ? fileName : name;
     if (!AskUniqueName(unique, true)) return 0;
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     const int32_t slot = copyIn ? storage.CopyToFilespace(fileName, 0) : storage.AllocateSlot();
     if (slot == 0) throw std::runtime_error("no filespace slot");
     const int32_t position = AddObjectMember(unique, slot);
@@ -160,7 +162,7 @@ int32_t TRegistry::ImportOLEFile(const std::string& fileName) {
   try {
     const std::string temp = (TempFolder() / "temp.ole").string();
     if (!ConvertToOleFile(fileName, temp)) throw std::runtime_error("the document is no OLE object");
-    const int32_t slot = RegistryStorageSeam->CopyToFilespace(temp, 0);
+    const int32_t slot = CollectionViewSeam->CopyToFilespace(temp, 0);
     DeleteFileQuiet(temp);
     if (slot == 0) throw std::runtime_error("no filespace slot");
     // A member of the same name keeps its own object.

@@ -8,6 +8,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/text_utils.h"
 #include "registries/program_trust.h"
+#include "platform/atomic_replace.h"
 #include "registries/registry_file.h"
 #include "registries/registry_host.h"
 

@@ -7,7 +7,6 @@
 #include "foundation/file_ops.h"
 #include "platform/codepage.h"
 #include "registries/lexicon_registry.h"
-#include "registries/registry_host.h"
 
 namespace kv {
 

@@ -8,24 +8,28 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_set>
 
-#include "foundation/clock.h"
-#include "foundation/collection_access.h"
-#include "foundation/errors.h"
-#include "foundation/message_box.h"
-#include "foundation/rounding.h"
-#include "registries/registry_host.h"
-#include "foundation/text_utils.h"
+#include "collection/collection_view.h"
 #include "collection/database.h"
 #include "collection/registry_upgrade.h"
+#include "foundation/clock.h"
+#include "foundation/collection_access.h"
 #include "foundation/cursor.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
+#include "foundation/rounding.h"
+#include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"
 #include "registries/name_order.h"
+#include "registries/registry_exchange.h"
 
 namespace kv {
 
@@ -86,19 +90,12 @@ std::string MemberTitleLine(const std::string& utf8) {
   return StoredToUtf8(s.substr(first, s.find_last_not_of(' ') - first + 1));
 }
 
-bool IsPlainStem(const std::string& stem) {
-  if (stem.empty() || stem == "." || stem.find("..") != std::string::npos) return false;
-  for (char c : stem)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
-  return true;
-}
-
 // ---------------------------------------------------------------- lifecycle
 
 TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder)
     : kind_(kind), stem_(std::move(stem)), collectionFolder_(std::move(collectionFolder)),
       programFolder_(std::move(programFolder)) {
-  if (!IsPlainStem(stem_))
+  if (!IsPlainFileName(stem_))
     throw std::invalid_argument("Cannot create registry: \"" + stem_ + "\" is not a plain file name");
   recoveryCopy_ = CreatingRecoveryRegistries;
   if (recoveryCopy_) stem_ = "R" + stem_;
@@ -123,7 +120,17 @@ void TRegistry::Initialize() {
     }
     if (fs::exists(FileWithExtension(".inf"), ec)) UpgradeRegistryInfFile(stemPath_.string());
   }
-  if (!fs::exists(FileWithExtension(".mem"), ec) || !fs::exists(FileWithExtension(".reg"), ec)) {
+  const bool hasMembers = fs::exists(FileWithExtension(".mem"), ec), hasTexts = fs::exists(FileWithExtension(".reg"), ec);
+  if (hasMembers != hasTexts) {
+    // What is left of the registry is what the repair works from: it is
+    // neither emptied now nor removed at closing.
+    withoutFiles_ = true;
+    ShowError("Registry file missing:" + std::string(kCrlf) + FileWithExtension(hasMembers ? ".reg" : ".mem").string() +
+              kCrlf + "The other files of the registry are kept for the repair" + kCrlf +
+              "Run File : Recover (Ctrl+F12)");
+  } else if (!hasMembers && CollectionAccess == amReadOnly) {
+    withoutFiles_ = true;  // a registry never made reads as empty
+  } else if (!hasMembers) {
     try {
       CreateRegistryFiles();
     } catch (const std::exception& e) {
@@ -158,7 +165,7 @@ TRegistry::~TRegistry() {
     lstFile_.Close();
     // An empty index alone does not prove an empty registry: a lost .ptr
     // must not take the members with it.
-    if (empty && CollectionAccess != amReadOnly && !HasLiveMemberRecords()) DeleteRegistryFiles();
+    if (empty && CollectionAccess != amReadOnly && !withoutFiles_ && !HasLiveMemberRecords()) DeleteRegistryFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);
   }
@@ -226,6 +233,11 @@ void TRegistry::OpenFiles(bool& openedHere) {
   // The free records stay known while the member file is as this object
   // left it; another writer (a repair, a copy) makes them read again.
   if (freeKnown_ && MemberFileStamp() != freeStamp_) freeKnown_ = false;
+  if (withoutFiles_) {
+    highest_ = 0;
+    filesOpen_ = true;
+    return;
+  }
   const bool writable = CollectionAccess != amReadOnly;
   try {
     // Without its member file a registry cannot be used: the opening fails.
@@ -293,7 +305,7 @@ bool TRegistry::IsInvalidPosition(int32_t& position) {
                       "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
                       std::to_string(highest_));
     position = 0;
-    RegistryHostSeam->MarkElementModified();
+    ElementWindowSeam->MarkElementModified();
     return true;
   }
   return false;
@@ -619,12 +631,12 @@ void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileNam
     const int32_t slot = r.Slot;
     if (deleted) status = mfsDeleted;
     if (slot == 0) return;
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     if (deleted) {
       fileName = storage.GetFilespacePath(slot, "", 0) + ".del";
       if (clearDeleted) {
         position = 0;
-        RegistryHostSeam->MarkElementModified();
+        ElementWindowSeam->MarkElementModified();
       }
       return;
     }
@@ -792,7 +804,7 @@ void TRegistry::LoadMembers(int subsetNo) {
       std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
       if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
       s.Items.Assign(positions);
-    } else if (CollectionAccess != amReadOnly && fs::exists(Folder(), ec)) {
+    } else if (CollectionAccess != amReadOnly && !withoutFiles_ && fs::exists(Folder(), ec)) {
       CheckInsideFolder(file);
       CreateEmptyFile(file);
     }
@@ -805,7 +817,7 @@ void TRegistry::LoadMembers(int subsetNo) {
 }
 
 void TRegistry::SaveMembers(int subsetNo) {
-  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly) return;
+  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly || withoutFiles_) return;
   if (subsetNo == 0 && !FullAccess()) return;
   TSubset& s = subsets_[subsetNo];
   if (!s.Loaded) {
@@ -1271,7 +1283,7 @@ int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
 
 int32_t TRegistry::AddMemberWithNewSlot(const std::string& name) {
   try {
-    const int32_t slot = RegistryStorageSeam->AllocateSlot();
+    const int32_t slot = CollectionViewSeam->AllocateSlot();
     return AddObjectMember(name, slot);
   } catch (const std::exception&) {
     ShowError("Error adding new slot: " + name);
@@ -1374,7 +1386,7 @@ bool TRegistry::ReadUsedMember(int32_t& position, int32_t user, TRegistryMemberR
   if (record.TextOffset != 0) return true;
   ShowInformation(std::string(warning) + kCrlf + "   Registry: " + RegistryKindName(kind_) + kCrlf +
                   "   Posit: " + std::to_string(position) + kCrlf +
-                  "   Used by: " + RegistryHostSeam->ElementCaption(user));
+                  "   Used by: " + CollectionViewSeam->ElementCaption(user));
   position = 0;
   return false;
 }
@@ -1532,8 +1544,8 @@ void TRegistry::GetNoOfUser(int32_t position, TQueue& users, bool showProgress) 
     showProgress = false;
   }
   // Translation members stand at the positions of the texts they translate.
-  if (kind_ == rkTranslation && Database != nullptr && Database->TextRegistry) {
-    if (auto* texts = dynamic_cast<TRegistry*>(Database->TextRegistry.get())) {
+  if (kind_ == rkTranslation && Database != nullptr && Database->Registries.TextRegistry) {
+    if (auto* texts = dynamic_cast<TRegistry*>(Database->Registries.TextRegistry.get())) {
       texts->GetNoOfUser(position, users, showProgress);
       return;
     }
@@ -1568,7 +1580,7 @@ void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, i
     const bool progress = box != nullptr;
     TQueue users("", false);
     GetNoOfUser(position, users, progress);
-    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    IRegistry* texts = Database != nullptr ? Database->Registries.TextRegistry.get() : nullptr;
     for (int32_t i = 1; i <= users.Count(); ++i) {
       if (progress && i % 20 == 0) {
         box->ShowDone(std::min<int64_t>(n + 4 * static_cast<int64_t>(i), 5 * static_cast<int64_t>(n)));
@@ -1583,7 +1595,7 @@ void TRegistry::ListUsers(int32_t position, std::vector<std::pair<std::string, i
         if (title.empty() && (texts == nullptr || texts->IsMemberDeleted(u))) title = "#deleted#";
         lines.emplace_back("#" + std::to_string(u) + ": " + title, u);
       } else {
-        lines.emplace_back(RegistryHostSeam->ElementTitle(u), u);
+        lines.emplace_back(CollectionViewSeam->ElementTitle(u), u);
       }
     }
   } catch (const std::exception&) {
@@ -1621,10 +1633,10 @@ bool TRegistry::IsDeadUser(int32_t user) {
   if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) return false;
   if (kind_ == rkLexicon) {
     // The lexicon's users are text members.
-    IRegistry* texts = Database != nullptr ? Database->TextRegistry.get() : nullptr;
+    IRegistry* texts = Database != nullptr ? Database->Registries.TextRegistry.get() : nullptr;
     return texts == nullptr || texts->IsMemberDeleted(user);
   }
-  return RegistryHostSeam->IsElementDeleted(user);
+  return CollectionViewSeam->IsDeleted(user);
 }
 
 int32_t TRegistry::MergeUserLists(int32_t head1, int32_t head2) {
@@ -1683,8 +1695,8 @@ void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFo
     const std::vector<int32_t> list = NameIndex().ToVector();
     TProgressBox box;
     box.Start("Writing to: " + fileName, static_cast<int64_t>(list.size()));
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Cannot create " + fileName);
+    // Written whole when the export ends (or is cancelled: what was exported).
+    std::ostringstream out;
     int32_t count = 0;
     for (size_t i = 0; i < list.size(); ++i) {
       if (i % 8 == 0) {
@@ -1702,8 +1714,7 @@ void TRegistry::ExportToTextFile(const std::string& fileName, bool translationFo
         RegistryExchangeSeam->WriteTranslationTextLine(out, p, false, count, mode);
       }
     }
-    out.flush();
-    if (!out) throw std::runtime_error("Cannot write " + fileName);
+    ReplaceFile(fileName, out.str());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot output " + stem_ + " registry text file", e);
   }

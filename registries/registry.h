@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "collection/component_data.h"
+#include "collection/nested_open.h"
 #include "collection/registry_services.h"
-#include "collection/typed_file.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
 #include "registries/registry_file.h"
@@ -333,6 +333,10 @@ class TRegistry : public virtual IRegistry {
   std::string programFolder_;
   bool recoveryCopy_ = false;
   bool filesOpen_ = false;
+  // The registry has no files of its own to use (a read-only collection
+  // without them, or one of its main files missing): it reads as empty and
+  // neither writes nor removes a file.
+  bool withoutFiles_ = false;
   bool unsavedMarked_ = false;  // the name index's marker is on disk
   int current_ = 255;
   int32_t highest_ = 0;
@@ -368,9 +372,5 @@ class TGenericRegistry final : public TRegistry {
 // (or .WAV) with a = (slot-1) div 1000 + 1, c = ((slot-1) mod 1000) div 25 + 1,
 // d = (slot-1) mod 25 + 1.
 std::string OldLayoutMediaPath(const std::string& folder, int32_t slot, bool image);
-
-// A stem from the settings (translation language, phonetic name) must be a
-// plain file name: no separators, no "..".
-bool IsPlainStem(const std::string& stem);
 
 }  // namespace kv

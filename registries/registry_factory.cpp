@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "foundation/file_ops.h"
+#include "platform/paths.h"
+#include "registries/data_registry.h"
 #include "registries/category_registry.h"
 #include "registries/font_registry.h"
 #include "registries/lexicon_registry.h"
@@ -64,7 +66,7 @@ std::unique_ptr<IRegistry> TRegistryFactory::CreateRegistry(TRegistryKind kind, 
 
 std::unique_ptr<ITwinRegistries> TRegistryFactory::CreateTwinRegistries(const std::string& programFolder,
                                                                         const std::string& language) {
-  if (!IsPlainStem(language)) throw std::invalid_argument("\"" + language + "\" is not a plain file name");
+  if (!IsPlainFileName(language)) throw std::invalid_argument("\"" + language + "\" is not a plain file name");
   const std::string shipped = ProgramFilePath().empty() ? std::string()
                                                         : ExtractParentFolder(ProgramFilePath()) + "/phonetic";
   if (PreparePhoneticFolder(programFolder, shipped, language).empty()) return nullptr;

@@ -1,25 +1,24 @@
 #pragma once
-// A registry data file opened for positioned reads and writes. Throws
-// std::runtime_error on every failure, with the path in the message.
+// A registry data file opened for positioned reads and writes, on the file
+// layer's handle. Throws on every failure, with the path and the cause in the
+// message. Whole-file rewrites of registry files go through the atomic
+// replace of platform/atomic_replace.h.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "platform/file_handle.h"
 
 namespace kv {
 
 class TRegistryFile {
  public:
-  TRegistryFile() = default;
-  ~TRegistryFile() { Close(); }
-  TRegistryFile(const TRegistryFile&) = delete;
-  TRegistryFile& operator=(const TRegistryFile&) = delete;
-
   // Opens for reading, and for writing too when `writable`; a missing file is
   // created empty only when `create` is set.
   void Open(const std::filesystem::path& path, bool writable, bool create);
-  void Close();
-  bool IsOpen() const { return fd_ >= 0; }
-  bool Writable() const { return writable_; }
+  void Close() noexcept;
+  bool IsOpen() const { return file_.IsOpen(); }
+  bool Writable() const { return file_.Writable(); }
   const std::filesystem::path& Path() const { return path_; }
   int64_t Size() const { return size_; }
 
@@ -31,15 +30,12 @@ class TRegistryFile {
   void Append(const void* buffer, size_t n) { Write(size_, buffer, n); }
 
  private:
-  int fd_ = -1;
-  bool writable_ = false;
+  TFileHandle file_;
   int64_t size_ = 0;
   std::filesystem::path path_;
 };
 
 // Creates (or truncates to) an empty file.
 void CreateEmptyFile(const std::filesystem::path& path);
-// Replaces a whole file through a temporary file and a rename.
-void ReplaceFile(const std::filesystem::path& path, const void* data, size_t n);
 
 }  // namespace kv

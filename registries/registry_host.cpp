@@ -7,7 +7,6 @@
 
 #include "collection/database.h"
 #include "collection/element_state.h"
-#include "foundation/conversions.h"
 #include "collection/element_links.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
@@ -19,62 +18,6 @@ namespace {
 // The collection object when one is open.
 TDatabase* OpenCollection() { return Database != nullptr && Database->CollectionOpen ? Database : nullptr; }
 }  // namespace
-
-std::string IRegistryHost::ElementCaption(int32_t element) {
-  if (TDatabase* db = OpenCollection()) return db->ElementCaption(element);
-  return "Element #" + std::to_string(element);
-}
-
-std::string IRegistryHost::ElementTitle(int32_t element) {
-  if (TDatabase* db = OpenCollection()) return db->GetTitleText(element);
-  return ElementCaption(element);
-}
-
-bool IRegistryHost::IsElementDeleted(int32_t element) {
-  if (element <= 0) return true;
-  if (TDatabase* db = OpenCollection()) return element > db->GetElementCount() || db->IsDeleted(element);
-  return false;
-}
-
-void IRegistryHost::AddToElementComment(int32_t element, const std::string& text) {
-  if (TDatabase* db = OpenCollection()) db->AddComment(element, text);
-}
-
-IRegistry* IRegistryHost::GetRegistry(int kind) {
-  TDatabase* db = OpenCollection();
-  return db ? db->GetRegistry(kind) : nullptr;
-}
-
-std::string IRegistryHost::SubsetsFolder() {
-  std::string folder;
-  TDatabase* db = OpenCollection();
-  if (db == nullptr || !db->GetSubsetsFolder(folder)) return {};
-  return folder;
-}
-
-bool IRegistryHost::CollectionFont(bool answer, TFontRecord& font) {
-  TDatabase* db = OpenCollection();
-  if (!db) return false;
-  FontToFontRecord(answer ? db->AnswerFont : db->QuestionFont, font);
-  return true;
-}
-
-int32_t IRegistryHost::DefaultTextFontMember() {
-  TDatabase* db = OpenCollection();
-  return db ? db->TextFont : 0;
-}
-
-void IRegistryHost::ClearDefaultTextFontMember() {
-  if (TDatabase* db = OpenCollection()) db->TextFont = 0;
-}
-
-void IRegistryHost::SetDefaultFont(const TFontRecord& font) {
-  if (TDatabase* db = OpenCollection()) {
-    TFont f;
-    FontRecordToFont(f, font);
-    db->SetDefaultFont(f, false);
-  }
-}
 
 // The collection being opened names its registries' defaults before it
 // counts as open.
@@ -158,19 +101,10 @@ void IRegistryHost::ImposeOrDetachTemplate(int32_t templ, bool impose) {
   if (TDatabase* db = OpenCollection()) db->ImposeOrDetachTemplate(templ, impose);
 }
 
-void IRegistryExchange::WriteTranslationTextLine(std::ostream&, int32_t, bool, int32_t&, int) {
-  throw std::runtime_error("Translation export is not available");
-}
-void IRegistryExchange::WriteTranslationWordLine(std::ostream&, int, int32_t, int32_t&, int) {
-  throw std::runtime_error("Translation export is not available");
-}
-
 namespace {
 IRegistryHost defaultHost;
-IRegistryExchange defaultExchange;
 }  // namespace
 
 TSeam<IRegistryHost> RegistryHostSeam(&defaultHost);
-TSeam<IRegistryExchange> RegistryExchangeSeam(&defaultExchange);
 
 }  // namespace kv

@@ -1,14 +1,14 @@
 #pragma once
-// Services of the collection object, the element window and import/export
-// that the registries call. The higher modules install their implementations;
-// the fallbacks ask the open collection object, and serve a registry used on
-// its own (tools, tests) without one.
+// What the category, tasklist, template and object registries need of the
+// collection object and the main window beyond the open collection's view
+// (collection/collection_view.h): the current category and tasklist, the
+// references elements hold to them, the main window's boxes and the calls
+// into library members. The fallbacks serve the collection object (Database)
+// and do nothing without one.
 #include <cstdint>
-#include <ostream>
 #include <string>
 
 #include "collection/registry_services.h"
-#include "foundation/font_record.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -16,40 +16,6 @@ namespace kv {
 class IRegistryHost {
  public:
   virtual ~IRegistryHost() = default;
-  // The element as messages name it ("Item #12: title").
-  virtual std::string ElementCaption(int32_t element);
-  virtual std::string ElementTitle(int32_t element);
-  // Element 0 counts as deleted.
-  virtual bool IsElementDeleted(int32_t element);
-  // The open collection's registry of a kind; nullptr when it has none.
-  virtual IRegistry* GetRegistry(int kind);
-  // The shown element must be saved again (a member it named went away).
-  virtual void MarkElementModified() {}
-  // Appends a text to the element's comment.
-  virtual void AddToElementComment(int32_t element, const std::string& text);
-  // The collection's answer font (answer set) or default font; false when
-  // there is none to give.
-  virtual bool CollectionFont(bool answer, TFontRecord& font);
-  // The element window reloads its components (a member changed format).
-  virtual void SetReloadPending() {}
-  // The shown element was changed by a registry operation (UM_SetModified).
-  virtual void PostSetModified() {}
-
-  // The collection's subsets folder (made when missing); "" when none.
-  virtual std::string SubsetsFolder();
-  // The main window opens an element browser on a subset file; false when
-  // none was opened.
-  virtual bool OpenElementBrowser(const std::string& subsetFile, const std::string& title) { return false; }
-
-  // --- Fonts ---
-  // The default text font member (setting "Text Font" of section
-  // "Defaults"; 0 none) and the clearing of that setting; the collection's
-  // default font set from the font dialog.
-  virtual int32_t DefaultTextFontMember();
-  virtual void ClearDefaultTextFontMember();
-  virtual void SetDefaultFont(const TFontRecord& font);
-  // The font dialog, starting at font; false when cancelled.
-  virtual bool ChooseFont(TFontRecord& font) { return false; }
 
   // --- Categories, tasklists and templates of the open collection ---
   // The default category is named after the collection.
@@ -94,23 +60,5 @@ class IRegistryHost {
 };
 
 extern TSeam<IRegistryHost> RegistryHostSeam;
-
-// The replace filter and the translation export's line writers of the
-// import/export module.
-class IRegistryExchange {
- public:
-  virtual ~IRegistryExchange() = default;
-  // Applies the loaded replace filter; true when the text changed. May cut a
-  // tagged part out (cutText) and name its tag (tagName).
-  virtual bool FilterString(std::string& text, int mode, std::string& cutText, std::string& tagName) {
-    return false;
-  }
-  // One block of the translation export for a text/translation member.
-  virtual void WriteTranslationTextLine(std::ostream& out, int32_t position, bool flag, int32_t& count, int mode);
-  // One block for a lexicon or phonetic-word member.
-  virtual void WriteTranslationWordLine(std::ostream& out, int kind, int32_t position, int32_t& count, int mode);
-};
-
-extern TSeam<IRegistryExchange> RegistryExchangeSeam;
 
 }  // namespace kv

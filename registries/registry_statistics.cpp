@@ -132,7 +132,7 @@ bool TRegistry::CollectStatistics(TRegistryStatistics& stats) {
       int32_t p = position;
       FindMemberFile(p, 0, first, false, status);
       if (status == mfsPresent) countFile(primary, position, format, first);
-      if (!RegistryStorageSeam->HasSecondaryFilespace()) continue;
+      if (!CollectionViewSeam->HasSecondaryFilespace()) continue;
       p = position;
       FindMemberFile(p, 3, second, false, status);
       if (status == mfsPresent && second != first) countFile(secondary, position, format, second);
@@ -168,7 +168,7 @@ void TRegistry::CheckMemberStorage(int32_t position, int32_t& slot) {
   const uint8_t format = GetMemberFormat(p);
   if ((kind_ == rkImage || kind_ == rkSound) && format == 3) return;
   if (kind_ == rkText && format != 2) return;
-  IRegistryStorage& storage = *RegistryStorageSeam;
+  ICollectionView& storage = *CollectionViewSeam;
   const std::string description = DescribeMember(position);
   int32_t target = slot;
   const int32_t last = storage.LastSlot();
@@ -255,7 +255,7 @@ int32_t TRegistry::ImportStorageFile(const std::string& fileName) {
       return importCopy();
     }
     const int32_t slot = static_cast<int32_t>(number);
-    IRegistryStorage& storage = *RegistryStorageSeam;
+    ICollectionView& storage = *CollectionViewSeam;
     if (!storage.VerifySlotAllocation(slot)) {
       WriteReportLine("Slot already allocated\r\nImporting file: " + fileName);
       return importCopy();

@@ -11,10 +11,10 @@
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
-#include "registries/data_registry.h"
-#include "registries/registry_factory.h"
 #include "platform/codepage.h"
+#include "registries/data_registry.h"
 #include "registries/name_order.h"
+#include "registries/registry_factory.h"
 #include "registries/phonetic_registries.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
@@ -593,6 +593,48 @@ TEST_F(RegistryTest, RecordReuseFollowsChangesWhileFilesStayOpen) {
   EXPECT_EQ(std::count(added.begin(), added.end(), 2), 1);
   EXPECT_EQ(std::count(added.begin(), added.end(), 3), 0);
   EXPECT_EQ(r->CountMemberRecords(), 7);
+}
+
+TEST_F(RegistryTest, RedirectionsEndAtACycleOrABadLinkWithOneReport) {
+  auto r = Text(rkComment);
+  for (const char* name : {"a", "b", "c", "d"}) r->AddMember(name);
+  r->SetRedirection(1, 2, 1);
+  r->SetRedirection(2, 3, 1);
+  int32_t p = 1;
+  EXPECT_EQ(r->ResolveRedirection(p, 0), 1);
+  EXPECT_EQ(p, 3);
+  r->SetRedirection(3, 1, 1);  // a cycle
+  p = 1;
+  std::string text = "old";
+  r->GetMemberName(p, text);
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors()[0], "Circular registry redirection\r\nPosition: 1\r\nRedirection: 1");
+  EXPECT_EQ(p, 1) << "the position stays as it was";
+  r->SetRedirection(3, 99, 1);  // beyond the registry
+  p = 2;
+  box_.Clear();
+  EXPECT_EQ(r->ResolveRedirection(p, 0), 0);
+  EXPECT_EQ(p, 2);
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Wrong redirection found"});
+}
+
+TEST_F(RegistryTest, AStoredTextLengthBeyondTheFileIsReportedBeforeAnythingIsRead) {
+  WriteFixture("comment", {"first", "second"}, {1, 2});
+  // A damaged record: its entry would run far past the end of the .reg file.
+  std::string mem = ReadFile(Reg("comment.mem"));
+  const int32_t damaged = 0x7FFFFFF0;
+  std::memcpy(mem.data() + 30 + 14, &damaged, 4);
+  WriteFile(Reg("comment.mem"), mem);
+  auto r = Text(rkComment);
+  int32_t p = 2;
+  std::string text = "old";
+  r->GetMemberName(p, text);
+  EXPECT_EQ(text, "");
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_NE(box_.Errors()[0].find("lies beyond the end of the file"), std::string::npos) << box_.Errors()[0];
+  p = 1;
+  r->GetMemberName(p, text);
+  EXPECT_EQ(text, "first") << "the other members read as before";
 }
 
 TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {

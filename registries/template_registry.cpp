@@ -10,19 +10,16 @@
 
 namespace kv {
 
-TTemplateRegistry::TTemplateRegistry(std::string collectionFolder, IComponentHost* host)
+TTemplateRegistry::TTemplateRegistry(std::string collectionFolder, ICollectionView* host)
     : TRegistry(rkTemplate, "template", std::move(collectionFolder)), host_(host) {
   Initialize();
   if (CountMemberRecords() == 0 && (host_ != nullptr || Database != nullptr)) AddPredefinedTemplates();
 }
 
-IComponentHost& TTemplateRegistry::Host() {
+ICollectionView& TTemplateRegistry::Host() {
   if (host_) return *host_;
-  if (!own_) {
-    if (Database == nullptr) throw std::runtime_error("No collection keeps the templates");
-    own_ = MakeDatabaseComponentHost(*Database);
-  }
-  return *own_;
+  if (Database == nullptr) throw std::runtime_error("No collection keeps the templates");
+  return Database->View();
 }
 
 void TTemplateRegistry::AddPredefinedTemplates() {
@@ -65,7 +62,7 @@ int32_t TTemplateRegistry::AddTemplate(const std::string& name, int32_t element,
                                        const TComponentData& data) {
   try {
     TFilesBracket files(*this);
-    IComponentHost& host = Host();
+    ICollectionView& host = Host();
     TComponentData copy(&host);
     copy.MergeComponentData(data, true);
     copy.ParentElement = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "collection/collection_view.h"
 #include "collection/component_data.h"
 #include "registries/registry.h"
 
@@ -19,7 +20,7 @@ class TTemplateRegistry final : public TRegistry, public ITemplateRegistry {
  public:
   // host: the collection whose component store keeps the templates; none
   // takes the open collection object's.
-  explicit TTemplateRegistry(std::string collectionFolder, IComponentHost* host = nullptr);
+  explicit TTemplateRegistry(std::string collectionFolder, ICollectionView* host = nullptr);
 
   void AddPredefinedTemplates() override;
   // The template's position, added now or found; 0 for number 0.
@@ -38,9 +39,8 @@ class TTemplateRegistry final : public TRegistry, public ITemplateRegistry {
   void DeleteMember(int32_t position, bool confirm) override;
 
  private:
-  IComponentHost& Host();
-  IComponentHost* host_;
-  std::unique_ptr<IComponentHost> own_;
+  ICollectionView& Host();
+  ICollectionView* host_;
 };
 
 // The overwriting of a template member's components through any template

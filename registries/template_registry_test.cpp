@@ -19,7 +19,7 @@ class TemplateRegistryTest : public ::testing::Test {
   }
   // The component count of a template's stored data.
   int Components(int32_t p) {
-    TComponentData data(host_.get());
+    TComponentData data(host_);
     int32_t slot = Templates().GetMemberSlot(p);
     data.LoadComponentData(0, "", slot);
     return data.ComponentNo;
@@ -27,7 +27,7 @@ class TemplateRegistryTest : public ::testing::Test {
 
   TRegistryFactory factory_;
   testing::TScratchCollection s_{0, &factory_};
-  std::unique_ptr<IComponentHost> host_ = MakeDatabaseComponentHost(s_.Db);
+  ICollectionView* host_ = &s_.Db.View();
 };
 
 TEST_F(TemplateRegistryTest, NewCollectionHoldsThePredefinedTemplatesInOrder) {
@@ -47,7 +47,7 @@ TEST_F(TemplateRegistryTest, NewCollectionHoldsThePredefinedTemplatesInOrder) {
 TEST_F(TemplateRegistryTest, AddingUnderAnExistingNameKeepsPositionAndUsers) {
   TTemplateRegistry& templates = Templates();
   const int32_t item = s_.AddElement(etItem, 1, "an item");
-  TComponentData two(host_.get());
+  TComponentData two(host_);
   two.SetPredefinedTemplate(13);
   const int32_t mine = templates.AddTemplate("Mine", item, false, two);
   ASSERT_GT(mine, 0);
@@ -56,7 +56,7 @@ TEST_F(TemplateRegistryTest, AddingUnderAnExistingNameKeepsPositionAndUsers) {
   s_.Db.SetTemplate(item, mine);
   EXPECT_EQ(templates.GetUseCount(mine), 1);
 
-  TComponentData one(host_.get());
+  TComponentData one(host_);
   one.SetPredefinedTemplate(6);
   ASSERT_NE(one.ComponentNo, two.ComponentNo);
   EXPECT_EQ(templates.AddTemplate("Mine", 0, false, one), mine);

@@ -1,23 +1,27 @@
 #include "registries/text_registry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "collection/collection_view.h"
 #include "collection/database.h"
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
-#include "foundation/text_utils.h"
-#include "registries/registry_host.h"
 #include "foundation/rtf_reader.h"
+#include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 #include "foundation/rtf_writer.h"
 #include "platform/codepage.h"
 #include "registries/html_members.h"
 #include "registries/name_order.h"
+#include "registries/registry_exchange.h"
 
 namespace kv {
 
@@ -101,9 +105,9 @@ void TTextRegistry::IntegrateRtf(int32_t position, const std::string& rtf, bool 
     TFilesBracket files(*this);
     TRegistryMemberRecord r;
     ReadRecord(position, r);
-    if (askConvert && r.Format == 1 && r.UseCount > 1) RegistryHostSeam->SetReloadPending();
+    if (askConvert && r.Format == 1 && r.UseCount > 1) ElementWindowSeam->SetReloadPending();
     if (askConvert && r.Format == 2) {
-      RegistryHostSeam->SetReloadPending();
+      ElementWindowSeam->SetReloadPending();
       std::string title;
       int32_t p = position;
       GetMemberTitle(p, title);
@@ -142,17 +146,18 @@ void TTextRegistry::ExtractRTF(const std::string& storeFile, int64_t offset, con
     if (offset > 0 && size > 0) {
       TRegistryFile f;
       f.Open(store, false, false);
-      bytes.resize(static_cast<size_t>(size));
-      bytes.resize(f.ReadSome(offset - 1, bytes.data(), bytes.size()));
-      if (static_cast<int64_t>(bytes.size()) < size)
+      // Checked before anything is allocated: a damaged size must not ask
+      // for more than the store holds.
+      const int64_t available = std::max<int64_t>(f.Size() - (offset - 1), 0);
+      if (size > available)
         ShowError("Error in RTF store " + store + ": " + std::to_string(size) + " bytes at offset " +
                   std::to_string(offset) + " run past its end");
+      bytes.resize(static_cast<size_t>(std::min(size, available)));
+      bytes.resize(f.ReadSome(offset - 1, bytes.data(), bytes.size()));
     }
     const fs::path temp = tempFile.empty() ? TempRtfPath() : fs::path(tempFile);
     fs::create_directories(temp.parent_path());
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("Cannot write " + temp.string());
+    ReplaceFile(temp, bytes);
   } catch (const std::exception& e) {
     ShowExceptionError(std::string("Error extracting RTF file") + kCrlf + store, e);
   }
@@ -261,7 +266,7 @@ void TTextRegistry::LoadRTFComponent(IRichEdit& richEdit, int32_t position) {
       GetMemberName(p, text);
       richEdit.SetPlainText(text);
       TFontRecord font{};
-      if (RegistryHostSeam->CollectionFont(richEdit.IsAnswerComponent(), font)) richEdit.SetAllFont(font);
+      if (CollectionViewSeam->CollectionFont(richEdit.IsAnswerComponent(), font)) richEdit.SetAllFont(font);
     }
     richEdit.SetModified(false);
   } catch (const std::exception& e) {
@@ -297,7 +302,7 @@ void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask
     GetMemberTitle(p, title);
     if (title.size() > 80) title.resize(80);
     std::string oldFont, newFont;
-    if (IRegistry* fonts = Database != nullptr ? Database->FontRegistry.get() : nullptr) {
+    if (IRegistry* fonts = Database != nullptr ? Database->Registries.FontRegistry.get() : nullptr) {
       int32_t o = r.Slot, n = fontPosition;
       fonts->GetMemberName(o, oldFont);
       fonts->GetMemberName(n, newFont);
@@ -431,7 +436,7 @@ bool TTextRegistry::FilterMember(int32_t position, int32_t element, int32_t& cou
       ReplaceMemberText(position, text, text, filtered, 0);
     }
     if (element != 0 && !cut.empty() && !tag.empty())
-      RegistryHostSeam->AddToElementComment(element, "<" + tag + ">" + cut + "</" + tag + ">");
+      CollectionViewSeam->AddComment(element, "<" + tag + ">" + cut + "</" + tag + ">");
     return changed;
   } catch (const std::exception&) {
     ShowError("Error filtering registry member at #" + std::to_string(position));

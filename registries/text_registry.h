@@ -6,7 +6,7 @@
 #include <string>
 
 #include "registries/registry.h"
-#include "registries/rich_edit.h"
+#include "registries/rich_edit_control.h"
 
 namespace kv {
 

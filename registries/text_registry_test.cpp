@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "collection/collection_view.h"
+#include "collection/registry_services.h"
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
-#include "collection/registry_services.h"
-#include "registries/registry_host.h"
 #include "foundation/rtf_reader.h"
 #include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -95,7 +95,7 @@ class TFakeRichEdit final : public IRichEdit {
   bool answer = false, modified = true;
 };
 
-class TFontHost final : public IRegistryHost {
+class TFontHost final : public ICollectionView {
  public:
   bool CollectionFont(bool answer, TFontRecord& font) override {
     WriteShortString(font.Name, answer ? "Answer Sans" : "Default Serif");
@@ -105,7 +105,7 @@ class TFontHost final : public IRegistryHost {
 
 TEST_F(TextRegistryTest, RichEditTransfersGoThroughTheStore) {
   TFontHost host;
-  TSeamGuard<IRegistryHost> hostGuard{RegistryHostSeam, &host};
+  TCollectionViewGuard hostGuard{&host};
   TTextRegistry r(rkText, nullptr, "text", dir_.string());
   TFakeRichEdit edit;
   edit.rtf = "{\\rtf1\\ansi\\b Bold words" + std::string(100, ' ') + "}";
@@ -142,7 +142,7 @@ TEST_F(TextRegistryTest, RichEditTransfersGoThroughTheStore) {
 }
 
 TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
-  class TStorage final : public IRegistryStorage {
+  class TStorage final : public ICollectionView {
    public:
     explicit TStorage(fs::path root) : root_(std::move(root)) {}
     std::string GetFilespacePath(int32_t slot, const std::string& ext, int) override {
@@ -152,7 +152,7 @@ TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
    private:
     fs::path root_;
   } storage(dir_);
-  TSeamGuard<IRegistryStorage> storageGuard{RegistryStorageSeam, &storage};
+  TCollectionViewGuard storageGuard{&storage};
   TTextRegistry r(rkText, nullptr, "text", dir_.string());
   const int32_t p = r.AddObjectMember("red in red", 9);
   r.SetMemberFormat(p, 2);

@@ -5,14 +5,17 @@
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
-#include "registries/registry_host.h"
+#include "collection/collection_view.h"
+#include "foundation/element_window_services.h"
+#include "registries/registry_dialogs.h"
+#include "platform/atomic_replace.h"
 #include "registries/registry_file.h"
 
 namespace kv {
 
 namespace {
 
-TRegistry* Translations() { return dynamic_cast<TRegistry*>(RegistryHostSeam->GetRegistry(rkTranslation)); }
+TRegistry* Translations() { return dynamic_cast<TRegistry*>(CollectionViewSeam->GetRegistry(rkTranslation)); }
 
 }  // namespace
 
@@ -31,7 +34,7 @@ std::string GetTranslation(int32_t position) {
 }
 
 bool IsTranslated(int32_t position) {
-  IRegistry* texts = RegistryHostSeam->GetRegistry(rkText);
+  IRegistry* texts = CollectionViewSeam->GetRegistry(rkText);
   std::string title;
   int32_t p = position;
   if (texts) texts->GetMemberTitle(p, title);

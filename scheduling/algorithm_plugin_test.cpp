@@ -68,7 +68,7 @@ class PlugIn : public ::testing::Test {
     fs::copy_file(BuiltPlugIn(form), PlugInLibraryFile(name), fs::copy_options::overwrite_existing);
   }
   void NameInSettings(const std::string& setting) {
-    s_.Db.PluginPath = setting;
+    s_.Db.Settings.PluginPath = setting;
     Reopen();
   }
 
@@ -114,7 +114,7 @@ TEST_F(PlugIn, OptionalExportsMayBeMissingButNotTheRepetition) {
   EXPECT_FALSE(invalid.Valid);
   EXPECT_EQ(invalid.Description, "(none installed)");
   EXPECT_EQ(invalid.Setting, "");
-  EXPECT_EQ(s_.Db.PluginPath, "") << "the built-in algorithm again";
+  EXPECT_EQ(s_.Db.Settings.PluginPath, "") << "the built-in algorithm again";
   EXPECT_FALSE(AlgorithmPlugIn.Loaded());
   EXPECT_EQ(s_.Box.Errors(), std::vector<std::string>{"This is not a correct Kelvandor plug-in DLL"});
 }
@@ -124,6 +124,8 @@ TEST_F(PlugIn, ALibraryNotInstalledHereRunsOnlyWhenTheUserSaysSo) {
   s_.Box.Answer(mrNo, PlugInLibraryFile("foreign").string());
   NameInSettings("foreign.so");
   EXPECT_FALSE(AlgorithmPlugIn.Loaded());
+  ASSERT_FALSE(s_.Box.Shown().empty());
+  EXPECT_EQ(s_.Box.Shown().front().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
   // The built-in results stand; that no library runs is said once.
   GradeNewItem(4);
   GradeNewItem(3);

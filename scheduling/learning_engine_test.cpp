@@ -177,11 +177,11 @@ TEST(LearningEngine, TheConsistencyCheckFindsDamage) {
   const int32_t due = db.GetToday() + 2;
   auto setDay = [&](const TWorkloadRecord& w) {
     TWorkloadGuard guard(db);
-    db.WorkloadFile.Write(due - 1, &w);
+    db.WorkloadFile.Write(due - 1, w);
   };
   auto getDay = [&] {
     TWorkloadGuard guard(db);
-    return db.WorkloadFile.Get<TWorkloadRecord>(due - 1);
+    return db.WorkloadFile.Read(due - 1);
   };
   const std::vector<Case> cases = {
       {"count",

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -52,35 +53,22 @@ bool ReadOptimizationFile(const fs::path& file, TOptimizationRecord& record, boo
 
 bool WriteOptimizationFile(const fs::path& file, const TOptimizationRecord& record, bool readOnlyCollection) {
   if (readOnlyCollection) return true;
-  const fs::path temp = fs::path(file).concat(".tmp");
   try {
     std::error_code ec;
     if (fs::file_size(file, ec) == sizeof(TOptimizationRecord) && !ec) {
       // Rewritten after every repetition: a file of the record's size is
       // overwritten in place, as the .kno record is; a temporary file and a
       // rename each time would cost more than the repetition itself.
-      const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) throw std::runtime_error("Cannot open " + file.string());
-      char raw[sizeof(TOptimizationRecord)];
-      std::memcpy(raw, &record, sizeof raw);
-      const bool written = ::pwrite(fd, raw, sizeof raw, 0) == static_cast<ssize_t>(sizeof raw);
-      if (::close(fd) != 0 || !written) throw std::runtime_error("Cannot write " + file.string());
+      TFileHandle f = TFileHandle::Open(file, TOpenMode::ReadWrite);
+      f.WriteAt(0, &record, sizeof record);
+      f.Close();
       return true;
     }
+    // A new file, or one of another size, is replaced whole.
     fs::create_directories(file.parent_path());
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      char raw[sizeof(TOptimizationRecord)];
-      std::memcpy(raw, &record, sizeof raw);
-      out.write(raw, sizeof raw);
-      out.close();
-      if (!out) throw std::runtime_error("Cannot write " + temp.string());
-    }
-    fs::rename(temp, file);
+    ReplaceFile(file, &record, sizeof record);
     return true;
   } catch (const std::exception& e) {
-    std::error_code ec;
-    fs::remove(temp, ec);
     ShowExceptionError("Cannot write the optimization record\r\n" + file.string(), e);
     return false;
   }

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
+#include "platform/atomic_replace.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "scheduling/algorithm_plugin.h"
@@ -90,7 +91,7 @@ bool LoadCollectionPlugIn(const std::string& setting, const std::string& collect
 TPlugInInstallation InstallAlgorithmPlugIn(TDatabase& db, const std::string& file,
                                            const std::function<void()>& resetLearningProcess) {
   TPlugInInstallation result;
-  result.Setting = db.PluginPath;
+  result.Setting = db.Settings.PluginPath;
   result.Description = "(none installed)";
   try {
     if (db.DataRecord.MemorizedItems > 0) {
@@ -109,13 +110,13 @@ TPlugInInstallation InstallAlgorithmPlugIn(TDatabase& db, const std::string& fil
     // Copied whole before it replaces an older one of the name.
     const fs::path temp = target.string() + ".~tmp";
     fs::copy_file(file, temp, fs::copy_options::overwrite_existing);
-    fs::rename(temp, target);
+    RenameDurably(temp, target);
     RecordHash(name, PlugInFileHash(target));
-    db.PluginPath = name + ".so";
+    db.Settings.PluginPath = name + ".so";
     if (AlgorithmPlugIn.Load(target.string(), db.CollectionPath, false) && AlgorithmPlugIn.Install(target.string())) {
       AlgorithmPlugIn.ResetAlgorithm();
       result.Valid = true;
-      result.Setting = db.PluginPath;
+      result.Setting = db.Settings.PluginPath;
       result.Description = AlgorithmPlugIn.Description();
       ShellSeam->SetPluginInUse(true);
       ShowInformation("Installation successful for: " + result.Description);
@@ -125,13 +126,13 @@ TPlugInInstallation InstallAlgorithmPlugIn(TDatabase& db, const std::string& fil
   } catch (const std::exception& e) {
     ShowExceptionError("Error installing plug-in", e);
   }
-  result.Setting = db.PluginPath;
+  result.Setting = db.Settings.PluginPath;
   return result;
 }
 
 void RestoreBuiltInAlgorithm(TDatabase& db) {
   AlgorithmPlugIn.Unload();
-  db.PluginPath.clear();
+  db.Settings.PluginPath.clear();
   ShellSeam->SetPluginInUse(false);
 }
 

@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "collection/collection_view.h"
 #include "collection/item_info.h"
 #include "foundation/codecs.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
-#include "scheduling/collection_access.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -20,44 +22,12 @@ namespace fs = std::filesystem;
 
 void TRetentionFile::Open(const fs::path& path, bool writable) {
   Close();
-  path_ = path;
-  if (writable) {
-    file_ = std::fopen(path.c_str(), "r+b");
-    if (!file_ && errno == ENOENT) file_ = std::fopen(path.c_str(), "w+b");
-  } else {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_ && errno == ENOENT) return;  // reads as empty
-  }
-  if (!file_) throw std::runtime_error("Cannot open " + path.string() + ": " + std::strerror(errno));
-}
-
-void TRetentionFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
-
-int64_t TRetentionFile::RecordCount() const {
-  if (!file_) return 0;
-  if (std::fseek(file_, 0, SEEK_END) != 0) throw std::runtime_error("Cannot seek in " + path_.string());
-  const long size = std::ftell(file_);
-  if (size < 0) throw std::runtime_error("Cannot seek in " + path_.string());
-  return size / static_cast<long>(sizeof(TRetentionRecord));
-}
-
-void TRetentionFile::ReadAt(int64_t index, TRetentionRecord& record) {
-  unsigned char raw[sizeof(TRetentionRecord)];
-  if (!file_ || std::fseek(file_, static_cast<long>(index * sizeof raw), SEEK_SET) != 0 ||
-      std::fread(raw, sizeof raw, 1, file_) != 1)
-    throw std::runtime_error("Read error in " + path_.string());
-  std::memcpy(&record, raw, sizeof raw);
-}
-
-void TRetentionFile::WriteAt(int64_t index, const TRetentionRecord& record) {
-  unsigned char raw[sizeof(TRetentionRecord)];
-  std::memcpy(raw, &record, sizeof raw);
-  if (!file_ || std::fseek(file_, static_cast<long>(index * sizeof raw), SEEK_SET) != 0 ||
-      std::fwrite(raw, sizeof raw, 1, file_) != 1 || std::fflush(file_) != 0)
-    throw std::runtime_error("Write error in " + path_.string());
+  std::error_code ec;
+  if (fs::exists(path, ec))
+    file_.Open(path);
+  else if (writable)
+    file_.Create(path);
+  // else: reads as empty
 }
 
 void ReadRetentionRecord(TRetentionFile& file, int32_t day, TRetentionRecord& record) {
@@ -104,13 +74,13 @@ void CountGrade(TRetentionRecord& r, uint8_t grade) {
 // A retention file of the open collection's info folder, found whatever the
 // case of its name (a collection copied from Windows).
 fs::path RetentionPath(const char* name) {
-  ICollectionAccess& c = *CollectionAccessSeam;
+  ICollectionView& c = *CollectionViewSeam;
   if (!c.CollectionOpen()) throw std::runtime_error("No collection is open");
   return c.CollectionFile(std::string("info\\") + name);
 }
 
 void RefuseReadOnly() {
-  if (CollectionAccessSeam->ReadOnly()) throw std::runtime_error("The collection is read-only");
+  if (CollectionViewSeam->IsReadOnly()) throw std::runtime_error("The collection is read-only");
 }
 
 }  // namespace
@@ -218,9 +188,9 @@ void ClearRetentionOfDay(bool back, int32_t day) {
 namespace {
 
 // Counts one element's history; stops at the first record it cannot trust.
-void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t element, int type) {
-  const TElementHistory history = c.LoadElementHistory(element);
-  const bool quiet = c.RepairRunning();
+void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t element, int type) {
+  const TElementHistory history = c.StoredHistory(element);
+  const bool quiet = RepairRunning;
   for (size_t i = 0; i < history.size(); ++i) {
     const TRepetitionRecord& h = history[i];
     if (h.Element != element) {
@@ -234,7 +204,7 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
     if (previous < 1) {
       if (!quiet)
         ShowInformation("Date from before the first day found\r\n   " + c.ElementCaption(element) + "\r\n   " +
-                        c.DayText(previous));
+                        c.DayToString(previous));
       return;
     }
     if (type == 1) {
@@ -255,18 +225,18 @@ void CountElementHistory(ICollectionAccess& c, TRetentionFiles& files, int32_t e
 }  // namespace
 
 void EnsureRetentionData() {
-  ICollectionAccess& c = *CollectionAccessSeam;
+  ICollectionView& c = *CollectionViewSeam;
   if (!c.CollectionOpen()) return;
   const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
   const fs::path info = ret.parent_path();
   if (fs::exists(ret) && fs::exists(backRet)) return;
-  if (c.ReadOnly()) return;  // missing files read as empty; nothing is written
+  if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
 
   const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
   const int32_t count = c.GetElementCount();
   std::unique_ptr<TProgressBox> progress;
   bool cancelled = false;
-  uint8_t opened = 0;
+  bool opened = false;
   try {
     if (count > RetentionProgressThreshold) {
       progress = std::make_unique<TProgressBox>(true);
@@ -290,17 +260,17 @@ void EnsureRetentionData() {
           }
         }
         if (c.IsDeleted(e)) continue;
-        CountElementHistory(c, files, e, c.GetElementType(e));
+        CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
       }
       c.CloseRepHist(opened);
-      opened = 0;
+      opened = false;
     }
     if (cancelled) {
       fs::remove(retTemp);
       fs::remove(backRetTemp);
     } else {
-      fs::rename(retTemp, ret);
-      fs::rename(backRetTemp, backRet);
+      RenameDurably(retTemp, ret);
+      RenameDurably(backRetTemp, backRet);
     }
   } catch (const std::exception& e) {
     if (opened) c.CloseRepHist(opened);
@@ -331,19 +301,18 @@ bool KindMatches(int kind, int type, bool firstRepetition) {
 }  // namespace
 
 void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
-  ICollectionAccess& c = *CollectionAccessSeam;
+  ICollectionView& c = *CollectionViewSeam;
   const fs::path target(fileName);
   const fs::path temp = fs::path(target).replace_extension(".tmp");
-  uint8_t opened = 0;
-  std::FILE* out = nullptr;
+  bool opened = false;
+  TFileHandle out;
   bool cancelled = false;
   try {
     const int32_t count = c.GetElementCount();
     TProgressBox progress(true);
     progress.Start("Searching for repetitions", count);
     c.OpenRepHist(opened);
-    out = std::fopen(temp.c_str(), "wb");
-    if (!out) throw std::runtime_error("Cannot create " + temp.string() + ": " + std::strerror(errno));
+    out = TFileHandle::Open(temp, TOpenMode::Create);
     for (int32_t e = 1; e <= count; ++e) {
       if (e % 800 == 0) {
         progress.ShowDone(e);
@@ -364,20 +333,17 @@ void CollectRepetitionsOfDay(int32_t day, std::string& fileName, int kind) {
       if (!KindMatches(kind, info.ElementType, first)) continue;
       unsigned char record[4];
       StoreLE<int32_t>(record, e);
-      if (std::fwrite(record, sizeof record, 1, out) != 1)
-        throw std::runtime_error("Cannot write " + temp.string());
+      out.Write(record, sizeof record);
     }
     c.CloseRepHist(opened);
-    opened = 0;
-    const bool closed = std::fclose(out) == 0;
-    out = nullptr;
-    if (!closed) throw std::runtime_error("Cannot write " + temp.string());
+    opened = false;
+    out.Close();
     if (cancelled)
       fileName = temp.string();
     else
-      fs::rename(temp, target);
+      RenameDurably(temp, target);
   } catch (const std::exception& e) {
-    if (out) std::fclose(out);
+    out = TFileHandle();
     if (opened) c.CloseRepHist(opened);
     std::error_code ec;
     fs::remove(temp, ec);

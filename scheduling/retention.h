@@ -10,28 +10,23 @@
 
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
+#include "platform/record_file.h"
 
 namespace kv {
 
 // One open file of retention records. A file opened for reading that does
-// not exist reads as empty.
+// not exist reads as empty; one opened for writing is created when missing.
 class TRetentionFile {
  public:
-  TRetentionFile() = default;
-  ~TRetentionFile() { Close(); }
-  TRetentionFile(const TRetentionFile&) = delete;
-  TRetentionFile& operator=(const TRetentionFile&) = delete;
-
-  // Throws std::runtime_error when the file cannot be opened.
+  // Throws when the file cannot be opened.
   void Open(const std::filesystem::path& path, bool writable);
-  void Close();
-  int64_t RecordCount() const;
-  void ReadAt(int64_t index, TRetentionRecord& record);
-  void WriteAt(int64_t index, const TRetentionRecord& record);
+  void Close() { file_.Close(); }
+  int64_t RecordCount() const { return file_.IsOpen() ? file_.RecordCount() : 0; }
+  void ReadAt(int64_t index, TRetentionRecord& record) const { record = file_.Read(index); }
+  void WriteAt(int64_t index, const TRetentionRecord& record) { file_.Write(index, record); }
 
  private:
-  std::FILE* file_ = nullptr;
-  std::filesystem::path path_;
+  TRecordFile<TRetentionRecord> file_;
 };
 
 void ReadRetentionRecord(TRetentionFile& file, int32_t day, TRetentionRecord& record);

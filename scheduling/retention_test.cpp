@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/paths.h"
-#include "scheduling/collection_access.h"
+#include "testing/folder_collection.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/scripted_progress.h"
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using testing::TScriptedMessageBox;
 
 // A collection folder with elements and their repetition histories.
-class TFakeCollection final : public ICollectionAccess {
+class TFakeCollection final : public testing::TFolderCollection {
  public:
   struct TElement {
     int Type = 1;
@@ -29,19 +29,16 @@ class TFakeCollection final : public ICollectionAccess {
   };
 
   TFakeCollection() : folder_(fs::temp_directory_path() / ("kv_ret_" + std::to_string(::getpid()))) {
+    SetFolder(folder_.string());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "info");
   }
   ~TFakeCollection() override { fs::remove_all(folder_); }
 
-  bool CollectionOpen() override { return true; }
-  fs::path CollectionFile(const std::string& relative) override { return folder_ / NativePath(relative); }
   fs::path CollectionFolder() const { return folder_; }
-  bool ReadOnly() override { return readOnly; }
-  bool RepairRunning() override { return false; }
+  bool IsReadOnly() override { return readOnly; }
   int32_t GetElementCount() override { return static_cast<int32_t>(elements.size()); }
   bool IsDeleted(int32_t e) override { return elements.at(e).Deleted; }
-  int GetElementType(int32_t e) override { return elements.at(e).Type; }
   // The element record as the history leaves it.
   TItemInfo GetItemInfo(int32_t e) override {
     const TElement& el = elements.at(e);
@@ -59,10 +56,10 @@ class TFakeCollection final : public ICollectionAccess {
     return info;
   }
   std::string ElementCaption(int32_t e) override { return "Element #" + std::to_string(e); }
-  std::string DayText(int32_t day) override { return "day " + std::to_string(day); }
-  void OpenRepHist(uint8_t& opened) override { opened = 1; }
-  void CloseRepHist(uint8_t) override {}
-  TElementHistory LoadElementHistory(int32_t e) override { return elements.at(e).History; }
+  std::string DayToString(int32_t day) override { return "day " + std::to_string(day); }
+  void OpenRepHist(bool& opened) override { opened = true; }
+  void CloseRepHist(bool) override {}
+  TElementHistory StoredHistory(int32_t e) override { return elements.at(e).History; }
   bool FindRepetitionOnDay(int32_t e, int32_t day, bool& first) override {
     for (const TRepetitionRecord& h : elements.at(e).History)
       if (h.Date == day) {
@@ -99,7 +96,7 @@ TRepetitionRecord Repetition(int32_t element, uint8_t repetition, uint8_t lapses
 class RetentionTest : public ::testing::Test {
  protected:
   TFakeCollection c_;
-  TSeamGuard<ICollectionAccess> guard_{CollectionAccessSeam, &c_};
+  TCollectionViewGuard guard_{&c_};
   TScriptedMessageBox box_;
 };
 

@@ -7,11 +7,9 @@
 #include "collection/scheduling_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
-#include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
 #include "scheduling/algorithm_plugin.h"
 #include "scheduling/algorithm_services.h"
-#include "scheduling/collection_access.h"
 #include "scheduling/optimization_file.h"
 #include "scheduling/plugin_installation.h"
 #include "scheduling/retention.h"
@@ -98,64 +96,19 @@ class TSchedulingServices final : public ISchedulingServices {
   }
 };
 
-// The open collection object and the repetition history it keeps.
-class TDatabaseAccess final : public ICollectionAccess {
- public:
-  // The retention rebuild is the last step of opening, before the open flag
-  // is set; the held .kno file marks a collection being opened.
-  bool CollectionOpen() override { return Database && (Database->CollectionOpen || Database->KnoFile >= 0); }
-  std::filesystem::path CollectionFile(const std::string& relative) override {
-    return Db().CollectionFile(relative);
-  }
-  bool ReadOnly() override { return Db().IsReadOnly(); }
-  bool RepairRunning() override { return kv::RepairRunning; }
-  int32_t GetElementCount() override { return Db().GetElementCount(); }
-  bool IsDeleted(int32_t element) override { return Db().IsDeleted(element); }
-  int GetElementType(int32_t element) override { return Db().GetElementType(element); }
-  TItemInfo GetItemInfo(int32_t element) override { return Db().GetItemInfo(element); }
-  std::string ElementCaption(int32_t element) override { return Db().ElementCaption(element); }
-  std::string DayText(int32_t day) override { return Db().DayToString(day); }
-
-  void OpenRepHist(uint8_t& opened) override {
-    bool here = false;
-    Db().OpenRepHist(here);
-    opened = here;
-  }
-  void CloseRepHist(uint8_t opened) override { Db().CloseRepHist(opened != 0); }
-  TElementHistory LoadElementHistory(int32_t element) override {
-    TElementHistory history;
-    Db().RepetitionHistory().ReadStoredChain(element, Db().ReadItemInfo(element).HistoryHead, history);
-    return history;
-  }
-  bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first) override {
-    return Db().FindRepetitionOnDay(element, day, first);
-  }
-
- private:
-  static TDatabase& Db() {
-    if (!Database || (!Database->CollectionOpen && Database->KnoFile < 0))
-      throw std::runtime_error("No collection is open");
-    return *Database;
-  }
-};
-
 TSchedulingServices services;
-TDatabaseAccess databaseAccess;
 
 }  // namespace
 
 void InstallSchedulingServices() {
   SchedulingServicesSeam.Install(&services);
-  CollectionAccessSeam.Install(&databaseAccess);
 }
 
 TSchedulingServicesGuard::TSchedulingServicesGuard()
-    : scheduling_(SchedulingServicesSeam.Install(&services)),
-      collection_(CollectionAccessSeam.Install(&databaseAccess)) {}
+    : scheduling_(SchedulingServicesSeam.Install(&services)) {}
 
 TSchedulingServicesGuard::~TSchedulingServicesGuard() {
   SchedulingServicesSeam.Install(scheduling_);
-  CollectionAccessSeam.Install(collection_);
 }
 
 }  // namespace kv

@@ -1,12 +1,11 @@
 #pragma once
-// The scheduling module's side of the seams that lower modules call: the
+// The scheduling module's side of the seam that the collection calls: the
 // algorithm with its optimization record and file, the plug-in, the retention
-// records and figures for the collection object (ISchedulingServices), and
-// the open collection as the retention records reach it (ICollectionAccess).
+// records and figures (collection/scheduling_services.h). The retention
+// records reach the open collection through its view.
 namespace kv {
 
 class ISchedulingServices;
-class ICollectionAccess;
 
 // Installs the services for the rest of the run (the program at start-up).
 void InstallSchedulingServices();
@@ -21,7 +20,6 @@ class TSchedulingServicesGuard {
 
  private:
   ISchedulingServices* scheduling_;
-  ICollectionAccess* collection_;
 };
 
 }  // namespace kv

@@ -7,11 +7,10 @@
 #include <fstream>
 #include <vector>
 
+#include "collection/collection_view.h"
 #include "collection/scheduling_services.h"
 #include "foundation/clock.h"
-#include "collection/scheduling_services.h"
 #include "scheduling/algorithm.h"
-#include "scheduling/collection_access.h"
 #include "scheduling/retention.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
@@ -133,7 +132,7 @@ TEST(SchedulingServicesTest, RepetitionsOfARealCollectionReachHistoryRetentionAn
   EXPECT_EQ(graded, 0);
   s.GetRetentionOfDay(true, day - 3, retention, graded, total);
   EXPECT_EQ(total, 1);
-  const auto history = CollectionAccessSeam->LoadElementHistory(item);
+  const auto history = CollectionViewSeam->StoredHistory(item);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].Date, day);
   EXPECT_EQ(history[0].Grade, 5);

@@ -65,7 +65,7 @@ TEST_F(ElementCommands, TheClipBoxHoldsOneComponentAtATime) {
 }
 
 TEST_F(ElementCommands, TheTasklistBoxListsLiveMembersWithTheCurrentOne) {
-  auto* registry = dynamic_cast<TRegistry*>(F.Db().TasklistRegistry.get());
+  auto* registry = dynamic_cast<TRegistry*>(F.Db().Registries.TasklistRegistry.get());
   ASSERT_NE(registry, nullptr);
   // A new collection has the tasklist "Tasks".
   int32_t tasks = 0;

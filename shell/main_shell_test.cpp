@@ -126,7 +126,7 @@ TEST(MainShell, AChosenCategoryShowsTheNewestElementOfItsBranch) {
   db.AddHierarchyElement(hook, 1, lmLastChild);
   db.AddHierarchyElement(child, hook, lmLastChild);
   db.AddHierarchyElement(grandchild, child, lmLastChild);
-  auto& categories = dynamic_cast<ICategoryRegistry&>(*db.CategoryRegistry);
+  auto& categories = dynamic_cast<ICategoryRegistry&>(*db.Registries.CategoryRegistry);
   TCategoryRecord record;
   categories.InitCategory(record);
   record.Root = record.Hook = hook;

@@ -82,7 +82,15 @@ class TMemoryRegistry : public virtual IRegistry {
   uint8_t ResolveRedirection(int32_t&, int32_t) override { return 0; }
   void SetRedirection(int32_t, int32_t, uint8_t) override { Unsupported(); }
   void CheckMemberStorage(int32_t, int32_t&) override {}
-  void SetTextFont(int32_t, int32_t, bool, bool) override { Unsupported(); }
+  // Font links are listed.
+  struct TFontLink {
+    int32_t Text, Font;
+    bool Ask, Force;
+  };
+  std::vector<TFontLink> FontLinks;
+  void SetTextFont(int32_t text, int32_t font, bool ask, bool force) override {
+    FontLinks.push_back({text, font, ask, force});
+  }
   void DropHTMLFile(int32_t) override { Unsupported(); }
   void ExtractRTF(const std::string&, int64_t, const std::string&, int64_t) override { Unsupported(); }
   void IntegrateRTFFile(int32_t, const std::string&, bool) override { Unsupported(); }

@@ -18,7 +18,7 @@ class TMemoryTasklist final : public ITasklist {
     r.Value = value;
     r.Time = time;
     r.DateAdded = Now();
-    r.Description = Database->TextRegistry->AddItem(description.empty() ? "-" : description, element);
+    r.Description = Database->Registries.TextRegistry->AddItem(description.empty() ? "-" : description, element);
     store_.Records.push_back(r);
     const auto task = static_cast<int32_t>(store_.Records.size());
     store_.Queue.Add(task, false);
@@ -28,7 +28,7 @@ class TMemoryTasklist final : public ITasklist {
     TTaskRecord& r = At(task);
     store_.Queue.Remove(task);
     int32_t member = r.Description, user = r.Element;
-    if (member != 0) Database->TextRegistry->RemoveMemberUser(member, user);
+    if (member != 0) Database->Registries.TextRegistry->RemoveMemberUser(member, user);
     r.Element = r.Description = 0;
   }
   int32_t GetDescriptionMember(int32_t task) override { return At(task).Description; }

@@ -1,37 +1,31 @@
 #pragma once
-// A registry host for tests of the registries, installed in RegistryHostSeam
-// for its lifetime: registries by kind as the test hands them in, a default
-// font, a font dialog that answers from a queue, and a record of what the
-// registries asked the collection to do.
+// The open collection, the registries' host and their dialogs for tests of
+// the registries, installed for its lifetime: registries by kind as the test
+// hands them in, a default font, a font dialog that answers from a queue,
+// and a record of what the registries asked the collection and the windows
+// to do.
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "collection/collection_view.h"
+#include "foundation/font_record.h"
 #include "foundation/seam.h"
+#include "registries/registry_dialogs.h"
 #include "registries/registry_host.h"
 
 namespace kv::testing {
 
-class TTestRegistryHost final : public IRegistryHost {
+class TTestRegistryHost final : public ICollectionView, public IRegistryHost, public IRegistryDialogs {
  public:
-  TTestRegistryHost() : previous_(RegistryHostSeam.Install(this)) {}
-  ~TTestRegistryHost() override { RegistryHostSeam.Install(previous_); }
+  TTestRegistryHost() = default;
   TTestRegistryHost(const TTestRegistryHost&) = delete;
   TTestRegistryHost& operator=(const TTestRegistryHost&) = delete;
 
   IRegistry* GetRegistry(int kind) override { return Registries.count(kind) ? Registries[kind] : nullptr; }
-  std::string ElementCaption(int32_t element) override { return "Element #" + std::to_string(element); }
   std::string ElementTitle(int32_t element) override { return "Title " + std::to_string(element); }
-  bool IsElementDeleted(int32_t element) override { return element <= 0; }
-  void MarkElementModified() override { ++Modified; }
-  void SetReloadPending() override { ++Reloads; }
-  void PostSetModified() override { ++Posted; }
   std::string SubsetsFolder() override { return Subsets; }
-  bool OpenElementBrowser(const std::string& file, const std::string& title) override {
-    Log.push_back("browse " + file + " " + title);
-    return true;
-  }
   bool CollectionFont(bool, TFontRecord& font) override {
     font = DefaultFont;
     return true;
@@ -39,6 +33,11 @@ class TTestRegistryHost final : public IRegistryHost {
   int32_t DefaultTextFontMember() override { return TextFontMember; }
   void ClearDefaultTextFontMember() override { TextFontMember = 0; }
   void SetDefaultFont(const TFontRecord& font) override { DefaultFont = font; }
+
+  bool OpenElementBrowser(const std::string& file, const std::string& title) override {
+    Log.push_back("browse " + file + " " + title);
+    return true;
+  }
   bool ChooseFont(TFontRecord& font) override {
     if (Fonts.empty()) return false;
     font = Fonts.front();
@@ -85,10 +84,12 @@ class TTestRegistryHost final : public IRegistryHost {
   TCategoryRecord CategoryRecord{};
   std::map<int32_t, int32_t> Parents;  // element -> parent, for IsInBranch
   std::vector<std::string> Log;
-  int Modified = 0, Reloads = 0, Posted = 0;
 
  private:
-  IRegistryHost* previous_;
+  // The foundation's part of the open collection stays the test's own.
+  TSeamGuard<ICollectionView> viewGuard_{CollectionViewSeam, this};
+  TSeamGuard<IRegistryHost> hostGuard_{RegistryHostSeam, this};
+  TSeamGuard<IRegistryDialogs> dialogsGuard_{RegistryDialogsSeam, this};
 };
 
 }  // namespace kv::testing

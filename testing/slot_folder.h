@@ -1,15 +1,17 @@
 #pragma once
 // The collection's filespace for tests: slot n's file is root/n.<extension>
-// whatever the mode; new slots are numbered on from a first number.
+// whatever the mode; new slots are numbered on from a first number. It
+// stands in for the open collection's filespace while it lives; every other
+// call goes to the view installed before it.
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "collection/registry_services.h"
+#include "testing/collection_view_stand_in.h"
 
 namespace kv::testing {
 
-class TSlotFolder final : public IRegistryStorage {
+class TSlotFolder final : public TCollectionViewStandIn {
  public:
   explicit TSlotFolder(std::filesystem::path root, int32_t lastSlot = 500)
       : root_(std::move(root)), last_(lastSlot) {

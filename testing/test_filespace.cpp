@@ -9,10 +9,7 @@ namespace kv::testing {
 
 namespace fs = std::filesystem;
 
-TTestFilespace::TTestFilespace(fs::path root)
-    : root_(std::move(root)), previous_(RegistryStorageSeam.Install(this)) {}
-
-TTestFilespace::~TTestFilespace() { RegistryStorageSeam.Install(previous_); }
+TTestFilespace::TTestFilespace(fs::path root) : root_(std::move(root)) {}
 
 fs::path TTestFilespace::Base(int32_t slot, bool secondary) const {
   fs::path folder = root_ / (secondary ? "secondary" : "elements");

@@ -1,6 +1,6 @@
 #pragma once
-// A filespace for registry tests, installed in RegistryStorageSeam for its
-// lifetime: slots 1 to 10 lie in `elements` itself, slot n above 10 in
+// A filespace for registry tests, standing in for the open collection's
+// filespace for its lifetime: slots 1 to 10 lie in `elements` itself, slot n above 10 in
 // `elements/<n / 10>`. It keeps the last slot and the list of empty slots
 // in memory and records what a repair would report. A secondary filespace
 // (`secondary`, same layout) exists once UseSecondary() was called.
@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "collection/registry_services.h"
+#include "testing/collection_view_stand_in.h"
 
 namespace kv::testing {
 
-class TTestFilespace final : public IRegistryStorage {
+class TTestFilespace final : public TCollectionViewStandIn {
  public:
   explicit TTestFilespace(std::filesystem::path root);
-  ~TTestFilespace() override;
   TTestFilespace(const TTestFilespace&) = delete;
   TTestFilespace& operator=(const TTestFilespace&) = delete;
 
@@ -47,7 +46,6 @@ class TTestFilespace final : public IRegistryStorage {
   std::filesystem::path Base(int32_t slot, bool secondary) const;
   std::filesystem::path root_;
   bool secondary_ = false;
-  IRegistryStorage* previous_;
 };
 
 }  // namespace kv::testing

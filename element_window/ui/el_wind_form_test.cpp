@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <optional>
 #include <cstdlib>
 
 #include "element_window/el_wind_fixture.h"
@@ -84,15 +85,15 @@ class ElWindFormTest : public testing::TElementsFixture {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
     EXPECT_TRUE(picture.save(QString::fromStdString((slots_ / "7.png").string())));
-    auto* images = dynamic_cast<TRegistry*>(Db().ImageRegistry.get());
+    auto* images = dynamic_cast<TRegistry*>(Db().Registries.ImageRegistry.get());
     const int32_t member = images->AddObjectMember("Red square", 7);
     images->SetMemberFormat(member, 5);
     return member;
   }
 
   fs::path slots_ = Scratch.Folder.Path() / "slots";
-  TSlotFolder storage_{slots_};
-  TSeamGuard<IRegistryStorage> storageGuard_{RegistryStorageSeam, &storage_};
+  // Over the collection's own view; made again when the collection opens again.
+  std::optional<TSlotFolder> storage_{std::in_place, slots_};
   TQtMessageBus bus_;
   TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &bus_};
   std::unique_ptr<TElWindForm> form_;
@@ -108,7 +109,7 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
         d.SetImageMember(3, picture);
         d.SetStretch(3, 1);
       });
-  auto* texts = dynamic_cast<TTextRegistry*>(Db().TextRegistry.get());
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().Registries.TextRegistry.get());
   const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi Rich {\\b text} here\\par}");
   // An HTML member keeps its page in its slot's file.
   const int32_t page = texts->AddObjectMember("Some bold words", 8);
@@ -208,8 +209,10 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
   // Leaving the element saves it; the collection opened again shows it.
   W().GoToElement(article);
   form_.reset();
+  storage_.reset();
   Scratch.Close();
   ASSERT_TRUE(Scratch.Open());
+  storage_.emplace(slots_);
   MakeForm();
   W().GoToElement(item);
   ProcessEvents();
@@ -330,8 +333,10 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
   // Leaving the element saves it; opened again, every text is there.
   W().GoToElement(1);
   form_.reset();
+  storage_.reset();
   Scratch.Close();
   ASSERT_TRUE(Scratch.Open());
+  storage_.emplace(slots_);
   MakeForm();
   W().GoToElement(e);
   ProcessEvents();

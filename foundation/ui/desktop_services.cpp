@@ -14,6 +14,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/program_windows.h"
+#include "foundation/ui/qt_message_bus.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -116,6 +117,7 @@ class TEscapeFilter final : public QObject {
 }  // namespace
 
 bool EscapePressed() {
+  TMessageHold hold;  // no message handler and no timer runs in the middle of the operation
   TEscapeFilter filter;
   QCoreApplication::instance()->installEventFilter(&filter);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::KeyPress);

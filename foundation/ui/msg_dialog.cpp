@@ -392,6 +392,11 @@ void CenterFormOver(QWidget* form, QWidget* other) {
   }
 }
 
+void StartErrorPath() {
+  ReadSystemMetrics();
+  TopmostDisabled = true;
+}
+
 void ReadSystemMetrics() {
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     ScreenWidth = screen->size().width();

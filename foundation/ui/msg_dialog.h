@@ -106,5 +106,9 @@ void SetMenuItemAvailable(QAction* item, bool value);
 void CenterFormOver(QWidget* form, QWidget* other);
 // Reads the screen size and the system metrics into their globals.
 void ReadSystemMetrics();
+// What the error path needs at program start: the metrics read, and no
+// window made stay-on-top (TopmostDisabled set; a debugging command turns it
+// off).
+void StartErrorPath();
 
 }  // namespace kv

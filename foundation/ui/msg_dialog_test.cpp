@@ -171,6 +171,8 @@ TEST(WindowHelpers, TopmostFollowsTheFlagAndMenuItemsShowAndHideTogether) {
   TopmostDisabled = false;
   SetFormTopmost(&w, false);
   EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  StartErrorPath();
+  EXPECT_TRUE(TopmostDisabled) << "the program starts with no window on top";
   TopmostDisabled = saved;
 
   QAction item("Item");

@@ -17,6 +17,7 @@
 #include "foundation/text_utils.h"
 #include "foundation/ui/msg_dialog.h"
 #include "foundation/ui/program_windows.h"
+#include "foundation/ui/qt_message_bus.h"
 #include "foundation/window_placement.h"
 
 namespace kv {
@@ -210,6 +211,7 @@ void TProgressWindow::Update(const TProgressDisplay& display) {
 bool TProgressWindow::PollCancel() {
   // While the filter stands, every input event of the application passes
   // through it and is dropped; paints and the rest run as usual.
+  TMessageHold hold;  // no message handler and no timer runs in the middle of the operation
   qApp->installEventFilter(this);
   QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
   qApp->removeEventFilter(this);

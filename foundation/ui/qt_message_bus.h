@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <map>
+#include <vector>
 
 #include "foundation/message_bus.h"
 
@@ -20,6 +21,30 @@ class TUserMessageEvent final : public QEvent {
   const TUserMessage Message;
   const int64_t WParam;
   const int64_t LParam;
+};
+
+// Holds the program's own messages and timers while the engine polls the
+// event queue in the middle of an operation (the progress box's cancel
+// check, EscapePressed): a message posted before or during the hold reaches
+// its window only when the hold ends, in the order posted, and no timer
+// fires meanwhile (a timer fires at its next turn after the hold).
+class TMessageHold final : public QObject {
+ public:
+  TMessageHold();
+  ~TMessageHold() override;
+  TMessageHold(const TMessageHold&) = delete;
+  TMessageHold& operator=(const TMessageHold&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  struct THeld {
+    QPointer<QObject> Window;
+    TUserMessage Message;
+    int64_t WParam, LParam;
+  };
+  std::vector<THeld> held_;
 };
 
 class TQtMessageBus final : public IMessageBus {

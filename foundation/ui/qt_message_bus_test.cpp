@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 #include <vector>
+
+#include "foundation/ui/desktop_services.h"
+#include "foundation/ui/progress_window.h"
 
 namespace kv {
 namespace {
@@ -45,6 +51,39 @@ TEST(QtMessageBus, DeliversPostedMessagesAfterTheCurrentEventInOrder) {
   PostUserMessage(TWindowId::Contents, UM_Filter);
   QCoreApplication::processEvents();
   EXPECT_EQ(main.Got.size(), 2u);
+}
+
+TEST(QtMessageBus, PollingInTheMiddleOfAnOperationRunsNoHandlerAndNoTimer) {
+  TQtMessageBus bus;
+  TSeamGuard<IMessageBus> guard(MessageBusSeam, &bus);
+  TReceiver main;
+  bus.Register(TWindowId::MainWindow, &main);
+  bool fired = false;
+  QTimer timer;  // a window's timer, due by the time the operation polls
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&fired] { fired = true; });
+  timer.start(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, 1);
+  EXPECT_FALSE(EscapePressed());
+  EXPECT_TRUE(main.Got.empty());
+  EXPECT_FALSE(fired);
+  {
+    TProgressWindow window;
+    PostUserMessage(TWindowId::MainWindow, UM_ElementChanged, 0, 2);
+    EXPECT_FALSE(window.PollCancel());
+    EXPECT_TRUE(main.Got.empty());
+    EXPECT_FALSE(fired);
+  }
+  // The operation over, both run in the order posted.
+  for (int i = 0; i < 100 && (main.Got.size() < 2 || !fired); ++i) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(main.Got.size(), 2u);
+  EXPECT_EQ(main.Got[0].second, 1);
+  EXPECT_EQ(main.Got[1].second, 2);
+  EXPECT_TRUE(fired);
 }
 
 }  // namespace

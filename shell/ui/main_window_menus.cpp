@@ -321,12 +321,12 @@ void FillBox(QComboBox* box, IRegistry* registry, int32_t currentPosition) {
 
 void TKV8Main::FillTasklists() {
   TDatabase& db = shell_->Db();
-  FillBox(taskCombo_, db.CollectionOpen ? db.TasklistRegistry.get() : nullptr, CurrentTasklist);
+  FillBox(taskCombo_, db.CollectionOpen ? db.Registries.TasklistRegistry.get() : nullptr, CurrentTasklist);
 }
 
 void TKV8Main::FillCategories() {
   TDatabase& db = shell_->Db();
-  FillBox(categoryCombo_, db.CollectionOpen ? db.CategoryRegistry.get() : nullptr, CurrentCategory);
+  FillBox(categoryCombo_, db.CollectionOpen ? db.Registries.CategoryRegistry.get() : nullptr, CurrentCategory);
 }
 
 // ---- states as the menus open ----------------------------------------------------------------

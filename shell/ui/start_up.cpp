@@ -27,6 +27,7 @@ namespace kv {
 
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  StartErrorPath();
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::setApplicationName("Kelvandor 2004");

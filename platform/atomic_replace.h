@@ -1,0 +1,66 @@
+#pragma once
+// The one atomic replace for every whole-file rewrite (settings files, queue
+// files, registry indexes, rebuilt history and retention files, exports):
+// the new content goes to a temporary file beside the target, the temporary
+// file is synced, renamed over the target and the folder synced. After a
+// crash the target holds either its old or its new content, never a mix, and
+// at most a stray hidden temporary file is left beside it.
+//
+// Not every write is a whole-file rewrite: the collection record (.Kno) and
+// the optimization record (info\kv8opt.dat) are rewritten in place by one
+// positioned write each, for speed, and the record files of a collection
+// change record by record (platform/record_file.h).
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/file_handle.h"
+
+namespace kv {
+
+class TAtomicReplace {
+ public:
+  // Starts replacing target; a symbolic link is followed, so that the file it
+  // names is replaced. The temporary file takes the target's permissions when
+  // the target exists. Throws TFileError.
+  explicit TAtomicReplace(const std::filesystem::path& target);
+  // Abandons the replacement unless it was committed.
+  ~TAtomicReplace();
+  TAtomicReplace(const TAtomicReplace&) = delete;
+  TAtomicReplace& operator=(const TAtomicReplace&) = delete;
+
+  // The temporary file, open for writing. Callers may also write the
+  // temporary file through handles of their own, closed before Commit.
+  TFileHandle& File() { return file_; }
+  const std::filesystem::path& TempPath() const { return temp_; }
+  const std::filesystem::path& Target() const { return target_; }
+
+  // Syncs and closes the temporary file, renames it over the target and
+  // syncs the folder. Throws TFileError; the target is then untouched and
+  // the temporary file removed.
+  void Commit();
+  // Removes the temporary file; the target is untouched.
+  void Abandon();
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  TFileHandle file_;
+  bool done_ = false;
+};
+
+// Replaces the file's content with the bytes, atomically (see above).
+void ReplaceFile(const std::filesystem::path& target, const void* data, size_t size);
+inline void ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
+  ReplaceFile(target, bytes.data(), bytes.size());
+}
+
+// Removes the temporary files that replacements of target cut short by a
+// crash left beside it; the number removed.
+int RemoveStrayReplacements(const std::filesystem::path& target);
+
+// The last step of a replacement built elsewhere: syncs the file at from,
+// renames it to to and syncs the folder. Throws TFileError.
+void RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace kv

@@ -1,0 +1,52 @@
+#include "platform/record_file.h"
+
+#include <string>
+
+namespace kv {
+
+void TRecordFileBase::Open(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  file_ = TFileHandle::Open(path, TOpenMode::ReadWriteOrRead);
+  count_ = file_.Size() / recordSize_;
+}
+
+void TRecordFileBase::Create(const std::filesystem::path& path) {
+  Close();
+  path_ = path;
+  file_ = TFileHandle::Open(path, TOpenMode::Create);
+  count_ = 0;
+}
+
+void TRecordFileBase::Close() {
+  count_ = 0;
+  file_.Close();
+}
+
+void TRecordFileBase::Beyond(int64_t index) const {
+  throw TFileError("reach record #" + std::to_string(index + 1) + " of " + std::to_string(count_) + " in", path_,
+                   0);
+}
+
+void TRecordFileBase::ReadRecord(int64_t index, void* record) const {
+  if (index < 0 || index >= count_) Beyond(index);
+  file_.ReadAt(index * recordSize_, record, recordSize_);
+}
+
+void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) const {
+  if (count < 0 || index < 0 || index + count > count_) Beyond(index < 0 ? index : index + count - 1);
+  file_.ReadAt(index * recordSize_, records, static_cast<size_t>(count) * recordSize_);
+}
+
+void TRecordFileBase::WriteRecord(int64_t index, const void* record) {
+  if (index < 0 || index > count_) Beyond(index);
+  file_.WriteAt(index * recordSize_, record, recordSize_);
+  if (index == count_) ++count_;
+}
+
+int64_t RecordCountOfFile(const std::filesystem::path& path, uint32_t recordSize) {
+  const int64_t size = FileSizeOf(path);
+  return size < 0 ? 0 : size / recordSize;
+}
+
+}  // namespace kv

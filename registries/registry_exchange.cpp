@@ -1,0 +1,20 @@
+#include "registries/registry_exchange.h"
+
+#include <stdexcept>
+
+namespace kv {
+
+void IRegistryExchange::WriteTranslationTextLine(std::ostream&, int32_t, bool, int32_t&, int) {
+  throw std::runtime_error("Translation export is not available");
+}
+void IRegistryExchange::WriteTranslationWordLine(std::ostream&, int, int32_t, int32_t&, int) {
+  throw std::runtime_error("Translation export is not available");
+}
+
+namespace {
+IRegistryExchange defaultExchange;
+}  // namespace
+
+TSeam<IRegistryExchange> RegistryExchangeSeam(&defaultExchange);
+
+}  // namespace kv
