@@ -42,7 +42,7 @@ void AddQuestionsAndAnswers(kv::TDatabase& db) {
     for (int k = 1; k <= 2; ++k) {
       data.AddComponent(k, kv::ctText);
       data.SetComponentBounds(k, 20, 20 + 60 * (k - 1), 400, 40);
-      data.SetComponentText(k, db.TextRegistry->AddMember((k == 1 ? "Question " : "Answer ") + n), false);
+      data.SetComponentText(k, db.Registries.TextRegistry->AddMember((k == 1 ? "Question " : "Answer ") + n), false);
     }
     data.SetDisplayAt(2, kAnswerOnly);
     data.RegisterMembers();
