@@ -123,10 +123,10 @@ class TDatabase {
 
   // ---- collection folder ---------------------------------------------------
   // The .kno file: the one held open, under its own name whatever its case;
-  // before that the name the design gives it.
+  // before that the collection's name with ".Kno".
   std::string KnoPath() const { return KnoFile ? KnoFile.Path().string() : CollectionPath + ".Kno"; }
   // A file or folder below the collection folder, given with backslashes as
-  // the design names it ("info\\elinfo.dat"); found whatever its case.
+  // collections store it ("info\\elinfo.dat"); found whatever its case.
   std::string CollectionFile(const std::string& relative) const;
   std::string GetInfoFolder() const;
   bool GetTempFolder(std::string& folder) const;

@@ -1,4 +1,4 @@
-// Stored layouts: every field at its documented offset, so that files written
+// Stored layouts: every field at its stored offset, so that files written
 // here open in every other build.
 #include <gtest/gtest.h>
 

@@ -63,7 +63,7 @@ class TElWind {
   TElWind(const TElWind&) = delete;
   TElWind& operator=(const TElWind&) = delete;
 
-  // ---- fields, in the design's order ---------------------------------------
+  // ---- fields ------------------------------------------------------------
   int32_t LoadedElement = 0;  // element whose components exist; 0 forces a reload
   bool UpdateLocked = false;
   bool DeactivationLocked = false;

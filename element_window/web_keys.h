@@ -2,7 +2,7 @@
 // Keys pressed in an HTML component: while it is edited most keys type, and
 // a fixed set of shortcuts reaches the element window and the main window
 // instead; outside editing every key goes to the element window. Keys are
-// given as the design's virtual-key codes.
+// given as the program's virtual-key codes.
 #include <cstdint>
 
 namespace kv {

@@ -22,7 +22,7 @@ class TIniFile;
 // Where the floating-point unit would trap (a NaN operand, a division by
 // zero, a logarithm of a non-positive number, an overflow) these throw
 // std::domain_error or std::overflow_error with the trap's text, so that the
-// caller's handler reaches its documented fallback.
+// caller's handler reaches its own fallback.
 //
 // e^(Exponent * ln Base) with the product capped at 38; 0 for Base <= 0 and
 // for products below -38.

@@ -1,6 +1,6 @@
 #pragma once
-// A file of fixed-size records addressed by index (record n of the design is
-// index n - 1), read and written with positioned I/O. The record size is the
+// A file of fixed-size records addressed by index (record n, counted
+// from 1, is index n - 1), read and written with positioned I/O. The record size is the
 // size of the record type: a file is read into and written from its own
 // packed record struct only, so a read into the wrong type does not compile.
 // Reading beyond the end is a failure, never a short record; writing may

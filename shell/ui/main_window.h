@@ -6,7 +6,7 @@
 // IMainWindowView, runs the timers and hands the element window what it
 // needs of the main window (IElementWindowHost).
 //
-// Menu items and controls carry the design's names as object names
+// Menu items and controls carry their stored names as object names
 // (MILearnAll, MIRandomizePending, TimerButton ...), so that tests find them.
 #include <QMainWindow>
 #include <QPointer>
@@ -128,7 +128,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   // UM_ElementChanged: the element's data, node and browser rows shown again.
   void ElementChanged(int32_t element);
   void BuildToolbars();
-  // A menu entry with the design's name; an item it has in the level and
+  // A menu entry with its stored name; an item it has in the level and
   // access table follows that table.
   QAction* AddAction(QMenu* menu, const char* name, const QString& caption, std::function<void()> run,
                      const QKeySequence& shortcut = {});
