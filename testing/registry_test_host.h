@@ -34,8 +34,8 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryHost, pu
   void ClearDefaultTextFontMember() override { TextFontMember = 0; }
   void SetDefaultFont(const TFontRecord& font) override { DefaultFont = font; }
 
-  bool OpenElementBrowser(const std::string& file, const std::string& title) override {
-    Log.push_back("browse " + file + " " + title);
+  bool OpenElementBrowser(const std::string& file) override {
+    Log.push_back("browse " + file);
     return true;
   }
   bool ChooseFont(TFontRecord& font) override {

@@ -22,6 +22,7 @@
 #include "scheduling/scheduling_install.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_password_prompt.h"
+#include "shell/ui/qt_registry_dialogs.h"
 
 namespace kv {
 
@@ -50,6 +51,10 @@ int RunProgram(int argc, char* argv[]) {
 
     TKV8Main main(UserSettingsFolder().string());
     messageBus.Register(TWindowId::MainWindow, &main);
+    // The registries' font dialog and the lexicon's browser, over the main
+    // window's browsers.
+    TQtRegistryDialogs registryDialogs(main.Browsers(), &main);
+    TSeamGuard<IRegistryDialogs> registryDialogsGuard(RegistryDialogsSeam, &registryDialogs);
     // The desktop's session manager asks the program to save before the
     // session ends: the collection is closed cleanly then, and the program
     // asks to be started again with the next session.
