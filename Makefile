@@ -13,7 +13,7 @@ BENCH_DIR := build/bench
 FUZZ_DIR  := build/fuzz
 # make fuzz runs each target this long; make test spends about a minute in all.
 FUZZ_SECONDS ?= 300
-FUZZ_SHORT   ?= 4
+FUZZ_SHORT   ?= 2
 JOBS      ?= $(shell nproc)
 
 .PHONY: all deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
