@@ -4,10 +4,10 @@
 // in the collection folder); the input is the whole file.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "collection/collection_statistics.h"
@@ -127,8 +127,6 @@ void BuildTemplate() {
     LearnDay(day < 6 ? 6 : 12, turn);
     db->History->Add(1 + day % db->GetElementCount());
   }
-  // Files of elements took filespace slots; every second one was given back
-  // (its element deleted), so that the free slots are listed.
   // Postpone settings of the whole collection and of one branch.
   TPostponeSettingsFile postpone(*db);
   for (int32_t branch : {1, topics[0]}) {
@@ -137,6 +135,8 @@ void BuildTemplate() {
     settings.ItemDelay = static_cast<uint16_t>(branch == 1 ? 10 : 40);
     postpone.Save(settings, DefaultSettingName);
   }
+  // Files of elements took filespace slots; every second one was given back
+  // (its element deleted), so that the free slots are listed.
   int32_t slots[8];
   for (int32_t& slot : slots) slot = db->AllocateSlot(true);
   for (int i = 1; i < 8; i += 2) db->AddEmptySlot(slots[i]);
