@@ -10,8 +10,11 @@
 
 #include "collection/database.h"
 #include "collection/filespace_slots.h"
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
