@@ -1,18 +1,15 @@
 #include "collection/collection_sync.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <ctime>
-#include <stdexcept>
 #include <vector>
 
 #include "collection/database.h"
 #include "foundation/errors.h"
+#include "platform/file_handle.h"
 
 namespace kv {
 
@@ -24,18 +21,18 @@ int64_t ChangeTime(const struct stat& st) {
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
-void SyncPath(const fs::path& path, bool folder) {
-  const int fd = ::open(path.c_str(), (folder ? O_DIRECTORY : 0) | O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return;  // gone since it was listed
-    throw std::runtime_error("Cannot open " + path.string() + " to sync it: " + std::strerror(errno));
+// A data file that cannot be synced is a failure (a folder that cannot is
+// not: not every file system syncs folders). Syncing through a handle of
+// its own reaches what every other handle of the file wrote.
+void SyncFile(const fs::path& path) {
+  TFileHandle file;
+  try {
+    file = TFileHandle::Open(path, TOpenMode::Read);
+  } catch (const TFileError& e) {
+    if (e.Error() == ENOENT) return;  // gone since it was listed
+    throw;
   }
-  const int result = folder ? ::fsync(fd) : ::fdatasync(fd);
-  const int err = errno;
-  ::close(fd);
-  // Not every file system syncs a folder; a data file that cannot be synced
-  // is a failure.
-  if (result != 0 && !folder) throw std::runtime_error("Cannot sync " + path.string() + ": " + std::strerror(err));
+  file.Sync();
 }
 
 bool IsRecordOfTheCollection(const fs::path& file) {
@@ -76,9 +73,9 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
     for (const auto& entry : fs::directory_iterator(f, ec)) any |= consider(entry.path());
     if (any) changedFolders.push_back(f);
   }
-  for (const fs::path& f : data) SyncPath(f, false);
-  for (const fs::path& f : records) SyncPath(f, false);
-  for (const fs::path& f : changedFolders) SyncPath(f, true);
+  for (const fs::path& f : data) SyncFile(f);
+  for (const fs::path& f : records) SyncFile(f);
+  for (const fs::path& f : changedFolders) SyncFolder(f);
   data.insert(data.end(), records.begin(), records.end());
   return data;
 }

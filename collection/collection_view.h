@@ -17,8 +17,10 @@
 
 #include "collection/item_info.h"
 #include "collection/repetition_record.h"
+#include "collection/retention_record.h"
 #include "foundation/collection_info.h"
 #include "foundation/seam.h"
+#include "platform/record_file.h"
 
 namespace kv {
 
@@ -161,6 +163,11 @@ class ICollectionView : public ICollectionInfo {
   // Whether the element was repeated on the day; first: it was its first
   // repetition.
   virtual bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first);
+
+  // --- Retention records ---
+  // Ret.dat (back false) or BackRet.dat (back true) while the collection
+  // holds it open; nullptr otherwise, and the caller opens the file itself.
+  virtual TRecordFile<TRetentionRecord>* HeldRetentionFile(bool back) { return (void)back, nullptr; }
 };
 
 // The open collection; the base view while none is open.

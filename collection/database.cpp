@@ -137,7 +137,14 @@ void TDatabase::ResetFileFlags() {
 // ---- folder ------------------------------------------------------------------------
 
 std::string TDatabase::CollectionFile(const std::string& relative) const {
-  return ResolveCaseInsensitive(fs::path(CollectionPath) / NativePath(relative)).string();
+  const auto known = resolved_.find(relative);
+  if (known != resolved_.end()) return known->second;
+  std::string path = ResolveCaseInsensitive(fs::path(CollectionPath) / NativePath(relative)).string();
+  // A name that finds no file is resolved again next time: the file may be
+  // made under another case meanwhile.
+  std::error_code ec;
+  if (CollectionOpen && fs::exists(path, ec)) resolved_.emplace(relative, path);
+  return path;
 }
 
 std::string TDatabase::GetInfoFolder() const { return CollectionFile("info"); }
@@ -173,7 +180,10 @@ uint64_t TDatabase::GetWorkFoldersSize() const {
   return total;
 }
 
-bool TDatabase::ReadOnlyMedium() const { return ::access(KnoPath().c_str(), W_OK) != 0; }
+bool TDatabase::ReadOnlyMedium() const {
+  if (writableMedium_ >= 0 && KnoFile) return writableMedium_ == 0;
+  return ::access(KnoPath().c_str(), W_OK) != 0;
+}
 
 bool TDatabase::IsReadOnly() const { return CollectionAccess == amReadOnly || ReadOnlyMedium(); }
 
@@ -329,6 +339,7 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
       return false;
     }
     KnoFile = std::move(kno);
+    writableMedium_ = writable ? 1 : 0;
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection\r\n" + path, e);
@@ -374,15 +385,7 @@ void TDatabase::EnsureCollectionFiles() {
   if (missing("info\\contents.dat")) CreateContentsFile();
   if (missing("info\\compon.dat")) CreateComponentFile();
   if (!missing("registry\\title.reg")) TransferTitleRegistry();
-  if (missing("info\\workload.dat")) {
-    try {
-      TRecordFile<TWorkloadRecord> f;
-      f.Create(CollectionFile("info\\workload.dat"));
-      f.Close();
-    } catch (const std::exception& e) {
-      ShowFatalError("Cannot create Workload.dat file", e);
-    }
-  }
+  if (missing("info\\workload.dat")) CreateWorkloadFile();
 }
 
 void TDatabase::CreateRegistries() {
@@ -502,6 +505,7 @@ void TDatabase::OfferFonts(const std::string& folder) {
 // ---- open and close ------------------------------------------------------------------------
 
 void TDatabase::CloseRecordFiles() {
+  ReleaseLearningFiles();
   if (history_->IsOpen()) history_->CloseRepHist(true);
   bool opened = ElementInfoOpen, tree = ContentsOpen, workload = WorkloadOpen;
   CloseElementInfoFile(opened);
@@ -531,6 +535,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   try {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
+    ForgetResolvedFiles();
     repairWanted_ = false;
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
@@ -561,6 +566,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
     CollectionOpen = true;
+    HoldLearningFiles();
     Sync.Start(*this);
     if (std::exchange(repairWanted_, false)) ShellSeam->RunRepair(0);
   } catch (const std::exception& e) {
@@ -598,6 +604,7 @@ void TDatabase::CloseCollection() {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }
   Sync.Reset();
+  ForgetResolvedFiles();
   // The lock goes in every case.
   CloseKnoFile();
   CollectionOpen = false;

@@ -4,6 +4,7 @@
 // registries and settings).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "collection/repetition_data.h"
 #include "collection/item_texts.h"
 #include "collection/repetition_history.h"
+#include "collection/retention_record.h"
 #include "collection/task_record.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
@@ -115,11 +117,27 @@ class TDatabase {
   int32_t TodayCache = 0;
   bool ArrangingFolders = false;
 
-  // ---- record files, open per operation ----------------------------------------
+  // ---- record files --------------------------------------------------------------
+  // Opened by the nested open calls (nested_open.h); while the collection is
+  // open the learning files are held open for the whole session
+  // (HoldLearningFiles), so those calls find them open and leave them so.
   TRecordFile<TContentsRecord> ContentsFile;
   TRecordFile<TItemInfo> ElementInfoFile;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
+  // info\Ret.dat and info\BackRet.dat, open while held (else closed).
+  TRecordFile<TRetentionRecord> RetentionFile;
+  TRecordFile<TRetentionRecord> BackRetentionFile;
+  // info\kv8opt.dat, open while held: a file of the record's size, written
+  // in place.
+  TFileHandle OptimizationFile;
+  // Opens the files that every repetition and addition reaches (element
+  // records, tree, day schedule, history, retention and optimization
+  // records) for the session, once the opening's checks and rebuilds are
+  // done: each that exists, read-only where it cannot be written. Release
+  // closes them (closing, or before a file is replaced by another).
+  void HoldLearningFiles();
+  void ReleaseLearningFiles();
 
   // ---- collection folder ---------------------------------------------------
   // The .kno file: the one held open, under its own name whatever its case;
@@ -127,7 +145,11 @@ class TDatabase {
   std::string KnoPath() const { return KnoFile ? KnoFile.Path().string() : CollectionPath + ".Kno"; }
   // A file or folder below the collection folder, given with backslashes as
   // collections store it ("info\\elinfo.dat"); found whatever its case.
+  // Names of existing files are resolved once per opening and kept.
   std::string CollectionFile(const std::string& relative) const;
+  // Forgets the resolved names (a file renamed or replaced under another
+  // name, a collection opened or closed).
+  void ForgetResolvedFiles() const { resolved_.clear(); }
   std::string GetInfoFolder() const;
   bool GetTempFolder(std::string& folder) const;
   bool GetReportsFolder(std::string& folder) const;
@@ -595,6 +617,16 @@ class TDatabase {
   std::unique_ptr<TRepetitionHistory> history_;
   // The view is installed as the open collection (or being opened).
   bool ViewInstalled() const { return CollectionViewSeam.Get() == view_.get(); }
+  // The learning files this object holds open (the opened-here flags of
+  // their nested open calls).
+  struct THeldFiles {
+    bool ElementInfo = false, Contents = false, Workload = false, History = false;
+  } held_;
+  // Collection files found whatever their case: relative name -> path.
+  mutable std::map<std::string, std::string> resolved_;
+  // Whether the medium of the .kno file can be written, as found when it
+  // was opened (-1: not known, asked each time).
+  int writableMedium_ = -1;
   bool replaceOptimizationRecord_ = false;
   bool repairWanted_ = false;  // a file was lost: the repair runs once the collection is open
   bool optimizationBound_ = false;  // the algorithm holds a working copy

@@ -193,7 +193,11 @@ void TDatabase::SaveElementHistory(TElementHistory& history) { history_->SaveEle
 bool TDatabase::FindRepetitionOnDay(int32_t element, int32_t day, bool& first) {
   return history_->FindRepetitionOnDay(element, day, first);
 }
-void TDatabase::EraseRepHist() { history_->EraseRepHist(); }
+void TDatabase::EraseRepHist() {
+  // The history is closed and removed: it is no longer held.
+  held_.History = false;
+  history_->EraseRepHist();
+}
 void TDatabase::RecoverRepetitionHistory(bool& cancelled) { history_->RecoverRepetitionHistory(cancelled); }
 
 }  // namespace kv

@@ -320,8 +320,14 @@ TEST(DatabaseHistory, TheCollectionObjectOwnsTheOneHistory) {
   s.Db.LoadElementHistory(b, history, head);
   EXPECT_EQ(history.size(), 2u);  // the other chain is untouched
 
-  // A history file left open by a caller is closed with the collection.
-  bool opened = false;
+  // A history file held for the session, or left open by a caller, is
+  // closed with the collection.
+  bool opened = true;
+  s.Db.OpenRepHist(opened);
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(s.Db.RepetitionHistory().IsOpen());
+  s.Db.ReleaseLearningFiles();
+  EXPECT_FALSE(s.Db.RepetitionHistory().IsOpen());
   s.Db.OpenRepHist(opened);
   ASSERT_TRUE(opened);
   s.Close();

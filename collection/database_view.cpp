@@ -127,6 +127,10 @@ class TDatabase::TView final : public ICollectionView {
 
   void OpenRepHist(bool& opened) override { db_.OpenRepHist(opened); }
   void CloseRepHist(bool opened) override { db_.CloseRepHist(opened); }
+  TRecordFile<TRetentionRecord>* HeldRetentionFile(bool back) override {
+    TRecordFile<TRetentionRecord>& file = back ? db_.BackRetentionFile : db_.RetentionFile;
+    return file.IsOpen() ? &file : nullptr;
+  }
   TElementHistory StoredHistory(int32_t element) override {
     TElementHistory history;
     db_.RepetitionHistory().ReadStoredChain(element, db_.ReadItemInfo(element).HistoryHead, history);

@@ -91,14 +91,16 @@ void TDatabase::CreateElementInfoFile() {
   std::filesystem::create_directories(GetInfoFolder(), ec);
   if (!std::filesystem::is_directory(GetInfoFolder())) return;
   try {
-    TRecordFile<TItemInfo> f;
+    // A file held open is made anew through its own handle, which stays open.
+    TRecordFile<TItemInfo> own;
+    TRecordFile<TItemInfo>& f = ElementInfoOpen ? ElementInfoFile : own;
     f.Create(CollectionFile("info\\elinfo.dat"));
     TItemInfo root;
     InitItemInfo(root, etTopic);
     root.Status = esDismissed;
     root.Ordinal = DoubleToReal48(0);
     f.Write(0, root);
-    f.Close();
+    if (!ElementInfoOpen) f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create item information file elinfo.dat", e);
   }

@@ -101,6 +101,7 @@ TEST_F(ElementRecords, DamagedFileGivesTheMessageAndADeletedRecord) {
 TEST_F(ElementRecords, NestedOpensCloseOnlyInTheOutermost) {
   auto& db = s.Db;
   int32_t a = s.AddElement(etItem, 1);
+  db.ReleaseLearningFiles();  // the rule for a file the collection does not hold
   bool outer = false;
   db.OpenElementInfoFile(outer);
   ASSERT_TRUE(outer);

@@ -279,6 +279,17 @@ void TDatabase::CheckOptimizationRecordSize(int64_t bytesRead) {
 
 bool TDatabase::WriteOptimizationRecord(bool create) {
   if (IsReadOnly()) return true;
+  if (OptimizationFile && !create) {
+    // The file held open (of the record's size): the record is rewritten in
+    // place by one write.
+    try {
+      OptimizationFile.WriteAt(0, OptimizationData.data(), OptimizationDataSize);
+      return true;
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the optimization record\r\n" + OptimizationFile.Path().string(), e);
+      return false;
+    }
+  }
   const std::string file = CollectionFile("info\\kv8opt.dat");
   const std::string folder = fs::path(file).parent_path().string();
   if (create) {

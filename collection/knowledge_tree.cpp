@@ -67,12 +67,14 @@ void TDatabase::CloseContentsFile(bool openedHere) {
 void TDatabase::CreateContentsFile() {
   try {
     std::filesystem::create_directories(GetInfoFolder());
-    TRecordFile<TContentsRecord> f;
+    // A file held open is made anew through its own handle, which stays open.
+    TRecordFile<TContentsRecord> own;
+    TRecordFile<TContentsRecord>& f = ContentsOpen ? ContentsFile : own;
     f.Create(CollectionFile("info\\contents.dat"));
     TContentsRecord root;
     ClearContentsRecord(root);
     f.Write(0, root);
-    f.Close();
+    if (!ContentsOpen) f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create contents.dat file", e);
   }

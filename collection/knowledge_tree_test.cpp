@@ -201,6 +201,7 @@ TEST_F(KnowledgeTree, DamagedLinksAreReportedNotFollowedForever) {
 TEST_F(KnowledgeTree, NestedOpensShareOneHandle) {
   auto& db = s.Db;
   int32_t a = s.AddElement(etTopic, 1);
+  db.ReleaseLearningFiles();  // the rule for a file the collection does not hold
   EXPECT_FALSE(db.ContentsOpen);
   {
     TContentsGuard outer(db);
@@ -220,6 +221,7 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   int32_t a = s.AddElement(etTopic, 1, "a"), keep = s.AddElement(etTopic, 1);
   int32_t a1 = s.AddElement(etTopic, a, "a1"), a2 = s.AddElement(etItem, a, "a2");
   int32_t a11 = s.AddElement(etItem, a1, "a11"), a12 = s.AddElement(etItem, a1, "a12");
+  db.ReleaseLearningFiles();  // so that the files left open can be seen
   // The report text names each element as it goes: the deepest last leaf first.
   testing::TScriptedProgress progress;
   db.DeleteBranch(a);

@@ -447,6 +447,8 @@ TEST_F(LearningProcess, ReschedulingMovesTheRepetitionAndScalesTheUFactor) {
 TEST_F(LearningProcess, TheOptimizationRecordReportsFailuresAndKeepsAReadOnlyFileReadOnly) {
   namespace fs = std::filesystem;
   const std::string file = Db.CollectionFile("info\\kv8opt.dat");
+  // The writes of a file that the collection does not hold open.
+  Db.ReleaseLearningFiles();
   // A write that cannot reach the file is a failure, whether the file is
   // overwritten or created.
   fs::remove(file);

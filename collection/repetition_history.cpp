@@ -797,6 +797,8 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
     try {
       RenameDurably(newPath, path);
       replaced = true;
+      // A file held open by the collection is the old one now.
+      if (open_) file_.Open(path);
     } catch (const std::exception& e) {
       ShowError("Cannot replace RepHist.dat with the recovered history\n" + std::string(e.what()) +
                 "\nThe element records keep their old history pointers");

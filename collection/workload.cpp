@@ -55,9 +55,11 @@ void TDatabase::CreateWorkloadFile() {
   try {
     std::error_code ec;
     std::filesystem::create_directories(GetInfoFolder(), ec);
-    TRecordFile<TWorkloadRecord> f;
+    // A file held open is made anew through its own handle, which stays open.
+    TRecordFile<TWorkloadRecord> own;
+    TRecordFile<TWorkloadRecord>& f = WorkloadOpen ? WorkloadFile : own;
     f.Create(CollectionFile("info\\workload.dat"));
-    f.Close();
+    if (!WorkloadOpen) f.Close();
   } catch (const std::exception& e) {
     ShowFatalError("Cannot create Workload.dat file", e);
   }

@@ -133,7 +133,8 @@ void TFileHandle::Truncate(int64_t size) {
 }
 
 void TFileHandle::Sync() {
-  if (fd_ < 0 || ::fsync(fd_) != 0) Fail("sync", fd_ < 0 ? 0 : errno);
+  // The data and what reading it back needs (its size), not the times.
+  if (fd_ < 0 || ::fdatasync(fd_) != 0) Fail("sync", fd_ < 0 ? 0 : errno);
 }
 
 void TFileHandle::Close() {

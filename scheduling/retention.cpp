@@ -24,10 +24,20 @@ void TRetentionFile::Open(const fs::path& path, bool writable) {
   Close();
   std::error_code ec;
   if (fs::exists(path, ec))
-    file_.Open(path);
+    own_.Open(path);
   else if (writable)
-    file_.Create(path);
+    own_.Create(path);
   // else: reads as empty
+}
+
+void TRetentionFile::Use(TRecordFile<TRetentionRecord>& held) {
+  Close();
+  file_ = &held;
+}
+
+void TRetentionFile::Close() {
+  file_ = &own_;
+  own_.Close();
 }
 
 void ReadRetentionRecord(TRetentionFile& file, int32_t day, TRetentionRecord& record) {
@@ -79,6 +89,15 @@ fs::path RetentionPath(const char* name) {
   return c.CollectionFile(std::string("info\\") + name);
 }
 
+// The open collection's retention file: the one it holds open, else the file
+// opened here.
+void OpenRetentionFile(TRetentionFile& file, bool back, bool writable) {
+  if (TRecordFile<TRetentionRecord>* held = CollectionViewSeam->HeldRetentionFile(back))
+    file.Use(*held);
+  else
+    file.Open(RetentionPath(back ? BackRetentionFileName : RetentionFileName), writable);
+}
+
 void RefuseReadOnly() {
   if (CollectionViewSeam->IsReadOnly()) throw std::runtime_error("The collection is read-only");
 }
@@ -125,7 +144,8 @@ void CountRepetition(const TRepetitionRecord& r) {
   try {
     RefuseReadOnly();
     TRetentionFiles files;
-    files.Open(RetentionPath(RetentionFileName), RetentionPath(BackRetentionFileName));
+    OpenRetentionFile(files.Ret, false, true);
+    OpenRetentionFile(files.BackRet, true, true);
     const int32_t day = r.Date;
     const int32_t previous = day - r.Interval;
     if (IsUngraded(r.Grade))
@@ -141,7 +161,7 @@ int GetNewItemsOfDay(int32_t day) {
   if (day < 1) return 0;
   try {
     TRetentionFile file;
-    file.Open(RetentionPath(RetentionFileName), false);
+    OpenRetentionFile(file, false, false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     return r.NewItems;
@@ -158,7 +178,7 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
   if (day <= 0) return;
   try {
     TRetentionFile file;
-    file.Open(RetentionPath(back ? BackRetentionFileName : RetentionFileName), false);
+    OpenRetentionFile(file, back, false);
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     const int32_t passed = r.Grade5 + r.Grade4 + r.Grade3;
@@ -173,10 +193,8 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
 void ClearRetentionOfDay(bool back, int32_t day) {
   try {
     RefuseReadOnly();
-    const fs::path path = RetentionPath(back ? BackRetentionFileName : RetentionFileName);
-    if (!fs::exists(path)) return;
     TRetentionFile file;
-    file.Open(path, true);
+    OpenRetentionFile(file, back, false);  // a missing file is not made for this
     if (day >= 1 && file.RecordCount() >= day) file.WriteAt(day - 1, TRetentionRecord{});
   } catch (const std::exception&) {
     ShowError("Error deleting retention data");

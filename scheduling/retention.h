@@ -16,17 +16,24 @@ namespace kv {
 
 // One open file of retention records. A file opened for reading that does
 // not exist reads as empty; one opened for writing is created when missing.
+// It may also work on a file that the open collection holds open (Use):
+// then it neither opens nor closes it.
 class TRetentionFile {
  public:
+  TRetentionFile() = default;
+  TRetentionFile(const TRetentionFile&) = delete;
+  TRetentionFile& operator=(const TRetentionFile&) = delete;
   // Throws when the file cannot be opened.
   void Open(const std::filesystem::path& path, bool writable);
-  void Close() { file_.Close(); }
-  int64_t RecordCount() const { return file_.IsOpen() ? file_.RecordCount() : 0; }
-  void ReadAt(int64_t index, TRetentionRecord& record) const { record = file_.Read(index); }
-  void WriteAt(int64_t index, const TRetentionRecord& record) { file_.Write(index, record); }
+  void Use(TRecordFile<TRetentionRecord>& held);
+  void Close();
+  int64_t RecordCount() const { return file_->IsOpen() ? file_->RecordCount() : 0; }
+  void ReadAt(int64_t index, TRetentionRecord& record) const { record = file_->Read(index); }
+  void WriteAt(int64_t index, const TRetentionRecord& record) { file_->Write(index, record); }
 
  private:
-  TRecordFile<TRetentionRecord> file_;
+  TRecordFile<TRetentionRecord> own_;
+  TRecordFile<TRetentionRecord>* file_ = &own_;
 };
 
 void ReadRetentionRecord(TRetentionFile& file, int32_t day, TRetentionRecord& record);

@@ -1,0 +1,81 @@
+// The learning files held open for the session of an open collection: a
+// repetition or an addition then opens, resolves and closes no file.
+#include <filesystem>
+#include <utility>
+
+#include "collection/database.h"
+#include "collection/retention_record.h"
+#include "collection/scheduling_services.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// A record file that could not be held is simply left to the operations
+// that open it for themselves (and report what fails then).
+template <class R>
+void HoldRecordFile(TRecordFile<R>& file, const std::string& path) {
+  if (!Exists(path)) return;
+  try {
+    file.Open(path);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void TDatabase::HoldLearningFiles() {
+  // Missing files are made by the operations that need them, as before.
+  const auto hold = [this](const char* relative, bool& opened, auto open) {
+    if (opened || !Exists(CollectionFile(relative))) return;
+    try {
+      (this->*open)(opened);
+    } catch (const std::exception&) {
+      opened = false;  // reported by the open call
+    }
+  };
+  hold("info\\elinfo.dat", held_.ElementInfo, &TDatabase::OpenElementInfoFile);
+  hold("info\\contents.dat", held_.Contents, &TDatabase::OpenContentsFile);
+  hold("info\\workload.dat", held_.Workload, &TDatabase::OpenWorkloadFile);
+  hold("info\\RepHist.dat", held_.History, &TDatabase::OpenRepHist);
+  HoldRecordFile(RetentionFile, CollectionFile(std::string("info\\") + RetentionFileName));
+  HoldRecordFile(BackRetentionFile, CollectionFile(std::string("info\\") + BackRetentionFileName));
+  if (!IsReadOnly()) {
+    const std::string optimization = CollectionFile("info\\kv8opt.dat");
+    // Only a file of the record's size is written in place; any other is
+    // replaced whole by the scheduling module.
+    if (FileSizeOf(optimization) == static_cast<int64_t>(SchedulingServicesSeam->OptimizationRecordSize())) {
+      try {
+        OptimizationFile = TFileHandle::Open(optimization, TOpenMode::ReadWrite);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+void TDatabase::ReleaseLearningFiles() {
+  CloseElementInfoFile(std::exchange(held_.ElementInfo, false));
+  CloseContentsFile(std::exchange(held_.Contents, false));
+  CloseWorkloadFile(std::exchange(held_.Workload, false));
+  CloseRepHist(std::exchange(held_.History, false));
+  const auto close = [](auto& file, const char* name) {
+    try {
+      if (file.IsOpen()) file.Close();
+    } catch (const std::exception& e) {
+      ShowExceptionError(std::string("Cannot close ") + name, e);
+    }
+  };
+  close(RetentionFile, RetentionFileName);
+  close(BackRetentionFile, BackRetentionFileName);
+  close(OptimizationFile, "kv8opt.dat");
+}
+
+}  // namespace kv

@@ -1,0 +1,125 @@
+// The learning files an open collection holds for its session: what each
+// operation writes through them is what the files on disk hold, also after a
+// file is made anew or replaced while held, and closing lets them go.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "collection/database.h"
+#include "collection/repetition_data.h"
+#include "foundation/progress_box.h"
+#include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
+#include "testing/simple_algorithm.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class LearningFiles : public ::testing::Test {
+ public:
+  void SetUp() override { ASSERT_TRUE(S.Open()); }
+
+  int32_t Memorized() {
+    const int32_t e = S.AddPendingElement();
+    EXPECT_TRUE(Db.CommitElement(e, 1, false));
+    return e;
+  }
+  void Grade(int32_t e, uint8_t grade) {
+    TRepetitionData d;
+    Db.ComputeRepetitionResults(e, grade, d, false);
+    Db.CommitItemOptimizationData(e, d, false);
+  }
+  int64_t OnDisk(const char* relative, uint32_t recordSize) {
+    return RecordCountOfFile(Db.CollectionFile(relative), recordSize);
+  }
+  std::vector<bool> Held() {
+    return {Db.ElementInfoOpen, Db.ContentsOpen, Db.WorkloadOpen, Db.RepetitionHistory().IsOpen(),
+            Db.RetentionFile.IsOpen(), Db.BackRetentionFile.IsOpen(), Db.OptimizationFile.IsOpen()};
+  }
+
+  testing::TScratchCollection S;
+  TDatabase& Db = S.Db;
+  testing::TSimpleAlgorithm Algorithm;
+};
+
+TEST_F(LearningFiles, HeldThroughTheSessionWrittenThroughAndLetGoAtClosing) {
+  const std::vector<bool> all(7, true), none(7, false);
+  EXPECT_EQ(Held(), all);
+  const int32_t e = Memorized();
+  Db.TodayCache = 0;
+  S.Clock.AdvanceDays(1);
+  Grade(e, 4);
+  EXPECT_EQ(Held(), all) << "no operation closes a held file";
+
+  // What went through the held handles is in the files.
+  EXPECT_EQ(OnDisk("info\\elinfo.dat", sizeof(TItemInfo)), Db.GetElementCount());
+  EXPECT_EQ(OnDisk("info\\RepHist.dat", sizeof(TRepetitionRecord)), 2);
+  const std::string optimization = Bytes(Db.CollectionFile("info\\kv8opt.dat"));
+  EXPECT_EQ(optimization, std::string(Db.OptimizationData.begin(), Db.OptimizationData.end()));
+
+  S.Close();
+  EXPECT_EQ(Held(), none);
+  EXPECT_TRUE(S.Box.Errors().empty());
+}
+
+TEST_F(LearningFiles, AFileMadeAnewWhileHeldIsTheOneWrittenNext) {
+  S.AddElement(etTopic, 1);
+  S.AddElement(etTopic, 1);
+  ASSERT_EQ(Db.GetElementCount(), 3);
+  Db.CreateElementInfoFile();
+  Db.CreateContentsFile();
+  Db.CreateWorkloadFile();
+  EXPECT_TRUE(Db.ElementInfoOpen && Db.ContentsOpen && Db.WorkloadOpen);
+  // A count left from before would put the next record beyond the end.
+  EXPECT_EQ(Db.GetElementCount(), 1);
+  EXPECT_EQ(Db.AppendElementRecord(etItem), 2);
+  EXPECT_EQ(OnDisk("info\\elinfo.dat", sizeof(TItemInfo)), 2);
+  EXPECT_EQ(Db.GetContentsRecordCount(), 1);
+  EXPECT_EQ(OnDisk("info\\workload.dat", sizeof(TWorkloadRecord)), 0);
+  EXPECT_TRUE(S.Box.Errors().empty());
+}
+
+TEST_F(LearningFiles, ARecoveredHistoryReplacesTheHeldOne) {
+  const int32_t e = Memorized();
+  testing::TScriptedProgress progress;
+  bool cancelled = true;
+  Db.RecoverRepetitionHistory(cancelled);
+  ASSERT_FALSE(cancelled);
+  ASSERT_TRUE(Db.RepetitionHistory().IsOpen());
+  const int64_t before = OnDisk("info\\RepHist.dat", sizeof(TRepetitionRecord));
+  Db.TodayCache = 0;
+  S.Clock.AdvanceDays(1);
+  Grade(e, 5);
+  // Written to the file now in place, not to the one it replaced.
+  EXPECT_EQ(OnDisk("info\\RepHist.dat", sizeof(TRepetitionRecord)), before + 1);
+  TElementHistory history;
+  Db.RepetitionHistory().ReadStoredChain(e, Db.ReadItemInfo(e).HistoryHead, history);
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history.back().Grade, 5);
+  EXPECT_TRUE(S.Box.Errors().empty());
+}
+
+TEST_F(LearningFiles, ANameThatFoundNothingIsLookedUpAgain) {
+  const fs::path info = fs::path(Db.CollectionPath) / "info";
+  EXPECT_EQ(Db.CollectionFile("info\\later.dat"), (info / "later.dat").string());
+  std::ofstream(info / "LATER.dat") << "x";
+  EXPECT_EQ(Db.CollectionFile("info\\later.dat"), (info / "LATER.dat").string());
+  // Found names are kept for the session, and looked up again at the next opening.
+  fs::rename(info / "LATER.dat", info / "Later.DAT");
+  EXPECT_EQ(Db.CollectionFile("info\\later.dat"), (info / "LATER.dat").string());
+  S.Close();
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(Db.CollectionFile("info\\later.dat"), (info / "Later.DAT").string());
+}
+
+}  // namespace
+}  // namespace kv
