@@ -18,7 +18,7 @@
 #include "element_window/el_wind_services.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
-#include "foundation/file_ops.h"
+#include "foundation/shell_open.h"
 #include "registries/registry_factory.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"

@@ -4,10 +4,10 @@
 // in the collection folder); the input is the whole file.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "collection/collection_statistics.h"
@@ -23,6 +23,8 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
+#include "scheduling/postpone.h"
+#include "scheduling/postpone_settings.h"
 #include "scheduling/scheduling_install.h"
 
 #ifndef KV_FUZZ_FILE
@@ -125,6 +127,14 @@ void BuildTemplate() {
     LearnDay(day < 6 ? 6 : 12, turn);
     db->History->Add(1 + day % db->GetElementCount());
   }
+  // Postpone settings of the whole collection and of one branch.
+  TPostponeSettingsFile postpone(*db);
+  for (int32_t branch : {1, topics[0]}) {
+    TPostponeData settings;
+    settings.Branch = branch;
+    settings.ItemDelay = static_cast<uint16_t>(branch == 1 ? 10 : 40);
+    postpone.Save(settings, DefaultSettingName);
+  }
   // Files of elements took filespace slots; every second one was given back
   // (its element deleted), so that the free slots are listed.
   int32_t slots[8];
@@ -157,6 +167,11 @@ void Exercise() {
   TMonthlyRetention retention;
   db->GetMonthlyRetention(2024, 3, retention);
   db->GetMonthlyRetention(2024, 2, retention);
+  // A postpone of the whole collection that respects the branches' own
+  // settings.
+  TPostponeData postpone;
+  postpone.SubBranchUse = sbRespect;
+  PostponeBranch(*db, 1, postpone);
   int turn = 0;
   LearnDay(4, turn);
   // A new element's files take a free filespace slot.

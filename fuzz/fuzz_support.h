@@ -1,6 +1,7 @@
 #pragma once
 // What every fuzz target shares: a scratch folder of the process, a message
-// box that answers every question with its safest choice without printing,
+// box that answers every question with its safest choice without printing
+// (KV_FUZZ_VERBOSE=1 prints each message),
 // and the writing of a target's seed corpus.
 //
 // A target builds, once at start-up, the files of a small collection part
