@@ -182,6 +182,9 @@ class TElWind {
   void ShowContents(bool select);
   // "&Ancestor": the ancestors window on the shown element's path.
   void ShowAncestors();
+  // HyperlinkBtn: the element the shown one links to (an extract to its
+  // article); a link to a deleted element is cleared and the user told.
+  void FollowElementHyperlink();
 
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);

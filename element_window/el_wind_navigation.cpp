@@ -156,4 +156,18 @@ void TElWind::ShowAncestors() {
   if (CollectionOpen()) ElementWindowHostSeam->ShowAncestors(ElementNo);
 }
 
+void TElWind::FollowElementHyperlink() {
+  if (!Shown() || !CollectionOpen()) return;
+  const int32_t link = ComponentData->Parameters.Hyperlink;
+  if (link == 0) return;
+  if (link <= db_.GetElementCount() && !db_.IsDeleted(link)) {
+    GoToElement(link);
+    return;
+  }
+  // The target went: the link goes with it, and the user is told.
+  ComponentData->Parameters.Hyperlink = 0;
+  SetModifyStatus(mbElement);
+  ShowInformation("The element #" + std::to_string(link) + " has already been deleted");
+}
+
 }  // namespace kv

@@ -242,5 +242,24 @@ TEST_F(Navigation, AheadShowsTheAnswerOnTheShowAnswerPage) {
   EXPECT_EQ(W().Page, bpGrade);
 }
 
+TEST_F(Navigation, TheElementHyperlinkLeadsToItsTargetOrIsClearedWhenTheTargetWent) {
+  const int32_t linked = MakeElement({{ctText, "Extract"}}, etItem, "Extract",
+                                     [&](TComponentData& d) { d.Parameters.Hyperlink = A2; });
+  W().GoToElement(linked);
+  W().FollowElementHyperlink();
+  EXPECT_EQ(W().ElementNo, A2);
+
+  W().GoToElement(linked);
+  ASSERT_TRUE(Db().DeleteElement(A2));
+  W().FollowElementHyperlink();
+  EXPECT_EQ(W().ElementNo, linked);
+  EXPECT_EQ(W().ComponentData->Parameters.Hyperlink, 0);
+  EXPECT_TRUE(W().ModifyStatus & mbElement);
+  ASSERT_FALSE(Scratch.Box.Informations().empty());
+  EXPECT_EQ(Scratch.Box.Informations().back(), "The element #" + std::to_string(A2) + " has already been deleted");
+  W().GoToElement(A);  // saved on leaving
+  EXPECT_EQ(Stored(linked)->Parameters.Hyperlink, 0);
+}
+
 }  // namespace
 }  // namespace kv

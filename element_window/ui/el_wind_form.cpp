@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QAction>
@@ -514,6 +515,7 @@ void TElWindForm::ApplyButtons(const TDisplayButtons& b) {
   Button("Commit")->setEnabled(b.Memorize);
   Button("ResetButton")->setEnabled(b.Forget);
   Button("Dismiss")->setEnabled(b.Dismiss);
+  if (navigation_) NavigationButton("HyperlinkBtn")->setEnabled(b.Hyperlink);
 }
 
 void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {

@@ -92,6 +92,8 @@ void TElWindForm::BuildNavigationBar() {
     on(button, [this, b = m.Button] { engine_->NavigationButtonClick(b); });
   }
   navigation_->addSeparator();
+  on(AddToolButton(navigation_, "HyperlinkBtn", "Link", "Go to the element this one links to"),
+     [this] { engine_->FollowElementHyperlink(); });
   QToolButton* synch =
       AddToolButton(navigation_, "SynchButton", "Synch", "Synchronize Contents window with the displayed element");
   synch->setCheckable(true);
@@ -142,7 +144,7 @@ void TElWindForm::SetNextHint(const std::string& hint) {
 
 void TElWindForm::ApplyNavigationLayout(const TAccessLayout& layout) {
   if (!navigation_) return;
-  for (const char* name : {"HomeB", "EndB", "SynchButton"})
+  for (const char* name : {"HomeB", "EndB", "SynchButton", "HyperlinkBtn"})
     navigation_->findChild<QAction*>(QString::fromLatin1(name))->setVisible(layout.NavigationExtrasVisible);
   // Above the middle level the Next button drops its menu down; below it is
   // a plain button.
