@@ -46,6 +46,8 @@ void InitializeProcess() {
   CollectionAccess = amFullAccess;
 }
 
+TFixedClock& Clock() { return fixedClock; }
+
 const fs::path& ScratchFolder() { return scratch; }
 fs::path TemplateFolder(const std::string& name) {
   return name.empty() ? scratch / "template" : scratch / "template" / name;

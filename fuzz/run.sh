@@ -16,6 +16,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$source_dir/../testing/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
+# The targets' scratch folders in memory where there is a memory file system:
+# each run opens, syncs and closes a collection, and syncing to disk would
+# take most of the time (FUZZ_TMPDIR chooses another place).
+if [ -n "${FUZZ_TMPDIR:-}" ]; then export TMPDIR=$FUZZ_TMPDIR
+elif [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 mkdir -p "$build/findings"
 failed=()
@@ -25,12 +30,12 @@ for target in "$build"/fuzz/*_fuzz; do
   [ -n "$filter" ] && [[ "$name" != *$filter* ]] && continue
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
-  KV_FUZZ_SEEDS="$corpus" "$target" >/dev/null 2>&1 || { echo "$name: writing seeds failed"; failed+=("$name"); continue; }
   dirs=("$corpus")
   [ -d "$source_dir/regressions/$name" ] && dirs+=("$source_dir/regressions/$name")
   log="$build/findings/$name.log"
   echo "== $name (${seconds}s)"
-  if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
+  # The target writes its seeds into the corpus at its start.
+  if ! KV_FUZZ_SEEDS="$corpus" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
        -artifact_prefix="$build/findings/$name-" -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then
     failed+=("$name")
     grep -m5 -E "ERROR|runtime error|timeout|Test unit written" "$log"

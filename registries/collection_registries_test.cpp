@@ -94,6 +94,10 @@ TEST(CollectionRegistries, TheCurrentCategoryAndTasklistAreTakenAtOpeningAndTheL
   categories->InitCategory(record);
   const int32_t genetics = categories->AddCategory(record, "Genetics", false);
   const int32_t defaultCategory = CurrentCategory;
+  std::string defaultName;
+  int32_t p = defaultCategory;
+  s.Db.Registries.CategoryRegistry->GetMemberName(p, defaultName);
+  EXPECT_EQ(defaultName, s.Db.CollectionName) << "the default category is named after the collection";
   s.Db.CreateTasklist("Tasks");
   const int32_t tasks = CurrentTasklist;
   s.Db.CreateTasklist("Home");

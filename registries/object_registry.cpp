@@ -12,7 +12,7 @@
 #include "registries/program_trust.h"
 #include "platform/atomic_replace.h"
 #include "registries/registry_file.h"
-#include "registries/registry_host.h"
+#include "registries/library_calls.h"
 
 namespace kv {
 
@@ -204,7 +204,7 @@ void TProgramRegistry::ExecuteDLLMember(int32_t& position, const std::string& pr
   try {
     const std::string file = PresentFile(position, false);
     if (file.empty() || !AgreedToRun(position, file)) return;
-    RegistryHostSeam->CallLibraryProcedure(file, procedure);
+    LibraryCallsSeam->CallLibraryProcedure(file, procedure);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot run " + DescribeMember(position), e);
   }

@@ -20,6 +20,7 @@
 #include "element_window/ui/el_wind_form.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
+#include "shell/qt_library_calls.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_password_prompt.h"
 #include "shell/ui/qt_registry_dialogs.h"
@@ -48,6 +49,8 @@ int RunProgram(int argc, char* argv[]) {
     InstallProgressWindow();
     InstallRegistryFactory();
     InstallSchedulingServices();
+    TQtLibraryCalls libraryCalls;
+    TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
 
     TKV8Main main(UserSettingsFolder().string());
     messageBus.Register(TWindowId::MainWindow, &main);
