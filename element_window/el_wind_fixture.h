@@ -192,6 +192,10 @@ class TFakeView final : public IElementView {
   void BringToFront() override { ++Raised; }
   void FocusDefaultButton() override { ++DefaultButtonFocus; }
   void Repaint() override {}
+  THistoryButtons HistoryButtons;
+  std::string NextHint;
+  void ApplyHistoryButtons(const THistoryButtons& buttons) override { HistoryButtons = buttons; }
+  void SetNextHint(const std::string& hint) override { NextHint = hint; }
 };
 
 // Shown only at answer time (and in the editing states).
