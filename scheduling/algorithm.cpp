@@ -137,8 +137,8 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
       if (rd.UFactor < 60) rd.UFactor = CheckedDivide(rd.UFactor * rd.UsedInterval, rd.Interval);
       rd.RepetitionsCategory = Take(IntervalRepetitionCategory(rd), faults);
       faults.Add(RecordFactorChange(rd, false));
-      UpdateRFactorMatrix(working, rd);
-      ReestimateOFMatrix(working);
+      faults.Add(UpdateRFactorMatrix(working, rd));
+      faults.Add(ReestimateOFMatrix(working));
       faults.Add(RecordFactorChange(rd, true));
       faults.Add(NormalizeGrade(rd));
       RecordGradeForForgettingIndex(working, rd.Grade, rd.ExpectedFI);
@@ -223,7 +223,7 @@ TComputationFaults TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
   try {
     rd.NormalizedGrade = 4;
     double a, b;
-    FitGradeVsForgettingIndex(state_.Committed(), a, b);
+    faults.Add(FitGradeVsForgettingIndex(state_.Committed(), a, b));
     rd.EstimatedFI = Take(ForgettingIndexFromGrade(a, b, rd.Grade), faults);
     rd.ExpectedFI = Take(ExpectedForgettingIndex(rd), faults);
     const double g10 = Take(GradeFromForgettingIndex(a, b, 10), faults);
@@ -246,7 +246,7 @@ TComputationFaults TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
 TComputed<double> TAlgorithm::GradeFromForgettingIndex(double a, double b, double forgettingIndex) {
   TComputed<double> out;
   try {
-    if (a == 0 && b == 0) FitGradeVsForgettingIndex(state_.Committed(), a, b);
+    if (a == 0 && b == 0) out.Faults.Add(FitGradeVsForgettingIndex(state_.Committed(), a, b));
     out.Value = ClampReal(ExpClamped(a * forgettingIndex + b), 0.1, 5);
   } catch (const std::exception&) {
     out.Faults.Add("Cannot compute grade from forgetting index");
@@ -258,7 +258,7 @@ TComputed<double> TAlgorithm::GradeFromForgettingIndex(double a, double b, doubl
 TComputed<double> TAlgorithm::ForgettingIndexFromGrade(double a, double b, double grade) {
   TComputed<double> out;
   try {
-    if (a == 0 && b == 0) FitGradeVsForgettingIndex(state_.Committed(), a, b);
+    if (a == 0 && b == 0) out.Faults.Add(FitGradeVsForgettingIndex(state_.Committed(), a, b));
     if (a == 0) {
       out.Value = 50;
       return out;
@@ -316,7 +316,7 @@ TComputed<double> TAlgorithm::AFactorFromFirstGrade(double grade) {
   TComputed<double> out;
   try {
     double a, b;
-    FitFirstGradeVsAFactor(state_.Committed(), a, b);
+    out.Faults.Add(FitFirstGradeVsAFactor(state_.Committed(), a, b));
     const double af = a != 0 ? CheckedDivide(CheckedLn(5.2 - grade) - b, a) : 6.9;
     out.Value = ClampReal(af, 1.2, 6.9);
   } catch (const std::exception&) {
