@@ -18,8 +18,8 @@ namespace {
 
 class TSilentMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& r) override { return SafestAnswer(r.Kind); }
-  int Confirm(const std::string&, unsigned buttons) override { return (buttons & cbCancel) ? mrCancel : mrNo; }
+  TModalResult Show(const TMsgRequest& r) override { return SafestAnswer(r.Kind); }
+  TModalResult Confirm(const std::string&, unsigned buttons) override { return (buttons & cbCancel) ? mrCancel : mrNo; }
   void PlainMessage(const std::string&) override {}
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };
