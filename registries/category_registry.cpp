@@ -7,6 +7,7 @@
 #include "collection/collection_view.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
 #include "foundation/shell_services.h"
 

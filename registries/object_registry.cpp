@@ -6,6 +6,8 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
+#include "foundation/shell_open.h"
 #include "foundation/text_utils.h"
 #include "registries/program_trust.h"
 #include "platform/atomic_replace.h"
