@@ -12,12 +12,12 @@ class TCountingBox final : public IMessageBox {
  public:
   int Messages = 0;
   std::string First;
-  int Show(const TMsgRequest& r) override {
+  TModalResult Show(const TMsgRequest& r) override {
     if (Messages++ == 0) First = r.Text;
     std::fprintf(stderr, "%s\n", r.Text.c_str());
     return mrNo;
   }
-  int Confirm(const std::string& text, unsigned) override { return Show({TMsgKind::YesNo, "", text, {}}); }
+  TModalResult Confirm(const std::string& text, unsigned) override { return Show({TMsgKind::YesNo, "", text, {}}); }
   void PlainMessage(const std::string& text) override { Show({TMsgKind::Error, "", text, {}}); }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };

@@ -478,8 +478,8 @@ bool TComponentData::IsComponentVisible(int component) const {
     const TComponentSlot& s = SlotAt(component);
     if (s.State > 7) return false;
     return (Peek<uint8_t>(s, DisplayAtAt) >> s.State) & 1;
-  } catch (const std::exception&) {
-    ShowError("Cannot determine component visibility #" + std::to_string(component));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine component visibility #" + std::to_string(component), e);
     return false;
   }
 }
@@ -614,8 +614,8 @@ void TComponentData::MoveUser(int kind, int32_t oldMember, int32_t newMember) {
 int32_t TComponentData::GetTextMember(int component) const {
   try {
     KV_GET(int32_t, Text, 0);
-  } catch (const std::exception&) {
-    ShowError("Cannot get text item for " + ComponentCaption(component));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get text item for " + ComponentCaption(component), e);
     return 0;
   }
 }
@@ -728,8 +728,8 @@ int32_t TComponentData::GetComponentMember(int component, int kind) const {
       }
       default: return 0;
     }
-  } catch (const std::exception&) {
-    ShowError("Cannot get component item number");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get component item number", e);
     return 0;
   }
 }
@@ -747,8 +747,8 @@ bool TComponentData::SetComponentMember(int component, int32_t member, int kind)
       case rkOLE: return SetOLEMember(component, member);
       default: return false;
     }
-  } catch (const std::exception&) {
-    ShowError("Cannot get component #" + std::to_string(component) + " item number");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get component #" + std::to_string(component) + " item number", e);
     return false;
   }
 }

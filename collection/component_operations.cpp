@@ -375,8 +375,8 @@ bool TComponentData::IsMCTTemplate(int& question, int& choices) const {
         ++choices;
     }
     return question != 0 && choices >= 2;
-  } catch (const std::exception&) {
-    ShowError("Error verifying MCT template");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error verifying MCT template", e);
     return false;
   }
 }
@@ -402,8 +402,8 @@ bool TComponentData::CheckQATemplate(bool needSound, bool needImage, int& questi
       }
     }
     return question && answer && (!needSound || sound) && (!needImage || image);
-  } catch (const std::exception&) {
-    ShowError("Error verifying Q&A template");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error verifying Q&A template", e);
     return false;
   }
 }
@@ -619,8 +619,8 @@ void TComponentData::DownScaleComponents() {
       GetComponentBounds(i, l, t, w, h);
       SetComponentBounds(i, l / 2, t, w / 2, h);
     }
-  } catch (const std::exception&) {
-    ShowError("Error down-scaling components");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error down-scaling components", e);
   }
 }
 

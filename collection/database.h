@@ -316,12 +316,12 @@ class TDatabase {
   static void ClearContentsRecord(TContentsRecord& record);
   TContentsRecord GetContentsRecord(int32_t element);
   void SetContentsRecord(int32_t element, const TContentsRecord& record);
-  void AddHierarchyElement(int32_t element, int32_t reference, int mode);
+  void AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
   void UpdateHierarchyCounts(int32_t element, int32_t delta);
   void DeleteHierarchyElement(int32_t element);
   void DeleteBranch(int32_t element);
   void DeleteBranchElements(int32_t element, TProgressBox* box);
-  bool MoveElement(int32_t a, int32_t b, int mode);
+  bool MoveElement(int32_t a, int32_t b, TMoveMode mode);
   int32_t GetParent(int32_t element);
   int32_t GetFirstChild(int32_t element);
   int32_t GetLastChild(int32_t element);
@@ -574,9 +574,9 @@ class TDatabase {
   void UpdateCategoryAfterMove(int32_t element, int32_t category);
 
   // ---- element creation, import and merge (element_creation.cpp) -------------
-  // A new element linked into the tree relative to target (TLinkMode);
+  // A new element linked into the tree relative to target;
   // category -1 takes the target's category, 0 none. A failure is fatal.
-  int32_t AddNewElement(int32_t category, int32_t target, TElementType type, int mode);
+  int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode);
   // A new element as the last child of the category's hook; 0 when the hook
   // is not a valid element.
   int32_t AppendImportedElement(TCategoryRecord& category, TElementType type);

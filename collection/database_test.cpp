@@ -216,7 +216,7 @@ TEST(Database, NewerFormatEndsTheProgram) {
 TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
   const std::string old(18876, '\x11');
   struct {
-    int Upgrade;
+    TModalResult Upgrade;
     const char* Backup;
     bool ReadOnly, Replaced;
     int Halts;
@@ -225,7 +225,7 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
       {mrYes, "Q", false, false, 1},     // backup choice: quit
       {mrYes, "", false, false, 1},      // backup choice closed: quit
       {mrYes, "B", false, true, 0},      // backup made, then replaced
-      {0, nullptr, true, false, 0},      // read-only: never touched
+      {mrNone, nullptr, true, false, 0},  // read-only: never touched
   };
   for (auto& c : cases) {
     TScratchCollection s;

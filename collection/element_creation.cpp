@@ -33,7 +33,7 @@ std::string Num(int64_t n) { return std::to_string(n); }
 
 // ---- new elements ---------------------------------------------------------------------
 
-int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType type, int mode) {
+int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode) {
   try {
     int32_t element = 0;
     AddNewElementRecord(element, type, category);

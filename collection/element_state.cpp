@@ -84,8 +84,8 @@ bool TDatabase::DismissElement(int32_t element) {
     PostChanged(element);
     ++SubsetOperation.ChangedCount;
     return true;
-  } catch (const std::exception&) {
-    ShowError("Cannot dismiss item #" + Num(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot dismiss item #" + Num(element), e);
     return false;
   }
 }
@@ -103,8 +103,8 @@ void TDatabase::UndismissElement(int32_t element) {
     if (PendingQueue) PendingQueue->Add(element, false);
     PostChanged(element);
     ++SubsetOperation.ChangedCount;
-  } catch (const std::exception&) {
-    ShowError("Cannot undismiss item #" + Num(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot undismiss item #" + Num(element), e);
   }
 }
 
@@ -161,8 +161,8 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     PostChanged(element);
     ++SubsetOperation.ChangedCount;
     return true;
-  } catch (const std::exception&) {
-    ShowError("Cannot reset item " + Num(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot reset item " + Num(element), e);
     return false;
   }
 }
@@ -220,8 +220,8 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       if (item) --DataRecord.TotalItems;
     }
     WriteItemInfo(element, r);
-  } catch (const std::exception&) {
-    ShowError("Cannot remove element information for #" + Num(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot remove element information for #" + Num(element), e);
   }
 }
 
@@ -256,8 +256,8 @@ bool TDatabase::DeleteElement(int32_t element) {
       EraseElement(element);
       if (IsDeleted(element)) DeleteHierarchyElement(element);
     }
-  } catch (const std::exception&) {
-    ShowError("Error deleting " + ElementCaption(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting " + ElementCaption(element), e);
   }
   return true;
 }
@@ -269,8 +269,8 @@ void TDatabase::ClearComponentData(int32_t element) {
     r.ComponentPosition = -1;
     r.ComponentSize = 0;
     WriteItemInfo(element, r);
-  } catch (const std::exception&) {
-    ShowError("Cannot write item status at #" + Num(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write item status at #" + Num(element), e);
   }
 }
 
@@ -292,8 +292,8 @@ int32_t TDatabase::AllocateElementPosition() {
       const int32_t position = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
       if (ReadItemInfo(position).Status == esDeleted) return position;
     }
-  } catch (const std::exception&) {
-    ShowError("Cannot allocate new element position");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot allocate new element position", e);
   }
   return n + 1;
 }
@@ -318,8 +318,8 @@ void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t
       }
     }
     WriteItemInfo(element, r);
-  } catch (const std::exception&) {
-    ShowError("Cannot add a new item record");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add a new item record", e);
   }
 }
 
@@ -344,8 +344,8 @@ void TDatabase::SetForgettingIndex(int32_t element, uint8_t value) {
         ++SubsetOperation.ChangedCount;
       }
     });
-  } catch (const std::exception&) {
-    ShowError("Error setting forgetting index at " + ElementCaption(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting forgetting index at " + ElementCaption(element), e);
   }
 }
 
@@ -359,16 +359,16 @@ void TDatabase::SetAFactor(int32_t element, double value) {
         ++SubsetOperation.ChangedCount;
       }
     });
-  } catch (const std::exception&) {
-    ShowError("Error setting A-Factor at " + ElementCaption(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting A-Factor at " + ElementCaption(element), e);
   }
 }
 
 double TDatabase::GetOrdinal(int32_t element) {
   try {
     return Real48ToDouble(ReadItemInfo(element).Ordinal);
-  } catch (const std::exception&) {
-    ShowError("Cannot access ordinal for element " + Num(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access ordinal for element " + Num(element), e);
     return 0;
   }
 }
@@ -392,8 +392,8 @@ void TDatabase::SetBlendedOrdinal(double ordinal, int32_t element, TQueue& queue
     const int32_t at = queue.IndexOf(element);
     const double p = at > 0 ? at : queue.Count() + 1;
     SetOrdinal(element, (1 - w) * ordinal + w * p);
-  } catch (const std::exception&) {
-    ShowError("Error setting blended ordinal");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting blended ordinal", e);
   }
 }
 
@@ -428,8 +428,8 @@ void TDatabase::ChangePriority(int32_t element, int direction) {
     });
     SchedulingServicesSeam->UpdateStatistics();
     ContentsSeam->ParamsShowElementData(element);
-  } catch (const std::exception&) {
-    ShowError("Error changing element priority");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error changing element priority", e);
   }
 }
 
@@ -456,8 +456,8 @@ void TDatabase::ExecuteDone(int32_t element) {
     else
       ElementWindowSeam->DeleteAllComponents();
     ShellSeam->PostElementChanged(element);
-  } catch (const std::exception&) {
-    ShowError("Error executing Done on " + ElementCaption(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error executing Done on " + ElementCaption(element), e);
   }
 }
 
@@ -477,8 +477,8 @@ void TDatabase::TransplantChildren(int32_t source, int32_t target, bool withProg
       UpdateCategoryAfterMove(child, 0);
       if (box) box->ShowDone(i);
     }
-  } catch (const std::exception&) {
-    ShowError("Cannot transplant items");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot transplant items", e);
   }
 }
 

@@ -79,8 +79,8 @@ bool HandleInternalHyperlink(const std::string& link) {
       result = true;
       if (ReadNumber(value, n)) PostToElementWindow(UM_OpenSlotFile, 0, n);
     }
-  } catch (const std::exception&) {
-    ShowError("Error processing internal hyperlink");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error processing internal hyperlink", e);
   }
   return result;
 }

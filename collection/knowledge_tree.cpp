@@ -127,7 +127,7 @@ bool TDatabase::DeletedInTree(int32_t element) {
   return GetContentsRecord(element).Deleted == 1 || IsDeleted(element);
 }
 
-void TDatabase::AddHierarchyElement(int32_t n, int32_t x, int mode) {
+void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
   try {
     TContentsGuard guard(*this);
     TContentsRecord rn;
@@ -212,7 +212,7 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
   }
 }
 
-bool TDatabase::MoveElement(int32_t a, int32_t b, int mode) {
+bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
   try {
     if (mode != mmLastChild && mode != mmBefore) throw std::runtime_error("Wrong move mode " + Num(mode));
     if (a == b) {

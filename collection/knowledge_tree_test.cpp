@@ -111,7 +111,7 @@ TEST_F(KnowledgeTree, MoveKeepsCountsAndRefusesBadTargets) {
   EXPECT_FALSE(db.MoveElement(a1, a1, mmLastChild));
   EXPECT_FALSE(db.MoveElement(b, a1, mmLastChild));
   EXPECT_FALSE(db.MoveElement(1, a, mmLastChild));
-  EXPECT_FALSE(db.MoveElement(a1, b, mmLastChild + 5));
+  EXPECT_FALSE(db.MoveElement(a1, b, static_cast<TMoveMode>(mmLastChild + 5)));
   EXPECT_FALSE(db.MoveElement(a, b, mmBefore));  // already there
   auto texts = s.Box.Texts();
   ASSERT_EQ(texts.size(), 4u);

@@ -116,8 +116,8 @@ int32_t TDatabase::GetMonthNumber(int year, int month) {
 std::string TDatabase::DayToString(int32_t day) {
   try {
     return FormatDateTime("c", DayToDate(day));
-  } catch (const std::exception&) {
-    ShowError("Wrong repetition day " + Num(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Wrong repetition day " + Num(day), e);
     return "-";
   }
 }

@@ -517,11 +517,11 @@ TEST_F(LearningProcess, TheQuestionsOfNewMaterialAndFinalDrillDecideTheNextSourc
   Db.DataRecord.MemorizedElements = 150;  // a collection where the questions are asked
   UserLevel = ulMiddle;
   struct Case {
-    int NewMaterial;
-    int FinalDrill;  // 0: not asked
+    TModalResult NewMaterial;
+    TModalResult FinalDrill;  // mrNone: not asked
     int32_t Expected;
   };
-  for (const Case& c : {Case{mrYes, 0, pending}, Case{mrCancel, 0, 0}, Case{mrNo, mrYes, drill}, Case{mrNo, mrNo, 0}}) {
+  for (const Case& c : {Case{mrYes, mrNone, pending}, Case{mrCancel, mrNone, 0}, Case{mrNo, mrYes, drill}, Case{mrNo, mrNo, 0}}) {
     Window.SetLearningStage(lsOutstanding);
     S.Box.Answer(c.NewMaterial, "Do you want to learn new material?");
     if (c.FinalDrill) S.Box.Answer(c.FinalDrill, "Final drill?");

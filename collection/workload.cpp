@@ -87,8 +87,8 @@ int32_t TDatabase::GetWorkload(int32_t day, int32_t& items, int32_t& topics) {
     items = w.ScheduledItems;
     topics = w.ScheduledTopics;
     return items + topics;
-  } catch (const std::exception&) {
-    ShowError("Cannot determine workload for day " + Num(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine workload for day " + Num(day), e);
     return -1;
   }
 }
@@ -105,8 +105,8 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
     else
       w.ScheduledTopics = AddToCount(w.ScheduledTopics, delta, "topics");
     WorkloadFile.Write(day - 1, w);
-  } catch (const std::exception&) {
-    ShowError("Cannot upldate workload statistics for day " + Num(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot upldate workload statistics for day " + Num(day), e);
   }
 }
 
@@ -122,8 +122,8 @@ int32_t TDatabase::CountOutstanding(int32_t& items, int32_t& topics) {
         topics += t;
       }
     }
-  } catch (const std::exception&) {
-    ShowError("Error counting outstanding items");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error counting outstanding items", e);
   }
   return items + topics;
 }
@@ -143,8 +143,8 @@ bool TDatabase::IsOutstanding(int32_t element) {
   try {
     TItemInfo r = ReadItemInfo(element);
     return r.Status == esMemorized && DueDay(r) <= GetToday();
-  } catch (const std::exception&) {
-    ShowError("Cannot determine the outstanding status of " + ElementCaption(element));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine the outstanding status of " + ElementCaption(element), e);
     return false;
   }
 }
@@ -181,8 +181,8 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
         ++OutstandingTopics;
     }
     if (day < DataRecord.FirstWorkloadDay) DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
-  } catch (const std::exception&) {
-    ShowError("Cannot schedule item " + Num(element) + " on day " + Num(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
   }
 }
 
@@ -313,8 +313,8 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       ScheduleElement(head, DueDay(r));
       return -1;
     }
-  } catch (const std::exception&) {
-    ShowError("Cannot get first item scheduled on " + DayToString(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get first item scheduled on " + DayToString(day), e);
     return -1;
   }
   return result;
@@ -325,8 +325,8 @@ int32_t TDatabase::GetNextScheduledElement(int32_t element) {
     TItemInfo r = ReadItemInfo(element);
     if (r.Status == esDeleted) ShowError("Deleted element in the outstanding queue; " + Num(element));
     return r.NextScheduled;
-  } catch (const std::exception&) {
-    ShowError("Cannot get next outstanding element");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get next outstanding element", e);
     return 0;
   }
 }
@@ -409,8 +409,8 @@ int32_t TDatabase::GetNextElementNumber(int32_t element) {
       if (ReadItemInfo(n).Status != esDeleted) return n;
     }
     return 1;
-  } catch (const std::exception&) {
-    ShowError("Cannot get next element number");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get next element number", e);
     return n;
   }
 }
@@ -424,8 +424,8 @@ int32_t TDatabase::GetPrevElementNumber(int32_t element) {
       if (ReadItemInfo(n).Status != esDeleted) return n;
     }
     return 1;
-  } catch (const std::exception&) {
-    ShowError("Cannot get previous element number");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get previous element number", e);
     return n < 1 ? 1 : n;
   }
 }
@@ -444,8 +444,8 @@ int32_t TDatabase::GetNextElementInMode(int32_t element) {
       default:
         return 1;
     }
-  } catch (const std::exception&) {
-    ShowError("Cannot locate next element");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot locate next element", e);
     return 1;
   }
 }

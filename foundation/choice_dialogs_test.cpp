@@ -36,8 +36,8 @@ TEST(ChoiceDialogs, WrongParametersAreReportedWithoutADialog) {
 // Notes where the dialog was to open.
 class TPlaceBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest&) override { return mrNone; }
-  int Confirm(const std::string&, unsigned) override { return mrCancel; }
+  TModalResult Show(const TMsgRequest&) override { return mrNone; }
+  TModalResult Confirm(const std::string&, unsigned) override { return mrCancel; }
   void PlainMessage(const std::string&) override {}
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
   std::string SelectChoices(const TChoiceRequest& r) override {

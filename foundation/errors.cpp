@@ -49,7 +49,7 @@ void DisplayFallback(const char* number, const std::string& text) {
   }
 }
 
-int Box(TMsgKind kind, const std::string& caption, const std::string& text,
+TModalResult Box(TMsgKind kind, const std::string& caption, const std::string& text,
         const std::string& url = {}, int left = -1, int top = -1) {
   TMsgRequest r;
   r.Kind = kind;
@@ -237,32 +237,32 @@ void ShowWaitHint(const std::string& text) {
 
 // --- Questions ---
 
-int AskYesNo(const std::string& text) {
-  int r = MsgDlgYesNo(text);
+TModalResult AskYesNo(const std::string& text) {
+  const TModalResult r = MsgDlgYesNo(text);
   UpdateAboutBox();
   return r;
 }
-int AskYesNoCancel(const std::string& text) {
-  int r = MsgDlgYesNoCancel(text);
+TModalResult AskYesNoCancel(const std::string& text) {
+  const TModalResult r = MsgDlgYesNoCancel(text);
   UpdateAboutBox();
   return r;
 }
-int AskYesNoCancelDefaultNo(const std::string& text) {
-  int r = MsgDlgYesNoCancelDefaultNo(text);
+TModalResult AskYesNoCancelDefaultNo(const std::string& text) {
+  const TModalResult r = MsgDlgYesNoCancelDefaultNo(text);
   UpdateAboutBox();
   return r;
 }
-int AskYesNoCancelAll(const std::string& text) {
-  int r = MessageBoxSeam->Confirm(text, cbYes | cbNo | cbCancel | cbAll);
+TModalResult AskYesNoCancelAll(const std::string& text) {
+  const TModalResult r = MessageBoxSeam->Confirm(text, cbYes | cbNo | cbCancel | cbAll);
   UpdateAboutBox();
   return r;
 }
 
 // --- Box variants ---
 
-int MsgDlgYesNo(const std::string& text) { return Box(TMsgKind::YesNo, "Question", text); }
-int MsgDlgYesNoCancel(const std::string& text) { return Box(TMsgKind::YesNoCancel, "Question", text); }
-int MsgDlgYesNoCancelDefaultNo(const std::string& text) {
+TModalResult MsgDlgYesNo(const std::string& text) { return Box(TMsgKind::YesNo, "Question", text); }
+TModalResult MsgDlgYesNoCancel(const std::string& text) { return Box(TMsgKind::YesNoCancel, "Question", text); }
+TModalResult MsgDlgYesNoCancelDefaultNo(const std::string& text) {
   return Box(TMsgKind::YesNoCancelDefaultNo, "Question", text);
 }
 void MsgDlgInformation(const std::string& text) { Box(TMsgKind::Information, "Information", text); }
@@ -276,7 +276,7 @@ void MsgDlgError(const std::string& text) { Box(TMsgKind::Error, "Error!", text)
 void MsgDlgErrorLink(const std::string& text, const std::string& url) {
   Box(TMsgKind::ErrorLink, "Error!", text, url);
 }
-int MsgDlgFatal(const std::string& text) { return Box(TMsgKind::Fatal, "Fatal Error!!!", text); }
+TModalResult MsgDlgFatal(const std::string& text) { return Box(TMsgKind::Fatal, "Fatal Error!!!", text); }
 
 // --- Termination record ---
 

@@ -8,6 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "foundation/message_box.h"
+
 namespace kv {
 
 // --- Message routing ---
@@ -37,22 +39,22 @@ void ShowUpgradeInfo(const std::string& text);
 // "Please wait: <text>..." in the status bar's hint; "" clears it.
 void ShowWaitHint(const std::string& text);
 
-// --- Questions. Results are TModalResult values (message_box.h). ---
-int AskYesNo(const std::string& text);
-int AskYesNoCancel(const std::string& text);
-int AskYesNoCancelDefaultNo(const std::string& text);
-int AskYesNoCancelAll(const std::string& text);
+// --- Questions, answered with modal results (message_box.h) ---
+TModalResult AskYesNo(const std::string& text);
+TModalResult AskYesNoCancel(const std::string& text);
+TModalResult AskYesNoCancelDefaultNo(const std::string& text);
+TModalResult AskYesNoCancelAll(const std::string& text);
 
 // --- The program's own message box, variant by variant ---
-int MsgDlgYesNo(const std::string& text);
-int MsgDlgYesNoCancel(const std::string& text);
-int MsgDlgYesNoCancelDefaultNo(const std::string& text);
+TModalResult MsgDlgYesNo(const std::string& text);
+TModalResult MsgDlgYesNoCancel(const std::string& text);
+TModalResult MsgDlgYesNoCancelDefaultNo(const std::string& text);
 void MsgDlgInformation(const std::string& text);
 void MsgDlgInformationAt(int left, int top, const std::string& text);
 void MsgDlgInformationLink(const std::string& text, const std::string& url);
 void MsgDlgError(const std::string& text);
 void MsgDlgErrorLink(const std::string& text, const std::string& url);
-int MsgDlgFatal(const std::string& text);  // 6 Continue, 7 Abort
+TModalResult MsgDlgFatal(const std::string& text);  // mrYes Continue, mrNo Abort
 
 // --- Termination record (section "Termination" of the program settings) ---
 // Swallow every failure: the program may be ending.

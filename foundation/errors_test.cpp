@@ -22,8 +22,8 @@ using testing::TScriptedMessageBox;
 class TBrokenBox final : public IMessageBox {
  public:
   std::vector<std::string> Plain;
-  int Show(const TMsgRequest&) override { throw std::runtime_error("no display"); }
-  int Confirm(const std::string&, unsigned) override { throw std::runtime_error("no display"); }
+  TModalResult Show(const TMsgRequest&) override { throw std::runtime_error("no display"); }
+  TModalResult Confirm(const std::string&, unsigned) override { throw std::runtime_error("no display"); }
   void PlainMessage(const std::string& text) override { Plain.push_back(text); }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };

@@ -7,11 +7,11 @@ namespace kv {
 namespace {
 class THeadlessMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& r) override {
+  TModalResult Show(const TMsgRequest& r) override {
     std::fprintf(stderr, "[%s] %s\n", r.Caption.c_str(), r.Text.c_str());
     return SafestAnswer(r.Kind);
   }
-  int Confirm(const std::string& text, unsigned buttons) override {
+  TModalResult Confirm(const std::string& text, unsigned buttons) override {
     std::fprintf(stderr, "[Confirm] %s\n", text.c_str());
     return (buttons & cbCancel) ? mrCancel : mrNo;
   }
@@ -27,7 +27,7 @@ THeadlessMessageBox headless;
 
 TSeam<IMessageBox> MessageBoxSeam(&headless);
 
-int SafestAnswer(TMsgKind kind) {
+TModalResult SafestAnswer(TMsgKind kind) {
   switch (kind) {
     case TMsgKind::YesNo:
       return mrNo;

@@ -69,9 +69,9 @@ class IMessageBox {
   virtual ~IMessageBox() = default;
   // Shows the program's own box modally and returns its Answer (mrCancel when
   // closed by the window's close button; mrNone for boxes that answer nothing).
-  virtual int Show(const TMsgRequest& request) = 0;
+  virtual TModalResult Show(const TMsgRequest& request) = 0;
   // The platform's standard confirmation box (AskYesNoCancelAll).
-  virtual int Confirm(const std::string& text, unsigned buttons) = 0;
+  virtual TModalResult Confirm(const std::string& text, unsigned buttons) = 0;
   // The platform's plain message box: the last resort of the error path.
   virtual void PlainMessage(const std::string& text) = 0;
   // The platform's one-line input box; false when cancelled.
@@ -88,6 +88,6 @@ extern TSeam<IMessageBox> MessageBoxSeam;
 
 // That safest answer to the program's own box: No, Cancel where offered,
 // Continue for a fatal error, nothing for a box that asks nothing.
-int SafestAnswer(TMsgKind kind);
+TModalResult SafestAnswer(TMsgKind kind);
 
 }  // namespace kv

@@ -27,11 +27,11 @@ void Print(const std::string& text) {
 
 class TSilentMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& r) override {
+  TModalResult Show(const TMsgRequest& r) override {
     Print(r.Text);
     return SafestAnswer(r.Kind);
   }
-  int Confirm(const std::string& text, unsigned buttons) override {
+  TModalResult Confirm(const std::string& text, unsigned buttons) override {
     Print(text);
     return (buttons & cbCancel) ? mrCancel : mrNo;
   }

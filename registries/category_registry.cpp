@@ -72,9 +72,10 @@ void TCategoryRegistry::WriteCategory(int32_t position, const TCategoryRecord& r
     if (IsInvalidPosition(position)) throw std::runtime_error("no such category");
     WriteDataRecord(position, &record);
     CollectionViewSeam->CategoryWritten(position, record);
-  } catch (const std::exception&) {
-    ShowError("Error writing category\r\nPosition=" + std::to_string(position) +
-              "\r\nHook=" + CollectionViewSeam->ElementCaption(record.Hook));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error writing category\r\nPosition=" + std::to_string(position) +
+                           "\r\nHook=" + CollectionViewSeam->ElementCaption(record.Hook),
+                       e);
   }
 }
 
@@ -102,8 +103,8 @@ bool TCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
     int32_t p = category;
     GetCategory(p, record);
     return p != 0 && CollectionViewSeam->IsInBranch(element, record.Root);
-  } catch (const std::exception&) {
-    ShowError("Error inspecting " + DescribeMember(category));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error inspecting " + DescribeMember(category), e);
     return false;
   }
 }

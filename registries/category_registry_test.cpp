@@ -28,6 +28,17 @@ class CategoryTasklistTest : public testing::TRegistryFixture {
   testing::TTestRegistryHost host_;
 };
 
+TEST_F(CategoryTasklistTest, AFailedWriteIsReportedWithItsCause) {
+  TCategoryRegistry categories(dir_.string());
+  TCategoryRecord record;
+  categories.InitCategory(record);
+  categories.WriteCategory(99, record);
+  ASSERT_FALSE(box_.Errors().empty());
+  const std::string report = box_.Errors().back();
+  EXPECT_EQ(report.rfind("Error writing category\r\n", 0), 0u) << report;
+  EXPECT_NE(report.find("no such category"), std::string::npos) << report;
+}
+
 TEST_F(CategoryTasklistTest, NewRegistriesHoldTheirDefaults) {
   TCategoryRegistry categories(dir_.string());
   ASSERT_EQ(categories.IndexCount(), 1);

@@ -94,9 +94,10 @@ int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bo
       MarkSubsetChanged(0);
       result = place;
     }
-  } catch (const std::exception&) {
-    ShowError(std::string("Cannot rename registry member") + kCrlf + "From: \"" + StoredToUtf8(oldStored) + "\"" +
-              kCrlf + "To: \"" + name + "\"");
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Cannot rename registry member") + kCrlf + "From: \"" + StoredToUtf8(oldStored) +
+                           "\"" + kCrlf + "To: \"" + name + "\"",
+                       e);
     result = 0;
   }
   if (saved != 255) SetSubset(saved);
@@ -155,8 +156,8 @@ bool TRegistry::AskRenameMember(int32_t position) {
       break;
     }
     if (done) ElementWindowSeam->SetReloadPending();
-  } catch (const std::exception&) {
-    ShowError("Cannot rename registry member");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot rename registry member", e);
   }
   return done;
 }

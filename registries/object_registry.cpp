@@ -52,16 +52,16 @@ void TObjectRegistry::AssignSoundFile(IMediaPlayerControl& player, int32_t& posi
     const std::string file = position == 0 ? std::string() : PresentFile(position, false);
     player.SetFileName(file);
     if (file.empty()) player.Close();
-  } catch (const std::exception&) {
-    ShowError("Cannot set new sound from member " + DescribeMember(position));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set new sound from member " + DescribeMember(position), e);
   }
 }
 
 void TObjectRegistry::AssignVideoFile(IMediaPlayerControl& player, int32_t& position) {
   try {
     player.SetFileName(position == 0 ? std::string() : PresentFile(position, false));
-  } catch (const std::exception&) {
-    ShowError("Cannot set new video from member " + DescribeMember(position));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set new video from member " + DescribeMember(position), e);
   }
 }
 
@@ -129,8 +129,8 @@ bool TObjectRegistry::SaveScript(std::vector<std::string> lines, int32_t& positi
     ReplaceFile(file, text.data(), text.size());
     DropLinkBeside(file);
     return true;
-  } catch (const std::exception&) {
-    ShowError("Cannot save the script");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save the script", e);
     return false;
   }
 }

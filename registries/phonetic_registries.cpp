@@ -61,8 +61,8 @@ void TOneTwinRegistry::DeleteTwinMember(int32_t position, bool confirm) {
       int32_t p = user, u = position;
       twin_->RemoveMemberUser(p, u);
     }
-  } catch (const std::exception&) {
-    ShowError("Error deleting twin registry member");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting twin registry member", e);
   }
 }
 
@@ -152,8 +152,8 @@ std::string TTwinRegistries::GetWordTranscription(const std::string& word) {
       return GetWordTranscription(word.substr(0, word.find('\''))) + "z";
     if (chars.size() < 5 && chars.size() >= 2 && IsCapital(chars[0]) && IsCapital(chars[1])) return SpellWord(word);
     return std::string(chars.size(), '?');
-  } catch (const std::exception&) {
-    ShowError("Error fetching transcription for " + word);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error fetching transcription for " + word, e);
     return "?";
   }
 }
@@ -184,8 +184,8 @@ std::string TTwinRegistries::GetTextTranscription(const std::string& text) {
     }
     const size_t first = result.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : result.substr(first, result.find_last_not_of(' ') - first + 1);
-  } catch (const std::exception&) {
-    ShowError("Cannot get transcription of " + text);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get transcription of " + text, e);
     return {};
   }
 }
@@ -199,8 +199,8 @@ void TTwinRegistries::ListTwinUsers(int which, int32_t position,
     std::vector<int32_t> users;
     owner.GetNoOfUser(position, users, false);
     for (int32_t u : users) lines.emplace_back(Title(twin, u), u);
-  } catch (const std::exception&) {
-    ShowError("Cannot enumerate over registry users at member " + std::to_string(position));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot enumerate over registry users at member " + std::to_string(position), e);
   }
 }
 

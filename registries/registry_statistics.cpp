@@ -278,8 +278,8 @@ int32_t TRegistry::ImportStorageFile(const std::string& fileName) {
     const int32_t position = AddObjectMember(fileName, slot);
     if (position != 0 && kind_ != rkProgram) SetFormatFromFile(position, fileName);
     return position;
-  } catch (const std::exception&) {
-    ShowError("Error importing storage file");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error importing storage file", e);
     return 0;
   }
 }

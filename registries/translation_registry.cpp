@@ -81,8 +81,8 @@ void SelectUntranslated(TRegistry& texts, int subsetNo) {
     // The registry window reads the last list of untranslated members here.
     if (CollectionAccess != amReadOnly)
       ReplaceFile(std::filesystem::path(texts.GetFileStem() + ".UNT"), found.data(), found.size() * 4);
-  } catch (const std::exception&) {
-    ShowError("Error selecting untranslated members");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error selecting untranslated members", e);
   }
 }
 

@@ -55,8 +55,8 @@ void WriteRetentionRecord(TRetentionFile& file, int32_t day, const TRetentionRec
     const TRetentionRecord zero{};
     for (int64_t n = file.RecordCount(); n < day; ++n) file.WriteAt(n, zero);
     file.WriteAt(day - 1, record);
-  } catch (const std::exception&) {
-    ShowError("Error writing retention record");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error writing retention record", e);
   }
 }
 
@@ -165,8 +165,8 @@ int GetNewItemsOfDay(int32_t day) {
     TRetentionRecord r{};
     if (file.RecordCount() >= day) file.ReadAt(day - 1, r);
     return r.NewItems;
-  } catch (const std::exception&) {
-    ShowError("Cannot get new items from day #" + std::to_string(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot get new items from day #" + std::to_string(day), e);
     return 0;
   }
 }
@@ -185,8 +185,8 @@ void GetRetentionOfDay(bool back, int32_t day, double& retention, int32_t& grade
     graded = passed + r.Failed;
     retention = graded > 0 ? static_cast<double>(passed) / graded : -0.01;
     total = r.NewItems + graded + r.Ungraded;
-  } catch (const std::exception&) {
-    ShowError("Cannot compute retention for day #" + std::to_string(day));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot compute retention for day #" + std::to_string(day), e);
   }
 }
 
@@ -196,8 +196,8 @@ void ClearRetentionOfDay(bool back, int32_t day) {
     TRetentionFile file;
     OpenRetentionFile(file, back, false);  // a missing file is not made for this
     if (day >= 1 && file.RecordCount() >= day) file.WriteAt(day - 1, TRetentionRecord{});
-  } catch (const std::exception&) {
-    ShowError("Error deleting retention data");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting retention data", e);
   }
 }
 

@@ -28,8 +28,8 @@ TLearnMenuState LearnMenuState(TDatabase& db) {
   try {
     return LearnMenuState(CollectionAccess, db.PendingQueue ? db.PendingQueue->Count() : 0,
                           db.FinalDrillQueue ? db.FinalDrillQueue->Count() : 0, db.GetOutstandingCount(false));
-  } catch (const std::exception&) {
-    ShowError("Error enabling Learn menu items");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error enabling Learn menu items", e);
     return {};
   }
 }

@@ -142,8 +142,8 @@ void TMainShell::SelectTasklist(int32_t tasklist) {
   if (!db_->CollectionOpen) return;
   try {
     db_->SetCurrentTasklist(tasklist, true);
-  } catch (const std::exception&) {
-    ShowError("Error selecting new tasklist");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error selecting new tasklist", e);
   }
 }
 
@@ -157,21 +157,21 @@ void TMainShell::ReadWindowSettings() {
     TWorkloadWindowSettings read = Workload;
     ReadWorkloadWindowSettings(program_.Ini(), program_.Settings.MainFont.Height, read);
     Workload = read;
-  } catch (const std::exception&) {
-    ShowError("Error reading Workload parameters");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading Workload parameters", e);
   }
 }
 
 void TMainShell::WriteWindowSettings() {
   try {
     WriteBrowserColumns(program_.Ini(), BrowserColumns);
-  } catch (const std::exception&) {
-    ShowError("Error writing browser parameters");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error writing browser parameters", e);
   }
   try {
     WriteWorkloadWindowSettings(program_.Ini(), Workload);
-  } catch (const std::exception&) {
-    ShowError("Error writing workload paramters");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error writing workload paramters", e);
   }
 }
 

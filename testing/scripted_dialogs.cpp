@@ -23,7 +23,7 @@ TScriptedMessageBox::~TScriptedMessageBox() {
     ADD_FAILURE() << choiceAnswers_.size() << " scripted choice(s) were never asked for";
 }
 
-void TScriptedMessageBox::Answer(int result, std::string mustContain) {
+void TScriptedMessageBox::Answer(TModalResult result, std::string mustContain) {
   answers_.push_back({result, std::move(mustContain)});
 }
 
@@ -63,7 +63,7 @@ void TScriptedMessageBox::Clear() {
   choices_.clear();
 }
 
-int TScriptedMessageBox::NextAnswer(const std::string& text) {
+TModalResult TScriptedMessageBox::NextAnswer(const std::string& text) {
   if (answers_.empty()) {
     ADD_FAILURE() << "Unexpected question: " << text;
     return mrCancel;
@@ -75,13 +75,13 @@ int TScriptedMessageBox::NextAnswer(const std::string& text) {
   return a.Result;
 }
 
-int TScriptedMessageBox::Show(const TMsgRequest& r) {
+TModalResult TScriptedMessageBox::Show(const TMsgRequest& r) {
   shown_.push_back({r.Kind, r.Caption, r.Text, r.Url});
   if (IsQuestion(r.Kind)) return NextAnswer(r.Text);
   return mrNone;
 }
 
-int TScriptedMessageBox::Confirm(const std::string& text, unsigned) {
+TModalResult TScriptedMessageBox::Confirm(const std::string& text, unsigned) {
   shown_.push_back({TMsgKind::YesNoCancel, "Confirm", text, {}});
   return NextAnswer(text);
 }

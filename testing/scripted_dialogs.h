@@ -26,7 +26,7 @@ class TScriptedMessageBox final : public IMessageBox {
 
   // Queue the answer to the next question (Show of a question or fatal kind,
   // Confirm). Each answer may name the text the question must contain.
-  void Answer(int result, std::string mustContain = {});
+  void Answer(TModalResult result, std::string mustContain = {});
   // Queue the text the next input box returns (nullopt-like: cancel = false).
   void Input(std::string value, bool accept = true);
   // Queue the answer of the next choice dialog ("" = cancelled); it may name
@@ -43,22 +43,22 @@ class TScriptedMessageBox final : public IMessageBox {
   void Clear();
   size_t PendingAnswers() const { return answers_.size(); }
 
-  int Show(const TMsgRequest& request) override;
-  int Confirm(const std::string& text, unsigned buttons) override;
+  TModalResult Show(const TMsgRequest& request) override;
+  TModalResult Confirm(const std::string& text, unsigned buttons) override;
   void PlainMessage(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   std::string SelectChoices(const TChoiceRequest& request) override;
 
  private:
   struct TAnswer {
-    int Result;
+    TModalResult Result;
     std::string MustContain;
   };
   struct TInput {
     std::string Value;
     bool Accept;
   };
-  int NextAnswer(const std::string& text);
+  TModalResult NextAnswer(const std::string& text);
 
   std::deque<TAnswer> answers_;
   std::deque<TInput> inputs_;

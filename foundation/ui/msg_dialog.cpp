@@ -303,7 +303,7 @@ bool TMsgDialog::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
-int TMsgDialog::Run(const TMsgRequest& request) {
+TModalResult TMsgDialog::Run(const TMsgRequest& request) {
   TMsgDialog box(ElWind.data());
   box.Setup(request);
   box.exec();
@@ -312,9 +312,9 @@ int TMsgDialog::Run(const TMsgRequest& request) {
 
 // --- TQtMessageBox ---
 
-int TQtMessageBox::Show(const TMsgRequest& request) { return TMsgDialog::Run(request); }
+TModalResult TQtMessageBox::Show(const TMsgRequest& request) { return TMsgDialog::Run(request); }
 
-int TQtMessageBox::Confirm(const std::string& text, unsigned buttons) {
+TModalResult TQtMessageBox::Confirm(const std::string& text, unsigned buttons) {
   QMessageBox box(QMessageBox::Question, "Confirm", Q(text), QMessageBox::NoButton,
                   ElWind.data());
   if (buttons & cbYes) box.addButton(QMessageBox::Yes);

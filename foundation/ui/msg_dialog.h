@@ -43,7 +43,7 @@ class TMsgDialog : public QDialog {
   void Setup(const TMsgRequest& request);
   // Creates the box (owned by the element window when it exists), shows it
   // modally and returns its Answer.
-  static int Run(const TMsgRequest& request);
+  static TModalResult Run(const TMsgRequest& request);
 
   void ShowButtons();
   void SetDefaultButton(QToolButton* button);
@@ -57,7 +57,7 @@ class TMsgDialog : public QDialog {
   uint16_t ButtonMask = 0;
   bool EscCloses = false;
   QToolButton* DefaultButton = nullptr;
-  int Answer = mrCancel;  // a box closed by its close button answers Cancel
+  TModalResult Answer = mrCancel;  // a box closed by its close button answers Cancel
   int FixedLeft = -1;
   int FixedTop = -1;
   QString InfoURL;
@@ -84,8 +84,8 @@ extern TMsgDialog* MsgDialog;
 // boxes for the rest.
 class TQtMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& request) override;
-  int Confirm(const std::string& text, unsigned buttons) override;
+  TModalResult Show(const TMsgRequest& request) override;
+  TModalResult Confirm(const std::string& text, unsigned buttons) override;
   void PlainMessage(const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   // The Select and Choices dialogs (select_dialogs.h).

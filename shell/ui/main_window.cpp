@@ -178,8 +178,8 @@ void TKV8Main::UpdateFileMenu() {
       action->setToolTip(QString::fromStdString(item.Hint));
       action->setVisible(item.Visible);
     }
-  } catch (const std::exception&) {
-    ShowError("Error updating file menu pick-list");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating file menu pick-list", e);
   }
 }
 

@@ -140,8 +140,8 @@ void TKV8Main::ElementChanged(int32_t element) {
     if (element == window.ElementNo()) ContentsSeam->ParamsShowElementData(element);
     if (contents_) contents_->Contents().Engine().RefreshNodeIcon(element, true);
     if (browsers_) browsers_->RefreshBrowserRows(element);
-  } catch (const std::exception&) {
-    ShowError("Error updating element parameters");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating element parameters", e);
   }
 }
 
