@@ -179,6 +179,8 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
       faults.push_back("Totals say " + Num(d.TotalElements) + " elements (" + Num(d.TotalItems) +
                        " items), the records " + Num(live) + " (" + Num(liveItems) + ")");
 
+    CheckKnowledgeTree(db, faults);
+
     // Repetition history and retention records.
     if (options.History) {
       std::map<int32_t, TCounts> ret, back;

@@ -22,6 +22,8 @@
 #include "collection/element_links.h"
 #include "collection/element_sets.h"
 #include "collection/scheduling_services.h"
+#include "collection/session_recovery.h"
+#include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
@@ -549,6 +551,10 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CreateRegistries();
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
+    if (!IsReadOnly()) {
+      if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
+      MarkSessionOpen(*this);
+    }
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
@@ -592,7 +598,12 @@ void TDatabase::CloseCollection() {
     FinalDrillQueue.reset();
     CollectionIni.reset();
     CloseRecordFiles();
-    if (!IsReadOnly()) Sync.SyncChangedFiles(*this);
+    TreeJournal.reset();
+    if (!IsReadOnly()) {
+      Sync.SyncChangedFiles(*this);
+      // Last: everything before has reached the disk.
+      MarkSessionClosed(*this);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }

@@ -60,6 +60,7 @@ extern std::string VersionsWebPage;
 class TProgressBox;
 class TComponentData;
 class TItems;
+class TTreeJournal;
 
 class TDatabase {
  public:
@@ -120,6 +121,8 @@ class TDatabase {
   TRecordFile<TItemInfo> ElementInfoFile;
   bool ElementInfoOpen = false;
   bool ContentsOpen = false;
+  // The journal of the tree change in flight (tree_journal.h).
+  std::unique_ptr<TTreeJournal> TreeJournal;
 
   // ---- collection folder ---------------------------------------------------
   // The .kno file: the one held open, under its own name whatever its case;
