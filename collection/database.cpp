@@ -22,6 +22,7 @@
 #include "collection/element_links.h"
 #include "collection/element_sets.h"
 #include "collection/scheduling_services.h"
+#include "collection/opening_checks.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
@@ -369,6 +370,7 @@ void TDatabase::EnsureCollectionFiles() {
     ShowError("Collection file missing:" + list +
               "\r\nThe collection must be repaired before its elements can be reached and learned as before");
     repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
+    repairOffered_ = true;
   }
   if (IsReadOnly()) return;  // nothing is made in a read-only collection
   fs::create_directories(CollectionPath, ec);
@@ -533,7 +535,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
   try {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
-    repairWanted_ = false;
+    repairWanted_ = repairOffered_ = false;
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
     ReadMidnightShift();
@@ -554,6 +556,13 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (!IsReadOnly()) {
       if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
       MarkSessionOpen(*this);
+    }
+    if (const std::vector<std::string> damage = CheckOpeningFiles(*this); !damage.empty()) {
+      std::string list;
+      for (const std::string& line : damage) list += "\r\n   " + line;
+      ShowError("The collection is damaged:" + list + "\r\nThe repair sets it right as far as it can");
+      if (!IsReadOnly() && !std::exchange(repairOffered_, true))
+        repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
     }
     CheckElementCounts();
     CheckLinkedFilespace();

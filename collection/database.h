@@ -600,6 +600,7 @@ class TDatabase {
   bool ViewInstalled() const { return CollectionViewSeam.Get() == view_.get(); }
   bool replaceOptimizationRecord_ = false;
   bool repairWanted_ = false;  // a file was lost: the repair runs once the collection is open
+  bool repairOffered_ = false;  // the opening asked already
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
   // Closes the history and the typed files whatever nesting left them open.

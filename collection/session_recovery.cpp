@@ -62,6 +62,13 @@ struct TRecovery {
       Write(e, gone);
       ++removed;
     }
+    // Every element keeps its place in the tree file, a removed one too.
+    TContentsRecord none{};
+    none.Deleted = 1;
+    for (int64_t e = Db.ContentsFile.RecordCount() + 1; e <= Count; ++e) {
+      if (Records[e].Status != esDeleted) break;
+      Db.ContentsFile.Write(e - 1, none);
+    }
     if (removed) Lines.push_back("Additions cut off before they reached the knowledge tree, removed: " + Num(removed));
   }
 

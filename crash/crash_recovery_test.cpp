@@ -143,7 +143,17 @@ class CrashRecovery : public ::testing::Test {
   std::string Snapshot(int64_t pass) const { return work_ / ("pass" + std::to_string(pass)); }
 
  private:
+  // Whatever happens in the child ends there: nothing returns into the test.
   [[noreturn]] void Session(const TTrial& trial) {
+    try {
+      RunSessionOf(trial);
+    } catch (...) {
+      _exit(4);
+    }
+    _exit(0);
+  }
+
+  void RunSessionOf(const TTrial& trial) {
     S.KnoPath = (fs::path(Folder()) / "scratch.Kno").string();
     random_.Seed(trial.Session);  // the same session makes the same writes
     const int fd = ::open(Log().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -152,8 +162,10 @@ class CrashRecovery : public ::testing::Test {
       snapshotting_ = this;
       WatchKillPoints([](int64_t pass) {
         const CrashRecovery& t = *snapshotting_;
-        fs::copy(t.Folder(), t.Snapshot(pass), fs::copy_options::recursive);
-        fs::copy_file(t.Log(), t.Snapshot(pass) + ".log");
+        std::error_code ec;
+        fs::copy(t.Folder(), t.Snapshot(pass), fs::copy_options::recursive, ec);
+        if (!ec) fs::copy_file(t.Log(), t.Snapshot(pass) + ".log", fs::copy_options::overwrite_existing, ec);
+        if (ec) _exit(5);
       });
     }
     ArmKillPoint(trial.KillAt);
@@ -163,7 +175,6 @@ class CrashRecovery : public ::testing::Test {
     const std::string count = std::to_string(KillPointsPassed());
     const int out = ::open(Passes().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0 || ::write(out, count.data(), count.size()) != static_cast<ssize_t>(count.size())) _exit(3);
-    _exit(0);
   }
 
   static inline const CrashRecovery* snapshotting_ = nullptr;
@@ -205,6 +216,7 @@ TEST_F(CrashRecovery, AKillAtAnyWriteLeavesTheCollectionWholeWithEveryCompletedO
     for (int64_t at = 1; at <= whole.Passes; ++at, ++points) {
       count(Check(SIGKILL, Snapshot(at), Snapshot(at) + ".log"), session, at, "files copied");
       fs::remove_all(Snapshot(at));
+      fs::remove(Snapshot(at) + ".log");
     }
     for (int64_t at = 1; at <= whole.Passes; at += 10, ++kills) {
       const TOutcome o = Trial({session, operations, at});
