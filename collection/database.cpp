@@ -550,6 +550,8 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     LoadCollectionIni();
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
     ShellSeam->ApplyInterfaceTexts();
+    // The registries made now reach the collection through its view.
+    InstallCollectionView(view_.get());
     CreateRegistries();
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
@@ -567,7 +569,6 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
-    InstallCollectionView(view_.get());
     if (!Settings.PluginPath.empty()) LoadPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();

@@ -99,6 +99,7 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   engine_->Learning().SetView(this);
   services_ = std::make_unique<TElWindServices>(*engine_);
   ConnectBottomButtons();
+  BuildNavigationBar();
   BuildElementMenu();
   BuildComponentMenu();
   pendingDialog_ = std::make_unique<TQtPendingQueueDialog>();
@@ -290,6 +291,9 @@ void TElWindForm::BuildElementMenu() {
   });
   scaled->setCheckable(true);
   elementItems_[I::Scaled] = scaled;
+  QMenu* goTo = elementMenu_->addMenu(QStringLiteral("Go to"));
+  elementItems_[I::GoTo] = goTo->menuAction();
+  BuildGoToMenu(goTo);
 }
 
 void TElWindForm::BuildComponentMenu() {
@@ -521,6 +525,7 @@ void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
   addNew->setEnabled(layout.AddNewEnabled);
   addNew->setVisible(layout.AddNewVisible);
   for (const char* name : {"Commit", "ResetButton", "Dismiss"}) Button(name)->setVisible(layout.StatusButtonsVisible);
+  ApplyNavigationLayout(layout);
 }
 
 void TElWindForm::FlashWindow() { QApplication::alert(this, 50); }

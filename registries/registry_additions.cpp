@@ -1,0 +1,216 @@
+// New members: added by name, with a slot, from a text file, and empty
+// records filled up to a position.
+#include "registries/registry.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "collection/collection_view.h"
+#include "foundation/clock.h"
+#include "foundation/cursor.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/progress_box.h"
+#include "foundation/rounding.h"
+#include "platform/codepage.h"
+#include "registries/registry_detail.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+using namespace registry_detail;
+
+// ---------------------------------------------------------------- adding
+
+int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) {
+  // Looked up as it will be stored, so that it never makes a second member
+  // of one stored name.
+  const std::string name = StoredMemberName(rawName);
+  if (name.empty()) return 0;
+  const int saved = current_;
+  if (current_ != 0) {
+    ShowError("SubsetNo<>0 at AddItem");
+    SetSubset(0);  // a new member belongs in the name index, not the subset
+  }
+  int32_t result = 0;
+  try {
+    TFilesBracket files(*this);
+    int32_t index = 0;
+    const std::string stored = Utf8ToStored(name);
+    bool found = FindIndex(stored, index);
+    if (!found && stored != name) {
+      int32_t utf8Index = 0;
+      if (FindIndex(name, utf8Index)) {
+        found = true;
+        index = utf8Index;
+      }
+    }
+    if (found) {
+      result = PositionAtIndex(index);
+      if (user != 0) AddMemberUser(result, user);
+    } else {
+      result = InsertNewMember(index, name, user);
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot add item " + name);
+    result = 0;
+  }
+  if (saved != current_ && saved != 255) SetSubset(saved);
+  return result;
+}
+
+int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32_t user) {
+  // Below full access the name could not be written: refuse the whole
+  // addition rather than leave an index entry without a text.
+  if (!FullAccess()) {
+    ShowError("Cannot add a member to the " + RegistryKindName(kind_) +
+              " registry: the collection is not open with full access" + kCrlf + "Member=" + MemberTitleLine(name));
+    return 0;
+  }
+  if (current_ != 0) ShowError("SubsetNo<>0 at AddItem");
+  try {
+    TFilesBracket files(*this);
+    auto& list = CurrentList();
+    if (index < 1) index = 1;
+    if (index > list.Size() + 1) index = list.Size() + 1;
+    const int32_t position = AllocatePosition();
+    if (position <= 0) return 0;
+    TRegistryMemberRecord r{};
+    const std::string stored = TrimMemberName(Utf8ToStored(name));
+    AppendEntry(position, stored, r);
+    // The new member's first user goes into the record before it is written.
+    if (user != 0) CountUser(r, user);
+    WriteRecord(position, r);
+    list.Insert(index - 1, position);
+    MarkSubsetChanged(current_);
+    if (names_.size() <= static_cast<size_t>(position)) {
+      names_.resize(static_cast<size_t>(position) + 1);
+      nameKnown_.resize(static_cast<size_t>(position) + 1, 0);
+    }
+    names_[position] = StoredMemberName(stored);
+    nameKnown_[position] = 1;
+    if (kind_ == rkText && lexicon_ && CompileLexicon)
+      if (auto* lex = dynamic_cast<ILexiconRegistry*>(lexicon_)) lex->AddWords(name, position);
+    return position;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add new registry member", e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::AllocatePosition() {
+  try {
+    TFilesBracket files(*this);
+    const int32_t n = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+    if (n == 0) return 1;
+    if (recoveryCopy_) return n + 1;
+    for (int i = 0; i < 10; ++i) {
+      const int32_t candidate = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
+      if (IsFreeRecord(candidate)) return candidate;
+    }
+    return n + 1;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot allocate new registry position");
+    return 0;
+  }
+}
+
+void TRegistry::MakeNameUnique(std::string& name) {
+  name = TrimMemberName(name);
+  int32_t position = 0;
+  while (FindMember(name, position)) name += static_cast<char>(33 + Random(94));
+}
+
+bool TRegistry::AskUniqueName(std::string& name, bool ask) {
+  std::string n = TrimMemberName(name);
+  if (ask && !UnattendedRegistryAdd) {
+    if (!MessageBoxSeam->InputQuery("New registry member name", "Unique name:", n)) return false;
+    n = TrimMemberName(n);
+  }
+  MakeNameUnique(n);
+  name = n;
+  return true;
+}
+
+int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
+  if (TrimMemberName(name).empty()) return 0;
+  try {
+    TFilesBracket files(*this);
+    int32_t p = AddMember(name);
+    if (p == 0) return 0;
+    TRegistryMemberRecord r;
+    ReadRecord(p, r);
+    r.Slot = slot;
+    WriteRecord(p, r);
+    return p;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add new item object", e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::AddMemberWithNewSlot(const std::string& name) {
+  try {
+    const int32_t slot = CollectionViewSeam->AllocateSlot();
+    return AddObjectMember(name, slot);
+  } catch (const std::exception&) {
+    ShowError("Error adding new slot: " + name);
+    return 0;
+  }
+}
+
+void TRegistry::AppendEmptyMember() {
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r{};
+    WriteRecord(static_cast<int32_t>(memFile_.Size() / kRecordSize) + 1, r);
+    highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot add empty registry member");
+  }
+}
+
+bool TRegistry::FillUpToPosition(int32_t position) {
+  if (highest_ >= position) return true;
+  try {
+    SetWaitCursor();
+    TFilesBracket files(*this);
+    const int32_t needed = position - highest_;
+    std::unique_ptr<TProgressBox> box;
+    if (needed > 50) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Filling out the registry", needed);
+    }
+    for (int32_t done = 0; highest_ < position; ++done) {
+      if (box && done % 10 == 0) box->ShowDone(done);
+      AppendEmptyMember();
+    }
+    SetArrowCursor();
+    return highest_ == position;
+  } catch (const std::exception&) {
+    SetArrowCursor();
+    ShowError("Cannot fill out translation registry up to position " + std::to_string(position));
+    return false;
+  }
+}
+
+int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) {
+  try {
+    if (length < 6) throw std::runtime_error("entry shorter than its terminator");
+    TRegistryFile f;
+    f.Open(fileName, false, false);
+    std::string text(static_cast<size_t>(length - 6), '\0');
+    f.Read(offset > 0 ? offset - 1 : 0, text.data(), text.size());
+    return AddMember(StoredToUtf8(text));
+  } catch (const std::exception&) {
+    ShowError("Cannot import from text file: " + fileName);
+    return 0;
+  }
+}
+
+int32_t TRegistry::AddHTMLMember(const std::string&) {
+  ShowError("Error saving HTML text");
+  return 0;
+}
+
+}  // namespace kv

@@ -1,0 +1,154 @@
+// The name index: lookups by name in name order, positions and indexes,
+// and the index rebuilt from the member records.
+#include "registries/registry.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+#include "platform/codepage.h"
+#include "registries/registry_detail.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+using namespace registry_detail;
+
+// ---------------------------------------------------------------- name index
+
+bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
+  const std::string name = TrimMemberName(rawName);
+  const std::string upper = UpperCp1252(name);
+  try {
+    const TPositionList& list = CurrentList();
+    const int32_t n = list.Size();
+    int32_t lo = 1, hi = n, mid = (n + 1) / 2, last = 0;
+    bool down = false;
+    while (lo <= mid && mid <= hi) {
+      const std::string& t = IndexName(list.At(mid - 1));
+      last = mid;
+      if (t == name) {
+        index = mid;
+        return true;
+      }
+      const std::string ut = UpperCp1252(t);
+      if (upper != ut) down = upper < ut;
+      else down = !(name < t);  // same upper case: lower bytes go up
+      if (down) hi = mid < hi ? mid : hi - 1;
+      else lo = lo < mid ? mid : lo + 1;
+      mid = (lo + hi) / 2;
+    }
+    index = last == 0 ? 1 : (down ? last : last + 1);
+    return false;
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot find registry member index for:" + name);
+    index = 1;
+    return false;
+  }
+}
+
+bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
+  const int saved = current_;
+  if (KeySorted) SetSubset(0);
+  bool found = false;
+  try {
+    if (CurrentList().Empty()) {
+      index = 1;
+    } else {
+      TFilesBracket files(*this);
+      found = BinarySearchIndex(name, index);
+    }
+  } catch (const std::exception&) {
+    ReportAccessError("Cannot proceed with registry search");
+  }
+  if (KeySorted) SetSubset(saved);
+  return found;
+}
+
+bool TRegistry::FindMember(const std::string& name, int32_t& position) {
+  int32_t index = 0;
+  const std::string stored = Utf8ToStored(name);
+  const int saved = current_;
+  if (KeySorted) SetSubset(0);
+  bool found = FindIndex(stored, index);
+  if (!found && stored != name) found = FindIndex(name, index);
+  position = index >= 1 && index <= CurrentList().Size() ? PositionAtIndex(index) : 0;
+  if (KeySorted) SetSubset(saved);
+  return found;
+}
+
+int32_t TRegistry::PositionAtIndex(int32_t index) {
+  if (index == 0) return 0;
+  const auto& list = CurrentList();
+  if (index < 0 || index > list.Size()) {
+    ShowError("Error accessing registry memory");
+    return 0;
+  }
+  return list.At(index - 1);
+}
+
+int32_t TRegistry::IndexOfPosition(int32_t position) {
+  if (position == 0) return 0;
+  // The name index is in name order: a live member is found by its name,
+  // and only a member not found that way is looked for place by place.
+  if (current_ == 0 && position > 0 && position <= highest_) {
+    const std::string name = IndexName(position);
+    int32_t index = 0;
+    if (!name.empty() && BinarySearchIndex(name, index) && CurrentList().At(index - 1) == position) return index;
+  }
+  return CurrentList().Find(position) + 1;
+}
+
+int32_t TRegistry::GetSlotAtIndex(int32_t index) { return GetMemberSlot(PositionAtIndex(index)); }
+
+int32_t TRegistry::CountIndexOrderFaults() {
+  SetSubset(0);
+  TFilesBracket files(*this);
+  int32_t faults = 0, previous = 0;
+  NameIndex().ForEach([&](int32_t p) {
+    if (previous != 0 && !NameIndexLess(IndexName(previous), IndexName(p))) ++faults;
+    previous = p;
+  });
+  return faults;
+}
+
+void TRegistry::Reindex() {
+  const int saved = current_;
+  SetSubset(0);
+  const int32_t oldCount = SubsetCount(0);
+  NameIndex().Clear();
+  MarkSubsetChanged(0);
+  {
+    TFilesBracket files(*this);
+    std::unique_ptr<TProgressBox> box;
+    if (highest_ > 1000) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Reindexing registry", highest_);
+    }
+    auto& list = subsets_[0].Items;
+    for (int32_t p = 1; p <= highest_; ++p) {
+      if (box && p % 300 == 0) box->ShowDone(p);
+      TRegistryMemberRecord r;
+      ReadRecord(p, r);
+      if (r.TextOffset == 0) continue;
+      ForgetName(p);
+      // Each member goes where a lookup of its name places it, as additions do.
+      const std::string name = IndexName(p);
+      int32_t index = 1;
+      const bool found = !list.Empty() && BinarySearchIndex(name, index);
+      if (found && (kind_ == rkTranslation || kind_ == rkComment))
+        ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(name)));
+      list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, p);
+    }
+    const int32_t newCount = list.Size();
+    if (newCount != oldCount)
+      ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +
+                "Found: " + std::to_string(newCount));
+    SetSubset(saved == 255 ? 0 : saved);
+  }
+  ShowInformation("Registry checkup complete");
+}
+
+}  // namespace kv

@@ -1,0 +1,372 @@
+// Member records and their names: reading and writing the 30-byte records,
+// the entries of the .reg file and the names a member shows.
+#include "registries/registry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "foundation/text_utils.h"
+#include "platform/codepage.h"
+#include "registries/registry_detail.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+using namespace registry_detail;
+
+namespace {
+
+void Append32(std::string& s, int32_t v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  s.append(b, 4);
+}
+
+}  // namespace
+
+std::string StoredMemberName(const std::string& name) {
+  std::string s = name;
+  for (auto& c : s)
+    if (c == 0 || c == 1 || c == 26) c = ' ';
+  return TrimMemberName(s);
+}
+
+std::string TrimMemberName(const std::string& name) {
+  size_t n = name.size();
+  while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\r' || name[n - 1] == '\n')) --n;
+  return name.substr(0, n);
+}
+
+std::string MemberTitleLine(const std::string& utf8) {
+  // The title line works on the stored form of a text.
+  std::string s = Utf8ToStored(utf8);
+  MakeTitleLine(s);
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return StoredToUtf8(s.substr(first, s.find_last_not_of(' ') - first + 1));
+}
+
+void TRegistry::ReportAccessError(const std::string& text) {
+  try {
+    ShowError(CapitalStem() + " registry access error!" + kCrlf + "   " + text);
+  } catch (...) {
+    MessageBoxSeam->PlainMessage("Fatal error!");
+  }
+}
+
+bool TRegistry::IsInvalidPosition(int32_t& position) {
+  if (position == 0) return true;
+  if (position < 0 || position > highest_) {
+    ReportAccessError(std::string("Accessing registry member that does not exist") + kCrlf +
+                      "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
+                      std::to_string(highest_));
+    position = 0;
+    ElementWindowSeam->MarkElementModified();
+    return true;
+  }
+  return false;
+}
+
+int32_t TRegistry::CountMemberRecords() {
+  if (filesOpen_) return highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
+  std::error_code ec;
+  auto size = fs::file_size(FileWithExtension(".mem"), ec);
+  highest_ = ec ? 0 : static_cast<int32_t>(size / kRecordSize);
+  return highest_;
+}
+
+int32_t TRegistry::IndexCount() { return SubsetCount(0); }
+
+void TRegistry::ReadRecord(int32_t position, TRegistryMemberRecord& record) {
+  char buf[kRecordSize];
+  memFile_.Read(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
+  std::memcpy(&record, buf, kRecordSize);
+}
+
+void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& record) {
+  char buf[kRecordSize];
+  std::memcpy(buf, &record, kRecordSize);
+  memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
+  if (position > highest_) highest_ = position;
+  if (freeKnown_) {
+    if (freeMap_.size() < static_cast<size_t>(position)) freeMap_.resize(static_cast<size_t>(position), 0);
+    freeMap_[static_cast<size_t>(position - 1)] = record.TextOffset == 0 && record.RedirectTo == 0;
+  }
+}
+
+bool TRegistry::IsFreeRecord(int32_t position) {
+  if (!freeKnown_) {
+    // One pass over the member file; kept up to date by WriteRecord while the
+    // files stay open.
+    const int64_t count = memFile_.Size() / kRecordSize;
+    freeMap_.assign(static_cast<size_t>(count), 0);
+    std::vector<char> chunk;
+    for (int64_t first = 0; first < count; first += 65536) {
+      const int64_t n = std::min<int64_t>(65536, count - first);
+      chunk.resize(static_cast<size_t>(n * kRecordSize));
+      memFile_.Read(first * kRecordSize, chunk.data(), chunk.size());
+      for (int64_t i = 0; i < n; ++i) {
+        TRegistryMemberRecord r;
+        std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
+        freeMap_[static_cast<size_t>(first + i)] = r.TextOffset == 0 && r.RedirectTo == 0;
+      }
+    }
+    freeKnown_ = true;
+  }
+  return position >= 1 && static_cast<size_t>(position) <= freeMap_.size() &&
+         freeMap_[static_cast<size_t>(position - 1)] != 0;
+}
+
+std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& record) {
+  if (record.TextOffset <= 0) return {};
+  if (record.TextLength == 0 || record.TextLength == 6) return {};
+  if (record.TextLength < 7) {
+    ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
+    return {};
+  }
+  if (!EntryInsideFile(record)) {
+    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
+              std::to_string(position) + " lies beyond the end of the file" + kCrlf + "Run File : Recover (Ctrl+F12)");
+    return {};
+  }
+  std::string entry(static_cast<size_t>(record.TextLength), '\0');
+  try {
+    regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading from a text file", e);
+    return {};
+  }
+  const size_t l = entry.size() - 6;
+  int32_t owner;
+  std::memcpy(&owner, entry.data() + l + 1, 4);
+  if (entry[l] != 0 || entry[l + 5] != 1 || owner != position)
+    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
+              std::to_string(position) + " has no terminator" + kCrlf + "Run File : Recover (Ctrl+F12)");
+  entry.resize(l);
+  return entry;
+}
+
+void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record) {
+  std::string entry = StoredMemberName(stored);
+  const size_t l = entry.size();
+  entry += '\0';
+  Append32(entry, position);
+  entry += '\1';
+  record.TextOffset = static_cast<int32_t>(regFile_.Size() + 1);
+  record.TextLength = static_cast<int32_t>(l + 6);
+  regFile_.Append(entry.data(), entry.size());
+}
+
+bool TRegistry::EntryInsideFile(const TRegistryMemberRecord& record) const {
+  return record.TextOffset > 0 && record.TextLength > 0 &&
+         int64_t{record.TextOffset} - 1 + record.TextLength <= regFile_.Size();
+}
+
+void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
+  // A damaged record must not blank, nor grow the file by, what it never held.
+  if (!EntryInsideFile(record)) return;
+  std::string twos(static_cast<size_t>(record.TextLength), '\2');
+  regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
+}
+
+const std::string& TRegistry::IndexName(int32_t position) {
+  static const std::string kEmpty;
+  if (position <= 0 || position > highest_) return kEmpty;
+  if (names_.size() <= static_cast<size_t>(position)) {
+    names_.resize(static_cast<size_t>(highest_) + 1);
+    nameKnown_.resize(static_cast<size_t>(highest_) + 1, 0);
+  }
+  if (!nameKnown_[position]) {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    names_[position] = ReadEntry(position, r);
+    nameKnown_[position] = 1;
+  }
+  return names_[position];
+}
+
+void TRegistry::ForgetName(int32_t position) {
+  if (position > 0 && static_cast<size_t>(position) < nameKnown_.size()) nameKnown_[position] = 0;
+}
+
+// ---------------------------------------------------------------- reading
+
+void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
+  text.clear();
+  if ((kind_ == rkTranslation || kind_ == rkComment) && position > highest_) {
+    CountMemberRecords();
+    if (position > highest_) return;
+  }
+  if (IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    if (!ReadResolvedRecord(position, 0, r)) return;
+    if (r.TextOffset <= 0) {
+      if (kind_ == rkTranslation) text = "?";
+      return;
+    }
+    std::string stored = ReadEntry(position, r);
+    text = StoredToUtf8(stored);
+  } catch (const std::exception& e) {
+    filesOpen_ = false;
+    memFile_.Close();
+    regFile_.Close();
+    lstFile_.Close();
+    ShowExceptionError("Cannot read item from registry position " + std::to_string(position) + kCrlf +
+                           "Shutting down current registry files",
+                       e);
+    text.clear();
+  }
+}
+
+void TRegistry::GetMemberName(int32_t& position, std::string& text) { ReadMember(position, true, text); }
+
+void TRegistry::GetMemberNameRaw(int32_t& position, std::string& text) {
+  text.clear();
+  if (IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    if (!ReadResolvedRecord(position, 0, r)) return;
+    text = ReadEntry(position, r);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot read item from registry position " + std::to_string(position), e);
+  }
+}
+
+void TRegistry::GetMemberTitle(int32_t& position, std::string& text) {
+  GetMemberName(position, text);
+  text = MemberTitleLine(text);
+}
+
+std::string TRegistry::DescribeMember(int32_t position) {
+  std::string title;
+  int32_t p = position;
+  if (p > 0 && p <= highest_) GetMemberTitle(p, title);
+  return CapitalStem() + " #" + std::to_string(position) + ": \"" + title + "\"";
+}
+
+bool TRegistry::GetMemberRecord(int32_t position, TRegistryMemberRecord& record) {
+  if (IsInvalidPosition(position)) return false;
+  TFilesBracket files(*this);
+  ReadRecord(position, record);
+  return true;
+}
+
+bool TRegistry::IsMemberDeleted(int32_t position) {
+  if (position <= 0 || position > highest_) return true;
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return true;
+    return r.TextOffset == 0;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot verify registry member status at position " + std::to_string(position), e);
+    return false;
+  }
+}
+
+uint8_t TRegistry::GetMemberFormat(int32_t& position) {
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return 0;
+    return r.Format;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine format for position " + std::to_string(position), e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::GetMemberSlot(int32_t position) {
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return 0;
+    if (r.TextOffset == 0) return kind_ == rkTemplate ? -1 : 0;
+    return r.Slot;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot access registry object slot", e);
+    return 0;
+  }
+}
+
+int32_t TRegistry::ReadMemberField(int32_t position, int32_t TRegistryMemberRecord::*field,
+                                   const char* failure) {
+  try {
+    TRegistryMemberRecord r;
+    if (!GetMemberRecord(position, r)) return 0;
+    int32_t value;  // the record is packed: copy, never load through the member
+    std::memcpy(&value, &(r.*field), sizeof value);
+    return value;
+  } catch (const std::exception&) {
+    ReportAccessError(failure);
+    return 0;
+  }
+}
+
+int32_t TRegistry::GetMemberSlotData(int32_t position) {
+  return ReadMemberField(position, &TRegistryMemberRecord::SlotData, "Cannot access slot data");
+}
+
+int32_t TRegistry::GetTextOffset(int32_t position) {
+  return ReadMemberField(position, &TRegistryMemberRecord::TextOffset,
+                         "Cannot access registry text pointer");
+}
+
+int32_t TRegistry::GetTextLength(int32_t position) {
+  return ReadMemberField(position, &TRegistryMemberRecord::TextLength,
+                         "Cannot access registry text length");
+}
+// ---------------------------------------------------------------- writing the record
+
+void TRegistry::ChangeRecord(int32_t position, const std::string& errorText,
+                             const std::function<void(TRegistryMemberRecord&)>& change) {
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    change(r);
+    WriteRecord(position, r);
+  } catch (const std::exception&) {
+    ReportAccessError(errorText);
+  }
+}
+
+void TRegistry::SetMemberFormat(int32_t position, uint8_t format) {
+  if (position == 0 || IsInvalidPosition(position)) return;
+  ChangeRecord(position, "Cannot set registry position format at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.Format = format; });
+}
+
+void TRegistry::SetMemberSlot(int32_t position, int32_t slot) {
+  if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
+  ChangeRecord(position,
+               "Cannot set registry filespace slot " + std::to_string(slot) + " at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.Slot = slot; });
+}
+
+void TRegistry::SetMemberSlotData(int32_t position, int32_t data) {
+  if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
+  ChangeRecord(position, "Cannot set registry filespace slot data at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) { r.SlotData = data; });
+}
+// ---------------------------------------------------------------- texts (base: none)
+
+void TRegistry::SetTextFont(int32_t, int32_t, bool, bool) {}
+void TRegistry::DropHTMLFile(int32_t) {}
+void TRegistry::ExtractRTF(const std::string& storeFile, int64_t, const std::string&, int64_t) {
+  ShowError(std::string("Error extracting RTF file") + kCrlf + storeFile);
+}
+void TRegistry::IntegrateRTFFile(int32_t position, const std::string& fileName, bool) {
+  ShowError(std::string("Cannot integrate RTF file:") + kCrlf + fileName + kCrlf + "Posit=" + std::to_string(position));
+}
+int32_t TRegistry::ImportRTFFile(const std::string& storeFile, int64_t, int64_t) {
+  ShowError("Cannot import from RTF file: " + storeFile);
+  return 0;
+}
+
+}  // namespace kv

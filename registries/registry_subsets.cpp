@@ -1,0 +1,320 @@
+// Member subsets: the name index file and the five subset files, loaded,
+// saved, deleted, and filled by selections.
+#include "registries/registry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "foundation/collection_access.h"
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+#include "foundation/queue.h"
+#include "platform/atomic_replace.h"
+#include "registries/registry_detail.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+using namespace registry_detail;
+
+namespace {
+
+// The file and its entry in the folder reach the disk.
+void SyncFileAndFolder(const fs::path& file) {
+  for (const fs::path& p : {file, file.parent_path()}) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("Cannot open " + p.string() + ": " + std::strerror(errno));
+    const int result = ::fsync(fd);
+    ::close(fd);
+    if (result != 0 && p == file) throw std::runtime_error("Cannot sync " + p.string() + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- subsets
+
+fs::path TRegistry::GetSubsetFileName(int subsetNo) const {
+  return FileWithExtension(subsetNo == 0 ? std::string(".ptr") : ".su" + std::to_string(subsetNo));
+}
+
+int32_t TRegistry::SubsetCount(int subsetNo) const {
+  const TSubset& s = subsets_[subsetNo];
+  if (s.Loaded || subsetNo != 0) return s.Items.Size();
+  // The name index not read yet: its file holds it.
+  std::error_code ec;
+  const auto size = fs::file_size(GetSubsetFileName(0), ec);
+  return ec ? 0 : static_cast<int32_t>(size / 4);
+}
+
+TPositionList& TRegistry::CurrentList() {
+  if (current_ > 5) SetSubset(0);
+  if (!subsets_[current_].Loaded) LoadMembers(current_);
+  return subsets_[current_].Items;
+}
+
+TPositionList& TRegistry::NameIndex() {
+  LoadMembers(0);
+  return subsets_[0].Items;
+}
+
+void TRegistry::MarkSubsetChanged(int subsetNo) {
+  TSubset& s = subsets_[subsetNo];
+  // Before the first change that the index file does not hold, a marker
+  // reaches the disk: should the session end without writing the index, the
+  // next opening finds the marker and rebuilds the index.
+  if (subsetNo == 0 && !s.Modified && !unsavedMarked_ && FullAccess()) {
+    const fs::path marker = FileWithExtension(kUnsavedIndexExtension);
+    CheckInsideFolder(marker);
+    CreateEmptyFile(marker);
+    SyncFileAndFolder(marker);
+    unsavedMarked_ = true;
+  }
+  s.Modified = true;
+}
+
+void TRegistry::SaveIndexes() { SaveLoadedSubsets(); }
+
+void TRegistry::SetSubset(int subsetNo) {
+  if (subsetNo == current_) return;
+  try {
+    if (subsetNo < 0 || subsetNo > 5) throw std::out_of_range("subset number");
+    LoadMembers(subsetNo);
+    current_ = subsetNo;
+  } catch (const std::exception&) {
+    ShowError("Error setting registry subset #" + std::to_string(subsetNo));
+  }
+}
+
+void TRegistry::LoadMembers(int subsetNo) {
+  TSubset& s = subsets_[subsetNo];
+  if (s.Loaded) return;
+  const fs::path file = GetSubsetFileName(subsetNo);
+  try {
+    std::error_code ec;
+    s.Items.Clear();
+    if (fs::exists(file, ec)) {
+      TRegistryFile f;
+      f.Open(file, false, false);
+      std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
+      if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
+      s.Items.Assign(positions);
+    } else if (CollectionAccess != amReadOnly && !withoutFiles_ && fs::exists(Folder(), ec)) {
+      CheckInsideFolder(file);
+      CreateEmptyFile(file);
+    }
+    s.Loaded = true;
+    s.Modified = false;
+  } catch (const std::exception& e) {
+    ShowFatalError("Cannot load registry members", e);
+    throw;
+  }
+}
+
+void TRegistry::SaveMembers(int subsetNo) {
+  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly || withoutFiles_) return;
+  if (subsetNo == 0 && !FullAccess()) return;
+  TSubset& s = subsets_[subsetNo];
+  if (!s.Loaded) {
+    ReportBug("Member subset not loaded at TRegistry.SaveMembers");
+    return;
+  }
+  if (!s.Modified) return;
+  try {
+    const fs::path file = GetSubsetFileName(subsetNo);
+    CheckInsideFolder(file);
+    const std::vector<int32_t> positions = s.Items.ToVector();
+    ReplaceFile(file, positions.data(), positions.size() * 4);
+    s.Modified = false;
+    if (subsetNo == 0 && unsavedMarked_) {
+      // The index on disk is whole again (the replace synced it).
+      std::error_code ec;
+      fs::remove(FileWithExtension(kUnsavedIndexExtension), ec);
+      unsavedMarked_ = false;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error saving registry members", e);
+    throw;
+  }
+}
+
+void TRegistry::SaveLoadedSubsets() {
+  try {
+    for (int n = 0; n <= 5; ++n)
+      if (subsets_[n].Loaded) SaveMembers(n);
+  } catch (const std::exception&) {
+    // reported by SaveMembers; the rest waits for the next close
+  }
+}
+
+void TRegistry::UnloadMembers(int subsetNo) {
+  subsets_[subsetNo].Items.Clear();
+  subsets_[subsetNo].Loaded = false;
+  subsets_[subsetNo].Modified = false;
+}
+
+void TRegistry::ReleaseSubsets(bool all) {
+  for (int n = all ? 0 : 1; n <= 5; ++n) UnloadMembers(n);
+}
+
+void TRegistry::ReloadMembers(int subsetNo) {
+  UnloadMembers(subsetNo);
+  current_ = 255;
+  SetSubset(subsetNo);
+}
+
+bool TRegistry::GetNextSubsetNo(int& subsetNo) {
+  if (current_ >= 5) {
+    ShowInformation("Last registry subset in use");
+    return false;
+  }
+  subsetNo = current_ + 1;
+  return true;
+}
+
+void TRegistry::DeleteSubset(int subsetNo) {
+  if (subsetNo < 1 || subsetNo > 5) {
+    ReportBug("Deleting SubsetNo=" + std::to_string(subsetNo) + " at DeleteSubset");
+    return;
+  }
+  bool openedHere = filesOpen_;
+  CloseFiles(openedHere);
+  SaveLoadedSubsets();
+  std::error_code ec;
+  const fs::path file = GetSubsetFileName(subsetNo);
+  CheckInsideFolder(file);
+  fs::remove(file, ec);
+  UnloadMembers(subsetNo);
+  for (int n = subsetNo + 1; n <= 5; ++n) {
+    const fs::path from = GetSubsetFileName(n);
+    const fs::path to = GetSubsetFileName(n - 1);
+    if (fs::exists(from, ec)) {
+      CheckInsideFolder(from);
+      fs::rename(from, to, ec);
+    }
+    subsets_[n - 1] = std::move(subsets_[n]);
+    subsets_[n] = TSubset{};
+  }
+  if (current_ != 255 && current_ >= subsetNo) {
+    current_ = 255;
+    SetSubset(0);
+  }
+}
+
+void TRegistry::StoreSubset(int subsetNo, const std::vector<int32_t>& positions) {
+  TSubset& s = subsets_[subsetNo];
+  s.Items.Assign(positions);
+  s.Loaded = true;
+  s.Modified = true;
+  SaveMembers(subsetNo);
+}
+void TRegistry::SelectFormatMembers(int subsetNo, uint8_t format) {
+  try {
+    UnloadMembers(subsetNo);
+    std::vector<int32_t> found;
+    {
+      TFilesBracket files(*this);
+      const std::vector<int32_t> members = CurrentList().ToVector();
+      TProgressBox box;
+      box.Start("Selecting format members", static_cast<int64_t>(members.size()));
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (i % 500 == 0) {
+          box.ShowDone(static_cast<int64_t>(i));
+          box.SetCounter("Found:", static_cast<int64_t>(found.size()));
+          if (box.Break()) break;
+        }
+        const int32_t p = members[i];
+        if (p < 1 || p > highest_) continue;
+        TRegistryMemberRecord r;
+        ReadRecord(p, r);
+        if (r.Format == format) found.push_back(p);
+      }
+    }
+    std::error_code ec;
+    const fs::path file = GetSubsetFileName(subsetNo);
+    CheckInsideFolder(file);
+    fs::remove(file, ec);
+    StoreSubset(subsetNo, found);
+  } catch (const std::exception&) {
+    ShowError("Error searching for format members");
+  }
+}
+
+void TRegistry::SelectMembersUsedBySubset(const std::string& elementSubsetFile, int subsetNo) {
+  try {
+    std::unordered_set<int32_t> wanted;
+    {
+      TQueue elements(elementSubsetFile, false);
+      for (int32_t i = 1; i <= elements.Count(); ++i) wanted.insert(elements.GetItem(i));
+    }
+    const std::vector<int32_t> members = CurrentList().ToVector();
+    TProgressBox box;
+    box.Start("Selecting member users matching the subset", static_cast<int64_t>(members.size()));
+    std::vector<int32_t> taken;
+    std::unordered_set<int32_t> seen;
+    std::vector<int32_t> users;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i % 50 == 0) {
+        box.ShowDone(static_cast<int64_t>(i));
+        if (box.Break()) break;
+      }
+      const int32_t p = members[i];
+      GetNoOfUser(p, users, false);
+      if (std::any_of(users.begin(), users.end(), [&](int32_t u) { return wanted.count(u) > 0; }) &&
+          seen.insert(p).second)
+        taken.push_back(p);
+    }
+    StoreSubset(subsetNo, taken);
+  } catch (const std::exception&) {
+    ShowError("Cannot match subset to registry");
+  }
+}
+
+void TRegistry::CollectSubsetUsers(const std::string& fileName, const std::string& caption) {
+  int n = 0;
+  if (!GetNextSubsetNo(n)) return;
+  UnloadMembers(n);
+  try {
+    const std::vector<int32_t> members = CurrentList().ToVector();
+    std::unique_ptr<TProgressBox> box;
+    if (members.size() >= 301) {
+      box = std::make_unique<TProgressBox>();
+      box->Start("Collecting elements using members (" + caption + ")", static_cast<int64_t>(members.size()));
+    }
+    std::vector<int32_t> elements, browseAll, users;
+    std::unordered_set<int32_t> flagged;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (box && i % 100 == 0) {
+        box->ShowDone(static_cast<int64_t>(i));
+        if (box->Break()) break;
+      }
+      const int32_t p = members[i];
+      // The use count decides: users beyond the listed ones exist only there.
+      if (GetUseCount(p) >= MaxListedUsers) {
+        browseAll.push_back(p);
+        continue;
+      }
+      GetNoOfUser(p, users, false);
+      for (int32_t u : users)
+        if (flagged.insert(u).second) elements.push_back(u);
+    }
+    ReplaceFile(fileName, elements.data(), elements.size() * 4);
+    if (!browseAll.empty()) {
+      ShowInformation("Some of members have more than " + std::to_string(MaxListedUsers) + " users" + kCrlf +
+                      "These members are listed in the new registry subset");
+      StoreSubset(n, browseAll);
+    } else {
+      UnloadMembers(n);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot collect the elements using the members of " + stem_ + " registry", e);
+  }
+}
+
+}  // namespace kv
