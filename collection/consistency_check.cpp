@@ -285,6 +285,7 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
     scan.CheckSubsetLearning();
     scan.CheckElementRecords();
     scan.CheckTotals();
+    CheckKnowledgeTree(db, faults);
     if (options.History) {
       scan.CheckHistories();
       if (options.Retention) scan.CheckRetention(options.ExactRetention);

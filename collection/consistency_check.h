@@ -26,4 +26,9 @@ struct TConsistencyOptions {
 // The faults found, one line each; empty when the structures agree.
 std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsistencyOptions& options = {});
 
+// The knowledge tree: every branch reached once from the root, links that
+// agree both ways, child and descendant counts, no deleted element linked
+// and every live element linked. Faults are added to the list.
+void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults);
+
 }  // namespace kv

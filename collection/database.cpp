@@ -22,6 +22,9 @@
 #include "collection/element_links.h"
 #include "collection/element_sets.h"
 #include "collection/scheduling_services.h"
+#include "collection/opening_checks.h"
+#include "collection/session_recovery.h"
+#include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/clock.h"
 #include "foundation/collection_info.h"
@@ -378,6 +381,7 @@ void TDatabase::EnsureCollectionFiles() {
     ShowError("Collection file missing:" + list +
               "\r\nThe collection must be repaired before its elements can be reached and learned as before");
     repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
+    repairOffered_ = true;
   }
   if (IsReadOnly()) return;  // nothing is made in a read-only collection
   fs::create_directories(CollectionPath, ec);
@@ -536,7 +540,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
-    repairWanted_ = false;
+    repairWanted_ = repairOffered_ = false;
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
     ReadMidnightShift();
@@ -556,6 +560,17 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CreateRegistries();
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
+    if (!IsReadOnly()) {
+      if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
+      MarkSessionOpen(*this);
+    }
+    if (const std::vector<std::string> damage = CheckOpeningFiles(*this); !damage.empty()) {
+      std::string list;
+      for (const std::string& line : damage) list += "\r\n   " + line;
+      ShowError("The collection is damaged:" + list + "\r\nThe repair sets it right as far as it can");
+      if (!IsReadOnly() && !std::exchange(repairOffered_, true))
+        repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
+    }
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
@@ -599,7 +614,12 @@ void TDatabase::CloseCollection() {
     FinalDrillQueue.reset();
     CollectionIni.reset();
     CloseRecordFiles();
-    if (!IsReadOnly()) Sync.SyncChangedFiles(*this);
+    TreeJournal.reset();
+    if (!IsReadOnly()) {
+      Sync.SyncChangedFiles(*this);
+      // Last: everything before has reached the disk.
+      MarkSessionClosed(*this);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close " + CollectionPath + ".Kno", e);
   }

@@ -62,6 +62,7 @@ extern std::string VersionsWebPage;
 class TProgressBox;
 class TComponentData;
 class TItems;
+class TTreeJournal;
 
 class TDatabase {
  public:
@@ -138,6 +139,8 @@ class TDatabase {
   // closes them (closing, or before a file is replaced by another).
   void HoldLearningFiles();
   void ReleaseLearningFiles();
+  // The journal of the tree change in flight (tree_journal.h).
+  std::unique_ptr<TTreeJournal> TreeJournal;
 
   // ---- collection folder ---------------------------------------------------
   // The .kno file: the one held open, under its own name whatever its case;
@@ -629,6 +632,7 @@ class TDatabase {
   int writableMedium_ = -1;
   bool replaceOptimizationRecord_ = false;
   bool repairWanted_ = false;  // a file was lost: the repair runs once the collection is open
+  bool repairOffered_ = false;  // the opening asked already
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
   // Closes the history and the typed files whatever nesting left them open.

@@ -81,6 +81,7 @@ bool TDatabase::DismissElement(int32_t element) {
     r.LastRepetition = static_cast<int16_t>(GetToday());
     r.UFactor = 0;
     WriteItemInfo(element, r);
+    WriteKnoFile(false);  // the totals the dismissal changed
     PostChanged(element);
     ++SubsetOperation.ChangedCount;
     return true;
@@ -195,10 +196,6 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       return;
     }
     const bool item = old.ElementType == etItem;
-    if (old.HistoryHead != 0) {
-      int32_t head = old.HistoryHead;
-      history_->DeleteElementHistory(element, head);
-    }
     RemoveEvery(FinalDrillQueue.get(), element);
     if (old.Status == esPending) {
       RemoveEvery(PendingQueue.get(), element);
@@ -220,6 +217,13 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       if (item) --DataRecord.TotalItems;
     }
     WriteItemInfo(element, r);
+    WriteKnoFile(false);
+    // The history goes once no record names it: a crash before leaves
+    // records no element reaches, never an element whose history is reused.
+    if (old.HistoryHead != 0) {
+      int32_t head = old.HistoryHead;
+      history_->DeleteElementHistory(element, head);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove element information for #" + Num(element), e);
   }

@@ -9,6 +9,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
+#include "collection/tree_journal.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 
@@ -98,6 +99,7 @@ void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record
   TContentsGuard guard(*this);
   // A new element's record may extend the file by one.
   if (element != ContentsFile.RecordCount() + 1) CheckTreeElement(element);
+  if (TreeJournal) TreeJournal->Save(element, ContentsFile);
   ContentsFile.Write(element - 1, record);
 }
 
@@ -130,6 +132,7 @@ bool TDatabase::DeletedInTree(int32_t element) {
 void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
   try {
     TContentsGuard guard(*this);
+    TTreeChange change(*this);
     TContentsRecord rn;
     ClearContentsRecord(rn);
     if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
@@ -178,6 +181,7 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
         throw std::runtime_error("Wrong link mode " + Num(mode));
     }
     SetContentsRecord(n, rn);
+    change.Commit();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add hierarchy element", e);
   }
@@ -197,6 +201,7 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
     CheckTreeElement(r.Parent);
     if (r.PrevSibling != 0) CheckTreeElement(r.PrevSibling);
     if (r.NextSibling != 0) CheckTreeElement(r.NextSibling);
+    TTreeChange change(*this);
     r.Deleted = 1;
     SetContentsRecord(n, r);
     int32_t p = r.Parent, q = r.PrevSibling, s = r.NextSibling;
@@ -207,6 +212,7 @@ void TDatabase::DeleteHierarchyElement(int32_t n) {
     UpdateHierarchyCounts(p, -1);
     SetNextSibling(*this, q, s);
     SetPrevSibling(*this, s, q);
+    change.Commit();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot access element to delete", e);
   }
@@ -242,6 +248,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
     const int32_t oldParent = ra.Parent, oldPrev = ra.PrevSibling, oldNext = ra.NextSibling;
     for (int32_t e : {oldParent, oldPrev, oldNext, rb.Parent, rb.PrevSibling, rb.LastChild})
       if (e != 0) CheckTreeElement(e);
+    TTreeChange change(*this);
 
     if (mode == mmLastChild) {
       const int32_t l = AppendChild(*this, b, a, s);
@@ -278,6 +285,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
     }
     SetNextSibling(*this, oldPrev, oldNext);
     SetPrevSibling(*this, oldNext, oldPrev);
+    change.Commit();
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot move hierarchy element", e);

@@ -650,7 +650,13 @@ TEST_F(LearningProcess, EveryStateChangeKeepsQueuesScheduleSubsetAndTotalsTogeth
       {"reset to a position", [](LearningProcess& t, int32_t m, int32_t) { EXPECT_TRUE(t.Db.ResetElement(m, 1)); }},
       {"delete memorized", [](LearningProcess& t, int32_t m, int32_t) { t.Db.DeleteElement(m); }},
       {"delete pending", [](LearningProcess& t, int32_t, int32_t p) { t.Db.DeleteElement(p); }},
-      {"erase memorized", [](LearningProcess& t, int32_t m, int32_t) { t.Db.EraseElement(m); }},
+      // Erasing is half of a deletion: the element also leaves the tree, or
+      // its number, once reused, would stand in the tree twice.
+      {"erase memorized",
+       [](LearningProcess& t, int32_t m, int32_t) {
+         t.Db.EraseElement(m);
+         t.Db.DeleteHierarchyElement(m);
+       }},
       {"delete history",
        [](LearningProcess& t, int32_t m, int32_t) {
          t.Db.DismissElement(m);
@@ -747,6 +753,7 @@ TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents)
   const auto [erased, erasedText] = withText("erased answer");
   const auto [cleared, clearedText] = withText("cleared answer");
   Db.EraseElement(erased);
+  Db.DeleteHierarchyElement(erased);
   EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(erasedText), 0);
   Db.ClearComponentData(cleared);
   EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(clearedText), 0);

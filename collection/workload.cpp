@@ -242,15 +242,18 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     }
     TItemInfo r = ReadItemInfo(element);
     const int32_t successor = r.NextScheduled;
-    r.NextScheduled = 0;
-    WriteItemInfo(element, r);
-    if (w.FirstScheduled == element) w.FirstScheduled = successor;
-    WorkloadFile.Write(day - 1, w);
-    UpdateLearningParameters(r, -1);
+    // The chain passes the element by before the element lets go of the
+    // rest: a crash between the writes leaves the chain whole.
     if (previous != 0) {
       previousRecord.NextScheduled = successor;
       WriteItemInfo(previous, previousRecord);
+    } else {
+      w.FirstScheduled = successor;
+      WorkloadFile.Write(day - 1, w);
     }
+    r.NextScheduled = 0;
+    WriteItemInfo(element, r);
+    UpdateLearningParameters(r, -1);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
   }

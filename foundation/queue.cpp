@@ -13,6 +13,7 @@
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/heap_sort.h"
+#include "platform/kill_points.h"
 
 namespace kv {
 
@@ -92,6 +93,7 @@ bool TQueue::AppendToFile(int32_t value) {
   bool done = ::fstat(fd, &st) == 0 && st.st_size == static_cast<int64_t>(count_ - 1) * 4;
   // One value in one write: a crash leaves it whole or leaves at most a
   // torn tail, which reading drops.
+  if (done) PassKillPoint();
   if (done) done = ::write(fd, &value, 4) == 4;
   if (::close(fd) != 0) done = false;
   if (done) items_.SetModified(false);
@@ -197,6 +199,7 @@ bool TQueue::SaveToFile(const std::string& fileName) {
 void TQueue::Reload() { items_.ReloadArray(fileName_); }
 
 bool TQueue::DeleteQueueFile(const std::string& fileName) {
+  PassKillPoint();
   if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) {
     ShowError("Cannot delete " + fileName + "\r\n" + std::strerror(errno));
     return false;

@@ -1,4 +1,5 @@
 #include "platform/atomic_replace.h"
+#include "platform/kill_points.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,7 @@ void TAtomicReplace::Commit() {
   try {
     file_.Sync();
     file_.Close();
+    PassKillPoint();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw TFileError("replace", target_, errno);
   } catch (...) {
     Abandon();
@@ -89,6 +91,7 @@ int RemoveStrayReplacements(const fs::path& target) {
 
 void RenameDurably(const fs::path& from, const fs::path& to) {
   TFileHandle::Open(from, TOpenMode::Read).Sync();
+  PassKillPoint();
   if (::rename(from.c_str(), to.c_str()) != 0) throw TFileError("rename " + from.string() + " to", to, errno);
   SyncFolder(to.parent_path());
 }

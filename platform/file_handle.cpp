@@ -1,4 +1,5 @@
 #include "platform/file_handle.h"
+#include "platform/kill_points.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,6 +103,7 @@ void TFileHandle::ReadAt(int64_t offset, void* data, size_t n) const {
 void TFileHandle::WriteAt(int64_t offset, const void* data, size_t n) {
   if (fd_ < 0) Fail("write closed file", 0);
   if (!writable_) Fail("write read-only file", 0);
+  PassKillPoint();
   const auto* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < n) {
@@ -116,6 +118,7 @@ void TFileHandle::WriteAt(int64_t offset, const void* data, size_t n) {
 
 void TFileHandle::Write(const void* data, size_t n) {
   if (fd_ < 0) Fail("write closed file", 0);
+  PassKillPoint();
   const auto* p = static_cast<const char*>(data);
   while (n > 0) {
     const ssize_t w = ::write(fd_, p, n);
@@ -129,6 +132,7 @@ void TFileHandle::Write(const void* data, size_t n) {
 }
 
 void TFileHandle::Truncate(int64_t size) {
+  PassKillPoint();
   if (fd_ < 0 || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) Fail("truncate", fd_ < 0 ? 0 : errno);
 }
 

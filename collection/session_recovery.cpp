@@ -1,0 +1,284 @@
+#include "collection/session_recovery.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <filesystem>
+
+#include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/tree_journal.h"
+#include "collection/workload_guard.h"
+#include "foundation/codecs.h"
+#include "foundation/errors.h"
+#include "platform/atomic_replace.h"
+#include "platform/file_handle.h"
+
+namespace kv {
+
+namespace {
+std::string Num(int64_t n) { return std::to_string(n); }
+
+int32_t DueDay(const TItemInfo& r) { return int32_t{r.LastRepetition} + int32_t{r.Interval}; }
+
+struct TRecovery {
+  TDatabase& Db;
+  std::vector<std::string>& Lines;
+  int32_t Count = 0;
+  std::vector<TItemInfo> Records;  // element n at n
+  std::vector<TContentsRecord> Tree;
+
+  void Load() {
+    Count = Db.GetElementCount();
+    Records.assign(static_cast<size_t>(Count) + 1, TItemInfo{});
+    if (Count > 0) Db.ElementInfoFile.ReadRange(0, Count, &Records[1]);
+    const int64_t links = std::min<int64_t>(Db.ContentsFile.RecordCount(), Count);
+    Tree.assign(static_cast<size_t>(Count) + 1, TContentsRecord{});
+    if (links > 0) Db.ContentsFile.ReadRange(0, links, &Tree[1]);
+    for (int64_t e = links + 1; e <= Count; ++e) Tree[e].Deleted = 1;  // beyond the tree file
+  }
+
+  void Write(int32_t e, const TItemInfo& r) {
+    Db.WriteItemInfo(e, r);
+    Records[e] = r;
+  }
+
+  // An addition cut off before it reached the tree never happened; an
+  // element with content of its own is kept and reported instead.
+  void RemoveUnlinkedAdditions() {
+    int removed = 0;
+    for (int32_t e = 2; e <= Count; ++e) {
+      const TItemInfo& r = Records[e];
+      const bool linked = Tree[e].Deleted == 0 && Tree[e].Parent != 0;
+      if (r.Status == esDeleted || linked) continue;
+      if (r.Status != esPending || r.ComponentPosition != -1) {
+        Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
+        continue;
+      }
+      TItemInfo gone;
+      Db.InitItemInfo(gone, static_cast<TElementType>(r.ElementType));
+      gone.Status = esDeleted;
+      gone.Title = -1;
+      Write(e, gone);
+      ++removed;
+    }
+    // Every element keeps its place in the tree file, a removed one too.
+    TContentsRecord none{};
+    none.Deleted = 1;
+    for (int64_t e = Db.ContentsFile.RecordCount() + 1; e <= Count; ++e) {
+      if (Records[e].Status != esDeleted) break;
+      Db.ContentsFile.Write(e - 1, none);
+    }
+    if (removed) Lines.push_back("Additions cut off before they reached the knowledge tree, removed: " + Num(removed));
+  }
+
+  // A deletion cut off after the record changed takes the leaf out of the tree.
+  void UnlinkDeletedLeaves() {
+    int unlinked = 0;
+    for (int32_t e = 2; e <= Count; ++e) {
+      const TContentsRecord& t = Tree[e];
+      if (Records[e].Status != esDeleted || t.Deleted != 0 || t.Parent == 0 || t.FirstChild != 0) continue;
+      Db.DeleteHierarchyElement(e);
+      ++unlinked;
+    }
+    if (unlinked) Lines.push_back("Deleted elements taken out of the knowledge tree: " + Num(unlinked));
+  }
+
+  // Each day chain: the elements of the stored chain while they are due that
+  // day, after them none; memorized elements that no chain holds go first,
+  // as scheduling puts the newest first.
+  void RebuildDayChains() {
+    TRecordFile<TWorkloadRecord>& workload = Db.WorkloadFile;
+    int32_t lastDue = 0;
+    for (int32_t e = 1; e <= Count; ++e)
+      if (Records[e].Status == esMemorized && DueDay(Records[e]) <= 65535) lastDue = std::max(lastDue, DueDay(Records[e]));
+    int64_t days = workload.RecordCount();
+    if (days < lastDue) {
+      for (; days < lastDue; ++days) workload.Write(days, TWorkloadRecord{});
+      Lines.push_back("Days added to the schedule for elements due beyond it: up to day " + Num(lastDue));
+    }
+    std::vector<TWorkloadRecord> stored(static_cast<size_t>(days) + 1);
+    if (days > 0) workload.ReadRange(0, days, &stored[1]);
+    std::vector<int32_t> dayOf(static_cast<size_t>(Count) + 1, 0);
+    std::vector<std::vector<int32_t>> chains(static_cast<size_t>(days) + 1);
+    for (int32_t day = 1; day <= days; ++day) {
+      for (int32_t e = stored[day].FirstScheduled; e >= 1 && e <= Count; e = Records[e].NextScheduled) {
+        if (dayOf[e] != 0 || Records[e].Status != esMemorized || DueDay(Records[e]) != day) break;
+        dayOf[e] = day;
+        chains[day].push_back(e);
+      }
+    }
+    std::vector<std::vector<int32_t>> unchained(static_cast<size_t>(days) + 1);
+    int rescheduled = 0;
+    for (int32_t e = 1; e <= Count; ++e) {
+      const TItemInfo& r = Records[e];
+      if (r.Status != esMemorized || dayOf[e] != 0 || DueDay(r) < 1 || DueDay(r) > days) continue;
+      unchained[DueDay(r)].push_back(e);
+      dayOf[e] = DueDay(r);
+      ++rescheduled;
+    }
+    int relinked = 0, recounted = 0;
+    for (int32_t day = 1; day <= days; ++day) {
+      std::vector<int32_t> chain = std::move(unchained[day]);
+      chain.insert(chain.end(), chains[day].begin(), chains[day].end());
+      for (size_t i = 0; i < chain.size(); ++i) {
+        const int32_t next = i + 1 < chain.size() ? chain[i + 1] : 0;
+        if (Records[chain[i]].NextScheduled == next) continue;
+        TItemInfo r = Records[chain[i]];
+        r.NextScheduled = next;
+        Write(chain[i], r);
+        ++relinked;
+      }
+      TWorkloadRecord w = stored[day];
+      w.FirstScheduled = chain.empty() ? 0 : chain.front();
+      int32_t items = 0;
+      for (int32_t e : chain) items += Records[e].ElementType == etItem;
+      w.ScheduledItems = static_cast<uint16_t>(std::min<int32_t>(items, 65535));
+      w.ScheduledTopics = static_cast<uint16_t>(std::min<int64_t>(static_cast<int64_t>(chain.size()) - items, 65535));
+      if (w.FirstScheduled != stored[day].FirstScheduled || w.ScheduledItems != stored[day].ScheduledItems ||
+          w.ScheduledTopics != stored[day].ScheduledTopics) {
+        workload.Write(day - 1, w);
+        ++recounted;
+      }
+      if (!chain.empty() && day < Db.DataRecord.FirstWorkloadDay) Db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
+    }
+    int cleared = 0;
+    for (int32_t e = 1; e <= Count; ++e) {
+      if (Records[e].Status == esMemorized || Records[e].NextScheduled == 0) continue;
+      TItemInfo r = Records[e];
+      r.NextScheduled = 0;
+      Write(e, r);
+      ++cleared;
+    }
+    if (rescheduled) Lines.push_back("Memorized elements that no day chain held, scheduled again: " + Num(rescheduled));
+    if (relinked + cleared) Lines.push_back("Links of the day chains set right: " + Num(relinked + cleared));
+    if (recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(recounted));
+  }
+
+  void RecountTotals() {
+    int32_t live = 0, items = 0, memorized = 0, memorizedItems = 0;
+    double itemBurden = 0, topicBurden = 0;
+    for (int32_t e = 1; e <= Count; ++e) {
+      const TItemInfo& r = Records[e];
+      if (r.Status == esDeleted) continue;
+      const bool item = r.ElementType == etItem;
+      ++live;
+      items += item;
+      if (r.Status != esMemorized) continue;
+      ++memorized;
+      memorizedItems += item;
+      (item ? itemBurden : topicBurden) += r.Interval != 0 ? 1.0 / r.Interval : 0.0;
+    }
+    TDataRecord& d = Db.DataRecord;
+    if (d.TotalElements != live || d.TotalItems != items || d.MemorizedElements != memorized ||
+        d.MemorizedItems != memorizedItems) {
+      Lines.push_back("Collection totals set from the element records: " + Num(live) + " elements (" + Num(items) +
+                      " items), " + Num(memorized) + " memorized (" + Num(memorizedItems) + " items); they said " +
+                      Num(d.TotalElements) + " (" + Num(d.TotalItems) + "), " + Num(d.MemorizedElements) + " (" +
+                      Num(d.MemorizedItems) + ")");
+      d.TotalElements = live;
+      d.TotalItems = items;
+      d.MemorizedElements = memorized;
+      d.MemorizedItems = memorizedItems;
+    }
+    // The burden is a sum of reals: only a drift beyond rounding is reported.
+    if (std::abs(Real48ToDouble(d.ItemBurden) - itemBurden) > 1e-6 ||
+        std::abs(Real48ToDouble(d.TopicBurden) - topicBurden) > 1e-6) {
+      Lines.push_back("Burden set from the element records");
+      d.ItemBurden = DoubleToReal48(itemBurden);
+      d.TopicBurden = DoubleToReal48(topicBurden);
+    }
+  }
+
+  void RecheckQueues() {
+    if (TQueue* q = Db.PendingQueue.get()) {
+      std::vector<bool> queued(static_cast<size_t>(Count) + 1, false);
+      std::vector<int32_t> kept;
+      for (int32_t i = 1; i <= q->Count(); ++i) {
+        const int32_t e = q->GetItem(i);
+        if (e < 1 || e > Count || queued[e] || Records[e].Status != esPending) continue;
+        queued[e] = true;
+        kept.push_back(e);
+      }
+      const size_t dropped = static_cast<size_t>(q->Count()) - kept.size();
+      size_t added = 0;
+      for (int32_t e = 2; e <= Count; ++e)
+        if (Records[e].Status == esPending && !queued[e]) {
+          kept.push_back(e);
+          ++added;
+        }
+      if (dropped + added > 0) {
+        q->Clear();
+        for (size_t i = 0; i < kept.size(); ++i) q->SetItem(static_cast<int32_t>(i + 1), kept[i]);
+        q->SaveIfAuto();
+        if (dropped) Lines.push_back("Elements that are not pending, taken from the pending queue: " + Num(dropped));
+        if (added) Lines.push_back("Pending elements added to the end of the pending queue: " + Num(added));
+      }
+    }
+    if (TQueue* q = Db.FinalDrillQueue.get()) {
+      std::vector<int32_t> kept;
+      for (int32_t i = 1; i <= q->Count(); ++i) {
+        const int32_t e = q->GetItem(i);
+        if (e >= 1 && e <= Count && Records[e].Status == esMemorized) kept.push_back(e);
+      }
+      if (kept.size() != static_cast<size_t>(q->Count())) {
+        Lines.push_back("Elements that are not memorized, taken from the final drill: " +
+                        Num(q->Count() - static_cast<int64_t>(kept.size())));
+        q->Clear();
+        for (size_t i = 0; i < kept.size(); ++i) q->SetItem(static_cast<int32_t>(i + 1), kept[i]);
+        q->SaveIfAuto();
+      }
+    }
+  }
+};
+}  // namespace
+
+bool SessionWasInterrupted(TDatabase& db) { return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0; }
+
+void MarkSessionOpen(TDatabase& db) {
+  TFileHandle::Open(db.CollectionFile(SessionMarkerFile), TOpenMode::OpenOrCreate).Close();
+}
+
+void MarkSessionClosed(TDatabase& db) {
+  std::error_code ec;
+  std::filesystem::remove(db.CollectionFile(SessionMarkerFile), ec);
+}
+
+std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
+  std::vector<std::string> lines;
+  const int undone = RollBackTreeChange(db.CollectionFile(TreeJournalFile), db.CollectionFile("info\\contents.dat"));
+  if (undone)
+    lines.push_back("A change of the knowledge tree cut off by the interruption was undone (" + Num(undone) +
+                    " records)");
+  TElementInfoGuard info(db);
+  TContentsGuard tree(db);
+  TWorkloadGuard workload(db);
+  TRecovery recovery{db, lines, 0, {}, {}};
+  recovery.Load();
+  recovery.RemoveUnlinkedAdditions();
+  recovery.UnlinkDeletedLeaves();
+  recovery.RebuildDayChains();
+  recovery.RecountTotals();
+  recovery.RecheckQueues();
+  if (!lines.empty()) db.WriteKnoFile(false);
+  return lines;
+}
+
+void ReportSessionRecovery(TDatabase& db, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::string text = "The last session of " + db.CollectionPath + " was interrupted. The opening set right:\r\n";
+  for (const std::string& line : lines) text += "   " + line + "\r\n";
+  try {
+    std::string folder;
+    if (!db.GetReportsFolder(folder)) throw std::runtime_error("Cannot create " + folder);
+    const std::filesystem::path file = std::filesystem::path(folder) / "Recovery.txt";
+    ReplaceFile(file, text);
+    ShowInformation("The last session of this collection was interrupted.\r\nWhat the opening set right is listed in\r\n" +
+                    file.string());
+  } catch (const std::exception& e) {
+    // The list is not lost: it is shown instead.
+    ShowExceptionError(text + "Cannot write the report", e);
+  }
+}
+
+}  // namespace kv

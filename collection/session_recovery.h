@@ -1,0 +1,44 @@
+#pragma once
+// What an interrupted session leaves and how the next opening sets it right.
+//
+// While a collection is open for writing, the marker info\session.run stands
+// in its folder; closing removes it. A marker found at opening means the
+// session before was cut off (a crash, a kill, a power loss). The opening
+// then writes back the tree change in flight (tree_journal.h) and recounts
+// what the element records and the tree decide:
+// - an element whose record was written but which never reached the tree is
+//   an addition cut off: it is removed, as if never added;
+// - an element deleted in its record but still hanging in the tree (a leaf)
+//   leaves the tree, as its deletion would have done;
+// - every day chain holds the memorized elements due that day, once each,
+//   and the day's counts are its chain's;
+// - the collection totals, memorized counts and burdens are the records';
+// - the pending queue holds every pending element once, the final drill only
+//   memorized ones.
+// Everything set right is listed, one line each, for the report.
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TDatabase;
+
+inline constexpr const char* SessionMarkerFile = "info\\session.run";
+
+// True when the marker of an open session stands in the collection folder.
+bool SessionWasInterrupted(TDatabase& db);
+// Sets the marker of a session (the collection is open for writing). Throws
+// when it cannot be written.
+void MarkSessionOpen(TDatabase& db);
+// Removes the marker at a regular closing.
+void MarkSessionClosed(TDatabase& db);
+
+// Sets right what an interrupted session left in the open collection's
+// files; the lines say what was changed (none: nothing was wrong). The
+// totals are changed in the collection record in memory and written.
+std::vector<std::string> RecoverInterruptedSession(TDatabase& db);
+// Lists what was set right in reports\Recovery.txt of the collection and
+// says once where the list is; nothing when nothing was set right.
+void ReportSessionRecovery(TDatabase& db, const std::vector<std::string>& lines);
+
+}  // namespace kv

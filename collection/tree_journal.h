@@ -1,0 +1,65 @@
+#pragma once
+// A change of the knowledge tree writes several records (a move rewrites up
+// to eight links and the counts of every ancestor), and a crash between two
+// of them would cut a branch off or close a cycle. While a change runs, the
+// former bytes of each tree record reach info\contents.jnl before the
+// record's first write; the journal is emptied once the change is complete.
+// A journal that still holds records at the next opening belongs to a change
+// that was cut off: its records are written back and the tree is whole, as it
+// was before that change.
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "collection/contents_record.h"
+#include "platform/file_handle.h"
+#include "platform/record_file.h"
+
+namespace kv {
+
+class TDatabase;
+
+inline constexpr const char* TreeJournalFile = "info\\contents.jnl";
+
+class TTreeJournal {
+ public:
+  explicit TTreeJournal(std::string path) : path_(std::move(path)) {}
+  // Changes nest: only the outermost one empties the journal.
+  void Begin();
+  // Before a tree record is written inside a change: its former bytes (or,
+  // for a record that extends the file, the note that it is new) go to the
+  // journal, once per record and change.
+  void Save(int32_t element, const TRecordFile<TContentsRecord>& tree);
+  // The end of a change: complete, the journal is emptied; cut short by a
+  // failure, the tree is first put back as it was.
+  void End(bool complete, TRecordFile<TContentsRecord>& tree);
+
+ private:
+  std::string path_;
+  TFileHandle file_;
+  int depth_ = 0;
+  int64_t size_ = 0;
+  std::unordered_set<int32_t> saved_;
+};
+
+// A change of the tree in the open collection for the scope; Commit marks it
+// complete before the scope ends.
+class TTreeChange {
+ public:
+  explicit TTreeChange(TDatabase& db);
+  ~TTreeChange();
+  TTreeChange(const TTreeChange&) = delete;
+  TTreeChange& operator=(const TTreeChange&) = delete;
+  void Commit() { complete_ = true; }
+
+ private:
+  TDatabase& db_;
+  bool complete_ = false;
+};
+
+// Writes back the records of a change cut off by a crash; the number of
+// records put back (0: the journal was empty or absent). Throws when the
+// tree cannot be written.
+int RollBackTreeChange(const std::string& journal, const std::string& tree);
+
+}  // namespace kv

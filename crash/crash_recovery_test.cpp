@@ -1,0 +1,254 @@
+// A learning session killed at every write, rename and unlink it makes, and at
+// random moments: after each kill the collection opens without a question,
+// its structures agree, and every operation the session completed is there.
+// KV_CRASH_SEEDS (sessions swept, 1) and KV_CRASH_TRIALS (random kills, 16)
+// make the long run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "collection/consistency_check.h"
+#include "crash/crash_session.h"
+#include "foundation/clock.h"
+#include "foundation/seam.h"
+#include "foundation/message_box.h"
+#include "platform/kill_points.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Operations of a session swept at every pass (one of each kind) and of a
+// session killed at random.
+constexpr int kSweptOperations = 6;
+constexpr int kOperations = 18;
+
+int EnvCount(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+bool IsQuestion(TMsgKind k) {
+  return k == TMsgKind::YesNo || k == TMsgKind::YesNoCancel || k == TMsgKind::YesNoCancelDefaultNo ||
+         k == TMsgKind::Fatal;
+}
+
+struct TOutcome {
+  bool Killed = false;
+  int64_t Passes = 0;  // of an uninterrupted session
+  size_t Completed = 0;
+  std::vector<std::string> Faults;
+};
+
+class CrashRecovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(S.Open());
+    seeded_ = crash::SeedCollection(S.Db);
+    ASSERT_FALSE(seeded_.Due.empty());
+    S.Close();
+    S.Clock.AdvanceDays(crash::TSeed::daysLater);
+    // The collection only: the program's folder stays the scratch one.
+    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
+      if (entry.path().filename() != "program")
+        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+  }
+
+  // One session from the seeded collection in a child process: killed at
+  // the pass KillAt of the file layer (0: never) or by this process after
+  // Delay (negative: never). With Snapshots the session copies the files at
+  // every pass, as a kill there would leave them, to pass<N> beside them.
+  struct TTrial {
+    uint32_t Session = 1;
+    int Operations = kOperations;
+    int64_t KillAt = 0;
+    std::chrono::microseconds Delay{-1};
+    bool Snapshots = false;
+  };
+
+  // Returns the exit status of the child.
+  int Run(const TTrial& trial) {
+    fs::remove_all(Folder());
+    fs::remove(Log());
+    fs::remove(Passes());
+    fs::copy(seed_.Path(), Folder(), fs::copy_options::recursive);
+    const pid_t child = ::fork();
+    if (child == 0) Session(trial);
+    int status = 0;
+    if (trial.Delay.count() >= 0) {
+      const auto deadline = Clock::now() + trial.Delay;
+      while (Clock::now() < deadline) {
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        std::this_thread::sleep_for(std::min<Clock::duration>(deadline - Clock::now(), std::chrono::microseconds(200)));
+      }
+      ::kill(child, SIGKILL);
+    }
+    ::waitpid(child, &status, 0);
+    return status;
+  }
+
+  TOutcome Trial(const TTrial& trial) { return Check(Run(trial), Folder(), Log()); }
+
+  // The collection in the folder, opened after the session ended with that
+  // status, against the operations its log holds.
+  TOutcome Check(int status, const std::string& folder, const std::string& log) {
+    TOutcome outcome;
+    outcome.Killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!outcome.Killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      outcome.Faults.push_back("The session ended with status " + std::to_string(status));
+    if (!outcome.Killed) outcome.Passes = std::atoll(TTempFolder::Read(Passes()).c_str());
+
+    const std::vector<crash::TCompleted> completed = crash::ReadLog(log);
+    outcome.Completed = completed.size();
+    S.KnoPath = (fs::path(folder) / "scratch.Kno").string();
+    S.Box.Clear();
+    S.Db.TodayCache = 0;
+    if (!S.Open()) {
+      outcome.Faults.push_back("The collection does not open");
+      return outcome;
+    }
+    for (const testing::TShownMessage& m : S.Box.Shown())
+      if (IsQuestion(m.Kind) || m.Kind == TMsgKind::Error || m.Kind == TMsgKind::ErrorLink)
+        outcome.Faults.push_back("The opening said: " + m.Text);
+    for (const std::string& fault : CheckCollectionConsistency(S.Db)) outcome.Faults.push_back(fault);
+    for (size_t i = 0; i < completed.size(); ++i) {
+      // A later operation on the element (an addition that took the number
+      // of a deleted element) decides what it shows.
+      const auto later = std::find_if(completed.begin() + static_cast<std::ptrdiff_t>(i) + 1, completed.end(),
+                                      [&](const crash::TCompleted& c) { return c.Element == completed[i].Element; });
+      if (later != completed.end()) continue;
+      if (std::string lost = crash::CheckCompleted(S.Db, completed[i]); !lost.empty()) outcome.Faults.push_back(lost);
+    }
+    S.Close();
+    return outcome;
+  }
+
+  std::string Folder() const { return work_ / "collection"; }
+  std::string Log() const { return work_ / "completed.log"; }
+  std::string Passes() const { return work_ / "passes"; }
+  std::string Snapshot(int64_t pass) const { return work_ / ("pass" + std::to_string(pass)); }
+
+ private:
+  // Whatever happens in the child ends there: nothing returns into the test.
+  [[noreturn]] void Session(const TTrial& trial) {
+    try {
+      RunSessionOf(trial);
+    } catch (...) {
+      _exit(4);
+    }
+    _exit(0);
+  }
+
+  void RunSessionOf(const TTrial& trial) {
+    S.KnoPath = (fs::path(Folder()) / "scratch.Kno").string();
+    random_.Seed(trial.Session);  // the same session makes the same writes
+    const int fd = ::open(Log().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 || !S.Open()) _exit(2);
+    if (trial.Snapshots) {
+      snapshotting_ = this;
+      WatchKillPoints([](int64_t pass) {
+        const CrashRecovery& t = *snapshotting_;
+        std::error_code ec;
+        fs::copy(t.Folder(), t.Snapshot(pass), fs::copy_options::recursive, ec);
+        if (!ec) fs::copy_file(t.Log(), t.Snapshot(pass) + ".log", fs::copy_options::overwrite_existing, ec);
+        if (ec) _exit(5);
+      });
+    }
+    ArmKillPoint(trial.KillAt);
+    crash::RunSession(S.Db, seeded_, trial.Session, trial.Operations, fd);
+    S.Db.CloseCollection();
+    WatchKillPoints(nullptr);
+    const std::string count = std::to_string(KillPointsPassed());
+    const int out = ::open(Passes().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0 || ::write(out, count.data(), count.size()) != static_cast<ssize_t>(count.size())) _exit(3);
+  }
+
+  static inline const CrashRecovery* snapshotting_ = nullptr;
+
+ protected:
+  static std::string Describe(const TOutcome& o) {
+    std::string s;
+    for (const auto& f : o.Faults) s += "  " + f + "\n";
+    return s;
+  }
+
+  testing::TScratchCollection S;
+  TSeededRandom random_;
+  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
+  crash::TSeed seeded_;
+  TTempFolder seed_, work_;
+};
+
+// Every pass of a session is looked at as the files a kill there leaves;
+// every tenth is also a real kill, which must leave the same.
+TEST_F(CrashRecovery, AKillAtAnyWriteLeavesTheCollectionWholeWithEveryCompletedOperation) {
+  const int sessions = EnvCount("KV_CRASH_SEEDS", 1);
+  const int operations = EnvCount("KV_CRASH_OPERATIONS", kSweptOperations);
+  int64_t points = 0, kills = 0, inconsistent = 0;
+  auto count = [&](const TOutcome& o, uint32_t session, int64_t at, const char* how) {
+    if (o.Faults.empty()) return;
+    if (++inconsistent <= 5)
+      ADD_FAILURE() << "session " << session << ", " << how << " at pass " << at << " after " << o.Completed
+                    << " operations:\n"
+                    << Describe(o);
+  };
+  for (uint32_t session = 1; session <= static_cast<uint32_t>(sessions); ++session) {
+    const int status = Run({session, operations, 0, std::chrono::microseconds(-1), true});
+    const TOutcome whole = Check(status, Folder(), Log());
+    ASSERT_FALSE(whole.Killed);
+    EXPECT_TRUE(whole.Faults.empty()) << "session " << session << " without a kill:\n" << Describe(whole);
+    EXPECT_GE(whole.Completed, static_cast<size_t>(operations) * 2 / 3);
+    ASSERT_GT(whole.Passes, 20);
+    for (int64_t at = 1; at <= whole.Passes; ++at, ++points) {
+      count(Check(SIGKILL, Snapshot(at), Snapshot(at) + ".log"), session, at, "files copied");
+      fs::remove_all(Snapshot(at));
+      fs::remove(Snapshot(at) + ".log");
+    }
+    for (int64_t at = 1; at <= whole.Passes; at += 10, ++kills) {
+      const TOutcome o = Trial({session, operations, at});
+      EXPECT_TRUE(o.Killed) << "session " << session << " was not killed at pass " << at;
+      count(o, session, at, "killed");
+    }
+  }
+  std::printf("[ crash ] %d sessions, %lld passes, %lld killed, %lld inconsistent\n", sessions,
+              static_cast<long long>(points), static_cast<long long>(kills), static_cast<long long>(inconsistent));
+  EXPECT_EQ(inconsistent, 0);
+}
+
+TEST_F(CrashRecovery, AKillAtARandomMomentLeavesTheCollectionWholeWithEveryCompletedOperation) {
+  std::mt19937 random(20241214);
+  // From 10 microseconds to 2 seconds, evenly on a logarithmic scale.
+  std::uniform_real_distribution<double> exponent(1, 6.3);
+  std::vector<TTrial> trials(static_cast<size_t>(EnvCount("KV_CRASH_TRIALS", 16)));
+  int killed = 0, inconsistent = 0;
+  for (size_t i = 0; i < trials.size(); ++i) {
+    trials[i].Session = random();
+    trials[i].Delay = std::chrono::microseconds(static_cast<int64_t>(std::pow(10.0, exponent(random))));
+    const TOutcome o = Trial(trials[i]);
+    killed += o.Killed;
+    if (o.Faults.empty()) continue;
+    if (++inconsistent <= 5)
+      ADD_FAILURE() << "killed after " << trials[i].Delay.count() << " us, " << o.Completed << " operations:\n"
+                    << Describe(o);
+  }
+  std::printf("[ crash ] %zu random kills (%d in a session), %d inconsistent\n", trials.size(), killed,
+              inconsistent);
+  EXPECT_EQ(inconsistent, 0);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,49 @@
+#pragma once
+// A learning session that a crash test kills: a scripted run of grades,
+// memorizations, additions, deletions, moves and dismissals on a collection,
+// each completed operation logged as one line, and what the collection must
+// show of a logged operation after any kill.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kv {
+class TDatabase;
+}
+
+namespace kv::crash {
+
+enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss };
+
+// One completed operation: the element it changed and, for a move or an
+// addition, the parent it was given; for a grade, the repetitions after it.
+struct TCompleted {
+  TOperation Operation;
+  int32_t Element = 0;
+  int32_t Value = 0;
+};
+
+// The collection a session starts from, built in the open collection: folders
+// under the root holding pending and memorized items, the memorized ones due
+// today once the clock has moved on by `daysLater`.
+struct TSeed {
+  std::vector<int32_t> Folders;
+  std::vector<int32_t> Pending;
+  std::vector<int32_t> Due;
+  static constexpr int daysLater = 4;
+};
+TSeed SeedCollection(TDatabase& db);
+
+// Runs `count` operations drawn from `seed` on the open collection, writing
+// one line to logFd after each completes. The same seed gives the same
+// operations and the same writes.
+void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count, int logFd);
+
+// The operations a log holds; a torn last line is not one.
+std::vector<TCompleted> ReadLog(const std::string& file);
+
+// What the reopened collection shows against a completed operation; empty
+// when the operation is there.
+std::string CheckCompleted(TDatabase& db, const TCompleted& done);
+
+}  // namespace kv::crash

@@ -1,0 +1,29 @@
+#include "platform/kill_points.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+int64_t armedAt = 0;
+int64_t passed = 0;
+TKillPointWatcher watcher = nullptr;
+}  // namespace
+
+void ArmKillPoint(int64_t at) {
+  armedAt = at;
+  passed = 0;
+}
+
+int64_t KillPointsPassed() { return passed; }
+
+void WatchKillPoints(TKillPointWatcher w) { watcher = w; }
+
+void PassKillPoint() {
+  ++passed;
+  if (watcher) watcher(passed);
+  if (armedAt != 0 && passed == armedAt) ::kill(::getpid(), SIGKILL);
+}
+
+}  // namespace kv
