@@ -138,6 +138,10 @@ class TDatabase {
   // closes them (closing, or before a file is replaced by another).
   void HoldLearningFiles();
   void ReleaseLearningFiles();
+  // The files of the registries that every addition reaches (texts,
+  // comments, categories, templates, tasklists), held the same way; let go
+  // before the registries are freed.
+  void ReleaseRegistryFiles();
 
   // ---- collection folder ---------------------------------------------------
   // The .kno file: the one held open, under its own name whatever its case;
@@ -622,6 +626,8 @@ class TDatabase {
   struct THeldFiles {
     bool ElementInfo = false, Contents = false, Workload = false, History = false;
   } held_;
+  // The registries whose files are held with the learning files.
+  std::vector<IRegistry*> RegistriesOfAdditions() const;
   // Collection files found whatever their case: relative name -> path.
   mutable std::map<std::string, std::string> resolved_;
   // Whether the medium of the .kno file can be written, as found when it
