@@ -13,7 +13,8 @@ BENCH_DIR := build/bench
 FUZZ_DIR  := build/fuzz
 # make fuzz runs each target this long; make test spends about a minute in all.
 FUZZ_SECONDS ?= 300
-FUZZ_SHORT   ?= 4
+FUZZ_SHORT   ?= 3
+FUZZ_SHORT_JOBS ?= 3
 JOBS      ?= $(shell nproc)
 
 .PHONY: all deps run test bench build-release build-test build-fuzz fuzz fuzz-short clean
@@ -53,7 +54,7 @@ fuzz: build-fuzz
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_FILTER)
 
 fuzz-short: build-fuzz
-	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SHORT) $(FUZZ_FILTER)
+	FUZZ_JOBS=$(FUZZ_SHORT_JOBS) fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SHORT) $(FUZZ_FILTER)
 
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "collection/filespace_slots.h"
 #include "foundation/errors.h"
 
@@ -33,6 +35,28 @@ void ICollectionView::TakeEmptySlot(int32_t) { NoCollection(); }
 std::string ICollectionView::SlotPathFromSlot(int32_t from, int32_t to) { return kv::SlotPathFromSlot(from, to); }
 void ICollectionView::ReportRepairError(const std::string& text) { ShowError(text); }
 void ICollectionView::OpenRepHist(bool&) { NoCollection(); }
+
+int32_t ICollectionView::CurrentCategory() { return kv::CurrentCategory; }
+
+void ICollectionView::SetCurrentCategory(int32_t position, const TCategoryRecord& record) {
+  kv::CurrentCategory = position;
+  CurrentCategoryRecord = record;
+}
+
+void ICollectionView::CategoryWritten(int32_t position, const TCategoryRecord& record) {
+  if (position == kv::CurrentCategory) CurrentCategoryRecord = record;
+  if (position == TasklistCategory) TasklistCategoryRecord = record;
+}
+
+int32_t ICollectionView::CurrentTasklist() { return kv::CurrentTasklist; }
+
+void ICollectionView::SetCurrentTasklist(int32_t position) { kv::CurrentTasklist = position; }
+
+std::string ICollectionView::TasklistFileBase(const std::string& name) {
+  const std::string collection = CollectionPath();
+  if (collection.empty()) NoCollection();
+  return kv::TasklistFileBase(collection, name);
+}
 TElementHistory ICollectionView::StoredHistory(int32_t) { NoCollection(); }
 bool ICollectionView::FindRepetitionOnDay(int32_t, int32_t, bool&) { NoCollection(); }
 

@@ -25,6 +25,7 @@
 namespace kv {
 
 class IRegistry;
+struct TCategoryRecord;
 struct TFontRecord;
 
 class ICollectionView : public ICollectionInfo {
@@ -79,6 +80,36 @@ class ICollectionView : public ICollectionInfo {
   virtual void ClearDefaultTextFontMember() {}
   // The collection's subsets folder (made when missing); "" when none.
   virtual std::string SubsetsFolder() { return {}; }
+
+  // --- Categories, tasklists and templates ---
+  // The collection's name: the default category is named after it ("" for
+  // a registry used on its own, which makes no default category).
+  virtual std::string CollectionName() { return {}; }
+  // The current category and tasklist (the shared choices of the program,
+  // kept while no collection is open too); the cached record of the current
+  // category.
+  virtual int32_t CurrentCategory();
+  virtual void SetCurrentCategory(int32_t position, const TCategoryRecord& record);
+  // A category record was written: the cached records of the current
+  // category and of the current tasklist's category follow it.
+  virtual void CategoryWritten(int32_t position, const TCategoryRecord& record);
+  virtual int32_t CurrentTasklist();
+  virtual void SetCurrentTasklist(int32_t position);
+  // True when the element lies in the subtree of root (or is root).
+  virtual bool IsInBranch(int32_t element, int32_t root) { return element == root; }
+  // Every element's reference to the category (tasklist) is removed.
+  virtual void RemoveCategoryReferences(int32_t category) { (void)category; }
+  virtual void RemoveTasklistReferences(int32_t tasklist) { (void)tasklist; }
+  // The open current tasklist is closed while its files move, and opened
+  // again afterwards.
+  virtual void ReleaseCurrentTasklist() {}
+  virtual void ReopenCurrentTasklist() {}
+  // Imposes the template on (or detaches it from) every element using it.
+  virtual void ImposeOrDetachTemplate(int32_t templ, bool impose) { (void)templ, (void)impose; }
+  // The base path (no extension) of the files of the tasklist of that name
+  // in the collection's tasks folder; throws when no collection is open or
+  // the path would lie outside that folder.
+  std::string TasklistFileBase(const std::string& name);
 
   // --- Tasks of tasklists ---
   virtual int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);

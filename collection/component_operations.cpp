@@ -8,6 +8,7 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "foundation/codecs.h"
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
 #include "foundation/file_ops.h"

@@ -59,6 +59,217 @@ void CompareRetention(const char* file, const std::vector<TRetentionRecord>& act
                        " that the history does not hold");
   }
 }
+
+// What the checks share: the element records, read once, and what one check
+// learns for the next (the day of each element's chain, its places in the
+// pending queue).
+struct TConsistencyScan {
+  TDatabase& Db;
+  int32_t Count = 0;
+  std::vector<TItemInfo> Records;
+  std::vector<int32_t> ChainDay;
+  std::vector<int32_t> PendingPlaces;
+  // Repetitions by day as the histories count them, for the retention records.
+  std::map<int32_t, TCounts> Retention, BackRetention;
+  std::vector<std::string>& Faults;
+
+  TConsistencyScan(TDatabase& db, std::vector<std::string>& faults) : Db(db), Faults(faults) {
+    Count = db.GetElementCount();
+    Records.resize(static_cast<size_t>(Count) + 1);
+    for (int32_t e = 1; e <= Count; ++e) Records[e] = db.ReadItemInfo(e);
+    ChainDay.assign(static_cast<size_t>(Count) + 1, 0);
+    PendingPlaces.assign(static_cast<size_t>(Count) + 1, 0);
+  }
+
+  // Each day chain against the element records it links and the day's counts.
+  void CheckDayChains() {
+    const int64_t days = Db.WorkloadFile.RecordCount();
+    for (int32_t day = 1; day <= days; ++day) {
+      const TWorkloadRecord w = Db.WorkloadFile.Read(day - 1);
+      int64_t items = 0, topics = 0;
+      for (int32_t e = w.FirstScheduled; e != 0; e = Records[e].NextScheduled) {
+        if (e < 0 || e > Count) {
+          Faults.push_back("Day " + Num(day) + ": chain names element #" + Num(e) + " beyond the records");
+          break;
+        }
+        if (ChainDay[e] != 0) {
+          Faults.push_back(
+              "Day " + Num(day) + ": element #" + Num(e) +
+              (ChainDay[e] == day ? " closes a circular chain" : " is also in the chain of day " + Num(ChainDay[e])));
+          break;
+        }
+        ChainDay[e] = day;
+        const TItemInfo& r = Records[e];
+        if (r.Status != esMemorized)
+          Faults.push_back("Day " + Num(day) + ": " + StatusName(r.Status) + " element #" + Num(e) + " in the chain");
+        else if (int32_t{r.LastRepetition} + r.Interval != day)
+          Faults.push_back("Day " + Num(day) + ": element #" + Num(e) + " is due on day " +
+                           Num(int32_t{r.LastRepetition} + r.Interval));
+        (r.ElementType == etItem ? items : topics)++;
+      }
+      if (items != w.ScheduledItems || topics != w.ScheduledTopics)
+        Faults.push_back("Day " + Num(day) + ": counts " + Num(w.ScheduledItems) + "/" + Num(w.ScheduledTopics) +
+                         ", chain " + Num(items) + "/" + Num(topics));
+    }
+  }
+
+  // The work of the days up to today against the outstanding counts; no work
+  // before the first workload day.
+  void CheckOutstandingCounts() {
+    const int64_t days = Db.WorkloadFile.RecordCount();
+    int64_t outstandingItems = 0, outstandingTopics = 0;
+    const int32_t today = Db.GetToday();
+    for (int32_t day = 1; day <= days && day <= today; ++day) {
+      const TWorkloadRecord w = Db.WorkloadFile.Read(day - 1);
+      if (day < Db.DataRecord.FirstWorkloadDay && w.ScheduledItems + w.ScheduledTopics > 0)
+        Faults.push_back("Day " + Num(day) + " holds work before the first workload day");
+      if (day >= Db.DataRecord.FirstWorkloadDay) {
+        outstandingItems += w.ScheduledItems;
+        outstandingTopics += w.ScheduledTopics;
+      }
+    }
+    if (outstandingItems != Db.OutstandingItems || outstandingTopics != Db.OutstandingTopics)
+      Faults.push_back("Outstanding " + Num(Db.OutstandingItems) + "/" + Num(Db.OutstandingTopics) +
+                       ", scheduled up to today " + Num(outstandingItems) + "/" + Num(outstandingTopics));
+  }
+
+  // The pending queue against the element records.
+  void CheckPendingQueue() {
+    if (TQueue* q = Db.PendingQueue.get()) {
+      for (int32_t i = 1; i <= q->Count(); ++i) {
+        const int32_t e = q->GetItem(i);
+        if (e < 1 || e > Count) {
+          Faults.push_back("Pending queue names element #" + Num(e) + " beyond the records");
+          continue;
+        }
+        if (++PendingPlaces[e] == 2) Faults.push_back("Element #" + Num(e) + " stands twice in the pending queue");
+        if (Records[e].Status != esPending)
+          Faults.push_back(std::string(StatusName(Records[e].Status)) + " element #" + Num(e) +
+                           " in the pending queue");
+      }
+    }
+  }
+
+  // The final drill against the element records.
+  void CheckFinalDrill() {
+    if (TQueue* q = Db.FinalDrillQueue.get()) {
+      for (int32_t i = 1; i <= q->Count(); ++i) {
+        const int32_t e = q->GetItem(i);
+        if (e < 1 || e > Count || Records[e].Status != esMemorized)
+          Faults.push_back("Final drill names element #" + Num(e) + " that is not memorized");
+      }
+    }
+  }
+
+  // The queues and counters of subset learning against the element records.
+  void CheckSubsetLearning() {
+    if (SubsetLearning.RepetitionQueue && SubsetLearning.NewQueue) {
+      int64_t dueItems = 0, dueOthers = 0;
+      for (int32_t i = 1; i <= SubsetLearning.RepetitionQueue->Count(); ++i) {
+        const int32_t e = SubsetLearning.RepetitionQueue->GetItem(i);
+        if (e < 1 || e > Count || Records[e].Status != esMemorized)
+          Faults.push_back("Subset repetitions name element #" + Num(e) + " that is not memorized");
+        else
+          (Records[e].ElementType == etItem ? dueItems : dueOthers)++;
+      }
+      if (dueItems != SubsetLearning.RepItemCounter || dueOthers != SubsetLearning.RepOtherCounter)
+        Faults.push_back("Subset counters disagree with the subset's repetition queue");
+      for (int32_t i = 1; i <= SubsetLearning.NewQueue->Count(); ++i) {
+        const int32_t e = SubsetLearning.NewQueue->GetItem(i);
+        if (e < 1 || e > Count || Records[e].Status != esPending)
+          Faults.push_back("Subset new material names element #" + Num(e) + " that is not pending");
+      }
+    }
+  }
+
+  // Each record against the day chains and the pending queue.
+  void CheckElementRecords() {
+    for (int32_t e = 1; e <= Count; ++e) {
+      const TItemInfo& r = Records[e];
+      if (r.Status == esDeleted) continue;
+      if (r.Status == esMemorized) {
+        if (ChainDay[e] == 0) Faults.push_back("Memorized element #" + Num(e) + " is in no day chain");
+      } else if (r.NextScheduled != 0) {
+        Faults.push_back(std::string(StatusName(r.Status)) + " element #" + Num(e) + " keeps a schedule link");
+      }
+      if (r.Status == esPending && e != 1 && PendingPlaces[e] == 0)
+        Faults.push_back("Pending element #" + Num(e) + " is not in the pending queue");
+    }
+  }
+
+  // The totals of the collection record against the element records.
+  void CheckTotals() {
+    int64_t live = 0, liveItems = 0, memorized = 0, memorizedItems = 0;
+    for (int32_t e = 1; e <= Count; ++e) {
+      const TItemInfo& r = Records[e];
+      if (r.Status == esDeleted) continue;
+      ++live;
+      if (r.ElementType == etItem) ++liveItems;
+      if (r.Status == esMemorized) {
+        ++memorized;
+        if (r.ElementType == etItem) ++memorizedItems;
+      }
+    }
+    const TDataRecord& d = Db.DataRecord;
+    if (d.MemorizedElements != memorized || d.MemorizedItems != memorizedItems)
+      Faults.push_back("Totals say " + Num(d.MemorizedElements) + " memorized (" + Num(d.MemorizedItems) +
+                       " items), the records " + Num(memorized) + " (" + Num(memorizedItems) + ")");
+    if (d.TotalElements != live || d.TotalItems != liveItems)
+      Faults.push_back("Totals say " + Num(d.TotalElements) + " elements (" + Num(d.TotalItems) +
+                       " items), the records " + Num(live) + " (" + Num(liveItems) + ")");
+  }
+
+  // The repetition histories against the element records; the repetitions of
+  // each day are counted for the retention check.
+  void CheckHistories() {
+    std::map<int32_t, TCounts>& ret = Retention;
+    std::map<int32_t, TCounts>& back = BackRetention;
+    for (int32_t e = 1; e <= Count; ++e) {
+      const TItemInfo& r = Records[e];
+      if (r.Status == esDeleted) continue;
+      TElementHistory history;
+      try {
+        Db.RepetitionHistory().ReadStoredChain(e, r.HistoryHead, history);
+      } catch (const std::exception& ex) {
+        Faults.push_back("History of element #" + Num(e) + ": " + ex.what());
+        continue;
+      }
+      if (r.Status == esMemorized && r.ElementType == etItem) {
+        if (history.empty()) {
+          Faults.push_back("Memorized item #" + Num(e) + " has no repetition history");
+        } else {
+          const TRepetitionRecord& last = history.back();
+          // A repetition moved by hand changes the record without a new
+          // history record; the counts are compared while the record still
+          // shows the last recorded repetition.
+          if (last.Date == r.LastRepetition && (last.Repetition != r.Repetitions || last.Lapses != r.Lapses))
+            Faults.push_back("Item #" + Num(e) + ": history ends at repetition " + Num(last.Repetition) + "/" +
+                             Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" + Num(r.Lapses));
+        }
+      }
+      for (const TRepetitionRecord& h : history) {
+        if (h.Grade > 5) continue;  // ungraded records may be uncounted (silent)
+        const bool fresh = h.Repetition == 1 && h.Lapses == 0;
+        if (h.Date > 0) {
+          if (fresh)
+            ++ret[h.Date].NewItems;
+          else
+            CountGrade(ret[h.Date], h.Grade);
+        }
+        const int32_t previous = h.Date - h.Interval;
+        if (previous != h.Date && previous > 0) CountGrade(back[previous], h.Grade);
+      }
+    }
+  }
+
+  // The retention records against the repetitions the histories count.
+  void CheckRetention(bool exact) {
+    const std::filesystem::path infoFolder = Db.GetInfoFolder();
+    CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), Retention, exact, Faults);
+    CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), BackRetention, exact,
+                     Faults);
+  }
+};
 }  // namespace
 
 std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsistencyOptions& options) {
@@ -66,165 +277,17 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
   try {
     TElementInfoGuard info(db);
     TWorkloadGuard workload(db);
-    const int32_t count = db.GetElementCount();
-    std::vector<TItemInfo> records(static_cast<size_t>(count) + 1);
-    for (int32_t e = 1; e <= count; ++e) records[e] = db.ReadItemInfo(e);
-
-    // Day chains against their counts and the element records.
-    std::vector<int32_t> chainDay(static_cast<size_t>(count) + 1, 0);
-    const int64_t days = db.WorkloadFile.RecordCount();
-    int64_t outstandingItems = 0, outstandingTopics = 0;
-    const int32_t today = db.GetToday();
-    for (int32_t day = 1; day <= days; ++day) {
-      const TWorkloadRecord w = db.WorkloadFile.Read(day - 1);
-      int64_t items = 0, topics = 0;
-      for (int32_t e = w.FirstScheduled; e != 0; e = records[e].NextScheduled) {
-        if (e < 0 || e > count) {
-          faults.push_back("Day " + Num(day) + ": chain names element #" + Num(e) + " beyond the records");
-          break;
-        }
-        if (chainDay[e] != 0) {
-          faults.push_back(
-              "Day " + Num(day) + ": element #" + Num(e) +
-              (chainDay[e] == day ? " closes a circular chain" : " is also in the chain of day " + Num(chainDay[e])));
-          break;
-        }
-        chainDay[e] = day;
-        const TItemInfo& r = records[e];
-        if (r.Status != esMemorized)
-          faults.push_back("Day " + Num(day) + ": " + StatusName(r.Status) + " element #" + Num(e) + " in the chain");
-        else if (int32_t{r.LastRepetition} + r.Interval != day)
-          faults.push_back("Day " + Num(day) + ": element #" + Num(e) + " is due on day " +
-                           Num(int32_t{r.LastRepetition} + r.Interval));
-        (r.ElementType == etItem ? items : topics)++;
-      }
-      if (items != w.ScheduledItems || topics != w.ScheduledTopics)
-        faults.push_back("Day " + Num(day) + ": counts " + Num(w.ScheduledItems) + "/" + Num(w.ScheduledTopics) +
-                         ", chain " + Num(items) + "/" + Num(topics));
-      if (day <= today) {
-        if (day < db.DataRecord.FirstWorkloadDay && w.ScheduledItems + w.ScheduledTopics > 0)
-          faults.push_back("Day " + Num(day) + " holds work before the first workload day");
-        if (day >= db.DataRecord.FirstWorkloadDay) {
-          outstandingItems += w.ScheduledItems;
-          outstandingTopics += w.ScheduledTopics;
-        }
-      }
-    }
-    if (outstandingItems != db.OutstandingItems || outstandingTopics != db.OutstandingTopics)
-      faults.push_back("Outstanding " + Num(db.OutstandingItems) + "/" + Num(db.OutstandingTopics) +
-                       ", scheduled up to today " + Num(outstandingItems) + "/" + Num(outstandingTopics));
-
-    // Queues.
-    std::vector<int32_t> pendingPlaces(static_cast<size_t>(count) + 1, 0);
-    if (TQueue* q = db.PendingQueue.get()) {
-      for (int32_t i = 1; i <= q->Count(); ++i) {
-        const int32_t e = q->GetItem(i);
-        if (e < 1 || e > count) {
-          faults.push_back("Pending queue names element #" + Num(e) + " beyond the records");
-          continue;
-        }
-        if (++pendingPlaces[e] == 2) faults.push_back("Element #" + Num(e) + " stands twice in the pending queue");
-        if (records[e].Status != esPending)
-          faults.push_back(std::string(StatusName(records[e].Status)) + " element #" + Num(e) +
-                           " in the pending queue");
-      }
-    }
-    if (TQueue* q = db.FinalDrillQueue.get()) {
-      for (int32_t i = 1; i <= q->Count(); ++i) {
-        const int32_t e = q->GetItem(i);
-        if (e < 1 || e > count || records[e].Status != esMemorized)
-          faults.push_back("Final drill names element #" + Num(e) + " that is not memorized");
-      }
-    }
-    if (SubsetLearning.RepetitionQueue && SubsetLearning.NewQueue) {
-      int64_t dueItems = 0, dueOthers = 0;
-      for (int32_t i = 1; i <= SubsetLearning.RepetitionQueue->Count(); ++i) {
-        const int32_t e = SubsetLearning.RepetitionQueue->GetItem(i);
-        if (e < 1 || e > count || records[e].Status != esMemorized)
-          faults.push_back("Subset repetitions name element #" + Num(e) + " that is not memorized");
-        else
-          (records[e].ElementType == etItem ? dueItems : dueOthers)++;
-      }
-      if (dueItems != SubsetLearning.RepItemCounter || dueOthers != SubsetLearning.RepOtherCounter)
-        faults.push_back("Subset counters disagree with the subset's repetition queue");
-      for (int32_t i = 1; i <= SubsetLearning.NewQueue->Count(); ++i) {
-        const int32_t e = SubsetLearning.NewQueue->GetItem(i);
-        if (e < 1 || e > count || records[e].Status != esPending)
-          faults.push_back("Subset new material names element #" + Num(e) + " that is not pending");
-      }
-    }
-
-    // Records against chains, queues and totals.
-    int64_t live = 0, liveItems = 0, memorized = 0, memorizedItems = 0;
-    for (int32_t e = 1; e <= count; ++e) {
-      const TItemInfo& r = records[e];
-      if (r.Status == esDeleted) continue;
-      ++live;
-      if (r.ElementType == etItem) ++liveItems;
-      if (r.Status == esMemorized) {
-        ++memorized;
-        if (r.ElementType == etItem) ++memorizedItems;
-        if (chainDay[e] == 0) faults.push_back("Memorized element #" + Num(e) + " is in no day chain");
-      } else if (r.NextScheduled != 0) {
-        faults.push_back(std::string(StatusName(r.Status)) + " element #" + Num(e) + " keeps a schedule link");
-      }
-      if (r.Status == esPending && e != 1 && pendingPlaces[e] == 0)
-        faults.push_back("Pending element #" + Num(e) + " is not in the pending queue");
-    }
-    const TDataRecord& d = db.DataRecord;
-    if (d.MemorizedElements != memorized || d.MemorizedItems != memorizedItems)
-      faults.push_back("Totals say " + Num(d.MemorizedElements) + " memorized (" + Num(d.MemorizedItems) +
-                       " items), the records " + Num(memorized) + " (" + Num(memorizedItems) + ")");
-    if (d.TotalElements != live || d.TotalItems != liveItems)
-      faults.push_back("Totals say " + Num(d.TotalElements) + " elements (" + Num(d.TotalItems) +
-                       " items), the records " + Num(live) + " (" + Num(liveItems) + ")");
-
-    // Repetition history and retention records.
+    TConsistencyScan scan(db, faults);
+    scan.CheckDayChains();
+    scan.CheckOutstandingCounts();
+    scan.CheckPendingQueue();
+    scan.CheckFinalDrill();
+    scan.CheckSubsetLearning();
+    scan.CheckElementRecords();
+    scan.CheckTotals();
     if (options.History) {
-      std::map<int32_t, TCounts> ret, back;
-      for (int32_t e = 1; e <= count; ++e) {
-        const TItemInfo& r = records[e];
-        if (r.Status == esDeleted) continue;
-        TElementHistory history;
-        try {
-          db.RepetitionHistory().ReadStoredChain(e, r.HistoryHead, history);
-        } catch (const std::exception& ex) {
-          faults.push_back("History of element #" + Num(e) + ": " + ex.what());
-          continue;
-        }
-        if (r.Status == esMemorized && r.ElementType == etItem) {
-          if (history.empty()) {
-            faults.push_back("Memorized item #" + Num(e) + " has no repetition history");
-          } else {
-            const TRepetitionRecord& last = history.back();
-            // A repetition moved by hand changes the record without a new
-            // history record; the counts are compared while the record still
-            // shows the last recorded repetition.
-            if (last.Date == r.LastRepetition && (last.Repetition != r.Repetitions || last.Lapses != r.Lapses))
-              faults.push_back("Item #" + Num(e) + ": history ends at repetition " + Num(last.Repetition) + "/" +
-                               Num(last.Lapses) + ", the record says " + Num(r.Repetitions) + "/" + Num(r.Lapses));
-          }
-        }
-        for (const TRepetitionRecord& h : history) {
-          if (h.Grade > 5) continue;  // ungraded records may be uncounted (silent)
-          const bool fresh = h.Repetition == 1 && h.Lapses == 0;
-          if (h.Date > 0) {
-            if (fresh)
-              ++ret[h.Date].NewItems;
-            else
-              CountGrade(ret[h.Date], h.Grade);
-          }
-          const int32_t previous = h.Date - h.Interval;
-          if (previous != h.Date && previous > 0) CountGrade(back[previous], h.Grade);
-        }
-      }
-      const std::filesystem::path infoFolder = db.GetInfoFolder();
-      if (options.Retention) {
-        CompareRetention(RetentionFileName, ReadRetention(infoFolder / RetentionFileName), ret, options.ExactRetention,
-                         faults);
-        CompareRetention(BackRetentionFileName, ReadRetention(infoFolder / BackRetentionFileName), back,
-                         options.ExactRetention, faults);
-      }
+      scan.CheckHistories();
+      if (options.Retention) scan.CheckRetention(options.ExactRetention);
     }
   } catch (const std::exception& e) {
     faults.push_back(std::string("Cannot check the collection: ") + e.what());

@@ -553,13 +553,14 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     LoadCollectionIni();
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
     ShellSeam->ApplyInterfaceTexts();
+    // The registries made now reach the collection through its view.
+    InstallCollectionView(view_.get());
     CreateRegistries();
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
-    InstallCollectionView(view_.get());
     if (!Settings.PluginPath.empty()) LoadPlugIn();
     InstallCollectionFonts();
     LoadEmptySlots();

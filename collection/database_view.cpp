@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "foundation/conversions.h"
 #include "foundation/exchange_services.h"
 
@@ -59,6 +60,31 @@ class TDatabase::TView final : public ICollectionView {
   std::string SubsetsFolder() override {
     std::string folder;
     return db_.GetSubsetsFolder(folder) ? folder : std::string();
+  }
+
+  // The registries made while the collection opens name their defaults after
+  // it; the elements' ties to categories, tasklists and templates are
+  // changed only once it is open.
+  std::string CollectionName() override { return db_.CollectionName; }
+  bool IsInBranch(int32_t element, int32_t root) override {
+    return element == root || (db_.CollectionOpen && element > 0 && db_.IsDescendant(element, root));
+  }
+  void RemoveCategoryReferences(int32_t category) override {
+    if (db_.CollectionOpen) db_.RemoveCategoryReferences(category);
+  }
+  void RemoveTasklistReferences(int32_t tasklist) override {
+    if (db_.CollectionOpen) db_.RemoveTasklistReferences(tasklist);
+  }
+  void ReleaseCurrentTasklist() override {
+    if (db_.CollectionOpen) db_.Tasklist.reset();
+  }
+  void ReopenCurrentTasklist() override {
+    if (!db_.CollectionOpen) return;
+    int32_t current = kv::CurrentTasklist;
+    db_.SetCurrentTasklist(current, false);
+  }
+  void ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+    if (db_.CollectionOpen) db_.ImposeOrDetachTemplate(templ, impose);
   }
 
   int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {

@@ -11,8 +11,8 @@
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "foundation/exchange_services.h"
-#include "foundation/file_ops.h"
 #include "foundation/seam.h"
+#include "foundation/shell_open.h"
 #include "testing/fixed_draws.h"
 #include "testing/scratch_collection.h"
 

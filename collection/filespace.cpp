@@ -10,8 +10,11 @@
 
 #include "collection/database.h"
 #include "collection/filespace_slots.h"
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
@@ -163,6 +166,34 @@ std::string TDatabase::GetTempFilePath(const std::string& name) {
   return (fs::path(folder) / (name + ".tmp")).string();
 }
 
+namespace {
+
+// No file of the slot in either filespace, nor its deletion marker.
+bool SlotIsEmpty(TDatabase& db, int32_t slot) {
+  const std::string primary = db.GetFilespacePath(slot, "", fmPrimary);
+  const std::string secondary = db.GetFilespacePath(slot, "", fmSecondary);
+  return !FileExistsPlain(primary + ".*") && !FileExistsPlain(secondary + ".*") && !SlotFileExists(primary + ".del");
+}
+
+// The last listed slot that is free; 0 when none is left. A damaged list may
+// name a number outside the filespace or a slot whose files are in use: such
+// a number leaves the list, reported once, and is never handed out.
+int32_t TakeListedSlot(TDatabase& db, TQueue& list) {
+  std::string dropped;
+  int32_t slot = 0;
+  while (slot == 0 && list.Count() > 0) {
+    const int32_t listed = list.TakeLast();
+    if (listed >= 1 && listed <= FilespaceCapacity && SlotIsEmpty(db, listed)) slot = listed;
+    else dropped += (dropped.empty() ? "" : ", ") + std::to_string(listed);
+  }
+  if (!dropped.empty())
+    ShowError("The list of free filespace slots (info\\emptyslots.dat) named slots that are not free: " + dropped +
+              "\r\nThey were taken off the list");
+  return slot;
+}
+
+}  // namespace
+
 // ---- allocation ------------------------------------------------------------------
 
 int32_t TDatabase::AllocateSlot(bool save) {
@@ -170,10 +201,10 @@ int32_t TDatabase::AllocateSlot(bool save) {
   try {
     if (IsReadOnly()) throw std::runtime_error("The collection is read-only");
     if (EmptySlots && EmptySlots->Count() > 0) {
-      slot = EmptySlots->TakeLast();
+      slot = TakeListedSlot(*this, *EmptySlots);
       if (save) {
         const int32_t last = DataRecord.LastSlot;
-        ReserveNextSlot();
+        if (slot != 0) ReserveNextSlot();
         EmptySlots->SaveIfAuto();
         // The reserve is written at once, so that no crash can hand it out twice.
         if (DataRecord.LastSlot != last) WriteKnoFile(false);
@@ -203,14 +234,6 @@ void TDatabase::ReserveNextSlot() {
   }
 }
 
-namespace {
-// No file of the slot in either filespace, nor its deletion marker.
-bool SlotIsEmpty(TDatabase& db, int32_t slot) {
-  const std::string primary = db.GetFilespacePath(slot, "", fmPrimary);
-  const std::string secondary = db.GetFilespacePath(slot, "", fmSecondary);
-  return !FileExistsPlain(primary + ".*") && !FileExistsPlain(secondary + ".*") && !SlotFileExists(primary + ".del");
-}
-}  // namespace
 
 void TDatabase::AddEmptySlot(int32_t slot) {
   try {
@@ -261,8 +284,10 @@ void TDatabase::LoadEmptySlots() {
   EmptySlots = std::make_unique<TQueue>(file, true);
   // A crash after a reserve and before the .Kno record was written leaves the
   // list ahead of LastSlot: listed numbers must never be handed out again.
+  // A number beyond the filespace is damage, never a reserve.
   for (int32_t i = 1; i <= EmptySlots->Count(); ++i)
-    DataRecord.LastSlot = std::max(DataRecord.LastSlot, EmptySlots->GetItem(i));
+    if (EmptySlots->GetItem(i) <= FilespaceCapacity)
+      DataRecord.LastSlot = std::max(DataRecord.LastSlot, EmptySlots->GetItem(i));
 }
 
 bool TDatabase::VerifySlotAllocation(int32_t slot) {

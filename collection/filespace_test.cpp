@@ -155,6 +155,33 @@ TEST_F(Filespace, OnlySlotsWithoutFilesAreListedAsEmpty) {
   EXPECT_EQ(db.AllocateSlot(true), 10);
 }
 
+TEST_F(Filespace, ADamagedFreeSlotListNeverHandsOutASlotInUse) {
+  auto& db = s.Db;
+  db.DataRecord.LastSlot = 5;
+  s.Close();
+  Put(At("elements/4.jpg"), "photo");
+  // Listed, last first: beyond the filespace, a slot with a file, a negative
+  // number, then a free slot.
+  const int32_t listed[] = {3, -2, 4, FilespaceCapacity + 1};
+  Put(At("info/emptyslots.dat"), std::string(reinterpret_cast<const char*>(listed), sizeof listed));
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(db.DataRecord.LastSlot, 5) << "a number beyond the filespace is no reserve";
+
+  EXPECT_EQ(db.AllocateSlot(true), 3);
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_NE(s.Box.Errors()[0].find("not free: " + std::to_string(FilespaceCapacity + 1) + ", 4, -2"), std::string::npos)
+      << s.Box.Errors()[0];
+  EXPECT_EQ(Listed(), std::vector<int32_t>{6}) << "the dropped numbers are gone; the next one is reserved";
+  EXPECT_EQ(db.AllocateSlot(true), 6);
+  EXPECT_EQ(TTempFolder::Read(At("elements/4.jpg")), "photo");
+
+  // A list of nothing but damage: the next number follows the last.
+  db.EmptySlots->Clear();
+  db.EmptySlots->Add(4, true);
+  EXPECT_EQ(db.AllocateSlot(true), 8);
+  EXPECT_TRUE(Listed().empty());
+}
+
 TEST_F(Filespace, CopyingIntoSlotsNamesTheFormat) {
   auto& db = s.Db;
   const fs::path photo = s.Folder.Path() / "a.JPEG", gif = s.Folder.Path() / "b.Gif";

@@ -8,10 +8,12 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/filespace_slots.h"
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/message_bus.h"
+#include "foundation/path_texts.h"
+#include "foundation/shell_open.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
 

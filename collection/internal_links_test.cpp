@@ -9,8 +9,8 @@
 #include "collection/database.h"
 #include "collection/filespace_slots.h"
 #include "collection/internal_links.h"
-#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/shell_open.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
 

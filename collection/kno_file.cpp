@@ -22,6 +22,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
 

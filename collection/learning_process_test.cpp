@@ -239,6 +239,28 @@ TEST_F(LearningProcess, ADayWhoseCountsClaimWorkWithoutAChainIsMendedInBothCount
   }
 }
 
+TEST_F(LearningProcess, AHeadOfAnotherDayOnADayThatCountsNothingLeavesThatDay) {
+  const int32_t e = Memorized(1);
+  const int32_t today = Db.GetToday(), due = DueDay(e);
+  ASSERT_EQ(due, today + 1);
+  {
+    // Damage: today's record names e as its head but counts nothing.
+    TWorkloadGuard guard(Db);
+    const TWorkloadRecord zero{};
+    while (Db.WorkloadFile.RecordCount() < today) Db.WorkloadFile.Write(Db.WorkloadFile.RecordCount(), zero);
+    TWorkloadRecord w{0, 0, e};
+    Db.WorkloadFile.Write(today - 1, w);
+  }
+  EXPECT_EQ(Db.GetFirstScheduledElement(today), -1);
+  EXPECT_TRUE(Contains(S.Box.Errors(), "Wrong scheduling date for ")) << Joined(S.Box.Errors());
+  EXPECT_TRUE(Chain(today).empty()) << "the head is no longer found on that day";
+  EXPECT_EQ(Db.GetNextOutstanding(), 0);
+  EXPECT_EQ(Chain(due), std::vector<int32_t>{e});
+  EXPECT_EQ(+Day(due).ScheduledItems, 1);
+  EXPECT_EQ(Db.DataRecord.MemorizedItems, 1);
+  ExpectConsistent("after the repair");
+}
+
 TEST_F(LearningProcess, CircularChainsStopTheWalks) {
   const int32_t a = Memorized(2), b = Memorized(2), c = Memorized(2), other = Memorized(3);
   const int32_t day = DueDay(a);

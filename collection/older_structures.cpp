@@ -14,6 +14,7 @@
 #include "collection/workload.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
 #include "platform/codepage.h"

@@ -215,7 +215,9 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
     TWorkloadRecord w = WorkloadFile.Read(day - 1);
     const int32_t count = int32_t{w.ScheduledItems} + w.ScheduledTopics;
-    if (count == 0) {
+    // A head that the day's counts do not know of still leaves the chain:
+    // kept, it would be found again and again.
+    if (count == 0 && w.FirstScheduled != element) {
       ShowError("No elements found scheduled on day " + DayToString(day));
       return;
     }

@@ -5,7 +5,6 @@
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
 #include "foundation/shell_services.h"
 
 namespace kv {

@@ -12,6 +12,7 @@
 
 #include "collection/component_data.h"
 #include "foundation/font_record.h"
+#include "element_window/navigation.h"
 
 namespace kv {
 
@@ -153,6 +154,10 @@ class IElementView {
   // Focuses the default button of the bottom page.
   virtual void FocusDefaultButton() = 0;
   virtual void Repaint() = 0;
+  // The navigation bar: Back, Forward and History by the visit history, and
+  // the Next button's hint by its mode.
+  virtual void ApplyHistoryButtons(const THistoryButtons& buttons) {}
+  virtual void SetNextHint(const std::string& hint) {}
 };
 
 }  // namespace kv

@@ -106,6 +106,9 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
       if (Shown() && lParam == ElementNo && wParam == 1) SetModifyStatus(mbElement);
       break;
     case UM_ViewSource: MIViewSourceClick(); break;
+    case UM_Back: GoBack(); break;
+    case UM_Forward: GoForward(); break;
+    case UM_ParentElement: NavigationButtonClick(TNavigationButton::Parent); break;
     default:
       // Media, scripts and links handle their own messages.
       learning_->HandleMessage(message, wParam, lParam);

@@ -151,6 +151,41 @@ class TElWind {
   // The element joins the navigation history (not in a read-only collection).
   void AddToHistory(int32_t element);
 
+  // ---- navigation (el_wind_navigation.cpp) ------------------------------------------
+  // The element a navigation button leads to from the shown one (0: none).
+  int32_t NavigationTarget(TNavigationButton button);
+  // Shows the button's target unless it is none or the shown element.
+  void NavigationButtonClick(TNavigationButton button);
+  // "Next" (PgDn) and "Previous " (PgUp): the component being edited takes
+  // the key first; only when the editing focus stays do they navigate.
+  void NextCommand(bool forward);
+  int32_t GetPreviousInMode(int32_t element);
+  // The Next mode with the button's hint; choosing it from the Next button's
+  // menu also moves at once.
+  void SetNextMode(uint8_t mode);
+  void ChooseNextMode(uint8_t mode);
+  // Back and Forward through the visit history: never to the shown element
+  // nor to a deleted one. An HTML component that followed a link goes back
+  // a page first.
+  void GoBack();
+  void GoForward();
+  // "Ahead": shows the answer on the "Show Answer" page, else Forward.
+  void GoAhead();
+  bool BacktrackWebPages();
+  THistoryButtons HistoryButtons();
+  void UpdateHistoryButtons();
+  // The History button: the shown element joins the history, whose browser
+  // opens.
+  void BrowseHistory();
+  // The knowledge tree brought up, with the shown element selected when
+  // asked.
+  void ShowContents(bool select);
+  // "&Ancestor": the ancestors window on the shown element's path.
+  void ShowAncestors();
+  // HyperlinkBtn: the element the shown one links to (an extract to its
+  // article); a link to a deleted element is cleared and the user told.
+  void FollowElementHyperlink();
+
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);
   void SetComponentState(int component, uint8_t state);

@@ -18,7 +18,7 @@
 #include "element_window/el_wind_services.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
-#include "foundation/file_ops.h"
+#include "foundation/shell_open.h"
 #include "registries/registry_factory.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
@@ -192,6 +192,10 @@ class TFakeView final : public IElementView {
   void BringToFront() override { ++Raised; }
   void FocusDefaultButton() override { ++DefaultButtonFocus; }
   void Repaint() override {}
+  THistoryButtons HistoryButtons;
+  std::string NextHint;
+  void ApplyHistoryButtons(const THistoryButtons& buttons) override { HistoryButtons = buttons; }
+  void SetNextHint(const std::string& hint) override { NextHint = hint; }
 };
 
 // Shown only at answer time (and in the editing states).

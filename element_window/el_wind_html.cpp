@@ -11,7 +11,6 @@
 #include "collection/internal_links.h"
 #include "element_window/web.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "registries/text_registry.h"
 

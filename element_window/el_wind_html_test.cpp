@@ -5,7 +5,8 @@
 #include <QGuiApplication>
 
 #include "element_window/el_wind_fixture.h"
-#include "foundation/file_ops.h"
+#include "foundation/document_text.h"
+#include "foundation/shell_open.h"
 #include "registries/text_registry.h"
 #include "testing/slot_folder.h"
 #include "testing/temp_folder.h"

@@ -15,7 +15,9 @@
 namespace kv {
 
 void TElWind::AddToHistory(int32_t element) {
-  if (element != 0 && db_.History && !db_.IsReadOnly()) db_.History->Add(element);
+  if (element == 0 || !db_.History || db_.IsReadOnly()) return;
+  db_.History->Add(element);
+  UpdateHistoryButtons();
 }
 
 void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {

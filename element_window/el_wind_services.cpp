@@ -43,6 +43,14 @@ void TElWindServices::RunCommand(TElementCommand command) {
     case TElementCommand::SwapQuestionAnswer: w_.SwapQuestionAnswer(); break;
     case TElementCommand::ViewSource: w_.SetSourceView(!w_.SourceView); break;
     case TElementCommand::Escape: w_.ExecuteEsc(); break;
+    case TElementCommand::Back: w_.GoBack(); break;
+    case TElementCommand::Ahead: w_.GoAhead(); break;
+    case TElementCommand::FirstElement: w_.NavigationButtonClick(TNavigationButton::First); break;
+    case TElementCommand::LastElement: w_.NavigationButtonClick(TNavigationButton::Last); break;
+    case TElementCommand::NextElement: w_.NavigationButtonClick(TNavigationButton::NextElement); break;
+    case TElementCommand::PreviousElement: w_.NavigationButtonClick(TNavigationButton::PreviousElement); break;
+    case TElementCommand::ParentElement: w_.NavigationButtonClick(TNavigationButton::Parent); break;
+    case TElementCommand::Ancestor: w_.ShowAncestors(); break;
     default: break;  // the commands of later parts of the window
   }
 }

@@ -69,16 +69,15 @@ class TElWindServices final : public IElementWindowServices {
   void ApplyAccess() override { w_.Learning().ApplyAccessAndLevel(); }
   void ShowNavigation() override {}
   void SetCaption(const std::string& title) override;
-  void ShowContents(bool) override {}
-  TNavigationMode NavigationMode() override { return navigation_; }
-  void SetNavigationMode(TNavigationMode mode) override { navigation_ = mode; }
+  void ShowContents(bool select) override { w_.ShowContents(select); }
+  TNavigationMode NavigationMode() override { return static_cast<TNavigationMode>(w_.NextMode); }
+  void SetNavigationMode(TNavigationMode mode) override { w_.SetNextMode(mode); }
   bool SynchButtonDown() override { return synch_; }
   void SetSynchButtonDown(bool down) override { synch_ = down; }
 
  private:
   TElWind& w_;
   IElementWindowServices* previous_;
-  TNavigationMode navigation_ = nmNextTopic;
   bool synch_ = true;  // the window starts with the tree following it
 };
 

@@ -5,8 +5,9 @@
 #include <QGuiApplication>
 
 #include "element_window/el_wind_fixture.h"
-#include "foundation/file_ops.h"
+#include "foundation/document_text.h"
 #include "foundation/rtf_reader.h"
+#include "foundation/shell_open.h"
 #include "registries/text_registry.h"
 
 namespace kv {

@@ -50,6 +50,10 @@ class IElementWindowHost {
   virtual void BringContentsUp() {}
   // The ancestors window's list of the element's path.
   virtual void UpdatePathList(int32_t element) {}
+  // The ancestors window shown in its normal state on the element's path.
+  virtual void ShowAncestors(int32_t element) {}
+  // The browser of the visit history.
+  virtual void BrowseHistory() {}
   // Captions of both knowledge-tree windows after an element went.
   virtual void UpdateContentsCaptions() {}
   // A new element as the last child of parent in the knowledge tree, of a

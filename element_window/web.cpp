@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/rtf_text_document.h"

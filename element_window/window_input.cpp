@@ -72,9 +72,14 @@ bool HandleWindowKey(TElWind& w, int key, bool shift, bool ctrl, bool alt) {
     case TKeyAction::Memorize: w.Actions().MemorizeCommand(true); return true;
     case TKeyAction::Forget: w.Actions().ForgetCommand(true, false); return true;
     case TKeyAction::DeleteElement: w.Actions().DeleteElement(); return true;
+    case TKeyAction::Next: w.NextCommand(true); return true;
+    case TKeyAction::PreviousByNextMode: w.NextCommand(false); return true;
+    case TKeyAction::NextElement: w.NavigationButtonClick(TNavigationButton::NextElement); return true;
+    case TKeyAction::PreviousElement: w.NavigationButtonClick(TNavigationButton::PreviousElement); return true;
+    case TKeyAction::First: w.NavigationButtonClick(TNavigationButton::First); return true;
+    case TKeyAction::Last: w.NavigationButtonClick(TNavigationButton::Last); return true;
     default:
-      // Navigation and the element clipboard belong to the navigation bar
-      // and the copy and paste commands.
+      // The element clipboard belongs to the copy and paste commands.
       return false;
   }
 }

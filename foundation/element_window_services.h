@@ -104,6 +104,15 @@ enum class TElementCommand : uint8_t {
   Spellcheck,
   // The Esc procedure: back to presentation
   Escape,
+  // Navigation
+  Back,
+  Ahead,  // shows the answer on the "Show Answer" page, else Forward
+  FirstElement,
+  LastElement,
+  NextElement,
+  PreviousElement,
+  ParentElement,
+  Ancestor,
 };
 
 class IElementWindowServices {

@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/path_texts.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 

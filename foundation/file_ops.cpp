@@ -1,3 +1,5 @@
+// Files and folders: tests, sizes and searches, folders created and deleted,
+// confirmations and locks.
 #include "foundation/file_ops.h"
 
 #include <dirent.h>
@@ -6,75 +8,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
-#include "foundation/clock.h"
 #include "foundation/collection_info.h"
 #include "foundation/conversions.h"
-#include "foundation/cursor.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
+#include "foundation/file_entries.h"
 #include "foundation/message_box.h"
-#include "foundation/progress_box.h"
-#include "foundation/rtf_reader.h"
-#include "foundation/shell_services.h"
+#include "foundation/path_texts.h"
 #include "foundation/text_utils.h"
-#include "platform/atomic_replace.h"
-#include "platform/codepage.h"
 #include "platform/paths.h"
 
 namespace kv {
 
 namespace fs = std::filesystem;
-
-std::optional<std::vector<std::string>> ExcludedFolders;
-bool RepairRunning = false;
+using namespace file_entries;
 
 namespace {
-
-const char* const CRLF = "\r\n";
-
-class THeadlessShell final : public IDesktopShell {
- public:
-  int Execute(const std::string&, const std::string&, const std::string&, const std::string&) override {
-    return SE_ERR_NOASSOC;
-  }
-};
-THeadlessShell headlessShell;
-
-bool IsSep(char c) { return c == '\\' || c == '/'; }
-
-// The separator a composed path takes: a path written with backslashes keeps
-// them, any other gets the native one.
-char SepFor(const std::string& p) {
-  return p.find('\\') != std::string::npos && p.find('/') == std::string::npos ? '\\' : '/';
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// ---- Services of neighbouring units, in one place ----
-
-std::string NativePathOf(const std::string& stored) { return FindExistingPath(stored).string(); }
 
 std::string GroupedNumber(uint64_t n) {
   std::string digits = std::to_string(n), out;
@@ -92,33 +47,7 @@ std::string FileDateText(const std::string& native) {
   return ec ? std::string() : FileDateToText(date);
 }
 
-bool HasDrivePrefix(const std::string& p) {
-  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
-}
-
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
-size_t LastSep(const std::string& p) { return p.find_last_of("\\/"); }
-
-// Start of the file name: after the last separator or a drive colon.
-size_t NameStart(const std::string& p) {
-  size_t pos = p.find_last_of("\\/:");
-  return pos == std::string::npos ? 0 : pos + 1;
-}
-
-size_t ExtDot(const std::string& p) {
-  size_t dot = p.rfind('.');
-  if (dot == std::string::npos || dot < NameStart(p)) return std::string::npos;
-  return dot;
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (IsSep(folder.back())) return folder + name;
-  return folder + SepFor(folder) + name;
-}
-
-fs::path NP(const std::string& p) { return fs::path(NativePathOf(p)); }
 
 // Matching of masks ignores case, as the stored masks expect; "*.*" takes
 // every name, and a mask ending in ".*" also takes a name without extension.
@@ -146,52 +75,7 @@ bool MatchMask(const std::string& name, const std::string& mask) {
   return MatchMaskAt(name.c_str(), mask.c_str());
 }
 
-struct TEntry {
-  std::string Name;
-  bool IsLink = false;  // the entry itself is a symbolic link
-  bool IsDir = false;   // a folder (through a link for a linked folder)
-  bool IsRegular = false;
-  bool Hidden = false;
-  bool ReadOnly = false;
-  uint64_t Size = 0;
-};
-
 bool IsPlain(const TEntry& e) { return e.IsRegular && !e.Hidden; }
-
-bool StatEntry(const std::string& native, const std::string& name, TEntry& e) {
-  struct stat ls {};
-  if (lstat(native.c_str(), &ls) != 0) return false;
-  e.Name = name;
-  e.IsLink = S_ISLNK(ls.st_mode);
-  struct stat st = ls;
-  if (e.IsLink && stat(native.c_str(), &st) != 0) st = ls;  // a dangling link is only a link
-  e.IsDir = S_ISDIR(st.st_mode);
-  e.IsRegular = S_ISREG(st.st_mode);
-  e.Hidden = !name.empty() && name[0] == '.';
-  e.ReadOnly = !(st.st_mode & S_IWUSR);
-  e.Size = e.IsRegular ? static_cast<uint64_t>(st.st_size) : 0;
-  return true;
-}
-
-// Every entry of a folder but "." and "..". The search is closed before the
-// caller does anything with the entries.
-std::vector<TEntry> ListFolder(const std::string& nativeFolder) {
-  std::vector<TEntry> out;
-  DIR* d = opendir(nativeFolder.empty() ? "." : nativeFolder.c_str());
-  if (!d) throw std::system_error(errno, std::generic_category(), "Cannot open folder " + nativeFolder);
-  std::vector<std::string> names;
-  while (dirent* de = readdir(d)) {
-    std::string n = de->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  for (const auto& n : names) {
-    TEntry e;
-    if (StatEntry((fs::path(nativeFolder) / n).string(), n, e)) out.push_back(e);
-  }
-  return out;
-}
 
 // Splits a mask into its folder (with its separator) and its name pattern.
 void SplitMask(const std::string& mask, std::string& folder, std::string& pattern) {
@@ -221,26 +105,6 @@ std::vector<TEntry> FindEntries(const std::string& mask) {
   return out;
 }
 
-// Canonical components of a path, for comparisons that ignore case.
-std::vector<std::string> CanonicalParts(const std::string& p) {
-  std::string abs = p;
-  MakePathAbsolute(abs);
-  std::error_code ec;
-  fs::path c = fs::weakly_canonical(NP(abs), ec);
-  if (ec) c = NP(abs).lexically_normal();
-  std::vector<std::string> parts;
-  for (const auto& part : c) {
-    std::string s = part.string();
-    if (s.empty() || s == "/") continue;
-    parts.push_back(Upper(s));
-  }
-  return parts;
-}
-
-bool IsPrefixOf(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 std::string ErrnoReason(int code) {
   switch (code) {
     case ENOENT:
@@ -267,11 +131,6 @@ void ReportCannotCreateDirectory(const std::string& path, int code) {
             CRLF + "Path: " + path);
 }
 
-bool IsFolderNative(const std::string& native) {
-  struct stat st {};
-  return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool IsLinkNative(const std::string& native) {
   struct stat st {};
   return lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -285,140 +144,10 @@ std::string ExistingAncestor(const std::string& native) {
   return p.empty() || !fs::exists(p, ec) ? std::string(".") : p.string();
 }
 
-uint64_t Thousands(uint64_t bytes) {
-  // rounded half to even, as every rounding of the program
-  uint64_t q = bytes / 1000, r = bytes % 1000;
-  if (r > 500 || (r == 500 && (q & 1))) ++q;
-  return q;
-}
-
-// Writes bytes over a whole file; throws on failure. A read-only file is not
-// replaced.
-void ReplaceFileContents(const std::string& path, const std::string& data) {
-  std::string native = NativePathOf(path);
-  struct stat st {};
-  if (stat(native.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-    throw std::runtime_error("File is read-only: " + path);
-  ReplaceFile(native, data);
-}
-
 }  // namespace
 
-TSeam<IDesktopShell> DesktopShellSeam(&headlessShell);
-
-// ---------------------------------------------------------------- path texts
-
-std::string RemoveFileExt(const std::string& path) {
-  size_t dot = ExtDot(path);
-  return dot == std::string::npos ? path : path.substr(0, dot);
-}
-
-std::string ExtractBareFileName(const std::string& path) {
-  return RemoveFileExt(path.substr(NameStart(path)));
-}
-
-std::string ExtractExtNoDot(const std::string& path) {
-  size_t dot = ExtDot(path);
-  return dot == std::string::npos ? std::string() : path.substr(dot + 1);
-}
-
-std::string ExtractParentFolder(const std::string& path) {
-  std::string p = StripTrailingBackslash(path);
-  size_t sep = LastSep(p);
-  size_t colon = p.rfind(':');
-  if (colon != std::string::npos && (sep == std::string::npos || colon > sep)) return p.substr(0, colon + 1);
-  if (sep != std::string::npos) return p.substr(0, sep);
-  return {};
-}
-
-std::string StripTrailingBackslash(const std::string& path) {
-  if (!path.empty() && IsSep(path.back())) return path.substr(0, path.size() - 1);
-  return path;
-}
-
-std::string AddTrailingBackslash(const std::string& path) {
-  if (path.empty() || IsSep(path.back())) return path;
-  return path + SepFor(path);
-}
-
-void MakePathAbsolute(std::string& path) {
-  if (path.find(":\\") != std::string::npos || path.find(":/") != std::string::npos ||
-      (!path.empty() && path[0] == '/'))
-    return;
-  std::string rest = path;
-  if (HasDrivePrefix(rest)) rest = rest.substr(2);
-  if (!rest.empty() && IsSep(rest[0])) rest = rest.substr(1);
-  std::error_code ec;
-  std::string cwd = fs::current_path(ec).string();
-  path = AddTrailingBackslash(cwd) + rest;
-}
-
-std::string GetFilesFolderName(const std::string& path) { return RemoveFileExt(path) + "_files"; }
-
-std::string CollectionFolderOfElementPath(const std::string& path) {
-  std::string u = Upper(path);
-  std::replace(u.begin(), u.end(), '/', '\\');
-  size_t pos = u.find("\\ELEMENTS\\");
-  return Lower(pos == std::string::npos ? path : path.substr(0, pos));
-}
-
-int64_t FileNameToNumber(const std::string& path) {
-  std::string bare = ExtractBareFileName(path);
-  if (bare.empty() || bare.size() > 18) return 0;
-  int64_t n = 0;
-  for (char c : bare) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-void SanitizeFileName(std::string& name) {
-  if (name.empty()) {
-    name = "Noname";
-    return;
-  }
-  for (char& c : name) {
-    bool ok = c == ' ' || c == '+' || c == '-' || c == '_' || c == '~' || (c >= '0' && c <= '9') ||
-              (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (!ok) c = static_cast<char>('a' + Random(26));
-  }
-}
-
-bool HasCommonFileExt(const std::string& path) {
-  std::string ext = Upper(ExtractExtNoDot(path));
-  if (ext.empty()) return false;
-  static const std::string kList = ":HLP:ZIP:RAR:INI:LOG:TXT:HTM:HTML:BMP:JPG:JPEG:WAV:MP3:MPEG:MPG:";
-  return kList.find(":" + ext + ":") != std::string::npos;
-}
-
-bool IsRootPath(const std::string& path) {
-  size_t b = path.find_first_not_of(" ./");
-  if (b == std::string::npos) return true;
-  size_t e = path.find_last_not_of(" ./");
-  std::string p = path.substr(b, e - b + 1);
-  size_t c = p.find_first_not_of(':');
-  p = c == std::string::npos ? std::string() : p.substr(c);
-  if (p.empty() || p == "\\") return true;
-  if (HasDrivePrefix(p)) return p.size() == 2 || (p.size() == 3 && p[2] == '\\');
-  return false;
-}
-
-bool PathsOverlap(const std::string& a, const std::string& b) {
-  if (IsRootPath(a) || IsRootPath(b)) return false;
-  auto pa = CanonicalParts(a), pb = CanonicalParts(b);
-  if (pa.empty() || pb.empty()) return false;
-  return IsPrefixOf(pa, pb) || IsPrefixOf(pb, pa);
-}
-
-bool PathIsWithin(const std::string& folder, const std::string& path, bool equalResult) {
-  auto pf = CanonicalParts(folder), pp = CanonicalParts(path);
-  if (pf == pp) return equalResult;
-  return IsPrefixOf(pf, pp);
-}
-
-std::string GetTipsFileName() { return (ProgramFolder() / "bin" / "tips.txt").string(); }
-
+std::optional<std::vector<std::string>> ExcludedFolders;
+bool RepairRunning = false;
 // ---------------------------------------------------------------- tests, drives
 
 bool FileExistsPlain(const std::string& pathOrMask) {
@@ -689,310 +418,7 @@ bool MakeDirectoryPath(const std::string& path) {
   return MakeDirectory(path);
 }
 
-// ---------------------------------------------------------------- copy, move, delete
-
-bool CopyFileChecked(const std::string& source, const std::string& target) {
-  return CopyFileProgress(source, target, nullptr);
-}
-
-bool CopyFileProgress(const std::string& source, const std::string& target, TProgressBox* box) {
-  try {
-    std::string nativeSource = NativePathOf(source);
-    struct stat st {};
-    if (stat(nativeSource.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0)) {
-      std::string t = target;
-      if (IsFolderNative(NativePathOf(t))) t = Join(t, source.substr(NameStart(source)));
-      ReplaceFileContents(t, {});
-      return true;
-    }
-    return CopyFileData(source, target, box);
-  } catch (const std::exception&) {
-    ShowError("Cannot copy " + source + " to " + target);
-    return false;
-  }
-}
-
-bool CopyFileData(const std::string& source, const std::string& target, TProgressBox* box) {
-  if (source == target) {
-    ShowInformation(std::string("Cannot copy file onto itself") + CRLF + target);
-    return false;
-  }
-  std::string t = target;
-  std::string nativeTarget = NativePathOf(t);
-  if (IsFolderNative(nativeTarget)) {
-    t = Join(t, source.substr(NameStart(source)));
-    nativeTarget = NativePathOf(t);
-  }
-  std::string nativeSource = NativePathOf(source);
-  // Non-blocking, so that a pipe in a copied tree cannot hang the copy.
-  int in = open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat ss {}, ts {};
-  if (in >= 0 && (fstat(in, &ss) != 0 || !S_ISREG(ss.st_mode))) {
-    close(in);
-    in = -1;
-  }
-  if (in < 0) {
-    ShowError("Cannot open " + source);
-    return false;
-  }
-  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
-  // The same file under another name (case, link, "./") would be truncated.
-  if (stat(nativeTarget.c_str(), &ts) == 0 && ts.st_dev == ss.st_dev && ts.st_ino == ss.st_ino) {
-    close(in);
-    ShowInformation(std::string("Cannot copy file onto itself") + CRLF + target);
-    return false;
-  }
-  if (stat(nativeTarget.c_str(), &ts) == 0 && !(ts.st_mode & S_IWUSR)) {
-    close(in);
-    ShowError("Cannot create " + t);
-    return false;
-  }
-  std::unique_ptr<TAtomicReplace> out;
-  try {
-    out = std::make_unique<TAtomicReplace>(nativeTarget);
-  } catch (const std::exception&) {
-    close(in);
-    ShowError("Cannot create " + t);
-    return false;
-  }
-  fchmod(out->File().Fd(), 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
-  std::vector<char> buffer(CopyBufferSize);
-  uint64_t copied = 0;
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    try {
-      out->File().Write(buffer.data(), static_cast<size_t>(n));
-    } catch (const std::exception&) {
-      ok = false;
-      break;
-    }
-    copied += static_cast<uint64_t>(n);
-    if (copied > CopyBufferSize && box) {
-      box->SetReportText(ShortenMiddle(target + " (" + FormatByteSize(copied) + ")", 63));
-      if (box->Break()) {
-        close(in);
-        return false;  // the target stays as it was
-      }
-    }
-  }
-  close(in);
-  if (!ok || copied != static_cast<uint64_t>(ss.st_size)) {
-    ShowError("Cannot copy " + source + " to " + target);
-    return false;
-  }
-  struct timespec times[2] = {ss.st_atim, ss.st_mtim};
-  futimens(out->File().Fd(), times);
-  try {
-    out->Commit();
-  } catch (const std::exception&) {
-    ShowError("Cannot create " + t);
-    return false;
-  }
-  return true;
-}
-
-bool MoveFileChecked(const std::string& source, const std::string& target) {
-  std::string nativeSource = NativePathOf(source);
-  std::string nativeTarget = NativePathOf(target);
-  if (IsFolderNative(nativeTarget) && !IsFolderNative(nativeSource))
-    nativeTarget = (fs::path(nativeTarget) / fs::path(nativeSource).filename()).string();
-  if (rename(nativeSource.c_str(), nativeTarget.c_str()) == 0) return true;
-  if (IsFileReadOnly(source)) throw EFCantMove(source);
-  // Across volumes: the source goes only after a complete copy.
-  if (!CopyFileChecked(source, target)) return false;
-  struct stat ss {}, ts {};
-  if (stat(nativeSource.c_str(), &ss) != 0 || stat(nativeTarget.c_str(), &ts) != 0 || ss.st_size != ts.st_size) {
-    ShowError("Cannot copy " + source + " to " + target);
-    return false;
-  }
-  return DeleteFileQuiet(source);
-}
-
-namespace {
-
-// Moves a symbolic link as a link.
-void CopyLink(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  fs::path t = NP(to);
-  fs::remove(t, ec);
-  fs::copy_symlink(NP(from), t);
-}
-
-// Creates the target of one level of a tree copy or move and lists the source,
-// links counted as files; false when the level is skipped.
-bool OpenTreeLevel(const std::string& source, const std::string& target, std::vector<TEntry>& folders,
-                   std::vector<TEntry>& files) {
-  if (IsExcludedFolder(source)) return false;
-  if (target.size() > MaxTreeTargetLength) {
-    ShowError(std::string("Path too long") + CRLF + target);
-    return false;
-  }
-  MakeDirectory(target);
-  for (auto& e : ListFolder(NativePathOf(source))) (e.IsDir && !e.IsLink ? folders : files).push_back(e);
-  return true;
-}
-
-bool CopyFolderContents(const std::string& source, const std::string& target, uint64_t& counter, TProgressBox& box) {
-  try {
-    std::vector<TEntry> folders, files;
-    if (!OpenTreeLevel(source, target, folders, files)) return true;
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-      std::string from = Join(source, it->Name), to = Join(target, it->Name);
-      box.AddMessage(ShortenMiddle(to, 63), false);
-      if (box.Break()) return false;
-      bool ok;
-      if (it->IsLink) {
-        CopyLink(from, to);
-        ok = true;
-      } else {
-        ok = CopyFileProgress(from, to, &box);
-      }
-      if (!ok && !box.Cancelled() &&
-          AskYesNo(std::string("Continue copying the directory?") + CRLF + "From: " + source + CRLF + "To: " + target) !=
-              mrYes)
-        return false;
-      counter += it->IsLink ? 0 : FileSizeOf(to);
-      box.ShowDone(Thousands(counter));
-    }
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-      if (!CopyFolderContents(Join(source, it->Name), Join(target, it->Name), counter, box)) return false;
-    return true;
-  } catch (const std::exception&) {
-    ShowError(std::string("Error copying a directory") + CRLF + source);
-    return false;
-  }
-}
-
-bool RemoveFolderReported(const std::string& folder) {
-  if (rmdir(NativePathOf(folder).c_str()) == 0) return true;
-  std::system_error e(errno, std::generic_category());
-  ShowExceptionError("Cannot delete directory: " + folder, e);
-  return false;
-}
-
-bool MoveFolderContents(const std::string& source, const std::string& target, uint64_t& counter, TProgressBox& box) {
-  try {
-    std::vector<TEntry> folders, files;
-    if (!OpenTreeLevel(source, target, folders, files)) return true;
-    for (auto it = files.rbegin(); it != files.rend(); ++it) {
-      std::string from = Join(source, it->Name), to = Join(target, it->Name);
-      box.AddMessage(to, false);
-      if (it->IsLink) {
-        CopyLink(from, to);
-        fs::remove(NP(from));
-      } else {
-        MoveFileChecked(from, to);
-        counter += FileSizeOf(to);
-      }
-      box.ShowDone(Thousands(counter));
-    }
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-      std::string from = Join(source, it->Name);
-      if (!MoveFolderContents(from, Join(target, it->Name), counter, box)) return false;
-      if (!IsExcludedFolder(from)) RemoveFolderReported(from);
-    }
-    return true;
-  } catch (const std::exception& e) {
-    ShowExceptionError(std::string("Error moving a directory") + CRLF + source, e);
-    return false;
-  }
-}
-
-}  // namespace
-
-bool CopyDirectoryTree(const std::string& source, const std::string& target, bool eraseTargetFirst) {
-  try {
-    if (target.size() > MaxTreeTargetLength) {
-      ShowError(std::string("Path too long") + CRLF + target);
-      return false;
-    }
-    if (eraseTargetFirst) DeleteDirectoryTree(target, false);
-    std::string src = StripTrailingBackslash(source), dst = StripTrailingBackslash(target);
-    uint64_t size = GetFolderTreeSize(src);
-    TProgressBox box(false);
-    box.Start("Copying " + FormatByteSize(size) + " to " + ShortenMiddle(target, 45), Thousands(size));
-    uint64_t counter = 0;
-    bool ok = CopyFolderContents(src, dst, counter, box);
-    if (!ok) DeleteDirectoryTree(dst, false);
-    return ok;
-  } catch (const std::exception&) {
-    ShowError("Error copying " + source + " to " + target);
-    return false;
-  }
-}
-
-bool MoveDirectoryTree(const std::string& source, const std::string& target) {
-  try {
-    if (target.size() > MaxTreeTargetLength) {
-      ShowError(std::string("Path too long") + CRLF + target);
-      return false;
-    }
-    DeleteDirectoryTree(target, false);
-    std::string src = StripTrailingBackslash(source), dst = StripTrailingBackslash(target);
-    uint64_t total = Thousands(GetFolderTreeSize(src));
-    bool ok;
-    {
-      TProgressBox box(false);
-      box.Start("Moving " + std::to_string(total) + " KB to " + ShortenMiddle(target, 45), total);
-      uint64_t counter = 0;
-      ok = MoveFolderContents(src, dst, counter, box);
-    }
-    if (!RemoveFolderReported(src)) return false;
-    return ok;
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot rename " + source + " to " + target, e);
-    return false;
-  }
-}
-
-bool CopyHtmlFileWithFolder(const std::string& source, const std::string& target) {
-  if (!CopyFileChecked(source, target)) return false;
-  try {
-    std::string folder = GetFilesFolderName(source);
-    if (FolderExists(folder)) {
-      std::string text = ReadFileToString(source);
-      std::string oldName = ExtractBareFileName(source) + "_files";
-      std::string newName = ExtractBareFileName(target) + "_files";
-      if (oldName != newName) {
-        std::string from = Upper(oldName + "/"), out;
-        std::string upper = Upper(text);
-        size_t pos = 0;
-        for (size_t hit; (hit = upper.find(from, pos)) != std::string::npos; pos = hit + from.size())
-          out += text.substr(pos, hit - pos) + newName + "/";
-        out += text.substr(pos);
-        text = out;
-      }
-      WriteStringToTextFile(target, text);
-      CopyDirectoryTree(folder, GetFilesFolderName(target), true);
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error copying an HTML file: " + source, e);
-  }
-  return true;
-}
-
-// An OLE object here is a document embedded as a file of its own and opened
-// with the desktop's default application, so the object file of a document
-// is the document's bytes: an ".OLE" source and any other document alike are
-// copied (through a temporary file and a rename). Unlike a plain copy, a
-// document that is not there cannot become an object.
-bool ConvertToOleFile(const std::string& source, const std::string& target) {
-  try {
-    if (Upper(ExtractExtNoDot(source)) != "OLE" && !FileExistsPlain(source))
-      throw std::runtime_error("Cannot open " + source);
-    return CopyFileChecked(source, target);
-  } catch (const std::exception& e) {
-    ShowExceptionError(std::string("Cannot convert document to OLE object:") + CRLF + source, e);
-    return false;
-  }
-}
+// ---------------------------------------------------------------- deleting
 
 bool DeleteFileQuiet(const std::string& path) { return unlink(NativePathOf(path).c_str()) == 0; }
 
@@ -1138,132 +564,7 @@ bool LargeFileDeclined(const std::string& path, uint64_t limit) {
   }
   return false;
 }
-
-// ---------------------------------------------------------------- text files
-
-namespace {
-
-// The first `limit` bytes of a plain file (all of it by default); empty when
-// there is no such file.
-std::string ReadFileStart(const std::string& path, size_t limit = std::string::npos) {
-  try {
-    if (!FileExistsPlain(path)) return {};
-    // Read-only, so that read-only files and media can be read.
-    std::ifstream in(NativePathOf(path), std::ios::binary);
-    if (!in) throw std::runtime_error("Cannot open " + path);
-    in.seekg(0, std::ios::end);
-    auto size = std::min(static_cast<size_t>(in.tellg()), limit);
-    in.seekg(0);
-    std::string data(size, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(size));
-    if (static_cast<size_t>(in.gcount()) < size) {
-      ShowError("Error reading text file");
-      data.resize(static_cast<size_t>(in.gcount()));
-    }
-    return data;
-  } catch (const std::exception& e) {
-    ShowExceptionError(std::string("Error reading file:") + CRLF + path, e);
-    return {};
-  }
-}
-
-// Drops a UTF-8 sequence that a cut left incomplete at the end.
-void DropCutUtf8Tail(std::string& s) {
-  const size_t n = s.size();
-  for (size_t back = 1; back <= 3 && back <= n; ++back) {
-    const auto c = static_cast<unsigned char>(s[n - back]);
-    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (length > back) s.resize(n - back);
-    return;
-  }
-}
-
-}  // namespace
-
-std::string ReadFileToString(const std::string& path) { return ReadFileStart(path); }
-
-std::string ReadHtmlFileText(const std::string& path) {
-  std::string html = ReadFileStart(path, HtmlTextLimit + 1);
-  if (html.size() > HtmlTextLimit) {
-    // A cut inside a UTF-8 sequence would make the whole text read as ANSI.
-    html.resize(HtmlTextLimit);
-    std::string whole = html;
-    DropCutUtf8Tail(whole);
-    if (!IsValidUtf8(html) && IsValidUtf8(whole)) html.swap(whole);
-  }
-  std::string text;
-  HtmlToUtf8Text(html, text);
-  return text;
-}
-
-std::string ReadRtfFileText(const std::string& path) {
-  const std::string bytes = ReadFileStart(path);
-  if (LooksLikeRtf(bytes)) return RtfToPlainText(bytes);
-  // A rich-text control shows any other file as plain text, its lines ending
-  // in CR LF.
-  const std::string utf8 = StoredToUtf8(bytes);
-  std::string text;
-  text.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
-    if (utf8[i] == '\r' || utf8[i] == '\n')
-      text += CRLF;
-    else
-      text += utf8[i];
-  }
-  return text;
-}
-
-bool WriteStringToTextFile(const std::string& path, const std::string& text) {
-  if (path.empty()) {
-    ShowError(std::string("WriteStringToTextFile error") + CRLF + "File=" + path + CRLF + "Text=" + text);
-    return false;
-  }
-  try {
-    ReplaceFileContents(path, text);
-    return true;
-  } catch (const std::exception& e) {
-    ShowExceptionError(std::string("Error writing to file:") + CRLF + path, e);
-    return false;
-  }
-}
-
-void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines) {
-  std::string indent;
-  for (const auto& line : lines) {
-    if (line.rfind("End", 0) == 0) indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
-    file << indent << line << CRLF;
-    if (line.rfind("Begin", 0) == 0) indent += "  ";
-  }
-}
-
-bool IsWrongToken(const std::string& found, const std::string& expected) {
-  if (Upper(found) == Upper(expected)) return false;
-  ShowError(std::string("Wrong token found in the parsed text file") + CRLF + "   Expected=" + expected + CRLF +
-            "   Found=" + found);
-  return true;
-}
-
-std::string ResolveLinkFile(const std::string& path) {
-  try {
-    if (Upper(path).find(".LNK") == std::string::npos) return {};
-    if (!FileExistsPlain(path)) {
-      ReportBug(std::string("Link file missing") + CRLF + path);
-      return {};
-    }
-    std::ifstream in(NativePathOf(path), std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-  } catch (const std::exception&) {
-    ShowError("Cannot locate linked path from " + path);
-    return {};
-  }
-}
-
-// ---------------------------------------------------------------- locks, shell
+// ---------------------------------------------------------------- locks
 
 int OpenFileLocked(const std::string& path) {
   try {
@@ -1284,162 +585,6 @@ void CloseLockedFile(int handle) {
     std::system_error e(errno, std::generic_category());
     ShowExceptionError("Error unlocking file handle: " + std::to_string(handle), e);
   }
-}
-
-int ShellExecuteFile(const std::string& file, const std::string& parameters, const std::string& folder,
-                     const std::string& verb) {
-  int code = DesktopShellSeam->Execute(file, parameters, folder, verb);
-  if (code > 32) return code;
-  if (Upper(verb) == "EDIT" || verb.empty()) return ShellOpenFile(file);
-  ShowShellExecuteError(code, file);
-  return code;
-}
-
-int ShellOpenFile(const std::string& file) { return ShellExecuteFile(file, {}, {}, "Open"); }
-int ShellEditFile(const std::string& file) { return ShellExecuteFile(file, {}, {}, "Edit"); }
-int ShellOpenDefault(const std::string& file) { return ShellExecuteFile(file, {}, {}, {}); }
-
-int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments) {
-  QProcess process;
-  QStringList args;
-  for (const auto& a : arguments) args << QString::fromStdString(a);
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
-  process.start(QString::fromStdString(NativePathOf(program)), args);
-  if (!process.waitForStarted(-1)) return -1;
-  process.waitForFinished(-1);
-  if (process.exitStatus() != QProcess::NormalExit) return -1;
-  return process.exitCode();
-}
-
-// ---------------------------------------------------------------- desktop registration
-
-std::string ProgramFilePath() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
-}
-
-std::string UserDataFolder() {
-  const char* xdg = getenv("XDG_DATA_HOME");
-  if (xdg && *xdg && xdg[0] == '/') return xdg;
-  const char* home = getenv("HOME");
-  return std::string(home ? home : "") + "/.local/share";
-}
-
-namespace {
-
-const char* const kDesktopFile = "applications/kelvandor.desktop";
-const char* const kMimeFile = "mime/packages/kelvandor.xml";
-const char* const kMimeType = "application/x-kelvandor-collection";
-
-// One argument of an Exec line of a desktop entry.
-std::string DesktopQuoted(const std::string& arg) {
-  std::string out = "\"";
-  for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
-    if (c == '%') out += '%';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// The program of the Exec line: its first argument, unquoted.
-std::string ExecProgram(const std::string& desktop) {
-  std::istringstream in(desktop);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Exec=", 0) != 0) continue;
-    std::string v = line.substr(5), out;
-    if (v.empty()) return {};
-    if (v[0] != '"') return v.substr(0, v.find(' '));
-    for (size_t i = 1; i < v.size() && v[i] != '"'; ++i) {
-      if (v[i] == '\\' && i + 1 < v.size()) ++i;
-      else if (v[i] == '%' && i + 1 < v.size() && v[i + 1] == '%') ++i;
-      out += v[i];
-    }
-    return out;
-  }
-  return {};
-}
-
-void RunQuietly(const QString& program, const QStringList& args) {
-  QProcess p;
-  p.start(program, args);
-  if (p.waitForStarted(5000)) p.waitForFinished(30000);
-}
-
-}  // namespace
-
-bool ConfirmAssociationChange(const std::string& registeredProgram) {
-  try {
-    if (registeredProgram.empty()) return true;
-    std::string self = ProgramFilePath();
-    if (Upper(registeredProgram) == Upper(self)) return false;
-    struct stat st {};
-    if (stat(registeredProgram.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
-    return AskYesNoCancel(std::string("Do you want to change your default Kelvandor?") + CRLF +
-                          "   From: " + registeredProgram + CRLF + "   To: " + self + CRLF +
-                          "   Version: " + ShellSeam->GetProgramVersion()) == mrYes;
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error changing default Kelvandor path", e);
-    return false;
-  }
-}
-
-void RegisterCollectionFileType() {
-  // Failures are silent, as a registration without rights is no error.
-  try {
-    std::string base = UserDataFolder();
-    std::string desktopPath = base + "/" + kDesktopFile;
-    std::string old;
-    {
-      std::ifstream in(desktopPath, std::ios::binary);
-      if (in) old.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string registered = ExecProgram(old);
-    bool changeProgram = old.empty() || ConfirmAssociationChange(registered);
-    std::string program = changeProgram ? ProgramFilePath() : registered;
-    if (!old.empty() && !changeProgram && registered == ProgramFilePath()) {
-      // already ours: the entry is rewritten only when missing pieces
-    }
-    std::error_code ec;
-    fs::create_directories(base + "/applications", ec);
-    fs::create_directories(base + "/mime/packages", ec);
-    std::string desktop = "[Desktop Entry]\nType=Application\nName=Kelvandor\nExec=" + DesktopQuoted(program) +
-                          " %f\nIcon=" + program + "\nMimeType=" + kMimeType + ";\nTerminal=false\nCategories=Education;\n";
-    if (desktop != old) ReplaceFileContents(desktopPath, desktop);
-    std::string mime =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" + std::string(kMimeType) + "\">\n"
-        "    <comment>Kelvandor</comment>\n"
-        "    <glob pattern=\"*.kno\" case-sensitive=\"false\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n";
-    std::string mimePath = base + "/" + kMimeFile;
-    std::ifstream oldMime(mimePath, std::ios::binary);
-    std::string current((std::istreambuf_iterator<char>(oldMime)), {});
-    if (current != mime) {
-      ReplaceFileContents(mimePath, mime);
-      RunQuietly("update-mime-database", {QString::fromStdString(base + "/mime")});
-    }
-    if (desktop != old) RunQuietly("update-desktop-database", {QString::fromStdString(base + "/applications")});
-  } catch (const std::exception&) {
-  }
-}
-
-void InstallFontFile(const std::string& fontFile) {
-  std::string folder = UserDataFolder() + "/fonts";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  std::string target = folder + "/" + fontFile.substr(NameStart(fontFile));
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0 || !CopyFileChecked(fontFile, target)) {
-    ShowError(std::string("Font file already exists. If necessary, use:") + CRLF +
-              "Control Panel : Fonts : File : Install New Font");
-    return;
-  }
-  RunQuietly("fc-cache", {QString::fromStdString(folder)});
 }
 
 }  // namespace kv

@@ -15,8 +15,13 @@
 
 #include "foundation/collection_info.h"
 #include "foundation/cursor.h"
+#include "foundation/desktop_integration.h"
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/message_box.h"
+#include "foundation/path_texts.h"
+#include "foundation/shell_open.h"
 #include "platform/paths.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"

@@ -6,6 +6,8 @@
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
+#include "foundation/shell_open.h"
 
 namespace fs = std::filesystem;
 

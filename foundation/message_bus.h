@@ -48,7 +48,9 @@ enum TUserMessage : uint32_t {
   UM_Done = 0x31,
   UM_ViewComponentFile = 0x33,
   UM_ExecuteRepetition = 0x34,
-  UM_ParentElement = 0x35,
+  UM_Back = 0x35,
+  UM_Forward = 0x36,
+  UM_ParentElement = 0x37,
   UM_OpenSlotFile = 0x38,
 };
 

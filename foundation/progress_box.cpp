@@ -21,6 +21,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
+#include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 

@@ -18,8 +18,8 @@
 #include <cstdio>
 
 #include "foundation/conversions.h"
+#include "foundation/desktop_integration.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "foundation/cursor.h"
+#include "foundation/document_text.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"

@@ -2,21 +2,29 @@
 // and closes it: a damaged file must end in a message, never a crash, a hang
 // or a sanitizer report. Built once per file (KV_FUZZ_FILE: the file's path
 // in the collection folder); the input is the whole file.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 
+#include "collection/collection_statistics.h"
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/database.h"
+#include "collection/history.h"
+#include "collection/item_info.h"
+#include "collection/repetition_data.h"
+#include "foundation/element_window_services.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
+#include "scheduling/postpone.h"
+#include "scheduling/postpone_settings.h"
 #include "scheduling/scheduling_install.h"
 
 #ifndef KV_FUZZ_FILE
@@ -51,16 +59,90 @@ int32_t AddPending(TElementType type, int32_t parent, const std::string& title) 
   return e;
 }
 
-// A small tree of items and topics, some memorized, some pending.
+// Gives the element components of a built-in layout (numbered as the
+// component data numbers them) with its texts.
+void SetTexts(int32_t element, int layout, const std::string& question, const std::string& answer) {
+  TComponentData data(&db->View());
+  data.SetPredefinedTemplate(layout);
+  data.SetQuestionAnswer(question, answer);
+  data.Modified = true;
+  data.Save(element);
+}
+
+// One learning step on the element, as the element window takes it: a new
+// element is memorized, a memorized item graded, a topic reviewed.
+void Learn(int32_t element, uint8_t grade) {
+  const TItemInfo info = db->ReadItemInfo(element);
+  if (info.Status != esMemorized) {
+    db->CommitElement(element, 0, false);
+  } else if (info.ElementType == etItem) {
+    TRepetitionData data;
+    db->ComputeRepetitionResults(element, grade, data, false);
+    db->CommitItemOptimizationData(element, data, false);
+  } else {
+    db->CommitTopicRepetition(element, -1, false, info);
+  }
+}
+
+// The outstanding elements of the day, at most limit of them; the grades
+// follow a fixed pattern so that the template is the same every time.
+void LearnDay(int limit, int& turn) {
+  ElementWindowSeam->SetLearningStage(lsOutstanding);
+  for (int i = 0; i < limit && db->HasLearningToDo(); ++i) {
+    const int32_t next = db->GetNextToLearn();
+    if (next <= 0) break;
+    static const uint8_t grades[] = {4, 5, 3, 4, 2, 5, 4, 1, 3, 5};
+    Learn(next, grades[turn++ % std::size(grades)]);
+  }
+}
+
+constexpr int kItems = 18;
+constexpr int kLearningDays = 24;
+// Item layouts in turn: classic, plain item, RTF item, multiple choice.
+constexpr int kItemLayouts[] = {2, 13, 1, 7};
+
+// A tree of topics and items with components, learned over several weeks: the
+// history, the retention files, the workload and the use statistics hold
+// many days, the component store many elements, the free slots several.
 void BuildTemplate() {
   if (!Open(TemplateFolder())) throw std::runtime_error("cannot create the template collection");
-  const int32_t topic = AddPending(etTopic, 1, "topic");
-  for (int i = 0; i < 6; ++i) {
-    const int32_t item = AddPending(etItem, i < 3 ? 1 : topic, "item " + std::to_string(i));
-    if (i % 2 == 0) db->CommitElement(item, 0, true);
+  int32_t topics[2];
+  for (int t = 0; t < 2; ++t) {
+    topics[t] = AddPending(etTopic, 1, "topic " + std::to_string(t));
+    SetTexts(topics[t], t == 0 ? 11 : 5, "Article " + std::to_string(t), "A paragraph of the article.");
   }
-  db->CommitElement(topic, 0, true);
+  for (int i = 0; i < kItems; ++i) {
+    const int32_t parent = i < 4 ? 1 : topics[i % 2];
+    const std::string n = std::to_string(i);
+    const int32_t item = AddPending(etItem, parent, "item " + n);
+    SetTexts(item, kItemLayouts[i % std::size(kItemLayouts)], "question " + n + "?", "answer " + n);
+  }
+  // Each day records its use statistics (as an opening does), learns what is
+  // due and a few new elements.
+  int turn = 0;
+  for (int day = 0; day < kLearningDays; ++day) {
+    Clock().AdvanceDays(1);
+    db->TodayCache = 0;
+    db->UpdateUseStatistics();
+    LearnDay(day < 6 ? 6 : 12, turn);
+    db->History->Add(1 + day % db->GetElementCount());
+  }
+  // Postpone settings of the whole collection and of one branch.
+  TPostponeSettingsFile postpone(*db);
+  for (int32_t branch : {1, topics[0]}) {
+    TPostponeData settings;
+    settings.Branch = branch;
+    settings.ItemDelay = static_cast<uint16_t>(branch == 1 ? 10 : 40);
+    postpone.Save(settings, DefaultSettingName);
+  }
+  // Files of elements took filespace slots; every second one was given back
+  // (its element deleted), so that the free slots are listed.
+  int32_t slots[8];
+  for (int32_t& slot : slots) slot = db->AllocateSlot(true);
+  for (int i = 1; i < 8; i += 2) db->AddEmptySlot(slots[i]);
   db->CloseCollection();
+  Clock().AdvanceDays(1);
+  // A run learns on the day after the last one: items are due.
 }
 
 void Exercise() {
@@ -76,14 +158,24 @@ void Exercise() {
     db->GetPrevInTree(e);
     db->GetLastDescendant(e);
     components.LoadElement(e);
+    std::string question, answer;
+    db->GetQuestionAndAnswer(e, question, answer);
   }
   TQueue branch("", false);
   db->CollectDescendants(1, branch);
-  for (int i = 0; i < 4 && db->HasLearningToDo(); ++i) {
-    const int32_t next = db->GetNextToLearn();
-    if (next <= 0) break;
-    db->CommitElement(next, 0, true);
-  }
+  // The statistics of this month and the last read both retention files.
+  TMonthlyRetention retention;
+  db->GetMonthlyRetention(2024, 3, retention);
+  db->GetMonthlyRetention(2024, 2, retention);
+  // A postpone of the whole collection that respects the branches' own
+  // settings.
+  TPostponeData postpone;
+  postpone.SubBranchUse = sbRespect;
+  PostponeBranch(*db, 1, postpone);
+  int turn = 0;
+  LearnDay(4, turn);
+  // A new element's files take a free filespace slot.
+  db->AddEmptySlot(db->AllocateSlot(true));
   db->CloseCollection();
 }
 
@@ -108,7 +200,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   if (!SeedFolder().empty()) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / KV_FUZZ_FILE));
-    std::exit(0);
   }
   return 0;
 }

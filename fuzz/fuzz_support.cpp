@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -16,11 +17,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// With KV_FUZZ_VERBOSE set, every message goes to standard error (to see
+// what a kept case reports).
+const bool verbose = std::getenv("KV_FUZZ_VERBOSE") != nullptr;
+
+void Print(const std::string& text) {
+  if (verbose) std::cerr << "[message] " << text << "\n";
+}
+
 class TSilentMessageBox final : public IMessageBox {
  public:
-  int Show(const TMsgRequest& r) override { return SafestAnswer(r.Kind); }
-  int Confirm(const std::string&, unsigned buttons) override { return (buttons & cbCancel) ? mrCancel : mrNo; }
-  void PlainMessage(const std::string&) override {}
+  int Show(const TMsgRequest& r) override {
+    Print(r.Text);
+    return SafestAnswer(r.Kind);
+  }
+  int Confirm(const std::string& text, unsigned buttons) override {
+    Print(text);
+    return (buttons & cbCancel) ? mrCancel : mrNo;
+  }
+  void PlainMessage(const std::string& text) override { Print(text); }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
 };
 
@@ -45,6 +60,8 @@ void InitializeProcess() {
   ClockSeam.Install(&fixedClock);
   CollectionAccess = amFullAccess;
 }
+
+TFixedClock& Clock() { return fixedClock; }
 
 const fs::path& ScratchFolder() { return scratch; }
 fs::path TemplateFolder(const std::string& name) {

@@ -1,23 +1,32 @@
 #pragma once
 // What every fuzz target shares: a scratch folder of the process, a message
-// box that answers every question with its safest choice without printing,
+// box that answers every question with its safest choice without printing
+// (KV_FUZZ_VERBOSE=1 prints each message),
 // and the writing of a target's seed corpus.
 //
 // A target builds, once at start-up, the files of a small collection part
 // through the engine itself (its template). Each run copies the template into
 // a fresh work folder, replaces the file under test by the fuzzer's bytes and
 // reads it back the way the program does. A target started with the
-// environment variable KV_FUZZ_SEEDS=<folder> writes its seeds there and ends.
+// environment variable KV_FUZZ_SEEDS=<folder> writes its seeds there at its
+// start and goes on; given the same folder as its corpus, it fuzzes from them
+// (`-runs=0` writes them and only replays them).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "foundation/clock.h"
 
 namespace kv::fuzz {
 
 // Called from LLVMFuzzerInitialize: makes the scratch folder, installs the
 // silent box, full access and a fixed clock.
 void InitializeProcess();
+
+// The fixed clock of the process: a template may move it to learn over
+// several days; runs then see the day it was left at.
+TFixedClock& Clock();
 
 // The process's scratch folder: template/ and work/ live below it.
 const std::filesystem::path& ScratchFolder();

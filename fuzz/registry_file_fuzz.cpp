@@ -1,17 +1,19 @@
 // Reads one damaged file of a registry, the others whole: every reader of the
 // member records, the names, the name index, the user lists, the data and
 // RTF stores must end with a message, never a crash, a hang or a sanitizer
-// report. Built once per file (KV_FUZZ_FILE: mem, reg, ptr, lst, dat, rtf);
+// report. Built once per file (KV_FUZZ_FILE: mem, reg, ptr, lst, su1, dat, rtf);
 // the input's first byte picks the registry, the rest is the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/font_record.h"
 #include "fuzz/fuzz_support.h"
+#include "registries/phonetic_registries.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
@@ -27,25 +29,38 @@ namespace fs = std::filesystem;
 
 struct TRegistryCase {
   TRegistryKind Kind;
-  const char* Stem;
-  const char* File;  // the damaged file, relative to the registry folder
+  const char* Stem;    // also the name of the case's template
+  const char* Folder;  // the registry's folder below the template
+  const char* File;    // the damaged file, relative to the folder
 };
 
-// Every registry kind with a file of this target's sort.
+bool IsPhonetic(TRegistryKind kind) { return kind == rkPhoneticWord || kind == rkPhoneticTranscription; }
+
+// Every registry kind with a file of this target's sort. New kinds go at the
+// end, so that a kept case (its first byte below the former count) keeps its
+// registry.
 std::vector<TRegistryCase> Cases() {
   const std::string sort = KV_FUZZ_FILE;
   const TRegistryCase all[] = {
-      {rkText, "text", "text"},         {rkComment, "comment", "comment"}, {rkFont, "font", "font"},
-      {rkCategory, "category", "category"}, {rkTasklist, "tasklist", "tasklist"}, {rkImage, "image", "image"},
+      {rkText, "text", "registry", "text"},
+      {rkComment, "comment", "registry", "comment"},
+      {rkFont, "font", "registry", "font"},
+      {rkCategory, "category", "registry", "category"},
+      {rkTasklist, "tasklist", "registry", "tasklist"},
+      {rkImage, "image", "registry", "image"},
+      {rkTranslation, "english", "translat", "english"},
+      {rkPhoneticWord, "english1", "phonetic", "english1"},
+      {rkPhoneticTranscription, "english2", "phonetic", "english2"},
+      {rkLexicon, "lexicon", "registry", "lexicon"},
   };
   std::vector<TRegistryCase> cases;
   for (const auto& c : all) {
     if (sort == "dat") {
-      if (c.Kind == rkFont) cases.push_back({c.Kind, c.Stem, "font.dat"});
-      if (c.Kind == rkCategory) cases.push_back({c.Kind, c.Stem, "category.dat"});
-      if (c.Kind == rkTasklist) cases.push_back({c.Kind, c.Stem, "tasklist.dat"});
+      if (c.Kind == rkFont) cases.push_back({c.Kind, c.Stem, c.Folder, "font.dat"});
+      if (c.Kind == rkCategory) cases.push_back({c.Kind, c.Stem, c.Folder, "category.dat"});
+      if (c.Kind == rkTasklist) cases.push_back({c.Kind, c.Stem, c.Folder, "tasklist.dat"});
     } else if (sort == "rtf") {
-      if (c.Kind == rkText) cases.push_back({c.Kind, c.Stem, "text.rtf"});
+      if (c.Kind == rkText) cases.push_back({c.Kind, c.Stem, c.Folder, "text.rtf"});
     } else {
       cases.push_back(c);
     }
@@ -59,32 +74,65 @@ std::string FileName(const TRegistryCase& c) {
   return std::string(c.File) + "." + sort;
 }
 
-std::unique_ptr<IRegistry> Make(const TRegistryCase& c, const fs::path& folder) {
-  TRegistryFactory factory;
-  return factory.CreateRegistry(c.Kind, folder.string(), c.Stem, nullptr);
+// The registry of a case made over a folder: the phonetic ones as the pair
+// they always are.
+struct TOpenRegistry {
+  std::unique_ptr<IRegistry> One;
+  std::unique_ptr<TTwinRegistries> Twins;
+  IRegistry& Get(const TRegistryCase& c) {
+    if (!Twins) return *One;
+    return c.Kind == rkPhoneticWord ? *Twins->Words() : *Twins->Transcriptions();
+  }
+};
+
+TOpenRegistry Make(const TRegistryCase& c, const fs::path& folder) {
+  TOpenRegistry open;
+  if (IsPhonetic(c.Kind)) {
+    open.Twins = std::make_unique<TTwinRegistries>(folder.string(), "english");
+  } else {
+    TRegistryFactory factory;
+    open.One = factory.CreateRegistry(c.Kind, folder.string(), c.Stem, nullptr);
+  }
+  return open;
 }
 
 const char kRtf[] = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 rich {\\b text}\\par}";
 
-// A few members with users, a deleted one and, per kind, its own records.
+const char* const kNames[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+
+// The pair: each word with its transcription, linked both ways.
+void BuildTwinTemplate(TTwinRegistries& twins) {
+  const char* transcriptions[] = {"'alfa", "'bi:ta", "'gama", "'delta", "'epsilon"};
+  std::vector<int32_t> words;
+  for (size_t i = 0; i < std::size(kNames); ++i) words.push_back(twins.AddPair(kNames[i], transcriptions[i]));
+  twins.UpdateTranscription(words[1], "'beita");
+  twins.WordRegistry().DeleteTwinMember(words[4], false);
+  twins.WordRegistry().StoreSubset(1, {words[0], words[2]});
+  twins.WordRegistry().StoreSubset(2, {words[1]});
+  twins.TranscriptionRegistry().StoreSubset(1, {1, 3});
+}
+
+// A few members with users, a deleted one, two subsets and, per kind, its
+// own records.
 void BuildTemplate(const TRegistryCase& c) {
-  auto registry = Make(c, TemplateFolder(c.Stem));
-  TRegistryFiles files(registry.get());
-  const char* names[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+  TOpenRegistry open = Make(c, TemplateFolder(c.Stem));
+  if (open.Twins) return BuildTwinTemplate(*open.Twins);
+  IRegistry* registry = open.One.get();
+  TRegistryFiles files(registry);
   int32_t user = 2;
   std::vector<int32_t> positions;
-  for (const char* name : names) {
+  for (const char* name : kNames) {
     int32_t position = 0;
-    if (auto* fonts = dynamic_cast<IFontRegistry*>(registry.get())) {
+    if (auto* fonts = dynamic_cast<IFontRegistry*>(registry)) {
       TFontRecord font{};
       WriteShortString(font.Name, "Arial");
       font.Size = 10;
       position = fonts->AddFont(font, name, false);
-    } else if (auto* categories = dynamic_cast<ICategoryRegistry*>(registry.get())) {
+    } else if (auto* categories = dynamic_cast<ICategoryRegistry*>(registry)) {
       TCategoryRecord category{};
       categories->InitCategory(category);
       position = categories->AddCategory(category, name, false);
-    } else if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(registry.get())) {
+    } else if (auto* tasklists = dynamic_cast<ITasklistRegistry*>(registry)) {
       TTasklistRecord tasklist{};
       tasklists->InitTasklist(tasklist);
       position = tasklists->AddTasklist(tasklist, name, false);
@@ -94,17 +142,19 @@ void BuildTemplate(const TRegistryCase& c) {
     for (int k = 0; k < 3; ++k) registry->AddMemberUser(position, user++);
     positions.push_back(position);
   }
-  if (auto* text = dynamic_cast<TTextRegistry*>(registry.get())) text->IntegrateRtf(positions[1], kRtf, false);
-  if (auto* base = dynamic_cast<TRegistry*>(registry.get())) {
+  if (auto* text = dynamic_cast<TTextRegistry*>(registry)) text->IntegrateRtf(positions[1], kRtf, false);
+  if (auto* base = dynamic_cast<TRegistry*>(registry)) {
     base->DeleteMember(positions[4], false);
     base->StoreSubset(1, {positions[0], positions[2]});
+    base->StoreSubset(2, {positions[3]});
   }
 }
 
 // What the program does with a registry it opens: counts, names, users,
 // records of its kind, the name index, then one addition.
-void Exercise(IRegistry& registry) {
-  TRegistryFiles files(&registry);
+// The members of the registry's current subset and the positions around
+// them: names, titles, users and records of each.
+void ReadMembers(IRegistry& registry) {
   const int32_t highest = registry.CountMemberRecords();
   const int32_t count = registry.IndexCount();
   std::vector<int32_t> positions;
@@ -148,12 +198,54 @@ void Exercise(IRegistry& registry) {
       text->GetMemberRtf(position, rtf);
     }
   }
+}
+
+// What the program does with a registry it opens: counts, names, users,
+// records of its kind, the name index and the subsets, then one addition
+// and the changes of its kind.
+void Exercise(IRegistry& registry) {
+  TRegistryFiles files(&registry);
+  ReadMembers(registry);
   if (auto* base = dynamic_cast<TRegistry*>(&registry)) {
     base->CountIndexOrderFaults();
-    base->SetSubset(1);
+    for (int subset : {1, 2}) {
+      base->SetSubset(subset);
+      ReadMembers(registry);
+    }
+    base->DeleteSubset(1);
     base->SetSubset(0);
   }
   registry.AddItem("zeta", 99);
+  if (registry.Kind() == rkTranslation) {
+    auto& translations = dynamic_cast<TRegistry&>(registry);
+    translations.FillUpToPosition(registry.CountMemberRecords() + 3);
+    translations.RenameMember(1, "translated", false);
+  } else if (auto* lexicon = dynamic_cast<ILexiconRegistry*>(&registry)) {
+    lexicon->AddWords("alpha omega beta", 7);
+    lexicon->RemoveWords("alpha gamma", 2);
+  }
+}
+
+// The pair reads each other's members through the links of both.
+void ExerciseTwins(TTwinRegistries& twins) {
+  bool opened1 = false, opened2 = false;
+  twins.OpenFiles(opened1, opened2);
+  Exercise(twins.WordRegistry());
+  Exercise(twins.TranscriptionRegistry());
+  const int32_t highest = std::max(twins.Words()->CountMemberRecords(), twins.Transcriptions()->CountMemberRecords());
+  std::vector<std::pair<std::string, int32_t>> lines;
+  for (int32_t p = 0; p <= std::min<int32_t>(highest + 1, 64); ++p) {
+    twins.GetTranscriptionOf(p);
+    twins.GetSourceOf(p);
+    twins.ListTwinUsers(1, p, lines);
+    twins.ListTwinUsers(2, p, lines);
+  }
+  twins.GetTextTranscription("alpha Beta-gamma delta's AB unknown");
+  twins.StoreTranscription("alpha", "'a:lfa");
+  twins.StoreTranscription("eta", "'i:ta");
+  twins.WordRegistry().DeleteTwinMember(2, false);
+  twins.TranscriptionRegistry().DeleteTwinMember(3, false);
+  twins.CloseFiles(opened1, opened2);
 }
 
 const std::vector<TRegistryCase>& TheCases() {
@@ -172,10 +264,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!SeedFolder().empty()) {
     for (size_t i = 0; i < cases.size(); ++i) {
       std::string seed(1, static_cast<char>(i));
-      seed += ReadBytes(TemplateFolder(cases[i].Stem) / "registry" / FileName(cases[i]));
+      seed += ReadBytes(TemplateFolder(cases[i].Stem) / cases[i].Folder / FileName(cases[i]));
       WriteSeed(std::string(cases[i].Stem) + "-" + KV_FUZZ_FILE, seed);
     }
-    std::exit(0);
   }
   return 0;
 }
@@ -186,10 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& cases = TheCases();
   const auto& c = cases[data[0] % cases.size()];
   const auto work = ResetWorkFolder(c.Stem);
-  WriteBytes(work / "registry" / FileName(c), data + 1, size - 1);
+  WriteBytes(work / c.Folder / FileName(c), data + 1, size - 1);
   try {
-    auto registry = Make(c, work);
-    Exercise(*registry);
+    TOpenRegistry open = Make(c, work);
+    if (open.Twins) ExerciseTwins(*open.Twins);
+    else Exercise(*open.One);
   } catch (const std::exception&) {
     // A failure reported through the error path ends the operation.
   }

@@ -1,7 +1,6 @@
 // Reads damaged RTF as stored texts and pasted documents give it: the
 // document, its plain text, and the document written out and read again.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "foundation/rtf_reader.h"
@@ -16,7 +15,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
               "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Times;}}"
               "{\\colortbl;\\red255\\green0\\blue0;}\\pard\\qc\\li720\\cf1\\f1\\fs28 caf\\'e9 \\u8364? "
               "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}{\\i italic}\\par\\pard\\ql plain\\par}");
-    std::exit(0);
   }
   return 0;
 }

@@ -2,7 +2,6 @@
 // share this reader): every section, key and value, then one change written
 // back and read again.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!SeedFolder().empty()) {
     WriteSeed("settings", "[Options]\r\nLanguage=en\r\nFontSize=10\r\nScale=1.5\r\n\r\n[Last]\r\nCollection=/a/b.Kno\r\n");
     WriteSeed("empty", "");
-    std::exit(0);
   }
   return 0;
 }

@@ -7,8 +7,9 @@
 #include "collection/collection_view.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
-#include "registries/registry_host.h"
+#include "foundation/shell_services.h"
 
 namespace kv {
 
@@ -50,7 +51,7 @@ void TCategoryRegistry::InitDataRecord(void* record) {
 }
 
 void TCategoryRegistry::CreateDefaultCategory() {
-  const std::string name = RegistryHostSeam->CollectionName();
+  const std::string name = CollectionViewSeam->CollectionName();
   if (name.empty()) return;  // a registry used on its own names no category
   TCategoryRecord record;
   InitCategory(record);
@@ -58,7 +59,7 @@ void TCategoryRegistry::CreateDefaultCategory() {
   const int32_t position = AddCategory(record, name, false);
   if (position == 0) return;
   record.Position = position;
-  RegistryHostSeam->SetCurrentCategory(position, record);
+  CollectionViewSeam->SetCurrentCategory(position, record);
 }
 
 int32_t TCategoryRegistry::AddCategory(const TCategoryRecord& record, const std::string& name, bool askUnique) {
@@ -70,7 +71,7 @@ void TCategoryRegistry::WriteCategory(int32_t position, const TCategoryRecord& r
   try {
     if (IsInvalidPosition(position)) throw std::runtime_error("no such category");
     WriteDataRecord(position, &record);
-    RegistryHostSeam->CategoryWritten(position, record);
+    CollectionViewSeam->CategoryWritten(position, record);
   } catch (const std::exception&) {
     ShowError("Error writing category\r\nPosition=" + std::to_string(position) +
               "\r\nHook=" + CollectionViewSeam->ElementCaption(record.Hook));
@@ -100,7 +101,7 @@ bool TCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
     TCategoryRecord record;
     int32_t p = category;
     GetCategory(p, record);
-    return p != 0 && RegistryHostSeam->IsInBranch(element, record.Root);
+    return p != 0 && CollectionViewSeam->IsInBranch(element, record.Root);
   } catch (const std::exception&) {
     ShowError("Error inspecting " + DescribeMember(category));
     return false;
@@ -109,7 +110,7 @@ bool TCategoryRegistry::ContainsElement(int32_t element, int32_t category) {
 
 int32_t TCategoryRegistry::RenameMember(int32_t position, const std::string& newName, bool) {
   const int32_t index = TRegistry::RenameMember(position, newName, true);
-  RegistryHostSeam->RefreshCategoryBox();
+  ShellSeam->FillCategoryCombo();
   return index;
 }
 
@@ -119,9 +120,9 @@ void TCategoryRegistry::DeleteMember(int32_t position, bool confirm) {
     ShowError("Cannot delete the default category");
     return;
   }
-  RegistryHostSeam->RemoveCategoryReferences(position);
+  CollectionViewSeam->RemoveCategoryReferences(position);
   TRegistry::DeleteMember(position, confirm);
-  RegistryHostSeam->RefreshCategoryBox();
+  ShellSeam->FillCategoryCombo();
 }
 
 // ---------------------------------------------------------------- tasklists
@@ -135,12 +136,12 @@ TTasklistRegistry::TTasklistRegistry(std::string collectionFolder)
 void TTasklistRegistry::CreateDefaultTasklist() {
   // Its record is the default one the data file gets when it next opens.
   const int32_t position = AddMember("Tasks");
-  if (position != 0) RegistryHostSeam->SetCurrentTasklist(position);
+  if (position != 0) CollectionViewSeam->SetCurrentTasklist(position);
 }
 
 void TTasklistRegistry::InitTasklist(TTasklistRecord& record) {
   record = TTasklistRecord{};
-  record.Category = RegistryHostSeam->CurrentCategory();
+  record.Category = CollectionViewSeam->CurrentCategory();
   record.ArchiveCategory = record.Category;
   record.Value = 100;
   record.Time = 1.0;
@@ -193,13 +194,13 @@ int32_t TTasklistRegistry::RenameMember(int32_t position, const std::string& new
   GetMemberName(p, finalName);
   try {
     // Both names map to files inside the tasks folder (checked there).
-    const std::string from = RegistryHostSeam->TasklistFileBase(oldName);
-    const std::string to = RegistryHostSeam->TasklistFileBase(TasklistStyle(finalName));
+    const std::string from = CollectionViewSeam->TasklistFileBase(oldName);
+    const std::string to = CollectionViewSeam->TasklistFileBase(TasklistStyle(finalName));
     if (from != to) {
-      RegistryHostSeam->ReleaseCurrentTasklist();
+      CollectionViewSeam->ReleaseCurrentTasklist();
       for (const char* ext : {".dat", ".ptr"})
         if (FileExistsPlain(from + ext)) MoveFileChecked(from + ext, to + ext);
-      RegistryHostSeam->ReopenCurrentTasklist();
+      CollectionViewSeam->ReopenCurrentTasklist();
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot rename the files of tasklist " + finalName, e);
@@ -211,7 +212,7 @@ void TTasklistRegistry::DeleteTasklistFiles(int32_t position) {
   try {
     std::string name;
     GetMemberName(position, name);
-    const std::string base = RegistryHostSeam->TasklistFileBase(name);
+    const std::string base = CollectionViewSeam->TasklistFileBase(name);
     for (const char* ext : {".ptr", ".dat", ".txt"})
       if (FileExistsPlain(base + ext)) DeleteFileQuiet(base + ext);
   } catch (const std::exception& e) {
@@ -221,14 +222,14 @@ void TTasklistRegistry::DeleteTasklistFiles(int32_t position) {
 
 void TTasklistRegistry::DeleteMember(int32_t position, bool confirm) {
   if (!FullAccess() || IsInvalidPosition(position)) return;
-  if (position == RegistryHostSeam->CurrentTasklist()) {
+  if (position == CollectionViewSeam->CurrentTasklist()) {
     ShowInformation("Cannot delete current tasklist");
     return;
   }
-  RegistryHostSeam->RemoveTasklistReferences(position);
+  CollectionViewSeam->RemoveTasklistReferences(position);
   DeleteTasklistFiles(position);
   TRegistry::DeleteMember(position, confirm);
-  RegistryHostSeam->RefreshTaskBox();
+  ShellSeam->FillTasklistCombo();
 }
 
 }  // namespace kv

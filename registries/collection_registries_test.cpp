@@ -6,6 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "collection/element_links.h"
+#include "collection/element_state.h"
+#include "platform/ini_file.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "testing/immutable_file.h"
@@ -79,6 +82,51 @@ std::vector<std::string> Changes(const TFiles& before, const TFiles& after) {
   for (const auto& [name, bytes] : before)
     if (!after.count(name)) changed.push_back("removed " + name);
   return changed;
+}
+
+TEST(CollectionRegistries, TheCurrentCategoryAndTasklistAreTakenAtOpeningAndTheLiveOnesKept) {
+  TRegistryFactory factory;
+  testing::TScratchCollection s(0, &factory);
+  ASSERT_TRUE(s.Open());
+  auto* categories = dynamic_cast<ICategoryRegistry*>(s.Db.Registries.CategoryRegistry.get());
+  ASSERT_NE(categories, nullptr);
+  TCategoryRecord record{};
+  categories->InitCategory(record);
+  const int32_t genetics = categories->AddCategory(record, "Genetics", false);
+  const int32_t defaultCategory = CurrentCategory;
+  std::string defaultName;
+  int32_t p = defaultCategory;
+  s.Db.Registries.CategoryRegistry->GetMemberName(p, defaultName);
+  EXPECT_EQ(defaultName, s.Db.CollectionName) << "the default category is named after the collection";
+  s.Db.CreateTasklist("Tasks");
+  const int32_t tasks = CurrentTasklist;
+  s.Db.CreateTasklist("Home");
+  const int32_t home = CurrentTasklist;
+  ASSERT_NE(genetics, defaultCategory);
+  ASSERT_NE(tasks, home);
+  s.Close();
+
+  const std::string ini = (fs::path(s.Db.CollectionPath) / "collection.ini").string();
+  {
+    TIniFile settings(ini);
+    settings.WriteInteger("Append", "Current Category", genetics);
+    settings.WriteInteger("Append", "Current Tasklist", tasks);
+    settings.UpdateFile();
+  }
+  CurrentCategory = CurrentTasklist = 0;
+  ASSERT_TRUE(s.Open());
+  EXPECT_EQ(CurrentCategory, genetics);
+  EXPECT_EQ(CurrentTasklist, tasks);
+
+  // What the user chose while the collection was open is what is kept.
+  int32_t chosen = home;
+  s.Db.SetCurrentTasklist(chosen, false);
+  CurrentCategory = defaultCategory;
+  s.Close();
+  TIniFile settings(ini);
+  EXPECT_EQ(settings.ReadInteger("Append", "Current Category", 0), defaultCategory);
+  EXPECT_EQ(settings.ReadInteger("Append", "Current Tasklist", 0), home);
+  EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
 }
 
 TEST(CollectionRegistries, ANewCollectionClosedAtOnceOpensAgain) {

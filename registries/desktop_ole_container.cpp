@@ -5,7 +5,10 @@
 #include <stdexcept>
 
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
+#include "foundation/shell_open.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
 

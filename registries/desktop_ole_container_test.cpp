@@ -4,6 +4,7 @@
 
 #include "foundation/file_ops.h"
 #include "foundation/seam.h"
+#include "foundation/shell_open.h"
 #include "testing/temp_folder.h"
 
 namespace kv {

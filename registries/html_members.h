@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/file_ops.h"
 
 namespace kv {
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "collection/collection_view.h"
+#include "foundation/document_text.h"
 #include "foundation/file_ops.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/text_utils.h"

@@ -139,7 +139,7 @@ TEST_F(LexiconTranslationTest, BrowsingAWordsTextsCollectsTheirElements) {
   ASSERT_TRUE(lexicon_.FindMember("red", red));
   EXPECT_TRUE(lexicon_.BrowseWordUsers(red));
   const std::string file = (dir_ / "subsets" / "lexicon.sub").string();
-  EXPECT_EQ(host_.Log, std::vector<std::string>{"browse " + file + " Lexicon"});
+  EXPECT_EQ(host_.Log, std::vector<std::string>{"browse " + file});
   const std::string elements = TTempFolder::Read(file);
   ASSERT_EQ(elements.size(), 8u);
   int32_t e[2];

@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/path_texts.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "platform/paths.h"

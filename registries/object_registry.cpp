@@ -6,11 +6,13 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
+#include "foundation/shell_open.h"
 #include "foundation/text_utils.h"
 #include "registries/program_trust.h"
 #include "platform/atomic_replace.h"
 #include "registries/registry_file.h"
-#include "registries/registry_host.h"
+#include "registries/library_calls.h"
 
 namespace kv {
 
@@ -202,7 +204,7 @@ void TProgramRegistry::ExecuteDLLMember(int32_t& position, const std::string& pr
   try {
     const std::string file = PresentFile(position, false);
     if (file.empty() || !AgreedToRun(position, file)) return;
-    RegistryHostSeam->CallLibraryProcedure(file, procedure);
+    LibraryCallsSeam->CallLibraryProcedure(file, procedure);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot run " + DescribeMember(position), e);
   }

@@ -1,5 +1,6 @@
 // Files becoming members, links, member files in controls, scripts and
 // programs.
+#include "foundation/shell_open.h"
 #include "registries/object_registry.h"
 
 #include <gtest/gtest.h>

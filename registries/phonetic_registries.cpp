@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
 #include "platform/codepage.h"
 #include "registries/lexicon_registry.h"

@@ -15,10 +15,9 @@ class IRegistryDialogs {
   virtual ~IRegistryDialogs() = default;
   // The font dialog, starting at font; false when cancelled.
   virtual bool ChooseFont(TFontRecord& font) { return (void)font, false; }
-  // An element browser on a subset file; false when none was opened.
-  virtual bool OpenElementBrowser(const std::string& subsetFile, const std::string& title) {
-    return (void)subsetFile, (void)title, false;
-  }
+  // An element browser on a subset file (its caption is stored in the
+  // file); false when none was opened.
+  virtual bool OpenElementBrowser(const std::string& subsetFile) { return (void)subsetFile, false; }
 };
 
 extern TSeam<IRegistryDialogs> RegistryDialogsSeam;

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "foundation/file_ops.h"
+#include "foundation/desktop_integration.h"
+#include "foundation/path_texts.h"
 #include "platform/paths.h"
 #include "registries/data_registry.h"
 #include "registries/category_registry.h"

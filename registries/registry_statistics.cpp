@@ -1,5 +1,6 @@
 // Registry statistics and the checks of members' object files against the
 // filespace that collection repair runs.
+#include "foundation/path_texts.h"
 #include "registries/registry_statistics.h"
 
 #include <cstdio>

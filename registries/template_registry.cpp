@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "collection/collection_view.h"
 #include "collection/database.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
-#include "registries/registry_host.h"
 
 namespace kv {
 
@@ -149,7 +149,7 @@ void TTemplateRegistry::DeleteMember(int32_t position, bool confirm) {
     if (choice == TTemplateRemoval::Cancel) return;
     impose = choice == TTemplateRemoval::Impose;
   }
-  RegistryHostSeam->ImposeOrDetachTemplate(position, impose);
+  CollectionViewSeam->ImposeOrDetachTemplate(position, impose);
   UnregisterTemplate(position);
   TRegistry::DeleteMember(position, confirm);
 }

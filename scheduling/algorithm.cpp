@@ -17,39 +17,49 @@ TAlgorithm Algorithm;
 
 namespace {
 const double Ln09 = std::log(0.9);
+
+// The failure of a step whose exception text follows its own, as an
+// exception's message shows it.
+std::string WithReason(const char* text, const std::exception& e) { return std::string(text) + "\r\n" + e.what(); }
+
+// What the computation of a repetition says when it cannot go on.
+const char* const kRepetitionFailure = "Error computing repetition parameters";
 }  // namespace
 
-double EstimatedOF(const TOptimizationRecord& record, int row, double x) {
+TComputed<double> EstimatedOF(const TOptimizationRecord& record, int row, double x) {
+  TComputed<double> out;
   try {
     const double y = std::min(x, 20.0);
     const int i = static_cast<int>(TruncToward0(y));
     const int j = i > 19 ? 20 : i + 1;
     const double oi = record.OF(row, i);
-    return (oi + (y - i) * (record.OF(row, j) - oi)) / 1000;
+    out.Value = (oi + (y - i) * (record.OF(row, j) - oi)) / 1000;
   } catch (const std::exception&) {
-    ShowError("Error computing EstimatedOF from RepetitionsCategory");
-    return 2;
+    out.Faults.Add("Error computing EstimatedOF from RepetitionsCategory");
+    out.Value = 2;
   }
+  return out;
 }
 
-double SpacingEffect(int32_t interval, int32_t used, int32_t& spaced, double x) {
+TComputed<double> SpacingEffect(int32_t interval, int32_t used, int32_t& spaced, double x) {
+  TComputed<double> out{x, {}};
   try {
-    if (used >= interval) return x;
+    if (used >= interval) return out;
     const double i = interval;
     // Left to right as written: x - ((I-1) + 0.4I)(x-1)/(I-1) * (I-U)/(0.4I + (I-U)).
     double c = x - CheckedDivide(CheckedDivide(((i - 1) + 0.4 * i) * (x - 1), i - 1) * (i - used), 0.4 * i + (i - used));
     if (c > x) c = x;
     const int64_t s = RoundHalfEven(CheckedDivide(i * c, x));
     spaced = static_cast<int32_t>(std::clamp<int64_t>(s, used, interval));
-    return c;
+    out.Value = c;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot modify OFactor for spacing effect", e);
-    return x;
+    out.Faults.Add(WithReason("Cannot modify OFactor for spacing effect", e));
   }
+  return out;
 }
 
-double DisperseInterval(double interval, double spread) {
-  const double fallback = RoundHalfEvenReal(interval);
+TComputed<double> ComputeDispersedInterval(double interval, double spread) {
+  TComputed<double> out;
   try {
     double s = spread;
     if (s >= interval) s = interval - 1;
@@ -60,11 +70,19 @@ double DisperseInterval(double interval, double spread) {
     const double r2 = RandomReal();
     if (r2 > 0.5) g = -g;
     const double result = CheckedFinite(interval + g / 50 * s);
-    return result < 1 ? 1 : result;
+    out.Value = result < 1 ? 1 : result;
   } catch (const std::exception&) {
-    ShowError("Cannot disperse optimum interval");
-    return fallback;
+    out.Faults.Add("Cannot disperse optimum interval");
+    out.Value = RoundHalfEvenReal(interval);
   }
+  return out;
+}
+
+double DisperseInterval(double interval, double spread) {
+  TComputationFaults faults;
+  const double result = Take(ComputeDispersedInterval(interval, spread), faults);
+  faults.Report("Cannot disperse optimum interval");
+  return result;
 }
 
 void AdjustOptimizationDataForPlugIn(TRepetitionData& rd) {
@@ -91,6 +109,7 @@ void AdjustOptimizationDataForPlugIn(TRepetitionData& rd) {
 // ---- TAlgorithm ------------------------------------------------------------
 
 void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
+  TComputationFaults faults;
   try {
     if (state_.Dirty()) state_.SetTemporaryOptimizationRecord();
     state_.SetDirty(true);
@@ -99,7 +118,7 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
     if (rd.Interval != 0) {
       rd.UsedInterval = CheckedNarrow<int32_t>(static_cast<int64_t>(rd.Today) - rd.LastRepetition);
       if (rd.UsedInterval < 1) {
-        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[1]", ErrorsHelpPage);
+        faults.Add("UsedInterval<1 in GetRepetitionData[1]", ErrorsHelpPage);
         rd.UsedInterval = 1;
       }
     }
@@ -116,23 +135,27 @@ void TAlgorithm::GetRepetitionData(TRepetitionData& rd) {
     rd.RepetitionsCategory = 1;
     if (rd.Repetitions > 0) {
       if (rd.UFactor < 60) rd.UFactor = CheckedDivide(rd.UFactor * rd.UsedInterval, rd.Interval);
-      rd.RepetitionsCategory = IntervalRepetitionCategory(rd);
-      RecordFactorChange(rd, false);
-      UpdateRFactorMatrix(working, rd);
-      ReestimateOFMatrix(working);
-      RecordFactorChange(rd, true);
-      NormalizeGrade(rd);
+      rd.RepetitionsCategory = Take(IntervalRepetitionCategory(rd), faults);
+      faults.Add(RecordFactorChange(rd, false));
+      faults.Add(UpdateRFactorMatrix(working, rd));
+      faults.Add(ReestimateOFMatrix(working));
+      faults.Add(RecordFactorChange(rd, true));
+      faults.Add(NormalizeGrade(rd));
       RecordGradeForForgettingIndex(working, rd.Grade, rd.ExpectedFI);
     }
-    rd.NewAFactor = ComputeNewAFactor(rd);
+    rd.NewAFactor = Take(ComputeNewAFactor(rd), faults);
     RecordFirstGrade(working, rd);
-    rd.NewInterval = ComputeNewInterval(rd);
+    rd.NewInterval = Take(ComputeNewInterval(rd), faults);
     rd.NextRepetition = CheckedNarrow<int32_t>(static_cast<int64_t>(rd.Today) + rd.NewInterval);
-    rd.NewUFactor = ComputeNewUFactor(rd);
+    rd.NewUFactor = Take(ComputeNewUFactor(rd), faults);
     rd.LastRepetition = rd.Today;
   } catch (const std::exception& e) {
-    ShowExceptionError("Error computing repetition parameters\r\nChoose Esc or Cancel and quit Kelvandor", e);
+    // The computation stops here: the message says so above every cause.
+    faults.Add(e.what());
+    faults.Report(std::string(kRepetitionFailure) + "\r\nChoose Esc or Cancel and quit Kelvandor", true);
+    return;
   }
+  faults.Report(kRepetitionFailure);
 }
 
 void TAlgorithm::CommitRepetitionData(TRepetitionData& rd) {
@@ -140,7 +163,8 @@ void TAlgorithm::CommitRepetitionData(TRepetitionData& rd) {
   TakeNewRepetitionValues(rd);
 }
 
-double TAlgorithm::IntervalRepetitionCategory(const TRepetitionData& rd) {
+TComputed<double> TAlgorithm::IntervalRepetitionCategory(const TRepetitionData& rd) {
+  TComputed<double> out;
   try {
     const TOptimizationRecord& m = state_.Working();
     const int c = ItemAFactorCategory(rd.AFactor);
@@ -153,14 +177,16 @@ double TAlgorithm::IntervalRepetitionCategory(const TRepetitionData& rd) {
       ++f;
     }
     const double cat = f == 2 ? 1 : CheckedDivide(rd.UsedInterval - p, i - p) + (f - 2);
-    return ClampReal(cat, 2, 19);
+    out.Value = ClampReal(cat, 2, 19);
   } catch (const std::exception&) {
-    ShowError("Cannot estimate interval-based repetition category");
-    return rd.Repetitions;
+    out.Faults.Add("Cannot estimate interval-based repetition category");
+    out.Value = rd.Repetitions;
   }
+  return out;
 }
 
-void TAlgorithm::RecordFactorChange(TRepetitionData& rd, bool after) {
+TComputationFaults TAlgorithm::RecordFactorChange(TRepetitionData& rd, bool after) {
+  TComputationFaults faults;
   try {
     const TOptimizationRecord& m = state_.Working();
     int r, n;
@@ -174,33 +200,37 @@ void TAlgorithm::RecordFactorChange(TRepetitionData& rd, bool after) {
       rd.OFactor = m.OF(r, n) / 1000.0;
     }
   } catch (const std::exception&) {
-    ShowError("Cannot record O-Factor and R-Factor change");
+    faults.Add("Cannot record O-Factor and R-Factor change");
   }
+  return faults;
 }
 
-double TAlgorithm::ExpectedForgettingIndex(const TRepetitionData& rd) {
+TComputed<double> TAlgorithm::ExpectedForgettingIndex(const TRepetitionData& rd) {
+  TComputed<double> out;
   try {
     const int row = rd.Repetitions == 1 ? rd.Lapses + 1 : ItemAFactorCategory(rd.AFactor);
-    const double e = EstimatedOF(state_.Working(), row, rd.RepetitionsCategory);
-    return ClampReal(100 * (1 - ExpClamped(CheckedDivide(Ln09 * rd.UFactor, e))), 0.1, 99);
+    const double e = Take(EstimatedOF(state_.Working(), row, rd.RepetitionsCategory), out.Faults);
+    out.Value = ClampReal(100 * (1 - ExpClamped(CheckedDivide(Ln09 * rd.UFactor, e))), 0.1, 99);
   } catch (const std::exception&) {
-    ShowError("Cannot compute expected forgetting index");
-    return 10;
+    out.Faults.Add("Cannot compute expected forgetting index");
+    out.Value = 10;
   }
+  return out;
 }
 
-void TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
+TComputationFaults TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
+  TComputationFaults faults;
   try {
     rd.NormalizedGrade = 4;
     double a, b;
-    FitGradeVsForgettingIndex(state_.Committed(), a, b);
-    rd.EstimatedFI = ForgettingIndexFromGrade(a, b, rd.Grade);
-    rd.ExpectedFI = ExpectedForgettingIndex(rd);
-    const double g10 = GradeFromForgettingIndex(a, b, 10);
-    const double ge = GradeFromForgettingIndex(a, b, rd.ExpectedFI);
+    faults.Add(FitGradeVsForgettingIndex(state_.Committed(), a, b));
+    rd.EstimatedFI = Take(ForgettingIndexFromGrade(a, b, rd.Grade), faults);
+    rd.ExpectedFI = Take(ExpectedForgettingIndex(rd), faults);
+    const double g10 = Take(GradeFromForgettingIndex(a, b, 10), faults);
+    const double ge = Take(GradeFromForgettingIndex(a, b, rd.ExpectedFI), faults);
     const double g[4] = {
-        GradeFromForgettingIndex(a, b, CheckedDivide(10 * rd.EstimatedFI, rd.ExpectedFI)),
-        GradeFromForgettingIndex(a, b, rd.EstimatedFI + 10 - rd.ExpectedFI),
+        Take(GradeFromForgettingIndex(a, b, CheckedDivide(10 * rd.EstimatedFI, rd.ExpectedFI)), faults),
+        Take(GradeFromForgettingIndex(a, b, rd.EstimatedFI + 10 - rd.ExpectedFI), faults),
         CheckedDivide(g10, ge) * rd.Grade,
         rd.Grade - ge + g10,
     };
@@ -208,81 +238,96 @@ void TAlgorithm::NormalizeGrade(TRepetitionData& rd) {
     rd.MaxNormalizedGrade = *std::max_element(g, g + 4);
     rd.NormalizedGrade = ClampReal((g[0] + g[1] + g[2] + g[3]) / 4, 0, 5);
   } catch (const std::exception&) {
-    ShowError("Cannot normalize grade");
+    faults.Add("Cannot normalize grade");
   }
+  return faults;
 }
 
-double TAlgorithm::GradeFromForgettingIndex(double a, double b, double forgettingIndex) {
+TComputed<double> TAlgorithm::GradeFromForgettingIndex(double a, double b, double forgettingIndex) {
+  TComputed<double> out;
   try {
-    if (a == 0 && b == 0) FitGradeVsForgettingIndex(state_.Committed(), a, b);
-    return ClampReal(ExpClamped(a * forgettingIndex + b), 0.1, 5);
+    if (a == 0 && b == 0) out.Faults.Add(FitGradeVsForgettingIndex(state_.Committed(), a, b));
+    out.Value = ClampReal(ExpClamped(a * forgettingIndex + b), 0.1, 5);
   } catch (const std::exception&) {
-    ShowError("Cannot compute grade from forgetting index");
-    return 4;
+    out.Faults.Add("Cannot compute grade from forgetting index");
+    out.Value = 4;
   }
+  return out;
 }
 
-double TAlgorithm::ForgettingIndexFromGrade(double a, double b, double grade) {
+TComputed<double> TAlgorithm::ForgettingIndexFromGrade(double a, double b, double grade) {
+  TComputed<double> out;
   try {
-    if (a == 0 && b == 0) FitGradeVsForgettingIndex(state_.Committed(), a, b);
-    if (a == 0) return 50;
+    if (a == 0 && b == 0) out.Faults.Add(FitGradeVsForgettingIndex(state_.Committed(), a, b));
+    if (a == 0) {
+      out.Value = 50;
+      return out;
+    }
     const double g = grade < 0.3 ? 0.3 : grade;
-    return ClampReal(CheckedDivide(CheckedLn(g) - b, a), 0.2, 90);
+    out.Value = ClampReal(CheckedDivide(CheckedLn(g) - b, a), 0.2, 90);
   } catch (const std::exception&) {
-    ShowError("Cannot compute forgetting index from grade");
-    return 10;
+    out.Faults.Add("Cannot compute forgetting index from grade");
+    out.Value = 10;
   }
+  return out;
 }
 
-double TAlgorithm::ComputeNewAFactor(const TRepetitionData& rd) {
-  double result = 3;
+TComputed<double> TAlgorithm::ComputeNewAFactor(const TRepetitionData& rd) {
+  TComputed<double> out{3, {}};
+  double& result = out.Value;  // a failed check returns what was computed
   try {
     if (rd.Repetitions > 0 && (rd.NormalizedGrade < 0 || rd.EstimatedFI < 0)) {
       ReportBug("Cannot compute A-Factor on uninitialized data");
-      return rd.AFactor;
+      result = rd.AFactor;
+      return out;
     }
     const double t = (rd.Grade - 4) * 0.3 + 3;
     if (rd.Repetitions == 0)
       result = 0.6 * t + 0.4 * rd.AFactor;
     else if (rd.Repetitions == 1 && rd.Lapses == 0)
-      result = 0.85 * AFactorFromFirstGrade(rd.NormalizedGrade) + 0.15 * rd.AFactor;
+      result = 0.85 * Take(AFactorFromFirstGrade(rd.NormalizedGrade), out.Faults) + 0.15 * rd.AFactor;
     else if (rd.Repetitions == 1)
       result = 0.4 * t + 0.6 * rd.AFactor;
     else
-      result = 0.4 * EstimateNewAFactor(rd) + 0.6 * rd.AFactor;
-    return CheckedFinite(result);
+      result = 0.4 * Take(EstimateNewAFactor(rd), out.Faults) + 0.6 * rd.AFactor;
+    result = CheckedFinite(result);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot compute new A-Factor", e);
-    return result;
+    out.Faults.Add(WithReason("Cannot compute new A-Factor", e));
   }
+  return out;
 }
 
-double TAlgorithm::EstimateNewAFactor(const TRepetitionData& rd) {
+TComputed<double> TAlgorithm::EstimateNewAFactor(const TRepetitionData& rd) {
+  TComputed<double> out;
   try {
     const double d = CheckedDivide(rd.UFactor * Ln09, CheckedLn(1 - rd.EstimatedFI / 100));
     int n = 20;
-    while (n >= 1 && !(EstimatedOF(state_.Working(), n, rd.RepetitionsCategory) < d)) --n;
+    while (n >= 1 && !(Take(EstimatedOF(state_.Working(), n, rd.RepetitionsCategory), out.Faults) < d)) --n;
     if (n < 1) n = 1;
-    return ItemCategoryAFactor(n);
+    out.Value = ItemCategoryAFactor(n);
   } catch (const std::exception&) {
-    ShowError("Cannot estimate new A-Factor");
-    return 3;
+    out.Faults.Add("Cannot estimate new A-Factor");
+    out.Value = 3;
   }
+  return out;
 }
 
-double TAlgorithm::AFactorFromFirstGrade(double grade) {
+TComputed<double> TAlgorithm::AFactorFromFirstGrade(double grade) {
+  TComputed<double> out;
   try {
     double a, b;
-    FitFirstGradeVsAFactor(state_.Committed(), a, b);
+    out.Faults.Add(FitFirstGradeVsAFactor(state_.Committed(), a, b));
     const double af = a != 0 ? CheckedDivide(CheckedLn(5.2 - grade) - b, a) : 6.9;
-    return ClampReal(af, 1.2, 6.9);
+    out.Value = ClampReal(af, 1.2, 6.9);
   } catch (const std::exception&) {
-    ShowError("Cannot compute A-Factor from first grade");
-    return 3;
+    out.Faults.Add("Cannot compute A-Factor from first grade");
+    out.Value = 3;
   }
+  return out;
 }
 
-uint16_t TAlgorithm::ComputeNewInterval(TRepetitionData& rd) {
+TComputed<uint16_t> TAlgorithm::ComputeNewInterval(TRepetitionData& rd) {
+  TComputed<uint16_t> out;
   try {
     const TOptimizationRecord& m = state_.Working();
     rd.SpacedInterval = rd.UsedInterval;
@@ -290,43 +335,46 @@ uint16_t TAlgorithm::ComputeNewInterval(TRepetitionData& rd) {
     if (rd.NewRepetitions == 1) {
       i = m.OF(std::min<int>(rd.NewLapses, 19) + 1, 1) / 1000.0;
     } else {
-      const double o = EstimatedOF(m, ItemAFactorCategory(rd.NewAFactor), rd.RepetitionsCategory + 1);
+      const double o = Take(EstimatedOF(m, ItemAFactorCategory(rd.NewAFactor), rd.RepetitionsCategory + 1), out.Faults);
       int32_t spaced = rd.SpacedInterval;
-      const double o2 = SpacingEffect(rd.Interval, rd.UsedInterval, spaced, o);
+      const double o2 = Take(SpacingEffect(rd.Interval, rd.UsedInterval, spaced, o), out.Faults);
       rd.SpacedInterval = spaced;
       const int32_t interval = rd.Interval, used = rd.UsedInterval;  // by value: the record is packed
       i = std::max(interval, used) * o2;
     }
     const double q = CheckedDivide(i * CheckedLn(1 - rd.ForgettingIndex / 100.0), Ln09);
     rd.OptimumInterval = CheckedNarrow<int32_t>(RoundHalfEven(q));
-    double d = rd.NewRepetitions == 1 && rd.NewLapses == 0 ? DisperseInterval(q, 0.85 * q)
-                                                           : DisperseInterval(q, 0.5 * q);
+    const double spread = rd.NewRepetitions == 1 && rd.NewLapses == 0 ? 0.85 * q : 0.5 * q;
+    double d = Take(ComputeDispersedInterval(q, spread), out.Faults);
     if (d < 1) d = 1;
     if (rd.NewRepetitions > 1) d = std::max({d, rd.UsedInterval + 1.0, 1.1 * rd.UsedInterval});
-    return CheckedNarrow<uint16_t>(RoundHalfEven(d));
+    out.Value = CheckedNarrow<uint16_t>(RoundHalfEven(d));
   } catch (const std::exception&) {
-    ShowError("Cannot compute new interval");
-    return 5;
+    out.Faults.Add("Cannot compute new interval");
+    out.Value = 5;
   }
+  return out;
 }
 
-double TAlgorithm::ComputeNewUFactor(TRepetitionData& rd) {
+TComputed<double> TAlgorithm::ComputeNewUFactor(TRepetitionData& rd) {
+  TComputed<double> out;
   try {
     double u;
     if (rd.NewRepetitions == 1) {
       u = rd.NewInterval;
     } else {
       if (rd.UsedInterval < 1) {
-        ShowErrorWithLink("UsedInterval<1 in GetRepetitionData[2]", ErrorsHelpPage);
+        out.Faults.Add("UsedInterval<1 in GetRepetitionData[2]", ErrorsHelpPage);
         rd.UsedInterval = 1;
       }
       u = CheckedDivide(rd.NewInterval, rd.SpacedInterval);
     }
-    return ClampReal(u, 1, MaxUFactor);
+    out.Value = ClampReal(u, 1, MaxUFactor);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error computing new U-Factor", e);
-    return 1.5;
+    out.Faults.Add(WithReason("Error computing new U-Factor", e));
+    out.Value = 1.5;
   }
+  return out;
 }
 
 double TAlgorithm::TypicalInterval(int n, double afactor) {
@@ -348,14 +396,18 @@ double TAlgorithm::TypicalInterval(int n, double afactor) {
 }
 
 int TAlgorithm::FirstOptimumInterval(double spread) {
+  TComputationFaults faults;
+  int result = 1;
   try {
     const auto r = RoundHalfEven(state_.Working().OF(1, 1) / 1000.0);
-    if (spread > 0) return static_cast<int>(RoundHalfEven(DisperseInterval(r, spread * r)));
-    return static_cast<int>(r);
+    result = spread > 0 ? static_cast<int>(RoundHalfEven(Take(ComputeDispersedInterval(r, spread * r), faults)))
+                        : static_cast<int>(r);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot compute first optimum interval", e);
-    return 1;
+    faults.Add(WithReason("Cannot compute first optimum interval", e));
+    result = 1;
   }
+  faults.Report("Cannot compute first optimum interval");
+  return result;
 }
 
 }  // namespace kv

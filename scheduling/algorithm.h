@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collection/repetition_data.h"
+#include "scheduling/computation_faults.h"
 #include "scheduling/optimization_record.h"
 
 namespace kv {
@@ -13,12 +14,17 @@ namespace kv {
 // U-Factors are kept within 1..60.
 inline constexpr double MaxUFactor = 60;
 
+// The steps below report nothing: each returns its value (a fallback when it
+// failed) with the causes, and the operation that runs them reports once.
+
 // Interpolated O-Factor of a row at a fractional repetition number (x >= 1).
-double EstimatedOF(const TOptimizationRecord& record, int row, double x);
+TComputed<double> EstimatedOF(const TOptimizationRecord& record, int row, double x);
 // The O-Factor reduced for a repetition made before its interval ran out;
 // spaced becomes the used interval after the spacing effect.
-double SpacingEffect(int32_t interval, int32_t used, int32_t& spaced, double ofactor);
+TComputed<double> SpacingEffect(int32_t interval, int32_t used, int32_t& spaced, double ofactor);
 // A randomly dispersed interval, at least 1 (draws come from RandomReal()).
+TComputed<double> ComputeDispersedInterval(double interval, double spread);
+// The same as an operation of its own: a failure is reported.
 double DisperseInterval(double interval, double spread);
 // Recomputes the next repetition and the U-Factor after a plug-in replaced
 // the new interval.
@@ -34,23 +40,25 @@ class TAlgorithm {
   void FreeOptimizationRecord() { state_.FreeOptimizationRecord(); }
 
   // The whole computation of one graded repetition, on the working copy.
+  // Whatever fails in its steps is reported in one message at its end.
   void GetRepetitionData(TRepetitionData& rd);
   // Makes the computed repetition final: the working copy becomes the
   // committed record and the record's new values its current ones.
   void CommitRepetitionData(TRepetitionData& rd);
 
   // Steps of the computation, public for the element-data window and tests.
-  double IntervalRepetitionCategory(const TRepetitionData& rd);
-  void RecordFactorChange(TRepetitionData& rd, bool after);
-  double ExpectedForgettingIndex(const TRepetitionData& rd);
-  void NormalizeGrade(TRepetitionData& rd);
-  double GradeFromForgettingIndex(double a, double b, double forgettingIndex);
-  double ForgettingIndexFromGrade(double a, double b, double grade);
-  double ComputeNewAFactor(const TRepetitionData& rd);
-  double EstimateNewAFactor(const TRepetitionData& rd);
-  double AFactorFromFirstGrade(double grade);
-  uint16_t ComputeNewInterval(TRepetitionData& rd);
-  double ComputeNewUFactor(TRepetitionData& rd);
+  // Each returns the causes of its failure and reports nothing.
+  TComputed<double> IntervalRepetitionCategory(const TRepetitionData& rd);
+  TComputationFaults RecordFactorChange(TRepetitionData& rd, bool after);
+  TComputed<double> ExpectedForgettingIndex(const TRepetitionData& rd);
+  TComputationFaults NormalizeGrade(TRepetitionData& rd);
+  TComputed<double> GradeFromForgettingIndex(double a, double b, double forgettingIndex);
+  TComputed<double> ForgettingIndexFromGrade(double a, double b, double grade);
+  TComputed<double> ComputeNewAFactor(const TRepetitionData& rd);
+  TComputed<double> EstimateNewAFactor(const TRepetitionData& rd);
+  TComputed<double> AFactorFromFirstGrade(double grade);
+  TComputed<uint16_t> ComputeNewInterval(TRepetitionData& rd);
+  TComputed<double> ComputeNewUFactor(TRepetitionData& rd);
 
   // Services on the committed record.
   double TypicalInterval(int n, double afactor);

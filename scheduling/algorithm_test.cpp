@@ -225,10 +225,10 @@ TEST_F(AlgorithmTest, EarlyRepetitionIsShortenedBySpacing) {
 TEST_F(AlgorithmTest, SpacingEffectAndDispersion) {
   int32_t spaced = 5;
   // c = 2 - 27 * 1 / 19 * 15 / 23 = 1.0732; S = round(20 * 1.0732 / 2) = 11.
-  EXPECT_NEAR(SpacingEffect(20, 5, spaced, 2.0), 2 - 27.0 / 19 * 15 / 23, 1e-12);
+  EXPECT_NEAR(SpacingEffect(20, 5, spaced, 2.0).Value, 2 - 27.0 / 19 * 15 / 23, 1e-12);
   EXPECT_EQ(spaced, 11);
   spaced = 7;
-  EXPECT_EQ(SpacingEffect(20, 20, spaced, 2.0), 2.0);
+  EXPECT_EQ(SpacingEffect(20, 20, spaced, 2.0).Value, 2.0);
   EXPECT_EQ(spaced, 7);
 
   draws_.Push({0.9, 0.1, 0.5, 0.9, 0.5, 0.1});
@@ -293,12 +293,13 @@ TEST_F(AlgorithmTest, FailuresReachTheirNeutralValues) {
   unused.UsedInterval = 0;
   unused.SpacedInterval = 2;
   unused.NewInterval = 6;
-  EXPECT_EQ(alg_.ComputeNewUFactor(unused), 3);
+  const TComputed<double> u = alg_.ComputeNewUFactor(unused);
+  EXPECT_EQ(u.Value, 3);
   EXPECT_EQ(+unused.UsedInterval, 1);
-  ASSERT_EQ(box_.Shown().size(), 1u);
-  EXPECT_EQ(box_.Shown()[0].Text, "UsedInterval<1 in GetRepetitionData[2]");
-  EXPECT_EQ(box_.Shown()[0].Url, ErrorsHelpPage);
-  box_.Clear();
+  ASSERT_EQ(u.Faults.List().size(), 1u);  // a step reports nothing itself
+  EXPECT_EQ(u.Faults.List()[0].Text, "UsedInterval<1 in GetRepetitionData[2]");
+  EXPECT_EQ(u.Faults.List()[0].HelpUrl, ErrorsHelpPage);
+  EXPECT_TRUE(box_.Shown().empty());
 
   TRepetitionData noInterval = NewItem(4);  // a repeated item without an interval
   noInterval.Repetitions = 2;
@@ -317,7 +318,36 @@ TEST_F(AlgorithmTest, FailuresReachTheirNeutralValues) {
   EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Cannot compute new interval"});
   box_.Clear();
 
-  EXPECT_EQ(EstimatedOF(start_, 3, 0.5), 2);
+  const TComputed<double> of = EstimatedOF(start_, 3, 0.5);
+  EXPECT_EQ(of.Value, 2);
+  ASSERT_EQ(of.Faults.List().size(), 1u);
+  EXPECT_EQ(of.Faults.List()[0].Text, "Error computing EstimatedOF from RepetitionsCategory");
+  EXPECT_TRUE(box_.Shown().empty());
+}
+
+TEST_F(AlgorithmTest, AFailingRepetitionGivesOneMessage) {
+  // A repetition on the day of the last one, with nothing left to remember:
+  // the used interval is mended and the new interval falls back, and both
+  // causes come in one message with the help page of the first.
+  TRepetitionData rd = NewItem(4);
+  rd.Repetitions = 2;
+  rd.Interval = 3;
+  rd.LastRepetition = 10;
+  rd.UFactor = 2;
+  rd.ForgettingIndex = 100;
+  alg_.GetRepetitionData(rd);
+  EXPECT_EQ(+rd.NewInterval, 5);
+  ASSERT_EQ(box_.Shown().size(), 1u);
+  EXPECT_EQ(box_.Shown()[0].Text,
+            "Error computing repetition parameters\r\nUsedInterval<1 in GetRepetitionData[1]\r\n"
+            "Cannot compute new interval");
+  EXPECT_EQ(box_.Shown()[0].Url, ErrorsHelpPage);
+  box_.Clear();
+
+  // Causes gathered twice are listed once.
+  TComputationFaults faults;
+  for (int i = 0; i < 3; ++i) Take(EstimatedOF(start_, 3, 0.5), faults);
+  faults.Report("Cannot estimate");
   EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Error computing EstimatedOF from RepetitionsCategory"});
 }
 

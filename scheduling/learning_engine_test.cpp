@@ -211,6 +211,15 @@ TEST(LearningEngine, TheConsistencyCheckFindsDamage) {
       {"pending twice", [&] { db.PendingQueue->Add(items[3], true); }, [&] { db.PendingQueue->Remove(items[3]); },
        "stands twice in the pending queue"},
       {"totals", [&] { ++db.DataRecord.MemorizedItems; }, [&] { --db.DataRecord.MemorizedItems; }, "Totals say"},
+      {"outstanding", [&] { ++db.OutstandingItems; }, [&] { --db.OutstandingItems; }, "Outstanding 1/0"},
+      {"schedule link",
+       [&] {
+         saved = db.ReadItemInfo(items[3]);
+         TItemInfo r = saved;
+         r.NextScheduled = items[0];
+         db.WriteItemInfo(items[3], r);
+       },
+       [&] { db.WriteItemInfo(items[3], saved); }, "keeps a schedule link"},
       {"history",
        [&] {
          saved = db.ReadItemInfo(items[0]);

@@ -87,8 +87,9 @@ thread_local TReestimationMemo Memo;
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
-bool LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
-                      double& intercept) {
+TComputationFaults LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
+                                    double& intercept) {
+  TComputationFaults faults;
   try {
     CheckPointCount(n);
     double s = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -105,15 +106,15 @@ bool LinearRegression(const double* x, const double* y, const double* w, int n, 
     const double b = CheckedFinite(my - mx * k);
     slope = k;
     intercept = b;
-    return true;
   } catch (const std::exception&) {
-    ShowError("Wrong linear regression input data");
-    return false;
+    faults.Add("Wrong linear regression input data");
   }
+  return faults;
 }
 
-bool FixedPointRegression(const double* x, const double* y, const double* w, int n, double& slope,
-                          double y0) {
+TComputationFaults FixedPointRegression(const double* x, const double* y, const double* w, int n, double& slope,
+                                        double y0) {
+  TComputationFaults faults;
   try {
     CheckPointCount(n);
     double num = 0, den = 0;
@@ -122,11 +123,10 @@ bool FixedPointRegression(const double* x, const double* y, const double* w, int
       den += w[i] * x[i] * x[i];
     }
     slope = den == 0 ? 0 : CheckedDivide(CheckedFinite(num), den);
-    return true;
   } catch (const std::exception&) {
-    ShowError("Wrong fixed-point regression input data");
-    return false;
+    faults.Add("Wrong fixed-point regression input data");
   }
+  return faults;
 }
 
 void RepetitionCell(const TRepetitionData& rd, int& row, int& column) {
@@ -139,7 +139,8 @@ void RepetitionCell(const TRepetitionData& rd, int& row, int& column) {
   }
 }
 
-void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd) {
+TComputationFaults UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd) {
+  TComputationFaults faults;
   try {
     int r, n;
     RepetitionCell(rd, r, n);
@@ -152,7 +153,7 @@ void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd)
     record.SetRepetitions(r, n, u, CheckedNarrow<uint8_t>(reps >> shift));
     record.SetRecalls(r, n, u, CheckedNarrow<uint8_t>(recalls >> shift));
     record.SetCaseCount(r, n, Increment(record.CaseCount(r, n)));
-    const double decay = ComputeForgettingCurveDecay(record, r, n);
+    const double decay = Take(ComputeForgettingCurveDecay(record, r, n), faults);
     double f = decay != 0 ? CheckedDivide(-Ln09, decay) : UFactorFromCategory(r, n, 20);
     if (n == 1) {
       f = ClampReal(f, 1, 20);
@@ -163,15 +164,19 @@ void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd)
     }
     record.SetRF(r, n, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * f)));
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot update R-Factor matrix", e);
+    faults.Add(std::string("Cannot update R-Factor matrix\r\n") + e.what());
   }
+  return faults;
 }
 
-double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, int column) {
-  double decay = 0.07;
+TComputed<double> ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, int column) {
+  TComputed<double> out{0.07, {}};
+  double& decay = out.Value;
   try {
-    if (record.CaseCount(row, column) == 0)
-      return CheckedDivide(-Ln09, record.RF(row, column) / 1000.0);
+    if (record.CaseCount(row, column) == 0) {
+      decay = CheckedDivide(-Ln09, record.RF(row, column) / 1000.0);
+      return out;
+    }
     double x[20], l[20], w[20];
     for (int u = 1; u <= 20; ++u) {
       x[u - 1] = UFactorFromCategory(row, column, u);
@@ -184,18 +189,17 @@ double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, i
       l[u - 1] = lu < -3 ? -3 : lu;
     }
     double slope = -decay;
-    FixedPointRegression(x, l, w, 20, slope, 0);
+    out.Faults.Add(FixedPointRegression(x, l, w, 20, slope, 0));
     decay = -slope;
   } catch (const std::exception&) {
-    ShowError("Cannot compute forgetting curve decay");
+    out.Faults.Add("Cannot compute forgetting curve decay");
   }
-  return decay;
+  return out;
 }
 
 namespace {
-// The first-interval line; false when a failure was reported and the presets
-// stand.
-bool FitFirstIntervalLine(const TOptimizationRecord& record, double& slope, double& intercept) {
+// The first-interval line; on a failure the presets stand.
+TComputationFaults FitFirstIntervalLine(const TOptimizationRecord& record, double& slope, double& intercept) {
   slope = -0.18;
   intercept = 2.5;
   try {
@@ -207,17 +211,19 @@ bool FitFirstIntervalLine(const TOptimizationRecord& record, double& slope, doub
     }
     return LinearRegression(x, y, w, 20, slope, intercept);
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot get first interval approximation", e);
-    return false;
+    TComputationFaults faults;
+    faults.Add(std::string("Cannot get first interval approximation\r\n") + e.what());
+    return faults;
   }
 }
 }  // namespace
 
-void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
-  FitFirstIntervalLine(record, slope, intercept);
+TComputationFaults ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept) {
+  return FitFirstIntervalLine(record, slope, intercept);
 }
 
-void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
+TComputationFaults ApproximateFirstIntervalVector(TOptimizationRecord& record) {
+  TComputationFaults faults;
   TFirstIntervalMemo& memo = Memo.FirstIntervals;
   uint16_t key[2][20];
   for (int i = 0; i < 20; ++i) {
@@ -226,12 +232,13 @@ void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
   }
   if (memo.Valid && std::memcmp(memo.Key, key, sizeof key) == 0) {
     for (int i = 0; i < 20; ++i) record.OFMatrix[i][0] = memo.Intervals[i];
-    return;
+    return faults;
   }
   memo.Valid = false;
   try {
     double slope, intercept;
-    const bool fitted = FitFirstIntervalLine(record, slope, intercept);
+    faults.Add(FitFirstIntervalLine(record, slope, intercept));
+    const bool fitted = faults.Empty();
     for (int i = 1; i <= 20; ++i) {
       const double days = ClampReal(CheckedFinite(std::exp(intercept + slope * (i - 1))), 1, 20);
       record.SetOF(i, 1, CheckedNarrow<uint16_t>(RoundHalfEven(1000 * days)));
@@ -242,11 +249,13 @@ void ApproximateFirstIntervalVector(TOptimizationRecord& record) {
       memo.Valid = true;
     }
   } catch (const std::exception&) {
-    ShowError("Cannot approximate first interval vector");
+    faults.Add("Cannot approximate first interval vector");
   }
+  return faults;
 }
 
-void ComputeDFactor(TOptimizationRecord& record, int category) {
+TComputationFaults ComputeDFactor(TOptimizationRecord& record, int category) {
+  TComputationFaults faults;
   try {
     // Row and cases of the repetitions 3..20; the accessors below check the category.
     const bool inRange = category >= 2 && category <= 20;
@@ -257,7 +266,7 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
         std::memcmp(memo->Cases, cases, sizeof memo->Cases) == 0) {
       record.SetDFactor(category, memo->DFactor);
       record.SetDFactorCaseCount(category, memo->DFactorCases);
-      return;
+      return faults;
     }
     double x[18], y[18], w[18];
     bool anyWeight = false;
@@ -273,7 +282,8 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
     const double af = ItemCategoryAFactor(category);
     // A failed fit keeps the stored D-Factor.
     double slope = -record.DFactor(category) / 10000.0;
-    const bool fitted = FixedPointRegression(x, y, w, 18, slope, CheckedLn(af - 1.2));
+    faults.Add(FixedPointRegression(x, y, w, 18, slope, CheckedLn(af - 1.2)));
+    const bool fitted = faults.Empty();
     const int64_t d = RoundHalfEven(-slope * 10000);
     record.SetDFactor(category, static_cast<uint16_t>(d < 0 ? 0 : (d > 30000 ? 30000 : d)));
     int64_t sum = 0;
@@ -288,12 +298,15 @@ void ComputeDFactor(TOptimizationRecord& record, int category) {
       memo->DFactorCases = record.DFactorCaseCount(category);
     }
   } catch (const std::exception&) {
-    ShowError("Cannot compute D-Factor");
+    faults.Add("Cannot compute D-Factor");
   }
+  return faults;
 }
 
-void ComputeAllDFactors(TOptimizationRecord& record) {
-  for (int c = 2; c <= 20; ++c) ComputeDFactor(record, c);
+TComputationFaults ComputeAllDFactors(TOptimizationRecord& record) {
+  TComputationFaults faults;
+  for (int c = 2; c <= 20; ++c) faults.Add(ComputeDFactor(record, c));
+  return faults;
 }
 
 void LimitDFactorLine(double& slope, double& intercept) {
@@ -303,7 +316,8 @@ void LimitDFactorLine(double& slope, double& intercept) {
   intercept = v - 3.6 * slope;
 }
 
-void ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double& intercept) {
+TComputationFaults ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double& intercept) {
+  TComputationFaults faults;
   slope = 0.004;
   intercept = 0.98;
   try {
@@ -316,22 +330,24 @@ void ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double&
       y[c - 1] = record.DFactor(c) / 10000.0;
       w[c - 1] = record.DFactorCaseCount(c);
     }
-    LinearRegression(x, y, w, 20, slope, intercept);
+    faults.Add(LinearRegression(x, y, w, 20, slope, intercept));
     LimitDFactorLine(slope, intercept);
   } catch (const std::exception&) {
-    ShowError("Cannot compute A and B parameters of the OF-Matrix");
+    faults.Add("Cannot compute A and B parameters of the OF-Matrix");
   }
+  return faults;
 }
 
 double EvaluateDFactorLine(double slope, double intercept, double afactor) {
   return ClampReal(slope * afactor + intercept, 0, 3);
 }
 
-void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept) {
+TComputationFaults ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept) {
+  TComputationFaults faults;
   TOFMatrixMemo& memo = Memo.OFMatrix;
   if (memo.Valid && SameBits(memo.Slope, slope) && SameBits(memo.Intercept, intercept)) {
     for (int c = 1; c <= 20; ++c) std::memcpy(&record.OFMatrix[c - 1][1], memo.Rows[c - 1], sizeof memo.Rows[0]);
-    return;
+    return faults;
   }
   memo.Valid = false;
   try {
@@ -349,20 +365,23 @@ void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double interc
     memo.Intercept = intercept;
     memo.Valid = true;
   } catch (const std::exception&) {
-    ShowError("Cannot compute new value of OF-Matrix");
+    faults.Add("Cannot compute new value of OF-Matrix");
   }
+  return faults;
 }
 
-void ReestimateOFMatrix(TOptimizationRecord& record) {
+TComputationFaults ReestimateOFMatrix(TOptimizationRecord& record) {
+  TComputationFaults faults;
   try {
-    ApproximateFirstIntervalVector(record);
-    ComputeAllDFactors(record);
+    faults.Add(ApproximateFirstIntervalVector(record));
+    faults.Add(ComputeAllDFactors(record));
     double slope, intercept;
-    ComputeOFMatrixAB(record, slope, intercept);
-    ComputeNewOFMatrix(record, slope, intercept);
+    faults.Add(ComputeOFMatrixAB(record, slope, intercept));
+    faults.Add(ComputeNewOFMatrix(record, slope, intercept));
   } catch (const std::exception&) {
-    ShowError("Error reestimating OF-Matrix");
+    faults.Add("Error reestimating OF-Matrix");
   }
+  return faults;
 }
 
 void RecordGradeForForgettingIndex(TOptimizationRecord& record, int grade, double forgettingIndex) {
@@ -383,14 +402,14 @@ void RecordFirstGrade(TOptimizationRecord& record, const TRepetitionData& rd) {
   record.SetFirstGrade(c, record.FirstGrade(c) * (1 - w) + w * rd.FirstGrade);
 }
 
-void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b) {
+TComputationFaults FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b) {
   // Every repetition's grade normalization asks for this fit.
   TGradeFitMemo& memo = Memo.GradeFit;
   if (memo.Valid && std::memcmp(memo.Grades, record.FIGrades, sizeof memo.Grades) == 0 &&
       std::memcmp(memo.Cases, record.FIGradeCases, sizeof memo.Cases) == 0) {
     a = memo.A;
     b = memo.B;
-    return;
+    return {};
   }
   memo.Valid = false;
   a = -0.018;
@@ -404,7 +423,8 @@ void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, dou
     });
     w[k - 1] = record.FIGradeCaseCount(k);
   }
-  const bool fitted = LinearRegression(x, y, w, 18, a, b);
+  TComputationFaults faults = LinearRegression(x, y, w, 18, a, b);
+  const bool fitted = faults.Empty();
   a = ClampReal(a, -0.2, -0.01);
   b = ClampReal(b, 0.8, 1.8);
   if (fitted) {
@@ -414,9 +434,10 @@ void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, dou
     memo.B = b;
     memo.Valid = true;
   }
+  return faults;
 }
 
-void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b) {
+TComputationFaults FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b) {
   a = -0.67;
   b = 2.4;
   double x[20], y[20], w[20];
@@ -426,7 +447,7 @@ void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double
                                        [&] { return CheckedLn(5.2 - record.FirstGrade(c)); });
     w[c - 1] = record.FirstGradeCaseCount(c);
   }
-  LinearRegression(x, y, w, 20, a, b);
+  return LinearRegression(x, y, w, 20, a, b);
 }
 
 double FirstGradeFromAFactor(double afactor, double slope, double intercept) {

@@ -5,45 +5,49 @@
 #include <cstdint>
 
 #include "collection/repetition_data.h"
+#include "scheduling/computation_faults.h"
 #include "scheduling/optimization_record.h"
 
 namespace kv {
 
 inline constexpr int MaxRegressionPoints = 1000;
 
+// The steps below report nothing: each returns the causes of its failure
+// (none when it succeeded), and the operation that runs them reports once.
+
 // Weighted least-squares line; each point counts round(W) + 1 times. Leaves
-// slope and intercept as preset and reports when the data admit no line.
-bool LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
-                      double& intercept);
+// slope and intercept as preset when the data admit no line.
+TComputationFaults LinearRegression(const double* x, const double* y, const double* w, int n, double& slope,
+                                    double& intercept);
 // Least-squares slope of a line through (0, y0); 0 when no point has weight.
-bool FixedPointRegression(const double* x, const double* y, const double* w, int n, double& slope,
-                          double y0);
+TComputationFaults FixedPointRegression(const double* x, const double* y, const double* w, int n, double& slope,
+                                        double y0);
 
 // The matrix cell of a repetition: (lapses + 1, 1) for a first repetition,
 // else (item category of the A-Factor, round(repetitions category)).
 void RepetitionCell(const TRepetitionData& rd, int& row, int& column);
 
-void UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd);
-double ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, int column);
-void ReestimateOFMatrix(TOptimizationRecord& record);
-void ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept);
-void ApproximateFirstIntervalVector(TOptimizationRecord& record);
-void ComputeDFactor(TOptimizationRecord& record, int category);
-void ComputeAllDFactors(TOptimizationRecord& record);
-void ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double& intercept);
+TComputationFaults UpdateRFactorMatrix(TOptimizationRecord& record, const TRepetitionData& rd);
+TComputed<double> ComputeForgettingCurveDecay(const TOptimizationRecord& record, int row, int column);
+TComputationFaults ReestimateOFMatrix(TOptimizationRecord& record);
+TComputationFaults ApproximateFirstInterval(const TOptimizationRecord& record, double& slope, double& intercept);
+TComputationFaults ApproximateFirstIntervalVector(TOptimizationRecord& record);
+TComputationFaults ComputeDFactor(TOptimizationRecord& record, int category);
+TComputationFaults ComputeAllDFactors(TOptimizationRecord& record);
+TComputationFaults ComputeOFMatrixAB(const TOptimizationRecord& record, double& slope, double& intercept);
 // Keeps a D-Factor line's slope within -0.5..0.5, turning it about its value
 // at A-Factor 3.6.
 void LimitDFactorLine(double& slope, double& intercept);
 double EvaluateDFactorLine(double slope, double intercept, double afactor);
-void ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept);
+TComputationFaults ComputeNewOFMatrix(TOptimizationRecord& record, double slope, double intercept);
 
 void RecordGradeForForgettingIndex(TOptimizationRecord& record, int grade, double forgettingIndex);
 void RecordFirstGrade(TOptimizationRecord& record, const TRepetitionData& rd);
 
 // Fits of the grade statistics (grade = e^(A*FI + B); first grade =
 // 5.2 - e^(B + A*AF)), made on the committed record.
-void FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b);
-void FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b);
+TComputationFaults FitGradeVsForgettingIndex(const TOptimizationRecord& record, double& a, double& b);
+TComputationFaults FitFirstGradeVsAFactor(const TOptimizationRecord& record, double& a, double& b);
 double FirstGradeFromAFactor(double afactor, double slope, double intercept);
 
 }  // namespace kv

@@ -20,11 +20,11 @@ TEST(MatrixLearningTest, ReestimatingANewRecordKeepsItsShape) {
   auto r = testing::NewOptimizationRecord();
   const auto start = *r;
   double slope, intercept;
-  ApproximateFirstInterval(*r, slope, intercept);
+  EXPECT_TRUE(ApproximateFirstInterval(*r, slope, intercept).Empty());
   EXPECT_NEAR(slope, -0.057, 0.0005);
   EXPECT_NEAR(intercept, 0.910, 0.0005);
 
-  ReestimateOFMatrix(*r);
+  EXPECT_TRUE(ReestimateOFMatrix(*r).Empty());
   for (int i = 1; i <= 16; ++i) EXPECT_NEAR(r->OF(i, 1), start.OF(i, 1), 1) << i;
   EXPECT_EQ(start.OF(17, 1), 998);
   EXPECT_EQ(start.OF(20, 1), 841);
@@ -104,14 +104,14 @@ TEST(MatrixLearningTest, SlotsAreHalvedAbove250) {
   rd.Grade = 4;
   r->SetRepetitions(1, 1, 20, 250);
   r->SetRecalls(1, 1, 20, 201);
-  UpdateRFactorMatrix(*r, rd);
+  EXPECT_TRUE(UpdateRFactorMatrix(*r, rd).Empty());
   EXPECT_EQ(r->Repetitions(1, 1, 20), 125);  // 251 >> 1
   EXPECT_EQ(r->Recalls(1, 1, 20), 101);      // 202 >> 1
   EXPECT_EQ(r->CaseCount(1, 1), 1);
   // A damaged slot at the byte's top is halved as well, never wrapped to 0.
   r->SetRepetitions(1, 1, 20, 255);
   r->SetRecalls(1, 1, 20, 255);
-  UpdateRFactorMatrix(*r, rd);
+  EXPECT_TRUE(UpdateRFactorMatrix(*r, rd).Empty());
   EXPECT_EQ(r->Repetitions(1, 1, 20), 128);
   EXPECT_EQ(r->Recalls(1, 1, 20), 128);
   EXPECT_TRUE(box.Errors().empty());
@@ -234,19 +234,21 @@ TEST(MatrixLearningTest, RegressionsReportDegenerateData) {
   TScriptedMessageBox box;
   const double x[3] = {2, 2, 2}, y[3] = {1, 2, 3}, w[3] = {1, 0, 4};
   double slope = 7, intercept = 8;
-  EXPECT_FALSE(LinearRegression(x, y, w, 3, slope, intercept));
+  const TComputationFaults faults = LinearRegression(x, y, w, 3, slope, intercept);
   EXPECT_EQ(slope, 7);
   EXPECT_EQ(intercept, 8);
-  EXPECT_EQ(box.Errors(), std::vector<std::string>{"Wrong linear regression input data"});
+  ASSERT_EQ(faults.List().size(), 1u);
+  EXPECT_EQ(faults.List()[0].Text, "Wrong linear regression input data");
+  EXPECT_TRUE(box.Errors().empty());  // the operation that fits reports
   // Weights round(W) + 1: (0,0) twice, (1,1) once, (2,2) once.
   const double x2[3] = {0, 1, 2}, y2[3] = {0, 1, 2}, w2[3] = {1, 0, 0.4};
-  EXPECT_TRUE(LinearRegression(x2, y2, w2, 3, slope, intercept));
+  EXPECT_TRUE(LinearRegression(x2, y2, w2, 3, slope, intercept).Empty());
   EXPECT_NEAR(slope, 1, 1e-12);
   EXPECT_NEAR(intercept, 0, 1e-12);
   const double zero[3] = {0, 0, 0};
-  EXPECT_TRUE(FixedPointRegression(x2, y2, zero, 3, slope, 5));
+  EXPECT_TRUE(FixedPointRegression(x2, y2, zero, 3, slope, 5).Empty());
   EXPECT_EQ(slope, 0);
-  EXPECT_TRUE(FixedPointRegression(x2, y2, w2, 3, slope, 0));
+  EXPECT_TRUE(FixedPointRegression(x2, y2, w2, 3, slope, 0).Empty());
   EXPECT_NEAR(slope, (1 * 0 * 0 + 0 + 0.4 * 2 * 2) / (0.4 * 4), 1e-12);
 }
 

@@ -6,7 +6,6 @@
 #include "collection/file_guard.h"
 #include "collection/scheduling_services.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
 #include "scheduling/algorithm.h"
 #include "scheduling/algorithm_plugin.h"
 #include "scheduling/algorithm_services.h"

@@ -1,9 +1,9 @@
 #pragma once
-// The open collection, the registries' host and their dialogs for tests of
-// the registries, installed for its lifetime: registries by kind as the test
-// hands them in, a default font, a font dialog that answers from a queue,
-// and a record of what the registries asked the collection and the windows
-// to do.
+// The open collection, the registries' dialogs, the main window's boxes and
+// the library calls for tests of the registries, installed for its
+// lifetime: registries by kind as the test hands them in, a default font, a
+// font dialog that answers from a queue, and a record of what the registries
+// asked the collection and the windows to do.
 #include <deque>
 #include <map>
 #include <string>
@@ -12,12 +12,13 @@
 #include "collection/collection_view.h"
 #include "foundation/font_record.h"
 #include "foundation/seam.h"
+#include "foundation/shell_services.h"
+#include "registries/library_calls.h"
 #include "registries/registry_dialogs.h"
-#include "registries/registry_host.h"
 
 namespace kv::testing {
 
-class TTestRegistryHost final : public ICollectionView, public IRegistryHost, public IRegistryDialogs {
+class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs, public ILibraryCalls {
  public:
   TTestRegistryHost() = default;
   TTestRegistryHost(const TTestRegistryHost&) = delete;
@@ -34,8 +35,8 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryHost, pu
   void ClearDefaultTextFontMember() override { TextFontMember = 0; }
   void SetDefaultFont(const TFontRecord& font) override { DefaultFont = font; }
 
-  bool OpenElementBrowser(const std::string& file, const std::string& title) override {
-    Log.push_back("browse " + file + " " + title);
+  bool OpenElementBrowser(const std::string& file) override {
+    Log.push_back("browse " + file);
     return true;
   }
   bool ChooseFont(TFontRecord& font) override {
@@ -64,9 +65,7 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryHost, pu
   void RemoveTasklistReferences(int32_t tasklist) override { Log.push_back("untask " + std::to_string(tasklist)); }
   void ReleaseCurrentTasklist() override { Log.push_back("release tasklist"); }
   void ReopenCurrentTasklist() override { Log.push_back("reopen tasklist"); }
-  std::string CollectionFolder() override { return Folder; }
-  void RefreshCategoryBox() override { Log.push_back("category box"); }
-  void RefreshTaskBox() override { Log.push_back("task box"); }
+  std::string CollectionPath() override { return Folder; }
   bool CallLibraryProcedure(const std::string& library, const std::string& procedure) override {
     Log.push_back("library " + library + " " + procedure);
     return true;
@@ -86,9 +85,21 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryHost, pu
   std::vector<std::string> Log;
 
  private:
+  // The main window's category and task boxes.
+  class TBoxes final : public TNoShell {
+   public:
+    explicit TBoxes(std::vector<std::string>& log) : log_(log) {}
+    void FillCategoryCombo() override { log_.push_back("category box"); }
+    void FillTasklistCombo() override { log_.push_back("task box"); }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  TBoxes boxes_{Log};
+  TSeamGuard<IShellServices> shellGuard_{ShellSeam, &boxes_};
   // The foundation's part of the open collection stays the test's own.
   TSeamGuard<ICollectionView> viewGuard_{CollectionViewSeam, this};
-  TSeamGuard<IRegistryHost> hostGuard_{RegistryHostSeam, this};
+  TSeamGuard<ILibraryCalls> libraryGuard_{LibraryCallsSeam, this};
   TSeamGuard<IRegistryDialogs> dialogsGuard_{RegistryDialogsSeam, this};
 };
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "foundation/text_utils.h"
 
 namespace kv::testing {

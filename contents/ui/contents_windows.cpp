@@ -4,6 +4,7 @@
 #include "contents/ui/contents_form.h"
 #include "contents/ui/interval_dialog_form.h"
 #include "contents/ui/params_form.h"
+#include "contents/ui/path_list_form.h"
 #include "foundation/conversions.h"
 
 namespace kv {
@@ -12,9 +13,15 @@ TContentsWindows::TContentsWindows(TDatabase& db)
     : db_(db),
       contents_(std::make_unique<TContentsForm>(db)),
       params_(std::make_unique<TParamsForm>(db)),
+      pathList_(std::make_unique<TPathListForm>(db)),
       previous_(ContentsSeam.Install(this)) {}
 
 TContentsWindows::~TContentsWindows() { ContentsSeam.Install(previous_ == this ? nullptr : previous_); }
+
+void TContentsWindows::ShowAncestors(int32_t element) {
+  pathList_->SetListFont(contents_->TreeFont());
+  pathList_->ShowFor(element);
+}
 
 void TContentsWindows::SetContentsMinimized(bool minimized) {
   if (minimized)

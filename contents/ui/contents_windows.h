@@ -12,6 +12,7 @@ namespace kv {
 class TDatabase;
 class TContentsForm;
 class TParamsForm;
+class TPathListForm;
 
 class TContentsWindows final : public TContentsServices {
  public:
@@ -22,6 +23,9 @@ class TContentsWindows final : public TContentsServices {
 
   TContentsForm& Contents() { return *contents_; }
   TParamsForm& Params() { return *params_; }
+  TPathListForm& PathList() { return *pathList_; }
+  // The ancestors window on the element, in the tree's font.
+  void ShowAncestors(int32_t element);
 
   // --- Knowledge-tree window ---
   bool ContentsExists() override { return true; }
@@ -51,6 +55,7 @@ class TContentsWindows final : public TContentsServices {
   TDatabase& db_;
   std::unique_ptr<TContentsForm> contents_;
   std::unique_ptr<TParamsForm> params_;
+  std::unique_ptr<TPathListForm> pathList_;
   IContentsServices* previous_;
 };
 

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QAction>
@@ -99,6 +100,7 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   engine_->Learning().SetView(this);
   services_ = std::make_unique<TElWindServices>(*engine_);
   ConnectBottomButtons();
+  BuildNavigationBar();
   BuildElementMenu();
   BuildComponentMenu();
   pendingDialog_ = std::make_unique<TQtPendingQueueDialog>();
@@ -290,6 +292,9 @@ void TElWindForm::BuildElementMenu() {
   });
   scaled->setCheckable(true);
   elementItems_[I::Scaled] = scaled;
+  QMenu* goTo = elementMenu_->addMenu(QStringLiteral("Go to"));
+  elementItems_[I::GoTo] = goTo->menuAction();
+  BuildGoToMenu(goTo);
 }
 
 void TElWindForm::BuildComponentMenu() {
@@ -510,6 +515,7 @@ void TElWindForm::ApplyButtons(const TDisplayButtons& b) {
   Button("Commit")->setEnabled(b.Memorize);
   Button("ResetButton")->setEnabled(b.Forget);
   Button("Dismiss")->setEnabled(b.Dismiss);
+  if (navigation_) NavigationButton("HyperlinkBtn")->setEnabled(b.Hyperlink);
 }
 
 void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
@@ -521,6 +527,7 @@ void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
   addNew->setEnabled(layout.AddNewEnabled);
   addNew->setVisible(layout.AddNewVisible);
   for (const char* name : {"Commit", "ResetButton", "Dismiss"}) Button(name)->setVisible(layout.StatusButtonsVisible);
+  ApplyNavigationLayout(layout);
 }
 
 void TElWindForm::FlashWindow() { QApplication::alert(this, 50); }

@@ -27,6 +27,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QToolBar;
+class QToolButton;
 
 namespace kv {
 
@@ -73,6 +75,8 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void BringToFront() override;
   void FocusDefaultButton() override;
   void Repaint() override;
+  void ApplyHistoryButtons(const THistoryButtons& buttons) override;
+  void SetNextHint(const std::string& hint) override;
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;
@@ -89,6 +93,10 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QMenu* ComponentMenu() const { return componentMenu_; }
   // A button of the bottom notebook by its name.
   QPushButton* Button(const char* name) const;
+  // The navigation bar (NavigationBar) and its buttons by name.
+  QToolBar* NavigationBar() const { return navigation_; }
+  QToolButton* NavigationButton(const char* name) const;
+  QMenu* NextPopupMenu() const { return nextPopup_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -104,6 +112,10 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void ConnectBottomButtons();
   void BuildElementMenu();
   void BuildComponentMenu();
+  // el_wind_navigation_bar.cpp
+  void BuildNavigationBar();
+  void BuildGoToMenu(QMenu* goTo);
+  void ApplyNavigationLayout(const TAccessLayout& layout);
   QAction* AddAction(QMenu* menu, const char* caption, const QKeySequence& shortcut, const char* hint,
                      std::function<void()> run);
   void ElementMenuPopup();
@@ -121,6 +133,10 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QLabel* datePanel_ = nullptr;
   QMenu* elementMenu_ = nullptr;
   QMenu* componentMenu_ = nullptr;
+  QToolBar* navigation_ = nullptr;
+  QMenu* nextPopup_ = nullptr;
+  QAction* nextItem_ = nullptr;      // "Next" of the element menu
+  QAction* nextModes_[4] = {};       // the Next button's modes
   std::map<TElementMenuItem, QAction*> elementItems_;
   std::map<TComponentMenuItem, QAction*> componentItems_;
   QAction* typeItems_[3] = {};  // topic, item, task

@@ -241,6 +241,8 @@ class TWebViewer final : public TDocumentViewer<TWeb> {
       case A::LeaveEditing: w_.SetComponentState(k, emPresentation); return true;
       case A::DeleteComponent: w_.DeleteComponent(k, true); return true;
       case A::ParentElement: PostUserMessage(TWindowId::ElementWindow, UM_ParentElement, 0, w_.ElementNo); return true;
+      case A::Back: PostUserMessage(TWindowId::ElementWindow, UM_Back, 0, w_.ElementNo); return true;
+      case A::Forward: PostUserMessage(TWindowId::ElementWindow, UM_Forward, 0, w_.ElementNo); return true;
       case A::SearchText:
         w_.TextSearchActive = true;
         w_.MISearchTextClick();

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
+#include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"

@@ -3,7 +3,7 @@
 // "Open" through the desktop's default application, "Edit" through the
 // user's editor ($VISUAL, else $EDITOR), and programs started directly with
 // their parameters as an argument list (never through a shell).
-#include "foundation/file_ops.h"
+#include "foundation/shell_open.h"
 
 namespace kv {
 

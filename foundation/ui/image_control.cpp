@@ -8,6 +8,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_kinds.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "platform/paths.h"
 
 namespace kv {

@@ -16,7 +16,7 @@
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
-#include "foundation/file_ops.h"
+#include "foundation/shell_open.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/help_pages.h"
 #include "foundation/shell_services.h"

@@ -100,6 +100,9 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BringBrowserForward() override;
   void BringContentsUp() override;
   void UpdateContentsCaptions() override;
+  void UpdatePathList(int32_t element) override;
+  void ShowAncestors(int32_t element) override;
+  void BrowseHistory() override;
 
  protected:
   bool event(QEvent* event) override;
@@ -112,6 +115,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BuildLearnMenu(QMenu* learn);
   void BuildToolsMenu(QMenu* tools);
   void BuildHiddenShortcuts();
+  // The hidden "Jump" group and "Go to ancestor" (main_window_navigation.cpp).
+  void BuildNavigationShortcuts(QMenu* search);
   // The windows of the collection's view, and the View and Search menus.
   void BuildBrowsing();
   void BuildViewMenu(QMenu* view);

@@ -61,6 +61,7 @@ void TKV8Main::BuildViewMenu(QMenu* view) {
 void TKV8Main::BuildSearchMenu(QMenu* search) {
   AddAction(search, "MIGoTo", "&Go to element no", [this] { GoToElementNumber(); },
             QKeySequence(Qt::CTRL | Qt::Key_G));
+  BuildNavigationShortcuts(search);
 }
 
 void TKV8Main::BuildSelectMenu(QMenu* window) {
@@ -120,12 +121,9 @@ void TKV8Main::GoToElementNumber() {
   window.GoToElement(element);
 }
 
-void TKV8Main::ShowContentsWindow() {
-  TContents& tree = contents_->Contents().Engine();
-  tree.BringUp(true);
-  const int32_t shown = ElementWindowSeam->ElementNo();
-  if (shell_->Db().CollectionOpen && shown != 0) tree.MakeVisible(shown, true);
-}
+// The element window's own Contents command: the tree comes up with the
+// shown element selected.
+void TKV8Main::ShowContentsWindow() { ElementWindowSeam->ShowContents(true); }
 
 void TKV8Main::ShowElementDataWindow() {
   TParamsForm& params = contents_->Params();

@@ -299,6 +299,12 @@ void TKV8Main::BuildToolbars() {
   connect(taskCombo_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) Run([this, index] { shell_->SelectTasklist(taskCombo_->itemData(index).toInt()); });
   });
+  auto* pathList = new QToolButton(actions_);
+  pathList->setObjectName("PathListButton");
+  pathList->setText("Ancestors");
+  pathList->setToolTip("Ancestors of the displayed element");
+  actions_->addWidget(pathList);
+  connect(pathList, &QToolButton::clicked, this, [this] { ShowAncestors(Window().ElementNo()); });
   memoryLabel_ = new QLabel(actions_);
   memoryLabel_->setObjectName("MemoryLabel");
   actions_->addWidget(memoryLabel_);

@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
+#include "contents/ui/path_list_form.h"
 #include "element_window/ui/el_wind_form.h"
 #include "platform/ini_file.h"
 #include "registries/registry_factory.h"
@@ -482,6 +484,132 @@ TEST_F(MainWindow, ThePasswordPromptKeepsAskingUntilTheTextIsRightOrCancelled) {
   QTest::mouseClick(cancelled.CancelBtn, Qt::LeftButton);
   EXPECT_EQ(cancelled.result(), QDialog::Rejected);
   EXPECT_EQ(cancelled.PasswordCommand->text(), "Enter password:");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(MainWindow, NavigationKeysMoveTheElementWindowAndTheTreeFollows) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);  // items 2, 3 and 4
+  p.Key(Qt::Key_N, Qt::AltModifier);                               // topic 5, shown
+  ASSERT_EQ(p.Db().GetElementCount(), 5);
+  TElWind& w = p.Window->Engine();
+  TDatabase& db = p.Db();
+  const int32_t last = db.GetLastDescendant(1);
+  p.Key(Qt::Key_C, Qt::AltModifier);  // the tree comes up on the shown element
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(tree.isVisible());
+  auto at = [&](int32_t element) {
+    EXPECT_EQ(w.ElementNo, element);
+    EXPECT_EQ(tree.Engine().GetSelectedElement(), element) << "the tree follows";
+  };
+  at(5);
+
+  // The main window's hidden Jump group, key by key.
+  struct TStep {
+    const char* What;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    int32_t Shown;
+  };
+  const TStep steps[] = {
+      {"first", Qt::Key_Home, Qt::AltModifier, 1},
+      {"next in the tree", Qt::Key_PageDown, Qt::AltModifier, db.GetNextInTree(1)},
+      {"last", Qt::Key_End, Qt::AltModifier, last},
+      {"previous in the tree", Qt::Key_PageUp, Qt::AltModifier, db.GetPrevInTree(last)},
+      {"back", Qt::Key_Left, Qt::AltModifier, last},
+      {"back again", Qt::Key_Left, Qt::AltModifier, db.GetNextInTree(1)},
+      {"ahead", Qt::Key_Right, Qt::AltModifier, last},
+      {"parent", Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier, db.GetParent(last)},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.What);
+    p.Key(s.Key, s.Modifiers);
+    at(s.Shown);
+  }
+
+  // The element window's own shortcuts and buttons.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QTest::keyClick(p.Window.get(), Qt::Key_End, Qt::AltModifier);
+  at(last);
+  QTest::keyClick(p.Window.get(), Qt::Key_Up, Qt::ControlModifier);
+  at(db.GetParent(last));
+  QTest::keyClick(p.Window.get(), Qt::Key_Left, Qt::AltModifier);
+  at(last);
+  EXPECT_TRUE(p.Window->NavigationButton("ForwardButton")->isEnabled());
+  QTest::mouseClick(p.Window->NavigationButton("HomeB"), Qt::LeftButton);
+  at(1);
+  QTest::mouseClick(p.Window->NavigationButton("BackButton"), Qt::LeftButton);
+  at(last);
+
+  // With the tree left behind, the Contents button brings it up on the
+  // shown element.
+  p.Window->NavigationButton("SynchButton")->click();  // off: the tree stays
+  QTest::mouseClick(p.Window->NavigationButton("PElementB"), Qt::LeftButton);
+  const int32_t shown = w.ElementNo;
+  ASSERT_NE(shown, last);
+  EXPECT_EQ(tree.Engine().GetSelectedElement(), last);
+  tree.hide();
+  QTest::mouseClick(p.Window->NavigationButton("ContentsButton"), Qt::LeftButton);
+  EXPECT_TRUE(tree.isVisible());
+  at(shown);
+
+  // Alt+P: the ancestors of the shown element; a click on the root's line
+  // shows the root and the list keeps the path.
+  p.Key(Qt::Key_P, Qt::AltModifier);
+  TPathListForm& ancestors = p.Main.ContentsWindows().PathList();
+  ASSERT_TRUE(ancestors.isVisible());
+  const int lines = ancestors.ListBox1->count();
+  ASSERT_GE(lines, 2);
+  EXPECT_EQ(ancestors.ListBox1->item(lines - 2)->data(Qt::UserRole).toInt(), shown);
+  QListWidgetItem* root = ancestors.ListBox1->item(0);
+  QTest::mouseClick(ancestors.ListBox1->viewport(), Qt::LeftButton, {},
+                    ancestors.ListBox1->visualItemRect(root).center());
+  EXPECT_EQ(w.ElementNo, 1);
+  EXPECT_EQ(ancestors.ListBox1->count(), lines);
+
+  // The element menu's "Go to" group and the Next button's menu, as they
+  // open.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QMenu* menu = p.Window->ElementMenu();
+  menu->popup(p.Window->mapToGlobal(QPoint(60, 80)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  QAction* goTo = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == "Go to") goTo = a;
+  ASSERT_NE(goTo, nullptr);
+  EXPECT_TRUE(goTo->isVisible() && goTo->isEnabled());
+  menu->setActiveAction(goTo);
+  goTo->menu()->popup(menu->mapToGlobal(menu->actionGeometry(goTo).topRight()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return goTo->menu()->isVisible(); }));
+  QStringList items;
+  for (QAction* a : goTo->menu()->actions()) items << a->text() + " " + a->shortcut().toString();
+  EXPECT_EQ(items.join("|").toStdString(),
+            "Next\tPgDn |Previous \tPgUp |Next element Alt+PgDown|Previous element Alt+PgUp|First element Alt+Home|"
+            "Last element Alt+End|Parent element Ctrl+Up|Back Alt+Left|Forward Alt+Right|&Ancestor Alt+P");
+  Screenshot(*menu, "element-menu");
+  Screenshot(*goTo->menu(), "element-menu-go-to");
+  goTo->menu()->close();
+  menu->close();
+  QMenu* modes = p.Window->NextPopupMenu();
+  modes->popup(p.Window->NavigationButton("NextButton")->mapToGlobal(QPoint(0, 24)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modes->isVisible(); }));
+  EXPECT_TRUE(modes->actions().at(w.NextMode)->isChecked());
+  Screenshot(*modes, "next-modes");
+  modes->close();
+  Screenshot(ancestors, "ancestors");
+  Screenshot(*p.Window, "element-window-navigation");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "element_window/ui/el_wind_form.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
+#include "shell/qt_library_calls.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_password_prompt.h"
+#include "shell/ui/qt_registry_dialogs.h"
 
 namespace kv {
 
@@ -47,9 +49,15 @@ int RunProgram(int argc, char* argv[]) {
     InstallProgressWindow();
     InstallRegistryFactory();
     InstallSchedulingServices();
+    TQtLibraryCalls libraryCalls;
+    TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
 
     TKV8Main main(UserSettingsFolder().string());
     messageBus.Register(TWindowId::MainWindow, &main);
+    // The registries' font dialog and the lexicon's browser, over the main
+    // window's browsers.
+    TQtRegistryDialogs registryDialogs(main.Browsers(), &main);
+    TSeamGuard<IRegistryDialogs> registryDialogsGuard(RegistryDialogsSeam, &registryDialogs);
     // The desktop's session manager asks the program to save before the
     // session ends: the collection is closed cleanly then, and the program
     // asks to be started again with the next session.

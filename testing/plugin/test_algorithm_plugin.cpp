@@ -2,7 +2,7 @@
 // everything, "minimal" only REPETITION, "invalid" everything but
 // REPETITION. Each call is appended as a line to the file that
 // KV_TEST_PLUGIN_LOG names; REPETITION replaces the interval by
-// 7 x (grade + 1).
+// 7 x (grade + 1). The full form also exports the library procedure Run.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -46,5 +46,9 @@ __attribute__((visibility("default"))) void DESCRIPTION(const char** text) {
   *text = "Seven days a grade";
 }
 __attribute__((visibility("default"))) void STATISTICS() { Log("STATISTICS"); }
+// A procedure as the program registry's library members export them.
+__attribute__((visibility("default"))) void Run(int32_t* values) {
+  Log("Run %d %d", values[0], values[7]);
+}
 #endif
 }

@@ -1,0 +1,143 @@
+// Whole text files read and written, and the plain text of rich-text and
+// HTML documents.
+#include "foundation/document_text.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+#include "foundation/errors.h"
+#include "foundation/file_entries.h"
+#include "foundation/file_ops.h"
+#include "foundation/rtf_reader.h"
+#include "foundation/text_utils.h"
+#include "platform/codepage.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+using namespace file_entries;
+
+namespace {
+
+// The first `limit` bytes of a plain file (all of it by default); empty when
+// there is no such file.
+std::string ReadFileStart(const std::string& path, size_t limit = std::string::npos) {
+  try {
+    if (!FileExistsPlain(path)) return {};
+    // Read-only, so that read-only files and media can be read.
+    std::ifstream in(NativePathOf(path), std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open " + path);
+    in.seekg(0, std::ios::end);
+    auto size = std::min(static_cast<size_t>(in.tellg()), limit);
+    in.seekg(0);
+    std::string data(size, '\0');
+    in.read(data.data(), static_cast<std::streamsize>(size));
+    if (static_cast<size_t>(in.gcount()) < size) {
+      ShowError("Error reading text file");
+      data.resize(static_cast<size_t>(in.gcount()));
+    }
+    return data;
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Error reading file:") + CRLF + path, e);
+    return {};
+  }
+}
+
+// Drops a UTF-8 sequence that a cut left incomplete at the end.
+void DropCutUtf8Tail(std::string& s) {
+  const size_t n = s.size();
+  for (size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto c = static_cast<unsigned char>(s[n - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > back) s.resize(n - back);
+    return;
+  }
+}
+
+}  // namespace
+
+std::string ReadFileToString(const std::string& path) { return ReadFileStart(path); }
+
+std::string ReadHtmlFileText(const std::string& path) {
+  std::string html = ReadFileStart(path, HtmlTextLimit + 1);
+  if (html.size() > HtmlTextLimit) {
+    // A cut inside a UTF-8 sequence would make the whole text read as ANSI.
+    html.resize(HtmlTextLimit);
+    std::string whole = html;
+    DropCutUtf8Tail(whole);
+    if (!IsValidUtf8(html) && IsValidUtf8(whole)) html.swap(whole);
+  }
+  std::string text;
+  HtmlToUtf8Text(html, text);
+  return text;
+}
+
+std::string ReadRtfFileText(const std::string& path) {
+  const std::string bytes = ReadFileStart(path);
+  if (LooksLikeRtf(bytes)) return RtfToPlainText(bytes);
+  // A rich-text control shows any other file as plain text, its lines ending
+  // in CR LF.
+  const std::string utf8 = StoredToUtf8(bytes);
+  std::string text;
+  text.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+    if (utf8[i] == '\r' || utf8[i] == '\n')
+      text += CRLF;
+    else
+      text += utf8[i];
+  }
+  return text;
+}
+
+bool WriteStringToTextFile(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    ShowError(std::string("WriteStringToTextFile error") + CRLF + "File=" + path + CRLF + "Text=" + text);
+    return false;
+  }
+  try {
+    ReplaceFileContents(path, text);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError(std::string("Error writing to file:") + CRLF + path, e);
+    return false;
+  }
+}
+
+void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines) {
+  std::string indent;
+  for (const auto& line : lines) {
+    if (line.rfind("End", 0) == 0) indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
+    file << indent << line << CRLF;
+    if (line.rfind("Begin", 0) == 0) indent += "  ";
+  }
+}
+
+bool IsWrongToken(const std::string& found, const std::string& expected) {
+  if (Upper(found) == Upper(expected)) return false;
+  ShowError(std::string("Wrong token found in the parsed text file") + CRLF + "   Expected=" + expected + CRLF +
+            "   Found=" + found);
+  return true;
+}
+
+std::string ResolveLinkFile(const std::string& path) {
+  try {
+    if (Upper(path).find(".LNK") == std::string::npos) return {};
+    if (!FileExistsPlain(path)) {
+      ReportBug(std::string("Link file missing") + CRLF + path);
+      return {};
+    }
+    std::ifstream in(NativePathOf(path), std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  } catch (const std::exception&) {
+    ShowError("Cannot locate linked path from " + path);
+    return {};
+  }
+}
+
+}  // namespace kv

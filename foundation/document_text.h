@@ -1,0 +1,25 @@
+#pragma once
+// Whole text files and the plain text of documents. Failures are reported
+// through the error path; the result is then empty or false.
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+std::string ReadFileToString(const std::string& path);
+// Replaces the file through a temporary file and a rename. True on success.
+bool WriteStringToTextFile(const std::string& path, const std::string& text);
+// Plain UTF-8 text of a rich-text file, paragraphs ending in CR LF. A file
+// that is not RTF is read as plain text.
+std::string ReadRtfFileText(const std::string& path);
+// How much of an HTML file ReadHtmlFileText reads.
+constexpr size_t HtmlTextLimit = 500000;
+// UTF-8 plain text of the first HtmlTextLimit characters of an HTML file.
+std::string ReadHtmlFileText(const std::string& path);
+void WriteIndentedLines(std::ostream& file, const std::vector<std::string>& lines);
+bool IsWrongToken(const std::string& found, const std::string& expected);
+std::string ResolveLinkFile(const std::string& path);
+
+}  // namespace kv
