@@ -396,6 +396,7 @@ void TDatabase::CreateRegistries() {
   // A learn-only collection makes its missing registries; a read-only one
   // makes no file.
   TAccessModeGuard access(IsReadOnly() ? amReadOnly : amFullAccess);
+  ReleaseRegistryFiles();
   IRegistryFactory& f = *RegistryFactorySeam;
   const std::string folder = CollectionPath;
   Registries.LexiconRegistry = f.CreateRegistry(rkLexicon, folder, "", nullptr);
@@ -453,6 +454,7 @@ void TDatabase::CreatePhoneticRegistries() {
 }
 
 void TDatabase::FreeRegistries() {
+  ReleaseRegistryFiles();
   Tasklist.reset();
   Registries.Free();
 }

@@ -139,6 +139,10 @@ class TDatabase {
   // closes them (closing, or before a file is replaced by another).
   void HoldLearningFiles();
   void ReleaseLearningFiles();
+  // The files of the registries that every addition reaches (texts,
+  // comments, categories, templates, tasklists), held the same way; let go
+  // before the registries are freed.
+  void ReleaseRegistryFiles();
   // The journal of the tree change in flight (tree_journal.h).
   std::unique_ptr<TTreeJournal> TreeJournal;
 
@@ -625,6 +629,8 @@ class TDatabase {
   struct THeldFiles {
     bool ElementInfo = false, Contents = false, Workload = false, History = false;
   } held_;
+  // The registries whose files are held with the learning files.
+  std::vector<IRegistry*> RegistriesOfAdditions() const;
   // Collection files found whatever their case: relative name -> path.
   mutable std::map<std::string, std::string> resolved_;
   // Whether the medium of the .kno file can be written, as found when it

@@ -258,8 +258,13 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     const std::string title = OneLineTitle(text);
     if (!Registries.TextRegistry) throw std::runtime_error("No text registry");
     // Equal titles share one member; a title may also be stored in its UTF-8 form.
+    // A title that reads the same in both forms is looked up once: the
+    // addition finds the member or adds it.
     int32_t member = 0;
-    if (!Registries.TextRegistry->FindMember(title, member) && !Registries.TextRegistry->FindMember(Cp1252ToUtf8(title), member))
+    const std::string utf8 = Cp1252ToUtf8(title);
+    if (utf8 == title)
+      member = Registries.TextRegistry->AddMember(title);
+    else if (!Registries.TextRegistry->FindMember(title, member) && !Registries.TextRegistry->FindMember(utf8, member))
       member = Registries.TextRegistry->AddMember(title);
     if (member != r.Title) {
       int32_t user = n, old = r.Title;

@@ -59,9 +59,30 @@ void TDatabase::HoldLearningFiles() {
       }
     }
   }
+  for (IRegistry* registry : RegistriesOfAdditions()) {
+    try {
+      registry->HoldFiles();  // a failure is reported there
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+std::vector<IRegistry*> TDatabase::RegistriesOfAdditions() const {
+  std::vector<IRegistry*> list;
+  for (IRegistry* registry : {Registries.TextRegistry.get(), Registries.CommentRegistry.get(),
+                              Registries.CategoryRegistry.get(), Registries.TemplateRegistry.get(),
+                              Registries.TasklistRegistry.get()})
+    if (registry) list.push_back(registry);
+  return list;
+}
+
+// A registry let go without this (replaced, freed) closes its files itself.
+void TDatabase::ReleaseRegistryFiles() {
+  for (IRegistry* registry : RegistriesOfAdditions()) registry->ReleaseFiles();
 }
 
 void TDatabase::ReleaseLearningFiles() {
+  ReleaseRegistryFiles();
   CloseElementInfoFile(std::exchange(held_.ElementInfo, false));
   CloseContentsFile(std::exchange(held_.Contents, false));
   CloseWorkloadFile(std::exchange(held_.Workload, false));

@@ -127,6 +127,11 @@ class IRegistry {
   // File bracket: only the outermost pair opens and closes.
   virtual void OpenFiles(bool& openedHere) = 0;
   virtual void CloseFiles(bool openedHere) = 0;
+  // Holds the files open until ReleaseFiles (the open collection's
+  // session): brackets then neither open nor close them, and the outermost
+  // bracket inside the hold still writes what closing the files would.
+  virtual void HoldFiles() {}
+  virtual void ReleaseFiles() {}
 
   // Reading.
   virtual void GetMemberName(int32_t& position, std::string& text) = 0;

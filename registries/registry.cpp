@@ -163,7 +163,10 @@ std::string TRegistry::CapitalStem() const {
 
 void TRegistry::OpenFiles(bool& openedHere) {
   openedHere = !filesOpen_;
-  if (filesOpen_) return;
+  if (filesOpen_) {
+    if (filesHeld_) ++bracketsInHold_;
+    return;
+  }
   // The free records stay known while the member file is as this object
   // left it; another writer (a repair, a copy) makes them read again.
   if (freeKnown_ && MemberFileStamp() != freeStamp_) freeKnown_ = false;
@@ -205,7 +208,33 @@ std::pair<int64_t, int64_t> TRegistry::MemberFileStamp() const {
   return {st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+void TRegistry::SaveChangedSubsets() {
+  for (int n = 1; n <= 5; ++n)
+    if (subsets_[n].Loaded) SaveMembers(n);
+}
+
+void TRegistry::HoldFiles() {
+  if (filesHeld_) return;
+  bool opened = false;
+  OpenFiles(opened);
+  filesHeld_ = opened;
+  bracketsInHold_ = 0;
+}
+
+void TRegistry::ReleaseFiles() {
+  if (!filesHeld_) return;
+  filesHeld_ = false;
+  bracketsInHold_ = 0;
+  CloseFiles(true);
+}
+
 void TRegistry::CloseFiles(bool openedHere) {
+  if (filesOpen_ && !openedHere && filesHeld_) {
+    // The outermost bracket inside the hold writes the subsets as it would
+    // on closing the files.
+    if (bracketsInHold_ > 0 && --bracketsInHold_ == 0) SaveChangedSubsets();
+    return;
+  }
   if (!filesOpen_ || !openedHere) return;
   try {
     filesOpen_ = false;
@@ -215,8 +244,7 @@ void TRegistry::CloseFiles(bool openedHere) {
     if (freeKnown_) freeStamp_ = MemberFileStamp();
     // The name index changes with almost every addition: it is written by
     // SaveIndexes (closing, after a batch, when idle), not here.
-    for (int n = 1; n <= 5; ++n)
-      if (subsets_[n].Loaded) SaveMembers(n);
+    SaveChangedSubsets();
     CloseKindFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);

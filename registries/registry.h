@@ -60,6 +60,8 @@ class TRegistry : public virtual IRegistry {
   // Files.
   void OpenFiles(bool& openedHere) override;
   void CloseFiles(bool openedHere) override;
+  void HoldFiles() override;
+  void ReleaseFiles() override;
   bool FilesOpen() const { return filesOpen_; }
   void ReportAccessError(const std::string& text);
   bool IsInvalidPosition(int32_t& position);
@@ -333,6 +335,9 @@ class TRegistry : public virtual IRegistry {
   std::string programFolder_;
   bool recoveryCopy_ = false;
   bool filesOpen_ = false;
+  bool filesHeld_ = false;   // open by HoldFiles
+  int bracketsInHold_ = 0;   // brackets open inside the hold
+  void SaveChangedSubsets();
   // The registry has no files of its own to use (a read-only collection
   // without them, or one of its main files missing): it reads as empty and
   // neither writes nor removes a file.
