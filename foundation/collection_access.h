@@ -14,6 +14,8 @@ enum TAccessMode : uint8_t {
 
 extern TAccessMode CollectionAccess;
 
+inline bool FullAccess() { return CollectionAccess == amFullAccess; }
+
 // Sets CollectionAccess for a scope and restores the previous mode.
 class TAccessModeGuard {
  public:

@@ -15,8 +15,6 @@ namespace kv {
 
 namespace {
 
-bool FullAccess() { return CollectionAccess == amFullAccess; }
-
 // "Tasks" for "tASKS": the first letter capital, the rest lower case.
 std::string TasklistStyle(const std::string& name) {
   QString s = QString::fromUtf8(name).toLower();

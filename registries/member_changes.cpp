@@ -27,8 +27,6 @@ namespace {
 
 const char* const kCrlf = "\r\n";
 
-bool FullAccess() { return CollectionAccess == amFullAccess; }
-
 // The .reg entry of a stored name: the bytes, 0, the position, 1.
 std::string EntryBytes(const std::string& stored, int32_t position) {
   std::string entry = stored;

@@ -1,6 +1,6 @@
 #pragma once
 // What the files of the registry object share: the record size, the bound
-// on user chains, the access test and the marker of an unsaved name index.
+// on user chains and the marker of an unsaved name index.
 #include <cstdint>
 
 #include "foundation/collection_access.h"
@@ -11,8 +11,6 @@ namespace kv::registry_detail {
 inline constexpr int32_t kRecordSize = sizeof(TRegistryMemberRecord);
 inline constexpr int32_t kMaxUserLinks = 1500;  // longer chains are damaged (circular)
 inline constexpr const char* kCrlf = "\r\n";
-
-inline bool FullAccess() { return CollectionAccess == amFullAccess; }
 
 // Marks a name index written with changes not yet in its file.
 inline constexpr const char* kUnsavedIndexExtension = ".unsaved";
