@@ -128,13 +128,16 @@ class CrashRecovery : public ::testing::Test {
         outcome.Faults.push_back("The opening said: " + m.Text);
     for (const std::string& fault : CheckCollectionConsistency(S.Db)) outcome.Faults.push_back(fault);
     for (const std::string& fault : crash::CheckRegistryUses(S.Db)) outcome.Faults.push_back(fault);
+    // Adding stands last when the kill came before the addition was logged.
+    const bool additionInFlight = !completed.empty() && completed.back().Operation == crash::TOperation::Adding;
     for (size_t i = 0; i < completed.size(); ++i) {
       // A later operation on the element (an addition that took the number
       // of a deleted element) decides what it shows.
       const auto later = std::find_if(completed.begin() + static_cast<std::ptrdiff_t>(i) + 1, completed.end(),
                                       [&](const crash::TCompleted& c) { return c.Element == completed[i].Element; });
       if (later != completed.end()) continue;
-      if (std::string lost = crash::CheckCompleted(S.Db, completed[i]); !lost.empty()) outcome.Faults.push_back(lost);
+      if (std::string lost = crash::CheckCompleted(S.Db, completed[i], additionInFlight); !lost.empty())
+        outcome.Faults.push_back(lost);
     }
     S.Close();
     return outcome;

@@ -17,7 +17,7 @@ namespace {
 constexpr int kFolders = 4;
 constexpr int kItemsPerFolder = 6;
 
-const char* const kNames[] = {"grade", "memorize", "add", "delete", "move", "dismiss", "delete-branch", "deleting"};
+const char* const kNames[] = {"grade", "memorize", "add", "delete", "move", "dismiss", "delete-branch", "deleting", "adding"};
 constexpr int kOperationKinds = 7;
 
 // Takes a random element out of the pool; 0 when it is empty.
@@ -162,6 +162,7 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         break;
       case TOperation::Add:
         done.Value = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random)];
+        Log(logFd, {{TOperation::Adding, 0, done.Value}});
         done.Element = db.AddNewElement(0, done.Value, etItem, lmLastChild);
         if (!done.Element) continue;
         db.PendingQueue->Add(done.Element, false);
@@ -187,8 +188,8 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         if (!done.Element || !db.DismissElement(done.Element)) continue;
         break;
       case TOperation::DeleteBranch: {
-        // A folder with what it holds; two folders stay for the rest.
-        if (targets.size() <= 2) continue;
+        // A folder with what it holds, folders moved into it too; two
+        // folders stay for the rest.
         done.Element = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random)];
         std::vector<int32_t> branch;
         if (!db.WalkBranch(done.Element, [&](int32_t e) {
@@ -196,6 +197,9 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
               return true;
             }))
           continue;
+        std::vector<int32_t> left = targets;
+        Drop(left, branch);
+        if (left.size() < 2) continue;
         for (auto* pool : {&due, &pending, &folders, &targets}) Drop(*pool, branch);
         std::vector<TCompleted> deleting, deleted;
         for (int32_t e : branch) {
@@ -208,6 +212,7 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         continue;
       }
       case TOperation::Deleting:
+      case TOperation::Adding:
         continue;
     }
     Log(logFd, {done});
@@ -232,7 +237,9 @@ std::vector<TCompleted> ReadLog(const std::string& file) {
   return log;
 }
 
-std::string CheckCompleted(TDatabase& db, const TCompleted& done) {
+std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight) {
+  // Intentions say what may have happened, not what must have.
+  if (done.Operation == TOperation::Deleting || done.Operation == TOperation::Adding) return {};
   const std::string what = std::string(kNames[static_cast<int>(done.Operation)]) + " of #" +
                            std::to_string(done.Element) + ": ";
   try {
@@ -265,7 +272,11 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done) {
       }
       case TOperation::Delete:
       case TOperation::DeleteBranch:
-        if (r.Status != esDeleted || db.GetContentsRecord(done.Element).Deleted != 1) return what + "not deleted";
+        // An addition in flight when the kill came may have taken the
+        // number: a new pending item stands there then.
+        if ((r.Status != esDeleted || db.GetContentsRecord(done.Element).Deleted != 1) &&
+            !(additionInFlight && r.Status == esPending && r.ElementType == etItem && r.Repetitions == 0))
+          return what + "not deleted";
         break;
       case TOperation::Move:
         if (parent != done.Value) return what + "parent " + std::to_string(parent);
@@ -274,7 +285,8 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done) {
         if (r.Status != esDismissed) return what + "not dismissed";
         break;
       case TOperation::Deleting:
-        break;
+      case TOperation::Adding:
+        break;  // not reached
     }
   } catch (const std::exception& e) {
     return what + e.what();

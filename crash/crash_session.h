@@ -14,13 +14,14 @@ class TDatabase;
 
 namespace kv::crash {
 
-enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss, DeleteBranch, Deleting };
+enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss, DeleteBranch, Deleting, Adding };
 
 // One completed operation: the element it changed and, for a move or an
 // addition, the parent it was given; for a grade, the repetitions after it;
 // for an element deleted with its branch, the branch's top. Deleting is
 // logged for each element of a branch before its deletion starts: until the
-// deletion is logged, such an element may be deleted or as it was.
+// deletion is logged, such an element may be deleted or as it was. Adding
+// is logged before an addition starts (its number is not known yet).
 struct TCompleted {
   TOperation Operation;
   int32_t Element = 0;
@@ -48,8 +49,9 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
 std::vector<TCompleted> ReadLog(const std::string& file);
 
 // What the reopened collection shows against a completed operation; empty
-// when the operation is there.
-std::string CheckCompleted(TDatabase& db, const TCompleted& done);
+// when the operation is there. With an addition in flight at the kill, a
+// deleted element's number may have gone to the new element.
+std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight);
 
 // The title and the comment that the session gives an element.
 std::string TitleOf(int32_t element);
