@@ -631,6 +631,9 @@ class TDatabase {
   } held_;
   // The registries whose files are held with the learning files.
   std::vector<IRegistry*> RegistriesOfAdditions() const;
+  // The held record files that keep their last records read or written.
+  std::vector<TRecordFileBase*> LearningRecordFiles();
+  static constexpr size_t RecentRecordsKept = 8;
   // Collection files found whatever their case: relative name -> path.
   mutable std::map<std::string, std::string> resolved_;
   // Whether the medium of the .kno file can be written, as found when it

@@ -59,6 +59,10 @@ void TDatabase::HoldLearningFiles() {
       }
     }
   }
+  // The collection's lock and the held handles make these objects the only
+  // writers of their files: the records a repetition reads again and again
+  // (its element, its days, the day's retention) are kept in memory.
+  for (TRecordFileBase* file : LearningRecordFiles()) file->KeepRecentRecords(RecentRecordsKept);
   for (IRegistry* registry : RegistriesOfAdditions()) {
     try {
       registry->HoldFiles();  // a failure is reported there
@@ -81,8 +85,13 @@ void TDatabase::ReleaseRegistryFiles() {
   for (IRegistry* registry : RegistriesOfAdditions()) registry->ReleaseFiles();
 }
 
+std::vector<TRecordFileBase*> TDatabase::LearningRecordFiles() {
+  return {&ElementInfoFile, &WorkloadFile, &RetentionFile, &BackRetentionFile};
+}
+
 void TDatabase::ReleaseLearningFiles() {
   ReleaseRegistryFiles();
+  for (TRecordFileBase* file : LearningRecordFiles()) file->KeepRecentRecords(0);
   CloseElementInfoFile(std::exchange(held_.ElementInfo, false));
   CloseContentsFile(std::exchange(held_.Contents, false));
   CloseWorkloadFile(std::exchange(held_.Workload, false));

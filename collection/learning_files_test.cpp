@@ -121,5 +121,44 @@ TEST_F(LearningFiles, ANameThatFoundNothingIsLookedUpAgain) {
   EXPECT_EQ(Db.CollectionFile("info\\later.dat"), (info / "Later.DAT").string());
 }
 
+// The held files keep their last records in memory: whatever operation wrote
+// a record last, what the session reads is what the file holds.
+TEST_F(LearningFiles, KeptRecordsAreTheOnesOnDiskAfterEveryOperation) {
+  std::vector<int32_t> items;
+  for (int i = 0; i < 7; ++i) items.push_back(Memorized());
+  const int32_t topic = S.AddPendingElement(etTopic);
+  ASSERT_TRUE(Db.CommitElement(topic, 0, false));
+  Db.TodayCache = 0;
+  S.Clock.AdvanceDays(2);
+  Grade(items[0], 5);
+  Grade(items[1], 1);
+  Db.Reschedule(items[2], Db.GetToday() + 9);
+  Db.RescheduleByFactor(items[3], 2.0);
+  TItemInfo forced;
+  Db.ForceRepetition(items[4], 3, forced, false);
+  EXPECT_TRUE(Db.DismissElement(items[5]));
+  EXPECT_TRUE(Db.ResetElement(items[6], 0));
+  EXPECT_TRUE(Db.DeleteElement(items[1]));
+  Db.CommitTopicRepetition(topic, 4, false, Db.ReadItemInfo(topic));
+  ASSERT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
+
+  const std::string elements = Bytes(Db.CollectionFile("info\\elinfo.dat"));
+  ASSERT_EQ(elements.size(), Db.GetElementCount() * sizeof(TItemInfo));
+  for (int32_t e = 1; e <= Db.GetElementCount(); ++e) {
+    const TItemInfo kept = Db.ReadItemInfo(e);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&kept), sizeof kept),
+              elements.substr((e - 1) * sizeof(TItemInfo), sizeof(TItemInfo)))
+        << "element #" << e;
+  }
+  const std::string days = Bytes(Db.CollectionFile("info\\workload.dat"));
+  ASSERT_EQ(days.size(), Db.WorkloadFile.RecordCount() * sizeof(TWorkloadRecord));
+  for (int64_t d = 0; d < Db.WorkloadFile.RecordCount(); ++d) {
+    const TWorkloadRecord kept = Db.WorkloadFile.Read(d);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&kept), sizeof kept),
+              days.substr(d * sizeof(TWorkloadRecord), sizeof(TWorkloadRecord)))
+        << "day " << d + 1;
+  }
+}
+
 }  // namespace
 }  // namespace kv

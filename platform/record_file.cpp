@@ -9,6 +9,7 @@ void TRecordFileBase::Open(const std::filesystem::path& path) {
   path_ = path;
   file_ = TFileHandle::Open(path, TOpenMode::ReadWriteOrRead);
   count_ = file_.Size() / recordSize_;
+  recent_.Clear();
 }
 
 void TRecordFileBase::Create(const std::filesystem::path& path) {
@@ -16,10 +17,12 @@ void TRecordFileBase::Create(const std::filesystem::path& path) {
   path_ = path;
   file_ = TFileHandle::Open(path, TOpenMode::Create);
   count_ = 0;
+  recent_.Clear();
 }
 
 void TRecordFileBase::Close() {
   count_ = 0;
+  recent_.Clear();
   file_.Close();
 }
 
@@ -30,7 +33,9 @@ void TRecordFileBase::Beyond(int64_t index) const {
 
 void TRecordFileBase::ReadRecord(int64_t index, void* record) const {
   if (index < 0 || index >= count_) Beyond(index);
+  if (recent_.Find(index, record)) return;
   file_.ReadAt(index * recordSize_, record, recordSize_);
+  recent_.Keep(index, record);
 }
 
 void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) const {
@@ -40,7 +45,9 @@ void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) c
 
 void TRecordFileBase::WriteRecord(int64_t index, const void* record) {
   if (index < 0 || index > count_) Beyond(index);
+  recent_.Forget(index);  // a failed write leaves the record unknown
   file_.WriteAt(index * recordSize_, record, recordSize_);
+  recent_.Keep(index, record);
   if (index == count_) ++count_;
 }
 

@@ -7,12 +7,15 @@
 // append at RecordCount(). Failures throw TFileError.
 //
 // The file may stay open as long as its owner likes; Sync pushes the records
-// written so far to the medium.
+// written so far to the medium. A file held open for long may keep its last
+// few records read or written in memory (KeepRecentRecords), so that reading
+// one record again does not reach the file.
 #include <cstdint>
 #include <filesystem>
 #include <type_traits>
 
 #include "platform/file_handle.h"
+#include "platform/recent_records.h"
 
 namespace kv {
 
@@ -35,6 +38,14 @@ class TRecordFileBase {
   // Whole records in the file (a partial record at the end does not count).
   int64_t RecordCount() const { return count_; }
   void Sync() { file_.Sync(); }
+  // Keeps the last `count` records read or written one at a time (0: none,
+  // as at first). Every write goes to the file at once and what was kept of
+  // the record is replaced, or forgotten when the write fails; opening,
+  // creating and closing forget them all. So the kept records are the file's
+  // own only while no one else writes the file: for a file this object alone
+  // writes while it is open (the collection's lock and its held files).
+  // Ranges are always read from the file.
+  void KeepRecentRecords(size_t count) { recent_.Resize(count, recordSize_); }
 
  protected:
   explicit TRecordFileBase(uint32_t recordSize) : recordSize_(recordSize) {}
@@ -49,6 +60,7 @@ class TRecordFileBase {
   std::filesystem::path path_;
   uint32_t recordSize_;
   int64_t count_ = 0;
+  mutable TRecentRecords recent_;
 };
 
 template <class R>

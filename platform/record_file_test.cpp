@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <vector>
 
 #include "testing/immutable_file.h"
 #include "testing/temp_folder.h"
@@ -76,6 +78,98 @@ TEST(RecordFile, ARangeOfRecordsInOneRead) {
   file.ReadRange(10, 0, range);  // nothing, at the end
   EXPECT_THROW(file.ReadRange(8, 3, range), TFileError);
   EXPECT_THROW(file.ReadRange(-1, 1, range), TFileError);
+}
+
+// Kept records against a model of the file: reads, ranges and writes in a
+// random order over more records than are kept, every read checked against
+// the model and every write against the bytes on disk.
+TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
+  TTempFolder folder;
+  const std::string path = folder / "kept.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  file.KeepRecentRecords(3);
+  std::vector<int32_t> model;
+  for (int32_t i = 0; i < 12; ++i) {
+    file.Write(i, i);
+    model.push_back(i);
+  }
+  std::mt19937 random(5);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int step = 0; step < 2000; ++step) {
+    const int index = pick(static_cast<int>(model.size()));
+    switch (pick(4)) {
+      case 0:
+      case 1:
+        ASSERT_EQ(file.Read(index), model[static_cast<size_t>(index)]) << "step " << step;
+        break;
+      case 2: {
+        model[static_cast<size_t>(index)] = step;
+        file.Write(index, step);
+        int32_t onDisk = 0;
+        std::memcpy(&onDisk, TTempFolder::Read(path).data() + index * 4, 4);
+        ASSERT_EQ(onDisk, step) << "a kept record is written through";
+        break;
+      }
+      default: {
+        const int count = pick(static_cast<int>(model.size()) - index) + 1;
+        std::vector<int32_t> range(static_cast<size_t>(count));
+        file.ReadRange(index, count, range.data());
+        ASSERT_TRUE(std::equal(range.begin(), range.end(), model.begin() + index)) << "step " << step;
+      }
+    }
+  }
+}
+
+TEST(RecordFile, KeptRecordsGoWithTheFileTheyCameFrom) {
+  TTempFolder folder;
+  const std::string path = folder / "kept.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  file.KeepRecentRecords(4);
+  file.Write(0, 1);
+  file.Write(1, 2);
+  EXPECT_EQ(file.Read(0), 1);
+
+  // Opened again after another wrote the file: its records, not the kept ones.
+  file.Close();
+  {
+    TRecordFile<int32_t> other;
+    other.Open(path);
+    other.Write(0, 10);
+  }
+  file.Open(path);
+  EXPECT_EQ(file.Read(0), 10);
+
+  // Made anew: nothing of the former file is read back.
+  file.Create(path);
+  EXPECT_THROW(file.Read(1), TFileError);
+  file.Write(0, 7);
+  file.Write(1, 8);
+  EXPECT_EQ(file.Read(1), 8);
+
+  // No longer kept: a change by another writer is read at once.
+  file.KeepRecentRecords(0);
+  {
+    TRecordFile<int32_t> other;
+    other.Open(path);
+    other.Write(1, 80);
+  }
+  EXPECT_EQ(file.Read(1), 80);
+}
+
+TEST(RecordFile, AFailedWriteLeavesTheKeptRecordAsTheFileHasIt) {
+  TTempFolder folder;
+  const std::string path = folder / "locked.dat";
+  TTempFolder::Write(path, std::string("\x05\0\0\0", 4));
+  testing::TImmutableFile locked(path);
+  if (!locked.Set()) GTEST_SKIP() << "the file system cannot write-protect a file";
+  TRecordFile<int32_t> file;
+  file.Open(path);
+  file.KeepRecentRecords(2);
+  EXPECT_EQ(file.Read(0), 5);
+  EXPECT_THROW(file.Write(0, 6), TFileError);
+  EXPECT_EQ(file.Read(0), 5);
 }
 
 }  // namespace
