@@ -107,15 +107,14 @@ void UpdateDistributions(TDataRecord& record, const TItemInfo& info, int8_t delt
 
 void DeriveLearningAverages(const std::vector<TItemInfo>& records, TDataRecord& record) {
   double n = 0, repetitions = 0, interval = 0, last = 0, lapses = 0, aFactor = 0, forgetting = 0;
-#define KV_CLEAR(bins) std::memset(record.bins, 0, sizeof record.bins)
-  KV_CLEAR(ItemAFactorDistribution);
-  KV_CLEAR(TopicAFactorDistribution);
-  KV_CLEAR(ItemIntervalDistribution);
-  KV_CLEAR(TopicIntervalDistribution);
-  KV_CLEAR(ItemRepetitionsDistribution);
-  KV_CLEAR(TopicRepetitionsDistribution);
-  KV_CLEAR(LapsesDistribution);
-#undef KV_CLEAR
+  for (auto [bins, size] : {std::pair{record.ItemAFactorDistribution, sizeof record.ItemAFactorDistribution},
+                            {record.TopicAFactorDistribution, sizeof record.TopicAFactorDistribution},
+                            {record.ItemIntervalDistribution, sizeof record.ItemIntervalDistribution},
+                            {record.TopicIntervalDistribution, sizeof record.TopicIntervalDistribution},
+                            {record.ItemRepetitionsDistribution, sizeof record.ItemRepetitionsDistribution},
+                            {record.TopicRepetitionsDistribution, sizeof record.TopicRepetitionsDistribution},
+                            {record.LapsesDistribution, sizeof record.LapsesDistribution}})
+    std::memset(bins, 0, size);
   for (const TItemInfo& r : records) {
     if (r.Status != esMemorized) continue;
     const bool item = r.ElementType == etItem;

@@ -78,11 +78,16 @@ TEST_F(ElementRecords, CommentsGrowOnceEach) {
   int32_t member = db.GetItemInfo(a).Comment;
   ASSERT_GT(member, 0);
   EXPECT_EQ(s.Registries.Members(rkComment)[member - 1].Name, "first\r\nsecond");
+  // One comment, one use: the member counts its element once.
+  EXPECT_EQ(s.Registries.Members(rkComment)[member - 1].Users, std::vector<int32_t>{a});
   s.Box.Clear();
   db.AddComment(a, std::string(260, 'c'));
   ASSERT_EQ(s.Box.Informations().size(), 1u);
   EXPECT_EQ(s.Box.Informations()[0].rfind("Comment too long:", 0), 0u);
   EXPECT_EQ(s.Registries.Members(rkComment)[member - 1].Name.size(), 13u + 2 + 260);
+  // A deleted element no longer uses its comment.
+  db.DeleteElement(a);
+  EXPECT_TRUE(s.Registries.Members(rkComment)[member - 1].Users.empty());
 }
 
 TEST_F(ElementRecords, DamagedFileGivesTheMessageAndADeletedRecord) {

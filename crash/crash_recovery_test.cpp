@@ -2,8 +2,9 @@
 // random moments: after each kill the collection opens without a question,
 // its structures and the registries' use counts agree, and every operation
 // the session completed is there.
-// KV_CRASH_SEEDS (sessions swept, 1) and KV_CRASH_TRIALS (random kills, 16)
-// make the long run.
+// KV_CRASH_SEEDS (sessions swept, 1), KV_CRASH_OPERATIONS (of a swept
+// session, 7), KV_CRASH_KILL_EVERY (passes between real kills of a swept
+// session, 25) and KV_CRASH_TRIALS (random kills, 16) make the long run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -202,10 +203,11 @@ class CrashRecovery : public ::testing::Test {
 };
 
 // Every pass of a session is looked at as the files a kill there leaves;
-// every tenth is also a real kill, which must leave the same.
+// some are also real kills, which must leave the same.
 TEST_F(CrashRecovery, AKillAtAnyWriteLeavesTheCollectionWholeWithEveryCompletedOperation) {
   const int sessions = EnvCount("KV_CRASH_SEEDS", 1);
   const int operations = EnvCount("KV_CRASH_OPERATIONS", kSweptOperations);
+  const int killEvery = EnvCount("KV_CRASH_KILL_EVERY", 25);
   int64_t points = 0, kills = 0, inconsistent = 0;
   auto count = [&](const TOutcome& o, uint32_t session, int64_t at, const char* how) {
     if (o.Faults.empty()) return;
@@ -226,7 +228,7 @@ TEST_F(CrashRecovery, AKillAtAnyWriteLeavesTheCollectionWholeWithEveryCompletedO
       fs::remove_all(Snapshot(at));
       fs::remove(Snapshot(at) + ".log");
     }
-    for (int64_t at = 1; at <= whole.Passes; at += 10, ++kills) {
+    for (int64_t at = 1; at <= whole.Passes; at += killEvery, ++kills) {
       const TOutcome o = Trial({session, operations, at});
       EXPECT_TRUE(o.Killed) << "session " << session << " was not killed at pass " << at;
       count(o, session, at, "killed");

@@ -241,6 +241,8 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
   EXPECT_FALSE(fs::exists(dir_ / "crashed" / "registry" / "comment.unsaved"));
   ASSERT_FALSE(box_.Texts().empty());
   EXPECT_NE(box_.Texts().front().find("was not saved"), std::string::npos) << box_.Texts().front();
+  // The index was known to miss members: its size is no error.
+  for (const std::string& t : box_.Texts()) EXPECT_EQ(t.find("Wrong size"), std::string::npos) << t;
 }
 
 TEST_F(RegistryTest, TextsOutsideTheCodePageStayDistinct) {
@@ -532,6 +534,30 @@ TEST_F(RegistryTest, EmptyRegistryRemovesItsFilesButNotALostIndex) {
   r->Reindex();
   int32_t p = 0;
   EXPECT_TRUE(r->FindMember("precious", p));
+}
+
+// The member file goes last when an empty registry is removed: left alone
+// with no live member, it is a removal cut off, finished at the opening; with
+// a live member its names are lost, and that is reported.
+TEST_F(RegistryTest, AMemberFileWithoutItsNamesIsARemovalCutOffOnlyWhenNoMemberLives) {
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "a live member" : "no live member");
+    fs::remove_all(dir_ / "registry");
+    TRegistryMemberRecord record{};
+    record.TextOffset = live ? 1 : 0;
+    WriteFile(Reg("comment.mem"), std::string(reinterpret_cast<const char*>(&record), 30));
+    WriteFile(Reg("comment.lst"), "");
+    box_.Clear();
+    auto r = Text(rkComment);
+    bool missing = false;
+    for (const std::string& t : box_.Texts()) missing |= t.rfind("Registry file missing", 0) == 0;
+    EXPECT_EQ(missing, live);
+    if (!live) {
+      EXPECT_EQ(r->AddMember("new"), 1);
+      int32_t p = 0;
+      EXPECT_TRUE(r->FindMember("new", p));
+    }
+  }
 }
 
 TEST_F(RegistryTest, ReadingInvalidPositions) {
