@@ -27,6 +27,7 @@
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
 #include "foundation/seam.h"
+#include "platform/file_handle.h"
 #include "scheduling/scheduling_install.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
@@ -96,7 +97,7 @@ class TMillionWithRegistries {
     for (const auto& copy : copies_) std::filesystem::remove_all(copy);
   }
 
-  // A fresh copy of the collection; its .Kno file.
+  // A fresh copy of the collection, synced; its .Kno file.
   std::string Copy(const std::string& name) {
     namespace fs = std::filesystem;
     const fs::path to = cache_.parent_path() / (cache_.filename().string() + "_" + name);
@@ -104,6 +105,10 @@ class TMillionWithRegistries {
     fs::create_directories(to);
     fs::copy(cache_ / "million", to / "million", fs::copy_options::recursive);
     fs::copy_file(cache_ / "million.Kno", to / "million.Kno");
+    // On disk before it is measured, as a collection at rest is: else the
+    // first sync of learning writes the whole copy.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(to))
+      if (entry.is_regular_file()) TFileHandle::Open(entry.path(), TOpenMode::Read).Sync();
     copies_.push_back(to);
     return (to / "million.Kno").string();
   }
