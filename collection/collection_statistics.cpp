@@ -97,13 +97,49 @@ void UpdateLapsesDistribution(TDataRecord& record, int32_t lapses, int8_t delta)
   record.LapsesDistribution[bin] = count;
 }
 
+void UpdateDistributions(TDataRecord& record, const TItemInfo& info, int8_t delta) {
+  const uint8_t type = info.ElementType;
+  UpdateAFactorDistribution(record, info.AFactor / 1000.0, delta, type);
+  UpdateIntervalDistribution(record, info.Interval, delta, type);
+  UpdateRepetitionsDistribution(record, info.Repetitions, delta, type);
+  if (type == etItem) UpdateLapsesDistribution(record, info.Lapses, delta);
+}
+
+void DeriveLearningAverages(const std::vector<TItemInfo>& records, TDataRecord& record) {
+  double n = 0, repetitions = 0, interval = 0, last = 0, lapses = 0, aFactor = 0, forgetting = 0;
+#define KV_CLEAR(bins) std::memset(record.bins, 0, sizeof record.bins)
+  KV_CLEAR(ItemAFactorDistribution);
+  KV_CLEAR(TopicAFactorDistribution);
+  KV_CLEAR(ItemIntervalDistribution);
+  KV_CLEAR(TopicIntervalDistribution);
+  KV_CLEAR(ItemRepetitionsDistribution);
+  KV_CLEAR(TopicRepetitionsDistribution);
+  KV_CLEAR(LapsesDistribution);
+#undef KV_CLEAR
+  for (const TItemInfo& r : records) {
+    if (r.Status != esMemorized) continue;
+    const bool item = r.ElementType == etItem;
+    ++n;
+    repetitions += r.Repetitions;
+    interval += r.Interval;
+    last += r.LastRepetition;
+    lapses += item ? r.Lapses : 0;
+    aFactor += item ? r.AFactor / 1000.0 : 3.0;
+    forgetting += !item ? 10 : r.ForgettingIndex != 0 ? r.ForgettingIndex : record.DefaultForgettingIndex;
+    UpdateDistributions(record, r, +1);
+  }
+  auto mean = [n](double sum) { return DoubleToReal48(n == 0 ? 0 : sum / n); };
+  record.AverageRepetitions = mean(repetitions);
+  record.AverageInterval = mean(interval);
+  record.AverageLastRepetition = mean(last);
+  record.AverageLapses = mean(lapses);
+  record.AverageAFactor = mean(aFactor);
+  record.AverageForgettingIndex = mean(forgetting);
+}
+
 void TDatabase::UpdateDistributions(const TItemInfo& info, int8_t delta) {
   try {
-    const uint8_t type = info.ElementType;
-    UpdateAFactorDistribution(DataRecord, info.AFactor / 1000.0, delta, type);
-    UpdateIntervalDistribution(DataRecord, info.Interval, delta, type);
-    UpdateRepetitionsDistribution(DataRecord, info.Repetitions, delta, type);
-    if (type == etItem) UpdateLapsesDistribution(DataRecord, info.Lapses, delta);
+    kv::UpdateDistributions(DataRecord, info, delta);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating distributions", e);
   }

@@ -4,8 +4,10 @@
 // of the stats folder, and the figures the statistics window, the workload
 // calendar and the element window ask of the collection.
 #include <cstdint>
+#include <vector>
 
 #include "collection/data_record.h"
+#include "collection/item_info.h"
 
 namespace kv {
 
@@ -19,6 +21,12 @@ void UpdateAFactorDistribution(TDataRecord& record, double aFactor, int8_t delta
 void UpdateIntervalDistribution(TDataRecord& record, int32_t interval, int8_t delta, uint8_t type);
 void UpdateRepetitionsDistribution(TDataRecord& record, int32_t repetitions, int8_t delta, uint8_t type);
 void UpdateLapsesDistribution(TDataRecord& record, int32_t lapses, int8_t delta);
+// All four distributions for one memorized element.
+void UpdateDistributions(TDataRecord& record, const TItemInfo& info, int8_t delta);
+// The averages and distributions of the memorized elements, derived from
+// their records (element n at n; what else records holds is ignored) into
+// `record`, as the running changes keep them.
+void DeriveLearningAverages(const std::vector<TItemInfo>& records, TDataRecord& record);
 
 // Change of the measured forgetting index (percent points) that a grade
 // would cause: recalled or not.

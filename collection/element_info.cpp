@@ -202,6 +202,26 @@ int32_t TDatabase::GetTitle(int32_t n) {
   }
 }
 
+namespace {
+// The element's record names `member` in place of `old` (already written):
+// the new member counts the element, then the old one lets it go. A kill
+// between leaves a use too few on the new member or one too many on the
+// old, which the opening after the interrupted session recounts
+// (session_recovery.h). Returns the member the user landed on (a merged
+// member's target, then written to the record).
+int32_t NameMember(TDatabase& db, IRegistry& registry, int32_t n, int32_t old, int32_t member, bool comment) {
+  int32_t landed = member, user = n;
+  if (member > 0) registry.AddMemberUser(landed, n);
+  if (landed != member) {
+    TItemInfo r = db.ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
+    (comment ? r.Comment : r.Title) = landed;
+    db.ElementInfoFile.Write(n - 1, r);
+  }
+  if (old > 0) registry.RemoveMemberUser(old, user);
+  return landed;
+}
+}  // namespace
+
 void TDatabase::SetTitle(int32_t n, int32_t member) {
   if (n == 0) {
     ShowError("ElementNo=0 at SetTitle");
@@ -211,11 +231,10 @@ void TDatabase::SetTitle(int32_t n, int32_t member) {
     TElementInfoGuard guard(*this);
     TItemInfo r = GetItemInfo(n);
     if (r.Status == esDeleted || r.Title == member) return;
-    int32_t user = n, old = r.Title;
-    if (Registries.TextRegistry) Registries.TextRegistry->AddMemberUser(member, n);
-    if (old > 0 && Registries.TextRegistry) Registries.TextRegistry->RemoveMemberUser(old, user);
+    const int32_t old = r.Title;
     r.Title = member;
     SetItemInfo(n, r);
+    if (Registries.TextRegistry) NameMember(*this, *Registries.TextRegistry, n, old, member, false);
   } catch (const std::exception& e) {
     ShowExceptionError("Error writing title for " + ElementCaption(n), e);
   }
@@ -266,14 +285,11 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
       member = Registries.TextRegistry->AddMember(title);
     else if (!Registries.TextRegistry->FindMember(title, member) && !Registries.TextRegistry->FindMember(utf8, member))
       member = Registries.TextRegistry->AddMember(title);
-    if (member != r.Title) {
-      int32_t user = n, old = r.Title;
-      if (old > 0) Registries.TextRegistry->RemoveMemberUser(old, user);
-      r.Title = member;
-      if (member > 0) Registries.TextRegistry->AddMemberUser(member, n);
-    }
+    const int32_t old = r.Title;
+    r.Title = member;
     ElementInfoFile.Write(n - 1, r);
-    return r.Title;
+    if (member != old) return NameMember(*this, *Registries.TextRegistry, n, old, member, false);
+    return member;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element title " + Num(n), e);
     return 0;
@@ -293,16 +309,16 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
     if (old.size() + text.size() >= 256)
       ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
     std::string comment = old.empty() ? text : old + "\r\n" + text;
-    // Registry calls take positions by reference: never a packed field.
-    int32_t member = r.Comment;
-    if (member > 0) {
-      comments.RenameMember(member, comment, false);
-    } else {
-      member = comments.AddMember(comment);
-      r.Comment = member;
+    // The element's own member takes the longer text; a new one counts the
+    // element as its user once, after the record names it.
+    if (r.Comment > 0) {
+      comments.RenameMember(r.Comment, comment, false);
+      return;
     }
-    if (member > 0) comments.AddMemberUser(member, n);
+    const int32_t member = comments.AddMember(comment);
+    r.Comment = member;
     ElementInfoFile.Write(n - 1, r);
+    NameMember(*this, comments, n, 0, member, true);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }

@@ -203,11 +203,6 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     } else if (old.Status == esMemorized) {
       RemoveFromSchedule(element);
     }
-    int32_t user = element;
-    int32_t title = old.Title;
-    if (title > 0 && Registries.TextRegistry) Registries.TextRegistry->RemoveMemberUser(title, user);
-    int32_t templ = old.Template;
-    if (templ > 0 && Registries.TemplateRegistry) Registries.TemplateRegistry->RemoveMemberUser(templ, user);
     TItemInfo r;
     InitItemInfo(r, static_cast<TElementType>(old.ElementType));
     if (markDeleted) {
@@ -218,6 +213,20 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     }
     WriteItemInfo(element, r);
     WriteKnoFile(false);
+    // The members of the title, comment and template let the element go once
+    // its record no longer names them: a crash before leaves a use counted
+    // for a deleted element (recounted at the next opening), never an
+    // element naming a member that was deleted for want of users.
+    struct TNamed {
+      IRegistry* Registry;
+      int32_t Member;
+    };
+    for (TNamed named : {TNamed{Registries.TextRegistry.get(), old.Title},
+                         TNamed{Registries.CommentRegistry.get(), old.Comment},
+                         TNamed{Registries.TemplateRegistry.get(), old.Template}}) {
+      int32_t user = element;
+      if (named.Member > 0 && named.Registry) named.Registry->RemoveMemberUser(named.Member, user);
+    }
     // The history goes once no record names it: a crash before leaves
     // records no element reaches, never an element whose history is reused.
     if (old.HistoryHead != 0) {

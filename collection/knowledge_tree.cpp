@@ -593,11 +593,14 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
         ShowError("Trying to delete an in-process element!\r\n" + ElementCaption(b));
         break;
       }
+      // A leaf goes as a single deletion does: its record first, then its
+      // place in the tree, so that a crash between leaves a deleted leaf in
+      // the tree, which the next opening takes out (session_recovery.h).
+      EraseElement(b);
       DeleteHierarchyElement(b);
       // Unlinking must have taken b out of the branch; otherwise the tree is
       // damaged and going on would erase the wrong elements.
       if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
-      EraseElement(b);
       if (box) box->ShowDone(SubsetOperation.ChangedCount);
       if (b == n) break;
     }

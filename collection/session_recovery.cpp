@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <stdexcept>
 #include <filesystem>
 
 #include "collection/database.h"
+#include "collection/collection_statistics.h"
 #include "collection/file_guard.h"
+#include "collection/member_use_recount.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/codecs.h"
@@ -188,6 +192,39 @@ struct TRecovery {
       d.ItemBurden = DoubleToReal48(itemBurden);
       d.TopicBurden = DoubleToReal48(topicBurden);
     }
+    TDataRecord derived = d;
+    DeriveLearningAverages(Records, derived);
+    if (!SameLearningAverages(d, derived)) {
+      Lines.push_back("Averages and distributions of the memorized elements set from the element records");
+      d = derived;
+    }
+  }
+
+  // Titles name text members, comments comment members: the users of both
+  // against the records.
+  void RecountMemberUses() {
+    struct TField {
+      IRegistry* Registry;
+      const char* Kind;
+      bool Comment;
+    };
+    for (const TField& f : {TField{Db.Registries.TextRegistry.get(), "text", false},
+                            TField{Db.Registries.CommentRegistry.get(), "comment", true}}) {
+      if (!f.Registry) continue;
+      TNamedMembers members{f.Registry, f.Kind, std::vector<int32_t>(Records.size(), 0), f.Comment};
+      for (int32_t e = 1; e <= Count; ++e)
+        members.Named[e] = Records[e].Status == esDeleted ? -1 : f.Comment ? Records[e].Comment : Records[e].Title;
+      std::vector<int32_t> dangling;
+      for (std::string& line : RecountMemberUsers(members, dangling)) Lines.push_back(std::move(line));
+      for (int32_t e : dangling) {
+        TItemInfo r = Records[e];
+        (f.Comment ? r.Comment : r.Title) = 0;
+        Write(e, r);
+      }
+      if (!dangling.empty())
+        Lines.push_back(std::string("Elements naming a deleted ") + f.Kind + " member, which they no longer name: " +
+                        Num(static_cast<int64_t>(dangling.size())));
+    }
   }
 
   void RecheckQueues() {
@@ -244,6 +281,23 @@ void MarkSessionClosed(TDatabase& db) {
   std::filesystem::remove(db.CollectionFile(SessionMarkerFile), ec);
 }
 
+bool SameLearningAverages(const TDataRecord& a, const TDataRecord& b) {
+  // Averages kept by running changes drift by rounding: only more counts.
+  for (auto field : {&TDataRecord::AverageRepetitions, &TDataRecord::AverageInterval,
+                     &TDataRecord::AverageLastRepetition, &TDataRecord::AverageLapses, &TDataRecord::AverageAFactor,
+                     &TDataRecord::AverageForgettingIndex}) {
+    const double x = Real48ToDouble(a.*field), y = Real48ToDouble(b.*field);
+    if (std::abs(x - y) > 1e-6 * std::max(1.0, std::abs(y))) return false;
+  }
+  constexpr size_t from = offsetof(TDataRecord, ItemAFactorDistribution);
+  constexpr size_t to = offsetof(TDataRecord, Reserved222);
+  constexpr size_t topicFrom = offsetof(TDataRecord, TopicAFactorDistribution);
+  constexpr size_t topicTo = offsetof(TDataRecord, Reserved776);
+  const auto* x = reinterpret_cast<const char*>(&a);
+  const auto* y = reinterpret_cast<const char*>(&b);
+  return std::memcmp(x + from, y + from, to - from) == 0 && std::memcmp(x + topicFrom, y + topicFrom, topicTo - topicFrom) == 0;
+}
+
 std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   std::vector<std::string> lines;
   const int undone = RollBackTreeChange(db.CollectionFile(TreeJournalFile), db.CollectionFile("info\\contents.dat"));
@@ -260,6 +314,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.RebuildDayChains();
   recovery.RecountTotals();
   recovery.RecheckQueues();
+  recovery.RecountMemberUses();
   if (!lines.empty()) db.WriteKnoFile(false);
   return lines;
 }

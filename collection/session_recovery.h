@@ -12,9 +12,12 @@
 //   leaves the tree, as its deletion would have done;
 // - every day chain holds the memorized elements due that day, once each,
 //   and the day's counts are its chain's;
-// - the collection totals, memorized counts and burdens are the records';
+// - the collection totals, memorized counts, burdens, averages and
+//   distributions are the records';
 // - the pending queue holds every pending element once, the final drill only
-//   memorized ones.
+//   memorized ones;
+// - the members of titles and comments count the live elements that name
+//   them (member_use_recount.h).
 // Everything set right is listed, one line each, for the report.
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 namespace kv {
 
 class TDatabase;
+struct TDataRecord;
 
 inline constexpr const char* SessionMarkerFile = "info\\session.run";
 
@@ -40,5 +44,9 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db);
 // Lists what was set right in reports\Recovery.txt of the collection and
 // says once where the list is; nothing when nothing was set right.
 void ReportSessionRecovery(TDatabase& db, const std::vector<std::string>& lines);
+
+// The averages and distributions of two collection records agree (averages
+// within rounding).
+bool SameLearningAverages(const TDataRecord& a, const TDataRecord& b);
 
 }  // namespace kv

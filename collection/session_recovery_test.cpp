@@ -2,8 +2,12 @@
 // and listed once in the collection's report.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "collection/collection_statistics.h"
 #include "collection/consistency_check.h"
 #include "collection/file_guard.h"
+#include "collection/repetition_data.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
@@ -99,6 +103,48 @@ TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
   EXPECT_EQ(Db.GetParent(c), a);
   EXPECT_EQ(Db.GetParent(b), a);
   EXPECT_NE(Report().find("A change of the knowledge tree cut off by the interruption was undone (1 records)"),
+            std::string::npos)
+      << Report();
+}
+
+
+// The averages and distributions kept by the running changes of memorizing,
+// grading, dismissing and deleting are those the records give; an
+// interruption that left them behind the records is set right from them.
+TEST_F(SessionRecovery, AveragesLeftBehindTheRecordsAreDerivedFromThem) {
+  std::vector<int32_t> elements;
+  for (int i = 0; i < 6; ++i) elements.push_back(S.AddPendingElement(i % 3 ? etItem : etTopic));
+  for (size_t i = 0; i < elements.size(); ++i) ASSERT_TRUE(Db.CommitElement(elements[i], 1 + static_cast<int>(i % 3), true));
+  S.Clock.AdvanceDays(3);
+  Db.TodayCache = 0;
+  TRepetitionData data;
+  Db.ComputeRepetitionResults(elements[1], 4, data, false);
+  Db.CommitItemOptimizationData(elements[1], data, false);
+  ASSERT_TRUE(Db.DismissElement(elements[2]));
+  Db.DeleteElement(elements[4]);
+  auto derived = [&] {
+    std::vector<TItemInfo> records(static_cast<size_t>(Db.GetElementCount()) + 1, TItemInfo{});
+    for (int32_t e = 1; e <= Db.GetElementCount(); ++e) records[e] = Db.ReadItemInfo(e);
+    TDataRecord d = Db.DataRecord;
+    DeriveLearningAverages(records, d);
+    return d;
+  };
+  ASSERT_TRUE(SameLearningAverages(Db.DataRecord, derived()));
+
+  // A memorization whose record reached the disk, the collection record not.
+  const TDataRecord before = Db.DataRecord;
+  const int32_t late = S.AddPendingElement();
+  ASSERT_TRUE(Db.CommitElement(late, 2, true));
+  Db.DataRecord.AverageInterval = before.AverageInterval;
+  Db.DataRecord.AverageRepetitions = before.AverageRepetitions;
+  std::memcpy(Db.DataRecord.ItemIntervalDistribution, before.ItemIntervalDistribution,
+              sizeof before.ItemIntervalDistribution);
+  ASSERT_FALSE(SameLearningAverages(Db.DataRecord, derived()));
+  Interrupt();
+
+  ASSERT_TRUE(S.Open());
+  EXPECT_TRUE(SameLearningAverages(Db.DataRecord, derived()));
+  EXPECT_NE(Report().find("Averages and distributions of the memorized elements set from the element records"),
             std::string::npos)
       << Report();
 }

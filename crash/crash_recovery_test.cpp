@@ -1,6 +1,7 @@
 // A learning session killed at every write, rename and unlink it makes, and at
 // random moments: after each kill the collection opens without a question,
-// its structures agree, and every operation the session completed is there.
+// its structures and the registries' use counts agree, and every operation
+// the session completed is there.
 // KV_CRASH_SEEDS (sessions swept, 1) and KV_CRASH_TRIALS (random kills, 16)
 // make the long run.
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "foundation/seam.h"
 #include "foundation/message_box.h"
 #include "platform/kill_points.h"
+#include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
 
@@ -34,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 // Operations of a session swept at every pass (one of each kind) and of a
 // session killed at random.
-constexpr int kSweptOperations = 6;
+constexpr int kSweptOperations = 7;
 constexpr int kOperations = 18;
 
 int EnvCount(const char* name, int fallback) {
@@ -125,13 +127,17 @@ class CrashRecovery : public ::testing::Test {
       if (IsQuestion(m.Kind) || m.Kind == TMsgKind::Error || m.Kind == TMsgKind::ErrorLink)
         outcome.Faults.push_back("The opening said: " + m.Text);
     for (const std::string& fault : CheckCollectionConsistency(S.Db)) outcome.Faults.push_back(fault);
+    for (const std::string& fault : crash::CheckRegistryUses(S.Db)) outcome.Faults.push_back(fault);
+    // Adding stands last when the kill came before the addition was logged.
+    const bool additionInFlight = !completed.empty() && completed.back().Operation == crash::TOperation::Adding;
     for (size_t i = 0; i < completed.size(); ++i) {
       // A later operation on the element (an addition that took the number
       // of a deleted element) decides what it shows.
       const auto later = std::find_if(completed.begin() + static_cast<std::ptrdiff_t>(i) + 1, completed.end(),
                                       [&](const crash::TCompleted& c) { return c.Element == completed[i].Element; });
       if (later != completed.end()) continue;
-      if (std::string lost = crash::CheckCompleted(S.Db, completed[i]); !lost.empty()) outcome.Faults.push_back(lost);
+      if (std::string lost = crash::CheckCompleted(S.Db, completed[i], additionInFlight); !lost.empty())
+        outcome.Faults.push_back(lost);
     }
     S.Close();
     return outcome;
@@ -186,7 +192,9 @@ class CrashRecovery : public ::testing::Test {
     return s;
   }
 
-  testing::TScratchCollection S;
+  // The text and comment registries on disk, as the program keeps them.
+  TRegistryFactory registries_;
+  testing::TScratchCollection S{0, &registries_};
   TSeededRandom random_;
   TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
   crash::TSeed seeded_;
@@ -242,7 +250,8 @@ TEST_F(CrashRecovery, AKillAtARandomMomentLeavesTheCollectionWholeWithEveryCompl
     killed += o.Killed;
     if (o.Faults.empty()) continue;
     if (++inconsistent <= 5)
-      ADD_FAILURE() << "killed after " << trials[i].Delay.count() << " us, " << o.Completed << " operations:\n"
+      ADD_FAILURE() << "session " << trials[i].Session << " killed after " << trials[i].Delay.count() << " us, "
+                    << o.Completed << " operations:\n"
                     << Describe(o);
   }
   std::printf("[ crash ] %zu random kills (%d in a session), %d inconsistent\n", trials.size(), killed,

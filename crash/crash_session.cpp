@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -16,7 +17,8 @@ namespace {
 constexpr int kFolders = 4;
 constexpr int kItemsPerFolder = 6;
 
-const char* const kNames[] = {"grade", "memorize", "add", "delete", "move", "dismiss"};
+const char* const kNames[] = {"grade", "memorize", "add", "delete", "move", "dismiss", "delete-branch", "deleting", "adding"};
+constexpr int kOperationKinds = 7;
 
 // Takes a random element out of the pool; 0 when it is empty.
 int32_t Take(std::vector<int32_t>& pool, std::mt19937& random) {
@@ -30,18 +32,96 @@ int32_t Take(std::vector<int32_t>& pool, std::mt19937& random) {
 // The line goes out in one write: a kill leaves it whole or absent. The
 // kernel keeps what was written when the process is killed, so the log needs
 // no sync for this test, which kills processes and not the machine.
-void Log(int fd, const TCompleted& done) {
-  const std::string line = std::string(kNames[static_cast<int>(done.Operation)]) + " " +
-                           std::to_string(done.Element) + " " + std::to_string(done.Value) + "\n";
-  if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
+// An operation of many elements logs a line for each in the same write.
+void Log(int fd, const std::vector<TCompleted>& done) {
+  std::string lines;
+  for (const TCompleted& d : done)
+    lines += std::string(kNames[static_cast<int>(d.Operation)]) + " " + std::to_string(d.Element) + " " +
+             std::to_string(d.Value) + "\n";
+  if (::write(fd, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) _exit(3);
+}
+
+void Name(TDatabase& db, int32_t e, bool comment) {
+  db.SetTitleText(e, TitleOf(e));
+  if (comment) db.AddComment(e, CommentOf(e));
+}
+
+void Drop(std::vector<int32_t>& pool, const std::vector<int32_t>& gone) {
+  std::erase_if(pool, [&](int32_t e) { return std::find(gone.begin(), gone.end(), e) != gone.end(); });
+}
+
+// The live elements that name each member through field.
+// The record is packed: its fields are read by value, never through a pointer.
+using TField = int32_t (*)(const TItemInfo&);
+int32_t TitleField(const TItemInfo& r) { return r.Title; }
+int32_t CommentField(const TItemInfo& r) { return r.Comment; }
+
+std::map<int32_t, std::vector<int32_t>> Naming(TDatabase& db, TField field) {
+  std::map<int32_t, std::vector<int32_t>> users;
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status != esDeleted && field(r) > 0) users[field(r)].push_back(e);
+  }
+  return users;
+}
+
+void CheckUses(TDatabase& db, IRegistry* registry, TField field, const char* kind,
+               std::vector<std::string>& faults) {
+  if (!registry) {
+    faults.push_back(std::string("No ") + kind + " registry");
+    return;
+  }
+  const std::map<int32_t, std::vector<int32_t>> naming = Naming(db, field);
+  auto fault = [&](int32_t p, const std::string& text) {
+    faults.push_back(std::string(kind) + " member " + std::to_string(p) + ": " + text);
+  };
+  for (const auto& [p, elements] : naming)
+    if (p > registry->CountMemberRecords() || registry->IsMemberDeleted(p))
+      fault(p, "deleted, but element #" + std::to_string(elements.front()) + " names it");
+  for (int32_t p = 1; p <= registry->CountMemberRecords(); ++p) {
+    if (registry->IsMemberDeleted(p)) continue;
+    const auto it = naming.find(p);
+    const std::vector<int32_t> expected = it == naming.end() ? std::vector<int32_t>{} : it->second;
+    std::vector<int32_t> listed;
+    registry->GetNoOfUser(p, listed, false);
+    std::sort(listed.begin(), listed.end());
+    const int32_t uses = registry->GetUseCount(p);
+    if (uses != static_cast<int32_t>(expected.size()) || listed != expected) {
+      std::string text = "counts " + std::to_string(uses) + " uses and lists";
+      for (int32_t e : listed) text += " #" + std::to_string(e);
+      text += "; named by";
+      for (int32_t e : expected) text += " #" + std::to_string(e);
+      fault(p, text);
+    }
+    std::string name;
+    int32_t at = p, found = 0;
+    registry->GetMemberName(at, name);
+    if (!registry->FindMember(name, found) || found != p)
+      fault(p, "\"" + name + "\" is not found by its name (found " + std::to_string(found) + ")");
+  }
 }
 }  // namespace
+
+std::string TitleOf(int32_t element) { return "Title " + std::to_string(element % 4); }
+std::string CommentOf(int32_t element) { return "Comment on element " + std::to_string(element); }
+
+std::vector<std::string> CheckRegistryUses(TDatabase& db) {
+  std::vector<std::string> faults;
+  try {
+    CheckUses(db, db.Registries.TextRegistry.get(), TitleField, "text", faults);
+    CheckUses(db, db.Registries.CommentRegistry.get(), CommentField, "comment", faults);
+  } catch (const std::exception& e) {
+    faults.push_back(std::string("Cannot check the registries: ") + e.what());
+  }
+  return faults;
+}
 
 TSeed SeedCollection(TDatabase& db) {
   TSeed seed;
   auto add = [&db](TElementType type, int32_t parent) {
     const int32_t e = db.AddNewElement(0, parent, type, lmLastChild);
     db.PendingQueue->Add(e, false);
+    Name(db, e, e % 2 == 1);
     return e;
   };
   for (int f = 0; f < kFolders; ++f) seed.Folders.push_back(add(etTopic, 1));
@@ -63,7 +143,7 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
   std::vector<int32_t> due = collection.Due, pending = collection.Pending, folders = collection.Folders;
   std::vector<int32_t> targets = collection.Folders;
   for (int i = 0; i < count; ++i) {
-    const auto operation = static_cast<TOperation>(i % 6);
+    const auto operation = static_cast<TOperation>(i % kOperationKinds);
     TCompleted done{operation};
     switch (operation) {
       case TOperation::Grade: {
@@ -82,9 +162,11 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         break;
       case TOperation::Add:
         done.Value = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random)];
+        Log(logFd, {{TOperation::Adding, 0, done.Value}});
         done.Element = db.AddNewElement(0, done.Value, etItem, lmLastChild);
         if (!done.Element) continue;
         db.PendingQueue->Add(done.Element, false);
+        Name(db, done.Element, true);
         break;
       case TOperation::Delete:
         done.Element = Take(random() % 2 ? due : pending, random);
@@ -105,8 +187,35 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         done.Element = Take(random() % 2 ? due : pending, random);
         if (!done.Element || !db.DismissElement(done.Element)) continue;
         break;
+      case TOperation::DeleteBranch: {
+        // A folder with what it holds, folders moved into it too; two
+        // folders stay for the rest.
+        done.Element = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random)];
+        std::vector<int32_t> branch;
+        if (!db.WalkBranch(done.Element, [&](int32_t e) {
+              branch.push_back(e);
+              return true;
+            }))
+          continue;
+        std::vector<int32_t> left = targets;
+        Drop(left, branch);
+        if (left.size() < 2) continue;
+        for (auto* pool : {&due, &pending, &folders, &targets}) Drop(*pool, branch);
+        std::vector<TCompleted> deleting, deleted;
+        for (int32_t e : branch) {
+          deleting.push_back({TOperation::Deleting, e, done.Element});
+          deleted.push_back({TOperation::DeleteBranch, e, done.Element});
+        }
+        Log(logFd, deleting);
+        db.DeleteBranch(done.Element);
+        Log(logFd, deleted);
+        continue;
+      }
+      case TOperation::Deleting:
+      case TOperation::Adding:
+        continue;
     }
-    Log(logFd, done);
+    Log(logFd, {done});
   }
 }
 
@@ -128,7 +237,9 @@ std::vector<TCompleted> ReadLog(const std::string& file) {
   return log;
 }
 
-std::string CheckCompleted(TDatabase& db, const TCompleted& done) {
+std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight) {
+  // Intentions say what may have happened, not what must have.
+  if (done.Operation == TOperation::Deleting || done.Operation == TOperation::Adding) return {};
   const std::string what = std::string(kNames[static_cast<int>(done.Operation)]) + " of #" +
                            std::to_string(done.Element) + ": ";
   try {
@@ -143,12 +254,29 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done) {
       case TOperation::Memorize:
         if (r.Status != esMemorized) return what + "not memorized";
         break;
-      case TOperation::Add:
+      case TOperation::Add: {
         if (r.Status != esPending || parent != done.Value || !db.PendingQueue->Contains(done.Element))
           return what + "the new element is lost";
+        struct TNamed {
+          IRegistry* Registry;
+          int32_t Member;
+          std::string Text;
+        };
+        for (const TNamed& n : {TNamed{db.Registries.TextRegistry.get(), r.Title, TitleOf(done.Element)},
+                                TNamed{db.Registries.CommentRegistry.get(), r.Comment, CommentOf(done.Element)}}) {
+          int32_t found = 0;
+          if (!n.Registry || n.Member <= 0 || !n.Registry->FindMember(n.Text, found) || found != n.Member)
+            return what + "\"" + n.Text + "\" is not found as member " + std::to_string(n.Member);
+        }
         break;
+      }
       case TOperation::Delete:
-        if (r.Status != esDeleted || db.GetContentsRecord(done.Element).Deleted != 1) return what + "not deleted";
+      case TOperation::DeleteBranch:
+        // An addition in flight when the kill came may have taken the
+        // number: a new pending item stands there then.
+        if ((r.Status != esDeleted || db.GetContentsRecord(done.Element).Deleted != 1) &&
+            !(additionInFlight && r.Status == esPending && r.ElementType == etItem && r.Repetitions == 0))
+          return what + "not deleted";
         break;
       case TOperation::Move:
         if (parent != done.Value) return what + "parent " + std::to_string(parent);
@@ -156,6 +284,9 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done) {
       case TOperation::Dismiss:
         if (r.Status != esDismissed) return what + "not dismissed";
         break;
+      case TOperation::Deleting:
+      case TOperation::Adding:
+        break;  // not reached
     }
   } catch (const std::exception& e) {
     return what + e.what();

@@ -1,8 +1,9 @@
 #pragma once
 // A learning session that a crash test kills: a scripted run of grades,
-// memorizations, additions, deletions, moves and dismissals on a collection,
-// each completed operation logged as one line, and what the collection must
-// show of a logged operation after any kill.
+// memorizations, additions (with a title and a comment), deletions of
+// elements and of branches, moves and dismissals on a collection, each
+// completed operation logged as one line, and what the collection must show
+// of a logged operation after any kill.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +14,14 @@ class TDatabase;
 
 namespace kv::crash {
 
-enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss };
+enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss, DeleteBranch, Deleting, Adding };
 
 // One completed operation: the element it changed and, for a move or an
-// addition, the parent it was given; for a grade, the repetitions after it.
+// addition, the parent it was given; for a grade, the repetitions after it;
+// for an element deleted with its branch, the branch's top. Deleting is
+// logged for each element of a branch before its deletion starts: until the
+// deletion is logged, such an element may be deleted or as it was. Adding
+// is logged before an addition starts (its number is not known yet).
 struct TCompleted {
   TOperation Operation;
   int32_t Element = 0;
@@ -25,7 +30,8 @@ struct TCompleted {
 
 // The collection a session starts from, built in the open collection: folders
 // under the root holding pending and memorized items, the memorized ones due
-// today once the clock has moved on by `daysLater`.
+// today once the clock has moved on by `daysLater`. Every element has a title
+// (a few titles shared by many), every other one a comment of its own.
 struct TSeed {
   std::vector<int32_t> Folders;
   std::vector<int32_t> Pending;
@@ -43,7 +49,18 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
 std::vector<TCompleted> ReadLog(const std::string& file);
 
 // What the reopened collection shows against a completed operation; empty
-// when the operation is there.
-std::string CheckCompleted(TDatabase& db, const TCompleted& done);
+// when the operation is there. With an addition in flight at the kill, a
+// deleted element's number may have gone to the new element.
+std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight);
+
+// The title and the comment that the session gives an element.
+std::string TitleOf(int32_t element);
+std::string CommentOf(int32_t element);
+
+// The text and comment registries against the element records that name
+// their members: each live member counts and lists exactly the live elements
+// that name it, no element names a deleted member, and the name index finds
+// every live member under its name. One line per fault.
+std::vector<std::string> CheckRegistryUses(TDatabase& db);
 
 }  // namespace kv::crash

@@ -220,13 +220,16 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
       ShowError("Cannot find deleted member in the registry index: " + description);
     }
     if (r.UseCount == 0) r.Slot = 0;
-    BlankEntry(r);
+    // The record lets go of its entry before the entry is blanked: a crash
+    // between leaves blanks no record points at.
+    const TRegistryMemberRecord entry = r;
     // Use count and user chain stay, so that references still held by
     // elements can be counted down later.
     r.TextOffset = 0;
     r.Format = 0;
     r.SlotData = 0;
     WriteRecord(position, r);
+    BlankEntry(entry);
     ForgetName(position);
     if (kind_ == rkText) {
       DeleteTranslationOf(position);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -54,7 +55,14 @@ void TRegistry::Initialize() {
     }
     if (fs::exists(FileWithExtension(".inf"), ec)) UpgradeRegistryInfFile(stemPath_.string());
   }
-  const bool hasMembers = fs::exists(FileWithExtension(".mem"), ec), hasTexts = fs::exists(FileWithExtension(".reg"), ec);
+  bool hasMembers = fs::exists(FileWithExtension(".mem"), ec);
+  const bool hasTexts = fs::exists(FileWithExtension(".reg"), ec);
+  if (hasMembers && !hasTexts && CollectionAccess != amReadOnly && !HasLiveMemberRecords()) {
+    // The removal of an empty registry (its member file goes last) was cut
+    // off: it is finished, and the registry made again.
+    DeleteRegistryFiles();
+    hasMembers = false;
+  }
   if (hasMembers != hasTexts) {
     // What is left of the registry is what the repair works from: it is
     // neither emptied now nor removed at closing.
@@ -84,7 +92,7 @@ void TRegistry::Initialize() {
     // member records.
     ShowInformation("The name index of the " + RegistryKindName(kind_) +
                     " registry was not saved when the collection was last used" + kCrlf + "It is rebuilt now");
-    Reindex();
+    Reindex(true);
     SaveMembers(0);
   }
 }
@@ -143,13 +151,20 @@ bool TRegistry::HasLiveMemberRecords() {
 void TRegistry::DeleteRegistryFiles() {
   const std::string prefix = stem_ + ".";
   std::error_code ec;
+  // The member file goes last: a crash on the way leaves it without its
+  // texts, which the next opening recognises as a removal cut off when it
+  // holds no live member.
+  std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(Folder(), ec)) {
     const std::string name = entry.path().filename().string();
     if (name.size() <= prefix.size()) continue;
     if (UpperCp1252(name.substr(0, prefix.size())) != UpperCp1252(prefix)) continue;
     CheckInsideFolder(entry.path());
-    fs::remove(entry.path(), ec);
+    files.push_back(entry.path());
   }
+  std::stable_partition(files.begin(), files.end(),
+                        [](const fs::path& f) { return UpperCp1252(f.extension().string()) != ".MEM"; });
+  for (const fs::path& f : files) fs::remove(f, ec);
 }
 
 std::string TRegistry::CapitalStem() const {

@@ -131,7 +131,10 @@ class TRegistry : public virtual IRegistry {
   void CollectSubsetUsers(const std::string& fileName, const std::string& caption);
   // Places in the name index whose neighbours stand in the wrong order.
   int32_t CountIndexOrderFaults();
-  void Reindex();
+  // Builds the name index from the member records. A size other than the
+  // old index's is reported, unless the old index is known to have missed
+  // changes (unsaved).
+  void Reindex(bool unsaved = false);
 
   // Adding.
   int32_t AddMember(const std::string& name) override { return AddItem(name, 0); }

@@ -77,12 +77,14 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     if (position <= 0) return 0;
     TRegistryMemberRecord r{};
     const std::string stored = TrimMemberName(Utf8ToStored(name));
+    // The marker of an unsaved name index is on disk before the member: a
+    // crash after the record leaves an index that the next opening rebuilds.
+    MarkSubsetChanged(current_);
     AppendEntry(position, stored, r);
     // The new member's first user goes into the record before it is written.
     if (user != 0) CountUser(r, user);
     WriteRecord(position, r);
     list.Insert(index - 1, position);
-    MarkSubsetChanged(current_);
     if (names_.size() <= static_cast<size_t>(position)) {
       names_.resize(static_cast<size_t>(position) + 1);
       nameKnown_.resize(static_cast<size_t>(position) + 1, 0);

@@ -114,7 +114,7 @@ int32_t TRegistry::CountIndexOrderFaults() {
   return faults;
 }
 
-void TRegistry::Reindex() {
+void TRegistry::Reindex(bool unsaved) {
   const int saved = current_;
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);
@@ -143,7 +143,7 @@ void TRegistry::Reindex() {
       list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, p);
     }
     const int32_t newCount = list.Size();
-    if (newCount != oldCount)
+    if (newCount != oldCount && !unsaved)
       ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +
                 "Found: " + std::to_string(newCount));
     SetSubset(saved == 255 ? 0 : saved);

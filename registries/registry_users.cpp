@@ -104,6 +104,11 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
       if (AskDeleteUnused(position)) DeleteMember(position, false);
       return;
     }
+    // The count falls before a link further down the chain goes: a crash
+    // between leaves a chain listing one user more than the count, which
+    // the opening after the interrupted session sets right
+    // (collection/member_use_recount.h); never a count above its users.
+    int32_t unlinkAfter = 0, next = 0;  // the link before the user's, and the one after
     if (r.FirstUser > 0 && user > 0) {
       // The same bound as listing: a damaged (circular) chain ends the walk.
       int32_t previous = 0, link = r.FirstUser;
@@ -113,16 +118,9 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
         lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
         std::memcpy(&u, buf, 8);
         if (u.User == user) {
-          if (previous == 0) {
-            r.FirstUser = u.Next;
-          } else {
-            TRegistryUserRecord prev;
-            lstFile_.Read(static_cast<int64_t>(previous - 1) * 8, buf, 8);
-            std::memcpy(&prev, buf, 8);
-            prev.Next = u.Next;
-            std::memcpy(buf, &prev, 8);
-            lstFile_.Write(static_cast<int64_t>(previous - 1) * 8, buf, 8);
-          }
+          if (previous == 0) r.FirstUser = u.Next;
+          unlinkAfter = previous;
+          next = u.Next;
           break;
         }
         previous = link;
@@ -131,6 +129,15 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
       }
     }
     WriteRecord(position, r);
+    if (unlinkAfter != 0) {
+      TRegistryUserRecord prev;
+      char buf[8];
+      lstFile_.Read(static_cast<int64_t>(unlinkAfter - 1) * 8, buf, 8);
+      std::memcpy(&prev, buf, 8);
+      prev.Next = next;
+      std::memcpy(buf, &prev, 8);
+      lstFile_.Write(static_cast<int64_t>(unlinkAfter - 1) * 8, buf, 8);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove member user " + std::to_string(user) + " from position " + std::to_string(asked),
                        e);
