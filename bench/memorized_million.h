@@ -3,9 +3,9 @@
 // written straight into its files: a flat tree under the root, items 2 ..
 // due + 1 due (5 days after their last repetition, today or, as a day counts
 // at most 65,535 repetitions, on the days before when there are more than
-// 50,000), the others due 11 to 310 days after theirs, ten days ago; day
-// chains newest scheduled first; the running averages and distributions of
-// the .Kno record hold the items.
+// 50,000), the others due 1 to 300 days from today, after their last
+// repetition 10 to 69 days ago; day chains newest scheduled first; the
+// running averages and distributions of the .Kno record hold the items.
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,10 +35,15 @@ struct TMemorizedMillion {
   testing::TMemoryRegistryFactory registries;
   TFixedClock clock{EncodeDate(2024, 6, 1) + 0.5};
 
-  uint16_t Interval(int32_t n) const { return static_cast<uint16_t>(n <= Due + 1 ? 5 : 11 + n % 300); }
+  // The items not due were last repeated 10 to 69 days ago, spread so that
+  // no day holds more repetitions than a day's retention counters count.
+  static int32_t Earlier(int32_t n) { return n % 60; }
+  uint16_t Interval(int32_t n) const {
+    return static_cast<uint16_t>(n <= Due + 1 ? 5 : 11 + n % 300 + Earlier(n));
+  }
   int16_t LastRepetition(int32_t n) const {
     const int32_t dueDays = (Due + 49'999) / 50'000;
-    return static_cast<int16_t>(n <= Due + 1 ? Today - 5 - n % dueDays : Today - 10);
+    return static_cast<int16_t>(n <= Due + 1 ? Today - 5 - n % dueDays : Today - 10 - Earlier(n));
   }
 
   explicit TMemorizedMillion(int32_t due, const char* name)

@@ -2,10 +2,12 @@
 // The collection of 1,000,000 memorized items of the learning benchmarks
 // (memorized_million.h) with real registries on disk: every element has its
 // own title in the text registry (names in a scattered order, as texts
-// arrive), every tenth element a comment in the comment registry. The
-// collection is built once, opened once so that its retention records exist,
-// and kept in a scratch folder for later runs; each measurement works on a
-// fresh copy of it (Copy), and the copies go with the fixture.
+// arrive), every tenth element a comment in the comment registry, and every
+// item the repetition history its repetitions left (HistoryChain), so that a
+// grade is a normal repetition. The collection is built once, opened once so
+// that its retention records are counted from those histories, checked, and
+// kept in a scratch folder for later runs; each measurement works on a fresh
+// copy of it (Copy), and the copies go with the fixture.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,12 +18,16 @@
 #include <vector>
 
 #include "bench/memorized_million.h"
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/item_info.h"
+#include "collection/repetition_record.h"
+#include "collection/retention_record.h"
 #include "foundation/clock.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
 #include "foundation/seam.h"
+#include "platform/file_handle.h"
 #include "scheduling/scheduling_install.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
@@ -31,11 +37,41 @@ namespace kv::bench {
 inline std::string MillionTitle(int32_t n) { return "Title " + std::to_string(int64_t{n} * 7919 % 1000003); }
 inline std::string MillionComment(int32_t n) { return "Comment on element " + std::to_string(n); }
 
+// The history chain of memorized item n (record r), appended to `history`
+// and made its head, as grading it would have left it: repetition k of its
+// Repetitions made k days after the one before, the last on its
+// LastRepetition, the first graded FirstGrade and the later ones 3 to 5, each
+// with the interval used and the U-Factor before it; newest first.
+inline void HistoryChain(int32_t n, TItemInfo& r, std::vector<TRepetitionRecord>& history) {
+  int32_t day = r.LastRepetition;
+  for (int32_t k = 2; k <= r.Repetitions; ++k) day -= k;
+  int32_t head = 0;
+  for (int32_t k = 1; k <= r.Repetitions; ++k) {
+    if (k > 1) day += k;
+    TRepetitionRecord h{};
+    h.Element = n;
+    h.Repetition = static_cast<uint8_t>(k);
+    h.Interval = static_cast<uint16_t>(k > 1 ? k : 0);
+    h.Date = static_cast<int16_t>(day);
+    h.Grade = static_cast<uint8_t>(k == 1 ? r.FirstGrade : 3 + (n + k) % 3);
+    h.AFactor = r.AFactor;
+    h.ForgettingIndex = 10;
+    h.UFactor = static_cast<uint16_t>(k > 2 ? 1000 * k / (k - 1) : k == 2 ? 2000 : 0);
+    h.Next = head;
+    history.push_back(h);
+    head = static_cast<int32_t>(history.size());
+  }
+  r.HistoryHead = head;
+}
+
 class TMillionWithRegistries {
  public:
   static constexpr int32_t Elements = TMemorizedMillion::Elements;
   static constexpr int32_t Today = TMemorizedMillion::Today;
   static constexpr int32_t CommentEvery = 10;
+  // Named in the scratch folder, so that a fixture built by an older build
+  // (without histories) is not taken for this one.
+  static constexpr const char* Version = "h1";
 
   // The one fixture of the process, built on first use.
   static TMillionWithRegistries& Get(int32_t due) {
@@ -47,7 +83,8 @@ class TMillionWithRegistries {
   // The collection is kept in a scratch folder between runs: it is built
   // only when that folder lacks it (remove the folder to build it afresh).
   explicit TMillionWithRegistries(int32_t due)
-      : cache_(std::filesystem::temp_directory_path() / ("kv_bench_million_registries_" + std::to_string(due))) {
+      : cache_(std::filesystem::temp_directory_path() /
+               ("kv_bench_million_registries_" + std::string(Version) + "_" + std::to_string(due))) {
     namespace fs = std::filesystem;
     InstallSchedulingServices();
     CollectionAccess = amFullAccess;
@@ -60,7 +97,7 @@ class TMillionWithRegistries {
     for (const auto& copy : copies_) std::filesystem::remove_all(copy);
   }
 
-  // A fresh copy of the collection; its .Kno file.
+  // A fresh copy of the collection, synced; its .Kno file.
   std::string Copy(const std::string& name) {
     namespace fs = std::filesystem;
     const fs::path to = cache_.parent_path() / (cache_.filename().string() + "_" + name);
@@ -68,6 +105,10 @@ class TMillionWithRegistries {
     fs::create_directories(to);
     fs::copy(cache_ / "million", to / "million", fs::copy_options::recursive);
     fs::copy_file(cache_ / "million.Kno", to / "million.Kno");
+    // On disk before it is measured, as a collection at rest is: else the
+    // first sync of learning writes the whole copy.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(to))
+      if (entry.is_regular_file()) TFileHandle::Open(entry.path(), TOpenMode::Read).Sync();
     copies_.push_back(to);
     return (to / "million.Kno").string();
   }
@@ -98,8 +139,17 @@ class TMillionWithRegistries {
       texts.CloseFiles(textsOpened);
       comments.CloseFiles(commentsOpened);
     }
+    std::vector<TRepetitionRecord> history;
+    for (int32_t n = 1; n <= Elements; ++n)
+      if (info[n - 1].Status == esMemorized) HistoryChain(n, info[n - 1], history);
+    std::ofstream(folder / "info" / "RepHist.dat", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(history.data()),
+               static_cast<std::streamsize>(history.size() * sizeof history[0]));
     std::ofstream(infoFile, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(info.data()), static_cast<std::streamsize>(info.size() * sizeof info[0]));
+    // Counted again from the histories at the opening below.
+    fs::remove(folder / "info" / RetentionFileName);
+    fs::remove(folder / "info" / BackRetentionFileName);
     {
       // A first opening by the program builds the retention records.
       TSeamGuard<IRegistryFactory> real(RegistryFactorySeam, &factory_);
@@ -108,10 +158,16 @@ class TMillionWithRegistries {
       std::string path = base.kno;
       db.OpenCollection(path, true);
       const bool open = db.CollectionOpen;
+      TConsistencyOptions exact;
+      exact.ExactRetention = true;
+      const std::vector<std::string> faults = open ? CheckCollectionConsistency(db, exact) : std::vector<std::string>{};
       db.CloseCollection();
       Database = nullptr;
-      if (!open || !fs::exists(folder / "info" / "Ret.dat"))
+      if (!open || !fs::exists(folder / "info" / RetentionFileName))
         throw std::runtime_error("the collection of a million did not open");
+      if (!faults.empty())
+        throw std::runtime_error("the collection of a million is not sound: " + faults.front() + " (" +
+                                 std::to_string(faults.size()) + " faults)");
     }
     fs::remove_all(cache_);
     fs::create_directories(cache_);

@@ -160,7 +160,7 @@ void TDatabase::ChangeAverage(TReal48& average, int8_t delta, double value) {
   }
 }
 
-void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta) {
+void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta, TDayCount day) {
   if (info.Status != esMemorized) return;
   try {
     const bool item = info.ElementType == etItem;
@@ -191,7 +191,7 @@ void TDatabase::UpdateLearningParameters(const TItemInfo& info, int8_t delta) {
     ResetNegativeValue("Item Burden", DataRecord.ItemBurden);
     ResetNegativeValue("Topic Burden", DataRecord.TopicBurden);
     ResetNegativeValue("Lapses", DataRecord.AverageLapses);
-    UpdateWorkloadCounts(info, delta);
+    if (day == TDayCount::Update) UpdateWorkloadCounts(info, delta);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating learning parameters", e);
   }

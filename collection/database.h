@@ -410,6 +410,10 @@ class TDatabase {
   void CloseWorkloadFile(bool openedHere);
   int32_t GetWorkload(int32_t day, int32_t& items, int32_t& topics);
   void UpdateWorkloadCounts(const TItemInfo& info, int8_t delta);
+  // The counts of a day record in memory, as UpdateWorkloadCounts changes
+  // them on the file: so that a day's new head and count go in one write.
+  // A count that would leave 0..65535 is reported and left; false then.
+  bool CountOnDay(TWorkloadRecord& w, const TItemInfo& info, int8_t delta);
   int32_t CountOutstanding(int32_t& items, int32_t& topics);
   int32_t GetOutstandingCount(bool withPreview);
   bool IsOutstanding(int32_t element);
@@ -439,8 +443,10 @@ class TDatabase {
 
   // Collection statistics (collection_statistics.cpp).
   // The totals, burden, averages and distributions of a memorized element
-  // entering (+1) or leaving (-1) them, with the counts of its day.
-  void UpdateLearningParameters(const TItemInfo& info, int8_t delta);
+  // entering (+1) or leaving (-1) them, with the counts of its day unless the
+  // caller has counted it there already.
+  enum class TDayCount { Update, Counted };
+  void UpdateLearningParameters(const TItemInfo& info, int8_t delta, TDayCount day = TDayCount::Update);
   // A running average over the memorized elements gains or loses a value.
   void ChangeAverage(TReal48& average, int8_t delta, double value);
   void UpdateDistributions(const TItemInfo& info, int8_t delta);

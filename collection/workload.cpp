@@ -100,13 +100,22 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
     CheckDay(day);
     if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
     TWorkloadRecord w = WorkloadFile.Read(day - 1);
+    if (CountOnDay(w, info, delta)) WorkloadFile.Write(day - 1, w);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot upldate workload statistics for day " + Num(day), e);
+  }
+}
+
+bool TDatabase::CountOnDay(TWorkloadRecord& w, const TItemInfo& info, int8_t delta) {
+  try {
     if (info.ElementType == etItem)
       w.ScheduledItems = AddToCount(w.ScheduledItems, delta, "items");
     else
       w.ScheduledTopics = AddToCount(w.ScheduledTopics, delta, "topics");
-    WorkloadFile.Write(day - 1, w);
+    return true;
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot upldate workload statistics for day " + Num(day), e);
+    ShowExceptionError("Cannot upldate workload statistics for day " + Num(DueDay(info)), e);
+    return false;
   }
 }
 
@@ -171,9 +180,11 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
     }
     r.NextScheduled = w.FirstScheduled;
     WriteItemInfo(element, r);
+    // The new head and the day's count in one write.
     w.FirstScheduled = element;
+    CountOnDay(w, r, +1);
     WorkloadFile.Write(day - 1, w);
-    UpdateLearningParameters(r, +1);
+    UpdateLearningParameters(r, +1, TDayCount::Counted);
     if (day <= GetToday()) {
       if (r.ElementType == etItem)
         ++OutstandingItems;
@@ -242,6 +253,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     }
     TItemInfo r = ReadItemInfo(element);
     const int32_t successor = r.NextScheduled;
+    TDayCount counted = TDayCount::Update;
     // The chain passes the element by before the element lets go of the
     // rest: a crash between the writes leaves the chain whole.
     if (previous != 0) {
@@ -249,11 +261,17 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
       WriteItemInfo(previous, previousRecord);
     } else {
       w.FirstScheduled = successor;
+      // A memorized element counted on this day (its due day) leaves the
+      // count with the head, in one write.
+      if (r.Status == esMemorized && DueDay(r) == day) {
+        CountOnDay(w, r, -1);
+        counted = TDayCount::Counted;
+      }
       WorkloadFile.Write(day - 1, w);
     }
     r.NextScheduled = 0;
     WriteItemInfo(element, r);
-    UpdateLearningParameters(r, -1);
+    UpdateLearningParameters(r, -1, counted);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
   }
