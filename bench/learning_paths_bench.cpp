@@ -177,13 +177,14 @@ std::string SmallCollection(int32_t elements) {
 }
 
 // Items added one by one to an open collection, each a whole addition; the
-// figure is per item.
+// figure is per item. The first addition after opening reads what the
+// registries load on first use (the name indexes); it is timed apart.
 void BM_AddItemWithTitleAndComment(benchmark::State& state) {
   constexpr int32_t kAdded = 1'000;
   TRun run(state);
   const bool million = state.range(0) == TMillionWithRegistries::Elements;
-  Clock::duration spent{}, steps[4]{};
-  int64_t added = 0;
+  Clock::duration first{}, spent{}, steps[4]{};
+  int64_t added = 0, runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string kno = million ? run.Fixture().Copy("add") : SmallCollection(static_cast<int32_t>(state.range(0)));
@@ -191,15 +192,20 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
     const int32_t before = db->DataRecord.TotalElements;
     state.ResumeTiming();
     const auto t0 = Clock::now();
-    for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1, steps);
-    spent += Clock::now() - t0;
+    AddItemWithTexts(*db, before + 1);
+    const auto t1 = Clock::now();
+    for (int32_t i = 1; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1, steps);
+    first += t1 - t0;
+    spent += Clock::now() - t1;
     state.PauseTiming();
     if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
-    added += kAdded;
+    added += kAdded - 1;
+    ++runs;
     run.Close(db);
     fs::remove_all(fs::path(kno).parent_path());
     state.ResumeTiming();
   }
+  state.counters["first_item_us"] = Us(first) / static_cast<double>(runs);
   state.counters["per_item_us"] = Us(spent) / static_cast<double>(added);
   const char* const names[4] = {"element_us", "pending_us", "title_us", "comment_us"};
   for (int i = 0; i < 4; ++i) state.counters[names[i]] = Us(steps[i]) / static_cast<double>(added);

@@ -310,15 +310,15 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
       ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
     std::string comment = old.empty() ? text : old + "\r\n" + text;
     // The element's own member takes the longer text; a new one counts the
-    // element as its user once, after the record names it.
+    // element as its user once, in the write that adds or finds it (a crash
+    // before the element record names it leaves one use too many, which the
+    // opening after an interrupted session recounts).
     if (r.Comment > 0) {
       comments.RenameMember(r.Comment, comment, false);
       return;
     }
-    const int32_t member = comments.AddMember(comment);
-    r.Comment = member;
+    r.Comment = comments.AddItem(comment, n);
     ElementInfoFile.Write(n - 1, r);
-    NameMember(*this, comments, n, 0, member, true);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }

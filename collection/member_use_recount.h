@@ -1,12 +1,14 @@
 #pragma once
 // The users of registry members against the element records that name them,
-// set right after an interrupted session. Titles and comments count their
-// element as a user once the record names the member, and a deleted element
-// lets its members go after its record changed (element_info.cpp,
-// element_state.cpp): a kill in between leaves an element not yet counted by
-// the member it names, or a deleted element still counted. Both are found
-// from the element records and one read of the registry's member and user
-// files, and set right through the registry.
+// set right after an interrupted session. A title counts its element as a
+// user once the record names the member, a new comment counts it as the
+// member is added or found (only the elements naming a comment use it), and
+// a deleted element lets its members go after its record changed
+// (element_info.cpp, element_state.cpp): a kill in between leaves an element
+// not yet counted by the title it names, a comment counting an element that
+// does not name it, or a deleted element still counted. All are found from
+// the element records and one read of the registry's member and user files,
+// and set right through the registry.
 #include <cstdint>
 #include <string>
 #include <vector>

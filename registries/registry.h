@@ -14,6 +14,7 @@
 #include "collection/component_data.h"
 #include "collection/nested_open.h"
 #include "collection/registry_services.h"
+#include "registries/name_cache.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
 #include "registries/registry_file.h"
@@ -117,6 +118,8 @@ class TRegistry : public virtual IRegistry {
 
   bool FindIndex(const std::string& name, int32_t& index) override;
   bool BinarySearchIndex(const std::string& name, int32_t& index);
+  // A place from first to last (1-based) to divide a lookup's range at.
+  int32_t PivotBetween(const TPositionList& list, int32_t first, int32_t last);
   bool FindMember(const std::string& name, int32_t& position) override;
   int32_t PositionAtIndex(int32_t index) override;
   int32_t IndexOfPosition(int32_t position) override;
@@ -359,8 +362,7 @@ class TRegistry : public virtual IRegistry {
   std::pair<int64_t, int64_t> MemberFileStamp() const;
   std::pair<int64_t, int64_t> freeStamp_{-1, -1};
   std::unique_ptr<TQueue> userScratch_;  // reused by the vector form of GetNoOfUser
-  std::vector<std::string> names_;     // stored names by position (cache)
-  std::vector<uint8_t> nameKnown_;
+  TNameCache names_;  // stored names by position, as lookups read them
 };
 
 // Opens a registry's files for a scope; only the outermost bracket closes

@@ -85,12 +85,7 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     if (user != 0) CountUser(r, user);
     WriteRecord(position, r);
     list.Insert(index - 1, position);
-    if (names_.size() <= static_cast<size_t>(position)) {
-      names_.resize(static_cast<size_t>(position) + 1);
-      nameKnown_.resize(static_cast<size_t>(position) + 1, 0);
-    }
-    names_[position] = StoredMemberName(stored);
-    nameKnown_[position] = 1;
+    names_.Keep(position, StoredMemberName(stored));
     if (kind_ == rkText && lexicon_ && CompileLexicon)
       if (auto* lex = dynamic_cast<ILexiconRegistry*>(lexicon_)) lex->AddWords(name, position);
     return position;

@@ -20,33 +20,42 @@ using namespace registry_detail;
 
 bool TRegistry::BinarySearchIndex(const std::string& rawName, int32_t& index) {
   const std::string name = TrimMemberName(rawName);
-  const std::string upper = UpperCp1252(name);
   try {
     const TPositionList& list = CurrentList();
-    const int32_t n = list.Size();
-    int32_t lo = 1, hi = n, mid = (n + 1) / 2, last = 0;
-    bool down = false;
-    while (lo <= mid && mid <= hi) {
-      const std::string& t = IndexName(list.At(mid - 1));
-      last = mid;
+    // The first place whose name does not stand before `name`, among places
+    // lo to hi - 1 (1-based).
+    int32_t lo = 1, hi = list.Size() + 1;
+    while (lo < hi) {
+      const int32_t place = PivotBetween(list, lo, hi - 1);
+      const std::string& t = IndexName(list.At(place - 1));
       if (t == name) {
-        index = mid;
+        index = place;
         return true;
       }
-      const std::string ut = UpperCp1252(t);
-      if (upper != ut) down = upper < ut;
-      else down = !(name < t);  // same upper case: lower bytes go up
-      if (down) hi = mid < hi ? mid : hi - 1;
-      else lo = lo < mid ? mid : lo + 1;
-      mid = (lo + hi) / 2;
+      if (NameIndexLess(t, name)) lo = place + 1;
+      else hi = place;
     }
-    index = last == 0 ? 1 : (down ? last : last + 1);
+    index = lo;
     return false;
   } catch (const std::exception&) {
     ReportAccessError("Cannot find registry member index for:" + name);
     index = 1;
     return false;
   }
+}
+
+int32_t TRegistry::PivotBetween(const TPositionList& list, int32_t first, int32_t last) {
+  // Any place of the range divides it; one whose name is already known near
+  // the middle saves reading a name. Every addition moves the names after it
+  // one place on, so the middles of the next lookup fall beside the names the
+  // last one read.
+  constexpr int32_t kReach = 8;
+  const int32_t middle = first + (last - first) / 2;
+  if (last - first < 4 * kReach) return middle;
+  for (int32_t step = 0; step <= kReach; ++step)
+    for (const int32_t place : {middle + step, middle - step})
+      if (names_.Find(list.At(place - 1))) return place;
+  return middle;
 }
 
 bool TRegistry::FindIndex(const std::string& name, int32_t& index) {

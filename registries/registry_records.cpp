@@ -176,23 +176,14 @@ void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
 const std::string& TRegistry::IndexName(int32_t position) {
   static const std::string kEmpty;
   if (position <= 0 || position > highest_) return kEmpty;
-  if (names_.size() <= static_cast<size_t>(position)) {
-    names_.resize(static_cast<size_t>(highest_) + 1);
-    nameKnown_.resize(static_cast<size_t>(highest_) + 1, 0);
-  }
-  if (!nameKnown_[position]) {
-    TFilesBracket files(*this);
-    TRegistryMemberRecord r;
-    ReadRecord(position, r);
-    names_[position] = ReadEntry(position, r);
-    nameKnown_[position] = 1;
-  }
-  return names_[position];
+  if (const std::string* known = names_.Find(position)) return *known;
+  TFilesBracket files(*this);
+  TRegistryMemberRecord r;
+  ReadRecord(position, r);
+  return names_.Keep(position, ReadEntry(position, r));
 }
 
-void TRegistry::ForgetName(int32_t position) {
-  if (position > 0 && static_cast<size_t>(position) < nameKnown_.size()) nameKnown_[position] = 0;
-}
+void TRegistry::ForgetName(int32_t position) { names_.Forget(position); }
 
 // ---------------------------------------------------------------- reading
 

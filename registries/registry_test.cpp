@@ -177,16 +177,32 @@ TEST_F(RegistryTest, RandomAdditionsKeepTheIndexSortedAndFindable) {
     names.push_back(Cp1252ToUtf8(n));
     ASSERT_NE(r->AddMember(names.back()), 0);
   }
+  // A run of names that sort one after the other, as a batch adds them:
+  // each lookup divides its range beside the names the last one read.
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("b run " + std::to_string(1000 + i * 7 % 300));
+    ASSERT_NE(r->AddMember(names.back()), 0);
+  }
   EXPECT_EQ(r->CountIndexOrderFaults(), 0);
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   EXPECT_EQ(r->IndexCount(), static_cast<int32_t>(names.size()));
-  for (const auto& n : names) {
+  // Found with the names read so far, and again by a registry that reads
+  // them anew.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& n : names) {
+      int32_t p = 0;
+      ASSERT_TRUE(r->FindMember(n, p)) << n;
+      std::string back;
+      r->GetMemberName(p, back);
+      EXPECT_EQ(back, n);
+      EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p);
+    }
     int32_t p = 0;
-    ASSERT_TRUE(r->FindMember(n, p)) << n;
-    std::string back;
-    r->GetMemberName(p, back);
-    EXPECT_EQ(back, n);
+    EXPECT_FALSE(r->FindMember("b run 0999", p));
+    r->SaveIndexes();
+    r.reset();
+    r = Text(rkComment);
   }
 }
 
