@@ -1,5 +1,9 @@
 #include "foundation/huge_array.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -112,9 +116,24 @@ int32_t THugeArray::Locate(int32_t value, int32_t count) const {
                        "\r\nSize=" + std::to_string(count));
     return 0;
   }
-  const int32_t* end = items_.data() + count;
-  const int32_t* at = std::find(items_.data(), end, value);
-  return at == end ? 0 : static_cast<int32_t>(at - items_.data()) + 1;
+  // A queue of 100,000 checked for a duplicate on every addition must not
+  // cost a loop step per value: 16 values are compared at a time where the
+  // processor can, and the block that holds the value is searched one by one.
+  const int32_t* data = items_.data();
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi32(value);
+  const auto equal = [&](int32_t at) {
+    return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), wanted);
+  };
+  for (; i + 16 <= count; i += 16) {
+    const __m128i hits = _mm_or_si128(_mm_or_si128(equal(i), equal(i + 4)), _mm_or_si128(equal(i + 8), equal(i + 12)));
+    if (_mm_movemask_epi8(hits) != 0) break;
+  }
+#endif
+  for (; i < count; ++i)
+    if (data[i] == value) return i + 1;
+  return 0;
 }
 
 bool THugeArray::Resize(int64_t newSize) {

@@ -33,6 +33,13 @@ int32_t TPositionList::At(int32_t place) const {
   return blocks_[b][offset];
 }
 
+const std::vector<int32_t>& TPositionList::BlockAt(int32_t place, int32_t& first) const {
+  size_t offset = 0;
+  const size_t b = Locate(place, offset);
+  first = starts_[b];
+  return blocks_[b];
+}
+
 void TPositionList::Set(int32_t place, int32_t position) {
   size_t offset = 0;
   const size_t b = Locate(place, offset);

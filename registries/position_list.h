@@ -17,6 +17,9 @@ class TPositionList {
   void Clear();
 
   int32_t At(int32_t place) const;
+  // The positions of the block that holds place, and the place of the
+  // block's first position in `first`.
+  const std::vector<int32_t>& BlockAt(int32_t place, int32_t& first) const;
   void Set(int32_t place, int32_t position);
   // 0 <= place <= Size.
   void Insert(int32_t place, int32_t position);

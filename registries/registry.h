@@ -349,6 +349,10 @@ class TRegistry : public virtual IRegistry {
   // neither writes nor removes a file.
   bool withoutFiles_ = false;
   bool unsavedMarked_ = false;  // the name index's marker is on disk
+  bool indexChecked_ = false;   // the name index was checked when first read
+  // Reports a name index that lookups cannot rely on, with the offer to
+  // rebuild it.
+  void CheckNameIndex();
   int current_ = 255;
   int32_t highest_ = 0;
   std::array<TSubset, 6> subsets_;

@@ -52,9 +52,12 @@ int32_t TRegistry::PivotBetween(const TPositionList& list, int32_t first, int32_
   constexpr int32_t kReach = 8;
   const int32_t middle = first + (last - first) / 2;
   if (last - first < 4 * kReach) return middle;
+  int32_t blockFirst = 0;  // 0-based, as the list counts
+  const std::vector<int32_t>& block = list.BlockAt(middle - 1, blockFirst);
+  const auto blockEnd = blockFirst + static_cast<int32_t>(block.size());
   for (int32_t step = 0; step <= kReach; ++step)
     for (const int32_t place : {middle + step, middle - step})
-      if (names_.Find(list.At(place - 1))) return place;
+      if (place - 1 >= blockFirst && place - 1 < blockEnd && names_.Find(block[place - 1 - blockFirst])) return place;
   return middle;
 }
 
@@ -124,6 +127,7 @@ int32_t TRegistry::CountIndexOrderFaults() {
 }
 
 void TRegistry::Reindex(bool unsaved) {
+  indexChecked_ = true;  // the index read below is replaced, not checked
   const int saved = current_;
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);

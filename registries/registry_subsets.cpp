@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
@@ -115,6 +116,42 @@ void TRegistry::LoadMembers(int subsetNo) {
     ShowFatalError("Cannot load registry members", e);
     throw;
   }
+  if (subsetNo == 0 && !std::exchange(indexChecked_, true)) CheckNameIndex();
+}
+
+void TRegistry::CheckNameIndex() {
+  // What every lookup relies on, checked cheaply as the index is first read:
+  // each place holds a member record, none holds it twice, and names stand
+  // in order at places spread over the whole index. A lookup in a damaged
+  // index misses members and places new ones wrongly.
+  if (withoutFiles_) return;
+  const TPositionList& list = subsets_[0].Items;
+  const int32_t n = list.Size();
+  int32_t faults = 0;
+  std::vector<uint8_t> seen(static_cast<size_t>(highest_) + 1, 0);
+  list.ForEach([&](int32_t p) {
+    if (p < 1 || p > highest_ || seen[static_cast<size_t>(p)]++ != 0) ++faults;
+  });
+  if (faults == 0 && n > 1) {
+    TFilesBracket files(*this);
+    constexpr int32_t kSamples = 64;
+    const int32_t pairs = std::min(n - 1, kSamples);
+    for (int32_t k = 0; k < pairs; ++k) {
+      const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
+      const std::string before = IndexName(list.At(place));
+      if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++faults;
+    }
+  }
+  if (faults == 0) return;
+  const std::string text = "The name index of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
+                           "Lookups may miss its members until it is rebuilt";
+  if (CollectionAccess == amReadOnly || !FullAccess() || UnattendedRegistryAdd) {
+    ShowError(text + kCrlf + "Run File : Recover (Ctrl+F12)");
+    return;
+  }
+  if (AskYesNo(text + kCrlf + "Rebuild it now?") != mrYes) return;
+  Reindex();
+  SaveMembers(0);
 }
 
 void TRegistry::SaveMembers(int subsetNo) {

@@ -453,19 +453,41 @@ TEST_F(RegistryTest, SubsetsDeleteShiftAndAccessModes) {
 }
 
 TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
-  WriteFixture("comment", {"beta", "alpha", "gamma"}, {1, 2});  // out of order and short
+  // An index out of order and short is found as it is first read, and
+  // rebuilt from the member records when the user agrees.
+  WriteFixture("comment", {"beta", "alpha", "gamma"}, {1, 2});
   auto r = Text(rkComment);
-  EXPECT_GT(r->CountIndexOrderFaults(), 0);
-  r->Reindex();
+  box_.Answer(mrYes, "The name index of the comment registry is damaged");
+  int32_t p = 0;
+  EXPECT_TRUE(r->FindMember("gamma", p));
+  EXPECT_EQ(p, 3);
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
   EXPECT_EQ(r->CountIndexOrderFaults(), 0);
-  EXPECT_EQ(r->IndexCount(), 3);
+  EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{2, 1, 3}));
   const auto errors = box_.Errors();
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(errors.back(), "Wrong size of registry index\r\nReported: 2\r\nFound: 3");
   EXPECT_EQ(box_.Informations().back(), "Registry checkup complete");
-  int32_t p = 0;
-  EXPECT_TRUE(r->FindMember("gamma", p));
-  EXPECT_EQ(p, 3);
+  // Places that name no member record, or one member twice, are damage too;
+  // read-only, it is reported without the offer.
+  for (const std::vector<int32_t>& index : {std::vector<int32_t>{2, 1, 9}, std::vector<int32_t>{2, 2, 3}}) {
+    r.reset();
+    WriteFixture("comment", {"beta", "alpha", "gamma"}, index);
+    TAccessModeGuard readOnly(amReadOnly);
+    box_.Clear();
+    r = Text(rkComment);
+    r->FindMember("gamma", p);
+    ASSERT_FALSE(box_.Errors().empty());
+    EXPECT_EQ(box_.Errors().front().rfind("The name index of the comment registry is damaged", 0), 0u)
+        << box_.Errors().front();
+  }
+  // An index in order raises nothing.
+  r.reset();
+  WriteFixture("comment", {"beta", "alpha", "gamma"}, {2, 1, 3});
+  box_.Clear();
+  r = Text(rkComment);
+  EXPECT_TRUE(r->FindMember("beta", p));
+  EXPECT_TRUE(box_.Texts().empty());
 
   // An entry whose terminator was overwritten.
   std::string reg = ReadFile(Reg("comment.reg"));
@@ -509,6 +531,7 @@ TEST_F(RegistryTest, IndexPlacesSurviveDuplicatesAndDisorder) {
   r = nullptr;
   WriteFixture("comment", {"beta", "alpha", "gamma"}, {1, 2, 3});
   r = Text(rkComment);
+  box_.Answer(mrNo, "Rebuild it now?");  // kept out of order
   ASSERT_GT(r->CountIndexOrderFaults(), 0);
   for (int32_t p : {1, 2, 3}) EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p) << p;
 }
