@@ -185,6 +185,7 @@ void TRegistry::OpenFiles(bool& openedHere) {
   // The free records stay known while the member file is as this object
   // left it; another writer (a repair, a copy) makes them read again.
   if (freeKnown_ && MemberFileStamp() != freeStamp_) freeKnown_ = false;
+  lastRecordPosition_ = 0;  // another writer may have changed it since
   if (withoutFiles_) {
     highest_ = 0;
     filesOpen_ = true;

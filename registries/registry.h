@@ -350,6 +350,9 @@ class TRegistry : public virtual IRegistry {
   bool withoutFiles_ = false;
   bool unsavedMarked_ = false;  // the name index's marker is on disk
   bool indexChecked_ = false;   // the name index was checked when first read
+  // The member record last read or written while the files are open.
+  int32_t lastRecordPosition_ = 0;
+  TRegistryMemberRecord lastRecord_{};
   // Reports a name index that lookups cannot rely on, with the offer to
   // rebuild it.
   void CheckNameIndex();
