@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/element_state.h"
@@ -40,15 +43,49 @@ void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
   ChangeRecord(db, element, [prev](TContentsRecord& r) { r.PrevSibling = prev; });
 }
 
+// Writes an element's record, as the caller changed it, with its counts
+// changed by delta (its children by one, its descendants and those of every
+// ancestor by delta). The former bytes of these records and of the others
+// the change is about to write (0: none) reach the journal in one write
+// before the first of them is written.
+void GrowCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
+                std::initializer_list<int32_t> alsoWritten) {
+  try {
+    std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
+    for (int32_t p = r.Parent; p != 0; p = ancestors.back().second.Parent) {
+      if (static_cast<int64_t>(ancestors.size()) >= db.ContentsFile.RecordCount()) CycleError(p);
+      ancestors.emplace_back(p, db.GetContentsRecord(p));
+    }
+    if (db.TreeJournal) {
+      std::vector<int32_t> written{element};
+      for (const auto& a : ancestors) written.push_back(a.first);
+      for (int32_t e : alsoWritten)
+        if (e != 0) written.push_back(e);
+      db.TreeJournal->Save(written, db.ContentsFile);
+    }
+    if (delta > 0) ++r.ChildCount;
+    if (delta < 0) --r.ChildCount;
+    r.DescendantCount += delta;
+    db.SetContentsRecord(element, r);
+    for (auto& [p, rp] : ancestors) {
+      rp.DescendantCount += delta;
+      db.SetContentsRecord(p, rp);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set hierarchy element count at " + db.ElementCaption(element), e);
+    throw;
+  }
+}
+
 // Links a child after the last child of a parent whose descendants grow by
-// the given count; returns the child's previous sibling.
+// the given count; returns the child's previous sibling. The parent is
+// written once, with its new links and counts.
 int32_t AppendChild(TDatabase& db, int32_t parent, int32_t child, int32_t count) {
   TContentsRecord rp = db.GetContentsRecord(parent);
   const int32_t last = rp.LastChild;
   rp.LastChild = child;
   if (rp.FirstChild == 0) rp.FirstChild = child;
-  db.SetContentsRecord(parent, rp);
-  db.UpdateHierarchyCounts(parent, count);
+  GrowCounts(db, parent, rp, count, {last, child});
   SetNextSibling(db, last, child);
   return last;
 }
@@ -104,25 +141,9 @@ void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record
 }
 
 void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
-  try {
-    TContentsGuard guard(*this);
-    TContentsRecord r = GetContentsRecord(element);
-    if (delta > 0) ++r.ChildCount;
-    if (delta < 0) --r.ChildCount;
-    r.DescendantCount += delta;
-    SetContentsRecord(element, r);
-    int64_t steps = 0;
-    for (int32_t p = r.Parent; p != 0;) {
-      if (++steps > ContentsFile.RecordCount()) CycleError(p);
-      TContentsRecord rp = GetContentsRecord(p);
-      rp.DescendantCount += delta;
-      SetContentsRecord(p, rp);
-      p = rp.Parent;
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot set hierarchy element count at " + ElementCaption(element), e);
-    throw;
-  }
+  TContentsGuard guard(*this);
+  TContentsRecord r = GetContentsRecord(element);
+  GrowCounts(*this, element, r, delta, {});
 }
 
 bool TDatabase::DeletedInTree(int32_t element) {
@@ -140,7 +161,7 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
     // for the sibling modes.
     CheckTreeElement(x);
     const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
-    for (int32_t e : {x, parent})
+    for (int32_t e : {x, parent == x ? 0 : parent})
       if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
     switch (mode) {
       case lmLastChild:
