@@ -48,7 +48,7 @@ void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
 // ancestor by delta). The former bytes of these records and of the others
 // the change is about to write (0: none) reach the journal in one write
 // before the first of them is written.
-void GrowCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
+void WriteCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
                 std::initializer_list<int32_t> alsoWritten) {
   try {
     std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
@@ -87,7 +87,7 @@ void AppendChild(TDatabase& db, int32_t parent, int32_t child, TContentsRecord& 
   const int32_t last = rp.LastChild;
   rp.LastChild = child;
   if (rp.FirstChild == 0) rp.FirstChild = child;
-  GrowCounts(db, parent, rp, count, {last, child});
+  WriteCounts(db, parent, rp, count, {last, child});
   rc.Parent = parent;
   rc.PrevSibling = last;
   rc.NextSibling = 0;
@@ -162,7 +162,7 @@ void TDatabase::SetContentsRecords(int32_t first, std::span<const TContentsRecor
 void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
   TContentsGuard guard(*this);
   TContentsRecord r = GetContentsRecord(element);
-  GrowCounts(*this, element, r, delta, {});
+  WriteCounts(*this, element, r, delta, {});
 }
 
 bool TDatabase::DeletedInTree(int32_t element) {
