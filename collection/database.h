@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,8 @@ class TDatabase {
   static void ClearContentsRecord(TContentsRecord& record);
   TContentsRecord GetContentsRecord(int32_t element);
   void SetContentsRecord(int32_t element, const TContentsRecord& record);
+  // The records of neighbouring elements from `first` on, in one write.
+  void SetContentsRecords(int32_t first, std::span<const TContentsRecord> records);
   void AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
   void UpdateHierarchyCounts(int32_t element, int32_t delta);
   void DeleteHierarchyElement(int32_t element);

@@ -300,6 +300,10 @@ int32_t TDatabase::AllocateElementPosition() {
   const int32_t n = GetElementCount();
   try {
     if (n == 0) return 1;
+    // The totals count every live element: when they account for every
+    // record, no probe could find a deleted one. Totals above the truth only
+    // cost a reuse, never a live record.
+    if (DataRecord.TotalElements >= n) return n + 1;
     TElementInfoGuard info(*this);
     for (int probe = 0; probe < 5; ++probe) {
       const int32_t position = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;

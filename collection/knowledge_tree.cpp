@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/element_state.h"
@@ -40,17 +43,62 @@ void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
   ChangeRecord(db, element, [prev](TContentsRecord& r) { r.PrevSibling = prev; });
 }
 
-// Links a child after the last child of a parent whose descendants grow by
-// the given count; returns the child's previous sibling.
-int32_t AppendChild(TDatabase& db, int32_t parent, int32_t child, int32_t count) {
+// Writes an element's record, as the caller changed it, with its counts
+// changed by delta (its children by one, its descendants and those of every
+// ancestor by delta). The former bytes of these records and of the others
+// the change is about to write (0: none) reach the journal in one write
+// before the first of them is written.
+void WriteCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
+                std::initializer_list<int32_t> alsoWritten) {
+  try {
+    std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
+    for (int32_t p = r.Parent; p != 0; p = ancestors.back().second.Parent) {
+      if (static_cast<int64_t>(ancestors.size()) >= db.ContentsFile.RecordCount()) CycleError(p);
+      ancestors.emplace_back(p, db.GetContentsRecord(p));
+    }
+    if (db.TreeJournal) {
+      std::vector<int32_t> written{element};
+      for (const auto& a : ancestors) written.push_back(a.first);
+      for (int32_t e : alsoWritten)
+        if (e != 0) written.push_back(e);
+      db.TreeJournal->Save(written, db.ContentsFile);
+    }
+    if (delta > 0) ++r.ChildCount;
+    if (delta < 0) --r.ChildCount;
+    r.DescendantCount += delta;
+    db.SetContentsRecord(element, r);
+    for (auto& [p, rp] : ancestors) {
+      rp.DescendantCount += delta;
+      db.SetContentsRecord(p, rp);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set hierarchy element count at " + db.ElementCaption(element), e);
+    throw;
+  }
+}
+
+// Links a child, whose record the caller gives, after the last child of a
+// parent whose descendants grow by the given count. The parent is written
+// once, with its new links and counts; then the former last child and the
+// child, in one write when they are neighbours in the file (as additions in
+// a row are).
+void AppendChild(TDatabase& db, int32_t parent, int32_t child, TContentsRecord& rc, int32_t count) {
   TContentsRecord rp = db.GetContentsRecord(parent);
   const int32_t last = rp.LastChild;
   rp.LastChild = child;
   if (rp.FirstChild == 0) rp.FirstChild = child;
-  db.SetContentsRecord(parent, rp);
-  db.UpdateHierarchyCounts(parent, count);
-  SetNextSibling(db, last, child);
-  return last;
+  WriteCounts(db, parent, rp, count, {last, child});
+  rc.Parent = parent;
+  rc.PrevSibling = last;
+  rc.NextSibling = 0;
+  if (last != 0 && last + 1 == child) {
+    TContentsRecord pair[2] = {db.GetContentsRecord(last), rc};
+    pair[0].NextSibling = child;
+    db.SetContentsRecords(last, pair);
+  } else {
+    SetNextSibling(db, last, child);
+    db.SetContentsRecord(child, rc);
+  }
 }
 }  // namespace
 
@@ -96,33 +144,25 @@ TContentsRecord TDatabase::GetContentsRecord(int32_t element) {
 }
 
 void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record) {
+  SetContentsRecords(element, {&record, 1});
+}
+
+void TDatabase::SetContentsRecords(int32_t first, std::span<const TContentsRecord> records) {
   TContentsGuard guard(*this);
-  // A new element's record may extend the file by one.
-  if (element != ContentsFile.RecordCount() + 1) CheckTreeElement(element);
-  if (TreeJournal) TreeJournal->Save(element, ContentsFile);
-  ContentsFile.Write(element - 1, record);
+  // New elements' records may extend the file.
+  if (first != ContentsFile.RecordCount() + 1) CheckTreeElement(first);
+  if (TreeJournal) {
+    std::vector<int32_t> elements(records.size());
+    for (size_t i = 0; i < records.size(); ++i) elements[i] = first + static_cast<int32_t>(i);
+    TreeJournal->Save(elements, ContentsFile);
+  }
+  ContentsFile.WriteRange(first - 1, static_cast<int64_t>(records.size()), records.data());
 }
 
 void TDatabase::UpdateHierarchyCounts(int32_t element, int32_t delta) {
-  try {
-    TContentsGuard guard(*this);
-    TContentsRecord r = GetContentsRecord(element);
-    if (delta > 0) ++r.ChildCount;
-    if (delta < 0) --r.ChildCount;
-    r.DescendantCount += delta;
-    SetContentsRecord(element, r);
-    int64_t steps = 0;
-    for (int32_t p = r.Parent; p != 0;) {
-      if (++steps > ContentsFile.RecordCount()) CycleError(p);
-      TContentsRecord rp = GetContentsRecord(p);
-      rp.DescendantCount += delta;
-      SetContentsRecord(p, rp);
-      p = rp.Parent;
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot set hierarchy element count at " + ElementCaption(element), e);
-    throw;
-  }
+  TContentsGuard guard(*this);
+  TContentsRecord r = GetContentsRecord(element);
+  WriteCounts(*this, element, r, delta, {});
 }
 
 bool TDatabase::DeletedInTree(int32_t element) {
@@ -140,12 +180,12 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
     // for the sibling modes.
     CheckTreeElement(x);
     const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
-    for (int32_t e : {x, parent})
+    for (int32_t e : {x, parent == x ? 0 : parent})
       if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
+    // The new record is written last.
     switch (mode) {
       case lmLastChild:
-        rn.Parent = x;
-        rn.PrevSibling = AppendChild(*this, x, n, 1);
+        AppendChild(*this, x, n, rn, 1);
         break;
       case lmAfterLastSibling: {
         TContentsRecord rx = GetContentsRecord(x);
@@ -155,8 +195,7 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
           rx.NextSibling = n;
           SetContentsRecord(x, rx);
         }
-        rn.Parent = p;
-        rn.PrevSibling = AppendChild(*this, p, n, 1);
+        AppendChild(*this, p, n, rn, 1);
         break;
       }
       case lmPrevSibling: {
@@ -175,12 +214,12 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
         rn.Parent = p;
         rn.PrevSibling = q;
         rn.NextSibling = x;
+        SetContentsRecord(n, rn);
         break;
       }
       default:
         throw std::runtime_error("Wrong link mode " + Num(mode));
     }
-    SetContentsRecord(n, rn);
     change.Commit();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add hierarchy element", e);
@@ -251,12 +290,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
     TTreeChange change(*this);
 
     if (mode == mmLastChild) {
-      const int32_t l = AppendChild(*this, b, a, s);
-      ra = GetContentsRecord(a);
-      ra.Parent = b;
-      ra.PrevSibling = l;
-      ra.NextSibling = 0;
-      SetContentsRecord(a, ra);
+      AppendChild(*this, b, a, ra, s);
     } else {
       int32_t q = rb.PrevSibling, p = rb.Parent;
       rb.PrevSibling = a;

@@ -60,8 +60,9 @@ void TDatabase::HoldLearningFiles() {
     }
   }
   // The collection's lock and the held handles make these objects the only
-  // writers of their files: the records a repetition reads again and again
-  // (its element, its days, the day's retention) are kept in memory.
+  // writers of their files: the records a repetition or an addition reads
+  // again and again (its element, its days, the day's retention, the parent
+  // and the last child in the tree) are kept in memory.
   for (TRecordFileBase* file : LearningRecordFiles()) file->KeepRecentRecords(RecentRecordsKept);
   for (IRegistry* registry : RegistriesOfAdditions()) {
     try {
@@ -86,7 +87,7 @@ void TDatabase::ReleaseRegistryFiles() {
 }
 
 std::vector<TRecordFileBase*> TDatabase::LearningRecordFiles() {
-  return {&ElementInfoFile, &WorkloadFile, &RetentionFile, &BackRetentionFile};
+  return {&ElementInfoFile, &ContentsFile, &WorkloadFile, &RetentionFile, &BackRetentionFile};
 }
 
 void TDatabase::ReleaseLearningFiles() {

@@ -1,5 +1,6 @@
 #include "collection/tree_journal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -48,14 +49,24 @@ void TTreeJournal::Begin() {
   if (!file_) file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
 }
 
-void TTreeJournal::Save(int32_t element, const TRecordFile<TContentsRecord>& tree) {
-  if (depth_ == 0 || !saved_.insert(element).second) return;
-  TJournalEntry entry{};
-  entry.Element = element;
-  entry.Existed = element >= 1 && element <= tree.RecordCount();
-  if (entry.Existed) entry.Record = tree.Read(element - 1);
-  file_.WriteAt(size_, &entry, sizeof entry);
-  size_ += static_cast<int64_t>(sizeof entry);
+void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree) {
+  if (depth_ == 0) return;
+  std::vector<TJournalEntry> entries;
+  for (int32_t element : elements) {
+    const auto listed = [element](const TJournalEntry& e) { return e.Element == element; };
+    if (saved_.count(element) || std::any_of(entries.begin(), entries.end(), listed)) continue;
+    TJournalEntry entry{};
+    entry.Element = element;
+    entry.Existed = element >= 1 && element <= tree.RecordCount();
+    if (entry.Existed) entry.Record = tree.Read(element - 1);
+    entries.push_back(entry);
+  }
+  if (entries.empty()) return;
+  const size_t bytes = entries.size() * sizeof(TJournalEntry);
+  file_.WriteAt(size_, entries.data(), bytes);
+  size_ += static_cast<int64_t>(bytes);
+  // Only a record in the journal counts as saved.
+  for (const TJournalEntry& entry : entries) saved_.insert(int32_t{entry.Element});
 }
 
 void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {

@@ -8,6 +8,7 @@
 // that was cut off: its records are written back and the tree is whole, as it
 // was before that change.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -26,10 +27,12 @@ class TTreeJournal {
   explicit TTreeJournal(std::string path) : path_(std::move(path)) {}
   // Changes nest: only the outermost one empties the journal.
   void Begin();
-  // Before a tree record is written inside a change: its former bytes (or,
-  // for a record that extends the file, the note that it is new) go to the
-  // journal, once per record and change.
-  void Save(int32_t element, const TRecordFile<TContentsRecord>& tree);
+  // Before tree records are written inside a change: the former bytes of
+  // each (or, for a record that extends the file, the note that it is new)
+  // go to the journal in one write, once per record and change. A change
+  // that knows its records up front saves them together.
+  void Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree);
+  void Save(int32_t element, const TRecordFile<TContentsRecord>& tree) { Save({&element, 1}, tree); }
   // The end of a change: complete, the journal is emptied; cut short by a
   // failure, the tree is first put back as it was.
   void End(bool complete, TRecordFile<TContentsRecord>& tree);

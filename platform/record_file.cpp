@@ -1,5 +1,7 @@
 #include "platform/record_file.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace kv {
@@ -43,12 +45,17 @@ void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) c
   file_.ReadAt(index * recordSize_, records, static_cast<size_t>(count) * recordSize_);
 }
 
-void TRecordFileBase::WriteRecord(int64_t index, const void* record) {
-  if (index < 0 || index > count_) Beyond(index);
-  recent_.Forget(index);  // a failed write leaves the record unknown
-  file_.WriteAt(index * recordSize_, record, recordSize_);
-  recent_.Keep(index, record);
-  if (index == count_) ++count_;
+void TRecordFileBase::WriteRecord(int64_t index, const void* record) { WriteRecords(index, 1, record); }
+
+void TRecordFileBase::WriteRecords(int64_t index, int64_t count, const void* records) {
+  if (count < 0 || index < 0 || index > count_) Beyond(index);
+  if (count == 0) return;
+  const auto* bytes = static_cast<const std::byte*>(records);
+  // A failed write leaves the records unknown.
+  for (int64_t i = 0; i < count; ++i) recent_.Forget(index + i);
+  file_.WriteAt(index * recordSize_, records, static_cast<size_t>(count) * recordSize_);
+  for (int64_t i = 0; i < count; ++i) recent_.Keep(index + i, bytes + i * recordSize_);
+  count_ = std::max(count_, index + count);
 }
 
 int64_t RecordCountOfFile(const std::filesystem::path& path, uint32_t recordSize) {

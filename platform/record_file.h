@@ -38,9 +38,9 @@ class TRecordFileBase {
   // Whole records in the file (a partial record at the end does not count).
   int64_t RecordCount() const { return count_; }
   void Sync() { file_.Sync(); }
-  // Keeps the last `count` records read or written one at a time (0: none,
-  // as at first). Every write goes to the file at once and what was kept of
-  // the record is replaced, or forgotten when the write fails; opening,
+  // Keeps the last `count` records read or written (0: none, as at first).
+  // Every write goes to the file at once and what was kept of its records
+  // is replaced, or forgotten when the write fails; opening,
   // creating and closing forget them all. So the kept records are the file's
   // own only while no one else writes the file: for a file this object alone
   // writes while it is open (the collection's lock and its held files).
@@ -53,6 +53,7 @@ class TRecordFileBase {
   void ReadRecord(int64_t index, void* record) const;
   void ReadRecords(int64_t index, int64_t count, void* records) const;
   void WriteRecord(int64_t index, const void* record);
+  void WriteRecords(int64_t index, int64_t count, const void* records);
 
  private:
   [[noreturn]] void Beyond(int64_t index) const;
@@ -80,6 +81,8 @@ class TRecordFile final : public TRecordFileBase {
   // count records from index in one read.
   void ReadRange(int64_t index, int64_t count, R* records) const { ReadRecords(index, count, records); }
   void Write(int64_t index, const R& record) { WriteRecord(index, &record); }
+  // count records from index in one write; like Write, it may append.
+  void WriteRange(int64_t index, int64_t count, const R* records) { WriteRecords(index, count, records); }
 };
 
 // Whole records of recordSize bytes in a file that is not open; 0 when it

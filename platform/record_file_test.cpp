@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -66,7 +67,7 @@ TEST(RecordFile, AWriteProtectedFileOpensForReadingOnly) {
   EXPECT_THROW(TRecordFile<TSample>().Open(folder / "missing.dat"), TFileError);
 }
 
-TEST(RecordFile, ARangeOfRecordsInOneRead) {
+TEST(RecordFile, ARangeOfRecordsInOneReadOrWrite) {
   TTempFolder folder;
   TRecordFile<int32_t> file;
   file.Create(folder / "numbers.dat");
@@ -78,11 +79,22 @@ TEST(RecordFile, ARangeOfRecordsInOneRead) {
   file.ReadRange(10, 0, range);  // nothing, at the end
   EXPECT_THROW(file.ReadRange(8, 3, range), TFileError);
   EXPECT_THROW(file.ReadRange(-1, 1, range), TFileError);
+
+  // A range written across the end extends the file; a gap is never written.
+  const int32_t written[3] = {90, 91, 92};
+  file.WriteRange(8, 3, written);
+  EXPECT_EQ(file.RecordCount(), 11);
+  file.ReadRange(7, 4, range);
+  EXPECT_EQ(std::vector<int32_t>(range, range + 4), (std::vector<int32_t>{7, 90, 91, 92}));
+  EXPECT_THROW(file.WriteRange(12, 1, written), TFileError);
+  EXPECT_THROW(file.WriteRange(-1, 1, written), TFileError);
+  EXPECT_EQ(file.RecordCount(), 11);
 }
 
-// Kept records against a model of the file: reads, ranges and writes in a
-// random order over more records than are kept, every read checked against
-// the model and every write against the bytes on disk.
+// Kept records against a model of the file: reads, ranges and writes (one
+// record or a range, some of them appending) in a random order over more
+// records than are kept, every read checked against the model and every
+// write against the bytes on disk.
 TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
   TTempFolder folder;
   const std::string path = folder / "kept.dat";
@@ -98,7 +110,7 @@ TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   for (int step = 0; step < 2000; ++step) {
     const int index = pick(static_cast<int>(model.size()));
-    switch (pick(4)) {
+    switch (pick(5)) {
       case 0:
       case 1:
         ASSERT_EQ(file.Read(index), model[static_cast<size_t>(index)]) << "step " << step;
@@ -109,6 +121,18 @@ TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
         int32_t onDisk = 0;
         std::memcpy(&onDisk, TTempFolder::Read(path).data() + index * 4, 4);
         ASSERT_EQ(onDisk, step) << "a kept record is written through";
+        break;
+      }
+      case 3: {
+        // Up to four records, up to two of them past the end while the file is short.
+        const int end = std::min(static_cast<int>(model.size()) + (model.size() < 40 ? 2 : 0), index + 4);
+        std::vector<int32_t> range(static_cast<size_t>(end - index), step);
+        model.resize(std::max(model.size(), static_cast<size_t>(end)));
+        std::copy(range.begin(), range.end(), model.begin() + index);
+        file.WriteRange(index, static_cast<int64_t>(range.size()), range.data());
+        const std::string onDisk = TTempFolder::Read(path);
+        ASSERT_EQ(onDisk.size(), model.size() * 4) << "step " << step;
+        ASSERT_EQ(std::memcmp(onDisk.data(), model.data(), onDisk.size()), 0) << "step " << step;
         break;
       }
       default: {

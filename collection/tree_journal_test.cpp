@@ -1,0 +1,137 @@
+#include "collection/tree_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "collection/database.h"
+#include "platform/kill_points.h"
+#include "testing/scratch_collection.h"
+
+namespace kv {
+namespace {
+
+using testing::TScratchCollection;
+
+// The tree and its journal as a kill at one pass of the file layer leaves
+// them (the watcher sees each pass before its write).
+struct TSnapshot {
+  std::string Tree, Journal;
+};
+std::vector<TSnapshot>* Snapshots = nullptr;
+std::string TreePath, JournalPath;
+void TakeSnapshot(int64_t) { Snapshots->push_back({TTempFolder::Read(TreePath), TTempFolder::Read(JournalPath)}); }
+
+std::string RemovedRecord() {
+  TContentsRecord r{};
+  r.Deleted = 1;
+  std::string bytes(sizeof r, '\0');
+  std::memcpy(bytes.data(), &r, sizeof r);
+  return bytes;
+}
+
+// The tree as before the change, extended at most by removed records (an
+// element whose record the change would have appended).
+bool IsBefore(const std::string& tree, const std::string& before) {
+  if (tree.size() < before.size() || tree.compare(0, before.size(), before) != 0) return false;
+  for (size_t at = before.size(); at < tree.size(); at += sizeof(TContentsRecord))
+    if (tree.compare(at, sizeof(TContentsRecord), RemovedRecord()) != 0) return false;
+  return true;
+}
+
+// Folders a under the root and b under a; c and d the children of b, so that
+// a change below b reaches its ancestors, its last child and its siblings.
+struct TTree {
+  int32_t a, b, c, d;
+};
+
+// Every change of the tree cut off at any write, of the tree or of its
+// journal, is undone whole by the journal at the next opening: the tree is
+// as it was, or the change is complete.
+TEST(TreeJournal, AChangeCutOffAtAnyWriteIsUndoneWhole) {
+  struct Case {
+    const char* Name;
+    std::function<void(TDatabase&, const TTree&)> Change;
+  };
+  const Case cases[] = {
+      {"addition as the last child", [](TDatabase& db, const TTree& t) { db.AddNewElement(0, t.b, etItem, lmLastChild); }},
+      {"addition after the last sibling",
+       [](TDatabase& db, const TTree& t) { db.AddNewElement(0, t.c, etItem, lmAfterLastSibling); }},
+      {"addition before a sibling", [](TDatabase& db, const TTree& t) { db.AddNewElement(0, t.d, etItem, lmPrevSibling); }},
+      {"move to the end of a folder", [](TDatabase& db, const TTree& t) { db.MoveElement(t.c, t.a, mmLastChild); }},
+      {"move before an element", [](TDatabase& db, const TTree& t) { db.MoveElement(t.d, t.b, mmBefore); }},
+      {"unlinking", [](TDatabase& db, const TTree& t) { db.DeleteHierarchyElement(t.c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    TTree t{};
+    t.a = s.AddPendingElement(etTopic);
+    t.b = s.AddPendingElement(etTopic, t.a);
+    t.c = s.AddPendingElement(etItem, t.b);
+    t.d = s.AddPendingElement(etItem, t.b);
+    TreePath = s.Db.CollectionFile("info\\contents.dat");
+    JournalPath = s.Db.CollectionFile(TreeJournalFile);
+    const std::string before = TTempFolder::Read(TreePath);
+
+    std::vector<TSnapshot> snapshots;
+    Snapshots = &snapshots;
+    WatchKillPoints(TakeSnapshot);
+    c.Change(s.Db, t);
+    WatchKillPoints(nullptr);
+    const std::string after = TTempFolder::Read(TreePath);
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(s.Box.Texts().empty());
+
+    int cutHalfway = 0;
+    for (size_t pass = 0; pass < snapshots.size(); ++pass) {
+      const std::string tree = s.Folder / "cut.dat", journal = s.Folder / "cut.jnl";
+      TTempFolder::Write(tree, snapshots[pass].Tree);
+      TTempFolder::Write(journal, snapshots[pass].Journal);
+      if (snapshots[pass].Tree != after && !IsBefore(snapshots[pass].Tree, before)) ++cutHalfway;
+      RollBackTreeChange(journal, tree);
+      const std::string undone = TTempFolder::Read(tree);
+      EXPECT_TRUE(undone == after || IsBefore(undone, before)) << "cut at pass " << pass + 1;
+    }
+    EXPECT_GT(cutHalfway, 0) << "no pass fell within the change";
+  }
+}
+
+// A change saves each record once, however often it writes it, and the
+// records saved together reach the journal in one write.
+TEST(TreeJournal, RecordsAreSavedOnceAndTogether) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddPendingElement(etTopic);
+  const int32_t b = s.AddPendingElement(etTopic, a);
+  auto& tree = s.Db.ContentsFile;
+  const std::string path = s.Db.CollectionFile(TreeJournalFile);
+  TTreeJournal journal(path);
+  journal.Begin();
+  const int64_t passes = KillPointsPassed();
+  const int32_t batch[] = {b, a, b, 1, b + 1};
+  journal.Save(batch, tree);
+  EXPECT_EQ(KillPointsPassed() - passes, 1);
+  journal.Save(a, tree);
+  journal.Save(batch, tree);
+  EXPECT_EQ(KillPointsPassed() - passes, 1);
+  // b, a, the root and the new record b + 1, each once and in that order.
+  const std::string bytes = TTempFolder::Read(path);
+  ASSERT_EQ(bytes.size(), 4u * 42);
+  const int32_t expected[] = {b, a, 1, b + 1};
+  for (int i = 0; i < 4; ++i) {
+    int32_t element = 0;
+    std::memcpy(&element, bytes.data() + 42 * i, sizeof element);
+    EXPECT_EQ(element, expected[i]) << i;
+    EXPECT_EQ(bytes[42 * i + 4], i < 3 ? 1 : 0) << "existed " << i;
+  }
+  journal.End(true, tree);
+  EXPECT_EQ(TTempFolder::Read(path), "");
+}
+
+}  // namespace
+}  // namespace kv
