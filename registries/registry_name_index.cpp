@@ -49,7 +49,7 @@ int32_t TRegistry::PivotBetween(const TPositionList& list, int32_t first, int32_
   // the middle saves reading a name. Every addition moves the names after it
   // one place on, so the middles of the next lookup fall beside the names the
   // last one read.
-  constexpr int32_t kReach = 8;
+  constexpr int32_t kReach = 32;
   const int32_t middle = first + (last - first) / 2;
   if (last - first < 4 * kReach) return middle;
   int32_t blockFirst = 0;  // 0-based, as the list counts
