@@ -105,6 +105,22 @@ void UpdateDistributions(TDataRecord& record, const TItemInfo& info, int8_t delt
   if (type == etItem) UpdateLapsesDistribution(record, info.Lapses, delta);
 }
 
+TElementTotals CountElementTotals(const std::vector<TItemInfo>& records) {
+  TElementTotals t;
+  for (size_t e = 1; e < records.size(); ++e) {
+    const TItemInfo& r = records[e];
+    if (r.Status == esDeleted) continue;
+    const bool item = r.ElementType == etItem;
+    ++t.Elements;
+    t.Items += item;
+    if (r.Status != esMemorized) continue;
+    ++t.Memorized;
+    t.MemorizedItems += item;
+    (item ? t.ItemBurden : t.TopicBurden) += TDatabase::GetBurdenChange(0, r.Interval);
+  }
+  return t;
+}
+
 void DeriveLearningAverages(const std::vector<TItemInfo>& records, TDataRecord& record) {
   double n = 0, repetitions = 0, interval = 0, last = 0, lapses = 0, aFactor = 0, forgetting = 0;
   for (auto [bins, size] : {std::pair{record.ItemAFactorDistribution, sizeof record.ItemAFactorDistribution},

@@ -27,6 +27,13 @@ void UpdateDistributions(TDataRecord& record, const TItemInfo& info, int8_t delt
 // their records (element n at n; what else records holds is ignored) into
 // `record`, as the running changes keep them.
 void DeriveLearningAverages(const std::vector<TItemInfo>& records, TDataRecord& record);
+// The totals of the collection record as the element records give them
+// (element n at n, from 1 on).
+struct TElementTotals {
+  int32_t Elements = 0, Items = 0, Memorized = 0, MemorizedItems = 0;
+  double ItemBurden = 0, TopicBurden = 0;
+};
+TElementTotals CountElementTotals(const std::vector<TItemInfo>& records);
 
 // Change of the measured forgetting index (percent points) that a grade
 // would cause: recalled or not.

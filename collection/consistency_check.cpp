@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "collection/collection_statistics.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
@@ -199,24 +200,14 @@ struct TConsistencyScan {
 
   // The totals of the collection record against the element records.
   void CheckTotals() {
-    int64_t live = 0, liveItems = 0, memorized = 0, memorizedItems = 0;
-    for (int32_t e = 1; e <= Count; ++e) {
-      const TItemInfo& r = Records[e];
-      if (r.Status == esDeleted) continue;
-      ++live;
-      if (r.ElementType == etItem) ++liveItems;
-      if (r.Status == esMemorized) {
-        ++memorized;
-        if (r.ElementType == etItem) ++memorizedItems;
-      }
-    }
+    const TElementTotals t = CountElementTotals(Records);
     const TDataRecord& d = Db.DataRecord;
-    if (d.MemorizedElements != memorized || d.MemorizedItems != memorizedItems)
+    if (d.MemorizedElements != t.Memorized || d.MemorizedItems != t.MemorizedItems)
       Faults.push_back("Totals say " + Num(d.MemorizedElements) + " memorized (" + Num(d.MemorizedItems) +
-                       " items), the records " + Num(memorized) + " (" + Num(memorizedItems) + ")");
-    if (d.TotalElements != live || d.TotalItems != liveItems)
+                       " items), the records " + Num(t.Memorized) + " (" + Num(t.MemorizedItems) + ")");
+    if (d.TotalElements != t.Elements || d.TotalItems != t.Items)
       Faults.push_back("Totals say " + Num(d.TotalElements) + " elements (" + Num(d.TotalItems) +
-                       " items), the records " + Num(live) + " (" + Num(liveItems) + ")");
+                       " items), the records " + Num(t.Elements) + " (" + Num(t.Items) + ")");
   }
 
   // The repetition histories against the element records; the repetitions of

@@ -160,37 +160,25 @@ struct TRecovery {
   }
 
   void RecountTotals() {
-    int32_t live = 0, items = 0, memorized = 0, memorizedItems = 0;
-    double itemBurden = 0, topicBurden = 0;
-    for (int32_t e = 1; e <= Count; ++e) {
-      const TItemInfo& r = Records[e];
-      if (r.Status == esDeleted) continue;
-      const bool item = r.ElementType == etItem;
-      ++live;
-      items += item;
-      if (r.Status != esMemorized) continue;
-      ++memorized;
-      memorizedItems += item;
-      (item ? itemBurden : topicBurden) += r.Interval != 0 ? 1.0 / r.Interval : 0.0;
-    }
+    const TElementTotals t = CountElementTotals(Records);
     TDataRecord& d = Db.DataRecord;
-    if (d.TotalElements != live || d.TotalItems != items || d.MemorizedElements != memorized ||
-        d.MemorizedItems != memorizedItems) {
-      Lines.push_back("Collection totals set from the element records: " + Num(live) + " elements (" + Num(items) +
-                      " items), " + Num(memorized) + " memorized (" + Num(memorizedItems) + " items); they said " +
-                      Num(d.TotalElements) + " (" + Num(d.TotalItems) + "), " + Num(d.MemorizedElements) + " (" +
-                      Num(d.MemorizedItems) + ")");
-      d.TotalElements = live;
-      d.TotalItems = items;
-      d.MemorizedElements = memorized;
-      d.MemorizedItems = memorizedItems;
+    if (d.TotalElements != t.Elements || d.TotalItems != t.Items || d.MemorizedElements != t.Memorized ||
+        d.MemorizedItems != t.MemorizedItems) {
+      Lines.push_back("Collection totals set from the element records: " + Num(t.Elements) + " elements (" +
+                      Num(t.Items) + " items), " + Num(t.Memorized) + " memorized (" + Num(t.MemorizedItems) +
+                      " items); they said " + Num(d.TotalElements) + " (" + Num(d.TotalItems) + "), " +
+                      Num(d.MemorizedElements) + " (" + Num(d.MemorizedItems) + ")");
+      d.TotalElements = t.Elements;
+      d.TotalItems = t.Items;
+      d.MemorizedElements = t.Memorized;
+      d.MemorizedItems = t.MemorizedItems;
     }
     // The burden is a sum of reals: only a drift beyond rounding is reported.
-    if (std::abs(Real48ToDouble(d.ItemBurden) - itemBurden) > 1e-6 ||
-        std::abs(Real48ToDouble(d.TopicBurden) - topicBurden) > 1e-6) {
+    if (std::abs(Real48ToDouble(d.ItemBurden) - t.ItemBurden) > 1e-6 ||
+        std::abs(Real48ToDouble(d.TopicBurden) - t.TopicBurden) > 1e-6) {
       Lines.push_back("Burden set from the element records");
-      d.ItemBurden = DoubleToReal48(itemBurden);
-      d.TopicBurden = DoubleToReal48(topicBurden);
+      d.ItemBurden = DoubleToReal48(t.ItemBurden);
+      d.TopicBurden = DoubleToReal48(t.TopicBurden);
     }
     TDataRecord derived = d;
     DeriveLearningAverages(Records, derived);

@@ -30,6 +30,7 @@ bool CompileLexicon = false;
 TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder)
     : kind_(kind), stem_(std::move(stem)), collectionFolder_(std::move(collectionFolder)),
       programFolder_(std::move(programFolder)) {
+  recent_.Resize(2, sizeof(TRegistryMemberRecord));
   if (!IsPlainFileName(stem_))
     throw std::invalid_argument("Cannot create registry: \"" + stem_ + "\" is not a plain file name");
   recoveryCopy_ = CreatingRecoveryRegistries;
@@ -185,7 +186,7 @@ void TRegistry::OpenFiles(bool& openedHere) {
   // The free records stay known while the member file is as this object
   // left it; another writer (a repair, a copy) makes them read again.
   if (freeKnown_ && MemberFileStamp() != freeStamp_) freeKnown_ = false;
-  lastRecordPosition_ = 0;  // another writer may have changed it since
+  recent_.Clear();  // another writer may have changed them since
   if (withoutFiles_) {
     highest_ = 0;
     filesOpen_ = true;

@@ -14,6 +14,7 @@
 #include "collection/component_data.h"
 #include "collection/nested_open.h"
 #include "collection/registry_services.h"
+#include "platform/recent_records.h"
 #include "registries/name_cache.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
@@ -350,9 +351,8 @@ class TRegistry : public virtual IRegistry {
   bool withoutFiles_ = false;
   bool unsavedMarked_ = false;  // the name index's marker is on disk
   bool indexChecked_ = false;   // the name index was checked when first read
-  // The member record last read or written while the files are open.
-  int32_t lastRecordPosition_ = 0;
-  TRegistryMemberRecord lastRecord_{};
+  // The member records last read or written while the files are open.
+  TRecentRecords recent_;
   // Reports a name index that lookups cannot rely on, with the offer to
   // rebuild it.
   void CheckNameIndex();

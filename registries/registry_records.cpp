@@ -83,26 +83,21 @@ int32_t TRegistry::IndexCount() { return SubsetCount(0); }
 
 void TRegistry::ReadRecord(int32_t position, TRegistryMemberRecord& record) {
   // A change reads back the record it has just written (a new member and
-  // its first user): the last record read or written is kept while the
+  // its first user): the last records read or written are kept while the
   // files stay open, since only this object writes them then.
-  if (position == lastRecordPosition_ && position > 0) {
-    record = lastRecord_;
-    return;
-  }
+  if (recent_.Find(position - 1, &record)) return;
   char buf[kRecordSize];
   memFile_.Read(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
   std::memcpy(&record, buf, kRecordSize);
-  lastRecordPosition_ = position;
-  lastRecord_ = record;
+  recent_.Keep(position - 1, &record);
 }
 
 void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& record) {
   char buf[kRecordSize];
   std::memcpy(buf, &record, kRecordSize);
-  lastRecordPosition_ = 0;
+  recent_.Forget(position - 1);  // a failed write leaves the record unknown
   memFile_.Write(static_cast<int64_t>(position - 1) * kRecordSize, buf, kRecordSize);
-  lastRecordPosition_ = position;
-  lastRecord_ = record;
+  recent_.Keep(position - 1, &record);
   if (position > highest_) highest_ = position;
   if (freeKnown_) {
     if (freeMap_.size() < static_cast<size_t>(position)) freeMap_.resize(static_cast<size_t>(position), 0);

@@ -2,12 +2,7 @@
 // saved, deleted, and filled by selections.
 #include "registries/registry.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -17,27 +12,13 @@
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_handle.h"
 #include "registries/registry_detail.h"
 
 namespace kv {
 
 namespace fs = std::filesystem;
 using namespace registry_detail;
-
-namespace {
-
-// The file and its entry in the folder reach the disk.
-void SyncFileAndFolder(const fs::path& file) {
-  for (const fs::path& p : {file, file.parent_path()}) {
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("Cannot open " + p.string() + ": " + std::strerror(errno));
-    const int result = ::fsync(fd);
-    ::close(fd);
-    if (result != 0 && p == file) throw std::runtime_error("Cannot sync " + p.string() + ": " + std::strerror(errno));
-  }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- subsets
 
@@ -74,7 +55,8 @@ void TRegistry::MarkSubsetChanged(int subsetNo) {
     const fs::path marker = FileWithExtension(kUnsavedIndexExtension);
     CheckInsideFolder(marker);
     CreateEmptyFile(marker);
-    SyncFileAndFolder(marker);
+    TFileHandle::Open(marker, TOpenMode::Read).Sync();
+    SyncFolder(marker.parent_path());
     unsavedMarked_ = true;
   }
   s.Modified = true;
