@@ -215,6 +215,10 @@ TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
   b.OKClick();
   ASSERT_TRUE(WaitUntil([&] { return b.EntryCount() == 3; }));
   b.FileBox->selectAll();
+  box.Answer(mrCancel, "Delete 3 selected files?");
+  Key(b.FileBox, Qt::Key_Delete);
+  for (const char* name : {"x1.txt", "x2.txt", "x3.txt"})
+    EXPECT_TRUE(fs::exists(fs::path(root) / name)) << "Cancel deletes nothing";
   box.Answer(mrYes, "Delete 3 selected files?");
   box.Answer(mrNo, "File is marked as read-only");  // x2 stays ...
   box.Answer(mrNo, "Continue deleting?");           // ... and the deleting stops

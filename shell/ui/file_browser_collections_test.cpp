@@ -41,16 +41,22 @@ class FileBrowserCollections : public ::testing::Test {
     QTest::keyClick(b.FileBox, Qt::Key_Delete);
   }
   bool Exists(const std::string& name) { return fs::exists(F.Kno(name)) && fs::exists(F.Base(name)); }
+  // Two collections beside each other, "Current" open, and the browser on
+  // their folder.
+  void StartWithTwoCollections(TFileBrowser& b) {
+    ASSERT_TRUE(F.Start());
+    ASSERT_TRUE(F.Open(F.Kno("Other")));
+    ASSERT_TRUE(F.Open(F.Kno("Current")));
+    Open(b);
+  }
 
   TShellFixture F;
 };
 
 TEST_F(FileBrowserCollections, AskTwiceAndCancelAtEitherQuestionKeepsTheCollection) {
-  ASSERT_TRUE(F.Start());
-  ASSERT_TRUE(F.Open(F.Kno("Other")));
-  ASSERT_TRUE(F.Open(F.Kno("Current")));
   TFileBrowser b;
-  Open(b);
+  StartWithTwoCollections(b);
+  if (HasFatalFailure()) return;
   const std::string first = "Delete collection?\r\n" + F.Kno("Other");
   const std::string second = "Are you sure you want to delete this folder:\r\n" + F.Base("Other");
 
@@ -74,11 +80,9 @@ TEST_F(FileBrowserCollections, AskTwiceAndCancelAtEitherQuestionKeepsTheCollecti
 }
 
 TEST_F(FileBrowserCollections, TheOpenCollectionIsNeverDeletedFromTheBrowser) {
-  ASSERT_TRUE(F.Start());
-  ASSERT_TRUE(F.Open(F.Kno("Other")));
-  ASSERT_TRUE(F.Open(F.Kno("Current")));
   TFileBrowser b;
-  Open(b);
+  StartWithTwoCollections(b);
+  if (HasFatalFailure()) return;
   F.Box.Clear();
   Delete(b, "Current.Kno");
   EXPECT_TRUE(Contains(F.Box.Informations(), "Cannot delete directories of the current collection"));
