@@ -4,6 +4,7 @@
 
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
@@ -92,6 +93,24 @@ TEST_F(TemplateRegistryTest, DeletingATemplateDetachesOrImposesIt) {
   templates.DeleteMember(11, true);
   EXPECT_FALSE(templates.IsMemberDeleted(11)) << "cancelled";
   EXPECT_EQ(s_.Db.GetTemplate(b), 11);
+}
+
+TEST_F(TemplateRegistryTest, DeletingStoppedInTheProgressKeepsTheTemplate) {
+  TTemplateRegistry& templates = Templates();
+  std::vector<int32_t> users;
+  for (int i = 0; i < 160; ++i) {
+    users.push_back(s_.AddElement(etItem, 1, "e"));
+    s_.Db.SetTemplate(users.back(), 13);
+  }
+  testing::TScriptedProgress progress;
+  progress.CancelAfterPolls(0);  // the progress is polled every 150 elements
+  s_.Box.Choose("D", "How to eliminate the template?");
+  templates.DeleteMember(13, true);
+  EXPECT_FALSE(templates.IsMemberDeleted(13));
+  EXPECT_EQ(s_.Db.GetTemplate(users.front()), 0) << "detached before the stop";
+  EXPECT_EQ(s_.Db.GetTemplate(users.back()), 13) << "still uses it";
+  EXPECT_EQ(templates.GetUseCount(13), 11);
+  EXPECT_GE(templates.GetMemberSlot(13), 0);
 }
 
 TEST_F(TemplateRegistryTest, BelowFullAccessDeletingATemplateChangesNothing) {
