@@ -10,6 +10,7 @@
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
+#include "element_window/element_window_host.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
 #include "foundation/document_text.h"
@@ -323,6 +324,7 @@ void TElWind::SetElementTitle(const std::string& title) {
   Caption = db_.GetTitleText(ElementNo);
   view_.SetCaption(Caption);
   // The tree, the browsers and the element data show the new title.
+  ElementWindowHostSeam->UpdateContentsTitles(ElementNo);
   ShellSeam->PostElementChanged(ElementNo);
 }
 
