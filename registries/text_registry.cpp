@@ -196,18 +196,41 @@ std::string TTextRegistry::GetMemberPlainText(int32_t position) {
   return text;
 }
 
-int32_t TTextRegistry::AddRtf(const std::string& rtf) {
-  const int32_t position = AddMember(RtfToPlainText(rtf));
-  if (position != 0) IntegrateRtf(position, rtf, true);
+int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text) {
+  if (TrimMemberName(text).empty()) return 0;
+  TFilesBracket files(*this);
+  if (shown > 0 && shown <= CountMemberRecords() && !IsMemberDeleted(shown) && GetUseCount(shown) <= 1)
+    return RenameMember(shown, text, false) != 0 ? shown : 0;
+  return AddNewMember(text);
+}
+
+int32_t TTextRegistry::StoreEditedRtf(int32_t shown, const std::string& rtf, const std::string& fileName) {
+  const int32_t position = MemberForEdit(shown, RtfToPlainText(rtf));
+  if (position != 0) IntegrateRtf(position, rtf, true, fileName);
+  return position;
+}
+
+int32_t TTextRegistry::AddRtf(const std::string& rtf, const std::string& fileName) {
+  const std::string name = TrimMemberName(RtfToPlainText(rtf));
+  if (name.empty()) return 0;
+  TFilesBracket files(*this);
+  int32_t position = 0;
+  if (FindMember(name, position) && position > 0) {
+    int32_t p = position;
+    const uint8_t format = GetMemberFormat(p);
+    std::string stored;
+    if (format == 1 && GetMemberRtf(position, stored) && stored == rtf) return position;
+    if (format != 0) position = AddNewMember(name);
+  } else {
+    position = AddMember(name);
+  }
+  if (position != 0) IntegrateRtf(position, rtf, false, fileName);
   return position;
 }
 
 int32_t TTextRegistry::ImportRTFMember(const std::string& fileName) {
   try {
-    const std::string rtf = ReadWholeFile(fileName);
-    const int32_t position = AddMember(RtfToPlainText(rtf));
-    if (position != 0) IntegrateRtf(position, rtf, false);
-    return position;
+    return AddRtf(ReadWholeFile(fileName), fileName);
   } catch (const std::exception& e) {
     ShowExceptionError(std::string("Error importing RTF file:") + kCrlf + fileName, e);
     return 0;
@@ -218,9 +241,7 @@ int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offse
   try {
     SetWaitCursor();
     ExtractRTF(storeFile, offset, {}, size);
-    const std::string rtf = ReadWholeFile(TempRtfPath().string());
-    const int32_t position = AddMember(RtfToPlainText(rtf));
-    if (position != 0) IntegrateRtf(position, rtf, false, TempRtfPath().string());
+    const int32_t position = AddRtf(ReadWholeFile(TempRtfPath().string()), TempRtfPath().string());
     SetArrowCursor();
     return position;
   } catch (const std::exception&) {
@@ -287,8 +308,8 @@ void TTextRegistry::SaveRTFFromControl(IRichEdit& richEdit, int32_t position) {
   }
 }
 
-int32_t TTextRegistry::AddRTFFromControl(IRichEdit& control) {
-  const int32_t position = AddMember(control.PlainText());
+int32_t TTextRegistry::AddRTFFromControl(IRichEdit& control, int32_t shown) {
+  const int32_t position = MemberForEdit(shown, control.PlainText());
   if (position != 0) SaveRTFFromControl(control, position);
   return position;
 }
