@@ -154,10 +154,14 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
   EXPECT_FALSE(fs::exists(Slot("23.mpeg")));
 
   // A new member with a slot of its own.
-  EXPECT_GT(images.AddMemberWithNewSlot("fresh"), 0);
-  int32_t fresh = 0;
-  ASSERT_TRUE(images.FindMember("fresh", fresh));
+  const int32_t fresh = images.AddMemberWithNewSlot("fresh");
+  ASSERT_GT(fresh, 0);
   EXPECT_EQ(images.GetMemberSlot(fresh), 41);
+  // Another one of that name is another member: the first keeps its slot.
+  const int32_t again = images.AddMemberWithNewSlot("fresh");
+  EXPECT_NE(again, fresh);
+  EXPECT_EQ(images.GetMemberSlot(fresh), 41);
+  EXPECT_EQ(images.GetMemberSlot(again), 42);
   EXPECT_TRUE(box_.Errors().empty());
 }
 
