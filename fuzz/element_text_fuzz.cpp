@@ -13,11 +13,8 @@
 #include "collection/database.h"
 #include "collection/element_text.h"
 #include "collection/filespace_slots.h"
-#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
-#include "fuzz/fuzz_support.h"
-#include "platform/paths.h"
-#include "registries/registry_factory.h"
+#include "fuzz/collection_fuzz_support.h"
 #include "registries/text_registry.h"
 
 namespace kv::fuzz {
@@ -25,15 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kKno[] = "fuzz.Kno";
-
 TDatabase* db = nullptr;
 
-bool Open(const fs::path& folder) {
-  db->StartUpOpen = true;
-  db->OpenCollection((folder / kKno).string(), true);
-  return db->CollectionOpen;
-}
+bool Open(const fs::path& folder) { return OpenFuzzCollection(*db, folder); }
 
 // An element whose texts travel by file: a plain text longer than a text
 // line (its registry file, offset and length), a rich text (a stretch of
@@ -115,11 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace kv;
   using namespace kv::fuzz;
   InitializeProcess();
-  InstallRegistryFactory();
-  SetProgramFolder(ScratchFolder() / "program");
-  static TDatabase database;
-  db = &database;
-  Database = db;
+  db = &InstallCollectionObject();
   const std::string seed = BuildTemplate();
   if (!SeedFolder().empty()) WriteSeed("element", seed);
   return 0;
@@ -127,15 +114,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
-  try {
-    Exercise(data, size);
-  } catch (const std::exception&) {
-    // A failure reported through the error path ends the operation.
-  } catch (const kv::THaltRequest&) {
-  }
-  try {
-    db->CloseCollection();
-  } catch (const std::exception&) {
-  }
+  RunAndClose(*db, [&] { Exercise(data, size); });
   return 0;
 }

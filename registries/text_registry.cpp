@@ -196,18 +196,32 @@ std::string TTextRegistry::GetMemberPlainText(int32_t position) {
   return text;
 }
 
-int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text) {
+int32_t TTextRegistry::EditedMember(int32_t shown, const std::string& text) {
   if (TrimMemberName(text).empty()) return 0;
   TFilesBracket files(*this);
-  if (shown > 0 && shown <= CountMemberRecords() && !IsMemberDeleted(shown) && GetUseCount(shown) <= 1)
-    return RenameMember(shown, text, false) != 0 ? shown : 0;
+  if (shown > 0 && shown <= CountMemberRecords() && !IsMemberDeleted(shown) && GetUseCount(shown) <= 1) return shown;
   return AddNewMember(text);
 }
 
+int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text) {
+  const int32_t position = EditedMember(shown, text);
+  if (position == 0 || position != shown) return position;
+  return RenameMember(position, text, false) != 0 ? position : 0;
+}
+
+int32_t TTextRegistry::NameEditedRtf(int32_t position, const std::string& text) {
+  // A page member whose change to RTF the user declined keeps its name and
+  // its page.
+  int32_t p = position;
+  if (position == 0 || GetMemberFormat(p) != 1) return 0;
+  return RenameMember(position, text, false) != 0 ? position : 0;
+}
+
 int32_t TTextRegistry::StoreEditedRtf(int32_t shown, const std::string& rtf, const std::string& fileName) {
-  const int32_t position = MemberForEdit(shown, RtfToPlainText(rtf));
+  const std::string text = RtfToPlainText(rtf);
+  const int32_t position = EditedMember(shown, text);
   if (position != 0) IntegrateRtf(position, rtf, true, fileName);
-  return position;
+  return NameEditedRtf(position, text);
 }
 
 int32_t TTextRegistry::AddRtf(const std::string& rtf, const std::string& fileName) {
@@ -309,9 +323,10 @@ void TTextRegistry::SaveRTFFromControl(IRichEdit& richEdit, int32_t position) {
 }
 
 int32_t TTextRegistry::AddRTFFromControl(IRichEdit& control, int32_t shown) {
-  const int32_t position = MemberForEdit(shown, control.PlainText());
+  const std::string text = control.PlainText();
+  const int32_t position = EditedMember(shown, text);
   if (position != 0) SaveRTFFromControl(control, position);
-  return position;
+  return NameEditedRtf(position, text);
 }
 
 void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) {

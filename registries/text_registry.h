@@ -32,13 +32,16 @@ class TTextRegistry : public TRegistry {
   // The plain text of a member: from its RTF for format 1, else its name.
   std::string GetMemberPlainText(int32_t position);
   // The member an edit of a formatted text (a rich text, a page) is written
-  // into: the member shown before, renamed to the text, while no other
-  // element uses it; otherwise a new member. Never a member found by its
-  // text: its formatting belongs to the elements that use it. 0 for an
-  // empty text or when refused (reported).
+  // into: the member shown before while no other element uses it; otherwise
+  // a new member of the text. Never a member found by its text: its
+  // formatting belongs to the elements that use it. 0 for an empty text or
+  // when refused (reported).
+  int32_t EditedMember(int32_t shown, const std::string& text);
+  // EditedMember with the member shown renamed to the text.
   int32_t MemberForEdit(int32_t shown, const std::string& text);
-  // An edited RTF (read back from an outside editor) as MemberForEdit
-  // places it; fileName names its source in messages.
+  // An edited RTF (read back from an outside editor) in the member
+  // EditedMember gives, named after its text once it holds the RTF; 0 when
+  // not stored. fileName names its source in messages.
   int32_t StoreEditedRtf(int32_t shown, const std::string& rtf, const std::string& fileName);
   // An RTF from elsewhere (a file, another collection's store) as a member:
   // the member its plain text names when that holds this very RTF or no
@@ -53,7 +56,7 @@ class TTextRegistry : public TRegistry {
   void LoadRTFIntoControl(IRichEdit& richEdit, int32_t position);
   void LoadRTFComponent(IRichEdit& richEdit, int32_t position);
   void SaveRTFFromControl(IRichEdit& richEdit, int32_t position);
-  // The control's RTF as the edit of member shown (MemberForEdit).
+  // The control's RTF as the edit of member shown (as StoreEditedRtf).
   int32_t AddRTFFromControl(IRichEdit& control, int32_t shown);
   void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
   // An HTML member becomes plain: its page goes (a member used once frees
@@ -78,6 +81,11 @@ class TTextRegistry : public TRegistry {
 
  protected:
   void CreateKindFiles() override;
+
+ private:
+  // The member named after the edited text once it holds the RTF; 0 when
+  // the RTF did not go in.
+  int32_t NameEditedRtf(int32_t position, const std::string& text);
 };
 
 }  // namespace kv

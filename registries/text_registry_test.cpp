@@ -182,6 +182,18 @@ TEST_F(TextRegistryTest, RichTextsNeverOverwriteAnotherMembersFormatting) {
   EXPECT_NE(own, plain);
   EXPECT_EQ(stored(italic), rtf("\\ul"));
   EXPECT_EQ(stored(own), rtf("\\scaps"));
+
+  // A page member edited as rich text asks first; declined, it keeps its
+  // name and its page.
+  box_.Answer(mrNo, "Do you want to change formatting from HTML to RTF?");
+  edit.plain = "Page words, edited";
+  EXPECT_EQ(r.AddRTFFromControl(edit, page), 0);
+  std::string name;
+  q = page;
+  r.GetMemberName(q, name);
+  EXPECT_EQ(name, "Page words");
+  EXPECT_EQ(r.GetMemberFormat(q), 2);
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
   EXPECT_TRUE(box_.Errors().empty()) << box_.Errors().front();
 }
 
