@@ -25,7 +25,6 @@
 #include "registries/registry_factory.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
-#include "scheduling/scheduling_install.h"
 
 #ifndef KV_FUZZ_FILE
 #error "KV_FUZZ_FILE names the file under test"
@@ -179,7 +178,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace kv;
   using namespace kv::fuzz;
   InitializeProcess();
-  InstallSchedulingServices();
   db = &InstallCollectionObject();
   BuildTemplate();
   if (std::getenv("KV_FUZZ_LIST")) {

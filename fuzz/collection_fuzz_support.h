@@ -4,18 +4,21 @@
 // a folder, and a run that ends in a reported failure or a halt and leaves
 // the collection closed.
 #include <filesystem>
+#include <string>
 
 #include "collection/database.h"
 #include "foundation/shell_services.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
+#include "scheduling/scheduling_install.h"
 
 namespace kv::fuzz {
 
 // Called from LLVMFuzzerInitialize after InitializeProcess: the collection
 // object the program would have, installed as the global Database.
 inline TDatabase& InstallCollectionObject() {
+  InstallSchedulingServices();
   InstallRegistryFactory();
   SetProgramFolder(ScratchFolder() / "program");
   static TDatabase database;
@@ -25,8 +28,9 @@ inline TDatabase& InstallCollectionObject() {
 
 // Opens folder/fuzz.Kno, creating it the first time; true when open.
 inline bool OpenFuzzCollection(TDatabase& db, const std::filesystem::path& folder) {
+  std::string path = (folder / "fuzz.Kno").string();
   db.StartUpOpen = true;
-  db.OpenCollection((folder / "fuzz.Kno").string(), true);
+  db.OpenCollection(path, true);
   return db.CollectionOpen;
 }
 

@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 
 TDatabase* db = nullptr;
 
+// The work folder in a text: the scratch folder differs from process to
+// process, so the seeds name it by this mark.
+const char kWork[] = "%WORK%";
+
 bool Open(const fs::path& folder) { return OpenFuzzCollection(*db, folder); }
 
 // An element whose texts travel by file: a plain text longer than a text
@@ -52,6 +56,7 @@ std::string BuildTemplate() {
   TComponentData data(&db->View());
   data.ParentElement = element;
   data.ResetElementParameters(true);
+  data.Parameters.Scaled = 0;
   const uint8_t types[] = {ctText, ctRTF, ctHTML, ctHTML};
   for (int n = 1; n <= 4; ++n) {
     data.AddComponent(n, types[n - 1]);
@@ -66,17 +71,18 @@ std::string BuildTemplate() {
   db->CloseCollection();
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  ReplaceAll(text, TemplateFolder().string(), (ScratchFolder() / "work").string());
+  ReplaceAll(text, TemplateFolder().string(), kWork);
   return text;
 }
 
 void Exercise(const uint8_t* data, size_t size) {
   const fs::path work = ResetWorkFolder();
   if (!Open(work)) return;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  ReplaceAll(text, kWork, work.string());
   std::vector<std::string> lines;
   std::string line;
-  for (size_t i = 0; i < size; ++i) {
-    const char c = static_cast<char>(data[i]);
+  for (const char c : text) {
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines.push_back(line);
