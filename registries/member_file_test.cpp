@@ -144,10 +144,18 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
   EXPECT_EQ(name, Slot("22.del").string());
   EXPECT_EQ(asked, 0);
 
-  // A video saved as .mpeg is moved to the name looked for.
+  // A video saved as .mpeg is used under that name in a read-only
+  // collection, and moved to the name looked for in a writable one.
   TGenericRegistry videos(rkVideo, "video", folder_.Path().string());
   int32_t clip = Add(videos, "clip", 1, 23);
   WriteFile(Slot("23.mpeg"), "m");
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    videos.FindMemberFile(clip, 0, name, false, status);
+  }
+  EXPECT_EQ(status, mfsPresent);
+  EXPECT_EQ(name, Slot("23.mpeg").string());
+  EXPECT_FALSE(fs::exists(Slot("23.mpg")));
   videos.FindMemberFile(clip, 0, name, false, status);
   EXPECT_EQ(status, mfsPresent);
   EXPECT_TRUE(fs::exists(Slot("23.mpg")));

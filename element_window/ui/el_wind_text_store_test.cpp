@@ -1,8 +1,8 @@
 // Edited texts of the element window stored where they belong: an edit of a
 // page or a rich text never lands in another element's member, an emptied
-// text stays empty, and a read-only collection keeps its files as they are.
+// text stays empty, and a read-only collection keeps its rich texts as they
+// are.
 #include <QTextEdit>
-#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "element_window/ui/el_wind_form_fixture.h"
@@ -129,25 +129,15 @@ TEST_F(ElWindTextStoreTest, AnEmptiedTextStaysEmpty) {
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
-// Shown and played in a read-only collection, a video stored under the
-// older ".mpeg" name and a rich text in a page component leave the
-// collection's files as they are.
-TEST_F(ElWindTextStoreTest, AReadOnlyCollectionKeepsItsFilesAsTheyAre) {
-  auto* videos = dynamic_cast<TRegistry*>(Db().Registries.VideoRegistry.get());
-  ASSERT_NE(videos, nullptr);
-  const int32_t video = videos->AddObjectMember("Clip", 31);
-  videos->SetMemberFormat(video, 2);
-  TTempFolder::Write(slots_ / "31.mpeg", "not really a film");
+// Shown in a read-only collection, a rich text in a page component is
+// converted for the screen only: the collection's files stay as they are.
+TEST_F(ElWindTextStoreTest, AReadOnlyCollectionKeepsItsRichTextAsItIs) {
   const int32_t rich = Texts().AddRtf("{\\rtf1\\ansi Rich {\\b page}" + std::string(100, ' ') + "}");
-  const int32_t e = MakeElement({{ctVideo, "", {10, 10, 200, 120}}, {ctHTML, "", {10, 140, 300, 80}}}, etTopic,
-                                "Clip", [&](TComponentData& d) {
-                                  d.SetVideoMember(1, video);
-                                  d.SetComponentText(2, rich, false);
-                                });
+  const int32_t e = MakeElement({{ctHTML, "", {10, 10, 300, 80}}}, etTopic, "Rich",
+                                [&](TComponentData& d) { d.SetComponentText(1, rich, false); });
   const auto files = [&] {
     std::vector<std::string> names;
     for (const auto& f : fs::recursive_directory_iterator(slots_)) names.push_back(f.path().filename().string());
-    std::sort(names.begin(), names.end());
     return names;
   };
   const std::vector<std::string> before = files();
@@ -155,17 +145,12 @@ TEST_F(ElWindTextStoreTest, AReadOnlyCollectionKeepsItsFilesAsTheyAre) {
     TAccessModeGuard readOnly(amReadOnly);
     W().GoToElement(e);
     ProcessEvents();
-    QToolButton* play = nullptr;
-    for (QToolButton* b : form_->ComponentControl(1)->findChildren<QToolButton*>())
-      if (b->text() == "Play") play = b;
-    ASSERT_NE(play, nullptr);
-    QTest::mouseClick(play, Qt::LeftButton);
-    ProcessEvents();
-    EXPECT_EQ(Control<QTextEdit>(2)->toPlainText().trimmed(), "Rich page") << "shown, though not stored";
+    EXPECT_EQ(Control<QTextEdit>(1)->toPlainText().trimmed(), "Rich page") << "shown, though not stored";
     W().GoToElement(1);
   }
   EXPECT_EQ(files(), before);
   EXPECT_EQ(Format(rich), 1);
+  EXPECT_EQ(Stored(e)->GetTextMember(1), rich);
 }
 
 }  // namespace
