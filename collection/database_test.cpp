@@ -395,10 +395,18 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"));
   ASSERT_FALSE(s.Box.Shown().empty());
   EXPECT_EQ(s.Box.Shown().back().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
+  // Declined, the font is kept under a name that marks it as offered.
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/font/_Phonetic.ttf"), "font");
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "scratch/font/Phonetic.ttf"));
   s.Close();
-  s.Box.Answer(mrYes, "Phonetic.ttf");
+  ASSERT_TRUE(s.Open());  // no question: one would fail the test
+  s.Close();
+  TTempFolder::Write(s.Folder.Path() / "scratch/font/Runes.ttf", "runes");
+  s.Box.Answer(mrYes, "Runes.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"), "font");
+  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Runes.ttf"), "runes");
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/_Phonetic.ttf"));
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/font/_Runes.ttf"), "runes");
   s.Close();
   ASSERT_TRUE(s.Open());  // installed: no question
 }

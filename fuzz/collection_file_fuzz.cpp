@@ -209,6 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto work = ResetWorkFolder();
   WriteBytes(work / KV_FUZZ_FILE, data, size);
   try {
+    // The test that tells a collection file from any other file.
+    (void)kv::KnoFileCanHoldRecord((work / kKno).string());
     Exercise();
   } catch (const std::exception&) {
     // A failure reported through the error path ends the operation.

@@ -47,6 +47,11 @@ class TCollectionCommands {
   bool OpenCollection(std::string& path, bool checkFiles);
   // Tries each recent collection once, then the default one, until one opens.
   void OpenLastCollection();
+  // At start-up: the collection that was open when the previous run broke
+  // off (a crash, a halt: it never went back on the recent list), else the
+  // most recent one.
+  std::string CollectionToOpenAtStart() const;
+  void OpenAtStart();
   void CloseCollection();
   // The recent collection of File menu position 1..11; a collection that is
   // gone may be replaced by the file its path names (asked first).
@@ -82,6 +87,8 @@ class TCollectionCommands {
   // be tried.
   bool OpenFailed(const std::string& path);
   void AfterOpening();
+  // The collection in use in the termination record (empty: none).
+  void WriteCollectionInUse(const std::string& base);
   std::string FolderAboveOpenCollection() const;
 
   TDatabase& db_;
