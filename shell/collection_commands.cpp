@@ -110,17 +110,11 @@ void TCollectionCommands::OpenLastCollection() {
   }
 }
 
-std::string TCollectionCommands::CollectionToOpenAtStart() const {
-  const std::string inUse = ini_.Ini().ReadString(TerminationSection, InUseKey, "");
-  return inUse.empty() ? GetLastCollectionName(ini_.Ini()) : inUse;
-}
-
-void TCollectionCommands::OpenAtStart() {
-  std::string inUse = ini_.Ini().ReadString(TerminationSection, InUseKey, "");
-  if (inUse.empty())
-    OpenLastCollection();
-  else
-    OpenCollection(inUse, true);
+void TCollectionCommands::ListCollectionLeftOpen() {
+  const std::string leftOpen = ini_.Ini().ReadString(TerminationSection, InUseKey, "");
+  if (leftOpen.empty()) return;
+  AddToPickList(ini_.Ini(), ini_.ReadOnly(), leftOpen);
+  view_.UpdateFileMenu();
 }
 
 bool TCollectionCommands::TryOpen(std::string& path, bool checkFiles) {

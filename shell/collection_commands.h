@@ -47,11 +47,10 @@ class TCollectionCommands {
   bool OpenCollection(std::string& path, bool checkFiles);
   // Tries each recent collection once, then the default one, until one opens.
   void OpenLastCollection();
-  // At start-up: the collection that was open when the previous run broke
-  // off (a crash, a halt: it never went back on the recent list), else the
-  // most recent one.
-  std::string CollectionToOpenAtStart() const;
-  void OpenAtStart();
+  // At start-up: a collection the previous run left open (it broke off: a
+  // crash, a halt) goes back on top of the recent list, as its closing
+  // would have put it, so that it is the one opened next.
+  void ListCollectionLeftOpen();
   void CloseCollection();
   // The recent collection of File menu position 1..11; a collection that is
   // gone may be replaced by the file its path names (asked first).

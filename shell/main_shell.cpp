@@ -75,7 +75,8 @@ void TMainShell::StartUp(const std::vector<std::string>& args) {
     // until the first opening succeeds.
     db_->StartUpOpen = true;
     if (RegisterDesktopEntry) RegisterCollectionFileType();
-    ReportPreviousTermination(collections_.CollectionToOpenAtStart());
+    collections_.ListCollectionLeftOpen();
+    ReportPreviousTermination(kv::GetLastCollectionName(program_.Ini()));
     alarm_.RestoreAlarm();
     const TStartCommand command = ParseCommandLine(args);
     switch (command.Action) {
@@ -89,7 +90,7 @@ void TMainShell::StartUp(const std::vector<std::string>& args) {
         break;
       }
       case TStartAction::OpenLastCollection:
-        collections_.OpenAtStart();
+        collections_.OpenLastCollection();
         break;
     }
     if (program_.Settings.ShowTips) PostUserMessage(TWindowId::MainWindow, UM_ShowQuestionOfTheDay);
