@@ -1,7 +1,7 @@
 // Browsing a collection of 1,000,000 elements: the element browser of all
-// elements up to its first screen of rows, and the knowledge tree's root
+// elements up to its first screen of rows, the knowledge tree's root
 // expanded when it has 100,000 children (with its first screen of titles
-// and state images).
+// and state images), and the tree's part of an element's change message.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,6 +11,7 @@
 
 #include "bench/memorized_million.h"
 #include "contents/browser.h"
+#include "contents/contents.h"
 #include "contents/contents_tree.h"
 #include "scheduling/scheduling_install.h"
 // The in-memory registries of the tests: the registry module is not needed to
@@ -124,7 +125,36 @@ void BM_ExpandRootOf100000Children(benchmark::State& state) {
   state.counters["children"] = static_cast<double>(children);
 }
 
+// The change message of an element in the knowledge tree's window, its root
+// loaded with 100,000 children: an element added as the root's last child
+// gets its node (the addition to the collection not timed), and an element
+// whose parent is not loaded (as after a repetition) is looked for and left.
+void BM_ChangedElementUnderRootOf100000Children(benchmark::State& state) {
+  TOpenMillion m("kv_tree_change_bench");
+  ReshapeTree((m.f.dir / "million" / "info" / "contents.dat").string());
+  if (!m.Open()) {
+    state.SkipWithError("collection not opened");
+    return;
+  }
+  kv::TContents contents(*m.db);
+  contents.RebuildTree();
+  const bool added = state.range(0) == 1;
+  int32_t element = RootChildren + 2;  // below element 2, not loaded
+  for (auto _ : state) {
+    if (added) {
+      state.PauseTiming();
+      element = m.db->AddNewElement(0, 1, kv::etItem, kv::lmLastChild);
+      state.ResumeTiming();
+    }
+    contents.ElementChanged(element);
+  }
+  const size_t expected = RootChildren + (added ? state.iterations() : 0);
+  if (contents.Tree().Root()->Children.size() != expected) state.SkipWithError("the added nodes are not all there");
+  if (m.box.Messages != 0) state.SkipWithError(("reported: " + m.box.First).c_str());
+}
+
 BENCHMARK(BM_BrowseAllFirstScreen)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ExpandRootOf100000Children)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ChangedElementUnderRootOf100000Children)->ArgName("added")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -562,7 +562,8 @@ class TDatabase {
   void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
   int32_t GetTemplate(int32_t element);
   void SetTemplate(int32_t element, int32_t templ);
-  void ImposeOrDetachTemplate(int32_t templ, bool impose);
+  // False when the user stopped it or it failed.
+  bool ImposeOrDetachTemplate(int32_t templ, bool impose);
   void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
 
   // Element state changes.

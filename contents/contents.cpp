@@ -266,6 +266,23 @@ void TContents::RefreshNodeIcon(int32_t element, bool bothWindows) {
   }
 }
 
+void TContents::ElementChanged(int32_t element) {
+  for (TContents* window : {this, Other}) {
+    if (window == nullptr) continue;
+    try {
+      // Added elements come here too: their node is made under a loaded
+      // parent, without reading its other children again.
+      TContentsNode* node = window->tree_.Find(element);
+      if (node == nullptr) node = window->tree_.AddLinkedNode(element);
+      if (node == nullptr) continue;
+      const TItemInfo r = db_.GetItemInfo(element);
+      window->tree_.SetStateImage(node, ElementStateIndex(r.Status, r.ElementType));
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot show the change of " + db_.ElementCaption(element) + " in the tree", e);
+    }
+  }
+}
+
 int32_t TContents::NeighbourVisibleElement(int32_t element) {
   try {
     // The nodes the view shows: the root and every child of an unfolded node.

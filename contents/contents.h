@@ -104,6 +104,9 @@ class TContents {
   void UpdateContentsTitles(int32_t element, const std::string& title);
   void SetNodeIcon(int32_t element, int image);
   void RefreshNodeIcon(int32_t element, bool bothWindows);
+  // A changed element, in both windows: a node for an element added to a
+  // loaded branch, and the node's icon refreshed.
+  void ElementChanged(int32_t element);
   int32_t NeighbourVisibleElement(int32_t element);
   void BringUp(bool show);
   void ViewSelected();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "collection/database.h"
+#include "collection/element_names.h"
 #include "contents/contents_fixture.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
@@ -156,6 +157,31 @@ TEST_F(Contents, UnrestoreDropsBranchesInBothWindows) {
   c_.DeleteNode(BetaOne);
   EXPECT_FALSE(c_.IsInTree(BetaOne));
   EXPECT_TRUE(mirror.IsInTree(BetaOne));
+}
+
+TEST_F(Contents, AChangedElementShowsInBothWindows) {
+  TContents mirror(S.Db, true);
+  c_.Other = &mirror;
+  mirror.Other = &c_;
+  mirror.RebuildTree();
+  c_.MakeVisible(AlphaTwo, false);  // Alpha read here, not in the mirror
+  const int32_t added = S.AddElement(etItem, Alpha, "Alpha three");
+  c_.ElementChanged(added);
+  ASSERT_TRUE(c_.IsInTree(added));
+  EXPECT_EQ(c_.FindNode(added)->Row, 2);
+  EXPECT_EQ(c_.Tree().StateImage(c_.FindNode(added)), ElementStateIndex(esPending, etItem));
+  EXPECT_FALSE(mirror.IsInTree(added));
+  mirror.MakeVisible(added, false);
+  EXPECT_EQ(mirror.GetSelectedElement(), added);
+
+  // A change of state shows in both.
+  TItemInfo r = S.Db.GetItemInfo(added);
+  r.Status = esDismissed;
+  S.Db.SetItemInfo(added, r);
+  mirror.ElementChanged(added);
+  EXPECT_EQ(c_.Tree().StateImage(c_.FindNode(added)), ElementStateIndex(esDismissed, etItem));
+  EXPECT_EQ(mirror.Tree().StateImage(mirror.FindNode(added)), ElementStateIndex(esDismissed, etItem));
+  EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
 }
 
 TEST_F(Contents, SelectionFollowsIntoTheOtherWindows) {

@@ -243,6 +243,57 @@ void TContentsTree::Remove(TContentsNode* node) {
   endRemoveRows();
 }
 
+TContentsNode* TContentsTree::AddLinkedNode(int32_t element) {
+  if (!root_ || element <= 1 || !db_.CollectionOpen) return nullptr;
+  const TContentsRecord r = db_.GetContentsRecord(element);
+  if (r.Deleted != 0 || r.Parent <= 0) return nullptr;
+  TContentsNode* parent = Find(r.Parent);
+  if (parent == nullptr) return nullptr;
+  if (!parent->Restored) {
+    if (!parent->HasChildren) {
+      // The expand button comes; expanding reads the children.
+      parent->HasChildren = true;
+      const QModelIndex i = IndexOf(parent);
+      emit dataChanged(i, i);
+    }
+    return nullptr;
+  }
+  if (TContentsNode* known = FindChild(parent, element)) return known;
+  const int row = InsertionRow(parent, element, r.PrevSibling);
+  inserting_ = true;
+  beginInsertRows(IndexOf(parent), row, row);
+  auto child = std::make_unique<TContentsNode>();
+  child->Element = element;
+  child->Parent = parent;
+  child->HasChildren = r.FirstChild != 0;
+  TContentsNode* node = child.get();
+  parent->Children.insert(parent->Children.begin() + row, std::move(child));
+  for (size_t i = row; i < parent->Children.size(); ++i) parent->Children[i]->Row = static_cast<int>(i);
+  parent->HasChildren = true;
+  endInsertRows();
+  inserting_ = false;
+  RestoreDeferred();
+  return node;
+}
+
+int TContentsTree::InsertionRow(const TContentsNode* parent, int32_t element, int32_t previousSibling) const {
+  const auto& children = parent->Children;
+  const int count = static_cast<int>(children.size());
+  if (Sorted) {
+    // After the titles that do not sort behind it, as a stable sort leaves them.
+    const QString title = AnsiToQString(db_.GetTitleText(element));
+    const auto at = std::upper_bound(children.begin(), children.end(), title, [this](const QString& t, const auto& c) {
+      return QString::localeAwareCompare(t, AnsiToQString(Title(c.get()))) < 0;
+    });
+    return static_cast<int>(at - children.begin());
+  }
+  if (previousSibling == 0) return 0;
+  // Mostly appended: the last child is its previous sibling.
+  for (int row = count - 1; row >= 0; --row)
+    if (children[row]->Element == previousSibling) return row + 1;
+  return count;
+}
+
 // ---- searching -------------------------------------------------------------------------
 
 std::vector<TContentsNode*> TContentsTree::Flatten() const {

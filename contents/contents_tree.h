@@ -64,6 +64,11 @@ class TContentsTree final : public QAbstractItemModel {
   void Unrestore(TContentsNode* node);
   // Removes a node (not the root) with its subtree.
   void Remove(TContentsNode* node);
+  // An element without a node, linked into the tree since its parent's
+  // children were read: under a restored parent it gets its node, in its
+  // sibling order (by title while Sorted); a parent not restored only learns
+  // that it has children now. The element's node, nullptr when it has none.
+  TContentsNode* AddLinkedNode(int32_t element);
   // The first node, in tree order, showing the element; nullptr when none.
   TContentsNode* Find(int32_t element) const;
   TContentsNode* FindChild(const TContentsNode* node, int32_t element) const;
@@ -90,6 +95,8 @@ class TContentsTree final : public QAbstractItemModel {
 
  private:
   void SortChildren(TContentsNode* node);
+  // Where a new child of a restored node goes.
+  int InsertionRow(const TContentsNode* parent, int32_t element, int32_t previousSibling) const;
   // Restores asked for while rows are being inserted (by a slot of that
   // insertion) run once it has ended.
   void RestoreDeferred();

@@ -39,6 +39,9 @@ TEST_F(ContentsTree, PassesTheModelTester) {
     tree_.Sorted = true;
     tree_.SortBranch(tree_.Root());
     EXPECT_EQ(tree_.Root()->Children[0]->Element, Gamma);
+    // Elements linked in after their parents were read.
+    tree_.AddLinkedNode(S.AddElement(etItem, Beta, "Beta two"));
+    tree_.AddLinkedNode(S.Db.AddNewElement(0, Gamma, etTopic, lmPrevSibling));
     tree_.Remove(tree_.Find(Alpha));
     tree_.Unrestore(tree_.Root());
   }
@@ -108,6 +111,40 @@ TEST_F(ContentsTree, SortedKeepsTitlesInOrderAndIndexesValid) {
   EXPECT_EQ(gamma.row(), 3);
   tree_.Restore(tree_.Find(Alpha));
   EXPECT_EQ(ChildElements(tree_.Find(Alpha)), (std::vector<int32_t>{AlphaOne, AlphaTwo}));
+}
+
+TEST_F(ContentsTree, LinkedElementsTakeTheirPlaceAmongLoadedSiblings) {
+  tree_.Restore(tree_.Root());
+  tree_.Restore(tree_.Find(Alpha));
+  // Before Beta, at the end of Alpha's children, below a leaf, below an
+  // unread branch.
+  const int32_t beforeBeta = S.Db.AddNewElement(0, Beta, etTopic, lmPrevSibling);
+  const int32_t lastOfAlpha = S.AddElement(etItem, Alpha, "Alpha three");
+  const int32_t underGamma = S.AddElement(etItem, Gamma, "Gamma one");
+  const int32_t underBetaOne = S.AddElement(etItem, BetaOne, "Beta one two");
+  EXPECT_EQ(tree_.AddLinkedNode(beforeBeta)->Row, 1);
+  EXPECT_EQ(tree_.AddLinkedNode(lastOfAlpha)->Element, lastOfAlpha);
+  EXPECT_EQ(tree_.AddLinkedNode(underGamma), nullptr);
+  EXPECT_EQ(tree_.AddLinkedNode(underBetaOne), nullptr);
+  EXPECT_EQ(ChildElements(tree_.Root()), (std::vector<int32_t>{Alpha, beforeBeta, Beta, Gamma}));
+  EXPECT_EQ(ChildElements(tree_.Find(Alpha)), (std::vector<int32_t>{AlphaOne, AlphaTwo, lastOfAlpha}));
+  EXPECT_EQ(tree_.AddLinkedNode(lastOfAlpha), tree_.Find(lastOfAlpha)) << "no second node";
+  EXPECT_EQ(ChildElements(tree_.Find(Alpha)).size(), 3u);
+  // The leaf now unfolds, and reads its child then.
+  const QModelIndex gamma = tree_.IndexOf(tree_.Find(Gamma));
+  EXPECT_FALSE(tree_.flags(gamma).testFlag(Qt::ItemNeverHasChildren));
+  ASSERT_TRUE(tree_.canFetchMore(gamma));
+  tree_.fetchMore(gamma);
+  EXPECT_EQ(ChildElements(tree_.Find(Gamma)), (std::vector<int32_t>{underGamma}));
+  EXPECT_EQ(tree_.Find(underBetaOne), nullptr);
+
+  // Sorted, a new title goes where the sort would put it.
+  tree_.Sorted = true;
+  tree_.SortBranch(tree_.Root());
+  const int32_t betaTwo = S.AddElement(etItem, 1, "Beta two");
+  EXPECT_EQ(tree_.AddLinkedNode(betaTwo)->Row, 3);
+  EXPECT_EQ(ChildElements(tree_.Root()), (std::vector<int32_t>{beforeBeta, Alpha, Beta, betaTwo, Gamma}));
+  EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
 }
 
 // A long child list is listed whole; only a list that returns to an element

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/element_names.h"
 #include "collection/repetition_history.h"
 #include "collection/scale_colors.h"
 #include "collection/scheduling_services.h"
+#include "foundation/collection_access.h"
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
@@ -276,9 +278,13 @@ void TElementData::ShowTopicRepetitionData(const TItemInfo& info) {
 
 // ---- editing -------------------------------------------------------------------------------
 
+bool TElementData::Editable() const { return CollectionAccess == amFullAccess && !db_.IsReadOnly(); }
+
 void TElementData::ApplyRowEdit(int row, const std::string& text) {
   if (ElementNumber == 0 || row < 0 || row >= ElementDataRowCount) return;
   try {
+    // Before anything changes, the totals included.
+    if (!Editable()) throw std::runtime_error("The collection is not open with full access");
     const std::string& caption = Left[row].Caption;
     if (caption == "Type") {
       // The type change keeps the collection's totals itself.

@@ -51,7 +51,10 @@ class TElementData {
   void ShowTopicRepetitionData(const TItemInfo& info);
   // Empties the right grid's values and the date panel.
   void ClearData();
-  // The text typed into a row of the left grid, applied to the element.
+  // Rows can be edited only with full access to a writable collection.
+  bool Editable() const;
+  // The text typed into a row of the left grid, applied to the element;
+  // refused, with a message, when the rows are not editable.
   void ApplyRowEdit(int row, const std::string& text);
   // A row of the left grid dragged to another place.
   void MoveRow(int from, int to);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "collection/database.h"
 #include "collection/scale_colors.h"
+#include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/number_format.h"
@@ -308,6 +310,30 @@ TEST_F(ElementData, RowEdits) {
   EXPECT_EQ(Value("Type"), "Memorized Topic");
   EXPECT_EQ(int{s_.Db.DataRecord.MemorizedElements}, memorized);
   EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
+TEST_F(ElementData, RowEditsWriteNothingWithoutFullAccess) {
+  const int32_t e = Element([](TItemInfo&) {});
+  s_.Db.ScheduleElement(e, 18);  // counted as memorized
+  d_.ShowElementData(e);
+  auto row = [&](const char* caption) {
+    for (int i = 0; i < ElementDataRowCount; ++i)
+      if (d_.Left[i].Caption == caption) return i;
+    return -1;
+  };
+  const TItemInfo before = s_.Db.GetItemInfo(e);
+  const int32_t memorized = s_.Db.DataRecord.MemorizedElements;
+  for (TAccessMode mode : {amReadOnly, amLearnOnly}) {
+    TAccessModeGuard access(mode);
+    d_.ApplyRowEdit(row("Ordinal"), "12.5");
+    d_.ApplyRowEdit(row("Type"), "topic");
+    const TItemInfo after = s_.Db.GetItemInfo(e);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << int{mode};
+    EXPECT_EQ(s_.Db.DataRecord.MemorizedElements, memorized) << int{mode};
+  }
+  EXPECT_EQ(s_.Box.Errors().size(), 4u);
+  EXPECT_EQ(s_.Box.Errors().front(), "Cannot modify element parameters\r\nThe collection is not open with full access");
+  EXPECT_EQ(Value("Ordinal"), FormatFloat("0.0", 7.25));
 }
 
 TEST_F(ElementData, MovedRowsAndHints) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <utility>
 
 #include "collection/database.h"
 #include "foundation/clock.h"
@@ -21,10 +23,15 @@ TDateTime TodayOf(TDatabase* db) {
 }  // namespace
 
 TIntervalDialog::TIntervalDialog(TDatabase* db, int32_t interval, int32_t min, int32_t max)
-    : today_(TodayOf(db)),
-      interval_(interval),
-      min_(std::max(min, -IntervalDialogLimit)),
-      max_(std::min(max, IntervalDialogLimit)) {
+    : today_(TodayOf(db)), interval_(interval) {
+  // Bounds come in either order; those wholly beyond the dialog's range
+  // leave nothing to choose.
+  if (min > max) std::swap(min, max);
+  min_ = std::max(min, -IntervalDialogLimit);
+  max_ = std::min(max, IntervalDialogLimit);
+  if (min_ > max_)
+    throw std::invalid_argument("No interval from " + std::to_string(min) + " to " + std::to_string(max) +
+                                " days can be chosen");
   Caption = "Interval [" + std::to_string(min_) + ".." + std::to_string(max_) + "]";
   CalendarMin = today_ + min_;
   CalendarMax = today_ + max_;
@@ -33,7 +40,9 @@ TIntervalDialog::TIntervalDialog(TDatabase* db, int32_t interval, int32_t min, i
 
 TIntervalDialog TIntervalDialog::ForDate(TDatabase* db, TDateTime date) {
   const TDateTime today = TodayOf(db);
-  const double days = std::clamp(std::floor(date) - today, double(-IntervalDialogLimit), double(IntervalDialogLimit));
+  double days = std::floor(date) - today;
+  if (std::isnan(days)) days = 0;  // no date: today
+  days = std::clamp(days, double(-IntervalDialogLimit), double(IntervalDialogLimit));
   return TIntervalDialog(db, static_cast<int32_t>(days), -IntervalDialogLimit, IntervalDialogLimit);
 }
 
@@ -72,6 +81,7 @@ bool TIntervalDialog::IntervalEnter() {
 }
 
 void TIntervalDialog::SetDate(TDateTime date) {
+  if (!std::isfinite(date)) return;  // no date read: nothing changes
   // The calendar holds only the dates it accepts.
   const double d = std::clamp(std::floor(date), CalendarMin, CalendarMax);
   interval_ = static_cast<int32_t>(d - today_);

@@ -17,7 +17,9 @@ inline constexpr int32_t IntervalDialogLimit = 10000;
 
 class TIntervalDialog {
  public:
-  // db: the open collection, or nullptr.
+  // db: the open collection, or nullptr. Reversed bounds are taken the
+  // other way round; bounds wholly beyond 10000 days either side of today
+  // throw std::invalid_argument.
   TIntervalDialog(TDatabase* db, int32_t interval, int32_t min, int32_t max);
   // Preset with a date instead: bounds of 10000 days either side of today.
   static TIntervalDialog ForDate(TDatabase* db, TDateTime date);

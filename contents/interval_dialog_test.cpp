@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 #include "collection/database.h"
 #include "foundation/day_numbers.h"
 #include "testing/scratch_collection.h"
@@ -42,6 +45,23 @@ TEST(IntervalDialog, BoundsAndTypedIntervals) {
   d.EditInterval("40");
   d.Ok();
   EXPECT_EQ(d.Interval(), 40);
+}
+
+TEST(IntervalDialog, ReversedAndImpossibleBounds) {
+  TFixedClock clock(EncodeDate(2024, 3, 1) + 0.5);
+  TSeamGuard<IClock> guard(ClockSeam, &clock);
+  TIntervalDialog reversed(nullptr, 50, 365, 1);
+  EXPECT_EQ(reversed.Caption, "Interval [1..365]");
+  EXPECT_EQ(reversed.Interval(), 50);
+  reversed.EditInterval("900");
+  reversed.IntervalEnter();
+  EXPECT_EQ(reversed.Interval(), 365);
+  // Bounds wholly outside the dialog's range leave nothing to choose.
+  EXPECT_THROW(TIntervalDialog(nullptr, 0, 20000, 30000), std::invalid_argument);
+  EXPECT_THROW(TIntervalDialog(nullptr, 0, -30000, -20000), std::invalid_argument);
+  // A date that is no number is today.
+  EXPECT_EQ(TIntervalDialog::ForDate(nullptr, std::nan("")).Interval(), 0);
+  EXPECT_EQ(TIntervalDialog::ForDate(nullptr, HUGE_VAL).Interval(), 10000);
 }
 
 // The dialog measures from the collection's today, which the midnight shift

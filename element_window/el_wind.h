@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "collection/component_data.h"
@@ -264,6 +265,9 @@ class TElWind {
   std::string DescribeComponent(int component);
   int FindComponentByName(const std::string& name);
   void SwapQuestionAnswer();
+  // A program component's button: its program member runs after the
+  // registry's question naming it (unless this user trusts that very file).
+  void RunProgram(int component);
   void SetScaled(bool on);
   void RescaleComponents();
 
@@ -280,11 +284,15 @@ class TElWind {
 
   // ---- saving --------------------------------------------------------------------------
   void SetModifyStatus(uint8_t bits);
-  // The bits for a change of one component; may ask the user.
-  uint8_t GetChangeKind(bool sourceExtra, bool templateExtra);
-  // "Modify only this element" (true) or all elements using the template.
-  bool AskTemplateChangeScope();
-  // The merged look becomes the element's own data; the template goes.
+  // The bits for a change of one component; may ask the user, and nothing
+  // when the user cancelled the question: the change must not happen then.
+  std::optional<uint8_t> GetChangeKind(bool sourceExtra, bool templateExtra);
+  // "What do you want to change?" for an element under a template; this
+  // element alone without asking when it has none.
+  enum class TChangeScope : uint8_t { ThisElement, AllElements, Cancelled };
+  TChangeScope AskTemplateChangeScope();
+  // The merged look becomes the element's own data; the template goes. Only
+  // with full access, as every template operation of the window.
   void ImposeTemplateData();
   void ImposeTemplate(bool ask, bool askDetach);
 

@@ -255,7 +255,9 @@ void TElWind::UseTemplate(int32_t member, uint8_t mode) {
 }
 
 void TElWind::LoadTemplate(int32_t member, uint8_t mode) {
-  if (!Shown()) return;
+  // Templates are chosen with full access only: replacing and applying
+  // write the element's data and its template tie.
+  if (Access() != amFullAccess || !Shown()) return;
   try {
     for (int i = 1; i <= GetComponentNo(); ++i)
       if (Viewers[i]) Viewers[i]->Stop();
@@ -278,7 +280,7 @@ void TElWind::LoadTemplate(int32_t member, uint8_t mode) {
 }
 
 void TElWind::DetachTemplate() {
-  if (!Shown()) return;
+  if (Access() != amFullAccess || !Shown()) return;
   SaveComponents();
   DestroyComponents();
   SetTemplate(0);

@@ -85,6 +85,8 @@ class IShellServices {
   // --- Collection commands ---
   virtual void OpenCollection(std::string& path, int flag) = 0;
   virtual void CloseCollection() = 0;
+  // Deletes a collection (its .kno file and folder) once the user has
+  // confirmed both; true when it is gone.
   virtual bool DeleteCollection(const std::string& knoPath) = 0;
   virtual bool CopyCollection(const std::string& sourceBase, const std::string& destinationBase,
                               bool move, uint32_t options) = 0;

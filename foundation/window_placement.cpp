@@ -1,5 +1,7 @@
 #include "foundation/window_placement.h"
 
+#include <algorithm>
+
 #include "foundation/collection_info.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
@@ -78,6 +80,17 @@ bool ReadPlacement(TIniFile* ini, const std::string& name, int currentState, TWi
   ClampInt(p.Top, 0, ScreenHeight - 50);
   if (p.State < wsNormal || p.State > wsMaximized) p.State = wsNormal;
   return true;
+}
+
+void FitPlacementToArea(TWindowPlacement& p, const TScreenArea& area, int frameWidth, int frameHeight) {
+  frameWidth = std::max(frameWidth, 0);
+  frameHeight = std::max(frameHeight, 0);
+  p.Width = std::max(std::min(p.Width, area.Width - frameWidth), 1);
+  p.Height = std::max(std::min(p.Height, area.Height - frameHeight), 1);
+  // Past the right or bottom edge first, so that a window as large as the
+  // area ends at its left and top edges.
+  p.Left = std::max(std::min(p.Left, area.Left + area.Width - frameWidth - p.Width), area.Left);
+  p.Top = std::max(std::min(p.Top, area.Top + area.Height - frameHeight - p.Height), area.Top);
 }
 
 }  // namespace kv

@@ -44,4 +44,14 @@ void WritePlacement(TIniFile& ini, const std::string& name, const TWindowPlaceme
 // defaults to currentState. Throws on a file that cannot be read.
 bool ReadPlacement(TIniFile* ini, const std::string& name, int currentState, TWindowPlacement& p);
 
+// The part of a screen that windows may take (the screen without its
+// panels), in desktop coordinates.
+struct TScreenArea {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// Shrinks, then moves the bounds so that the whole window lies on the area,
+// its frame included: frameWidth and frameHeight are what the frame adds to
+// the bounds. A window larger than the area takes the whole area.
+void FitPlacementToArea(TWindowPlacement& p, const TScreenArea& area, int frameWidth, int frameHeight);
+
 }  // namespace kv

@@ -66,5 +66,31 @@ TEST_F(WindowPlacement, DefaultsWhenNothingIsStored) {
   EXPECT_EQ((std::vector<int>{l, t, w, h}), (std::vector<int>{600, 450, 800, 600}));
 }
 
+TEST_F(WindowPlacement, FittedOntoTheAvailableAreaFrameIncluded) {
+  // A screen right of the first one, with a panel of 40 pixels at its top.
+  const TScreenArea area{1920, 40, 1280, 984};
+  struct TCase {
+    const char* What;
+    TWindowPlacement Stored;
+    int FrameWidth, FrameHeight;
+    TWindowPlacement Fitted;
+  } cases[] = {
+      {"inside stays", {2000, 100, 600, 400}, 0, 0, {2000, 100, 600, 400}},
+      {"wider than the area", {1970, 90, 1280, 1024}, 0, 0, {1920, 40, 1280, 984}},
+      {"the frame counts", {1970, 90, 1280, 1024}, 10, 30, {1920, 40, 1270, 954}},
+      {"past the right edge", {3000, 100, 600, 400}, 8, 0, {1920 + 1280 - 608, 100, 600, 400}},
+      {"below the bottom", {2000, 900, 600, 400}, 0, 28, {2000, 40 + 984 - 428, 600, 400}},
+      {"left of and above it", {-300, -50, 600, 400}, 0, 0, {1920, 40, 600, 400}},
+      {"a frame larger than the area", {2000, 100, 600, 400}, 5000, 5000, {1920, 40, 1, 1}},
+  };
+  for (const TCase& c : cases) {
+    TWindowPlacement p = c.Stored;
+    FitPlacementToArea(p, area, c.FrameWidth, c.FrameHeight);
+    EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.Width, p.Height}),
+              (std::vector<int>{c.Fitted.Left, c.Fitted.Top, c.Fitted.Width, c.Fitted.Height}))
+        << c.What;
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -169,5 +169,45 @@ TEST_F(CategoryTasklistTest, TasklistFilesFollowRenamesAndGoWithTheTasklist) {
   EXPECT_EQ(box_.Errors().back(), "Tasklist #" + std::to_string(old) + " has been deleted");
 }
 
+// On a system that ignores case, "Books" and "BOOKS" name one file: each
+// tasklist keeps the files of its own name, and no name is given that would
+// share another tasklist's files.
+TEST_F(CategoryTasklistTest, TasklistsWhoseNamesDifferInCaseKeepTheirOwnFiles) {
+  TTasklistRegistry tasklists(dir_.string());
+  TTasklistRecord r;
+  tasklists.InitTasklist(r);
+  ASSERT_GT(tasklists.AddTasklist(r, "Books", false), 0);
+  const int32_t films = tasklists.AddTasklist(r, "Films", false);
+  ASSERT_GT(tasklists.AddTasklist(r, "MAPS", false), 0);
+  for (const char* file : {"Books.dat", "Books.ptr", "Films.dat"}) TTempFolder::Write(Tasks(file), file);
+
+  EXPECT_EQ(tasklists.AddTasklist(r, "BOOKS", false), 0);
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors().back(), "Cannot add tasklist: BOOKS\r\nIts tasks would share the files of tasklist \"Books\"");
+  EXPECT_EQ(tasklists.RenameMember(films, "maps", false), 0) << "\"Maps\" is \"MAPS\" but for case";
+  ASSERT_EQ(box_.Errors().size(), 2u);
+  EXPECT_EQ(box_.Errors().back(),
+            "Cannot rename tasklist \"Films\" to \"Maps\"\r\nIts tasks would share the files of tasklist \"MAPS\"");
+  EXPECT_EQ(Name(tasklists, films), "Films");
+  EXPECT_EQ(TTempFolder::Read(Tasks("Films.dat")), "Films.dat");
+  EXPECT_EQ(tasklists.IndexCount(), 4);
+
+  // Such pairs from an older collection: deleting or renaming one leaves
+  // the other's files alone, and moves its own.
+  const int32_t upper = tasklists.AddMember("BOOKS");
+  ASSERT_GT(upper, 0);
+  tasklists.DeleteMember(upper, false);
+  EXPECT_TRUE(tasklists.IsMemberDeleted(upper));
+  const int32_t again = tasklists.AddMember("BOOKS");
+  EXPECT_GT(tasklists.RenameMember(again, "Comics", false), 0);
+  EXPECT_FALSE(fs::exists(Tasks("Comics.dat")));
+  const int32_t shouting = tasklists.AddMember("FILMS");
+  TTempFolder::Write(Tasks("FILMS.dat"), "its own");
+  EXPECT_GT(tasklists.RenameMember(shouting, "Novels", false), 0);
+  EXPECT_EQ(TTempFolder::Read(Tasks("Novels.dat")), "its own");
+  EXPECT_FALSE(fs::exists(Tasks("FILMS.dat")));
+  for (const char* file : {"Books.dat", "Books.ptr", "Films.dat"}) EXPECT_EQ(TTempFolder::Read(Tasks(file)), file);
+}
+
 }  // namespace
 }  // namespace kv

@@ -267,6 +267,8 @@ class TRegistry : public virtual IRegistry {
   void WriteMemberToTextFile(std::ostream& out, int32_t position, int32_t& count);
 
  protected:
+  // Full access, or the refusal reported: deleting starts with it.
+  bool DeletionAllowed();
   // With the files open.
   void ReadRecord(int32_t position, TRegistryMemberRecord& record);
   void WriteRecord(int32_t position, const TRegistryMemberRecord& record);

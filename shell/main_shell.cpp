@@ -352,7 +352,9 @@ void TMainShell::SetPluginInUse(bool inUse) { view_.SetPluginInUse(inUse); }
 void TMainShell::OpenCollection(std::string& path, int flag) { collections_.OpenCollection(path, flag != 0); }
 
 bool TMainShell::DeleteCollection(const std::string& knoPath) {
-  return collections_.DeleteCollectionFiles(knoPath, false);
+  // Asked for from outside the File menu (the file browser): the user
+  // confirms both the collection and its folder.
+  return collections_.DeleteCollectionFiles(knoPath, true);
 }
 
 void TMainShell::GetLastCollectionName(std::string& path) { path = kv::GetLastCollectionName(program_.Ini()); }

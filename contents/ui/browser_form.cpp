@@ -95,6 +95,13 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
   MIRandomReview = add("&Random review", QKeySequence(Qt::Key_F11), [this] { engine_.RandomReview(); });
   MIFindCurrent = add("Find current", {}, [this] { engine_.LocateShownElement(true); });
   MIStandardLayout = add("Return to standard browser layout", {}, [this] { StandardLayout(); });
+  MIClose = add("Close", QKeySequence(Qt::Key_Escape), [this] { close(); });
+  // Reached through its shortcut only.
+  auto* hiddenClose = new QAction("Inv: Close", this);
+  hiddenClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+  hiddenClose->setShortcutContext(Qt::WindowShortcut);
+  addAction(hiddenClose);
+  connect(hiddenClose, &QAction::triggered, this, [this] { close(); });
   StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (CollectionAccess == amFullAccess && !ShellSeam->TranslationInUse())

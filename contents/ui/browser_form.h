@@ -54,7 +54,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
   QToolBar* SpeedBar;
   QToolButton *GoToButton, *GoToElWindElement, *SynchButton;
   QMenu* PopupMenu1;
-  QAction *MIView, *MIRandomReview, *MIFindCurrent, *MIStandardLayout;
+  QAction *MIView, *MIRandomReview, *MIFindCurrent, *MIStandardLayout, *MIClose;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -18,7 +18,9 @@
 #include "contents/ui/element_filter_form.h"
 #include "contents/ui/interval_dialog_form.h"
 #include "contents/ui/params_form.h"
+#include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
+#include "foundation/number_format.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
 
@@ -98,6 +100,28 @@ TEST_F(DialogForms, AskForIntervalAndDate) {
   EXPECT_EQ(date, EncodeDate(2024, 5, 10));
 }
 
+TEST_F(DialogForms, IntervalBoundsInEitherOrderNeverAbort) {
+  // Reversed bounds are read the other way round.
+  int32_t interval = 500;
+  WhenModal([](QWidget* w) {
+    auto* dlg = static_cast<TGetIntervalDlg*>(w);
+    EXPECT_EQ(dlg->windowTitle(), "Interval [1..365]");
+    EXPECT_EQ(dlg->IntervalEdit->text(), "365");
+    Type(dlg->IntervalEdit, "400");
+    QTest::mouseClick(dlg->OkButton, Qt::LeftButton);
+  });
+  EXPECT_TRUE(AskForInterval(&s_.Db, interval, 365, 1));
+  EXPECT_EQ(interval, 365);
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+
+  // Bounds the dialog cannot offer: no dialog, the reason, nothing changed.
+  interval = 7;
+  EXPECT_FALSE(AskForInterval(&s_.Db, interval, 20000, 30000));
+  EXPECT_EQ(interval, 7);
+  EXPECT_EQ(s_.Box.Errors(), std::vector<std::string>{"Cannot get the interval data\r\n"
+                                                      "No interval from 20000 to 30000 days can be chosen"});
+}
+
 TEST_F(DialogForms, FilterDialogTicksTypesAndSaves) {
   TElementFilterForm form(s_.Db, TFilterMode::Current);
   form.show();
@@ -152,6 +176,40 @@ TEST_F(DialogForms, ElementDataWindowShowsAndEdits) {
   EXPECT_EQ(grid->item(8, 1)->text(), "42.0");
   EXPECT_EQ(Real48ToDouble(s_.Db.GetItemInfo(e).Ordinal), 42.0);
   if (const char* shot = std::getenv("KV_SHOT_PARAMS")) form.grab().save(shot);
+}
+
+TEST_F(DialogForms, ElementDataWindowIsReadOnlyWithoutFullAccess) {
+  TParamsForm form(s_.Db);
+  form.resize(900, 400);
+  form.show();
+  const int32_t e = s_.AddPendingElement();
+  const double ordinal = Real48ToDouble(s_.Db.GetItemInfo(e).Ordinal);
+  auto* grid = form.StringGrid1;
+  auto editing = [grid] {
+    auto* editor = grid->findChild<QLineEdit*>();
+    return editor != nullptr && editor->isVisible();
+  };
+  for (TAccessMode mode : {amReadOnly, amLearnOnly}) {
+    SCOPED_TRACE(mode);
+    TAccessModeGuard access(mode);
+    form.ShowElementData(e);
+    grid->setCurrentCell(8, 1);  // the ordinal
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(grid, "42");
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(grid->item(8, 1)->text().toStdString(), FormatFloat("0.0", ordinal));
+    EXPECT_EQ(Real48ToDouble(s_.Db.GetItemInfo(e).Ordinal), ordinal);
+  }
+  // With full access the same keys edit again.
+  form.ShowElementData(e);
+  grid->setCurrentCell(8, 1);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_F2);
+  EXPECT_TRUE(editing());
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
 }
 
 }  // namespace

@@ -90,10 +90,11 @@ void TGetIntervalDlg::ShowControls() {
 
 namespace {
 
-bool Ask(TIntervalDialog engine, bool focusDate, TDateTime& date, int32_t& interval) {
+template <class MakeEngine>
+bool Ask(MakeEngine makeEngine, bool focusDate, TDateTime& date, int32_t& interval) {
   bool ok = false;
   try {
-    TGetIntervalDlg dialog(std::move(engine), ElWind);
+    TGetIntervalDlg dialog(makeEngine(), ElWind);
     (focusDate ? dialog.DateEdit : dialog.IntervalEdit)->setFocus();
     ok = dialog.exec() == QDialog::Accepted;
     if (ok) {
@@ -112,12 +113,12 @@ bool Ask(TIntervalDialog engine, bool focusDate, TDateTime& date, int32_t& inter
 
 bool AskForInterval(TDatabase* db, int32_t& interval, int32_t min, int32_t max) {
   TDateTime date = 0;
-  return Ask(TIntervalDialog(db, std::clamp(interval, min, std::max(min, max)), min, max), false, date, interval);
+  return Ask([&] { return TIntervalDialog(db, interval, min, max); }, false, date, interval);
 }
 
 bool AskForDate(TDatabase* db, TDateTime& date) {
   int32_t interval = 0;
-  return Ask(TIntervalDialog::ForDate(db, date), true, date, interval);
+  return Ask([&] { return TIntervalDialog::ForDate(db, date); }, true, date, interval);
 }
 
 }  // namespace kv

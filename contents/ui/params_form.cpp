@@ -114,6 +114,11 @@ void TParamsForm::ShowGrids() {
       grid->item(r, 0)->setText(AnsiToQString(rows[r].Caption));
       QTableWidgetItem* value = grid->item(r, 1);
       value->setText(AnsiToQString(rows[r].Value));
+      if (grid == StringGrid1) {
+        // Without full access the values are only shown.
+        const Qt::ItemFlags flags = value->flags() & ~Qt::ItemIsEditable;
+        value->setFlags(engine_.Editable() ? flags | Qt::ItemIsEditable : flags);
+      }
       const TColor color = grid == StringGrid1 ? ElementDataCellColor(rows[r].Caption, rows[r].Value) : clNone;
       value->setBackground(color == clNone ? QBrush() : QBrush(ToQColor(color)));
       value->setForeground(color == clNone ? QBrush() : QBrush(Qt::black));
@@ -184,7 +189,8 @@ void TParamsForm::resizeEvent(QResizeEvent* event) {
 
 void TParamsForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) ShowGrids();
+  // The access mode may have changed while the window stood in the back.
+  if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange) ShowGrids();
 }
 
 }  // namespace kv

@@ -1,6 +1,9 @@
 #include "foundation/ui/window_placement_ui.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "foundation/errors.h"
 #include "foundation/window_placement.h"
@@ -22,9 +25,35 @@ void ApplyState(QWidget* form, int state) {
   form->setWindowState(s);
 }
 
-void ApplyBounds(QWidget* form, const TWindowPlacement& p, bool setWidth, bool setHeight) {
+// The available area of the screen the bounds open on: the screen under
+// their centre, else the window's own.
+QRect AvailableArea(const QWidget* form, const QRect& bounds) {
+  QScreen* screen = QGuiApplication::screenAt(bounds.center());
+  if (screen == nullptr) screen = form->screen();
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+// What the window's frame adds to its bounds; before the window manager has
+// framed it, the system's caption and border sizes stand for it.
+QSize FrameExtra(const QWidget* form) {
+  const QSize known = form->frameGeometry().size() - form->size();
+  if (known.width() > 0 || known.height() > 0 || form->windowFlags().testFlag(Qt::FramelessWindowHint)) return known;
+  return {2 * std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + 2 * std::max(FrameHeight, 0)};
+}
+
+// Every window is placed here, so every window lands wholly on the screen
+// it opens on, whatever was stored or however the screens have changed.
+void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeight) {
+  if (!setWidth) p.Width = form->width();
+  if (!setHeight) p.Height = form->height();
+  const QRect area = AvailableArea(form, QRect(p.Left, p.Top, p.Width, p.Height));
+  if (area.isValid()) {
+    const QSize frame = FrameExtra(form);
+    FitPlacementToArea(p, {area.x(), area.y(), area.width(), area.height()}, frame.width(), frame.height());
+  }
   form->move(p.Left, p.Top);
-  form->resize(setWidth ? p.Width : form->width(), setHeight ? p.Height : form->height());
+  form->resize(p.Width, p.Height);
 }
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "foundation/window_placement.h"
@@ -45,10 +47,26 @@ TEST_F(WindowPlacementUi, NothingStored) {
   EXPECT_EQ(urls.pos(), QPoint(11, 12));
   EXPECT_EQ(urls.size(), QSize(333, 222));
 
-  QWidget contents;  // no collection open: the default placement
+  // No collection open: the default placement, the whole screen, taken
+  // within the screen's available area.
+  QWidget contents;
   RestoreWindowPlacement(&contents, "Contents");
-  EXPECT_EQ(contents.pos(), QPoint(50, 50));
-  EXPECT_EQ(contents.size(), QSize(1280, 1024));
+  const QRect area = contents.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(contents.frameGeometry()));
+  EXPECT_EQ(contents.pos(), area.topLeft());
+  EXPECT_EQ(contents.frameGeometry().size(), area.size());
+}
+
+TEST_F(WindowPlacementUi, StoredPlacementLargerThanTheScreenFitsItsAvailableArea) {
+  testing::TFakeCollection collection(tmp / "all", tmp / "all/collection.ini");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* stored : {"[50,50,5000,5000]", "[900,700,600,400]", "[1200,1000,300,200]"}) {
+    collection.CollectionIni()->WriteString("Window", "History", stored);
+    QWidget history;
+    RestoreWindowPlacement(&history, "History");
+    EXPECT_TRUE(history.isVisible());
+    EXPECT_TRUE(area.contains(history.frameGeometry())) << stored;
+  }
 }
 
 TEST_F(WindowPlacementUi, StoredPlacementOffTheScreenIsPulledBack) {

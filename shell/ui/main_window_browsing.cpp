@@ -138,7 +138,7 @@ void TKV8Main::ElementChanged(int32_t element) {
   try {
     IElementWindowServices& window = *ElementWindowSeam;
     if (element == window.ElementNo()) ContentsSeam->ParamsShowElementData(element);
-    if (contents_) contents_->Contents().Engine().RefreshNodeIcon(element, true);
+    if (contents_) contents_->Contents().Engine().ElementChanged(element);
     if (browsers_) browsers_->RefreshBrowserRows(element);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating element parameters", e);

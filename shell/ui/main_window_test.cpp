@@ -14,17 +14,21 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "collection/consistency_check.h"
+#include "collection/element_names.h"
 #include "contents/browser.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
@@ -470,6 +474,87 @@ TEST_F(MainWindow, NavigationKeysMoveTheElementWindowAndTheTreeFollows) {
   modes->close();
   Screenshot(ancestors, "ancestors");
   Screenshot(*p.Window, "element-window-navigation");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, ElementsAddedWhileTheTreeIsOpenShowInIt) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  // The tree does not follow the element window: what it shows comes from
+  // the change messages alone.
+  p.Window->NavigationButton("SynchButton")->click();
+  ASSERT_FALSE(p.Window->NavigationButton("SynchButton")->isChecked());
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  QAbstractItemModel& model = *tree.Outline1->model();
+  const QModelIndex root = model.index(0, 0);
+  auto children = [&] {
+    std::vector<int32_t> out;
+    for (int row = 0; row < model.rowCount(root); ++row)
+      out.push_back(model.index(row, 0, root).data(TContentsTree::ElementRole).toInt());
+    return out;
+  };
+  ASSERT_EQ(model.rowCount(root), 0) << "the root's children were read at the opening";
+
+  p.Key(Qt::Key_A, Qt::AltModifier);  // item 2, the root's first child
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  ASSERT_TRUE(tree.isVisible());
+  EXPECT_TRUE(model.hasChildren(root));
+  tree.Outline1->expand(root);
+  EXPECT_EQ(children(), (std::vector<int32_t>{2}));
+
+  p.Key(Qt::Key_N, Qt::AltModifier);  // topic 3
+  p.Key(Qt::Key_A, Qt::AltModifier);  // item 4
+  ASSERT_EQ(p.Db().GetElementCount(), 4);
+  EXPECT_EQ(children(), (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_TRUE(tree.Outline1->visualRect(model.index(2, 0, root)).isValid()) << "the new node is on the screen";
+  EXPECT_EQ(model.index(1, 0, root).data(TContentsTree::StateImageRole).toInt(),
+            ElementStateIndex(esMemorized, etTopic));
+
+  // Folded, the root still lists what is added meanwhile.
+  tree.Outline1->collapse(root);
+  p.Key(Qt::Key_A, Qt::AltModifier);  // item 5
+  tree.Outline1->expand(root);
+  EXPECT_EQ(children(), (std::vector<int32_t>{2, 3, 4, 5}));
+  Screenshot(tree, "knowledge-tree-added");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, BrowsersOpenOnTheScreenAndEscClosesThem) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  TBrowserWindows& browsers = p.Main.Browsers();
+  const QRect screen = p.Main.screen()->availableGeometry();
+  struct TCase {
+    const char* What;
+    std::initializer_list<const char*> Menu;
+    TBrowserKind Kind;
+  };
+  const TCase cases[] = {
+      {"all elements", {"MIView", "MIBrowseAll"}, bkElements},
+      {"history", {"MIView", "MIViewOther", "MIHistory"}, bkHistory},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    p.ClickMenu(c.Menu);
+    ASSERT_TRUE(browsers.IsOpen(c.Kind));
+    TBrowserForm& browser = *browsers.Browser(c.Kind);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+    EXPECT_TRUE(screen.contains(browser.frameGeometry()))
+        << browser.frameGeometry().x() << "," << browser.frameGeometry().y() << " "
+        << browser.frameGeometry().width() << "x" << browser.frameGeometry().height() << " on " << screen.width()
+        << "x" << screen.height();
+    Screenshot(browser, c.Kind == bkHistory ? "history-browser" : "all-browser");
+    browser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    QTest::keyClick(browser.StringGrid1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(browsers.IsOpen(c.Kind)) << "Esc closes the browser";
+  }
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
