@@ -295,8 +295,27 @@ TEST(Database, PathChecks) {
   std::string path = s.KnoPath;
   s.Db.OpenCollection(path, true);
   EXPECT_FALSE(s.Db.CollectionOpen);
-  ASSERT_EQ(s.Box.Errors().size(), 1u);
-  EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "Collection files missing!\r\nFolder="));
+  const std::string missing = "Collection files missing!\r\nFolder=" + (s.Folder.Path() / "scratch").string() +
+                              "/\r\nTry to restore files that you have moved or deleted";
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{missing});
+  // Without them, a file that cannot hold a collection record is called
+  // what it is.
+  struct {
+    uint8_t Version;
+    size_t Size;
+    bool Record;
+  } forms[] = {{14, 790, true},  {12, 200, true},   {15, 790, true},  {14, 789, false},
+               {12, 100, false}, {'A', 500, false}, {14, 2000, false}};
+  for (const auto& f : forms) {
+    WriteKno(s.KnoPath, f.Version, f.Size);
+    EXPECT_EQ(KnoFileCanHoldRecord(s.KnoPath), f.Record) << int(f.Version) << "/" << f.Size;
+    s.Box.Clear();
+    path = s.KnoPath;
+    s.Db.OpenCollection(path, true);
+    EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{f.Record ? missing : "Not a collection file:\r\n" + s.KnoPath})
+        << int(f.Version) << "/" << f.Size;
+  }
+  EXPECT_FALSE(KnoFileCanHoldRecord((s.Folder.Path() / "none.Kno").string()));
 }
 
 TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {

@@ -64,7 +64,7 @@ TDateTime FileDate(int fd) {
 
 bool KnoFileCanHoldRecord(const std::string& path) {
   try {
-    const TFileHandle kno = TFileHandle::Open(path, TOpenMode::Read);
+    const TFileHandle kno = TFileHandle::Open(FindExistingPath(path), TOpenMode::Read);
     const int64_t size = kno.Size();
     uint8_t version = 0;
     if (size < MinimumOlderDataRecordSize || size > DataRecordSize ||
