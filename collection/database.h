@@ -669,8 +669,10 @@ class TDatabase {
   void ApplySettings();
   void CollectSettings();
   void LoadPlugIn();
-  // Offers the fonts of the folder for installation for this user.
-  void OfferFonts(const std::string& folder);
+  // Offers the fonts of folder that this user has not installed; with
+  // markOffered each is renamed "_" + name afterwards, so that it is offered
+  // once.
+  void OfferFonts(const std::string& folder, bool markOffered);
 };
 
 // The one collection object of the run.

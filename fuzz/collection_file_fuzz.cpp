@@ -195,6 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
   WriteBytes(work / KV_FUZZ_FILE, data, size);
-  RunAndClose(*db, Exercise);
+  RunAndClose(*db, [&] {
+    // The test that tells a collection file from any other file.
+    (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());
+    Exercise();
+  });
   return 0;
 }
