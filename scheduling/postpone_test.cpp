@@ -191,6 +191,27 @@ TEST_F(Postpone, DilutingSkipsWhatIsNotMemorized) {
   EXPECT_EQ(s_.Db.ReadItemInfo(pending).Status, esPending);
 }
 
+TEST_F(Postpone, AnElementListedTwiceIsPostponedAndCountedOnce) {
+  const V e = MemorizeInThePast(s_, {{etItem, 100, 100}, {etItem, 50, 50}});
+  TNoDispersion none;
+  TQueue set("", false);
+  for (int32_t x : {e[0], e[1], e[0]}) set.Add(x, true);
+  TPostponeData data;
+  data.ItemDelay = 10;
+  for (bool simulate : {true, false}) {
+    SCOPED_TRACE(simulate ? "simulated" : "real");
+    data.Simulate = simulate;
+    ResetPostponeStatistics();
+    PostponeQueue(s_.Db, set, data);
+    EXPECT_EQ(PostponeStatistics.Postponed, 2);
+    EXPECT_EQ(PostponeStatistics.TotalIncrease, 15);
+    EXPECT_EQ(PostponedList(), e);
+  }
+  EXPECT_EQ(+Record(e[0]).Interval, 110);
+  EXPECT_EQ(+Record(e[0]).Postpones, 1);
+  EXPECT_EQ(CheckCollectionConsistency(s_.Db), std::vector<std::string>{});
+}
+
 TEST_F(Postpone, CancellingKeepsWhatWasDoneAndStillReports) {
   std::vector<TMemorizedSpec> specs(200, {etItem, 20, 20});
   const V e = MemorizeInThePast(s_, specs);
