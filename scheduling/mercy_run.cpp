@@ -101,6 +101,8 @@ bool TMercyRescheduling::Run(bool report) {
     box.Start("Mercy rescheduling", 41 * int64_t{plan.ElementsToReschedule});
     TElementInfoGuard info(db_);
     TWorkloadGuard workload(db_);
+    // The sorted elements leave their day chains in any order.
+    TDayChainBatch batch(db_.DayChains);
 
     // Collect.
     box.AddMessage("Collecting elements", false);
