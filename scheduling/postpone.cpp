@@ -228,22 +228,38 @@ void LoadBranchPostponeSettings(TDatabase& db, int32_t branch) {
 
 void AdjustPostponeData(TDatabase& db, int32_t element, TPostponeData& data) {
   if (data.SubBranchUse == sbIgnore) return;
-  for (const TPostponeData& x : BranchPostponeData) {
-    if (!db.IsDescendant(element, x.Branch)) continue;
-    switch (data.SubBranchUse) {
-      case sbRespect:
-        if (x.Branch != data.Branch && db.IsDescendant(x.Branch, data.Branch))
-          static_cast<TPostponeParameters&>(data) = x;
-        break;
-      case sbConservative:
-        MergePostponeData(data, x, TMergeMode::Conservative);
-        break;
-      case sbLiberal:
-        MergePostponeData(data, x, TMergeMode::Liberal);
-        break;
-      default:
-        break;
+  // An entry refused for a number out of its range is reported once and
+  // leaves the run.
+  for (size_t i = 0; i < BranchPostponeData.size();) {
+    const TPostponeData& x = BranchPostponeData[i];
+    bool sound = true;
+    if (db.IsDescendant(element, x.Branch)) {
+      switch (data.SubBranchUse) {
+        case sbRespect:
+          if (x.Branch != data.Branch && db.IsDescendant(x.Branch, data.Branch)) {
+            try {
+              CheckPostponeNumbers(x);
+              static_cast<TPostponeParameters&>(data) = x;
+            } catch (const std::exception& e) {
+              ShowExceptionError("Error adjusting postpone data", e);
+              sound = false;
+            }
+          }
+          break;
+        case sbConservative:
+          sound = MergePostponeData(data, x, TMergeMode::Conservative);
+          break;
+        case sbLiberal:
+          sound = MergePostponeData(data, x, TMergeMode::Liberal);
+          break;
+        default:
+          break;
+      }
     }
+    if (sound)
+      ++i;
+    else
+      BranchPostponeData.erase(BranchPostponeData.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 

@@ -309,6 +309,31 @@ TEST_F(BranchSettings, ABadListLineIsReportedAndSkipped) {
   EXPECT_EQ(BranchPostponeData[0].Branch, inner_);
 }
 
+TEST_F(BranchSettings, SettingsOutOfRangeAreReportedOnceAndLeftOut) {
+  // A hand-edited postpone.ini: a delay of 5000% for the inner branch.
+  TIniFile(s_.Db.CollectionFile("postpone.ini")).WriteInteger("#" + std::to_string(inner_) + ": Default", "Item delay", 5000);
+  struct Case {
+    uint8_t use;
+    const char* message;
+  } cases[] = {
+      {sbRespect, "Error adjusting postpone data"},
+      {sbConservative, "Error comparing postpone data"},
+      {sbLiberal, "Error comparing postpone data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    s_.Box.Clear();
+    EXPECT_EQ(IncreaseOf(deep_, c.use, branch_), 5) << "the run's own settings";
+    DelayElement(s_.Db, deep_, [] {
+      TPostponeData d = Simulation();
+      d.SubBranchUse = sbRespect;
+      return d;
+    }());
+    EXPECT_EQ(s_.Box.Errors(),
+              std::vector<std::string>{std::string(c.message) + "\r\nItem delay 5000 is not between 1 and 100"});
+  }
+}
+
 TEST(PostponeData, MergeKeepsTheConservativeOrTheLiberalChoice) {
   TPostponeData mine, x;
   mine.Branch = 1;
