@@ -1,7 +1,8 @@
-// Batches of schedule changes with the day chains noted in memory: the
-// files must come out as the plain walk of each removal leaves them, even
-// when a chain is changed around the schedule during the batch.
-#include "collection/day_chain_index.h"
+// Batches of schedule changes with the day chains noted and the records
+// held in memory: the files must come out as the plain walk and the
+// immediate writes of each change leave them, even when a chain is changed
+// around the schedule during the batch.
+#include "collection/schedule_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
-#include "collection/file_guard.h"
-#include "collection/workload_guard.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
@@ -45,9 +44,7 @@ TRunResult RunSteps(bool batched, const std::function<void(TDatabase&, const V&)
   specs.resize(60, {etItem, 13, 10});
   const V e = testing::MemorizeInThePast(s, specs);
   if (batched) {
-    TElementInfoGuard info(s.Db);
-    TWorkloadGuard workload(s.Db);
-    TDayChainBatch batch(s.Db.DayChains);
+    TScheduleBatch batch(s.Db);
     steps(s.Db, e);
     EXPECT_TRUE(s.Db.DayChains.Active());
   } else {

@@ -6,6 +6,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/record_blocks.h"
+#include "collection/schedule_batch.h"
 #include "collection/workload_guard.h"
 #include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
@@ -163,8 +164,9 @@ void PostponeQueue(TDatabase& db, const TQueue& queue, const TPostponeData& data
     TElementInfoGuard info(db);
     TWorkloadGuard workload(db);
     TContentsGuard tree(db);
-    // Elements leave long day chains in any order.
-    TDayChainBatch batch(db.DayChains);
+    // Elements leave long day chains in any order, and each element and day
+    // record is written once.
+    TScheduleBatch batch(db);
     BranchPostponeData.clear();
     if (data.SubBranchUse != sbIgnore) LoadBranchPostponeSettings(db, data.Branch);
     const int32_t today = db.GetToday();
