@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,20 @@ struct TMemorizedMillion {
   ~TMemorizedMillion() {
     std::filesystem::remove_all(dir);
     ClockSeam.Install(nullptr);
+  }
+
+  // The collection opened in a new collection object that stands in
+  // Database; none, with the reason, when it did not open with its due
+  // items outstanding.
+  std::unique_ptr<TDatabase> Open(std::string& whyNot) const {
+    auto db = std::make_unique<TDatabase>();
+    Database = db.get();
+    std::string path = kno;
+    db->OpenCollection(path, true);
+    if (db->CollectionOpen && db->OutstandingItems == Due) return db;
+    whyNot = "collection not prepared: outstanding " + std::to_string(db->OutstandingItems);
+    Database = nullptr;
+    return nullptr;
   }
 };
 

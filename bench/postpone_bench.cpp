@@ -36,12 +36,10 @@ void Postpone(benchmark::State& state, TRun run) {
   for (auto _ : state) {
     state.PauseTiming();
     kv::bench::TMemorizedMillion f(kDue, "kv_postpone_bench", branch);
-    auto db = std::make_unique<kv::TDatabase>();
-    kv::Database = db.get();
-    std::string path = f.kno;
-    db->OpenCollection(path, true);
-    if (!db->CollectionOpen || db->OutstandingItems != kDue) {
-      state.SkipWithError(("collection not prepared: outstanding " + std::to_string(db->OutstandingItems)).c_str());
+    std::string whyNot;
+    std::unique_ptr<kv::TDatabase> db = f.Open(whyNot);
+    if (!db) {
+      state.SkipWithError(whyNot.c_str());
       break;
     }
     kv::TPostponeData data;
