@@ -100,8 +100,12 @@ bool DecideDelay(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeDa
 // collection) or did not lengthen the interval: the element then counts as
 // skipped instead.
 bool ApplyDelay(TDatabase& db, const TDelay& d) {
-  db.RescheduleByFactor(d.Element, d.Factor);
-  if (db.ReadItemInfo(d.Element).Interval != d.OldInterval) return true;
+  try {
+    db.RescheduleByFactor(d.Element, d.Factor);
+    if (db.ReadItemInfo(d.Element).Interval != d.OldInterval) return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot postpone " + db.ElementCaption(d.Element), e);
+  }
   TPostponeStatistics& stats = PostponeStatistics;
   --stats.Postponed;
   stats.TotalIncrease -= static_cast<int32_t>(d.Increase);
