@@ -84,28 +84,41 @@ TEST(DayChainBatch, RemovalsInAnyOrderLeaveTheFilesOfThePlainWalk) {
 }
 
 TEST(DayChainBatch, AChainChangedAroundTheScheduleIsWalkedAgain) {
-  ExpectSameRuns(
-      [](TDatabase& db, const V& e) {
-        const int32_t today = db.GetToday();
-        const V order = Scrambled(e);
-        for (size_t i = 0; i < 10; ++i) db.Reschedule(order[i], today + 1);
-        // An element of today's chain lets go of its successor behind the
-        // schedule's back: the chain now ends there.
-        int32_t cut = 0;
-        for (int32_t x : e) {
-          TItemInfo info = db.ReadItemInfo(x);
-          if (info.LastRepetition + info.Interval == today && info.NextScheduled != 0) {
-            cut = info.NextScheduled;
-            info.NextScheduled = 0;
-            db.WriteItemInfo(x, info);
-            break;
+  struct Case {
+    const char* what;
+    size_t movedBefore;  // elements moved before the change
+    int32_t link;        // the new link of the changed element
+  } cases[] = {
+      {"cut after the day was noted", 10, 0},
+      {"cut before", 0, 0},
+      {"a link beyond the file, after the day was noted", 10, 9999},
+      {"a link beyond the file, before", 0, 9999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ExpectSameRuns(
+        [&c](TDatabase& db, const V& e) {
+          const int32_t today = db.GetToday();
+          const V order = Scrambled(e);
+          for (size_t i = 0; i < c.movedBefore; ++i) db.Reschedule(order[i], today + 1);
+          // An element of today's chain gets another successor behind the
+          // schedule's back.
+          bool changed = false;
+          for (int32_t x : e) {
+            TItemInfo info = db.ReadItemInfo(x);
+            if (info.LastRepetition + info.Interval == today && info.NextScheduled != 0) {
+              info.NextScheduled = c.link;
+              db.WriteItemInfo(x, info);
+              changed = true;
+              break;
+            }
           }
-        }
-        ASSERT_NE(cut, 0);
-        // What was cut off is not found; the others move as before.
-        for (size_t i = 10; i < order.size(); ++i) db.Reschedule(order[i], today + 2);
-      },
-      true);
+          ASSERT_TRUE(changed);
+          // What was cut off is not found; the others move as before.
+          for (size_t i = c.movedBefore; i < order.size(); ++i) db.Reschedule(order[i], today + 2);
+        },
+        true);
+  }
 }
 
 }  // namespace

@@ -295,9 +295,10 @@ int32_t TDatabase::NotedPredecessor(int32_t day, int32_t element, const TWorkloa
     const int64_t limit = 2 * (int64_t{w.ScheduledItems} + w.ScheduledTopics) + 2;
     std::vector<int32_t> chain;
     bool sound = true;
-    for (int32_t e = w.FirstScheduled; e != 0 && sound; e = ReadItemInfo(e).NextScheduled) {
+    for (int32_t e = w.FirstScheduled; e != 0; e = ReadItemInfo(e).NextScheduled) {
       sound = e >= 1 && e <= records && static_cast<int64_t>(chain.size()) < limit;
-      if (sound) chain.push_back(e);
+      if (!sound) break;
+      chain.push_back(e);
     }
     if (sound)
       DayChains.Note(day, chain);
