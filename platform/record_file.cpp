@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <string>
 
 namespace kv {
@@ -28,17 +29,19 @@ void TRecordFileBase::Create(const std::filesystem::path& path) {
 }
 
 void TRecordFileBase::Close() {
-  struct TClosing {
-    TRecordFileBase& f;
-    ~TClosing() {
-      f.held_.Clear();
-      f.holding_ = 0;
-      f.count_ = f.fileCount_ = 0;
-      f.recent_.Clear();
-      f.file_.Close();
+  std::exception_ptr unwritten;
+  if (!held_.Empty()) {
+    try {
+      WriteHeld();
+    } catch (...) {
+      unwritten = std::current_exception();
     }
-  } closing{*this};
-  if (!held_.Empty()) WriteHeld();
+  }
+  holding_ = 0;
+  count_ = fileCount_ = 0;
+  recent_.Clear();
+  file_.Close();
+  if (unwritten) std::rethrow_exception(unwritten);
 }
 
 void TRecordFileBase::HoldWrites() {
