@@ -265,6 +265,9 @@ class TElWind {
   std::string DescribeComponent(int component);
   int FindComponentByName(const std::string& name);
   void SwapQuestionAnswer();
+  // A program component's button: its program member runs after the
+  // registry's question naming it (unless this user trusts that very file).
+  void RunProgram(int component);
   void SetScaled(bool on);
   void RescaleComponents();
 

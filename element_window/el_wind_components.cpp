@@ -10,6 +10,7 @@
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
 #include "foundation/text_utils.h"
+#include "registries/object_registry.h"
 
 namespace kv {
 
@@ -497,6 +498,13 @@ void TElWind::RescaleComponents() {
     if (Editors[k]) PlaceEditor(k);
   }
   PlaceShadow();
+}
+
+void TElWind::RunProgram(int k) {
+  if (!ValidComponent(k) || GetType(k) != ctProgram) return;
+  int32_t member = ComponentData->GetProgramMember(k);
+  auto* programs = dynamic_cast<TProgramRegistry*>(db_.GetRegistry(rkProgram));
+  if (member > 0 && programs) programs->RunMember(member);
 }
 
 }  // namespace kv

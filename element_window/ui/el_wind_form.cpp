@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -561,6 +562,16 @@ bool TElWindForm::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+// A left click on a link of a page that is not being edited belongs to the
+// page, which follows the link, not to the window's click handling.
+bool TElWindForm::PageLinkClick(QObject* watched, const QMouseEvent& mouse) {
+  if (mouse.button() != Qt::LeftButton || (mouse.modifiers() & Qt::AltModifier)) return false;
+  auto* page = qobject_cast<QTextEdit*>(watched->parent());
+  const int k = ComponentOfWidget(qobject_cast<QWidget*>(watched));
+  return page && page->isReadOnly() && k >= 1 && k <= engine_->GetComponentNo() && engine_->GetType(k) == ctHTML &&
+         !page->anchorAt(mouse.position().toPoint()).isEmpty();
+}
+
 bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
   if (engine_ && watched == datePanel_ && event->type() == QEvent::MouseButtonDblClick) {
     ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo);
@@ -568,6 +579,7 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (engine_ && event->type() == QEvent::MouseButtonPress && watched != datePanel_) {
     auto* mouse = static_cast<QMouseEvent*>(event);
+    if (PageLinkClick(watched, *mouse)) return false;  // the page follows it
     const Qt::KeyboardModifiers keys = mouse->modifiers();
     TMouseClick click;
     click.Right = mouse->button() == Qt::RightButton;

@@ -23,6 +23,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -121,6 +122,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void ElementMenuPopup();
   void ComponentMenuPopup();
   void WatchMouse(QWidget* widget);
+  bool PageLinkClick(QObject* watched, const QMouseEvent& mouse);
   void ShowLeechAlert(int32_t element);
 
   QScrollArea* scroll_ = nullptr;

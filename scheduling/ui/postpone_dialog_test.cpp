@@ -11,12 +11,14 @@
 #include <QTest>
 
 #include "collection/database.h"
+#include "foundation/help_pages.h"
 #include "scheduling/postpone_settings.h"
 #include "testing/fixed_draws.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
 #include "testing/scripted_progress.h"
+#include "testing/test_desktop.h"
 
 namespace kv {
 namespace {
@@ -76,6 +78,15 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   EXPECT_EQ(dlg.Postpone->text(), "Dilute");
   Tick(dlg.DelayAllBox);
   EXPECT_EQ(dlg.Postpone->text(), "Postpone");
+
+  // Help opens the on-line page about postponing.
+  {
+    testing::TTestDesktop desktop;
+    const size_t errors = s.Box.Errors().size();
+    QTest::mouseClick(dlg.Help, Qt::LeftButton);
+    EXPECT_EQ(desktop.Opened, std::vector<QUrl>{QUrl(QString::fromStdString(HelpPage("postpone.htm")))});
+    EXPECT_EQ(s.Box.Errors().size(), errors);
+  }
 
   s.Box.Answer(mrYes, "Postpone outstanding elements?");
   QTest::mouseClick(dlg.Postpone, Qt::LeftButton);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -29,6 +28,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/system_info.h"
+#include "foundation/ui/desktop_services.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "foundation/window_placement.h"
@@ -251,9 +251,7 @@ void TKV8Main::Pause(int milliseconds) {
   while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void TKV8Main::OpenAddress(const std::string& address) {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
-}
+void TKV8Main::OpenAddress(const std::string& address) { ShellOpen(address); }
 
 void TKV8Main::StartDateTimer() { datePickerTimer_->start(); }
 
