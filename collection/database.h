@@ -305,6 +305,13 @@ class TDatabase {
   int32_t SetTitleText(int32_t element, const std::string& text);
   void AddComment(int32_t element, const std::string& text);
   std::string GetDefaultTitle(int32_t element, const std::string& text);
+  // A title the program made up and may replace: "#" and a digit, an empty
+  // title, the marks of new, duplicated, template, leftover and child
+  // elements, or a generated title.
+  bool HasDispensableTitle(int32_t element, const std::string& title);
+  // The default title, a "Leftover:" title, or an outline number in
+  // brackets as folders get ("[2.3] Biology").
+  bool IsGeneratedTitle(int32_t element, const std::string& title);
   void TransferTitleRegistry();
   void ResetRepetitionHistory();
   // Both texts empty for an element beyond the count or deleted; otherwise

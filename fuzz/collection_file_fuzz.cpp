@@ -22,12 +22,11 @@
 #include "foundation/element_window_services.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/collection_fuzz_support.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
-#include "scheduling/scheduling_install.h"
 
 #ifndef KV_FUZZ_FILE
 #error "KV_FUZZ_FILE names the file under test"
@@ -38,17 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kKno[] = "fuzz.Kno";
-
 // The collection open while a run lasts.
 TDatabase* db = nullptr;
 
-bool Open(const fs::path& folder) {
-  std::string path = (folder / kKno).string();
-  db->StartUpOpen = true;
-  db->OpenCollection(path, true);
-  return db->CollectionOpen;
-}
+bool Open(const fs::path& folder) { return OpenFuzzCollection(*db, folder); }
 
 int32_t AddPending(TElementType type, int32_t parent, const std::string& title) {
   int32_t e = 0;
@@ -188,12 +180,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace kv;
   using namespace kv::fuzz;
   InitializeProcess();
-  InstallSchedulingServices();
-  InstallRegistryFactory();
-  SetProgramFolder(ScratchFolder() / "program");
-  static TDatabase database;
-  db = &database;
-  Database = db;
+  db = &InstallCollectionObject();
   BuildTemplate();
   if (std::getenv("KV_FUZZ_LIST")) {
     for (const auto& entry : fs::recursive_directory_iterator(TemplateFolder()))
@@ -213,16 +200,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef KV_FUZZ_INTERRUPTED
   WriteBytes(work / "fuzz/info/session.run", "");
 #endif
-  try {
-    Exercise();
-  } catch (const std::exception&) {
-    // A failure reported through the error path ends the operation.
-  } catch (const kv::THaltRequest&) {
-    // The user's answer (a refused upgrade, a newer format) halts the program.
-  }
-  try {
-    db->CloseCollection();
-  } catch (const std::exception&) {
-  }
+  RunAndClose(*db, Exercise);
   return 0;
 }

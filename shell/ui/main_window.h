@@ -100,6 +100,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BringBrowserForward() override;
   void BringContentsUp() override;
   void UpdateContentsCaptions() override;
+  void UpdateContentsTitles(int32_t element) override;
   void UpdatePathList(int32_t element) override;
   void ShowAncestors(int32_t element) override;
   void BrowseHistory() override;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <cstdlib>
@@ -612,6 +613,41 @@ TEST_F(MainWindow, NavigationKeysMoveTheElementWindowAndTheTreeFollows) {
   modes->close();
   Screenshot(ancestors, "ancestors");
   Screenshot(*p.Window, "element-window-navigation");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// A new item takes the text typed into its question as its title: in the
+// element window's caption and in the knowledge tree that shows it.
+TEST_F(MainWindow, ANewItemIsTitledByTheTextTypedIntoIt) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_C, Qt::AltModifier);  // the tree comes up
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(tree.isVisible());
+  p.Key(Qt::Key_A, Qt::AltModifier);  // a new item, its texts in editing
+  const int32_t e = p.Window->Engine().ElementNo;
+  ASSERT_GT(e, 1);
+  auto shownInTree = [&] {
+    const TContentsNode* node = tree.Engine().Tree().Find(e);
+    return node ? tree.Engine().Tree().Title(node) : std::string("(not in the tree)");
+  };
+  EXPECT_EQ(shownInTree(), "#" + std::to_string(e) + " (Item)");
+
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  auto* question = dynamic_cast<QTextEdit*>(p.Window->ComponentControl(1));
+  ASSERT_NE(question, nullptr);
+  QTest::mouseClick(question->viewport(), Qt::LeftButton, {}, {5, 5});
+  QTest::keyClicks(question, "Capital of Peru?");
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(p.Window->windowTitle().toStdString(), "Capital of Peru?");
+  EXPECT_EQ(shownInTree(), "Capital of Peru?");
+  Screenshot(tree, "knowledge-tree-titled");
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
