@@ -12,6 +12,7 @@
 #include "collection/database.h"
 #include "collection/repetition_data.h"
 #include "foundation/font_record.h"
+#include "collection/schedule_batch.h"
 
 namespace kv::crash {
 
@@ -19,9 +20,9 @@ namespace {
 constexpr int kFolders = 4;
 constexpr int kItemsPerFolder = 6;
 
-const char* const kNames[] = {"grade",         "memorize",    "add",    "delete",   "move",  "dismiss",
-                              "delete-branch", "template", "retitle", "deleting", "adding"};
-constexpr int kOperationKinds = 9;
+const char* const kNames[] = {"grade",    "memorize", "add",        "delete",   "move",   "dismiss",     "delete-branch",
+                              "template", "retitle",  "reschedule", "deleting", "adding", "rescheduling"};
+constexpr int kOperationKinds = 10;
 // The templates a change gives (0: none).
 constexpr int32_t kTemplates[] = {0, 6, 11, 13};
 constexpr int kRetitles = 3;
@@ -295,8 +296,27 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         if (!done.Element) continue;
         db.SetTitleText(done.Element, RetitleOf(done.Value));
         break;
+      case TOperation::Reschedule: {
+        std::vector<TCompleted> intended, moved;
+        for (int k = 0; k < 3; ++k) {
+          const int32_t e = Take(due, random);
+          if (!e) break;
+          const int32_t day = db.GetToday() + 1 + k;
+          intended.push_back({TOperation::Rescheduling, e, day});
+          moved.push_back({TOperation::Reschedule, e, day});
+        }
+        if (moved.empty()) continue;
+        Log(logFd, intended);
+        {
+          TScheduleBatch batch(db);
+          for (const TCompleted& m : moved) db.Reschedule(m.Element, m.Value);
+        }
+        Log(logFd, moved);
+        continue;
+      }
       case TOperation::Deleting:
       case TOperation::Adding:
+      case TOperation::Rescheduling:
         continue;
     }
     Log(logFd, {done});
@@ -323,7 +343,9 @@ std::vector<TCompleted> ReadLog(const std::string& file) {
 
 std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight) {
   // Intentions say what may have happened, not what must have.
-  if (done.Operation == TOperation::Deleting || done.Operation == TOperation::Adding) return {};
+  if (done.Operation == TOperation::Deleting || done.Operation == TOperation::Adding ||
+      done.Operation == TOperation::Rescheduling)
+    return {};
   const std::string what = std::string(kNames[static_cast<int>(done.Operation)]) + " of #" +
                            std::to_string(done.Element) + ": ";
   try {
@@ -374,8 +396,13 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionI
       case TOperation::Retitle:
         if (db.GetTitleText(done.Element) != RetitleOf(done.Value)) return what + "title " + db.GetTitleText(done.Element);
         break;
+      case TOperation::Reschedule:
+        if (r.Status != esMemorized || r.LastRepetition + r.Interval != done.Value)
+          return what + "due on day " + std::to_string(r.LastRepetition + r.Interval);
+        break;
       case TOperation::Deleting:
       case TOperation::Adding:
+      case TOperation::Rescheduling:
         break;  // not reached
     }
   } catch (const std::exception& e) {

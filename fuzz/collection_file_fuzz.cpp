@@ -200,6 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef KV_FUZZ_INTERRUPTED
   WriteBytes(work / "fuzz/info/session.run", "");
 #endif
-  RunAndClose(*db, Exercise);
+  RunAndClose(*db, [&] {
+    // The test that tells a collection file from any other file.
+    (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());
+    Exercise();
+  });
   return 0;
 }
