@@ -454,6 +454,7 @@ void TDatabase::ChangeElementType(int32_t element, uint8_t type, bool ask, bool 
     TElementInfoGuard info(*this);
     TItemInfo r = ReadItemInfo(element);
     if (r.ElementType == type) return;
+    CheckWriteAccess(TWriteKind::Content);
     bool proceed = r.Status != esDeleted;
     UpdateLearningParameters(r, -1);
     try {
@@ -660,6 +661,7 @@ void TDatabase::SetTemplate(int32_t element, int32_t templ) {
     TElementInfoGuard info(*this);
     TItemInfo r = ReadItemInfo(element);
     if (r.Template != templ) {
+      CheckWriteAccess(TWriteKind::Content);
       ++SubsetOperation.ChangedCount;
       IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
       int32_t old = r.Template, user = element;
