@@ -201,7 +201,9 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
       ClearRepetitionValues(r, GetToday());
       WriteItemInfo(element, r);
     }
-    if (r.ElementType == etTask && !BatchRunning) {
+    // Leaving the tasklist changes the element's type: not asked where only
+    // learning may be written.
+    if (r.ElementType == etTask && !BatchRunning && MayWrite(TWriteKind::Content)) {
       if (AskYesNoCancel("Remove from tasklist?\r\n" + ElementCaption(element)) == mrYes) {
         r.ElementType = etTopic;
         WriteItemInfo(element, r);

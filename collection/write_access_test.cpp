@@ -57,6 +57,7 @@ class WriteAccess : public ::testing::Test {
     Folder = S.AddPendingElement(etTopic, 1);
     Child = S.AddPendingElement(etItem, Folder);
     Leaf = S.AddPendingElement(etItem, 1);
+    Task = S.AddPendingElement(etTask, 1);
     TComponentData data(&Db.View());
     data.ParentElement = Leaf;
     data.SetPredefinedTemplate(2);
@@ -123,6 +124,9 @@ class WriteAccess : public ::testing::Test {
   std::vector<TOperation> Learning() {
     return {
         {"memorize", [this] { Db.CommitElement(Child, 0, false); }},
+        // Leaving its tasklist would change its type: learn-only access
+        // memorizes it as a task, without the question.
+        {"memorize a task", [this] { Db.CommitElement(Task, 0, false); }},
         {"grade", [this] { Grade(Memorized, 2); }},
         {"dismiss", [this] { Db.DismissElement(Other); }},
         {"reset", [this] { Db.ResetElement(Memorized, 0); }},
@@ -165,7 +169,7 @@ class WriteAccess : public ::testing::Test {
   testing::TSimpleAlgorithm Algorithm;
   TLearningWindow Window;
   TSeamGuard<IElementWindowServices> windowGuard_{ElementWindowSeam, &Window};
-  int32_t Folder = 0, Child = 0, Leaf = 0, Memorized = 0, Other = 0;
+  int32_t Folder = 0, Child = 0, Leaf = 0, Task = 0, Memorized = 0, Other = 0;
 };
 
 TEST_F(WriteAccess, AReadOnlyCollectionRefusesEveryWriteBeforeItBegins) {
@@ -187,6 +191,8 @@ TEST_F(WriteAccess, LearnOnlyAccessLearnsButChangesNothingElse) {
     EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
   }
   EXPECT_TRUE(Db.IsMemorized(Child));
+  EXPECT_TRUE(Db.IsMemorized(Task));
+  EXPECT_TRUE(Db.IsTask(Task));
   EXPECT_TRUE(Db.IsDismissed(Other));
   ExpectSoundAtTheNextOpening();
 }

@@ -163,6 +163,7 @@ void Exercise() {
     db->GetPrevInTree(e);
     db->GetLastDescendant(e);
     components.LoadElement(e);
+    components.DisposeComponents();
     std::string question, answer;
     db->GetQuestionAndAnswer(e, question, answer);
   }
