@@ -13,6 +13,7 @@
 #include "collection/element_state.h"
 #include "collection/repetition_commit.h"
 #include "collection/repetition_data.h"
+#include "collection/session_recovery.h"
 #include "foundation/element_window_services.h"
 #include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
@@ -77,8 +78,10 @@ class WriteAccess : public ::testing::Test {
   void Reopen(TAccessMode mode) {
     std::ofstream(S.Folder.Path() / "scratch/collection.ini", std::ios::trunc)
         << "[Access]\r\nMode=" << int(mode) << "\r\n";
+    S.Box.Clear();
     ASSERT_TRUE(S.Open());
     ASSERT_EQ(CollectionAccess, mode);
+    EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
     S.Box.Clear();
   }
 
@@ -194,6 +197,23 @@ TEST_F(WriteAccess, LearnOnlyAccessLearnsButChangesNothingElse) {
   EXPECT_TRUE(Db.IsMemorized(Task));
   EXPECT_TRUE(Db.IsTask(Task));
   EXPECT_TRUE(Db.IsDismissed(Other));
+  ExpectSoundAtTheNextOpening();
+}
+
+// Setting right what an interrupted session left is no edit: a learn-only
+// collection is mended as any other.
+TEST_F(WriteAccess, ALearnOnlyCollectionIsMendedAfterAnInterruptedSession) {
+  Reopen(amFullAccess);
+  const int32_t cutOff = Db.AppendElementRecord(etItem);  // an addition that never reached the tree
+  const std::string marker = Db.CollectionFile(SessionMarkerFile);
+  S.Close();
+  std::ofstream(marker).flush();
+  std::ofstream(S.Folder.Path() / "scratch/collection.ini", std::ios::trunc) << "[Access]\r\nMode=1\r\n";
+  S.Box.Clear();
+  ASSERT_TRUE(S.Open());
+  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  EXPECT_TRUE(Db.IsDeleted(cutOff));
+  EXPECT_EQ(CollectionAccess, amLearnOnly);
   ExpectSoundAtTheNextOpening();
 }
 
