@@ -29,9 +29,9 @@ const char* const LastFolderKeys[13] = {"Text",  "HTML",   "XML",    "OLE",    "
 namespace {
 
 // Reads a settings file's values, each within the range its use allows: a
-// value outside it (or not a plain name, for a language) gives the key's
-// default and is listed, so that the keys set right are reported together,
-// once.
+// value outside it or not a number (or not a plain name, for a language)
+// gives the key's default and is listed, so that the keys set right are
+// reported together, once.
 class TSettingsReader {
  public:
   explicit TSettingsReader(const TIniFile& ini) : ini_(ini) {}
@@ -43,14 +43,15 @@ class TSettingsReader {
   T Int(const char* section, const char* key, T defaultValue, long long min = std::numeric_limits<T>::min(),
         long long max = std::numeric_limits<T>::max()) {
     const long long v = ini_.ReadInteger(section, key, defaultValue);
-    if (v == defaultValue) return defaultValue;  // a missing key or an unreadable value
-    if (v >= min && v <= max) return static_cast<T>(v);
+    if (v == defaultValue ? !Unreadable(section, key, &TIniFile::ReadInteger) : v >= min && v <= max)
+      return static_cast<T>(v);
     SetRight(section, key, std::to_string(defaultValue));
     return defaultValue;
   }
   double Real(const char* section, const char* key, double defaultValue, double min, double max) {
     const double v = ini_.ReadFloat(section, key, defaultValue);
-    if (v == defaultValue || (std::isfinite(v) && v >= min && v <= max)) return v;
+    if (v == defaultValue ? !Unreadable(section, key, &TIniFile::ReadFloat) : std::isfinite(v) && v >= min && v <= max)
+      return v;
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, defaultValue);
     SetRight(section, key, std::string(text, written.ptr));
@@ -75,6 +76,13 @@ class TSettingsReader {
   }
 
  private:
+  // A value given but not a number: the reader falls back to whatever
+  // default it is handed.
+  template <class V>
+  bool Unreadable(const char* section, const char* key,
+                  V (TIniFile::*read)(const std::string&, const std::string&, V) const) const {
+    return !ini_.ReadString(section, key, "").empty() && (ini_.*read)(section, key, 0) != (ini_.*read)(section, key, 1);
+  }
   void SetRight(const char* section, const char* key, const std::string& used) {
     setRight_.push_back(std::string(section) + " / " + key + "=" + ini_.ReadString(section, key, "") + ": " + used);
   }

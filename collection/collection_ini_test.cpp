@@ -185,10 +185,10 @@ TEST_F(CollectionIniTest, MigrationKeepsFilesItMustNotTouch) {
   EXPECT_FALSE(std::filesystem::exists(Ini()));
 }
 
-TEST_F(CollectionIniTest, NumbersOutOfRangeTakeTheirDefaultsInOneMessage) {
+TEST_F(CollectionIniTest, NumbersOutOfRangeOrNoNumbersTakeTheirDefaultsInOneMessage) {
   TTempFolder::Write(Ini(),
-                     "[Stats]\r\nDay=100\r\nMax outstanding=2147483647\r\nRepetitions=70000\r\nTime=inf\r\n"
-                     "Item Burden=-3\r\n[Access]\r\nMode=258\r\nLevel=-1\r\n[Learning]\r\nLeech mode=9\r\n"
+                     "[Stats]\r\nDay=100\r\nMax outstanding=2147483647\r\nRepetitions=70000\r\nLapses=many\r\n"
+                     "Time=inf\r\nItem Burden=-3\r\n[Access]\r\nMode=258\r\nLevel=-1\r\n[Learning]\r\nLeech mode=9\r\n"
                      "Success Sound=-5\r\n[Append]\r\nChildren Limit=0\r\n[Defaults]\r\nText Align=3\r\n"
                      "Text Background Color=-2147483648\r\n[Mercy]\r\nImportance=256\r\n"
                      "[Registry]\r\nW=99999\r\n[Language]\r\nSystem Translation=../x\r\n");
@@ -198,6 +198,7 @@ TEST_F(CollectionIniTest, NumbersOutOfRangeTakeTheirDefaultsInOneMessage) {
   ReadCollectionIni(ini, s, context);
   EXPECT_EQ(s.MaxOutstanding, 0);
   EXPECT_EQ(s.DayRepetitions, 0);
+  EXPECT_EQ(s.DayLapses, 0);
   EXPECT_DOUBLE_EQ(s.DayTime, 0);
   EXPECT_DOUBLE_EQ(s.StartItemBurden, 12.5);
   EXPECT_EQ(s.CollectionAccess, 2);
@@ -218,6 +219,7 @@ TEST_F(CollectionIniTest, NumbersOutOfRangeTakeTheirDefaultsInOneMessage) {
                                     "Learning / Leech mode=9: 1\r\n"
                                     "Stats / Item Burden=-3: 12.5\r\n"
                                     "Stats / Repetitions=70000: 0\r\n"
+                                    "Stats / Lapses=many: 0\r\n"
                                     "Stats / Time=inf: 0\r\n"
                                     "Stats / Max outstanding=2147483647: 0\r\n"
                                     "Append / Children Limit=0: 100\r\n"
