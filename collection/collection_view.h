@@ -18,6 +18,7 @@
 #include "collection/item_info.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
+#include "foundation/collection_access.h"
 #include "foundation/collection_info.h"
 #include "foundation/seam.h"
 #include "platform/record_file.h"
@@ -45,6 +46,9 @@ class ICollectionView : public ICollectionInfo {
   virtual std::string CollectionFile(const std::string& relative);
   // Nothing may be written (read-only access, files or medium).
   virtual bool IsReadOnly() { return true; }
+  // Where a write begins: throws before anything changes when the access
+  // mode (collection_access.h) or the files do not allow it.
+  void CheckWriteAccess(TWriteKind kind) { kv::CheckWriteAccess(kind, IsReadOnly()); }
   // The collection's format is older than the current one: foreign or
   // misplaced history records are expected and not reported.
   virtual bool OlderStructure() { return false; }

@@ -584,6 +584,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
     if (!IsReadOnly()) {
+      // Finishing what an interrupted session began is no edit: a learn-only
+      // collection is set right too.
+      TAccessModeGuard access(amFullAccess);
       if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
       MarkSessionOpen(*this);
     }

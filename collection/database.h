@@ -170,6 +170,11 @@ class TDatabase {
   // True while nothing may be written: read-only access or files on a medium
   // this process cannot write.
   bool IsReadOnly() const;
+  // Where a write of the open collection begins (collection_access.h): the
+  // access mode and the medium allow it, else the check throws before
+  // anything changes.
+  bool MayWrite(TWriteKind kind) const { return kv::MayWrite(kind, ReadOnlyMedium()); }
+  void CheckWriteAccess(TWriteKind kind) const { kv::CheckWriteAccess(kind, ReadOnlyMedium()); }
 
   // ---- life cycle ------------------------------------------------------------
   void ResetFileFlags();
@@ -278,6 +283,8 @@ class TDatabase {
   void CreateElementInfoFile();
   int32_t GetElementCount();
   void InitItemInfo(TItemInfo& info, TElementType type);
+  // A deleted element's record: a new one of the type, deleted, without a title.
+  TItemInfo DeletedRecord(TElementType type);
   uint8_t GetStatus(int32_t element);
   bool HasStatus(int32_t element, TElementStatus status) { return GetStatus(element) == status; }
   bool IsDeleted(int32_t element);
@@ -335,7 +342,8 @@ class TDatabase {
   void SetContentsRecord(int32_t element, const TContentsRecord& record);
   // The records of neighbouring elements from `first` on, in one write.
   void SetContentsRecords(int32_t first, std::span<const TContentsRecord> records);
-  void AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
+  // False when the link failed (reported); the tree is then as it was.
+  bool AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
   void UpdateHierarchyCounts(int32_t element, int32_t delta);
   void DeleteHierarchyElement(int32_t element);
   void DeleteBranch(int32_t element);
@@ -417,6 +425,10 @@ class TDatabase {
   // the first memorization, so until then an element that is not memorized
   // has no day of a last repetition.
   TItemInfo AsCurrentRecord(TItemInfo info) const;
+  // The one writer of element records. Below full access it compares the
+  // record with the stored one: a new, deleted or restored record, or a new
+  // type, title, component data, comment or template needs full access;
+  // learning data needs learn-only access.
   void WriteItemInfo(int32_t element, const TItemInfo& info);
 
   // Day schedule.
@@ -609,6 +621,10 @@ class TDatabase {
   // A new element linked into the tree relative to target;
   // category -1 takes the target's category, 0 none. A failure is fatal.
   int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode);
+  // Takes back the record of an addition that never reached the tree: an
+  // appended record goes (the file had `records` records), a reused one is
+  // deleted again.
+  void WithdrawElementRecord(int32_t element, int64_t records, TElementType type);
   // A new element as the last child of the category's hook; 0 when the hook
   // is not a valid element.
   int32_t AppendImportedElement(TCategoryRecord& category, TElementType type);

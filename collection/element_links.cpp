@@ -474,6 +474,7 @@ void TDatabase::ChangeElementType(int32_t element, uint8_t type, bool ask, bool 
     TElementInfoGuard info(*this);
     TItemInfo r = ReadItemInfo(element);
     if (r.ElementType == type) return;
+    CheckWriteAccess(TWriteKind::Content);
     bool proceed = r.Status != esDeleted;
     UpdateLearningParameters(r, -1);
     try {
@@ -681,6 +682,7 @@ void TDatabase::SetTemplate(int32_t element, int32_t templ) {
     TElementInfoGuard info(*this);
     TItemInfo r = ReadItemInfo(element);
     if (r.Template != templ) {
+      CheckWriteAccess(TWriteKind::Content);
       ++SubsetOperation.ChangedCount;
       IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
       // The record names the new template before the templates count the

@@ -136,6 +136,7 @@ TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
 }
 
 void TRepetitionHistory::WriteRecord(int64_t n, const TRepetitionRecord& record) {
+  host_.CheckWriteAccess(TWriteKind::Learning);
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open for writing");
   file_.Write(n - 1, record);
 }
@@ -520,6 +521,7 @@ void TRepetitionHistory::DeleteElementHistory(int32_t element, int32_t& head) {
 
 void TRepetitionHistory::EraseRepHist() {
   try {
+    host_.CheckWriteAccess(TWriteKind::Learning);
     if (open_) {
       open_ = false;
       if (file_.IsOpen()) file_.Close();
@@ -758,6 +760,7 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
   int64_t oldSize = 0, newSize = 0;
   bool opened = false;
   try {
+    host_.CheckWriteAccess(TWriteKind::Learning);
     OpenRepHist(opened);
     if (!open_) return;
     rebuilding_ = true;

@@ -59,11 +59,7 @@ struct TRecovery {
         Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
         continue;
       }
-      TItemInfo gone;
-      Db.InitItemInfo(gone, static_cast<TElementType>(r.ElementType));
-      gone.Status = esDeleted;
-      gone.Title = -1;
-      Write(e, gone);
+      Write(e, Db.DeletedRecord(static_cast<TElementType>(r.ElementType)));
       ++removed;
     }
     // Every element keeps its place in the tree file, a removed one too.
