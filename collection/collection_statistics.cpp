@@ -382,6 +382,11 @@ void TDatabase::RecordUseStatistic(const std::string& name, int32_t value) {
   const int32_t today = GetToday();
   if (today < 1) return;
   TrimFutureUseStatistics(queue, name, today);
+  // A statistic grows by the days since it was last recorded, the gap filled
+  // with its last value. Today decades past its end is no pause but a first
+  // day gone wrong: the statistic is left as it is rather than grown over
+  // decades that never were.
+  if (int64_t{today} - queue.Count() > UseStatisticsLongestGap) return;
   if (queue.GetItem(today) != 0) return;
   queue.SetItem(today, value);
   FillUseStatisticsGap(queue, today, value);
