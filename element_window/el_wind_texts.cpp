@@ -229,8 +229,11 @@ void TElWind::SaveRTFEditor(int k) {
   if (Access() != amFullAccess) return;
   auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
   if (!texts) return;
-  const int32_t member = texts->AddRTFFromControl(*rich);
-  if (member != 0) LinkComponentText(k, member, false);
+  // An emptied text leaves the component without one; an edit goes into
+  // the component's own member or a new one.
+  if (Trimmed(rich->PlainText()).empty()) LinkComponentText(k, 0, false);
+  else if (const int32_t member = texts->AddRTFFromControl(*rich, ComponentData->GetTextMember(k)); member != 0)
+    LinkComponentText(k, member, false);
   rich->SetModified(false);
   AdjustTitle();
 }
@@ -787,15 +790,9 @@ void TElWind::ReadBackSource(int k) {
       file = rtfFile;
       const std::string rtf = ReadFileToString(rtfFile);
       DeleteFileQuiet(rtfFile);
-      const std::string text = Trimmed(RtfToPlainText(rtf));
-      int32_t other = 0;
-      const bool textTaken = texts->FindMember(text, other) && other != member;
-      if (sharedMember || textTaken || text.empty()) {
-        if (const int32_t own = texts->AddRtf(rtf); own != 0) LinkComponentText(k, own, false);
-      } else {
-        if (text != ComponentData->GetComponentText(k)) texts->RenameMember(member, text, false);
-        texts->IntegrateRtf(member, rtf, true, rtfFile);
-      }
+      if (Trimmed(RtfToPlainText(rtf)).empty()) LinkComponentText(k, 0, false);
+      else if (const int32_t own = texts->StoreEditedRtf(member, rtf, rtfFile); own != 0)
+        LinkComponentText(k, own, false);
     } else if (FileExistsPlain(txtFile)) {
       file = txtFile;
       const std::string text = Trimmed(StoredToUtf8(ReadFileToString(txtFile)));

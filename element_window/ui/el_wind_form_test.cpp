@@ -22,84 +22,24 @@
 #include <optional>
 #include <cstdlib>
 
-#include "element_window/el_wind_fixture.h"
 #include "element_window/ui/component_editor.h"
+#include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/element_window_services.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "foundation/text_utils.h"
-#include "registries/registry.h"
 #include "registries/text_registry.h"
-#include "testing/slot_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TPart;
-using testing::TSlotFolder;
+using testing::ProcessEvents;
+using testing::SendMouse;
+using testing::Shoot;
 
 constexpr TDisplayAt AnswerOnly = 0xD7;
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-// Saves a picture of the window when KV_SCREENSHOTS names a folder.
-void Shoot(QWidget& w, const char* name) {
-  if (const char* folder = std::getenv("KV_SCREENSHOTS")) w.grab().save(QString(folder) + "/" + name + ".png");
-}
-
-// A mouse event as the platform sends it while a button is held.
-void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-  QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)),
-                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-  QApplication::sendEvent(to, &e);
-}
-
-class ElWindFormTest : public testing::TElementsFixture {
- protected:
-  ElWindFormTest() {
-    fs::create_directories(slots_);
-    MakeForm();
-  }
-  ~ElWindFormTest() override { form_.reset(); }
-
-  void MakeForm() {
-    form_ = std::make_unique<TElWindForm>(Db());
-    form_->resize(800, 600);
-    form_->show();
-    ProcessEvents();
-  }
-  TElWind& W() { return form_->Engine(); }
-  template <class T>
-  T* Control(int n) {
-    return dynamic_cast<T*>(form_->ComponentControl(n));
-  }
-  TComponentEditor* Frame(int n) { return dynamic_cast<TComponentEditor*>(W().Editors[n].get()); }
-  void AltClick(QWidget* on, QPoint at = {5, 5}) {
-    QTest::mouseClick(on, Qt::LeftButton, Qt::AltModifier, at);
-    ProcessEvents();
-  }
-  QString Page() {
-    return form_->findChild<QStackedWidget*>("BottomNotebook")->currentWidget()->objectName();
-  }
-  int32_t AddPicture() {
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    EXPECT_TRUE(picture.save(QString::fromStdString((slots_ / "7.png").string())));
-    auto* images = dynamic_cast<TRegistry*>(Db().Registries.ImageRegistry.get());
-    const int32_t member = images->AddObjectMember("Red square", 7);
-    images->SetMemberFormat(member, 5);
-    return member;
-  }
-
-  fs::path slots_ = Scratch.Folder.Path() / "slots";
-  // Over the collection's own view; made again when the collection opens again.
-  std::optional<TSlotFolder> storage_{std::in_place, slots_};
-  TQtMessageBus bus_;
-  TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &bus_};
-  std::unique_ptr<TElWindForm> form_;
-};
+using ElWindFormTest = testing::TElWindFormFixture;
 
 TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
   const int32_t picture = AddPicture();
@@ -210,12 +150,7 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
 
   // Leaving the element saves it; the collection opened again shows it.
   W().GoToElement(article);
-  form_.reset();
-  storage_.reset();
-  Scratch.Close();
-  ASSERT_TRUE(Scratch.Open());
-  storage_.emplace(slots_);
-  MakeForm();
+  Reopen();
   W().GoToElement(item);
   ProcessEvents();
   EXPECT_EQ(Control<QLabel>(2)->text(), "Lima, Peru");
@@ -334,12 +269,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
 
   // Leaving the element saves it; opened again, every text is there.
   W().GoToElement(1);
-  form_.reset();
-  storage_.reset();
-  Scratch.Close();
-  ASSERT_TRUE(Scratch.Open());
-  storage_.emplace(slots_);
-  MakeForm();
+  Reopen();
   W().GoToElement(e);
   ProcessEvents();
   EXPECT_EQ(Control<QLabel>(1)->text(), "Plain start, typed");
