@@ -113,8 +113,10 @@ struct TOpeningChecks {
       seen[e] = true;
     }
     if (twice) Report("The pending queue (info\\intact.dat) names " + Num(twice) + " elements more than once");
+    // More than the total has a warning of its own.
     const int64_t learnable = int64_t{Record.TotalElements} - Record.MemorizedElements;
-    if (!Db.OlderStructure && pending->Count() > learnable && learnable >= 0)
+    if (!Db.OlderStructure && pending->Count() > learnable && learnable >= 0 &&
+        pending->Count() <= Record.TotalElements)
       Report("The pending queue (info\\intact.dat) holds " + Num(pending->Count()) + " elements, the collection " +
              Num(learnable) + " that are not memorized");
   }

@@ -205,7 +205,9 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
        }},
       // The repetition history.
       {"The repetition history (info\\RepHist.dat) has lost the last repetitions of",
-       [](auto& info, auto&) { Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) { h.resize(h.size() / 2); }); }},
+       [](auto& info, auto&) {
+         Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) { h.resize(h.size() / 2); });
+       }},
       {"The repetition history (info\\RepHist.dat) has lost the last repetitions of",
        [](auto& info, auto&) { TTempFolder::Write(info / "RepHist.dat", ""); }},
       {"The repetition history (info\\RepHist.dat) has lost the last repetitions of 1 elements",
@@ -236,7 +238,9 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
       {"The knowledge tree (info\\contents.dat) holds 1 records of elements the collection does not have",
        [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t.push_back({}); }); }},
       {"The knowledge tree (info\\contents.dat) holds 40 elements below its root, the collection record 39",
-       [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { ++t[0].DescendantCount; }); }},
+       [](auto& info, auto&) {
+         Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { ++t[0].DescendantCount; });
+       }},
       {"The root of the knowledge tree (info\\contents.dat) is damaged",
        [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t[0].Parent = 7; }); }},
   };
@@ -276,7 +280,8 @@ TEST_F(OpeningChecks, AFirstDayDecadesAgoGrowsNoUseStatistics) {
   const auto size = fs::file_size(fi);
   EditKno(S.KnoPath, [](TDataRecord& r) { r.FirstDay = 1; });
   ASSERT_TRUE(S.Open());
-  for (const char* name : UseStatisticNames) EXPECT_EQ(fs::file_size(Base() / "stats" / (std::string(name) + ".dat")), size) << name;
+  for (const char* name : UseStatisticNames)
+    EXPECT_EQ(fs::file_size(Base() / "stats" / (std::string(name) + ".dat")), size) << name;
 }
 
 }  // namespace
