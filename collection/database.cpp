@@ -568,14 +568,16 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
     std::vector<std::string> damage = std::exchange(lostFiles_, {});
+    TDamageRemedy remedy = TDamageRemedy::Repair;
     if (!IsReadOnly()) {
       if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
       MarkSessionOpen(*this);
     } else if (SessionWasInterrupted(*this)) {
       damage.push_back(InterruptedReadOnlySession);
+      remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
     for (std::string& line : CheckOpeningFiles(*this)) damage.push_back(std::move(line));
-    ReportCollectionDamage(damage);
+    ReportCollectionDamage(damage, remedy);
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();

@@ -21,6 +21,7 @@ std::string Num(int64_t n) { return std::to_string(n); }
 constexpr int64_t LastScheduleDay = 32767 + 65535;
 
 struct TOpeningChecks {
+  TOpeningChecks(TDatabase& db, std::vector<std::string>& damage) : Db(db), Damage(damage) {}
   TDatabase& Db;
   std::vector<std::string>& Damage;
   const TDataRecord& Record = Db.DataRecord;
@@ -243,10 +244,18 @@ std::vector<std::string> CheckOpeningFiles(TDatabase& db) {
   return damage;
 }
 
-void ReportCollectionDamage(const std::vector<std::string>& damage) {
+void ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemedy remedy) {
   if (damage.empty()) return;
   std::string list;
   for (const std::string& line : damage) list += "\r\n   " + line;
+  switch (remedy) {
+    case TDamageRemedy::Repair:
+      // The opening goes on meanwhile, so that what is sound can still be
+      // read and learned.
+      list += "\r\n" + std::string(CollectionNeedsRepair);
+      break;
+    case TDamageRemedy::RecoveryWithWriteAccess: break;  // its line says so
+  }
   ShowError("The collection is damaged:" + list);
 }
 

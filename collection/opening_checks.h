@@ -21,7 +21,20 @@ class TDatabase;
 // must be loaded.
 std::vector<std::string> CheckOpeningFiles(TDatabase& db);
 
-// Shows the damage found at an opening in one message; nothing when none.
-void ReportCollectionDamage(const std::vector<std::string>& damage);
+// The last line of the message when the repair is what sets the damage right.
+inline constexpr const char* CollectionNeedsRepair = "The collection needs repair: Run File : Recover (Ctrl+F12)";
+
+// What sets the damage found at an opening right.
+enum class TDamageRemedy {
+  Repair,
+  // The recovery of an interrupted session, run at the next opening with
+  // write access: what the checks find may be no more than the cut-off
+  // session left, and the repair cannot run on a collection only read.
+  RecoveryWithWriteAccess,
+};
+
+// Shows the damage found at an opening in one message, ended by the repair
+// where that is the remedy; nothing when none.
+void ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemedy remedy);
 
 }  // namespace kv

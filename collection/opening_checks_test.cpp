@@ -11,6 +11,7 @@
 #include "collection/collection_statistics.h"
 #include "collection/consistency_check.h"
 #include "collection/contents_record.h"
+#include "collection/opening_checks.h"
 #include "collection/repetition_data.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
@@ -218,7 +219,10 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
        }},
       {"The last record of the repetition history (info\\RepHist.dat) names element #999",
        [](auto& info, auto&) {
-         Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) { h.push_back(TRepetitionRecord{999}); });
+         Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) {
+           h.push_back(h.back());
+           h.back().Element = 999;
+         });
        }},
       // The retention files.
       {"info\\Ret.dat holds 413 days",
@@ -254,6 +258,7 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
     if (errors.size() != 1) continue;
     EXPECT_EQ(errors[0].rfind("The collection is damaged:", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find(c.Damage), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(CollectionNeedsRepair), std::string::npos) << errors[0];
   }
 }
 
@@ -270,6 +275,7 @@ TEST_F(OpeningChecks, AnInterruptedSessionOpenedReadOnlyNeedsTheRecoveryAndIsNot
   EXPECT_EQ(CollectionAccess, amReadOnly);
   ASSERT_EQ(S.Box.Errors().size(), 1u) << Joined(S.Box.Texts());
   EXPECT_NE(S.Box.Errors()[0].find(InterruptedReadOnlySession), std::string::npos) << S.Box.Errors()[0];
+  EXPECT_EQ(S.Box.Errors()[0].find(CollectionNeedsRepair), std::string::npos) << "the recovery, not the repair";
   S.Close();
   EXPECT_EQ(FolderBytes(Base()), before) << "nothing is written or made";
   EXPECT_EQ(TTempFolder::Read(S.KnoPath), kno);
