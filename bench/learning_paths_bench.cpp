@@ -16,6 +16,7 @@
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/file_guard.h"
+#include "collection/opening_checks.h"
 #include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
 #include "collection/session_recovery.h"
@@ -84,6 +85,19 @@ void BM_OpenMillion(benchmark::State& state) {
   run.Fixture().Remove(kno);
 }
 BENCHMARK(BM_OpenMillion)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The opening's checks of that collection alone (part of BM_OpenMillion):
+// the small files read whole, a record or two per day of the schedule.
+void BM_OpeningChecks(benchmark::State& state) {
+  TRun run(state);
+  const std::string kno = run.Fixture().Copy("checks");
+  auto db = run.Open(kno);
+  for (auto _ : state)
+    if (!kv::CheckOpeningFiles(*db).empty()) state.SkipWithError("the checks found damage");
+  run.Close(db);
+  run.Fixture().Remove(kno);
+}
+BENCHMARK(BM_OpeningChecks)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 void BM_FirstOutstandingElement(benchmark::State& state) {
   TRun run(state);

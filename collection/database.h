@@ -681,8 +681,8 @@ class TDatabase {
   // was opened (-1: not known, asked each time).
   int writableMedium_ = -1;
   bool replaceOptimizationRecord_ = false;
-  bool repairWanted_ = false;  // a file was lost: the repair runs once the collection is open
-  bool repairOffered_ = false;  // the opening asked already
+  // Files of the opening collection found lost, reported with what its checks find.
+  std::vector<std::string> lostFiles_;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
   // The fields of an element record that name a registry member.

@@ -61,10 +61,8 @@ class TTestShell final : public TNoShell {
     return true;
   }
   void SetMainCaption(const std::string& title) override { Caption = title; }
-  void RunRepair(int mode) override { Repairs.push_back(mode); }
   std::vector<std::string> Copies;
   std::string Caption;
-  std::vector<int> Repairs;
 
  private:
   TSeamGuard<IShellServices> guard_;
@@ -352,41 +350,14 @@ TEST(Database, ACollectionFileAndFolderInAnyCaseOpenWithFullAccess) {
     ASSERT_TRUE(s.Db.CollectionOpen) << c.Kno << " " << c.Folder;
     EXPECT_FALSE(s.Db.IsReadOnly()) << c.Kno << " " << c.Folder;
     EXPECT_TRUE(s.Db.IsTopic(a));
-    s.Db.DataRecord.TotalElements = 5;  // written back at closing
+    ++s.Db.DataRecord.RepetitionCount;  // written back at closing
+    const int32_t repetitions = s.Db.DataRecord.RepetitionCount;
     s.Close();
     TDataRecord written{};
     std::ifstream(kno, std::ios::binary).read(reinterpret_cast<char*>(&written), sizeof written);
-    EXPECT_EQ(written.TotalElements, 5) << c.Kno;
-    s.Db.DataRecord.TotalElements = 2;
+    EXPECT_EQ(int32_t{written.RepetitionCount}, repetitions) << c.Kno;
   }
   EXPECT_TRUE(s.Box.Texts().empty()) << s.Box.Texts().front();
-}
-
-TEST(Database, AMissingTreeScheduleOrHistoryIsReportedAndOffersTheRepair) {
-  TScratchCollection s;
-  TTestShell shell;
-  ASSERT_TRUE(s.Open());
-  for (int i = 0; i < 3; ++i) s.AddElement(etTopic, 1);
-  s.Db.DataRecord.MemorizedElements = 1;  // there is a history to lose
-  s.Db.DataRecord.TopicBurden = DoubleToReal48(0.5);
-  s.Close();
-  const fs::path info = s.Folder.Path() / "scratch/info";
-  int expectedRepairs = 0;
-  for (const char* file : {"contents.dat", "workload.dat", "RepHist.dat"}) {
-    SCOPED_TRACE(file);
-    TTempFolder::Write(info / "RepHist.dat", std::string(20, '\0'));
-    const bool repair = std::string(file) != "workload.dat";
-    s.Box.Clear();
-    s.Box.Answer(repair ? mrYes : mrNo, "repair");
-    fs::remove(info / file);
-    ASSERT_TRUE(s.Open());
-    ASSERT_FALSE(s.Box.Errors().empty());
-    EXPECT_NE(s.Box.Errors()[0].find(file), std::string::npos) << s.Box.Errors()[0];
-    EXPECT_EQ(s.Box.PendingAnswers(), 0u) << "the repair is offered";
-    if (repair) ++expectedRepairs;
-    EXPECT_EQ(static_cast<int>(shell.Repairs.size()), expectedRepairs);
-    s.Close();
-  }
 }
 
 TEST(Database, TheCollectionHandsItsPlugInSettingToTheAlgorithm) {

@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Opens the history for a scope with the nesting rule.
-using TRepHistGuard =
-    TNestedOpenGuard<TRepetitionHistory, &TRepetitionHistory::OpenRepHist, &TRepetitionHistory::CloseRepHist>;
-
 bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
   return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
 }
@@ -127,6 +123,11 @@ void TRepetitionHistory::CloseRepHist(bool opened) {
 }
 
 int64_t TRepetitionHistory::RecordCount() const { return file_.IsOpen() ? file_.RecordCount() : 0; }
+
+TRepetitionRecord TRepetitionHistory::StoredRecord(int64_t n) {
+  TRepHistGuard guard(*this);
+  return ReadRecord(n);
+}
 
 TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
   TRepetitionRecord r;

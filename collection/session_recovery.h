@@ -31,6 +31,12 @@ struct TDataRecord;
 
 inline constexpr const char* SessionMarkerFile = "info\\session.run";
 
+// Said of a collection opened read-only whose marker stands: nothing may be
+// set right in it.
+inline constexpr const char* InterruptedReadOnlySession =
+    "Its last session was interrupted. It needs the recovery that runs when it is opened with write access; until "
+    "then it can only be read";
+
 // True when the marker of an open session stands in the collection folder.
 bool SessionWasInterrupted(TDatabase& db);
 // Sets the marker of a session (the collection is open for writing). Throws
