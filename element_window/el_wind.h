@@ -313,6 +313,15 @@ class TElWind {
   void MIAnswerClick();
   // "A&utoPlay": the element's autoplay on or off.
   void SetAutoPlay(bool on);
+  // n when it is an image component, else the first image component, else
+  // 0.
+  int FindImageComponent(int component);
+  // The size mode of an image component (0 natural size, 1 stretched to its
+  // bounds, 2 stretched keeping proportions), stored and shown.
+  void SetImageStretch(int component, uint8_t mode);
+  // "Switch image stretch": natural size to proportional, proportional to
+  // stretched, stretched to natural size.
+  void SwitchImageStretch();
   // Ctrl+click on a component; true when it acted.
   bool ComponentCtrlClick(int component);
   // "&View file" and "Edit file": the current component's file with the

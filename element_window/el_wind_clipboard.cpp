@@ -70,7 +70,7 @@ void TElWind::PasteIntoComponent() {
   if (Access() != amFullAccess || !Shown()) return;
   try {
     int k = HasCurrentComponent() ? CurrentComponent : 0;
-    const uint8_t type = k != 0 ? GetType(k) : ctNone;
+    const uint8_t type = k != 0 ? GetType(k) : uint8_t{ctNone};
     if (!IsMemoKind(type) && type != ctRTF && type != ctHTML) {
       if (AskYesNo("Create new text component?") != mrYes) return;
       if (!AddComponent(ctHTML, emEditing, 0.6)) return;

@@ -35,6 +35,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
     c.HasQuestionText |= question && (t == ctText || t == ctSpell || t == ctRTF || t == ctHTML);
     c.HasAnswerText |= answer && (t == ctText || t == ctRTF || t == ctHTML);
     c.HasEditableText |= TextKind(t);
+    c.HasImage |= t == ctImage;
   }
   c.HasTexts = c.HasEditableText;
   c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
@@ -239,6 +240,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::FilterRTF: w.MIFilterClick(); break;
       case C::DeHTMLize: w.MIdeHTMLizeClick(); break;
       case C::PlainText: w.ConvertToPlainText(k, true); break;
+      case C::SwitchImageStretch: w.SwitchImageStretch(); break;
       // Navigation
       case C::Back: w.GoBack(); break;
       case C::Forward: w.GoForward(); break;
@@ -287,7 +289,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ExtractSection:       // track sections
       case C::RepeatAutoplay:       // sounds and videos
       case C::ImageMenu:            // image components
-      case C::SwitchImageStretch:   // image components
       case C::ShapeMenu:            // shapes and lines
       case C::BrushStyle:           // shapes and lines
       case C::LineStyle:            // shapes and lines

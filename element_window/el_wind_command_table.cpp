@@ -659,8 +659,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::PasteElement:
     case C::TransferElement:
     case C::AddPronunciation:
-    case C::SwitchImageStretch:
     case C::RepeatAutoplay: return Later(true);
+    case C::SwitchImageStretch: return Usable(editable && c.HasImage);
     case C::EditFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
                                   edit && In(t, {ctImage, ctSound, ctRTF, ctHTML}));
     case C::ViewFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),

@@ -107,6 +107,7 @@ struct TCommandContext {
   bool HasEditableText = false;   // a text, spell, sound, RTF or HTML component
   bool HasQuestionAndAnswer = false;  // for "&Q&&A "
   bool HasTexts = false;              // for "Te&xts"
+  bool HasImage = false;
   TDisplayButtons Buttons;
   THistoryButtons History;
   // The clipboard and the collection

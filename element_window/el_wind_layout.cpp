@@ -111,6 +111,32 @@ void TElWind::MIAnswerClick() {
   }
 }
 
+int TElWind::FindImageComponent(int component) {
+  if (ValidComponent(component) && GetType(component) == ctImage) return component;
+  for (int k = 1; k <= GetComponentNo(); ++k)
+    if (GetType(k) == ctImage) return k;
+  return 0;
+}
+
+void TElWind::SetImageStretch(int k, uint8_t mode) {
+  if (Access() != amFullAccess || !ValidComponent(k) || GetType(k) != ctImage) return;
+  try {
+    ComponentData->SetStretch(k, mode);
+    if (Viewers[k]) Viewers[k]->Load();
+    SetModifyStatus(mbTemplate);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set the size mode of " + DescribeComponent(k), e);
+  }
+}
+
+void TElWind::SwitchImageStretch() {
+  const int k = FindImageComponent(CurrentComponent);
+  if (k == 0) return;
+  const uint8_t next[] = {2, 0, 1};  // by the present mode
+  const uint8_t mode = ComponentData->GetStretch(k);
+  SetImageStretch(k, mode < 3 ? next[mode] : 0);
+}
+
 void TElWind::SetAutoPlay(bool on) {
   if (Access() != amFullAccess || !Shown()) return;
   ComponentData->SetAutoPlay(on ? 1 : 0);

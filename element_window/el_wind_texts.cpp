@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <set>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
@@ -756,8 +757,18 @@ void TElWind::ReadBackSource(int k) {
 // ---------------------------------------------------------------- shortcuts on all visible texts
 
 void TElWind::ForVisibleTexts(const std::function<void()>& change) {
+  // Plain texts share their font (a font member, else the collection's
+  // question or answer font): each shared font changes once, or a toggle
+  // would undo itself and a size step count twice.
+  std::set<int64_t> changedFonts;
   for (int k = 1; k <= GetComponentNo(); ++k) {
     if (!ComponentData->IsComponentVisible(k) || !IsTextKind(k)) continue;
+    const uint8_t type = GetType(k);
+    if (type == ctText || type == ctSpell || type == ctSound) {
+      const int32_t member = ComponentData->GetFontMember(k);
+      const int64_t font = member != 0 ? member : IsAnswerComponent(k) ? -2 : -1;
+      if (!changedFonts.insert(font).second) continue;
+    }
     SetCurrentComponent(k);
     SelectAllText(k);
     change();
