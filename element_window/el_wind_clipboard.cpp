@@ -58,8 +58,12 @@ void TElWind::PasteFromClipboard() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return;
   if (data->hasText()) {
-    if (IsElementText(data->text())) RunElementCommand(*this, TElementCommand::PasteElement);
-    else PasteIntoComponent();
+    // Until elements can be pasted, an element text goes in as text.
+    const TElementCommand paste = TElementCommand::PasteElement;
+    if (IsElementText(data->text()) && CommandAvailability(paste, GatherCommandContext(*this)).Enabled)
+      RunElementCommand(*this, paste);
+    else
+      PasteIntoComponent();
     return;
   }
   // A picture goes into an image component: the picture paste comes with

@@ -264,7 +264,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ElementColor:         // backgrounds and colours
       case C::Background:           // backgrounds and colours
       case C::LinkFont:             // registry links
-      case C::LinkRegistryFont:     // registry links
+      case C::LinkRegistryFont:     // the registry member chooser
       case C::Links:                // registry links
       case C::Hyperlink:            // registry links
       case C::DeleteRegistryLink:   // registry links
@@ -287,7 +287,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::SoundAndVideo:        // sounds and videos
       case C::Recorder:             // sounds and videos
       case C::ExtractSection:       // track sections
-      case C::RepeatAutoplay:       // sounds and videos
+      case C::RepeatAutoplay:       // the autoplay of sounds and videos
       case C::ImageMenu:            // image components
       case C::ShapeMenu:            // shapes and lines
       case C::BrushStyle:           // shapes and lines
@@ -299,9 +299,9 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::OpenInNewWindow:      // web navigation
       case C::EMail:                // element mail
       case C::SaveAsTemplate:       // the template menu
-      case C::SaveAsDefaultTemplate:  // the template menu
+      case C::SaveAsDefaultTemplate:  // default templates of categories
       case C::SaveWithObjects:      // the template menu
-      case C::MergeWithTemplate:    // the template menu
+      case C::MergeWithTemplate:    // the registry member chooser
       case C::ChooseTemplate:       // the template menu
       case C::AddTemplate:          // the template menu
       case C::SaveTemplateFile:     // the template menu

@@ -211,7 +211,7 @@ const TElementCommandRow Rows[] = {
     {C::Escape, "Presentation", "Esc", "Switch to presentation mode (Esc)", G::ElementMode, "MIPresentationMode",
      Check},
 
-    {C::Next, "Next", "PgDown", "Move to the next element as defined on a pop-up menu (right click the button)",
+    {C::Next, "Next", "PgDn", "Move to the next element as defined on a pop-up menu (right click the button)",
      G::GoTo, "MINext", Shown},
     {C::Previous, "Previous ", "PgUp", "Opposite to Next (right-click the Next button to change the mode)", G::GoTo,
      "MIPrevious", Shown},

@@ -166,6 +166,10 @@ TEST_F(ElWindCommandsTest, ComponentMenuItems) {
   const bool full = W().ComponentData->GetHTMLFlag(2) != 0;
   Click(C::FullHTML);
   EXPECT_EQ(W().ComponentData->GetHTMLFlag(2) != 0, !full);
+  QApplication::clipboard()->setText("Pasted words");
+  Click(C::Paste);
+  W().SaveEditors();
+  EXPECT_NE(W().GetComponentText(2).find("Pasted words"), std::string::npos) << W().GetComponentText(2);
   Click(C::MoveToClipBox);
   EXPECT_EQ(shell.Held, (std::vector<std::pair<int, int32_t>>{{2, e}}));
 
