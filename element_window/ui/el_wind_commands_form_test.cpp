@@ -94,13 +94,17 @@ TEST_F(ElWindCommandsTest, MenusShowWhatTheTableSays) {
       const TElementCommandState state = CommandAvailability(row.Id, c);
       EXPECT_EQ(action->isVisible(), state.Visible) << row.Name << " at " << int(access);
       EXPECT_EQ(action->isEnabled(), state.Enabled) << row.Name << " at " << int(access);
-      if (action->isCheckable()) EXPECT_EQ(action->isChecked(), state.Checked) << row.Name;
+      if (action->isCheckable()) {
+        EXPECT_EQ(action->isChecked(), state.Checked) << row.Name;
+      }
       ++compared;
     }
     EXPECT_GT(compared, 140);
-    for (const TCommandGroupRow& row : CommandGroupTable())
-      if (QMenu* menu = form_->Menu(row.Id); menu && row.Parent != TCommandGroup::None)
+    for (const TCommandGroupRow& row : CommandGroupTable()) {
+      if (QMenu* menu = form_->Menu(row.Id); menu && row.Parent != TCommandGroup::None) {
         EXPECT_EQ(menu->menuAction()->isVisible(), GroupAvailability(row.Id, c).Visible) << row.Name;
+      }
+    }
   }
   // Read-only: nothing in the menus may change the element.
   for (C command : {C::DeleteElement, C::Duplicate, C::EditTitle, C::DeleteComponent, C::ReadOnly, C::Paste})
@@ -271,11 +275,12 @@ TEST_F(ElWindCommandsTest, CommandsOfTheMainWindow) {
   auto* memo = form_->findChild<QPlainTextEdit*>("TitleMemo");
   ASSERT_NE(memo, nullptr);
   memo->selectAll();
-  QTest::keyClicks(memo, "Typed title");
-  EXPECT_EQ(form_->windowTitle(), "Typed title") << "the caption shows the title as it is typed";
+  QTest::keyClicks(memo, "Typed caf");
+  memo->insertPlainText(QString::fromUtf8("\u00e9"));  // QTest types ASCII only
+  EXPECT_EQ(form_->windowTitle(), QString::fromUtf8("Typed caf\u00e9")) << "the caption shows the title as it is typed";
   QTest::keyClick(memo, Qt::Key_Return);
   ProcessEvents();
-  EXPECT_EQ(Db().GetTitleText(e), "Typed title");
+  EXPECT_EQ(AnsiToQString(Db().GetTitleText(e)), QString::fromUtf8("Typed caf\u00e9"));
 
   main.RunCommand(C::Duplicate);
   const int32_t copy = W().ElementNo;

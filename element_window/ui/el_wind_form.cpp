@@ -1,4 +1,5 @@
 #include "element_window/ui/el_wind_form.h"
+#include "platform/codepage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -87,7 +88,7 @@ void PaintTags(QPainter& painter, const std::vector<TElWind::TComponentTag>& tag
         break;
     }
     painter.setFont(font);
-    const QString text = QString::fromUtf8(tag.Text.data(), static_cast<qsizetype>(tag.Text.size()));
+    const QString text = AnsiToQString(tag.Text);
     QRect box = painter.fontMetrics().boundingRect(text).adjusted(-2, -1, 2, 1);
     box.moveTopLeft(QPoint(tag.Left, tag.Top));
     painter.fillRect(box, Qt::white);
@@ -245,7 +246,7 @@ void TElWindForm::SetBottomPage(uint8_t page) {
 }
 
 void TElWindForm::SetCaption(const std::string& caption) {
-  setWindowTitle(caption.empty() ? QStringLiteral("Element") : Utf8(caption));
+  setWindowTitle(caption.empty() ? QStringLiteral("Element") : AnsiToQString(caption));
 }
 
 void TElWindForm::ShowTitleEditor(int32_t element, const std::string& title) {
