@@ -53,6 +53,7 @@ class TElWindServices final : public IElementWindowServices {
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
   void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
   void RunCommand(TElementCommand command) override;
+  TElementCommandState CommandState(TElementCommand) override { return {true, true, false}; }
   void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   int32_t AddElement(uint8_t elementType) override {
     return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
@@ -68,6 +69,8 @@ class TElWindServices final : public IElementWindowServices {
   void EmptyWindow() override { w_.EmptyWindow(); }
   void ApplyAccess() override { w_.Learning().ApplyAccessAndLevel(); }
   void ShowNavigation() override {}
+  void HideNavigation() override {}
+  void AdjustWindowCoordinates(int, int&, int&) override {}
   void SetCaption(const std::string& title) override;
   void ShowContents(bool select) override { w_.ShowContents(select); }
   TNavigationMode NavigationMode() override { return static_cast<TNavigationMode>(w_.NextMode); }
