@@ -32,6 +32,8 @@ void TElWindServices::RunCommand(TElementCommand command) {
     case TElementCommand::LearnBranch: learning.BranchOperation(TBranchCommand::Learn); break;
     case TElementCommand::Postpone: learning.BranchOperation(TBranchCommand::Postpone); break;
     case TElementCommand::RandomReview: learning.RandomReview(); break;
+    case TElementCommand::RandomLearning: learning.StartRandomTest(true); break;
+    case TElementCommand::RandomTest: learning.StartRandomTest(false); break;
     case TElementCommand::TestRepetitionCycle: learning.TestRepetitionCycle(); break;
     case TElementCommand::RepetitionHistory:
       if (w_.ElementNo != 0) ElementWindowHostSeam->ShowRepetitionHistory(w_.ElementNo);

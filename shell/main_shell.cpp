@@ -378,6 +378,7 @@ int32_t TMainShell::SetElementTitle(int32_t element, const std::string& title) {
   std::string stored = title;
   const int32_t member = StoreElementTitle(*db_, element, stored);
   if (member == 0) return 0;
+  view_.ShowElementTitle(element);
   IElementWindowServices& window = *ElementWindowSeam;
   if (window.ElementNo() == element) {
     window.SetCaption(stored);

@@ -3,6 +3,7 @@
 // windows the main window manages. The Qt main window implements it; tests
 // record the calls. Every step does nothing by default, so that a window that
 // does not exist yet (layouts, browsers, the dock) costs no code here.
+#include <cstdint>
 #include <string>
 
 namespace kv {
@@ -38,6 +39,9 @@ class IMainWindowView {
   virtual void CloseBrowsers() {}
   // Every open browser reads its rows again.
   virtual void RefreshBrowsers() {}
+  // An element got a new title: the knowledge trees, the browser rows and
+  // the ancestors window show it.
+  virtual void ShowElementTitle(int32_t /*element*/) {}
 
   // --- Status, captions and the stopwatch display ---
   virtual void SetHint(const std::string& /*text*/) {}
