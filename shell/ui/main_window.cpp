@@ -99,6 +99,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
 }
 
 TKV8Main::~TKV8Main() {
+  qApp->removeEventFilter(this);
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);

@@ -123,6 +123,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // ---- the command table (main_window_commands.cpp) ----
@@ -165,6 +166,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::unique_ptr<TBrowserWindows> browsers_;
   IElementWindowHost* previousHost_;
   std::array<QAction*, MainCommandCount> commands_{};
+  std::array<QAction*, MainCommandCount> keys_{};  // a command's key while its menu entry is hidden
   std::array<QMenu*, static_cast<size_t>(TMainMenu::Jump) + 1> menus_{};
   uint16_t recentShown_ = 0;  // bit n-1: recent collection n is listed
   bool clipBoxHolding_ = false;
