@@ -138,7 +138,7 @@ void TElWind::DeactivateElement() {
       if (Viewers[i]) Viewers[i]->Stop();
     ElementActivated = false;
     SaveComponents();
-    if (ElementWindowHostSeam->ComponentTagsShown()) SetMode(ElementMode);
+    if (TagsShown) SetMode(ElementMode);
   } catch (...) {
     // Leaving an element never stops the user; saving reported its failure.
   }

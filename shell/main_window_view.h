@@ -39,9 +39,6 @@ class IMainWindowView {
   virtual void CloseBrowsers() {}
   // Every open browser reads its rows again.
   virtual void RefreshBrowsers() {}
-  // An element got a new title: the knowledge trees, the browser rows and
-  // the ancestors window show it.
-  virtual void ShowElementTitle(int32_t /*element*/) {}
 
   // --- Status, captions and the stopwatch display ---
   virtual void SetHint(const std::string& /*text*/) {}

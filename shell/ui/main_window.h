@@ -86,7 +86,6 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void HideFloatingToolbars() override;
   void CloseBrowsers() override;
   void RefreshBrowsers() override;
-  void ShowElementTitle(int32_t element) override;
   void SetHint(const std::string& text) override;
   void SetCaption(const std::string& title) override;
   void SetPluginInUse(bool inUse) override;

@@ -99,12 +99,6 @@ void TKV8Main::UpdateContentsTitles(int32_t element) {
   if (contents_) contents_->Contents().Engine().UpdateContentsTitles(element, "");
 }
 
-void TKV8Main::ShowElementTitle(int32_t element) {
-  UpdateContentsTitles(element);
-  if (browsers_) browsers_->RefreshBrowserRows(element);
-  UpdatePathList(ElementWindowSeam->ElementNo());
-}
-
 void TKV8Main::RefreshBrowsers() {
   if (browsers_) browsers_->RefreshBrowsers();
 }
