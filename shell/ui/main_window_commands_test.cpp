@@ -94,6 +94,22 @@ TEST_F(MainWindow, RandomLearningAndRandomTestsRunFromTheirMenusAndKeys) {
   EXPECT_EQ(db.LearningSet, nullptr);
   EXPECT_FALSE(p.Main.Menu("MILearn")->menuAction()->isVisible());
   CollectionAccess = amFullAccess;
+  p.ClickMenu({"MITools", "MIRandomTests", "MIRandomAll"});
+  // The random test submenu as it opens: "Resume test" only while a set
+  // exists, Alt+F11 shown on the entry it goes to.
+  p.WithMenuOpen("MITools", [&] {
+    QMenu* tools = p.Main.Menu("MITools");
+    QMenu* tests = p.Main.Menu("MIRandomTests");
+    tests->popup(tools->mapToGlobal(tools->actionGeometry(tests->menuAction()).topRight()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tests->isVisible(); }));
+    EXPECT_TRUE(p.Main.Action("MIResumeTest")->isEnabled());
+    EXPECT_EQ(p.Main.Action("MIResumeTest")->shortcut().toString().toStdString(), "Alt+F11");
+    EXPECT_TRUE(p.Main.Action("MIRandomAll")->shortcut().isEmpty());
+    Screenshot(*tools, "tools-menu");
+    Screenshot(*tests, "random-test-menu");
+    tests->close();
+  });
+
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
