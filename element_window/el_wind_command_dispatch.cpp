@@ -104,6 +104,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::LearnBranch: learning.BranchOperation(TBranchCommand::Learn); break;
       case C::Postpone: learning.BranchOperation(TBranchCommand::Postpone); break;
       case C::RandomReview: learning.RandomReview(); break;
+      case C::RandomLearning: learning.StartRandomTest(true); break;
+      case C::RandomTest: learning.StartRandomTest(false); break;
       case C::TestRepetitionCycle: learning.TestRepetitionCycle(); break;
       case C::RepetitionHistory: ElementWindowHostSeam->ShowRepetitionHistory(w.ElementNo); break;
       case C::PriorityUp: actions.ChangePriority(1); break;

@@ -358,6 +358,8 @@ const TElementCommandRow Rows[] = {
 
     // ---- the main window's commands without a control here
     {C::RandomReview, "Random review", nullptr, "Show a random element", G::None, ""},
+    {C::RandomLearning, "Random learning", nullptr, "Learn the random-test set", G::None, ""},
+    {C::RandomTest, "Random test", nullptr, "Test the random-test set", G::None, ""},
     {C::BoldFont, "Bold font", nullptr, "Bold the current font", G::None, ""},
     {C::ItalicFont, "Italic font", nullptr, "Italicize the current font", G::None, ""},
     {C::UnderlineFont, "Underline font", nullptr, "Underline the current font", G::None, ""},
@@ -470,6 +472,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ElementParameters: return Usable(shown && writable);
     case C::Dismiss: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Dismiss);
     case C::RepetitionHistory: return Usable(shown);
+    // The main window builds the set; no element need be shown.
+    case C::RandomLearning:
+    case C::RandomTest: return Usable(writable);
     case C::ResetRepetitionHistory: return Usable(editable);
     // The bottom notebook
     case C::Learn: return Usable(c.Buttons.Learn && layout.LearnEnabled);

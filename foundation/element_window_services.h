@@ -46,6 +46,10 @@ enum class TElementCommand : uint16_t {
   LearnBranch,
   Postpone,
   RandomReview,
+  // The collection's random-test set, built by the main window, run as
+  // random learning (learning mode 6) or as a random test (7).
+  RandomLearning,
+  RandomTest,
   TestRepetitionCycle,
   RepetitionHistory,
   PriorityUp,
