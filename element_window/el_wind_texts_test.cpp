@@ -15,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
 
 class ElWindTextsTest : public testing::TElWindFixture {
  protected:

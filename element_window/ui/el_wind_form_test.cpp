@@ -28,6 +28,7 @@
 #include "registries/registry.h"
 #include "registries/text_registry.h"
 #include "testing/slot_folder.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
@@ -36,11 +37,8 @@ namespace fs = std::filesystem;
 using testing::TPart;
 using testing::TSlotFolder;
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+using testing::ProcessEvents;
 
 // Saves a picture of the window when KV_SCREENSHOTS names a folder.
 void Shoot(QWidget& w, const char* name) {
@@ -103,7 +101,7 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
   const int32_t picture = AddPicture();
   const int32_t item = MakeElement(
       {{ctText, "Capital of Peru?", {20, 20, 300, 40}},
-       {ctText, "Lima", {20, 80, 300, 40}, AnswerOnly},
+       {ctText, "Lima", {20, 80, 300, 40}, testing::AnswerOnlyDisplay},
        {ctImage, "", {400, 20, 120, 90}}},
       etItem, "Capital of Peru?", [&](TComponentData& d) {
         d.SetImageMember(3, picture);

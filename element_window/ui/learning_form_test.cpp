@@ -16,13 +16,12 @@
 #include "element_window/learning_fixture.h"
 #include "element_window/ui/el_wind_form.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+using testing::ProcessEvents;
 
 class LearningFormTest : public testing::TElementsFixture {
  protected:

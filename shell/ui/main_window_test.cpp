@@ -52,7 +52,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TDateTime SystemNow() {
+TDateTime SystemClockNow() {
   TSeamGuard<IClock> system(ClockSeam, nullptr);
   return Now();
 }
@@ -183,7 +183,7 @@ class MainWindow : public ::testing::Test {
 
   TTempFolder Folder;
   // The collection files get the system's times: the clock starts there.
-  TFixedClock Clock{SystemNow()};
+  TFixedClock Clock{SystemClockNow()};
   IClock* previousClock_ = ClockSeam.Install(&Clock);
   TRegistryFactory Registries;
   IRegistryFactory* previousFactory_ = RegistryFactorySeam.Install(&Registries);
