@@ -8,23 +8,27 @@
 # A module without sources yet becomes an interface target, so the dependency
 # chain stays whole while the module is still empty.
 
-# Precompiled headers (KV_PCH): most of a translation unit's compile time went
-# into parsing the standard library, Qt and GoogleTest headers, the same in
-# every file. Only headers from outside the tree go in, so that a change of one
-# of ours never rebuilds a whole target.
-set(KV_PCH_ENGINE
-  <algorithm> <array> <cmath> <cstdint> <cstring> <filesystem> <functional>
-  <map> <memory> <optional> <stdexcept> <string> <vector>)
-set(KV_PCH_UI ${KV_PCH_ENGINE}
+# Precompiled headers (KV_PCH): most of a window or test file's compile time
+# went into parsing the Qt Widgets and GoogleTest headers, the same in every
+# file. Only headers from outside the tree go in, so that a change of one of
+# ours never rebuilds a whole target. The engine targets have none: their
+# files parse a smaller share of such headers, and loading a precompiled
+# header cost their small files more than it saved the large ones.
+set(KV_PCH_UI
+  <algorithm> <cstdint> <filesystem> <functional> <memory> <string> <vector>
   <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout>
   <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QPointer> <QPushButton> <QString>
   <QToolButton> <QVBoxLayout> <QWidget>)
 set(KV_PCH_TEST ${KV_PCH_UI} <fstream> <gtest/gtest.h> <QTest>)
 
-# kv_precompile(<target> <ENGINE|UI|TEST>)
+# kv_precompile(<target> <UI|TEST>)
 function(kv_precompile target kind)
   if(KV_PCH)
     target_precompile_headers(${target} PRIVATE ${KV_PCH_${kind}})
+    # ccache takes clang's precompiled headers only without a time stamp.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
   endif()
 endfunction()
 
@@ -57,7 +61,6 @@ function(kv_module name)
     add_library(${name} STATIC ${engine_src} ${engine_hdr})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${KV_DEPS})
-    kv_precompile(${name} ENGINE)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})

@@ -1,6 +1,6 @@
 // Opens a collection one of whose files is damaged, checks it, learns from it
 // and closes it: a damaged file must end in a message, never a crash, a hang
-// or a sanitizer report. Built once per file (KV_FUZZ_FILE: the file's path
+// or a sanitizer report. Linked once per file (FuzzFile: the file's path
 // in the collection folder); the input is the whole file.
 #include <algorithm>
 #include <cstdint>
@@ -26,10 +26,6 @@
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
 #include "scheduling/scheduling_install.h"
-
-#ifndef KV_FUZZ_FILE
-#error "KV_FUZZ_FILE names the file under test"
-#endif
 
 namespace kv::fuzz {
 namespace {
@@ -199,7 +195,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(0);
   }
   if (!SeedFolder().empty()) {
-    WriteSeed("engine", ReadBytes(TemplateFolder() / KV_FUZZ_FILE));
+    WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
   }
   return 0;
 }
@@ -207,7 +203,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
-  WriteBytes(work / KV_FUZZ_FILE, data, size);
+  WriteBytes(work / FuzzFile, data, size);
   try {
     Exercise();
   } catch (const std::exception&) {
