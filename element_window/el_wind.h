@@ -131,6 +131,8 @@ class TElWind {
   void MarkForReload(bool forgetLoaded);
   void ReloadComponents(bool force);
   void ResetElementState();
+  // The shown element's title, stored and shown wherever the element is.
+  void SetElementTitle(const std::string& title);
   void DetachTemplate();
   void SetTemplate(int32_t member);  // the element's template tie and TemplateUsed
   // Template member merged into the element (0 detaches): mode 0 replaces the
@@ -231,7 +233,8 @@ class TElWind {
   TColor GetComponentColor(int component);
   bool CreateComponent(int left, int top, uint8_t type, int height, int width);
   // A new component of the type in a state, sized to a fraction of the area
-  // and cascaded below the earlier ones; the element leaves its template.
+  // and placed clear of the earlier ones (component_placement.h); the
+  // element leaves its template.
   bool AddComponent(uint8_t type, uint8_t state, double fraction);
   void CreateComponentEditor(int component);
   void CreateViewer(int component);
@@ -379,6 +382,12 @@ class TElWind {
   // component.
   void ChangeVisibleFonts(int steps);
   void ToggleVisibleBold();
+  // Text at the caret of a text component (replacing its selection), for
+  // RTF and HTML in a processed-text style (0 none).
+  void InsertStyledText(int component, const std::string& utf8, uint8_t style);
+  // A formatted (RTF or HTML) text member becomes a plain one; with ask the
+  // user confirms first.
+  void ConvertToPlainText(int component, bool ask);
   // Learning sets the grade (the spell pad's check grades too).
   virtual void SetGrade(uint8_t grade) { Grade = grade; }
 
@@ -487,7 +496,12 @@ class TElWind {
   void RestoreState(int component, uint8_t state);
   bool IsTextKind(int component);
   std::string TempComponentFile(int component, const std::string& extension);
+  // Re-derives the title after a text changed: a title the program made up
+  // becomes the first text, a chosen one follows its title component.
   void AdjustTitle();
+  // The first text that can name the element (the title itself when it is
+  // not made up and useTitle is set); titleComponent becomes its component.
+  std::string FindFirstText(bool useTitle, uint8_t& titleComponent);
   // The current component's font through the scratch font: change fills it
   // (false: nothing changes), then the part is applied.
   bool ChangeCurrentFont(TFontPart part, const std::function<bool(TFont&)>& change, const char* failure);

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "element_window/component_placement.h"
 #include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
-#include "foundation/rounding.h"
 #include "foundation/text_utils.h"
 #include "registries/object_registry.h"
 
@@ -66,13 +66,12 @@ bool TElWind::AddComponent(uint8_t type, uint8_t state, double fraction) {
   if (!Shown()) return false;
   int areaWidth = 0, areaHeight = 0;
   view_.GetComponentAreaSize(areaWidth, areaHeight);
-  const int width = static_cast<int>(RoundHalfEven(fraction * areaWidth));
-  const int height = static_cast<int>(RoundHalfEven(fraction * areaHeight));
-  const int count = GetComponentNo();
-  const int left = 12 * count + (areaWidth - width) / 6;
-  const int top = 8 * count + (areaHeight - height) / 6;
-  if (!CreateComponent(left, top, type, height, width)) return false;
+  std::vector<TRect> existing;
+  for (int k = 1; k <= GetComponentNo(); ++k) existing.push_back(GetComponentBounds(k));
+  const TRect r = PlaceNewComponent(existing, areaWidth, areaHeight, fraction);
+  if (!CreateComponent(r.Left, r.Top, type, r.Height, r.Width)) return false;
   SetComponentState(GetComponentNo(), state);
+  view_.ScrollIntoView(r);
   ImposeTemplate(false, false);
   return true;
 }

@@ -137,10 +137,7 @@ void TLearningController::ShowGradeFeedback(int count) {
 }
 
 void TLearningController::FlashWindowTimes(int count, bool passed) {
-  for (int i = 0; i < count; ++i) {
-    view_->FlashWindow();
-    view_->Pause(passed ? PassedFlashPauseMs : FailedFlashPauseMs);
-  }
+  view_->FlashWindow(count, passed ? PassedFlashPauseMs : FailedFlashPauseMs);
 }
 
 void TLearningController::PlayGradeSound() {

@@ -267,6 +267,9 @@ TEST_F(FileOpsTest, DiskSpaceAndCreatableFiles) {
   EXPECT_TRUE(CanCreateFile(P("new.txt")));
   EXPECT_FALSE(fs::exists(P("new.txt")));
   EXPECT_FALSE(CanCreateFile(P("missing/new.txt")));
+  ASSERT_EQ(box_.Errors().size(), 2u) << "a name refused says why";
+  EXPECT_EQ(box_.Errors()[1].rfind("Such file cannot be created\r\n" + P("missing/new.txt") + "\r\n", 0), 0u)
+      << box_.Errors()[1];
   std::string existing = Put("here.txt");
   EXPECT_TRUE(CanCreateFile(existing));
 }

@@ -113,6 +113,12 @@ TKV8Main::~TKV8Main() {
 
 void TKV8Main::StartUp(const std::vector<std::string>& args) { Run([&] { shell_->StartUp(args); }); }
 
+void TKV8Main::CommitSessionData() {
+  Run([this] { shell_->SessionEnding(); });
+  // Still running after a while: the session went on.
+  QTimer::singleShot(SessionResumeDelayMs, this, [this] { Run([this] { shell_->SessionGoesOn(); }); });
+}
+
 void TKV8Main::Run(const std::function<void()>& command) {
   try {
     command();
@@ -280,7 +286,7 @@ void TKV8Main::SetSourceViewButton(bool down) {
 
 void TKV8Main::DateTimerTick() {
   memoryLabel_->setText("  Memory Used: " + QString::fromStdString(FormatByteSize(GetAllocatedMemory())));
-  Run([this] { KeepLearningDateInCollection(shell_->LearningDate(), &shell_->Db()); });
+  Run([this] { shell_->KeepLearningDate(); });
   timeBar_->ShowDate();
   SchedulingServicesSeam->UpdateStatistics();
 }
