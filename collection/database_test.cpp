@@ -434,7 +434,7 @@ TEST(Database, ReadOnlyKnoFileOpensWithoutUpgradeAndIsNeverWritten) {
   WriteKno(s.KnoPath, 12, 790);
   const std::string elinfo = TTempFolder::Read(s.Folder.Path() / "scratch/info/elinfo.dat");
   const std::string kno = TTempFolder::Read(s.KnoPath);
-  const std::string slots = TTempFolder::Read(s.Folder.Path() / "scratch/info/emptyslots.dat");
+  const std::string emptySlots = TTempFolder::Read(s.Folder.Path() / "scratch/info/emptyslots.dat");
   testing::TImmutableFile protect(s.KnoPath);
   ASSERT_TRUE(protect.Set());
   s.Clock.AdvanceDays(3);  // the first day would move on an open for writing
@@ -448,7 +448,7 @@ TEST(Database, ReadOnlyKnoFileOpensWithoutUpgradeAndIsNeverWritten) {
   s.Close();
   EXPECT_EQ(TTempFolder::Read(s.KnoPath), kno);
   EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
-  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/emptyslots.dat"), slots);
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/emptyslots.dat"), emptySlots);
 }
 
 TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
@@ -465,8 +465,8 @@ TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
   EXPECT_FALSE(s.Db.IsSubsetLearning()) << "closing ends the subset learning";
   EXPECT_FALSE(s.Db.History);
   EXPECT_FALSE(s.Db.EmptySlots);
-  const fs::path slots = s.Folder.Path() / "scratch/info/emptyslots.dat";
-  EXPECT_EQ(TTempFolder::Read(slots), std::string("\x01\0\0\0", 4)) << "the next slot is kept";
+  const fs::path emptySlots = s.Folder.Path() / "scratch/info/emptyslots.dat";
+  EXPECT_EQ(TTempFolder::Read(emptySlots), std::string("\x01\0\0\0", 4)) << "the next slot is kept";
   EXPECT_EQ(TTempFolder::Read(s.KnoPath)[8], 1) << "LastSlot";
   EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/history.sub"), std::string("\x01\0\0\0", 4));
   ASSERT_TRUE(s.Open());
