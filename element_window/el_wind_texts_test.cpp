@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
 
 class ElWindTextsTest : public testing::TElWindFixture {
  protected:

@@ -1,8 +1,8 @@
 // Opens a collection one of whose files is damaged, checks it, learns from it
 // and closes it: a damaged file must end in a message, never a crash, a hang
-// or a sanitizer report. Built once per file (KV_FUZZ_FILE: the file's path
-// in the collection folder); the input is the whole file. With
-// KV_FUZZ_INTERRUPTED the session before was cut off, so that the opening
+// or a sanitizer report. Linked once per file (FuzzFile: the file's path
+// in the collection folder); the input is the whole file. Where
+// FuzzInterrupted is set the session before was cut off, so that the opening
 // sets right what the records, the component store and the registries say.
 #include <algorithm>
 #include <cstdint>
@@ -28,10 +28,6 @@
 #include "registries/registry_factory.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
-
-#ifndef KV_FUZZ_FILE
-#error "KV_FUZZ_FILE names the file under test"
-#endif
 
 namespace kv::fuzz {
 namespace {
@@ -213,7 +209,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(0);
   }
   if (!SeedFolder().empty()) {
-    WriteSeed("engine", ReadBytes(TemplateFolder() / KV_FUZZ_FILE));
+    WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
   }
   return 0;
 }
@@ -221,10 +217,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
-  WriteBytes(work / KV_FUZZ_FILE, data, size);
-#ifdef KV_FUZZ_INTERRUPTED
-  WriteBytes(work / "fuzz/info/session.run", "");
-#endif
+  WriteBytes(work / FuzzFile, data, size);
+  if (FuzzInterrupted) WriteBytes(work / "fuzz/info/session.run", "");
   RunAndClose(*db, [&] {
     // The test that tells a collection file from any other file.
     (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());
