@@ -46,8 +46,8 @@ const TContentsCommandRow& ContentsCommandRow(TContentsCommand id) {
   throw std::logic_error("Contents command without a row");
 }
 
-TCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c) {
-  TCommandState s;
+TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c) {
+  TContentsCommandState s;
   s.Enabled = c.CollectionOpen;
   switch (id) {
     case C::ViewElement:

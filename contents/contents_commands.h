@@ -52,13 +52,13 @@ struct TContentsCommandContext {
   bool Sorted = false;
 };
 
-struct TCommandState {
+struct TContentsCommandState {
   bool Visible = true;
   bool Enabled = true;
   bool Checked = false;
-  bool operator==(const TCommandState&) const = default;
+  bool operator==(const TContentsCommandState&) const = default;
 };
 
-TCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c);
+TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c);
 
 }  // namespace kv

@@ -205,7 +205,7 @@ void TContentsForm::ShowOptions() {
   Outline1->setAttribute(Qt::WA_Hover, o.Synch);
   const TContentsCommandContext context = engine_.CommandContext();
   for (const auto& [command, action] : actions_) {
-    const TCommandState state = ContentsCommandState(command, context);
+    const TContentsCommandState state = ContentsCommandState(command, context);
     action->setVisible(state.Visible);
     action->setEnabled(state.Enabled);
     action->setChecked(state.Checked);

@@ -180,7 +180,7 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
   struct Case {
     TContentsCommand Id;
     TContentsCommandContext Context;
-    TCommandState State;
+    TContentsCommandState State;
   };
   TContentsCommandContext readOnly;
   readOnly.Access = amReadOnly;
