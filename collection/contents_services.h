@@ -79,6 +79,9 @@ class IContentsServices {
   virtual void RestoreElementNode(int32_t element) = 0;
   virtual void UnrestoreNode(int32_t element) = 0;
   virtual void UpdateCaption() = 0;
+  // The user level or the access mode changed: the tree shows and enables
+  // its controls for them.
+  virtual void ApplyContentsAccess() {}
 
   // --- Element filter ---
   virtual bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& filter,

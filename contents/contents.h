@@ -11,8 +11,10 @@
 #include <string>
 
 #include "collection/contents_services.h"
+#include "contents/contents_commands.h"
 #include "contents/contents_tree.h"
 #include "foundation/text_search.h"
+#include "scheduling/postpone_data.h"
 
 namespace kv {
 
@@ -37,6 +39,10 @@ class IContentsView {
   virtual void ShowEditPage() = 0;
   virtual void CloseWindow() = 0;
   virtual void FocusTree() = 0;
+  // The font dialog for the tree.
+  virtual void ChooseFont() = 0;
+  // The postpone dialog, modal, on the data.
+  virtual void ShowPostponeDialog(const TPostponeData& data) = 0;
 };
 
 // Controls that the access mode and the user level show or enable.
@@ -123,9 +129,18 @@ class TContents {
   void NodeExpanded(const QModelIndex& index, bool expanded);
   // Expands the node (restoring it) or folds it.
   void Expand(TContentsNode* node, bool expand);
-  // Enter in the tree; E or Q (without Shift, Ctrl or Alt).
+  // Enter in the tree.
   void EnterKey();
+  // E or Q: the selected element in the element window, editing its first
+  // question ('Q') or its texts ('E').
   void EditKey(char key);
+  // The postpone dialog for the selected branch.
+  void PostponeBranch(bool dilute);
+  // The window's commands (contents_commands.h).
+  void Run(TContentsCommand command);
+  TContentsCommandContext CommandContext() const;
+  // The text searched last in the tree.
+  std::string FindText;
   TContentsAccess ApplyAccessMode();
   // Commands of the tool bar and the context menu.
   void CollapseClick();

@@ -34,6 +34,8 @@ class TFakeView final : public IContentsView {
   void ShowEditPage() override {}
   void CloseWindow() override { ++Closed; }
   void FocusTree() override {}
+  void ChooseFont() override {}
+  void ShowPostponeDialog(const TPostponeData&) override {}
 };
 
 class TFollowingWindows final : public TNoContents {

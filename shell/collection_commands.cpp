@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "foundation/cursor.h"
 #include "foundation/element_window_services.h"
@@ -192,6 +193,7 @@ void TCollectionCommands::ApplyAccessMode() {
     view_.CloseChildWindows();
     view_.ApplyAccess();
     ElementWindowSeam->ApplyAccess();
+    ContentsSeam->ApplyContentsAccess();
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting access mode for main window", e);
   }

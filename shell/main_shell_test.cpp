@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "collection/contents_services.h"
 #include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "contents/browser_columns.h"
@@ -298,6 +299,18 @@ TEST_F(Levels, ClimbingToProfessionalLiftsLearnOnlyAccessOnlyWithThePassword) {
   F.Shell->SetUserLevel(ulProfessional);
   EXPECT_EQ(CollectionAccess, amFullAccess);
   EXPECT_EQ(F.Passwords.Prompts, 2);
+}
+
+TEST_F(Levels, TheKnowledgeTreeHearsOfEveryLevelAndAccessChange) {
+  struct TTree final : TNoContents {
+    int Applied = 0;
+    void ApplyContentsAccess() override { ++Applied; }
+  } tree;
+  TSeamGuard<IContentsServices> guard(ContentsSeam, &tree);
+  F.Shell->SetUserLevel(ulBasic);
+  EXPECT_EQ(tree.Applied, 1);
+  F.Shell->Collections().ApplyAccessMode();
+  EXPECT_EQ(tree.Applied, 2);
 }
 
 TEST_F(Levels, AWriteProtectedCollectionStaysReadOnlyAtEveryLevel) {

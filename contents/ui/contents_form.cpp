@@ -28,6 +28,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
+#include "scheduling/ui/postpone_dialog.h"
 
 namespace kv {
 
@@ -158,58 +159,57 @@ void TContentsForm::BuildToolPages() {
 void TContentsForm::BuildMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  auto add = [this](QMenu* menu, const char* caption, QKeySequence key, auto handler) {
-    QAction* a = menu->addAction(caption);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);  // the shortcut works while the menu is closed
-    connect(a, &QAction::triggered, this, handler);
-    return a;
-  };
   QMenu* view = PopupMenu1->addMenu("&View");
-  MIViewElement = add(view, "&Element", {}, [this] { engine_.ViewSelected(); });
-  MIParent = add(view, "&Parent", QKeySequence(Qt::CTRL | Qt::Key_Up), [this] { engine_.GoToParentClick(); });
-  MIFirstChild =
-      add(view, "&First child", QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { engine_.FirstChildClick(); });
-  MICollapse = add(view, "&Collapse", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Return),
-                   [this] { engine_.CollapseClick(); });
   QMenu* search = PopupMenu1->addMenu("&Search");
-  MIFind = add(search, "&Find", QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
-    std::string text = FindText;
-    if (!MessageBoxSeam->InputQuery("Find", "Find in the tree:", text) || text.empty()) return;
-    FindText = text;
-    engine_.FindInView(FindText, soDown);
-  });
-  MIFindNext = add(search, "Find next", QKeySequence(Qt::Key_F3), [this] {
-    if (!FindText.empty()) engine_.FindInView(FindText, soDown);
-  });
-  connect(FindButton, &QToolButton::clicked, MIFind, &QAction::trigger);
   QMenu* customize = PopupMenu1->addMenu("Customi&ze");
-  MIFont = add(customize, "&Font", {}, [this] { ChooseFont(); });
-  MIAutoScroll = add(customize, "&Auto-scroll", {}, [this] { engine_.Options.AutoScroll = MIAutoScroll->isChecked(); });
-  MIAutoScroll->setCheckable(true);
-  MISorted = add(customize, "&Sorted", {}, [this] {
-    engine_.SortedClick();
-    ShowOptions();
-  });
-  MISorted->setCheckable(true);
-  MIClose = add(PopupMenu1, "Close", QKeySequence(Qt::CTRL | Qt::Key_F4), [this] { close(); });
-  // Reached through their shortcuts only.
-  QAction* escape = new QAction("Inv: Escape", this);
-  escape->setShortcut(Qt::Key_Escape);
-  addAction(escape);
-  connect(escape, &QAction::triggered, this, [this] { engine_.EscapeClick(); });
+  for (const TContentsCommandRow& row : ContentsCommands()) {
+    auto* a = new QAction(row.Caption, this);
+    if (*row.Shortcut != '\0') a->setShortcut(QKeySequence(row.Shortcut));
+    a->setStatusTip(row.Hint);
+    a->setToolTip(row.Hint);
+    a->setCheckable(row.Checkable);
+    // On the window itself, so that the shortcut works while the menu is closed.
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    switch (row.Placement) {
+      case TContentsPlacement::View: view->addAction(a); break;
+      case TContentsPlacement::Search: search->addAction(a); break;
+      case TContentsPlacement::Customize: customize->addAction(a); break;
+      case TContentsPlacement::Menu: PopupMenu1->addAction(a); break;
+      case TContentsPlacement::Hidden: break;
+    }
+    const TContentsCommand id = row.Id;
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_.emplace_back(id, a);
+  }
+  connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::Find); });
+}
+
+QAction* TContentsForm::Action(TContentsCommand id) const {
+  for (const auto& [command, action] : actions_)
+    if (command == id) return action;
+  return nullptr;
+}
+
+void TContentsForm::RunCommand(TContentsCommand id) {
+  engine_.Run(id);
+  ShowOptions();
 }
 
 void TContentsForm::ShowOptions() {
   const TContentsOptions& o = engine_.Options;
   Synch->setChecked(o.Synch);
   SynchPar->setChecked(o.SynchPar);
-  MIAutoScroll->setChecked(o.AutoScroll);
-  MISorted->setChecked(o.Sorted);
   engine_.Tree().Sorted = o.Sorted;
   // The tree follows the pointer while it shows the element window's way.
   Outline1->setAttribute(Qt::WA_Hover, o.Synch);
+  const TContentsCommandContext context = engine_.CommandContext();
+  for (const auto& [command, action] : actions_) {
+    const TContentsCommandState state = ContentsCommandState(command, context);
+    action->setVisible(state.Visible);
+    action->setEnabled(state.Enabled);
+    action->setChecked(state.Checked);
+  }
 }
 
 void TContentsForm::ApplyAccessMode() {
@@ -219,11 +219,14 @@ void TContentsForm::ApplyAccessMode() {
   BottomBar->setVisible(a.BottomBar);
   engine_.Tree().StateImages = a.StateImages ? ItemImageDecorations() : std::vector<QVariant>{};
   Outline1->viewport()->update();
+  ShowOptions();
 }
 
 void TContentsForm::SetTreeFont(const QFont& font) { Outline1->setFont(font); }
 
 QFont TContentsForm::TreeFont() const { return Outline1->font(); }
+
+void TContentsForm::ShowPostponeDialog(const TPostponeData& data) { kv::ShowPostponeDialog(data); }
 
 void TContentsForm::ChooseFont() {
   bool ok = false;
@@ -273,6 +276,9 @@ bool TContentsForm::eventFilter(QObject* watched, QEvent* event) {
       if (key->modifiers() == Qt::NoModifier) engine_.EnterKey();
       return key->modifiers() == Qt::NoModifier;
     }
+    // A and Q belong to the element window (Q arrives as a shortcut); the
+    // tree's type-ahead must not move the selection with them.
+    if ((key->key() == Qt::Key_A || key->key() == Qt::Key_Q) && key->modifiers() == Qt::NoModifier) return true;
   }
   if (watched == Outline1->viewport()) {
     if (event->type() == QEvent::MouseButtonPress) {

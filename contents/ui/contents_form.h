@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "contents/contents.h"
 
@@ -40,15 +42,18 @@ class TContentsForm : public QWidget, public IContentsView {
   void ShowEditPage() override;
   void CloseWindow() override;
   void FocusTree() override;
+  void ChooseFont() override;
+  void ShowPostponeDialog(const TPostponeData& data) override;
 
   // Applies the access mode and the user level to the controls.
   void ApplyAccessMode();
   void SetTreeFont(const QFont& font);
   QFont TreeFont() const;
-  // Shows the engine's options on the buttons and menu items.
+  // Shows the engine's options on the buttons and the availability of every
+  // command on its action.
   void ShowOptions();
-  // The font dialog for the tree.
-  void ChooseFont();
+  // The action of a command of the window's table.
+  QAction* Action(TContentsCommand id) const;
 
   QTreeView* Outline1;
   QTabWidget* ToolBar;
@@ -57,10 +62,6 @@ class TContentsForm : public QWidget, public IContentsView {
   QToolButton *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton;
   QPushButton* ViewBottomButton;
   QMenu* PopupMenu1;
-  QAction *MIParent, *MIFirstChild, *MICollapse, *MIViewElement, *MIFind, *MIFindNext, *MIFont, *MIAutoScroll,
-      *MISorted, *MIClose;
-  // The text searched last in the tree.
-  std::string FindText;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +71,9 @@ class TContentsForm : public QWidget, public IContentsView {
   void BuildToolPages();
   void BuildMenu();
   void ScrollStep();
+  void RunCommand(TContentsCommand id);
+
+  std::vector<std::pair<TContentsCommand, QAction*>> actions_;
 
   TContents engine_;
   QTimer* scrollTimer_;

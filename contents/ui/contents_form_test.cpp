@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QAction>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -20,7 +23,9 @@ namespace {
 class TShownRecord final : public TNoElementWindow {
  public:
   std::vector<int32_t> Shown;
+  std::string Edited;  // the keys of EditFirst, with the element shown then
   void GoToElement(int32_t e) override { Shown.push_back(e); }
+  void EditFirst(char key) override { Edited += key + std::to_string(Shown.empty() ? 0 : Shown.back()) + " "; }
 };
 
 class ContentsWindow : public ::testing::Test, public testing::TSmallTree {
@@ -109,6 +114,93 @@ TEST_F(ContentsWindow, LevelsShowAndHideControls) {
   EXPECT_TRUE(form_.BottomBar->isVisible());
   EXPECT_TRUE(Tree()->model()->index(0, 0).data(Qt::DecorationRole).isValid());
   UserLevel = level;
+}
+
+TEST_F(ContentsWindow, EditKeysShowTheSelectedElementAndEditIt) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  form_.Engine().MakeVisible(Gamma, true);
+  Key(Qt::Key_Q);
+  Key(Qt::Key_E);
+  EXPECT_EQ(elWind_.Edited, "Q" + std::to_string(Gamma) + " E" + std::to_string(Gamma) + " ");
+  // A is the element window's, not the tree's type-ahead.
+  Key(Qt::Key_A);
+  EXPECT_EQ(Current(), Gamma);
+
+  // Read-only: nothing is edited, and the selection stays.
+  CollectionAccess = amReadOnly;
+  form_.ApplyAccessMode();
+  elWind_.Edited.clear();
+  Key(Qt::Key_Q);
+  EXPECT_EQ(elWind_.Edited, "");
+  EXPECT_EQ(Current(), Gamma);
+  EXPECT_FALSE(form_.Action(TContentsCommand::Postpone)->isEnabled());
+}
+
+TEST_F(ContentsWindow, ContextMenuComesFromTheCommandTable) {
+  // Every row has its action, in the menu its placement names.
+  for (const TContentsCommandRow& row : ContentsCommands()) {
+    QAction* a = form_.Action(row.Id);
+    ASSERT_NE(a, nullptr) << row.Caption;
+    EXPECT_EQ(a->text(), row.Caption);
+    bool inMenu = false;
+    for (QAction* top : form_.PopupMenu1->actions()) {
+      if (top == a) inMenu = true;
+      if (top->menu() != nullptr && top->menu()->actions().contains(a)) inMenu = true;
+    }
+    EXPECT_EQ(inMenu, row.Placement != TContentsPlacement::Hidden) << row.Caption;
+  }
+  // A checked item shows and changes the engine's option.
+  QAction* sorted = form_.Action(TContentsCommand::Sorted);
+  EXPECT_FALSE(sorted->isChecked());
+  sorted->trigger();
+  EXPECT_TRUE(form_.Engine().Options.Sorted);
+  EXPECT_TRUE(sorted->isChecked());
+  sorted->trigger();
+  EXPECT_FALSE(form_.Engine().Options.Sorted);
+  EXPECT_FALSE(sorted->isChecked());
+}
+
+TEST_F(ContentsWindow, CtrlAltPPostponesTheSelectedBranch) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  form_.Engine().MakeVisible(Alpha, true);
+  QString title;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      title = dialog->windowTitle();
+      dialog->close();
+    }
+  });
+  QTest::keyClick(Tree(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(title.isEmpty()) << "no postpone dialog opened";
+}
+
+TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
+  struct Case {
+    TContentsCommand Id;
+    TContentsCommandContext Context;
+    TContentsCommandState State;
+  };
+  TContentsCommandContext readOnly;
+  readOnly.Access = amReadOnly;
+  TContentsCommandContext learnOnly;
+  learnOnly.Access = amLearnOnly;
+  TContentsCommandContext closed;
+  closed.CollectionOpen = false;
+  TContentsCommandContext sorted;
+  sorted.Sorted = true;
+  const Case cases[] = {
+      {TContentsCommand::Postpone, {}, {true, true, false}},
+      {TContentsCommand::Postpone, learnOnly, {true, false, false}},
+      {TContentsCommand::EditAll, readOnly, {true, false, false}},
+      {TContentsCommand::GoToParent, readOnly, {true, true, false}},
+      {TContentsCommand::ViewElement, closed, {true, false, false}},
+      {TContentsCommand::Sorted, sorted, {true, true, true}},
+      {TContentsCommand::AutoScroll, sorted, {true, true, false}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ContentsCommandState(c.Id, c.Context), c.State) << ContentsCommandRow(c.Id).Caption;
 }
 
 }  // namespace

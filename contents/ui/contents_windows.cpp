@@ -62,6 +62,8 @@ void TContentsWindows::UnrestoreNode(int32_t element) { contents_->Engine().Unre
 
 void TContentsWindows::UpdateCaption() { contents_->Engine().UpdateCaption(); }
 
+void TContentsWindows::ApplyContentsAccess() { contents_->ApplyAccessMode(); }
+
 void TContentsWindows::SetParamsMinimized(bool minimized) {
   if (minimized)
     params_->showMinimized();

@@ -39,6 +39,7 @@ class TContentsWindows final : public TContentsServices {
   void RestoreElementNode(int32_t element) override;
   void UnrestoreNode(int32_t element) override;
   void UpdateCaption() override;
+  void ApplyContentsAccess() override;
 
   // --- Element data window ---
   void SetParamsMinimized(bool minimized) override;
