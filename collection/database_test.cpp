@@ -494,6 +494,8 @@ TEST(Database, DamagedCountersAreReportedAtOpening) {
   for (auto& c : cases) {
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
+    // Element records enough for each total.
+    for (int i = 0; i < 8; ++i) s.AddElement(etTopic, 1);
     s.Close();
     TDataRecord r = NewDataRecord(DateTimeToDay(Date()));
     r.TotalElements = c.Total;

@@ -208,8 +208,8 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     if (markDeleted) {
       r.Status = esDeleted;
       r.Title = -1;
-      --DataRecord.TotalElements;
-      if (item) --DataRecord.TotalItems;
+      ChangeCount(DataRecord.TotalElements, -1);
+      if (item) ChangeCount(DataRecord.TotalItems, -1);
     }
     WriteItemInfo(element, r);
     WriteKnoFile(false);
