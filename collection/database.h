@@ -17,6 +17,7 @@
 #include "collection/contents_record.h"
 #include "collection/contents_services.h"
 #include "collection/data_record.h"
+#include "collection/day_chain_index.h"
 #include "collection/filespace_slots.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
@@ -206,7 +207,7 @@ class TDatabase {
 
   // ---- filespace slots (filespace.cpp) -----------------------------------------
   // Creates the folders of the slot; the folder, ending in a separator.
-  // Throws on failure and in a read-only collection.
+  // Throws on failure and below full access.
   std::string MakeSlotFolder(int32_t slot);
   // The slot's file with the extension (none when empty); "" for slot 0 and
   // on failure (reported). Existing files are found whatever their case.
@@ -409,6 +410,9 @@ class TDatabase {
   // element state changes (element_state.cpp) ----------------------------------
   TRecordFile<TWorkloadRecord> WorkloadFile;
   bool WorkloadOpen = false;
+  // The predecessors in the day chains while a batch of schedule changes
+  // runs (TDayChainBatch): unlinking needs no walk of the chain then.
+  TDayChainIndex DayChains;
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.
   double PreviewFIChange = 0;
@@ -437,6 +441,10 @@ class TDatabase {
   void ScheduleElement(int32_t element, int32_t day);
   void RemoveFromSchedule(int32_t element);
   void RemoveFromDaySchedule(int32_t day, int32_t element);
+  // The element's predecessor in the day's chain as DayChains notes it (the
+  // chain noted first when it may be), confirmed by the files: 0 for the
+  // head, -1 when no note holds (the chain is walked then).
+  int32_t NotedPredecessor(int32_t day, int32_t element, const TWorkloadRecord& w, TItemInfo& previousRecord);
   int32_t GetFirstScheduledElement(int32_t day);
   int32_t GetNextScheduledElement(int32_t element);
   bool CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCancel, int kind);

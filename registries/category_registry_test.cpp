@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "registries/font_registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/registry_test_host.h"
 
@@ -37,6 +38,30 @@ TEST_F(CategoryTasklistTest, AFailedWriteIsReportedWithItsCause) {
   const std::string report = box_.Errors().back();
   EXPECT_EQ(report.rfind("Error writing category\r\n", 0), 0u) << report;
   EXPECT_NE(report.find("no such category"), std::string::npos) << report;
+}
+
+TEST_F(CategoryTasklistTest, ADataFileThatCannotBeMadeIsReportedByItsKind) {
+  struct Case {
+    const char* file;
+    const char* message;
+    void (*open)(const std::string& folder);
+  } cases[] = {
+      {"font.dat", "Cannot create font file", [](const std::string& f) { TFontRegistry r(f); }},
+      {"category.dat", "Cannot create category file", [](const std::string& f) { TCategoryRegistry r(f); }},
+      {"tasklist.dat", "Cannot create tasklist file", [](const std::string& f) { TTasklistRegistry r(f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The data file's place holds a link into a folder that is not there.
+    const fs::path file = dir_ / "registry" / c.file;
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(dir_ / "gone" / c.file, file);
+    box_.Clear();
+    c.open(dir_.string());
+    ASSERT_FALSE(box_.Errors().empty());
+    const std::string report = box_.Errors().front();
+    EXPECT_EQ(report.rfind(std::string(c.message) + "\r\n" + file.string() + "\r\n", 0), 0u) << report;
+  }
 }
 
 TEST_F(CategoryTasklistTest, NewRegistriesHoldTheirDefaults) {
