@@ -156,7 +156,7 @@ TEST(DamagedCollectionRecord, AFirstDayBefore1987IsReportedOnceAndNothingIsResch
     const std::string expected = "Wrong first day of the collection: " +
                                  FormatDateTime("c", DayToDateTime(c.FirstDay)) + "\r\nCollection: " + s.KnoPath +
                                  "\r\nNo collection was started before 1987: the collection file is damaged" +
-                                 "\r\nRun File : Recover (Ctrl+F12)";
+                                 "\r\nUse File : Repair collection";
     EXPECT_EQ(s.Box.Errors(), c.Damaged ? std::vector<std::string>{expected} : std::vector<std::string>{});
     EXPECT_TRUE(s.Box.Informations().empty()) << s.Box.Informations().front();
     s.Close();
@@ -171,7 +171,7 @@ TEST(DamagedCollectionRecord, AFirstDayBefore1987IsReportedOnceAndNothingIsResch
 TEST(DamagedCollectionRecord, ImpossibleTotalsAreReportedOnceAndNoSumOverflows) {
   struct {
     int32_t Total, Items, Memorized, MemorizedItems;
-    const char* Says;  // the start of the one message
+    const char* Says;  // what the one message says first
   } cases[] = {
       {-5, 0, 0, 0, "KNO file is damaged!"},  // a negative count
       {10, 12, 0, 0, "KNO file is damaged!"},  // more items than elements
@@ -202,8 +202,8 @@ TEST(DamagedCollectionRecord, ImpossibleTotalsAreReportedOnceAndNoSumOverflows) 
     ASSERT_TRUE(s.Open());
     EXPECT_EQ(s.Box.PendingAnswers(), 0u);
     ASSERT_EQ(s.Box.Texts().size(), 1u) << s.Box.Texts().back();
-    EXPECT_EQ(s.Box.Texts()[0].rfind(c.Says, 0), 0u) << s.Box.Texts()[0];
-    if (c.Memorized <= c.Total) {
+    EXPECT_EQ(s.Box.Texts()[0].find(c.Says), std::string("Fatal error!\r\n\r\n").size()) << s.Box.Texts()[0];
+    if (std::string(c.Says) == "KNO file is damaged!") {
       const std::string totals = "\r\nTotal=" + std::to_string(c.Total) + "\r\nItems=" + std::to_string(c.Items) +
                                  "\r\nMemorized=" + std::to_string(c.Memorized) +
                                  "\r\nMemorized items=" + std::to_string(c.MemorizedItems) + "\r\n";

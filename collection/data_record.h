@@ -75,11 +75,13 @@ static_assert(sizeof(TDataRecord) == DataRecordSize);
 // The record of a new collection whose first day is `firstDay`.
 TDataRecord NewDataRecord(TDayNumber firstDay);
 
-// Changes a count of the record (elements, items, repetitions) by delta. A
+// A count of the record (elements, items, repetitions) changed by delta. A
 // damaged count (reported at opening) stops at the limits of its type
-// rather than overflowing.
-inline void ChangeCount(int32_t& count, int32_t delta) {
-  if (__builtin_add_overflow(count, delta, &count)) count = delta > 0 ? INT32_MAX : INT32_MIN;
+// rather than overflowing. By value: the record's fields are unaligned.
+inline int32_t ChangedCount(int32_t count, int32_t delta) {
+  int32_t sum;
+  if (__builtin_add_overflow(count, delta, &sum)) return delta > 0 ? INT32_MAX : INT32_MIN;
+  return sum;
 }
 
 // Adds one to a running-average counter, stopping at AverageCountLimit.

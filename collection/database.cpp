@@ -311,8 +311,8 @@ bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folde
   }
   SyncFolder(fs::path(path).parent_path());
   ShowInformation("The collection file was made anew from its folder:\r\n" + path + "\r\nFirst day: " +
-                  FormatDateTime("c", DayZero + record.FirstDay) + "\r\nElements: " + std::to_string(record.TotalElements) +
-                  ", memorized: " + std::to_string(record.MemorizedElements));
+                  FormatDateTime("c", DayZero + record.FirstDay) + "\r\nElements: " +
+                  std::to_string(record.TotalElements) + ", memorized: " + std::to_string(record.MemorizedElements));
   return true;
 }
 
@@ -722,7 +722,7 @@ void TDatabase::CheckElementCounts() {
       r.MemorizedItems > r.TotalItems) {
     ShowFatalError("KNO file is damaged!\r\nTotal=" + Num(r.TotalElements) + "\r\nItems=" + Num(r.TotalItems) +
                    "\r\nMemorized=" + Num(r.MemorizedElements) + "\r\nMemorized items=" + Num(r.MemorizedItems) +
-                   "\r\nElement records=" + Num(records) + "\r\n" + kno + "\r\nRun File : Recover (Ctrl+F12)");
+                   "\r\nElement records=" + Num(records) + "\r\n" + kno);
     return;
   }
   std::vector<std::string> faults;

@@ -208,8 +208,8 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     if (markDeleted) {
       r.Status = esDeleted;
       r.Title = -1;
-      ChangeCount(DataRecord.TotalElements, -1);
-      if (item) ChangeCount(DataRecord.TotalItems, -1);
+      DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, -1);
+      if (item) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
     }
     WriteItemInfo(element, r);
     WriteKnoFile(false);

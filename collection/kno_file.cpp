@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -237,7 +238,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
           ShowError("Wrong first day of the collection: " + DateTimeText(DayZero + DataRecord.FirstDay) +
                     "\r\nCollection: " + path +
                     "\r\nNo collection was started before 1987: the collection file is damaged"
-                    "\r\nRun File : Recover (Ctrl+F12)");
+                    "\r\nUse File : Repair collection");
           break;
         case TFirstDayCheck::AfterToday:
           // The program's today lies before the collection's first day (a
@@ -333,8 +334,26 @@ bool TDatabase::ReadOptimizationRecord() {
 
 void TDatabase::RepetitionCommitted() {
   // The user learned on after being told: the record is written whole.
-  if (optimizationFileHold_ == TOptimizationFileHold::UntilRepetition) optimizationFileHold_ = TOptimizationFileHold::None;
+  if (optimizationFileHold_ == TOptimizationFileHold::UntilRepetition)
+    optimizationFileHold_ = TOptimizationFileHold::None;
 }
+
+namespace {
+
+bool SameBytes(const TFileHandle& a, const TFileHandle& b) {
+  if (a.Size() != b.Size()) return false;
+  std::vector<char> x(1 << 16), y(1 << 16);
+  for (int64_t at = 0;;) {
+    const size_t got = a.ReadSomeAt(at, x.data(), x.size());
+    if (got == 0) return true;
+    if (b.ReadSomeAt(at, y.data(), got) != got || std::memcmp(x.data(), y.data(), got) != 0) return false;
+    at += static_cast<int64_t>(got);
+  }
+}
+
+std::string KeptAs(const fs::path& copy) { return "\r\nThe file as it was is kept as " + copy.string(); }
+
+}  // namespace
 
 std::string TDatabase::KeepDamagedOptimizationFile(const std::string& file) {
   // The damaged file is copied aside before anything is written over it: the
@@ -346,7 +365,12 @@ std::string TDatabase::KeepDamagedOptimizationFile(const std::string& file) {
     for (int n = 1; n <= 999; ++n) {
       const fs::path copy = from.parent_path() / (from.stem().string() + "-damaged" +
                                                   (n > 1 ? "-" + Num(n) : std::string()) + from.extension().string());
-      if (FileSizeOf(copy) >= 0 || fs::is_symlink(copy)) continue;
+      if (fs::is_symlink(copy)) continue;
+      if (FileSizeOf(copy) >= 0) {
+        // Opened again before the file was written whole: the copy is there.
+        if (SameBytes(source, TFileHandle::Open(copy, TOpenMode::Read))) return KeptAs(copy);
+        continue;
+      }
       TFileHandle target = TFileHandle::Open(copy, TOpenMode::CreateExclusive);
       try {
         std::vector<char> buffer(1 << 20);
@@ -365,7 +389,7 @@ std::string TDatabase::KeepDamagedOptimizationFile(const std::string& file) {
         throw;
       }
       SyncFolder(copy.parent_path());
-      return "\r\nThe file as it was is kept as " + copy.string();
+      return KeptAs(copy);
     }
     throw std::runtime_error("No free name for a copy beside " + file);
   } catch (const std::exception& e) {

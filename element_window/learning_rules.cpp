@@ -58,7 +58,7 @@ void CountRepetitionOnRecord(TDataRecord& r, double responseDays) {
     const double lapses = Real48ToDouble(r.AverageLapses);
     r.RepetitionCount = EstimatedCount((repetitions + repetitions / 2 * lapses) * r.MemorizedItems);
   }
-  ChangeCount(r.RepetitionCount, 1);
+  r.RepetitionCount = ChangedCount(r.RepetitionCount, 1);
   if (r.TotalTime == 0 && r.MemorizedItems > EstimateAboveMemorized) EstimateRepetitionTotals(r);
   r.TotalTime += days;
 }
