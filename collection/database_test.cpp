@@ -352,11 +352,11 @@ TEST(Database, ACollectionFileAndFolderInAnyCaseOpenWithFullAccess) {
     ASSERT_TRUE(s.Db.CollectionOpen) << c.Kno << " " << c.Folder;
     EXPECT_FALSE(s.Db.IsReadOnly()) << c.Kno << " " << c.Folder;
     EXPECT_TRUE(s.Db.IsTopic(a));
-    s.Db.DataRecord.TotalElements = 5;  // written back at closing
+    s.Db.DataRecord.TotalElements = 1;  // written back at closing
     s.Close();
     TDataRecord written{};
     std::ifstream(kno, std::ios::binary).read(reinterpret_cast<char*>(&written), sizeof written);
-    EXPECT_EQ(written.TotalElements, 5) << c.Kno;
+    EXPECT_EQ(written.TotalElements, 1) << c.Kno;
     s.Db.DataRecord.TotalElements = 2;
   }
   EXPECT_TRUE(s.Box.Texts().empty()) << s.Box.Texts().front();
@@ -532,11 +532,12 @@ TEST(Database, DefaultCollectionsAreFoundInTheSystemsFolder) {
   EXPECT_TRUE(s.Db.CollectionOpen);
   EXPECT_EQ(path, abc);
   s.Close();
-  // Nothing of the chain: the question names Noname in the systems folder.
+  // Nothing of the chain: the question names Noname in the systems folder
+  // (whose folder is left from the opening above).
   fs::remove(guide);
   fs::remove(abc);
   path = "ABC";
-  s.Box.Answer(mrNo, "Collection " + (systems / "Noname.Kno").string() + " does not exist");
+  s.Box.Answer(mrNo, "Collection file missing:\r\n" + (systems / "Noname.Kno").string());
   s.Db.OpenCollection(path, true);
   EXPECT_FALSE(s.Db.CollectionOpen);
   EXPECT_EQ(s.Box.PendingAnswers(), 0u);
