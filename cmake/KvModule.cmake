@@ -7,6 +7,43 @@
 #   <name>/**/*_test.cpp  one test executable <name>_test
 # A module without sources yet becomes an interface target, so the dependency
 # chain stays whole while the module is still empty.
+
+# Precompiled headers (KV_PCH): most of a window or test file's compile time
+# went into parsing the Qt Widgets and GoogleTest headers, the same in every
+# file. Only headers from outside the tree go in, so that a change of one of
+# ours never rebuilds a whole target. The engine targets have none: their
+# files parse a smaller share of such headers, and loading a precompiled
+# header cost their small files more than it saved the large ones.
+set(KV_PCH_UI
+  <algorithm> <cstdint> <filesystem> <functional> <memory> <string> <vector>
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout>
+  <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QPointer> <QPushButton> <QString>
+  <QToolButton> <QVBoxLayout> <QWidget>)
+set(KV_PCH_TEST ${KV_PCH_UI} <fstream> <gtest/gtest.h> <QTest>)
+
+# kv_precompile(<target> <UI|TEST>)
+function(kv_precompile target kind)
+  if(KV_PCH)
+    target_precompile_headers(${target} PRIVATE ${KV_PCH_${kind}})
+    # ccache takes clang's precompiled headers only without a time stamp.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+    endif()
+  endif()
+endfunction()
+
+# kv_unity(<test target>): a test executable compiles its files in batches, one
+# translation unit each, so that the headers and the inline code they share
+# are compiled once a batch instead of once a file. Each file still compiles
+# on its own (configure with -DKV_UNITY=OFF to check): helpers in the anonymous
+# namespaces of one target's test files need names of their own.
+function(kv_unity target)
+  if(KV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH})
+  endif()
+endfunction()
+
 function(kv_module name)
   cmake_parse_arguments(KV "" "" "DEPS;UI_DEPS" ${ARGN})
   set(dir ${CMAKE_SOURCE_DIR}/${name})
@@ -33,6 +70,7 @@ function(kv_module name)
   if(ui_src)
     add_library(${name}_ui STATIC ${ui_src} ${ui_hdr})
     target_link_libraries(${name}_ui PUBLIC ${name} ${KV_UI_DEPS} Qt6::Widgets)
+    kv_precompile(${name}_ui UI)
   else()
     add_library(${name}_ui INTERFACE)
     target_link_libraries(${name}_ui INTERFACE ${name} ${KV_UI_DEPS})
@@ -41,6 +79,8 @@ function(kv_module name)
   if(KV_TESTS AND test_src)
     add_executable(${name}_test ${test_src})
     target_link_libraries(${name}_test PRIVATE ${name}_ui ${name} kv_testing Qt6::Test GTest::gtest GTest::gmock)
+    kv_precompile(${name}_test TEST)
+    kv_unity(${name}_test)
     add_test(NAME ${name} COMMAND ${name}_test)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <vector>
 #include <stdexcept>
 
+#include "foundation/collection_access.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
@@ -24,32 +28,93 @@ const char* const LastFolderKeys[13] = {"Text",  "HTML",   "XML",    "OLE",    "
 
 namespace {
 
-template <class T>
-T Int(const TIniFile& ini, const char* section, const char* key, T defaultValue) {
-  return static_cast<T>(ini.ReadInteger(section, key, defaultValue));
-}
+// Reads a settings file's values, each within the range its use allows: a
+// value outside it or not a number (or not a plain name, for a language)
+// gives the key's default and is listed, so that the keys set right are
+// reported together, once.
+class TSettingsReader {
+ public:
+  explicit TSettingsReader(const TIniFile& ini) : ini_(ini) {}
+  TSettingsReader(const TSettingsReader&) = delete;
+  TSettingsReader& operator=(const TSettingsReader&) = delete;
 
-// A language of section "Language" names files of its own: anything but a
-// plain file name is reported and the default taken.
-std::string PlainName(const TIniFile& ini, const char* key, const std::string& defaultValue) {
-  const std::string name = ini.ReadString("Language", key, defaultValue);
-  if (name.empty()) return defaultValue;
-  if (IsPlainFileName(name)) return name;
-  ShowError("Wrong setting in " + ini.FileName() + "\r\n" + key + "=" + name + "\r\nNot a plain name: " +
-            defaultValue + " is used");
-  return defaultValue;
+  // An integer within [min, max]; the type's whole range unless given.
+  template <class T>
+  T Int(const char* section, const char* key, T defaultValue, long long min = std::numeric_limits<T>::min(),
+        long long max = std::numeric_limits<T>::max()) {
+    const long long v = ini_.ReadInteger(section, key, defaultValue);
+    if (v == defaultValue ? !Unreadable(section, key, &TIniFile::ReadInteger) : v >= min && v <= max)
+      return static_cast<T>(v);
+    SetRight(section, key, std::to_string(defaultValue));
+    return defaultValue;
+  }
+  double Real(const char* section, const char* key, double defaultValue, double min, double max) {
+    const double v = ini_.ReadFloat(section, key, defaultValue);
+    if (v == defaultValue ? !Unreadable(section, key, &TIniFile::ReadFloat) : std::isfinite(v) && v >= min && v <= max)
+      return v;
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, defaultValue);
+    SetRight(section, key, std::string(text, written.ptr));
+    return defaultValue;
+  }
+  // A language names files of its own: a plain file name, or the default.
+  std::string PlainName(const char* key, const std::string& defaultValue) {
+    const std::string name = ini_.ReadString("Language", key, defaultValue);
+    if (name.empty()) return defaultValue;
+    if (IsPlainFileName(name)) return name;
+    SetRight("Language", key, defaultValue);
+    return defaultValue;
+  }
+  const TIniFile& Ini() const { return ini_; }
+
+  // One message for every key set right.
+  void Report() const {
+    if (setRight_.empty()) return;
+    std::string text = "Wrong settings in " + ini_.FileName() + ", the defaults are used:";
+    for (const std::string& line : setRight_) text += "\r\n" + line;
+    ShowError(text);
+  }
+
+ private:
+  // A value given but not a number: the reader falls back to whatever
+  // default it is handed.
+  template <class V>
+  bool Unreadable(const char* section, const char* key,
+                  V (TIniFile::*read)(const std::string&, const std::string&, V) const) const {
+    return !ini_.ReadString(section, key, "").empty() && (ini_.*read)(section, key, 0) != (ini_.*read)(section, key, 1);
+  }
+  void SetRight(const char* section, const char* key, const std::string& used) {
+    setRight_.push_back(std::string(section) + " / " + key + "=" + ini_.ReadString(section, key, "") + ": " + used);
+  }
+  const TIniFile& ini_;
+  std::vector<std::string> setRight_;
+};
+
+constexpr long long MaxMember = std::numeric_limits<int32_t>::max();
+// Window places and sizes in pixels.
+constexpr long long MaxPixels = 32767;
+// Every memorization of the day adds one to the day's largest outstanding
+// count: half the range leaves room for more than any day holds.
+constexpr long long MaxOutstandingSetting = std::numeric_limits<int32_t>::max() / 2;
+// Burdens (repetitions a day) and times (days) of one learning day.
+constexpr double MaxDayFigure = 1e9;
+
+void ReadRegistrySection(TSettingsReader& r, TCollectionSettings& s, const TSettingsContext& c) {
+  s.RegistryX = r.Int<int>("Registry", "X", std::lround(c.ScreenWidth * 0.15), -MaxPixels, MaxPixels);
+  s.RegistryY = r.Int<int>("Registry", "Y", std::lround(c.ScreenHeight * 0.15), -MaxPixels, MaxPixels);
+  s.RegistryW = r.Int<int>("Registry", "W", 0, 0, MaxPixels);
+  s.RegistryH = r.Int<int>("Registry", "H", 0, 0, MaxPixels);
+  s.RegistryMaximized = r.Ini().ReadBool("Registry", "Maximized", false);
+  s.RegistryMembersWidth = r.Int<int>("Registry", "MembersWidth", 200, 0, MaxPixels);
+  s.RegistryElementsHeight = r.Int<int>("Registry", "ElementsHeight", 150, 0, MaxPixels);
 }
 
 }  // namespace
 
 void ReadRegistryWindowSettings(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
-  s.RegistryX = Int<int>(ini, "Registry", "X", std::lround(c.ScreenWidth * 0.15));
-  s.RegistryY = Int<int>(ini, "Registry", "Y", std::lround(c.ScreenHeight * 0.15));
-  s.RegistryW = Int<int>(ini, "Registry", "W", 0);
-  s.RegistryH = Int<int>(ini, "Registry", "H", 0);
-  s.RegistryMaximized = ini.ReadBool("Registry", "Maximized", false);
-  s.RegistryMembersWidth = Int<int>(ini, "Registry", "MembersWidth", 200);
-  s.RegistryElementsHeight = Int<int>(ini, "Registry", "ElementsHeight", 150);
+  TSettingsReader r(ini);
+  ReadRegistrySection(r, s, c);
+  r.Report();
 }
 
 void WriteRegistryWindowSettings(TIniFile& ini, const TCollectionSettings& s) {
@@ -63,6 +128,7 @@ void WriteRegistryWindowSettings(TIniFile& ini, const TCollectionSettings& s) {
 }
 
 void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
+  TSettingsReader r(ini);
   try {
     ReadFontFromIni(ini, s.QuestionFont, "Defaults", "Question Font", c.MainFont);
     ReadFontFromIni(ini, s.AnswerFont, "Defaults", "Answer Font", c.MainFont);
@@ -72,31 +138,32 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     highlighter.Style |= fsBold;
     ReadFontFromIni(ini, s.HighlighterFont, "Defaults", "Highlighter Font", highlighter);
 
-    ReadRegistryWindowSettings(ini, s, c);
+    ReadRegistrySection(r, s, c);
 
-    s.SoundFeedbackMode = Int<uint8_t>(ini, "Learning", "Sound Mode", 0);
-    s.SuccessSound = Int<int32_t>(ini, "Learning", "Success Sound", s.SuccessSound);
-    s.FailureSound = Int<int32_t>(ini, "Learning", "Failure Sound", s.FailureSound);
+    s.SoundFeedbackMode = r.Int<uint8_t>("Learning", "Sound Mode", 0, 0, 2);
+    s.SuccessSound = r.Int<int32_t>("Learning", "Success Sound", s.SuccessSound, 0, MaxMember);
+    s.FailureSound = r.Int<int32_t>("Learning", "Failure Sound", s.FailureSound, 0, MaxMember);
     s.RandomizeDrill = ini.ReadBool("Learning", "Randomize drill", true);
     s.SkipDrill = ini.ReadBool("Learning", "Skip drill", false);
-    s.BranchRoot = Int<int32_t>(ini, "Learning", "Branch root", 0);
+    s.BranchRoot = r.Int<int32_t>("Learning", "Branch root", 0, 0, MaxMember);
     s.SubsetTitle = ini.ReadString("Learning", "Subset title", "");
     s.SubsetDate = ini.ReadString("Learning", "Subset date", "");
     s.SubsetFile = ini.ReadString("Learning", "Subset file", "");
-    s.LearningMode = Int<uint8_t>(ini, "Learning", "Learning mode", 0);
-    s.LeechMode = Int<uint8_t>(ini, "Learning", "Leech mode", 1);
+    // 0 none, or subset learning, material review, topic review.
+    s.LearningMode = r.Int<uint8_t>("Learning", "Learning mode", 0, 0, 5);
+    s.LeechMode = r.Int<uint8_t>("Learning", "Leech mode", 1, 0, 3);
     s.HuntSemiLeeches = ini.ReadBool("Learning", "Hunt SemiLeeches", true);
 
     s.OpeningTime = c.Now;
-    s.StatsDay = Int<uint16_t>(ini, "Stats", "Day", 0);
+    s.StatsDay = r.Int<uint16_t>("Stats", "Day", 0);
     if (s.StatsDay == c.Today) {
-      s.StartItemBurden = ini.ReadFloat("Stats", "Item Burden", c.ItemBurden);
-      s.StartTopicBurden = ini.ReadFloat("Stats", "Topic Burden", c.TopicBurden);
-      s.DayRepetitions = Int<uint16_t>(ini, "Stats", "Repetitions", 0);
-      s.DayLapses = Int<uint16_t>(ini, "Stats", "Lapses", 0);
-      s.DayTime = ini.ReadFloat("Stats", "Time", 0);
-      s.DayRepTime = ini.ReadFloat("Stats", "RepTime", 0);
-      s.MaxOutstanding = Int<int32_t>(ini, "Stats", "Max outstanding", 0);
+      s.StartItemBurden = r.Real("Stats", "Item Burden", c.ItemBurden, 0, MaxDayFigure);
+      s.StartTopicBurden = r.Real("Stats", "Topic Burden", c.TopicBurden, 0, MaxDayFigure);
+      s.DayRepetitions = r.Int<uint16_t>("Stats", "Repetitions", 0);
+      s.DayLapses = r.Int<uint16_t>("Stats", "Lapses", 0);
+      s.DayTime = r.Real("Stats", "Time", 0, 0, MaxDayFigure);
+      s.DayRepTime = r.Real("Stats", "RepTime", 0, 0, MaxDayFigure);
+      s.MaxOutstanding = r.Int<int32_t>("Stats", "Max outstanding", 0, 0, MaxOutstandingSetting);
     } else {  // a new learning day begins
       s.StatsDay = static_cast<uint16_t>(c.Today);
       s.StartItemBurden = c.ItemBurden;
@@ -111,21 +178,21 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     s.AutoScrollContents = ini.ReadBool("Navigation", "Auto-Scroll Contents", false);
     s.AutoSortContents = ini.ReadBool("Navigation", "Auto-Sort Contents", false);
     s.SynchronizeContentsWithElement = ini.ReadBool("Navigation", "Synchronize Contents with Element", true);
-    s.NextElementMode = Int<uint8_t>(ini, "Navigation", "Next Element Mode", 1);
+    s.NextElementMode = r.Int<uint8_t>("Navigation", "Next Element Mode", 1, 0, 3);
 
-    s.CurrentCategory = Int<int32_t>(ini, "Append", "Current Category", 1);
-    s.CurrentTasklist = Int<int32_t>(ini, "Append", "Current Tasklist", 1);
-    s.ChildrenLimit = Int<uint16_t>(ini, "Append", "Children Limit", 100);
+    s.CurrentCategory = r.Int<int32_t>("Append", "Current Category", 1, 0, MaxMember);
+    s.CurrentTasklist = r.Int<int32_t>("Append", "Current Tasklist", 1, 0, MaxMember);
+    s.ChildrenLimit = r.Int<uint16_t>("Append", "Children Limit", 100, 1, 65535);
 
-    s.CollectionAccess = Int<uint8_t>(ini, "Access", "Mode", 2);
+    s.CollectionAccess = r.Int<uint8_t>("Access", "Mode", 2, amReadOnly, amFullAccess);
     s.EditOnClick = ini.ReadBool("Access", "Edit On Click", true);
     s.ActivateOnMouseMove = ini.ReadBool("Access", "Activate on mouse move", false);
     if (c.ReadOnly) s.CollectionAccess = 0;
-    s.UserLevel = Int<int32_t>(ini, "Access", "Level", s.UserLevel);
+    s.UserLevel = r.Int<int32_t>("Access", "Level", s.UserLevel, 0, 3);
     s.HideNavigation = ini.ReadBool("Access", "Hide Navigation", false);
     s.HideLevel = ini.ReadBool("Access", "Hide Level", false);
     s.CompileLexicon = ini.ReadBool("Access", "Compile Lexicon", false);
-    s.DefaultElement = Int<int32_t>(ini, "Access", "Default Element", 0);
+    s.DefaultElement = r.Int<int32_t>("Access", "Default Element", 0, 0, MaxMember);
     s.BlockPlayers = ini.ReadBool("Access", "Block players", false);
 
     s.SecondaryStoragePath = ini.ReadString("Storage", "Secondary", "");
@@ -136,10 +203,10 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     s.CDLabel = ini.ReadString("Path", "CD Label", "");
     s.ReplaceFilterPath = ini.ReadString("Path", "Replace filter", "");
 
-    s.TranslationLanguage = PlainName(ini, "System Translation", "None");
+    s.TranslationLanguage = r.PlainName("System Translation", "None");
     s.TranslationFontName = ini.ReadString("Language", "Translation Font", "");
-    s.TranslationFontCharset = Int<uint8_t>(ini, "Language", "Translation Font Charset", 1);
-    s.PhoneticLanguage = PlainName(ini, "Phonetic Transcription", "NONE");
+    s.TranslationFontCharset = r.Int<uint8_t>("Language", "Translation Font Charset", 1);
+    s.PhoneticLanguage = r.PlainName("Phonetic Transcription", "NONE");
     s.PhoneticFontName = ini.ReadString("Language", "Phonetic Transcription Font", "Arial");
     s.PhoneticOnMouseMove = ini.ReadBool("Language", "Phonetic transcription on mouse move", false);
     s.TranslationOnMouseMove = ini.ReadBool("Language", "Translation on mouse move", false);
@@ -151,13 +218,15 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
 
     s.UseHTMLFont = ini.ReadBool("Defaults", "Use HTML font", true);
     s.MarkHTMLBorders = ini.ReadBool("Defaults", "Mark HTML borders", false);
-    s.TextFont = Int<int32_t>(ini, "Defaults", "Text Font", 0);
-    s.TextAlign = Int<uint8_t>(ini, "Defaults", "Text Align", 0);
+    s.TextFont = r.Int<int32_t>("Defaults", "Text Font", 0, 0, MaxMember);
+    // Left, centred, right.
+    s.TextAlign = r.Int<uint8_t>("Defaults", "Text Align", 0, 0, 2);
     s.UseRTL = ini.ReadBool("Default", "Use RTL", false);
-    s.TextBackgroundColor = Int<int32_t>(ini, "Defaults", "Text Background Color", -1);
-    s.Background = Int<int32_t>(ini, "Defaults", "Background", 0);
-    s.BackgroundColor = Int<int32_t>(ini, "Defaults", "Background Color", c.ButtonShadowColor);
-    s.SoundDisplayAt = Int<uint8_t>(ini, "Defaults", "Sound Display At", 255);
+    // Colours take every 32-bit value: system colours are negative.
+    s.TextBackgroundColor = r.Int<int32_t>("Defaults", "Text Background Color", -1);
+    s.Background = r.Int<int32_t>("Defaults", "Background", 0, 0, MaxMember);
+    s.BackgroundColor = r.Int<int32_t>("Defaults", "Background Color", c.ButtonShadowColor);
+    s.SoundDisplayAt = r.Int<uint8_t>("Defaults", "Sound Display At", 255);
 
     s.LastSearchString = ini.ReadString("Search", "Last string", "").substr(0, MaxStoredSearchLength);
     s.LastSearchDefinition = ini.ReadString("Search", "Last defnition", "");
@@ -165,15 +234,17 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     s.FAQFile = ini.ReadString("E-mail", "FAQ file", "");
     s.MailUser = ini.ReadString("E-mail", "User", "User of Kelvandor");
 
-    s.MercyImportance = Int<uint8_t>(ini, "Mercy", "Importance", 5);
-    s.MercyLateness = Int<uint8_t>(ini, "Mercy", "Lateness", 1);
-    s.MercyEasiness = Int<uint8_t>(ini, "Mercy", "Easiness", 6);
-    s.MercyInvestment = Int<uint8_t>(ini, "Mercy", "Investment", 10);
-    s.MercyRecency = Int<uint8_t>(ini, "Mercy", "Recency", 8);
-    s.MercyMode = Int<int32_t>(ini, "Mercy", "Mode", 3);
+    s.MercyImportance = r.Int<uint8_t>("Mercy", "Importance", 5);
+    s.MercyLateness = r.Int<uint8_t>("Mercy", "Lateness", 1);
+    s.MercyEasiness = r.Int<uint8_t>("Mercy", "Easiness", 6);
+    s.MercyInvestment = r.Int<uint8_t>("Mercy", "Investment", 10);
+    s.MercyRecency = r.Int<uint8_t>("Mercy", "Recency", 8);
+    // The four sorting options of mercy rescheduling.
+    s.MercyMode = r.Int<int32_t>("Mercy", "Mode", 3, 0, 3);
   } catch (const std::exception&) {
     ShowError("Cannot read collection.ini file");
   }
+  r.Report();
 }
 
 void WriteCollectionIni(TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {

@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
+#include "collection/repetition_commit.h"
 #include "platform/ini_file.h"
+#include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/simple_algorithm.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -180,6 +183,69 @@ TEST_F(CollectionIniTest, MigrationKeepsFilesItMustNotTouch) {
   EXPECT_TRUE(r.SkipDrill);
   EXPECT_TRUE(std::filesystem::exists(folder / "system.ini"));
   EXPECT_FALSE(std::filesystem::exists(Ini()));
+}
+
+TEST_F(CollectionIniTest, NumbersOutOfRangeOrNoNumbersTakeTheirDefaultsInOneMessage) {
+  TTempFolder::Write(Ini(),
+                     "[Stats]\r\nDay=100\r\nMax outstanding=2147483647\r\nRepetitions=70000\r\nLapses=many\r\n"
+                     "Time=inf\r\nItem Burden=-3\r\n[Access]\r\nMode=258\r\nLevel=-1\r\n[Learning]\r\nLeech mode=9\r\n"
+                     "Success Sound=-5\r\n[Append]\r\nChildren Limit=0\r\n[Defaults]\r\nText Align=3\r\n"
+                     "Text Background Color=-2147483648\r\n[Mercy]\r\nImportance=256\r\n"
+                     "[Registry]\r\nW=99999\r\n[Language]\r\nSystem Translation=../x\r\n");
+  TCollectionSettings s;
+  s.UserLevel = 2;
+  TIniFile ini(Ini());
+  ReadCollectionIni(ini, s, context);
+  EXPECT_EQ(s.MaxOutstanding, 0);
+  EXPECT_EQ(s.DayRepetitions, 0);
+  EXPECT_EQ(s.DayLapses, 0);
+  EXPECT_DOUBLE_EQ(s.DayTime, 0);
+  EXPECT_DOUBLE_EQ(s.StartItemBurden, 12.5);
+  EXPECT_EQ(s.CollectionAccess, 2);
+  EXPECT_EQ(s.UserLevel, 2);
+  EXPECT_EQ(s.LeechMode, 1);
+  EXPECT_EQ(s.SuccessSound, 0);
+  EXPECT_EQ(s.ChildrenLimit, 100);
+  EXPECT_EQ(s.TextAlign, 0);
+  EXPECT_EQ(s.TextBackgroundColor, INT32_MIN) << "a colour takes every 32-bit value";
+  EXPECT_EQ(s.MercyImportance, 5);
+  EXPECT_EQ(s.RegistryW, 0);
+  EXPECT_EQ(s.TranslationLanguage, "None");
+  ASSERT_EQ(box.Texts().size(), 1u);
+  EXPECT_EQ(box.Errors().at(0), "Wrong settings in " + Ini() +
+                                    ", the defaults are used:\r\n"
+                                    "Registry / W=99999: 0\r\n"
+                                    "Learning / Success Sound=-5: 0\r\n"
+                                    "Learning / Leech mode=9: 1\r\n"
+                                    "Stats / Item Burden=-3: 12.5\r\n"
+                                    "Stats / Repetitions=70000: 0\r\n"
+                                    "Stats / Lapses=many: 0\r\n"
+                                    "Stats / Time=inf: 0\r\n"
+                                    "Stats / Max outstanding=2147483647: 0\r\n"
+                                    "Append / Children Limit=0: 100\r\n"
+                                    "Access / Mode=258: 2\r\n"
+                                    "Access / Level=-1: 2\r\n"
+                                    "Language / System Translation=../x: None\r\n"
+                                    "Defaults / Text Align=3: 0\r\n"
+                                    "Mercy / Importance=256: 5");
+}
+
+// The day's largest outstanding count grows by one with every memorization:
+// a stored count at the end of its range would overflow.
+TEST(CollectionSettings, AMemorizationAfterAHugeOutstandingCountCountsFromItsDefault) {
+  testing::TScratchCollection s;
+  testing::TSimpleAlgorithm algorithm;
+  ASSERT_TRUE(s.Open());
+  const int32_t item = s.AddPendingElement();
+  const int32_t today = s.Db.GetToday();
+  s.Close();
+  TTempFolder::Write(s.Folder / "scratch/collection.ini",
+                     "[Stats]\r\nDay=" + std::to_string(today) + "\r\nMax outstanding=2147483647\r\n");
+  ASSERT_TRUE(s.Open());
+  ASSERT_EQ(s.Box.Errors().size(), 1u);
+  EXPECT_NE(s.Box.Errors()[0].find("Max outstanding=2147483647: 0"), std::string::npos) << s.Box.Errors()[0];
+  EXPECT_TRUE(s.Db.CommitElement(item, 0, false));
+  EXPECT_EQ(MaxOutstanding, 1);
 }
 
 }  // namespace

@@ -382,6 +382,19 @@ void TDatabase::RecordUseStatistic(const std::string& name, int32_t value) {
   const int32_t today = GetToday();
   if (today < 1) return;
   TrimFutureUseStatistics(queue, name, today);
+  // A statistic grows up to today, the gap since it was last recorded filled
+  // with its last value. Today years past both its end and the last day the
+  // schedule ever held is no pause in learning but a first day gone wrong:
+  // the statistic is left as it is rather than grown over years that never
+  // were. A collection learned on has scheduled near today, so a statistic
+  // lost from it is recorded anew.
+  int64_t scheduled = 0;  // the file is never shortened
+  {
+    TWorkloadGuard workload(*this);
+    scheduled = WorkloadFile.RecordCount();
+  }
+  const int64_t known = std::max<int64_t>(queue.Count(), scheduled);
+  if (today - known > UseStatisticsLongestGap) return;
   if (queue.GetItem(today) != 0) return;
   queue.SetItem(today, value);
   FillUseStatisticsGap(queue, today, value);

@@ -57,5 +57,9 @@ struct TMonthlyRetention {
 inline constexpr const char* UseStatisticNames[] = {"fi",          "burden",          "itemburden", "topicburden",
                                                     "outstanding", "itemoutstanding", "memorized",  "itemmemorized",
                                                     "total",       "itemtotal"};
+// The most days one recording adds to a use statistic past the last day the
+// schedule held (ten years): more is no pause in learning but a first day
+// gone wrong.
+inline constexpr int64_t UseStatisticsLongestGap = 3653;
 
 }  // namespace kv

@@ -282,6 +282,30 @@ TEST_F(CollectionStatistics, UseStatisticsAreRecordedOncePerDayAndFillTheirGaps)
   EXPECT_EQ(TQueue(db.CollectionFile("stats\\topicburden.dat"), false).GetItem(today + 4), 562);
 }
 
+TEST_F(CollectionStatistics, AUseStatisticGrowsAtMostTenYearsPastTheSchedule) {
+  const std::string file = db.CollectionFile("stats\\test.dat");
+  db.RecordUseStatistic("test", 30);
+  struct Case {
+    int64_t Gap;
+    bool Grown;
+  };
+  for (const Case c : {Case{UseStatisticsLongestGap, true}, Case{UseStatisticsLongestGap + 1, false}}) {
+    SCOPED_TRACE(c.Gap);
+    const int32_t last = TQueue(file, false).Count();
+    s.Clock.AdvanceDays(static_cast<int>(last + c.Gap - db.GetToday()));
+    db.TodayCache = 0;
+    db.RecordUseStatistic("test", 70);
+    EXPECT_EQ(TQueue(file, false).Count(), c.Grown ? db.GetToday() : last);
+  }
+  // Learned on near today all along: a statistic lost is recorded anew.
+  ScheduleDays(db.GetToday() + 5);
+  fs::remove(file);
+  db.RecordUseStatistic("test", 90);
+  const TQueue anew(file, false);
+  ASSERT_EQ(anew.Count(), db.GetToday());
+  EXPECT_EQ(anew.GetItem(db.GetToday()), 90);
+}
+
 TEST_F(CollectionStatistics, AReadOnlyCollectionRecordsNothing) {
   fs::remove_all(s.Folder.Path() / "scratch/stats");
   CollectionAccess = amReadOnly;

@@ -18,6 +18,7 @@
 #include "collection/item_info.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
+#include "foundation/collection_access.h"
 #include "foundation/collection_info.h"
 #include "foundation/seam.h"
 #include "platform/record_file.h"
@@ -27,6 +28,11 @@ namespace kv {
 class IRegistry;
 struct TCategoryRecord;
 struct TFontRecord;
+
+// How a pass over the elements that name a member ended: every reference
+// removed, stopped by the user, or failed (reported); after a stop or a
+// failure elements may still name the member.
+enum class TReferencePass { Done, Stopped, Failed };
 
 class ICollectionView : public ICollectionInfo {
  public:
@@ -40,6 +46,9 @@ class ICollectionView : public ICollectionInfo {
   virtual std::string CollectionFile(const std::string& relative);
   // Nothing may be written (read-only access, files or medium).
   virtual bool IsReadOnly() { return true; }
+  // Where a write begins: throws before anything changes when the access
+  // mode (collection_access.h) or the files do not allow it.
+  void CheckWriteAccess(TWriteKind kind) { kv::CheckWriteAccess(kind, IsReadOnly()); }
   // The collection's format is older than the current one: foreign or
   // misplaced history records are expected and not reported.
   virtual bool OlderStructure() { return false; }
@@ -97,17 +106,19 @@ class ICollectionView : public ICollectionInfo {
   virtual void SetCurrentTasklist(int32_t position);
   // True when the element lies in the subtree of root (or is root).
   virtual bool IsInBranch(int32_t element, int32_t root) { return element == root; }
-  // Every element's reference to the category (tasklist) is removed.
-  virtual void RemoveCategoryReferences(int32_t category) { (void)category; }
-  virtual void RemoveTasklistReferences(int32_t tasklist) { (void)tasklist; }
+  // Every element's reference to the category (tasklist) is removed; how
+  // the pass ended (stopped or failed: elements may still name the member).
+  virtual TReferencePass RemoveCategoryReferences(int32_t category) { return (void)category, TReferencePass::Done; }
+  virtual TReferencePass RemoveTasklistReferences(int32_t tasklist) { return (void)tasklist, TReferencePass::Done; }
   // The open current tasklist is closed while its files move, and opened
   // again afterwards.
   virtual void ReleaseCurrentTasklist() {}
   virtual void ReopenCurrentTasklist() {}
   // Imposes the template on (or detaches it from) every element using it;
-  // false when the user stopped it or it failed, and elements may still use
-  // the template.
-  virtual bool ImposeOrDetachTemplate(int32_t templ, bool impose) { return (void)templ, (void)impose, true; }
+  // how the pass ended.
+  virtual TReferencePass ImposeOrDetachTemplate(int32_t templ, bool impose) {
+    return (void)templ, (void)impose, TReferencePass::Done;
+  }
   // The base path (no extension) of the files of the tasklist of that name
   // in the collection's tasks folder (ownNameOnly: as kv::TasklistFileBase);
   // throws when no collection is open or the path would lie outside that

@@ -106,6 +106,7 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
 bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position, uint16_t& slotSize) {
   std::string file = fileName;
   try {
+    if (host_) host_->CheckWriteAccess(TWriteKind::Content);
     if (file.empty()) file = DefaultFile();
     const size_t n = GetSize();
     if (n > std::numeric_limits<uint16_t>::max())

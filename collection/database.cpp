@@ -37,6 +37,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
+#include "platform/private_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +163,15 @@ bool EnsureFolder(const std::string& folder) {
 }  // namespace
 
 bool TDatabase::GetTempFolder(std::string& folder) const {
+  // A read-only collection gets no temp folder of its own.
+  if (IsReadOnly()) {
+    try {
+      folder = PrivateTempFolder().string();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
   folder = CollectionFile("temp");
   return EnsureFolder(folder);
 }
@@ -398,22 +408,17 @@ void TDatabase::EnsureCollectionFiles() {
   const auto missing = [&](const char* file) { return !fs::exists(CollectionFile(file), ec); };
   // A collection that has elements has a tree, a schedule and, once
   // something was memorized, a history: without one of them its elements
-  // cannot be reached or scheduled as they were, and only the repair can
-  // mend that. The file is made anew so that the collection opens, but not
-  // silently: the loss is reported and the repair offered.
-  std::vector<std::string> lost;
+  // cannot be reached or scheduled as they were. The file is made anew so
+  // that the collection opens, but not silently: the loss is reported with
+  // the opening's checks.
+  lostFiles_.clear();
   if (!missing("info\\elinfo.dat")) {
+    std::vector<const char*> lost;
     for (const char* file : {"info\\contents.dat", "info\\workload.dat"})
       if (missing(file)) lost.push_back(file);
     if (DataRecord.MemorizedElements > 0 && missing("info\\RepHist.dat")) lost.push_back("info\\RepHist.dat");
-  }
-  if (!lost.empty()) {
-    std::string list;
-    for (const std::string& file : lost) list += "\r\n   " + CollectionFile(file);
-    ShowError("Collection file missing:" + list +
-              "\r\nThe collection must be repaired before its elements can be reached and learned as before");
-    repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
-    repairOffered_ = true;
+    for (const char* file : lost)
+      lostFiles_.push_back(CollectionFile(file) + " is missing: the elements cannot be reached and learned as before");
   }
   if (IsReadOnly()) return;  // nothing is made in a read-only collection
   fs::create_directories(CollectionPath, ec);
@@ -579,7 +584,6 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
-    repairWanted_ = repairOffered_ = false;
     optimizationFileHold_ = TOptimizationFileHold::None;
     ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
@@ -600,17 +604,20 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CreateRegistries();
     PendingQueue = std::make_unique<TQueue>(CollectionFile("info\\intact.dat"), true);
     FinalDrillQueue = std::make_unique<TQueue>(CollectionFile("info\\drill.dat"), true);
+    std::vector<std::string> damage = std::exchange(lostFiles_, {});
+    TDamageRemedy remedy = TDamageRemedy::Repair;
     if (!IsReadOnly()) {
+      // Finishing what an interrupted session began is no edit: a learn-only
+      // collection is set right too.
+      TAccessModeGuard access(amFullAccess);
       if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
       MarkSessionOpen(*this);
+    } else if (SessionWasInterrupted(*this)) {
+      damage.push_back(InterruptedReadOnlySession);
+      remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
-    if (const std::vector<std::string> damage = CheckOpeningFiles(*this); !damage.empty()) {
-      std::string list;
-      for (const std::string& line : damage) list += "\r\n   " + line;
-      ShowError("The collection is damaged:" + list + "\r\nThe repair sets it right as far as it can");
-      if (!IsReadOnly() && !std::exchange(repairOffered_, true))
-        repairWanted_ = AskYesNo("Do you want to repair the collection now?") == mrYes;
-    }
+    for (std::string& line : CheckOpeningFiles(*this)) damage.push_back(std::move(line));
+    ReportCollectionDamage(damage, remedy);
     CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
@@ -623,7 +630,6 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     CollectionOpen = true;
     HoldLearningFiles();
     Sync.Start(*this);
-    if (std::exchange(repairWanted_, false)) ShellSeam->RunRepair(0);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open collection files at " + path, e);
     unwind();

@@ -14,6 +14,7 @@
 #include "collection/collection_ini.h"
 #include "collection/collection_registries.h"
 #include "collection/collection_statistics.h"
+#include "collection/collection_view.h"
 #include "collection/contents_record.h"
 #include "collection/contents_services.h"
 #include "collection/data_record.h"
@@ -169,6 +170,11 @@ class TDatabase {
   // True while nothing may be written: read-only access or files on a medium
   // this process cannot write.
   bool IsReadOnly() const;
+  // Where a write of the open collection begins (collection_access.h): the
+  // access mode and the medium allow it, else the check throws before
+  // anything changes.
+  bool MayWrite(TWriteKind kind) const { return kv::MayWrite(kind, ReadOnlyMedium()); }
+  void CheckWriteAccess(TWriteKind kind) const { kv::CheckWriteAccess(kind, ReadOnlyMedium()); }
 
   // ---- life cycle ------------------------------------------------------------
   void ResetFileFlags();
@@ -284,6 +290,8 @@ class TDatabase {
   void CreateElementInfoFile();
   int32_t GetElementCount();
   void InitItemInfo(TItemInfo& info, TElementType type);
+  // A deleted element's record: a new one of the type, deleted, without a title.
+  TItemInfo DeletedRecord(TElementType type);
   uint8_t GetStatus(int32_t element);
   bool HasStatus(int32_t element, TElementStatus status) { return GetStatus(element) == status; }
   bool IsDeleted(int32_t element);
@@ -341,7 +349,8 @@ class TDatabase {
   void SetContentsRecord(int32_t element, const TContentsRecord& record);
   // The records of neighbouring elements from `first` on, in one write.
   void SetContentsRecords(int32_t first, std::span<const TContentsRecord> records);
-  void AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
+  // False when the link failed (reported); the tree is then as it was.
+  bool AddHierarchyElement(int32_t element, int32_t reference, TLinkMode mode);
   void UpdateHierarchyCounts(int32_t element, int32_t delta);
   void DeleteHierarchyElement(int32_t element);
   void DeleteBranch(int32_t element);
@@ -423,6 +432,10 @@ class TDatabase {
   // the first memorization, so until then an element that is not memorized
   // has no day of a last repetition.
   TItemInfo AsCurrentRecord(TItemInfo info) const;
+  // The one writer of element records. Below full access it compares the
+  // record with the stored one: a new, deleted or restored record, or a new
+  // type, title, component data, comment or template needs full access;
+  // learning data needs learn-only access.
   void WriteItemInfo(int32_t element, const TItemInfo& info);
 
   // Day schedule.
@@ -568,7 +581,7 @@ class TDatabase {
   void CreateTasklist(const std::string& name);
   // A deleted tasklist gives way to the first one (tasklist then names it).
   void SetCurrentTasklist(int32_t& tasklist, bool refresh);
-  void RemoveTasklistReferences(int32_t tasklist);
+  TReferencePass RemoveTasklistReferences(int32_t tasklist);
   // Changes the type: the task goes or comes, the A-Factor changes scale and
   // the totals follow. With ask the user confirms the task's change.
   void ChangeElementType(int32_t element, uint8_t type, bool ask, bool notify);
@@ -577,7 +590,7 @@ class TDatabase {
   int32_t GetCategory(int32_t element);
   void SetCategory(int32_t element, int32_t category);
   void RefreshCurrentCategory(bool refresh);
-  void RemoveCategoryReferences(int32_t category);
+  TReferencePass RemoveCategoryReferences(int32_t category);
   bool IsValidHook(int32_t element, bool warn);
   // A missing or deleted template becomes the predefined one of the standard
   // number (or 0); true when it changed, the report tells how.
@@ -589,8 +602,7 @@ class TDatabase {
   void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
   int32_t GetTemplate(int32_t element);
   void SetTemplate(int32_t element, int32_t templ);
-  // False when the user stopped it or it failed.
-  bool ImposeOrDetachTemplate(int32_t templ, bool impose);
+  TReferencePass ImposeOrDetachTemplate(int32_t templ, bool impose);
   void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
 
   // Element state changes.
@@ -621,6 +633,10 @@ class TDatabase {
   // A new element linked into the tree relative to target;
   // category -1 takes the target's category, 0 none. A failure is fatal.
   int32_t AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode);
+  // Takes back the record of an addition that never reached the tree: an
+  // appended record goes (the file had `records` records), a reused one is
+  // deleted again.
+  void WithdrawElementRecord(int32_t element, int64_t records, TElementType type);
   // A new element as the last child of the category's hook; 0 when the hook
   // is not a valid element.
   int32_t AppendImportedElement(TCategoryRecord& category, TElementType type);
@@ -687,10 +703,17 @@ class TDatabase {
   // Copies a damaged optimization file to a free name beside it; the line
   // for the report, saying where it went or why it could not.
   std::string KeepDamagedOptimizationFile(const std::string& file);
-  bool repairWanted_ = false;  // a file was lost: the repair runs once the collection is open
-  bool repairOffered_ = false;  // the opening asked already
+  // Files of the opening collection found lost, reported with what its checks find.
+  std::vector<std::string> lostFiles_;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
+  // The fields of an element record that name a registry member.
+  enum class TNamingField { Title, Template };
+  // The element's record (already written) names `member` in place of `old`
+  // in the field: the new member counts the element, then the old one lets
+  // it go. Returns the member the user landed on (a merged member's target,
+  // then written to the record).
+  int32_t CountNamedMember(IRegistry& registry, int32_t element, TNamingField field, int32_t old, int32_t member);
   // Closes the history and the typed files whatever nesting left them open.
   void CloseRecordFiles();
   int32_t Successor(int32_t element, int64_t& steps);

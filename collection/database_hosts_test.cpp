@@ -28,8 +28,6 @@ namespace {
 
 using testing::TScratchCollection;
 
-std::string Bytes(const fs::path& file) { return TTempFolder::Read(file); }
-
 // The folder of the scratch collection, created and closed again.
 fs::path CreatedCollection(TScratchCollection& s) {
   EXPECT_TRUE(s.Open());
@@ -124,7 +122,7 @@ TEST(DatabaseSettings, ChangedSettingsSurviveClosingAndReopening) {
   s.Db.CollectionIni->WriteString("HTML", "Title", "My site");
   s.Close();
   EXPECT_EQ(CollectionInfoSeam->CollectionIni(), nullptr);
-  const std::string text = Bytes(s.Folder.Path() / "scratch/collection.ini");
+  const std::string text = TTempFolder::Read(s.Folder.Path() / "scratch/collection.ini");
   EXPECT_NE(text.find("Question Font Name=Courier New"), std::string::npos);
   EXPECT_NE(text.find("Secondary=\r\n"), std::string::npos);  // the collection's own folder stays implicit
 
@@ -207,7 +205,7 @@ TEST(DatabaseSettings, AnOlderSettingsFileMovesToCollectionIniOnOpening) {
   EXPECT_FALSE(fs::exists(folder / "ks.ini"));
   EXPECT_EQ(s.Db.CollectionIni->ReadString("Layouts", "Default", ""), "Classic");
   s.Close();
-  const std::string text = Bytes(folder / "collection.ini");
+  const std::string text = TTempFolder::Read(folder / "collection.ini");
   EXPECT_NE(text.find("Randomize drill=0"), std::string::npos);
   EXPECT_NE(text.find("Default=Classic"), std::string::npos);
   EXPECT_TRUE(s.Box.Errors().empty());
@@ -217,7 +215,7 @@ TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) 
   TSettingsGlobals globals;
   TScratchCollection s;
   const fs::path folder = CreatedCollection(s);
-  const std::string settings = Bytes(folder / "collection.ini");
+  const std::string settings = TTempFolder::Read(folder / "collection.ini");
   testing::TImmutableFile protect(s.KnoPath);
   ASSERT_TRUE(protect.Set());
 
@@ -227,7 +225,7 @@ TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) 
   s.Db.Settings.TranslationFontName = "Changed";
   s.Db.Settings.LeechMode = 0;
   s.Close();
-  EXPECT_EQ(Bytes(folder / "collection.ini"), settings);
+  EXPECT_EQ(TTempFolder::Read(folder / "collection.ini"), settings);
 
   // An older file is read where it is: neither moved nor deleted.
   fs::remove(folder / "collection.ini");
@@ -236,7 +234,7 @@ TEST(DatabaseSettings, AReadOnlyCollectionNeitherWritesNorDeletesASettingsFile) 
   ASSERT_TRUE(s.Open());
   EXPECT_TRUE(SkipDrill);
   s.Close();
-  EXPECT_EQ(Bytes(folder / "system.ini"), "[Learning]\r\nSkip drill=1\r\n");
+  EXPECT_EQ(TTempFolder::Read(folder / "system.ini"), "[Learning]\r\nSkip drill=1\r\n");
   EXPECT_FALSE(fs::exists(folder / "collection.ini"));
 }
 

@@ -17,6 +17,7 @@
 #include "testing/immutable_file.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
+#include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,11 +25,6 @@ namespace kv {
 namespace {
 
 using testing::TScratchCollection;
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -61,10 +57,8 @@ class TTestShell final : public TNoShell {
     return true;
   }
   void SetMainCaption(const std::string& title) override { Caption = title; }
-  void RunRepair(int mode) override { Repairs.push_back(mode); }
   std::vector<std::string> Copies;
   std::string Caption;
-  std::vector<int> Repairs;
 
  private:
   TSeamGuard<IShellServices> guard_;
@@ -101,7 +95,7 @@ TEST(Database, CreateOpenCloseAndReopen) {
   int32_t a = s.AddElement(etItem, 1, "Capital of France?");
   db.CloseCollection();
   EXPECT_FALSE(CollectionInfoSeam->CollectionOpen());
-  std::string kno = Bytes(s.KnoPath);
+  std::string kno = TTempFolder::Read(s.KnoPath);
   ASSERT_EQ(kno.size(), 790u);
   EXPECT_EQ(kno[12], 14);
   EXPECT_EQ(kno[0], 2);  // TotalElements
@@ -196,7 +190,7 @@ TEST(Database, RecordSizeAndVersionChecks) {
     EXPECT_EQ(s.Db.KnoFile.IsOpen(), c.Opens);
     if (c.Opens) {
       s.Close();
-      EXPECT_EQ(Bytes(s.KnoPath)[12], 14) << "written in the current format";
+      EXPECT_EQ(TTempFolder::Read(s.KnoPath)[12], 14) << "written in the current format";
     }
   }
 }
@@ -249,7 +243,7 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
       EXPECT_THROW(s.Open(), THaltRequest);
     else
       s.Open();
-    EXPECT_EQ(Bytes(opt) != old, c.Replaced);
+    EXPECT_EQ(TTempFolder::Read(opt) != old, c.Replaced);
     EXPECT_EQ(shell.HaltRequests(), c.Halts);
     EXPECT_EQ(shell.Copies.size(), c.Backup && std::string(c.Backup) == "B" ? 1u : 0u);
     if (c.Backup) {
@@ -260,7 +254,7 @@ TEST(Database, OldOptimizationRecordIsReplacedOnlyAfterConsent) {
       EXPECT_TRUE(s.Db.CollectionOpen);
       EXPECT_EQ(s.Box.Informations().front(), "Old system structure detected\r\nUpgrade is impossible due to ReadOnly status");
       s.Close();
-      EXPECT_EQ(Bytes(s.KnoPath)[12], 5) << "a read-only record is never written";
+      EXPECT_EQ(TTempFolder::Read(s.KnoPath)[12], 5) << "a read-only record is never written";
     }
   }
 }
@@ -270,16 +264,16 @@ TEST(Database, ReadersDoNotWriteToAReadOnlyCollection) {
   ASSERT_TRUE(s.Open());
   s.Close();
   std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
-  const std::string elinfo = Bytes(s.Folder.Path() / "scratch/info/elinfo.dat");
-  const std::string kno = Bytes(s.KnoPath);
+  const std::string elinfo = TTempFolder::Read(s.Folder.Path() / "scratch/info/elinfo.dat");
+  const std::string kno = TTempFolder::Read(s.KnoPath);
   s.Clock.AdvanceDays(3);  // the first day would move on an open for writing
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(CollectionAccess, amReadOnly);
   EXPECT_EQ(s.Db.GetTitleText(1), "scratch");
   EXPECT_TRUE(s.Registries.Members(rkText).empty());
   s.Close();
-  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
-  EXPECT_EQ(Bytes(s.KnoPath), kno);
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
+  EXPECT_EQ(TTempFolder::Read(s.KnoPath), kno);
 }
 
 TEST(Database, PathChecks) {
@@ -352,41 +346,14 @@ TEST(Database, ACollectionFileAndFolderInAnyCaseOpenWithFullAccess) {
     ASSERT_TRUE(s.Db.CollectionOpen) << c.Kno << " " << c.Folder;
     EXPECT_FALSE(s.Db.IsReadOnly()) << c.Kno << " " << c.Folder;
     EXPECT_TRUE(s.Db.IsTopic(a));
-    s.Db.DataRecord.TotalElements = 1;  // written back at closing
+    ++s.Db.DataRecord.RepetitionCount;  // written back at closing
+    const int32_t repetitions = s.Db.DataRecord.RepetitionCount;
     s.Close();
     TDataRecord written{};
     std::ifstream(kno, std::ios::binary).read(reinterpret_cast<char*>(&written), sizeof written);
-    EXPECT_EQ(written.TotalElements, 1) << c.Kno;
-    s.Db.DataRecord.TotalElements = 2;
+    EXPECT_EQ(int32_t{written.RepetitionCount}, repetitions) << c.Kno;
   }
   EXPECT_TRUE(s.Box.Texts().empty()) << s.Box.Texts().front();
-}
-
-TEST(Database, AMissingTreeScheduleOrHistoryIsReportedAndOffersTheRepair) {
-  TScratchCollection s;
-  TTestShell shell;
-  ASSERT_TRUE(s.Open());
-  for (int i = 0; i < 3; ++i) s.AddElement(etTopic, 1);
-  s.Db.DataRecord.MemorizedElements = 1;  // there is a history to lose
-  s.Db.DataRecord.TopicBurden = DoubleToReal48(0.5);
-  s.Close();
-  const fs::path info = s.Folder.Path() / "scratch/info";
-  int expectedRepairs = 0;
-  for (const char* file : {"contents.dat", "workload.dat", "RepHist.dat"}) {
-    SCOPED_TRACE(file);
-    TTempFolder::Write(info / "RepHist.dat", std::string(20, '\0'));
-    const bool repair = std::string(file) != "workload.dat";
-    s.Box.Clear();
-    s.Box.Answer(repair ? mrYes : mrNo, "repair");
-    fs::remove(info / file);
-    ASSERT_TRUE(s.Open());
-    ASSERT_FALSE(s.Box.Errors().empty());
-    EXPECT_NE(s.Box.Errors()[0].find(file), std::string::npos) << s.Box.Errors()[0];
-    EXPECT_EQ(s.Box.PendingAnswers(), 0u) << "the repair is offered";
-    if (repair) ++expectedRepairs;
-    EXPECT_EQ(static_cast<int>(shell.Repairs.size()), expectedRepairs);
-    s.Close();
-  }
 }
 
 TEST(Database, TheCollectionHandsItsPlugInSettingToTheAlgorithm) {
@@ -415,7 +382,7 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   ASSERT_FALSE(s.Box.Shown().empty());
   EXPECT_EQ(s.Box.Shown().back().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
   // Declined, the font is kept under a name that marks it as offered.
-  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/font/_Phonetic.ttf"), "font");
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/font/_Phonetic.ttf"), "font");
   EXPECT_FALSE(fs::exists(s.Folder.Path() / "scratch/font/Phonetic.ttf"));
   s.Close();
   ASSERT_TRUE(s.Open());  // no question: one would fail the test
@@ -423,9 +390,9 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   TTempFolder::Write(s.Folder.Path() / "scratch/font/Runes.ttf", "runes");
   s.Box.Answer(mrYes, "Runes.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Runes.ttf"), "runes");
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "user-data/fonts/Runes.ttf"), "runes");
   EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/_Phonetic.ttf"));
-  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/font/_Runes.ttf"), "runes");
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/font/_Runes.ttf"), "runes");
   s.Close();
   ASSERT_TRUE(s.Open());  // installed: no question
 }
@@ -436,9 +403,9 @@ TEST(Database, ReadOnlyKnoFileOpensWithoutUpgradeAndIsNeverWritten) {
   s.AddElement(etItem, 1);
   s.Close();
   WriteKno(s.KnoPath, 12, 790);
-  const std::string elinfo = Bytes(s.Folder.Path() / "scratch/info/elinfo.dat");
-  const std::string kno = Bytes(s.KnoPath);
-  const std::string slots = Bytes(s.Folder.Path() / "scratch/info/emptyslots.dat");
+  const std::string elinfo = TTempFolder::Read(s.Folder.Path() / "scratch/info/elinfo.dat");
+  const std::string kno = TTempFolder::Read(s.KnoPath);
+  const std::string emptySlots = TTempFolder::Read(s.Folder.Path() / "scratch/info/emptyslots.dat");
   testing::TImmutableFile protect(s.KnoPath);
   ASSERT_TRUE(protect.Set());
   s.Clock.AdvanceDays(3);  // the first day would move on an open for writing
@@ -450,9 +417,9 @@ TEST(Database, ReadOnlyKnoFileOpensWithoutUpgradeAndIsNeverWritten) {
   s.Db.WriteKnoFile(true);
   s.Db.ResetRepetitionHistory();
   s.Close();
-  EXPECT_EQ(Bytes(s.KnoPath), kno);
-  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
-  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/emptyslots.dat"), slots);
+  EXPECT_EQ(TTempFolder::Read(s.KnoPath), kno);
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/elinfo.dat"), elinfo);
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/emptyslots.dat"), emptySlots);
 }
 
 TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
@@ -469,15 +436,15 @@ TEST(Database, OpeningLoadsHistoryAndEmptySlotsAndClosingReservesTheNextSlot) {
   EXPECT_FALSE(s.Db.IsSubsetLearning()) << "closing ends the subset learning";
   EXPECT_FALSE(s.Db.History);
   EXPECT_FALSE(s.Db.EmptySlots);
-  const fs::path slots = s.Folder.Path() / "scratch/info/emptyslots.dat";
-  EXPECT_EQ(Bytes(slots), std::string("\x01\0\0\0", 4)) << "the next slot is kept";
-  EXPECT_EQ(Bytes(s.KnoPath)[8], 1) << "LastSlot";
-  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/history.sub"), std::string("\x01\0\0\0", 4));
+  const fs::path emptySlots = s.Folder.Path() / "scratch/info/emptyslots.dat";
+  EXPECT_EQ(TTempFolder::Read(emptySlots), std::string("\x01\0\0\0", 4)) << "the next slot is kept";
+  EXPECT_EQ(TTempFolder::Read(s.KnoPath)[8], 1) << "LastSlot";
+  EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/history.sub"), std::string("\x01\0\0\0", 4));
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(s.Db.EmptySlots->Count(), 1);
   EXPECT_EQ(s.Db.History->BackQueue.PeekFirst(), 1);
   s.Close();
-  EXPECT_EQ(Bytes(s.KnoPath)[8], 1) << "a list that is not empty reserves nothing more";
+  EXPECT_EQ(TTempFolder::Read(s.KnoPath)[8], 1) << "a list that is not empty reserves nothing more";
 }
 
 TEST(Database, DamagedCountersAreReportedAtOpening) {
@@ -600,7 +567,7 @@ TEST(Database, OlderFilesOfAReadOnlyCollectionStopTheOpeningUntouched) {
     std::ofstream(s.Folder.Path() / "scratch" / c.OldFile, std::ios::binary) << std::string(12, '\1');
     CollectionAccess = amReadOnly;  // as a read-only medium shows itself
     std::ofstream(s.Folder.Path() / "scratch/collection.ini") << "[Access]\r\nMode=0\r\n";
-    const std::string kno = Bytes(s.KnoPath);
+    const std::string kno = TTempFolder::Read(s.KnoPath);
     const bool opened = s.Open();
     EXPECT_EQ(opened, !c.Refused) << c.OldFile;
     if (c.Refused) {
@@ -609,7 +576,7 @@ TEST(Database, OlderFilesOfAReadOnlyCollectionStopTheOpeningUntouched) {
       EXPECT_FALSE(s.Db.CollectionOpen);
     }
     EXPECT_TRUE(fs::exists(s.Folder.Path() / "scratch" / c.OldFile));
-    EXPECT_EQ(Bytes(s.KnoPath), kno) << "nothing is stamped as converted";
+    EXPECT_EQ(TTempFolder::Read(s.KnoPath), kno) << "nothing is stamped as converted";
     s.Close();
   }
 }

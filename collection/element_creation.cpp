@@ -35,10 +35,19 @@ std::string Num(int64_t n) { return std::to_string(n); }
 
 int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType type, TLinkMode mode) {
   try {
+    TElementInfoGuard info(*this);
+    const int64_t records = ElementInfoFile.RecordCount();
+    // The record reports its own failure (and a refused access); nothing is
+    // made then.
     int32_t element = 0;
     AddNewElementRecord(element, type, category);
-    if (element <= 0) throw std::runtime_error("No element record was added");
-    AddHierarchyElement(element, target, mode);
+    if (element <= 0) return 0;
+    // A link the tree refuses (reported there) takes the record back: the
+    // collection stays as it was.
+    if (!AddHierarchyElement(element, target, mode)) {
+      WithdrawElementRecord(element, records, type);
+      return 0;
+    }
     DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, 1);
     if (type == etItem) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, 1);
     if (category == -1) category = GetCategory(target);
@@ -47,6 +56,17 @@ int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType 
   } catch (const std::exception& e) {
     ShowFatalError("Cannot add new item at " + Num(target), e);
     return 0;
+  }
+}
+
+void TDatabase::WithdrawElementRecord(int32_t element, int64_t records, TElementType type) {
+  try {
+    if (element > records)
+      ElementInfoFile.Truncate(records);
+    else
+      WriteItemInfo(element, DeletedRecord(type));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot take back the record of element #" + Num(element), e);
   }
 }
 

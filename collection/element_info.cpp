@@ -78,9 +78,7 @@ TItemInfo TDatabase::AsCurrentRecord(TItemInfo r) const {
 
 void TDatabase::SetItemInfo(int32_t n, const TItemInfo& info) {
   try {
-    TElementInfoGuard guard(*this);
-    if (n < 1 || n > ElementInfoFile.RecordCount() + 1) throw std::runtime_error("No element #" + Num(n));
-    ElementInfoFile.Write(n - 1, info);
+    WriteItemInfo(n, info);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item information", e);
   }
@@ -127,12 +125,20 @@ void TDatabase::InitItemInfo(TItemInfo& info, TElementType type) {
   info.ForgettingIndex = DataRecord.DefaultForgettingIndex;
 }
 
+TItemInfo TDatabase::DeletedRecord(TElementType type) {
+  TItemInfo r;
+  InitItemInfo(r, type);
+  r.Status = esDeleted;
+  r.Title = -1;
+  return r;
+}
+
 int32_t TDatabase::AppendElementRecord(TElementType type) {
   TElementInfoGuard guard(*this);
   TItemInfo r;
   InitItemInfo(r, type);
   int32_t n = static_cast<int32_t>(ElementInfoFile.RecordCount()) + 1;
-  ElementInfoFile.Write(n - 1, r);
+  WriteItemInfo(n, r);
   return n;
 }
 
@@ -176,7 +182,7 @@ void TDatabase::SetItemStatus(int32_t n, TElementStatus status) {
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     r.Status = status;
-    ElementInfoFile.Write(n - 1, r);
+    WriteItemInfo(n, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write item status at #" + Num(n), e);
   }
@@ -202,25 +208,23 @@ int32_t TDatabase::GetTitle(int32_t n) {
   }
 }
 
-namespace {
-// The element's record names `member` in place of `old` (already written):
-// the new member counts the element, then the old one lets it go. A kill
-// between leaves a use too few on the new member or one too many on the
-// old, which the opening after the interrupted session recounts
-// (session_recovery.h). Returns the member the user landed on (a merged
-// member's target, then written to the record).
-int32_t NameMember(TDatabase& db, IRegistry& registry, int32_t n, int32_t old, int32_t member, bool comment) {
+// A kill between the two counts leaves a use too few on the new member or
+// one too many on the old, which the opening after the interrupted session
+// recounts (session_recovery.h).
+int32_t TDatabase::CountNamedMember(IRegistry& registry, int32_t n, TNamingField field, int32_t old, int32_t member) {
   int32_t landed = member, user = n;
   if (member > 0) registry.AddMemberUser(landed, n);
   if (landed != member) {
-    TItemInfo r = db.ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
-    (comment ? r.Comment : r.Title) = landed;
-    db.ElementInfoFile.Write(n - 1, r);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
+    switch (field) {
+      case TNamingField::Title: r.Title = landed; break;
+      case TNamingField::Template: r.Template = landed; break;
+    }
+    WriteItemInfo(n, r);
   }
   if (old > 0) registry.RemoveMemberUser(old, user);
   return landed;
 }
-}  // namespace
 
 void TDatabase::SetTitle(int32_t n, int32_t member) {
   if (n == 0) {
@@ -231,10 +235,11 @@ void TDatabase::SetTitle(int32_t n, int32_t member) {
     TElementInfoGuard guard(*this);
     TItemInfo r = GetItemInfo(n);
     if (r.Status == esDeleted || r.Title == member) return;
+    CheckWriteAccess(TWriteKind::Content);
     const int32_t old = r.Title;
     r.Title = member;
     SetItemInfo(n, r);
-    if (Registries.TextRegistry) NameMember(*this, *Registries.TextRegistry, n, old, member, false);
+    if (Registries.TextRegistry) CountNamedMember(*Registries.TextRegistry, n, TNamingField::Title, old, member);
   } catch (const std::exception& e) {
     ShowExceptionError("Error writing title for " + ElementCaption(n), e);
   }
@@ -262,7 +267,7 @@ std::string TDatabase::GetTitleText(int32_t n) {
     std::string title = GetDefaultTitle(n, ElementTypeName(r.ElementType));
     // The root takes the collection's name as its title, unless nothing may
     // be written.
-    if (n == 1 && !IsReadOnly() && Registries.TextRegistry) SetTitleText(1, title);
+    if (n == 1 && MayWrite(TWriteKind::Content) && Registries.TextRegistry) SetTitleText(1, title);
     return title;
   } catch (const std::exception& e) {
     ShowExceptionError("Error reading title for element #" + Num(n), e);
@@ -272,6 +277,7 @@ std::string TDatabase::GetTitleText(int32_t n) {
 
 int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     const std::string title = OneLineTitle(text);
@@ -287,8 +293,8 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
       member = Registries.TextRegistry->AddMember(title);
     const int32_t old = r.Title;
     r.Title = member;
-    ElementInfoFile.Write(n - 1, r);
-    if (member != old) return NameMember(*this, *Registries.TextRegistry, n, old, member, false);
+    WriteItemInfo(n, r);
+    if (member != old) return CountNamedMember(*Registries.TextRegistry, n, TNamingField::Title, old, member);
     return member;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element title " + Num(n), e);
@@ -298,6 +304,7 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
 
 void TDatabase::AddComment(int32_t n, const std::string& text) {
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
     if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
@@ -318,7 +325,7 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
       return;
     }
     r.Comment = comments.AddItem(comment, n);
-    ElementInfoFile.Write(n - 1, r);
+    WriteItemInfo(n, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }
@@ -409,7 +416,7 @@ void TDatabase::TransferTitleRegistry() {
       int32_t member = r.Title <= members ? map[static_cast<size_t>(r.Title)] : (r.Title > textSize ? 0 : r.Title);
       if (member > 0) texts->AddMemberUser(member, n);
       r.Title = member;
-      ElementInfoFile.Write(n - 1, r);
+      WriteItemInfo(n, r);
     }
     titles.reset();
     texts.reset();
@@ -443,7 +450,7 @@ void TDatabase::ResetRepetitionHistory() {
       TItemInfo r = ElementInfoFile.Read(n - 1);
       if (r.Status == esDeleted || r.HistoryHead == 0) continue;
       r.HistoryHead = 0;
-      ElementInfoFile.Write(n - 1, r);
+      WriteItemInfo(n, r);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot reset repetition history", e);

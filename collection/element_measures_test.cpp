@@ -8,7 +8,7 @@
 namespace kv {
 namespace {
 
-TItemInfo Memorized(uint8_t type) {
+TItemInfo MemorizedOfType(uint8_t type) {
   TItemInfo r{};
   r.ElementType = type;
   r.Status = esMemorized;
@@ -21,7 +21,7 @@ TItemInfo Memorized(uint8_t type) {
 }
 
 TEST(ElementMeasures, Difficulty) {
-  TItemInfo easy = Memorized(etItem);
+  TItemInfo easy = MemorizedOfType(etItem);
   double terms[5];
   EXPECT_NEAR(TDatabase::EstimateDifficulty(easy, terms), (0.25 + 5 * 0.5) / 28, 1e-12);
   EXPECT_DOUBLE_EQ(terms[0], 0.25);
@@ -48,7 +48,7 @@ TEST(ElementMeasures, Delay) {
   int32_t days = -1;
   double recall = -1;
 
-  TItemInfo topic = Memorized(etTopic);
+  TItemInfo topic = MemorizedOfType(etTopic);
   topic.Interval = 100;
   topic.AFactor = 1500;
   topic.UFactor = 4500;  // (4.5 / 1.5) / 20 = 0.15
@@ -56,7 +56,7 @@ TEST(ElementMeasures, Delay) {
   EXPECT_EQ(days, static_cast<int32_t>(std::lround(100 / 4.5 * (0.15 - 1))));
   EXPECT_DOUBLE_EQ(recall, 1.0);
 
-  TItemInfo item = Memorized(etItem);
+  TItemInfo item = MemorizedOfType(etItem);
   item.Repetitions = 3;
   item.Interval = 30;
   double retention = 0;

@@ -58,6 +58,7 @@ void RemoveEvery(TQueue* queue, int32_t element) {
 
 bool TDatabase::DismissElement(int32_t element) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     const TItemInfo before = ReadItemInfo(element);
@@ -93,6 +94,7 @@ bool TDatabase::DismissElement(int32_t element) {
 
 void TDatabase::UndismissElement(int32_t element) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TItemInfo r = ReadItemInfo(element);
     if (r.Status != esDismissed) {
       ReportBug(std::string("Undismissing ") + StatusName(r.Status) + " element #" + Num(element));
@@ -111,6 +113,7 @@ void TDatabase::UndismissElement(int32_t element) {
 
 void TDatabase::ForgetElement(int32_t element, uint8_t status) {
   if (status == esPending) {
+    if (!MayWrite(TWriteKind::Learning)) return;  // the queue stays as it is stored
     if (PendingQueue) {
       PendingQueue->Remove(element);
       PendingQueue->Add(element, false);
@@ -136,6 +139,7 @@ void ClearRepetitionValues(TItemInfo& r, int32_t today) {
 
 bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     TItemInfo r = ReadItemInfo(element);
@@ -170,6 +174,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
 
 void TDatabase::DeleteRepetitionHistory(int32_t element) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TItemInfo r = ReadItemInfo(element);
     if (r.Status == esDeleted || r.HistoryHead == 0) return;
     int32_t head = r.HistoryHead;  // the record is packed: no reference into it
@@ -188,6 +193,7 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     return;
   }
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     const TItemInfo old = ReadItemInfo(element);
@@ -203,15 +209,18 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     } else if (old.Status == esMemorized) {
       RemoveFromSchedule(element);
     }
+    const auto type = static_cast<TElementType>(old.ElementType);
     TItemInfo r;
-    InitItemInfo(r, static_cast<TElementType>(old.ElementType));
+    if (markDeleted)
+      r = DeletedRecord(type);
+    else
+      InitItemInfo(r, type);
+    WriteItemInfo(element, r);
+    // The totals change with the record only.
     if (markDeleted) {
-      r.Status = esDeleted;
-      r.Title = -1;
       DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, -1);
       if (item) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
     }
-    WriteItemInfo(element, r);
     WriteKnoFile(false);
     // The members of the title, comment and template let the element go once
     // its record no longer names them: a crash before leaves a use counted
@@ -244,6 +253,12 @@ void TDatabase::EraseElement(int32_t element) {
     return;
   }
   try {
+    CheckWriteAccess(TWriteKind::Content);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting " + ElementCaption(element), e);
+    return;
+  }
+  try {
     ReleaseComponentData(*this, element);
   } catch (const std::exception& e) {
     ShowExceptionError("Error deleting " + ElementCaption(element), e);
@@ -256,6 +271,7 @@ void TDatabase::EraseElement(int32_t element) {
 
 bool TDatabase::DeleteElement(int32_t element) {
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
     if (ReadItemInfo(element).Status == esDeleted) return true;
     if (HasChildren(element)) {
@@ -277,6 +293,7 @@ bool TDatabase::DeleteElement(int32_t element) {
 
 void TDatabase::ClearComponentData(int32_t element) {
   try {
+    CheckWriteAccess(TWriteKind::Content);
     ReleaseComponentData(*this, element);
     TItemInfo r = ReadItemInfo(element);
     r.ComponentPosition = -1;
@@ -316,9 +333,11 @@ int32_t TDatabase::AllocateElementPosition() {
 }
 
 void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t category) {
+  element = 0;
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
-    element = AllocateElementPosition();
+    const int32_t position = AllocateElementPosition();
     TItemInfo r;
     InitItemInfo(r, type);
     if (DataRecord.MemorizedElements >= 1) r.LastRepetition = static_cast<int16_t>(GetToday());
@@ -334,7 +353,8 @@ void TDatabase::AddNewElementRecord(int32_t& element, TElementType type, int32_t
         if (record.Ordinal != 0) r.Ordinal = DoubleToReal48(record.Ordinal);
       }
     }
-    WriteItemInfo(element, r);
+    WriteItemInfo(position, r);
+    element = position;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add a new item record", e);
   }
@@ -345,6 +365,7 @@ namespace {
 // alter the record and puts it back.
 template <class F>
 void ChangeParameters(TDatabase& db, int32_t element, F change) {
+  db.CheckWriteAccess(TWriteKind::Learning);
   TItemInfo r = db.ReadItemInfo(element);
   db.UpdateLearningParameters(r, -1);
   change(r);
@@ -392,6 +413,7 @@ double TDatabase::GetOrdinal(int32_t element) {
 
 void TDatabase::SetOrdinal(int32_t element, double value) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
     TItemInfo r = ReadItemInfo(element);
     if (Real48ToDouble(r.Ordinal) == value) return;

@@ -24,7 +24,7 @@ namespace {
 
 using testing::TScratchCollection;
 
-bool Has(const std::vector<std::string>& texts, const std::string& part) {
+bool AnyHas(const std::vector<std::string>& texts, const std::string& part) {
   for (const auto& t : texts)
     if (t.find(part) != std::string::npos) return true;
   return false;
@@ -180,9 +180,9 @@ TEST_F(ElementText, RoundTripKeepsTheWholeElement) {
   std::vector<std::string> first;
   auto loaded = Load(e);
   WriteElementText(Db, *loaded, first, {true, true});
-  EXPECT_TRUE(Has(first, "LastRepetition=04.03.24")) << "day 4 of a collection whose day 1 is 1 March 2024";
-  EXPECT_TRUE(Has(first, "AFactor=2.600"));
-  EXPECT_TRUE(Has(first, "TextFile="));
+  EXPECT_TRUE(AnyHas(first, "LastRepetition=04.03.24")) << "day 4 of a collection whose day 1 is 1 March 2024";
+  EXPECT_TRUE(AnyHas(first, "AFactor=2.600"));
+  EXPECT_TRUE(AnyHas(first, "TextFile="));
 
   S.Box.Answer(mrYes, "scripts or programs");
   std::vector<std::string> lines = first;
@@ -254,9 +254,9 @@ TEST_F(ElementText, DamagedBlocksAndValues) {
   auto d = Read({"ComponentNo=2", "Begin Component #1", "Cors=(1,2,3,4)", "End Component #1", "Begin Component #2",
                  "Type=Banner", "Cors=(1,2,3)", "Transparent=no", "End Component #2", "Begin Component #3",
                  "Type=Shape?", "End Component #3"});
-  EXPECT_TRUE(Has(S.Box.Errors(), "Wrong token found in the parsed text file"));
-  EXPECT_TRUE(Has(S.Box.Errors(), "Wrong component initialization sequence"));
-  EXPECT_TRUE(Has(S.Box.Errors(), "Cannot read coordinates"));
+  EXPECT_TRUE(AnyHas(S.Box.Errors(), "Wrong token found in the parsed text file"));
+  EXPECT_TRUE(AnyHas(S.Box.Errors(), "Wrong component initialization sequence"));
+  EXPECT_TRUE(AnyHas(S.Box.Errors(), "Cannot read coordinates"));
   ASSERT_GE(d->ComponentNo, 1);
   EXPECT_EQ(d->GetComponentType(1), ctText) << "an unknown keyword reads as a Text component";
   int l, t, w, h;
@@ -267,7 +267,7 @@ TEST_F(ElementText, DamagedBlocksAndValues) {
 
   S.Box.Clear();
   auto none = Read({"AutoPlay=yes", "Scaled=1"});
-  EXPECT_TRUE(Has(S.Box.Errors(), "Wrong token found in the parsed text file"));
+  EXPECT_TRUE(AnyHas(S.Box.Errors(), "Wrong token found in the parsed text file"));
   EXPECT_EQ(int64_t{none->Parameters.AutoPlay}, 0);
   EXPECT_EQ(none->ComponentNo, 0);
 
@@ -275,7 +275,7 @@ TEST_F(ElementText, DamagedBlocksAndValues) {
   S.Box.Clear();
   auto failed = Read({"ComponentNo=2", "Begin Component #1", "Type=Text", "Color=red", "End Component #1",
                       "Begin Component #2", "Type=RECT", "Color=5", "End Component #2"});
-  EXPECT_TRUE(Has(S.Box.Errors(), "Cannot read text element"));
+  EXPECT_TRUE(AnyHas(S.Box.Errors(), "Cannot read text element"));
   EXPECT_EQ(failed->ComponentNo, 1);
   EXPECT_EQ(failed->GetComponentType(1), ctRect);
   EXPECT_EQ(failed->GetComponentColor(1), 5);
@@ -287,7 +287,7 @@ TEST_F(ElementText, LongTextsAndMembersWithoutFiles) {
   d->SetComponentText(1, Member(rkText, std::string(250, 'y')), false);
   std::vector<std::string> lines;
   ComponentToText(*d, 1, lines);
-  ASSERT_TRUE(Has(lines, "Text="));
+  ASSERT_TRUE(AnyHas(lines, "Text="));
   for (const auto& l : lines)
     if (l.rfind("Text=", 0) == 0) EXPECT_EQ(l.size(), 5u + 200u);
 

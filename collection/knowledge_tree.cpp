@@ -47,33 +47,28 @@ void SetPrevSibling(TDatabase& db, int32_t element, int32_t prev) {
 // changed by delta (its children by one, its descendants and those of every
 // ancestor by delta). The former bytes of these records and of the others
 // the change is about to write (0: none) reach the journal in one write
-// before the first of them is written.
+// before the first of them is written. Failures are the caller's to report.
 void WriteCounts(TDatabase& db, int32_t element, TContentsRecord& r, int32_t delta,
                 std::initializer_list<int32_t> alsoWritten) {
-  try {
-    std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
-    for (int32_t p = r.Parent; p != 0; p = ancestors.back().second.Parent) {
-      if (static_cast<int64_t>(ancestors.size()) >= db.ContentsFile.RecordCount()) CycleError(p);
-      ancestors.emplace_back(p, db.GetContentsRecord(p));
-    }
-    if (db.TreeJournal) {
-      std::vector<int32_t> written{element};
-      for (const auto& a : ancestors) written.push_back(a.first);
-      for (int32_t e : alsoWritten)
-        if (e != 0) written.push_back(e);
-      db.TreeJournal->Save(written, db.ContentsFile);
-    }
-    if (delta > 0) ++r.ChildCount;
-    if (delta < 0) --r.ChildCount;
-    r.DescendantCount += delta;
-    db.SetContentsRecord(element, r);
-    for (auto& [p, rp] : ancestors) {
-      rp.DescendantCount += delta;
-      db.SetContentsRecord(p, rp);
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot set hierarchy element count at " + db.ElementCaption(element), e);
-    throw;
+  std::vector<std::pair<int32_t, TContentsRecord>> ancestors;
+  for (int32_t p = r.Parent; p != 0; p = ancestors.back().second.Parent) {
+    if (static_cast<int64_t>(ancestors.size()) >= db.ContentsFile.RecordCount()) CycleError(p);
+    ancestors.emplace_back(p, db.GetContentsRecord(p));
+  }
+  if (db.TreeJournal) {
+    std::vector<int32_t> written{element};
+    for (const auto& a : ancestors) written.push_back(a.first);
+    for (int32_t e : alsoWritten)
+      if (e != 0) written.push_back(e);
+    db.TreeJournal->Save(written, db.ContentsFile);
+  }
+  if (delta > 0) ++r.ChildCount;
+  if (delta < 0) --r.ChildCount;
+  r.DescendantCount += delta;
+  db.SetContentsRecord(element, r);
+  for (auto& [p, rp] : ancestors) {
+    rp.DescendantCount += delta;
+    db.SetContentsRecord(p, rp);
   }
 }
 
@@ -148,6 +143,7 @@ void TDatabase::SetContentsRecord(int32_t element, const TContentsRecord& record
 }
 
 void TDatabase::SetContentsRecords(int32_t first, std::span<const TContentsRecord> records) {
+  CheckWriteAccess(TWriteKind::Content);
   TContentsGuard guard(*this);
   // New elements' records may extend the file.
   if (first != ContentsFile.RecordCount() + 1) CheckTreeElement(first);
@@ -169,7 +165,7 @@ bool TDatabase::DeletedInTree(int32_t element) {
   return GetContentsRecord(element).Deleted == 1 || IsDeleted(element);
 }
 
-void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
+bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
   try {
     TContentsGuard guard(*this);
     TTreeChange change(*this);
@@ -221,8 +217,10 @@ void TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
         throw std::runtime_error("Wrong link mode " + Num(mode));
     }
     change.Commit();
+    return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot add hierarchy element", e);
+    return false;
   }
 }
 
@@ -595,6 +593,7 @@ bool TDatabase::CollectDescendants(int32_t n, TQueue& elements) {
 
 void TDatabase::DeleteBranch(int32_t n) {
   try {
+    CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard info(*this);
     TContentsGuard tree(*this);
     std::unique_ptr<TProgressBox> box;
@@ -612,6 +611,7 @@ void TDatabase::DeleteBranch(int32_t n) {
 
 void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
   try {
+    CheckWriteAccess(TWriteKind::Content);
     if (box && box->Cancelled()) return;
     TElementInfoGuard info(*this);
     TContentsGuard tree(*this);

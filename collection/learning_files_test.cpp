@@ -13,16 +13,12 @@
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 #include "testing/simple_algorithm.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class LearningFiles : public ::testing::Test {
  public:
@@ -63,7 +59,7 @@ TEST_F(LearningFiles, HeldThroughTheSessionWrittenThroughAndLetGoAtClosing) {
   // What went through the held handles is in the files.
   EXPECT_EQ(OnDisk("info\\elinfo.dat", sizeof(TItemInfo)), Db.GetElementCount());
   EXPECT_EQ(OnDisk("info\\RepHist.dat", sizeof(TRepetitionRecord)), 2);
-  const std::string optimization = Bytes(Db.CollectionFile("info\\kv8opt.dat"));
+  const std::string optimization = TTempFolder::Read(Db.CollectionFile("info\\kv8opt.dat"));
   EXPECT_EQ(optimization, std::string(Db.OptimizationData.begin(), Db.OptimizationData.end()));
 
   S.Close();
@@ -142,7 +138,7 @@ TEST_F(LearningFiles, KeptRecordsAreTheOnesOnDiskAfterEveryOperation) {
   Db.CommitTopicRepetition(topic, 4, false, Db.ReadItemInfo(topic));
   ASSERT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
 
-  const std::string elements = Bytes(Db.CollectionFile("info\\elinfo.dat"));
+  const std::string elements = TTempFolder::Read(Db.CollectionFile("info\\elinfo.dat"));
   ASSERT_EQ(elements.size(), Db.GetElementCount() * sizeof(TItemInfo));
   for (int32_t e = 1; e <= Db.GetElementCount(); ++e) {
     const TItemInfo kept = Db.ReadItemInfo(e);
@@ -150,7 +146,7 @@ TEST_F(LearningFiles, KeptRecordsAreTheOnesOnDiskAfterEveryOperation) {
               elements.substr((e - 1) * sizeof(TItemInfo), sizeof(TItemInfo)))
         << "element #" << e;
   }
-  const std::string days = Bytes(Db.CollectionFile("info\\workload.dat"));
+  const std::string days = TTempFolder::Read(Db.CollectionFile("info\\workload.dat"));
   ASSERT_EQ(days.size(), Db.WorkloadFile.RecordCount() * sizeof(TWorkloadRecord));
   for (int64_t d = 0; d < Db.WorkloadFile.RecordCount(); ++d) {
     const TWorkloadRecord kept = Db.WorkloadFile.Read(d);

@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 namespace kv {
 namespace {
 
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Little-endian fields appended to a byte string.
 struct TBytes {
   std::string s;
@@ -50,8 +45,8 @@ struct TBytes {
 };
 
 template <class R>
-std::vector<R> Records(const fs::path& file) {
-  const std::string b = Bytes(file);
+std::vector<R> RecordsIn(const fs::path& file) {
+  const std::string b = TTempFolder::Read(file);
   std::vector<R> out(b.size() / sizeof(R));
   if (!out.empty()) std::memcpy(out.data(), b.data(), out.size() * sizeof(R));
   return out;
@@ -79,14 +74,14 @@ TEST_F(OlderFiles, DaySchedulesAndRepetitionHistoriesTakeTheirNewLayouts) {
   UpgradeRepsFile(folder.Path().string());
   EXPECT_FALSE(fs::exists(Info() / "burden.dat"));
   EXPECT_FALSE(fs::exists(Info() / "reps.dat"));
-  const auto days = Records<TWorkloadRecord>(Info() / "workload.dat");
+  const auto days = RecordsIn<TWorkloadRecord>(Info() / "workload.dat");
   ASSERT_EQ(days.size(), 3u);
   EXPECT_EQ(+days[0].ScheduledItems, 3);
   EXPECT_EQ(+days[0].ScheduledTopics, 0);
   EXPECT_EQ(+days[0].FirstScheduled, 17);
   EXPECT_EQ(+days[2].ScheduledItems, 65535);
   EXPECT_EQ(+days[2].FirstScheduled, -1);
-  const auto history = Records<TRepetitionRecord>(Info() / "RepHist.dat");
+  const auto history = RecordsIn<TRepetitionRecord>(Info() / "RepHist.dat");
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(+history[0].Element, 5);
   EXPECT_EQ(+history[0].Interval, 300);
@@ -103,7 +98,7 @@ TEST_F(OlderFiles, TreeAndElementRecordsTakeTheirNewLayouts) {
   tree.u8(1).i32(1).i32(0).i32(0).i32(0).i32(3).i32(0).i32(0).i32(-7);
   Write("hierarch.dat", tree.s);
   UpgradeHierarchyFile(folder.Path().string());
-  const auto nodes = Records<TContentsRecord>(Info() / "contents.dat");
+  const auto nodes = RecordsIn<TContentsRecord>(Info() / "contents.dat");
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(+nodes[0].LastChild, 3);
   EXPECT_EQ(+nodes[0].ChildCount, 2);
@@ -127,7 +122,7 @@ TEST_F(OlderFiles, TreeAndElementRecordsTakeTheirNewLayouts) {
   optional.i32(71).raw(std::string(20, 'x')).i32(72).raw(std::string(20, 'x'));
   Write("optional.dat", optional.s);
   UpgradeItemInfoFile(folder.Path().string());
-  const auto infos = Records<TItemInfo>(Info() / "elinfo.dat");
+  const auto infos = RecordsIn<TItemInfo>(Info() / "elinfo.dat");
   ASSERT_EQ(infos.size(), 3u);
   EXPECT_EQ(+infos[1].Title, 102);
   EXPECT_EQ(+infos[1].ComponentPosition, 80);
@@ -154,12 +149,12 @@ TEST_F(OlderFiles, AConversionCutOffLeavesTheOldFileAndNoNewOne) {
     if (index == 2500) throw std::runtime_error("power lost");
   };
   EXPECT_THROW(ConvertRecordFile(c), std::runtime_error);
-  EXPECT_EQ(Bytes(Info() / "burden.dat").size(), 18000u);
+  EXPECT_EQ(TTempFolder::Read(Info() / "burden.dat").size(), 18000u);
   EXPECT_FALSE(fs::exists(Info() / "workload.dat"));
   EXPECT_FALSE(fs::exists(Info() / "workload.dat.tmp"));
   // The next opening converts it whole.
   UpgradeBurdenFile(folder.Path().string());
-  EXPECT_EQ(Bytes(Info() / "workload.dat").size(), 3000u * 8);
+  EXPECT_EQ(TTempFolder::Read(Info() / "workload.dat").size(), 3000u * 8);
 }
 
 TEST_F(OlderFiles, SupersededTwinsGoByFormatVersion) {
@@ -252,9 +247,9 @@ TEST(OlderCollection, OpensWithItsConvertedFiles) {
   // Rewrite the current files in their old layouts, as a version-8
   // collection holds them.
   std::string items, tree;
-  for (const TItemInfo& r : Records<TItemInfo>(info / "elinfo.dat"))
+  for (const TItemInfo& r : RecordsIn<TItemInfo>(info / "elinfo.dat"))
     items += std::string(reinterpret_cast<const char*>(&r), 39);
-  for (const TContentsRecord& r : Records<TContentsRecord>(info / "contents.dat"))
+  for (const TContentsRecord& r : RecordsIn<TContentsRecord>(info / "contents.dat"))
     tree += std::string(reinterpret_cast<const char*>(&r), 29) + "oldx";
   fs::remove(info / "elinfo.dat");
   fs::remove(info / "contents.dat");
@@ -278,9 +273,9 @@ TEST(OlderCollection, OpensWithItsConvertedFiles) {
   EXPECT_EQ(s.Db.GetParent(a), 1);
   for (const char* old : {"iteminfo.dat", "hierarch.dat", "burden.dat", "reps.dat"})
     EXPECT_FALSE(fs::exists(info / old)) << old;
-  EXPECT_EQ(Bytes(info / "RepHist.dat").size(), 20u);
+  EXPECT_EQ(TTempFolder::Read(info / "RepHist.dat").size(), 20u);
   s.Close();
-  EXPECT_EQ(uint8_t(Bytes(s.KnoPath)[12]), CurrentFormatVersion);
+  EXPECT_EQ(uint8_t(TTempFolder::Read(s.KnoPath)[12]), CurrentFormatVersion);
 }
 
 // Which old files a version still holds: the history changed at version 11,
@@ -298,7 +293,7 @@ TEST(OlderCollection, VersionsChooseTheirConversions) {
     const fs::path info = s.Folder.Path() / "scratch/info";
     std::ofstream(info / "reps.dat", std::ios::binary) << std::string(17, '\0');
     std::ofstream(info / "burden.dat", std::ios::binary) << std::string(6, '\0');
-    std::string kno = Bytes(s.KnoPath);
+    std::string kno = TTempFolder::Read(s.KnoPath);
     kno[12] = char(c.Version);
     std::ofstream(s.KnoPath, std::ios::binary | std::ios::trunc) << kno;
     s.Box.Answer(mrYes, "Old collection format detected!");
@@ -306,7 +301,7 @@ TEST(OlderCollection, VersionsChooseTheirConversions) {
     ASSERT_TRUE(s.Open());
     EXPECT_EQ(fs::exists(info / "reps.dat"), !c.Reps);
     EXPECT_EQ(fs::exists(info / "burden.dat"), !c.Burden);
-    EXPECT_EQ(Bytes(info / "workload.dat").size() == 8, c.Burden);
+    EXPECT_EQ(TTempFolder::Read(info / "workload.dat").size() == 8, c.Burden);
     s.Close();
   }
 }

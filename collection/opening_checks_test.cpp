@@ -1,12 +1,25 @@
-// Damage the opening relies on is reported and the repair offered.
+// Damage the opening can find cheaply is reported once, whatever file holds
+// it; a collection whose last session was interrupted and that may not be
+// written says so and stays untouched.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 
+#include "collection/collection_statistics.h"
+#include "collection/consistency_check.h"
+#include "collection/contents_record.h"
+#include "collection/opening_checks.h"
+#include "collection/repetition_data.h"
+#include "collection/repetition_record.h"
+#include "collection/retention_record.h"
+#include "collection/session_recovery.h"
 #include "collection/workload.h"
 #include "foundation/message_box.h"
+#include "testing/immutable_file.h"
+#include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -15,45 +28,266 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TScratchCollection;
 
-std::string Bytes(const void* data, size_t n) { return std::string(static_cast<const char*>(data), n); }
+template <class R>
+std::vector<R> Records(const fs::path& file) {
+  const std::string bytes = TTempFolder::Read(file);
+  std::vector<R> records(bytes.size() / sizeof(R));
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(R));
+  return records;
+}
 
-TEST(OpeningChecks, DamageIsReportedWithTheOfferOfARepair) {
+template <class R>
+void WriteRecords(const fs::path& file, const std::vector<R>& records) {
+  TTempFolder::Write(file, std::string(reinterpret_cast<const char*>(records.data()), records.size() * sizeof(R)));
+}
+
+// Changes the records of a file in place.
+template <class R>
+void Edit(const fs::path& file, const std::function<void(std::vector<R>&)>& change) {
+  std::vector<R> records = Records<R>(file);
+  change(records);
+  WriteRecords(file, records);
+}
+
+void EditKno(const fs::path& kno, const std::function<void(TDataRecord&)>& change) {
+  Edit<TDataRecord>(kno, [&](std::vector<TDataRecord>& r) { change(r.at(0)); });
+}
+
+void Append(const fs::path& file, const std::string& bytes) {
+  TTempFolder::Write(file, TTempFolder::Read(file) + bytes);
+}
+
+// The day of the schedule with the most elements due, and its head.
+int32_t BusiestDay(const std::vector<TWorkloadRecord>& schedule) {
+  size_t best = 0;
+  for (size_t d = 0; d < schedule.size(); ++d)
+    if (schedule[d].ScheduledItems > schedule[best].ScheduledItems) best = d;
+  return static_cast<int32_t>(best + 1);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[entry.path().string()] = TTempFolder::Read(entry.path());
+  return files;
+}
+
+// A collection learned over twelve days: items memorized each day and graded
+// again when due (so the history holds chains of several records and both
+// retention files count days), a topic due far ahead, two items pending. It
+// is kept as built, and each case starts from that copy.
+class OpeningChecks : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(S.Open());
+    S.Db.CommitElement(S.AddPendingElement(etTopic), 200, false);
+    std::vector<int32_t> items;
+    for (int day = 0; day < 12; ++day) {
+      for (int i = 0; i < 3; ++i) {
+        items.push_back(S.AddPendingElement());
+        S.Db.CommitElement(items.back(), 1 + (day + i) % 3, false);
+      }
+      testing::AdvanceDays(S, 1);
+      for (int32_t e : items) {
+        const TItemInfo r = S.Db.ReadItemInfo(e);
+        if (r.LastRepetition + r.Interval != S.Db.GetToday()) continue;
+        TRepetitionData data;
+        S.Db.ComputeRepetitionResults(e, static_cast<uint8_t>(e % 5 == 0 ? 2 : 4), data, false);
+        S.Db.CommitItemOptimizationData(e, data, false);
+      }
+    }
+    S.AddPendingElement();
+    S.AddPendingElement();
+    S.Close();
+    ASSERT_TRUE(S.Box.Texts().empty()) << Joined(S.Box.Texts());
+    fs::copy(Base(), Folder / "kept", fs::copy_options::recursive);
+    fs::copy_file(S.KnoPath, Folder / "kept.Kno");
+  }
+
+  // Back to the collection as built.
+  void Restore() {
+    S.Close();
+    fs::remove_all(Base());
+    fs::copy(Folder / "kept", Base(), fs::copy_options::recursive);
+    fs::copy_file(Folder / "kept.Kno", S.KnoPath, fs::copy_options::overwrite_existing);
+    S.Box.Clear();
+  }
+
+  fs::path Base() const { return S.Folder.Path() / "scratch"; }
+  fs::path Info() const { return Base() / "info"; }
+
+  TScratchCollection S;
+  const fs::path Folder = S.Folder.Path();
+};
+
+TEST_F(OpeningChecks, TheCollectionAsBuiltIsSoundAndOpensWithoutAWord) {
+  ASSERT_TRUE(S.Open());
+  EXPECT_TRUE(S.Box.Texts().empty()) << Joined(S.Box.Texts());
+  TConsistencyOptions options;
+  const std::vector<std::string> faults = CheckCollectionConsistency(S.Db, options);
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+  EXPECT_GT(Records<TRetentionRecord>(Info() / BackRetentionFileName).size(), 0u);
+}
+
+TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
   struct Case {
     const char* Damage;
-    std::function<void(const fs::path& info)> Make;
+    std::function<void(const fs::path& info, const fs::path& kno)> Make;
+  };
+  using TSchedule = std::vector<TWorkloadRecord>;
+  using TElements = std::vector<TItemInfo>;
+  using TTree = std::vector<TContentsRecord>;
+  using THistory = std::vector<TRepetitionRecord>;
+  const auto head = [](const fs::path& info) {
+    const TSchedule schedule = Records<TWorkloadRecord>(info / "workload.dat");
+    return schedule[BusiestDay(schedule) - 1].FirstScheduled;
   };
   const Case cases[] = {
-      {"info\\elinfo.dat ends in a torn record",
-       [](const fs::path& info) { TTempFolder::Write(info / "elinfo.dat", TTempFolder::Read(info / "elinfo.dat") + "abc"); }},
-      {"1 elements have no place in the knowledge tree",
-       [](const fs::path& info) { fs::resize_file(info / "contents.dat", fs::file_size(info / "contents.dat") - 37); }},
+      // Torn records and elements the collection does not have.
+      {"info\\elinfo.dat ends in a torn record", [](auto& info, auto&) { Append(info / "elinfo.dat", "abc"); }},
+      {"info\\intact.dat ends in a torn record", [](auto& info, auto&) { Append(info / "intact.dat", "ab"); }},
+      {"info\\Ret.dat ends in a torn record", [](auto& info, auto&) { Append(info / "Ret.dat", "abcde"); }},
       {"The pending queue (info\\intact.dat) names 1 elements the collection does not have",
-       [](const fs::path& info) {
-         const int32_t stranger = 999;
-         TTempFolder::Write(info / "intact.dat", TTempFolder::Read(info / "intact.dat") + Bytes(&stranger, 4));
-       }},
+       [](auto& info, auto&) { Edit<int32_t>(info / "intact.dat", [](auto& q) { q.push_back(999); }); }},
       {"The schedule (info\\workload.dat) names elements the collection does not have on 1 days",
-       [](const fs::path& info) {
-         TWorkloadRecord w{};
-         w.FirstScheduled = 999;
-         TTempFolder::Write(info / "workload.dat", Bytes(&w, sizeof w));
+       [](auto& info, auto&) {
+         Edit<TWorkloadRecord>(info / "workload.dat", [](TSchedule& w) { w[BusiestDay(w) - 1].FirstScheduled = 999; });
        }},
+      // Files lost.
+      {"workload.dat is missing", [](auto& info, auto&) { fs::remove(info / "workload.dat"); }},
+      {"contents.dat is missing", [](auto& info, auto&) { fs::remove(info / "contents.dat"); }},
+      {"RepHist.dat is missing", [](auto& info, auto&) { fs::remove(info / "RepHist.dat"); }},
+      // The collection record.
+      {"The schedule (info\\workload.dat) counts 36 items and 1 other elements, the collection record 37 memorized "
+       "items",
+       [](auto&, auto& kno) {
+         EditKno(kno, [](TDataRecord& r) {
+           ++r.MemorizedElements;
+           ++r.MemorizedItems;
+         });
+       }},
+      {"The collection record's counts contradict each other",
+       [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.TotalItems = r.TotalElements + 1; }); }},
+      {"The collection record counts 40 elements, info\\elinfo.dat holds 39",
+       [](auto& info, auto&) { Edit<TItemInfo>(info / "elinfo.dat", [](TElements& e) { e.pop_back(); }); }},
+      {"holds work on", [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.FirstWorkloadDay = 400; }); }},
+      // The schedule.
+      {"The schedule (info\\workload.dat) counts 0 items and 0 other elements",
+       [](auto& info, auto&) { TTempFolder::Write(info / "workload.dat", ""); }},
+      {"The schedule (info\\workload.dat) counts 37 items",
+       [](auto& info, auto&) {
+         Edit<TWorkloadRecord>(info / "workload.dat", [](TSchedule& w) { ++w[BusiestDay(w) - 1].ScheduledItems; });
+       }},
+      {"1 days whose counts and chains of elements disagree",
+       [](auto& info, auto&) {
+         Edit<TWorkloadRecord>(info / "workload.dat", [](TSchedule& w) { w[BusiestDay(w) - 1].FirstScheduled = 0; });
+       }},
+      {"1 days whose first element is not due on them",
+       [](auto& info, auto&) {
+         Edit<TWorkloadRecord>(info / "workload.dat", [](TSchedule& w) {
+           const int32_t busiest = BusiestDay(w) - 1;
+           for (const TWorkloadRecord& other : w)
+             if (other.FirstScheduled != 0 && other.FirstScheduled != w[busiest].FirstScheduled) {
+               w[busiest].FirstScheduled = other.FirstScheduled;
+               return;
+             }
+         });
+       }},
+      {"1 days whose first element is not due on them (info\\elinfo.dat)",
+       [&](auto& info, auto&) {
+         const int32_t e = head(info);
+         Edit<TItemInfo>(info / "elinfo.dat", [&](TElements& r) { r[e - 1].Status = esDismissed; });
+       }},
+      // The repetition history.
+      {"The repetition history (info\\RepHist.dat) has lost the last repetitions of",
+       [](auto& info, auto&) {
+         Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) { h.resize(h.size() / 2); });
+       }},
+      {"The repetition history (info\\RepHist.dat) has lost the last repetitions of",
+       [](auto& info, auto&) { TTempFolder::Write(info / "RepHist.dat", ""); }},
+      {"The repetition history (info\\RepHist.dat) has lost the last repetitions of 1 elements",
+       [&](auto& info, auto&) {
+         const int32_t e = head(info);
+         const int32_t position = Records<TItemInfo>(info / "elinfo.dat")[e - 1].HistoryHead;
+         Edit<TRepetitionRecord>(info / "RepHist.dat", [&](THistory& h) { h.at(position - 1).Element = e + 1; });
+       }},
+      {"The last record of the repetition history (info\\RepHist.dat) names element #999",
+       [](auto& info, auto&) {
+         Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) {
+           h.push_back(h.back());
+           h.back().Element = 999;
+         });
+       }},
+      // The retention files.
+      {"info\\Ret.dat holds 413 days",
+       [](auto& info, auto&) {
+         Edit<TRetentionRecord>(info / "Ret.dat", [](auto& r) { r.resize(413); });
+       }},
+      {"info\\BackRet.dat holds",
+       [](auto& info, auto&) { TTempFolder::Write(info / "Ret.dat", ""); }},
+      // The pending queue.
+      {"The pending queue (info\\intact.dat) names 1 elements more than once",
+       [](auto& info, auto&) { Edit<int32_t>(info / "intact.dat", [](auto& q) { q.push_back(q.front()); }); }},
+      {"The pending queue (info\\intact.dat) holds 5 elements, the collection 3 that are not memorized",
+       [](auto& info, auto&) { Edit<int32_t>(info / "intact.dat", [](auto& q) { q.insert(q.end(), {3, 4, 5}); }); }},
+      // The knowledge tree.
+      {"1 elements have no place in the knowledge tree",
+       [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t.pop_back(); }); }},
+      {"The knowledge tree (info\\contents.dat) holds 1 records of elements the collection does not have",
+       [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t.push_back({}); }); }},
+      {"The knowledge tree (info\\contents.dat) holds 40 elements below its root, the collection record 39",
+       [](auto& info, auto&) {
+         Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { ++t[0].DescendantCount; });
+       }},
+      {"The root of the knowledge tree (info\\contents.dat) is damaged",
+       [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t[0].Parent = 7; }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Damage);
-    TScratchCollection s;
-    ASSERT_TRUE(s.Open());
-    s.AddPendingElement();
-    s.AddPendingElement();
-    s.Close();
-    ASSERT_TRUE(s.Box.Errors().empty());
-    c.Make(s.Folder.Path() / "scratch" / "info");
-    s.Box.Answer(mrNo, "repair");
-    ASSERT_TRUE(s.Open());
-    ASSERT_FALSE(s.Box.Errors().empty());
-    EXPECT_NE(s.Box.Errors()[0].find(c.Damage), std::string::npos) << s.Box.Errors()[0];
-    EXPECT_EQ(s.Box.PendingAnswers(), 0u) << "the repair is offered";
+    Restore();
+    c.Make(Info(), S.KnoPath);
+    ASSERT_TRUE(S.Open());  // no question: the scripted box fails on one
+    const std::vector<std::string> errors = S.Box.Errors();
+    EXPECT_EQ(S.Box.Texts().size(), 1u) << Joined(S.Box.Texts());
+    if (errors.size() != 1) continue;
+    EXPECT_EQ(errors[0].rfind("The collection is damaged:", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(c.Damage), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(CollectionNeedsRepair), std::string::npos) << errors[0];
   }
+}
+
+TEST_F(OpeningChecks, AnInterruptedSessionOpenedReadOnlyNeedsTheRecoveryAndIsNotWritten) {
+  // Cut off in the middle of a move: one element reached twice through a
+  // sibling link, the elements after it no longer reached.
+  TTempFolder::Write(Info() / "session.run", "");
+  Edit<TContentsRecord>(Info() / "contents.dat", [](std::vector<TContentsRecord>& t) { t[4].NextSibling = 3; });
+  const std::map<std::string, std::string> before = FolderBytes(Base());
+  const std::string kno = TTempFolder::Read(S.KnoPath);
+  testing::TImmutableFile protect(S.KnoPath);
+  if (!protect.Set()) GTEST_SKIP() << "no immutable flag on this file system";
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(CollectionAccess, amReadOnly);
+  ASSERT_EQ(S.Box.Errors().size(), 1u) << Joined(S.Box.Texts());
+  EXPECT_NE(S.Box.Errors()[0].find(InterruptedReadOnlySession), std::string::npos) << S.Box.Errors()[0];
+  EXPECT_EQ(S.Box.Errors()[0].find(CollectionNeedsRepair), std::string::npos) << "the recovery, not the repair";
+  S.Close();
+  EXPECT_EQ(FolderBytes(Base()), before) << "nothing is written or made";
+  EXPECT_EQ(TTempFolder::Read(S.KnoPath), kno);
+}
+
+TEST_F(OpeningChecks, AFirstDayDecadesAgoGrowsNoUseStatistics) {
+  const fs::path fi = Base() / "stats" / "fi.dat";
+  const auto size = fs::file_size(fi);
+  EditKno(S.KnoPath, [](TDataRecord& r) { r.FirstDay = 1; });
+  ASSERT_TRUE(S.Open());
+  for (const char* name : UseStatisticNames)
+    EXPECT_EQ(fs::file_size(Base() / "stats" / (std::string(name) + ".dat")), size) << name;
 }
 
 }  // namespace

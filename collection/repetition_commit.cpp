@@ -87,6 +87,8 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
 
 void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& data, bool silent) {
   try {
+    // Refused before the plug-in hears of the repetition.
+    CheckWriteAccess(TWriteKind::Learning);
     if (data.AFactor < 0.00001) {
       ShowError("CommitItemOptimizationData on uninitialized data");
       return;
@@ -174,6 +176,8 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
     return false;
   }
   try {
+    // Refused before any question is asked.
+    CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
     TItemInfo r = AsCurrentRecord(ReadItemInfo(element));
     if (r.Status == esMemorized || r.Status == esDeleted) {
@@ -188,7 +192,9 @@ bool TDatabase::CommitElement(int32_t element, int32_t interval, bool silent) {
       ClearRepetitionValues(r, GetToday());
       WriteItemInfo(element, r);
     }
-    if (r.ElementType == etTask && !BatchRunning) {
+    // Leaving the tasklist changes the element's type: not asked where only
+    // learning may be written.
+    if (r.ElementType == etTask && !BatchRunning && MayWrite(TWriteKind::Content)) {
       if (AskYesNoCancel("Remove from tasklist?\r\n" + ElementCaption(element)) == mrYes) {
         r.ElementType = etTopic;
         WriteItemInfo(element, r);
@@ -243,6 +249,7 @@ uint16_t TDatabase::ComputeTopicInterval(const TItemInfo& info, uint8_t learning
 
 void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool silent, const TItemInfo& c) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     if (ReadItemInfo(element).Status == esDeleted) {
@@ -300,6 +307,7 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     out = ReadItemInfo(element);
+    CheckWriteAccess(TWriteKind::Learning);
     if (out.Status == esDeleted) {
       ShowError("Cannot force repetition of deleted element #" + Num(element));
       return;
@@ -352,6 +360,7 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
 
 void TDatabase::Reschedule(int32_t element, int32_t day) {
   try {
+    CheckWriteAccess(TWriteKind::Learning);
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     TItemInfo r = ReadItemInfo(element);

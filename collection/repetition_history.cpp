@@ -26,10 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Opens the history for a scope with the nesting rule.
-using TRepHistGuard =
-    TNestedOpenGuard<TRepetitionHistory, &TRepetitionHistory::OpenRepHist, &TRepetitionHistory::CloseRepHist>;
-
 bool SameRepetition(const TRepetitionRecord& a, const TRepetitionRecord& b) {
   return a.Repetition == b.Repetition && a.Lapses == b.Lapses;
 }
@@ -128,6 +124,11 @@ void TRepetitionHistory::CloseRepHist(bool opened) {
 
 int64_t TRepetitionHistory::RecordCount() const { return file_.IsOpen() ? file_.RecordCount() : 0; }
 
+TRepetitionRecord TRepetitionHistory::StoredRecord(int64_t n) {
+  TRepHistGuard guard(*this);
+  return ReadRecord(n);
+}
+
 TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
   TRepetitionRecord r;
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open");
@@ -136,6 +137,7 @@ TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
 }
 
 void TRepetitionHistory::WriteRecord(int64_t n, const TRepetitionRecord& record) {
+  host_.CheckWriteAccess(TWriteKind::Learning);
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open for writing");
   file_.Write(n - 1, record);
 }
@@ -520,6 +522,7 @@ void TRepetitionHistory::DeleteElementHistory(int32_t element, int32_t& head) {
 
 void TRepetitionHistory::EraseRepHist() {
   try {
+    host_.CheckWriteAccess(TWriteKind::Learning);
     if (open_) {
       open_ = false;
       if (file_.IsOpen()) file_.Close();
@@ -758,6 +761,7 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
   int64_t oldSize = 0, newSize = 0;
   bool opened = false;
   try {
+    host_.CheckWriteAccess(TWriteKind::Learning);
     OpenRepHist(opened);
     if (!open_) return;
     rebuilding_ = true;

@@ -43,6 +43,8 @@ class TRepetitionHistory {
   void CloseRepHist(bool opened);
   bool IsOpen() const { return open_; }
   int64_t RecordCount() const;
+  // Record n (from 1) as stored; throws beyond the end of the file.
+  TRepetitionRecord StoredRecord(int64_t n);
 
   // Appends the record as it stands (its Next link included); head becomes
   // its number. Failures are reported.
@@ -106,6 +108,10 @@ class TRepetitionHistory {
   std::vector<uint8_t> reached_;
   std::string firstCaption_;
 };
+
+// Opens the history for a scope with the nesting rule.
+using TRepHistGuard =
+    TNestedOpenGuard<TRepetitionHistory, &TRepetitionHistory::OpenRepHist, &TRepetitionHistory::CloseRepHist>;
 
 void EstimateIntervalGrowth(uint16_t interval, uint16_t repetitions, double& factor, uint16_t& firstInterval);
 bool FitRepetitionsBetween(uint16_t oldLastDay, uint16_t newLastDay, uint16_t oldRepetitions,

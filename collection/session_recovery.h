@@ -16,8 +16,10 @@
 //   distributions are the records';
 // - the pending queue holds every pending element once, the final drill only
 //   memorized ones;
-// - the members of titles and comments count the live elements that name
-//   them (member_use_recount.h).
+// - the members of every registry that elements name (titles, comments,
+//   templates, what components and parameters name) count the live elements
+//   and templates that name them, and records name no deleted member
+//   (member_use_recount.h).
 // Everything set right is listed, one line each, for the report.
 #include <string>
 #include <vector>
@@ -28,6 +30,12 @@ class TDatabase;
 struct TDataRecord;
 
 inline constexpr const char* SessionMarkerFile = "info\\session.run";
+
+// Said of a collection opened read-only whose marker stands: nothing may be
+// set right in it.
+inline constexpr const char* InterruptedReadOnlySession =
+    "Its last session was interrupted. It needs the recovery that runs when it is opened with write access; until "
+    "then it can only be read";
 
 // True when the marker of an open session stands in the collection folder.
 bool SessionWasInterrupted(TDatabase& db);

@@ -18,7 +18,7 @@ namespace {
 
 using testing::TScratchCollection;
 
-std::string Joined(const std::vector<std::string>& lines) {
+std::string JoinedLines(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\n";
   return s;
@@ -50,7 +50,7 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   ASSERT_TRUE(Db.CommitElement(first, 3, true));
   ASSERT_TRUE(Db.CommitElement(second, 3, true));
   const int32_t pending = S.AddPendingElement();
-  ASSERT_TRUE(Faults().empty()) << Joined(Faults());
+  ASSERT_TRUE(Faults().empty()) << JoinedLines(Faults());
   {
     // The day chain lost its head, an addition never reached the tree, the
     // pending queue lost an element and the totals were not written.
@@ -66,10 +66,10 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   Interrupt();
 
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(Faults().empty()) << Joined(Faults());
+  EXPECT_TRUE(Faults().empty()) << JoinedLines(Faults());
   EXPECT_TRUE(Db.IsDeleted(cutOff));
   EXPECT_TRUE(Db.PendingQueue->Contains(pending));
-  ASSERT_EQ(S.Box.Informations().size(), 1u) << Joined(S.Box.Texts());
+  ASSERT_EQ(S.Box.Informations().size(), 1u) << JoinedLines(S.Box.Texts());
   EXPECT_NE(S.Box.Informations()[0].find("Recovery.txt"), std::string::npos);
   const std::string report = Report();
   for (const char* line : {"Additions cut off before they reached the knowledge tree, removed: 1",
@@ -83,7 +83,7 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   S.Close();
   S.Box.Clear();
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(S.Box.Texts().empty()) << Joined(S.Box.Texts());
+  EXPECT_TRUE(S.Box.Texts().empty()) << JoinedLines(S.Box.Texts());
 }
 
 TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
@@ -99,7 +99,7 @@ TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
   Interrupt();
 
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(Faults().empty()) << Joined(Faults());
+  EXPECT_TRUE(Faults().empty()) << JoinedLines(Faults());
   EXPECT_EQ(Db.GetParent(c), a);
   EXPECT_EQ(Db.GetParent(b), a);
   EXPECT_NE(Report().find("A change of the knowledge tree cut off by the interruption was undone (1 records)"),

@@ -44,9 +44,14 @@ std::vector<TJournalEntry> ReadEntries(const TFileHandle& file) {
 }  // namespace
 
 void TTreeJournal::Begin() {
-  if (depth_++ > 0) return;
-  saved_.clear();
+  if (depth_ > 0) {
+    ++depth_;
+    return;
+  }
+  // A journal that cannot be opened leaves no change begun.
   if (!file_) file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
+  saved_.clear();
+  depth_ = 1;
 }
 
 void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree) {
@@ -78,6 +83,11 @@ void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
 }
 
 TTreeChange::TTreeChange(TDatabase& db) : db_(db) {
+  // A refused change makes no journal either, nor does a tree file that
+  // cannot be written.
+  db_.CheckWriteAccess(TWriteKind::Content);
+  if (db_.ContentsOpen && !db_.ContentsFile.Writable())
+    throw TFileError("write read-only file", db_.ContentsFile.Path(), 0);
   if (!db_.TreeJournal) db_.TreeJournal = std::make_unique<TTreeJournal>(db_.CollectionFile(TreeJournalFile));
   db_.TreeJournal->Begin();
 }

@@ -33,6 +33,12 @@ uint16_t AddToCount(uint16_t count, int delta, const char* what) {
   if (v < 0 || v > 65535) throw std::range_error(std::string("Wrong count of ") + what);
   return static_cast<uint16_t>(v);
 }
+
+// The one writer of day records, which are learning data.
+void WriteDay(TDatabase& db, int32_t day, const TWorkloadRecord& w) {
+  db.CheckWriteAccess(TWriteKind::Learning);
+  db.WorkloadFile.Write(day - 1, w);
+}
 }  // namespace
 
 // ---- element records of the learning process ----------------------------------
@@ -43,10 +49,27 @@ TItemInfo TDatabase::ReadItemInfo(int32_t element) {
   return ElementInfoFile.Read(element - 1);
 }
 
+namespace {
+// What a change of an element record needs: a record added, deleted or
+// brought back, or a new type, title, component data, comment or template,
+// changes the collection's content; the rest is learning data.
+TWriteKind KindOfChange(const TItemInfo& before, const TItemInfo& after) {
+  const bool content = (before.Status == esDeleted) != (after.Status == esDeleted) ||
+                       before.ElementType != after.ElementType || before.Title != after.Title ||
+                       before.ComponentPosition != after.ComponentPosition ||
+                       before.ComponentSize != after.ComponentSize || before.Comment != after.Comment ||
+                       before.Template != after.Template;
+  return content ? TWriteKind::Content : TWriteKind::Learning;
+}
+}  // namespace
+
 void TDatabase::WriteItemInfo(int32_t element, const TItemInfo& info) {
   TElementInfoGuard guard(*this);
-  if (element < 1 || element > ElementInfoFile.RecordCount() + 1)
-    throw std::out_of_range("No element #" + Num(element));
+  const int64_t count = ElementInfoFile.RecordCount();
+  if (element < 1 || element > count + 1) throw std::out_of_range("No element #" + Num(element));
+  // Full access writes anything; below it the change decides.
+  if (!MayWrite(TWriteKind::Content))
+    CheckWriteAccess(element > count ? TWriteKind::Content : KindOfChange(ElementInfoFile.Read(element - 1), info));
   ElementInfoFile.Write(element - 1, info);
 }
 
@@ -101,7 +124,7 @@ void TDatabase::UpdateWorkloadCounts(const TItemInfo& info, int8_t delta) {
     CheckDay(day);
     if (day > WorkloadFile.RecordCount()) throw std::out_of_range("Day beyond the workload file");
     TWorkloadRecord w = WorkloadFile.Read(day - 1);
-    if (CountOnDay(w, info, delta)) WorkloadFile.Write(day - 1, w);
+    if (CountOnDay(w, info, delta)) WriteDay(*this, day, w);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot upldate workload statistics for day " + Num(day), e);
   }
@@ -170,7 +193,7 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
     if (r.Status != esMemorized)
       throw std::logic_error(std::string(StatusName(r.Status)) + " elements are not scheduled");
     const TWorkloadRecord zero{};
-    while (WorkloadFile.RecordCount() < day) WorkloadFile.Write(WorkloadFile.RecordCount(), zero);
+    while (WorkloadFile.RecordCount() < day) WriteDay(*this, static_cast<int32_t>(WorkloadFile.RecordCount()) + 1, zero);
     TWorkloadRecord w = WorkloadFile.Read(day - 1);
     if (DueDay(r) != day) {
       const int32_t interval = day - r.LastRepetition;
@@ -185,7 +208,7 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
     // The new head and the day's count in one write.
     w.FirstScheduled = element;
     CountOnDay(w, r, +1);
-    WorkloadFile.Write(day - 1, w);
+    WriteDay(*this, day, w);
     DayChains.LinkedAtHead(day, element, formerHead);
     UpdateLearningParameters(r, +1, TDayCount::Counted);
     if (day <= GetToday()) {
@@ -274,7 +297,7 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
         CountOnDay(w, r, -1);
         counted = TDayCount::Counted;
       }
-      WorkloadFile.Write(day - 1, w);
+      WriteDay(*this, day, w);
     }
     r.NextScheduled = 0;
     WriteItemInfo(element, r);
@@ -330,15 +353,17 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
     if (w.FirstScheduled == 0) {
       // Both counts are checked: either may claim work that no chain holds.
       const int32_t expected = int32_t{w.ScheduledItems} + w.ScheduledTopics;
+      // The day is mended where the collection may be written.
       if (expected != 0) {
         ShowError(Num(expected) + " elements expected on " + DayToString(day) +
                   "\r\nNone found.\r\nRun File : Recover (Ctrl+F12)");
+        if (!MayWrite(TWriteKind::Learning)) return 0;
         if (day <= GetToday()) {
           OutstandingItems = std::max(0, OutstandingItems - w.ScheduledItems);
           OutstandingTopics = std::max(0, OutstandingTopics - w.ScheduledTopics);
         }
         w.ScheduledItems = w.ScheduledTopics = 0;
-        WorkloadFile.Write(day - 1, w);
+        WriteDay(*this, day, w);
       }
       return 0;
     }
@@ -349,6 +374,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       // rest of the chain is served.
       ShowError(std::string(head >= 1 && r.Status == esDeleted ? "Deleted" : StatusName(r.Status)) +
                 " item in the repetition queue!\r\n" + ElementCaption(head) + "\r\nRun File : Recover (Ctrl+F12)");
+      if (!MayWrite(TWriteKind::Learning)) return -1;
       const bool item = r.ElementType == etItem;
       uint16_t& count = item ? w.ScheduledItems : w.ScheduledTopics;
       if (count > 0) {
@@ -359,7 +385,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
         }
       }
       w.FirstScheduled = head >= 1 && head <= ElementInfoFile.RecordCount() ? r.NextScheduled : 0;
-      WorkloadFile.Write(day - 1, w);
+      WriteDay(*this, day, w);
       DayChains.Unlinked(day, head, 0, w.FirstScheduled);
       if (head >= 1 && head <= ElementInfoFile.RecordCount()) {
         r.NextScheduled = 0;
@@ -370,6 +396,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
     if (DueDay(r) != day) {
       ShowError("Wrong scheduling date for " + ElementCaption(head) + "\r\nFound: " + DayToString(day) +
                 "\r\nExpected: " + DayToString(DueDay(r)) + "\r\nRun File : Recover (Ctrl+F12)");
+      if (!MayWrite(TWriteKind::Learning)) return -1;
       RemoveFromDaySchedule(day, head);
       RemoveFromDaySchedule(DueDay(r), head);
       ScheduleElement(head, DueDay(r));
@@ -449,6 +476,8 @@ int32_t TDatabase::GetNextOutstanding() {
     if (day > today) return 0;
     const int32_t head = GetFirstScheduledElement(day);
     if (head > 0) return head;
+    // A bad head that may not be mended would be found again and again.
+    if (!MayWrite(TWriteKind::Learning)) return 0;
     if (head == 0) {
       // A day whose counts were mended: the next pass moves past it.
       if (day < today) continue;

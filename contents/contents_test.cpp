@@ -42,7 +42,7 @@ class TFollowingWindows final : public TNoContents {
   void ParamsShowElementData(int32_t e) override { Data.push_back(e); }
 };
 
-class TShownElements final : public TNoElementWindow {
+class TSentElements final : public TNoElementWindow {
  public:
   std::vector<int32_t> Shown;
   int32_t Current = 0;
@@ -61,7 +61,7 @@ class Contents : public ::testing::Test, public testing::TSmallTree {
   TFakeView view_;
   TFollowingWindows windows_;
   TSeamGuard<IContentsServices> windowsGuard_{ContentsSeam, &windows_};
-  TShownElements elWind_;
+  TSentElements elWind_;
   TSeamGuard<IElementWindowServices> elWindGuard_{ElementWindowSeam, &elWind_};
   testing::TRecordingMessageBus bus_;
   TContents c_{S.Db};

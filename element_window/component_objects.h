@@ -112,6 +112,15 @@ struct TSpellResult {
 };
 
 // The window around the components.
+// Heights of the element window's parts around the component area, in
+// pixels; 0 for a part that is not shown.
+struct TWindowParts {
+  int Caption = 0;     // the caption bar
+  int Menu = 0;        // the main window's menu lent to the window
+  int Navigation = 0;  // the navigation bar
+  int Bottom = 0;      // the bottom notebook
+};
+
 class IElementView {
  public:
   virtual ~IElementView() = default;
@@ -161,6 +170,17 @@ class IElementView {
   // the Next button's hint by its mode.
   virtual void ApplyHistoryButtons(const THistoryButtons& buttons) {}
   virtual void SetNextHint(const std::string& hint) {}
+  // The states of the window's commands may have changed.
+  virtual void RefreshCommands() {}
+  // Pops the element menu or the current component's menu up at the mouse.
+  enum class TPopup : uint8_t { ElementMenu, ComponentMenu };
+  virtual void Popup(TPopup menu) {}
+  // The navigation bar together with the caption bar, or neither.
+  virtual void SetNavigationShown(bool shown) {}
+  virtual bool NavigationShown() const { return true; }
+  virtual TWindowParts WindowParts() { return {}; }
+  // The title editor over the window, editing the element's title.
+  virtual void ShowTitleEditor(int32_t element, const std::string& title) {}
 };
 
 }  // namespace kv

@@ -66,6 +66,43 @@ void TElWind::ShowElementWindow() {
   SetDefaultFocus();
 }
 
+void TElWind::ShowNavigation() {
+  try {
+    if (CollectionOpen()) db_.Settings.HideNavigation = false;
+    if (view_.NavigationShown()) return;
+    view_.SetNavigationShown(true);
+    ElementWindowHostSeam->ApplyDefaultLayout();
+    SetDefaultFocus();
+    if (!ElementWindowHostSeam->MainWindowVisible()) ElementWindowHostSeam->LendMainMenu(true);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot show navigation", e);
+  }
+}
+
+void TElWind::HideNavigation() {
+  try {
+    ElementWindowHostSeam->LendMainMenu(false);
+    if (CollectionOpen()) db_.Settings.HideNavigation = true;
+    view_.SetNavigationShown(false);
+    ElementWindowHostSeam->ApplyDefaultLayout();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot hide navigation", e);
+  }
+}
+
+void TElWind::AdjustWindowCoordinates(int sign, int& top, int& height) {
+  try {
+    const TWindowParts parts = view_.WindowParts();
+    for (int above : {parts.Caption, parts.Menu, parts.Navigation}) {
+      top += sign * above;
+      height -= sign * above;
+    }
+    height -= sign * parts.Bottom;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error modifying element window coordinates", e);
+  }
+}
+
 bool TElWind::LockDeactivation(bool lock, bool& changedByMe) {
   changedByMe = DeactivationLocked != lock;
   DeactivationLocked = lock;
@@ -106,6 +143,10 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
       if (Shown() && lParam == ElementNo && wParam == 1) SetModifyStatus(mbElement);
       break;
     case UM_ViewSource: MIViewSourceClick(); break;
+    case UM_Filter: MIFilterClick(); break;
+    case UM_ViewComponentFile:
+      if (Shown() && lParam == ElementNo) ViewComponentFile(static_cast<int>(wParam));
+      break;
     case UM_Back: GoBack(); break;
     case UM_Forward: GoForward(); break;
     case UM_ParentElement: NavigationButtonClick(TNavigationButton::Parent); break;
@@ -116,6 +157,20 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
   }
 }
 
+bool TElWind::FocusComponent(int k) {
+  try {
+    if (!ValidComponent(k)) return false;
+    const uint8_t type = GetType(k), state = GetComponentState(k);
+    const bool textLike = type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTML;
+    if (textLike && state == emEditing && Editors[k] && Editors[k]->IsVisible() && Editors[k]->TakeFocus()) return true;
+    if (type == ctSpell && state != emDragging && Viewers[k] && Viewers[k]->IsVisible() && Viewers[k]->TakeFocus())
+      return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot focus on " + DescribeComponent(k), e);
+  }
+  return false;
+}
+
 void TElWind::GoToNextInLearning() { learning_->GoToNextInLearning(); }
 
 void TElWind::ExecuteRepetition(bool storeTopicReview) { learning_->ExecuteRepetition(storeTopicReview); }
@@ -124,12 +179,9 @@ bool TElWind::CommitRepetition(bool storeTopicReview) { return learning_->Commit
 
 void TElWind::SetDefaultFocus() {
   try {
-    if (HasCurrentComponent() && Viewers[CurrentComponent]) {
-      if (IsFramed(CurrentComponent) && Editors[CurrentComponent] && Editors[CurrentComponent]->TakeFocus()) return;
-      if (Viewers[CurrentComponent]->IsVisible() && Viewers[CurrentComponent]->TakeFocus()) return;
-    }
+    if (HasCurrentComponent() && FocusComponent(CurrentComponent)) return;
     for (int i = 1; i <= GetComponentNo(); ++i)
-      if (Viewers[i] && Viewers[i]->IsVisible() && Viewers[i]->TakeFocus()) return;
+      if (FocusComponent(i)) return;
     view_.FocusDefaultButton();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set default focus", e);

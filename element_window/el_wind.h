@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "collection/component_data.h"
 #include "collection/repetition_data.h"
@@ -105,6 +106,13 @@ class TElWind {
   bool FormClose();
   // Brings the window forward unless a modal tool window holds the user.
   void ShowElementWindow();
+  // The navigation bar and the caption bar back, and the
+  // "Hide Navigation" setting cleared; HideNavigation the reverse.
+  void ShowNavigation();
+  void HideNavigation();
+  // For stored layouts: top moves by sign x the heights of the parts above
+  // the component area, height changes by them and by the bottom notebook.
+  void AdjustWindowCoordinates(int sign, int& top, int& height);
   // Sets the lock; changedByMe tells whether this call set it.
   bool LockDeactivation(bool lock, bool& changedByMe);
   void UnlockDeactivation(bool changedByMe);
@@ -131,8 +139,25 @@ class TElWind {
   void MarkForReload(bool forgetLoaded);
   void ReloadComponents(bool force);
   void ResetElementState();
-  // The shown element's title, stored and shown wherever the element is.
+  // The shown element's title, stored and shown wherever the element is
+  // (through the main window's one title setter).
   void SetElementTitle(const std::string& title);
+  // "&Title": the title from the first text, the current text or the title
+  // editor.
+  void ChooseTitle();
+  // The title editor's answers: the typed title stored for element, or the
+  // stored one shown again.
+  void SaveEditedTitle(int32_t element, const std::string& title);
+  void CancelTitleEdit();
+  // "&Duplicate": a copy of the shown element next to it, shown.
+  void MIDuplicateClick();
+  // The element text form of the shown element (with components and
+  // history) and into the clipboard; the question and answer or all texts
+  // into the clipboard.
+  std::string ElementToText();
+  void CopyElementToClipboard();
+  enum class TCopyKind : uint8_t { QuestionAnswer, Texts };
+  void CopyTexts(TCopyKind kind);
   void DetachTemplate();
   void SetTemplate(int32_t member);  // the element's template tie and TemplateUsed
   // Template member merged into the element (0 detaches): mode 0 replaces the
@@ -204,6 +229,9 @@ class TElWind {
   void ToggleModeByClick(int component);
   void EndQuestion();
   void SetDefaultFocus();
+  // Focuses the editing control of a text-like component in editing state
+  // (a spell pad's own control outside dragging); true when it took it.
+  bool FocusComponent(int component);
 
   // ---- learning ---------------------------------------------------------------
   // Learning mode 0 and phase 0; with endSubset a subset, material or topic
@@ -268,6 +296,39 @@ class TElWind {
   std::string DescribeComponent(int component);
   int FindComponentByName(const std::string& name);
   void SwapQuestionAnswer();
+  // Every component in dragging state one pixel further, never past the
+  // top or left edge nor beyond the window's width and height.
+  void DragComponents(int dx, int dy);
+  // The component number tags over the element (the main window's tag
+  // button); SetMode and deactivation take them away.
+  bool TagsShown = false;
+  void SetTagView(bool on);
+  struct TComponentTag;
+  std::vector<TComponentTag> ComponentTags();
+  // "&Move to ClipBox": the current component to the main window's
+  // component clipbox.
+  void MoveToClipBox();
+  // "&Answer": an answer component becomes question and answer, any other
+  // one answer only.
+  void MIAnswerClick();
+  // "A&utoPlay": the element's autoplay on or off.
+  void SetAutoPlay(bool on);
+  // n when it is an image component, else the first image component, else
+  // 0.
+  int FindImageComponent(int component);
+  // The size mode of an image component (0 natural size, 1 stretched to its
+  // bounds, 2 stretched keeping proportions), stored and shown.
+  void SetImageStretch(int component, uint8_t mode);
+  // "Switch image stretch": natural size to proportional, proportional to
+  // stretched, stretched to natural size.
+  void SwitchImageStretch();
+  // Ctrl+click on a component; true when it acted.
+  bool ComponentCtrlClick(int component);
+  // "&View file" and "Edit file": the current component's file with the
+  // desktop's viewer or editor; UM_ViewComponentFile opens component n's.
+  void MIViewFileClick();
+  void MIEditFileClick();
+  void ViewComponentFile(int component);
   // A program component's button: its program member runs after the
   // registry's question naming it (unless this user trusts that very file).
   void RunProgram(int component);
@@ -356,10 +417,8 @@ class TElWind {
   // A shown RTF text never keeps the focus.
   void RichEditEnter(int component);
   // The component menu.
-  void MIUndoClick();
   void MICutClick();
   void MICopyClick();
-  void MIPasteClick();
   void MIDeleteContentClick();
   void MISelectAllClick();
   void MITransparentClick();
@@ -369,14 +428,30 @@ class TElWind {
   void MIAlignLeftClick() { SetAlignment(CurrentComponent, taLeftJustify); }
   void MIAlignCenterClick() { SetAlignment(CurrentComponent, taCenter); }
   void MIAlignRightClick() { SetAlignment(CurrentComponent, taRightJustify); }
-  struct TTextMenuState;
-  TTextMenuState GetTextMenuState();
   // The find dialog's search in the remembered component; false (reported)
   // when the text is not found.
   bool TextSearchFind(const std::string& text, bool matchCase, bool wholeWord, bool backward);
   // "View source": the component's text in a file opened in an editor, read
   // back when the component is next reloaded.
   void MIViewSourceClick();
+  // The main window's Undo: undo in the current text component.
+  void UndoCurrent();
+  // The paste dispatcher: an element text, a text into the current
+  // component (or a new one), a picture.
+  void PasteFromClipboard();
+  void PasteIntoComponent();
+  // "Uppercase", "Lowercase", "Capitalized" (0, 1, 2) of the selection.
+  void ConvertCase(int mode);
+  // The selected HTML source of an HTML component becomes formatted text.
+  void MIdeHTMLizeClick();
+  // "Filter" (also UM_Filter): the codes of an RTF or HTML member filtered
+  // out of its file.
+  void MIFilterClick();
+  void FilterRTF(int component);
+  void FilterHTMLComponent(int component);
+  void FilterHTMLFile(int component);
+  void HTMLSubscript(int component);
+  void HTMLSuperscript(int component);
   void ReadBackSource(int component);
   // "Inv: Increase Font", "Inv: Decrease Font", "Inv: Bold" on every visible
   // component.
@@ -513,17 +588,12 @@ class TElWind {
   std::array<TRect, MaxComponents + 1> placed_{};  // where each display control was put
 };
 
-// The "Text" submenu of the component menu as it opens.
-struct TElWind::TTextMenuState {
-  bool NewFontVisible = false, NewFontEnabled = false, EditFontEnabled = false;
-  bool TransparentEnabled = false, TransparentChecked = false;
-  bool ReadOnlyEnabled = false, ReadOnlyChecked = false;
-  bool AlignmentEnabled = false;
-  bool LeftChecked = false, CenterChecked = false, RightChecked = false;
-  bool CaseSensitiveVisible = false, CaseSensitiveChecked = false;
-  bool PlainTextVisible = false;
-  bool DeHtmlVisible = false;
-  bool operator==(const TTextMenuState&) const = default;
+// A box of the component number tags: its text and place.
+struct TElWind::TComponentTag {
+  enum class TKind : uint8_t { Name, Type, Number };
+  TKind Kind;
+  std::string Text;
+  int Left = 0, Top = 0;
 };
 
 // Scoped window-update lock: released also when the operation throws.

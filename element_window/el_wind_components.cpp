@@ -241,6 +241,7 @@ void TElWind::SetCurrentComponent(int k) {
     } else {
       view_.ShowShadow(false, {});
     }
+    view_.RefreshCommands();
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting current component: " + DescribeComponent(k), e);
   }
@@ -263,7 +264,7 @@ uint8_t TElWind::NextComponentNo(int from, int step) const {
 void TElWind::SelectComponent(int step) {
   if (Access() != amFullAccess || !Shown()) return;
   try {
-    ElementWindowHostSeam->HideComponentTags();
+    if (TagsShown) SetTagView(false);
     if (HasCurrentComponent() && IsFramed(CurrentComponent)) {
       const int current = CurrentComponent;
       SetComponentState(current, emPresentation);
@@ -461,7 +462,7 @@ void TElWind::SwapQuestionAnswer() {
     }
     if (TitleComponent == question) {
       std::string text = ComponentData->GetRegisteredName(answer, true);
-      if (!text.empty()) db_.SetTitleText(ElementNo, text);
+      if (!text.empty()) SetElementTitle(text);
     }
     DestroyComponents();
     TComponentData own(host_);

@@ -11,7 +11,6 @@
 namespace kv {
 namespace {
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
 constexpr TColor kBlue = 0xFF0000;
 
 TFont Font(const std::string& name, int points, TFontStyles style = 0, TColor color = clBlack) {
@@ -41,7 +40,7 @@ class ElWindFontsTest : public testing::TElWindFixture {
 
 TEST_F(ElWindFontsTest, TextFontsComeFromTheMemberOrTheCollection) {
   const int32_t courier = AddFont(Font("Courier New", 20, fsBold, clRed));
-  const int32_t e = MakeElement({{ctText, "Question"}, {ctText, "Answer", {}, AnswerOnly}, {ctText, "Styled"},
+  const int32_t e = MakeElement({{ctText, "Question"}, {ctText, "Answer", {}, testing::AnswerOnlyDisplay}, {ctText, "Styled"},
                                  {ctSpell, "Pad"}, {ctImage, ""}},
                                 etItem, "", [&](TComponentData& d) { d.SetComponentFont(3, courier); });
   W().GoToElement(e);

@@ -4,6 +4,7 @@
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "element_window/learning_controller.h"
+#include "element_window/text_document.h"
 #include "collection/contents_services.h"
 #include "foundation/errors.h"
 
@@ -38,12 +39,14 @@ void TElWind::SetMode(uint8_t requested) {
         SetLearningState(mode);
       }
       if (mode != emAfterGrading) learning_->ClearRepetitionPreview(true);
-      const bool tags = ElementWindowHostSeam->ComponentTagsShown();
+      const bool tags = TagsShown;
+      TagsShown = false;
       for (int i = 1; i <= GetComponentNo(); ++i)
         if (GetComponentState(i) != mode || tags) SetComponentState(i, mode);
       if (tags) {
         ElementWindowHostSeam->HideComponentTags();
         view_.SetCaption(Caption);
+        view_.Repaint();
       }
       view_.HideSpellResult();
       if (mode > emDragging && !view_.StatusIsWarning()) view_.SetStatusText({}, false);
@@ -53,6 +56,7 @@ void TElWind::SetMode(uint8_t requested) {
     }
     learning_->ModeSet(mode);
     SetDefaultFocus();
+    view_.RefreshCommands();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element mode", e);
   }
@@ -75,6 +79,7 @@ void TElWind::SetComponentState(int k, uint8_t state) {
       if (!ComponentData->IsObjectDisplayed(k)) SetObjectDisplay(k, true);
       ShowEditor(k);
     }
+    if (k == CurrentComponent) view_.RefreshCommands();
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting the state of component #" + std::to_string(k), e);
   }
@@ -90,8 +95,13 @@ void TElWind::ShowComponentObject(int k, bool show) {
       viewer->SetVisible(visible);
     }
     const uint8_t state = GetComponentState(k);
-    if (show && GetType(k) == ctSound && state <= emAfterGrading && ((ComponentData->GetPlayAt(k) >> state) & 1))
+    const uint8_t type = GetType(k);
+    if (show && type == ctSound && state <= emAfterGrading && ((ComponentData->GetPlayAt(k) >> state) & 1))
       viewer->Play();
+    // After grading an empty spell pad shows the correct answer.
+    if (show && type == ctSpell && state == emAfterGrading)
+      if (TTextDocument* pad = viewer->TextDocument(); pad && pad->PlainText().empty())
+        pad->SetPlainText(GetComponentText(k));
   } catch (const std::exception& e) {
     ShowExceptionError("Error showing object", e);
   }

@@ -53,6 +53,7 @@ class TElWindServices final : public IElementWindowServices {
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
   void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
   void RunCommand(TElementCommand command) override;
+  TElementCommandState CommandState(TElementCommand command) override;
   void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   int32_t AddElement(uint8_t elementType) override {
     return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
@@ -62,12 +63,16 @@ class TElWindServices final : public IElementWindowServices {
     return w_.AddComponent(componentType, elementMode, sizeFraction);
   }
   void EditFirst(char key) override { w_.EditFirst(key); }
-  void SetNumberTags(bool) override {}
+  void SetNumberTags(bool on) override { w_.SetTagView(on); }
   void SetSourceView(bool on) override { w_.SetSourceView(on); }
   void AddToHistory(int32_t element) override { w_.AddToHistory(element); }
   void EmptyWindow() override { w_.EmptyWindow(); }
   void ApplyAccess() override { w_.Learning().ApplyAccessAndLevel(); }
-  void ShowNavigation() override {}
+  void ShowNavigation() override { w_.ShowNavigation(); }
+  void HideNavigation() override { w_.HideNavigation(); }
+  void AdjustWindowCoordinates(int sign, int& top, int& height) override {
+    w_.AdjustWindowCoordinates(sign, top, height);
+  }
   void SetCaption(const std::string& title) override;
   void ShowContents(bool select) override { w_.ShowContents(select); }
   TNavigationMode NavigationMode() override { return static_cast<TNavigationMode>(w_.NextMode); }

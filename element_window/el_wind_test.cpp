@@ -11,14 +11,11 @@ namespace {
 
 using testing::TPart;
 
-constexpr TDisplayAt AnswerOnly = (1 << emEditing) | (1 << emDragging) | (1 << emPresentation) |
-                                  (1 << emFirstAnswer) | (1 << emAnswer) | (1 << emAfterGrading);
-
 class ElWindTest : public testing::TElWindFixture {};
 
 TEST_F(ElWindTest, ShowsAnElementWithItsComponentsAtTheirPlaces) {
   const int32_t e = MakeElement({{ctText, "What is ATP?", {10, 20, 300, 40}},
-                                 {ctText, "Energy carrier", {10, 80, 300, 40}, AnswerOnly},
+                                 {ctText, "Energy carrier", {10, 80, 300, 40}, testing::AnswerOnlyDisplay},
                                  {ctEllipse, "", {400, 20, 50, 50}}},
                                 etItem, "What is ATP?");
   Bus.Clear();
@@ -118,7 +115,7 @@ TEST_F(ElWindTest, NewElementClearsALeftDeactivationLock) {
 }
 
 TEST_F(ElWindTest, RefreshKeepsModeGradeAndLearningModeAndReloads) {
-  const int32_t e = MakeElement({{ctText, "Q"}, {ctText, "A", {10, 80, 200, 50}, AnswerOnly}});
+  const int32_t e = MakeElement({{ctText, "Q"}, {ctText, "A", {10, 80, 200, 50}, testing::AnswerOnlyDisplay}});
   W().GoToElement(e);
   W().LearningMode = lnOutstanding;
   W().SetMode(emAfterGrading);
@@ -133,9 +130,9 @@ TEST_F(ElWindTest, RefreshKeepsModeGradeAndLearningModeAndReloads) {
 }
 
 TEST_F(ElWindTest, TemplateMergeOnLoadAndSourceView) {
-  const int32_t t = MakeTemplate("Two rows", {{ctText, "", {5, 5, 500, 100}}, {ctText, "", {5, 200, 500, 100}, AnswerOnly}});
+  const int32_t t = MakeTemplate("Two rows", {{ctText, "", {5, 5, 500, 100}}, {ctText, "", {5, 200, 500, 100}, testing::AnswerOnlyDisplay}});
   const int32_t e = MakeElement({{ctText, "Own question", {0, 0, 30, 30}}});
-  SetElementTemplate(Db(), e, t);
+  Db().SetTemplate(e, t);
   W().GoToElement(e);
   ASSERT_EQ(W().GetComponentNo(), 2);
   EXPECT_EQ(W().TemplateUsed, t);
@@ -217,7 +214,7 @@ TEST_F(ElWindTest, EscInBrowsingWithTheContentsLayoutTouchesNothing) {
 }
 
 TEST_F(ElWindTest, EditFirstAndAltClickToggles) {
-  const int32_t e = MakeElement({{ctImage, ""}, {ctText, "Q"}, {ctText, "A", {}, AnswerOnly}, {ctText, "B"}});
+  const int32_t e = MakeElement({{ctImage, ""}, {ctText, "Q"}, {ctText, "A", {}, testing::AnswerOnlyDisplay}, {ctText, "B"}});
   W().GoToElement(e);
   W().SetMode(emFirstAnswer);
   W().EditFirst('A');

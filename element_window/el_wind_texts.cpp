@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <filesystem>
+#include <set>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
@@ -322,15 +323,6 @@ void TElWind::AdjustTitle() {
   }
 }
 
-void TElWind::SetElementTitle(const std::string& title) {
-  if (!Shown() || db_.SetTitleText(ElementNo, title) == 0) return;
-  Caption = db_.GetTitleText(ElementNo);
-  view_.SetCaption(Caption);
-  // The tree, the browsers and the element data show the new title.
-  ElementWindowHostSeam->UpdateContentsTitles(ElementNo);
-  ShellSeam->PostElementChanged(ElementNo);
-}
-
 // ---------------------------------------------------------------- selections
 
 void TElWind::GetSelection(int k, int& start, int& length) {
@@ -593,14 +585,6 @@ void TElWind::RichEditEnter(int k) {
 
 // ---------------------------------------------------------------- the component menu
 
-void TElWind::MIUndoClick() {
-  if (!HasCurrentComponent() || !IsTextKind(CurrentComponent)) return;
-  const int k = CurrentComponent;
-  const uint8_t state = EnterEditingFor(k);
-  if (TTextDocument* control = TextControl(k)) control->Undo();
-  RestoreState(k, state);
-}
-
 void TElWind::MICopyClick() {
   if (!HasCurrentComponent()) return;
   const int k = CurrentComponent;
@@ -628,14 +612,6 @@ void TElWind::MICopyClick() {
 void TElWind::MICutClick() {
   MICopyClick();
   MIDeleteContentClick();
-}
-
-void TElWind::MIPasteClick() {
-  if (!HasCurrentComponent() || !IsTextKind(CurrentComponent)) return;
-  const int k = CurrentComponent;
-  EnterEditingFor(k);
-  if (TWeb* web = WebOf(k)) web->Paste();
-  else if (TTextDocument* control = TextControl(k)) control->Paste();
 }
 
 void TElWind::MIDeleteContentClick() {
@@ -686,35 +662,6 @@ void TElWind::MICaseSensitiveClick() {
   if (!HasCurrentComponent() || GetType(CurrentComponent) != ctSpell) return;
   ComponentData->SetCaseSensitive(CurrentComponent, ComponentData->GetCaseSensitive(CurrentComponent) ? 0 : 1);
   SetModifyStatus(mbTemplate);
-}
-
-TElWind::TTextMenuState TElWind::GetTextMenuState() {
-  TTextMenuState s;
-  try {
-    if (!HasCurrentComponent()) return s;
-    const int k = CurrentComponent;
-    const uint8_t c = GetType(k);
-    const bool texts = IsMemoType(c) || c == ctRTF || c == ctHTML;
-    s.NewFontVisible = s.NewFontEnabled = s.EditFontEnabled = texts;
-    s.TransparentEnabled = c == ctText;
-    s.TransparentChecked = c == ctText && ComponentData->GetTransparent(k) != 0;
-    s.ReadOnlyEnabled = c == ctRTF || c == ctHTML;
-    s.ReadOnlyChecked = s.ReadOnlyEnabled && ComponentData->GetReadOnly(k) != 0;
-    s.AlignmentEnabled = c == ctText || c == ctSound || c == ctRTF || c == ctHTML;
-    if (c == ctText || c == ctSound) {
-      const TAlignment a = ComponentData->GetAlignment(k);
-      s.LeftChecked = a == taLeftJustify;
-      s.CenterChecked = a == taCenter;
-      s.RightChecked = a == taRightJustify;
-    }
-    s.CaseSensitiveVisible = c == ctSpell;
-    s.CaseSensitiveChecked = c == ctSpell && ComponentData->GetCaseSensitive(k) != 0;
-    s.PlainTextVisible = c == ctRTF || c == ctHTML;
-    s.DeHtmlVisible = c == ctHTML;
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error setting text menu options", e);
-  }
-  return s;
 }
 
 // ---------------------------------------------------------------- text search
@@ -810,8 +757,18 @@ void TElWind::ReadBackSource(int k) {
 // ---------------------------------------------------------------- shortcuts on all visible texts
 
 void TElWind::ForVisibleTexts(const std::function<void()>& change) {
+  // Plain texts share their font (a font member, else the collection's
+  // question or answer font): each shared font changes once, or a toggle
+  // would undo itself and a size step count twice.
+  std::set<int64_t> changedFonts;
   for (int k = 1; k <= GetComponentNo(); ++k) {
     if (!ComponentData->IsComponentVisible(k) || !IsTextKind(k)) continue;
+    const uint8_t type = GetType(k);
+    if (type == ctText || type == ctSpell || type == ctSound) {
+      const int32_t member = ComponentData->GetFontMember(k);
+      const int64_t font = member != 0 ? member : IsAnswerComponent(k) ? -2 : -1;
+      if (!changedFonts.insert(font).second) continue;
+    }
     SetCurrentComponent(k);
     SelectAllText(k);
     change();

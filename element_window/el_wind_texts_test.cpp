@@ -4,7 +4,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "element_window/el_wind_commands.h"
 #include "element_window/el_wind_fixture.h"
+#include "foundation/collection_access.h"
 #include "foundation/document_text.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/shell_open.h"
@@ -15,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
 
 class ElWindTextsTest : public testing::TElWindFixture {
  protected:
@@ -239,6 +240,26 @@ TEST_F(ElWindTextsTest, RtfIsStoredOnlyWhenEdited) {
   EXPECT_EQ(stored, rtf) << "the text the other element shows is left as it was";
 }
 
+// Nothing is created in a read-only collection: the rich text it shows and
+// the component files it copies out go through a folder of the program's own.
+TEST_F(ElWindTextsTest, ReadOnlyCollectionShowsRichTextWithoutWritingIntoIt) {
+  const int32_t member = Texts().AddRtf("{\\rtf1\\ansi Shown {\\b read only}" + std::string(100, ' ') + "\\par}");
+  const int32_t e = MakeElement({{ctRTF, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, member, false); });
+  W().GoToElement(1);
+  std::error_code ec;
+  fs::remove_all(Db().CollectionFile("temp"), ec);
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    W().GoToElement(e);
+    EXPECT_NE(Rich(1).PlainText().find("Shown read only"), std::string::npos);
+    const std::string copied = W().GetComponentFile(1, false);
+    ASSERT_FALSE(copied.empty());
+    EXPECT_TRUE(fs::exists(copied));
+    EXPECT_NE(copied.find(Db().CollectionPath), 0u) << copied;
+  }
+  EXPECT_FALSE(fs::exists(Db().CollectionFile("temp"))) << "no temp folder made in the collection";
+}
+
 TEST_F(ElWindTextsTest, AlignmentListsAndTheTextMenu) {
   const int32_t rtf = Texts().AddRtf("{\\rtf1 One" + std::string(100, ' ') + "\\par Two}");
   const int32_t e = MakeElement({{ctText, "Aligned"}, {ctRTF, ""}, {ctSpell, "Typed"}, {ctHTML, "Page"}}, etTopic, "",
@@ -260,23 +281,31 @@ TEST_F(ElWindTextsTest, AlignmentListsAndTheTextMenu) {
   W().SetAlignment(2, taCenter);
   EXPECT_TRUE(Rich(2).Alignment() & Qt::AlignHCenter);
 
-  using S = TElWind::TTextMenuState;
-  S plain;
-  plain.NewFontVisible = plain.NewFontEnabled = plain.EditFontEnabled = true;
-  plain.TransparentEnabled = plain.AlignmentEnabled = plain.RightChecked = true;
-  S rich;
-  rich.NewFontVisible = rich.NewFontEnabled = rich.EditFontEnabled = true;
-  rich.ReadOnlyEnabled = rich.AlignmentEnabled = rich.PlainTextVisible = true;
-  S spell;
-  spell.NewFontVisible = spell.NewFontEnabled = spell.EditFontEnabled = spell.CaseSensitiveVisible = true;
-  S html = rich;
-  html.DeHtmlVisible = true;
-  html.ReadOnlyChecked = true;
+  // The text submenu as the window gathers it for each kind.
+  using C = TElementCommand;
+  struct TExpect {
+    bool Transparent, ReadOnlyEnabled, ReadOnlyChecked, RightChecked, CaseSensitive, PlainText, DeHtml;
+  } expected[] = {
+      {true, false, false, true, false, false, false},  // plain text
+      {false, true, false, false, false, true, false},  // RTF
+      {false, false, false, false, true, false, false},  // spell pad
+      {false, true, true, false, false, true, true},     // HTML
+  };
   W().SetReadOnly(4, true);
-  const S expected[] = {plain, rich, spell, html};
   for (int n = 1; n <= 4; ++n) {
     W().SetCurrentComponent(n);
-    EXPECT_EQ(W().GetTextMenuState(), expected[n - 1]) << n;
+    W().SetComponentState(n, emEditing);
+    const TCommandContext c = GatherCommandContext(W());
+    const TExpect& e = expected[n - 1];
+    EXPECT_TRUE(CommandAvailability(C::NewFont, c).Enabled) << n;
+    EXPECT_EQ(CommandAvailability(C::Transparent, c).Enabled, e.Transparent) << n;
+    EXPECT_EQ(CommandAvailability(C::ReadOnly, c).Enabled, e.ReadOnlyEnabled) << n;
+    EXPECT_EQ(CommandAvailability(C::ReadOnly, c).Checked, e.ReadOnlyChecked) << n;
+    EXPECT_EQ(CommandAvailability(C::AlignRight, c).Checked, e.RightChecked) << n;
+    EXPECT_EQ(CommandAvailability(C::AlignRight, c).Enabled, n != 3) << n;
+    EXPECT_EQ(CommandAvailability(C::CaseSensitive, c).Visible, e.CaseSensitive) << n;
+    EXPECT_EQ(CommandAvailability(C::PlainText, c).Visible, e.PlainText) << n;
+    EXPECT_EQ(CommandAvailability(C::DeHTMLize, c).Visible, e.DeHtml) << n;
   }
 }
 

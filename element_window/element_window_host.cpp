@@ -9,6 +9,11 @@ int32_t IElementWindowHost::AddChildElement(int32_t category, int32_t parent, ui
   return Database->AddNewElement(category, parent, static_cast<TElementType>(type), lmLastChild);
 }
 
+int32_t IElementWindowHost::AddSiblingElement(int32_t source, uint8_t type) {
+  if (Database == nullptr || !Database->CollectionOpen) return 0;
+  return Database->AddNewElement(-1, source, static_cast<TElementType>(type), lmAfterLastSibling);
+}
+
 namespace {
 IElementWindowHost standAlone;
 }  // namespace

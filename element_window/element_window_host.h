@@ -24,6 +24,11 @@ class IElementWindowHost {
   // The tag button that overlays component numbers; turned off by SetMode.
   virtual bool ComponentTagsShown() { return false; }
   virtual void HideComponentTags() {}
+  // The tag button follows tags switched from the element window.
+  virtual void SetComponentTagsButton(bool down) {}
+  // The main window's menu on the element window while the main window is
+  // hidden and the navigation shown (lent), or back on the main window.
+  virtual void LendMainMenu(bool lend) {}
   // The response-time stopwatch of a repetition.
   virtual void StartResponseStopwatch() {}
   virtual void StopResponseStopwatch() {}
@@ -39,6 +44,7 @@ class IElementWindowHost {
   virtual std::string LastAppliedLayout() { return {}; }
   virtual std::string DefaultLayout() { return {}; }
   virtual void ClearLayoutHistoryAndApplyDefault() {}
+  virtual void ApplyDefaultLayout() {}
 
   // --- Other windows ---
   virtual bool RegistryWindowsOpen() { return false; }
@@ -79,6 +85,10 @@ class IElementWindowHost {
   virtual void EditElementParameters(int32_t element) {}
   // The knowledge tree's postpone command for the branch under root.
   virtual void PostponeBranch(int32_t root) {}
+  // A new element of a type right after source in the knowledge tree, of
+  // source's category; 0 when it could not be made. The fallback asks the
+  // collection object directly.
+  virtual int32_t AddSiblingElement(int32_t source, uint8_t type);
   // The knowledge tree deletes element with its descendants (asking first
   // when ask is set); false when no tree window is there to do it.
   virtual bool DeleteTreeElement(int32_t element, bool ask) { return false; }

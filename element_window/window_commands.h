@@ -1,8 +1,8 @@
 #pragma once
-// How the element window turns keys into actions and which items of its two
-// pop-up menus and which buttons are visible and enabled, as plain
-// functions of the component type, the access mode and the user level, so
-// that each reads and tests as a table.
+// How the element window turns keys into actions, and what the access mode,
+// the user level and the shown element's status make of its buttons, as
+// plain functions that read and test as tables. The menus are the command
+// table's (el_wind_commands.h).
 #include <cstdint>
 #include <string>
 
@@ -54,104 +54,8 @@ struct TKeyCommand {
 // is held.
 TKeyCommand DecideKey(int key, bool shift, bool ctrl, bool alt, TBottomPage page);
 
-// ---- menus ----------------------------------------------------------------------------
-
-struct TMenuItemState {
-  bool Visible = true;
-  bool Enabled = true;
-  bool Checked = false;
-  friend bool operator==(const TMenuItemState&, const TMenuItemState&) = default;
-};
-
-enum class TElementMenuItem : uint8_t {
-  DeleteComponents,
-  AutoPlay,
-  Scaled,
-  Learning,
-  EMail,
-  Edit,
-  DeleteElement,
-  GoTo,
-  Selection,
-  Components,
-  Background,
-  Title,
-};
-
-struct TElementMenuContext {
-  bool ElementShown = false;
-  int ComponentCount = 0;
-  bool AutoPlay = false;
-  bool Scaled = false;
-  TAccessMode Access = amFullAccess;
-};
-
-TMenuItemState ElementMenuItemState(TElementMenuItem item, const TElementMenuContext& c);
-
-enum class TComponentMenuItem : uint8_t {
-  Reading,
-  Ignore,
-  Links,
-  LinkFont,
-  DefaultFont,
-  Font,
-  Hyperlink,
-  DeleteRegistryLink,
-  CopyCutPaste,
-  ViewSource,
-  Filter,
-  BrowserMenu,
-  OpenInNewWindow,
-  DeleteFile,
-  ImportFile,
-  ExternalFile,
-  InsertOle,
-  OleProperties,
-  SoundAndVideo,
-  PlayAt,
-  Recorder,
-  RegistryMember,
-  Color,
-  DefaultColor,
-  Shape,
-  BrushStyle,
-  LineStyle,
-  LineThickness,
-  Script,
-  ButtonText,
-  ButtonStop,
-  MCT,
-  Answer,
-  ExtractSection,
-  // The text submenu.
-  InsertHTMLLink,
-  Reference,
-  DownloadImages,
-  FullHTML,
-  SwapLTRRTL,
-  Text,
-  Search,
-  CopyTranscription,
-  // The "&Edit" submenu.
-  EditFile,
-  ViewFile,
-  MoveToClipBox,
-};
-
-struct TComponentMenuContext {
-  uint8_t Type = 15;  // TComponentType of the current component
-  bool ElementShown = false;
-  bool FontRegistryHasMembers = false;
-  bool PhoneticHasMembers = false;
-  bool AnswerComponent = false;
-  bool ColorFollowsElement = false;  // the component has no colour of its own
-  bool PlayerOpen = false;
-  bool Editing = false;   // the component is in editing state
-  bool FullHTML = false;  // the HTML record's full-document byte
-};
-
-TMenuItemState ComponentMenuItemState(TComponentMenuItem item, const TComponentMenuContext& c);
-// "&Sound" for sound components, "&Video" for videos.
+// The caption of the component menu's "&Sound and video" item: "&Sound"
+// for sound components, "&Video" for videos.
 std::string SoundAndVideoCaption(uint8_t type);
 
 // ---- access, user level and buttons -----------------------------------------------------------

@@ -1,5 +1,5 @@
-// The key table, the two pop-up menus and the buttons as functions of the
-// page, the component type, the access mode and the user level.
+// The key table and the buttons as functions of the page, the access mode
+// and the user level.
 #include "element_window/window_commands.h"
 
 #include <gtest/gtest.h>
@@ -48,75 +48,6 @@ TEST(WindowCommands, KeyTable) {
   for (const TCase& c : cases)
     EXPECT_EQ(DecideKey(c.Key, c.Shift, c.Ctrl, c.Alt, c.Page), c.Command)
         << c.Key << " shift " << c.Shift << " ctrl " << c.Ctrl << " alt " << c.Alt << " page " << int(c.Page);
-}
-
-TEST(WindowCommands, ComponentMenuByType) {
-  using I = TComponentMenuItem;
-  auto state = [](I item, uint8_t type) {
-    TComponentMenuContext c;
-    c.Type = type;
-    c.ElementShown = true;
-    return ComponentMenuItemState(item, c);
-  };
-  // The image menu shows neither colour item.
-  EXPECT_FALSE(state(I::Color, ctImage).Visible);
-  EXPECT_FALSE(state(I::DefaultColor, ctImage).Visible);
-  for (uint8_t type : {ctText, ctSpell, ctSound, ctEllipse, ctUpLine, ctRTF})
-    EXPECT_TRUE(state(I::Color, type).Enabled) << int(type);
-  EXPECT_FALSE(state(I::Links, ctDownLine).Visible);
-  EXPECT_TRUE(state(I::Links, ctEllipse).Visible);
-  EXPECT_TRUE(state(I::BrushStyle, ctRRect).Enabled);
-  EXPECT_FALSE(state(I::BrushStyle, ctUpLine).Visible);
-  EXPECT_TRUE(state(I::LineThickness, ctUpLine).Enabled);
-  EXPECT_TRUE(state(I::Shape, ctDownLine).Visible);
-  EXPECT_TRUE(state(I::ButtonStop, ctScript).Visible);
-  EXPECT_FALSE(state(I::ButtonStop, ctProgram).Visible);
-  EXPECT_TRUE(state(I::ButtonText, ctProgram).Visible);
-  EXPECT_FALSE(state(I::MCT, ctHTML).Visible);
-  EXPECT_TRUE(state(I::MCT, ctImage).Visible);
-  EXPECT_TRUE(state(I::InsertOle, ctOLE).Enabled);
-  EXPECT_FALSE(state(I::Reading, ctImage).Visible);
-  EXPECT_EQ(SoundAndVideoCaption(ctVideo), "&Video");
-  EXPECT_EQ(SoundAndVideoCaption(ctSound), "&Sound");
-
-  // States of the component and the collection.
-  TComponentMenuContext c;
-  c.Type = ctText;
-  c.ElementShown = true;
-  EXPECT_FALSE(ComponentMenuItemState(I::Font, c).Enabled) << "no font members";
-  c.FontRegistryHasMembers = true;
-  EXPECT_TRUE(ComponentMenuItemState(I::Font, c).Enabled);
-  c.ColorFollowsElement = true;
-  EXPECT_TRUE(ComponentMenuItemState(I::DefaultColor, c).Checked);
-  c.AnswerComponent = true;
-  EXPECT_TRUE(ComponentMenuItemState(I::Answer, c).Checked);
-  c.Type = ctHTML;
-  EXPECT_FALSE(ComponentMenuItemState(I::InsertHTMLLink, c).Enabled);
-  c.Editing = true;
-  EXPECT_TRUE(ComponentMenuItemState(I::InsertHTMLLink, c).Enabled);
-  c.Type = ctSound;
-  EXPECT_FALSE(ComponentMenuItemState(I::ExtractSection, c).Enabled);
-  c.PlayerOpen = true;
-  EXPECT_TRUE(ComponentMenuItemState(I::ExtractSection, c).Enabled);
-}
-
-TEST(WindowCommands, ElementMenuByAccess) {
-  using I = TElementMenuItem;
-  TElementMenuContext c;
-  EXPECT_FALSE(ElementMenuItemState(I::Learning, c).Enabled) << "no element shown";
-  c.ElementShown = true;
-  c.Access = amLearnOnly;
-  EXPECT_TRUE(ElementMenuItemState(I::Learning, c).Enabled);
-  EXPECT_FALSE(ElementMenuItemState(I::Background, c).Enabled);
-  EXPECT_FALSE(ElementMenuItemState(I::DeleteComponents, c).Visible);
-  EXPECT_FALSE(ElementMenuItemState(I::Title, c).Visible);
-  c.Access = amFullAccess;
-  EXPECT_FALSE(ElementMenuItemState(I::DeleteComponents, c).Enabled) << "nothing to delete";
-  c.ComponentCount = 2;
-  c.Scaled = true;
-  EXPECT_TRUE(ElementMenuItemState(I::DeleteComponents, c).Enabled);
-  EXPECT_TRUE(ElementMenuItemState(I::Scaled, c).Checked);
-  EXPECT_TRUE(ElementMenuItemState(I::Background, c).Enabled);
 }
 
 TEST(WindowCommands, AccessAndLevel) {

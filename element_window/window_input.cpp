@@ -2,6 +2,7 @@
 
 #include "collection/component_data.h"
 #include "element_window/el_wind.h"
+#include "element_window/el_wind_commands.h"
 #include "element_window/element_actions.h"
 #include "element_window/learning_controller.h"
 #include "element_window/window_commands.h"
@@ -33,6 +34,7 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
     w.ToggleModeByClick(k);
     return TClickResult::Handled;
   }
+  if (click.Ctrl && w.ComponentCtrlClick(k)) return TClickResult::Handled;
   if (framed) return TClickResult::Nothing;
 
   if (const int32_t link = w.ComponentData->GetComponentHyperlink(k); link != 0) {
@@ -65,23 +67,29 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
 }  // namespace
 
 bool HandleWindowKey(TElWind& w, int key, bool shift, bool ctrl, bool alt) {
+  using C = TElementCommand;
   const TKeyCommand command = DecideKey(key, shift, ctrl, alt, w.Page);
   switch (command.Action) {
+    case TKeyAction::None: return false;
     case TKeyAction::Grade: w.Learning().GradeClick(command.Grade); return true;
     case TKeyAction::EditFirst: w.EditFirst(command.Letter); return true;
-    case TKeyAction::Memorize: w.Actions().MemorizeCommand(true); return true;
-    case TKeyAction::Forget: w.Actions().ForgetCommand(true, false); return true;
-    case TKeyAction::DeleteElement: w.Actions().DeleteElement(); return true;
-    case TKeyAction::Next: w.NextCommand(true); return true;
-    case TKeyAction::PreviousByNextMode: w.NextCommand(false); return true;
-    case TKeyAction::NextElement: w.NavigationButtonClick(TNavigationButton::NextElement); return true;
-    case TKeyAction::PreviousElement: w.NavigationButtonClick(TNavigationButton::PreviousElement); return true;
-    case TKeyAction::First: w.NavigationButtonClick(TNavigationButton::First); return true;
-    case TKeyAction::Last: w.NavigationButtonClick(TNavigationButton::Last); return true;
-    default:
-      // The element clipboard belongs to the copy and paste commands.
-      return false;
+    case TKeyAction::Memorize: RunElementCommand(w, C::Memorize); return true;
+    case TKeyAction::Forget: RunElementCommand(w, C::Forget); return true;
+    case TKeyAction::DeleteElement: RunElementCommand(w, C::DeleteElement); return true;
+    case TKeyAction::Next: RunElementCommand(w, C::Next); return true;
+    case TKeyAction::PreviousByNextMode: RunElementCommand(w, C::Previous); return true;
+    case TKeyAction::NextElement: RunElementCommand(w, C::NextElement); return true;
+    case TKeyAction::PreviousElement: RunElementCommand(w, C::PreviousElement); return true;
+    case TKeyAction::First: RunElementCommand(w, C::FirstElement); return true;
+    case TKeyAction::Last: RunElementCommand(w, C::LastElement); return true;
+    case TKeyAction::Copy: RunElementCommand(w, CopyShortcutCommand(GatherCommandContext(w))); return true;
+    case TKeyAction::Paste: RunElementCommand(w, C::Paste); return true;
+    case TKeyAction::PasteAndCopy:
+      RunElementCommand(w, C::Paste);
+      RunElementCommand(w, CopyShortcutCommand(GatherCommandContext(w)));
+      return true;
   }
+  return false;
 }
 
 TClickResult HandleMouseDown(TElWind& w, int component, const TMouseClick& click) {

@@ -1,8 +1,25 @@
 #include "foundation/collection_access.h"
 
+#include <stdexcept>
+
 namespace kv {
 
 // Full access until a collection says otherwise (creating one sets it too).
 TAccessMode CollectionAccess = amFullAccess;
+
+bool MayWrite(TWriteKind kind, bool readOnly) {
+  if (readOnly) return false;
+  switch (kind) {
+    case TWriteKind::Learning: return CollectionAccess != amReadOnly;
+    case TWriteKind::Content: return CollectionAccess == amFullAccess;
+  }
+  return false;
+}
+
+void CheckWriteAccess(TWriteKind kind, bool readOnly) {
+  if (MayWrite(kind, readOnly)) return;
+  if (readOnly || CollectionAccess == amReadOnly) throw std::runtime_error("The collection is read-only");
+  throw std::runtime_error("The collection is open for learning only");
+}
 
 }  // namespace kv

@@ -16,6 +16,21 @@ extern TAccessMode CollectionAccess;
 
 inline bool FullAccess() { return CollectionAccess == amFullAccess; }
 
+// What a write of the collection changes. Learning: the learning data of its
+// elements (grades, status, schedule, parameters, repetition history,
+// queues), which learn-only access allows. Content: everything else
+// (elements added or deleted, the knowledge tree, components, titles,
+// types, registries), which only full access allows.
+enum class TWriteKind : uint8_t { Learning, Content };
+
+// Whether the access mode allows the write; readOnly: the collection's files
+// or medium cannot be written whatever the mode.
+bool MayWrite(TWriteKind kind, bool readOnly = false);
+// Called where a write begins: throws, before anything changes, when the
+// write is not allowed ("The collection is read-only", "The collection is
+// open for learning only").
+void CheckWriteAccess(TWriteKind kind, bool readOnly = false);
+
 // Sets CollectionAccess for a scope and restores the previous mode.
 class TAccessModeGuard {
  public:

@@ -29,23 +29,50 @@ enum TNavigationMode : uint8_t {
   nmNextPending = 3,
 };
 
-// Commands of the main window's menus that the element window carries out on
-// the element it shows (learning shortcuts, formatting, components, element
-// commands).
-enum class TElementCommand : uint8_t {
+// The element window's commands: everything a person triggers in the
+// element window (its pop-up menus, hidden shortcuts, bottom buttons and
+// navigation bar) and every command of the main window that the element
+// window carries out on the element it shows. The main window forwards them
+// through RunCommand; CommandState tells it whether one is available now.
+enum class TElementCommand : uint16_t {
   // Learning
-  Memorize,
-  Forget,
+  Memorize,  // "Re&member": asks the first interval
+  Forget,    // "Fo&rget": asks the position in the pending queue
   Dismiss,
   Drill,
-  JumpInterval,
-  ForceRepetition,
+  JumpInterval,     // "&Reschedule"
+  ForceRepetition,  // "&Execute repetition"
   Done,
   LearnBranch,
   Postpone,
   RandomReview,
+  // The collection's random-test set, built by the main window, run as
+  // random learning (learning mode 6) or as a random test (7).
+  RandomLearning,
+  RandomTest,
   TestRepetitionCycle,
   RepetitionHistory,
+  PriorityUp,
+  PriorityDown,
+  ResetRepetitionHistory,
+  ElementParameters,
+  // The bottom notebook
+  Learn,
+  AddNew,
+  Remember,  // the "Re&member" button: no interval asked
+  Reset,     // the "Fo&rget" button: to the end of the pending queue
+  ShowAnswer,
+  ShowAnswerCancel,
+  GradeNull,
+  GradeBad,
+  GradeFail,
+  GradePass,
+  GradeGood,
+  GradeBright,
+  CancelAtGrade,
+  NextRepetition,
+  StopLearning,
+  RepetitionCancel,
   // Formatting of the current component
   BoldFont,
   ItalicFont,
@@ -54,11 +81,16 @@ enum class TElementCommand : uint8_t {
   FontSizeDown,
   FontColor,
   ComponentColor,
+  DefaultColor,
   EditFont,
+  NewFont,
+  DefaultFont,
+  LinkFont,
   LinkRegistryFont,
   AlignLeft,
   AlignCenter,
   AlignRight,
+  DefaultRTL,
   Bullets,
   Numbers,
   Indent,
@@ -67,6 +99,28 @@ enum class TElementCommand : uint8_t {
   Superscript,
   Undo,
   Capitalize,
+  Uppercase,
+  Lowercase,
+  // Text of the current component
+  Cut,
+  Copy,
+  Paste,
+  DeleteText,
+  SelectAll,
+  Transparent,
+  ReadOnly,
+  CaseSensitive,
+  SearchText,
+  FullHTML,
+  SwapLTRRTL,
+  PasteHTML,
+  InsertHTMLLink,
+  Reference,
+  // Hidden shortcuts on every visible text ("Inv: ...")
+  SelectAllTexts,
+  IncreaseVisibleFonts,
+  DecreaseVisibleFonts,
+  BoldVisibleTexts,
   // Components
   NextComponent,
   PreviousComponent,
@@ -80,18 +134,89 @@ enum class TElementCommand : uint8_t {
   ComponentMenu,
   ElementMenu,
   AlignmentTool,
-  ViewSource,
+  ViewSource,  // the current component's source in an editor
+  NumberTags,  // the component number tags on or off
+  MoveToClipBox,
+  ComponentEditing,
+  ComponentDragging,
+  ComponentPresentation,
+  AnswerComponent,
+  MCTNone,
+  MCTWrong,
+  MCTCorrect,
+  DisplayAt,
+  PlayAt,
+  Reading,
+  Ignore,
+  Links,
+  Hyperlink,
+  DeleteRegistryLink,
+  RegistryMember,
+  DeleteFile,
+  ImportFile,
+  ExternalFile,
+  InsertOLEObject,
+  OLEProperties,
+  SoundAndVideo,
+  Recorder,
+  ExtractSection,
+  ShapeMenu,
+  BrushStyle,
+  LineStyle,
+  LineThickness,
+  ScriptMenu,
+  ButtonText,
+  ImageMenu,
+  BrowserMenu,
+  OpenInNewWindow,
+  // Adding elements
+  AddItem,
+  AddNote,
+  AddHTMLNote,
+  // Editing modes and views
+  EditingMode,
+  DraggingMode,
+  EditFirstQuestion,
+  EditFirstAnswer,
+  EditAll,
+  SourceView,  // the element without its template, on or off
   // The shown element
   EditTitle,
   DeleteElement,
   Duplicate,
   SwapQuestionAnswer,
   CopyTranscription,
+  AddPronunciation,
   CopyElement,
   PasteElement,
-  MergeWithTemplate,
+  TransferElement,
+  CopyComponent,
+  CopyQuestionAnswer,
+  CopyTexts,
+  SetTopic,
+  SetItem,
+  SetTask,
+  AutoPlay,
+  Scaled,
+  Background,
+  ElementColor,
+  EMail,
+  SelectionLinks,
+  // Templates
+  SaveAsTemplate,
   SaveAsDefaultTemplate,
-  ChooseTemplate,
+  SaveWithObjects,
+  MergeWithTemplate,  // "&Apply template"
+  ChooseTemplate,     // "Replace with template"
+  DetachTemplate,
+  ImposeTemplate,
+  AddTemplate,
+  SaveTemplateFile,
+  LoadTemplateFile,
+  CopyTemplate,
+  PasteTemplate,
+  TemplateFlags,
+  // Component files
   EditFile,
   SaveFile,
   ViewFile,
@@ -106,6 +231,7 @@ enum class TElementCommand : uint8_t {
   Escape,
   // Navigation
   Back,
+  Forward,
   Ahead,  // shows the answer on the "Show Answer" page, else Forward
   FirstElement,
   LastElement,
@@ -113,6 +239,20 @@ enum class TElementCommand : uint8_t {
   PreviousElement,
   ParentElement,
   Ancestor,
+  Next,      // "Next" (PgDn): by the Next button's mode, after an edited text
+  Previous,  // "Previous " (PgUp)
+  NextButton,
+  Contents,
+  History,
+  FollowHyperlink,
+};
+
+// What the element window makes of one of its commands now.
+struct TElementCommandState {
+  bool Visible = false;
+  bool Enabled = false;
+  bool Checked = false;
+  friend bool operator==(const TElementCommandState&, const TElementCommandState&) = default;
 };
 
 class IElementWindowServices {
@@ -177,6 +317,10 @@ class IElementWindowServices {
 
   // --- Commands handed over by the main window ---
   virtual void RunCommand(TElementCommand command) = 0;
+  // Whether the command is visible, enabled and checked in the element
+  // window now (by level, access, the shown element and its current
+  // component); a forwarded command follows it.
+  virtual TElementCommandState CommandState(TElementCommand command) = 0;
   // Starts learning at a stage: resumes a suspended subset run or starts
   // outstanding learning, or reports "Nothing more to learn".
   virtual void StartLearning(TLearningStage stage) = 0;
@@ -198,6 +342,12 @@ class IElementWindowServices {
   // Applies the user level and the access mode to the window's controls.
   virtual void ApplyAccess() = 0;
   virtual void ShowNavigation() = 0;
+  // Also records "Hide Navigation" in the collection's settings.
+  virtual void HideNavigation() = 0;
+  // For stored layouts: moves top by sign x the heights of the parts above
+  // the component area (caption, menu, navigation bar) and changes height
+  // by them and by the bottom notebook's height.
+  virtual void AdjustWindowCoordinates(int sign, int& top, int& height) = 0;
   // The window's caption (the shown element's title).
   virtual void SetCaption(const std::string& title) = 0;
   // Shows the knowledge tree, with the shown element selected when asked.
@@ -251,6 +401,7 @@ class TNoElementWindow : public IElementWindowServices {
   bool SynchButtonDown() override { return synch_; }
   void SetSynchButtonDown(bool down) override { synch_ = down; }
   void RunCommand(TElementCommand) override {}
+  TElementCommandState CommandState(TElementCommand) override { return {true, true, false}; }
   void StartLearning(TLearningStage) override {}
   int32_t AddElement(uint8_t) override { return 0; }
   void RescheduleInDays(int32_t) override {}
@@ -262,6 +413,8 @@ class TNoElementWindow : public IElementWindowServices {
   void EmptyWindow() override {}
   void ApplyAccess() override {}
   void ShowNavigation() override {}
+  void HideNavigation() override {}
+  void AdjustWindowCoordinates(int, int&, int&) override {}
   void SetCaption(const std::string&) override {}
   void ShowContents(bool) override {}
 

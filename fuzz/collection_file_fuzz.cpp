@@ -1,7 +1,9 @@
 // Opens a collection one of whose files is damaged, checks it, learns from it
 // and closes it: a damaged file must end in a message, never a crash, a hang
-// or a sanitizer report. Built once per file (KV_FUZZ_FILE: the file's path
-// in the collection folder); the input is the whole file.
+// or a sanitizer report. Linked once per file (FuzzFile: the file's path
+// in the collection folder); the input is the whole file. Where
+// FuzzInterrupted is set the session before was cut off, so that the opening
+// sets right what the records, the component store and the registries say.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "collection/history.h"
 #include "collection/kno_rebuild.h"
 #include "collection/item_info.h"
+#include "collection/registry_services.h"
 #include "collection/repetition_data.h"
 #include "foundation/element_window_services.h"
 #include "foundation/queue.h"
@@ -26,10 +29,6 @@
 #include "registries/registry_factory.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
-
-#ifndef KV_FUZZ_FILE
-#error "KV_FUZZ_FILE names the file under test"
-#endif
 
 namespace kv::fuzz {
 namespace {
@@ -41,12 +40,11 @@ TDatabase* db = nullptr;
 
 bool Open(const fs::path& folder) { return OpenFuzzCollection(*db, folder); }
 
+// A new element as the program adds one; 0 when the collection refused it
+// (reported).
 int32_t AddPending(TElementType type, int32_t parent, const std::string& title) {
-  int32_t e = 0;
-  db->AddNewElementRecord(e, type, 0);
-  db->AddHierarchyElement(e, parent, lmLastChild);
-  ++db->DataRecord.TotalElements;
-  if (type == etItem) ++db->DataRecord.TotalItems;
+  const int32_t e = db->AddNewElement(0, parent, type, lmLastChild);
+  if (e <= 0) return 0;
   db->SetTitleText(e, title);
   db->PendingQueue->Add(e, false);
   return e;
@@ -56,6 +54,7 @@ int32_t AddPending(TElementType type, int32_t parent, const std::string& title) 
 // component data numbers them) with its texts.
 void SetTexts(int32_t element, int layout, const std::string& question, const std::string& answer) {
   TComponentData data(&db->View());
+  data.ParentElement = element;
   data.SetPredefinedTemplate(layout);
   data.SetQuestionAnswer(question, answer);
   data.Modified = true;
@@ -104,11 +103,15 @@ void BuildTemplate() {
     topics[t] = AddPending(etTopic, 1, "topic " + std::to_string(t));
     SetTexts(topics[t], t == 0 ? 11 : 5, "Article " + std::to_string(t), "A paragraph of the article.");
   }
+  // The predefined templates; every third item uses one.
+  auto& templates = dynamic_cast<ITemplateRegistry&>(*db->Registries.TemplateRegistry);
+  templates.AddPredefinedTemplates();
   for (int i = 0; i < kItems; ++i) {
     const int32_t parent = i < 4 ? 1 : topics[i % 2];
     const std::string n = std::to_string(i);
     const int32_t item = AddPending(etItem, parent, "item " + n);
     SetTexts(item, kItemLayouts[i % std::size(kItemLayouts)], "question " + n + "?", "answer " + n);
+    if (i % 3 == 0) db->SetTemplate(item, templates.AddPredefinedTemplate(1 + i % 13));
   }
   // Each day records its use statistics (as an opening does), learns what is
   // due and a few new elements.
@@ -151,6 +154,7 @@ void Exercise() {
     db->GetPrevInTree(e);
     db->GetLastDescendant(e);
     components.LoadElement(e);
+    components.DisposeComponents();
     std::string question, answer;
     db->GetQuestionAndAnswer(e, question, answer);
   }
@@ -167,6 +171,25 @@ void Exercise() {
   PostponeBranch(*db, 1, postpone);
   int turn = 0;
   LearnDay(4, turn);
+  // Editing: a new item with components is memorized at once; an element's
+  // template changes, is imposed and detached; a leaf and a folder (a topic
+  // with children) are deleted.
+  const int32_t elements = db->GetElementCount();
+  const int32_t added = AddPending(etItem, elements >= 2 ? 2 : 1, "a new item");
+  if (added > 0) {
+    SetTexts(added, 2, "new question?", "new answer");
+    db->CommitElement(added, 0, false);
+  }
+  for (int32_t e = 2; e <= std::min<int32_t>(elements, 8); ++e) {
+    const int32_t templ = 1 + e % 4;
+    db->SetTemplate(e, templ);
+    db->ApplyTemplateOperation(e, templ, boImposeTemplate);
+    if (e % 2 == 0) db->ApplyTemplateOperation(e, 0, boDetachTemplate);
+  }
+  if (elements >= 3) {
+    db->DeleteElement(elements);  // the last item added by the template: a leaf
+    db->DeleteElement(2);       // the first topic: a folder of items
+  }
   // A new element's files take a free filespace slot.
   db->AddEmptySlot(db->AllocateSlot(true));
   db->CloseCollection();
@@ -187,7 +210,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(0);
   }
   if (!SeedFolder().empty()) {
-    WriteSeed("engine", ReadBytes(TemplateFolder() / KV_FUZZ_FILE));
+    WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
   }
   return 0;
 }
@@ -195,7 +218,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
-  WriteBytes(work / KV_FUZZ_FILE, data, size);
+  WriteBytes(work / FuzzFile, data, size);
+  if (FuzzInterrupted) WriteBytes(work / "fuzz/info/session.run", "");
   RunAndClose(*db, [&] {
     // The test that tells a collection file from any other file.
     (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());

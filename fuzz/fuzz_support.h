@@ -42,6 +42,13 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   WriteBytes(path, bytes.data(), bytes.size());
 }
 
+// The file under test of a target whose reader serves several files; each
+// such target links fuzz_file.cpp built with its name in KV_FUZZ_FILE, so the
+// reader itself is compiled once for all of them.
+extern const char* const FuzzFile;
+// Set for the targets that open the collection as after an interrupted session.
+extern const bool FuzzInterrupted;
+
 // The folder named by KV_FUZZ_SEEDS, empty when seeds are not asked for.
 std::filesystem::path SeedFolder();
 // Writes one seed file into the seed folder.

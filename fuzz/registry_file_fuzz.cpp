@@ -1,7 +1,7 @@
 // Reads one damaged file of a registry, the others whole: every reader of the
 // member records, the names, the name index, the user lists, the data and
 // RTF stores must end with a message, never a crash, a hang or a sanitizer
-// report. Built once per file (KV_FUZZ_FILE: mem, reg, ptr, lst, su1, dat, rtf);
+// report. Linked once per file (FuzzFile: mem, reg, ptr, lst, su1, dat, rtf);
 // the input's first byte picks the registry, the rest is the file.
 #include <algorithm>
 #include <cstdint>
@@ -17,10 +17,6 @@
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
-
-#ifndef KV_FUZZ_FILE
-#error "KV_FUZZ_FILE names the file under test"
-#endif
 
 namespace kv::fuzz {
 namespace {
@@ -40,7 +36,7 @@ bool IsPhonetic(TRegistryKind kind) { return kind == rkPhoneticWord || kind == r
 // end, so that a kept case (its first byte below the former count) keeps its
 // registry.
 std::vector<TRegistryCase> Cases() {
-  const std::string sort = KV_FUZZ_FILE;
+  const std::string sort = FuzzFile;
   const TRegistryCase all[] = {
       {rkText, "text", "registry", "text"},
       {rkComment, "comment", "registry", "comment"},
@@ -69,7 +65,7 @@ std::vector<TRegistryCase> Cases() {
 }
 
 std::string FileName(const TRegistryCase& c) {
-  const std::string sort = KV_FUZZ_FILE;
+  const std::string sort = FuzzFile;
   if (sort == "dat" || sort == "rtf") return c.File;
   return std::string(c.File) + "." + sort;
 }
@@ -265,7 +261,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (size_t i = 0; i < cases.size(); ++i) {
       std::string seed(1, static_cast<char>(i));
       seed += ReadBytes(TemplateFolder(cases[i].Stem) / cases[i].Folder / FileName(cases[i]));
-      WriteSeed(std::string(cases[i].Stem) + "-" + KV_FUZZ_FILE, seed);
+      WriteSeed(std::string(cases[i].Stem) + "-" + FuzzFile, seed);
     }
   }
   return 0;

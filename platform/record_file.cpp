@@ -65,6 +65,13 @@ void TRecordFileBase::WriteHeld() {
   }
 }
 
+void TRecordFileBase::Truncate(int64_t count) {
+  if (count < 0 || count > count_) Beyond(count);
+  recent_.Clear();
+  file_.Truncate(count * recordSize_);
+  count_ = count;
+}
+
 void TRecordFileBase::Beyond(int64_t index) const {
   throw TFileError("reach record #" + std::to_string(index + 1) + " of " + std::to_string(count_) + " in", path_,
                    0);

@@ -43,6 +43,8 @@ class TRecordFileBase {
   // Whole records in the file (a partial record at the end does not count).
   int64_t RecordCount() const { return count_; }
   void Sync() { file_.Sync(); }
+  // Cuts the file back to its first count records (never lengthens it).
+  void Truncate(int64_t count);
   // Keeps the last `count` records read or written (0: none, as at first).
   // Every write goes to the file at once and what was kept of its records
   // is replaced, or forgotten when the write fails; opening,

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TRegistryMemberRecord RecordAt(const fs::path& mem, int32_t position) {
+TRegistryMemberRecord MemberRecordAt(const fs::path& mem, int32_t position) {
   const std::string b = TTempFolder::Read(mem);
   TRegistryMemberRecord r{};
   std::memcpy(&r, b.data() + (position - 1) * 30, 30);
@@ -55,12 +55,12 @@ TEST_F(MemberChangesTest, RenameRewritesInPlaceOrAppends) {
   const int32_t a = r.AddMember("middle name");
   r.AddMember("apple");
   r.AddMember("zebra");
-  const int32_t before = RecordAt(Reg("comment.mem"), a).TextOffset;
+  const int32_t before = MemberRecordAt(Reg("comment.mem"), a).TextOffset;
   const auto regSize = fs::file_size(Reg("comment.reg"));
 
   // Shorter: the same offset, the rest of the old entry blanked with 2s.
   EXPECT_EQ(r.RenameMember(a, "short", false), 2);
-  TRegistryMemberRecord rec = RecordAt(Reg("comment.mem"), a);
+  TRegistryMemberRecord rec = MemberRecordAt(Reg("comment.mem"), a);
   EXPECT_EQ(int32_t(rec.TextOffset), before);
   EXPECT_EQ(int32_t(rec.TextLength), 11);
   const std::string reg = TTempFolder::Read(Reg("comment.reg"));
@@ -70,7 +70,7 @@ TEST_F(MemberChangesTest, RenameRewritesInPlaceOrAppends) {
 
   // Longer: a new entry at the end, the old one blanked whole.
   EXPECT_EQ(r.RenameMember(a, "a much longer name", false), 1);
-  rec = RecordAt(Reg("comment.mem"), a);
+  rec = MemberRecordAt(Reg("comment.mem"), a);
   EXPECT_EQ(int32_t(rec.TextOffset), static_cast<int32_t>(regSize) + 1);
   EXPECT_EQ(TTempFolder::Read(Reg("comment.reg")).substr(before - 1, 17), std::string(17, '\2'));
   EXPECT_EQ(IndexNames(r), (std::vector<std::string>{"a much longer name", "apple", "zebra"}));
@@ -135,7 +135,7 @@ TEST_F(MemberChangesTest, MergingMovesUsersAndRedirectsTheOldPosition) {
   r.GetMemberName(old, read);
   EXPECT_EQ(read, "taken");
   EXPECT_EQ(old, taken) << "the caller's position follows the merge";
-  const TRegistryMemberRecord merged = RecordAt(Reg("comment.mem"), edited);
+  const TRegistryMemberRecord merged = MemberRecordAt(Reg("comment.mem"), edited);
   EXPECT_EQ(int32_t(merged.Redirected), 1);
   EXPECT_EQ(int32_t(merged.RedirectTo), taken);
   EXPECT_EQ(int32_t(merged.TextOffset), 0);
@@ -158,7 +158,7 @@ TEST_F(MemberChangesTest, MergingMovesUsersAndRedirectsTheOldPosition) {
   int32_t found = 0;
   ASSERT_TRUE(r.FindMember("new 1", found));
   EXPECT_EQ(found, other);
-  EXPECT_EQ(int32_t(RecordAt(Reg("comment.mem"), newOne).RedirectTo), other);
+  EXPECT_EQ(int32_t(MemberRecordAt(Reg("comment.mem"), newOne).RedirectTo), other);
   EXPECT_EQ(r.CountIndexOrderFaults(), 0);
   EXPECT_TRUE(box_.Errors().empty());
 }
@@ -200,7 +200,7 @@ TEST_F(MemberChangesTest, DeletingAnObjectMemberByItsUses) {
   int32_t asked = used;
   images.FindMemberFile(asked, 0, file, false, status);
   EXPECT_EQ(status, mfsDeleted);
-  EXPECT_EQ(int32_t(RecordAt(Reg("image.mem"), used).UseCount), 2) << "the users can still count down";
+  EXPECT_EQ(int32_t(MemberRecordAt(Reg("image.mem"), used).UseCount), 2) << "the users can still count down";
 
   // Unused: the slot goes back to the empty ones and its folder goes.
   const int32_t unused = Image(images, "unused", 32, 0);

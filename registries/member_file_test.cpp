@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteFile(const fs::path& p, const std::string& bytes) { TTempFolder::Write(p, bytes); }
-std::string ReadFile(const fs::path& p) { return TTempFolder::Read(p); }
 
 template <class T>
 std::string Bytes(const T& v) {
@@ -90,7 +88,7 @@ TEST_F(MemberFileTest, FileNamesByKindAndFormat) {
     c.registry->FindMemberFile(p, 0, name, false, status);
     EXPECT_EQ(name, (Root() / c.file).string()) << c.file;
     EXPECT_EQ(status, mfsMissing) << c.file;
-    WriteFile(Root() / c.file, "x");
+    TTempFolder::Write(Root() / c.file, "x");
     c.registry->FindMemberFile(p, 0, name, false, status);
     EXPECT_EQ(status, mfsPresent) << c.file;
   }
@@ -115,14 +113,14 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
 
   // A link file stands for a missing object; GetMemberFile follows it.
   int32_t linked = Add(images, "linked", 2, 20);
-  WriteFile(Slot("20.LNK"), (Root() / "outside.jpg").string() + "\r\nmore\r\n");
+  TTempFolder::Write(Slot("20.LNK"), (Root() / "outside.jpg").string() + "\r\nmore\r\n");
   images.FindMemberFile(linked, 0, name, false, status);
   EXPECT_EQ(name, Slot("20.LNK").string());
   EXPECT_EQ(status, mfsPresent);
   images.GetMemberFile(linked, 0, name, false, status);
   EXPECT_EQ(name, (Root() / "outside.jpg").string());
   EXPECT_EQ(status, mfsMissing);  // the outside file is not there
-  WriteFile(Root() / "outside.jpg", "x");
+  TTempFolder::Write(Root() / "outside.jpg", "x");
   images.GetMemberFile(linked, 0, name, false, status);
   EXPECT_EQ(status, mfsPresent);
 
@@ -148,7 +146,7 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
   // collection, and moved to the name looked for in a writable one.
   TGenericRegistry videos(rkVideo, "video", folder_.Path().string());
   int32_t clip = Add(videos, "clip", 1, 23);
-  WriteFile(Slot("23.mpeg"), "m");
+  TTempFolder::Write(Slot("23.mpeg"), "m");
   {
     TAccessModeGuard readOnly(amReadOnly);
     videos.FindMemberFile(clip, 0, name, false, status);
@@ -198,17 +196,17 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
     return text + std::string(1, '\0') + Bytes(position) + std::string(1, '\1');
   };
   const std::string regBytes = entry("sunflower", 1) + entry("daisy", 2);
-  WriteFile(reg / "image.reg", regBytes);
-  WriteFile(reg / "image.iti", iti(3, 2, 1, 7, 50) + iti(1, 1, 16, 9, 51));
-  WriteFile(reg / "image.ptr", Bytes(int32_t{2}) + Bytes(int32_t{1}));
-  WriteFile(reg / "lexicon.reg", entry("word", 1));
-  WriteFile(reg / "lexicon.iti", iti(1, 0, 1, 4, 0));
-  WriteFile(reg / "lexicon.ptr", Bytes(int32_t{1}));
+  TTempFolder::Write(reg / "image.reg", regBytes);
+  TTempFolder::Write(reg / "image.iti", iti(3, 2, 1, 7, 50) + iti(1, 1, 16, 9, 51));
+  TTempFolder::Write(reg / "image.ptr", Bytes(int32_t{2}) + Bytes(int32_t{1}));
+  TTempFolder::Write(reg / "lexicon.reg", entry("word", 1));
+  TTempFolder::Write(reg / "lexicon.iti", iti(1, 0, 1, 4, 0));
+  TTempFolder::Write(reg / "lexicon.ptr", Bytes(int32_t{1}));
   // The old font list gains the character set byte.
-  WriteFile(reg / "font.reg", entry("Arial", 1));
-  WriteFile(reg / "font.iti", iti(0, 0, 1, 0, 1));
-  WriteFile(reg / "font.ptr", Bytes(int32_t{1}));
-  WriteFile(Root() / "info" / "fonts.dat", std::string(58, 'f'));
+  TTempFolder::Write(reg / "font.reg", entry("Arial", 1));
+  TTempFolder::Write(reg / "font.iti", iti(0, 0, 1, 0, 1));
+  TTempFolder::Write(reg / "font.ptr", Bytes(int32_t{1}));
+  TTempFolder::Write(Root() / "info" / "fonts.dat", std::string(58, 'f'));
 
   {
     TGenericRegistry images(rkImage, "image", folder_.Path().string());
@@ -233,7 +231,7 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
     EXPECT_EQ(found, 1);
     ASSERT_TRUE(lexicon.GetMemberRecord(1, r));
     EXPECT_EQ(+r.FirstUser, 0);  // the lexicon's old user links are dropped
-    EXPECT_EQ(ReadFile(reg / "font.dat"), std::string(58, 'f') + "\x01");
+    EXPECT_EQ(TTempFolder::Read(reg / "font.dat"), std::string(58, 'f') + "\x01");
   }
   for (const char* gone : {"image.iti", "image.inf", "lexicon.iti", "font.iti"})
     EXPECT_FALSE(fs::exists(reg / gone)) << gone;
@@ -242,7 +240,7 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
 
   // The measure of an old entry: up to its zero byte plus 6, at most 255
   // bytes without a terminator.
-  WriteFile(Root() / "long.reg", std::string(300, 'a'));
+  TTempFolder::Write(Root() / "long.reg", std::string(300, 'a'));
   EXPECT_EQ(OldRegistryTextLength((reg / "image.reg").string(), 16), 5 + 6);
   EXPECT_EQ(OldRegistryTextLength((Root() / "long.reg").string(), 1), 255);
   EXPECT_EQ(OldRegistryTextLength((Root() / "long.reg").string(), 0), 0);

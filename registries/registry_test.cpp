@@ -25,18 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) { return TTempFolder::Read(p); }
-void WriteFile(const fs::path& p, const std::string& bytes) { TTempFolder::Write(p, bytes); }
 
 std::vector<int32_t> ReadInts(const fs::path& p) {
-  std::string b = ReadFile(p);
+  std::string b = TTempFolder::Read(p);
   std::vector<int32_t> v(b.size() / 4);
   if (!v.empty()) std::memcpy(v.data(), b.data(), v.size() * 4);
   return v;
 }
 
 TRegistryMemberRecord RecordAt(const fs::path& mem, int32_t position) {
-  std::string b = ReadFile(mem);
+  std::string b = TTempFolder::Read(mem);
   TRegistryMemberRecord r{};
   std::memcpy(&r, b.data() + (position - 1) * 30, 30);
   return r;
@@ -73,10 +71,10 @@ class RegistryTest : public testing::TRegistryFixture {
       reg += '\1';
       mem.append(reinterpret_cast<const char*>(&r), 30);
     }
-    WriteFile(Reg(stem + ".mem"), mem);
-    WriteFile(Reg(stem + ".reg"), reg);
-    WriteFile(Reg(stem + ".lst"), "");
-    WriteFile(Reg(stem + ".ptr"), std::string(reinterpret_cast<const char*>(index.data()), index.size() * 4));
+    TTempFolder::Write(Reg(stem + ".mem"), mem);
+    TTempFolder::Write(Reg(stem + ".reg"), reg);
+    TTempFolder::Write(Reg(stem + ".lst"), "");
+    TTempFolder::Write(Reg(stem + ".ptr"), std::string(reinterpret_cast<const char*>(index.data()), index.size() * 4));
   }
 
 };
@@ -132,7 +130,7 @@ TEST_F(RegistryTest, AddedMemberIsWrittenByteForByte) {
   expected += '\0';
   expected += std::string("\x01\x00\x00\x00", 4);
   expected += '\x01';
-  EXPECT_EQ(ReadFile(Reg("comment.reg")), expected);
+  EXPECT_EQ(TTempFolder::Read(Reg("comment.reg")), expected);
   std::vector<int32_t> users;
   r->GetNoOfUser(1, users, false);
   EXPECT_EQ(users, (std::vector<int32_t>{7, 9}));
@@ -221,7 +219,7 @@ TEST_F(RegistryTest, ExistingIndexFileStaysValid) {
 
 TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
   WriteFixture("comment", {"cat", "mouse"}, {1, 2});
-  const std::string indexBefore = ReadFile(Reg("comment.ptr"));
+  const std::string indexBefore = TTempFolder::Read(Reg("comment.ptr"));
   {
     auto r = Text(rkComment);
     EXPECT_FALSE(r->SubsetLoaded(0)) << "opening reads no index it does not need";
@@ -229,7 +227,7 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
     ASSERT_EQ(r->AddMember("ant"), 3);
     ASSERT_EQ(r->AddMember("zebra"), 4);
     // Additions change the index in memory only; the marker is on disk.
-    EXPECT_EQ(ReadFile(Reg("comment.ptr")), indexBefore);
+    EXPECT_EQ(TTempFolder::Read(Reg("comment.ptr")), indexBefore);
     EXPECT_TRUE(fs::exists(Reg("comment.unsaved")));
 
     // A crash now: the files as they are, the index file of before.
@@ -288,7 +286,7 @@ TEST_F(RegistryTest, NameStoredAsUtf8IsFoundWhenAdded) {
 TEST_F(RegistryTest, AdditionBelowFullAccessIsRefusedWhole) {
   auto r = Text(rkComment);
   r->AddMember("old");
-  const auto memBefore = ReadFile(Reg("comment.mem")), regBefore = ReadFile(Reg("comment.reg"));
+  const auto memBefore = TTempFolder::Read(Reg("comment.mem")), regBefore = TTempFolder::Read(Reg("comment.reg"));
   {
     TAccessModeGuard learnOnly(amLearnOnly);
     EXPECT_EQ(r->AddMember("new"), 0);
@@ -296,8 +294,8 @@ TEST_F(RegistryTest, AdditionBelowFullAccessIsRefusedWhole) {
     EXPECT_FALSE(r->FindMember("new", p));
   }
   EXPECT_EQ(r->IndexCount(), 1);
-  EXPECT_EQ(ReadFile(Reg("comment.mem")), memBefore);
-  EXPECT_EQ(ReadFile(Reg("comment.reg")), regBefore);
+  EXPECT_EQ(TTempFolder::Read(Reg("comment.mem")), memBefore);
+  EXPECT_EQ(TTempFolder::Read(Reg("comment.reg")), regBefore);
   ASSERT_FALSE(box_.Errors().empty());
   EXPECT_EQ(box_.Errors().back().rfind("Cannot add", 0), 0u);
 }
@@ -307,10 +305,10 @@ TEST_F(RegistryTest, MissingMemberFileFailsTheOpening) {
   r->AddMember("one");
   fs::remove(Reg("comment.mem"));
   box_.Answer(mrYes);  // the fatal box: Continue
-  const auto regBefore = ReadFile(Reg("comment.reg"));
+  const auto regBefore = TTempFolder::Read(Reg("comment.reg"));
   EXPECT_EQ(r->AddMember("two"), 0);
   EXPECT_FALSE(r->FilesOpen());
-  EXPECT_EQ(ReadFile(Reg("comment.reg")), regBefore) << "nothing half written";
+  EXPECT_EQ(TTempFolder::Read(Reg("comment.reg")), regBefore) << "nothing half written";
   bool reported = false;
   for (const auto& t : box_.Texts()) reported |= t.find("Error accessing file") == 0;
   EXPECT_TRUE(reported);
@@ -326,11 +324,11 @@ TEST_F(RegistryTest, UserListLimitAndRemoval) {
   ASSERT_EQ(users.size(), 499u);
   EXPECT_EQ(users.front(), 1);
   EXPECT_EQ(users.back(), 499);
-  const auto lstBefore = ReadFile(Reg("comment.lst"));
+  const auto lstBefore = TTempFolder::Read(Reg("comment.lst"));
   int32_t unlisted = 550;
   r->RemoveMemberUser(p, unlisted);
   EXPECT_EQ(r->GetUseCount(p), 599);
-  EXPECT_EQ(ReadFile(Reg("comment.lst")), lstBefore) << "an unlisted user leaves the chain alone";
+  EXPECT_EQ(TTempFolder::Read(Reg("comment.lst")), lstBefore) << "an unlisted user leaves the chain alone";
   int32_t listed = 250;
   r->RemoveMemberUser(p, listed);
   r->GetNoOfUser(p, users, false);
@@ -374,7 +372,7 @@ TEST_F(RegistryTest, CircularUserChainIsBoundedEverywhere) {
   r->AddMemberUser(p, 2);
   // Make link 1 point to link 2 again: 2 -> 1 -> 2 -> ...
   TRegistryUserRecord links[2] = {{1, 2}, {2, 1}};
-  WriteFile(Reg("comment.lst"), std::string(reinterpret_cast<const char*>(links), 16));
+  TTempFolder::Write(Reg("comment.lst"), std::string(reinterpret_cast<const char*>(links), 16));
   std::vector<int32_t> users;
   r->GetNoOfUser(p, users, false);
   EXPECT_EQ(users.size(), 2u);
@@ -412,7 +410,7 @@ TEST_F(RegistryTest, SubsetBuilders) {
   r->SetMemberFormat(c, 1);
   r->SetMemberFormat(a, 1);
   const fs::path elements = dir_ / "elements.que";
-  WriteFile(elements, std::string("\x0a\0\0\0\x63\0\0\0", 8));  // elements 10 and 99
+  TTempFolder::Write(elements, std::string("\x0a\0\0\0\x63\0\0\0", 8));  // elements 10 and 99
   r->SelectMembersUsedBySubset(elements.string(), 1);
   EXPECT_EQ(ReadInts(Reg("comment.su1")), (std::vector<int32_t>{a, b}));  // name order of subset 0
   r->SelectFormatMembers(2, 1);
@@ -438,17 +436,17 @@ TEST_F(RegistryTest, SubsetsDeleteShiftAndAccessModes) {
 
   {
     TAccessModeGuard learnOnly(amLearnOnly);
-    const auto ptr = ReadFile(Reg("comment.ptr"));
+    const auto ptr = TTempFolder::Read(Reg("comment.ptr"));
     r->StoreSubset(1, {1});
     EXPECT_EQ(ReadInts(Reg("comment.su1")), std::vector<int32_t>{1});
     r->Reindex();  // changes the index in memory only
-    EXPECT_EQ(ReadFile(Reg("comment.ptr")), ptr);
+    EXPECT_EQ(TTempFolder::Read(Reg("comment.ptr")), ptr);
   }
   {
     TAccessModeGuard readOnly(amReadOnly);
-    const auto su1 = ReadFile(Reg("comment.su1"));
+    const auto su1 = TTempFolder::Read(Reg("comment.su1"));
     r->StoreSubset(1, {1, 1, 1, 1});
-    EXPECT_EQ(ReadFile(Reg("comment.su1")), su1);
+    EXPECT_EQ(TTempFolder::Read(Reg("comment.su1")), su1);
   }
 }
 
@@ -490,9 +488,9 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
   EXPECT_TRUE(box_.Texts().empty());
 
   // An entry whose terminator was overwritten.
-  std::string reg = ReadFile(Reg("comment.reg"));
+  std::string reg = TTempFolder::Read(Reg("comment.reg"));
   reg[4] = 'X';  // the 0 after "beta"
-  WriteFile(Reg("comment.reg"), reg);
+  TTempFolder::Write(Reg("comment.reg"), reg);
   r = nullptr;
   r = Text(rkComment);
   box_.Clear();
@@ -584,8 +582,8 @@ TEST_F(RegistryTest, AMemberFileWithoutItsNamesIsARemovalCutOffOnlyWhenNoMemberL
     fs::remove_all(dir_ / "registry");
     TRegistryMemberRecord record{};
     record.TextOffset = live ? 1 : 0;
-    WriteFile(Reg("comment.mem"), std::string(reinterpret_cast<const char*>(&record), 30));
-    WriteFile(Reg("comment.lst"), "");
+    TTempFolder::Write(Reg("comment.mem"), std::string(reinterpret_cast<const char*>(&record), 30));
+    TTempFolder::Write(Reg("comment.lst"), "");
     box_.Clear();
     auto r = Text(rkComment);
     bool missing = false;
@@ -686,10 +684,10 @@ TEST_F(RegistryTest, RedirectionsEndAtACycleOrABadLinkWithOneReport) {
 TEST_F(RegistryTest, AStoredTextLengthBeyondTheFileIsReportedBeforeAnythingIsRead) {
   WriteFixture("comment", {"first", "second"}, {1, 2});
   // A damaged record: its entry would run far past the end of the .reg file.
-  std::string mem = ReadFile(Reg("comment.mem"));
+  std::string mem = TTempFolder::Read(Reg("comment.mem"));
   const int32_t damaged = 0x7FFFFFF0;
   std::memcpy(mem.data() + 30 + 14, &damaged, 4);
-  WriteFile(Reg("comment.mem"), mem);
+  TTempFolder::Write(Reg("comment.mem"), mem);
   auto r = Text(rkComment);
   int32_t p = 2;
   std::string text = "old";
@@ -709,7 +707,7 @@ TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {
   const auto rec = RecordAt(Reg("comment.mem"), p);
   EXPECT_EQ(+rec.TextOffset, 1);
   EXPECT_EQ(+rec.TextLength, 11);
-  const std::string reg = ReadFile(Reg("comment.reg"));
+  const std::string reg = TTempFolder::Read(Reg("comment.reg"));
   EXPECT_EQ(reg.substr(0, 5), "short");
   EXPECT_EQ(reg.substr(11), std::string(6, '\2'));
   int32_t q = 0;

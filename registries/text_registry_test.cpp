@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) { return TTempFolder::Read(p); }
 
 class TextRegistryTest : public testing::TRegistryFixture {
  protected:
@@ -50,7 +49,7 @@ TEST_F(TextRegistryTest, RtfStoreAppendsOrOverwritesInPlace) {
   EXPECT_EQ(r.GetMemberSlot(q), static_cast<int32_t>(big.size() + small.size()) + 1);
   // Extracting copies the stored bytes unchanged.
   r.ExtractRTF("", r.GetMemberSlot(q), "", r.GetMemberSlotData(q));
-  EXPECT_EQ(ReadFile(r.TempRtfPath()), big);
+  EXPECT_EQ(TTempFolder::Read(r.TempRtfPath()), big);
 }
 
 TEST_F(TextRegistryTest, LockedFileLeavesTheMemberAlone) {
@@ -79,7 +78,7 @@ class TFakeRichEdit final : public IRichEdit {
  public:
   void Clear() override { rtf.clear(); plain.clear(); }
   void LoadRtfFile(const std::string& fileName) override {
-    rtf = ReadFile(fileName);
+    rtf = TTempFolder::Read(fileName);
     plain = RtfToPlainText(rtf);
   }
   void SaveRtfFile(const std::string& fileName) override { std::ofstream(fileName, std::ios::binary) << rtf; }
@@ -214,7 +213,7 @@ TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
   r.SetMemberFormat(p, 2);
   std::ofstream(dir_ / "9.HTM", std::ios::binary) << "<p class=\"red\">red in <b style=\"color:red\">RED</b></p>";
   EXPECT_EQ(r.ReplaceMemberText(p, "red in red", "red", "blue", 0), 2);
-  EXPECT_EQ(ReadFile(dir_ / "9.HTM"), "<p class=\"red\">blue in <b style=\"color:red\">blue</b></p>");
+  EXPECT_EQ(TTempFolder::Read(dir_ / "9.HTM"), "<p class=\"red\">blue in <b style=\"color:red\">blue</b></p>");
   std::string name;
   int32_t q = p;
   r.GetMemberName(q, name);
@@ -232,7 +231,7 @@ TEST_F(TextRegistryTest, ExportNumbersLiveMembersOnly) {
   const fs::path out = dir_ / "export.txt";
   r.ExportToTextFile(out.string(), false, 0);
   const std::string star21(21, '*');
-  EXPECT_EQ(ReadFile(out), "***** #1 Text (Pos=1)\r\nalpha\r\n" + star21 + "\r\n\r\n***** #2 Text (Pos=3)\r\ngamma\r\n" +
+  EXPECT_EQ(TTempFolder::Read(out), "***** #1 Text (Pos=1)\r\nalpha\r\n" + star21 + "\r\n\r\n***** #2 Text (Pos=3)\r\ngamma\r\n" +
                                star21 + "\r\n\r\n");
 }
 
@@ -248,7 +247,7 @@ TEST_F(TextRegistryTest, ExportShowsProgressAndStopsOnCancel) {
   EXPECT_EQ(progress.Last().Caption, "Writing to: " + out.string());
   EXPECT_EQ(progress.Last().CountCaption, "Exported");
   EXPECT_EQ(progress.Last().CountValue, "8");
-  const std::string text = ReadFile(out);
+  const std::string text = TTempFolder::Read(out);
   EXPECT_NE(text.find("***** #8 Text"), std::string::npos);
   EXPECT_EQ(text.find("***** #9 Text"), std::string::npos);
 }

@@ -14,30 +14,7 @@ namespace kv {
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
 
-bool SubsetFileExists(TDatabase& db, const char* name) {
-  std::error_code ec;
-  return std::filesystem::exists(db.CollectionFile(std::string("subsets\\") + name), ec);
-}
 }  // namespace
-
-TViewMenuState ViewMenuState(TDatabase& db, uint8_t userLevel) {
-  TViewMenuState s;
-  s.Other = userLevel == ulProfessional;
-  if (!db.CollectionOpen) return s;
-  try {
-    const int32_t pending = db.PendingQueue ? db.PendingQueue->Count() : 0;
-    s.Pending = pending > 0;
-    s.Drill = db.FinalDrillQueue && db.FinalDrillQueue->Count() > 0;
-    s.Outstanding = db.GetOutstandingCount(false) > 0;
-    s.Memorized = db.DataRecord.MemorizedElements != 0;
-    s.Dismissed = int64_t{db.DataRecord.TotalElements} - db.DataRecord.MemorizedElements - pending > 0;
-    s.LastBrowser = SubsetFileExists(db, "last_browser.sub");
-    s.SearchResults = SubsetFileExists(db, "searched.sub");
-  } catch (const std::exception& e) {
-    ShowExceptionError("Exception raised at clicking View", e);
-  }
-  return s;
-}
 
 int32_t AskElementNumber(TDatabase& db, int32_t defaultElement) {
   try {

@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "foundation/shell_services.h"
+#include "shell/main_window_state.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -72,9 +73,12 @@ TEST_F(BrowsingCommands, FirstWorkloadDayMovesToTheFirstDayWithRepetitions) {
 }
 
 TEST_F(BrowsingCommands, ViewMenuFollowsTheCollection) {
-  TViewMenuState rootOnly;
-  rootOnly.Dismissed = true;  // the root is neither memorized nor pending
-  EXPECT_EQ(ViewMenuState(s_.Db, ulMiddle), rootOnly);
+  auto enabled = [&](TMainCommand command) {
+    return MainCommandState(command, ReadMainWindowState(s_.Db, false)).Enabled;
+  };
+  // The root alone is neither memorized nor pending: dismissed.
+  EXPECT_TRUE(enabled(TMainCommand::BrowseDismissed));
+  EXPECT_FALSE(enabled(TMainCommand::BrowseMemorized));
 
   s_.AddPendingElement();
   s_.Clock.Set(EncodeDate(2024, 3, 11) + 0.5);
@@ -83,15 +87,20 @@ TEST_F(BrowsingCommands, ViewMenuFollowsTheCollection) {
   s_.Db.CountOutstanding(s_.Db.OutstandingItems, s_.Db.OutstandingTopics);
   TTempFolder::Write(s_.Db.CollectionFile("subsets\\last_browser.sub"), std::string(4, '\1'));
   s_.Db.DataRecord.MemorizedElements = s_.Db.DataRecord.TotalElements - 1;  // all but the pending one
-  const TViewMenuState s = ViewMenuState(s_.Db, ulProfessional);
-  EXPECT_TRUE(s.Pending);
-  EXPECT_FALSE(s.Drill);
-  EXPECT_TRUE(s.Outstanding);
-  EXPECT_TRUE(s.Memorized);
-  EXPECT_FALSE(s.Dismissed);
-  EXPECT_TRUE(s.LastBrowser);
-  EXPECT_FALSE(s.SearchResults);
-  EXPECT_TRUE(s.Other);
+  const TMainWindowState state = ReadMainWindowState(s_.Db, false);
+  EXPECT_EQ(state.Pending, 1);
+  EXPECT_EQ(state.Drill, 0);
+  EXPECT_EQ(state.Outstanding, 1);
+  EXPECT_EQ(state.Dismissed, 0);
+  EXPECT_TRUE(state.LastBrowser);
+  EXPECT_FALSE(state.SearchResults);
+  EXPECT_TRUE(enabled(TMainCommand::BrowsePending));
+  EXPECT_FALSE(enabled(TMainCommand::BrowseDrill));
+  EXPECT_TRUE(enabled(TMainCommand::BrowseOutstanding));
+  EXPECT_TRUE(enabled(TMainCommand::BrowseMemorized));
+  EXPECT_FALSE(enabled(TMainCommand::BrowseDismissed));
+  EXPECT_TRUE(enabled(TMainCommand::BrowseLast));
+  EXPECT_FALSE(enabled(TMainCommand::BrowseSearched));
 }
 
 }  // namespace

@@ -19,25 +19,6 @@ const TAddComponentCommand AddComponentCommands[7] = {
 
 bool MayEnterEditingMode() { return CollectionAccess == amFullAccess; }
 
-int32_t StoreElementTitle(TDatabase& db, int32_t element, std::string& title) {
-  const std::string given = title;
-  try {
-    // One line: line feeds become ".. ", carriage returns go, blanks trimmed.
-    std::u16string line;
-    MakeTitleLineWide(AnsiToWide(title), line);
-    title = WideToAnsi(line);
-    if (title.empty()) {
-      const int32_t member = db.SetTitleText(element, db.GetDefaultTitle(element, db.CollectionName));
-      title = db.GetTitleText(element);
-      return member;
-    }
-    return db.SetTitleText(element, title);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error setting a new title\r\nTitle: " + given, e);
-    return 0;
-  }
-}
-
 std::string TComponentClipBox::Hint(const std::string& elementTitle) const {
   if (!Holding()) return "Component ClipBox (empty)";
   return "Component ClipBox\r\nComponent " + std::to_string(ComponentNo) + " of\r\n\"" + elementTitle + "\"";

@@ -26,11 +26,6 @@ extern const TAddComponentCommand AddComponentCommands[7];
 // buttons do nothing.
 bool MayEnterEditingMode();
 
-// Gives element its title: made one line (at most 90 characters); an empty
-// title gives the default title. Returns the title's text member and the
-// title as stored; "Error setting a new title" on failure (member 0).
-int32_t StoreElementTitle(TDatabase& db, int32_t element, std::string& title);
-
 // One component held for a drop on another element.
 struct TComponentClipBox {
   int ComponentNo = 0;  // 0 = empty

@@ -12,30 +12,6 @@
 
 namespace kv {
 
-TLearnMenuState LearnMenuState(TAccessMode access, int32_t pending, int32_t drill, int32_t outstanding) {
-  const bool w = access != amReadOnly;
-  TLearnMenuState s;
-  s.Outstanding = w && outstanding > 0;
-  s.NewMaterial = w && pending > 0;
-  s.FinalDrill = s.CutDrills = w && drill > 0;
-  s.AllStages = s.Outstanding || s.NewMaterial || s.FinalDrill;
-  s.RandomLearning = w && pending > 1;
-  return s;
-}
-
-TLearnMenuState LearnMenuState(TDatabase& db) {
-  if (!db.CollectionOpen) return {};
-  try {
-    return LearnMenuState(CollectionAccess, db.PendingQueue ? db.PendingQueue->Count() : 0,
-                          db.FinalDrillQueue ? db.FinalDrillQueue->Count() : 0, db.GetOutstandingCount(false));
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error enabling Learn menu items", e);
-    return {};
-  }
-}
-
-TRandomizeMenuState RandomizeMenuState(int32_t pending, int32_t drill) { return {drill > 1, pending > 1}; }
-
 void RandomizePendingQueue(TDatabase& db) {
   if (!db.PendingQueue || AskYesNo("Do you want to randomize pending queue?") != mrYes) return;
   {

@@ -1,8 +1,7 @@
 #pragma once
 // The learning commands of the main window that decide something before they
-// hand over to the element window or the collection: which Learn menu entries
-// make sense, and the maintenance commands that change or discard learning
-// data after a question.
+// hand over to the element window or the collection: the maintenance
+// commands that change or discard learning data after a question.
 #include <cstdint>
 
 #include "foundation/collection_access.h"
@@ -11,29 +10,6 @@
 namespace kv {
 
 class TDatabase;
-
-// The Learn menu as it opens: pending, drill and outstanding counts of the
-// open collection.
-struct TLearnMenuState {
-  bool Outstanding = false;     // "1. &Outstanding material"
-  bool NewMaterial = false;     // "2. &New material"
-  bool FinalDrill = false;      // "3. &Final drill"
-  bool AllStages = false;       // "All stages"
-  bool RandomLearning = false;  // "Ran&dom learning"
-  bool CutDrills = false;       // "&Cut drills"
-  bool operator==(const TLearnMenuState&) const = default;
-};
-TLearnMenuState LearnMenuState(TAccessMode access, int32_t pending, int32_t drill, int32_t outstanding);
-// Reads the counts of the collection; the neutral state (all disabled) when
-// none is open. "Error enabling Learn menu items" on failure.
-TLearnMenuState LearnMenuState(TDatabase& db);
-
-// Tools : Randomize: a queue is shuffled only when it holds more than one.
-struct TRandomizeMenuState {
-  bool Drill = false;
-  bool Pending = false;
-};
-TRandomizeMenuState RandomizeMenuState(int32_t pending, int32_t drill);
 
 // Each asks first and acts only on Yes.
 void RandomizePendingQueue(TDatabase& db);

@@ -1,5 +1,7 @@
 #include "shell/main_shell.h"
 
+#include "element_window/element_titles.h"
+
 #include <filesystem>
 #include <utility>
 
@@ -374,16 +376,8 @@ void TMainShell::CloseBrowsers() { view_.CloseBrowsers(); }
 void TMainShell::FillCategoryCombo() { view_.FillCategories(); }
 
 int32_t TMainShell::SetElementTitle(int32_t element, const std::string& title) {
-  if (!db_->CollectionOpen) return 0;
   std::string stored = title;
-  const int32_t member = StoreElementTitle(*db_, element, stored);
-  if (member == 0) return 0;
-  IElementWindowServices& window = *ElementWindowSeam;
-  if (window.ElementNo() == element) {
-    window.SetCaption(stored);
-    ContentsSeam->ParamsShowElementData(element);
-  }
-  return member;
+  return kv::SetElementTitle(*db_, element, stored);
 }
 
 std::string TMainShell::AskTemplateFileName() {

@@ -3,6 +3,7 @@
 // windows the main window manages. The Qt main window implements it; tests
 // record the calls. Every step does nothing by default, so that a window that
 // does not exist yet (layouts, browsers, the dock) costs no code here.
+#include <cstdint>
 #include <string>
 
 namespace kv {

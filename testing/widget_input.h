@@ -1,8 +1,12 @@
 #pragma once
 // Input to real widgets as a person gives it, for the window tests.
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QString>
 #include <QTest>
+#include <QWidget>
 
 namespace kv::testing {
 
@@ -14,5 +18,24 @@ inline void Type(QLineEdit* box, const char* text) {
 
 // Clicks a check box on its box (its centre may lie beyond the caption).
 inline void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
+// Lets the posted events (deferred showing, layouts, focus) run.
+inline void ProcessEvents() {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+// A key pressed and let go, sent straight to a widget.
+inline void SendKey(QWidget* w, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &release);
+}
+
+// A key pressed only, for the widgets that act on the press.
+inline void SendKeyPress(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
 
 }  // namespace kv::testing

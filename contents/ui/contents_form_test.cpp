@@ -17,7 +17,7 @@
 namespace kv {
 namespace {
 
-class TShownElements final : public TNoElementWindow {
+class TShownRecord final : public TNoElementWindow {
  public:
   std::vector<int32_t> Shown;
   void GoToElement(int32_t e) override { Shown.push_back(e); }
@@ -36,7 +36,7 @@ class ContentsWindow : public ::testing::Test, public testing::TSmallTree {
   int32_t Current() { return Tree()->currentIndex().data(TContentsTree::ElementRole).toInt(); }
   void Key(Qt::Key key) { QTest::keyClick(Tree(), key); }
 
-  TShownElements elWind_;
+  TShownRecord elWind_;
   TSeamGuard<IElementWindowServices> elWindGuard_{ElementWindowSeam, &elWind_};
   testing::TRecordingMessageBus bus_;
   TContentsWindows windows_{S.Db};

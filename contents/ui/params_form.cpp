@@ -83,9 +83,11 @@ TParamsForm::TParamsForm(TDatabase& db, QWidget* parent) : QWidget(parent, Qt::T
   });
 
   setContextMenuPolicy(Qt::ActionsContextMenu);
-  auto* next = new QAction("&Next window", this);
+  // The key is the main window's program-wide "Next window", which goes on
+  // from here to the element window as this entry does: a key of this
+  // window's own would make both silent.
+  auto* next = new QAction("&Next window\tCtrl+F6", this);
   next->setObjectName("MINextWindow");
-  next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
   next->setToolTip("Switch to the next window");
   connect(next, &QAction::triggered, this, [] { ElementWindowSeam->ShowElementWindow(); });
   addAction(next);

@@ -1,6 +1,10 @@
 #include "element_window/ui/el_wind_form.h"
+#include "platform/codepage.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
@@ -13,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -32,6 +35,7 @@
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/component_viewers.h"
 #include "element_window/ui/text_viewers.h"
+#include "element_window/ui/title_editor.h"
 #include "foundation/conversions.h"
 #include "foundation/ui/desktop_services.h"
 #include "foundation/ui/find_dialog.h"
@@ -55,7 +59,45 @@ class TPaintBox final : public QWidget {
     const QRect used = childrenRect();
     return QSize(0, used.isEmpty() ? 0 : used.bottom() + 1);
   }
+  std::function<void(QPainter&)> OnPaint;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    if (!OnPaint) return;
+    QPainter painter(this);
+    OnPaint(painter);
+  }
 };
+
+// The component number tags: the number in bold black on a navy frame, the
+// type in maroon, the registered name and member in blue.
+void PaintTags(QPainter& painter, const std::vector<TElWind::TComponentTag>& tags) {
+  painter.fillRect(painter.viewport(), Qt::white);
+  for (const TElWind::TComponentTag& tag : tags) {
+    QFont font(QStringLiteral("Arial"), 8);
+    QColor color(0, 0, 255);
+    using K = TElWind::TComponentTag::TKind;
+    switch (tag.Kind) {
+      case K::Name: break;
+      case K::Type: color = QColor(128, 0, 0); break;
+      case K::Number:
+        font.setPointSize(9);
+        font.setBold(true);
+        color = Qt::black;
+        break;
+    }
+    painter.setFont(font);
+    const QString text = AnsiToQString(tag.Text);
+    QRect box = painter.fontMetrics().boundingRect(text).adjusted(-2, -1, 2, 1);
+    box.moveTopLeft(QPoint(tag.Left, tag.Top));
+    painter.fillRect(box, Qt::white);
+    painter.setPen(tag.Kind == K::Number ? QColor(0, 0, 128) : color);
+    painter.drawRect(box);
+    painter.setPen(color);
+    painter.drawText(box, Qt::AlignCenter, text);
+  }
+}
 
 }  // namespace
 
@@ -74,8 +116,12 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   // Components are laid out on the window's width; only what lies below its
   // end scrolls.
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  area_ = new TPaintBox;
+  auto* paintBox = new TPaintBox;
+  area_ = paintBox;
   area_->setObjectName(QStringLiteral("PaintBox1"));
+  paintBox->OnPaint = [this](QPainter& painter) {
+    if (engine_ && engine_->TagsShown) PaintTags(painter, engine_->ComponentTags());
+  };
   area_->setAutoFillBackground(true);
   scroll_->setWidget(area_);
   column->addWidget(scroll_, 1);
@@ -98,20 +144,17 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   column->addWidget(bottom_);
   setCentralWidget(central);
 
-  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(esc, &QShortcut::activated, this, [this] { engine_->ExecuteEsc(); });
-  auto* deleteComponent = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), this);
-  connect(deleteComponent, &QShortcut::activated, this, [this] {
-    if (engine_->HasCurrentComponent()) engine_->DeleteComponent(engine_->CurrentComponent, true);
-  });
-
   engine_ = std::make_unique<TElWind>(*this, db);
   engine_->Learning().SetView(this);
   services_ = std::make_unique<TElWindServices>(*engine_);
-  ConnectBottomButtons();
   BuildNavigationBar();
-  BuildElementMenu();
-  BuildComponentMenu();
+  BuildCommands();
+  TLearningController& learning = engine_->Learning();
+  // Only the user's choice: the engine's own setting of the list does not
+  // come back as a change.
+  connect(gradeCombo_, &QComboBox::activated, this, [&learning](int index) { learning.GradeComboChange(index); });
+  // What may be pasted follows the clipboard.
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { RefreshCommands(); });
   pendingDialog_ = std::make_unique<TQtPendingQueueDialog>();
   previousPendingDialog_ = PendingQueueDialogSeam.Install(pendingDialog_.get());
   if (auto* bus = dynamic_cast<TQtMessageBus*>(MessageBusSeam.Get())) bus->Register(TWindowId::ElementWindow, this);
@@ -129,232 +172,34 @@ TElWindForm::~TElWindForm() {
   while (busy_-- > 0) QApplication::restoreOverrideCursor();
 }
 
-QPushButton* TElWindForm::AddButton(QWidget* page, const char* name, const char* caption, const char* hint) {
-  auto* button = new QPushButton(QString::fromUtf8(caption), page);
-  button->setObjectName(QString::fromLatin1(name));
-  if (hint) button->setToolTip(QString::fromUtf8(hint));
-  page->layout()->addWidget(button);
-  return button;
-}
-
 void TElWindForm::BuildBottomNotebook() {
   bottom_ = new QStackedWidget;
   bottom_->setObjectName(QStringLiteral("BottomNotebook"));
-  auto page = [this](const char* name) {
+  // The pages in the order of TBottomPage; their buttons come from the
+  // command table.
+  for (const char* name : {"Display", "Show Answer", "Grade", "Next Repetition"}) {
     auto* p = new QWidget(bottom_);
     p->setObjectName(QString::fromLatin1(name));
     auto* row = new QHBoxLayout(p);
     row->setContentsMargins(4, 2, 4, 2);
     bottom_->addWidget(p);
-    return p;
-  };
-  // The pages in the order of TBottomPage.
-  QWidget* display = page("Display");
-  AddButton(display, "Dismiss", "&Dismiss", "Ignore the displayed element in the learning process (Ctrl+D)");
-  AddButton(display, "ResetButton", "Fo&rget", "Remove the currently displayed element from repetitions (Ctrl+R)");
-  AddButton(display, "Commit", "Re&member",
-            "Memorize the currently displayed element (i.e. enter it into the learning process)(Ctrl+M)");
-  topicStatus_ = new QLabel(display);
+  }
+  topicStatus_ = new QLabel(bottom_->widget(bpDisplay));
   topicStatus_->setObjectName(QStringLiteral("TopicStatus"));
-  display->layout()->addWidget(topicStatus_);
-  static_cast<QHBoxLayout*>(display->layout())->addStretch(1);
-  AddButton(display, "Learn", "Learn", "Review and learn (Ctrl+L)")->setDefault(true);
-  AddButton(display, "AddNew", "Add new");
-
-  QWidget* answer = page("Show Answer");
-  AddButton(answer, "ShowAnswer", "Show Answer", "Display the answer (e.g. press Enter)")->setDefault(true);
-  AddButton(answer, "ShowAnswerCancel", "Cancel", "Cancel the repetition");
-
-  QWidget* grade = page("Grade");
-  AddButton(grade, "CancelAtGrade", "Cancel");
-  AddButton(grade, "Null", "Null", "Zero recall - complete blackout (shortcut 0)");
-  AddButton(grade, "Bad", "Bad", "Completely wrong response (shortcut 1)");
-  AddButton(grade, "Fail", "Fail", "Wrong response that was a near miss (shortcut 2)");
-  AddButton(grade, "Pass", "Pass", "Rather correct response recalled with substantial effort (shortcut 3)")
-      ->setDefault(true);
-  AddButton(grade, "Good", "Good", "Correct response (shortcut 4)");
-  AddButton(grade, "Bright", "Bright", "Excellent response given without hesitation (keyboard shortcut 5)");
-
-  QWidget* next = page("Next Repetition");
-  AddButton(next, "NextRepetition", "&Next Repetition", "Proceed with the repetition of the next element (Enter)")
-      ->setDefault(true);
-  AddButton(next, "StopButton", "Stop", "Stop learning after completing the current repetition (same as Esc)");
-  AddButton(next, "RepetitionCancel", "Cancel");
+  QWidget* next = bottom_->widget(bpNextRepetition);
   gradeCombo_ = new QComboBox(next);
   gradeCombo_->setObjectName(QStringLiteral("GradeCombo"));
   gradeCombo_->addItems({"Bright", "Good", "Pass", "Fail", "Bad", "Null"});
   gradeCombo_->setToolTip(QStringLiteral(
       "Change the grade after the repetition and/or inspect the grade's impact on the new interval, etc."));
-  next->layout()->addWidget(gradeCombo_);
   datePanel_ = new QLabel(next);
   datePanel_->setObjectName(QStringLiteral("DatePanel"));
   datePanel_->setToolTip(QStringLiteral("Date of the next repetition of the current element"));
   datePanel_->installEventFilter(this);
-  next->layout()->addWidget(datePanel_);
 }
 
 QPushButton* TElWindForm::Button(const char* name) const {
   return bottom_->findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-void TElWindForm::ConnectBottomButtons() {
-  TLearningController& learning = engine_->Learning();
-  TElementActions& actions = engine_->Actions();
-  auto on = [this](const char* name, std::function<void()> run) {
-    connect(Button(name), &QPushButton::clicked, this, std::move(run));
-  };
-  on("Learn", [&learning] { learning.StartLearning(1); });
-  on("AddNew", [this] { engine_->AddElement(nkItem, false); });
-  on("Commit", [&actions] { actions.MemorizeCommand(false); });
-  on("ResetButton", [&actions] { actions.ForgetCommand(false, true); });
-  on("Dismiss", [&actions] { actions.DismissCommand(); });
-  on("ShowAnswer", [&learning] { learning.ShowAnswerClick(); });
-  on("ShowAnswerCancel", [&learning] { learning.ShowAnswerCancelClick(); });
-  on("CancelAtGrade", [&learning] { learning.CancelAtGradeClick(); });
-  const char* const grades[6] = {"Null", "Bad", "Fail", "Pass", "Good", "Bright"};
-  for (uint8_t g = 0; g < 6; ++g) on(grades[g], [&learning, g] { learning.GradeClick(g); });
-  on("NextRepetition", [&learning] { learning.NextRepetitionClick(); });
-  on("StopButton", [&learning] { learning.StopClick(); });
-  on("RepetitionCancel", [&learning] { learning.CancelGrade(); });
-  // Only the user's choice: the engine's own setting of the list does not
-  // come back as a change.
-  connect(gradeCombo_, &QComboBox::activated, this, [&learning](int index) { learning.GradeComboChange(index); });
-}
-
-QAction* TElWindForm::AddAction(QMenu* menu, const char* caption, const QKeySequence& shortcut, const char* hint,
-                                std::function<void()> run) {
-  QAction* action = menu->addAction(QString::fromUtf8(caption));
-  if (!shortcut.isEmpty()) {
-    action->setShortcut(shortcut);
-    addAction(action);  // the shortcut works while the menu is closed
-  }
-  if (hint) action->setStatusTip(QString::fromUtf8(hint));
-  connect(action, &QAction::triggered, this, std::move(run));
-  return action;
-}
-
-void TElWindForm::BuildElementMenu() {
-  using I = TElementMenuItem;
-  TLearningController& learning = engine_->Learning();
-  TElementActions& actions = engine_->Actions();
-  elementMenu_ = new QMenu(this);
-  elementMenu_->setObjectName(QStringLiteral("ElementMenu"));
-  connect(elementMenu_, &QMenu::aboutToShow, this, [this] { ElementMenuPopup(); });
-
-  QMenu* learn = elementMenu_->addMenu(QStringLiteral("&Learning"));
-  elementItems_[I::Learning] = learn->menuAction();
-  const auto ctrl = Qt::CTRL, shift = Qt::SHIFT, alt = Qt::ALT;
-  AddAction(learn, "&Execute repetition", ctrl | shift | Qt::Key_R, "Execute element's repetition today",
-            [&actions] { actions.ExecuteRepetitionCommand(); });
-  AddAction(learn, "&Reschedule", ctrl | Qt::Key_J, "Schedule the next repetition on a given day",
-            [&actions] { actions.RescheduleCommand(); });
-  AddAction(learn, "Re&member", ctrl | Qt::Key_M, "Memorize the element and introduce it into the learning process",
-            [&actions] { actions.MemorizeCommand(true); });
-  AddAction(learn, "Fo&rget", ctrl | Qt::Key_R, "Remove the currently displayed element from the learning process",
-            [&actions] { actions.ForgetCommand(true, false); });
-  AddAction(learn, "&Dismiss", ctrl | Qt::Key_D, "Ignore the current element in the learning process",
-            [&actions] { actions.DismissCommand(); });
-  AddAction(learn, "Done", ctrl | shift | Qt::Key_Return, "Terminate the life of the element in incremental reading",
-            [&actions] { actions.DoneOptions(); });
-  QMenu* priority = learn->addMenu(QStringLiteral("Priority"));
-  AddAction(priority, "Increase", ctrl | shift | Qt::Key_Up, "Increase element priority in the learning process",
-            [&actions] { actions.ChangePriority(1); });
-  AddAction(priority, "Decrease", ctrl | shift | Qt::Key_Down, "Decrease element priority in the learning process",
-            [&actions] { actions.ChangePriority(-1); });
-  AddAction(priority, "&Add to drill", ctrl | shift | Qt::Key_D, "Add the element to the final drill queue",
-            [&actions] { actions.AddToDrill(); });
-  AddAction(learn, "Show repetition history", ctrl | shift | Qt::Key_H,
-            "Show the history of repetitions for the current element",
-            [this] { ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo); });
-  AddAction(learn, "Reset repetition history", {}, "Delete the history of repetitions",
-            [&actions] { actions.ResetRepetitionHistory(); });
-  learn->addSeparator();
-  AddAction(learn, "&Learn branch", ctrl | alt | Qt::Key_L, "Make repetitions only in the current branch",
-            [&learning] { learning.BranchOperation(TBranchCommand::Learn); });
-  AddAction(learn, "&Postpone branch", ctrl | alt | Qt::Key_P, nullptr,
-            [&learning] { learning.BranchOperation(TBranchCommand::Postpone); });
-  AddAction(learn, "Test repetition c&ycle", ctrl | shift | Qt::Key_L, "Simulate all stages of a repetition",
-            [&learning] { learning.TestRepetitionCycle(); });
-
-  QMenu* edit = elementMenu_->addMenu(QStringLiteral("&Edit"));
-  elementItems_[I::Edit] = edit->menuAction();
-  AddAction(edit, "Element &parameters", ctrl | shift | Qt::Key_P, "Edit or view item parameters", [this, &learning] {
-    ElementWindowHostSeam->EditElementParameters(engine_->ElementNo);
-    learning.RestoreLearningMode();
-  });
-  QMenu* type = elementMenu_->addMenu(QStringLiteral("Ty&pe"));
-  const char* const types[3] = {"&Topic", "&Item", "Tas&k"};
-  for (uint8_t t = 0; t < 3; ++t) {
-    typeItems_[t] = AddAction(type, types[t], {}, nullptr, [&actions, t] { actions.SetElementType(t); });
-    typeItems_[t]->setCheckable(true);
-  }
-  connect(type, &QMenu::aboutToShow, this, [this] {
-    const uint8_t current = engine_->GetElementType();
-    for (uint8_t t = 0; t < 3; ++t) typeItems_[t]->setChecked(t == current);
-  });
-  elementItems_[I::DeleteElement] = AddAction(elementMenu_, "Delete element", ctrl | shift | Qt::Key_Delete, nullptr,
-                                              [&actions] { actions.DeleteElement(); });
-  elementItems_[I::DeleteComponents] =
-      AddAction(elementMenu_, "Delete components", {}, nullptr, [this] { engine_->DeleteComponentsCommand(); });
-  QAction* scaled = AddAction(elementMenu_, "Scaled", {}, nullptr, [this] {
-    engine_->SetScaled(engine_->ComponentData->Parameters.Scaled == 0);
-  });
-  scaled->setCheckable(true);
-  elementItems_[I::Scaled] = scaled;
-  QMenu* goTo = elementMenu_->addMenu(QStringLiteral("Go to"));
-  elementItems_[I::GoTo] = goTo->menuAction();
-  BuildGoToMenu(goTo);
-}
-
-void TElWindForm::BuildComponentMenu() {
-  using I = TComponentMenuItem;
-  componentMenu_ = new QMenu(this);
-  componentMenu_->setObjectName(QStringLiteral("ComponentMenu"));
-  connect(componentMenu_, &QMenu::aboutToShow, this, [this] { ComponentMenuPopup(); });
-  QMenu* mct = componentMenu_->addMenu(QStringLiteral("&MCT"));
-  componentItems_[I::MCT] = mct->menuAction();
-  const char* const roles[3] = {"&None", "&Wrong", "&Correct"};
-  for (uint8_t role = 0; role < 3; ++role) {
-    mctItems_[role] = AddAction(mct, roles[role], {}, nullptr, [this, role] {
-      engine_->Learning().SetTestElement(engine_->CurrentComponent, role);
-    });
-    mctItems_[role]->setCheckable(true);
-  }
-  AddAction(componentMenu_, "Delete component", {}, nullptr,
-            [this] { engine_->DeleteComponent(engine_->CurrentComponent, true); });
-}
-
-void TElWindForm::ElementMenuPopup() {
-  TElementMenuContext c;
-  c.ElementShown = engine_->ElementNo != 0;
-  c.ComponentCount = c.ElementShown ? engine_->GetComponentNo() : 0;
-  c.Scaled = c.ElementShown && engine_->ComponentData->Parameters.Scaled != 0;
-  c.AutoPlay = c.ElementShown && engine_->ComponentData->Parameters.AutoPlay != 0;
-  c.Access = CollectionAccess;
-  for (auto& [item, action] : elementItems_) {
-    const TMenuItemState state = ElementMenuItemState(item, c);
-    action->setVisible(state.Visible);
-    action->setEnabled(state.Enabled);
-    if (action->isCheckable()) action->setChecked(state.Checked);
-  }
-}
-
-void TElWindForm::ComponentMenuPopup() {
-  const int k = engine_->CurrentComponent;
-  engine_->BringComponentToFront(k);
-  TComponentMenuContext c;
-  c.Type = engine_->GetType(k);
-  c.ElementShown = engine_->ElementNo != 0;
-  c.AnswerComponent = engine_->IsAnswerComponent(k);
-  c.Editing = engine_->GetComponentState(k) == emEditing;
-  for (auto& [item, action] : componentItems_) {
-    if (!action) continue;
-    const TMenuItemState state = ComponentMenuItemState(item, c);
-    action->setVisible(state.Visible);
-    action->setEnabled(state.Enabled);
-  }
-  const uint8_t role = engine_->ComponentData->GetTestElement(k);
-  for (uint8_t r = 0; r < 3; ++r) mctItems_[r]->setChecked(r == role);
 }
 
 void TElWindForm::WatchMouse(QWidget* widget) {
@@ -401,7 +246,23 @@ void TElWindForm::SetBottomPage(uint8_t page) {
 }
 
 void TElWindForm::SetCaption(const std::string& caption) {
-  setWindowTitle(caption.empty() ? QStringLiteral("Element") : Utf8(caption));
+  setWindowTitle(caption.empty() ? QStringLiteral("Element") : AnsiToQString(caption));
+}
+
+void TElWindForm::ShowTitleEditor(int32_t element, const std::string& title) {
+  if (titleEditor_) {
+    // One editor at a time; it keeps its element.
+    titleEditor_->show();
+    titleEditor_->raise();
+    return;
+  }
+  TTitleEditorCalls calls;
+  calls.Preview = [this](const std::string& text) { SetCaption(text); };
+  calls.Save = [this](int32_t edited, const std::string& text) { engine_->SaveEditedTitle(edited, text); };
+  calls.Cancel = [this] { engine_->CancelTitleEdit(); };
+  calls.StoredTitle = [this](int32_t edited) { return engine_->Db().GetTitleText(edited); };
+  titleEditor_ = new TTitleEdit(this, element, title, std::move(calls));
+  connect(titleEditor_, &QObject::destroyed, this, [this] { titleEditor_ = nullptr; });
 }
 
 void TElWindForm::SetAreaColor(TColor color) {
@@ -529,24 +390,16 @@ void TElWindForm::ShowGradeCombo(bool visible, int index) {
 
 void TElWindForm::SetDatePanel(const std::string& text) { datePanel_->setText(Utf8(text)); }
 
-void TElWindForm::ApplyButtons(const TDisplayButtons& b) {
-  Button("Learn")->setEnabled(b.Learn && layout_.LearnEnabled);
-  Button("Commit")->setEnabled(b.Memorize);
-  Button("ResetButton")->setEnabled(b.Forget);
-  Button("Dismiss")->setEnabled(b.Dismiss);
-  if (navigation_) NavigationButton("HyperlinkBtn")->setEnabled(b.Hyperlink);
-}
+// The buttons follow the command table's availability, which reads the
+// same state; the layout keeps what is not a command.
+void TElWindForm::ApplyButtons(const TDisplayButtons&) { RefreshCommands(); }
 
 void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
   layout_ = layout;
   bottom_->setVisible(layout.BottomNotebookVisible);
   topicStatus_->setVisible(layout.TopicStatusVisible);
-  Button("Learn")->setEnabled(layout.LearnEnabled);
-  QPushButton* addNew = Button("AddNew");
-  addNew->setEnabled(layout.AddNewEnabled);
-  addNew->setVisible(layout.AddNewVisible);
-  for (const char* name : {"Commit", "ResetButton", "Dismiss"}) Button(name)->setVisible(layout.StatusButtonsVisible);
   ApplyNavigationLayout(layout);
+  RefreshCommands();
 }
 
 void TElWindForm::FlashWindow(int times, int pauseMs) {
@@ -625,8 +478,8 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     const QPoint at = mouse->globalPosition().toPoint();
     switch (HandleMouseDown(*engine_, ComponentOfWidget(qobject_cast<QWidget*>(watched)), click)) {
       case TClickResult::Handled: return true;
-      case TClickResult::ElementMenu: elementMenu_->popup(at); return true;
-      case TClickResult::ComponentMenu: componentMenu_->popup(at); return true;
+      case TClickResult::ElementMenu: ElementMenu()->popup(at); return true;
+      case TClickResult::ComponentMenu: ComponentMenu()->popup(at); return true;
       case TClickResult::Nothing: break;
     }
   }

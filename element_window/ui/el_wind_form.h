@@ -13,12 +13,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "element_window/component_objects.h"
 #include "element_window/el_wind.h"
+#include "element_window/el_wind_commands.h"
 #include "element_window/learning_controller.h"
 #include "element_window/window_commands.h"
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -80,6 +83,12 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void ScrollIntoView(const TRect& bounds) override;
   void ApplyHistoryButtons(const THistoryButtons& buttons) override;
   void SetNextHint(const std::string& hint) override;
+  void RefreshCommands() override;
+  void Popup(TPopup menu) override;
+  void SetNavigationShown(bool shown) override;
+  bool NavigationShown() const override;
+  TWindowParts WindowParts() override;
+  void ShowTitleEditor(int32_t element, const std::string& title) override;
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;
@@ -90,9 +99,14 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void FlashWindow(int times, int pauseMs) override;
   void Beep(bool error) override;
 
-  // The two pop-up menus (ElementMenu, ComponentMenu), filled as they open.
-  QMenu* ElementMenu() const { return elementMenu_; }
-  QMenu* ComponentMenu() const { return componentMenu_; }
+  // The two pop-up menus (ElementMenu, ComponentMenu) and their submenus,
+  // built from the command table.
+  QMenu* ElementMenu() const { return Menu(TCommandGroup::ElementMenu); }
+  QMenu* ComponentMenu() const { return Menu(TCommandGroup::ComponentMenu); }
+  QMenu* Menu(TCommandGroup group) const;
+  // The action of a command's menu or shortcut row (nullptr for a command
+  // without one).
+  QAction* CommandAction(TElementCommand command) const;
   // A button of the bottom notebook by its name.
   QPushButton* Button(const char* name) const;
   // The navigation bar (NavigationBar) and its buttons by name.
@@ -109,19 +123,18 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPushButton* AddButton(QWidget* page, const char* name, const char* caption, const char* hint = nullptr);
   void BuildBottomNotebook();
-  void ConnectBottomButtons();
-  void BuildElementMenu();
-  void BuildComponentMenu();
+  // el_wind_form_commands.cpp: the menus, shortcuts and buttons of the
+  // command table.
+  void BuildCommands();
+  QMenu* MenuFor(TCommandGroup group);
+  void AddCommandAction(const TElementCommandRow& row);
+  void AddCommandButton(const TElementCommandRow& row);
   // el_wind_navigation_bar.cpp
   void BuildNavigationBar();
-  void BuildGoToMenu(QMenu* goTo);
+  QToolButton* AddNavigationButton(const TElementCommandRow& row);
+  void FinishNavigationBar();
   void ApplyNavigationLayout(const TAccessLayout& layout);
-  QAction* AddAction(QMenu* menu, const char* caption, const QKeySequence& shortcut, const char* hint,
-                     std::function<void()> run);
-  void ElementMenuPopup();
-  void ComponentMenuPopup();
   void WatchMouse(QWidget* widget);
   bool PageLinkClick(QObject* watched, const QMouseEvent& mouse);
   void ShowLeechAlert(int32_t element);
@@ -134,16 +147,13 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QLabel* topicStatus_ = nullptr;
   QComboBox* gradeCombo_ = nullptr;
   QLabel* datePanel_ = nullptr;
-  QMenu* elementMenu_ = nullptr;
-  QMenu* componentMenu_ = nullptr;
   QToolBar* navigation_ = nullptr;
   QMenu* nextPopup_ = nullptr;
-  QAction* nextItem_ = nullptr;      // "Next" of the element menu
-  QAction* nextModes_[4] = {};       // the Next button's modes
-  std::map<TElementMenuItem, QAction*> elementItems_;
-  std::map<TComponentMenuItem, QAction*> componentItems_;
-  QAction* typeItems_[3] = {};  // topic, item, task
-  QAction* mctItems_[3] = {};   // none, wrong, correct
+  QAction* nextModes_[4] = {};  // the Next button's modes
+  std::map<TCommandGroup, QMenu*> menus_;
+  std::vector<std::pair<TElementCommand, QAction*>> actions_;
+  std::vector<std::pair<TElementCommand, QAbstractButton*>> buttons_;
+  QWidget* titleEditor_ = nullptr;  // TitleEdit while open
   TAccessLayout layout_;
   TColor areaColor_ = clBtnFace;
   bool warning_ = false;

@@ -18,12 +18,9 @@
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/registry.h"
 #include "testing/slot_folder.h"
+#include "testing/widget_input.h"
 
 namespace kv::testing {
-
-inline void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
 
 // Saves a picture of the window when KV_SCREENSHOTS names a folder.
 inline void Shoot(QWidget& w, const char* name) {

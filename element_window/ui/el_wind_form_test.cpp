@@ -37,15 +37,13 @@ using testing::ProcessEvents;
 using testing::SendMouse;
 using testing::Shoot;
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
-
 using ElWindFormTest = testing::TElWindFormFixture;
 
 TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
   const int32_t picture = AddPicture();
   const int32_t item = MakeElement(
       {{ctText, "Capital of Peru?", {20, 20, 300, 40}},
-       {ctText, "Lima", {20, 80, 300, 40}, AnswerOnly},
+       {ctText, "Lima", {20, 80, 300, 40}, testing::AnswerOnlyDisplay},
        {ctImage, "", {400, 20, 120, 90}}},
       etItem, "Capital of Peru?", [&](TComponentData& d) {
         d.SetImageMember(3, picture);

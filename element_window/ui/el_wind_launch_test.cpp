@@ -17,6 +17,7 @@
 #include "registries/object_registry.h"
 #include "registries/text_registry.h"
 #include "testing/test_desktop.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
@@ -24,9 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TTestDesktop;
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+using testing::ProcessEvents;
 
 class ElWindLaunchTest : public testing::TElementsFixture {
  protected:

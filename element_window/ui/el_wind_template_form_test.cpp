@@ -12,15 +12,13 @@
 #include "element_window/ui/el_wind_form.h"
 #include "foundation/element_window_services.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
 
-constexpr TDisplayAt AnswerOnly = 0xD7;
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+using testing::ProcessEvents;
 
 class ElWindTemplateFormTest : public testing::TElementsFixture {
  protected:
@@ -37,9 +35,9 @@ class ElWindTemplateFormTest : public testing::TElementsFixture {
   // A question-and-answer template and an item whose own text fills its
   // question, shown in the window.
   void ShowTemplated(const std::string& name = "Pair") {
-    templ_ = MakeTemplate(name, {{ctText, "", {5, 5, 300, 60}}, {ctText, "", {5, 100, 300, 60}, AnswerOnly}});
+    templ_ = MakeTemplate(name, {{ctText, "", {5, 5, 300, 60}}, {ctText, "", {5, 100, 300, 60}, testing::AnswerOnlyDisplay}});
     element_ = MakeElement({{ctText, "Own text", {0, 0, 10, 10}}});
-    SetElementTemplate(Db(), element_, templ_);
+    Db().SetTemplate(element_, templ_);
     W().GoToElement(element_);
     ProcessEvents();
     ASSERT_EQ(W().GetComponentNo(), 2);
@@ -126,14 +124,14 @@ TEST_F(ElWindTemplateFormTest, ComponentRemovedForThisElementLeavesTheTemplate) 
 }
 
 TEST_F(ElWindTemplateFormTest, SwapUnderATemplateSwapsWhatIsShown) {
-  templ_ = MakeTemplate("Question", {{ctText, "", {5, 5, 300, 60}}, {ctText, "", {5, 100, 300, 60}, AnswerOnly}});
+  templ_ = MakeTemplate("Question", {{ctText, "", {5, 5, 300, 60}}, {ctText, "", {5, 100, 300, 60}, testing::AnswerOnlyDisplay}});
   // The element's own picture comes first: its own numbers are not those
   // of the look shown.
   const int32_t map = Db().Registries.ImageRegistry->AddMember("Map of Chile");
   element_ = MakeElement({{ctImage, "", {400, 5, 100, 100}}, {ctText, "Capital of Chile?"},
-                          {ctText, "Santiago", {10, 10, 200, 50}, AnswerOnly}},
+                          {ctText, "Santiago", {10, 10, 200, 50}, testing::AnswerOnlyDisplay}},
                          etItem, "Capital of Chile?", [&](TComponentData& d) { d.SetImageMember(1, map); });
-  SetElementTemplate(Db(), element_, templ_);
+  Db().SetTemplate(element_, templ_);
   W().GoToElement(element_);
   ProcessEvents();
   ASSERT_EQ(W().GetComponentNo(), 3);

@@ -20,13 +20,12 @@
 #include "element_window/ui/el_wind_form.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/text_registry.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+using testing::ProcessEvents;
 
 std::string Trim(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 

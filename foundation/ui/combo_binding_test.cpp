@@ -10,19 +10,15 @@
 #include <QWidget>
 
 #include "testing/combo_fixture.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
 
-void Key(QWidget* w, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QApplication::sendEvent(w, &release);
-}
+using testing::SendKey;
 
 void Type(QWidget* w, const QString& text) {
-  for (QChar c : text) Key(w, c.toUpper().unicode(), QString(c));
+  for (QChar c : text) SendKey(w, c.toUpper().unicode(), QString(c));
 }
 
 struct TCategoryWindow {
@@ -53,7 +49,7 @@ TEST(ComboBinding, TypingAPrefixAndEnterCompletesAndApplies) {
   Type(w.combo, "bot");
   EXPECT_EQ(w.combo->currentText(), "bot");
   EXPECT_TRUE(services.log.empty());
-  Key(w.combo, Qt::Key_Return);
+  SendKey(w.combo, Qt::Key_Return);
   EXPECT_EQ(w.combo->currentText(), "Botany");
   EXPECT_EQ(w.binding->Tag(), 2);
   EXPECT_EQ(services.log, (std::vector<std::string>{"category 2", "apply category"}));

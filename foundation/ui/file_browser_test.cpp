@@ -32,6 +32,7 @@
 #include "testing/fake_services.h"
 #include "testing/placement_fixture.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/widget_input.h"
 
 namespace fs = std::filesystem;
 
@@ -52,10 +53,7 @@ bool WaitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-void Key(QWidget* w, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-}
+using testing::SendKeyPress;
 
 std::string Text(const QTextEdit* edit) { return edit->toPlainText().toStdString(); }
 
@@ -216,13 +214,13 @@ TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
   ASSERT_TRUE(WaitUntil([&] { return b.EntryCount() == 3; }));
   b.FileBox->selectAll();
   box.Answer(mrCancel, "Delete 3 selected files?");
-  Key(b.FileBox, Qt::Key_Delete);
+  SendKeyPress(b.FileBox, Qt::Key_Delete);
   for (const char* name : {"x1.txt", "x2.txt", "x3.txt"})
     EXPECT_TRUE(fs::exists(fs::path(root) / name)) << "Cancel deletes nothing";
   box.Answer(mrYes, "Delete 3 selected files?");
   box.Answer(mrNo, "File is marked as read-only");  // x2 stays ...
   box.Answer(mrNo, "Continue deleting?");           // ... and the deleting stops
-  Key(b.FileBox, Qt::Key_Delete);
+  SendKeyPress(b.FileBox, Qt::Key_Delete);
   EXPECT_EQ(box.PendingAnswers(), 0u);
   EXPECT_FALSE(fs::exists(fs::path(root) / "x3.txt"));
   EXPECT_TRUE(fs::exists(fs::path(root) / "x2.txt"));
@@ -233,7 +231,7 @@ TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
   Choose(b, "x1.txt");
   b.FileBox->selectionModel()->select(b.FileBox->currentIndex(), QItemSelectionModel::ClearAndSelect);
   box.Answer(mrYes, "Delete file:\r\n" + root + "/x1.txt");
-  Key(b.FileBox, Qt::Key_Delete);
+  SendKeyPress(b.FileBox, Qt::Key_Delete);
   EXPECT_FALSE(fs::exists(fs::path(root) / "x1.txt"));
   fs::permissions(fs::path(root) / "x2.txt", fs::perms::owner_all);
 }
@@ -250,10 +248,10 @@ TEST_F(FileBrowserTest, AFileInAFolderNamedLikeACollectionOrAPageIsAnOrdinaryFil
   ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() == 1; }));
   b.FileBox->setFocus();
   box.Answer(mrCancel, "Delete file:\r\n" + (folder / "notes.txt").string());
-  Key(b.FileBox, Qt::Key_Delete);
+  SendKeyPress(b.FileBox, Qt::Key_Delete);
   EXPECT_TRUE(fs::exists(folder / "notes.txt")) << "Cancel deletes nothing";
   box.Answer(mrYes, "Delete file:\r\n" + (folder / "notes.txt").string());
-  Key(b.FileBox, Qt::Key_Delete);
+  SendKeyPress(b.FileBox, Qt::Key_Delete);
   EXPECT_EQ(box.PendingAnswers(), 0u);
   EXPECT_FALSE(fs::exists(folder / "notes.txt"));
   EXPECT_TRUE(fs::exists(folder / "notes_files/keep.gif")) << "a text file has no page folder";
@@ -267,7 +265,7 @@ TEST_F(FileBrowserTest, FoldersOfTheOpenCollectionCannotBeDeleted) {
   b.InitialFolder = root + "/learn/info";
   b.show();
   ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
-  Key(b.DirBox, Qt::Key_Delete);
+  SendKeyPress(b.DirBox, Qt::Key_Delete);
   ASSERT_EQ(box.Informations().size(), 1u);
   EXPECT_TRUE(box.Informations()[0].starts_with("Cannot delete directories of the current collection\r\n"));
   EXPECT_TRUE(fs::exists(fs::path(root) / "learn/info"));
@@ -276,12 +274,12 @@ TEST_F(FileBrowserTest, FoldersOfTheOpenCollectionCannotBeDeleted) {
   b.SetOpenFolder(root + "/sub");
   ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
   box.Answer(mrCancel, "Erase directory?\r\n   " + root + "/sub");
-  Key(b.DirBox, Qt::Key_Delete);
+  SendKeyPress(b.DirBox, Qt::Key_Delete);
   EXPECT_TRUE(fs::exists(fs::path(root) / "sub")) << "Cancel deletes nothing";
   b.SetOpenFolder(root + "/sub");
   ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
   box.Answer(mrYes, "Erase directory?");
-  Key(b.DirBox, Qt::Key_Delete);
+  SendKeyPress(b.DirBox, Qt::Key_Delete);
   EXPECT_FALSE(fs::exists(fs::path(root) / "sub"));
   EXPECT_EQ(b.OpenFolder(), root);
 }

@@ -14,14 +14,12 @@
 #include "testing/fake_services.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/test_desktop.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
 
-void Key(QWidget* w, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-}
+using testing::SendKeyPress;
 
 TMsgRequest Request(TMsgKind kind, std::string text = "Save changes?") {
   TMsgRequest r;
@@ -41,7 +39,7 @@ TKeyRun RunKeys(TMsgKind kind, std::initializer_list<int> keys, bool closeButton
   TMsgDialog box;
   box.Setup(Request(kind));
   box.show();
-  for (int k : keys) Key(&box, k);
+  for (int k : keys) SendKeyPress(&box, k);
   if (closeButton && box.isVisible()) box.close();
   return {box.Answer, box.isVisible()};
 }
@@ -169,8 +167,8 @@ TEST(QtMessageBox, ShowRunsTheBoxModallyAndReturnsItsAnswer) {
   TQtMessageBox qt;
   QTimer::singleShot(0, [] {
     ASSERT_NE(MsgDialog, nullptr);
-    Key(MsgDialog, Qt::Key_Left);
-    Key(MsgDialog, Qt::Key_Return);
+    SendKeyPress(MsgDialog, Qt::Key_Left);
+    SendKeyPress(MsgDialog, Qt::Key_Return);
   });
   EXPECT_EQ(qt.Show(Request(TMsgKind::YesNoCancelDefaultNo)), mrYes);
   EXPECT_EQ(MsgDialog, nullptr);

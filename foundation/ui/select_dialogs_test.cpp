@@ -15,16 +15,12 @@
 #include "foundation/choice_dialogs.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/msg_dialog.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
 
-void Key(QWidget* w, int key) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(w, &release);
-}
+using testing::SendKey;
 
 TChoiceRequest Checks(std::vector<std::string> keys, std::vector<std::string> captions) {
   TChoiceRequest r;
@@ -59,7 +55,7 @@ TEST(ChecksDlg, StartsWithTheUpperCaseLettersCheckedAndAnswersInTheCaseOfTheBoxe
     QListWidget* list = ChecksDlg->CheckListBox1;
     for (int i = 0; i < list->count(); ++i) atStart.push_back(list->item(i)->checkState() == Qt::Checked);
     EXPECT_EQ(list->currentRow(), 0) << "the first item is selected";
-    Key(list, Qt::Key_Space);  // ticks the first box
+    SendKey(list, Qt::Key_Space);  // ticks the first box
     ChecksDlg->OK->click();
   });
   EXPECT_EQ(atStart, (std::vector<bool>{false, true, false}));
@@ -75,7 +71,7 @@ TEST(ChoicesDlg, OkGivesTheSelectedKeyAndACloseBoxKeepsAClickedOne) {
   EXPECT_EQ(RunDialog(Choices(), [] {
               EXPECT_EQ(ChoicesDlg->focusWidget(), ChoicesDlg->Options[0]);
               ChoicesDlg->Options[1]->setChecked(true);  // selected without a click
-              Key(ChoicesDlg, Qt::Key_Return);
+              SendKey(ChoicesDlg, Qt::Key_Return);
             }),
             "T");
   EXPECT_EQ(RunDialog(Choices(), [] {
@@ -86,7 +82,7 @@ TEST(ChoicesDlg, OkGivesTheSelectedKeyAndACloseBoxKeepsAClickedOne) {
   EXPECT_EQ(RunDialog(Choices(), [] { ChoicesDlg->close(); }), "") << "closed without a click";
   EXPECT_EQ(RunDialog(Choices(), [] {
               ChoicesDlg->Options[1]->click();
-              Key(ChoicesDlg, Qt::Key_Escape);
+              SendKey(ChoicesDlg, Qt::Key_Escape);
             }),
             "")
       << "Esc is Cancel";

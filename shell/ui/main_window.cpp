@@ -65,7 +65,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   hintBar_->setObjectName("HintBar");
   statusBar()->addWidget(hintBar_, 1);
   BuildBrowsing();
-  BuildMenus();
+  BuildCommands();
   BuildToolbars();
 
   repetitionTimer_ = new QTimer(this);
@@ -99,6 +99,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
 }
 
 TKV8Main::~TKV8Main() {
+  qApp->removeEventFilter(this);
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
@@ -162,11 +163,11 @@ void TKV8Main::CloseChildWindows() { CloseBrowsers(); }
 
 void TKV8Main::ShowCollection() {
   ContentsSeam->UpdateCaption();
-  UpdateMenus();
+  RefreshCommands();
 }
 
 void TKV8Main::ApplyAccess() {
-  UpdateMenus();
+  RefreshCommands();
   // The dock's toolbars belong to the levels Middle and Professional.
   const bool toolbars = UserLevel >= ulMiddle;
   timeBar_->setVisible(toolbars);
@@ -176,17 +177,19 @@ void TKV8Main::ApplyAccess() {
 void TKV8Main::UpdateFileMenu() {
   try {
     const TPickList list = ReadPickList(shell_->Program().Ini());
+    recentShown_ = 0;
     for (int n = 1; n <= PickListSize; ++n) {
       const TPickListItem item = PickListItem(n, list[n - 1], UserLevel == ulBeginner);
-      QAction* action = recent_[n - 1];
+      QAction* action = CommandAction(static_cast<TMainCommand>(static_cast<int>(TMainCommand::Recent1) + n - 1));
       action->setText(QString::fromStdString(item.Caption));
       action->setStatusTip(QString::fromStdString(item.Hint));
       action->setToolTip(QString::fromStdString(item.Hint));
-      action->setVisible(item.Visible);
+      if (item.Visible) recentShown_ |= static_cast<uint16_t>(1u << (n - 1));
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating file menu pick-list", e);
   }
+  RefreshCommands();
 }
 
 void TKV8Main::HideForLowLevels() {
@@ -222,9 +225,11 @@ void TKV8Main::ShowStopwatch(bool running, const std::string& text) {
 }
 
 void TKV8Main::ShowClipBox(bool holding, const std::string& hint) {
-  clipBox_->setEnabled(holding);
-  clipBox_->setChecked(holding);
-  clipBox_->setToolTip(AnsiToQString(hint));
+  clipBoxHolding_ = holding;
+  QAction* clipBox = CommandAction(TMainCommand::ClipBox);
+  clipBox->setToolTip(AnsiToQString(hint));
+  clipBox->setStatusTip(AnsiToQString(hint));
+  RefreshCommands();
 }
 
 void TKV8Main::SetAlarmTimer(long long milliseconds) {
@@ -274,12 +279,14 @@ void TKV8Main::Halt() {
 
 // ---- the element window's host ----------------------------------------------------------------
 
-bool TKV8Main::ComponentTagsShown() { return numberTags_ && numberTags_->isChecked(); }
+bool TKV8Main::ComponentTagsShown() { return numberTags_; }
 void TKV8Main::HideComponentTags() {
-  if (numberTags_) numberTags_->setChecked(false);
+  numberTags_ = false;
+  CommandAction(TMainCommand::NumberTags)->setChecked(false);
 }
 void TKV8Main::SetSourceViewButton(bool down) {
-  if (viewSource_) viewSource_->setChecked(down);
+  sourceView_ = down;
+  CommandAction(TMainCommand::ViewSource)->setChecked(down);
 }
 
 // ---- timers ---------------------------------------------------------------------------------------

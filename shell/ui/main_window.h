@@ -6,20 +6,26 @@
 // IMainWindowView, runs the timers and hands the element window what it
 // needs of the main window (IElementWindowHost).
 //
-// Menu items and controls carry their stored names as object names
-// (MILearnAll, MIRandomizePending, TimerButton ...), so that tests find them.
+// Everything a person triggers here comes from the main window's command
+// table (shell/main_commands.h): menu items, toolbar buttons and hidden
+// shortcuts carry the rows' stored names as object names (MILearnAll,
+// MIRandomizePending, PathListButton ...), so that tests find them.
 #include <QMainWindow>
+#include <QKeySequence>
 #include <QPointer>
+#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "collection/element_sets.h"
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
-#include "shell/menu_availability.h"
+#include "shell/main_commands.h"
 
 class QAction;
 class QComboBox;
@@ -66,7 +72,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   // The knowledge-tree and element data windows, and the browsers.
   TContentsWindows& ContentsWindows() { return *contents_; }
   TBrowserWindows& Browsers() { return *browsers_; }
-  QToolButton* ClipBoxButton() const { return clipBox_; }
+  // The component clipbox's button on the Actions toolbar.
+  QToolButton* ClipBoxButton() const;
 
   // ---- IMainWindowView ----
   void CloseChildWindows() override;
@@ -114,46 +121,40 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
  protected:
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildMenus();
-  void BuildFileMenu(QMenu* file);
-  void BuildEditMenu(QMenu* edit);
-  void BuildLearnMenu(QMenu* learn);
-  void BuildToolsMenu(QMenu* tools);
-  void BuildHiddenShortcuts();
-  // The hidden "Jump" group and "Go to ancestor" (main_window_navigation.cpp).
-  void BuildNavigationShortcuts(QMenu* search);
-  // The windows of the collection's view, and the View and Search menus.
+  // ---- the command table (main_window_commands.cpp) ----
+  // The menus, the toolbar buttons and the hidden shortcut groups, one
+  // action per row of the command table.
+  void BuildCommands();
+  // The one refresh of every menu, action and key from the availability of
+  // the commands in the current state.
+  void RefreshCommands();
+  TMainWindowState CurrentState();
+  QAction* CommandAction(TMainCommand command) const { return commands_[static_cast<size_t>(command)]; }
+  // ---- the handler (main_window_handlers.cpp) ----
+  void RunCommand(TMainCommand command);
+  void Forward(TElementCommand command);
+  void BrowseKind(TBrowserKind kind);
+  void RandomTestOf(TBrowserKind kind);
+  void ActivateNextWindow();
+  void DropDown(QComboBox* box);
+
+  // The windows of the collection's view (main_window_browsing.cpp).
   void BuildBrowsing();
-  void BuildViewMenu(QMenu* view);
-  void BuildSearchMenu(QMenu* search);
-  // Window : Select: the category and tasklist boxes, focused and dropped down.
-  void BuildSelectMenu(QMenu* window);
-  void ViewMenuOpening();
   void ShowContentsWindow();
   void ShowElementDataWindow();
   void BrowseOutstanding();
   // A subset file of the collection's subsets folder, when it holds elements.
   void BrowseRecentSubset(const char* fileName);
   void GoToElementNumber();
-  // UM_ElementChanged: the element's data, node and browser rows shown again.
+  // UM_ElementChanged: the element's data, node and browser rows shown
+  // again, the element window's learning buttons and the statistics.
   void ElementChanged(int32_t element);
+  // The Time and Actions toolbars (main_window_toolbars.cpp).
   void BuildToolbars();
-  // A menu entry with its stored name; an item it has in the level and
-  // access table follows that table.
-  QAction* AddAction(QMenu* menu, const char* name, const QString& caption, std::function<void()> run,
-                     const QKeySequence& shortcut = {});
-  QMenu* AddMenu(QMenu* parent, const char* name, const QString& caption);
-  void Rule(QObject* item, TMenuItem rule);
-  void Forward(QMenu* menu, const char* name, const QString& caption, TElementCommand command,
-               const QKeySequence& shortcut = {});
-  // Each menu's states as it opens.
-  void LearnMenuOpening();
-  void RandomizeMenuOpening();
-  void EditMenuOpening();
-  void EditTextMenuOpening();
-  void UpdateMenus();
   void SetLevel(TUserLevel level);
   void DateTimerTick();
   // Runs a command of the engine; a halt asked for on the way ends here.
@@ -163,18 +164,19 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::unique_ptr<TContentsWindows> contents_;
   std::unique_ptr<TBrowserWindows> browsers_;
   IElementWindowHost* previousHost_;
-  QMenu* file_ = nullptr;
-  std::vector<QAction*> recent_;
-  std::map<QObject*, TMenuItem> rules_;
+  std::array<QAction*, MainCommandCount> commands_{};
+  std::array<QAction*, MainCommandCount> keys_{};  // a command's key while its menu entry is hidden
+  std::array<QMenu*, static_cast<size_t>(TMainMenu::Jump) + 1> menus_{};
+  uint16_t recentShown_ = 0;  // bit n-1: recent collection n is listed
+  bool clipBoxHolding_ = false;
+  bool numberTags_ = false;  // the component number tags are on
+  bool sourceView_ = false;  // the element window shows the element's source
   TTimeBar* timeBar_ = nullptr;
   QToolBar* actions_ = nullptr;
   QLabel* memoryLabel_ = nullptr;
   QLabel* hintBar_ = nullptr;
-  QToolButton* clipBox_ = nullptr;
   QComboBox* taskCombo_ = nullptr;
   QComboBox* categoryCombo_ = nullptr;
-  QAction* numberTags_ = nullptr;
-  QAction* viewSource_ = nullptr;
   QTimer* repetitionTimer_ = nullptr;
   QTimer* datePickerTimer_ = nullptr;
   QTimer* planTimer_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/scheduling_services.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
@@ -25,77 +26,6 @@ namespace kv {
 void TKV8Main::BuildBrowsing() {
   contents_ = std::make_unique<TContentsWindows>(shell_->Db());
   browsers_ = std::make_unique<TBrowserWindows>(shell_->Db(), &contents_->Params());
-}
-
-void TKV8Main::BuildViewMenu(QMenu* view) {
-  auto browse = [this](TBrowserKind kind) { return [this, kind] { browsers_->OpenBrowser(kind, {}); }; };
-  AddAction(view, "MIBrowseAll", "&All", browse(bkElements));
-  AddAction(view, "MIBrowseOutstanding", "&Outstanding", [this] { BrowseOutstanding(); });
-  AddAction(view, "MIBrowseMemorized", "&Memorized", browse(bkMemorized));
-  AddAction(view, "MIBrowsePending", "&Pending", browse(bkPending));
-  AddAction(view, "MIBrowseDismissed", "&Dismissed", browse(bkDismissed));
-  AddAction(view, "MIBrowseTopics", "&Topics", browse(bkTopics));
-  AddAction(view, "MIBrowseItems", "&Items", browse(bkItems));
-  AddAction(view, "MIAllTasks", "Tas&ks", browse(bkTasks));
-  view->addSeparator();
-  AddAction(view, "MILast", "&Last browser", [this] { BrowseRecentSubset("last_browser.sub"); });
-  AddAction(view, "MIBrowseSearched", "&Search results", [this] { BrowseRecentSubset("searched.sub"); });
-  AddAction(view, "MIBrowseSubset", "S&ubset", [this] { browsers_->BrowseSubsetFile({}); });
-  AddAction(view, "MIBrowseFilter", "&Filter", browse(bkFiltered));
-  QMenu* recent = AddMenu(view, "MIRecent", "&Recent");
-  AddAction(recent, "MILearned", "&Learned", [this] { BrowseRecentSubset("learn.sub"); });
-  AddAction(recent, "MIReview", "&Reviewed", [this] { BrowseRecentSubset("review.sub"); });
-  AddAction(recent, "MIElementsToPostpone", "To postpone", [this] { BrowseRecentSubset("postponing.sub"); });
-  AddAction(recent, "MIPostponedElements", "&Postponed", [this] { BrowseRecentSubset("postponed.sub"); });
-  AddAction(recent, "Advanced1", "&Advanced", [this] { BrowseRecentSubset("advance.sub"); });
-  AddAction(recent, "MIPreviousBrowser", "&Previous", [this] { BrowseRecentSubset("prev_browser.sub"); });
-  QMenu* other = AddMenu(view, "MIViewOther", "Other");
-  AddAction(other, "MIBrowseLeeches", "&Leeches", browse(bkLeeches), QKeySequence(Qt::SHIFT | Qt::Key_F3));
-  AddAction(other, "MISemiLeeches", "&Semi-leeches", browse(bkSemiLeeches));
-  AddAction(other, "MIBrowseDrill", "&Drill", browse(bkFinalDrill));
-  AddAction(other, "MIBrowseRange", "&Range", browse(bkElementRange));
-  AddAction(other, "MIHistory", "&History", browse(bkHistory));
-  connect(view, &QMenu::aboutToShow, this, &TKV8Main::ViewMenuOpening);
-}
-
-void TKV8Main::BuildSearchMenu(QMenu* search) {
-  AddAction(search, "MIGoTo", "&Go to element no", [this] { GoToElementNumber(); },
-            QKeySequence(Qt::CTRL | Qt::Key_G));
-  BuildNavigationShortcuts(search);
-}
-
-void TKV8Main::BuildSelectMenu(QMenu* window) {
-  QMenu* select = AddMenu(window, "MISelect", "Select");
-  Rule(select->menuAction(), TMenuItem::Select);
-  // The boxes are made with the toolbars, after the menus.
-  auto dropDown = [this](QComboBox* TKV8Main::*member) {
-    return [this, member] {
-      QComboBox* box = this->*member;
-      actions_->show();
-      actions_->raise();
-      box->setFocus();
-      box->showPopup();
-    };
-  };
-  AddAction(select, "MISelectCategory", "&Category", dropDown(&TKV8Main::categoryCombo_),
-            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
-  AddAction(select, "MISelectTasklist", "&Tasklist", dropDown(&TKV8Main::taskCombo_),
-            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
-}
-
-void TKV8Main::ViewMenuOpening() {
-  TDatabase& db = shell_->Db();
-  const TViewMenuState s = ViewMenuState(db, UserLevel);
-  // Without a collection there is nothing to browse.
-  for (QAction* a : Menu("MIView")->actions()) a->setEnabled(db.CollectionOpen);
-  Action("MIBrowsePending")->setEnabled(s.Pending);
-  Action("MIBrowseDrill")->setEnabled(s.Drill);
-  Action("MIBrowseOutstanding")->setEnabled(s.Outstanding);
-  Action("MIBrowseMemorized")->setEnabled(s.Memorized);
-  Action("MIBrowseDismissed")->setEnabled(s.Dismissed);
-  Action("MILast")->setEnabled(s.LastBrowser);
-  Action("MIBrowseSearched")->setEnabled(s.SearchResults);
-  Menu("MIViewOther")->menuAction()->setVisible(s.Other);
 }
 
 void TKV8Main::BrowseOutstanding() {
@@ -137,9 +67,15 @@ void TKV8Main::ShowElementDataWindow() {
 void TKV8Main::ElementChanged(int32_t element) {
   try {
     IElementWindowServices& window = *ElementWindowSeam;
-    if (element == window.ElementNo()) ContentsSeam->ParamsShowElementData(element);
+    if (element == window.ElementNo()) {
+      ContentsSeam->ParamsShowElementData(element);
+      // Its learning state may have changed: the learning buttons follow.
+      window.ApplyAccess();
+    }
     if (contents_) contents_->Contents().Engine().ElementChanged(element);
     if (browsers_) browsers_->RefreshBrowserRows(element);
+    SchedulingServicesSeam->UpdateStatistics();
+    RefreshCommands();
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating element parameters", e);
   }

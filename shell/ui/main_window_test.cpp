@@ -47,6 +47,7 @@
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/password_dialog.h"
 #include "shell/ui/time_bar.h"
+#include "testing/immutable_file.h"
 #include "testing/memorized_elements.h"
 
 namespace kv {
@@ -461,7 +462,7 @@ TEST_F(MainWindow, NavigationKeysMoveTheElementWindowAndTheTreeFollows) {
   QStringList items;
   for (QAction* a : goTo->menu()->actions()) items << a->text() + " " + a->shortcut().toString();
   EXPECT_EQ(items.join("|").toStdString(),
-            "Next\tPgDn |Previous \tPgUp |Next element Alt+PgDown|Previous element Alt+PgUp|First element Alt+Home|"
+            "Next\tPgDown |Previous \tPgUp |Next element Alt+PgDown|Previous element Alt+PgUp|First element Alt+Home|"
             "Last element Alt+End|Parent element Ctrl+Up|Back Alt+Left|Forward Alt+Right|&Ancestor Alt+P");
   Screenshot(*menu, "element-menu");
   Screenshot(*goTo->menu(), "element-menu-go-to");
@@ -592,6 +593,32 @@ TEST_F(MainWindow, BrowsersOpenOnTheScreenAndEscClosesThem) {
     EXPECT_FALSE(browsers.IsOpen(c.Kind)) << "Esc closes the browser";
   }
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// Alt+A on a collection whose element file cannot be written: one message
+// says why, and the window stays on the element it showed, with no number of
+// an element that was never made.
+TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+    EXPECT_TRUE(p.Close());
+  }
+  testing::TImmutableFile locked((Folder.Path() / "program/systems/noname/info/elinfo.dat").string());
+  if (!locked.Set()) GTEST_SKIP() << "no immutable files here";
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  ASSERT_EQ(CollectionAccess, amFullAccess);
+  Box.Clear();
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  EXPECT_EQ(p.Db().GetElementCount(), 1);
+  EXPECT_EQ(p.Window->Engine().ElementNo, 1);
+  ASSERT_EQ(Box.Errors().size(), 1u);
+  EXPECT_EQ(Box.Errors()[0].find("Cannot read data"), std::string::npos) << Box.Errors()[0];
   EXPECT_TRUE(p.Close());
 }
 

@@ -1,0 +1,327 @@
+// The context of the element window's commands and their one dispatcher.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "collection/database.h"
+#include "element_window/el_wind.h"
+#include "element_window/el_wind_commands.h"
+#include "element_window/element_actions.h"
+#include "element_window/element_window_host.h"
+#include "element_window/learning_controller.h"
+#include "element_window/template_links.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+
+bool TextKind(uint8_t t) { return t == ctText || t == ctSpell || t == ctSound || t == ctRTF || t == ctHTML; }
+
+void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
+  TComponentData& data = *w.ComponentData;
+  c.ElementMode = w.ElementMode;
+  c.ElementType = w.GetElementType();
+  c.ComponentCount = w.GetComponentNo();
+  c.AutoPlay = data.Parameters.AutoPlay != 0;
+  c.Scaled = data.Parameters.Scaled != 0;
+  c.HasTemplate = GetElementTemplate(db, w.ElementNo) != 0;
+  c.SourceView = w.SourceView;
+  c.TagsShown = w.TagsShown;
+  for (int k = 1; k <= c.ComponentCount; ++k) {
+    const uint8_t t = w.GetType(k);
+    const bool question = w.IsQuestionComponent(k), answer = w.IsAnswerComponent(k);
+    c.Dragging |= w.GetComponentState(k) == emDragging;
+    c.HasQuestionText |= question && (t == ctText || t == ctSpell || t == ctRTF || t == ctHTML);
+    c.HasAnswerText |= answer && (t == ctText || t == ctRTF || t == ctHTML);
+    c.HasEditableText |= TextKind(t);
+    c.HasImage |= t == ctImage;
+  }
+  c.HasTexts = c.HasEditableText;
+  c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
+  const TItemInfo info = db.GetItemInfo(w.ElementNo);
+  c.Buttons = DisplayButtons(c.Access, w.ElementNo, info.Status, info.ElementType, data.Parameters.Hyperlink != 0);
+}
+
+void GatherComponent(TElWind& w, TCommandContext& c) {
+  const int k = w.CurrentComponent;
+  TComponentData& data = *w.ComponentData;
+  c.Type = w.GetType(k);
+  c.State = w.GetComponentState(k);
+  c.AnswerComponent = w.IsAnswerComponent(k);
+  c.Transparent = data.GetTransparent(k) != 0;
+  c.ReadOnly = data.GetReadOnly(k) != 0;
+  c.CaseSensitive = data.GetCaseSensitive(k) != 0;
+  c.FullHTML = data.GetHTMLFlag(k) != 0;
+  c.Alignment = AlignmentToCenter(data.GetAlignment(k));
+  c.TestRole = data.GetTestElement(k);
+}
+
+}  // namespace
+
+TCommandContext GatherCommandContext(TElWind& w) {
+  TCommandContext c;
+  c.Access = CollectionAccess;
+  c.Level = UserLevel;
+  TDatabase& db = w.Db();
+  c.CollectionOpen = db.CollectionOpen;
+  try {
+    if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData()) {
+      c.ClipboardText = clip->hasText();
+      c.ClipboardBitmap = clip->hasImage();
+    }
+    if (!c.CollectionOpen) return c;
+    c.UseRTL = db.Settings.UseRTL;
+    if (IRegistry* fonts = db.GetRegistry(rkFont)) c.FontRegistryHasMembers = fonts->IndexCount() > 0;
+    c.History = w.HistoryButtons();
+    c.ElementShown = w.ElementNo != 0;
+    if (!c.ElementShown) return c;
+    GatherElement(w, db, c);
+    if (w.HasCurrentComponent()) GatherComponent(w, c);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting up component pop-up menu", e);
+  }
+  return c;
+}
+
+void RunElementCommand(TElWind& w, TElementCommand command) {
+  using C = TElementCommand;
+  const TCommandContext context = GatherCommandContext(w);
+  if (!CommandAvailability(command, context).Enabled) return;
+  TElementActions& actions = w.Actions();
+  TLearningController& learning = w.Learning();
+  const int k = w.CurrentComponent;
+  try {
+    switch (command) {
+      // Learning
+      case C::Memorize: actions.MemorizeCommand(true); break;
+      case C::Forget: actions.ForgetCommand(true, false); break;
+      case C::Dismiss: actions.DismissCommand(); break;
+      case C::Drill: actions.AddToDrill(); break;
+      case C::JumpInterval: actions.RescheduleCommand(); break;
+      case C::ForceRepetition: actions.ExecuteRepetitionCommand(); break;
+      case C::Done: actions.DoneOptions(); break;
+      case C::LearnBranch: learning.BranchOperation(TBranchCommand::Learn); break;
+      case C::Postpone: learning.BranchOperation(TBranchCommand::Postpone); break;
+      case C::RandomReview: learning.RandomReview(); break;
+      case C::RandomLearning: learning.StartRandomTest(true); break;
+      case C::RandomTest: learning.StartRandomTest(false); break;
+      case C::TestRepetitionCycle: learning.TestRepetitionCycle(); break;
+      case C::RepetitionHistory: ElementWindowHostSeam->ShowRepetitionHistory(w.ElementNo); break;
+      case C::PriorityUp: actions.ChangePriority(1); break;
+      case C::PriorityDown: actions.ChangePriority(-1); break;
+      case C::ResetRepetitionHistory: actions.ResetRepetitionHistory(); break;
+      case C::ElementParameters:
+        ElementWindowHostSeam->EditElementParameters(w.ElementNo);
+        learning.RestoreLearningMode();
+        break;
+      // The bottom notebook
+      case C::Learn: learning.StartLearning(1); break;
+      case C::AddNew: w.AddElement(nkItem, false); break;
+      case C::Remember: actions.MemorizeCommand(false); break;
+      case C::Reset: actions.ForgetCommand(false, true); break;
+      case C::ShowAnswer: learning.ShowAnswerClick(); break;
+      case C::ShowAnswerCancel: learning.ShowAnswerCancelClick(); break;
+      case C::GradeNull:
+      case C::GradeBad:
+      case C::GradeFail:
+      case C::GradePass:
+      case C::GradeGood:
+      case C::GradeBright:
+        learning.GradeClick(static_cast<uint8_t>(static_cast<int>(command) - static_cast<int>(C::GradeNull)));
+        break;
+      case C::CancelAtGrade: learning.CancelAtGradeClick(); break;
+      case C::NextRepetition: learning.NextRepetitionClick(); break;
+      case C::StopLearning: learning.StopClick(); break;
+      case C::RepetitionCancel: learning.CancelGrade(); break;
+      // Fonts and formatting of the current component
+      case C::BoldFont: w.ToggleFontStyle(fsBold); break;
+      case C::ItalicFont: w.ToggleFontStyle(fsItalic); break;
+      case C::UnderlineFont: w.ToggleFontStyle(fsUnderline); break;
+      case C::FontSizeUp: w.SetFontSize(1); break;
+      case C::FontSizeDown: w.SetFontSize(-1); break;
+      case C::FontColor: w.SetFontColour(); break;
+      case C::EditFont: w.MIEditFontClick(); break;
+      case C::NewFont: w.MINewFontClick(); break;
+      case C::DefaultFont: w.MIDefaultFontClick(); break;
+      case C::AlignLeft: w.MIAlignLeftClick(); break;
+      case C::AlignCenter: w.MIAlignCenterClick(); break;
+      case C::AlignRight: w.MIAlignRightClick(); break;
+      case C::DefaultRTL: w.MIDefaultRTLClick(); break;
+      case C::Bullets: w.ToggleBullets(k); break;
+      case C::Numbers: w.ToggleNumbering(k); break;
+      case C::Indent: w.IndentHTML(k, true); break;
+      case C::Outdent: w.IndentHTML(k, false); break;
+      case C::Subscript: w.HTMLSubscript(k); break;
+      case C::Superscript: w.HTMLSuperscript(k); break;
+      case C::Undo: w.UndoCurrent(); break;
+      case C::Capitalize: w.ConvertCase(2); break;
+      case C::Uppercase: w.ConvertCase(0); break;
+      case C::Lowercase: w.ConvertCase(1); break;
+      // The text of the current component
+      case C::Cut: w.MICutClick(); break;
+      case C::Copy:
+      case C::CopyComponent: w.MICopyClick(); break;
+      case C::Paste: w.PasteFromClipboard(); break;
+      case C::DeleteText: w.MIDeleteContentClick(); break;
+      case C::SelectAll: w.MISelectAllClick(); break;
+      case C::Transparent: w.MITransparentClick(); break;
+      case C::ReadOnly: w.MIReadOnlyClick(); break;
+      case C::CaseSensitive: w.MICaseSensitiveClick(); break;
+      case C::SearchText: w.MISearchTextClick(); break;
+      case C::FullHTML:
+        // The item shows the component's own flag; the click turns it over.
+        w.FullHTMLChecked = context.FullHTML;
+        w.MIFullHTMLClick();
+        break;
+      case C::SwapLTRRTL: w.MITextRTLClick(); break;
+      case C::PasteHTML: w.MIPasteHTMLClick(); break;
+      // "Inv: ..." shortcuts
+      case C::SelectAllTexts:
+        w.SelectAllText(k);
+        w.ShowElementWindow();
+        break;
+      case C::IncreaseVisibleFonts: w.ChangeVisibleFonts(1); break;
+      case C::DecreaseVisibleFonts: w.ChangeVisibleFonts(-1); break;
+      case C::BoldVisibleTexts: w.ToggleVisibleBold(); break;
+      // Components
+      case C::NextComponent: w.SelectComponent(1); break;
+      case C::PreviousComponent: w.SelectComponent(255); break;
+      case C::DeleteComponent: w.DeleteComponent(k, true); break;
+      case C::DeleteAllComponents: w.DeleteComponentsCommand(); break;
+      case C::DragUp: w.DragComponents(0, -1); break;
+      case C::DragDown: w.DragComponents(0, 1); break;
+      case C::DragLeft: w.DragComponents(-1, 0); break;
+      case C::DragRight: w.DragComponents(1, 0); break;
+      case C::ComponentMenu: w.View().Popup(IElementView::TPopup::ComponentMenu); break;
+      case C::ElementMenu: w.View().Popup(IElementView::TPopup::ElementMenu); break;
+      case C::ViewSource: w.MIViewSourceClick(); break;
+      case C::NumberTags: w.SetTagView(!w.TagsShown); break;
+      case C::MoveToClipBox: w.MoveToClipBox(); break;
+      case C::ComponentPresentation: w.SetComponentState(k, emPresentation); break;
+      case C::ComponentEditing: w.SetComponentState(k, emEditing); break;
+      case C::ComponentDragging: w.SetComponentState(k, emDragging); break;
+      case C::AnswerComponent: w.MIAnswerClick(); break;
+      case C::MCTNone: learning.SetTestElement(k, 0); break;
+      case C::MCTWrong: learning.SetTestElement(k, 1); break;
+      case C::MCTCorrect: learning.SetTestElement(k, 2); break;
+      // Adding elements
+      case C::AddItem: w.AddElement(nkItem, false); break;
+      case C::AddNote:
+        if (w.AddElement(nkTopic, false) != 0) w.RescheduleInDays(1);
+        break;
+      case C::AddHTMLNote:
+        if (w.AddHTMLNote(nkTopic, 0) != 0) w.RescheduleInDays(1);
+        break;
+      // Editing modes and views
+      case C::EditingMode: w.SetMode(emEditing); break;
+      case C::DraggingMode: w.SetMode(emDragging); break;
+      case C::Escape: w.ExecuteEsc(); break;
+      case C::EditFirstQuestion: w.EditFirst('Q'); break;
+      case C::EditFirstAnswer: w.EditFirst('A'); break;
+      case C::EditAll: w.EditFirst('E'); break;
+      case C::SourceView: w.SetSourceView(!w.SourceView); break;
+      // The shown element
+      case C::EditTitle: w.ChooseTitle(); break;
+      case C::DeleteElement: actions.DeleteElement(); break;
+      case C::Duplicate: w.MIDuplicateClick(); break;
+      case C::SwapQuestionAnswer: w.SwapQuestionAnswer(); break;
+      case C::CopyElement:
+      case C::CopyTemplate: w.CopyElementToClipboard(); break;
+      case C::CopyQuestionAnswer: w.CopyTexts(TElWind::TCopyKind::QuestionAnswer); break;
+      case C::CopyTexts: w.CopyTexts(TElWind::TCopyKind::Texts); break;
+      case C::SetTopic: actions.SetElementType(etTopic); break;
+      case C::SetItem: actions.SetElementType(etItem); break;
+      case C::SetTask: actions.SetElementType(etTask); break;
+      case C::AutoPlay: w.SetAutoPlay(!context.AutoPlay); break;
+      case C::Scaled: w.SetScaled(!context.Scaled); break;
+      case C::DetachTemplate: w.DetachTemplate(); break;
+      case C::ImposeTemplate: w.ImposeTemplate(true, true); break;
+      case C::EditFile: w.MIEditFileClick(); break;
+      case C::ViewFile: w.MIViewFileClick(); break;
+      case C::FilterRTF: w.MIFilterClick(); break;
+      case C::DeHTMLize: w.MIdeHTMLizeClick(); break;
+      case C::PlainText: w.ConvertToPlainText(k, true); break;
+      case C::SwitchImageStretch: w.SwitchImageStretch(); break;
+      // Navigation
+      case C::Back: w.GoBack(); break;
+      case C::Forward: w.GoForward(); break;
+      case C::Ahead: w.GoAhead(); break;
+      case C::FirstElement: w.NavigationButtonClick(TNavigationButton::First); break;
+      case C::LastElement: w.NavigationButtonClick(TNavigationButton::Last); break;
+      case C::NextElement: w.NavigationButtonClick(TNavigationButton::NextElement); break;
+      case C::PreviousElement: w.NavigationButtonClick(TNavigationButton::PreviousElement); break;
+      case C::ParentElement: w.NavigationButtonClick(TNavigationButton::Parent); break;
+      case C::Ancestor: w.ShowAncestors(); break;
+      case C::Next: w.NextCommand(true); break;
+      case C::Previous: w.NextCommand(false); break;
+      case C::NextButton: w.NavigationButtonClick(TNavigationButton::Next); break;
+      case C::Contents: w.ShowContents(true); break;
+      case C::History: w.BrowseHistory(); break;
+      case C::FollowHyperlink: w.FollowElementHyperlink(); break;
+      // Commands whose engines come with later work stay disabled; their
+      // availability never lets them get here.
+      case C::ComponentColor:       // backgrounds and colours
+      case C::DefaultColor:         // backgrounds and colours
+      case C::ElementColor:         // backgrounds and colours
+      case C::Background:           // backgrounds and colours
+      case C::LinkFont:             // registry links
+      case C::LinkRegistryFont:     // the registry member chooser
+      case C::Links:                // registry links
+      case C::Hyperlink:            // registry links
+      case C::DeleteRegistryLink:   // registry links
+      case C::RegistryMember:       // registry links
+      case C::SelectionLinks:       // registry links
+      case C::InsertHTMLLink:       // registry links
+      case C::Reading:              // incremental reading
+      case C::Ignore:               // incremental reading
+      case C::Reference:            // references
+      case C::ComponentOrder:       // the component order dialog
+      case C::AlignmentTool:        // the alignment dialog
+      case C::DisplayAt:            // the display-at dialog
+      case C::PlayAt:               // the display-at dialog
+      case C::DeleteFile:           // component files
+      case C::ImportFile:           // component files
+      case C::ExternalFile:         // component files
+      case C::SaveFile:             // component files
+      case C::InsertOLEObject:      // OLE objects
+      case C::OLEProperties:        // OLE objects
+      case C::SoundAndVideo:        // sounds and videos
+      case C::Recorder:             // sounds and videos
+      case C::ExtractSection:       // track sections
+      case C::RepeatAutoplay:       // the autoplay of sounds and videos
+      case C::ImageMenu:            // image components
+      case C::ShapeMenu:            // shapes and lines
+      case C::BrushStyle:           // shapes and lines
+      case C::LineStyle:            // shapes and lines
+      case C::LineThickness:        // shapes and lines
+      case C::ScriptMenu:           // scripts
+      case C::ButtonText:           // scripts
+      case C::BrowserMenu:          // the web browser's own menu
+      case C::OpenInNewWindow:      // web navigation
+      case C::EMail:                // element mail
+      case C::SaveAsTemplate:       // the template menu
+      case C::SaveAsDefaultTemplate:  // default templates of categories
+      case C::SaveWithObjects:      // the template menu
+      case C::MergeWithTemplate:    // the registry member chooser
+      case C::ChooseTemplate:       // the template menu
+      case C::AddTemplate:          // the template menu
+      case C::SaveTemplateFile:     // the template menu
+      case C::LoadTemplateFile:     // the template menu
+      case C::TemplateFlags:        // the template menu
+      case C::PasteTemplate:        // the template menu
+      case C::PasteElement:         // element paste and transfer
+      case C::TransferElement:      // element paste and transfer
+      case C::DownloadImages:       // image download
+      case C::CopyTranscription:    // translation and transcription
+      case C::AddPronunciation:     // phonetics
+      case C::Spellcheck:           // spelling
+        break;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error executing the command \"" + std::string(CommandRow(command).Caption) + "\"", e);
+  }
+  w.View().RefreshCommands();
+}
+
+}  // namespace kv

@@ -1,0 +1,735 @@
+// The element window's command table and the availability of its commands.
+#include <array>
+#include <initializer_list>
+#include <stdexcept>
+
+#include "collection/component_data.h"
+#include "collection/item_info.h"
+#include "element_window/el_wind_commands.h"
+
+namespace kv {
+
+namespace {
+
+using C = TElementCommand;
+using G = TCommandGroup;
+
+constexpr uint8_t Check = cfCheckable, Sep = cfSeparatorBefore, Shown = cfShortcutShown, Default = cfDefaultButton;
+
+const TCommandGroupRow Groups[] = {
+    {G::None, G::None, "", "", nullptr},
+    {G::Hidden, G::None, "", "", nullptr},
+    {G::DisplayPage, G::None, "", "Display", nullptr},
+    {G::ShowAnswerPage, G::None, "", "Show Answer", nullptr},
+    {G::GradePage, G::None, "", "Grade", nullptr},
+    {G::NextRepetitionPage, G::None, "", "Next Repetition", nullptr},
+    {G::NavigationBar, G::None, "Navigation", "NavigationBar", nullptr},
+    {G::ElementMenu, G::None, "", "ElementMenu", nullptr},
+    {G::ElementLearning, G::ElementMenu, "&Learning", "MILearning", nullptr},
+    {G::ElementPriority, G::ElementLearning, "Priority", "MIPriority", nullptr},
+    {G::ElementEdit, G::ElementMenu, "&Edit", "MIElementEdit", nullptr},
+    {G::ElementCopy, G::ElementMenu, "Copy", "MICopyMenu", nullptr},
+    {G::ElementType, G::ElementMenu, "Ty&pe", "MIType", nullptr},
+    {G::ElementComponents, G::ElementMenu, "Components", "MIComponents", nullptr},
+    {G::ElementTemplate, G::ElementMenu, "&Template", "MITemplate",
+     "Save or load element templates to and from files and/or registries"},
+    {G::ElementMode, G::ElementMenu, "Mode", "MIElementMode", nullptr},
+    {G::GoTo, G::ElementMenu, "Go to", "MIGoTo", nullptr},
+    {G::ComponentMenu, G::None, "", "ComponentMenu", nullptr},
+    {G::ComponentClipboard, G::ComponentMenu, "Copy/Cut/Paste", "MICopyCutPaste", nullptr},
+    {G::ComponentText, G::ComponentMenu, "Te&xt", "MITexts", nullptr},
+    {G::ComponentAlignment, G::ComponentText, "&Alignment", "MITextAlignment", nullptr},
+    {G::ComponentEdit, G::ComponentMenu, "&Edit", "MIEditMenu", nullptr},
+    {G::ComponentMode, G::ComponentMenu, "Mode", "MIComponentMode", nullptr},
+    {G::ComponentMCT, G::ComponentMenu, "&MCT", "MIMCT", nullptr},
+};
+
+// In the order the menus and pages show them.
+const TElementCommandRow Rows[] = {
+    // ---- the bottom notebook
+    {C::Dismiss, "&Dismiss", nullptr, "Ignore the displayed element in the learning process (Ctrl+D)", G::DisplayPage,
+     "Dismiss"},
+    {C::Reset, "Fo&rget", nullptr, "Remove the currently displayed element from repetitions (Ctrl+R)",
+     G::DisplayPage, "ResetButton"},
+    {C::Remember, "Re&member", nullptr,
+     "Memorize the currently displayed element (i.e. enter it into the learning process)(Ctrl+M)", G::DisplayPage,
+     "Commit"},
+    {C::Learn, "Learn", nullptr, "Review and learn (Ctrl+L)", G::DisplayPage, "Learn", Default},
+    {C::AddNew, "Add new", nullptr, "Add a new item", G::DisplayPage, "AddNew"},
+    {C::ShowAnswer, "Show Answer", nullptr, "Display the answer (e.g. press Enter)", G::ShowAnswerPage, "ShowAnswer",
+     Default},
+    {C::ShowAnswerCancel, "Cancel", nullptr, "Cancel the repetition", G::ShowAnswerPage, "ShowAnswerCancel"},
+    {C::CancelAtGrade, "Cancel", nullptr, "Cancel the repetition", G::GradePage, "CancelAtGrade"},
+    {C::GradeNull, "Null", nullptr, "Zero recall - complete blackout (shortcut 0)", G::GradePage, "Null"},
+    {C::GradeBad, "Bad", nullptr, "Completely wrong response (shortcut 1)", G::GradePage, "Bad"},
+    {C::GradeFail, "Fail", nullptr, "Wrong response that was a near miss (shortcut 2)", G::GradePage, "Fail"},
+    {C::GradePass, "Pass", nullptr, "Rather correct response recalled with substantial effort (shortcut 3)",
+     G::GradePage, "Pass", Default},
+    {C::GradeGood, "Good", nullptr, "Correct response (shortcut 4)", G::GradePage, "Good"},
+    {C::GradeBright, "Bright", nullptr, "Excellent response given without hesitation (keyboard shortcut 5)",
+     G::GradePage, "Bright"},
+    {C::NextRepetition, "&Next Repetition", nullptr, "Proceed with the repetition of the next element (Enter)",
+     G::NextRepetitionPage, "NextRepetition", Default},
+    {C::StopLearning, "Stop", nullptr, "Stop learning after completing the current repetition (same as Esc)",
+     G::NextRepetitionPage, "StopButton"},
+    {C::RepetitionCancel, "Cancel", nullptr, "Cancel the repetition", G::NextRepetitionPage, "RepetitionCancel"},
+
+    // ---- the navigation bar
+    {C::Contents, "Contents", nullptr, "View or modify the knowledge tree (Alt+C)", G::NavigationBar, "ContentsButton"},
+    {C::Back, "<", nullptr, "Go to the previously visited element (Alt+Left)", G::NavigationBar, "BackButton"},
+    {C::Forward, ">", nullptr, "Backtrack the steps of revisited elements (Alt+Right)", G::NavigationBar,
+     "ForwardButton"},
+    {C::History, "History", nullptr, "Show the list of most recently visited elements", G::NavigationBar,
+     "HistoryButton"},
+    {C::NextButton, "Next", nullptr, "", G::NavigationBar, "NextButton"},
+    {C::FirstElement, "", nullptr, "Go to the first element (Ctrl+Home)", G::NavigationBar, "HomeB", Sep},
+    {C::PreviousElement, "", nullptr, "Go to the previous element (Alt+PgUp)", G::NavigationBar, "PElementB"},
+    {C::ParentElement, "", nullptr, "Go to the parent (Ctrl+Up)", G::NavigationBar, "ParentB"},
+    {C::NextElement, "", nullptr, "Go to the next element (Alt+PgDn)", G::NavigationBar, "NElementB"},
+    {C::LastElement, "", nullptr, "Go to the last element (Ctrl+End)", G::NavigationBar, "EndB"},
+    {C::FollowHyperlink, "Link", nullptr, "Go to the element this one links to", G::NavigationBar, "HyperlinkBtn",
+     Sep},
+
+    // ---- ElementMenu
+    {C::ForceRepetition, "&Execute repetition", "Ctrl+Shift+R", "Execute element's repetition today",
+     G::ElementLearning, "MIExecuteRepetition"},
+    {C::JumpInterval, "&Reschedule", "Ctrl+J", "Schedule the next repetition on a given day", G::ElementLearning,
+     "MIReschedule"},
+    {C::Memorize, "Re&member", "Ctrl+M", "Memorize the element and introduce it into the learning process",
+     G::ElementLearning, "MIRemember"},
+    {C::Forget, "Fo&rget", "Ctrl+R", "Remove the currently displayed element from the learning process",
+     G::ElementLearning, "MIReset"},
+    {C::Dismiss, "&Dismiss", "Ctrl+D", "Ignore the current element in the learning process", G::ElementLearning,
+     "MIDismiss"},
+    {C::Done, "Done", "Ctrl+Shift+Return", "Terminate the life of the element in incremental reading",
+     G::ElementLearning, "MIDone"},
+    {C::PriorityUp, "Increase", "Ctrl+Shift+Up", "Increase element priority in the learning process",
+     G::ElementPriority, "MIPriorityUp"},
+    {C::PriorityDown, "Decrease", "Ctrl+Shift+Down", "Decrease element priority in the learning process",
+     G::ElementPriority, "MIPriorityDown"},
+    {C::Drill, "&Add to drill", "Ctrl+Shift+D", "Add the element to the final drill queue", G::ElementPriority,
+     "MIDrill"},
+    {C::RepetitionHistory, "Show repetition history", "Ctrl+Shift+H",
+     "Show the history of repetitions for the current element", G::ElementLearning, "MIRepetitionHistory"},
+    {C::ResetRepetitionHistory, "Reset repetition history", nullptr, "Delete the history of repetitions",
+     G::ElementLearning, "MIResetRepHist"},
+    {C::LearnBranch, "&Learn branch", "Ctrl+Alt+L", "Make repetitions only in the current branch", G::ElementLearning,
+     "MILearnBranch", Sep},
+    {C::Postpone, "&Postpone branch", "Ctrl+Alt+P", "Postpone the repetitions of the current branch",
+     G::ElementLearning, "MIPostponeBranch"},
+    {C::TestRepetitionCycle, "Test repetition c&ycle", "Ctrl+Shift+L", "Simulate all stages of a repetition",
+     G::ElementLearning, "MITestRepetition"},
+    {C::EMail, "&E-mail", nullptr, "Send the element via e-mail", G::ElementMenu, "MIEMail"},
+
+    {C::ElementParameters, "Element &parameters", "Ctrl+Shift+P", "Edit or view item parameters", G::ElementEdit,
+     "MIEditParameters"},
+    {C::Duplicate, "&Duplicate", "Ctrl+Alt+D", "Duplicate the current element", G::ElementEdit, "MIDuplicate"},
+    {C::EditTitle, "&Title", "Alt+T", "Provide a topic or item title", G::ElementEdit, "MITitle"},
+    {C::TransferElement, "Transfer element", "Ctrl+Shift+T", "Transfer the element to another collection",
+     G::ElementEdit, "MITransfer"},
+    {C::CopyElement, "&Copy element", nullptr, "Copy the element to the clipboard", G::ElementEdit, "MICopyElement"},
+    {C::PasteElement, "Paste element", nullptr, "Create a new element pasted from the clipboard", G::ElementEdit,
+     "MIPasteElement"},
+    {C::PasteTemplate, "Paste template", nullptr,
+     "Change the look of the element by pasting the template of another element", G::ElementEdit,
+     "MIPasteTemplate"},
+
+    {C::CopyComponent, "Component", nullptr, "Copy the contents of the current component", G::ElementCopy,
+     "MICopyComponent"},
+    {C::CopyQuestionAnswer, "&Q&&A ", nullptr, "Copy question and answer to the clipboard", G::ElementCopy, "MICopyQA"},
+    {C::CopyTexts, "Te&xts", nullptr, "Copy texts to the clipboard", G::ElementCopy, "MICopyTexts"},
+    {C::CopyTemplate, "&Source", nullptr, "Copy the source text of the element to the clipboard", G::ElementCopy,
+     "MICopySource"},
+
+    {C::SetTopic, "&Topic", nullptr, "Turn the element into a topic", G::ElementType, "MITopic", Check},
+    {C::SetItem, "&Item", nullptr, "Turn the element into an item", G::ElementType, "MIItem", Check},
+    {C::SetTask, "Tas&k", nullptr, "Turn the element into a task", G::ElementType, "MITask", Check},
+
+    {C::DeleteElement, "Delete element", "Ctrl+Shift+Del", "Delete the displayed element", G::ElementMenu,
+     "MIDeleteElement"},
+    {C::DeleteAllComponents, "Delete components", nullptr, "Delete all components in the current element",
+     G::ElementMenu, "MIDeleteComponents"},
+    {C::AutoPlay, "A&utoPlay", nullptr, "Play the sounds and videos of the element as soon as it is displayed",
+     G::ElementMenu, "MIAutoPlay", Check},
+    {C::Scaled, "Scaled", nullptr, "Scale the components with the size of the window", G::ElementMenu, "MIScaled",
+     Check},
+    {C::Background, "&Background", nullptr, "Choose the background picture of the element", G::ElementMenu,
+     "MIBackground"},
+    {C::ElementColor, "Color", nullptr, "Change the color of the element", G::ElementMenu, "MIElementColor"},
+    {C::SelectionLinks, "&Selection", nullptr,
+     "Perform operations on a group of selected components in the editing mode", G::ElementMenu, "MISelection"},
+
+    {C::NextComponent, "&Next component", nullptr, "Select the next component", G::ElementComponents,
+     "MINextComponent"},
+    {C::PreviousComponent, "&Previous component", nullptr, "Select the previous component", G::ElementComponents,
+     "MIPreviousComponent"},
+    {C::NumberTags, "Display component number tags", nullptr, "Display component number tags", G::ElementComponents,
+     "MINumberTags", Check},
+    {C::DragUp, "Drag up", "Ctrl+Alt+Up", "Move the components in the dragging mode one pixel up",
+     G::ElementComponents, "MIDragUp", Sep},
+    {C::DragDown, "Drag down", "Ctrl+Alt+Down", "Move the components in the dragging mode one pixel down",
+     G::ElementComponents, "MIDragDown"},
+    {C::DragLeft, "Drag left", "Ctrl+Alt+Left", "Move the components in the dragging mode one pixel left",
+     G::ElementComponents, "MIDragLeft"},
+    {C::DragRight, "Drag right", "Ctrl+Alt+Right", "Move the components in the dragging mode one pixel right",
+     G::ElementComponents, "MIDragRight"},
+    {C::ComponentOrder, "Component order", "Ctrl+Shift+O", "Change the order of the components",
+     G::ElementComponents, "MIComponentOrder", Sep},
+    {C::AlignmentTool, "Alignment", nullptr, "Align components in dragging and editing modes", G::ElementComponents,
+     "MIAlignment"},
+
+    {C::SaveAsTemplate, "&Save as template", nullptr, "Save current element as a template in the template registry",
+     G::ElementTemplate, "MISaveAsTemplate"},
+    {C::SaveAsDefaultTemplate, "Save as &default", "Ctrl+Alt+M",
+     "Save the current element as the default template for the current category", G::ElementTemplate,
+     "MISaveAsDefault"},
+    {C::SaveWithObjects, "Save with objects", nullptr, "Save current element as a template with its objects",
+     G::ElementTemplate, "MISaveWithObjects"},
+    {C::MergeWithTemplate, "&Apply template", "Ctrl+Shift+M", "Change the look of an element with a template",
+     G::ElementTemplate, "MIApplyTemplate", Sep},
+    {C::ChooseTemplate, "Replace with template", nullptr, "Permanently change the look of an element",
+     G::ElementTemplate, "MIReplaceTemplate"},
+    {C::DetachTemplate, "Detach template", nullptr, "Remove the currently applied template", G::ElementTemplate,
+     "MIDetachTemplate"},
+    {C::ImposeTemplate, "Impose template", "Ctrl+Shift+F2", "Permanently set the current look of an element",
+     G::ElementTemplate, "MIImposeTemplate"},
+    {C::AddTemplate, "Add template", nullptr, "Add new components taken from a selected template", G::ElementTemplate,
+     "MIAddTemplate"},
+    {C::SourceView, "View source", "Ctrl+Shift+U", "View element's source data (i.e. without the applied template)",
+     G::ElementTemplate, "MIViewElementSource", Check | Sep},
+    {C::SaveTemplateFile, "Save to file", nullptr, "Save current element as a template file", G::ElementTemplate,
+     "MISaveTemplateFile", Sep},
+    {C::LoadTemplateFile, "Load from file", nullptr, "Apply a template loaded from a template file",
+     G::ElementTemplate, "MILoadTemplateFile"},
+    {C::TemplateFlags, "Template flags", nullptr, "How a template is applied to this element", G::ElementTemplate,
+     "MITemplateFlags"},
+
+    {C::EditingMode, "Editing", "Ctrl+E", "Switch to editing mode (Alt+click)", G::ElementMode, "MIEditingMode",
+     Check},
+    {C::DraggingMode, "Dragging", nullptr, "Switch to dragging mode (Alt+click twice)", G::ElementMode,
+     "MIDraggingMode", Check},
+    {C::Escape, "Presentation", "Esc", "Switch to presentation mode (Esc)", G::ElementMode, "MIPresentationMode",
+     Check},
+
+    {C::Next, "Next", "PgDn", "Move to the next element as defined on a pop-up menu (right click the button)",
+     G::GoTo, "MINext", Shown},
+    {C::Previous, "Previous ", "PgUp", "Opposite to Next (right-click the Next button to change the mode)", G::GoTo,
+     "MIPrevious", Shown},
+    {C::NextElement, "Next element", "Alt+PgDown", "Go to the next element in the knowledge hierarchy", G::GoTo,
+     "MINextElement"},
+    {C::PreviousElement, "Previous element", "Alt+PgUp", "Go to the previous element in the knowledge hierarchy",
+     G::GoTo, "MIPreviousElement"},
+    {C::FirstElement, "First element", "Alt+Home", "Go to the master node of the collection", G::GoTo,
+     "MIFirstElement"},
+    {C::LastElement, "Last element", "Alt+End", "Go to the last element", G::GoTo, "MILastElement"},
+    {C::ParentElement, "Parent element", "Ctrl+Up", "Go to the parent of the currently displayed element", G::GoTo,
+     "MIParentElement"},
+    {C::Back, "Back", "Alt+Left", "Return to the recently visited element", G::GoTo, "MIBack"},
+    {C::Forward, "Forward", "Alt+Right", "Move forwards on the history list (i.e. list of recently visited elements)",
+     G::GoTo, "MIForward"},
+    {C::Ancestor, "&Ancestor", "Alt+P", "Open the pathlist to select an ancestor of the current element", G::GoTo,
+     "MIAncestor"},
+
+    // ---- the hidden shortcuts of ElementMenu
+    {C::SelectAllTexts, "Inv: Select All", "Ctrl+A", "Select the whole text of the current component", G::Hidden,
+     "MIInvSelectAll"},
+    {C::IncreaseVisibleFonts, "Inv: Increase Font", "Ctrl+]", "Increase the font of every visible text", G::Hidden,
+     "MIInvIncreaseFont"},
+    {C::DecreaseVisibleFonts, "Inv: Decrease Font", "Ctrl+[", "Decrease the font of every visible text", G::Hidden,
+     "MIInvDecreaseFont"},
+    {C::BoldVisibleTexts, "Inv: Bold", "Ctrl+B", "Make every visible text bold", G::Hidden, "MIInvBold"},
+
+    // ---- ComponentMenu
+    {C::Reading, "&Reading", nullptr, "Extracts, clozes and the read-point of the text", G::ComponentMenu,
+     "MIReading"},
+    {C::Ignore, "&Ignore", nullptr, "Mark the selected text as ignored", G::ComponentMenu, "MIIgnore"},
+    {C::Links, "Lin&ks", nullptr, "Links of the component to elements and registry members", G::ComponentMenu,
+     "MILinks"},
+    {C::LinkFont, "&Link font", nullptr, "Link a font from the font registry to the component", G::ComponentMenu,
+     "MILinkFont"},
+    {C::DefaultFont, "&Default font", nullptr, "Use the default font of the collection", G::ComponentMenu,
+     "MIDefaultFont"},
+    {C::EditFont, "&Font", nullptr, "Set the font of the current component", G::ComponentMenu, "MIEditFont"},
+    {C::Hyperlink, "&Hyperlink", nullptr, "Link the component to another element", G::ComponentMenu, "MIHyperlink"},
+    {C::DeleteRegistryLink, "&Delete registry link", nullptr, "Unlink the registry member of the component",
+     G::ComponentMenu, "MIDeleteRegistryLink"},
+
+    {C::Undo, "Undo", "Ctrl+Z", "Undo the last change of the text", G::ComponentClipboard, "MIUndo", Shown},
+    {C::Cut, "Cut", "Ctrl+X", "Cut the selection to the clipboard", G::ComponentClipboard, "MICut", Shown | Sep},
+    {C::Copy, "Copy", "Ctrl+C", "Copy the selection to the clipboard", G::ComponentClipboard, "MICopy", Shown},
+    {C::Paste, "Paste ", "Ctrl+V", "Paste from the clipboard", G::ComponentClipboard, "MIPaste", Shown},
+    {C::DeleteText, "Delete", "Del", "Delete the selection", G::ComponentClipboard, "MIDeleteContent", Shown},
+    {C::SelectAll, "Select all", "Ctrl+A", "Select the whole text", G::ComponentClipboard, "MISelectAll",
+     Shown | Sep},
+
+    {C::ViewSource, "View source", "Ctrl+Shift+F6", "View the source of the component in a text editor",
+     G::ComponentMenu, "MIViewSource"},
+    {C::FilterRTF, "Filter", "F6", "Filter the codes of the text", G::ComponentMenu, "MIFilter"},
+    {C::BrowserMenu, "Browser menu", nullptr, "Show the menu of the web browser", G::ComponentMenu, "MIHTMLMenu"},
+    {C::OpenInNewWindow, "Open in &new window", nullptr, "Open the link last clicked in a new window",
+     G::ComponentMenu, "MIOpenInNewWindow"},
+    {C::DeleteFile, "Delete file", nullptr, "Delete the file of the component", G::ComponentMenu, "MIDeleteFile"},
+    {C::ImportFile, "&Import file", "Ctrl+Q", "Import a file into the current component", G::ComponentMenu,
+     "MIImport"},
+    {C::ExternalFile, "External file", nullptr, "Link a file outside the collection", G::ComponentMenu,
+     "MIExternalFile"},
+    {C::InsertOLEObject, "Insert OLE object", nullptr, "Insert an object", G::ComponentMenu, "MIInsertOLE"},
+    {C::OLEProperties, "OLE properties", nullptr, "Properties of the object", G::ComponentMenu, "MIOLEProperties"},
+    {C::SoundAndVideo, "&Sound and video", nullptr, "Player panel of the component", G::ComponentMenu,
+     "MISoundMenu"},
+    {C::PlayAt, "Play at", nullptr, "The modes in which the sound plays", G::ComponentMenu, "MIPlayAt"},
+    {C::Recorder, "&Recorder", nullptr, "Record the sound of the component", G::ComponentMenu, "MIRecorder"},
+    {C::ExtractSection, "&Extract section", nullptr, "Extract the section played as a new element",
+     G::ComponentMenu, "MIExtractSection"},
+    {C::RegistryMember, "&Registry member", nullptr, "Link a registry member to the component", G::ComponentMenu,
+     "MIRegistryMember"},
+    {C::ComponentColor, "&Color", nullptr, "Change the color of the current component", G::ComponentMenu,
+     "MIComponentColor"},
+    {C::DefaultColor, "Default color", nullptr, "Use the color of the element", G::ComponentMenu, "MIDefaultColor",
+     Check},
+    {C::ImageMenu, "&Image", nullptr, "Picture of the component", G::ComponentMenu, "MIImage"},
+    {C::ShapeMenu, "Shape", nullptr, "Shape of the component", G::ComponentMenu, "MIShape"},
+    {C::BrushStyle, "&Brush style", nullptr, "Brush of the shape", G::ComponentMenu, "MIBrushStyle"},
+    {C::LineStyle, "Line s&tyle", nullptr, "Style of the line", G::ComponentMenu, "MILineStyle"},
+    {C::LineThickness, "&Line thickness", nullptr, "Thickness of the line", G::ComponentMenu, "MILineThickness"},
+    {C::ScriptMenu, "&Script", nullptr, "Script of the component", G::ComponentMenu, "MIScript"},
+    {C::ButtonText, "&Button text", nullptr, "Caption of the button", G::ComponentMenu, "MIButtonText"},
+    {C::DisplayAt, "&Display at", nullptr, "The modes in which the component is displayed", G::ComponentMenu,
+     "MIDisplayAt"},
+    {C::AnswerComponent, "&Answer", nullptr, "Display the component only at the answer", G::ComponentMenu,
+     "MIAnswer", Check},
+
+    {C::NewFont, "&New font", nullptr, "Add a new font to the font registry and use it with the selected component",
+     G::ComponentText, "MINewFont"},
+    {C::Transparent, "&Transparent", nullptr, "Show the element's background through the text", G::ComponentText,
+     "MITransparent", Check},
+    {C::ReadOnly, "Read only", nullptr, "Protect the text against changes", G::ComponentText, "MIReadOnly", Check},
+    {C::CaseSensitive, "Case sensitive", nullptr, "Tell upper from lower case in the typed answer",
+     G::ComponentText, "MICaseSensitive", Check},
+    {C::AlignLeft, "&Left", nullptr, "Align the text to the left", G::ComponentAlignment, "MIAlignLeft", Check},
+    {C::AlignCenter, "&Center", nullptr, "Center the text", G::ComponentAlignment, "MIAlignCenter", Check},
+    {C::AlignRight, "&Right", nullptr, "Align the text to the right", G::ComponentAlignment, "MIAlignRight", Check},
+    {C::DefaultRTL, "Default RTL", nullptr, "Right alignment of HTML texts also writes from right to left",
+     G::ComponentAlignment, "MIDefaultRTL", Check | Sep},
+    {C::SearchText, "Search", "F3", "Find a string in the text", G::ComponentText, "MISearchText", Sep},
+    {C::Uppercase, "Uppercase", nullptr, "Convert the selection to upper case", G::ComponentText, "MICaseUpper",
+     Sep},
+    {C::Lowercase, "Lowercase", nullptr, "Convert the selection to lower case", G::ComponentText, "MICaseLower"},
+    {C::Capitalize, "Capitalized", "Ctrl+Alt+Z", "Capitalize the selection", G::ComponentText, "MICaseCapitalized"},
+    {C::PlainText, "Plain text", "Ctrl+Shift+F12", "Convert the formatted text to plain text", G::ComponentText,
+     "MIPlainText", Sep},
+    {C::DeHTMLize, "deHTML-ize", "Ctrl+Shift+1", "Turn the selected HTML source into formatted text",
+     G::ComponentText, "MIdeHTMLize"},
+    {C::FullHTML, "Full HTML", nullptr, "Keep the whole HTML document with the component", G::ComponentText,
+     "MIFullHTML", Check | Sep},
+    {C::SwapLTRRTL, "Swap LTR-RTL", nullptr, "Swap the writing direction of the document", G::ComponentText,
+     "MITextRTL"},
+    {C::PasteHTML, "Paste HTML", nullptr, "Paste the clipboard's text as HTML source", G::ComponentText,
+     "MIPasteHTML"},
+    {C::InsertHTMLLink, "Insert HTML link", nullptr, "Insert a link into HTML source text", G::ComponentText,
+     "MIInsertHTMLLink"},
+    {C::Reference, "Reference", nullptr, "Reference of the text", G::ComponentText, "MIReference"},
+    {C::DownloadImages, "Download images", "Ctrl+F8", "Download the images of the HTML text", G::ComponentText,
+     "MIDownloadImages"},
+    {C::CopyTranscription, "Copy transcription", "Ctrl+Shift+Y", "Copy the phonetic transcription of the text",
+     G::ComponentText, "MICopyTranscription"},
+    {C::Spellcheck, "Spell-check", "F7", "Check the spelling of the text", G::ComponentText, "MISpellCheck"},
+
+    {C::EditFile, "Edit file", "Ctrl+F9", "Edit the file of the component", G::ComponentEdit, "MIEditFile"},
+    {C::ViewFile, "&View file", "F9", "View the file of the component", G::ComponentEdit, "MIViewFile"},
+    {C::SaveFile, "&Save file", "Ctrl+Alt+S", "Save a copy of the component's file", G::ComponentEdit,
+     "MISaveFile"},
+    {C::MoveToClipBox, "&Move to ClipBox", nullptr, "Hand the component to the component ClipBox", G::ComponentEdit,
+     "MIMoveToClipBox", Sep},
+
+    {C::ComponentPresentation, "Presentation mode", nullptr, "Show the component as presented", G::ComponentMode,
+     "MICompPresentation", Check},
+    {C::ComponentEditing, "Editing mode", nullptr, "Edit the component", G::ComponentMode, "MICompEditing", Check},
+    {C::ComponentDragging, "Dragging mode", nullptr, "Move and size the component", G::ComponentMode,
+     "MICompDragging", Check},
+
+    {C::MCTNone, "&None", nullptr, "Not a multiple-choice answer", G::ComponentMCT, "MIMCTNone", Check},
+    {C::MCTWrong, "&Wrong", nullptr, "A wrong multiple-choice answer", G::ComponentMCT, "MIMCTWrong", Check},
+    {C::MCTCorrect, "&Correct", nullptr, "The correct multiple-choice answer", G::ComponentMCT, "MIMCTCorrect",
+     Check},
+
+    {C::DeleteComponent, "Delete component", "Ctrl+Del", "Delete the current component", G::ComponentMenu,
+     "MIDeleteComponent", Sep},
+
+    // ---- the main window's commands without a control here
+    {C::RandomReview, "Random review", nullptr, "Show a random element", G::None, ""},
+    {C::RandomLearning, "Random learning", nullptr, "Learn the random-test set", G::None, ""},
+    {C::RandomTest, "Random test", nullptr, "Test the random-test set", G::None, ""},
+    {C::BoldFont, "Bold font", nullptr, "Bold the current font", G::None, ""},
+    {C::ItalicFont, "Italic font", nullptr, "Italicize the current font", G::None, ""},
+    {C::UnderlineFont, "Underline font", nullptr, "Underline the current font", G::None, ""},
+    {C::FontSizeUp, "Increase font size", nullptr, "Increase font size", G::None, ""},
+    {C::FontSizeDown, "Decrease font size", nullptr, "Decrease font size", G::None, ""},
+    {C::FontColor, "Font color", nullptr, "Change the color of the current font", G::None, ""},
+    {C::LinkRegistryFont, "Link registry font", nullptr, "Link a registry font to the current component", G::None,
+     ""},
+    {C::Bullets, "Bullets", nullptr, "Bullet the text in a rich text component (RTF) or HTML component", G::None, ""},
+    {C::Numbers, "Numbers", nullptr, "Convert to a numbered list (HTML only)", G::None, ""},
+    {C::Indent, "Indent", nullptr, "Decrease HTML indent", G::None, ""},
+    {C::Outdent, "Outdent", nullptr, "Increase HTML indent", G::None, ""},
+    {C::Subscript, "Subscript", nullptr, "Subscript of the selected HTML text", G::None, ""},
+    {C::Superscript, "Superscript", nullptr, "Superscript of the selected HTML text", G::None, ""},
+    {C::ComponentMenu, "C&omponent>", nullptr, "The menu of the current component", G::None, ""},
+    {C::ElementMenu, "&Element>", nullptr, "The menu of the element", G::None, ""},
+    {C::AddItem, "Add a new &item", nullptr, "Add a new item", G::None, ""},
+    {C::AddNote, "&Note", nullptr, "Add a new topic reviewed tomorrow", G::None, ""},
+    {C::AddHTMLNote, "HTML note", nullptr, "Add a new HTML note reviewed tomorrow", G::None, ""},
+    {C::EditFirstQuestion, "Edit first &question", nullptr, "Edit the first question", G::None, ""},
+    {C::EditFirstAnswer, "Edit first &answer", nullptr, "Edit the first answer", G::None, ""},
+    {C::EditAll, "&Edit all", nullptr, "Edit all texts", G::None, ""},
+    {C::SwapQuestionAnswer, "Swap", nullptr, "Swap question and answer", G::None, ""},
+    {C::AddPronunciation, "Add pronunciation", nullptr, "Add the pronunciation of a word", G::None, ""},
+    {C::SwitchImageStretch, "Switch image stretch", nullptr, "Switch the size mode of the current image", G::None,
+     ""},
+    {C::RepeatAutoplay, "Repeat autoplay", nullptr, "Play the element's autoplay again", G::None, ""},
+    {C::Ahead, "Ahead", nullptr, "Show the answer, or go forward", G::None, ""},
+};
+
+}  // namespace
+
+std::span<const TElementCommandRow> ElementCommandTable() { return Rows; }
+std::span<const TCommandGroupRow> CommandGroupTable() { return Groups; }
+
+const TElementCommandRow& CommandRow(TElementCommand command) {
+  // Built once: the first row of each command (a command whose control is a
+  // button keeps its menu row too).
+  static const auto index = [] {
+    std::array<const TElementCommandRow*, 256> rows{};
+    for (const TElementCommandRow& row : Rows) {
+      auto& slot = rows[static_cast<size_t>(row.Id)];
+      if (!slot || slot->Group == G::NavigationBar || slot->Group == G::DisplayPage) slot = &row;
+    }
+    return rows;
+  }();
+  const TElementCommandRow* row = index.at(static_cast<size_t>(command));
+  if (!row) throw std::logic_error("Element command without a row: " + std::to_string(static_cast<int>(command)));
+  return *row;
+}
+
+const TCommandGroupRow& GroupRow(TCommandGroup group) {
+  for (const TCommandGroupRow& row : Groups)
+    if (row.Id == group) return row;
+  throw std::logic_error("Menu group without a row: " + std::to_string(static_cast<int>(group)));
+}
+
+// ---------------------------------------------------------------- availability
+
+namespace {
+
+bool In(uint8_t type, std::initializer_list<uint8_t> types) {
+  for (uint8_t t : types)
+    if (t == type) return true;
+  return false;
+}
+
+bool IsShape(uint8_t t) { return In(t, {ctEllipse, ctRect, ctRRect}); }
+bool IsLine(uint8_t t) { return In(t, {ctDownLine, ctUpLine}); }
+bool FontKind(uint8_t t) { return In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}); }
+
+TElementCommandState Both(bool on) { return {on, on, false}; }
+TElementCommandState Usable(bool enabled) { return {true, enabled, false}; }
+TElementCommandState Checked(bool enabled, bool checked) { return {true, enabled, checked}; }
+// Visible by one rule, enabled only when also usable.
+TElementCommandState Show(bool visible, bool enabled) { return {visible, visible && enabled, false}; }
+// A button hidden at some levels whose command still works through the
+// menus and keys of the main window.
+TElementCommandState Button(bool visible, bool enabled) { return {visible, enabled, false}; }
+// Shown where the component menu shows it, disabled until its engine is
+// built.
+TElementCommandState Later(bool visible) { return {visible, false, false}; }
+
+}  // namespace
+
+TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c) {
+  const bool full = c.Access == amFullAccess;
+  const bool writable = c.Access != amReadOnly;
+  const bool shown = c.ElementShown;
+  const bool editable = full && shown;  // the shown element may be changed
+  const uint8_t t = c.Type;
+  const bool current = shown && t != ctNone;
+  const bool edit = editable && current;  // the current component may be changed
+  const TAccessLayout layout = AccessLayout(c.Access, c.Level);
+  switch (command) {
+    // Learning: the commands that change the learning status do nothing in
+    // a read-only collection.
+    case C::Memorize:
+    case C::Forget:
+    case C::Drill:
+    case C::JumpInterval:
+    case C::ForceRepetition:
+    case C::Done:
+    case C::LearnBranch:
+    case C::Postpone:
+    case C::RandomReview:
+    case C::TestRepetitionCycle:
+    case C::PriorityUp:
+    case C::PriorityDown:
+    case C::ElementParameters: return Usable(shown && writable);
+    case C::Dismiss: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Dismiss);
+    case C::RepetitionHistory: return Usable(shown);
+    // The main window builds the set; no element need be shown.
+    case C::RandomLearning:
+    case C::RandomTest: return Usable(writable);
+    case C::ResetRepetitionHistory: return Usable(editable);
+    // The bottom notebook
+    case C::Learn: return Usable(c.Buttons.Learn && layout.LearnEnabled);
+    case C::AddNew: return Show(layout.AddNewVisible, layout.AddNewEnabled && c.CollectionOpen);
+    case C::Remember: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Memorize);
+    case C::Reset: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Forget);
+    case C::ShowAnswer:
+    case C::ShowAnswerCancel:
+    case C::GradeNull:
+    case C::GradeBad:
+    case C::GradeFail:
+    case C::GradePass:
+    case C::GradeGood:
+    case C::GradeBright:
+    case C::CancelAtGrade:
+    case C::NextRepetition:
+    case C::StopLearning:
+    case C::RepetitionCancel: return Usable(shown);
+    // Fonts and formatting of the current component
+    case C::BoldFont:
+    case C::ItalicFont:
+    case C::UnderlineFont:
+    case C::FontColor: return Usable(edit && FontKind(t));
+    case C::FontSizeUp:
+    case C::FontSizeDown: return Usable(edit && FontKind(t));
+    case C::EditFont:
+    case C::DefaultFont: return Show(FontKind(t), edit && c.FontRegistryHasMembers);
+    case C::NewFont: return Show(FontKind(t), edit);
+    case C::LinkFont: return Later(FontKind(t));
+    case C::LinkRegistryFont: return Later(true);
+    case C::ComponentColor:
+    case C::DefaultColor: return Later(In(t, {ctText, ctSpell, ctSound, ctRTF}) || IsShape(t) || IsLine(t));
+    case C::AlignLeft:
+    case C::AlignCenter:
+    case C::AlignRight: {
+      const bool stored = t == ctText || t == ctSound;
+      const uint8_t code = command == C::AlignLeft ? 0 : command == C::AlignCenter ? 1 : 2;
+      return Checked(edit && In(t, {ctText, ctSound, ctRTF, ctHTML}), stored && c.Alignment == code);
+    }
+    case C::DefaultRTL: return Checked(c.CollectionOpen && full, c.UseRTL);
+    // The element window reports the component types these do not suit.
+    case C::Bullets:
+    case C::Numbers:
+    case C::Indent:
+    case C::Outdent: return Usable(edit);
+    case C::Subscript:
+    case C::Superscript: return Usable(edit && t == ctHTML);
+    case C::Undo: return Usable(edit && In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}));
+    case C::Capitalize:
+    case C::Uppercase:
+    case C::Lowercase: return Usable(edit && FontKind(t));
+    // The text of the current component
+    case C::Copy:
+    case C::Cut: return Usable(current && In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}) &&
+                               (command == C::Copy || full));
+    case C::Paste: {
+      const bool fits = t == ctImage    ? false  // the picture paste comes with the image components
+                        : t == ctHTML ? true
+                        : In(t, {ctText, ctSpell, ctSound, ctRTF}) ? c.ClipboardText
+                                                                   : c.ClipboardText;
+      return Usable(editable && fits);
+    }
+    case C::DeleteText: return Usable(edit && In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
+    case C::SelectAll: return Usable(current && In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}));
+    case C::Transparent: return Checked(edit && t == ctText, t == ctText && c.Transparent);
+    case C::ReadOnly: {
+      const bool rich = t == ctRTF || t == ctHTML;
+      return Checked(edit && rich, rich && c.ReadOnly);
+    }
+    case C::CaseSensitive: return {t == ctSpell, edit && t == ctSpell, t == ctSpell && c.CaseSensitive};
+    case C::SearchText: return Usable(current && In(t, {ctText, ctRTF, ctHTML}));
+    case C::FullHTML: return {t == ctHTML, edit && t == ctHTML, t == ctHTML && c.FullHTML};
+    case C::SwapLTRRTL: return Usable(edit && t == ctHTML);
+    case C::PasteHTML: return Show(t == ctHTML, edit && c.ClipboardText);
+    case C::InsertHTMLLink: return Later(t == ctHTML);
+    case C::Reference: return Later(t == ctHTML);
+    case C::SelectAllTexts: return Usable(current && (t == ctRTF || t == ctHTML));
+    case C::IncreaseVisibleFonts:
+    case C::DecreaseVisibleFonts:
+    case C::BoldVisibleTexts: return Usable(editable && c.ComponentCount > 0);
+    // Components
+    case C::NextComponent:
+    case C::PreviousComponent: return Usable(editable && c.ComponentCount > 0);
+    case C::DeleteComponent: return Usable(edit);
+    case C::DeleteAllComponents: return Show(layout.DeleteComponentsAvailable, editable && c.ComponentCount > 0);
+    case C::DragUp:
+    case C::DragDown:
+    case C::DragLeft:
+    case C::DragRight: return Usable(editable && c.Dragging);
+    case C::ComponentMenu: return Usable(edit);
+    case C::ElementMenu: return Usable(shown && layout.ElementMenuPopup);
+    case C::NumberTags: return Checked(shown, c.TagsShown);
+    case C::MoveToClipBox: return Usable(edit);
+    case C::ComponentPresentation: return Checked(current, c.State >= emPresentation);
+    case C::ComponentEditing: return Checked(edit, c.State == emEditing);
+    case C::ComponentDragging: return Checked(edit, c.State == emDragging);
+    case C::AnswerComponent: return Checked(edit, c.AnswerComponent);
+    case C::MCTNone:
+    case C::MCTWrong:
+    case C::MCTCorrect: {
+      const uint8_t role = command == C::MCTNone ? 0 : command == C::MCTWrong ? 1 : 2;
+      return Checked(edit, c.TestRole == role);
+    }
+    case C::ViewSource: return Show(In(t, {ctScript, ctRTF, ctHTML}), edit && t != ctScript);
+    case C::FilterRTF: return Show(t == ctRTF || t == ctHTML, edit);
+    case C::PlainText: return Show(t == ctRTF || t == ctHTML, edit);
+    case C::DeHTMLize: return Show(t == ctHTML, edit);
+    // The component menu's items whose engines come with later work.
+    case C::Reading: return Later(In(t, {ctText, ctRTF, ctHTML}));
+    case C::Ignore: return Later(true);
+    case C::Links: return Later(!IsLine(t));
+    case C::Hyperlink: return Later(true);
+    case C::DeleteRegistryLink:
+      return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
+    case C::RegistryMember:
+      return Later(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
+    case C::DeleteFile: return Later(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
+    case C::ImportFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML}));
+    case C::ExternalFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
+    case C::InsertOLEObject:
+    case C::OLEProperties: return Later(t == ctOLE);
+    case C::SoundAndVideo: return Later(t == ctSound || t == ctVideo);
+    case C::PlayAt:
+    case C::Recorder: return Later(t == ctSound);
+    case C::ExtractSection: return Later(t == ctSound || t == ctVideo);
+    case C::ImageMenu: return Later(t == ctImage);
+    case C::ShapeMenu: return Later(IsShape(t) || IsLine(t));
+    case C::BrushStyle: return Later(IsShape(t));
+    case C::LineStyle:
+    case C::LineThickness: return Later(IsLine(t));
+    case C::ScriptMenu: return Later(t == ctScript);
+    case C::ButtonText: return Later(t == ctScript || t == ctProgram);
+    case C::BrowserMenu:
+    case C::OpenInNewWindow: return Later(t == ctHTML);
+    case C::DisplayAt: return Later(true);
+    case C::ComponentOrder:
+    case C::AlignmentTool: return Later(full);
+    // Adding elements
+    case C::AddItem:
+    case C::AddNote:
+    case C::AddHTMLNote: return Usable(full && c.CollectionOpen);
+    // Editing modes and views
+    case C::EditingMode: return Checked(editable, c.ElementMode == emEditing);
+    case C::DraggingMode: return Checked(editable, c.ElementMode == emDragging);
+    case C::Escape: return Checked(true, c.ElementMode >= emPresentation);
+    case C::EditFirstQuestion: return Usable(editable && c.HasQuestionText);
+    case C::EditFirstAnswer: return Usable(editable && c.HasAnswerText);
+    case C::EditAll: return Usable(editable && c.HasEditableText);
+    case C::SourceView: return Checked(shown && c.HasTemplate, c.SourceView);
+    // The shown element
+    case C::EditTitle: return Both(editable) ;
+    case C::DeleteElement: return Usable(editable);
+    case C::Duplicate: return Usable(editable);
+    case C::SwapQuestionAnswer: return Usable(editable);
+    case C::CopyElement:
+    case C::CopyTemplate: return Usable(shown);
+    case C::CopyComponent: return Usable(current && c.ComponentCount > 0);
+    case C::CopyQuestionAnswer: return Usable(shown && c.HasQuestionAndAnswer);
+    case C::CopyTexts: return Usable(shown && c.HasTexts);
+    case C::SetTopic:
+    case C::SetItem:
+    case C::SetTask: {
+      const uint8_t type = command == C::SetTopic ? etTopic : command == C::SetItem ? etItem : etTask;
+      return Checked(editable, shown && c.ElementType == type);
+    }
+    case C::AutoPlay: return Checked(editable, shown && c.AutoPlay);
+    case C::Scaled: return Checked(editable, shown && c.Scaled);
+    case C::DetachTemplate:
+    case C::ImposeTemplate: return Usable(editable && c.HasTemplate);
+    // Later work: element mail, backgrounds and colours, registry links,
+    // the template menu, element transfer and paste, component files,
+    // pictures, sounds, translation, phonetics, spelling and image download.
+    case C::EMail:
+    case C::Background:
+    case C::ElementColor:
+    case C::SelectionLinks:
+    case C::SaveAsTemplate:
+    case C::SaveAsDefaultTemplate:
+    case C::SaveWithObjects:
+    case C::MergeWithTemplate:
+    case C::ChooseTemplate:
+    case C::AddTemplate:
+    case C::SaveTemplateFile:
+    case C::LoadTemplateFile:
+    case C::TemplateFlags:
+    case C::PasteTemplate:
+    case C::PasteElement:
+    case C::TransferElement:
+    case C::AddPronunciation:
+    case C::RepeatAutoplay: return Later(true);
+    case C::SwitchImageStretch: return Usable(editable && c.HasImage);
+    case C::EditFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
+                                  edit && In(t, {ctImage, ctSound, ctRTF, ctHTML}));
+    case C::ViewFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
+                                  current && In(t, {ctImage, ctSound, ctVideo, ctRTF, ctHTML}));
+    case C::SaveFile: return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}));
+    case C::DownloadImages: return Later(t == ctHTML);
+    case C::CopyTranscription: return Later(t == ctText || t == ctSpell);
+    case C::Spellcheck: return Later(FontKind(t));
+    // Navigation
+    case C::Back: return Usable(c.History.Back);
+    case C::Forward: return Usable(c.History.Forward);
+    case C::History: return Usable(c.History.History);
+    case C::FirstElement:
+    case C::LastElement: return Button(layout.NavigationExtrasVisible, c.CollectionOpen);
+    case C::FollowHyperlink: return Button(layout.NavigationExtrasVisible, shown && c.Buttons.Hyperlink);
+    case C::Ahead:
+    case C::NextElement:
+    case C::PreviousElement:
+    case C::ParentElement:
+    case C::Ancestor:
+    case C::Next:
+    case C::Previous:
+    case C::NextButton: return Usable(shown);
+    case C::Contents: return Usable(c.CollectionOpen);
+  }
+  return {};
+}
+
+TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContext& c) {
+  const bool shown = c.ElementShown;
+  const uint8_t t = c.Type;
+  switch (group) {
+    case G::None:
+    case G::Hidden: return {};
+    case G::DisplayPage:
+    case G::ShowAnswerPage:
+    case G::GradePage:
+    case G::NextRepetitionPage:
+    case G::NavigationBar:
+    case G::ComponentEdit:
+    case G::ComponentMode: return Both(true);
+    case G::ElementMenu: return Both(AccessLayout(c.Access, c.Level).ElementMenuPopup);
+    case G::ElementLearning:
+    case G::ElementPriority:
+    case G::ElementEdit:
+    case G::ElementCopy:
+    case G::ElementType:
+    case G::ElementComponents:
+    case G::ElementTemplate:
+    case G::GoTo: return Usable(shown);
+    case G::ElementMode: return Both(true);
+    case G::ComponentMenu: return Both(shown && t != ctNone);
+    case G::ComponentClipboard: return Both(In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
+    case G::ComponentText: return Both(FontKind(t));
+    case G::ComponentAlignment: return Usable(In(t, {ctText, ctSound, ctRTF, ctHTML}));
+    case G::ComponentMCT: return Both(In(t, {ctText, ctImage, ctSound, ctVideo, ctRTF, ctOLE}));
+  }
+  return {};
+}
+
+TElementCommand CopyShortcutCommand(const TCommandContext& c) {
+  for (C command : {C::CopyQuestionAnswer, C::CopyComponent, C::CopyTexts})
+    if (CommandAvailability(command, c).Enabled) return command;
+  return C::CopyTemplate;
+}
+
+}  // namespace kv

@@ -1,0 +1,144 @@
+#pragma once
+// The element window's command table: one row a command (its caption with
+// the accelerator, shortcut, hint and place: a pop-up menu or submenu, the
+// hidden shortcut group, a bottom page or the navigation bar), the menus and
+// submenus the rows sit in, and when each command is visible, enabled and
+// checked, as a pure function of the user level, the access mode, the shown
+// element, its mode and the current component's type and state. The window
+// builds everything the person sees from these rows; RunElementCommand is
+// the one dispatcher of the commands, whoever triggers them.
+#include <cstdint>
+#include <span>
+
+#include "element_window/mode_rules.h"
+#include "element_window/navigation.h"
+#include "element_window/window_commands.h"
+#include "foundation/collection_access.h"
+#include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
+
+namespace kv {
+
+class TElWind;
+
+// Where rows sit. The menus and submenus form a tree (TCommandGroupRow).
+enum class TCommandGroup : uint8_t {
+  None,    // no control of its own: the main window forwards it
+  Hidden,  // a shortcut without a visible menu entry
+  // The bottom notebook's pages and the navigation bar (buttons).
+  DisplayPage,
+  ShowAnswerPage,
+  GradePage,
+  NextRepetitionPage,
+  NavigationBar,
+  // ElementMenu and its submenus
+  ElementMenu,
+  ElementLearning,
+  ElementPriority,
+  ElementEdit,
+  ElementCopy,
+  ElementType,
+  ElementComponents,
+  ElementTemplate,
+  ElementMode,
+  GoTo,
+  // ComponentMenu and its submenus
+  ComponentMenu,
+  ComponentClipboard,
+  ComponentText,
+  ComponentAlignment,
+  ComponentEdit,
+  ComponentMode,
+  ComponentMCT,
+};
+
+struct TCommandGroupRow {
+  TCommandGroup Id;
+  TCommandGroup Parent;  // None for the two pop-up menus and the buttons
+  const char* Caption;
+  const char* Name;  // the object name of the menu
+  const char* Hint;
+};
+
+enum TCommandFlag : uint8_t {
+  cfCheckable = 0x01,
+  cfSeparatorBefore = 0x02,
+  // The shortcut only stands in the menu: the key belongs to the text
+  // being edited (Ctrl+C, Del) or to the window's key handler.
+  cfShortcutShown = 0x04,
+  // The shortcut works in every window of the program.
+  cfApplicationShortcut = 0x08,
+  cfDefaultButton = 0x10,  // the default button of its bottom page
+};
+
+struct TElementCommandRow {
+  TElementCommand Id;
+  const char* Caption;   // with its & accelerator
+  const char* Shortcut;  // portable key text ("Ctrl+Shift+R"), or nullptr
+  const char* Hint;
+  TCommandGroup Group;
+  const char* Name;  // object name of its action or button
+  uint8_t Flags = 0;
+};
+
+std::span<const TElementCommandRow> ElementCommandTable();
+std::span<const TCommandGroupRow> CommandGroupTable();
+const TElementCommandRow& CommandRow(TElementCommand command);
+const TCommandGroupRow& GroupRow(TCommandGroup group);
+
+// What decides the availability of the commands.
+struct TCommandContext {
+  TAccessMode Access = amFullAccess;
+  TUserLevel Level = ulProfessional;
+  bool CollectionOpen = false;
+  // The shown element
+  bool ElementShown = false;
+  uint8_t ElementMode = 2;  // TElementMode
+  uint8_t ElementType = 0;  // TElementType
+  int ComponentCount = 0;
+  bool AutoPlay = false;
+  bool Scaled = false;
+  bool HasTemplate = false;
+  bool SourceView = false;
+  bool TagsShown = false;
+  bool Dragging = false;  // some component is in dragging state
+  bool HasQuestionText = false;   // a text, spell, RTF or HTML question component
+  bool HasAnswerText = false;     // a text, RTF or HTML answer component
+  bool HasEditableText = false;   // a text, spell, sound, RTF or HTML component
+  bool HasQuestionAndAnswer = false;  // for "&Q&&A "
+  bool HasTexts = false;              // for "Te&xts"
+  bool HasImage = false;
+  TDisplayButtons Buttons;
+  THistoryButtons History;
+  // The clipboard and the collection
+  bool ClipboardText = false;
+  bool ClipboardBitmap = false;
+  bool FontRegistryHasMembers = false;
+  bool UseRTL = false;
+  // The current component (Type 15 when there is none)
+  uint8_t Type = 15;
+  uint8_t State = 2;
+  bool AnswerComponent = false;
+  bool Transparent = false;
+  bool ReadOnly = false;
+  bool CaseSensitive = false;
+  bool FullHTML = false;
+  uint8_t Alignment = 0;  // the stored alignment code of texts and sounds
+  uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
+};
+
+TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);
+// A menu or submenu: visible and enabled (never checked).
+TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContext& c);
+
+// The context of the window now.
+TCommandContext GatherCommandContext(TElWind& w);
+
+// Runs the command when it is available now; the handler of every command.
+void RunElementCommand(TElWind& w, TElementCommand command);
+
+// The "Copy" submenu item that Ctrl+C gives: the first enabled of "&Q&&A ",
+// "Component", "Te&xts" and "&Source".
+TElementCommand CopyShortcutCommand(const TCommandContext& c);
+
+}  // namespace kv

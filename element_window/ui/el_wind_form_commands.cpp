@@ -1,0 +1,193 @@
+// The element window's menus, hidden shortcuts and buttons, each built from
+// a row of the command table, and the one refresh of their states.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "element_window/el_wind_commands.h"
+#include "element_window/ui/el_wind_form.h"
+#include "element_window/window_commands.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void Apply(QAction* action, const TElementCommandState& state) {
+  action->setVisible(state.Visible);
+  action->setEnabled(state.Enabled);
+  if (action->isCheckable()) action->setChecked(state.Checked);
+}
+
+}  // namespace
+
+QMenu* TElWindForm::Menu(TCommandGroup group) const {
+  const auto found = menus_.find(group);
+  return found != menus_.end() ? found->second : nullptr;
+}
+
+QAction* TElWindForm::CommandAction(TElementCommand command) const {
+  for (const auto& [id, action] : actions_)
+    if (id == command) return action;
+  return nullptr;
+}
+
+QMenu* TElWindForm::MenuFor(TCommandGroup group) {
+  if (QMenu* menu = Menu(group)) return menu;
+  const TCommandGroupRow& row = GroupRow(group);
+  QMenu* menu = nullptr;
+  if (row.Parent == TCommandGroup::None) {
+    // The two pop-up menus; each refreshes the commands as it opens.
+    menu = new QMenu(this);
+    connect(menu, &QMenu::aboutToShow, this, [this, group] {
+      if (group == TCommandGroup::ComponentMenu) engine_->BringComponentToFront(engine_->CurrentComponent);
+      RefreshCommands();
+    });
+  } else {
+    // A submenu goes where its first row is placed.
+    menu = MenuFor(row.Parent)->addMenu(Text(row.Caption));
+    if (row.Hint) menu->menuAction()->setStatusTip(Text(row.Hint));
+  }
+  menu->setObjectName(QString::fromLatin1(row.Name));
+  menus_[group] = menu;
+  return menu;
+}
+
+void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
+  QString caption = Text(row.Caption);
+  // A shortcut that only stands in the menu: the key belongs to the text
+  // being edited or to the window's own key handler.
+  if (row.Shortcut && (row.Flags & cfShortcutShown)) caption += QStringLiteral("\t") + Text(row.Shortcut);
+  auto* action = new QAction(caption, this);
+  action->setObjectName(QString::fromLatin1(row.Name));
+  if (row.Hint) action->setStatusTip(Text(row.Hint));
+  action->setCheckable(row.Flags & cfCheckable);
+  if (row.Shortcut && !(row.Flags & cfShortcutShown)) {
+    action->setShortcut(QKeySequence(Text(row.Shortcut)));
+    // An action in a closed or hidden menu fires its shortcut only when the
+    // window holds it too.
+    addAction(action);
+  }
+  const TElementCommand command = row.Id;
+  connect(action, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
+  if (row.Group != TCommandGroup::Hidden) {
+    QMenu* menu = MenuFor(row.Group);
+    if (row.Flags & cfSeparatorBefore) menu->addSeparator();
+    menu->addAction(action);
+  }
+  actions_.emplace_back(command, action);
+}
+
+void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
+  QAbstractButton* button = nullptr;
+  if (row.Group == TCommandGroup::NavigationBar) {
+    button = AddNavigationButton(row);
+  } else {
+    const int page = static_cast<int>(row.Group) - static_cast<int>(TCommandGroup::DisplayPage);
+    QWidget* p = bottom_->widget(page);
+    auto* push = new QPushButton(Text(row.Caption), p);
+    push->setObjectName(QString::fromLatin1(row.Name));
+    if (row.Hint) push->setToolTip(Text(row.Hint));
+    push->setDefault(row.Flags & cfDefaultButton);
+    auto* layout = static_cast<QHBoxLayout*>(p->layout());
+    layout->addWidget(push);
+    // The status panel stands between the status buttons and Learn; the
+    // grade list and the date after the last button of their page.
+    if (row.Id == TElementCommand::Remember) {
+      layout->addWidget(topicStatus_);
+      layout->addStretch(1);
+    } else if (row.Id == TElementCommand::RepetitionCancel) {
+      layout->addWidget(gradeCombo_);
+      layout->addWidget(datePanel_);
+    }
+    button = push;
+  }
+  const TElementCommand command = row.Id;
+  connect(button, &QAbstractButton::clicked, this, [this, command] { RunElementCommand(*engine_, command); });
+  buttons_.emplace_back(command, button);
+}
+
+void TElWindForm::BuildCommands() {
+  for (const TElementCommandRow& row : ElementCommandTable()) {
+    switch (row.Group) {
+      case TCommandGroup::None: break;  // reached through the main window only
+      case TCommandGroup::DisplayPage:
+      case TCommandGroup::ShowAnswerPage:
+      case TCommandGroup::GradePage:
+      case TCommandGroup::NextRepetitionPage:
+      case TCommandGroup::NavigationBar: AddCommandButton(row); break;
+      case TCommandGroup::Hidden:
+      case TCommandGroup::ElementMenu:
+      case TCommandGroup::ElementLearning:
+      case TCommandGroup::ElementPriority:
+      case TCommandGroup::ElementEdit:
+      case TCommandGroup::ElementCopy:
+      case TCommandGroup::ElementType:
+      case TCommandGroup::ElementComponents:
+      case TCommandGroup::ElementTemplate:
+      case TCommandGroup::ElementMode:
+      case TCommandGroup::GoTo:
+      case TCommandGroup::ComponentMenu:
+      case TCommandGroup::ComponentClipboard:
+      case TCommandGroup::ComponentText:
+      case TCommandGroup::ComponentAlignment:
+      case TCommandGroup::ComponentEdit:
+      case TCommandGroup::ComponentMode:
+      case TCommandGroup::ComponentMCT: AddCommandAction(row); break;
+    }
+  }
+  FinishNavigationBar();
+  RefreshCommands();
+}
+
+void TElWindForm::RefreshCommands() {
+  if (!engine_ || actions_.empty()) return;
+  try {
+    const TCommandContext context = GatherCommandContext(*engine_);
+    for (const auto& [command, action] : actions_) Apply(action, CommandAvailability(command, context));
+    for (const auto& [command, button] : buttons_) {
+      const TElementCommandState state = CommandAvailability(command, context);
+      button->setEnabled(state.Enabled);
+      // The navigation bar shows its buttons through the actions of the bar.
+      if (navigation_ && button->parentWidget() == navigation_) {
+        if (QAction* place = navigation_->findChild<QAction*>(button->objectName())) place->setVisible(state.Visible);
+      } else {
+        button->setVisible(state.Visible);
+      }
+    }
+    for (const auto& [group, menu] : menus_) {
+      const TElementCommandState state = GroupAvailability(group, context);
+      menu->menuAction()->setVisible(state.Visible);
+      menu->menuAction()->setEnabled(state.Enabled);
+    }
+    if (QAction* sound = CommandAction(TElementCommand::SoundAndVideo))
+      sound->setText(QString::fromStdString(SoundAndVideoCaption(context.Type)));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting up component pop-up menu", e);
+  }
+}
+
+void TElWindForm::Popup(TPopup which) {
+  switch (which) {
+    case TPopup::ElementMenu: ElementMenu()->popup(QCursor::pos()); return;
+    case TPopup::ComponentMenu:
+      if (!engine_->HasCurrentComponent()) {
+        ShowInformation("To add new compontents use Edit : Component");
+        return;
+      }
+      ComponentMenu()->popup(QCursor::pos());
+      return;
+  }
+}
+
+}  // namespace kv

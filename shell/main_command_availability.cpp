@@ -1,0 +1,316 @@
+// When the main window's commands and menus are visible, enabled and
+// checked, by the user level, the access mode and the state of the windows.
+#pragma GCC diagnostic error "-Wswitch"
+#include "shell/main_commands.h"
+
+namespace kv {
+
+namespace {
+
+using C = TMainCommand;
+using M = TMainMenu;
+
+TCommandState Both(bool on) { return {on, on}; }
+TCommandState Shown(bool visible) { return {visible, true}; }
+TCommandState Usable(bool enabled) { return {true, enabled}; }
+
+int LevelOf(C command) { return static_cast<int>(command) - static_cast<int>(C::Beginner); }
+
+// The rule of the command by level, access and state, before what the
+// element window and later work make of it.
+TCommandState Rule(C command, const TMainWindowState& s) {
+  const int L = s.Level;
+  const bool full = s.Access == amFullAccess;
+  const bool writable = s.Access != amReadOnly;
+  const bool open = s.CollectionOpen;
+  const bool shown = open && s.ElementShown;
+  // The learning stages: what the queues offer, without write access nothing.
+  const bool outstanding = writable && s.Outstanding > 0;
+  const bool fresh = writable && s.Pending > 0;
+  const bool drill = writable && s.Drill > 0;
+  switch (command) {
+    // File
+    case C::OpenCollection:
+    case C::NewCollection: return {};
+    case C::DeleteCollection: return {L > 1, full};
+    case C::RepairCollection: return Usable(full);
+    case C::CopyCollection: return {L > 0, full};
+    case C::MergeCollection: return Shown(L > 1);
+    case C::Properties: return Both(L > 1);
+    case C::ResetRepetitionHistory:
+    case C::ResetMatrices:
+    case C::ResetForgettingIndex:
+    case C::ResetResponseTime: return Usable(open);
+    case C::SortPendingByOrdinal:
+    case C::SortPendingByContents: return {L == 3 && writable, open};
+    case C::SemiCopy: return Shown(L == 3);
+    case C::ResetCollection: return Both(L > 1 && writable);
+    case C::Garbage: return Shown(L == 3 && full);
+    case C::ImportOlder:
+    case C::ImportTranslation: return Both(full);
+    case C::Beginner:
+    case C::Basic:
+    case C::Middle:
+    case C::Professional: {
+      // The current level is checked, and disabled while it is.
+      const bool current = LevelOf(command) == L;
+      return {true, !current, current};
+    }
+    case C::Warrior: return {};
+    case C::NextLevel:
+    case C::PreviousLevel: return Shown(L == 3);
+    case C::Recent1:
+    case C::Recent2:
+    case C::Recent3:
+    case C::Recent4:
+    case C::Recent5:
+    case C::Recent6:
+    case C::Recent7:
+    case C::Recent8:
+    case C::Recent9:
+    case C::Recent10:
+    case C::Recent11: {
+      const int n = static_cast<int>(command) - static_cast<int>(C::Recent1);
+      return Shown((s.RecentShown >> n) & 1u);
+    }
+    case C::Exit: return Shown(L > 1);
+    // Edit: the element window adds and changes elements only with full
+    // access.
+    case C::AddItem: return Usable(full && open);
+    case C::AddNote:
+    case C::AddArticle: return {L >= 2, full && open};
+    case C::HTMLNote: return {L == 3, full && open};
+    case C::AddTask: return {L == 3, full && open};
+    case C::EMailCategory:
+    case C::AddToTasklist:
+    case C::CreateTasklist: return Shown(L == 3);
+    case C::CreateCategory: return {};
+    case C::DeleteElement:
+    case C::Duplicate:
+    case C::Swap: return Usable(shown && full);
+    case C::CopyTranscription:
+    case C::AddPronunciation: return Usable(shown && s.PhoneticRegistries);
+    case C::AddText:
+    case C::AddRichText:
+    case C::AddHTML:
+    case C::AddSpell:
+    case C::AddSound:
+    case C::AddImage:
+    case C::AddScript: return Usable(shown && full);
+    case C::ComposeOther: return Shown(L == 3);
+    case C::EditFirstQuestion: return Usable(shown && s.QuestionText);
+    case C::EditFirstAnswer: return Usable(shown && s.AnswerText);
+    case C::EditAll: return Usable(shown && s.EditableText);
+    case C::EditTitle:
+    case C::BoldFont:
+    case C::ItalicFont:
+    case C::UnderlineFont:
+    case C::FontSizeUp:
+    case C::FontSizeDown:
+    case C::LinkRegistryFont:
+    case C::Undo:
+    case C::Capitalize:
+    case C::DeleteComponent:
+    case C::ComponentOrder:
+    case C::MergeWithTemplate:
+    case C::SaveDefaultTemplate:
+    case C::EditFile:
+    case C::SaveLocally:
+    case C::SwitchImageStretch:
+    case C::DownloadImages:
+    case C::FilterRTF:
+    case C::DeHTMLize:
+    case C::Spellcheck: return Usable(shown && full);
+    case C::ViewFile:
+    case C::RepeatAutoplay: return Usable(shown);
+    case C::ViewSource: return {true, shown, s.SourceView};
+    // The element-menu and component-menu buttons; the component menu needs
+    // components.
+    case C::ElementMenu: return Usable(L > 1 && shown);
+    case C::ComponentMenu: return Usable(L > 1 && shown && s.ComponentCount > 0);
+    case C::ContentsMenu:
+    case C::BrowserMenu:
+    case C::RegistryMenu: return {};
+    case C::NextComponent:
+    case C::PlainText: return {full, full && shown};
+    case C::DeleteComponents: return {L == 3, shown && s.ComponentCount > 0};
+    // The drag keys are those of "Parent element": they work in dragging
+    // mode only.
+    case C::DragUp:
+    case C::DragDown:
+    case C::DragLeft:
+    case C::DragRight: return Usable(shown && full && s.Dragging);
+    case C::EditingMode:
+    case C::DraggingMode: return Usable(shown && full);
+    case C::NumberTags: return {true, shown, s.NumberTags};
+    // Search
+    case C::GoToElement: return Usable(open);
+    case C::GoToAncestor: return Usable(shown);
+    case C::FindTexts: return Both(writable);
+    // Learn
+    case C::LearnOutstanding: return Usable(outstanding);
+    case C::LearnNew: return Usable(fresh);
+    case C::LearnDrill:
+    case C::CutDrills: return Usable(drill);
+    case C::LearnAllStages: return Usable(outstanding || fresh || drill);
+    case C::PostponeTopics:
+    case C::PostponeItems:
+    case C::PostponeAll: return Usable(open);
+    case C::RandomizeRepetitions: return Usable(open && writable);
+    // Random learning needs more than one pending element to choose from.
+    case C::RandomLearning: return Usable(writable && s.Pending > 1);
+    // View: without a collection there is nothing to browse.
+    case C::BrowseAll:
+    case C::BrowseTopics:
+    case C::BrowseItems:
+    case C::BrowseTasks:
+    case C::BrowseSubset:
+    case C::BrowseFilter:
+    case C::BrowseLearned:
+    case C::BrowseReviewed:
+    case C::BrowseToPostpone:
+    case C::BrowsePostponed:
+    case C::BrowseAdvanced:
+    case C::BrowsePrevious:
+    case C::BrowseLeeches:
+    case C::BrowseSemiLeeches:
+    case C::BrowseRange:
+    case C::BrowseHistory: return Usable(open);
+    case C::BrowseOutstanding: return Usable(open && s.Outstanding > 0);
+    case C::BrowseMemorized: return Usable(open && s.Memorized > 0);
+    case C::BrowsePending: return Usable(open && s.Pending > 0);
+    case C::BrowseDismissed: return Usable(open && s.Dismissed > 0);
+    case C::BrowseLast: return Usable(open && s.LastBrowser);
+    case C::BrowseSearched: return Usable(open && s.SearchResults);
+    case C::BrowseDrill: return Usable(open && s.Drill > 0);
+    // Tools: a queue is shuffled only when it holds more than one.
+    case C::RandomizeDrill: return Usable(open && s.Drill > 1);
+    case C::RandomizePending: return Usable(open && s.Pending > 1);
+    // Alt+F11 resumes the test that exists, else tests all elements.
+    case C::ResumeTest: return {true, open && s.RandomTest, false, s.RandomTest};
+    case C::RandomAll: return {true, open && writable, false, !s.RandomTest};
+    case C::RandomPending:
+    case C::RandomMemorized:
+    case C::RandomDismissed:
+    case C::RandomTopics:
+    case C::RandomItems:
+    case C::RandomFilter:
+    case C::RandomLeeches:
+    case C::RandomSubset:
+    case C::RandomBranch: return Usable(open && writable);
+    case C::Mercy:
+    case C::RandomReview: return {writable, writable && open};
+    case C::Simulation:
+    case C::StatisticsReport: return {};
+    case C::PlugInStatistics: return Usable(open);
+    case C::Workload:
+    case C::Tasklists:
+    case C::Plan:
+    case C::Timeline:
+    case C::Analysis:
+    case C::Options: return {};
+    case C::Tasklist: return {L > 2, full};
+    case C::ApplyFilter: return Both(full);
+    case C::ViewReport: return {L == 3, open};
+    case C::ElementData: return {};
+    case C::ElementParameters: return Usable(shown && writable);
+    // Window
+    case C::OpenContents:
+    case C::SelectCategory:
+    case C::SelectTasklist: return Usable(open);
+    case C::Hints: return Shown(L > 2);
+    case C::NextWindow: return {};
+    // The hidden groups
+    case C::Memorize: return {writable, writable && shown};
+    case C::Forget:
+    case C::Dismiss:
+    case C::Drill:
+    case C::JumpInterval:
+    case C::ForceRepetition:
+    case C::Done:
+    case C::LearnBranch:
+    case C::PostponeBranch:
+    case C::TestRepetitionCycle: return Usable(writable && shown);
+    case C::RepetitionHistory: return {full, full && shown};
+    case C::Ahead:
+    case C::Back:
+    case C::FirstElement:
+    case C::LastElement:
+    case C::NextElement:
+    case C::PreviousElement: return Usable(open);
+    case C::ParentElement: return Usable(shown && !s.Dragging);
+    // Toolbar buttons
+    case C::Ancestors: return Usable(shown);
+    case C::TasklistRegistry: return Usable(full);
+    // The clipbox is enabled and down while it holds a component.
+    case C::ClipBox: return {full, s.ClipBoxHolding, s.ClipBoxHolding};
+  }
+  return {};
+}
+
+}  // namespace
+
+TCommandState MainCommandState(TMainCommand command, const TMainWindowState& state,
+                               const TElementCommandState& element) {
+  const TMainCommandRow& row = MainCommandRow(command);
+  TCommandState s = Rule(command, state);
+  if (row.Flags & mfLater) s.Enabled = false;
+  if (row.Forwards) {
+    s.Enabled = s.Enabled && element.Enabled;
+    if (row.Flags & mfCheckable) s.Checked = s.Checked || element.Checked;
+  }
+  if (!row.Shortcut || ((row.Flags & mfTrimmable) && state.TrimShortcuts)) s.KeyActive = false;
+  return s;
+}
+
+TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
+  const int L = s.Level;
+  const bool full = s.Access == amFullAccess;
+  const bool writable = s.Access != amReadOnly;
+  TCommandState state;
+  switch (menu) {
+    case M::None:
+    case M::File:
+    case M::AddComponents:
+    case M::Font:
+    case M::SelectedStages:
+    case M::Random:
+    case M::Recent: break;
+    case M::FileTools: state = Both(L > 1 && full); break;
+    case M::ResetParameters: state = Shown(L == 3 && writable); break;
+    case M::Import:
+    case M::Export: state = Both(L == 3 && full); break;
+    // Beginners and Basic users of a collection that hides it do not see
+    // the level menu.
+    case M::Level: state = Shown(!(L <= ulBasic && s.CollectionOpen && s.HideLevel)); break;
+    case M::Edit: state = Shown(full && L > 1); break;
+    case M::AddToCategory:
+    case M::EditText:
+    case M::Menus: state = Shown(L == 3); break;
+    case M::Search:
+    case M::Learn: state = Shown(writable && L > 1); break;
+    case M::Postpone: state = Usable(s.CollectionOpen && writable); break;
+    case M::View:
+    case M::Window:
+    case M::Help: state = Shown(L > 1); break;
+    case M::ViewOther:
+    case M::Select: state = Shown(L > 2); break;
+    case M::Tools: state = Both(L > 1); break;
+    case M::Randomize:
+    case M::Statistics: state = {L > 2, full}; break;
+    case M::RandomTests: state = {L > 2, writable}; break;
+    // Reached by their keys only.
+    case M::GlobalShortcuts:
+    case M::Learning:
+    case M::ElementShortcuts:
+    case M::Jump: state = Shown(false); break;
+  }
+  if (MainMenuRow(menu).Flags & mfLater) state.Enabled = false;
+  state.KeyActive = false;
+  return state;
+}
+
+TUserLevel NextLevel(TUserLevel level) { return static_cast<TUserLevel>((level + 1) % 4); }
+TUserLevel PreviousLevel(TUserLevel level) { return static_cast<TUserLevel>((level + 3) % 4); }
+
+}  // namespace kv

@@ -1,0 +1,366 @@
+#pragma once
+// The main window's command table: every command a person can trigger from
+// the main window (its menus, its toolbar buttons and its hidden shortcut
+// groups), one row a command, and the menus the rows sit in. A row gives the
+// command's caption with its accelerator, its key, its hint, where it
+// stands, and the element-window command it hands over to, if any. Whether a
+// command is visible, enabled and checked is a pure function of the user
+// level, the access mode and the state of the windows (TMainWindowState),
+// so that the table test is what the person sees: the main window builds
+// every menu, button and shortcut from these rows and refreshes them from
+// that function.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "foundation/collection_access.h"
+#include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
+
+namespace kv {
+
+// The menus of the main window. The two shortcut groups are top-level menus
+// that stay invisible: their commands are reached by their keys only.
+enum class TMainMenu : uint8_t {
+  None,  // a row without a menu entry (a toolbar button only)
+  File,
+  FileTools,
+  ResetParameters,
+  Import,
+  Export,
+  Level,
+  Edit,
+  AddToCategory,
+  AddComponents,
+  EditText,
+  Font,
+  Menus,
+  Search,
+  Learn,
+  SelectedStages,
+  Postpone,
+  Random,
+  View,
+  Recent,
+  ViewOther,
+  Tools,
+  Randomize,
+  RandomTests,
+  Statistics,
+  Window,
+  Select,
+  Help,
+  GlobalShortcuts,
+  Learning,
+  ElementShortcuts,
+  Jump,
+};
+
+// The main window's toolbars that carry command buttons.
+enum class TMainToolbar : uint8_t { None, Actions };
+
+enum class TMainCommand : uint16_t {
+  // File
+  OpenCollection,
+  NewCollection,
+  DeleteCollection,
+  RepairCollection,
+  CopyCollection,
+  MergeCollection,
+  Properties,
+  ResetRepetitionHistory,
+  ResetMatrices,
+  ResetForgettingIndex,
+  ResetResponseTime,
+  SortPendingByOrdinal,
+  SortPendingByContents,
+  SemiCopy,
+  ResetCollection,
+  Garbage,
+  ImportOlder,
+  ImportTranslation,
+  Beginner,
+  Basic,
+  Middle,
+  Professional,
+  Warrior,
+  NextLevel,
+  PreviousLevel,
+  Recent1,  // the recent collections, Recent1 .. Recent11 in order
+  Recent2,
+  Recent3,
+  Recent4,
+  Recent5,
+  Recent6,
+  Recent7,
+  Recent8,
+  Recent9,
+  Recent10,
+  Recent11,
+  Exit,
+  // Edit: elements
+  AddItem,
+  AddNote,
+  AddArticle,
+  AddTask,
+  AddToTasklist,
+  CreateCategory,
+  CreateTasklist,
+  DeleteElement,
+  Duplicate,
+  Swap,
+  CopyTranscription,
+  HTMLNote,
+  EMailCategory,
+  // Edit: Add components
+  AddText,
+  AddRichText,
+  AddHTML,
+  AddSpell,
+  AddSound,
+  AddImage,
+  AddScript,
+  ComposeOther,
+  // Edit: Edit text
+  EditFirstQuestion,
+  EditFirstAnswer,
+  EditAll,
+  EditTitle,
+  AddPronunciation,
+  // Edit: Font
+  BoldFont,
+  ItalicFont,
+  UnderlineFont,
+  FontSizeUp,
+  FontSizeDown,
+  LinkRegistryFont,
+  Undo,
+  Capitalize,
+  // Edit: Menus
+  ElementMenu,
+  ComponentMenu,
+  ContentsMenu,
+  BrowserMenu,
+  RegistryMenu,
+  // Edit: components, modes and views
+  NextComponent,
+  DeleteComponent,
+  DeleteComponents,
+  ComponentOrder,
+  DragUp,
+  DragDown,
+  DragLeft,
+  DragRight,
+  EditingMode,
+  DraggingMode,
+  ViewSource,
+  NumberTags,
+  // Edit: templates and component files
+  MergeWithTemplate,
+  SaveDefaultTemplate,
+  EditFile,
+  SaveLocally,
+  ViewFile,
+  SwitchImageStretch,
+  RepeatAutoplay,
+  DownloadImages,
+  FilterRTF,
+  DeHTMLize,
+  PlainText,
+  Spellcheck,
+  // Search
+  GoToElement,
+  GoToAncestor,
+  FindTexts,
+  // Learn
+  LearnAllStages,
+  LearnOutstanding,
+  LearnNew,
+  LearnDrill,
+  PostponeTopics,
+  PostponeItems,
+  PostponeAll,
+  RandomizeRepetitions,
+  RandomLearning,
+  CutDrills,
+  // View
+  BrowseAll,
+  BrowseOutstanding,
+  BrowseMemorized,
+  BrowsePending,
+  BrowseDismissed,
+  BrowseTopics,
+  BrowseItems,
+  BrowseTasks,
+  BrowseLast,
+  BrowseSearched,
+  BrowseSubset,
+  BrowseFilter,
+  BrowseLearned,
+  BrowseReviewed,
+  BrowseToPostpone,
+  BrowsePostponed,
+  BrowseAdvanced,
+  BrowsePrevious,
+  BrowseLeeches,
+  BrowseSemiLeeches,
+  BrowseDrill,
+  BrowseRange,
+  BrowseHistory,
+  // Tools
+  RandomizeDrill,
+  RandomizePending,
+  ResumeTest,
+  RandomAll,
+  RandomPending,
+  RandomMemorized,
+  RandomDismissed,
+  RandomTopics,
+  RandomItems,
+  RandomFilter,
+  RandomLeeches,
+  RandomSubset,
+  RandomBranch,
+  Mercy,
+  RandomReview,
+  Simulation,
+  StatisticsReport,
+  PlugInStatistics,
+  Workload,
+  Tasklist,
+  Tasklists,
+  ApplyFilter,
+  ViewReport,
+  Plan,
+  Timeline,
+  Analysis,
+  ElementData,
+  ElementParameters,
+  Options,
+  // Window
+  OpenContents,
+  Hints,
+  SelectCategory,
+  SelectTasklist,
+  NextWindow,
+  // The hidden group "Learning"
+  Memorize,
+  Forget,
+  Dismiss,
+  Drill,
+  JumpInterval,
+  ForceRepetition,
+  Done,
+  RepetitionHistory,
+  // The hidden element shortcuts and their group "Jump"
+  LearnBranch,
+  PostponeBranch,
+  TestRepetitionCycle,
+  Ahead,
+  Back,
+  FirstElement,
+  LastElement,
+  NextElement,
+  PreviousElement,
+  ParentElement,
+  // Toolbar buttons without a menu entry
+  Ancestors,
+  TasklistRegistry,
+  ClipBox,
+};
+inline constexpr int MainCommandCount = static_cast<int>(TMainCommand::ClipBox) + 1;
+
+enum TMainCommandFlag : uint16_t {
+  mfCheckable = 0x01,
+  mfSeparatorBefore = 0x02,
+  // The element window comes to the front before the command runs.
+  mfToFront = 0x04,
+  // Its engine belongs to later work: never enabled until then.
+  mfLater = 0x08,
+  // "Trim shortcuts" in the program settings takes its key away.
+  mfTrimmable = 0x10,
+};
+
+struct TMainMenuRow {
+  TMainMenu Id;
+  TMainMenu Parent;  // None for the top-level menus
+  const char* Name;  // object name of the menu
+  const char* Caption;
+  // The command of the parent menu it stands before; none: after the
+  // parent's commands.
+  std::optional<TMainCommand> Before;
+  uint16_t Flags;  // mfLater, mfSeparatorBefore
+};
+
+struct TMainCommandRow {
+  TMainCommand Id;
+  const char* Name;      // object name of its action
+  const char* Caption;   // with its & accelerator
+  const char* Shortcut;  // portable key text ("Ctrl+Shift+R"), or nullptr
+  const char* Hint;      // status bar and tooltip, or nullptr
+  TMainMenu Menu;
+  TMainToolbar Toolbar;
+  // The element-window command it hands over to; Forwards tells whether it
+  // does.
+  TElementCommand Forward;
+  bool Forwards;
+  uint16_t Flags;
+};
+
+std::span<const TMainMenuRow> MainMenuRows();
+std::span<const TMainCommandRow> MainCommandRows();
+const TMainCommandRow& MainCommandRow(TMainCommand command);
+const TMainMenuRow& MainMenuRow(TMainMenu menu);
+
+// Everything the availability of the main window's commands depends on
+// besides the level and the access mode, read when the menus are refreshed.
+struct TMainWindowState {
+  TUserLevel Level = ulBeginner;
+  TAccessMode Access = amFullAccess;
+  bool CollectionOpen = false;
+  bool HideLevel = false;      // the collection's "Hide Level"
+  bool TrimShortcuts = false;  // the program's "Trim shortcuts"
+  // The element window
+  bool ElementShown = false;
+  int ComponentCount = 0;
+  bool QuestionText = false;  // a question component of a text kind
+  bool AnswerText = false;    // an answer component of a text kind
+  bool EditableText = false;  // any component with a text to edit
+  bool Dragging = false;      // the shown element is in dragging mode
+  // The open collection
+  int32_t Pending = 0;
+  int32_t Drill = 0;
+  int32_t Outstanding = 0;
+  int32_t Memorized = 0;
+  int32_t Dismissed = 0;  // neither memorized nor pending
+  bool RandomTest = false;  // a random-test set exists
+  bool LastBrowser = false;    // subsets/last_browser.sub exists
+  bool SearchResults = false;  // subsets/searched.sub exists
+  bool PhoneticRegistries = false;
+  // The main window
+  uint16_t RecentShown = 0;  // bit n-1: recent collection n is listed
+  bool ClipBoxHolding = false;
+  bool NumberTags = false;  // the component number tags are on
+  bool SourceView = false;  // the element window shows the element's source
+};
+
+struct TCommandState {
+  bool Visible = true;
+  bool Enabled = true;
+  bool Checked = false;
+  bool KeyActive = true;  // the row's key is given to it now
+  friend bool operator==(const TCommandState&, const TCommandState&) = default;
+};
+
+// element: what the element window makes of the command the row forwards
+// (ignored for the others); a forwarded command is enabled only when the
+// element window would run it, and checked as the element window says.
+TCommandState MainCommandState(TMainCommand command, const TMainWindowState& state,
+                               const TElementCommandState& element = {true, true, false});
+TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& state);
+
+// After Professional comes Beginner; before Beginner comes Professional.
+TUserLevel NextLevel(TUserLevel level);
+TUserLevel PreviousLevel(TUserLevel level);
+
+}  // namespace kv

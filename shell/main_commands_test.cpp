@@ -1,0 +1,219 @@
+// The main window's command table: what each command and menu is by user
+// level, access mode and the state of the windows. The window builds its
+// menus, buttons and keys from these rows, so this is what the person sees.
+#include "shell/main_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeySequence>
+#include <map>
+#include <set>
+#include <string>
+
+namespace kv {
+namespace {
+
+using C = TMainCommand;
+using M = TMainMenu;
+
+// An open collection with an element shown and something in every queue:
+// what is left hidden or disabled here is so by level and access.
+TMainWindowState Busy(int level, int access) {
+  TMainWindowState s;
+  s.Level = static_cast<TUserLevel>(level);
+  s.Access = static_cast<TAccessMode>(access);
+  s.CollectionOpen = true;
+  s.ElementShown = true;
+  s.ComponentCount = 2;
+  s.QuestionText = s.AnswerText = s.EditableText = true;
+  s.Pending = s.Drill = s.Outstanding = s.Memorized = s.Dismissed = 5;
+  s.RandomTest = s.LastBrowser = s.SearchResults = s.PhoneticRegistries = true;
+  s.ClipBoxHolding = true;
+  return s;
+}
+
+char Letter(const TCommandState& s) { return s.Visible ? (s.Enabled ? 'A' : 'V') : (s.Enabled ? 'H' : '-'); }
+
+// The states at the 4 levels x 3 access modes, level-major (Beginner: read
+// only, learn only, full; Basic: ...). A = available, V = visible but
+// disabled, H = hidden but enabled, - = hidden and disabled.
+template <class F>
+std::string Letters(F state) {
+  std::string out;
+  for (int level = 0; level < 4; ++level) {
+    if (level) out += ' ';
+    for (int access = 0; access < 3; ++access) out += Letter(state(Busy(level, access)));
+  }
+  return out;
+}
+
+TEST(MainCommands, CommandsByLevelAndAccess) {
+  const std::pair<C, const char*> rows[] = {
+      {C::RepairCollection, "VVV VVV VVV VVV"},  // waits for the repair
+      {C::DeleteCollection, "--H --H VVA VVA"},
+      {C::CopyCollection, "--- VVV VVV VVV"},
+      {C::MergeCollection, "--- --- VVV VVV"},
+      {C::Properties, "--- --- VVV VVV"},
+      {C::ResetCollection, "--- --- -VV -VV"},
+      {C::ImportOlder, "--V --V --V --V"},
+      {C::SortPendingByOrdinal, "HHH HHH HHH HAA"},
+      {C::SortPendingByContents, "HHH HHH HHH HAA"},
+      {C::SemiCopy, "--- --- --- VVV"},
+      {C::Garbage, "--- --- --- --V"},
+      {C::NextLevel, "HHH HHH HHH AAA"},
+      {C::PreviousLevel, "HHH HHH HHH AAA"},
+      {C::Exit, "HHH HHH AAA AAA"},
+      {C::AddNote, "--H --H VVA VVA"},
+      {C::AddArticle, "--- --- VVV VVV"},
+      {C::AddTask, "--H --H --H VVA"},
+      {C::HTMLNote, "--H --H --H VVA"},
+      {C::AddToTasklist, "--- --- --- VVV"},
+      {C::CreateTasklist, "--- --- --- VVV"},
+      {C::EMailCategory, "--- --- --- VVV"},
+      {C::ComposeOther, "--- --- --- VVV"},
+      {C::DeleteComponents, "HHH HHH HHH AAA"},
+      {C::ElementMenu, "VVV VVV AAA AAA"},
+      {C::ComponentMenu, "VVV VVV AAA AAA"},
+      {C::NextComponent, "--A --A --A --A"},
+      {C::PlainText, "--A --A --A --A"},
+      {C::FindTexts, "-VV -VV -VV -VV"},
+      {C::Mercy, "-AA -AA -AA -AA"},
+      {C::RandomReview, "-AA -AA -AA -AA"},
+      {C::Memorize, "-AA -AA -AA -AA"},
+      {C::RepetitionHistory, "--A --A --A --A"},
+      {C::ApplyFilter, "--V --V --V --V"},
+      {C::Tasklist, "--- --- --- VVV"},
+      {C::ViewReport, "HHH HHH HHH AAA"},
+      {C::Hints, "--- --- --- VVV"},
+      {C::ClipBox, "HHA HHA HHA HHA"},
+      {C::RandomLearning, "VAA VAA VAA VAA"},
+      {C::RandomizeRepetitions, "VAA VAA VAA VAA"},
+      {C::RandomAll, "VAA VAA VAA VAA"},
+      {C::RandomBranch, "VAA VAA VAA VAA"},
+      {C::LearnAllStages, "VAA VAA VAA VAA"},
+  };
+  for (const auto& [command, expected] : rows)
+    EXPECT_EQ(Letters([c = command](const TMainWindowState& s) { return MainCommandState(c, s); }), expected)
+        << MainCommandRow(command).Name;
+}
+
+TEST(MainCommands, MenusByLevelAndAccess) {
+  const std::pair<M, const char*> rows[] = {
+      {M::Edit, "HHH HHH HHA HHA"},         {M::Search, "HHH HHH HAA HAA"},
+      {M::Learn, "HHH HHH HAA HAA"},        {M::View, "HHH HHH AAA AAA"},
+      {M::Tools, "--- --- AAA AAA"},        {M::Window, "HHH HHH AAA AAA"},
+      {M::Help, "--- --- VVV VVV"},         {M::RandomTests, "-HH -HH -HH VAA"},
+      {M::Statistics, "--H --H --H VVA"},   {M::Randomize, "--H --H --H VVA"},
+      {M::FileTools, "--- --- --A --A"},    {M::Import, "--- --- --- --V"},
+      {M::ResetParameters, "HHH HHH HHH HAA"}, {M::Select, "HHH HHH HHH AAA"},
+      {M::ViewOther, "HHH HHH HHH AAA"},    {M::EditText, "HHH HHH HHH AAA"},
+      {M::Postpone, "VAA VAA VAA VAA"},     {M::GlobalShortcuts, "HHH HHH HHH HHH"},
+  };
+  for (const auto& [menu, expected] : rows)
+    EXPECT_EQ(Letters([m = menu](const TMainWindowState& s) { return MainMenuState(m, s); }), expected)
+        << MainMenuRow(menu).Name;
+}
+
+// The Learn menu and the Randomize submenu by the queues: (pending, drill,
+// outstanding) with write access, then read-only.
+TEST(MainCommands, LearningByTheQueues) {
+  struct Case {
+    TAccessMode access;
+    int32_t pending, drill, outstanding;
+    const char* enabled;  // outstanding, new, drill, all, random learning, cut drills, randomize P, randomize D
+  };
+  const Case cases[] = {
+      {amFullAccess, 0, 0, 0, "--------"},
+      {amFullAccess, 1, 0, 0, "-A-A----"},  // one pending: nothing to choose or shuffle
+      {amFullAccess, 2, 0, 0, "-A-AA-A-"},
+      {amFullAccess, 0, 1, 0, "--AA-A--"},
+      {amFullAccess, 0, 2, 0, "--AA-A-A"},
+      {amFullAccess, 0, 0, 5, "A--A----"},
+      {amLearnOnly, 5, 5, 5, "AAAAAAAA"},
+      {amReadOnly, 5, 5, 5, "------AA"},
+  };
+  const C order[] = {C::LearnOutstanding, C::LearnNew,      C::LearnDrill,       C::LearnAllStages,
+                     C::RandomLearning,   C::CutDrills,     C::RandomizePending, C::RandomizeDrill};
+  for (const Case& c : cases) {
+    TMainWindowState s = Busy(ulProfessional, c.access);
+    s.Pending = c.pending;
+    s.Drill = c.drill;
+    s.Outstanding = c.outstanding;
+    std::string got;
+    for (C command : order) got += MainCommandState(command, s).Enabled ? 'A' : '-';
+    EXPECT_EQ(got, c.enabled) << c.access << " " << c.pending << " " << c.drill << " " << c.outstanding;
+  }
+}
+
+TEST(MainCommands, AltF11ResumesTheTestThatExistsElseTestsAll) {
+  TMainWindowState s = Busy(ulProfessional, amFullAccess);
+  s.RandomTest = true;
+  EXPECT_TRUE(MainCommandState(C::ResumeTest, s).Enabled);
+  EXPECT_TRUE(MainCommandState(C::ResumeTest, s).KeyActive);
+  EXPECT_FALSE(MainCommandState(C::RandomAll, s).KeyActive);
+  s.RandomTest = false;
+  EXPECT_FALSE(MainCommandState(C::ResumeTest, s).Enabled);
+  EXPECT_FALSE(MainCommandState(C::ResumeTest, s).KeyActive);
+  EXPECT_TRUE(MainCommandState(C::RandomAll, s).KeyActive);
+}
+
+TEST(MainCommands, StateOfTheWindowsDecides) {
+  TMainWindowState s = Busy(ulProfessional, amFullAccess);
+  // The level entries: the current one checked and disabled.
+  EXPECT_EQ(MainCommandState(C::Professional, s), (TCommandState{true, false, true, false}));
+  EXPECT_EQ(MainCommandState(C::Basic, s), (TCommandState{true, true, false, false}));
+  // A forwarded command follows the element window.
+  EXPECT_FALSE(MainCommandState(C::Swap, s, {true, false, false}).Enabled);
+  EXPECT_TRUE(MainCommandState(C::ViewSource, s, {true, true, true}).Checked);
+  // Trimmed shortcuts lose their keys, the others keep them.
+  s.TrimShortcuts = true;
+  EXPECT_FALSE(MainCommandState(C::AddItem, s).KeyActive);
+  EXPECT_TRUE(MainCommandState(C::AddItem, s).Enabled);
+  EXPECT_TRUE(MainCommandState(C::Memorize, s).KeyActive);
+  // The recent collections listed, and nothing browsable without a collection.
+  s.RecentShown = 0b101;
+  EXPECT_TRUE(MainCommandState(C::Recent1, s).Visible);
+  EXPECT_FALSE(MainCommandState(C::Recent2, s).Visible);
+  EXPECT_TRUE(MainCommandState(C::Recent3, s).Visible);
+  s.CollectionOpen = false;
+  EXPECT_FALSE(MainCommandState(C::BrowseAll, s).Enabled);
+  EXPECT_FALSE(MainCommandState(C::GoToElement, s).Enabled);
+  // The level menu is hidden from beginners of a collection that hides it.
+  s = Busy(ulBasic, amFullAccess);
+  s.HideLevel = true;
+  EXPECT_FALSE(MainMenuState(M::Level, s).Visible);
+  s.Level = ulMiddle;
+  EXPECT_TRUE(MainMenuState(M::Level, s).Visible);
+  EXPECT_EQ(NextLevel(ulProfessional), ulBeginner);
+  EXPECT_EQ(PreviousLevel(ulBeginner), ulProfessional);
+}
+
+// Every row has a name of its own and a key Qt reads; no two commands
+// available at once share a key (Qt would run neither).
+TEST(MainCommands, NamesAndKeysAreUnambiguous) {
+  std::set<std::string> names;
+  for (const TMainCommandRow& row : MainCommandRows()) {
+    EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
+    if (row.Shortcut)
+      EXPECT_FALSE(QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText).isEmpty()) << row.Name;
+  }
+  for (const TMainMenuRow& row : MainMenuRows()) EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
+  for (int level = 0; level < 4; ++level)
+    for (int access = 0; access < 3; ++access)
+      for (bool dragging : {false, true})
+        for (bool test : {false, true}) {
+          TMainWindowState s = Busy(level, access);
+          s.Dragging = dragging;
+          s.RandomTest = test;
+          std::map<std::string, std::string> taken;
+          for (const TMainCommandRow& row : MainCommandRows()) {
+            const TCommandState c = MainCommandState(row.Id, s);
+            if (!c.Enabled || !c.KeyActive) continue;
+            const auto [at, fresh] = taken.emplace(row.Shortcut, row.Name);
+            EXPECT_TRUE(fresh) << row.Shortcut << ": " << at->second << " and " << row.Name;
+          }
+        }
+}
+
+}  // namespace
+}  // namespace kv

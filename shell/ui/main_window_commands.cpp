@@ -1,0 +1,142 @@
+// The main window's menus, toolbar buttons and hidden shortcut groups, built
+// from its command table, and their one refresh.
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "collection/database.h"
+#include "foundation/element_window_services.h"
+#include "platform/codepage.h"
+#include "shell/main_window_state.h"
+#include "shell/ui/main_window.h"
+
+namespace kv {
+
+void TKV8Main::BuildCommands() {
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    auto* menu = new QMenu(row.Caption, this);
+    menu->setObjectName(row.Name);
+    menus_[static_cast<size_t>(row.Id)] = menu;
+    if (row.Parent == TMainMenu::None) menuBar()->addMenu(menu);
+    // Each menu shows the states of the moment it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, id = row.Id] {
+      if (id == TMainMenu::File) UpdateFileMenu();
+      RefreshCommands();
+    });
+  }
+  // The place a submenu goes before: the separator that opens the command's
+  // group, else the command itself.
+  std::array<QAction*, MainCommandCount> anchors{};
+  for (const TMainCommandRow& row : MainCommandRows()) {
+    auto* action = new QAction(QString::fromUtf8(row.Caption), this);
+    action->setObjectName(row.Name);
+    action->setCheckable(row.Flags & mfCheckable);
+    if (row.Hint) {
+      action->setStatusTip(row.Hint);
+      action->setToolTip(row.Hint);
+    }
+    commands_[static_cast<size_t>(row.Id)] = action;
+    anchors[static_cast<size_t>(row.Id)] = action;
+    if (row.Menu != TMainMenu::None) {
+      QMenu* menu = menus_[static_cast<size_t>(row.Menu)];
+      if (row.Flags & mfSeparatorBefore) anchors[static_cast<size_t>(row.Id)] = menu->addSeparator();
+      menu->addAction(action);
+    }
+    // A command hidden from the menus keeps its key while it is enabled: the
+    // window carries a second action for the key alone, which holds it
+    // whenever the menu entry cannot.
+    auto* key = new QAction(this);
+    addAction(key);
+    keys_[static_cast<size_t>(row.Id)] = key;
+    for (QAction* a : {action, key})
+      connect(a, &QAction::triggered, this, [this, id = row.Id] { Run([this, id] { RunCommand(id); }); });
+  }
+  qApp->installEventFilter(this);
+  // "Next window" serves the knowledge tree and the element data window as
+  // well.
+  CommandAction(TMainCommand::NextWindow)->setShortcutContext(Qt::ApplicationShortcut);
+  keys_[static_cast<size_t>(TMainCommand::NextWindow)]->setShortcutContext(Qt::ApplicationShortcut);
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    if (row.Parent == TMainMenu::None) continue;
+    QMenu* parent = menus_[static_cast<size_t>(row.Parent)];
+    QAction* entry = menus_[static_cast<size_t>(row.Id)]->menuAction();
+    QAction* before = row.Before ? anchors[static_cast<size_t>(*row.Before)] : nullptr;
+    if (row.Flags & mfSeparatorBefore) parent->insertSeparator(before);
+    parent->insertAction(before, entry);
+  }
+}
+
+TMainWindowState TKV8Main::CurrentState() {
+  TMainWindowState s = ReadMainWindowState(shell_->Db(), shell_->Program().Settings.TrimShortcuts);
+  s.RecentShown = recentShown_;
+  s.ClipBoxHolding = clipBoxHolding_;
+  s.NumberTags = numberTags_;
+  s.SourceView = sourceView_;
+  return s;
+}
+
+void TKV8Main::RefreshCommands() {
+  const TMainWindowState state = CurrentState();
+  // The menus first (the rows list a menu after its parent): an entry shows
+  // only when every menu above it shows, and a key works only when every
+  // menu above it is enabled. The shortcut groups never show.
+  constexpr size_t menuCount = static_cast<size_t>(TMainMenu::Jump) + 1;
+  std::array<bool, menuCount> shows{}, usable{};
+  shows[0] = usable[0] = true;  // TMainMenu::None
+  for (const TMainMenuRow& row : MainMenuRows()) {
+    const TCommandState s = MainMenuState(row.Id, state);
+    const size_t i = static_cast<size_t>(row.Id), parent = static_cast<size_t>(row.Parent);
+    shows[i] = s.Visible && shows[parent];
+    usable[i] = s.Enabled && usable[parent];
+    QAction* entry = menus_[i]->menuAction();
+    entry->setVisible(s.Visible);
+    entry->setEnabled(s.Enabled);
+  }
+  IElementWindowServices& window = *ElementWindowSeam;
+  for (const TMainCommandRow& row : MainCommandRows()) {
+    const TElementCommandState element =
+        row.Forwards ? window.CommandState(row.Forward) : TElementCommandState{true, true, false};
+    const TCommandState s = MainCommandState(row.Id, state, element);
+    const size_t menu = static_cast<size_t>(row.Menu);
+    QAction* action = CommandAction(row.Id);
+    action->setVisible(s.Visible);
+    action->setEnabled(s.Enabled);
+    if (action->isCheckable()) action->setChecked(s.Checked);
+    const QKeySequence key = s.KeyActive && usable[menu]
+                                 ? QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText)
+                                 : QKeySequence();
+    const bool inMenu = row.Menu != TMainMenu::None && s.Visible && shows[menu];
+    const QKeySequence menuKey = inMenu ? key : QKeySequence();
+    const QKeySequence hiddenKey = inMenu ? QKeySequence() : key;
+    if (action->shortcut() != menuKey) action->setShortcut(menuKey);
+    QAction* keyAction = keys_[static_cast<size_t>(row.Id)];
+    keyAction->setEnabled(s.Enabled);
+    if (keyAction->shortcut() != hiddenKey) keyAction->setShortcut(hiddenKey);
+  }
+}
+
+QToolButton* TKV8Main::ClipBoxButton() const {
+  return qobject_cast<QToolButton*>(actions_->widgetForAction(CommandAction(TMainCommand::ClipBox)));
+}
+
+void TKV8Main::changeEvent(QEvent* event) {
+  // The buttons follow what happened in the other windows meanwhile.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RefreshCommands();
+  QMainWindow::changeEvent(event);
+}
+
+bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
+  // A key is matched to the commands after this event: they are brought up
+  // to date first, so that a key finds the state of the moment it is
+  // pressed.
+  if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this)
+    RefreshCommands();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kv

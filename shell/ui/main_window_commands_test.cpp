@@ -1,0 +1,209 @@
+// The main window's commands as a person reaches them: random learning and
+// random tests from the Learn and Tools menus and their keys, the next-window
+// key, and what the window shows after a title or an element changed.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "collection/database.h"
+#include "contents/contents_tree.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "contents/ui/params_form.h"
+#include "element_window/ui/el_wind_form.h"
+#include "shell/ui/main_window_fixture.h"
+
+namespace kv {
+namespace {
+
+using testing::MainWindow;
+using testing::Screenshot;
+using testing::TProgram;
+
+// A new item waiting in the pending queue, made as the collection makes one.
+int32_t AddPendingItem(TDatabase& db) {
+  int32_t e = 0;
+  db.AddNewElementRecord(e, etItem, 0);
+  db.AddHierarchyElement(e, 1, lmLastChild);
+  ++db.DataRecord.TotalElements;
+  ++db.DataRecord.TotalItems;
+  db.PendingQueue->Add(e, false);
+  return e;
+}
+
+TEST_F(MainWindow, RandomLearningAndRandomTestsRunFromTheirMenusAndKeys) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TElWind& w = p.Window->Engine();
+  TDatabase& db = p.Db();
+
+  // One pending item gives nothing to choose from: the key does nothing.
+  AddPendingItem(db);
+  p.Key(Qt::Key_F11, Qt::ControlModifier);
+  EXPECT_EQ(db.LearningSet, nullptr);
+  EXPECT_FALSE(p.Main.Action("MIRandomLearning")->isEnabled());
+
+  // Ctrl+F11 learns the pending queue in a random order.
+  const int32_t second = AddPendingItem(db);
+  const int32_t third = AddPendingItem(db);
+  p.Key(Qt::Key_F11, Qt::ControlModifier);
+  ASSERT_NE(db.LearningSet, nullptr);
+  EXPECT_EQ(db.LearningSetSize, 3);
+  EXPECT_EQ(w.LearningMode, lnRandomLearning);
+  EXPECT_GE(w.ElementNo, second - 1);
+  EXPECT_LE(w.ElementNo, third);
+
+  // Alt+F11 resumes the set as a test, however it was started.
+  const TItems* set = db.LearningSet.get();
+  p.Key(Qt::Key_F11, Qt::AltModifier);
+  EXPECT_EQ(db.LearningSet.get(), set) << "the same set, resumed";
+  EXPECT_EQ(w.LearningMode, lnRandomTest);
+  p.ClickMenu({"MITools", "MIRandomTests", "MIResumeTest"});
+  EXPECT_EQ(db.LearningSet.get(), set);
+  EXPECT_EQ(w.LearningMode, lnRandomTest);
+
+  // "All" builds a new set of every element.
+  p.ClickMenu({"MITools", "MIRandomTests", "MIRandomAll"});
+  ASSERT_NE(db.LearningSet, nullptr);
+  EXPECT_EQ(db.LearningSetSize, db.GetElementCount());
+  EXPECT_EQ(w.LearningMode, lnRandomTest);
+  // Without a set Alt+F11 goes to "All".
+  db.ClearRandomTest();
+  p.Key(Qt::Key_F11, Qt::AltModifier);
+  ASSERT_NE(db.LearningSet, nullptr);
+  EXPECT_EQ(db.LearningSetSize, db.GetElementCount());
+
+  // Nothing is due today.
+  p.Key(Qt::Key_F11, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "Nothing to randomize");
+
+  // Read-only: the learning keys do nothing and the Learn menu is gone.
+  db.ClearRandomTest();
+  CollectionAccess = amReadOnly;
+  p.Main.ApplyAccess();
+  p.Key(Qt::Key_F11, Qt::ControlModifier);
+  p.Key(Qt::Key_F11, Qt::AltModifier);
+  EXPECT_EQ(db.LearningSet, nullptr);
+  EXPECT_FALSE(p.Main.Menu("MILearn")->menuAction()->isVisible());
+  CollectionAccess = amFullAccess;
+  p.ClickMenu({"MITools", "MIRandomTests", "MIRandomAll"});
+  // The random test submenu as it opens: "Resume test" only while a set
+  // exists, Alt+F11 shown on the entry it goes to.
+  p.WithMenuOpen("MITools", [&] {
+    QMenu* tools = p.Main.Menu("MITools");
+    QMenu* tests = p.Main.Menu("MIRandomTests");
+    tests->popup(tools->mapToGlobal(tools->actionGeometry(tests->menuAction()).topRight()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tests->isVisible(); }));
+    EXPECT_TRUE(p.Main.Action("MIResumeTest")->isEnabled());
+    EXPECT_EQ(p.Main.Action("MIResumeTest")->shortcut().toString().toStdString(), "Alt+F11");
+    EXPECT_TRUE(p.Main.Action("MIRandomAll")->shortcut().isEmpty());
+    Screenshot(*tools, "tools-menu");
+    Screenshot(*tests, "random-test-menu");
+    tests->close();
+  });
+
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  // A beginner has the File menu and the keys; the level menu cycles.
+  EXPECT_FALSE(p.Main.Menu("MITools")->menuAction()->isVisible());
+  EXPECT_FALSE(p.Main.Action("MINextLevel")->isVisible());
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  EXPECT_TRUE(p.Main.Action("ActProfessional")->isChecked());
+  EXPECT_FALSE(p.Main.Action("ActProfessional")->isEnabled());
+  EXPECT_TRUE(p.Main.Menu("MITools")->menuAction()->isVisible());
+  p.Key(Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);  // next level
+  EXPECT_EQ(UserLevel, ulBeginner);
+  p.Key(Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);  // previous level
+  EXPECT_EQ(UserLevel, ulProfessional);
+
+  // Without an element shown the element's commands are off; an added item
+  // turns them on as soon as the person comes back to the main window.
+  p.Window->Engine().EmptyWindow();
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  p.Activate();
+  auto* ancestors = p.Main.findChild<QToolButton*>("PathListButton");
+  EXPECT_FALSE(ancestors->isEnabled());
+  EXPECT_FALSE(p.Main.Action("MIDuplicate")->isEnabled());
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  ASSERT_NE(p.Window->Engine().ElementNo, 0);
+  EXPECT_TRUE(ancestors->isEnabled());
+  EXPECT_TRUE(p.Main.Action("MIDuplicate")->isEnabled());
+  // "Add a new task" makes a task, dismissed as new tasks are.
+  const int32_t count = p.Db().GetElementCount();
+  p.Key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_EQ(p.Db().GetElementCount(), count + 1);
+  EXPECT_EQ(p.Db().GetItemInfo(count + 1).ElementType, etTask);
+  EXPECT_EQ(p.Window->Engine().ElementNo, count + 1);
+  // A beginner has no Edit menu, but its keys stay.
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_FALSE(p.Main.Menu("MIEdit")->menuAction()->isVisible());
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  EXPECT_EQ(p.Db().GetElementCount(), count + 2);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.WithMenuOpen("MIEdit", [&] { EXPECT_TRUE(p.Main.Action("ActAddTask")->isVisible()); });
+  Screenshot(p.Main, "main-window-professional");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, NextWindowKeyGoesRoundTheWindows) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  TParamsForm& data = p.Main.ContentsWindows().Params();
+  auto press = [](QWidget* in) {
+    QTest::keyClick(in, Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  // From the element window to the tree, from the tree back to the element
+  // window at the level Beginner.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  press(p.Window.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &tree; }));
+  press(&tree);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == p.Window.get(); }));
+  // From the element data window to the element window.
+  data.show();
+  data.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&data));
+  press(&data);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == p.Window.get(); }));
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, ANewTitleShowsInTheTree) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  p.Key(Qt::Key_A, Qt::AltModifier);  // item 2
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  QAbstractItemModel& model = *tree.Outline1->model();
+  const QModelIndex root = model.index(0, 0);
+  tree.Outline1->expand(root);
+  ASSERT_EQ(model.rowCount(root), 1);
+  // Another element is shown; the title of item 2 changes elsewhere.
+  p.Window->Engine().GoToElement(1);
+  EXPECT_NE(p.Main.Shell().SetElementTitle(2, "Rivers of Europe"), 0);
+  EXPECT_EQ(model.index(0, 0, root).data().toString().toStdString(), "Rivers of Europe");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+}  // namespace
+}  // namespace kv

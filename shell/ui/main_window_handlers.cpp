@@ -1,0 +1,302 @@
+// What each command of the main window's table does.
+#pragma GCC diagnostic error "-Wswitch"
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QToolBar>
+
+#include "collection/component_data.h"
+#include "collection/database.h"
+#include "collection/item_info.h"
+#include "contents/contents.h"
+#include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "contents/ui/params_form.h"
+#include "foundation/element_window_services.h"
+#include "foundation/file_selection.h"
+#include "scheduling/algorithm_plugin.h"
+#include "scheduling/ui/mercy_window.h"
+#include "scheduling/ui/postpone_dialog.h"
+#include "shell/element_commands.h"
+#include "shell/learn_commands.h"
+#include "shell/random_learning.h"
+#include "shell/ui/main_window.h"
+#include "shell/window_cycle.h"
+
+namespace kv {
+
+namespace {
+
+IElementWindowServices& Window() { return *ElementWindowSeam; }
+
+}  // namespace
+
+void TKV8Main::RunCommand(TMainCommand command) {
+  using C = TMainCommand;
+  // A key may come before the refresh that would have disabled it.
+  const TMainCommandRow& row = MainCommandRow(command);
+  const TElementCommandState element =
+      row.Forwards ? Window().CommandState(row.Forward) : TElementCommandState{true, true, false};
+  if (!MainCommandState(command, CurrentState(), element).Enabled) return;
+  if (row.Flags & mfToFront) Window().ShowElementWindow();
+  TDatabase& db = shell_->Db();
+  TCollectionCommands& collections = shell_->Collections();
+  switch (command) {
+    case C::OpenCollection: collections.OpenFromBrowser(); break;
+    case C::NewCollection: collections.NewCollection(); break;
+    case C::DeleteCollection: collections.DeleteOpenCollection(); break;
+    case C::ResetRepetitionHistory: ResetParameters(db, TResetCommand::RepetitionHistory); break;
+    case C::ResetMatrices: ResetParameters(db, TResetCommand::OptimizationMatrices); break;
+    case C::ResetForgettingIndex: ResetParameters(db, TResetCommand::ForgettingIndexRecord); break;
+    case C::ResetResponseTime: ResetParameters(db, TResetCommand::AverageResponseTime); break;
+    case C::SortPendingByOrdinal: SortPendingByOrdinal(db); break;
+    case C::SortPendingByContents: SortPendingByContents(db); break;
+    case C::Beginner:
+    case C::Basic:
+    case C::Middle:
+    case C::Professional:
+      SetLevel(static_cast<TUserLevel>(static_cast<int>(command) - static_cast<int>(C::Beginner)));
+      break;
+    case C::NextLevel: SetLevel(NextLevel(UserLevel)); break;
+    case C::PreviousLevel: SetLevel(PreviousLevel(UserLevel)); break;
+    case C::Recent1:
+    case C::Recent2:
+    case C::Recent3:
+    case C::Recent4:
+    case C::Recent5:
+    case C::Recent6:
+    case C::Recent7:
+    case C::Recent8:
+    case C::Recent9:
+    case C::Recent10:
+    case C::Recent11:
+      collections.ChooseFromPickList(static_cast<int>(command) - static_cast<int>(C::Recent1) + 1);
+      break;
+    case C::Exit: close(); break;
+    case C::AddItem: Window().AddElement(etItem); break;
+    case C::AddNote:
+      if (Window().AddElement(etTopic) != 0) Window().RescheduleInDays(1);
+      break;
+    case C::AddTask: Window().AddElement(etTask); break;
+    case C::AddText:
+    case C::AddRichText:
+    case C::AddHTML:
+    case C::AddSpell:
+    case C::AddSound:
+    case C::AddImage:
+    case C::AddScript: {
+      const TAddComponentCommand& c = AddComponentCommands[static_cast<int>(command) - static_cast<int>(C::AddText)];
+      Window().AddComponent(c.Type, c.Mode, c.Size);
+      break;
+    }
+    case C::EditFirstQuestion: Window().EditFirst('Q'); break;
+    case C::EditFirstAnswer: Window().EditFirst('A'); break;
+    case C::EditAll: Window().EditFirst('E'); break;
+    case C::EditingMode: Window().SetMode(emEditing); break;
+    case C::DraggingMode: Window().SetMode(emDragging); break;
+    case C::NumberTags:
+      numberTags_ = !numberTags_;
+      Window().SetNumberTags(numberTags_);
+      break;
+    case C::GoToElement: GoToElementNumber(); break;
+    case C::LearnAllStages:
+    case C::LearnOutstanding: Window().StartLearning(lsOutstanding); break;
+    case C::LearnNew: Window().StartLearning(lsPending); break;
+    case C::LearnDrill: Window().StartLearning(lsFinalDrill); break;
+    case C::PostponeTopics: ShowPostponeDialog(PostponeSettingsFor(TPostponeTarget::Topics)); break;
+    case C::PostponeItems: ShowPostponeDialog(PostponeSettingsFor(TPostponeTarget::Items)); break;
+    case C::PostponeAll: ShowPostponeDialog(PostponeSettingsFor(TPostponeTarget::All)); break;
+    case C::RandomizeRepetitions: RandomizeRepetitions(db); break;
+    case C::RandomLearning: StartRandomTest(db, bkPending, {}, true); break;
+    case C::CutDrills: CutFinalDrill(db); break;
+    case C::BrowseAll: BrowseKind(bkElements); break;
+    case C::BrowseOutstanding: BrowseOutstanding(); break;
+    case C::BrowseMemorized: BrowseKind(bkMemorized); break;
+    case C::BrowsePending: BrowseKind(bkPending); break;
+    case C::BrowseDismissed: BrowseKind(bkDismissed); break;
+    case C::BrowseTopics: BrowseKind(bkTopics); break;
+    case C::BrowseItems: BrowseKind(bkItems); break;
+    case C::BrowseTasks: BrowseKind(bkTasks); break;
+    case C::BrowseLast: BrowseRecentSubset("last_browser.sub"); break;
+    case C::BrowseSearched: BrowseRecentSubset("searched.sub"); break;
+    case C::BrowseSubset: browsers_->BrowseSubsetFile({}); break;
+    case C::BrowseFilter: BrowseKind(bkFiltered); break;
+    case C::BrowseLearned: BrowseRecentSubset("learn.sub"); break;
+    case C::BrowseReviewed: BrowseRecentSubset("review.sub"); break;
+    case C::BrowseToPostpone: BrowseRecentSubset("postponing.sub"); break;
+    case C::BrowsePostponed: BrowseRecentSubset("postponed.sub"); break;
+    case C::BrowseAdvanced: BrowseRecentSubset("advance.sub"); break;
+    case C::BrowsePrevious: BrowseRecentSubset("prev_browser.sub"); break;
+    case C::BrowseLeeches: BrowseKind(bkLeeches); break;
+    case C::BrowseSemiLeeches: BrowseKind(bkSemiLeeches); break;
+    case C::BrowseDrill: BrowseKind(bkFinalDrill); break;
+    case C::BrowseRange: BrowseKind(bkElementRange); break;
+    case C::BrowseHistory: BrowseKind(bkHistory); break;
+    case C::RandomizeDrill: RandomizeFinalDrill(db); break;
+    case C::RandomizePending: RandomizePendingQueue(db); break;
+    // The set that exists runs again as a test, however it was started.
+    case C::ResumeTest: Forward(TElementCommand::RandomTest); break;
+    case C::RandomAll: RandomTestOf(bkElements); break;
+    case C::RandomPending: RandomTestOf(bkPending); break;
+    case C::RandomMemorized: RandomTestOf(bkMemorized); break;
+    case C::RandomDismissed: RandomTestOf(bkDismissed); break;
+    case C::RandomTopics: RandomTestOf(bkTopics); break;
+    case C::RandomItems: RandomTestOf(bkItems); break;
+    case C::RandomFilter: RandomTestOf(bkFiltered); break;
+    case C::RandomLeeches: RandomTestOf(bkLeeches); break;
+    case C::RandomSubset: RandomTestOf(bkSubset); break;
+    // The branch of the element selected in the knowledge tree.
+    case C::RandomBranch: RandomTestBranch(db, contents_->Contents().Engine().GetSelectedElement()); break;
+    case C::Mercy: ShowMercyRescheduling(); break;
+    case C::PlugInStatistics: AlgorithmPlugIn.ShowStatistics(); break;
+    case C::ViewReport: {
+      std::string folder;
+      if (db.GetReportsFolder(folder)) BrowseAndOpenTextFile(folder);
+      break;
+    }
+    case C::ElementData: ShowElementDataWindow(); break;
+    case C::OpenContents: ShowContentsWindow(); break;
+    case C::SelectCategory: DropDown(categoryCombo_); break;
+    case C::SelectTasklist: DropDown(taskCombo_); break;
+    case C::NextWindow: ActivateNextWindow(); break;
+    case C::Ancestors: ShowAncestors(Window().ElementNo()); break;
+    case C::ClipBox:
+      // Ctrl+click empties the clipbox; a plain click leaves it as it is.
+      if (QApplication::keyboardModifiers() & Qt::ControlModifier) shell_->ClearComponentClipBox();
+      break;
+    // The element window carries these out on the element it shows.
+    case C::HTMLNote:
+    case C::DeleteElement:
+    case C::Duplicate:
+    case C::Swap:
+    case C::CopyTranscription:
+    case C::EditTitle:
+    case C::AddPronunciation:
+    case C::BoldFont:
+    case C::ItalicFont:
+    case C::UnderlineFont:
+    case C::FontSizeUp:
+    case C::FontSizeDown:
+    case C::LinkRegistryFont:
+    case C::Undo:
+    case C::Capitalize:
+    case C::ElementMenu:
+    case C::ComponentMenu:
+    case C::NextComponent:
+    case C::DeleteComponent:
+    case C::DeleteComponents:
+    case C::ComponentOrder:
+    case C::DragUp:
+    case C::DragDown:
+    case C::DragLeft:
+    case C::DragRight:
+    case C::ViewSource:
+    case C::MergeWithTemplate:
+    case C::SaveDefaultTemplate:
+    case C::EditFile:
+    case C::SaveLocally:
+    case C::ViewFile:
+    case C::SwitchImageStretch:
+    case C::RepeatAutoplay:
+    case C::DownloadImages:
+    case C::FilterRTF:
+    case C::DeHTMLize:
+    case C::PlainText:
+    case C::Spellcheck:
+    case C::GoToAncestor:
+    case C::RandomReview:
+    case C::ElementParameters:
+    case C::Memorize:
+    case C::Forget:
+    case C::Dismiss:
+    case C::Drill:
+    case C::JumpInterval:
+    case C::ForceRepetition:
+    case C::Done:
+    case C::RepetitionHistory:
+    case C::LearnBranch:
+    case C::PostponeBranch:
+    case C::TestRepetitionCycle:
+    case C::Ahead:
+    case C::Back:
+    case C::FirstElement:
+    case C::LastElement:
+    case C::NextElement:
+    case C::PreviousElement:
+    case C::ParentElement: Forward(row.Forward); break;
+    // Disabled until their windows and engines exist (the rows say which).
+    case C::RepairCollection:
+    case C::CopyCollection:
+    case C::MergeCollection:
+    case C::Properties:
+    case C::SemiCopy:
+    case C::ResetCollection:
+    case C::Garbage:
+    case C::ImportOlder:
+    case C::ImportTranslation:
+    case C::Warrior:
+    case C::AddArticle:
+    case C::EMailCategory:
+    case C::AddToTasklist:
+    case C::CreateCategory:
+    case C::CreateTasklist:
+    case C::ComposeOther:
+    case C::ContentsMenu:
+    case C::BrowserMenu:
+    case C::RegistryMenu:
+    case C::FindTexts:
+    case C::Simulation:
+    case C::StatisticsReport:
+    case C::Workload:
+    case C::Tasklist:
+    case C::Tasklists:
+    case C::ApplyFilter:
+    case C::Plan:
+    case C::Timeline:
+    case C::Analysis:
+    case C::Options:
+    case C::Hints:
+    case C::TasklistRegistry: break;
+  }
+  RefreshCommands();
+}
+
+void TKV8Main::Forward(TElementCommand command) { Window().RunCommand(command); }
+
+void TKV8Main::BrowseKind(TBrowserKind kind) { browsers_->OpenBrowser(kind, {}); }
+
+void TKV8Main::RandomTestOf(TBrowserKind kind) {
+  // The filter and the subset file are asked as for a browser of the kind.
+  TBrowserParameters parameters;
+  if (!browsers_->PrepareBrowserParameters(kind, parameters)) return;
+  StartRandomTest(shell_->Db(), kind, parameters.SubsetFile, false);
+}
+
+void TKV8Main::ActivateNextWindow() {
+  QWidget* active = QApplication::activeWindow();
+  TContentsForm& tree = contents_->Contents();
+  TParamsForm& data = contents_->Params();
+  TMainWindowKind kind = TMainWindowKind::Other;
+  if (active && active->objectName() == "ElWind") kind = TMainWindowKind::ElementWindow;
+  else if (active == &tree) kind = TMainWindowKind::Contents;
+  else if (active == &data) kind = TMainWindowKind::ElementData;
+  // No toolbar dock and no statistics window yet: the cycle passes them by.
+  switch (NextWindow(kind, UserLevel, false, false)) {
+    case TMainWindowKind::ElementWindow: Window().ShowElementWindow(); break;
+    case TMainWindowKind::Contents: tree.Engine().BringUp(true); break;
+    case TMainWindowKind::ElementData: ShowElementDataWindow(); break;
+    case TMainWindowKind::Dock:
+    case TMainWindowKind::Statistics:
+    case TMainWindowKind::Other: break;
+  }
+}
+
+void TKV8Main::DropDown(QComboBox* box) {
+  actions_->show();
+  actions_->raise();
+  box->setFocus();
+  box->showPopup();
+}
+
+}  // namespace kv
