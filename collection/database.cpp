@@ -616,9 +616,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
       damage.push_back(InterruptedReadOnlySession);
       remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
-    for (std::string& line : CheckOpeningFiles(*this)) damage.push_back(std::move(line));
+    const bool countsSound = CheckElementCounts();
+    for (std::string& line : CheckOpeningFiles(*this, countsSound)) damage.push_back(std::move(line));
     ReportCollectionDamage(damage, remedy);
-    CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     if (!Settings.PluginPath.empty()) LoadPlugIn();
@@ -712,7 +712,7 @@ double TDatabase::GetBurdenChange(int32_t oldInterval, int32_t newInterval) {
   return (newInterval != 0 ? 1.0 / newInterval : 0.0) - (oldInterval != 0 ? 1.0 / oldInterval : 0.0);
 }
 
-void TDatabase::CheckElementCounts() {
+bool TDatabase::CheckElementCounts() {
   const TDataRecord& r = DataRecord;
   const std::string kno = CollectionPath + ".Kno";
   const int32_t records = GetElementCount();
@@ -729,7 +729,7 @@ void TDatabase::CheckElementCounts() {
     ShowFatalError("KNO file is damaged!\r\nTotal=" + Num(r.TotalElements) + "\r\nItems=" + Num(r.TotalItems) +
                    "\r\nMemorized=" + Num(r.MemorizedElements) + "\r\nMemorized items=" + Num(r.MemorizedItems) +
                    "\r\nElement records=" + Num(records) + "\r\n" + kno);
-    return;
+    return false;
   }
   std::vector<std::string> faults;
   if (r.TotalElements == 0) faults.push_back("KNO file is damaged!\r\nTotal=0\r\n" + kno);
@@ -746,10 +746,11 @@ void TDatabase::CheckElementCounts() {
                      BurdenText(burden));
   if (burden < 0.0001 && r.MemorizedElements > 0)
     faults.push_back("Burden is zero in a collection with " + Num(r.MemorizedElements) + " memorized elements!");
-  if (faults.empty()) return;
+  if (faults.empty()) return true;
   std::string text = faults.front();
   for (size_t i = 1; i < faults.size(); ++i) text += "\r\n\r\n" + faults[i];
   ShowFatalError(text);
+  return false;
 }
 
 int32_t TDatabase::GetLastWorkloadDay() {

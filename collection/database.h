@@ -204,7 +204,9 @@ class TDatabase {
   void InstallCollectionFonts();
   void CreateTranslationRegistry();
   void CreatePhoneticRegistries();
-  void CheckElementCounts();
+  // Reports the collection record's impossible counts in one box; false when
+  // it did.
+  bool CheckElementCounts();
   // The change of burden (repetitions per day) when an interval changes.
   static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
   void InitializeCollectionVariables();

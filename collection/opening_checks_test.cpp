@@ -172,10 +172,9 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
            ++r.MemorizedItems;
          });
        }},
-      {"The collection record's counts contradict each other",
-       [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.TotalItems = r.TotalElements + 1; }); }},
-      {"The collection record counts 40 elements, info\\elinfo.dat holds 39",
-       [](auto& info, auto&) { Edit<TItemInfo>(info / "elinfo.dat", [](TElements& e) { e.pop_back(); }); }},
+      // Counts that contradict each other or the element records are said by
+      // the collection record's own check, in a box of their own
+      // (DamagedCollectionRecord.ImpossibleTotalsAreReportedOnce...).
       {"holds work on", [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.FirstWorkloadDay = 400; }); }},
       // The schedule.
       {"The schedule (info\\workload.dat) counts 0 items and 0 other elements",
