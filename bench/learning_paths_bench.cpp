@@ -93,7 +93,7 @@ void BM_OpeningChecks(benchmark::State& state) {
   const std::string kno = run.Fixture().Copy("checks");
   auto db = run.Open(kno);
   for (auto _ : state)
-    if (!kv::CheckOpeningFiles(*db).empty()) state.SkipWithError("the checks found damage");
+    if (!kv::CheckOpeningFiles(*db, true).empty()) state.SkipWithError("the checks found damage");
   run.Close(db);
   run.Fixture().Remove(kno);
 }

@@ -2,6 +2,7 @@
 // The record of the .kno file: 790 bytes, little-endian, no header. Reserved
 // ranges are carried through unchanged.
 #include <cstdint>
+#include <climits>
 #include <string>
 
 #include "foundation/codecs.h"
@@ -17,6 +18,15 @@ inline constexpr int MinimumOlderDataRecordSize = 150;
 // DataRecordSize bytes, older ones from MinimumOlderDataRecordSize up to it.
 // False for a file that cannot be read.
 bool KnoFileCanHoldRecord(const std::string& path);
+// 1 January 1987: no collection was started before; an earlier first day
+// is damage.
+inline constexpr TDayNumber EarliestFirstDay = 2557;
+// How the first day of a collection that has memorized elements stands.
+enum class TFirstDayCheck : uint8_t {
+  Plausible,
+  BeforeAnyCollection,  // before EarliestFirstDay: the record is damaged
+  AfterToday,           // today's learning day would be below 1
+};
 // Counters of running averages stop here.
 inline constexpr uint16_t AverageCountLimit = 60000;
 
@@ -64,6 +74,15 @@ static_assert(sizeof(TDataRecord) == DataRecordSize);
 
 // The record of a new collection whose first day is `firstDay`.
 TDataRecord NewDataRecord(TDayNumber firstDay);
+
+// A count of the record (elements, items, repetitions) changed by delta. A
+// damaged count (reported at opening) stops at the limits of its type
+// rather than overflowing. By value: the record's fields are unaligned.
+inline int32_t ChangedCount(int32_t count, int32_t delta) {
+  int32_t sum;
+  if (__builtin_add_overflow(count, delta, &sum)) return delta > 0 ? INT32_MAX : INT32_MIN;
+  return sum;
+}
 
 // Adds one to a running-average counter, stopping at AverageCountLimit.
 inline uint16_t CountUpToLimit(uint16_t count) {

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "collection/component_data.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
+#include "collection/kno_rebuild.h"
 #include "collection/planning_services.h"
 #include "collection/element_links.h"
 #include "collection/element_sets.h"
@@ -305,6 +307,25 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
   }
 }
 
+bool TDatabase::RebuildKnoFile(const std::string& path, const std::string& folder) {
+  if (AskYesNoCancelDefaultNo("Collection file missing:\r\n" + path + "\r\nIts folder holds a collection:\r\n" +
+                              folder + "\r\nDo you want to make the collection file anew from its folder?") != mrYes)
+    return false;
+  const TDataRecord record = RebuildDataRecord(folder, Now(), MidnightShift);
+  {
+    // Only the collection file is written; the folder stays as it is.
+    TFileHandle kno = TFileHandle::Open(path, TOpenMode::CreateExclusive);
+    kno.WriteAt(0, &record, sizeof record);
+    kno.Sync();
+    kno.Close();
+  }
+  SyncFolder(fs::path(path).parent_path());
+  ShowInformation("The collection file was made anew from its folder:\r\n" + path + "\r\nFirst day: " +
+                  FormatDateTime("c", DayZero + record.FirstDay) + "\r\nElements: " +
+                  std::to_string(record.TotalElements) + ", memorized: " + std::to_string(record.MemorizedElements));
+  return true;
+}
+
 bool TDatabase::CreateAbsent(std::string& path, bool ask, bool& created) {
   created = false;
   try {
@@ -313,6 +334,11 @@ bool TDatabase::CreateAbsent(std::string& path, bool ask, bool& created) {
       return false;
     }
     if (ConfirmCollectionPath(path)) return true;
+    // A lost collection file beside a folder that still holds a collection:
+    // a new collection there would start over what was learned (a new first
+    // day, start values over the learned matrices). Asked even at start-up.
+    if (const fs::path folder = ResolveCaseInsensitive(WithoutExtension(path)); FolderHoldsCollection(folder))
+      return RebuildKnoFile(path, folder.string());
     if (ask && AskYesNoCancelDefaultNo("Collection " + path + " does not exist\r\nDo you want to create it?") != mrYes)
       return false;
     if (!CreateKnoFile(path)) return false;
@@ -558,9 +584,10 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
+    optimizationFileHold_ = TOptimizationFileHold::None;
+    ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
     lockTaken = true;
-    ReadMidnightShift();
     TodayCache = 0;
     if (!ReadKnoFile(path)) {
       CloseKnoFile();
@@ -589,9 +616,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
       damage.push_back(InterruptedReadOnlySession);
       remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
-    for (std::string& line : CheckOpeningFiles(*this)) damage.push_back(std::move(line));
+    const bool countsSound = CheckElementCounts();
+    for (std::string& line : CheckOpeningFiles(*this, countsSound)) damage.push_back(std::move(line));
     ReportCollectionDamage(damage, remedy);
-    CheckElementCounts();
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     if (!Settings.PluginPath.empty()) LoadPlugIn();
@@ -685,27 +712,45 @@ double TDatabase::GetBurdenChange(int32_t oldInterval, int32_t newInterval) {
   return (newInterval != 0 ? 1.0 / newInterval : 0.0) - (oldInterval != 0 ? 1.0 / oldInterval : 0.0);
 }
 
-void TDatabase::CheckElementCounts() {
+bool TDatabase::CheckElementCounts() {
   const TDataRecord& r = DataRecord;
   const std::string kno = CollectionPath + ".Kno";
   const int32_t records = GetElementCount();
   if (r.TotalElements < 10 && records > 100)
     ShowInformation("Warning! Only " + Num(r.TotalElements) + " element reported in\r\na collection with " +
                     Num(records) + " element records!");
-  if (r.TotalElements == 0) ShowFatalError("KNO file is damaged!\r\nTotal=0\r\n" + kno);
+  // What is wrong is said in one box. Totals that no collection can have
+  // are said at once, all of them (the count checks would say it again in
+  // parts); they stay as they are until the repair recounts them, and every
+  // sum over them keeps within its type.
+  if (r.TotalElements < 0 || r.TotalItems < 0 || r.MemorizedElements < 0 || r.MemorizedItems < 0 ||
+      r.TotalElements > records || r.TotalItems > r.TotalElements || r.MemorizedItems > r.MemorizedElements ||
+      r.MemorizedItems > r.TotalItems) {
+    ShowFatalError("KNO file is damaged!\r\nTotal=" + Num(r.TotalElements) + "\r\nItems=" + Num(r.TotalItems) +
+                   "\r\nMemorized=" + Num(r.MemorizedElements) + "\r\nMemorized items=" + Num(r.MemorizedItems) +
+                   "\r\nElement records=" + Num(records) + "\r\n" + kno);
+    return false;
+  }
+  std::vector<std::string> faults;
+  if (r.TotalElements == 0) faults.push_back("KNO file is damaged!\r\nTotal=0\r\n" + kno);
   const int32_t pending = PendingQueue ? PendingQueue->Count() : 0;
   if (r.TotalElements < pending)
-    ShowFatalError("Total is less than Pending\r\nTotal=" + Num(r.TotalElements) + "\r\nPending=" + Num(pending) +
-                   "\r\n" + kno);
+    faults.push_back("Total is less than Pending\r\nTotal=" + Num(r.TotalElements) + "\r\nPending=" + Num(pending) +
+                     "\r\n" + kno);
   if (r.TotalElements < r.MemorizedElements)
-    ShowFatalError("Total is less than Memorized\r\nTotal=" + Num(r.TotalElements) + "\r\nMemorized=" +
-                   Num(r.MemorizedElements) + "\r\n" + kno);
+    faults.push_back("Total is less than Memorized\r\nTotal=" + Num(r.TotalElements) + "\r\nMemorized=" +
+                     Num(r.MemorizedElements) + "\r\n" + kno);
   const double burden = Real48ToDouble(r.ItemBurden) + Real48ToDouble(r.TopicBurden);
   if (r.MemorizedElements + 0.0001 < burden)
-    ShowFatalError("Burden greater than Memorized!\r\nMemorized=" + Num(r.MemorizedElements) + "\r\nBurden=" +
-                   BurdenText(burden));
+    faults.push_back("Burden greater than Memorized!\r\nMemorized=" + Num(r.MemorizedElements) + "\r\nBurden=" +
+                     BurdenText(burden));
   if (burden < 0.0001 && r.MemorizedElements > 0)
-    ShowFatalError("Burden is zero in a collection with " + Num(r.MemorizedElements) + " memorized elements!");
+    faults.push_back("Burden is zero in a collection with " + Num(r.MemorizedElements) + " memorized elements!");
+  if (faults.empty()) return true;
+  std::string text = faults.front();
+  for (size_t i = 1; i < faults.size(); ++i) text += "\r\n\r\n" + faults[i];
+  ShowFatalError(text);
+  return false;
 }
 
 int32_t TDatabase::GetLastWorkloadDay() {

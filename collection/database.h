@@ -184,6 +184,10 @@ class TDatabase {
   bool ConfirmCollectionPath(std::string& path);
   bool GuessCollectionPath(std::string& path);
   bool CreateKnoFile(const std::string& path);
+  // After asking, writes a new collection file at path made from what the
+  // collection folder holds (kno_rebuild.h); nothing else is written. False
+  // when the user declined.
+  bool RebuildKnoFile(const std::string& path, const std::string& folder);
   // Needs no open collection: looks at the files beside any .kno path.
   static bool VerifyCollectionFiles(const std::string& path);
   void EnsureCollectionFiles();
@@ -200,7 +204,9 @@ class TDatabase {
   void InstallCollectionFonts();
   void CreateTranslationRegistry();
   void CreatePhoneticRegistries();
-  void CheckElementCounts();
+  // Reports the collection record's impossible counts in one box; false when
+  // it did.
+  bool CheckElementCounts();
   // The change of burden (repetitions per day) when an interval changes.
   static double GetBurdenChange(int32_t oldInterval, int32_t newInterval);
   void InitializeCollectionVariables();
@@ -255,6 +261,9 @@ class TDatabase {
   void ResetMeasuredForgettingIndex();
   void ResetAverageRepetitionTime();
   void SetFirstDay();
+  // The one test of the first day at opening: damaged, ahead of today or
+  // plausible.
+  TFirstDayCheck CheckFirstDay();
   bool ReadOptimizationRecord();
   // With create, the folders are made and no missing file is reported.
   bool WriteOptimizationRecord(bool create = false);
@@ -469,7 +478,12 @@ class TDatabase {
   void Reschedule(int32_t element, int32_t day);
   void RescheduleByFactor(int32_t element, double factor);
   uint16_t ComputeTopicInterval(const TItemInfo& info, uint8_t learningMode);
-  void CheckOptimizationRecordSize(int64_t bytesRead);
+  // Reports an optimization file of the wrong size in the current format,
+  // copies it aside and holds it (optimizationFileHold_).
+  void CheckOptimizationRecordSize(int64_t fileSize, const std::string& file);
+  std::string OptimizationSizeText(int64_t fileSize) const;
+  // A committed repetition: a record held back only until then is written.
+  void RepetitionCommitted();
   void ResetOptimizationRecord();
 
   // Collection statistics (collection_statistics.cpp).
@@ -681,6 +695,16 @@ class TDatabase {
   // was opened (-1: not known, asked each time).
   int writableMedium_ = -1;
   bool replaceOptimizationRecord_ = false;
+  // How long a damaged optimization file found at opening stays as it is.
+  enum class TOptimizationFileHold : uint8_t {
+    None,
+    UntilRepetition,  // of another size: a committed repetition writes the record whole
+    UntilReset,       // unreadable, or no copy could be kept: only a reset replaces it
+  };
+  TOptimizationFileHold optimizationFileHold_ = TOptimizationFileHold::None;
+  // Copies a damaged optimization file to a free name beside it; the line
+  // for the report, saying where it went or why it could not.
+  std::string KeepDamagedOptimizationFile(const std::string& file);
   // Files of the opening collection found lost, reported with what its checks find.
   std::vector<std::string> lostFiles_;
   bool optimizationBound_ = false;  // the algorithm holds a working copy

@@ -461,6 +461,8 @@ TEST(Database, DamagedCountersAreReportedAtOpening) {
   for (auto& c : cases) {
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
+    // Element records enough for each total.
+    for (int i = 0; i < 8; ++i) s.AddElement(etTopic, 1);
     s.Close();
     TDataRecord r = NewDataRecord(DateTimeToDay(Date()));
     r.TotalElements = c.Total;
@@ -497,11 +499,12 @@ TEST(Database, DefaultCollectionsAreFoundInTheSystemsFolder) {
   EXPECT_TRUE(s.Db.CollectionOpen);
   EXPECT_EQ(path, abc);
   s.Close();
-  // Nothing of the chain: the question names Noname in the systems folder.
+  // Nothing of the chain: the question names Noname in the systems folder
+  // (whose folder is left from the opening above).
   fs::remove(guide);
   fs::remove(abc);
   path = "ABC";
-  s.Box.Answer(mrNo, "Collection " + (systems / "Noname.Kno").string() + " does not exist");
+  s.Box.Answer(mrNo, "Collection file missing:\r\n" + (systems / "Noname.Kno").string());
   s.Db.OpenCollection(path, true);
   EXPECT_FALSE(s.Db.CollectionOpen);
   EXPECT_EQ(s.Box.PendingAnswers(), 0u);

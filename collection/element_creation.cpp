@@ -48,8 +48,8 @@ int32_t TDatabase::AddNewElement(int32_t category, int32_t target, TElementType 
       WithdrawElementRecord(element, records, type);
       return 0;
     }
-    ++DataRecord.TotalElements;
-    if (type == etItem) ++DataRecord.TotalItems;
+    DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, 1);
+    if (type == etItem) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, 1);
     if (category == -1) category = GetCategory(target);
     if (category > 0) SetCategory(element, category);
     return element;
@@ -172,8 +172,10 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
     TWorkloadGuard workload(*this);
     const TItemInfo current = ReadItemInfo(element);
     // The item count follows the element's type.
-    if (current.ElementType == etItem && imported.ElementType != etItem) --DataRecord.TotalItems;
-    if (current.ElementType != etItem && imported.ElementType == etItem) ++DataRecord.TotalItems;
+    if (current.ElementType == etItem && imported.ElementType != etItem)
+      DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
+    if (current.ElementType != etItem && imported.ElementType == etItem)
+      DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, 1);
     imported.Title = current.Title;
     imported.ComponentPosition = current.ComponentPosition;
     imported.ComponentSize = current.ComponentSize;

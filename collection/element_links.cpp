@@ -495,8 +495,8 @@ void TDatabase::ChangeElementType(int32_t element, uint8_t type, bool ask, bool 
         ConvertElementAFactor(r, type);
         r.ElementType = type;
         WriteItemInfo(element, r);
-        if (old == etItem) --DataRecord.TotalItems;
-        if (type == etItem) ++DataRecord.TotalItems;
+        if (old == etItem) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
+        if (type == etItem) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, 1);
         const bool due = r.Status == esMemorized && int32_t{r.LastRepetition} + r.Interval <= GetToday();
         if (due && (old == etItem) != (type == etItem)) {
           int32_t& from = old == etItem ? OutstandingItems : OutstandingTopics;

@@ -218,8 +218,8 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
     WriteItemInfo(element, r);
     // The totals change with the record only.
     if (markDeleted) {
-      --DataRecord.TotalElements;
-      if (item) --DataRecord.TotalItems;
+      DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, -1);
+      if (item) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
     }
     WriteKnoFile(false);
     // The members of the title, comment and template let the element go once

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -25,6 +26,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +76,11 @@ bool KnoFileCanHoldRecord(const std::string& path) {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+TFirstDayCheck TDatabase::CheckFirstDay() {
+  if (DataRecord.FirstDay < EarliestFirstDay) return TFirstDayCheck::BeforeAnyCollection;
+  return GetToday() < 1 ? TFirstDayCheck::AfterToday : TFirstDayCheck::Plausible;
 }
 
 void TDatabase::InitDataRecord() { DataRecord = NewDataRecord(TodayAsDayNumber()); }
@@ -219,17 +226,34 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     const size_t n = KnoFile.ReadSomeAt(0, &DataRecord, sizeof DataRecord);
     if (!CheckDataRecordSize(static_cast<int64_t>(n))) return false;
     TodayCache = 0;
-    if (GetToday() < 1 && DataRecord.MemorizedElements > 0) {
-      // The program's today lies before the collection's first day (a
-      // learning date moved ahead and back, a clock set back): the program
-      // moves its today to that day. Only where it cannot is the collection
-      // refused, rather than learned with days before its first.
-      if (!ShellSeam->RaiseLearningDate(DayZero + DataRecord.FirstDay)) {
-        ShowInformation("Cannot open collection!\r\nPath: " + path + "\r\nCreated :  " +
-                        DateTimeText(DayZero + DataRecord.FirstDay) + "\r\nToday is: " + DateTimeText(Now()));
-        return false;
+    // While nothing is memorized the first day follows the date (below).
+    if (DataRecord.MemorizedElements > 0) {
+      switch (CheckFirstDay()) {
+        case TFirstDayCheck::Plausible:
+          break;
+        case TFirstDayCheck::BeforeAnyCollection:
+          // Damage, not a date to learn on: said once, and the collection
+          // opens as it is, so that the repair can be reached. Nothing is
+          // rescheduled because of it.
+          ShowError("Wrong first day of the collection: " + DateTimeText(DayZero + DataRecord.FirstDay) +
+                    "\r\nCollection: " + path +
+                    "\r\nNo collection was started before 1987: the collection file is damaged"
+                    "\r\nUse File : Repair collection");
+          break;
+        case TFirstDayCheck::AfterToday:
+          // The program's today lies before the collection's first day (a
+          // learning date moved ahead and back, a clock set back): the
+          // program moves its today to that day. Only where it cannot is the
+          // collection refused, rather than learned with days before its
+          // first.
+          if (!ShellSeam->RaiseLearningDate(DayZero + DataRecord.FirstDay)) {
+            ShowInformation("Cannot open collection!\r\nPath: " + path + "\r\nCreated :  " +
+                            DateTimeText(DayZero + DataRecord.FirstDay) + "\r\nToday is: " + DateTimeText(Now()));
+            return false;
+          }
+          TodayCache = 0;
+          break;
       }
-      TodayCache = 0;
     }
     if (UpgradeOldFormat()) return false;
     ShellSeam->SetOpenedAt(Now());
@@ -288,19 +312,118 @@ void TDatabase::FreeOptimizationRecord() {
 }
 
 bool TDatabase::ReadOptimizationRecord() {
-  // A missing or short file gives start values (reported); the opening goes on.
-  SchedulingServicesSeam->ReadOptimizationFile(CollectionFile("info\\kv8opt.dat"), OptimizationData.data(), IsReadOnly());
+  // A missing file gives start values (reported); the opening goes on.
+  const std::string file = CollectionFile("info\\kv8opt.dat");
+  const TOptimizationFileRead read =
+      SchedulingServicesSeam->ReadOptimizationFile(file, OptimizationData.data(), IsReadOnly());
+  switch (read.State) {
+    case TOptimizationFileState::Whole:
+    case TOptimizationFileState::Missing:
+      break;
+    case TOptimizationFileState::Unreadable:
+      // What the file holds may still be what was learned (reported by the
+      // reader): it is not written over while this collection is open.
+      if (!IsReadOnly()) optimizationFileHold_ = TOptimizationFileHold::UntilReset;
+      break;
+    case TOptimizationFileState::WrongSize:
+      CheckOptimizationRecordSize(read.FileSize, file);
+      break;
+  }
   return true;
 }
 
-void TDatabase::CheckOptimizationRecordSize(int64_t bytesRead) {
-  if (DataRecord.FormatVersion == CurrentFormatVersion && bytesRead != static_cast<int64_t>(OptimizationDataSize))
-    ShowError("Wrong size of the optimization record\r\nExpected=" + Num(OptimizationDataSize) +
-              "\r\nFound=" + Num(bytesRead));
+void TDatabase::RepetitionCommitted() {
+  // The user learned on after being told: the record is written whole.
+  if (optimizationFileHold_ == TOptimizationFileHold::UntilRepetition)
+    optimizationFileHold_ = TOptimizationFileHold::None;
+}
+
+namespace {
+
+bool SameBytes(const TFileHandle& a, const TFileHandle& b) {
+  if (a.Size() != b.Size()) return false;
+  std::vector<char> x(1 << 16), y(1 << 16);
+  for (int64_t at = 0;;) {
+    const size_t got = a.ReadSomeAt(at, x.data(), x.size());
+    if (got == 0) return true;
+    if (b.ReadSomeAt(at, y.data(), got) != got || std::memcmp(x.data(), y.data(), got) != 0) return false;
+    at += static_cast<int64_t>(got);
+  }
+}
+
+std::string KeptAs(const fs::path& copy) { return "\r\nThe file as it was is kept as " + copy.string(); }
+
+}  // namespace
+
+std::string TDatabase::KeepDamagedOptimizationFile(const std::string& file) {
+  // The damaged file is copied aside before anything is written over it: the
+  // bytes beyond what was read, or all of them where the reading went wrong,
+  // stay for the repair. An earlier copy is never replaced.
+  const fs::path from(file);
+  try {
+    const TFileHandle source = TFileHandle::Open(from, TOpenMode::Read);
+    for (int n = 1; n <= 999; ++n) {
+      const fs::path copy = from.parent_path() / (from.stem().string() + "-damaged" +
+                                                  (n > 1 ? "-" + Num(n) : std::string()) + from.extension().string());
+      if (fs::is_symlink(copy)) continue;
+      if (FileSizeOf(copy) >= 0) {
+        // Opened again before the file was written whole: the copy is there.
+        if (SameBytes(source, TFileHandle::Open(copy, TOpenMode::Read))) return KeptAs(copy);
+        continue;
+      }
+      TFileHandle target = TFileHandle::Open(copy, TOpenMode::CreateExclusive);
+      try {
+        std::vector<char> buffer(1 << 20);
+        for (int64_t at = 0;;) {
+          const size_t got = source.ReadSomeAt(at, buffer.data(), buffer.size());
+          if (got == 0) break;
+          target.Write(buffer.data(), got);
+          at += static_cast<int64_t>(got);
+        }
+        target.Sync();
+        target.Close();
+      } catch (const std::exception&) {
+        target = TFileHandle();
+        std::error_code ec;
+        fs::remove(copy, ec);  // a part of a copy is none
+        throw;
+      }
+      SyncFolder(copy.parent_path());
+      return KeptAs(copy);
+    }
+    throw std::runtime_error("No free name for a copy beside " + file);
+  } catch (const std::exception& e) {
+    optimizationFileHold_ = TOptimizationFileHold::UntilReset;
+    return "\r\nNo copy of it could be made (" + std::string(e.what()) +
+           "): it is not written over while the collection is open";
+  }
+}
+
+void TDatabase::CheckOptimizationRecordSize(int64_t fileSize, const std::string& file) {
+  // Older formats are not checked: their upgrade replaces or repairs the record.
+  if (DataRecord.FormatVersion != CurrentFormatVersion || fileSize == static_cast<int64_t>(OptimizationDataSize))
+    return;
+  if (IsReadOnly()) {
+    ShowError(OptimizationSizeText(fileSize));
+    return;
+  }
+  // Until the user learns on knowing it (or resets the record), the damaged
+  // file stays as it is; a copy keeps the bytes the record has no room for.
+  optimizationFileHold_ = TOptimizationFileHold::UntilRepetition;
+  std::string text = OptimizationSizeText(fileSize) + KeepDamagedOptimizationFile(file);
+  if (optimizationFileHold_ == TOptimizationFileHold::UntilRepetition)
+    text += "\r\nThe next repetition writes the record whole: what was read, start values for the rest";
+  ShowError(text);
+}
+
+std::string TDatabase::OptimizationSizeText(int64_t fileSize) const {
+  return "Wrong size of the optimization record\r\nExpected=" + Num(OptimizationDataSize) + "\r\nFound=" +
+         Num(fileSize);
 }
 
 bool TDatabase::WriteOptimizationRecord(bool create) {
   if (IsReadOnly()) return true;
+  if (optimizationFileHold_ != TOptimizationFileHold::None && !create) return true;
   if (OptimizationFile && !create) {
     // The file held open (of the record's size): the record is rewritten in
     // place by one write.
@@ -329,6 +452,8 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
 
 void TDatabase::ResetOptimizationRecord() {
   if (IsReadOnly()) return;
+  // Asked for: start values replace whatever the file holds.
+  optimizationFileHold_ = TOptimizationFileHold::None;
   FreeOptimizationRecord();
   SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
   SchedulingServicesSeam->AllocateOptimizationRecord(OptimizationData.data());

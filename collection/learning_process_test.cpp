@@ -55,12 +55,6 @@ bool Contains(const std::vector<std::string>& texts, const std::string& part) {
   return false;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\n";
-  return s;
-}
-
 using testing::QueueValues;
 
 class LearningProcess : public ::testing::Test {
@@ -120,7 +114,7 @@ class LearningProcess : public ::testing::Test {
     TConsistencyOptions options;
     options.Retention = false;  // the test algorithm keeps no retention records
     const auto faults = CheckCollectionConsistency(Db, options);
-    EXPECT_TRUE(faults.empty()) << when << ":\n" << Joined(faults);
+    EXPECT_TRUE(faults.empty()) << when << ":\n" << testing::JoinedLines(faults);
   }
 
   TScratchCollection S;
@@ -155,7 +149,7 @@ TEST_F(LearningProcess, SchedulingPutsNewestFirstExtendsTheFileAndReschedulingKe
   }
   EXPECT_EQ(Chain(day), (std::vector<int32_t>{c}));
   EXPECT_EQ(Chain(day + 2), (std::vector<int32_t>{a, b, d}));
-  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
 }
 
 TEST_F(LearningProcess, SchedulingOnAnotherDayThanTheIntervalSaysChangesTheInterval) {
@@ -252,7 +246,7 @@ TEST_F(LearningProcess, AHeadOfAnotherDayOnADayThatCountsNothingLeavesThatDay) {
     Db.WorkloadFile.Write(today - 1, w);
   }
   EXPECT_EQ(Db.GetFirstScheduledElement(today), -1);
-  EXPECT_TRUE(Contains(S.Box.Errors(), "Wrong scheduling date for ")) << Joined(S.Box.Errors());
+  EXPECT_TRUE(Contains(S.Box.Errors(), "Wrong scheduling date for ")) << testing::JoinedLines(S.Box.Errors());
   EXPECT_TRUE(Chain(today).empty()) << "the head is no longer found on that day";
   EXPECT_EQ(Db.GetNextOutstanding(), 0);
   EXPECT_EQ(Chain(due), std::vector<int32_t>{e});
@@ -362,7 +356,7 @@ TEST_F(LearningProcess, ATopicLeftFromEarlierDaysIsMemorizedWhileNothingIsMemori
   ASSERT_LT(Db.GetToday(), 40);
   ASSERT_TRUE(Db.CommitElement(topic, -1, false));
   EXPECT_EQ(+Db.ReadItemInfo(topic).Status, esMemorized);
-  EXPECT_FALSE(Contains(S.Box.Errors(), "Interval out of range")) << Joined(S.Box.Errors());
+  EXPECT_FALSE(Contains(S.Box.Errors(), "Interval out of range")) << testing::JoinedLines(S.Box.Errors());
   ExpectConsistent("after memorizing the topic");
 }
 
@@ -386,7 +380,7 @@ TEST_F(LearningProcess, APendingItemWhoseRecordStillHoldsRepetitionsIsMemorizedA
   ASSERT_FALSE(history.empty());
   EXPECT_EQ(+history.back().Repetition, 1);
   EXPECT_EQ(S.Box.Informations().size(), 1u) << "the reset is reported";
-  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
 }
 
 TEST_F(LearningProcess, ACommitThatCannotBeStoredLeavesNoTrace) {
@@ -759,7 +753,7 @@ TEST_F(LearningProcess, ErasingAndClearingReleaseTheRegistryUsesOfTheComponents)
   EXPECT_EQ(Db.Registries.TextRegistry->GetUseCount(clearedText), 0);
   EXPECT_EQ(+Db.ReadItemInfo(cleared).ComponentPosition, -1);
   EXPECT_EQ(Db.ComponentData->ComponentNo, 0);
-  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
   ExpectConsistent("after erasing");
 }
 

@@ -25,6 +25,9 @@ struct TOpeningChecks {
   TDatabase& Db;
   std::vector<std::string>& Damage;
   const TDataRecord& Record = Db.DataRecord;
+  // False when the collection record's own check has said its counts are
+  // wrong: nothing is compared with them then, so that it is said once.
+  bool RecordTrusted = true;
   const int32_t Count = Db.GetElementCount();
   int64_t ScheduleDays = 0;
   // The heads of the schedule's days that are memorized and due that day,
@@ -55,6 +58,7 @@ struct TOpeningChecks {
   // The counters of the collection record against each other and the
   // element file. A total below the memorized count has its own warning.
   void Totals() {
+    if (!RecordTrusted) return;
     const TDataRecord& r = Record;
     if (r.TotalElements > Count)
       Report("The collection record counts " + Num(r.TotalElements) + " elements, info\\elinfo.dat holds " +
@@ -82,7 +86,7 @@ struct TOpeningChecks {
     if (root.Deleted != 0 || root.Parent != 0 || root.PrevSibling != 0 || root.NextSibling != 0 ||
         outside(root.FirstChild) || outside(root.LastChild))
       Report("The root of the knowledge tree (info\\contents.dat) is damaged");
-    else if (!Db.OlderStructure && root.DescendantCount != int64_t{Record.TotalElements} - 1)
+    else if (RecordTrusted && !Db.OlderStructure && root.DescendantCount != int64_t{Record.TotalElements} - 1)
       Report("The knowledge tree (info\\contents.dat) holds " + Num(root.DescendantCount) +
              " elements below its root, the collection record " + Num(int64_t{Record.TotalElements} - 1));
   }
@@ -116,7 +120,7 @@ struct TOpeningChecks {
     if (twice) Report("The pending queue (info\\intact.dat) names " + Num(twice) + " elements more than once");
     // More than the total has a warning of its own.
     const int64_t learnable = int64_t{Record.TotalElements} - Record.MemorizedElements;
-    if (!Db.OlderStructure && pending->Count() > learnable && learnable >= 0 &&
+    if (RecordTrusted && !Db.OlderStructure && pending->Count() > learnable && learnable >= 0 &&
         pending->Count() <= Record.TotalElements)
       Report("The pending queue (info\\intact.dat) holds " + Num(pending->Count()) + " elements, the collection " +
              Num(learnable) + " that are not memorized");
@@ -159,7 +163,8 @@ struct TOpeningChecks {
     if (early)
       Report("The schedule (info\\workload.dat) holds work on " + Num(early) + " days before its first workload day " +
              Num(Record.FirstWorkloadDay));
-    if (items != Record.MemorizedItems || others != int64_t{Record.MemorizedElements} - Record.MemorizedItems)
+    if (RecordTrusted &&
+        (items != Record.MemorizedItems || others != int64_t{Record.MemorizedElements} - Record.MemorizedItems))
       Report("The schedule (info\\workload.dat) counts " + Num(items) + " items and " + Num(others) +
              " other elements, the collection record " + Num(Record.MemorizedItems) + " memorized items and " +
              Num(int64_t{Record.MemorizedElements} - Record.MemorizedItems) + " other memorized elements");
@@ -226,9 +231,10 @@ struct TOpeningChecks {
 };
 }  // namespace
 
-std::vector<std::string> CheckOpeningFiles(TDatabase& db) {
+std::vector<std::string> CheckOpeningFiles(TDatabase& db, bool recordTrusted) {
   std::vector<std::string> damage;
   TOpeningChecks checks{db, damage};
+  checks.RecordTrusted = recordTrusted;
   // A file that cannot be read as far as its length says is damage too;
   // the checks after it still run.
   using TCheck = void (TOpeningChecks::*)();

@@ -18,8 +18,10 @@ namespace kv {
 class TDatabase;
 
 // The damage found, one line each; empty when none. The collection's queues
-// must be loaded.
-std::vector<std::string> CheckOpeningFiles(TDatabase& db);
+// must be loaded. recordTrusted false: the collection record's counts were
+// already reported wrong (TDatabase::CheckElementCounts), and the files are
+// not compared with them again.
+std::vector<std::string> CheckOpeningFiles(TDatabase& db, bool recordTrusted);
 
 // The last line of the message when the repair is what sets the damage right.
 inline constexpr const char* CollectionNeedsRepair = "The collection needs repair: Run File : Recover (Ctrl+F12)";

@@ -65,12 +65,6 @@ int32_t BusiestDay(const std::vector<TWorkloadRecord>& schedule) {
   return static_cast<int32_t>(best + 1);
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -105,7 +99,7 @@ class OpeningChecks : public ::testing::Test {
     S.AddPendingElement();
     S.AddPendingElement();
     S.Close();
-    ASSERT_TRUE(S.Box.Texts().empty()) << Joined(S.Box.Texts());
+    ASSERT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
     fs::copy(Base(), Folder / "kept", fs::copy_options::recursive);
     fs::copy_file(S.KnoPath, Folder / "kept.Kno");
   }
@@ -128,10 +122,10 @@ class OpeningChecks : public ::testing::Test {
 
 TEST_F(OpeningChecks, TheCollectionAsBuiltIsSoundAndOpensWithoutAWord) {
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(S.Box.Texts().empty()) << Joined(S.Box.Texts());
+  EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
   TConsistencyOptions options;
   const std::vector<std::string> faults = CheckCollectionConsistency(S.Db, options);
-  EXPECT_TRUE(faults.empty()) << Joined(faults);
+  EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
   EXPECT_GT(Records<TRetentionRecord>(Info() / BackRetentionFileName).size(), 0u);
 }
 
@@ -172,10 +166,9 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
            ++r.MemorizedItems;
          });
        }},
-      {"The collection record's counts contradict each other",
-       [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.TotalItems = r.TotalElements + 1; }); }},
-      {"The collection record counts 40 elements, info\\elinfo.dat holds 39",
-       [](auto& info, auto&) { Edit<TItemInfo>(info / "elinfo.dat", [](TElements& e) { e.pop_back(); }); }},
+      // Counts that contradict each other or the element records are said by
+      // the collection record's own check, in a box of their own
+      // (DamagedCollectionRecord.ImpossibleTotalsAreReportedOnce...).
       {"holds work on", [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.FirstWorkloadDay = 400; }); }},
       // The schedule.
       {"The schedule (info\\workload.dat) counts 0 items and 0 other elements",
@@ -254,7 +247,7 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
     c.Make(Info(), S.KnoPath);
     ASSERT_TRUE(S.Open());  // no question: the scripted box fails on one
     const std::vector<std::string> errors = S.Box.Errors();
-    EXPECT_EQ(S.Box.Texts().size(), 1u) << Joined(S.Box.Texts());
+    EXPECT_EQ(S.Box.Texts().size(), 1u) << testing::JoinedLines(S.Box.Texts());
     if (errors.size() != 1) continue;
     EXPECT_EQ(errors[0].rfind("The collection is damaged:", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find(c.Damage), std::string::npos) << errors[0];
@@ -273,7 +266,7 @@ TEST_F(OpeningChecks, AnInterruptedSessionOpenedReadOnlyNeedsTheRecoveryAndIsNot
   if (!protect.Set()) GTEST_SKIP() << "no immutable flag on this file system";
   ASSERT_TRUE(S.Open());
   EXPECT_EQ(CollectionAccess, amReadOnly);
-  ASSERT_EQ(S.Box.Errors().size(), 1u) << Joined(S.Box.Texts());
+  ASSERT_EQ(S.Box.Errors().size(), 1u) << testing::JoinedLines(S.Box.Texts());
   EXPECT_NE(S.Box.Errors()[0].find(InterruptedReadOnlySession), std::string::npos) << S.Box.Errors()[0];
   EXPECT_EQ(S.Box.Errors()[0].find(CollectionNeedsRepair), std::string::npos) << "the recovery, not the repair";
   S.Close();

@@ -140,6 +140,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
       }
     }
     SchedulingServicesSeam->CommitRepetitionData(data);
+    if (!silent) RepetitionCommitted();
     SetOptimizationData(element, data);
     ScheduleElement(element, static_cast<int32_t>(newDay));
     WriteKnoFile(true);

@@ -14,9 +14,9 @@ namespace {
 void ISchedulingServices::CreateOptimizationRecord(void* record) {
   std::fill_n(static_cast<uint8_t*>(record), OptimizationRecordSize(), 0);
 }
-bool ISchedulingServices::ReadOptimizationFile(const std::string&, void* record, bool) {
+TOptimizationFileRead ISchedulingServices::ReadOptimizationFile(const std::string&, void* record, bool) {
   CreateOptimizationRecord(record);
-  return false;
+  return {};
 }
 bool ISchedulingServices::WriteOptimizationFile(const std::string& file, const void*, bool readOnly) {
   if (readOnly) return true;

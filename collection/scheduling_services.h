@@ -22,6 +22,18 @@ struct TRepetitionRecord;
 // Size of the optimization record as the algorithm defines it.
 inline constexpr uint32_t DefaultOptimizationRecordSize = 18876;
 
+// What reading the optimization record file found.
+enum class TOptimizationFileState : uint8_t {
+  Whole,       // one record, read
+  Missing,     // no file: start values
+  WrongSize,   // shorter or longer than a record: its first bytes over start values
+  Unreadable,  // there, but it could not be read: start values
+};
+struct TOptimizationFileRead {
+  TOptimizationFileState State = TOptimizationFileState::Missing;
+  int64_t FileSize = -1;  // bytes in the file; -1 when it was not found or read
+};
+
 class ISchedulingServices {
  public:
   virtual ~ISchedulingServices() = default;
@@ -37,9 +49,11 @@ class ISchedulingServices {
   virtual uint32_t OptimizationRecordSize() { return DefaultOptimizationRecordSize; }
   // Fills a record of OptimizationRecordSize bytes with the start values.
   virtual void CreateOptimizationRecord(void* record);
-  // Reads the record file into record (start values when it is missing or
-  // short, reported); true when the record came from the file.
-  virtual bool ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection);
+  // Reads the record file into record: what a file of another size holds
+  // over start values, start values when it is missing (reported, and
+  // written unless the collection is read only) or cannot be read
+  // (reported). A file that is there is never written here.
+  virtual TOptimizationFileRead ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection);
   // Replaces the record file; false when writing failed (reported).
   virtual bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection);
   // Binds the committed record and makes the working copy from it.

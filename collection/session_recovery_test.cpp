@@ -18,12 +18,6 @@ namespace {
 
 using testing::TScratchCollection;
 
-std::string JoinedLines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\n";
-  return s;
-}
-
 class SessionRecovery : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(S.Open()); }
@@ -50,7 +44,7 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   ASSERT_TRUE(Db.CommitElement(first, 3, true));
   ASSERT_TRUE(Db.CommitElement(second, 3, true));
   const int32_t pending = S.AddPendingElement();
-  ASSERT_TRUE(Faults().empty()) << JoinedLines(Faults());
+  ASSERT_TRUE(Faults().empty()) << testing::JoinedLines(Faults());
   {
     // The day chain lost its head, an addition never reached the tree, the
     // pending queue lost an element and the totals were not written.
@@ -66,10 +60,10 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   Interrupt();
 
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(Faults().empty()) << JoinedLines(Faults());
+  EXPECT_TRUE(Faults().empty()) << testing::JoinedLines(Faults());
   EXPECT_TRUE(Db.IsDeleted(cutOff));
   EXPECT_TRUE(Db.PendingQueue->Contains(pending));
-  ASSERT_EQ(S.Box.Informations().size(), 1u) << JoinedLines(S.Box.Texts());
+  ASSERT_EQ(S.Box.Informations().size(), 1u) << testing::JoinedLines(S.Box.Texts());
   EXPECT_NE(S.Box.Informations()[0].find("Recovery.txt"), std::string::npos);
   const std::string report = Report();
   for (const char* line : {"Additions cut off before they reached the knowledge tree, removed: 1",
@@ -83,7 +77,7 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   S.Close();
   S.Box.Clear();
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(S.Box.Texts().empty()) << JoinedLines(S.Box.Texts());
+  EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
 }
 
 TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
@@ -99,7 +93,7 @@ TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
   Interrupt();
 
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(Faults().empty()) << JoinedLines(Faults());
+  EXPECT_TRUE(Faults().empty()) << testing::JoinedLines(Faults());
   EXPECT_EQ(Db.GetParent(c), a);
   EXPECT_EQ(Db.GetParent(b), a);
   EXPECT_NE(Report().find("A change of the knowledge tree cut off by the interruption was undone (1 records)"),

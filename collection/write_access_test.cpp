@@ -38,12 +38,6 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
   return files;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\n";
-  return s;
-}
-
 class TLearningWindow final : public TNoElementWindow {
  public:
   uint8_t LearningMode() override { return 1; }
@@ -71,7 +65,7 @@ class WriteAccess : public ::testing::Test {
     }
     S.Clock.AdvanceDays(3);
     S.Close();
-    ASSERT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+    ASSERT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
   }
 
   // The collection opened again with the access mode of its settings.
@@ -81,7 +75,7 @@ class WriteAccess : public ::testing::Test {
     S.Box.Clear();
     ASSERT_TRUE(S.Open());
     ASSERT_EQ(CollectionAccess, mode);
-    EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
     S.Box.Clear();
   }
 
@@ -90,13 +84,13 @@ class WriteAccess : public ::testing::Test {
   void ExpectSoundAtTheNextOpening() {
     S.Close();
     Reopen(amFullAccess);
-    EXPECT_TRUE(S.Box.Texts().empty()) << Joined(S.Box.Texts());
+    EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
     TConsistencyOptions options;
     options.Retention = false;
-    EXPECT_TRUE(CheckCollectionConsistency(Db, options).empty()) << Joined(CheckCollectionConsistency(Db, options));
+    EXPECT_TRUE(CheckCollectionConsistency(Db, options).empty()) << testing::JoinedLines(CheckCollectionConsistency(Db, options));
     std::vector<std::string> tree;
     CheckKnowledgeTree(Db, tree);
-    EXPECT_TRUE(tree.empty()) << Joined(tree);
+    EXPECT_TRUE(tree.empty()) << testing::JoinedLines(tree);
   }
 
   void Grade(int32_t e, uint8_t grade) {
@@ -148,7 +142,7 @@ class WriteAccess : public ::testing::Test {
       const TDataRecord totals = Db.DataRecord;
       const int32_t pending = Db.PendingQueue->Count();
       op.Run();
-      EXPECT_EQ(S.Box.Errors().size(), 1u) << Joined(S.Box.Texts());
+      EXPECT_EQ(S.Box.Errors().size(), 1u) << testing::JoinedLines(S.Box.Texts());
       if (!S.Box.Errors().empty())
         EXPECT_NE(S.Box.Errors()[0].find(access), std::string::npos) << S.Box.Errors()[0];
       EXPECT_EQ(+Db.DataRecord.TotalElements, +totals.TotalElements);
@@ -191,7 +185,7 @@ TEST_F(WriteAccess, LearnOnlyAccessLearnsButChangesNothingElse) {
     SCOPED_TRACE(op.Name);
     S.Box.Clear();
     op.Run();
-    EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+    EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
   }
   EXPECT_TRUE(Db.IsMemorized(Child));
   EXPECT_TRUE(Db.IsMemorized(Task));
@@ -211,7 +205,7 @@ TEST_F(WriteAccess, ALearnOnlyCollectionIsMendedAfterAnInterruptedSession) {
   std::ofstream(S.Folder.Path() / "scratch/collection.ini", std::ios::trunc) << "[Access]\r\nMode=1\r\n";
   S.Box.Clear();
   ASSERT_TRUE(S.Open());
-  EXPECT_TRUE(S.Box.Errors().empty()) << Joined(S.Box.Errors());
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
   EXPECT_TRUE(Db.IsDeleted(cutOff));
   EXPECT_EQ(CollectionAccess, amLearnOnly);
   ExpectSoundAtTheNextOpening();
@@ -230,7 +224,7 @@ TEST_F(WriteAccess, AnAdditionRefusedByItsFilesLeavesTheCollectionAsItWas) {
     const TDataRecord totals = Db.DataRecord;
     const int32_t count = Db.GetElementCount();
     EXPECT_EQ(Db.AddNewElement(-1, Folder, etItem, lmLastChild), 0);
-    EXPECT_EQ(S.Box.Texts().size(), 1u) << Joined(S.Box.Texts());
+    EXPECT_EQ(S.Box.Texts().size(), 1u) << testing::JoinedLines(S.Box.Texts());
     EXPECT_EQ(Db.GetElementCount(), count);
     EXPECT_EQ(+Db.DataRecord.TotalElements, +totals.TotalElements);
     EXPECT_EQ(+Db.DataRecord.TotalItems, +totals.TotalItems);

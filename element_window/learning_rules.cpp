@@ -1,6 +1,7 @@
 #include "element_window/learning_rules.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "collection/data_record.h"
 #include "foundation/rounding.h"
@@ -11,6 +12,14 @@ namespace {
 constexpr double OneMinute = 1.0 / 1440;
 constexpr double RepetitionsPerDay = 5760;  // 15 seconds each
 constexpr int32_t EstimateAboveMemorized = 50;
+
+// An estimated count: whatever damaged averages or totals give, it stays a
+// count (0 for what is not a number).
+int32_t EstimatedCount(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(RoundHalfEven(x));
+}
 }  // namespace
 
 bool IsUnrecordedRepetition(uint8_t learningMode, uint8_t learningPhase, bool elementPending) {
@@ -35,7 +44,7 @@ void EstimateRepetitionTotals(TDataRecord& r) {
   const double repetitions = Real48ToDouble(r.AverageRepetitions);
   const double lapses = Real48ToDouble(r.AverageLapses);
   r.TotalTime = (lapses * repetitions / 2 + repetitions) * r.MemorizedItems / RepetitionsPerDay;
-  r.RepetitionCount = static_cast<int32_t>(RoundHalfEven(r.TotalTime * RepetitionsPerDay));
+  r.RepetitionCount = EstimatedCount(r.TotalTime * RepetitionsPerDay);
 }
 
 void CountRepetitionOnRecord(TDataRecord& r, double responseDays) {
@@ -47,9 +56,9 @@ void CountRepetitionOnRecord(TDataRecord& r, double responseDays) {
   if (r.RepetitionCount == 0 && r.MemorizedItems >= 1) {
     const double repetitions = Real48ToDouble(r.AverageRepetitions);
     const double lapses = Real48ToDouble(r.AverageLapses);
-    r.RepetitionCount = static_cast<int32_t>(RoundHalfEven((repetitions + repetitions / 2 * lapses) * r.MemorizedItems));
+    r.RepetitionCount = EstimatedCount((repetitions + repetitions / 2 * lapses) * r.MemorizedItems);
   }
-  ++r.RepetitionCount;
+  r.RepetitionCount = ChangedCount(r.RepetitionCount, 1);
   if (r.TotalTime == 0 && r.MemorizedItems > EstimateAboveMemorized) EstimateRepetitionTotals(r);
   r.TotalTime += days;
 }

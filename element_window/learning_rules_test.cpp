@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "collection/data_record.h"
 
 namespace kv {
@@ -75,6 +77,18 @@ TEST(LearningRules, TotalTimeIsEstimatedAboveFiftyMemorizedItems) {
   const double estimate = (2 * 5 / 2.0 + 5) * 51 / 5760;
   EXPECT_DOUBLE_EQ(double{many.TotalTime}, estimate + 0.0001);
   EXPECT_EQ(int32_t{many.RepetitionCount}, 510) << "the estimate of the totals sets the count too";
+}
+
+TEST(LearningRules, DamagedTotalsOfTheRecordStayCounts) {
+  TDataRecord full = Record(10, 4, 1);
+  full.RepetitionCount = INT32_MAX;
+  CountRepetitionOnRecord(full, 0.0001);
+  EXPECT_EQ(int32_t{full.RepetitionCount}, INT32_MAX);
+
+  // Averages and a memorized count far beyond any collection's.
+  TDataRecord wild = Record(INT32_MAX, 1e30, 1e30);
+  CountRepetitionOnRecord(wild, 0.0001);
+  EXPECT_EQ(int32_t{wild.RepetitionCount}, INT32_MAX);
 }
 
 }  // namespace

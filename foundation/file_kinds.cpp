@@ -146,16 +146,20 @@ std::string GetDefaultExtension(uint8_t registryKind) {
   }
 }
 
-std::string GetFileDateText(const std::string& path) {
+bool GetFileDate(const std::string& path, TDateTime& when) {
   struct stat st {};
-  if (::stat(FindExistingPath(path).c_str(), &st) != 0) return "Unknown";
+  if (::stat(FindExistingPath(path).c_str(), &st) != 0) return false;
   std::tm local{};
   const time_t t = st.st_mtime;
   ::localtime_r(&t, &local);
-  TDateTime when;
-  if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, when)) return "Unknown";
+  if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, when)) return false;
   when += (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) / 86400.0;
-  return FormatDateTime("c", when);
+  return true;
+}
+
+std::string GetFileDateText(const std::string& path) {
+  TDateTime when;
+  return GetFileDate(path, when) ? FormatDateTime("c", when) : "Unknown";
 }
 
 }  // namespace kv

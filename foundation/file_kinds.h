@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/codecs.h"
+
 namespace kv {
 
 // The kind of a file by its extension (GetFileKind); also the kind a file
@@ -95,5 +97,7 @@ std::string GetDefaultExtension(uint8_t registryKind);
 // The date and time of the file's time stamp ("c" format); "Unknown" when
 // there is no such file.
 std::string GetFileDateText(const std::string& path);
+// The file's time stamp in local time; false when there is no such file.
+bool GetFileDate(const std::string& path, TDateTime& when);
 
 }  // namespace kv

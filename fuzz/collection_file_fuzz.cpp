@@ -17,6 +17,7 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/history.h"
+#include "collection/kno_rebuild.h"
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_data.h"
@@ -222,6 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunAndClose(*db, [&] {
     // The test that tells a collection file from any other file.
     (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());
+    // The collection record made anew from the folder, as when the
+    // collection file is lost.
+    (void)kv::RebuildDataRecord(work / "fuzz", kv::Now(), 0);
     Exercise();
   });
   return 0;

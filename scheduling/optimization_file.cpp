@@ -5,50 +5,44 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_handle.h"
 
 namespace kv {
 
 namespace fs = std::filesystem;
 
-bool ReadOptimizationFile(const fs::path& file, TOptimizationRecord& record, bool readOnlyCollection) {
+TOptimizationFileRead ReadOptimizationFile(const fs::path& file, TOptimizationRecord& record, bool readOnlyCollection) {
   try {
-    if (!fs::exists(file)) {
+    if (FileSizeOf(file) < 0) {
       ShowError("Cannot find optimization file\r\n" + file.string());
-    } else {
-      std::ifstream in(file, std::ios::binary);
-      if (!in) throw std::runtime_error("Cannot open " + file.string());
-      std::vector<char> raw(sizeof(TOptimizationRecord));
-      in.read(raw.data(), static_cast<std::streamsize>(raw.size()));
-      const auto got = in.gcount();
-      if (got == static_cast<std::streamsize>(raw.size())) {
-        std::memcpy(&record, raw.data(), raw.size());
-        if (in.peek() != std::char_traits<char>::eof())
-          ShowError("Wrong size of the optimization record\r\nExpected=" + std::to_string(raw.size()) +
-                    "\r\nFound=" + std::to_string(fs::file_size(file)));
-        return true;
-      }
-      // A damaged file is left for repair; start values serve until the next commit.
-      ShowError("Wrong size of the optimization record\r\nExpected=" + std::to_string(raw.size()) +
-                "\r\nFound=" + std::to_string(got));
       CreateOptimizationRecord(record);
-      return false;
+      WriteOptimizationFile(file, record, readOnlyCollection);
+      return {TOptimizationFileState::Missing, -1};
     }
+    const TFileHandle f = TFileHandle::Open(file, TOpenMode::Read);
+    const int64_t size = f.Size();
+    std::vector<char> raw(sizeof(TOptimizationRecord));
+    const size_t got = f.ReadSomeAt(0, raw.data(), raw.size());
+    if (size == static_cast<int64_t>(sizeof record) && got == raw.size()) {
+      std::memcpy(&record, raw.data(), raw.size());
+      return {TOptimizationFileState::Whole, size};
+    }
+    // Another size is damage: what is there is still what was learned, so
+    // it is kept, and only the rest takes start values.
+    CreateOptimizationRecord(record);
+    std::memcpy(&record, raw.data(), got);
+    return {TOptimizationFileState::WrongSize, size};
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read the optimization record", e);
-    // An unreadable file is not replaced: the learned data may still be there.
     CreateOptimizationRecord(record);
-    return false;
+    return {TOptimizationFileState::Unreadable, -1};
   }
-  CreateOptimizationRecord(record);
-  WriteOptimizationFile(file, record, readOnlyCollection);
-  return false;
 }
 
 bool WriteOptimizationFile(const fs::path& file, const TOptimizationRecord& record, bool readOnlyCollection) {

@@ -168,13 +168,13 @@ class OptimizationFileTest : public ::testing::Test {
 
 TEST_F(OptimizationFileTest, MissingFileGetsStartValuesWrittenWhole) {
   TOptimizationRecord r;
-  EXPECT_FALSE(ReadOptimizationFile(file_, r, false));
+  EXPECT_EQ(ReadOptimizationFile(file_, r, false).State, TOptimizationFileState::Missing);
   EXPECT_EQ(box_.Errors().at(0), "Cannot find optimization file\r\n" + file_.string());
   EXPECT_EQ(r.OF(1, 1), 2484);
   ASSERT_TRUE(fs::exists(file_));
   EXPECT_EQ(fs::file_size(file_), 18876u);
   TOptimizationRecord back;
-  EXPECT_TRUE(ReadOptimizationFile(file_, back, false));
+  EXPECT_EQ(ReadOptimizationFile(file_, back, false).State, TOptimizationFileState::Whole);
   EXPECT_EQ(std::memcmp(&r, &back, sizeof r), 0);
 }
 
@@ -184,26 +184,29 @@ TEST_F(OptimizationFileTest, WriteProtectedFileIsReadNotReplaced) {
   ASSERT_TRUE(WriteOptimizationFile(file_, *learned, false));
   fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   TOptimizationRecord r;
-  EXPECT_TRUE(ReadOptimizationFile(file_, r, false));
+  EXPECT_EQ(ReadOptimizationFile(file_, r, false).State, TOptimizationFileState::Whole);
   EXPECT_EQ(r.OF(6, 6), 4321);
   EXPECT_TRUE(box_.Errors().empty());
 }
 
 TEST_F(OptimizationFileTest, ReadOnlyCollectionIsNeverWritten) {
   TOptimizationRecord r;
-  EXPECT_FALSE(ReadOptimizationFile(file_, r, true));
+  EXPECT_EQ(ReadOptimizationFile(file_, r, true).State, TOptimizationFileState::Missing);
   EXPECT_EQ(r.OF(1, 1), 2484);  // start values in memory only
   EXPECT_FALSE(fs::exists(file_));
   EXPECT_TRUE(WriteOptimizationFile(file_, r, true));
   EXPECT_FALSE(fs::exists(file_));
 }
 
-TEST_F(OptimizationFileTest, ShortFileIsReportedAndLeftForRepair) {
+TEST_F(OptimizationFileTest, AFileOfAnotherSizeKeepsItsBytesOverStartValuesAndStaysAsItIs) {
   std::ofstream(file_, std::ios::binary) << std::string(100, '\x01');
   TOptimizationRecord r;
-  EXPECT_FALSE(ReadOptimizationFile(file_, r, false));
-  EXPECT_EQ(box_.Errors().at(0), "Wrong size of the optimization record\r\nExpected=18876\r\nFound=100");
-  EXPECT_EQ(r.OF(1, 1), 2484);
+  const TOptimizationFileRead read = ReadOptimizationFile(file_, r, false);
+  EXPECT_EQ(read.State, TOptimizationFileState::WrongSize);
+  EXPECT_EQ(read.FileSize, 100);
+  EXPECT_TRUE(box_.Errors().empty()) << "the collection reports it, knowing its format";
+  EXPECT_EQ(r.OF(1, 1), 0x0101);   // read
+  EXPECT_EQ(r.OF(20, 2), 6900);    // a start value
   EXPECT_EQ(fs::file_size(file_), 100u);
 }
 

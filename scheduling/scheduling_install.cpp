@@ -31,10 +31,10 @@ class TSchedulingServices final : public ISchedulingServices {
     kv::CreateOptimizationRecord(AsRecord(record));
     FollowCommitted(record);
   }
-  bool ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection) override {
-    const bool fromFile = kv::ReadOptimizationFile(file, AsRecord(record), readOnlyCollection);
+  TOptimizationFileRead ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection) override {
+    const TOptimizationFileRead read = kv::ReadOptimizationFile(file, AsRecord(record), readOnlyCollection);
     FollowCommitted(record);
-    return fromFile;
+    return read;
   }
   bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection) override {
     return kv::WriteOptimizationFile(file, *static_cast<const TOptimizationRecord*>(record), readOnlyCollection);

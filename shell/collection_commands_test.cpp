@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "collection/data_record.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "platform/ini_file.h"
@@ -216,6 +222,100 @@ TEST_F(Collections, ARemovedRecentCollectionIsOfferedItsNearestMatch) {
   F.Shell->Collections().ChooseFromPickList(1);
   ASSERT_TRUE(F.Db().CollectionOpen);
   EXPECT_EQ(fs::path(F.Db().CollectionPath).filename(), "Moved");
+}
+
+// The file's modification time becomes the moment (local time).
+void SetFileTime(const fs::path& file, TDateTime when) {
+  int y, m, d, h, n, sec, ms;
+  DecodeDate(when, y, m, d);
+  DecodeTime(when, h, n, sec, ms);
+  std::tm local{};
+  local.tm_year = y - 1900;
+  local.tm_mon = m - 1;
+  local.tm_mday = d;
+  local.tm_hour = h;
+  local.tm_min = n;
+  local.tm_sec = sec;
+  local.tm_isdst = -1;
+  const auto sys = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(sys));
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TDataRecord KnoRecord(const std::string& kno) {
+  TDataRecord r{};
+  const std::string bytes = Bytes(kno);
+  std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+  return r;
+}
+
+TEST_F(Collections, ALostCollectionFileIsMadeAnewFromItsFolderOnlyAfterAsking) {
+  ASSERT_TRUE(F.Start({F.Kno("Spanish")}));
+  const TDateTime learnedOn = F.Clock.Now();
+  F.AddMemorizedItem(3);
+  F.AddMemorizedItem(10);
+  F.AddPendingItem();
+  TTempFolder::Write(F.Folder.Path() / "picture.png", "png");
+  const int32_t slot = F.Db().CopyFileToNewSlot((F.Folder.Path() / "picture.png").string());
+  ASSERT_GT(slot, 0);
+  F.Db().Settings.LeechMode = 3;  // a setting of the user's
+  ASSERT_TRUE(F.Shell->CloseQuery());
+  F.Shell.reset();
+  const TDataRecord before = KnoRecord(F.Kno("Spanish"));
+  const fs::path info = fs::path(F.Base("Spanish")) / "info";
+  // The learned matrices, as many repetitions left them.
+  std::string learned(18876, '\0');
+  for (size_t i = 0; i < learned.size(); ++i) learned[i] = static_cast<char>(1 + i % 251);
+  std::ofstream(info / "kv8opt.dat", std::ios::binary | std::ios::trunc) << learned;
+  const std::string ini = Bytes(fs::path(F.Base("Spanish")) / "collection.ini");
+  const std::string elements = Bytes(info / "elinfo.dat");
+  // The collection file is lost; ten weeks later the program starts on it.
+  fs::remove(F.Kno("Spanish"));
+  // The list of free slots too: the last slot comes from the filespace.
+  fs::remove(info / "emptyslots.dat");
+  SetFileTime(info / "RepHist.dat", learnedOn);
+  F.Clock.AdvanceDays(70);
+
+  // No: nothing is made and the collection is not opened.
+  F.Box.Answer(mrNo, "Collection file missing:\r\n" + F.Kno("Spanish") + "\r\nIts folder holds a collection:\r\n" +
+                         F.Base("Spanish") + "\r\nDo you want to make the collection file anew from its folder?");
+  ASSERT_TRUE(F.Start({F.Kno("Spanish")}));
+  EXPECT_EQ(F.Box.PendingAnswers(), 0u);
+  EXPECT_FALSE(fs::exists(F.Kno("Spanish")));
+  EXPECT_FALSE(F.Db().CollectionOpen && SameCollection(F.Db().KnoPath(), F.Kno("Spanish")));
+  EXPECT_TRUE(Bytes(info / "kv8opt.dat") == learned);
+  EXPECT_EQ(Bytes(fs::path(F.Base("Spanish")) / "collection.ini"), ini);
+  EXPECT_TRUE(Bytes(info / "elinfo.dat") == elements);
+  F.Shell->CloseQuery();
+  F.Shell.reset();
+
+  // Yes: the record is made from the folder; what was learned stays.
+  F.Box.Clear();
+  F.Box.Answer(mrYes, "Do you want to make the collection file anew from its folder?");
+  ASSERT_TRUE(F.Start({F.Kno("Spanish")}));
+  ASSERT_TRUE(F.Db().CollectionOpen);
+  EXPECT_EQ(F.Db().CollectionPath, F.Base("Spanish"));
+  EXPECT_TRUE(std::string(F.Db().OptimizationData.begin(), F.Db().OptimizationData.end()) == learned);
+  const TDataRecord r = F.Db().DataRecord;
+  EXPECT_EQ(TDayNumber{r.FirstDay}, TDayNumber{before.FirstDay});
+  EXPECT_EQ(F.Db().GetToday(), 71);
+  EXPECT_EQ(int32_t{r.TotalElements}, int32_t{before.TotalElements});
+  EXPECT_EQ(int32_t{r.TotalItems}, int32_t{before.TotalItems});
+  EXPECT_EQ(int32_t{r.MemorizedElements}, int32_t{before.MemorizedElements});
+  EXPECT_EQ(int32_t{r.MemorizedItems}, int32_t{before.MemorizedItems});
+  EXPECT_NEAR(Real48ToDouble(r.ItemBurden), Real48ToDouble(before.ItemBurden), 1e-9);
+  // The next file goes to a new slot, not over the picture.
+  EXPECT_GT(F.Db().AllocateSlot(true), slot);
+  EXPECT_EQ(F.Db().Settings.LeechMode, 3);
+  EXPECT_TRUE(F.Box.Errors().empty()) << F.Box.Errors().front();
+  ASSERT_TRUE(F.Shell->CloseQuery());
+  F.Shell.reset();
+  EXPECT_TRUE(Bytes(info / "kv8opt.dat") == learned);
+  EXPECT_EQ(TDayNumber{KnoRecord(F.Kno("Spanish")).FirstDay}, TDayNumber{before.FirstDay});
 }
 
 TEST_F(Collections, ClosingEmptiesTheElementWindowAndKeepsTheShownElement) {

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 
 #include "collection/contents_services.h"
 #include "collection/element_links.h"
 #include "collection/element_state.h"
+#include "collection/data_record.h"
 #include "contents/browser_columns.h"
+#include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "platform/file_handle.h"
 #include "platform/ini_file.h"
 #include "shell/collection_password.h"
 #include "shell/date_change.h"
@@ -231,6 +235,42 @@ TEST(DateChange, ALearningDateAheadIsComparedWithTheLearningDateOfTheLastUse) {
   ASSERT_TRUE(f.Restart());
   EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
   EXPECT_EQ(f.Bus.Count(UM_CheckDateChange), 0u);
+}
+
+TEST(FirstDay, ADamagedFirstDayIsReportedAndAFirstDayAheadMovesTheLearningDate) {
+  const TDayNumber today = DateTimeToDay(EncodeDate(2024, 3, 1));
+  struct {
+    TDayNumber FirstDay;
+    const char* Error;        // the start of the one error
+    const char* Information;  // the start of the one information
+    int32_t Offset;           // the learning date moved by days
+  } cases[] = {
+      {1, "Wrong first day of the collection: ", nullptr, 0},
+      {static_cast<TDayNumber>(today + 5), nullptr, "Wrong date: ", 5},
+      {static_cast<TDayNumber>(today - 30), nullptr, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.FirstDay);
+    TShellFixture f;
+    ASSERT_TRUE(f.Start({f.Kno("Spanish")}));
+    f.AddMemorizedItem(5);
+    ASSERT_TRUE(f.Shell->CloseQuery());
+    f.Shell.reset();
+    {
+      TFileHandle kno = TFileHandle::Open(f.Kno("Spanish"), TOpenMode::ReadWrite);
+      kno.WriteAt(offsetof(TDataRecord, FirstDay), &c.FirstDay, sizeof c.FirstDay);
+    }
+    f.Box.Clear();
+    ASSERT_TRUE(f.Start({f.Kno("Spanish")}));
+    ASSERT_TRUE(f.Db().CollectionOpen);
+    EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
+    EXPECT_EQ(TDayNumber{f.Db().DataRecord.FirstDay}, c.FirstDay);
+    EXPECT_EQ(f.Shell->LearningDate().OffsetDays(), c.Offset);
+    EXPECT_EQ(f.Box.Errors().size(), c.Error ? 1u : 0u);
+    if (c.Error) EXPECT_EQ(f.Box.Errors()[0].rfind(c.Error, 0), 0u) << f.Box.Errors()[0];
+    EXPECT_EQ(f.Box.Informations().size(), c.Information ? 1u : 0u);
+    if (c.Information) EXPECT_EQ(f.Box.Informations()[0].rfind(c.Information, 0), 0u) << f.Box.Informations()[0];
+  }
 }
 
 TEST(UpgradeRepair, RunsWhileItHelpsAndStopsWhenARunChangesNothing) {

@@ -12,6 +12,13 @@
 
 namespace kv::testing {
 
+// Message texts one per line, for a failing expectation to show them all.
+inline std::string JoinedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 struct TShownMessage {
   TMsgKind Kind;
   std::string Caption;

@@ -25,7 +25,7 @@ class TSchedulingStandIn : public ISchedulingServices {
   void SetStatisticsCaption(const std::string& caption) override { previous_->SetStatisticsCaption(caption); }
   uint32_t OptimizationRecordSize() override { return previous_->OptimizationRecordSize(); }
   void CreateOptimizationRecord(void* record) override { previous_->CreateOptimizationRecord(record); }
-  bool ReadOptimizationFile(const std::string& file, void* record, bool readOnly) override {
+  TOptimizationFileRead ReadOptimizationFile(const std::string& file, void* record, bool readOnly) override {
     return previous_->ReadOptimizationFile(file, record, readOnly);
   }
   bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnly) override {
