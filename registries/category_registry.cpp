@@ -29,7 +29,10 @@ std::string TasklistStyle(const std::string& name) {
 TCategoryRegistry::TCategoryRegistry(std::string collectionFolder)
     : TDataFileRegistry(rkCategory, "category", "category.dat", sizeof(TCategoryRecord),
                         std::move(collectionFolder)) {
-  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess()) CreateDefaultCategory();
+  Initialize();
+  // Only a registry without a live member gets it: an index that reads as
+  // empty after damage does not make the registry empty.
+  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess() && !HasLiveMemberRecords()) CreateDefaultCategory();
 }
 
 void TCategoryRegistry::InitCategory(TCategoryRecord& record) {
@@ -129,7 +132,8 @@ void TCategoryRegistry::DeleteMember(int32_t position, bool confirm) {
 TTasklistRegistry::TTasklistRegistry(std::string collectionFolder)
     : TDataFileRegistry(rkTasklist, "tasklist", "tasklist.dat", sizeof(TTasklistRecord),
                         std::move(collectionFolder)) {
-  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess()) CreateDefaultTasklist();
+  Initialize();
+  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess() && !HasLiveMemberRecords()) CreateDefaultTasklist();
 }
 
 void TTasklistRegistry::CreateDefaultTasklist() {

@@ -7,9 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "registries/registry.h"
+#include "registries/registry_factory.h"
 #include "testing/registry_fixture.h"
+#include "testing/scratch_collection.h"
 
 namespace kv {
 namespace {
@@ -62,6 +66,77 @@ TEST_F(DamagedRegistry, EntryBeyondTheNamesFileIsReportedNotRead) {
     r.GetMemberName(position, name);
     EXPECT_EQ(name, "beta");
   }
+}
+
+}  // namespace
+}  // namespace kv
+
+// ---------------------------------------------------------------- the program opening damaged registries
+
+namespace kv {
+namespace {
+
+// A collection with categories and titled elements, closed; its registry
+// folder for the damage.
+struct TLearnedCollection {
+  TRegistryFactory Factory;
+  testing::TScratchCollection S{0, &Factory};
+  std::vector<int32_t> Elements;
+  std::vector<std::string> Categories = {"Genetics", "Botany", "Zoology"};
+
+  TLearnedCollection() {
+    EXPECT_TRUE(S.Open());
+    auto* categories = dynamic_cast<ICategoryRegistry*>(S.Db.Registries.CategoryRegistry.get());
+    for (const std::string& name : Categories) {
+      TCategoryRecord record{};
+      categories->InitCategory(record);
+      record.Hook = 7;
+      categories->AddCategory(record, name, false);
+    }
+    for (int i = 0; i < 40; ++i) Elements.push_back(S.AddElement(etTopic, 1, "Title number " + std::to_string(i)));
+    S.Close();
+    S.Box.Clear();
+  }
+  fs::path Reg(const std::string& file) const { return fs::path(S.Db.CollectionPath) / "registry" / file; }
+};
+
+TEST(DamagedCollectionRegistries, RebuildingAfterAnEmptiedMemberFileKeepsTheRegistry) {
+  TLearnedCollection c;
+  const auto regSize = fs::file_size(c.Reg("category.reg"));
+  fs::resize_file(c.Reg("category.mem"), 0);
+  c.S.Box.Answer(mrYes, "category registry");
+  ASSERT_TRUE(c.S.Open());
+  c.S.Close();
+  for (const char* file : {"category.reg", "category.lst", "category.ptr", "category.dat"})
+    EXPECT_TRUE(fs::exists(c.Reg(file))) << file;
+  EXPECT_EQ(fs::file_size(c.Reg("category.reg")), regSize);
+  ASSERT_TRUE(c.S.Open());
+  IRegistry* categories = c.S.Db.Registries.CategoryRegistry.get();
+  for (const std::string& name : c.Categories) {
+    int32_t p = 0;
+    EXPECT_TRUE(categories->FindMember(name, p)) << name;
+  }
+}
+
+TEST(DamagedCollectionRegistries, AnEmptiedTextMemberFileIsReportedOnceAndItsTitlesComeBack) {
+  TLearnedCollection c;
+  const auto ptrSize = fs::file_size(c.Reg("text.ptr"));
+  fs::resize_file(c.Reg("text.mem"), 0);
+  // Declined: the titles read as empty, with one report for the lot.
+  c.S.Box.Answer(mrNo, "text registry");
+  ASSERT_TRUE(c.S.Open());
+  for (int32_t e : c.Elements) EXPECT_EQ(c.S.Db.GetTitleText(e), "");
+  c.S.Close();
+  EXPECT_EQ(c.S.Box.Shown().size(), 1u) << ::testing::PrintToString(c.S.Box.Texts());
+  EXPECT_EQ(fs::file_size(c.Reg("text.ptr")), ptrSize);
+  // Accepted: built again from the names file.
+  c.S.Box.Clear();
+  c.S.Box.Answer(mrYes, "text registry");
+  ASSERT_TRUE(c.S.Open());
+  for (size_t i = 0; i < c.Elements.size(); ++i)
+    EXPECT_EQ(c.S.Db.GetTitleText(c.Elements[i]), "Title number " + std::to_string(i));
+  c.S.Close();
+  EXPECT_EQ(fs::file_size(c.Reg("text.ptr")), ptrSize);
 }
 
 }  // namespace

@@ -75,9 +75,11 @@ int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bo
         stored = StoredMemberName(Utf8ToStored(name));
       }
       int64_t offset = r.TextOffset;
-      if (r.TextOffset != 0) BlankEntry(r);
-      // A longer name goes to the end of the file; others stay in place.
-      if (r.TextOffset == 0 || stored.size() > oldStored.size()) offset = regFile_.Size() + 1;
+      const bool owned = r.TextOffset != 0 && OwnsEntry(position, r);
+      if (owned) BlankEntry(position, r);
+      // A longer name goes to the end of the file; others stay in place,
+      // in the member's own entry only.
+      if (!owned || stored.size() > oldStored.size()) offset = regFile_.Size() + 1;
       const std::string entry = EntryBytes(stored, position);
       regFile_.Write(offset - 1, entry.data(), entry.size());
       r.TextOffset = static_cast<int32_t>(offset);
@@ -229,7 +231,7 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
     r.Format = 0;
     r.SlotData = 0;
     WriteRecord(position, r);
-    BlankEntry(entry);
+    BlankEntry(position, entry);
     ForgetName(position);
     if (kind_ == rkText) {
       DeleteTranslationOf(position);

@@ -11,6 +11,7 @@
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "registries/data_registry.h"
+#include "registries/font_registry.h"
 #include "registries/registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -189,6 +190,7 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
   WriteFile(reg / "image.reg", regBytes);
   WriteFile(reg / "image.iti", iti(3, 2, 1, 7, 50) + iti(1, 1, 16, 9, 51));
   WriteFile(reg / "image.ptr", Bytes(int32_t{2}) + Bytes(int32_t{1}));
+  WriteFile(reg / "image.lst", std::string(7 * 8, '\0'));  // the links the records name
   WriteFile(reg / "lexicon.reg", entry("word", 1));
   WriteFile(reg / "lexicon.iti", iti(1, 0, 1, 4, 0));
   WriteFile(reg / "lexicon.ptr", Bytes(int32_t{1}));
@@ -201,7 +203,7 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
   {
     TGenericRegistry images(rkImage, "image", folder_.Path().string());
     TGenericRegistry lexicon(rkLexicon, "lexicon", folder_.Path().string());
-    TDataFileRegistry fonts(rkFont, "font", "font.dat", 59, folder_.Path().string());
+    TFontRegistry fonts(folder_.Path().string());
     TRegistryMemberRecord r{};
     ASSERT_TRUE(images.GetMemberRecord(1, r));
     EXPECT_EQ(+r.UseCount, 3);

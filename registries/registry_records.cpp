@@ -26,6 +26,15 @@ void Append32(std::string& s, int32_t v) {
   s.append(b, 4);
 }
 
+// The entry ends in 0, the position and 1.
+bool IsOwnEntry(const std::string& entry, int32_t position) {
+  if (entry.size() < 6) return false;
+  const size_t l = entry.size() - 6;
+  int32_t owner;
+  std::memcpy(&owner, entry.data() + l + 1, 4);
+  return entry[l] == 0 && entry[l + 5] == 1 && owner == position;
+}
+
 }  // namespace
 
 std::string StoredMemberName(const std::string& name) {
@@ -61,6 +70,9 @@ void TRegistry::ReportAccessError(const std::string& text) {
 bool TRegistry::IsInvalidPosition(int32_t& position) {
   if (position == 0) return true;
   if (position < 0 || position > highest_) {
+    // A damaged registry reported its lost members once as it opened: they
+    // read as empty, and the caller keeps its position.
+    if (position > 0 && (withoutFiles_ || position <= namedHighest_)) return true;
     ReportAccessError(std::string("Accessing registry member that does not exist") + kCrlf +
                       "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
                       std::to_string(highest_));
@@ -135,11 +147,16 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
     return {};
   }
-  if (!EntryInsideFile(record)) {
-    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
-              std::to_string(position) + " lies beyond the end of the file" + kCrlf + "Run File : Recover (Ctrl+F12)");
-    return {};
-  }
+  // A name the file lost reads as empty: reported once, as each further
+  // lost name has the same cause.
+  const auto lost = [&](const char* fault) {
+    ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
+                                                 ": the entry of position " + std::to_string(position) + " " + fault +
+                                                 kCrlf + "Names that the file lost read as empty" + kCrlf +
+                                                 "Run File : Recover (Ctrl+F12)");
+    return std::string();
+  };
+  if (!EntryInsideFile(record)) return lost("lies beyond the end of the file");
   std::string entry(static_cast<size_t>(record.TextLength), '\0');
   try {
     regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
@@ -147,13 +164,10 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowExceptionError("Error reading from a text file", e);
     return {};
   }
-  const size_t l = entry.size() - 6;
-  int32_t owner;
-  std::memcpy(&owner, entry.data() + l + 1, 4);
-  if (entry[l] != 0 || entry[l + 5] != 1 || owner != position)
-    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
-              std::to_string(position) + " has no terminator" + kCrlf + "Run File : Recover (Ctrl+F12)");
-  entry.resize(l);
+  // Another member's entry where the file was cut and written on is not
+  // this member's name.
+  if (!IsOwnEntry(entry, position)) return lost("has no terminator");
+  entry.resize(entry.size() - 6);
   return entry;
 }
 
@@ -173,9 +187,17 @@ bool TRegistry::EntryInsideFile(const TRegistryMemberRecord& record) const {
          int64_t{record.TextOffset} - 1 + record.TextLength <= regFile_.Size();
 }
 
-void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
-  // A damaged record must not blank, nor grow the file by, what it never held.
-  if (!EntryInsideFile(record)) return;
+bool TRegistry::OwnsEntry(int32_t position, const TRegistryMemberRecord& record) {
+  if (record.TextLength < 6 || !EntryInsideFile(record)) return false;
+  std::string entry(static_cast<size_t>(record.TextLength), '\0');
+  return regFile_.ReadSome(record.TextOffset - 1, entry.data(), entry.size()) == entry.size() &&
+         IsOwnEntry(entry, position);
+}
+
+void TRegistry::BlankEntry(int32_t position, const TRegistryMemberRecord& record) {
+  // A damaged record must not blank, nor grow the file by, what it never
+  // held: not past the end, nor another member's entry.
+  if (!OwnsEntry(position, record)) return;
   std::string twos(static_cast<size_t>(record.TextLength), '\2');
   regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
 }

@@ -12,6 +12,7 @@
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "platform/codepage.h"
+#include "registries/category_registry.h"
 #include "registries/data_registry.h"
 #include "registries/name_order.h"
 #include "registries/registry_factory.h"
@@ -354,7 +355,7 @@ TEST_F(RegistryTest, LastUserGoneByKind) {
   EXPECT_TRUE(text->IsMemberDeleted(p));
   EXPECT_EQ(text->IndexCount(), 0);
 
-  TDataFileRegistry category(rkCategory, "category", "category.dat", 43, dir_.string());
+  TCategoryRegistry category(dir_.string());
   int32_t c = category.AddItem("kept", 3);
   u = 3;
   category.RemoveMemberUser(c, u);
@@ -559,9 +560,9 @@ TEST_F(RegistryTest, StemsFromSettingsArePlainNames) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil.mem"));
 }
 
-TEST_F(RegistryTest, EmptyRegistryRemovesItsFilesButNotALostIndex) {
+TEST_F(RegistryTest, ClosingKeepsTheFilesOfAnEmptyRegistryAndOfALostIndex) {
   { auto r = Text(rkComment); }
-  EXPECT_FALSE(fs::exists(Reg("comment.mem")));
+  EXPECT_TRUE(fs::exists(Reg("comment.mem"))) << "closing never removes a file";
   {
     auto r = Text(rkComment);
     r->AddMember("precious");
@@ -570,7 +571,7 @@ TEST_F(RegistryTest, EmptyRegistryRemovesItsFilesButNotALostIndex) {
   { auto r = Text(rkComment); }
   EXPECT_TRUE(fs::exists(Reg("comment.mem")));
   auto r = Text(rkComment);
-  r->Reindex();
+  box_.Answer(mrYes, "The name index of the comment registry is damaged");
   int32_t p = 0;
   EXPECT_TRUE(r->FindMember("precious", p));
 }

@@ -170,13 +170,21 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
   try {
     TRegistryFile f;
     f.Open(RtfStorePath(), false, false);
+    // What the store lost is reported once, not at every text that lay there.
     if (static_cast<int64_t>(r.Slot) - 1 + r.SlotData > f.Size()) {
-      ShowError("Error in RTF store: the text of " + DescribeMember(position) + " lies past the end of text.rtf" +
-                kCrlf + "Run File : Recover (Ctrl+F12)");
+      ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
+                                                  " lies past the end of text.rtf" + kCrlf +
+                                                  "Run File : Recover (Ctrl+F12)");
       return false;
     }
     rtf.resize(static_cast<size_t>(r.SlotData));
     f.Read(r.Slot - 1, rtf.data(), rtf.size());
+    if (!LooksLikeRtf(rtf)) {
+      ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
+                                                  " in text.rtf is lost" + kCrlf + "Run File : Recover (Ctrl+F12)");
+      rtf.clear();
+      return false;
+    }
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Error loading RTF file", e);

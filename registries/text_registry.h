@@ -65,6 +65,8 @@ class TTextRegistry : public TRegistry {
   bool FilterMember(int32_t position, int32_t element, int32_t& count);
 
  protected:
+  // The RTF store that lost texts members still name (rtf_store_check.cpp).
+  void CheckKindFiles() override;
   void CreateKindFiles() override;
 };
 
