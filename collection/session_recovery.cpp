@@ -198,7 +198,9 @@ struct TRecovery {
     };
     for (const TField& f : {TField{Db.Registries.TextRegistry.get(), "text", false},
                             TField{Db.Registries.CommentRegistry.get(), "comment", true}}) {
-      if (!f.Registry) continue;
+      // A registry kept to reading after damage lost members the elements
+      // still name: nothing is counted against it.
+      if (!f.Registry || !f.Registry->WritesFiles()) continue;
       TNamedMembers members{f.Registry, f.Kind, std::vector<int32_t>(Records.size(), 0), f.Comment};
       for (int32_t e = 1; e <= Count; ++e)
         members.Named[e] = Records[e].Status == esDeleted ? -1 : f.Comment ? Records[e].Comment : Records[e].Title;

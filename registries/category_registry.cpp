@@ -91,7 +91,9 @@ void TCategoryRegistry::GetCategory(int32_t& position, TCategoryRecord& record) 
     }
     if (!ReadDataRecord(position, &record)) {
       InitCategory(record);
-      throw std::runtime_error("no record");
+      // A record the damaged data file lost reads as the default: reported
+      // once as the registry opened.
+      if (!DamageReported(TRegistryDamage::KindFile)) throw std::runtime_error("no record");
     }
   } catch (const std::exception&) {
     ReportAccessError("Cannot get category " + std::to_string(position));
@@ -178,7 +180,7 @@ void TTasklistRegistry::GetTasklist(int32_t& position, TTasklistRecord& record) 
     }
     if (!ReadDataRecord(position, &record)) {
       InitTasklist(record);
-      throw std::runtime_error("no record");
+      if (!DamageReported(TRegistryDamage::KindFile)) throw std::runtime_error("no record");
     }
   } catch (const std::exception&) {
     ReportAccessError("Cannot get tasklist " + std::to_string(position));

@@ -3,15 +3,20 @@
 // nor grows the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "registries/registry.h"
+#include "platform/ini_file.h"
+#include "registries/category_registry.h"
 #include "registries/registry_factory.h"
+#include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/scratch_collection.h"
 
@@ -76,28 +81,96 @@ TEST_F(DamagedRegistry, EntryBeyondTheNamesFileIsReportedNotRead) {
 namespace kv {
 namespace {
 
-// A collection with categories and titled elements, closed; its registry
-// folder for the damage.
+constexpr const char* kRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 kept {\\b formatting}\\par}";
+
+// What a collection shows of its text and category registries.
+struct TSnapshot {
+  std::map<int32_t, std::string> Titles;       // element -> title
+  std::map<std::string, int32_t> Categories;   // name -> position found by name
+  std::map<std::string, std::vector<int32_t>> Users, Counts;  // "text #p" -> users, {use count}
+  std::map<int32_t, std::string> CategoryRecords;             // position -> record bytes
+  std::string Rtf;
+};
+
+// A learned collection, built once: titled elements (four sharing a title,
+// one title with RTF), categories with users and records of their own.
+struct TLearnedTemplate {
+  TTempFolder Folder;
+  std::vector<int32_t> Elements;
+  std::vector<std::string> CategoryNames = {"Genetics", "Botany", "Zoology"};
+  std::vector<int32_t> CategoryPositions;
+  int32_t RtfTitle = 0;
+  int32_t TextMembers = 0;
+  TSnapshot Whole;
+};
+
+TSnapshot Take(TDatabase& db, const TLearnedTemplate& t) {
+  TSnapshot snap;
+  IRegistry* texts = db.Registries.TextRegistry.get();
+  IRegistry* categories = db.Registries.CategoryRegistry.get();
+  for (int32_t e : t.Elements) snap.Titles[e] = db.GetTitleText(e);
+  std::vector<int32_t> users;
+  const auto usersOf = [&](IRegistry* r, const std::string& what, int32_t p) {
+    r->GetNoOfUser(p, users, false);
+    snap.Users[what + std::to_string(p)] = users;
+    snap.Counts[what + std::to_string(p)] = {r->GetUseCount(p)};
+  };
+  for (int32_t p = 1; p <= t.TextMembers; ++p) usersOf(texts, "text #", p);
+  for (int32_t p : t.CategoryPositions) {
+    usersOf(categories, "category #", p);
+    TCategoryRecord record{};
+    int32_t at = p;
+    dynamic_cast<ICategoryRegistry*>(categories)->GetCategory(at, record);
+    snap.CategoryRecords[p] = std::string(reinterpret_cast<const char*>(&record), sizeof record);
+  }
+  for (const std::string& name : t.CategoryNames) {
+    int32_t p = 0;
+    if (categories->FindMember(name, p)) snap.Categories[name] = p;
+  }
+  dynamic_cast<TTextRegistry*>(texts)->GetMemberRtf(t.RtfTitle, snap.Rtf);
+  return snap;
+}
+
+const TLearnedTemplate& Learned() {
+  static TLearnedTemplate* t = [] {
+    auto* made = new TLearnedTemplate;
+    TRegistryFactory factory;
+    testing::TScratchCollection s(0, &factory);
+    EXPECT_TRUE(s.Open());
+    auto* categories = dynamic_cast<ICategoryRegistry*>(s.Db.Registries.CategoryRegistry.get());
+    for (int32_t e = 0; e < 12; ++e)
+      made->Elements.push_back(
+          s.AddElement(etTopic, 1, e < 4 ? std::string("Shared title") : "Title number " + std::to_string(e)));
+    for (size_t i = 0; i < made->CategoryNames.size(); ++i) {
+      TCategoryRecord record{};
+      categories->InitCategory(record);
+      record.Hook = made->Elements[i];
+      int32_t p = categories->AddCategory(record, made->CategoryNames[i], false);
+      made->CategoryPositions.push_back(p);
+      for (size_t k = 0; k < 2; ++k) s.Db.Registries.CategoryRegistry->AddMemberUser(p, made->Elements[i + k]);
+    }
+    made->RtfTitle = s.Db.GetItemInfo(made->Elements[5]).Title;
+    dynamic_cast<TTextRegistry*>(s.Db.Registries.TextRegistry.get())->IntegrateRtf(made->RtfTitle, kRtf, false);
+    made->TextMembers = s.Db.Registries.TextRegistry->CountMemberRecords();
+    made->Whole = Take(s.Db, *made);
+    s.Close();
+    EXPECT_EQ(made->Whole.Rtf, kRtf);
+    EXPECT_EQ(made->Whole.Users["text #" + std::to_string(s.Db.GetItemInfo(made->Elements[0]).Title)].size(), 4u);
+    EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+    fs::copy(s.Folder.Path(), made->Folder.Path(), fs::copy_options::recursive);
+    return made;
+  }();
+  return *t;
+}
+
+// A copy of the learned collection for one test.
 struct TLearnedCollection {
   TRegistryFactory Factory;
   testing::TScratchCollection S{0, &Factory};
-  std::vector<int32_t> Elements;
-  std::vector<std::string> Categories = {"Genetics", "Botany", "Zoology"};
+  const TLearnedTemplate& T = Learned();
 
-  TLearnedCollection() {
-    EXPECT_TRUE(S.Open());
-    auto* categories = dynamic_cast<ICategoryRegistry*>(S.Db.Registries.CategoryRegistry.get());
-    for (const std::string& name : Categories) {
-      TCategoryRecord record{};
-      categories->InitCategory(record);
-      record.Hook = 7;
-      categories->AddCategory(record, name, false);
-    }
-    for (int i = 0; i < 40; ++i) Elements.push_back(S.AddElement(etTopic, 1, "Title number " + std::to_string(i)));
-    S.Close();
-    S.Box.Clear();
-  }
-  fs::path Reg(const std::string& file) const { return fs::path(S.Db.CollectionPath) / "registry" / file; }
+  TLearnedCollection() { fs::copy(T.Folder.Path(), S.Folder.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing); }
+  fs::path Reg(const std::string& file) const { return S.Folder.Path() / "scratch" / "registry" / file; }
 };
 
 TEST(DamagedCollectionRegistries, RebuildingAfterAnEmptiedMemberFileKeepsTheRegistry) {
@@ -111,11 +184,7 @@ TEST(DamagedCollectionRegistries, RebuildingAfterAnEmptiedMemberFileKeepsTheRegi
     EXPECT_TRUE(fs::exists(c.Reg(file))) << file;
   EXPECT_EQ(fs::file_size(c.Reg("category.reg")), regSize);
   ASSERT_TRUE(c.S.Open());
-  IRegistry* categories = c.S.Db.Registries.CategoryRegistry.get();
-  for (const std::string& name : c.Categories) {
-    int32_t p = 0;
-    EXPECT_TRUE(categories->FindMember(name, p)) << name;
-  }
+  EXPECT_EQ(Take(c.S.Db, c.T).Categories, c.T.Whole.Categories);
 }
 
 TEST(DamagedCollectionRegistries, AnEmptiedTextMemberFileIsReportedOnceAndItsTitlesComeBack) {
@@ -125,7 +194,7 @@ TEST(DamagedCollectionRegistries, AnEmptiedTextMemberFileIsReportedOnceAndItsTit
   // Declined: the titles read as empty, with one report for the lot.
   c.S.Box.Answer(mrNo, "text registry");
   ASSERT_TRUE(c.S.Open());
-  for (int32_t e : c.Elements) EXPECT_EQ(c.S.Db.GetTitleText(e), "");
+  for (int32_t e : c.T.Elements) EXPECT_EQ(c.S.Db.GetTitleText(e), "");
   c.S.Close();
   EXPECT_EQ(c.S.Box.Shown().size(), 1u) << ::testing::PrintToString(c.S.Box.Texts());
   EXPECT_EQ(fs::file_size(c.Reg("text.ptr")), ptrSize);
@@ -133,10 +202,133 @@ TEST(DamagedCollectionRegistries, AnEmptiedTextMemberFileIsReportedOnceAndItsTit
   c.S.Box.Clear();
   c.S.Box.Answer(mrYes, "text registry");
   ASSERT_TRUE(c.S.Open());
-  for (size_t i = 0; i < c.Elements.size(); ++i)
-    EXPECT_EQ(c.S.Db.GetTitleText(c.Elements[i]), "Title number " + std::to_string(i));
+  EXPECT_EQ(Take(c.S.Db, c.T).Titles, c.T.Whole.Titles);
   c.S.Close();
   EXPECT_EQ(fs::file_size(c.Reg("text.ptr")), ptrSize);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+enum class TDamage { Emptied, Cut, Missing };
+
+// The five files of a registry: member records, name index, names, user
+// lists and the kind's data.
+struct TRegistryFileOf {
+  const char* Stem;
+  const char* File;  // extension, or the data file's name
+  int64_t Cut;       // bytes cut off: into a record, or into the last entry
+};
+
+const TRegistryFileOf kFiles[] = {
+    {"text", ".mem", 16}, {"text", ".ptr", 3}, {"text", ".reg", 3}, {"text", ".lst", 5}, {"text", "text.rtf", 3},
+    {"category", ".mem", 16}, {"category", ".ptr", 3}, {"category", ".reg", 3}, {"category", ".lst", 5},
+    {"category", "category.dat", 22},
+};
+
+std::string FileName(const TRegistryFileOf& f, const char* file) {
+  return file[0] == '.' ? std::string(f.Stem) + file : std::string(file);
+}
+
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = TTempFolder::Read(entry.path());
+  return files;
+}
+
+std::vector<int32_t> SortedPositions(const std::string& bytes) {
+  std::vector<int32_t> positions(bytes.size() / 4);
+  std::memcpy(positions.data(), bytes.data(), positions.size() * 4);
+  std::sort(positions.begin(), positions.end());
+  return positions;
+}
+
+// Messages but the ones a rebuilt index closes with.
+std::vector<std::string> Reports(const testing::TScriptedMessageBox& box) {
+  std::vector<std::string> reports;
+  for (const std::string& t : box.Texts())
+    if (t != "Registry checkup complete" && t.rfind("Wrong size of registry index", 0) != 0) reports.push_back(t);
+  return reports;
+}
+
+void Damage(const fs::path& file, TDamage damage, int64_t cut) {
+  switch (damage) {
+    case TDamage::Emptied: fs::resize_file(file, 0); break;
+    case TDamage::Cut: fs::resize_file(file, fs::file_size(file) - cut); break;
+    case TDamage::Missing: fs::remove(file); break;
+  }
+}
+
+// Each file of the text and the category registry emptied, cut inside a
+// record or missing, the others whole: the collection opens as the program
+// opens it, a rebuild offered is accepted, and after closing and opening
+// again everything the surviving files held is still there. Each damage is
+// reported once; a read-only collection is offered nothing and not written.
+TEST(DamagedCollectionRegistries, NoDamagedFileTakesWhatTheOthersHold) {
+  for (const bool readOnly : {false, true}) {
+    for (const TRegistryFileOf& f : kFiles) {
+      for (const TDamage damage : {TDamage::Emptied, TDamage::Cut, TDamage::Missing}) {
+        const char* damageName[] = {"emptied", "cut", "missing"};
+        SCOPED_TRACE(FileName(f, f.File) + " " + damageName[static_cast<int>(damage)] +
+                     (readOnly ? " read-only" : ""));
+        TLearnedCollection c;
+        const fs::path folder = c.S.Folder.Path() / "scratch";
+        std::map<std::string, std::string> before;
+        for (const char* file : {".mem", ".ptr", ".reg", ".lst", f.Stem == std::string("text") ? "text.rtf" : "category.dat"})
+          before[FileName(f, file)] = TTempFolder::Read(c.Reg(FileName(f, file)));
+        Damage(c.Reg(FileName(f, f.File)), damage, f.Cut);
+        if (readOnly) TIniFile(folder / "collection.ini").WriteInteger("Access", "Mode", 0);
+        const std::string damaged = FileName(f, f.File);
+        const std::string ext = f.File;
+        // Without its names the text registry is no collection.
+        const bool opens = !(damaged == "text.reg" && damage != TDamage::Cut);
+        const bool offered = !readOnly && opens && (ext == ".mem" || ext == ".ptr");
+        if (offered) c.S.Box.Answer(mrYes, "registry is damaged");
+        const auto filesBefore = FilesOf(folder);
+        ASSERT_EQ(c.S.Open(), opens);
+        if (opens) Take(c.S.Db, c.T);
+        c.S.Close();
+        EXPECT_EQ(Reports(c.S.Box).size(), 1u) << ::testing::PrintToString(c.S.Box.Texts());
+        EXPECT_EQ(c.S.Box.PendingAnswers(), 0u);
+        if (readOnly || !opens) {
+          EXPECT_TRUE(FilesOf(folder) == filesBefore) << "nothing is written";
+          continue;
+        }
+        c.S.Box.Clear();
+        ASSERT_TRUE(c.S.Open());
+        const TSnapshot after = Take(c.S.Db, c.T);
+        c.S.Close();
+        EXPECT_LE(Reports(c.S.Box).size(), 1u) << ::testing::PrintToString(c.S.Box.Texts());
+        // What the surviving files hold.
+        const bool withoutFiles = ext == ".reg" && damage == TDamage::Missing;  // kept for the repair, unread
+        const bool text = f.Stem == std::string("text");
+        if (ext != ".reg") {
+          EXPECT_EQ(after.Titles, c.T.Whole.Titles);
+          EXPECT_EQ(after.Categories, c.T.Whole.Categories);
+        }
+        for (const auto& [member, users] : c.T.Whole.Users) {
+          const bool mine = member.rfind(f.Stem, 0) == 0;
+          if (mine && withoutFiles) continue;
+          if (!mine || ext != ".mem") EXPECT_EQ(after.Counts.at(member), c.T.Whole.Counts.at(member)) << member;
+          if (!mine || (ext != ".mem" && ext != ".lst")) EXPECT_EQ(after.Users.at(member), users) << member;
+        }
+        if (text || (ext != "category.dat" && !withoutFiles)) EXPECT_EQ(after.CategoryRecords, c.T.Whole.CategoryRecords);
+        if (!text || (ext != ".mem" && ext != "text.rtf")) EXPECT_EQ(after.Rtf, c.T.Whole.Rtf);
+        for (const auto& [name, bytes] : before) {
+          if (name == damaged) continue;
+          const std::string now = TTempFolder::Read(c.Reg(name));
+          if (name.size() > 4 && name.substr(name.size() - 4) == ".ptr")
+            EXPECT_EQ(SortedPositions(now), SortedPositions(bytes)) << name;
+          else
+            EXPECT_EQ(now.substr(0, bytes.size()), bytes) << name << " keeps what it held";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ void TDataFileRegistry::OpenKindFiles() {
   try {
     std::error_code ec;
     const bool writable = WritesFiles();
+    // Lost where it cannot be made again: its records read as defaults,
+    // reported once as the registry opened.
+    if (!writable && !fs::exists(DataFilePath(), ec)) return;
     data_.Open(DataFilePath(), writable, writable);
     if (writable && RecordsAtPositions()) FillDataRecords(HighestPosition());
   } catch (const std::exception&) {

@@ -92,7 +92,7 @@ void TRegistry::Initialize() {
   // touches every registry and needs few of their indexes.
   current_ = 0;
   highest_ = static_cast<int32_t>(fs::file_size(FileWithExtension(".mem"), ec) / kRecordSize);
-  if (ec) highest_ = 0;
+  if (ec || withoutFiles_) highest_ = 0;
   KeySorted = false;
   if (!withoutFiles_) CheckFilesAtOpening();
   if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_ && fs::exists(FileWithExtension(kUnsavedIndexExtension), ec)) {
@@ -204,8 +204,11 @@ void TRegistry::OpenFiles(bool& openedHere) {
     }
     regFile_.Open(FileWithExtension(".reg"), writable, false);
     std::error_code ec;
-    if (!fs::exists(FileWithExtension(".lst"), ec) && writable) CreateEmptyFile(FileWithExtension(".lst"));
-    lstFile_.Open(FileWithExtension(".lst"), writable, false);
+    // A user file lost in a read-only collection leaves the chains unread
+    // (reported once as the registry opened).
+    const bool hasUsers = fs::exists(FileWithExtension(".lst"), ec);
+    if (!hasUsers && writable) CreateEmptyFile(FileWithExtension(".lst"));
+    if (hasUsers || writable) lstFile_.Open(FileWithExtension(".lst"), writable, false);
     highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
     filesOpen_ = true;
     OpenKindFiles();

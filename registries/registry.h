@@ -80,7 +80,7 @@ class TRegistry : public virtual IRegistry {
   // The registry may change its files: the collection is not read-only and
   // no damage keeps the registry to reading (a member file the user did not
   // let rebuild, a registry without its files).
-  bool WritesFiles() const;
+  bool WritesFiles() const override;
   // Inside the registries, full access also needs files that may be
   // written: every change a registry refuses below full access it refuses
   // as well while it is kept to reading.
@@ -408,6 +408,10 @@ class TRegistry : public virtual IRegistry {
   // texts without a message each: the damage was reported at opening.
   bool readOnlyDamage_ = false;
   int32_t namedHighest_ = 0;
+  // A position whose member the damage took: read as empty, never as deleted.
+  bool IsLostPosition(int32_t position) const {
+    return position > highest_ && (withoutFiles_ || position <= namedHighest_);
+  }
   uint8_t reportedDamage_ = 0;
   static uint8_t DamageBit(TRegistryDamage damage) { return static_cast<uint8_t>(1u << static_cast<unsigned>(damage)); }
   // The name index file was missing or not a whole number of positions.

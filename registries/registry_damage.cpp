@@ -77,6 +77,10 @@ void TRegistry::CheckFilesAtOpening() {
     if (!CheckMemberFile(false)) {
       CheckNamesFile();
       CheckUserLists();
+      // A name index file lost or cut is read now, so that its check
+      // reports it as the registry opens rather than at some later lookup.
+      const int64_t ptrSize = SizeOf(GetSubsetFileName(0));
+      if (ptrSize < 0 || ptrSize % 4 != 0 || (ptrSize == 0 && highest_ > 0 && HasLiveMemberRecords())) NameIndex();
     }
     if (!withoutFiles_) CheckKindFiles();
   } catch (const std::exception& e) {
@@ -279,7 +283,7 @@ void TRegistry::MendUserLists() {
 
 bool TRegistry::ReadUserLink(int32_t link, TRegistryUserRecord& user) {
   char buf[8];
-  if (lstFile_.ReadSome(static_cast<int64_t>(link - 1) * 8, buf, 8) != 8) {
+  if (!lstFile_.IsOpen() || lstFile_.ReadSome(static_cast<int64_t>(link - 1) * 8, buf, 8) != 8) {
     if (ReportDamage(TRegistryDamage::UserLists,
                      "The user lists of the " + RegistryKindName(kind_) + " registry are damaged" + kCrlf +
                          FileWithExtension(".lst").string() + kCrlf + "Link " + std::to_string(link) +

@@ -72,7 +72,7 @@ bool TRegistry::IsInvalidPosition(int32_t& position) {
   if (position < 0 || position > highest_) {
     // A damaged registry reported its lost members once as it opened: they
     // read as empty, and the caller keeps its position.
-    if (position > 0 && (withoutFiles_ || position <= namedHighest_)) return true;
+    if (IsLostPosition(position)) return true;
     ReportAccessError(std::string("Accessing registry member that does not exist") + kCrlf +
                       "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
                       std::to_string(highest_));
@@ -280,6 +280,8 @@ bool TRegistry::GetMemberRecord(int32_t position, TRegistryMemberRecord& record)
 }
 
 bool TRegistry::IsMemberDeleted(int32_t position) {
+  // What damage took is not known to be deleted: references to it are kept.
+  if (IsLostPosition(position)) return false;
   if (position <= 0 || position > highest_) return true;
   try {
     TRegistryMemberRecord r;

@@ -168,6 +168,12 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
   TRegistryMemberRecord r;
   if (!GetMemberRecord(position, r) || r.Format != 1 || r.Slot <= 0 || r.SlotData <= 0) return false;
   try {
+    std::error_code ec;
+    if (!fs::exists(RtfStorePath(), ec)) {
+      ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: text.rtf is missing" + std::string(kCrlf) +
+                                                  "Run File : Recover (Ctrl+F12)");
+      return false;
+    }
     TRegistryFile f;
     f.Open(RtfStorePath(), false, false);
     // What the store lost is reported once, not at every text that lay there.
