@@ -507,6 +507,7 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
 // Comments may share a text: a reindex keeps both and names the duplicate.
 TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
   WriteFixture("comment", {"same", "Same", "same"}, {});
+  box_.Answer(mrNo, "The name index of the comment registry is damaged");  // an empty index, found as it opens
   auto r = Text(rkComment);
   r->Reindex();
   EXPECT_EQ(r->IndexCount(), 3);
@@ -521,6 +522,7 @@ TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
 // order, and after a duplicate is deleted.
 TEST_F(RegistryTest, IndexPlacesSurviveDuplicatesAndDisorder) {
   WriteFixture("comment", {"same", "Same", "same"}, {});
+  box_.Answer(mrNo, "The name index of the comment registry is damaged");
   auto r = Text(rkComment);
   r->Reindex();
   for (int32_t p : {1, 2, 3}) EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p) << p;
@@ -568,10 +570,10 @@ TEST_F(RegistryTest, ClosingKeepsTheFilesOfAnEmptyRegistryAndOfALostIndex) {
     r->AddMember("precious");
   }
   fs::remove(Reg("comment.ptr"));  // the index is lost, the member is not
+  box_.Answer(mrYes, "The name index of the comment registry is damaged");
   { auto r = Text(rkComment); }
   EXPECT_TRUE(fs::exists(Reg("comment.mem")));
   auto r = Text(rkComment);
-  box_.Answer(mrYes, "The name index of the comment registry is damaged");
   int32_t p = 0;
   EXPECT_TRUE(r->FindMember("precious", p));
 }
