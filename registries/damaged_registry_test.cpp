@@ -14,7 +14,10 @@
 
 #include "registries/registry.h"
 #include "platform/ini_file.h"
+#include "foundation/codecs.h"
+#include "foundation/font_record.h"
 #include "registries/category_registry.h"
+#include "registries/font_registry.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
 #include "testing/registry_fixture.h"
@@ -328,6 +331,109 @@ TEST(DamagedCollectionRegistries, NoDamagedFileTakesWhatTheOthersHold) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// After damage took the end of a file, nothing new is written where a lost
+// entry, link or record lay: a member that named it never shows another's.
+TEST_F(DamagedRegistry, NewEntriesLinksAndRecordsNeverTakeTheNumberOfALostOne) {
+  {
+    SCOPED_TRACE("names: the last entry cut");
+    {
+      TGenericRegistry r(rkImage, "image", dir_.string());
+      for (const char* name : {"alpha", "beta", "gamma"}) r.AddMember(name);
+    }
+    fs::resize_file(Reg("image.reg"), fs::file_size(Reg("image.reg")) - 3);
+    box_.Clear();
+    TGenericRegistry r(rkImage, "image", dir_.string());
+    EXPECT_EQ(box_.Errors().size(), 1u) << "reported as it opens";
+    const int32_t delta = r.AddMember("delta");
+    ASSERT_GT(delta, 0);
+    for (int32_t p = 1; p <= 3; ++p) {
+      std::string name;
+      int32_t at = p;
+      r.GetMemberName(at, name);
+      EXPECT_NE(name, "delta") << p;
+      if (name.empty()) r.DeleteMember(p, false);  // blanks only its own entry
+    }
+    std::string name;
+    int32_t at = delta;
+    r.GetMemberName(at, name);
+    EXPECT_EQ(name, "delta");
+    EXPECT_EQ(box_.Errors().size(), 1u) << ::testing::PrintToString(box_.Errors());
+  }
+  {
+    SCOPED_TRACE("user lists emptied");
+    int32_t first = 0, second = 0;
+    {
+      TGenericRegistry r(rkImage, "image", dir_.string());
+      first = r.AddItem("first", 11);
+      second = r.AddItem("second", 12);
+      r.AddMemberUser(second, 13);
+    }
+    fs::resize_file(Reg("image.lst"), 0);
+    box_.Clear();
+    TGenericRegistry r(rkImage, "image", dir_.string());
+    EXPECT_EQ(box_.Errors().size(), 1u);
+    r.AddMemberUser(first, 21);
+    std::vector<int32_t> users;
+    r.GetNoOfUser(second, users, false);
+    EXPECT_EQ(users, std::vector<int32_t>{}) << "its lost users, not the new one";
+    r.GetNoOfUser(first, users, false);
+    EXPECT_EQ(users, std::vector<int32_t>{21});
+    EXPECT_EQ(r.GetUseCount(second), 2) << "the count is kept";
+    EXPECT_EQ(box_.Errors().size(), 1u) << ::testing::PrintToString(box_.Errors());
+  }
+  {
+    SCOPED_TRACE("RTF store emptied");
+    const std::string rtf = "{\\rtf1\\ansi lost text}";
+    int32_t lost = 0;
+    {
+      TTextRegistry r(rkText, nullptr, "text", dir_.string());
+      lost = r.AddMember("lost");
+      r.IntegrateRtf(lost, rtf, false);
+    }
+    fs::resize_file(Reg("text.rtf"), 0);
+    box_.Clear();
+    TTextRegistry r(rkText, nullptr, "text", dir_.string());
+    std::string read;
+    EXPECT_FALSE(r.GetMemberRtf(lost, read));
+    const int32_t fresh = r.AddMember("fresh");
+    r.IntegrateRtf(fresh, "{\\rtf1\\ansi a new text, longer than the lost one}", false);
+    EXPECT_FALSE(r.GetMemberRtf(lost, read)) << read;
+    EXPECT_TRUE(r.GetMemberRtf(fresh, read));
+    EXPECT_EQ(r.GetMemberPlainText(lost), "lost");
+    EXPECT_EQ(box_.Errors().size(), 1u) << ::testing::PrintToString(box_.Errors());
+  }
+  {
+    SCOPED_TRACE("font records emptied");
+    TFontRecord serif{};
+    WriteShortString(serif.Name, "Serif");
+    serif.Size = 14;
+    int32_t old = 0;
+    {
+      TFontRegistry fonts(dir_.string());
+      old = fonts.AddFont(serif, "serif", false);
+    }
+    fs::resize_file(Reg("font.dat"), 0);
+    box_.Clear();
+    TFontRegistry fonts(dir_.string());
+    EXPECT_EQ(box_.Errors().size(), 1u);
+    TFontRecord mono = serif;
+    WriteShortString(mono.Name, "Mono");
+    const int32_t added = fonts.AddFont(mono, "mono", false);
+    TFontRecord record{};
+    fonts.GetFontRecord(old, record);
+    EXPECT_NE(ReadShortString(record.Name), "Mono");
+    int32_t at = added;
+    fonts.GetFontRecord(at, record);
+    EXPECT_EQ(ReadShortString(record.Name), "Mono");
   }
 }
 

@@ -245,7 +245,8 @@ void TRegistry::CheckNamesFile() {
 void TRegistry::CheckUserLists() {
   const int64_t lstSize = SizeOf(FileWithExtension(".lst"));
   bool damaged = lstSize > 0 && lstSize % sizeof(TRegistryUserRecord) != 0;
-  if (!damaged && lstSize <= 0 && SizeOf(FileWithExtension(".mem")) > 0) {
+  // Translations list their texts' users, none of their own.
+  if (!damaged && lstSize <= 0 && kind_ != rkTranslation && SizeOf(FileWithExtension(".mem")) > 0) {
     // Without links no member may name one.
     ForEachMemberRecord([&](int32_t, const TRegistryMemberRecord& r) { damaged |= r.FirstUser > 0; });
   }

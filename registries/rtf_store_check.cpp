@@ -22,14 +22,14 @@ namespace {
 constexpr int64_t kMaxStoreFill = int64_t{256} << 20;
 
 // The store ends as the RTF appended last does: with its closing brace,
-// perhaps followed by line ends or blanks.
+// perhaps followed by line ends, blanks or an end-of-file mark.
 bool EndsLikeRtf(const TRegistryFile& store) {
   char tail[16];
   const int64_t n = std::min<int64_t>(store.Size(), sizeof tail);
   store.Read(store.Size() - n, tail, static_cast<size_t>(n));
   for (int64_t i = n - 1; i >= 0; --i) {
     const char c = tail[i];
-    if (c == '\r' || c == '\n' || c == ' ' || c == '\0') continue;
+    if (c == '\r' || c == '\n' || c == ' ' || c == '\0' || c == '\x1a') continue;
     return c == '}';
   }
   return false;
@@ -40,16 +40,29 @@ bool EndsLikeRtf(const TRegistryFile& store) {
 void TTextRegistry::CheckKindFiles() {
   if (Kind() != rkText) return;
   std::error_code ec;
-  const bool exists = fs::exists(RtfStorePath(), ec);
-  int64_t size = 0;
-  if (exists) {
+  if (fs::exists(RtfStorePath(), ec)) {
     TRegistryFile store;
     store.Open(RtfStorePath(), false, false);
-    size = store.Size();
-    // Signs that cost no reading of the member file.
-    if (size > 0 && EndsLikeRtf(store)) return;
+    // Only a store cut inside a text gives a sign that costs no reading of
+    // the member file; an empty one is usual (no RTF text yet) and is found
+    // as a text is read from it.
+    if (store.Size() == 0 || EndsLikeRtf(store)) return;
+  } else if (fs::file_size(FileWithExtension(".mem"), ec) == 0 || ec) {
+    return;
   }
-  if (fs::file_size(FileWithExtension(".mem"), ec) == 0 || ec) return;
+  const int64_t lost = MendRtfStore();
+  if (lost > 0)
+    ReportDamage(TRegistryDamage::KindFile,
+                 "The RTF store of the text registry is damaged" + std::string(kCrlf) + RtfStorePath().string() +
+                     kCrlf + std::to_string(lost) + (lost == 1 ? " text" : " texts") +
+                     " lost all or part of its formatting: shown from what is left, or as plain text" + kCrlf +
+                     "Run File : Recover (Ctrl+F12)");
+}
+
+int64_t TTextRegistry::MendRtfStore() {
+  std::error_code ec;
+  const auto storeSize = fs::file_size(RtfStorePath(), ec);
+  const int64_t size = ec ? 0 : static_cast<int64_t>(storeSize);
   int64_t lost = 0, farthest = 0;
   ForEachMemberRecord([&](int32_t, const TRegistryMemberRecord& r) {
     if (r.TextOffset == 0 || r.Format != 1 || r.Slot <= 0 || r.SlotData <= 0) return;
@@ -58,18 +71,13 @@ void TTextRegistry::CheckKindFiles() {
     ++lost;
     if (end - size <= kMaxStoreFill) farthest = std::max(farthest, end);
   });
-  if (lost == 0) return;
-  ReportDamage(TRegistryDamage::KindFile,
-               "The RTF store of the text registry is damaged" + std::string(kCrlf) + RtfStorePath().string() +
-                   kCrlf + std::to_string(lost) + (lost == 1 ? " text" : " texts") +
-                   " lost all or part of its formatting: shown from what is left, or as plain text" + kCrlf +
-                   "Run File : Recover (Ctrl+F12)");
-  if (!WritesFiles() || farthest <= size) return;
+  if (!WritesFiles() || farthest <= size) return lost;
   TRegistryFile store;
   CheckInsideFolder(RtfStorePath());
   store.Open(RtfStorePath(), true, true);
   const std::vector<char> blanks(static_cast<size_t>(farthest - store.Size()), ' ');
   store.Write(store.Size(), blanks.data(), blanks.size());
+  return lost;
 }
 
 }  // namespace kv

@@ -178,9 +178,10 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
     f.Open(RtfStorePath(), false, false);
     // What the store lost is reported once, not at every text that lay there.
     if (static_cast<int64_t>(r.Slot) - 1 + r.SlotData > f.Size()) {
-      ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
-                                                  " lies past the end of text.rtf" + kCrlf +
-                                                  "Run File : Recover (Ctrl+F12)");
+      if (ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
+                                                      " lies past the end of text.rtf" + kCrlf +
+                                                      "Run File : Recover (Ctrl+F12)"))
+        MendRtfStore();  // no new text is then stored where a lost one lay
       return false;
     }
     rtf.resize(static_cast<size_t>(r.SlotData));
