@@ -82,8 +82,7 @@ TEST_F(CategoryTasklistTest, ShortCategoryFileIsFilledAndTrailingBytesKept) {
   const std::string bytes = TTempFolder::Read(dir_ / "registry" / "category.dat");
   ASSERT_EQ(bytes.size(), 2u * 43u);
   EXPECT_EQ(bytes.substr(43 + 34, 9), "ninebytes");
-  // A file shorter than the registry gets default records when it opens,
-  // reported once as the damage it is.
+  // A file shorter than the registry gets default records when it opens.
   fs::resize_file(dir_ / "registry" / "category.dat", 43);
   TCategoryRegistry categories(dir_.string());
   TCategoryRecord r;
@@ -93,8 +92,7 @@ TEST_F(CategoryTasklistTest, ShortCategoryFileIsFilledAndTrailingBytesKept) {
   EXPECT_EQ(r.Root, 1);
   EXPECT_EQ(r.AutoMerge, 1);
   EXPECT_EQ(fs::file_size(dir_ / "registry" / "category.dat"), 2u * 43u);
-  ASSERT_EQ(box_.Errors().size(), 1u);
-  EXPECT_NE(box_.Errors()[0].find("category.dat"), std::string::npos) << box_.Errors()[0];
+  EXPECT_TRUE(box_.Errors().empty());
 }
 
 TEST_F(CategoryTasklistTest, CategoriesAreWrittenReadAndKeptAtLeastOne) {

@@ -74,7 +74,11 @@ void TDataFileRegistry::CheckKindFiles() {
     if (record <= plausible) needed = std::max(needed, record);
   });
   const bool cut = size > 0 && size % recordSize != 0;
-  if (!cut && have >= needed) return;
+  // A member added last whose record was not written yet (an addition cut
+  // off, or a default tasklist, whose record is the default) is no damage:
+  // opening the data file fills the record in.
+  const bool lastOnly = RecordsAtPositions() && size >= 0 && needed == have + 1 && needed == HighestPosition();
+  if (!cut && (have >= needed || lastOnly)) return;
   ReportDamage(TRegistryDamage::KindFile,
                "The data file of the " + RegistryKindName(Kind()) + " registry is damaged" + "\r\n" +
                    DataFilePath().string() + "\r\n" + "Records that it lost " +

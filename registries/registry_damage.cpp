@@ -138,15 +138,21 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   if (regSize <= 0) return false;  // no names to count members by
   const int32_t records = memSize <= 0 ? 0 : static_cast<int32_t>(memSize / kRecordSize);
   const bool cut = memSize > 0 && memSize % kRecordSize != 0;
+  // An addition cut off between its name and its record leaves its name
+  // last, naming the position after the last record: that member never was.
+  const int32_t last = LastEntryPosition(regSize);
+  const bool additionCutOff = last == records + 1 && !cut;
   // Signs that cost no reading: a member file missing, empty or cut inside a
   // record, a name index or a last entry naming positions beyond it.
-  const bool sign = confirmed || memSize <= 0 || cut || SubsetCount(0) > records ||
-                    LastEntryPosition(regSize) > records;
+  const bool sign = confirmed || memSize <= 0 || cut || SubsetCount(0) > records || (last > records && !additionCutOff);
   if (!sign) return false;
   const int32_t limit =
       static_cast<int32_t>(std::min<int64_t>(INT32_MAX - kPositionSlack, std::max<int64_t>(records, regSize / 6)) +
                            kPositionSlack);
-  const std::vector<TNamesEntry> entries = ScanNamesFile(limit);
+  std::vector<TNamesEntry> entries = ScanNamesFile(limit);
+  if (additionCutOff && !entries.empty() && entries.back().Position == last &&
+      int64_t{entries.back().Offset} - 1 + entries.back().Length == regSize)
+    entries.pop_back();
   int32_t named = 0;
   for (const TNamesEntry& e : entries) named = std::max(named, e.Position);
   if (!cut && memSize >= 0 && named <= records) return false;
