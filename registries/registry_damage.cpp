@@ -57,18 +57,7 @@ void TRegistry::ForEachMemberRecord(const std::function<void(int32_t, const TReg
   if (!fs::exists(FileWithExtension(".mem"), ec)) return;
   TRegistryFile mem;
   mem.Open(FileWithExtension(".mem"), false, false);
-  const int64_t count = mem.Size() / kRecordSize;
-  std::vector<char> chunk;
-  for (int64_t first = 0; first < count; first += 65536) {
-    const int64_t n = std::min<int64_t>(65536, count - first);
-    chunk.resize(static_cast<size_t>(n * kRecordSize));
-    mem.Read(first * kRecordSize, chunk.data(), chunk.size());
-    for (int64_t i = 0; i < n; ++i) {
-      TRegistryMemberRecord r;
-      std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
-      f(static_cast<int32_t>(first + i + 1), r);
-    }
-  }
+  ForEachRecordOf(mem, f);
 }
 
 void TRegistry::CheckFilesAtOpening() {

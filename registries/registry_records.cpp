@@ -37,6 +37,25 @@ bool IsOwnEntry(const std::string& entry, int32_t position) {
 
 }  // namespace
 
+namespace registry_detail {
+
+void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t, const TRegistryMemberRecord&)>& f) {
+  const int64_t count = mem.Size() / kRecordSize;
+  std::vector<char> chunk;
+  for (int64_t first = 0; first < count; first += 65536) {
+    const int64_t n = std::min<int64_t>(65536, count - first);
+    chunk.resize(static_cast<size_t>(n * kRecordSize));
+    mem.Read(first * kRecordSize, chunk.data(), chunk.size());
+    for (int64_t i = 0; i < n; ++i) {
+      TRegistryMemberRecord r;
+      std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
+      f(static_cast<int32_t>(first + i + 1), r);
+    }
+  }
+}
+
+}  // namespace registry_detail
+
 std::string StoredMemberName(const std::string& name) {
   std::string s = name;
   for (auto& c : s)
@@ -121,19 +140,10 @@ bool TRegistry::IsFreeRecord(int32_t position) {
   if (!freeKnown_) {
     // One pass over the member file; kept up to date by WriteRecord while the
     // files stay open.
-    const int64_t count = memFile_.Size() / kRecordSize;
-    freeMap_.assign(static_cast<size_t>(count), 0);
-    std::vector<char> chunk;
-    for (int64_t first = 0; first < count; first += 65536) {
-      const int64_t n = std::min<int64_t>(65536, count - first);
-      chunk.resize(static_cast<size_t>(n * kRecordSize));
-      memFile_.Read(first * kRecordSize, chunk.data(), chunk.size());
-      for (int64_t i = 0; i < n; ++i) {
-        TRegistryMemberRecord r;
-        std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
-        freeMap_[static_cast<size_t>(first + i)] = r.TextOffset == 0 && r.RedirectTo == 0;
-      }
-    }
+    freeMap_.assign(static_cast<size_t>(memFile_.Size() / kRecordSize), 0);
+    ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
+      freeMap_[static_cast<size_t>(p - 1)] = r.TextOffset == 0 && r.RedirectTo == 0;
+    });
     freeKnown_ = true;
   }
   return position >= 1 && static_cast<size_t>(position) <= freeMap_.size() &&
