@@ -210,8 +210,13 @@ void ReadMembers(IRegistry& registry) {
 void ChangeMembers(IRegistry& registry) {
   auto* base = dynamic_cast<TRegistry*>(&registry);
   if (base == nullptr || base->Kind() == rkTranslation) return;
-  const int32_t first = registry.PositionAtIndex(std::min<int32_t>(1, registry.IndexCount()));
-  const int32_t second = registry.PositionAtIndex(std::min<int32_t>(2, registry.IndexCount()));
+  // Positions of the member file only: the comment registry grows to reach
+  // a position beyond it, which a damaged index may name by the billion.
+  const auto member = [&](int32_t index) {
+    const int32_t p = registry.PositionAtIndex(std::min<int32_t>(index, registry.IndexCount()));
+    return p <= registry.CountMemberRecords() ? p : 0;
+  };
+  const int32_t first = member(1), second = member(2);
   if (first > 0) {
     registry.RenameMember(first, "a much longer name than any before", true);
     registry.RenameMember(first, "eta", true);

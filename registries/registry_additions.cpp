@@ -180,7 +180,9 @@ bool TRegistry::FillUpToPosition(int32_t position) {
     }
     for (int32_t done = 0; highest_ < position; ++done) {
       if (box && done % 10 == 0) box->ShowDone(done);
+      const int32_t before = highest_;
       AppendEmptyMember();
+      if (highest_ == before) break;  // the append failed, reported: not tried again without end
     }
     SetArrowCursor();
     return highest_ == position;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 #include <unordered_map>
 
 #include "foundation/collection_access.h"
@@ -36,6 +37,9 @@ constexpr int kFieldEnds[] = {4, 5, 6, 10, 14, 18, 22, 26, 30};
 // appended (six bytes at least), and the translation and comment registries
 // fill up to positions of their own; beyond that an entry is damage.
 constexpr int32_t kPositionSlack = 65536;
+
+// Links padded beyond the user file's end at the least (8 MB).
+constexpr int64_t kMaxLinkFill = int64_t{1} << 20;
 
 }  // namespace
 
@@ -257,12 +261,18 @@ void TRegistry::CheckUserLists() {
 void TRegistry::MendUserLists() {
   if (!WritesFiles()) return;
   int32_t farthest = 0;
+  int64_t listed = 0;
   ForEachMemberRecord([&](int32_t, const TRegistryMemberRecord& r) {
     const int32_t head = r.FirstUser;  // packed: copied, never bound
     farthest = std::max(farthest, head);
+    listed += std::clamp<int32_t>(r.UseCount, 0, MaxListedUsers - 1);
   });
   TFilesBracket files(*this);
   const int64_t size = lstFile_.Size();
+  // The chains hold about as many links as the counts list, and a few
+  // removed ones: a head far beyond that is damage of its record, and is
+  // not padded to.
+  if (farthest > size / 8 + std::max<int64_t>(kMaxLinkFill, 2 * listed)) farthest = 0;
   int64_t links = size / 8;
   if (size % 8 != 0) {
     // A link cut off keeps its user when that is whole; its chain ends there.
@@ -271,10 +281,7 @@ void TRegistry::MendUserLists() {
     lstFile_.Write(links * 8, cut, 8);
     ++links;
   }
-  if (farthest > links) {
-    const std::vector<char> empty(static_cast<size_t>(farthest - links) * 8, 0);
-    lstFile_.Write(links * 8, empty.data(), empty.size());
-  }
+  if (farthest > links) WriteFill(lstFile_, links * 8, (farthest - links) * 8, '\0');
 }
 
 bool TRegistry::ReadUserLink(int32_t link, TRegistryUserRecord& user) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -38,6 +39,15 @@ bool IsOwnEntry(const std::string& entry, int32_t position) {
 }  // namespace
 
 namespace registry_detail {
+
+void WriteFill(TRegistryFile& file, int64_t offset, int64_t count, char fill) {
+  const std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, int64_t{1} << 20)), fill);
+  for (int64_t done = 0; done < count;) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(block.size())));
+    file.Write(offset + done, block.data(), n);
+    done += static_cast<int64_t>(n);
+  }
+}
 
 void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t, const TRegistryMemberRecord&)>& f) {
   const int64_t count = mem.Size() / kRecordSize;

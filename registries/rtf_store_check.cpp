@@ -5,7 +5,6 @@
 // lost (it is no RTF) instead of as another member's text.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "foundation/errors.h"
 #include "registries/registry_detail.h"
@@ -18,8 +17,9 @@ using namespace registry_detail;
 
 namespace {
 
-// More than this is not filled in: a record naming it is damaged itself.
-constexpr int64_t kMaxStoreFill = int64_t{256} << 20;
+// More than this beyond the end is not filled in: a record naming it is
+// taken for damaged itself.
+constexpr int64_t kMaxStoreFill = int64_t{16} << 20;
 
 // The store ends as the RTF appended last does: with its closing brace,
 // perhaps followed by line ends, blanks or an end-of-file mark.
@@ -75,8 +75,7 @@ int64_t TTextRegistry::MendRtfStore() {
   TRegistryFile store;
   CheckInsideFolder(RtfStorePath());
   store.Open(RtfStorePath(), true, true);
-  const std::vector<char> blanks(static_cast<size_t>(farthest - store.Size()), ' ');
-  store.Write(store.Size(), blanks.data(), blanks.size());
+  WriteFill(store, store.Size(), farthest - store.Size(), ' ');
   return lost;
 }
 
