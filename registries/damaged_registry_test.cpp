@@ -439,3 +439,21 @@ TEST_F(DamagedRegistry, NewEntriesLinksAndRecordsNeverTakeTheNumberOfALostOne) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Filling the translation or comment registry up to a position stops at the
+// first append that fails (here: a read-only collection), with one report,
+// instead of trying again without end.
+TEST_F(DamagedRegistry, FillingUpStopsAtAFailedAppend) {
+  TTextRegistry comments(rkComment, nullptr, "comment", dir_.string());
+  comments.AddMember("one");
+  TAccessModeGuard readOnly(amReadOnly);
+  box_.Clear();
+  EXPECT_FALSE(comments.FillUpToPosition(comments.HighestPosition() + 5));
+  EXPECT_EQ(box_.Errors().size(), 1u) << ::testing::PrintToString(box_.Errors());
+}
+
+}  // namespace
+}  // namespace kv
