@@ -158,6 +158,13 @@ TEST(CollectionRegistries, ARegistryWithAMissingFileKeepsTheOthersForTheRepair) 
     // A lost member file is offered a rebuild from the names; declined here.
     if (std::string(missing) == "text.mem") s.Box.Answer(mrNo, "Rebuild");
     ASSERT_TRUE(s.Open());
+    // What the registry lost reads as empty, without a message each time.
+    for (int read = 0; read < 2; ++read) {
+      s.Db.GetTitleText(topic);
+      int32_t comment = s.Db.GetItemInfo(topic).Comment;
+      std::string text;
+      s.Db.Registries.CommentRegistry->GetMemberName(comment, text);
+    }
     s.Close();
     EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{})
         << "the surviving files are neither emptied nor deleted";

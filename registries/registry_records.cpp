@@ -113,6 +113,7 @@ bool TRegistry::IsInvalidPosition(int32_t& position) {
 }
 
 int32_t TRegistry::CountMemberRecords() {
+  if (withoutFiles_) return highest_ = 0;  // what is left is not read
   if (filesOpen_) return highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
   std::error_code ec;
   auto size = fs::file_size(FileWithExtension(".mem"), ec);
