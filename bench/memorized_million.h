@@ -6,12 +6,15 @@
 // 50,000), the others due 1 to 300 days from today, after their last
 // repetition 10 to 69 days ago; day chains newest scheduled first; the
 // running averages and distributions of the .Kno record hold the items.
+// With a branch, item BranchRoot holds every tenth item (20, 30, ...) as
+// its children: a branch of 100,000 items spread over every day chain.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,9 @@ namespace kv::bench {
 struct TMemorizedMillion {
   static constexpr int32_t Elements = 1'000'000;
   static constexpr int32_t Today = 100;
+  static constexpr int32_t BranchRoot = 10;
   const int32_t Due;
+  const bool Branch;
 
   std::filesystem::path dir;
   std::string kno;
@@ -46,8 +51,11 @@ struct TMemorizedMillion {
     return static_cast<int16_t>(n <= Due + 1 ? Today - 5 - n % dueDays : Today - 10 - Earlier(n));
   }
 
-  explicit TMemorizedMillion(int32_t due, const char* name)
+  static bool InBranch(int32_t n) { return n % 10 == 0 && n != BranchRoot; }
+
+  explicit TMemorizedMillion(int32_t due, const char* name, bool branch = false)
       : Due(due),
+        Branch(branch),
         dir(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()))),
         kno((dir / "million.Kno").string()) {
     InstallSchedulingServices();
@@ -73,23 +81,34 @@ struct TMemorizedMillion {
     std::vector<TContentsRecord> tree(Elements);
     std::vector<TItemInfo> info(Elements);
     std::map<int32_t, std::vector<int32_t>> days;
+    std::vector<int32_t> rootChildren, branchChildren;
+    for (int32_t n = 2; n <= Elements; ++n) (Branch && InBranch(n) ? branchChildren : rootChildren).push_back(n);
+    auto link = [&tree](int32_t parent, const std::vector<int32_t>& children) {
+      TContentsRecord& p = tree[parent - 1];
+      p.FirstChild = children.front();
+      p.LastChild = children.back();
+      p.ChildCount = static_cast<int32_t>(children.size());
+      p.DescendantCount += p.ChildCount;
+      for (size_t i = 0; i < children.size(); ++i) {
+        TContentsRecord& r = tree[children[i] - 1];
+        r.Parent = parent;
+        r.PrevSibling = i > 0 ? children[i - 1] : 0;
+        r.NextSibling = i + 1 < children.size() ? children[i + 1] : 0;
+      }
+    };
+    if (Branch) link(BranchRoot, branchChildren);
+    tree[0].DescendantCount = tree[BranchRoot - 1].DescendantCount;
+    link(1, rootChildren);
     for (int32_t n = 1; n <= Elements; ++n) {
-      TContentsRecord& r = tree[n - 1];
       TItemInfo& e = info[n - 1];
       e.FirstGrade = NoGrade;
       e.ComponentPosition = -1;
       e.Ordinal = DoubleToReal48(n);
       if (n == 1) {
-        r.FirstChild = 2;
-        r.LastChild = Elements;
-        r.ChildCount = r.DescendantCount = Elements - 1;
         e.ElementType = etTopic;
         e.Status = esDismissed;
         continue;
       }
-      r.Parent = 1;
-      r.PrevSibling = n > 2 ? n - 1 : 0;
-      r.NextSibling = n < Elements ? n + 1 : 0;
       e.ElementType = etItem;
       e.Status = esMemorized;
       e.Repetitions = static_cast<uint8_t>(2 + n % 5);
@@ -141,6 +160,20 @@ struct TMemorizedMillion {
   ~TMemorizedMillion() {
     std::filesystem::remove_all(dir);
     ClockSeam.Install(nullptr);
+  }
+
+  // The collection opened in a new collection object that stands in
+  // Database; none, with the reason, when it did not open with its due
+  // items outstanding.
+  std::unique_ptr<TDatabase> Open(std::string& whyNot) const {
+    auto db = std::make_unique<TDatabase>();
+    Database = db.get();
+    std::string path = kno;
+    db->OpenCollection(path, true);
+    if (db->CollectionOpen && db->OutstandingItems == Due) return db;
+    whyNot = "collection not prepared: outstanding " + std::to_string(db->OutstandingItems);
+    Database = nullptr;
+    return nullptr;
   }
 };
 

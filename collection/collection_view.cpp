@@ -52,10 +52,10 @@ int32_t ICollectionView::CurrentTasklist() { return kv::CurrentTasklist; }
 
 void ICollectionView::SetCurrentTasklist(int32_t position) { kv::CurrentTasklist = position; }
 
-std::string ICollectionView::TasklistFileBase(const std::string& name) {
+std::string ICollectionView::TasklistFileBase(const std::string& name, bool ownNameOnly) {
   const std::string collection = CollectionPath();
   if (collection.empty()) NoCollection();
-  return kv::TasklistFileBase(collection, name);
+  return kv::TasklistFileBase(collection, name, ownNameOnly);
 }
 TElementHistory ICollectionView::StoredHistory(int32_t) { NoCollection(); }
 bool ICollectionView::FindRepetitionOnDay(int32_t, int32_t, bool&) { NoCollection(); }

@@ -104,12 +104,15 @@ class ICollectionView : public ICollectionInfo {
   // again afterwards.
   virtual void ReleaseCurrentTasklist() {}
   virtual void ReopenCurrentTasklist() {}
-  // Imposes the template on (or detaches it from) every element using it.
-  virtual void ImposeOrDetachTemplate(int32_t templ, bool impose) { (void)templ, (void)impose; }
+  // Imposes the template on (or detaches it from) every element using it;
+  // false when the user stopped it or it failed, and elements may still use
+  // the template.
+  virtual bool ImposeOrDetachTemplate(int32_t templ, bool impose) { return (void)templ, (void)impose, true; }
   // The base path (no extension) of the files of the tasklist of that name
-  // in the collection's tasks folder; throws when no collection is open or
-  // the path would lie outside that folder.
-  std::string TasklistFileBase(const std::string& name);
+  // in the collection's tasks folder (ownNameOnly: as kv::TasklistFileBase);
+  // throws when no collection is open or the path would lie outside that
+  // folder.
+  std::string TasklistFileBase(const std::string& name, bool ownNameOnly);
 
   // --- Tasks of tasklists ---
   virtual int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task);

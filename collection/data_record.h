@@ -2,6 +2,7 @@
 // The record of the .kno file: 790 bytes, little-endian, no header. Reserved
 // ranges are carried through unchanged.
 #include <cstdint>
+#include <string>
 
 #include "foundation/codecs.h"
 
@@ -11,6 +12,11 @@ inline constexpr uint8_t CurrentFormatVersion = 14;
 inline constexpr int DataRecordSize = 790;
 // Older formats are accepted from this many bytes on; the rest stays zero.
 inline constexpr int MinimumOlderDataRecordSize = 150;
+// Whether a .kno file can hold a collection record by its size and format
+// version (the byte at offset 12): the current format is exactly
+// DataRecordSize bytes, older ones from MinimumOlderDataRecordSize up to it.
+// False for a file that cannot be read.
+bool KnoFileCanHoldRecord(const std::string& path);
 // Counters of running averages stop here.
 inline constexpr uint16_t AverageCountLimit = 60000;
 

@@ -324,9 +324,15 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
     bool created = false;
     if (!CreateAbsent(path, !StartUpOpen, created)) return false;
     if (verifyFiles && !created && !VerifyCollectionFiles(path)) {
+      // Without the collection's files, a file that cannot hold a collection
+      // record was never a collection.
+      if (!KnoFileCanHoldRecord(path)) {
+        ShowError("Not a collection file:\r\n" + path);
+        return false;
+      }
       path = WithoutExtension(path);
-      ShowError("Collection files missing!\r\nFolder=" + StoredPath(path) +
-                "\\\r\nTry to restore files that you have moved or deleted");
+      ShowError("Collection files missing!\r\nFolder=" + path +
+                "/\r\nTry to restore files that you have moved or deleted");
       return false;
     }
     // The lock: an exclusive flock on the open .kno file, held until the
@@ -446,7 +452,7 @@ void TDatabase::CreatePhoneticRegistries() {
   try {
     // The factory finds the pair (or nothing) in the user's or the shipped folder.
     Registries.PhoneticRegistries = RegistryFactorySeam->CreateTwinRegistries(ProgramFolder().string(), Settings.PhoneticLanguage);
-    if (Registries.PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string());
+    if (Registries.PhoneticRegistries) OfferFonts(MatchCase(ProgramFolder(), "phonetic").string(), true);
   } catch (const std::exception& e) {
     Registries.PhoneticRegistries.reset();
     ShowExceptionError("Cannot create phonetic registry\r\n" + Settings.PhoneticLanguage, e);
@@ -477,9 +483,9 @@ void TDatabase::LoadPlugIn() {
   if (SchedulingServicesSeam->LoadPlugIn(Settings.PluginPath, CollectionPath, true)) ShellSeam->SetPluginInUse(true);
 }
 
-void TDatabase::InstallCollectionFonts() { OfferFonts(CollectionFile("font")); }
+void TDatabase::InstallCollectionFonts() { OfferFonts(CollectionFile("font"), !IsReadOnly()); }
 
-void TDatabase::OfferFonts(const std::string& folder) {
+void TDatabase::OfferFonts(const std::string& folder, bool markOffered) {
   std::error_code ec;
   const fs::path source = folder;
   if (!fs::is_directory(source, ec)) return;
@@ -499,13 +505,18 @@ void TDatabase::OfferFonts(const std::string& folder) {
   // Installing grants the collection's files a place in every program of
   // this user: the question defaults to No.
   if (AskYesNoCancelDefaultNo("This collection brings fonts that are not installed:" + names +
-                              "\r\nInstall them for you?") != mrYes)
-    return;
-  fs::create_directories(target, ec);
-  for (const auto& m : missing) {
-    fs::copy_file(m, target / m.filename(), fs::copy_options::skip_existing, ec);
-    if (ec) ShowError("Cannot install font " + m.string() + "\r\n" + ec.message());
+                              "\r\nInstall them for you?") == mrYes) {
+    fs::create_directories(target, ec);
+    for (const auto& m : missing) {
+      fs::copy_file(m, target / m.filename(), fs::copy_options::skip_existing, ec);
+      if (ec) ShowError("Cannot install font " + m.string() + "\r\n" + ec.message());
+    }
   }
+  // Whatever the answer, each font is offered once: it keeps its place
+  // under a name that marks it as offered. A folder that may not be
+  // written offers it again next time.
+  if (!markOffered) return;
+  for (const auto& m : missing) fs::rename(m, m.parent_path() / ("_" + m.filename().string()), ec);
 }
 
 // ---- open and close ------------------------------------------------------------------------

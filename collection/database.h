@@ -17,6 +17,7 @@
 #include "collection/contents_record.h"
 #include "collection/contents_services.h"
 #include "collection/data_record.h"
+#include "collection/day_chain_index.h"
 #include "collection/filespace_slots.h"
 #include "collection/history.h"
 #include "collection/item_info.h"
@@ -304,6 +305,13 @@ class TDatabase {
   int32_t SetTitleText(int32_t element, const std::string& text);
   void AddComment(int32_t element, const std::string& text);
   std::string GetDefaultTitle(int32_t element, const std::string& text);
+  // A title the program made up and may replace: "#" and a digit, an empty
+  // title, the marks of new, duplicated, template, leftover and child
+  // elements, or a generated title.
+  bool HasDispensableTitle(int32_t element, const std::string& title);
+  // The default title, a "Leftover:" title, or an outline number in
+  // brackets as folders get ("[2.3] Biology").
+  bool IsGeneratedTitle(int32_t element, const std::string& title);
   void TransferTitleRegistry();
   void ResetRepetitionHistory();
   // Both texts empty for an element beyond the count or deleted; otherwise
@@ -395,6 +403,9 @@ class TDatabase {
   // element state changes (element_state.cpp) ----------------------------------
   TRecordFile<TWorkloadRecord> WorkloadFile;
   bool WorkloadOpen = false;
+  // The predecessors in the day chains while a batch of schedule changes
+  // runs (TDayChainBatch): unlinking needs no walk of the chain then.
+  TDayChainIndex DayChains;
   TGradingPreview GradingPreview;
   // Change of the measured forgetting index the pending grade would cause.
   double PreviewFIChange = 0;
@@ -423,6 +434,10 @@ class TDatabase {
   void ScheduleElement(int32_t element, int32_t day);
   void RemoveFromSchedule(int32_t element);
   void RemoveFromDaySchedule(int32_t day, int32_t element);
+  // The element's predecessor in the day's chain as DayChains notes it (the
+  // chain noted first when it may be), confirmed by the files: 0 for the
+  // head, -1 when no note holds (the chain is walked then).
+  int32_t NotedPredecessor(int32_t day, int32_t element, const TWorkloadRecord& w, TItemInfo& previousRecord);
   int32_t GetFirstScheduledElement(int32_t day);
   int32_t GetNextScheduledElement(int32_t element);
   bool CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCancel, int kind);
@@ -562,7 +577,8 @@ class TDatabase {
   void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
   int32_t GetTemplate(int32_t element);
   void SetTemplate(int32_t element, int32_t templ);
-  void ImposeOrDetachTemplate(int32_t templ, bool impose);
+  // False when the user stopped it or it failed.
+  bool ImposeOrDetachTemplate(int32_t templ, bool impose);
   void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
 
   // Element state changes.
@@ -661,8 +677,10 @@ class TDatabase {
   void ApplySettings();
   void CollectSettings();
   void LoadPlugIn();
-  // Offers the fonts of the folder for installation for this user.
-  void OfferFonts(const std::string& folder);
+  // Offers the fonts of folder that this user has not installed; with
+  // markOffered each is renamed "_" + name afterwards, so that it is offered
+  // once.
+  void OfferFonts(const std::string& folder, bool markOffered);
 };
 
 // The one collection object of the run.

@@ -295,8 +295,27 @@ TEST(Database, PathChecks) {
   std::string path = s.KnoPath;
   s.Db.OpenCollection(path, true);
   EXPECT_FALSE(s.Db.CollectionOpen);
-  ASSERT_EQ(s.Box.Errors().size(), 1u);
-  EXPECT_TRUE(StartsWith(s.Box.Errors()[0], "Collection files missing!\r\nFolder="));
+  const std::string missing = "Collection files missing!\r\nFolder=" + (s.Folder.Path() / "scratch").string() +
+                              "/\r\nTry to restore files that you have moved or deleted";
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{missing});
+  // Without them, a file that cannot hold a collection record is called
+  // what it is.
+  struct {
+    uint8_t Version;
+    size_t Size;
+    bool Record;
+  } forms[] = {{14, 790, true},  {12, 200, true},   {15, 790, true},  {14, 789, false},
+               {12, 100, false}, {'A', 500, false}, {14, 2000, false}};
+  for (const auto& f : forms) {
+    WriteKno(s.KnoPath, f.Version, f.Size);
+    EXPECT_EQ(KnoFileCanHoldRecord(s.KnoPath), f.Record) << int(f.Version) << "/" << f.Size;
+    s.Box.Clear();
+    path = s.KnoPath;
+    s.Db.OpenCollection(path, true);
+    EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{f.Record ? missing : "Not a collection file:\r\n" + s.KnoPath})
+        << int(f.Version) << "/" << f.Size;
+  }
+  EXPECT_FALSE(KnoFileCanHoldRecord((s.Folder.Path() / "none.Kno").string()));
 }
 
 TEST(Database, FilesFromAWindowsCopyAreFoundWhateverTheirCase) {
@@ -395,10 +414,18 @@ TEST(Database, CollectionFontsInstallForTheUserAfterAsking) {
   EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"));
   ASSERT_FALSE(s.Box.Shown().empty());
   EXPECT_EQ(s.Box.Shown().back().Kind, TMsgKind::YesNoCancelDefaultNo) << "a question that grants trust defaults to No";
+  // Declined, the font is kept under a name that marks it as offered.
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/font/_Phonetic.ttf"), "font");
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "scratch/font/Phonetic.ttf"));
   s.Close();
-  s.Box.Answer(mrYes, "Phonetic.ttf");
+  ASSERT_TRUE(s.Open());  // no question: one would fail the test
+  s.Close();
+  TTempFolder::Write(s.Folder.Path() / "scratch/font/Runes.ttf", "runes");
+  s.Box.Answer(mrYes, "Runes.ttf");
   ASSERT_TRUE(s.Open());
-  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Phonetic.ttf"), "font");
+  EXPECT_EQ(Bytes(s.Folder.Path() / "user-data/fonts/Runes.ttf"), "runes");
+  EXPECT_FALSE(fs::exists(s.Folder.Path() / "user-data/fonts/_Phonetic.ttf"));
+  EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/font/_Runes.ttf"), "runes");
   s.Close();
   ASSERT_TRUE(s.Open());  // installed: no question
 }

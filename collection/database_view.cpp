@@ -83,8 +83,8 @@ class TDatabase::TView final : public ICollectionView {
     int32_t current = kv::CurrentTasklist;
     db_.SetCurrentTasklist(current, false);
   }
-  void ImposeOrDetachTemplate(int32_t templ, bool impose) override {
-    if (db_.CollectionOpen) db_.ImposeOrDetachTemplate(templ, impose);
+  bool ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+    return db_.CollectionOpen && db_.ImposeOrDetachTemplate(templ, impose);
   }
 
   int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {

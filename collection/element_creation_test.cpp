@@ -14,26 +14,13 @@
 #include "foundation/seam.h"
 #include "foundation/shell_open.h"
 #include "testing/fixed_draws.h"
+#include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
 namespace {
 
 using testing::TScratchCollection;
-
-// Records the files handed to the desktop.
-class TOpenedFiles final : public IDesktopShell {
- public:
-  TOpenedFiles() : guard_(DesktopShellSeam, this) {}
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string&) override {
-    Opened.push_back(file);
-    return 42;
-  }
-  std::vector<std::string> Opened;
-
- private:
-  TSeamGuard<IDesktopShell> guard_;
-};
 
 class ElementCreation : public ::testing::Test {
  protected:
@@ -352,7 +339,7 @@ TEST_F(ElementCreation, FontsLanguagesAndLexiconExport) {
   Db.ExportLexiconToText();  // the choice of the file cancelled: nothing written
   EXPECT_FALSE(std::filesystem::exists(file));
   S.Shell.TextFileName = file;
-  TOpenedFiles desktop;
+  testing::TRecordingDesktop desktop;
   Db.ExportLexiconToText();
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{file});
   std::ifstream in(file, std::ios::binary);

@@ -103,22 +103,23 @@ std::vector<int32_t> UsersOf(TDatabase& db, IRegistry& registry, int32_t member)
 }
 
 // Runs visit over the users of a member with a progress box, skipping
-// deleted elements.
+// deleted elements; false when the user stopped it.
 template <class Visit>
-void VisitUsers(TDatabase& db, IRegistry& registry, int32_t member, const std::string& caption, int step,
+bool VisitUsers(TDatabase& db, IRegistry& registry, int32_t member, const std::string& caption, int step,
                 Visit visit) {
   const std::vector<int32_t> users = UsersOf(db, registry, member);
-  if (users.empty()) return;
+  if (users.empty()) return true;
   TProgressBox box;
   box.Start(caption, static_cast<int64_t>(users.size()));
   TElementInfoGuard info(db);
   for (size_t i = 0; i < users.size(); ++i) {
     if ((i + 1) % static_cast<size_t>(step) == 0) {
       box.ShowDone(static_cast<int64_t>(i + 1));
-      if (box.Break()) break;
+      if (box.Break()) return false;
     }
     if (!db.IsDeleted(users[i])) visit(users[i]);
   }
+  return true;
 }
 
 uint32_t Fnv1a(const std::string& s) {
@@ -147,17 +148,31 @@ std::string TasklistFileName(const std::string& name) {
   return mapped + hash;
 }
 
-std::string TasklistFileBase(const std::string& collectionPath, const std::string& name) {
+std::string TasklistFileBase(const std::string& collectionPath, const std::string& name, bool ownNameOnly) {
   const fs::path folder = ResolveCaseInsensitive(fs::path(collectionPath) / "tasks");
   const std::string file = TasklistFileName(name);
   fs::path base = folder / file;
   // Files that came from a system that ignores case keep their names.
-  const fs::path existing = ResolveCaseInsensitive(folder / (file + ".dat"));
-  std::error_code ec;
-  if (fs::exists(existing, ec)) base = existing.parent_path() / existing.stem();
+  if (!ownNameOnly) {
+    const fs::path existing = ResolveCaseInsensitive(folder / (file + ".dat"));
+    std::error_code ec;
+    if (fs::exists(existing, ec)) base = existing.parent_path() / existing.stem();
+  }
   if (!PathIsInside(folder, base.string() + ".dat"))
     throw std::runtime_error("The tasklist " + name + " would lie outside " + folder.string());
   return base.string();
+}
+
+std::string TasklistSharingFiles(IRegistry& tasklists, const std::string& name, int32_t self) {
+  const std::string file = TasklistFileName(name);
+  for (int32_t p = 1; p <= tasklists.CountMemberRecords(); ++p) {
+    if (p == self || tasklists.IsMemberDeleted(p)) continue;
+    std::string other;
+    int32_t position = p;
+    tasklists.GetMemberName(position, other);
+    if (position != 0 && !other.empty() && other != name && SameButCase(TasklistFileName(other), file)) return other;
+  }
+  return {};
 }
 
 std::string GetCurrentTasklistName() {
@@ -181,7 +196,9 @@ void VerifyTaskStatus(TComponentData& data, const TItemInfo& info) {
 // ---- tasklists ------------------------------------------------------------------------------
 
 std::unique_ptr<ITasklist> TDatabase::OpenTasklistFiles(const std::string& name) {
-  const std::string base = TasklistFileBase(CollectionPath, name);
+  IRegistry* tasklists = Registries.TasklistRegistry.get();
+  const std::string base =
+      TasklistFileBase(CollectionPath, name, tasklists && !TasklistSharingFiles(*tasklists, name, 0).empty());
   // A tasklist makes its files when they are missing: not in a collection
   // that must not be written.
   std::error_code ec;
@@ -698,19 +715,20 @@ void TDatabase::ApplyCategoryTemplate(int32_t element, int32_t templ, const TCat
   }
 }
 
-void TDatabase::ImposeOrDetachTemplate(int32_t templ, bool impose) {
+bool TDatabase::ImposeOrDetachTemplate(int32_t templ, bool impose) {
   try {
     IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
     std::string name;
     int32_t position = templ;
     templates.GetMemberTitle(position, name);
-    VisitUsers(*this, templates, templ, (impose ? "Imposing template: " : "Detaching template: ") + name, 150,
-               [&](int32_t element) {
-                 if (GetTemplate(element) == templ)
-                   ApplyTemplateOperation(element, templ, impose ? boImposeTemplate : boDetachTemplate);
-               });
+    return VisitUsers(*this, templates, templ, (impose ? "Imposing template: " : "Detaching template: ") + name, 150,
+                      [&](int32_t element) {
+                        if (GetTemplate(element) == templ)
+                          ApplyTemplateOperation(element, templ, impose ? boImposeTemplate : boDetachTemplate);
+                      });
   } catch (const std::exception& e) {
     ShowExceptionError(std::string(impose ? "Error imposing" : "Error detaching") + " template #" + Num(templ), e);
+    return false;
   }
 }
 

@@ -222,6 +222,16 @@ TEST_F(ElementLinks, ADeletedCurrentTasklistGivesWayToTheFirst) {
             std::vector<std::string>{"Current tasklist is marked as deleted\r\nChoosing new tasklist: \r\n\"Tasks\""});
 }
 
+TEST_F(ElementLinks, TasklistsWhoseNamesDifferInCaseOpenTheirOwnFiles) {
+  const std::string tasks = TasklistFileBase(db.CollectionPath, "Tasks", true);
+  TTempFolder::Write(tasks + ".dat", "");
+  contents.Opened.clear();
+  db.CreateTasklist("TASKS");  // as an older collection may hold it beside "Tasks"
+  const std::string own = TasklistFileBase(db.CollectionPath, "TASKS", true);
+  EXPECT_NE(own, tasks);
+  EXPECT_EQ(contents.Opened, std::vector<std::string>{own}) << "not the files of \"Tasks\"";
+}
+
 TEST_F(ElementLinks, AReadOnlyCollectionCreatesNoTasklistFiles) {
   db.CreateTasklist("Reading");
   contents.Opened.clear();

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/internal_links.h"
 #include "collection/workload.h"
 #include "foundation/codecs.h"
 #include "foundation/clock.h"
@@ -692,8 +693,11 @@ int32_t TComponentReader::ImportPlainText() {
       if (texts->FindMember(text, found) && found > 0 && static_cast<int32_t>(text.size()) == text_.TextLen)
         return found;
       if (const int32_t same = SameTextMember(texts, text, text_.TextLen)) return same;
-      return texts->AddTextFromFile(ResolveCaseInsensitive(NativePath(file)).string(), text_.TextPos,
-                                    text_.TextLen);
+      // A file that does not hold the stated text (reported) leaves the
+      // text the element text carries.
+      if (const int32_t whole = texts->AddTextFromFile(ResolveCaseInsensitive(NativePath(file)).string(),
+                                                       text_.TextPos, text_.TextLen))
+        return whole;
     }
     return texts->AddMember(text);
   } catch (const std::exception& e) {
@@ -757,7 +761,12 @@ int32_t TComponentReader::IntegrateFile(int kind, const std::string& name, const
         return found;
       }
     }
-    return inPlace ? registry->ImportStorageFile(file) : registry->AddObjectFileNoUser(file, name);
+    if (inPlace) return registry->ImportStorageFile(file);
+    const int32_t member = registry->AddObjectFileNoUser(file, name);
+    // The copy's slot stands for the file's old slot, so that the slot links
+    // of transferred pages are renumbered to it.
+    if (member != 0) MapImportedSlot(static_cast<uint8_t>(kind), member, file);
+    return member;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot integrate file " + stored, e);
     return 0;

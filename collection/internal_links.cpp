@@ -13,6 +13,7 @@
 #include "foundation/message_box.h"
 #include "foundation/message_bus.h"
 #include "foundation/path_texts.h"
+#include "foundation/runnable_files.h"
 #include "foundation/shell_open.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
@@ -122,10 +123,11 @@ TLinkedFile ClassifyLinkedFile(const std::string& file) {
                                          "CPL", "PIF", "HTA", "REG", "SCF", "DLL",  "SO"};
   for (const char* p : programs)
     if (ext == p) return TLinkedFile::Program;
+  // Whatever the name says: a file marked executable, or one the desktop would run.
   struct stat st {};
   if (::stat(FindExistingPath(file).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))
     return TLinkedFile::Program;
-  return TLinkedFile::Document;
+  return RunnableKind(file) == TRunnable::Document ? TLinkedFile::Document : TLinkedFile::Program;
 }
 
 TLinkOpening OpenLinkedFile(const std::string& file) {
@@ -150,6 +152,7 @@ TLinkOpening OpenLinkedFile(const std::string& file) {
           mrYes)
         return TLinkOpening::Declined;
       if (kind == TLinkedFile::Script) return TLinkOpening::RunScript;
+      return ShellRunFile(target) > 32 ? TLinkOpening::Opened : TLinkOpening::Failed;
     }
     return ShellOpenFile(target) > 32 ? TLinkOpening::Opened : TLinkOpening::Failed;
   } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_open.h"
 #include "testing/scratch_collection.h"
+#include "testing/recording_desktop.h"
 #include "testing/scripted_dialogs.h"
 
 namespace fs = std::filesystem;
@@ -20,15 +21,6 @@ namespace kv {
 namespace {
 
 using testing::TPostedMessage;
-
-class TRecordingDesktop final : public IDesktopShell {
- public:
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string&) override {
-    Opened.push_back(file);
-    return 42;
-  }
-  std::vector<std::string> Opened;
-};
 
 class InternalLinks : public ::testing::Test {
  protected:
@@ -45,8 +37,7 @@ class InternalLinks : public ::testing::Test {
   fs::path At(const std::string& relative) { return fs::path(s.Db.CollectionPath) / relative; }
   testing::TScratchCollection s;
   testing::TRecordingMessageBus bus;
-  TRecordingDesktop desktop;
-  TSeamGuard<IDesktopShell> desktopGuard{DesktopShellSeam, &desktop};
+  testing::TRecordingDesktop desktop;
 };
 
 TEST_F(InternalLinks, AClickedLinkPostsTheMessageOfEachKey) {
@@ -126,6 +117,15 @@ TEST_F(InternalLinks, DocumentsOpenAndProgramsRunOnlyWhenTheUserAgrees) {
   EXPECT_EQ(OpenSlotFile(s.Db, 9), TLinkOpening::Opened);
   EXPECT_EQ(desktop.Opened.back(), picture);
   EXPECT_EQ(TTempFolder::Read(link), picture + "\r\nignored");
+
+  // Agreed to, a program of this system starts without a shell; the agreed
+  // files above that are none were opened as documents.
+  const std::string program = At("elements/11").string();
+  TTempFolder::Write(program, "#!/bin/sh\n");
+  ::chmod(program.c_str(), 0755);
+  s.Box.Answer(mrYes, program);
+  EXPECT_EQ(OpenLinkedFile(program), TLinkOpening::Opened);
+  EXPECT_EQ(desktop.Started, std::vector<std::string>{program});
 
   EXPECT_EQ(OpenSlotFile(s.Db, 10), TLinkOpening::Failed);
   EXPECT_EQ(s.Box.Errors().back(), "Cannot find the file of filespace slot #10");

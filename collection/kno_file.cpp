@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -60,6 +61,20 @@ TDateTime FileDate(int fd) {
 }
 
 }  // namespace
+
+bool KnoFileCanHoldRecord(const std::string& path) {
+  try {
+    const TFileHandle kno = TFileHandle::Open(FindExistingPath(path), TOpenMode::Read);
+    const int64_t size = kno.Size();
+    uint8_t version = 0;
+    if (size < MinimumOlderDataRecordSize || size > DataRecordSize ||
+        kno.ReadSomeAt(offsetof(TDataRecord, FormatVersion), &version, 1) != 1)
+      return false;
+    return version < CurrentFormatVersion || size == DataRecordSize;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 void TDatabase::InitDataRecord() { DataRecord = NewDataRecord(TodayAsDayNumber()); }
 
@@ -205,9 +220,16 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     if (!CheckDataRecordSize(static_cast<int64_t>(n))) return false;
     TodayCache = 0;
     if (GetToday() < 1 && DataRecord.MemorizedElements > 0) {
-      ShowInformation("Cannot open collection!\r\nPath: " + path + "\r\nCreated :  " +
-                      DateTimeText(DayZero + DataRecord.FirstDay) + "\r\nToday is: " + DateTimeText(Now()));
-      return false;
+      // The program's today lies before the collection's first day (a
+      // learning date moved ahead and back, a clock set back): the program
+      // moves its today to that day. Only where it cannot is the collection
+      // refused, rather than learned with days before its first.
+      if (!ShellSeam->RaiseLearningDate(DayZero + DataRecord.FirstDay)) {
+        ShowInformation("Cannot open collection!\r\nPath: " + path + "\r\nCreated :  " +
+                        DateTimeText(DayZero + DataRecord.FirstDay) + "\r\nToday is: " + DateTimeText(Now()));
+        return false;
+      }
+      TodayCache = 0;
     }
     if (UpgradeOldFormat()) return false;
     ShellSeam->SetOpenedAt(Now());

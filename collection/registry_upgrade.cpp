@@ -10,6 +10,7 @@
 #include "collection/collection_view.h"
 #include "collection/record_conversion.h"
 #include "collection/registry_services.h"
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/text_utils.h"
@@ -117,13 +118,19 @@ void RestoreMpegFileName(std::string& path, int32_t slot, const std::string& ext
   if (UpperCaseAscii(extension) != "MPG" || FileExistsPlain(path)) return;
   try {
     const auto twin = [](const std::string& p) { return fs::path(p).replace_extension(".mpeg").string(); };
-    std::error_code ec;
-    if (FileExistsPlain(twin(path))) {
-      fs::rename(ResolveCaseInsensitive(twin(path)), path, ec);
-      return;
-    }
+    // A read-only collection is never written: its file is used under the
+    // name it has.
+    const auto restore = [](const std::string& from, std::string& to) {
+      if (CollectionAccess == amReadOnly) {
+        to = ResolveCaseInsensitive(from).string();
+        return;
+      }
+      std::error_code ec;
+      fs::rename(ResolveCaseInsensitive(from), to, ec);
+    };
+    if (FileExistsPlain(twin(path))) return restore(twin(path), path);
     path = CollectionViewSeam->GetFilespacePath(slot, "mpg", 0);
-    if (!FileExistsPlain(path) && FileExistsPlain(twin(path))) fs::rename(ResolveCaseInsensitive(twin(path)), path, ec);
+    if (!FileExistsPlain(path) && FileExistsPlain(twin(path))) restore(twin(path), path);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot restore the name of " + path, e);
   }

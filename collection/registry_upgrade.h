@@ -27,7 +27,8 @@ void UpgradeFontFile(const std::string& collectionFolder);
 // A video member's file saved with the extension ".mpeg" takes the name
 // ".mpg" that the program looks for: beside the path, or else at the slot's
 // primary file, whose name path then takes. Only for the extension "mpg"
-// and a path whose file is missing.
+// and a path whose file is missing. A read-only collection keeps the file's
+// name: path then names the ".mpeg" file.
 void RestoreMpegFileName(std::string& path, int32_t slot, const std::string& extension);
 
 }  // namespace kv

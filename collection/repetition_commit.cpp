@@ -78,12 +78,7 @@ void TDatabase::ComputeRepetitionResults(int32_t element, uint8_t grade, TRepeti
     GetOptimizationData(element, data);
     data.Grade = grade;
     SchedulingServicesSeam->GetRepetitionData(data);
-    if (!Settings.PluginPath.empty()) {
-      int32_t interval = data.NewInterval;
-      SchedulingServicesSeam->PlugInRepetition(element, grade, &interval, false);
-      data.NewInterval = interval;
-      SchedulingServicesSeam->AdjustOptimizationDataForPlugIn(data);
-    }
+    if (!Settings.PluginPath.empty()) SchedulingServicesSeam->PlugInRepetition(element, data, false);
     ContentsSeam->ParamsShowRepetitionResults(data);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot compute repetition results", e);
@@ -103,12 +98,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
       ShowError("Repetition of a deleted item #" + Num(element));
       return;
     }
-    if (!Settings.PluginPath.empty()) {
-      int32_t interval = data.NewInterval;
-      SchedulingServicesSeam->PlugInRepetition(element, data.Grade, &interval, true);
-      data.NewInterval = interval;
-      SchedulingServicesSeam->AdjustOptimizationDataForPlugIn(data);
-    }
+    if (!Settings.PluginPath.empty()) SchedulingServicesSeam->PlugInRepetition(element, data, true);
     if (silent) data.Grade = NoGrade;
     // Every value is checked before the first write, so that a refused
     // commit leaves no half-recorded repetition.

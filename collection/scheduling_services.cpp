@@ -27,9 +27,8 @@ bool ISchedulingServices::LoadPlugIn(const std::string& library, const std::stri
   ShowError("Cannot initialize plug-in DLL\r\n" + library);
   return false;
 }
-void ISchedulingServices::PlugInRepetition(int32_t, uint8_t, int32_t*, bool) { NoAlgorithm(); }
+void ISchedulingServices::PlugInRepetition(int32_t, TRepetitionData&, bool) { NoAlgorithm(); }
 void ISchedulingServices::ResetPlugInAlgorithm() { NoAlgorithm(); }
-void ISchedulingServices::AdjustOptimizationDataForPlugIn(TRepetitionData&) { NoAlgorithm(); }
 void ISchedulingServices::GetRepetitionData(TRepetitionData&) { NoAlgorithm(); }
 void ISchedulingServices::CommitRepetitionData(TRepetitionData&) { NoAlgorithm(); }
 void ISchedulingServices::AdjustTopicAFactorForIntervalChange(double&, int32_t, int32_t, bool) { NoAlgorithm(); }

@@ -53,10 +53,13 @@ class ISchedulingServices {
   virtual bool LoadPlugIn(const std::string& setting, const std::string& collectionPath, bool initialize);
   // Unloads the plug-in; nothing when none is loaded.
   virtual void UnloadPlugIn() {}
-  // Calls the plug-in's REPETITION, which may overwrite *newInterval.
-  virtual void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit);
+  // Tells the plug-in of a computed item repetition (commit: it is being
+  // stored); the plug-in may replace its new interval, and the next
+  // repetition and the new U-Factor then follow from that interval. An
+  // interval the schedule cannot hold (below one day, or past its last day)
+  // is a failure of the plug-in: reported, and the built-in results stand.
+  virtual void PlugInRepetition(int32_t element, TRepetitionData& data, bool commit);
   virtual void ResetPlugInAlgorithm();
-  virtual void AdjustOptimizationDataForPlugIn(TRepetitionData& data);
 
   // --- The repetition algorithm (on its working copy until committed) ---
   virtual void GetRepetitionData(TRepetitionData& data);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
@@ -178,12 +179,14 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
       if (interval < 0 || interval > 65535) throw std::range_error("Interval out of range");
       r.Interval = static_cast<uint16_t>(interval);
     }
-    r.NextScheduled = w.FirstScheduled;
+    const int32_t formerHead = w.FirstScheduled;
+    r.NextScheduled = formerHead;
     WriteItemInfo(element, r);
     // The new head and the day's count in one write.
     w.FirstScheduled = element;
     CountOnDay(w, r, +1);
     WorkloadFile.Write(day - 1, w);
+    DayChains.LinkedAtHead(day, element, formerHead);
     UpdateLearningParameters(r, +1, TDayCount::Counted);
     if (day <= GetToday()) {
       if (r.ElementType == etItem)
@@ -232,24 +235,28 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
       ShowError("No elements found scheduled on day " + DayToString(day));
       return;
     }
-    int32_t previous = 0, current = w.FirstScheduled, looked = 0;
     TItemInfo previousRecord{};
-    while (current != element) {
-      if (current == 0) {
-        ShowError("Missing element in the repetition schedule on " + DayToString(day) +
-                  "\r\nNot found: " + ElementCaption(element) + "\r\nRun File : Recover (Ctrl+F12)");
-        return;
+    int32_t previous = DayChains.Active() ? NotedPredecessor(day, element, w, previousRecord) : -1;
+    if (previous < 0) {
+      previous = 0;
+      int32_t current = w.FirstScheduled, looked = 0;
+      while (current != element) {
+        if (current == 0) {
+          ShowError("Missing element in the repetition schedule on " + DayToString(day) +
+                    "\r\nNot found: " + ElementCaption(element) + "\r\nRun File : Recover (Ctrl+F12)");
+          return;
+        }
+        ++looked;
+        if (count < looked / 2) {
+          ShowError("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
+                    "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
+                    "\r\n\r\nUse File : Repair collection!!!");
+          return;
+        }
+        previousRecord = ReadItemInfo(current);
+        previous = current;
+        current = previousRecord.NextScheduled;
       }
-      ++looked;
-      if (count < looked / 2) {
-        ShowError("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
-                  "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
-                  "\r\n\r\nUse File : Repair collection!!!");
-        return;
-      }
-      previousRecord = ReadItemInfo(current);
-      previous = current;
-      current = previousRecord.NextScheduled;
     }
     TItemInfo r = ReadItemInfo(element);
     const int32_t successor = r.NextScheduled;
@@ -271,10 +278,43 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
     }
     r.NextScheduled = 0;
     WriteItemInfo(element, r);
+    DayChains.Unlinked(day, element, previous, successor);
     UpdateLearningParameters(r, -1, counted);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove element " + Num(element) + " from " + DayToString(day), e);
   }
+}
+
+int32_t TDatabase::NotedPredecessor(int32_t day, int32_t element, const TWorkloadRecord& w,
+                                    TItemInfo& previousRecord) {
+  const int32_t records = ElementInfoFile.RecordCount();
+  if (DayChains.MayNote(day)) {
+    // One walk for the batch. A chain that leaves the file or runs longer
+    // than twice its counts is left to the walk of each removal, which
+    // reports it.
+    const int64_t limit = 2 * (int64_t{w.ScheduledItems} + w.ScheduledTopics) + 2;
+    std::vector<int32_t> chain;
+    bool sound = true;
+    for (int32_t e = w.FirstScheduled; e != 0; e = ReadItemInfo(e).NextScheduled) {
+      sound = e >= 1 && e <= records && static_cast<int64_t>(chain.size()) < limit;
+      if (!sound) break;
+      chain.push_back(e);
+    }
+    if (sound)
+      DayChains.Note(day, chain);
+    else
+      DayChains.Refuse(day);
+  }
+  const int32_t p = DayChains.Previous(day, element);
+  if (p < 0) return -1;
+  if (p == 0 && w.FirstScheduled == element) return 0;
+  if (p > 0 && p <= records) {
+    previousRecord = ReadItemInfo(p);
+    if (previousRecord.NextScheduled == element) return p;
+  }
+  // Changed around the schedule: the notes of the day are not used again.
+  DayChains.Refuse(day);
+  return -1;
 }
 
 // ---- chains and the outstanding queue ---------------------------------------------------
@@ -320,6 +360,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       }
       w.FirstScheduled = head >= 1 && head <= ElementInfoFile.RecordCount() ? r.NextScheduled : 0;
       WorkloadFile.Write(day - 1, w);
+      DayChains.Unlinked(day, head, 0, w.FirstScheduled);
       if (head >= 1 && head <= ElementInfoFile.RecordCount()) {
         r.NextScheduled = 0;
         WriteItemInfo(head, r);

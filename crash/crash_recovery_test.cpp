@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 // Operations of a session swept at every pass (one of each kind) and of a
 // session killed at random.
-constexpr int kSweptOperations = 7;
+constexpr int kSweptOperations = 8;
 constexpr int kOperations = 18;
 
 int EnvCount(const char* name, int fallback) {

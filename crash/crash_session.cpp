@@ -10,6 +10,7 @@
 
 #include "collection/database.h"
 #include "collection/repetition_data.h"
+#include "collection/schedule_batch.h"
 
 namespace kv::crash {
 
@@ -17,8 +18,9 @@ namespace {
 constexpr int kFolders = 4;
 constexpr int kItemsPerFolder = 6;
 
-const char* const kNames[] = {"grade", "memorize", "add", "delete", "move", "dismiss", "delete-branch", "deleting", "adding"};
-constexpr int kOperationKinds = 7;
+const char* const kNames[] = {"grade",         "memorize",   "add",      "delete", "move",        "dismiss",
+                              "delete-branch", "reschedule", "deleting", "adding", "rescheduling"};
+constexpr int kOperationKinds = 8;
 
 // Takes a random element out of the pool; 0 when it is empty.
 int32_t Take(std::vector<int32_t>& pool, std::mt19937& random) {
@@ -211,8 +213,27 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         Log(logFd, deleted);
         continue;
       }
+      case TOperation::Reschedule: {
+        std::vector<TCompleted> intended, moved;
+        for (int k = 0; k < 3; ++k) {
+          const int32_t e = Take(due, random);
+          if (!e) break;
+          const int32_t day = db.GetToday() + 1 + k;
+          intended.push_back({TOperation::Rescheduling, e, day});
+          moved.push_back({TOperation::Reschedule, e, day});
+        }
+        if (moved.empty()) continue;
+        Log(logFd, intended);
+        {
+          TScheduleBatch batch(db);
+          for (const TCompleted& m : moved) db.Reschedule(m.Element, m.Value);
+        }
+        Log(logFd, moved);
+        continue;
+      }
       case TOperation::Deleting:
       case TOperation::Adding:
+      case TOperation::Rescheduling:
         continue;
     }
     Log(logFd, {done});
@@ -239,7 +260,9 @@ std::vector<TCompleted> ReadLog(const std::string& file) {
 
 std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight) {
   // Intentions say what may have happened, not what must have.
-  if (done.Operation == TOperation::Deleting || done.Operation == TOperation::Adding) return {};
+  if (done.Operation == TOperation::Deleting || done.Operation == TOperation::Adding ||
+      done.Operation == TOperation::Rescheduling)
+    return {};
   const std::string what = std::string(kNames[static_cast<int>(done.Operation)]) + " of #" +
                            std::to_string(done.Element) + ": ";
   try {
@@ -284,8 +307,13 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionI
       case TOperation::Dismiss:
         if (r.Status != esDismissed) return what + "not dismissed";
         break;
+      case TOperation::Reschedule:
+        if (r.Status != esMemorized || r.LastRepetition + r.Interval != done.Value)
+          return what + "due on day " + std::to_string(r.LastRepetition + r.Interval);
+        break;
       case TOperation::Deleting:
       case TOperation::Adding:
+      case TOperation::Rescheduling:
         break;  // not reached
     }
   } catch (const std::exception& e) {

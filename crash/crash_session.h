@@ -14,7 +14,19 @@ class TDatabase;
 
 namespace kv::crash {
 
-enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss, DeleteBranch, Deleting, Adding };
+enum class TOperation {
+  Grade,
+  Memorize,
+  Add,
+  Delete,
+  Move,
+  Dismiss,
+  DeleteBranch,
+  Reschedule,
+  Deleting,
+  Adding,
+  Rescheduling
+};
 
 // One completed operation: the element it changed and, for a move or an
 // addition, the parent it was given; for a grade, the repetitions after it;
@@ -22,6 +34,9 @@ enum class TOperation { Grade, Memorize, Add, Delete, Move, Dismiss, DeleteBranc
 // logged for each element of a branch before its deletion starts: until the
 // deletion is logged, such an element may be deleted or as it was. Adding
 // is logged before an addition starts (its number is not known yet).
+// Reschedule moves a few due items to days ahead in one batch of schedule
+// changes, as mercy and postponing do (the value: the day); Rescheduling is
+// logged for each before the batch starts.
 struct TCompleted {
   TOperation Operation;
   int32_t Element = 0;

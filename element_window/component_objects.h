@@ -154,6 +154,9 @@ class IElementView {
   // Focuses the default button of the bottom page.
   virtual void FocusDefaultButton() = 0;
   virtual void Repaint() = 0;
+  // Scrolls the component area so that the bounds are in sight (a component
+  // placed below the others).
+  virtual void ScrollIntoView(const TRect& bounds) {}
   // The navigation bar: Back, Forward and History by the visit history, and
   // the Next button's hint by its mode.
   virtual void ApplyHistoryButtons(const THistoryButtons& buttons) {}

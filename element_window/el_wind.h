@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "collection/component_data.h"
@@ -130,6 +131,8 @@ class TElWind {
   void MarkForReload(bool forgetLoaded);
   void ReloadComponents(bool force);
   void ResetElementState();
+  // The shown element's title, stored and shown wherever the element is.
+  void SetElementTitle(const std::string& title);
   void DetachTemplate();
   void SetTemplate(int32_t member);  // the element's template tie and TemplateUsed
   // Template member merged into the element (0 detaches): mode 0 replaces the
@@ -230,7 +233,8 @@ class TElWind {
   TColor GetComponentColor(int component);
   bool CreateComponent(int left, int top, uint8_t type, int height, int width);
   // A new component of the type in a state, sized to a fraction of the area
-  // and cascaded below the earlier ones; the element leaves its template.
+  // and placed clear of the earlier ones (component_placement.h); the
+  // element leaves its template.
   bool AddComponent(uint8_t type, uint8_t state, double fraction);
   void CreateComponentEditor(int component);
   void CreateViewer(int component);
@@ -264,6 +268,9 @@ class TElWind {
   std::string DescribeComponent(int component);
   int FindComponentByName(const std::string& name);
   void SwapQuestionAnswer();
+  // A program component's button: its program member runs after the
+  // registry's question naming it (unless this user trusts that very file).
+  void RunProgram(int component);
   void SetScaled(bool on);
   void RescaleComponents();
 
@@ -280,11 +287,15 @@ class TElWind {
 
   // ---- saving --------------------------------------------------------------------------
   void SetModifyStatus(uint8_t bits);
-  // The bits for a change of one component; may ask the user.
-  uint8_t GetChangeKind(bool sourceExtra, bool templateExtra);
-  // "Modify only this element" (true) or all elements using the template.
-  bool AskTemplateChangeScope();
-  // The merged look becomes the element's own data; the template goes.
+  // The bits for a change of one component; may ask the user, and nothing
+  // when the user cancelled the question: the change must not happen then.
+  std::optional<uint8_t> GetChangeKind(bool sourceExtra, bool templateExtra);
+  // "What do you want to change?" for an element under a template; this
+  // element alone without asking when it has none.
+  enum class TChangeScope : uint8_t { ThisElement, AllElements, Cancelled };
+  TChangeScope AskTemplateChangeScope();
+  // The merged look becomes the element's own data; the template goes. Only
+  // with full access, as every template operation of the window.
   void ImposeTemplateData();
   void ImposeTemplate(bool ask, bool askDetach);
 
@@ -371,6 +382,12 @@ class TElWind {
   // component.
   void ChangeVisibleFonts(int steps);
   void ToggleVisibleBold();
+  // Text at the caret of a text component (replacing its selection), for
+  // RTF and HTML in a processed-text style (0 none).
+  void InsertStyledText(int component, const std::string& utf8, uint8_t style);
+  // A formatted (RTF or HTML) text member becomes a plain one; with ask the
+  // user confirms first.
+  void ConvertToPlainText(int component, bool ask);
   // Learning sets the grade (the spell pad's check grades too).
   virtual void SetGrade(uint8_t grade) { Grade = grade; }
 
@@ -479,7 +496,12 @@ class TElWind {
   void RestoreState(int component, uint8_t state);
   bool IsTextKind(int component);
   std::string TempComponentFile(int component, const std::string& extension);
+  // Re-derives the title after a text changed: a title the program made up
+  // becomes the first text, a chosen one follows its title component.
   void AdjustTitle();
+  // The first text that can name the element (the title itself when it is
+  // not made up and useTitle is set); titleComponent becomes its component.
+  std::string FindFirstText(bool useTitle, uint8_t& titleComponent);
   // The current component's font through the scratch font: change fills it
   // (false: nothing changes), then the part is applied.
   bool ChangeCurrentFont(TFontPart part, const std::function<bool(TFont&)>& change, const char* failure);

@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "element_window/component_placement.h"
 #include "element_window/template_links.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
-#include "foundation/rounding.h"
 #include "foundation/text_utils.h"
+#include "registries/object_registry.h"
 
 namespace kv {
 
@@ -65,13 +66,12 @@ bool TElWind::AddComponent(uint8_t type, uint8_t state, double fraction) {
   if (!Shown()) return false;
   int areaWidth = 0, areaHeight = 0;
   view_.GetComponentAreaSize(areaWidth, areaHeight);
-  const int width = static_cast<int>(RoundHalfEven(fraction * areaWidth));
-  const int height = static_cast<int>(RoundHalfEven(fraction * areaHeight));
-  const int count = GetComponentNo();
-  const int left = 12 * count + (areaWidth - width) / 6;
-  const int top = 8 * count + (areaHeight - height) / 6;
-  if (!CreateComponent(left, top, type, height, width)) return false;
+  std::vector<TRect> existing;
+  for (int k = 1; k <= GetComponentNo(); ++k) existing.push_back(GetComponentBounds(k));
+  const TRect r = PlaceNewComponent(existing, areaWidth, areaHeight, fraction);
+  if (!CreateComponent(r.Left, r.Top, type, r.Height, r.Width)) return false;
   SetComponentState(GetComponentNo(), state);
+  view_.ScrollIntoView(r);
   ImposeTemplate(false, false);
   return true;
 }
@@ -325,13 +325,12 @@ void TElWind::RemoveComponent(int k) {
   if (!ValidComponent(k)) return;
   const std::string description = DescribeComponent(k);
   try {
-    uint8_t kind = 0;
-    int32_t remembered = 0;
+    const std::optional<uint8_t> kind = GetChangeKind(ComponentData->IsSourceExtra(k), ComponentData->IsTemplateExtra(k));
+    if (!kind) return;  // the user cancelled: nothing changes
+    const int32_t remembered = TemplateUsed;
     {
       TUpdateLock lock(*this);
       SaveComponents();
-      remembered = TemplateUsed;
-      kind = GetChangeKind(ComponentData->IsSourceExtra(k), ComponentData->IsTemplateExtra(k));
       ImposeTemplateData();
       ComponentData->UnregisterComponentMembers(k);
       view_.ShowShadow(false, {});
@@ -351,12 +350,20 @@ void TElWind::RemoveComponent(int k) {
       SetCurrentComponent(1);
       view_.Repaint();
     }
-    SetModifyStatus(kind);
+    SetModifyStatus(*kind);
     HasCurrentComponent();
     RecomputeTitleComponent();
-    if (!(ModifyStatus & mbOnlyThisElement)) SetTemplate(remembered);
-    if (ModifyStatus & mbTemplateForAll) ModifyStatus &= static_cast<uint8_t>(~mbLeaveTemplate);
+    // The imposed own data still holds the removed component: the look shown
+    // becomes the element's own data while no template is tied to it, or the
+    // component would come back from there when the element loads again.
     SaveComponents();
+    // A change for all elements brings the template back, without the
+    // component; otherwise the element has left its template.
+    if (remembered != 0 && (*kind & mbTemplateForAll)) {
+      SetTemplate(remembered);
+      SetModifyStatus(mbTemplateForAll);
+      SaveComponents();
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Error removing " + description, e);
   }
@@ -444,6 +451,14 @@ void TElWind::SwapQuestionAnswer() {
       return;
     }
     DeactivateElement();
+    // The two numbers are those of the look shown. Under a template that
+    // look first becomes the element's own data, numbered as shown, so the
+    // swap meets the components the user sees; the template stays.
+    const int32_t templ = SourceView ? 0 : TemplateUsed;
+    if (templ != 0) {
+      ImposeTemplateData();
+      if (TemplateUsed != 0) return;  // not imposed (reported)
+    }
     if (TitleComponent == question) {
       std::string text = ComponentData->GetRegisteredName(answer, true);
       if (!text.empty()) db_.SetTitleText(ElementNo, text);
@@ -456,6 +471,7 @@ void TElWind::SwapQuestionAnswer() {
     own.Modified = true;
     own.Save(ElementNo);
     own.DisposeComponents();
+    if (templ != 0) SetTemplate(templ);
     ActivateElement(true);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot swap question with answer", e);
@@ -481,6 +497,13 @@ void TElWind::RescaleComponents() {
     if (Editors[k]) PlaceEditor(k);
   }
   PlaceShadow();
+}
+
+void TElWind::RunProgram(int k) {
+  if (!ValidComponent(k) || GetType(k) != ctProgram) return;
+  int32_t member = ComponentData->GetProgramMember(k);
+  auto* programs = dynamic_cast<TProgramRegistry*>(db_.GetRegistry(rkProgram));
+  if (member > 0 && programs) programs->RunMember(member);
 }
 
 }  // namespace kv

@@ -24,7 +24,7 @@ TEST_F(ElWindComponentsTest, TypesOfComponentNumbers) {
   EXPECT_EQ(W().FindComponentByName("missing"), 0);
 }
 
-TEST_F(ElWindComponentsTest, AddComponentCascadesAndStopsAtAHundred) {
+TEST_F(ElWindComponentsTest, AddComponentPlacesClearOfTheOthersAndStopsAtAHundred) {
   const int32_t e = MakeElement({});
   W().GoToElement(e);
   View.Width = 600;
@@ -34,7 +34,9 @@ TEST_F(ElWindComponentsTest, AddComponentCascadesAndStopsAtAHundred) {
   EXPECT_EQ(W().GetComponentState(1), emEditing);
   ASSERT_NE(Frame(1), nullptr);
   ASSERT_TRUE(W().AddComponent(ctImage, emPresentation, 0.5));
-  EXPECT_EQ(W().GetComponentBounds(2), (TRect{62, 43, 300, 210})) << "12 right and 8 down per component";
+  // Cascaded 12 right and 8 down it would cover the first: it takes the
+  // band left below it.
+  EXPECT_EQ(W().GetComponentBounds(2), (TRect{62, 253, 300, 167}));
   EXPECT_EQ(Stored(e)->ComponentNo, 2) << "adding saves the element";
 
   for (int n = 3; n <= MaxComponents; ++n) ASSERT_TRUE(W().CreateComponent(0, 0, ctEllipse, 5, 5)) << n;

@@ -21,6 +21,7 @@
 #include "foundation/shell_open.h"
 #include "registries/registry_factory.h"
 #include "testing/memorized_elements.h"
+#include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 
 namespace kv::testing {
@@ -105,16 +106,6 @@ class TFakeViewer final : public IComponentViewer {
   void SetTextFont(const TFont& font) override { Font = font; }
   void SetTextAlignment(TAlignment alignment) override { Alignment = alignment; }
   TTextDocument* TextDocument() override { return Document.get(); }
-};
-
-// The desktop's shell, recording what it was asked to start.
-class TRecordingDesktop final : public IDesktopShell {
- public:
-  std::vector<std::string> Edited, Opened;
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string& verb) override {
-    (verb == "Edit" ? Edited : Opened).push_back(file);
-    return 42;
-  }
 };
 
 class TFakeView final : public IElementView {

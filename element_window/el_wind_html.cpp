@@ -107,6 +107,14 @@ void TElWind::SaveHTMLEditor(int k) {
   if (Access() != amFullAccess) return;
   auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
   if (!texts) return;
+  // An emptied page leaves the component without a text.
+  if (PageName(*web).empty()) {
+    LinkComponentText(k, 0, false);
+    web->LoadedMember = 0;
+    web->SetModified(false);
+    AdjustTitle();
+    return;
+  }
   const int32_t member = StoreWebText(*texts, *web);
   if (member != 0) {
     LinkComponentText(k, member, false);

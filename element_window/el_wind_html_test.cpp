@@ -172,7 +172,6 @@ TEST_F(ElWindHtmlTest, LinksAlignmentAndDirection) {
 // a script address never runs.
 TEST_F(ElWindHtmlTest, LinksOutOfThePageRunNothingUnasked) {
   testing::TRecordingDesktop desktop;
-  TSeamGuard<IDesktopShell> guard(DesktopShellSeam, &desktop);
   TTempFolder folder;
   const std::string document = (folder.Path() / "notes.pdf").string();
   const std::string program = (folder.Path() / "tool.sh").string();
@@ -194,12 +193,13 @@ TEST_F(ElWindHtmlTest, LinksOutOfThePageRunNothingUnasked) {
   EXPECT_EQ(desktop.Opened.size(), 1u) << "declined: nothing runs";
   Scratch.Box.Answer(mrYes, "This link runs a program");
   host.OpenExternalLink(program);
-  EXPECT_EQ(desktop.Opened.back(), program);
+  EXPECT_EQ(desktop.Started, std::vector<std::string>{program}) << "agreed: started without a shell";
 
   host.OpenExternalLink("javascript:alert(1)");
   host.OpenExternalLink("JavaScript:alert(1)");
   EXPECT_EQ(View.Addresses.size(), 2u);
-  EXPECT_EQ(desktop.Opened.size(), 2u);
+  EXPECT_EQ(desktop.Opened.size(), 1u);
+  EXPECT_EQ(desktop.Started.size(), 1u);
   EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
 }
 

@@ -23,6 +23,11 @@ void TElWind::AddToHistory(int32_t element) {
 void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
   if (element == 0 || !CollectionOpen()) return;
   const int32_t count = db_.GetElementCount();
+  // A damaged link may name no element at all.
+  if (element < 0) {
+    ShowError("Wrong element number\r\nElement: " + std::to_string(element));
+    return;
+  }
   if (element > count) {
     ShowError("Element beyond the end of the collection\r\nElement: " + std::to_string(element) +
               "\r\nLast element: " + std::to_string(count));
@@ -66,7 +71,7 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
 
 void TElWind::ReviewElement(int32_t element) {
   Grade = NoGrade;
-  const bool item = CollectionOpen() && element != 0 && element <= db_.GetElementCount() && db_.IsItem(element);
+  const bool item = CollectionOpen() && element > 0 && element <= db_.GetElementCount() && db_.IsItem(element);
   NewElement(element, item ? emFirstQuestion : emAfterGrading, ElementNo);
 }
 
@@ -255,7 +260,9 @@ void TElWind::UseTemplate(int32_t member, uint8_t mode) {
 }
 
 void TElWind::LoadTemplate(int32_t member, uint8_t mode) {
-  if (!Shown()) return;
+  // Templates are chosen with full access only: replacing and applying
+  // write the element's data and its template tie.
+  if (Access() != amFullAccess || !Shown()) return;
   try {
     for (int i = 1; i <= GetComponentNo(); ++i)
       if (Viewers[i]) Viewers[i]->Stop();
@@ -278,7 +285,7 @@ void TElWind::LoadTemplate(int32_t member, uint8_t mode) {
 }
 
 void TElWind::DetachTemplate() {
-  if (!Shown()) return;
+  if (Access() != amFullAccess || !Shown()) return;
   SaveComponents();
   DestroyComponents();
   SetTemplate(0);

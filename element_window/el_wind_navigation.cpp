@@ -95,7 +95,7 @@ int32_t NextVisit(TDatabase& db, int32_t shown, Take take) {
   for (;;) {
     const int32_t e = take();
     if (e == 0) return 0;
-    if (e != shown && e <= db.GetElementCount() && !db.IsDeleted(e)) return e;
+    if (e != shown && db.IsValidElement(e)) return e;
   }
 }
 
@@ -160,11 +160,12 @@ void TElWind::FollowElementHyperlink() {
   if (!Shown() || !CollectionOpen()) return;
   const int32_t link = ComponentData->Parameters.Hyperlink;
   if (link == 0) return;
-  if (link <= db_.GetElementCount() && !db_.IsDeleted(link)) {
+  if (db_.IsValidElement(link)) {
     GoToElement(link);
     return;
   }
-  // The target went: the link goes with it, and the user is told.
+  // The target went (or the link was damaged): the link goes with it, and
+  // the user is told.
   ComponentData->Parameters.Hyperlink = 0;
   SetModifyStatus(mbElement);
   ShowInformation("The element #" + std::to_string(link) + " has already been deleted");

@@ -27,15 +27,22 @@ void TElWind::SetModifyStatus(uint8_t bits) {
   }
 }
 
-bool TElWind::AskTemplateChangeScope() {
-  if (TemplateUsed <= 0) return true;
-  return SelectChoice("What do you want to change?", {"L", "G"},
-                      {"Modify only this &element", "Modify &all elements using this template"}) != "G";
+TElWind::TChangeScope TElWind::AskTemplateChangeScope() {
+  if (TemplateUsed <= 0) return TChangeScope::ThisElement;
+  const std::string answer = SelectChoice("What do you want to change?", {"L", "G"},
+                                          {"Modify only this &element", "Modify &all elements using this template"});
+  if (answer == "L") return TChangeScope::ThisElement;
+  return answer == "G" ? TChangeScope::AllElements : TChangeScope::Cancelled;
 }
 
-uint8_t TElWind::GetChangeKind(bool sourceExtra, bool templateExtra) {
+std::optional<uint8_t> TElWind::GetChangeKind(bool sourceExtra, bool templateExtra) {
   const bool templateUsed = TemplateUsed != 0;
-  const bool onlyThis = templateUsed && !sourceExtra && AskTemplateChangeScope();
+  bool onlyThis = false;
+  if (templateUsed && !sourceExtra) {
+    const TChangeScope scope = AskTemplateChangeScope();
+    if (scope == TChangeScope::Cancelled) return std::nullopt;
+    onlyThis = scope == TChangeScope::ThisElement;
+  }
   return ChangeKind(templateUsed, sourceExtra, templateExtra, onlyThis);
 }
 
@@ -97,7 +104,7 @@ void TElWind::SaveComponents() {
 }
 
 void TElWind::ImposeTemplateData() {
-  if (!Shown() || TemplateUsed == 0) return;
+  if (Access() != amFullAccess || !Shown() || TemplateUsed == 0) return;
   try {
     TComponentData stored(host_);
     stored.LoadElement(ElementNo);
@@ -116,7 +123,7 @@ void TElWind::ImposeTemplateData() {
 }
 
 void TElWind::ImposeTemplate(bool ask, bool askDetach) {
-  if (!Shown()) return;
+  if (Access() != amFullAccess || !Shown()) return;
   try {
     const int32_t member = GetElementTemplate(db_, ElementNo);
     if (ask) {

@@ -52,7 +52,7 @@ TEST_F(ElWindSavingTest, BackgroundChangeUnderATemplateIsNotLost) {
 TEST_F(ElWindSavingTest, OnlyThisElementDetachesAndKeepsTheMergedLook) {
   MakeTemplated();
   Scratch.Box.Choose("L", "What do you want to change?");
-  const uint8_t kind = W().GetChangeKind(false, false);
+  const uint8_t kind = W().GetChangeKind(false, false).value();
   EXPECT_EQ(kind, mbOnlyThisElement | mbLeaveTemplate);
   EXPECT_EQ(Scratch.Box.Choices().size(), 1u);
   W().ComponentData->SetComponentBounds(2, 5, 150, 300, 60);
@@ -70,7 +70,7 @@ TEST_F(ElWindSavingTest, OnlyThisElementDetachesAndKeepsTheMergedLook) {
 TEST_F(ElWindSavingTest, AllElementsOverwritesTheTemplateOnly) {
   MakeTemplated();
   Scratch.Box.Choose("G", "What do you want to change?");
-  const uint8_t kind = W().GetChangeKind(false, true);
+  const uint8_t kind = W().GetChangeKind(false, true).value();
   EXPECT_EQ(kind, mbTemplateForAll);
   EXPECT_EQ(Scratch.Box.Choices().size(), 1u);
   W().ComponentData->SetComponentBounds(2, 5, 180, 300, 60);

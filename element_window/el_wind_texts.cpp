@@ -10,6 +10,7 @@
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
+#include "element_window/element_window_host.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
 #include "foundation/document_text.h"
@@ -18,6 +19,7 @@
 #include "foundation/message_box.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/shell_open.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
 #include "registries/text_registry.h"
@@ -29,6 +31,9 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsMemoType(uint8_t type) { return type == ctText || type == ctSpell || type == ctSound; }
+
+// The first text that names an element is cut to this length.
+constexpr size_t MaxFirstTextLength = 200;
 
 std::string UpperUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper().toUtf8().toStdString();
@@ -224,8 +229,11 @@ void TElWind::SaveRTFEditor(int k) {
   if (Access() != amFullAccess) return;
   auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
   if (!texts) return;
-  const int32_t member = texts->AddRTFFromControl(*rich);
-  if (member != 0) LinkComponentText(k, member, false);
+  // An emptied text leaves the component without one; an edit goes into
+  // the component's own member or a new one.
+  if (Trimmed(rich->PlainText()).empty()) LinkComponentText(k, 0, false);
+  else if (const int32_t member = texts->AddRTFFromControl(*rich, ComponentData->GetTextMember(k)); member != 0)
+    LinkComponentText(k, member, false);
   rich->SetModified(false);
   AdjustTitle();
 }
@@ -277,20 +285,50 @@ std::string TElWind::GetCurrentText() {
   return {};
 }
 
+std::string TElWind::FindFirstText(bool useTitle, uint8_t& titleComponent) {
+  std::string text;
+  if (useTitle && !db_.HasDispensableTitle(ElementNo, Caption)) text = Caption;
+  for (int k = 1; Trimmed(text).empty() && k <= GetComponentNo(); ++k) {
+    const uint8_t type = GetType(k);
+    if (type != ctText && type != ctSound && type != ctRTF && type != ctHTML) continue;
+    titleComponent = static_cast<uint8_t>(k);
+    text = GetComponentText(k);
+  }
+  ShortenAnsiString(text, MaxFirstTextLength);
+  return text;
+}
+
 void TElWind::AdjustTitle() {
   if (Access() != amFullAccess || !Shown()) return;
   try {
     if (TitleComponent > GetComponentNo()) TitleComponent = 0;
-    if (TitleComponent == 0) return;
-    std::string title = ComponentData->GetComponentText(TitleComponent);
-    MakeTitleLine(title);
+    std::string title;
+    // A title the program made up gives way to the first text; one the
+    // user chose follows only the text it was taken from.
+    if (db_.HasDispensableTitle(ElementNo, Caption)) {
+      title = FindFirstText(false, TitleComponent);
+      if (Trimmed(title).empty() && ElementNo == 1) title = db_.CollectionName;
+    } else {
+      if (TitleComponent == 0) return;
+      title = ComponentData->GetComponentText(TitleComponent);
+    }
+    std::u16string line;
+    MakeTitleLineWide(AnsiToWide(title), line);
+    title = WideToAnsi(line);
     if (title.empty() || title == Caption) return;
-    db_.SetTitleText(ElementNo, title);
-    Caption = title;
-    view_.SetCaption(Caption);
+    SetElementTitle(title);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot adjust title", e);
   }
+}
+
+void TElWind::SetElementTitle(const std::string& title) {
+  if (!Shown() || db_.SetTitleText(ElementNo, title) == 0) return;
+  Caption = db_.GetTitleText(ElementNo);
+  view_.SetCaption(Caption);
+  // The tree, the browsers and the element data show the new title.
+  ElementWindowHostSeam->UpdateContentsTitles(ElementNo);
+  ShellSeam->PostElementChanged(ElementNo);
 }
 
 // ---------------------------------------------------------------- selections
@@ -752,15 +790,9 @@ void TElWind::ReadBackSource(int k) {
       file = rtfFile;
       const std::string rtf = ReadFileToString(rtfFile);
       DeleteFileQuiet(rtfFile);
-      const std::string text = Trimmed(RtfToPlainText(rtf));
-      int32_t other = 0;
-      const bool textTaken = texts->FindMember(text, other) && other != member;
-      if (sharedMember || textTaken || text.empty()) {
-        if (const int32_t own = texts->AddRtf(rtf); own != 0) LinkComponentText(k, own, false);
-      } else {
-        if (text != ComponentData->GetComponentText(k)) texts->RenameMember(member, text, false);
-        texts->IntegrateRtf(member, rtf, true, rtfFile);
-      }
+      if (Trimmed(RtfToPlainText(rtf)).empty()) LinkComponentText(k, 0, false);
+      else if (const int32_t own = texts->StoreEditedRtf(member, rtf, rtfFile); own != 0)
+        LinkComponentText(k, own, false);
     } else if (FileExistsPlain(txtFile)) {
       file = txtFile;
       const std::string text = Trimmed(StoredToUtf8(ReadFileToString(txtFile)));

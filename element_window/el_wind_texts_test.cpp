@@ -33,7 +33,6 @@ class ElWindTextsTest : public testing::TElWindFixture {
   TTextDocument& Pad(int n) { return *Viewer(n)->Document; }
 
   testing::TRecordingDesktop desktop_;
-  TSeamGuard<IDesktopShell> desktopGuard_{DesktopShellSeam, &desktop_};
 };
 
 TEST_F(ElWindTextsTest, EditedTextsAreFoundOrAddedAndNeverChangeASharedMember) {

@@ -9,8 +9,10 @@
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "element_window/learning_controller.h"
+#include "element_window/processed_styles.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/errors.h"
+#include "foundation/message_bus.h"
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
@@ -28,6 +30,8 @@ constexpr int32_t MaxRescheduleInterval = 10000;
 constexpr int32_t ForgetPositionInLearning = 100;
 constexpr int32_t MinDispersedLeechDays = 10;
 constexpr int DrillFlashes = 6;
+// What "Done" leaves where it deleted the selected text.
+constexpr const char* RemovedTextMark = "#removed#";
 
 void PostChanged(int32_t element) {
   if (!BatchRunning) ShellSeam->PostElementChanged(element);
@@ -213,6 +217,9 @@ void TElementActions::DismissTask() {
 void TElementActions::ExecuteShownRepetition() {
   const int32_t e = w_.ElementNo;
   if (e == 0 || !db_.CollectionOpen) return;
+  // Requests still queued (a key pressed twice) would repeat this one, even
+  // from inside its own questions.
+  WithdrawUserMessages(TWindowId::ElementWindow, UM_ExecuteRepetition);
   try {
     CommitGraded();
     TItemInfo r = db_.ReadItemInfo(e);
@@ -301,15 +308,21 @@ void TElementActions::DoneOptions() {
                       "Convert to plain text", "Delete selected text", "Delete repetition history"});
     if (answer.empty()) return;
     ElementWindowHostSeam->RecordActivityTime();
-    const bool d = answer[0] == 'D', c = answer[1] == 'C', r = answer[4] == 'R';
+    const bool d = answer[0] == 'D', c = answer[1] == 'C', p = answer[2] == 'P', t = answer[3] == 'T';
+    const bool r = answer[4] == 'R';
     if (d && childless) {
       DeleteElement();
       return;
     }
-    // Deleting the selected text and converting to plain text work on the
-    // text controls of the current component, which come with the text
-    // components' own commands.
-    if (c) w_.DeleteAllComponents();
+    if (c) {
+      w_.DeleteAllComponents();
+    } else if (w_.HasCurrentComponent()) {
+      const int k = w_.CurrentComponent;
+      int start = 0, length = 0;
+      if (t) w_.GetSelection(k, start, length);
+      if (length > 0) w_.InsertStyledText(k, RemovedTextMark, ptsIgnored);
+      if (p) w_.ConvertToPlainText(k, false);
+    }
     if (r) {
       db_.DeleteRepetitionHistory(e);
     } else {

@@ -56,6 +56,9 @@ class IElementWindowHost {
   virtual void BrowseHistory() {}
   // Captions of both knowledge-tree windows after an element went.
   virtual void UpdateContentsCaptions() {}
+  // The element's node in both knowledge-tree windows after its title
+  // changed.
+  virtual void UpdateContentsTitles(int32_t element) {}
   // A new element as the last child of parent in the knowledge tree, of a
   // type and category; 0 when it could not be made. The fallback asks the
   // collection object directly.

@@ -26,9 +26,8 @@ class TNoLearningView final : public ILearningView {
   void SetDatePanel(const std::string&) override {}
   void ApplyButtons(const TDisplayButtons&) override {}
   void ApplyAccessLayout(const TAccessLayout&) override {}
-  void FlashWindow() override {}
+  void FlashWindow(int, int) override {}
   void Beep(bool) override {}
-  void Pause(int) override {}
 };
 TNoLearningView noView;
 
@@ -396,7 +395,9 @@ bool TLearningController::HandleMessage(TUserMessage message, int64_t wParam, in
   switch (message) {
     case UM_Learn: StartLearning(1); return true;
     case UM_ContinueRepetitions: ContinueRepetitions(); return true;
-    case UM_RepetitionFeedback: RepetitionFeedbackArrived(); return true;
+    case UM_RepetitionFeedback:
+      if (stillShown) RepetitionFeedbackArrived();
+      return true;
     case UM_DismissElement: actions.DismissShown(); return true;
     case UM_DeleteElement: actions.DeleteElement(); return true;
     case UM_ExecuteRepetition:

@@ -34,11 +34,12 @@ class ILearningView {
   // mode and the user level make of the window.
   virtual void ApplyButtons(const TDisplayButtons& buttons) = 0;
   virtual void ApplyAccessLayout(const TAccessLayout& layout) = 0;
-  // Grade feedback: one flash of the window caption, the system's beep
-  // (error or default), and a pause that keeps the window responsive.
-  virtual void FlashWindow() = 0;
+  // Grade feedback: the window caption flashed a number of times, a pause
+  // apart, and the system's beep (error or default). The flashes run from a
+  // timer: the call returns at once and processes no input, so a key typed
+  // meanwhile acts after the grade, on what the grade left shown.
+  virtual void FlashWindow(int times, int pauseMs) = 0;
   virtual void Beep(bool error) = 0;
-  virtual void Pause(int milliseconds) = 0;
 };
 
 // The branch commands of the window.

@@ -29,7 +29,7 @@ class TFakeLearningView final : public ILearningView {
   TAccessLayout Layout;
   int Flashes = 0;
   std::vector<bool> Beeps;  // true: the error beep
-  std::vector<int> Pauses;
+  std::vector<int> Pauses;  // between the flashes of each series
 
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override {
     CancelCaption = caption;
@@ -42,9 +42,11 @@ class TFakeLearningView final : public ILearningView {
   void SetDatePanel(const std::string& text) override { Date = text; }
   void ApplyButtons(const TDisplayButtons& buttons) override { Buttons = buttons; }
   void ApplyAccessLayout(const TAccessLayout& layout) override { Layout = layout; }
-  void FlashWindow() override { ++Flashes; }
+  void FlashWindow(int times, int pauseMs) override {
+    Flashes += times;
+    Pauses.push_back(pauseMs);
+  }
   void Beep(bool error) override { Beeps.push_back(error); }
-  void Pause(int ms) override { Pauses.push_back(ms); }
 };
 
 // The knowledge tree's services: the interval dialog answers from a queue

@@ -137,10 +137,7 @@ void TLearningController::ShowGradeFeedback(int count) {
 }
 
 void TLearningController::FlashWindowTimes(int count, bool passed) {
-  for (int i = 0; i < count; ++i) {
-    view_->FlashWindow();
-    view_->Pause(passed ? PassedFlashPauseMs : FailedFlashPauseMs);
-  }
+  view_->FlashWindow(count, passed ? PassedFlashPauseMs : FailedFlashPauseMs);
 }
 
 void TLearningController::PlayGradeSound() {
@@ -236,8 +233,11 @@ bool TLearningController::EvaluateMultipleChoice(int k) {
 void TLearningController::SetTestElement(int k, uint8_t role) {
   if (w_.ElementNo == 0 || k < 1 || k > w_.GetComponentNo() || role > 2) return;
   if (w_.ComponentData->GetTestElement(k) == role) return;
+  const std::optional<uint8_t> kind =
+      w_.GetChangeKind(w_.ComponentData->IsSourceExtra(k), w_.ComponentData->IsTemplateExtra(k));
+  if (!kind) return;  // cancelled: the role stays
   w_.ComponentData->SetTestElement(k, role);
-  w_.SetModifyStatus(w_.GetChangeKind(w_.ComponentData->IsSourceExtra(k), w_.ComponentData->IsTemplateExtra(k)));
+  w_.SetModifyStatus(*kind);
 }
 
 void TLearningController::GradeByTest(uint8_t grade) {

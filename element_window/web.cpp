@@ -100,21 +100,6 @@ std::string NeutralizeContentEditable(std::string html) {
   return ToUtf8(text);
 }
 
-std::string HtmlEscape(const std::string& text, bool attribute) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += attribute ? "&quot;" : "\""; break;
-      case '\'': out += attribute ? "&#39;" : "'"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string HtmlLink(const std::string& address, const std::string& text) {
   return "<a href=\"" + HtmlEscape(address, true) + "\">" + HtmlEscape(text, false) + "</a>";
 }

@@ -177,6 +177,5 @@ std::string NeutralizeContentEditable(std::string html);
 // "<a href=\"address\">text</a>" with the text and the address escaped, so
 // that markup characters in either keep the page valid.
 std::string HtmlLink(const std::string& address, const std::string& text);
-std::string HtmlEscape(const std::string& text, bool attribute);
 
 }  // namespace kv

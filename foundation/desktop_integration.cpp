@@ -6,13 +6,15 @@
 
 #include <QProcess>
 #include <fstream>
-#include <sstream>
 
+#include "foundation/desktop_entries.h"
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
 #include "foundation/file_entries.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
+#include "foundation/shell_words.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -49,23 +51,15 @@ std::string DesktopQuoted(const std::string& arg) {
   return out + "\"";
 }
 
-// The program of the Exec line: its first argument, unquoted.
-std::string ExecProgram(const std::string& desktop) {
-  std::istringstream in(desktop);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Exec=", 0) != 0) continue;
-    std::string v = line.substr(5), out;
-    if (v.empty()) return {};
-    if (v[0] != '"') return v.substr(0, v.find(' '));
-    for (size_t i = 1; i < v.size() && v[i] != '"'; ++i) {
-      if (v[i] == '\\' && i + 1 < v.size()) ++i;
-      else if (v[i] == '%' && i + 1 < v.size() && v[i + 1] == '%') ++i;
-      out += v[i];
-    }
-    return out;
-  }
-  return {};
+// The program the entry starts: the first word of its Exec line, where a
+// '%' is written twice.
+std::string ExecProgram(const std::string& desktopPath) {
+  const std::optional<TDesktopEntry> entry = ReadDesktopEntry(desktopPath);
+  const std::optional<std::vector<std::string>> words = entry ? SplitShellWords(entry->Exec) : std::nullopt;
+  if (!words || words->empty()) return {};
+  std::string program = words->front();
+  ReplaceAll(program, "%%", "%");
+  return program;
 }
 
 void RunQuietly(const QString& program, const QStringList& args) {
@@ -102,7 +96,7 @@ void RegisterCollectionFileType() {
       std::ifstream in(desktopPath, std::ios::binary);
       if (in) old.assign(std::istreambuf_iterator<char>(in), {});
     }
-    std::string registered = ExecProgram(old);
+    std::string registered = ExecProgram(desktopPath);
     bool changeProgram = old.empty() || ConfirmAssociationChange(registered);
     std::string program = changeProgram ? ProgramFilePath() : registered;
     if (!old.empty() && !changeProgram && registered == ProgramFilePath()) {

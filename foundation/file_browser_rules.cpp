@@ -168,14 +168,19 @@ std::string TooLargeToPreviewText(const std::string& path, uint64_t size, uint64
 TDeletion DeleteFileAsked(const std::string& path, bool ask) {
   TDeletion d;
   try {
-    const std::string upper = UpperCaseAscii(path);
-    if (upper.find(".KNO") != std::string::npos) {
-      // Only the main window deletes a collection: it asks its own questions.
+    // The file's own extension decides: a folder named "x.kno" or "site.htm"
+    // holds ordinary files.
+    if (GetFileKind(path) == fkCollection) {
+      // The open collection (or one whose folder holds it) never goes from
+      // here; any other only through the main window, which asks its own
+      // questions.
+      if (ProtectsOpenCollection(RemoveFileExt(path))) return d;
       d.Deleted = ShellSeam->DeleteCollection(path);
       d.RefreshFolders = d.Deleted;
       return d;
     }
-    if (upper.find(".HTM") != std::string::npos && FilesFolderExists(path)) {
+    const std::string ext = UpperCaseAscii(ExtractExtNoDot(path));
+    if ((ext == "HTM" || ext == "HTML") && FilesFolderExists(path)) {
       if (DeleteDirectoryTree(GetFilesFolderName(path), true)) d.RefreshFolders = true;
     }
     if (!MakeFileDeletable(path)) return d;

@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -262,7 +263,11 @@ bool CanCreateFile(const std::string& path) {
     std::string native = NativePathOf(path);
     if (access(native.c_str(), F_OK) == 0) return true;
     int fd = open(native.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      // The caller only stays where it is: the user must learn why.
+      ShowError(std::string("Such file cannot be created") + CRLF + native + CRLF + std::strerror(errno));
+      return false;
+    }
     close(fd);
     return unlink(native.c_str()) == 0;
   } catch (const std::exception& e) {

@@ -23,6 +23,7 @@
 #include "foundation/path_texts.h"
 #include "foundation/shell_open.h"
 #include "platform/paths.h"
+#include "testing/recording_desktop.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -266,6 +267,9 @@ TEST_F(FileOpsTest, DiskSpaceAndCreatableFiles) {
   EXPECT_TRUE(CanCreateFile(P("new.txt")));
   EXPECT_FALSE(fs::exists(P("new.txt")));
   EXPECT_FALSE(CanCreateFile(P("missing/new.txt")));
+  ASSERT_EQ(box_.Errors().size(), 2u) << "a name refused says why";
+  EXPECT_EQ(box_.Errors()[1].rfind("Such file cannot be created\r\n" + P("missing/new.txt") + "\r\n", 0), 0u)
+      << box_.Errors()[1];
   std::string existing = Put("here.txt");
   EXPECT_TRUE(CanCreateFile(existing));
 }
@@ -770,27 +774,22 @@ TEST_F(FileOpsTest, ProgramsGetTheirArgumentsAsGiven) {
   EXPECT_EQ(RunProgramAndWait(P("no-such-program"), {}), -1);
 }
 
-class TFakeShell final : public IDesktopShell {
- public:
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string& verb) override {
-    calls.push_back(verb + ":" + file);
-    auto it = codes.find(verb);
-    return it == codes.end() ? 42 : it->second;
-  }
-  std::vector<std::string> calls;
-  std::map<std::string, int> codes;
-};
-
 TEST_F(FileOpsTest, ShellVerbsFallBackToOpen) {
-  TFakeShell shell;
-  TSeamGuard<IDesktopShell> guard(DesktopShellSeam, &shell);
-  shell.codes["Edit"] = SE_ERR_NOASSOC;
+  testing::TRecordingDesktop shell;
+  shell.Codes["Edit"] = SE_ERR_NOASSOC;
   EXPECT_EQ(ShellEditFile("doc.rtf"), 42);
-  EXPECT_EQ(shell.calls, (std::vector<std::string>{"Edit:doc.rtf", "Open:doc.rtf"}));
-  shell.codes["Open"] = SE_ERR_FNF;
+  EXPECT_EQ(shell.Calls, (std::vector<std::string>{"Edit:doc.rtf", "Open:doc.rtf"}));
+  shell.Codes["Open"] = SE_ERR_FNF;
   EXPECT_EQ(ShellOpenFile("gone.rtf"), SE_ERR_FNF);
   EXPECT_EQ(box_.Errors().size(), 1u);
   EXPECT_NE(box_.Errors()[0].find("gone.rtf"), std::string::npos);
+  // A text no editor took never goes on to "Open": a page would land in the browser.
+  shell.Calls.clear();
+  shell.Codes["Edit"] = SE_ERR_ASSOCINCOMPLETE;
+  EXPECT_EQ(ShellEditFile("page.htm"), SE_ERR_ASSOCINCOMPLETE);
+  EXPECT_EQ(shell.Calls, std::vector<std::string>{"Edit:page.htm"});
+  ASSERT_EQ(box_.Errors().size(), 2u);
+  EXPECT_EQ(box_.Errors()[1], "Wrong association: page.htm");
 }
 
 // ---------------------------------------------------------------- desktop registration

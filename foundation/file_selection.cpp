@@ -2,12 +2,14 @@
 
 #include <filesystem>
 
+#include "foundation/collection_access.h"
 #include "foundation/collection_info.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/path_texts.h"
 #include "foundation/shell_open.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -133,9 +135,17 @@ std::string BrowseForRegistryFile(const std::string& filePath, uint8_t registryK
 std::string BrowseForTextFile(const std::string& filePath) { return BrowseForRegistryFile(filePath, 1, true); }
 
 std::string BrowseForSubsetFile() {
-  const std::string folder = (fs::path(CollectionInfoSeam->CollectionPath()) / "subsets").string();
-  if (!FolderExists(folder)) MakeDirectory(folder);
-  return BrowseForFile(folder, ksSubset);
+  // Without a collection there is no subsets folder to make: the pick starts
+  // in the program's collections folder. A read-only collection gets none
+  // made either; its pick starts in the collection's folder.
+  if (!CollectionInfoSeam->CollectionOpen()) {
+    const fs::path systems = ProgramFolder() / "systems";
+    return BrowseForFile((FolderExists(systems.string()) ? systems : ProgramFolder()).string(), ksSubset);
+  }
+  const std::string base = CollectionInfoSeam->CollectionPath();
+  const std::string folder = (fs::path(base) / "subsets").string();
+  if (!FolderExists(folder) && CollectionAccess != amReadOnly) MakeDirectory(folder);
+  return BrowseForFile(FolderExists(folder) ? folder : base, ksSubset);
 }
 
 std::string BrowseForCollection(bool existing) {

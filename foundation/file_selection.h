@@ -64,7 +64,8 @@ bool GetMultiFiles(const std::string& start, uint8_t registryKind, std::vector<s
 std::string BrowseForRegistryFile(const std::string& filePath, uint8_t registryKind, bool mustExist);
 std::string BrowseForTextFile(const std::string& filePath);
 // An existing subset file in the collection's subsets folder (created when
-// missing).
+// missing, unless the collection is read-only); without a collection the
+// pick starts in the program's collections folder and creates nothing.
 std::string BrowseForSubsetFile();
 // A collection beside the open one: an existing one, or a new name
 // ("Noname" offered).

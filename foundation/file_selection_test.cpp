@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "foundation/collection_access.h"
+#include "platform/paths.h"
 #include "testing/fake_services.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
@@ -116,6 +118,37 @@ TEST(FileSelection, MultipleSelection) {
   EXPECT_FALSE(dialogs.Requests().back().MultiSelect);
   EXPECT_EQ(box.Errors(), (std::vector<std::string>{"ReturnList=nil at GetMultiFiles",
                                                     "ResultList=nil at GetFileFromBrowser"}));
+}
+
+TEST(FileSelection, ASubsetPickCreatesNoFolderWhereNothingMayBeWritten) {
+  TTempFolder folder;
+  const fs::path program = folder.Path() / "program";
+  fs::create_directories(program / "systems");
+  SetProgramFolder(program);
+  // The working folder is wherever the program was started from.
+  struct TWorkingFolder {
+    fs::path Before = fs::current_path();
+    ~TWorkingFolder() { fs::current_path(Before); }
+  } working;
+  fs::current_path(folder.Path());
+  TScriptedFileDialogs dialogs;
+
+  dialogs.CancelBrowser();
+  EXPECT_EQ(BrowseForSubsetFile(), "");
+  EXPECT_EQ(dialogs.Requests().at(0).InitialFolder, (program / "systems").string()) << "no collection open";
+  EXPECT_FALSE(fs::exists(folder.Path() / "subsets"));
+  EXPECT_FALSE(fs::exists(program / "systems/subsets"));
+
+  TFakeCollection collection(folder / "learn");
+  fs::create_directories(folder.Path() / "learn");
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    dialogs.CancelBrowser();
+    BrowseForSubsetFile();
+    EXPECT_EQ(dialogs.Requests().at(1).InitialFolder, folder / "learn") << "read-only: the collection's folder";
+    EXPECT_FALSE(fs::exists(folder.Path() / "learn/subsets"));
+  }
+  SetProgramFolder({});
 }
 
 TEST(FileSelection, SubsetsAndCollections) {

@@ -69,6 +69,9 @@ class IMessageBus {
  public:
   virtual ~IMessageBus() = default;
   virtual void Post(TWindowId target, TUserMessage message, int64_t wParam, int64_t lParam) = 0;
+  // Takes the messages of a kind still queued for a window out of the queue:
+  // they never arrive. The number taken.
+  virtual int Withdraw(TWindowId target, TUserMessage message) = 0;
 };
 
 // Without an installed bus (no windows) messages are dropped.
@@ -77,6 +80,10 @@ extern TSeam<IMessageBus> MessageBusSeam;
 inline void PostUserMessage(TWindowId target, TUserMessage message, int64_t wParam = 0,
                             int64_t lParam = 0) {
   MessageBusSeam->Post(target, message, wParam, lParam);
+}
+
+inline int WithdrawUserMessages(TWindowId target, TUserMessage message) {
+  return MessageBusSeam->Withdraw(target, message);
 }
 
 }  // namespace kv

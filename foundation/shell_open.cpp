@@ -1,11 +1,15 @@
-// Documents and programs handed to the desktop.
+// Documents, addresses and programs handed to the desktop.
 #include "foundation/shell_open.h"
 
 #include <QProcess>
+#include <QUrl>
+#include <cctype>
 
 #include "foundation/errors.h"
 #include "foundation/file_entries.h"
+#include "foundation/runnable_files.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -19,25 +23,76 @@ class THeadlessShell final : public IDesktopShell {
   int Execute(const std::string&, const std::string&, const std::string&, const std::string&) override {
     return SE_ERR_NOASSOC;
   }
+  int StartProgram(const std::string&, const std::vector<std::string>&) override { return SE_ERR_NOASSOC; }
 };
 THeadlessShell headlessShell;
+
+// The scheme of an address in lower case ("https", "mailto"); empty for a
+// path. One letter before the colon is a Windows drive.
+std::string SchemeOf(const std::string& name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(name[0]))) return {};
+  for (size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+  }
+  return LowerCaseAscii(name.substr(0, colon));
+}
+
+// Web pages and mail open as the user expects; any other scheme hands the
+// address to whatever program claims it (a file share, a terminal, a
+// package installer), so the user is asked first.
+bool AgreedToOpen(const std::string& address, const std::string& scheme) {
+  if (scheme == "http" || scheme == "https" || scheme == "mailto") return true;
+  return AskYesNoCancelDefaultNo("This address is not a web or mail address:\r\n" + address +
+                                 "\r\nAnother program on this computer would open it.\r\nDo you want to open it?") ==
+         mrYes;
+}
+
+// The verb on the target; "Edit" with no association and no verb fall back
+// to "Open". A failure is reported once.
+int Execute(const std::string& target, const std::string& parameters, const std::string& folder,
+            const std::string& verb) {
+  int code = DesktopShellSeam->Execute(target, parameters, folder, verb);
+  if (code > 32) return code;
+  if (verb.empty() || (Upper(verb) == "EDIT" && code == SE_ERR_NOASSOC)) {
+    code = DesktopShellSeam->Execute(target, {}, {}, "Open");
+    if (code > 32) return code;
+  }
+  ShowShellExecuteError(code, target);
+  return code;
+}
 
 }  // namespace
 
 TSeam<IDesktopShell> DesktopShellSeam(&headlessShell);
 
+bool IsAddress(const std::string& name) {
+  const std::string scheme = SchemeOf(name);
+  return !scheme.empty() && scheme != "file";
+}
+
 int ShellExecuteFile(const std::string& file, const std::string& parameters, const std::string& folder,
                      const std::string& verb) {
-  int code = DesktopShellSeam->Execute(file, parameters, folder, verb);
-  if (code > 32) return code;
-  if (Upper(verb) == "EDIT" || verb.empty()) return ShellOpenFile(file);
-  ShowShellExecuteError(code, file);
-  return code;
+  const std::string scheme = SchemeOf(file);
+  if (scheme == "file") {
+    const std::string local = QUrl(QString::fromStdString(file)).toLocalFile().toStdString();
+    return Execute(local.empty() ? file : local, parameters, folder, verb);
+  }
+  if (!scheme.empty() && !AgreedToOpen(file, scheme)) return SE_ERR_ACCESSDENIED;
+  return Execute(file, parameters, folder, verb);
 }
 
 int ShellOpenFile(const std::string& file) { return ShellExecuteFile(file, {}, {}, "Open"); }
 int ShellEditFile(const std::string& file) { return ShellExecuteFile(file, {}, {}, "Edit"); }
 int ShellOpenDefault(const std::string& file) { return ShellExecuteFile(file, {}, {}, {}); }
+
+int ShellRunFile(const std::string& file) {
+  if (RunnableKind(file) != TRunnable::Executable) return ShellOpenDefault(file);
+  const int code = DesktopShellSeam->StartProgram(file, {});
+  if (code <= 32) ShowShellExecuteError(code, file);
+  return code;
+}
 
 int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments) {
   QProcess process;

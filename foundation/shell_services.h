@@ -85,6 +85,8 @@ class IShellServices {
   // --- Collection commands ---
   virtual void OpenCollection(std::string& path, int flag) = 0;
   virtual void CloseCollection() = 0;
+  // Deletes a collection (its .kno file and folder) once the user has
+  // confirmed both; true when it is gone.
   virtual bool DeleteCollection(const std::string& knoPath) = 0;
   virtual bool CopyCollection(const std::string& sourceBase, const std::string& destinationBase,
                               bool move, uint32_t options) = 0;
@@ -96,6 +98,11 @@ class IShellServices {
   virtual void SetKnoFileDate(TDateTime date) = 0;
   virtual void SetOpenedAt(TDateTime moment) = 0;
   virtual void CheckKnoFileDate() = 0;
+  // The program's today lies before the first day of a collection being
+  // opened: the shell moves its learning date to that day, telling the
+  // user. False when it keeps no learning date of its own (the collection
+  // is then refused).
+  virtual bool RaiseLearningDate(TDateTime firstDay) = 0;
   virtual void PostElementChanged(int32_t element) = 0;
   // Gives the element a new title (one line; empty: the default title) and
   // shows it wherever the element is shown. The title's text member.
@@ -171,6 +178,7 @@ class TNoShell : public IShellServices {
   void SetKnoFileDate(TDateTime) override {}
   void SetOpenedAt(TDateTime) override {}
   void CheckKnoFileDate() override {}
+  bool RaiseLearningDate(TDateTime) override { return false; }
   void PostElementChanged(int32_t) override {}
   int32_t SetElementTitle(int32_t, const std::string&) override { return 0; }
   bool PutComponentInClipBox(int, int32_t) override { return false; }

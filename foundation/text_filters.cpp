@@ -286,9 +286,6 @@ std::string CellText(std::string block) {
   RemoveLineBreaks(block, " ");
   std::string text;
   HtmlToAnsiText(block, text);
-  ReplaceAll(text, "<TD>", "");
-  ReplaceAll(text, "</TD>", "");
-  ReplaceAll(text, "<TD", "<TDzzz");
   return text;
 }
 
@@ -331,8 +328,11 @@ std::string TableToList(const TTable& table) {
     for (row = 0; row < table.size(); ++row) {
       list += "<LI>";
       for (column = 0; column < table[row].size(); ++column) {
-        list += "<OI>" + table[row][column];
-        if (column < header->size() && !(*header)[column].empty()) list += " (" + (*header)[column] + ")";
+        // A cell is plain text: what goes back into the page is escaped, so
+        // that a "<" in it swallows nothing and a "<table>" in it is no table.
+        list += "<OI>" + HtmlEscape(table[row][column], false);
+        if (column < header->size() && !(*header)[column].empty())
+          list += " (" + HtmlEscape((*header)[column], false) + ")";
         list += "</OI>";
       }
       list += "</LI>";

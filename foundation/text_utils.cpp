@@ -682,6 +682,22 @@ void HtmlToPlainText(std::string_view html, bool asUtf8, std::string& text) {
 void HtmlToAnsiText(std::string_view html, std::string& text) { HtmlToPlainText(html, false, text); }
 void HtmlToUtf8Text(std::string_view html, std::string& text) { HtmlToPlainText(html, true, text); }
 
+std::string HtmlEscape(std::string_view text, bool attribute) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += attribute ? "&quot;" : "\""; break;
+      case '\'': out += attribute ? "&#39;" : "'"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
 void WideToHtmlEntities(std::u16string_view s, std::string& s8) {
   s8.clear();
   for (size_t i = 0; i < s.size(); ++i) {

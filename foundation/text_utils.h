@@ -79,6 +79,9 @@ void ExtractMailAddress(std::string_view text, std::string& address);
 void HtmlToPlainText(std::string_view html, bool asUtf8, std::string& text);
 void HtmlToAnsiText(std::string_view html, std::string& text);
 void HtmlToUtf8Text(std::string_view html, std::string& text);
+// Text put into HTML: "&", "<" and ">" (and in an attribute both quotes)
+// as character references, so that the text shows as it is.
+std::string HtmlEscape(std::string_view text, bool attribute);
 void DecodeNumericEntities(std::string_view s, bool asUtf8, std::string& result);
 void WideToHtmlEntities(std::u16string_view s, std::string& s8);
 void Utf8OrAnsiToWide(std::string_view s, std::u16string& w);

@@ -20,12 +20,11 @@
 #include "foundation/element_window_services.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
-#include "fuzz/fuzz_support.h"
+#include "fuzz/collection_fuzz_support.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
-#include "scheduling/scheduling_install.h"
 
 #ifndef KV_FUZZ_FILE
 #error "KV_FUZZ_FILE names the file under test"
@@ -36,17 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kKno[] = "fuzz.Kno";
-
 // The collection open while a run lasts.
 TDatabase* db = nullptr;
 
-bool Open(const fs::path& folder) {
-  std::string path = (folder / kKno).string();
-  db->StartUpOpen = true;
-  db->OpenCollection(path, true);
-  return db->CollectionOpen;
-}
+bool Open(const fs::path& folder) { return OpenFuzzCollection(*db, folder); }
 
 int32_t AddPending(TElementType type, int32_t parent, const std::string& title) {
   int32_t e = 0;
@@ -186,12 +178,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace kv;
   using namespace kv::fuzz;
   InitializeProcess();
-  InstallSchedulingServices();
-  InstallRegistryFactory();
-  SetProgramFolder(ScratchFolder() / "program");
-  static TDatabase database;
-  db = &database;
-  Database = db;
+  db = &InstallCollectionObject();
   BuildTemplate();
   if (std::getenv("KV_FUZZ_LIST")) {
     for (const auto& entry : fs::recursive_directory_iterator(TemplateFolder()))
@@ -208,16 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
   WriteBytes(work / KV_FUZZ_FILE, data, size);
-  try {
+  RunAndClose(*db, [&] {
+    // The test that tells a collection file from any other file.
+    (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());
     Exercise();
-  } catch (const std::exception&) {
-    // A failure reported through the error path ends the operation.
-  } catch (const kv::THaltRequest&) {
-    // The user's answer (a refused upgrade, a newer format) halts the program.
-  }
-  try {
-    db->CloseCollection();
-  } catch (const std::exception&) {
-  }
+  });
   return 0;
 }

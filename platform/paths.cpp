@@ -20,6 +20,8 @@ namespace {
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+}  // namespace
+
 bool SameButCase(const std::string& a, const std::string& b) {
   if (a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
         return x == y || (IsAsciiLetter(x) && IsAsciiLetter(y) && (x | 0x20) == (y | 0x20));
@@ -33,6 +35,8 @@ bool SameButCase(const std::string& a, const std::string& b) {
   return QString::compare(QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())),
                           QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())), Qt::CaseInsensitive) == 0;
 }
+
+namespace {
 
 // Whether another spelling of name could differ only by case.
 bool HasCase(const std::string& name) {

@@ -23,6 +23,9 @@ bool IsWindowsAbsolute(const std::string& stored);
 // matches nothing on, the rest is returned as given, so that new files get the
 // names the caller gives inside folders that already exist.
 std::filesystem::path ResolveCaseInsensitive(const std::filesystem::path& path);
+// Whether two file names (UTF-8) name one file on a system that ignores
+// letter case; equal names do too.
+bool SameButCase(const std::string& a, const std::string& b);
 // ResolveCaseInsensitive(NativePath(stored)); a Windows drive path comes back
 // only mapped.
 std::filesystem::path FindExistingPath(const std::string& stored);

@@ -9,12 +9,15 @@
 // The file may stay open as long as its owner likes; Sync pushes the records
 // written so far to the medium. A file held open for long may keep its last
 // few records read or written in memory (KeepRecentRecords), so that reading
-// one record again does not reach the file.
+// one record again does not reach the file. A batch that rewrites the same
+// records many times may hold its writes in memory (HoldWrites) until it
+// ends: then the file gets each record once.
 #include <cstdint>
 #include <filesystem>
 #include <type_traits>
 
 #include "platform/file_handle.h"
+#include "platform/held_records.h"
 #include "platform/recent_records.h"
 
 namespace kv {
@@ -30,6 +33,8 @@ class TRecordFileBase {
   void Open(const std::filesystem::path& path);
   // Creates (or empties) the file and opens it for reading and writing.
   void Create(const std::filesystem::path& path);
+  // Writes what is held first; when that fails the held records are lost,
+  // the file is closed all the same and the failure thrown.
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
   bool Writable() const { return file_.Writable(); }
@@ -46,6 +51,17 @@ class TRecordFileBase {
   // writes while it is open (the collection's lock and its held files).
   // Ranges are always read from the file.
   void KeepRecentRecords(size_t count) { recent_.Resize(count, recordSize_); }
+  // From HoldWrites to the matching ReleaseWrites (they nest) records written
+  // are held in memory, and reads see them; the outermost ReleaseWrites
+  // writes them to the file, each record once, in index order, neighbours
+  // in one write; so does a batch that has held many (the memory a batch
+  // takes stays bounded). Until then the file holds what it held before
+  // them: a crash loses the held records, so a caller holds only what its
+  // recovery can do without. A write of a read-only file still fails at
+  // once. When writing fails the held records are lost and the failure is
+  // thrown.
+  void HoldWrites();
+  void ReleaseWrites();
 
  protected:
   explicit TRecordFileBase(uint32_t recordSize) : recordSize_(recordSize) {}
@@ -57,11 +73,16 @@ class TRecordFileBase {
 
  private:
   [[noreturn]] void Beyond(int64_t index) const;
+  void WriteToFile(int64_t index, int64_t count, const void* records);
+  void WriteHeld();
   TFileHandle file_;
   std::filesystem::path path_;
   uint32_t recordSize_;
-  int64_t count_ = 0;
+  int64_t count_ = 0;      // records of the file, held ones added
+  int64_t fileCount_ = 0;  // records the file itself holds
   mutable TRecentRecords recent_;
+  int holding_ = 0;
+  THeldRecords held_;
 };
 
 template <class R>

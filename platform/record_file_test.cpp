@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/kill_points.h"
 #include "testing/immutable_file.h"
 #include "testing/temp_folder.h"
 
@@ -180,6 +181,46 @@ TEST(RecordFile, KeptRecordsGoWithTheFileTheyCameFrom) {
     other.Write(1, 80);
   }
   EXPECT_EQ(file.Read(1), 80);
+}
+
+TEST(RecordFile, HeldWritesReachTheFileOnceInOrderWhenReleased) {
+  TTempFolder folder;
+  const std::string path = folder / "held.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  for (int32_t i = 0; i < 6; ++i) file.Write(i, i);
+  file.KeepRecentRecords(2);
+  const std::string before = TTempFolder::Read(path);
+
+  file.HoldWrites();
+  file.HoldWrites();  // nested
+  for (int round = 0; round < 3; ++round)
+    for (int64_t i : {4, 1, 2, 6, 7}) file.Write(i, static_cast<int32_t>(100 * round + i));
+  EXPECT_EQ(TTempFolder::Read(path), before) << "nothing written yet";
+  EXPECT_EQ(file.RecordCount(), 8);
+  EXPECT_EQ(file.Read(4), 204);
+  EXPECT_EQ(file.Read(7), 207) << "an appended record reads back";
+  int32_t range[8];
+  file.ReadRange(0, 8, range);
+  EXPECT_EQ(std::vector<int32_t>(range, range + 8), (std::vector<int32_t>{0, 201, 202, 3, 204, 5, 206, 207}));
+  file.ReleaseWrites();
+  EXPECT_EQ(TTempFolder::Read(path), before) << "the inner release writes nothing";
+
+  ArmKillPoint(0);
+  file.ReleaseWrites();
+  EXPECT_EQ(KillPointsPassed(), 3) << "runs 1-2, 4 and 6-7, each in one write";
+  file.Close();
+  file.Open(path);
+  std::vector<int32_t> all(8);
+  file.ReadRange(0, 8, all.data());
+  EXPECT_EQ(all, (std::vector<int32_t>{0, 201, 202, 3, 204, 5, 206, 207}));
+
+  // Closing writes what is held.
+  file.HoldWrites();
+  file.Write(0, 9);
+  file.Close();
+  file.Open(path);
+  EXPECT_EQ(file.Read(0), 9);
 }
 
 TEST(RecordFile, AFailedWriteLeavesTheKeptRecordAsTheFileHasIt) {

@@ -2,16 +2,22 @@
 
 #include <QString>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "collection/collection_view.h"
+#include "collection/element_links.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
-#include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
 #include "foundation/shell_services.h"
+#include "platform/paths.h"
 
 namespace kv {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -20,6 +26,10 @@ std::string TasklistStyle(const std::string& name) {
   QString s = QString::fromUtf8(name).toLower();
   if (!s.isEmpty()) s[0] = s[0].toUpper();
   return s.toStdString();
+}
+
+std::string SharedFilesReason(const std::string& other) {
+  return "Its tasks would share the files of tasklist \"" + other + "\"";
 }
 
 }  // namespace
@@ -159,7 +169,19 @@ void TTasklistRegistry::InitDataRecord(void* record) {
 }
 
 int32_t TTasklistRegistry::AddTasklist(const TTasklistRecord& record, const std::string& name, bool askUnique) {
-  return AddMemberWithRecord(record, name, askUnique, "tasklist");
+  std::string unique = name;
+  if (!AskUniqueName(unique, askUnique)) return 0;
+  if (const std::string other = TasklistSharingFiles(*this, unique, 0); !other.empty()) {
+    ShowError("Cannot add tasklist: " + unique + "\r\n" + SharedFilesReason(other));
+    return 0;
+  }
+  return AddMemberWithRecord(record, unique, false, "tasklist");
+}
+
+fs::path TTasklistRegistry::TasklistFilePath(int32_t position, const std::string& name, const char* extension) {
+  const bool ownNameOnly = !TasklistSharingFiles(*this, name, position).empty();
+  const fs::path file = CollectionViewSeam->TasklistFileBase(name, ownNameOnly) + extension;
+  return ownNameOnly ? file : ResolveCaseInsensitive(file);
 }
 
 void TTasklistRegistry::WriteTasklist(int32_t position, const TTasklistRecord& record) {
@@ -192,24 +214,42 @@ int32_t TTasklistRegistry::RenameMember(int32_t position, const std::string& new
   std::string oldName;
   int32_t p = position;
   GetMemberName(p, oldName);
-  const int32_t index = TRegistry::RenameMember(position, TasklistStyle(newName), true);
-  if (index == 0) return 0;
-  std::string finalName;
-  p = position;
-  GetMemberName(p, finalName);
+  // The name the member will have, made unique here so that its files can
+  // be checked and named before anything changes.
+  std::string target = StoredMemberName(TasklistStyle(newName));
+  if (target != oldName) MakeNameUnique(target);
+  if (const std::string other = TasklistSharingFiles(*this, target, position); !other.empty()) {
+    ShowError("Cannot rename tasklist \"" + oldName + "\" to \"" + target + "\"\r\n" + SharedFilesReason(other));
+    return 0;
+  }
+  // The files keep the member's own name; both names map to files inside
+  // the tasks folder (checked there). A file of the new name that is there
+  // already is not overwritten.
+  std::vector<std::pair<fs::path, fs::path>> moves;
   try {
-    // Both names map to files inside the tasks folder (checked there).
-    const std::string from = CollectionViewSeam->TasklistFileBase(oldName);
-    const std::string to = CollectionViewSeam->TasklistFileBase(TasklistStyle(finalName));
-    if (from != to) {
-      CollectionViewSeam->ReleaseCurrentTasklist();
-      for (const char* ext : {".dat", ".ptr"})
-        if (FileExistsPlain(from + ext)) MoveFileChecked(from + ext, to + ext);
-      CollectionViewSeam->ReopenCurrentTasklist();
+    const std::string to = CollectionViewSeam->TasklistFileBase(target, true);
+    for (const char* ext : {".dat", ".ptr"}) {
+      const fs::path from = TasklistFilePath(position, oldName, ext);
+      std::error_code ec;
+      if (!fs::is_regular_file(from, ec) || from == fs::path(to + ext)) continue;
+      if (fs::exists(to + ext, ec)) throw std::runtime_error("The file " + to + ext + " exists already");
+      moves.emplace_back(from, to + ext);
     }
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot rename the files of tasklist " + finalName, e);
+    ShowExceptionError("Cannot rename tasklist \"" + oldName + "\" to \"" + target + "\"", e);
+    return 0;
   }
+  const int32_t index = TRegistry::RenameMember(position, target, false);
+  if (index == 0 || moves.empty()) return index;
+  // The files are renamed as they lie: the file layer would find another
+  // tasklist's file of the same name but for case.
+  CollectionViewSeam->ReleaseCurrentTasklist();
+  for (const auto& [from, to] : moves) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) ShowError("Cannot rename the files of tasklist " + target + "\r\n" + from.string() + "\r\n" + ec.message());
+  }
+  CollectionViewSeam->ReopenCurrentTasklist();
   return index;
 }
 
@@ -217,9 +257,11 @@ void TTasklistRegistry::DeleteTasklistFiles(int32_t position) {
   try {
     std::string name;
     GetMemberName(position, name);
-    const std::string base = CollectionViewSeam->TasklistFileBase(name);
-    for (const char* ext : {".ptr", ".dat", ".txt"})
-      if (FileExistsPlain(base + ext)) DeleteFileQuiet(base + ext);
+    for (const char* ext : {".ptr", ".dat", ".txt"}) {
+      const fs::path file = TasklistFilePath(position, name, ext);
+      std::error_code ec;
+      if (fs::is_regular_file(file, ec)) DeleteFileQuiet(file.string());  // exists as named
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot delete the files of tasklist #" + std::to_string(position), e);
   }

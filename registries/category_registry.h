@@ -4,6 +4,7 @@
 // registry\category.dat or registry\tasklist.dat. A tasklist's tasks live in
 // files of the collection's tasks folder named after the tasklist.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "registries/data_registry.h"
@@ -55,6 +56,11 @@ class TTasklistRegistry final : public TDataFileRegistry, public ITasklistRegist
  protected:
   bool RecordsAtPositions() const override { return true; }
   void InitDataRecord(void* record) override;
+
+ private:
+  // The path of the file with an extension of the tasklist at position
+  // under name, in the letter case it has on disk when it is there.
+  std::filesystem::path TasklistFilePath(int32_t position, const std::string& name, const char* extension);
 };
 
 }  // namespace kv

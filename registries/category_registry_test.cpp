@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "registries/font_registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/registry_test_host.h"
 
@@ -37,6 +38,30 @@ TEST_F(CategoryTasklistTest, AFailedWriteIsReportedWithItsCause) {
   const std::string report = box_.Errors().back();
   EXPECT_EQ(report.rfind("Error writing category\r\n", 0), 0u) << report;
   EXPECT_NE(report.find("no such category"), std::string::npos) << report;
+}
+
+TEST_F(CategoryTasklistTest, ADataFileThatCannotBeMadeIsReportedByItsKind) {
+  struct Case {
+    const char* file;
+    const char* message;
+    void (*open)(const std::string& folder);
+  } cases[] = {
+      {"font.dat", "Cannot create font file", [](const std::string& f) { TFontRegistry r(f); }},
+      {"category.dat", "Cannot create category file", [](const std::string& f) { TCategoryRegistry r(f); }},
+      {"tasklist.dat", "Cannot create tasklist file", [](const std::string& f) { TTasklistRegistry r(f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    // The data file's place holds a link into a folder that is not there.
+    const fs::path file = dir_ / "registry" / c.file;
+    fs::create_directories(file.parent_path());
+    fs::create_symlink(dir_ / "gone" / c.file, file);
+    box_.Clear();
+    c.open(dir_.string());
+    ASSERT_FALSE(box_.Errors().empty());
+    const std::string report = box_.Errors().front();
+    EXPECT_EQ(report.rfind(std::string(c.message) + "\r\n" + file.string() + "\r\n", 0), 0u) << report;
+  }
 }
 
 TEST_F(CategoryTasklistTest, NewRegistriesHoldTheirDefaults) {
@@ -167,6 +192,46 @@ TEST_F(CategoryTasklistTest, TasklistFilesFollowRenamesAndGoWithTheTasklist) {
   tasklists.GetTasklist(p, r);
   EXPECT_EQ(p, 0);
   EXPECT_EQ(box_.Errors().back(), "Tasklist #" + std::to_string(old) + " has been deleted");
+}
+
+// On a system that ignores case, "Books" and "BOOKS" name one file: each
+// tasklist keeps the files of its own name, and no name is given that would
+// share another tasklist's files.
+TEST_F(CategoryTasklistTest, TasklistsWhoseNamesDifferInCaseKeepTheirOwnFiles) {
+  TTasklistRegistry tasklists(dir_.string());
+  TTasklistRecord r;
+  tasklists.InitTasklist(r);
+  ASSERT_GT(tasklists.AddTasklist(r, "Books", false), 0);
+  const int32_t films = tasklists.AddTasklist(r, "Films", false);
+  ASSERT_GT(tasklists.AddTasklist(r, "MAPS", false), 0);
+  for (const char* file : {"Books.dat", "Books.ptr", "Films.dat"}) TTempFolder::Write(Tasks(file), file);
+
+  EXPECT_EQ(tasklists.AddTasklist(r, "BOOKS", false), 0);
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors().back(), "Cannot add tasklist: BOOKS\r\nIts tasks would share the files of tasklist \"Books\"");
+  EXPECT_EQ(tasklists.RenameMember(films, "maps", false), 0) << "\"Maps\" is \"MAPS\" but for case";
+  ASSERT_EQ(box_.Errors().size(), 2u);
+  EXPECT_EQ(box_.Errors().back(),
+            "Cannot rename tasklist \"Films\" to \"Maps\"\r\nIts tasks would share the files of tasklist \"MAPS\"");
+  EXPECT_EQ(Name(tasklists, films), "Films");
+  EXPECT_EQ(TTempFolder::Read(Tasks("Films.dat")), "Films.dat");
+  EXPECT_EQ(tasklists.IndexCount(), 4);
+
+  // Such pairs from an older collection: deleting or renaming one leaves
+  // the other's files alone, and moves its own.
+  const int32_t upper = tasklists.AddMember("BOOKS");
+  ASSERT_GT(upper, 0);
+  tasklists.DeleteMember(upper, false);
+  EXPECT_TRUE(tasklists.IsMemberDeleted(upper));
+  const int32_t again = tasklists.AddMember("BOOKS");
+  EXPECT_GT(tasklists.RenameMember(again, "Comics", false), 0);
+  EXPECT_FALSE(fs::exists(Tasks("Comics.dat")));
+  const int32_t shouting = tasklists.AddMember("FILMS");
+  TTempFolder::Write(Tasks("FILMS.dat"), "its own");
+  EXPECT_GT(tasklists.RenameMember(shouting, "Novels", false), 0);
+  EXPECT_EQ(TTempFolder::Read(Tasks("Novels.dat")), "its own");
+  EXPECT_FALSE(fs::exists(Tasks("FILMS.dat")));
+  for (const char* file : {"Books.dat", "Books.ptr", "Films.dat"}) EXPECT_EQ(TTempFolder::Read(Tasks(file)), file);
 }
 
 }  // namespace

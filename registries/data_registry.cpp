@@ -25,7 +25,9 @@ void TDataFileRegistry::CreateKindFiles() {
     CheckInsideFolder(DataFilePath());
     CreateEmptyFile(DataFilePath());
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot create " + dataFile_ + " file\r\n" + DataFilePath().string(), e);
+    // Named by its kind: "Cannot create font file".
+    const std::string kind = fs::path(dataFile_).stem().string();
+    ShowExceptionError("Cannot create " + kind + " file\r\n" + DataFilePath().string(), e);
   }
 }
 

@@ -5,24 +5,15 @@
 #include "foundation/file_ops.h"
 #include "foundation/seam.h"
 #include "foundation/shell_open.h"
+#include "testing/recording_desktop.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
-class TOpened final : public IDesktopShell {
- public:
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string&) override {
-    Files.push_back(file);
-    return 33;
-  }
-  std::vector<std::string> Files;
-};
-
 TEST(DesktopOleContainer, WorksOnACopyOpenedByTheDesktop) {
   TTempFolder folder;
-  TOpened desktop;
-  TSeamGuard<IDesktopShell> guard{DesktopShellSeam, &desktop};
+  testing::TRecordingDesktop desktop;
   const std::string member = folder / "17.OLE";
   TTempFolder::Write(member, "object");
   TDesktopOleContainer container(folder / "temp");
@@ -31,8 +22,8 @@ TEST(DesktopOleContainer, WorksOnACopyOpenedByTheDesktop) {
   container.LoadFromFile(member);
   ASSERT_TRUE(container.HoldsObject());
   EXPECT_TRUE(container.Open());
-  ASSERT_EQ(desktop.Files.size(), 1u);
-  EXPECT_EQ(desktop.Files[0], container.WorkingFile());
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  EXPECT_EQ(desktop.Opened[0], container.WorkingFile());
   EXPECT_TRUE(container.Modified());
 
   // The server's changes reach the member's file only when saved.

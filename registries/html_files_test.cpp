@@ -88,8 +88,22 @@ TEST_F(HtmlFilesTest, PagesFromTextsAndBackToPlainMembers) {
   ASSERT_NE(p, 0);
   EXPECT_EQ(Name(p), "Mitosis & meiosis");
   EXPECT_EQ(Page(p), "<p><b>Mitosis</b> &amp; meiosis</p>");
-  EXPECT_EQ(AddHTMLMember(texts_, "<div>Mitosis &amp; meiosis</div>"), p);
-  EXPECT_EQ(Page(p), "<div>Mitosis &amp; meiosis</div>");
+  EXPECT_EQ(AddHTMLMember(texts_, "<p><b>Mitosis</b> &amp; meiosis</p>"), p) << "the same page, the same member";
+  // Another page of the same text is a member of its own; the first page
+  // stays. A plain text of the name takes the page, a rich text keeps its own.
+  const int32_t other = AddHTMLMember(texts_, "<div>Mitosis &amp; meiosis</div>");
+  EXPECT_NE(other, p);
+  EXPECT_EQ(Name(other), "Mitosis & meiosis");
+  EXPECT_EQ(Page(other), "<div>Mitosis &amp; meiosis</div>");
+  EXPECT_EQ(Page(p), "<p><b>Mitosis</b> &amp; meiosis</p>");
+  const int32_t plain = texts_.AddMember("Cells");
+  EXPECT_EQ(AddHTMLMember(texts_, "<i>Cells</i>"), plain);
+  EXPECT_EQ(Page(plain), "<i>Cells</i>");
+  const int32_t rich = texts_.AddRtf("{\\rtf1 Spindle" + std::string(100, ' ') + "}");
+  const int32_t page = AddHTMLMember(texts_, "<b>Spindle</b>");
+  EXPECT_NE(page, rich);
+  int32_t r = rich;
+  EXPECT_EQ(texts_.GetMemberFormat(r), 1);
 
   // Used once: the page goes, the slot is free again and no marker stays.
   const int32_t slot = texts_.GetMemberSlot(p);

@@ -4,6 +4,7 @@
 
 #include "collection/collection_view.h"
 #include "collection/registry_services.h"
+#include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
@@ -70,7 +71,10 @@ void LoadHTMLComponent(TTextRegistry& texts, IWebText& web, int32_t& position) {
       ConvertRTFToHTML(texts, web, position);
       format = texts.GetMemberFormat(position);
     }
-    if (format == 2) {
+    if (format == 1) {
+      // Not stored (a collection that may not be changed): the converted
+      // page is shown as it is.
+    } else if (format == 2) {
       TMemberFileStatus status = mfsNone;
       int32_t p = position;
       const std::string file = PageFile(texts, p, 2, status);
@@ -102,6 +106,9 @@ void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position) {
       web.ShowPlainText(texts.GetMemberPlainText(position));
     }
     web.LoadedMember = position;
+    // Only a collection open with full access is changed; otherwise the
+    // page is only shown.
+    if (CollectionAccess != amFullAccess) return;
     const int32_t stored = StoreWebText(texts, web);
     if (stored != 0) position = stored;
   } catch (const std::exception& e) {
@@ -109,25 +116,22 @@ void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position) {
   }
 }
 
+std::string PageName(IWebText& web) {
+  std::string text = web.PageText();
+  TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
+  return text;
+}
+
 int32_t StoreWebText(TTextRegistry& texts, IWebText& web) {
   try {
-    std::string text = web.PageText();
-    TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
+    const std::string text = PageName(web);
     if (text.empty()) return 0;
     if (UpperCaseAscii(text) == "<BR>" || text.rfind("The page cannot be displayed", 0) == 0) return 0;
     TFilesBracket files(texts);
-    int32_t position = 0;
-    if (!texts.FindMember(text, position)) {
-      const int32_t shown = web.LoadedMember;
-      // The member shown before is renamed only while no other element uses
-      // it; a shared member keeps its text and this page becomes a new one.
-      if (shown > 0 && !texts.IsMemberDeleted(shown) && texts.GetUseCount(shown) <= 1) {
-        texts.RenameMember(shown, text, true);
-        position = shown;
-      } else {
-        position = texts.AddMember(text);
-      }
-    }
+    // The page goes into the member shown while no other element uses it,
+    // else into a new one; a member that only has the same text keeps its
+    // own page.
+    const int32_t position = texts.MemberForEdit(web.LoadedMember, text);
     if (position == 0) return 0;
     SaveWebHTML(texts, web, position);
     return position;
@@ -163,8 +167,7 @@ void SaveWebHTML(TTextRegistry& texts, IWebText& web, int32_t position) {
     texts.SetMemberSlot(position, 0);
     storage.AddEmptySlot(slot);
     texts.SetMemberFormat(position, 0);
-    std::string text = web.PageText();
-    TrimCharSet(text, MakeCharSet(" \r\n"), false, true);
+    const std::string text = PageName(web);
     std::string name;
     texts.GetMemberName(p, name);
     if (!text.empty() && text != name) texts.RenameMember(position, text, true);
@@ -206,6 +209,10 @@ void WritePage(const std::string& file, const std::string& html) {
   ReplaceFile(NativePath(file), html.data(), html.size());
 }
 
+// A member found by the text of a page from elsewhere takes the page only
+// while it is a plain text; a rich text keeps its own formatting.
+bool TakesPage(TTextRegistry& texts, int32_t position) { return texts.GetMemberFormat(position) == 0; }
+
 }  // namespace
 
 std::string PageMemberName(const std::string& html) {
@@ -230,7 +237,14 @@ int32_t AddHTMLMember(TTextRegistry& texts, const std::string& html) {
   try {
     const std::string name = PageMemberName(html);
     if (name.empty()) return 0;
-    const int32_t position = texts.AddMember(name);
+    TFilesBracket files(texts);
+    int32_t position = 0;
+    if (texts.FindMember(name, position) && position > 0) {
+      if (texts.GetMemberFormat(position) == 2 && ReadTextMemberHTML(texts, position) == html) return position;
+      if (!TakesPage(texts, position)) position = texts.AddNewMember(name);
+    } else {
+      position = texts.AddMember(name);
+    }
     if (position != 0) SaveHTMLText(texts, html, position);
     return position;
   } catch (const std::exception& e) {
@@ -245,12 +259,12 @@ int32_t ImportHTMLFile(TTextRegistry& texts, const std::string& fileName, bool c
     std::string name = TrimMemberName(ReadHtmlFileText(fileName));
     if (name.empty()) name = fileName;
     int32_t position = 0;
-    const bool found = texts.FindMember(name, position);
+    const bool found = texts.FindMember(name, position) && position > 0;
     if (found && texts.GetMemberFormat(position) == 2) return position;
     ICollectionView& storage = *CollectionViewSeam;
     const int32_t slot = copyIn ? storage.CopyToFilespace(fileName, 0) : storage.AllocateSlot();
     if (slot == 0) throw std::runtime_error("no filespace slot");
-    if (found) texts.SetMemberSlot(position, slot);
+    if (found && TakesPage(texts, position)) texts.SetMemberSlot(position, slot);
     else position = texts.AddObjectMember(name, slot);
     if (position == 0) throw std::runtime_error("the member was not added");
     texts.SetMemberFormat(position, 2);

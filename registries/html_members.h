@@ -52,9 +52,12 @@ void ShowTextAsHTML(TTextRegistry& texts, IWebText& web, int32_t position);
 // Makes an RTF member an HTML member through the control; position becomes
 // the member that holds the page.
 void ConvertRTFToHTML(TTextRegistry& texts, IWebText& web, int32_t& position);
-// Stores the control's page as a member: the member named by its text, else
-// the member shown when no other element uses it, else a new one. 0 when
-// nothing is stored.
+// The text a page is stored under: its plain text without trailing spaces
+// and line breaks; empty for an emptied page.
+std::string PageName(IWebText& web);
+// Stores the control's page as a member: the member shown when no other
+// element uses it, else a new one; never another member of the same text,
+// whose page is its own. 0 when nothing is stored.
 int32_t StoreWebText(TTextRegistry& texts, IWebText& web);
 // Writes the page into the member's file; a page without markup makes the
 // member plain again. A page taken from another slot keeps reaching the

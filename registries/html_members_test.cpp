@@ -70,25 +70,26 @@ TEST_F(HtmlMembersTest, PagesAreStoredUnderTheirTextAndShownAgain) {
   EXPECT_EQ(web_.LoadedMember, page);
   EXPECT_EQ(web_.LoadedSlot, texts_.GetMemberSlot(page));
 
-  // A page whose text names another member is attached to that member.
+  // A page whose text names another member stays in the member shown: the
+  // other member keeps what it holds.
   const int32_t other = texts_.AddMember("Other words");
   web_.Page = "<p>Other <b>words</b></p>";
-  EXPECT_EQ(StoreWebText(texts_, web_), other);
-  EXPECT_EQ(Format(other), 2);
-  EXPECT_EQ(Name(page), "Some bold words") << "the page shown before is left as it was";
+  EXPECT_EQ(StoreWebText(texts_, web_), page);
+  EXPECT_EQ(Name(page), "Other words");
+  EXPECT_EQ(Format(other), 0) << "the member of the same text is left as it was";
+  EXPECT_EQ(Format(page), 2);
 
   // A page without markup makes the member plain again and drops its file.
-  int32_t q = other;
+  int32_t q = page;
   std::string file;
   TMemberFileStatus status = mfsNone;
   texts_.GetMemberFile(q, 2, file, false, status);
   ASSERT_TRUE(FileExistsPlain(file));
-  const int32_t pageSlot = texts_.GetMemberSlot(other);
-  web_.LoadedMember = other;
+  const int32_t pageSlot = texts_.GetMemberSlot(page);
   web_.Page = "Other words";
-  EXPECT_EQ(StoreWebText(texts_, web_), other);
-  EXPECT_EQ(Format(other), 0);
-  EXPECT_EQ(texts_.GetMemberSlot(other), 0);
+  EXPECT_EQ(StoreWebText(texts_, web_), page);
+  EXPECT_EQ(Format(page), 0);
+  EXPECT_EQ(texts_.GetMemberSlot(page), 0);
   EXPECT_EQ(storage_.Emptied, std::vector<int32_t>{pageSlot}) << "the slot is free again";
   EXPECT_FALSE(FileExistsPlain(file));
 
@@ -108,13 +109,15 @@ TEST_F(HtmlMembersTest, AnEditedPageRenamesItsMemberOnlyWhenNoOtherElementUsesIt
   EXPECT_EQ(StoreWebText(texts_, web_), mine) << "used by this element alone: renamed";
   EXPECT_EQ(Name(mine), "Draft, edited");
 
+  // Shared, it keeps its page even when the edit has its very text.
   texts_.AddMemberUser(m, 8);
   web_.LoadedMember = mine;
-  web_.Page = "<p>Draft, edited again</p>";
+  web_.Page = "<p><b>Draft, edited</b></p>";
   const int32_t fresh = StoreWebText(texts_, web_);
   EXPECT_NE(fresh, mine) << "a shared member is never changed";
-  EXPECT_EQ(Name(mine), "Draft, edited");
-  EXPECT_EQ(Name(fresh), "Draft, edited again");
+  EXPECT_EQ(Name(fresh), "Draft, edited");
+  EXPECT_EQ(ReadTextMemberHTML(texts_, mine), "<p>Draft, edited</p>");
+  EXPECT_EQ(ReadTextMemberHTML(texts_, fresh), "<p><b>Draft, edited</b></p>");
 }
 
 TEST_F(HtmlMembersTest, ShownMembersByFormat) {

@@ -174,12 +174,14 @@ int32_t TRegistry::ReplaceMemberText(int32_t position, const std::string& text, 
 
 // ---------------------------------------------------------------- deleting
 
+bool TRegistry::DeletionAllowed() {
+  if (FullAccess()) return true;
+  ShowError("Cannot delete a registry member: the collection is not open with full access");
+  return false;
+}
+
 void TRegistry::DeleteMember(int32_t position, bool confirm) {
-  if (!FullAccess()) {
-    ShowError("Cannot delete a registry member: the collection is not open with full access");
-    return;
-  }
-  if (IsInvalidPosition(position)) return;
+  if (!DeletionAllowed() || IsInvalidPosition(position)) return;
   if (kind_ == rkCategory && IndexCount() == 1) {
     ShowError("Cannot delete the default category");
     return;

@@ -145,20 +145,32 @@ TEST_F(MemberFileTest, LinksMarkersAndMissingFiles) {
   EXPECT_EQ(name, Slot("22.del").string());
   EXPECT_EQ(asked, 0);
 
-  // A video saved as .mpeg is moved to the name looked for.
+  // A video saved as .mpeg is used under that name in a read-only
+  // collection, and moved to the name looked for in a writable one.
   TGenericRegistry videos(rkVideo, "video", folder_.Path().string());
   int32_t clip = Add(videos, "clip", 1, 23);
   WriteFile(Slot("23.mpeg"), "m");
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    videos.FindMemberFile(clip, 0, name, false, status);
+  }
+  EXPECT_EQ(status, mfsPresent);
+  EXPECT_EQ(name, Slot("23.mpeg").string());
+  EXPECT_FALSE(fs::exists(Slot("23.mpg")));
   videos.FindMemberFile(clip, 0, name, false, status);
   EXPECT_EQ(status, mfsPresent);
   EXPECT_TRUE(fs::exists(Slot("23.mpg")));
   EXPECT_FALSE(fs::exists(Slot("23.mpeg")));
 
   // A new member with a slot of its own.
-  EXPECT_GT(images.AddMemberWithNewSlot("fresh"), 0);
-  int32_t fresh = 0;
-  ASSERT_TRUE(images.FindMember("fresh", fresh));
+  const int32_t fresh = images.AddMemberWithNewSlot("fresh");
+  ASSERT_GT(fresh, 0);
   EXPECT_EQ(images.GetMemberSlot(fresh), 41);
+  // Another one of that name is another member: the first keeps its slot.
+  const int32_t again = images.AddMemberWithNewSlot("fresh");
+  EXPECT_NE(again, fresh);
+  EXPECT_EQ(images.GetMemberSlot(fresh), 41);
+  EXPECT_EQ(images.GetMemberSlot(again), 42);
   EXPECT_TRUE(box_.Errors().empty());
 }
 

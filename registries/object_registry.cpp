@@ -194,7 +194,7 @@ void TProgramRegistry::RunProgramMember(int32_t& position) {
   try {
     const std::string file = PresentFile(position, false);
     if (file.empty() || !AgreedToRun(position, file)) return;
-    ShellOpenFile(file);
+    ShellRunFile(file);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot run " + DescribeMember(position), e);
   }

@@ -47,8 +47,8 @@ class TProgramRegistry final : public TObjectRegistry {
   void SetVerifiedMark(int32_t& position, bool verified);
   bool IsVerified(int32_t& position);
   bool IsDLLMember(int32_t& position);
-  // A library runs its procedure "Run"; any other file is opened by the
-  // desktop's handler.
+  // A library runs its procedure "Run"; a program or script starts with no
+  // arguments and no shell; any other file is opened as a document.
   void RunMember(int32_t& position);
   void RunProgramMember(int32_t& position);
   void ExecuteDLLMember(int32_t& position, const std::string& procedure);

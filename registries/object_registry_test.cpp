@@ -13,6 +13,7 @@
 #include "registries/text_registry.h"
 #include "testing/fake_services.h"
 #include "testing/registry_fixture.h"
+#include "testing/recording_desktop.h"
 #include "testing/registry_test_host.h"
 #include "testing/test_filespace.h"
 
@@ -20,15 +21,6 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TRecordingDesktop final : public IDesktopShell {
- public:
-  int Execute(const std::string& file, const std::string&, const std::string&, const std::string&) override {
-    Opened.push_back(file);
-    return 33;
-  }
-  std::vector<std::string> Opened;
-};
 
 struct TRecordingControls final : IImageView, IMediaPlayerControl, IOleContainer {
   void ClearPicture() override { Log.push_back("clear"); }
@@ -72,8 +64,7 @@ class ObjectRegistryTest : public testing::TRegistryFixture {
   testing::TFakeCollection collection_{dir_.string()};
   testing::TTestRegistryHost host_;
   testing::TTestFilespace filespace_{dir_};
-  TRecordingDesktop desktop_;
-  TSeamGuard<IDesktopShell> desktopGuard_{DesktopShellSeam, &desktop_};
+  testing::TRecordingDesktop desktop_;
 };
 
 TEST_F(ObjectRegistryTest, BitmapsAreCompressedOnlyWhenAgreed) {

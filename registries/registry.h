@@ -167,10 +167,15 @@ class TRegistry : public virtual IRegistry {
   // Adding.
   int32_t AddMember(const std::string& name) override { return AddItem(name, 0); }
   int32_t AddItem(const std::string& name, int32_t user) override;
+  // A new member of the name, beside any member that has the name already:
+  // that one's object or formatted text belongs to its own users.
+  int32_t AddNewMember(const std::string& name) { return AddNamed(name, 0, false); }
   int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) override;
   int32_t AllocatePosition();
   void MakeNameUnique(std::string& name);
   bool AskUniqueName(std::string& name, bool ask);
+  // A new member with the object of the slot (never a member of that name
+  // found and given another object).
   int32_t AddObjectMember(const std::string& name, int32_t slot);
   int32_t AddMemberWithNewSlot(const std::string& name);
   void AppendEmptyMember() override;
@@ -291,6 +296,8 @@ class TRegistry : public virtual IRegistry {
   void WriteMemberToTextFile(std::ostream& out, int32_t position, int32_t& count);
 
  protected:
+  // Full access, or the refusal reported: deleting starts with it.
+  bool DeletionAllowed();
   // With the files open.
   void ReadRecord(int32_t position, TRegistryMemberRecord& record);
   void WriteRecord(int32_t position, const TRegistryMemberRecord& record);
@@ -382,6 +389,8 @@ class TRegistry : public virtual IRegistry {
   TRegistryFile memFile_, regFile_, lstFile_;
 
  private:
+  // The member of the name: the one found (reuse) or a new one.
+  int32_t AddNamed(const std::string& name, int32_t user, bool reuse);
   struct TSubset {
     TPositionList Items;
     bool Loaded = false;

@@ -22,9 +22,11 @@ using namespace registry_detail;
 
 // ---------------------------------------------------------------- adding
 
-int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) {
-  // Looked up as it will be stored, so that it never makes a second member
-  // of one stored name.
+int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) { return AddNamed(rawName, user, true); }
+
+int32_t TRegistry::AddNamed(const std::string& rawName, int32_t user, bool reuse) {
+  // Looked up as it will be stored, so that a reused member is the one of
+  // this stored name and a new one takes its place in the name order.
   const std::string name = StoredMemberName(rawName);
   if (name.empty()) return 0;
   const int saved = current_;
@@ -45,7 +47,7 @@ int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) {
         index = utf8Index;
       }
     }
-    if (found) {
+    if (found && reuse) {
       result = PositionAtIndex(index);
       if (user != 0) AddMemberUser(result, user);
     } else {
@@ -133,7 +135,7 @@ int32_t TRegistry::AddObjectMember(const std::string& name, int32_t slot) {
   if (TrimMemberName(name).empty()) return 0;
   try {
     TFilesBracket files(*this);
-    int32_t p = AddMember(name);
+    int32_t p = AddNewMember(name);
     if (p == 0) return 0;
     TRegistryMemberRecord r;
     ReadRecord(p, r);
@@ -198,11 +200,16 @@ int32_t TRegistry::AddTextFromFile(const std::string& fileName, int64_t offset, 
     if (length < 6) throw std::runtime_error("entry shorter than its terminator");
     TRegistryFile f;
     f.Open(fileName, false, false);
+    // Checked before anything is allocated: a damaged length must not ask
+    // for more than the file holds.
+    const int64_t start = offset > 0 ? offset - 1 : 0;
+    if (start > f.Size() || length - 6 > f.Size() - start)
+      throw std::runtime_error("the text runs past the end of the file");
     std::string text(static_cast<size_t>(length - 6), '\0');
-    f.Read(offset > 0 ? offset - 1 : 0, text.data(), text.size());
+    f.Read(start, text.data(), text.size());
     return AddMember(StoredToUtf8(text));
-  } catch (const std::exception&) {
-    ShowError("Cannot import from text file: " + fileName);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot import from text file: " + fileName, e);
     return 0;
   }
 }

@@ -142,14 +142,16 @@ void TTemplateRegistry::UnregisterTemplate(int32_t position) {
 }
 
 void TTemplateRegistry::DeleteMember(int32_t position, bool confirm) {
-  if (IsInvalidPosition(position)) return;
+  // Refused before the elements are imposed or detached, not after.
+  if (!DeletionAllowed() || IsInvalidPosition(position)) return;
   bool impose = true;
   if (confirm) {
     const TTemplateRemoval choice = AskImposeTemplate();
     if (choice == TTemplateRemoval::Cancel) return;
     impose = choice == TTemplateRemoval::Impose;
   }
-  CollectionViewSeam->ImposeOrDetachTemplate(position, impose);
+  // Stopped halfway, the template stays for the elements that still use it.
+  if (!CollectionViewSeam->ImposeOrDetachTemplate(position, impose)) return;
   UnregisterTemplate(position);
   TRegistry::DeleteMember(position, confirm);
 }

@@ -4,6 +4,7 @@
 
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
@@ -92,6 +93,54 @@ TEST_F(TemplateRegistryTest, DeletingATemplateDetachesOrImposesIt) {
   templates.DeleteMember(11, true);
   EXPECT_FALSE(templates.IsMemberDeleted(11)) << "cancelled";
   EXPECT_EQ(s_.Db.GetTemplate(b), 11);
+}
+
+TEST_F(TemplateRegistryTest, DeletingStoppedInTheProgressKeepsTheTemplate) {
+  TTemplateRegistry& templates = Templates();
+  std::vector<int32_t> users;
+  for (int i = 0; i < 160; ++i) {
+    users.push_back(s_.AddElement(etItem, 1, "e"));
+    s_.Db.SetTemplate(users.back(), 13);
+  }
+  testing::TScriptedProgress progress;
+  progress.CancelAfterPolls(0);  // the progress is polled every 150 elements
+  s_.Box.Choose("D", "How to eliminate the template?");
+  templates.DeleteMember(13, true);
+  EXPECT_FALSE(templates.IsMemberDeleted(13));
+  EXPECT_EQ(s_.Db.GetTemplate(users.front()), 0) << "detached before the stop";
+  EXPECT_EQ(s_.Db.GetTemplate(users.back()), 13) << "still uses it";
+  EXPECT_EQ(templates.GetUseCount(13), 11);
+  EXPECT_GE(templates.GetMemberSlot(13), 0);
+}
+
+TEST_F(TemplateRegistryTest, BelowFullAccessDeletingATemplateChangesNothing) {
+  TTemplateRegistry& templates = Templates();
+  IRegistry& texts = *s_.Db.GetRegistry(rkText);
+  TComponentData labelled(host_);
+  labelled.AddComponent(1, ctText);
+  const int32_t label = texts.AddMember("Label");
+  labelled.SetComponentText(1, label, false);
+  const int32_t t = templates.AddTemplate("Labelled", 0, true, labelled);
+  ASSERT_GT(t, 0);
+  const int32_t labelUses = texts.GetUseCount(label);
+  ASSERT_GT(labelUses, 0) << "the template counts";
+  const int32_t a = s_.AddElement(etItem, 1, "a");
+  s_.Db.SetTemplate(a, t);
+  const int32_t slot = templates.GetMemberSlot(t);
+  for (TAccessMode access : {amLearnOnly, amReadOnly}) {
+    SCOPED_TRACE(int(access));
+    TAccessModeGuard guard(access);
+    s_.Box.Clear();
+    for (bool confirm : {false, true}) templates.DeleteMember(t, confirm);
+    EXPECT_TRUE(s_.Box.Choices().empty()) << "refused before it asks";
+    EXPECT_EQ(s_.Box.Errors(), std::vector<std::string>(2, "Cannot delete a registry member: the collection is not "
+                                                           "open with full access"));
+    EXPECT_FALSE(templates.IsMemberDeleted(t));
+    EXPECT_EQ(s_.Db.GetTemplate(a), t) << "neither imposed nor detached";
+    EXPECT_EQ(templates.GetUseCount(t), 1);
+    EXPECT_EQ(templates.GetMemberSlot(t), slot);
+    EXPECT_EQ(texts.GetUseCount(label), labelUses) << "the template still counts as the label's user";
+  }
 }
 
 }  // namespace

@@ -211,18 +211,55 @@ std::string TTextRegistry::GetMemberPlainText(int32_t position) {
   return text;
 }
 
-int32_t TTextRegistry::AddRtf(const std::string& rtf) {
-  const int32_t position = AddMember(RtfToPlainText(rtf));
-  if (position != 0) IntegrateRtf(position, rtf, true);
+int32_t TTextRegistry::EditedMember(int32_t shown, const std::string& text) {
+  if (TrimMemberName(text).empty()) return 0;
+  TFilesBracket files(*this);
+  if (shown > 0 && shown <= CountMemberRecords() && !IsMemberDeleted(shown) && GetUseCount(shown) <= 1) return shown;
+  return AddNewMember(text);
+}
+
+int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text) {
+  const int32_t position = EditedMember(shown, text);
+  if (position == 0 || position != shown) return position;
+  return RenameMember(position, text, false) != 0 ? position : 0;
+}
+
+int32_t TTextRegistry::NameEditedRtf(int32_t position, const std::string& text) {
+  // A page member whose change to RTF the user declined keeps its name and
+  // its page.
+  int32_t p = position;
+  if (position == 0 || GetMemberFormat(p) != 1) return 0;
+  return RenameMember(position, text, false) != 0 ? position : 0;
+}
+
+int32_t TTextRegistry::StoreEditedRtf(int32_t shown, const std::string& rtf, const std::string& fileName) {
+  const std::string text = RtfToPlainText(rtf);
+  const int32_t position = EditedMember(shown, text);
+  if (position != 0) IntegrateRtf(position, rtf, true, fileName);
+  return NameEditedRtf(position, text);
+}
+
+int32_t TTextRegistry::AddRtf(const std::string& rtf, const std::string& fileName) {
+  const std::string name = TrimMemberName(RtfToPlainText(rtf));
+  if (name.empty()) return 0;
+  TFilesBracket files(*this);
+  int32_t position = 0;
+  if (FindMember(name, position) && position > 0) {
+    int32_t p = position;
+    const uint8_t format = GetMemberFormat(p);
+    std::string stored;
+    if (format == 1 && GetMemberRtf(position, stored) && stored == rtf) return position;
+    if (format != 0) position = AddNewMember(name);
+  } else {
+    position = AddMember(name);
+  }
+  if (position != 0) IntegrateRtf(position, rtf, false, fileName);
   return position;
 }
 
 int32_t TTextRegistry::ImportRTFMember(const std::string& fileName) {
   try {
-    const std::string rtf = ReadWholeFile(fileName);
-    const int32_t position = AddMember(RtfToPlainText(rtf));
-    if (position != 0) IntegrateRtf(position, rtf, false);
-    return position;
+    return AddRtf(ReadWholeFile(fileName), fileName);
   } catch (const std::exception& e) {
     ShowExceptionError(std::string("Error importing RTF file:") + kCrlf + fileName, e);
     return 0;
@@ -233,9 +270,7 @@ int32_t TTextRegistry::ImportRTFFile(const std::string& storeFile, int64_t offse
   try {
     SetWaitCursor();
     ExtractRTF(storeFile, offset, {}, size);
-    const std::string rtf = ReadWholeFile(TempRtfPath().string());
-    const int32_t position = AddMember(RtfToPlainText(rtf));
-    if (position != 0) IntegrateRtf(position, rtf, false, TempRtfPath().string());
+    const int32_t position = AddRtf(ReadWholeFile(TempRtfPath().string()), TempRtfPath().string());
     SetArrowCursor();
     return position;
   } catch (const std::exception&) {
@@ -302,10 +337,11 @@ void TTextRegistry::SaveRTFFromControl(IRichEdit& richEdit, int32_t position) {
   }
 }
 
-int32_t TTextRegistry::AddRTFFromControl(IRichEdit& control) {
-  const int32_t position = AddMember(control.PlainText());
+int32_t TTextRegistry::AddRTFFromControl(IRichEdit& control, int32_t shown) {
+  const std::string text = control.PlainText();
+  const int32_t position = EditedMember(shown, text);
   if (position != 0) SaveRTFFromControl(control, position);
-  return position;
+  return NameEditedRtf(position, text);
 }
 
 void TTextRegistry::SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) {

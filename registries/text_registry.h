@@ -31,9 +31,23 @@ class TTextRegistry : public TRegistry {
   bool GetMemberRtf(int32_t position, std::string& rtf);
   // The plain text of a member: from its RTF for format 1, else its name.
   std::string GetMemberPlainText(int32_t position);
-  // Finds or adds the member named by the RTF's plain text and stores the
-  // RTF in it (the saving of an RTF component).
-  int32_t AddRtf(const std::string& rtf);
+  // The member an edit of a formatted text (a rich text, a page) is written
+  // into: the member shown before while no other element uses it; otherwise
+  // a new member of the text. Never a member found by its text: its
+  // formatting belongs to the elements that use it. 0 for an empty text or
+  // when refused (reported).
+  int32_t EditedMember(int32_t shown, const std::string& text);
+  // EditedMember with the member shown renamed to the text.
+  int32_t MemberForEdit(int32_t shown, const std::string& text);
+  // An edited RTF (read back from an outside editor) in the member
+  // EditedMember gives, named after its text once it holds the RTF; 0 when
+  // not stored. fileName names its source in messages.
+  int32_t StoreEditedRtf(int32_t shown, const std::string& rtf, const std::string& fileName);
+  // An RTF from elsewhere (a file, another collection's store) as a member:
+  // the member its plain text names when that holds this very RTF or no
+  // formatting yet (a plain text), else a new member beside it. 0 for an
+  // empty text. fileName names the source in messages.
+  int32_t AddRtf(const std::string& rtf, const std::string& fileName = {});
   int32_t ImportRTFMember(const std::string& fileName);
   int32_t ImportRTFFile(const std::string& storeFile, int64_t offset, int64_t size) override;
   int32_t AddTextFile(const std::string& fileName);
@@ -42,7 +56,8 @@ class TTextRegistry : public TRegistry {
   void LoadRTFIntoControl(IRichEdit& richEdit, int32_t position);
   void LoadRTFComponent(IRichEdit& richEdit, int32_t position);
   void SaveRTFFromControl(IRichEdit& richEdit, int32_t position);
-  int32_t AddRTFFromControl(IRichEdit& control);
+  // The control's RTF as the edit of member shown (as StoreEditedRtf).
+  int32_t AddRTFFromControl(IRichEdit& control, int32_t shown);
   void SetTextFont(int32_t position, int32_t fontPosition, bool ask, bool force) override;
   // An HTML member becomes plain: its page goes (a member used once frees
   // its slot) and its name is stored again as a plain text.
@@ -71,6 +86,11 @@ class TTextRegistry : public TRegistry {
   // written; the number of texts that lay (partly) past its end.
   int64_t MendRtfStore();
   void CreateKindFiles() override;
+
+ private:
+  // The member named after the edited text once it holds the RTF; 0 when
+  // the RTF did not go in.
+  int32_t NameEditedRtf(int32_t position, const std::string& text);
 };
 
 }  // namespace kv

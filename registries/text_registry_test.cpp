@@ -110,7 +110,7 @@ TEST_F(TextRegistryTest, RichEditTransfersGoThroughTheStore) {
   TFakeRichEdit edit;
   edit.rtf = "{\\rtf1\\ansi\\b Bold words" + std::string(100, ' ') + "}";
   edit.plain = "Bold words";
-  const int32_t p = r.AddRTFFromControl(edit);
+  const int32_t p = r.AddRTFFromControl(edit, 0);
   ASSERT_NE(p, 0);
   int32_t q = p;
   EXPECT_EQ(r.GetMemberFormat(q), 1);
@@ -139,6 +139,62 @@ TEST_F(TextRegistryTest, RichEditTransfersGoThroughTheStore) {
   r.LoadRTFIntoControl(again, p);
   EXPECT_EQ(again.rtf, view.rtf);
   EXPECT_TRUE(box_.Errors().empty());
+}
+
+// A rich text from a file or an edit goes into a member of its own text
+// only where that holds no other formatting: a member found by the text
+// keeps its own RTF or page.
+TEST_F(TextRegistryTest, RichTextsNeverOverwriteAnotherMembersFormatting) {
+  TTextRegistry r(rkText, nullptr, "text", dir_.string());
+  const auto rtf = [](const std::string& control) {
+    return "{\\rtf1\\ansi " + control + " Same words" + std::string(100, ' ') + "}";
+  };
+  const auto stored = [&](int32_t p) {
+    std::string s;
+    r.GetMemberRtf(p, s);
+    return s;
+  };
+  const int32_t plain = r.AddMember("Same words");
+  EXPECT_EQ(r.AddRtf(rtf("\\b")), plain) << "a plain text of the name takes the formatting";
+  EXPECT_EQ(r.AddRtf(rtf("\\b")), plain) << "the same RTF, the same member";
+  const int32_t italic = r.AddRtf(rtf("\\i"));
+  EXPECT_NE(italic, plain);
+  EXPECT_EQ(stored(plain), rtf("\\b"));
+  EXPECT_EQ(stored(italic), rtf("\\i"));
+  const int32_t page = r.AddObjectMember("Page words", 9);
+  r.SetMemberFormat(page, 2);
+  EXPECT_NE(r.AddRtf("{\\rtf1 Page words" + std::string(100, ' ') + "}"), page);
+  int32_t q = page;
+  EXPECT_EQ(r.GetMemberFormat(q), 2);
+
+  // An edit goes into the member shown while no other element uses it.
+  TFakeRichEdit edit;
+  edit.rtf = rtf("\\ul");
+  edit.plain = "Same words";
+  int32_t users = italic;
+  r.AddMemberUser(users, 5);
+  EXPECT_EQ(r.AddRTFFromControl(edit, italic), italic);
+  EXPECT_EQ(stored(italic), rtf("\\ul"));
+  r.AddMemberUser(users, 6);
+  edit.rtf = rtf("\\scaps");
+  const int32_t own = r.AddRTFFromControl(edit, italic);
+  EXPECT_NE(own, italic) << "a shared member is never changed";
+  EXPECT_NE(own, plain);
+  EXPECT_EQ(stored(italic), rtf("\\ul"));
+  EXPECT_EQ(stored(own), rtf("\\scaps"));
+
+  // A page member edited as rich text asks first; declined, it keeps its
+  // name and its page.
+  box_.Answer(mrNo, "Do you want to change formatting from HTML to RTF?");
+  edit.plain = "Page words, edited";
+  EXPECT_EQ(r.AddRTFFromControl(edit, page), 0);
+  std::string name;
+  q = page;
+  r.GetMemberName(q, name);
+  EXPECT_EQ(name, "Page words");
+  EXPECT_EQ(r.GetMemberFormat(q), 2);
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
+  EXPECT_TRUE(box_.Errors().empty()) << box_.Errors().front();
 }
 
 TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {

@@ -48,7 +48,7 @@ bool TAlgorithmPlugIn::Load(const std::string& path, const std::string& folder, 
     ShowError("Plug-In Library already loaded");
     return false;
   }
-  notLoadedReported_ = false;
+  notLoadedReported_ = badIntervalReported_ = false;
   auto library = std::make_unique<QLibrary>(QString::fromStdString(path));
   if (!library->load()) {
     ShowError("Error loading " + path + "\r\n" + library->errorString().toStdString());
@@ -64,7 +64,7 @@ bool TAlgorithmPlugIn::Load(const std::string& path, const std::string& folder, 
 }
 
 void TAlgorithmPlugIn::Unload() {
-  notLoadedReported_ = false;
+  notLoadedReported_ = badIntervalReported_ = false;
   if (!Loaded()) return;
   Guarded("Error freeing plug-in library", [&] {
     if (auto f = reinterpret_cast<TPlugInFinalize>(Resolve("FINALIZE"))) f();
@@ -119,17 +119,34 @@ void TAlgorithmPlugIn::ShowStatistics() {
   });
 }
 
-void TAlgorithmPlugIn::Repetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit) {
+bool TAlgorithmPlugIn::Repetition(int32_t element, uint8_t grade, int32_t& newInterval, bool commit,
+                                  int32_t longest) {
   if (!Loaded()) {
     // Said once: the built-in results stand for every item graded meanwhile.
     if (!notLoadedReported_) ShowError("Plug-In Library not loaded");
     notLoadedReported_ = true;
-    return;
+    return false;
   }
+  // The library works on a copy: whatever it leaves is checked before the
+  // item's repetition takes it, as a bad interval would make the commit
+  // fail for this and every later grade of the item.
+  int32_t interval = newInterval;
+  bool called = false;
   Guarded("Cannot execute plug-in Repetition", [&] {
-    if (auto f = reinterpret_cast<TPlugInRepetition>(Resolve("REPETITION")))
-      f(commit ? PlugInCommit : 0, newInterval, grade, element);
+    if (auto f = reinterpret_cast<TPlugInRepetition>(Resolve("REPETITION"))) {
+      f(commit ? PlugInCommit : 0, &interval, grade, element);
+      called = true;
+    }
   });
+  if (!called) return false;
+  if (interval < 1 || interval > longest) {
+    if (!badIntervalReported_)
+      ShowError("Cannot execute plug-in Repetition\r\nThe plug-in gave the interval " + std::to_string(interval));
+    badIntervalReported_ = true;
+    return false;
+  }
+  newInterval = interval;
+  return true;
 }
 
 }  // namespace kv

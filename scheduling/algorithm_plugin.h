@@ -39,10 +39,13 @@ class TAlgorithmPlugIn {
   std::string Description();
   // ShowPlugInStatistics.
   void ShowStatistics();
-  // PlugInRepetition: REPETITION(commit, newInterval, grade, element). Without
-  // a loaded library "Plug-In Library not loaded" is reported once, not for
-  // every graded item, until a library is loaded or unloaded.
-  void Repetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit);
+  // PlugInRepetition: REPETITION(commit, newInterval, grade, element). True
+  // when the library's interval was taken. An interval below 1 or above
+  // longest is a failure of the library: newInterval keeps the built-in
+  // one. Without a loaded library "Plug-In Library not loaded", and for a
+  // bad interval the failure, is reported once, not for every graded item,
+  // until a library is loaded or unloaded.
+  bool Repetition(int32_t element, uint8_t grade, int32_t& newInterval, bool commit, int32_t longest);
 
  private:
   // The export, or nullptr; without a library "Plug-In Library not loaded"
@@ -52,6 +55,7 @@ class TAlgorithmPlugIn {
 
   std::unique_ptr<QLibrary> library_;
   bool notLoadedReported_ = false;
+  bool badIntervalReported_ = false;
 };
 
 // The plug-in of the running program.

@@ -27,7 +27,7 @@ TEST(PlugInNames, APlainNameOnly) {
   } cases[] = {
       {"sevens.so", "sevens"},
       {"sevens", "sevens"},
-      {"C:\\Kelvandor\\alg\\SM8.dll", "SM8"},
+      {"C:\\Kelvandor\\alg\\Spacing.dll", "Spacing"},
       {"/tmp/elsewhere/lib.so", "lib"},
       {"../../up.so", "up"},
       {"my-alg_2.1.so", "my-alg_2.1"},
@@ -101,6 +101,43 @@ TEST_F(PlugIn, InstalledItIsToldOfEveryRepetitionAndMayReplaceTheInterval) {
 
   AlgorithmPlugIn.ShowStatistics();
   EXPECT_EQ(Log(), std::vector<std::string>{"STATISTICS"});
+}
+
+TEST_F(PlugIn, ABadIntervalIsAFailureOfThePlugInAndTheBuiltInIntervalStands) {
+  ASSERT_TRUE(InstallAlgorithmPlugIn(s_.Db, BuiltPlugIn("full"), [] {}).Valid);
+  for (const char* bad : {"-5", "0", "65535", "70000"}) {
+    SCOPED_TRACE(bad);
+    testing::TEnvironment interval{"KV_TEST_PLUGIN_INTERVAL", bad};
+    Reopen();
+    s_.Box.Clear();
+    Log();
+    const int32_t e = s_.AddPendingElement(etItem);
+    TRepetitionData shown;
+    s_.Db.ComputeRepetitionResults(e, 4, shown, false);
+    EXPECT_GE(shown.NewInterval, 1);
+    EXPECT_LT(shown.NewInterval, 100) << "the built-in first interval";
+    EXPECT_EQ(shown.NextRepetition, shown.Today + shown.NewInterval);
+    s_.Db.CommitItemOptimizationData(e, shown, false);
+    TItemInfo r = s_.Db.ReadItemInfo(e);
+    EXPECT_EQ(r.Status, esMemorized);
+    EXPECT_EQ(+r.Interval, shown.NewInterval);
+    // Said once for the library, not for each call.
+    ASSERT_EQ(s_.Box.Errors().size(), 1u);
+    EXPECT_EQ(s_.Box.Errors()[0],
+              std::string("Cannot execute plug-in Repetition\r\nThe plug-in gave the interval ") + bad);
+
+    // The item's later grades are kept too.
+    s_.Clock.AdvanceDays(r.Interval);
+    s_.Db.TodayCache = 0;
+    TRepetitionData again;
+    s_.Db.ComputeRepetitionResults(e, 5, again, false);
+    s_.Db.CommitItemOptimizationData(e, again, false);
+    r = s_.Db.ReadItemInfo(e);
+    EXPECT_EQ(r.Repetitions, 2);
+    EXPECT_EQ(+r.Interval, again.NewInterval);
+    EXPECT_EQ(s_.Box.Errors().size(), 1u);
+    EXPECT_EQ(Log().size(), 4u) << "the library was asked each time";
+  }
 }
 
 TEST_F(PlugIn, OptionalExportsMayBeMissingButNotTheRepetition) {
@@ -188,7 +225,7 @@ TEST(PlugInCalls, WithoutALibrary) {
   EXPECT_FALSE(plugIn.Load("/nonexistent/none.so", "", true));
   EXPECT_EQ(box.Errors().back().rfind("Error loading /nonexistent/none.so", 0), 0u);
   int32_t interval = 12;
-  plugIn.Repetition(1, 4, &interval, false);
+  EXPECT_FALSE(plugIn.Repetition(1, 4, interval, false, 100));
   EXPECT_EQ(interval, 12);
 }
 

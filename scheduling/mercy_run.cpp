@@ -6,6 +6,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_data.h"
+#include "collection/schedule_batch.h"
 #include "collection/workload_guard.h"
 #include "collection/contents_services.h"
 #include "foundation/day_numbers.h"
@@ -101,6 +102,9 @@ bool TMercyRescheduling::Run(bool report) {
     box.Start("Mercy rescheduling", 41 * int64_t{plan.ElementsToReschedule});
     TElementInfoGuard info(db_);
     TWorkloadGuard workload(db_);
+    // The sorted elements leave their day chains in any order, and each
+    // element and day record is written once.
+    TScheduleBatch batch(db_);
 
     // Collect.
     box.AddMessage("Collecting elements", false);

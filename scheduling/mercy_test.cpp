@@ -243,6 +243,7 @@ TEST_F(MercyRun, CancellingOnTheThirdDayLeavesTheRestWhereItWas) {
   EXPECT_EQ(Chain(today_ + 1).size(), 25u);
   EXPECT_EQ(Chain(today_ + 2).size(), 8u);
   EXPECT_EQ(Chain(today_ - 5).size(), 42u);
+  EXPECT_EQ(CheckCollectionConsistency(s_.Db), std::vector<std::string>{}) << "the day chains and counts agree";
 }
 
 TEST_F(MercyRun, AnEmptySetChangesNothing) {

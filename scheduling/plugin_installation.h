@@ -18,7 +18,7 @@ std::filesystem::path PlugInFolder();
 // The plain library name a setting stands for: its last path component
 // (either kind of slash) without its extension, when that consists of
 // letters, digits, '-', '_' and '.' and does not begin with '.'; otherwise
-// empty. "C:\Kelvandor\alg\SM8.dll" stands for "SM8".
+// empty. "C:\Kelvandor\alg\Spacing.dll" stands for "Spacing".
 std::string PlugInLibraryName(const std::string& setting);
 std::filesystem::path PlugInLibraryFile(const std::string& name);
 // The SHA-256 of the file as hex; empty when it cannot be read.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/record_blocks.h"
+#include "collection/schedule_batch.h"
 #include "collection/workload_guard.h"
 #include "collection/contents_services.h"
 #include "foundation/element_window_services.h"
@@ -30,10 +30,9 @@ namespace {
 uint16_t AsWord(int64_t days) { return static_cast<uint16_t>(std::clamp<int64_t>(days, 0, 65535)); }
 
 // A delay decided for an element, counted in the statistics; a real run
-// applies it once the whole queue was seen.
+// applies it at once.
 struct TDelay {
   int32_t Element = 0;
-  int32_t OldDay = 0;  // of the element's repetition before the postpone
   int64_t Increase = 0;
   double Factor = 1;
   uint16_t OldInterval = 0;
@@ -89,7 +88,7 @@ bool DecideDelay(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeDa
     ++skipped;
     return false;
   }
-  delay = {e, r.LastRepetition + r.Interval, d, static_cast<double>(u + d) / u, r.Interval, item};
+  delay = {e, d, static_cast<double>(u + d) / u, r.Interval, item};
   ++stats.Postponed;
   stats.TotalIncrease += static_cast<int32_t>(d);
   stats.RelativeDelays += delay.Factor - 1;
@@ -97,49 +96,22 @@ bool DecideDelay(TDatabase& db, int32_t e, const TItemInfo& r, const TPostponeDa
   return true;
 }
 
-// Moves the decided repetitions. Each day that loses elements is walked
-// once along its chain and its elements are moved in chain order, so that
-// each is found at the head of what is left: a day of a hundred thousand
-// repetitions is cleared in linear time. A move that fails (reported by the
-// collection) is counted as skipped instead.
-void ApplyDelays(TDatabase& db, const std::vector<TDelay>& delays, TQueue& postponed) {
-  std::unordered_map<int32_t, size_t> waiting;
-  std::vector<int32_t> days;
-  for (size_t i = 0; i < delays.size(); ++i) {
-    waiting.emplace(delays[i].Element, i);
-    days.push_back(delays[i].OldDay);
-  }
-  std::sort(days.begin(), days.end());
-  days.erase(std::unique(days.begin(), days.end()), days.end());
-  size_t applied = 0;
-  auto apply = [&](size_t i) {
-    const TDelay& d = delays[i];
+// Moves a decided repetition; false when the move failed (reported by the
+// collection) or did not lengthen the interval: the element then counts as
+// skipped instead.
+bool ApplyDelay(TDatabase& db, const TDelay& d) {
+  try {
     db.RescheduleByFactor(d.Element, d.Factor);
-    if (db.ReadItemInfo(d.Element).Interval == d.OldInterval) {
-      TPostponeStatistics& stats = PostponeStatistics;
-      --stats.Postponed;
-      stats.TotalIncrease -= static_cast<int32_t>(d.Increase);
-      stats.RelativeDelays -= d.Factor - 1;
-      ++(d.Item ? stats.ItemsSkipped : stats.TopicsSkipped);
-      postponed.Remove(d.Element);
-    }
-    if (++applied % 180 == 0) SchedulingServicesSeam->UpdateStatistics();
-  };
-  for (int32_t day : days) {
-    const int64_t limit = static_cast<int64_t>(db.GetElementCount()) + 1;
-    int64_t steps = 0;
-    for (int32_t e = day >= 1 ? db.GetFirstScheduledElement(day) : 0; e > 0 && ++steps <= limit;) {
-      const int32_t next = db.ReadItemInfo(e).NextScheduled;
-      if (auto it = waiting.find(e); it != waiting.end()) {
-        apply(it->second);
-        waiting.erase(it);
-      }
-      e = next;
-    }
+    if (db.ReadItemInfo(d.Element).Interval != d.OldInterval) return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot postpone " + db.ElementCaption(d.Element), e);
   }
-  // Not in the chain of their day (a damaged schedule): moved one by one.
-  for (size_t i = 0; i < delays.size(); ++i)
-    if (waiting.count(delays[i].Element)) apply(i);
+  TPostponeStatistics& stats = PostponeStatistics;
+  --stats.Postponed;
+  stats.TotalIncrease -= static_cast<int32_t>(d.Increase);
+  stats.RelativeDelays -= d.Factor - 1;
+  ++(d.Item ? stats.ItemsSkipped : stats.TopicsSkipped);
+  return false;
 }
 
 }  // namespace
@@ -196,11 +168,18 @@ void PostponeQueue(TDatabase& db, const TQueue& queue, const TPostponeData& data
     TElementInfoGuard info(db);
     TWorkloadGuard workload(db);
     TContentsGuard tree(db);
+    // Elements leave long day chains in any order, and each element and day
+    // record is written once.
+    TScheduleBatch batch(db);
     BranchPostponeData.clear();
     if (data.SubBranchUse != sbIgnore) LoadBranchPostponeSettings(db, data.Branch);
     const int32_t today = db.GetToday();
     const int32_t count = db.GetElementCount();
-    std::vector<TDelay> delays;
+    // An element listed twice in a subset is postponed once.
+    std::vector<bool> seen(static_cast<size_t>(count) + 1);
+    // Records are read in blocks. Moving a repetition rewrites the element
+    // moved and the link of its neighbour in the day chain, which the
+    // decision does not read, and each element is decided once.
     TItemInfoBlocks records(db);
     for (int32_t i = 1; i <= queue.Count(); ++i) {
       if (i % 80 == 0) {
@@ -208,24 +187,21 @@ void PostponeQueue(TDatabase& db, const TQueue& queue, const TPostponeData& data
         box.SetCounter("Delayed:", PostponeStatistics.Postponed);
         if (box.Break()) break;
       }
+      if (!data.Simulate && i % 180 == 0) SchedulingServicesSeam->UpdateStatistics();
       const int32_t e = queue.GetItem(i);
-      if (e < 1 || e > count) continue;
+      if (e < 1 || e > count || seen[static_cast<size_t>(e)]) continue;
+      seen[static_cast<size_t>(e)] = true;
       try {
         const TItemInfo r = records.Get(e);
         if (r.Status == esDeleted) continue;
         const bool outstanding = r.Status == esMemorized && r.LastRepetition + r.Interval <= today;
         TDelay delay;
-        if ((data.Dilute || outstanding) && DecideDelay(db, e, r, data, delay)) {
+        if ((data.Dilute || outstanding) && DecideDelay(db, e, r, data, delay) &&
+            (data.Simulate || ApplyDelay(db, delay)))
           postponed.Add(e, true);
-          if (!data.Simulate) delays.push_back(delay);
-        }
       } catch (const std::exception& ex) {
         ShowExceptionError("Cannot postpone " + db.ElementCaption(e), ex);
       }
-    }
-    if (!delays.empty()) {
-      box.SetReportText("Rescheduling repetitions");
-      ApplyDelays(db, delays, postponed);
     }
     SchedulingServicesSeam->UpdateStatistics();
     const int32_t shown = ElementWindowSeam->ElementNo();
@@ -258,31 +234,45 @@ void LoadBranchPostponeSettings(TDatabase& db, int32_t branch) {
 
 void AdjustPostponeData(TDatabase& db, int32_t element, TPostponeData& data) {
   if (data.SubBranchUse == sbIgnore) return;
-  for (const TPostponeData& x : BranchPostponeData) {
-    if (!db.IsDescendant(element, x.Branch)) continue;
-    switch (data.SubBranchUse) {
-      case sbRespect:
-        if (x.Branch != data.Branch && db.IsDescendant(x.Branch, data.Branch))
-          static_cast<TPostponeParameters&>(data) = x;
-        break;
-      case sbConservative:
-        MergePostponeData(data, x, TMergeMode::Conservative);
-        break;
-      case sbLiberal:
-        MergePostponeData(data, x, TMergeMode::Liberal);
-        break;
-      default:
-        break;
+  // An entry refused for a number out of its range is reported once and
+  // leaves the run.
+  for (size_t i = 0; i < BranchPostponeData.size();) {
+    const TPostponeData& x = BranchPostponeData[i];
+    bool sound = true;
+    if (db.IsDescendant(element, x.Branch)) {
+      switch (data.SubBranchUse) {
+        case sbRespect:
+          if (x.Branch != data.Branch && db.IsDescendant(x.Branch, data.Branch)) {
+            try {
+              CheckPostponeNumbers(x);
+              static_cast<TPostponeParameters&>(data) = x;
+            } catch (const std::exception& e) {
+              ShowExceptionError("Error adjusting postpone data", e);
+              sound = false;
+            }
+          }
+          break;
+        case sbConservative:
+          sound = MergePostponeData(data, x, TMergeMode::Conservative);
+          break;
+        case sbLiberal:
+          sound = MergePostponeData(data, x, TMergeMode::Liberal);
+          break;
+        default:
+          break;
+      }
     }
+    if (sound)
+      ++i;
+    else
+      BranchPostponeData.erase(BranchPostponeData.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
 
 void DelayElement(TDatabase& db, int32_t element, const TPostponeData& data) {
-  TQueue postponed("", false);
   try {
     TDelay delay;
-    if (DecideDelay(db, element, db.ReadItemInfo(element), data, delay) && !data.Simulate)
-      ApplyDelays(db, {delay}, postponed);
+    if (DecideDelay(db, element, db.ReadItemInfo(element), data, delay) && !data.Simulate) ApplyDelay(db, delay);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot postpone " + db.ElementCaption(element), e);
   }

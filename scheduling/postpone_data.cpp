@@ -1,6 +1,10 @@
 #include "scheduling/postpone_data.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "foundation/errors.h"
+#include "foundation/number_format.h"
 
 namespace kv {
 
@@ -15,8 +19,23 @@ void ResetPostponeSettings(TPostponeData& data) {
   data = reset;
 }
 
-void MergePostponeData(TPostponeData& data, const TPostponeData& x, TMergeMode mode) {
-  if (x.Branch == data.Branch) return;
+void CheckPostponeNumbers(const TPostponeParameters& p) {
+  VisitPostponeNumbers(p, [](const char* name, const auto& value, TPostponeUnit, double low, double high) {
+    const double v = value;
+    if (!(v >= low && v <= high))
+      throw std::range_error(std::string(name) + " " + FormatFloat("0.###", v) + " is not between " +
+                             FormatFloat("0.##", low) + " and " + FormatFloat("0.##", high));
+  });
+}
+
+bool MergePostponeData(TPostponeData& data, const TPostponeData& x, TMergeMode mode) {
+  if (x.Branch == data.Branch) return true;
+  try {
+    CheckPostponeNumbers(x);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error comparing postpone data", e);
+    return false;
+  }
   const bool conservative = mode == TMergeMode::Conservative;
   // The delays, intervals and counts: the smaller one is the conservative choice.
   auto pick = [&](auto& mine, const auto& theirs) { mine = conservative ? std::min(mine, theirs) : std::max(mine, theirs); };
@@ -44,6 +63,7 @@ void MergePostponeData(TPostponeData& data, const TPostponeData& x, TMergeMode m
     data.SkipItems = data.SkipItems && x.SkipItems;
     data.SkipTopics = data.SkipTopics && x.SkipTopics;
   }
+  return true;
 }
 
 }  // namespace kv

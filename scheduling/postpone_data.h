@@ -54,6 +54,40 @@ struct TPostponeData : TPostponeParameters {
   bool Simulate = false;
 };
 
+// How a number of the parameters is shown and typed.
+enum class TPostponeUnit : uint8_t {
+  Delay,    // kept in percent, shown and typed as a factor: 1% is 1.01
+  Whole,    // days or counts
+  Percent,  // shown with its "%"
+  AFactor,  // a real
+};
+
+// The numbers of the parameters, each with the name postpone.ini gives it,
+// its unit and the range the dialog accepts (in the unit it is kept in).
+template <class P, class F>
+void VisitPostponeNumbers(P& d, F&& f) {
+  using U = TPostponeUnit;
+  f("Item delay", d.ItemDelay, U::Delay, 1.0, 100.0);
+  f("Topic delay", d.TopicDelay, U::Delay, 1.0, 100.0);
+  f("Item max interval", d.ItemMaxInterval, U::Whole, 1.0, 100.0);
+  f("Topic max interval", d.TopicMaxInterval, U::Whole, 1.0, 100.0);
+  f("Item min interval", d.ItemMinInterval, U::Whole, 1.0, 10.0);
+  f("Topic min interval", d.TopicMinInterval, U::Whole, 1.0, 10.0);
+  f("Item skip interval", d.ItemSkipInterval, U::Whole, 2.0, 4000.0);
+  f("Topic skip interval", d.TopicSkipInterval, U::Whole, 2.0, 2000.0);
+  f("Item skip FI", d.ItemSkipFI, U::Whole, 3.0, 20.0);
+  f("Topic skip AF", d.TopicSkipAF, U::AFactor, 1.01, 6.0);
+  f("Item skip postpone", d.ItemSkipPostpone, U::Whole, 0.0, 200.0);
+  f("Topic skip postpone", d.TopicSkipPostpone, U::Whole, 0.0, 200.0);
+  f("Item max delay", d.ItemMaxDelay, U::Percent, 1.0, 100.0);
+  f("Topic max delay", d.TopicMaxDelay, U::Percent, 1.0, 200.0);
+}
+
+// Throws std::range_error naming the first number outside its range: the
+// settings of a related branch come from postpone.ini, which may have been
+// edited by hand.
+void CheckPostponeNumbers(const TPostponeParameters& p);
+
 // The program's defaults.
 extern const TPostponeData DefaultPostponeData;
 
@@ -62,7 +96,8 @@ void ResetPostponeSettings(TPostponeData& data);
 
 enum class TMergeMode { Conservative, Liberal };
 // Merges the parameters of another branch's settings into data (nothing
-// when x is data's own branch).
-void MergePostponeData(TPostponeData& data, const TPostponeData& x, TMergeMode mode);
+// when x is data's own branch). Settings with a number out of its range are
+// refused ("Error comparing postpone data"): false, data unchanged.
+bool MergePostponeData(TPostponeData& data, const TPostponeData& x, TMergeMode mode);
 
 }  // namespace kv

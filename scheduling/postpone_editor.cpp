@@ -1,7 +1,9 @@
 #include "scheduling/postpone_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "collection/database.h"
 #include "foundation/conversions.h"
@@ -29,31 +31,21 @@ bool BoxNumber(std::string text, double& value) {
   return code == 0 && std::isfinite(value);
 }
 
-template <typename T>
-void ReadRounded(const std::string& text, T& field, double low, double high) {
-  double v;
-  if (BoxNumber(text, v)) field = static_cast<T>(RoundHalfEven(std::clamp(v, low, high)));
-}
+// A delay is kept in percent and typed as a factor.
+double AsTyped(TPostponeUnit unit, double kept) { return unit == TPostponeUnit::Delay ? kept / 100 + 1 : kept; }
 
-void ReadDelay(const std::string& text, uint16_t& percent) {
-  double v;
-  if (BoxNumber(text, v)) percent = static_cast<uint16_t>(RoundHalfEven((std::clamp(v, 1.01, 2.0) - 1) * 100));
-}
-
-// The boxes of whole numbers with their fields, ranges and suffixes.
-template <class F>
-void VisitWholeNumberBoxes(TPostponeBoxes& b, TPostponeData& d, F&& f) {
-  f(b.ItemMaxInterval, d.ItemMaxInterval, 1, 100, "");
-  f(b.TopicMaxInterval, d.TopicMaxInterval, 1, 100, "");
-  f(b.ItemMinInterval, d.ItemMinInterval, 1, 10, "");
-  f(b.TopicMinInterval, d.TopicMinInterval, 1, 10, "");
-  f(b.ItemSkipInterval, d.ItemSkipInterval, 2, 4000, "");
-  f(b.TopicSkipInterval, d.TopicSkipInterval, 2, 2000, "");
-  f(b.ItemSkipFI, d.ItemSkipFI, 3, 20, "");
-  f(b.ItemSkipPostpone, d.ItemSkipPostpone, 0, 200, "");
-  f(b.TopicSkipPostpone, d.TopicSkipPostpone, 0, 200, "");
-  f(b.ItemMaxDelay, d.ItemMaxDelay, 1, 100, "%");
-  f(b.TopicMaxDelay, d.TopicMaxDelay, 1, 200, "%");
+// The number boxes with their fields, in the order of VisitPostponeNumbers:
+// f(name, box, field, unit, low, high), the range in the unit typed.
+template <class B, class D, class F>
+void VisitNumberBoxes(B& b, D& d, F&& f) {
+  const std::array boxes{&b.ItemDelay,         &b.TopicDelay,        &b.ItemMaxInterval, &b.TopicMaxInterval,
+                         &b.ItemMinInterval,   &b.TopicMinInterval,  &b.ItemSkipInterval, &b.TopicSkipInterval,
+                         &b.ItemSkipFI,        &b.TopicSkipAF,       &b.ItemSkipPostpone, &b.TopicSkipPostpone,
+                         &b.ItemMaxDelay,      &b.TopicMaxDelay};
+  size_t i = 0;
+  VisitPostponeNumbers(d, [&](const char* name, auto& field, TPostponeUnit unit, double low, double high) {
+    f(name, *boxes[i++], field, unit, AsTyped(unit, low), AsTyped(unit, high));
+  });
 }
 
 // The check boxes and the sub-branch group with their fields.
@@ -73,14 +65,24 @@ TPostponeView ShowSettings(TPostponeData& d) {
   if (d.SkipTopics) d.SkipItems = false;
   TPostponeView v;
   TPostponeBoxes& b = v.Boxes;
-  b.ItemDelay = FormatFloat("0.##", d.ItemDelay / 100.0 + 1);
-  b.TopicDelay = FormatFloat("0.##", d.TopicDelay / 100.0 + 1);
+  VisitNumberBoxes(b, d, [](const char*, std::string& box, const auto& field, TPostponeUnit unit, double, double) {
+    switch (unit) {
+      case TPostponeUnit::Delay:
+        box = FormatFloat("0.##", AsTyped(unit, field));
+        break;
+      case TPostponeUnit::Whole:
+        box = Whole(field);
+        break;
+      case TPostponeUnit::Percent:
+        box = Whole(field) + "%";
+        break;
+      case TPostponeUnit::AFactor:
+        box = FormatFloat("0.###", field);
+        break;
+    }
+  });
   v.ItemDelayPercent = Whole(d.ItemDelay) + "%";
   v.TopicDelayPercent = Whole(d.TopicDelay) + "%";
-  VisitWholeNumberBoxes(b, d, [](std::string& box, auto& field, double, double, const char* suffix) {
-    box = Whole(field) + suffix;
-  });
-  b.TopicSkipAF = FormatFloat("0.###", d.TopicSkipAF);
   VisitChoiceBoxes(b, d, [](auto& box, auto& field) { box = field; });
   v.ItemsEnabled = !d.SkipItems;
   v.TopicsEnabled = !d.SkipTopics;
@@ -96,16 +98,37 @@ TPostponeView ShowSettings(TPostponeData& d) {
   return v;
 }
 
-void ReadControls(const TPostponeBoxes& b, TPostponeData& d) {
-  ReadDelay(b.ItemDelay, d.ItemDelay);
-  ReadDelay(b.TopicDelay, d.TopicDelay);
-  TPostponeBoxes texts = b;
-  VisitWholeNumberBoxes(texts, d, [](std::string& box, auto& field, double low, double high, const char*) {
-    ReadRounded(box, field, low, high);
+std::vector<std::string> ReadControls(const TPostponeBoxes& b, TPostponeData& d) {
+  std::vector<std::string> problems;
+  VisitNumberBoxes(b, d, [&](const char* name, const std::string& box, auto& field, TPostponeUnit unit, double low,
+                             double high) {
+    // The ends of a range typed as they are shown count as inside it.
+    constexpr double tolerance = 1e-9;
+    double v;
+    if (!BoxNumber(box, v)) {
+      problems.push_back(std::string(name) + ": \"" + box + "\" is not a number");
+    } else if (v < low - tolerance || v > high + tolerance) {
+      problems.push_back(std::string(name) + ": " + FormatFloat("0.###", v) + " is not between " +
+                         FormatFloat("0.##", low) + " and " + FormatFloat("0.##", high));
+    } else {
+      v = std::clamp(v, low, high);
+      switch (unit) {
+        case TPostponeUnit::Delay:
+          field = static_cast<std::remove_reference_t<decltype(field)>>(RoundHalfEven((v - 1) * 100));
+          break;
+        case TPostponeUnit::Whole:
+        case TPostponeUnit::Percent:
+          field = static_cast<std::remove_reference_t<decltype(field)>>(RoundHalfEven(v));
+          break;
+        case TPostponeUnit::AFactor:
+          field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+          break;
+      }
+    }
   });
-  double af;
-  if (BoxNumber(b.TopicSkipAF, af)) d.TopicSkipAF = std::clamp(af, 1.01, 6.0);
+  TPostponeBoxes texts = b;
   VisitChoiceBoxes(texts, d, [](auto& box, auto& field) { field = box; });
+  return problems;
 }
 
 TPostponeEditor::TPostponeEditor(TDatabase& db, const TPostponeData& data, bool browserOpen)
@@ -139,18 +162,29 @@ void TPostponeEditor::ScopeClick(uint8_t index) {
   }
 }
 
+bool TPostponeEditor::ReadBoxes(const TPostponeBoxes& boxes) {
+  const std::vector<std::string> problems = ReadControls(boxes, Data);
+  BoxesRefused = !problems.empty();
+  if (BoxesRefused) {
+    std::string text = "Error in the postpone settings";
+    for (const std::string& p : problems) text += "\r\n" + p;
+    ShowError(text);
+  }
+  return !BoxesRefused;
+}
+
 void TPostponeEditor::SkipItemsClick(const TPostponeBoxes& boxes) {
-  ReadControls(boxes, Data);
+  ReadBoxes(boxes);
   if (Data.SkipItems) Data.SkipTopics = false;
 }
 
 void TPostponeEditor::SkipTopicsClick(const TPostponeBoxes& boxes) {
-  ReadControls(boxes, Data);
+  ReadBoxes(boxes);
   if (Data.SkipTopics) Data.SkipItems = false;
 }
 
 void TPostponeEditor::DelayAllClick(const TPostponeBoxes& boxes) {
-  ReadControls(boxes, Data);
+  ReadBoxes(boxes);
   if (Data.Dilute) ShowInformation("Warning! This will dilute the learning process!");
 }
 
@@ -160,7 +194,7 @@ void TPostponeEditor::ChooseSetting(const std::string& name) {
 }
 
 bool TPostponeEditor::SaveSettings(const TPostponeBoxes& boxes, const std::string& name, bool setComboText) {
-  ReadControls(boxes, Data);
+  if (!ReadBoxes(boxes)) return false;
   const bool saved = TPostponeSettingsFile(db_).Save(Data, name);
   if (saved) {
     FillSettingNames();
@@ -170,6 +204,7 @@ bool TPostponeEditor::SaveSettings(const TPostponeBoxes& boxes, const std::strin
 }
 
 void TPostponeEditor::SaveClick(const TPostponeBoxes& boxes) {
+  if (!ReadBoxes(boxes)) return;
   std::string name = ComboText;
   if (!MessageBoxSeam->InputQuery("Postpone branch settings", "Name", name)) return;
   SaveSettings(boxes, name, true);
@@ -199,7 +234,7 @@ void TPostponeEditor::ListClick() {
 }
 
 void TPostponeEditor::Execute(const TPostponeBoxes& boxes, bool simulate) {
-  ReadControls(boxes, Data);
+  if (!ReadBoxes(boxes)) return;
   Data.Simulate = simulate;
   if (!simulate) {
     if (Data.Dilute) {

@@ -38,9 +38,11 @@ struct TPostponeView {
 
 // The view of data. With both skip flags set, topics win: SkipItems is cleared.
 TPostponeView ShowSettings(TPostponeData& data);
-// Reads every box that holds a number, clamped to its range; a box without
-// a valid number leaves its field as it was. Check boxes are read as they stand.
-void ReadControls(const TPostponeBoxes& boxes, TPostponeData& data);
+// Reads every box that holds a number within its range; a box that holds
+// none, or one outside the range, leaves its field as it was and is named
+// in the result, one line each ("Item delay: \"abc\" is not a number").
+// Check boxes are read as they stand.
+std::vector<std::string> ReadControls(const TPostponeBoxes& boxes, TPostponeData& data);
 
 // The texts of the scope group.
 inline constexpr const char* PostponeScopeNames[] = {"All outstanding repetitions", "Selected branch or category",
@@ -60,6 +62,9 @@ class TPostponeEditor {
   std::vector<std::string> SettingNames;
   std::string ComboText = "Default";
   bool Closed = false;  // a real run ends the dialog
+  // The last command found a box it could not read (reported): the boxes
+  // keep what was typed, to be mended.
+  bool BoxesRefused = false;
 
   TPostponeView View() { return ShowSettings(Data); }
   // "Global scope", the branch's title, "Subset: " + file or "Current browser".
@@ -85,6 +90,9 @@ class TPostponeEditor {
   void Execute(const TPostponeBoxes& boxes, bool simulate);
 
  private:
+  // Reads the boxes into Data; a box that cannot be read is reported and
+  // false returned.
+  bool ReadBoxes(const TPostponeBoxes& boxes);
   bool SaveSettings(const TPostponeBoxes& boxes, const std::string& name, bool setComboText);
   void FillSettingNames();
 

@@ -12,50 +12,54 @@
 namespace kv {
 namespace {
 
-TEST(PostponeBoxes, ReadBackClampedAndRounded) {
+TEST(PostponeBoxes, ReadBackRoundedOrNamedWhenOutOfRange) {
   struct Case {
     const char* what;
     void (*type)(TPostponeBoxes&);
     void (*check)(const TPostponeData&);
+    const char* problem;  // none: read
   } cases[] = {
       {"delay factor 1.25 is 25%", [](TPostponeBoxes& b) { b.ItemDelay = "1.25"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 25); }},
-      {"delay factor below 1.01", [](TPostponeBoxes& b) { b.TopicDelay = "0.5"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.TopicDelay, 1); }},
-      {"delay factor above 2", [](TPostponeBoxes& b) { b.ItemDelay = "3"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 100); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 25); }, nullptr},
+      {"delay factor 2 is 100%", [](TPostponeBoxes& b) { b.ItemDelay = "2"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 100); }, nullptr},
       {"delay with a comma", [](TPostponeBoxes& b) { b.ItemDelay = "1,5"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 50); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 50); }, nullptr},
+      {"delay factor below 1.01", [](TPostponeBoxes& b) { b.TopicDelay = "0.5"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.TopicDelay, 2); }, "Topic delay: 0.5 is not between 1.01 and 2"},
+      {"delay factor above 2", [](TPostponeBoxes& b) { b.ItemDelay = "3"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 3); }, "Item delay: 3 is not between 1.01 and 2"},
       {"maximum interval 1..100", [](TPostponeBoxes& b) { b.ItemMaxInterval = "250"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxInterval, 100); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxInterval, 17); },
+       "Item max interval: 250 is not between 1 and 100"},
       {"minimum interval 1..10", [](TPostponeBoxes& b) { b.TopicMinInterval = "0"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.TopicMinInterval, 1); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.TopicMinInterval, 1); },
+       "Topic min interval: 0 is not between 1 and 10"},
+      {"topic skip interval up to 2000", [](TPostponeBoxes& b) { b.TopicSkipInterval = "2000"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.TopicSkipInterval, 2000); }, nullptr},
       {"item skip interval up to 4000", [](TPostponeBoxes& b) { b.ItemSkipInterval = "9999"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipInterval, 4000); }},
-      {"topic skip interval up to 2000", [](TPostponeBoxes& b) { b.TopicSkipInterval = "9999"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.TopicSkipInterval, 2000); }},
-      {"skip intervals from 2", [](TPostponeBoxes& b) { b.TopicSkipInterval = "1"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.TopicSkipInterval, 2); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipInterval, 400); },
+       "Item skip interval: 9999 is not between 2 and 4000"},
       {"forgetting index 3..20, rounded to even", [](TPostponeBoxes& b) { b.ItemSkipFI = "6.5"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipFI, 6); }},
-      {"forgetting index below 3", [](TPostponeBoxes& b) { b.ItemSkipFI = "1"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipFI, 3); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipFI, 6); }, nullptr},
       {"A-Factor as entered", [](TPostponeBoxes& b) { b.TopicSkipAF = "2.345"; },
-       [](const TPostponeData& d) { EXPECT_DOUBLE_EQ(d.TopicSkipAF, 2.345); }},
+       [](const TPostponeData& d) { EXPECT_DOUBLE_EQ(d.TopicSkipAF, 2.345); }, nullptr},
       {"A-Factor 1.01..6", [](TPostponeBoxes& b) { b.TopicSkipAF = "7"; },
-       [](const TPostponeData& d) { EXPECT_DOUBLE_EQ(d.TopicSkipAF, 6); }},
-      {"postpone count 0..200", [](TPostponeBoxes& b) { b.ItemSkipPostpone = "300"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipPostpone, 200); }},
+       [](const TPostponeData& d) { EXPECT_DOUBLE_EQ(d.TopicSkipAF, 1.3); },
+       "Topic skip AF: 7 is not between 1.01 and 6"},
+      {"postpone count 0..200", [](TPostponeBoxes& b) { b.ItemSkipPostpone = "0"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemSkipPostpone, 0); }, nullptr},
       {"maximum delay with its %", [](TPostponeBoxes& b) { b.ItemMaxDelay = "50%"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxDelay, 50); }},
-      {"item maximum delay up to 100", [](TPostponeBoxes& b) { b.ItemMaxDelay = "150"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxDelay, 100); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxDelay, 50); }, nullptr},
       {"topic maximum delay up to 200", [](TPostponeBoxes& b) { b.TopicMaxDelay = "150%"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.TopicMaxDelay, 150); }},
-      {"no number: unchanged", [](TPostponeBoxes& b) { b.ItemMaxInterval = "many"; },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxInterval, 17); }},
-      {"empty: unchanged", [](TPostponeBoxes& b) { b.ItemDelay.clear(); },
-       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 3); }},
+       [](const TPostponeData& d) { EXPECT_EQ(d.TopicMaxDelay, 150); }, nullptr},
+      {"item maximum delay up to 100", [](TPostponeBoxes& b) { b.ItemMaxDelay = "150"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxDelay, 50); }, "Item max delay: 150 is not between 1 and 100"},
+      {"no number", [](TPostponeBoxes& b) { b.ItemMaxInterval = "many"; },
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemMaxInterval, 17); },
+       "Item max interval: \"many\" is not a number"},
+      {"empty", [](TPostponeBoxes& b) { b.ItemDelay.clear(); },
+       [](const TPostponeData& d) { EXPECT_EQ(d.ItemDelay, 3); }, "Item delay: \"\" is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,8 +68,9 @@ TEST(PostponeBoxes, ReadBackClampedAndRounded) {
     data.ItemMaxInterval = 17;
     TPostponeBoxes boxes = ShowSettings(data).Boxes;
     c.type(boxes);
-    ReadControls(boxes, data);
+    const std::vector<std::string> problems = ReadControls(boxes, data);
     c.check(data);
+    EXPECT_EQ(problems, c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{});
   }
 }
 

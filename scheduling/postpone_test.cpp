@@ -191,6 +191,27 @@ TEST_F(Postpone, DilutingSkipsWhatIsNotMemorized) {
   EXPECT_EQ(s_.Db.ReadItemInfo(pending).Status, esPending);
 }
 
+TEST_F(Postpone, AnElementListedTwiceIsPostponedAndCountedOnce) {
+  const V e = MemorizeInThePast(s_, {{etItem, 100, 100}, {etItem, 50, 50}});
+  TNoDispersion none;
+  TQueue set("", false);
+  for (int32_t x : {e[0], e[1], e[0]}) set.Add(x, true);
+  TPostponeData data;
+  data.ItemDelay = 10;
+  for (bool simulate : {true, false}) {
+    SCOPED_TRACE(simulate ? "simulated" : "real");
+    data.Simulate = simulate;
+    ResetPostponeStatistics();
+    PostponeQueue(s_.Db, set, data);
+    EXPECT_EQ(PostponeStatistics.Postponed, 2);
+    EXPECT_EQ(PostponeStatistics.TotalIncrease, 15);
+    EXPECT_EQ(PostponedList(), e);
+  }
+  EXPECT_EQ(+Record(e[0]).Interval, 110);
+  EXPECT_EQ(+Record(e[0]).Postpones, 1);
+  EXPECT_EQ(CheckCollectionConsistency(s_.Db), std::vector<std::string>{});
+}
+
 TEST_F(Postpone, CancellingKeepsWhatWasDoneAndStillReports) {
   std::vector<TMemorizedSpec> specs(200, {etItem, 20, 20});
   const V e = MemorizeInThePast(s_, specs);
@@ -286,6 +307,31 @@ TEST_F(BranchSettings, ABadListLineIsReportedAndSkipped) {
   EXPECT_EQ(s_.Box.Errors(), std::vector<std::string>{"Error in postpone.ini\r\nDefinition: abc"});
   ASSERT_EQ(BranchPostponeData.size(), 1u);
   EXPECT_EQ(BranchPostponeData[0].Branch, inner_);
+}
+
+TEST_F(BranchSettings, SettingsOutOfRangeAreReportedOnceAndLeftOut) {
+  // A hand-edited postpone.ini: a delay of 5000% for the inner branch.
+  TIniFile(s_.Db.CollectionFile("postpone.ini")).WriteInteger("#" + std::to_string(inner_) + ": Default", "Item delay", 5000);
+  struct Case {
+    uint8_t use;
+    const char* message;
+  } cases[] = {
+      {sbRespect, "Error adjusting postpone data"},
+      {sbConservative, "Error comparing postpone data"},
+      {sbLiberal, "Error comparing postpone data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    s_.Box.Clear();
+    EXPECT_EQ(IncreaseOf(deep_, c.use, branch_), 5) << "the run's own settings";
+    DelayElement(s_.Db, deep_, [] {
+      TPostponeData d = Simulation();
+      d.SubBranchUse = sbRespect;
+      return d;
+    }());
+    EXPECT_EQ(s_.Box.Errors(),
+              std::vector<std::string>{std::string(c.message) + "\r\nItem delay 5000 is not between 1 and 100"});
+  }
 }
 
 TEST(PostponeData, MergeKeepsTheConservativeOrTheLiberalChoice) {

@@ -49,8 +49,11 @@ class TSchedulingServices final : public ISchedulingServices {
     return LoadCollectionPlugIn(setting, collectionPath, initialize);
   }
   void UnloadPlugIn() override { AlgorithmPlugIn.Unload(); }
-  void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit) override {
-    AlgorithmPlugIn.Repetition(element, grade, newInterval, commit);
+  void PlugInRepetition(int32_t element, TRepetitionData& data, bool commit) override {
+    // The next repetition must fall on a day of the schedule (16-bit days).
+    const int32_t longest = 65535 - data.Today;
+    if (AlgorithmPlugIn.Repetition(element, data.Grade, data.NewInterval, commit, longest))
+      kv::AdjustOptimizationDataForPlugIn(data);
   }
   void ResetPlugInAlgorithm() override { AlgorithmPlugIn.ResetAlgorithm(); }
 
@@ -61,7 +64,6 @@ class TSchedulingServices final : public ISchedulingServices {
     if (!Algorithm.State().Allocated()) throw std::logic_error("No optimization record is bound");
     Algorithm.CommitRepetitionData(data);
   }
-  void AdjustOptimizationDataForPlugIn(TRepetitionData& data) override { kv::AdjustOptimizationDataForPlugIn(data); }
   void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
                                            bool flag) override {
     kv::AdjustTopicAFactorForIntervalChange(afactor, oldInterval, newInterval, flag);

@@ -72,8 +72,17 @@ double ComputeTaskPriority(double& value, double& time, uint8_t type, TDateTime 
   if (time < MinTaskTime) time = MinTaskTime;
   if (value > MaxTaskValue) value = MaxTaskValue;
   double p = value / time;
-  // DeadlinePriority reports its own failures and then gives p unchanged.
-  if (type >= dtStandard && type <= dtPostDecline) p = DeadlinePriority(type, p, deadline, halfTime);
+  if (type >= dtStandard && type <= dtPostDecline) {
+    // The deadline function reports the failures of its formula itself;
+    // what is left here is a base that is no number (a damaged value or
+    // time) or a failure around the formula.
+    try {
+      CheckFinite(p);
+      p = DeadlinePriority(type, p, deadline, halfTime);
+    } catch (const std::exception& e) {
+      ShowExceptionError("Error computing priority", e);
+    }
+  }
   if (value == 0) return MaxTaskPriority;
   return std::min(p, MaxTaskPriority);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "foundation/clock.h"
 #include "testing/scripted_dialogs.h"
 
@@ -73,6 +75,12 @@ TEST_F(TaskPriority, UnsetOrMisplacedDatesLeaveTheBase) {
   EXPECT_EQ(box_.Errors(), (std::vector<std::string>{"Halftime exceeds the deadline", "Halftime preceeds the deadline"}));
   double value = 10, time = 1;
   EXPECT_EQ(ComputeTaskPriority(value, time, dtPostDate, Noon + 1, 0), 0);
+}
+
+TEST_F(TaskPriority, ADamagedValueIsAFailureOfThePriority) {
+  double value = std::numeric_limits<double>::quiet_NaN(), time = 1;
+  ComputeTaskPriority(value, time, dtStandard, Noon + 10, Noon + 4);
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Error computing priority\r\nInvalid floating point operation"});
 }
 
 TEST_F(TaskPriority, AdjustingTheDatesToTheType) {

@@ -41,6 +41,11 @@ fs::path ExistingKnoFile(const std::string& path) {
   return ResolveCaseInsensitive(p);
 }
 
+// The key of the termination record that names the collection in use; it
+// is cleared when the collection closes in order.
+constexpr const char* TerminationSection = "Termination";
+constexpr const char* InUseKey = "Collection";
+
 }  // namespace
 
 std::string GetDefaultCollectionName() { return (UserProgramDataFolder() / "systems" / "noname").string(); }
@@ -105,6 +110,13 @@ void TCollectionCommands::OpenLastCollection() {
   }
 }
 
+void TCollectionCommands::ListCollectionLeftOpen() {
+  const std::string leftOpen = ini_.Ini().ReadString(TerminationSection, InUseKey, "");
+  if (leftOpen.empty()) return;
+  AddToPickList(ini_.Ini(), ini_.ReadOnly(), leftOpen);
+  view_.UpdateFileMenu();
+}
+
 bool TCollectionCommands::TryOpen(std::string& path, bool checkFiles) {
   if (db_.CollectionOpen) CloseCollection();
   // The password is asked before anything of the collection is read or
@@ -154,13 +166,24 @@ void TCollectionCommands::AfterOpening() {
   ApplyAccessMode();
   PostUserMessage(TWindowId::MainWindow, UM_CollectionOpened);
   // Names the collection in use whenever the program breaks off.
-  try {
-    ini_.Ini().WriteString("Termination", "Collection", base);
-    ini_.Ini().UpdateFile();
-  } catch (const std::exception&) {
-    // A read-only settings file keeps the previous name.
-  }
+  WriteCollectionInUse(base);
   view_.UpdateFileMenu();
+  if (db_.IsKnoFileReadOnly())
+    ShowInformation("This collection can only be read:\r\n" + db_.KnoPath() +
+                    "\r\nNothing you change in it will be saved");
+}
+
+void TCollectionCommands::WriteCollectionInUse(const std::string& base) {
+  if (ini_.ReadOnly()) return;
+  try {
+    if (base.empty())
+      ini_.Ini().DeleteKey(TerminationSection, InUseKey);
+    else
+      ini_.Ini().WriteString(TerminationSection, InUseKey, base);
+    ini_.Ini().UpdateFile();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write to kelvandor.ini", e);
+  }
 }
 
 void TCollectionCommands::ApplyAccessMode() {
@@ -191,10 +214,12 @@ void TCollectionCommands::CloseCollection() {
     db_.CloseCollection();
     view_.ShowCollection();
     AddToPickList(ini_.Ini(), ini_.ReadOnly(), base);
+    WriteCollectionInUse({});
     view_.UpdateFileMenu();
   } catch (const std::exception&) {
     db_.CloseCollection();
     AddToPickList(ini_.Ini(), ini_.ReadOnly(), base);
+    WriteCollectionInUse({});
     view_.UpdateFileMenu();
     ShowError("Error closing database " + base);
   }
@@ -250,6 +275,11 @@ std::string TCollectionCommands::AskCollectionFileName(const std::string& folder
     if (fs::exists(existing, ec)) {
       if (!ConfirmOverwrite(existing.string()) || AskYesNoCancelDefaultNo("Sure?") != mrYes) return {};
       chosen = existing.string();
+    } else if (const fs::path folder = ResolveCaseInsensitive(BaseOf(chosen));
+               IsCollectionFolder(folder.string()) && !fs::is_empty(folder, ec)) {
+      // The collection file is gone but its folder still holds a
+      // collection's files, which the new collection would replace.
+      if (AskYesNoCancel("Are you sure you want to delete this folder:\r\n" + folder.string()) != mrYes) return {};
     }
     return chosen;
   } catch (const std::exception& e) {

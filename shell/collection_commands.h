@@ -47,6 +47,10 @@ class TCollectionCommands {
   bool OpenCollection(std::string& path, bool checkFiles);
   // Tries each recent collection once, then the default one, until one opens.
   void OpenLastCollection();
+  // At start-up: a collection the previous run left open (it broke off: a
+  // crash, a halt) goes back on top of the recent list, as its closing
+  // would have put it, so that it is the one opened next.
+  void ListCollectionLeftOpen();
   void CloseCollection();
   // The recent collection of File menu position 1..11; a collection that is
   // gone may be replaced by the file its path names (asked first).
@@ -82,6 +86,8 @@ class TCollectionCommands {
   // be tried.
   bool OpenFailed(const std::string& path);
   void AfterOpening();
+  // The collection in use in the termination record (empty: none).
+  void WriteCollectionInUse(const std::string& base);
   std::string FolderAboveOpenCollection() const;
 
   TDatabase& db_;

@@ -53,6 +53,17 @@ TEST_F(Collections, OpeningTakesACollectionOutOfTheRecentListAndClosingPutsItOnT
   EXPECT_EQ(F.Recent(), (std::vector<std::string>{F.Base("Alpha"), first}));
 }
 
+TEST_F(Collections, ACollectionLeftOpenByABreakOffGoesBackOnTheRecentList) {
+  ASSERT_TRUE(F.Start());
+  ASSERT_TRUE(F.Open(F.Kno("Spanish")));
+  EXPECT_THROW(F.Shell->HaltProgram(), THaltRequest);
+  F.EndAfterHalt();
+  // Started on another collection: the one in use before is listed first.
+  ASSERT_TRUE(F.Start({F.Kno("French")}));
+  EXPECT_EQ(F.Db().CollectionPath, F.Base("French"));
+  EXPECT_EQ(F.Recent(), (std::vector<std::string>{F.Base("Spanish"), GetDefaultCollectionName()}));
+}
+
 TEST_F(Collections, APathFromTheCommandLineKeepsItsCase) {
   ASSERT_TRUE(F.Start({F.Kno("MixedCase")}));
   EXPECT_EQ(F.Db().CollectionPath, F.Base("MixedCase"));

@@ -113,7 +113,9 @@ TStoredPassword ReadStoredPassword(const std::string& path) {
   if (UpperCaseAscii(file.extension().string()) != ".KNO") file += ".Kno";
   file = ResolveCaseInsensitive(file);
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return stored;
+  // A file that holds no collection record asks for no password: the
+  // opening tells what it is.
+  if (!fs::is_regular_file(file, ec) || !KnoFileCanHoldRecord(file.string())) return stored;
   TDataRecord record{};
   {
     std::ifstream in(file, std::ios::binary);

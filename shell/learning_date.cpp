@@ -50,13 +50,17 @@ TDatePick PickLearningDate(TLearningDateClock& clock, TDatabase* db, TDateTime p
   return TDatePick::Moved;
 }
 
-bool KeepLearningDateInCollection(TLearningDateClock& clock, TDatabase* db) {
-  if (!HasMemorized(db)) return false;
+bool RaiseLearningDateTo(TLearningDateClock& clock, TDateTime firstDay) {
   const double today = DayOf(clock.Now());
-  const double first = DayOf(db->DayToDate(1));
+  const double first = DayOf(firstDay);
   if (today >= first) return false;
   ReportWrongDate(today, first);
   clock.SetOffsetDays(clock.OffsetDays() + static_cast<int32_t>(first - today));
+  return true;
+}
+
+bool KeepLearningDateInCollection(TLearningDateClock& clock, TDatabase* db) {
+  if (!HasMemorized(db) || !RaiseLearningDateTo(clock, db->DayToDate(1))) return false;
   Recount(db);
   return true;
 }

@@ -17,6 +17,9 @@ class TLearningDateClock final : public IClock {
  public:
   explicit TLearningDateClock(IClock& base) : base_(base) {}
   TDateTime Now() override { return base_.Now() + offsetDays_; }
+  // The system's clock, for what happens at a time of the real day (the
+  // alarm of the daily plan).
+  IClock& System() { return base_; }
   int64_t MonotonicMs() override { return base_.MonotonicMs(); }
   // Days between the learning date and the system's date.
   int32_t OffsetDays() const { return offsetDays_; }
@@ -37,5 +40,8 @@ TDatePick PickLearningDate(TLearningDateClock& clock, TDatabase* db, TDateTime p
 // of a collection with memorized elements, it is moved to that first day,
 // with the warning "Wrong date: ". True when it was moved.
 bool KeepLearningDateInCollection(TLearningDateClock& clock, TDatabase* db);
+// The same for a collection being opened, whose first day is given: true
+// when the learning date was moved.
+bool RaiseLearningDateTo(TLearningDateClock& clock, TDateTime firstDay);
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "shell/main_shell.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "contents/browser_columns.h"
 #include "collection/database.h"
@@ -34,12 +35,13 @@ TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder,
       db_(std::make_unique<TDatabase>()),
       previousDatabase_(Database),
       collections_(*db_, program_, view),
-      alarm_(view, &program_.Ini()),
       clock_(*ClockSeam),
       previousClock_(ClockSeam.Install(&clock_)),
+      alarm_(view, &program_.Ini(), clock_.System()),
       previousShell_(ShellSeam.Install(this)) {
   Database = db_.get();
   ApplyProgramSettings(program_.Settings);
+  clock_.SetOffsetDays(program_.Settings.LearningDateOffset);
   db_->ReportPath = program_.Settings.ReportPath;
   alarm_.AlarmTime = program_.Settings.AlarmTime;
   alarm_.SoundFile = program_.Settings.AlarmFile;
@@ -73,6 +75,7 @@ void TMainShell::StartUp(const std::vector<std::string>& args) {
     // until the first opening succeeds.
     db_->StartUpOpen = true;
     if (RegisterDesktopEntry) RegisterCollectionFileType();
+    collections_.ListCollectionLeftOpen();
     ReportPreviousTermination(kv::GetLastCollectionName(program_.Ini()));
     alarm_.RestoreAlarm();
     const TStartCommand command = ParseCommandLine(args);
@@ -100,10 +103,8 @@ void TMainShell::StartUp(const std::vector<std::string>& args) {
 bool TMainShell::CloseQuery() {
   try {
     if (alarm_.Set()) {
-      const TDateTime now = Now();
       if (AskYesNoCancel("Stop the alarm timer?\r\nAlarm set at: " + FormatDateTime("hh:nn:ss", alarm_.AlarmTime) +
-                         "\r\n" + "Time remaining: " +
-                         FormatDaysAsHours(alarm_.AlarmTime > now ? alarm_.AlarmTime - now : 0)) != mrYes)
+                         "\r\n" + "Time remaining: " + FormatDaysAsHours(alarm_.Remaining())) != mrYes)
         return false;
     }
     ElementWindowSeam->CommitRepetition(false);
@@ -116,13 +117,27 @@ bool TMainShell::CloseQuery() {
 }
 
 void TMainShell::SessionEnding() {
-  // What the collection object keeps of the program's settings is read
-  // before it closes.
-  program_.Settings.ReportPath = db_->ReportPath;
-  program_.Settings.FAQFile = db_->Settings.FAQFile;
+  if (db_->CollectionOpen) closedForSessionEnd_ = db_->CollectionPath;
+  // What the collection keeps of the program's settings is read before it
+  // closes.
+  SaveProgramSettings();
   collections_.CloseCollection();
+}
+
+void TMainShell::SessionGoesOn() {
+  std::string path = std::exchange(closedForSessionEnd_, {});
+  if (path.empty() || db_->CollectionOpen) return;
+  // The user gave its password in this run already.
+  TSkipPasswordOnce skip(path);
+  collections_.OpenCollection(path, true);
+}
+
+void TMainShell::SaveProgramSettings() {
+  program_.Settings.ReportPath = db_->ReportPath;
+  if (db_->CollectionOpen) program_.Settings.FAQFile = db_->Settings.FAQFile;
   CollectProgramSettings(program_.Settings);
   program_.Settings.AlarmFile = alarm_.SoundFile;
+  program_.Settings.LearningDateOffset = clock_.OffsetDays();
   if (!program_.ReadOnly()) WriteWindowSettings();
   program_.Write();
 }
@@ -227,16 +242,22 @@ void TMainShell::CollectionOpened() {
 }
 
 void TMainShell::CheckKnoFileDate() {
-  if (DateChangeWarningDue(openedAt_, lastUsedAt_)) PostUserMessage(TWindowId::MainWindow, UM_CheckDateChange);
+  if (DateChangeWarningDue(openedAt_, LastUsedAt())) PostUserMessage(TWindowId::MainWindow, UM_CheckDateChange);
 }
 
 void TMainShell::DateChangeWarning() {
   if (TranslationInUse() || !db_->CollectionOpen) return;
-  const std::string question = DateChangeQuestion(openedAt_, lastUsedAt_, db_->CollectionName);
+  const std::string question = DateChangeQuestion(openedAt_, LastUsedAt(), db_->CollectionName);
   if (question.empty()) return;
   view_.ProcessPendingEvents();
   ElementWindowSeam->ShowElementWindow();
-  if (AskYesNoCancel(question) != mrYes) HaltProgram();
+  // The user does not go on with this collection; the program goes on.
+  if (AskYesNoCancel(question) != mrYes) collections_.CloseCollection();
+}
+
+bool TMainShell::RaiseLearningDate(TDateTime firstDay) {
+  if (RaiseLearningDateTo(clock_, firstDay)) SaveProgramSettings();
+  return true;
 }
 
 // ---- user levels ---------------------------------------------------------------------------
@@ -266,6 +287,10 @@ void TMainShell::SetUserLevel(TUserLevel level) {
     else if (old <= ulBasic)
       view_.HideFloatingToolbars();
     collections_.ApplyAccessMode();
+    // The open collection keeps a level of its own, which it would bring back
+    // after a broken-off run.
+    if (db_->CollectionOpen) db_->WriteCollectionIni();
+    SaveProgramSettings();
     window.ShowElementWindow();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set level", e);
@@ -294,7 +319,15 @@ void TMainShell::ResetStopwatch() {
   view_.ShowStopwatch(stopwatch_.Running(), stopwatch_.DisplayText());
 }
 
-TDatePick TMainShell::PickDate(TDateTime picked) { return PickLearningDate(clock_, db_.get(), picked); }
+TDatePick TMainShell::PickDate(TDateTime picked) {
+  const TDatePick pick = PickLearningDate(clock_, db_.get(), picked);
+  if (pick == TDatePick::Moved) SaveProgramSettings();
+  return pick;
+}
+
+void TMainShell::KeepLearningDate() {
+  if (KeepLearningDateInCollection(clock_, db_.get())) SaveProgramSettings();
+}
 
 // ---- the component clipbox ---------------------------------------------------------------------
 
@@ -319,7 +352,9 @@ void TMainShell::SetPluginInUse(bool inUse) { view_.SetPluginInUse(inUse); }
 void TMainShell::OpenCollection(std::string& path, int flag) { collections_.OpenCollection(path, flag != 0); }
 
 bool TMainShell::DeleteCollection(const std::string& knoPath) {
-  return collections_.DeleteCollectionFiles(knoPath, false);
+  // Asked for from outside the File menu (the file browser): the user
+  // confirms both the collection and its folder.
+  return collections_.DeleteCollectionFiles(knoPath, true);
 }
 
 void TMainShell::GetLastCollectionName(std::string& path) { path = kv::GetLastCollectionName(program_.Ini()); }

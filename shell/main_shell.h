@@ -60,6 +60,12 @@ class TMainShell final : public TNoShell {
   // The desktop session ends: the collection is closed cleanly and the
   // settings written now, in case the session manager ends the process.
   void SessionEnding();
+  // The session went on after all (a cancelled logout): the collection
+  // closed by SessionEnding opens again, unless another one is open by now.
+  void SessionGoesOn();
+  // The program settings as they stand now, written at once (a change of
+  // the level or the learning date must outlive a broken-off run).
+  void SaveProgramSettings();
   // The category and tasklist boxes: the choice becomes current. A category
   // shows the newest element of its branch (the last descendant of its hook).
   void SelectCategory(int32_t category);
@@ -70,7 +76,7 @@ class TMainShell final : public TNoShell {
   // ---- messages posted to the main window ----
   // After a collection opened: the first element is shown.
   void CollectionOpened();
-  // The date-change question; any answer but Yes ends the program.
+  // The date-change question; any answer but Yes closes the collection.
   void DateChangeWarning();
   // The element shown first: the default element, else the most recent of
   // the navigation history, else the root.
@@ -85,6 +91,9 @@ class TMainShell final : public TNoShell {
   void ResetStopwatch();
   // The date picker's change of the learning date.
   TDatePick PickDate(TDateTime picked);
+  // The date timer: the learning date kept at or after the open
+  // collection's first day.
+  void KeepLearningDate();
 
   // ---- the component clipbox ----
   bool PutComponentInClipBox(int componentNo, int32_t element) override;
@@ -104,9 +113,10 @@ class TMainShell final : public TNoShell {
   bool DeleteCollection(const std::string& knoPath) override;
   void GetLastCollectionName(std::string& path) override;
   void RemoveFirstFromPickList() override;
-  void SetKnoFileDate(TDateTime date) override { lastUsedAt_ = date; }
+  void SetKnoFileDate(TDateTime date) override { knoFileDate_ = date; }
   void SetOpenedAt(TDateTime moment) override { openedAt_ = moment; }
   void CheckKnoFileDate() override;
+  bool RaiseLearningDate(TDateTime firstDay) override;
   void PostElementChanged(int32_t element) override;
   void FillTasklistCombo() override;
   void FillCategoryCombo() override;
@@ -131,14 +141,21 @@ class TMainShell final : public TNoShell {
   TDatabase* previousDatabase_;
   TCollectionCommands collections_;
   TRepetitionStopwatch stopwatch_;
-  TPlanAlarm alarm_;
   TLearningDateClock clock_;
   IClock* previousClock_;
+  TPlanAlarm alarm_;
   TComponentClipBox clipBox_;
   IShellServices* previousShell_;
-  TDateTime lastUsedAt_ = 0, openedAt_ = 0;
+  // The last use as a learning date, to compare with the opening's: the
+  // collection file's time is the system's.
+  TDateTime LastUsedAt() const { return knoFileDate_ + clock_.OffsetDays(); }
+
+  TDateTime knoFileDate_ = 0, openedAt_ = 0;
   double idleRepetitionTime_ = 0;  // while no collection is open
   bool terminating_ = false;
+  // The collection that SessionEnding closed, to open again when the
+  // session goes on.
+  std::string closedForSessionEnd_;
 };
 
 }  // namespace kv

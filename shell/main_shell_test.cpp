@@ -52,25 +52,31 @@ TEST(MainShell, AFailedEndIsReportedOnceNamingTheNextCollection) {
   ASSERT_EQ(f.Box.Errors().size(), 1u) << f.Box.Errors().back();
   const std::string report = f.Box.Errors()[0];
   EXPECT_NE(report.find("Collection: " + f.Base("Spanish")), std::string::npos) << report;
-  // The collection in use was not put back on the recent list: the next
-  // start opens the one before it.
-  EXPECT_NE(report.find("Next collection to open: " + GetDefaultCollectionName()), std::string::npos) << report;
+  // The collection in use when the program broke off opens again.
+  EXPECT_NE(report.find("Next collection to open: " + f.Base("Spanish")), std::string::npos) << report;
+  EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
   EXPECT_NE(report.find("Error: Disk full"), std::string::npos) << report;
   ASSERT_TRUE(f.Restart());
   EXPECT_TRUE(f.Box.Errors().size() == 1u);  // not again
 }
 
-TEST(MainShell, TheEndWritesTheSettingsAndAHaltDoesNot) {
+TEST(MainShell, SettingsReachTheDiskAsTheyChangeAndAHaltKeepsThem) {
   TShellFixture f;
   ASSERT_TRUE(f.Start());
   f.Shell->SetUserLevel(ulMiddle);
   ASSERT_TRUE(f.Restart());
   EXPECT_EQ(f.Shell->Program().Ini().ReadInteger("Kelvandor", "Level", -1), ulMiddle);
   f.Shell->SetUserLevel(ulProfessional);
+  ASSERT_EQ(f.Shell->PickDate(f.Clock.Now() + 2), TDatePick::Moved);
   EXPECT_THROW(f.Shell->HaltProgram(), THaltRequest);
   f.EndAfterHalt();
   TIniFile ini((f.SettingsFolder() / "kelvandor.ini").string());
-  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulMiddle);
+  EXPECT_EQ(ini.ReadInteger("Kelvandor", "Level", -1), ulProfessional);
+  EXPECT_EQ(ini.ReadInteger("Learning", "Date offset", 0), 2);
+  UserLevel = ulBeginner;
+  ASSERT_TRUE(f.Start());
+  EXPECT_EQ(UserLevel, ulProfessional);
+  EXPECT_EQ(f.Shell->LearningDate().OffsetDays(), 2);
 }
 
 TEST(MainShell, TheEndOfTheSessionClosesTheCollectionAndWritesTheSettings) {
@@ -184,7 +190,7 @@ TEST(DateChange, WarningsByTheTimeSinceTheLastUse) {
   }
 }
 
-TEST(DateChange, OnlyCollectionsWithMemorizedElementsWarnAndNoEndsTheProgram) {
+TEST(DateChange, OnlyCollectionsWithMemorizedElementsWarnAndNoClosesTheCollection) {
   TShellFixture f;
   f.Clock.Set(SystemNow());  // the collection file's time is the system's
   ASSERT_TRUE(f.Start());
@@ -203,9 +209,27 @@ TEST(DateChange, OnlyCollectionsWithMemorizedElementsWarnAndNoEndsTheProgram) {
   f.Box.Answer(mrYes, "has not been used for 20 days");
   f.Shell->DateChangeWarning();
   EXPECT_EQ(f.View.Halts, 0);
-  f.Box.Answer(mrCancel, "Continue?");
-  EXPECT_THROW(f.Shell->DateChangeWarning(), THaltRequest);
-  EXPECT_EQ(f.View.Halts, 1);
+  f.Box.Answer(mrNo, "Continue?");
+  f.Shell->DateChangeWarning();
+  EXPECT_EQ(f.View.Halts, 0);
+  EXPECT_FALSE(f.Db().CollectionOpen);
+  EXPECT_EQ(f.Recent().front(), f.Base("Spanish"));
+}
+
+TEST(DateChange, ALearningDateAheadIsComparedWithTheLearningDateOfTheLastUse) {
+  TShellFixture f;
+  f.Clock.Set(SystemNow());  // the collection file's time is the system's
+  ASSERT_TRUE(f.Start());
+  ASSERT_TRUE(f.Open(f.Kno("Spanish")));
+  f.AddMemorizedItem(30);
+  ASSERT_EQ(f.Shell->PickDate(f.Clock.Now() + 20), TDatePick::Moved);
+  f.Bus.Clear();
+  ASSERT_TRUE(f.Open(f.DefaultKno(), false));
+  ASSERT_TRUE(f.Open(f.Kno("Spanish"), false));
+  EXPECT_EQ(f.Bus.Count(UM_CheckDateChange), 0u);
+  ASSERT_TRUE(f.Restart());
+  EXPECT_EQ(f.Db().CollectionPath, f.Base("Spanish"));
+  EXPECT_EQ(f.Bus.Count(UM_CheckDateChange), 0u);
 }
 
 TEST(UpgradeRepair, RunsWhileItHelpsAndStopsWhenARunChangesNothing) {

@@ -27,9 +27,11 @@ void TPlanAlarm::Store() {
   }
 }
 
+TDateTime TPlanAlarm::Remaining() const { return std::max(0.0, AlarmTime - clock_.Now()); }
+
 void TPlanAlarm::SetAlarm(double minutes) {
   view_.SetAlarmTimer(0);
-  AlarmTime = Now() + minutes / 1440;
+  AlarmTime = clock_.Now() + minutes / 1440;
   view_.SetAlarmTimer(std::llround(minutes * 60 * 1000));
   Store();
 }
@@ -43,7 +45,7 @@ void TPlanAlarm::ClearAlarm() {
 
 void TPlanAlarm::RestoreAlarm() {
   if (AlarmTime <= 0) return;
-  const TDateTime now = Now();
+  const TDateTime now = clock_.Now();
   if (now >= AlarmTime)
     RaiseAlarm();
   else
@@ -71,7 +73,7 @@ void TPlanAlarm::RaiseAlarm() {
   view_.PlayAlarm(SoundFile);
   view_.Pause(3000);
   double minutes = 3;
-  if (!GetValue("Alarm raised at " + FormatDateTime("hh:nn:ss", Now()) + "\r\n\r\n" +
+  if (!GetValue("Alarm raised at " + FormatDateTime("hh:nn:ss", clock_.Now()) + "\r\n\r\n" +
                     "Provide the time till the next alarm (in minutes), or type 0 to stop the alarm",
                 minutes, 0, 0, 240))
     minutes = 1;

@@ -2,7 +2,9 @@
 // The alarm of the daily plan: a moment (AlarmTime, 0 = none) kept in the
 // program settings, so that an alarm that fell due while the program was
 // closed sounds at the next start, and a sound played until the user answers
-// with the minutes to the next alarm (0 stops it).
+// with the minutes to the next alarm (0 stops it). It rings at a time of the
+// real day: its moments are the system clock's, whatever learning date the
+// program keeps.
 #include <string>
 #include <vector>
 
@@ -10,13 +12,15 @@
 
 namespace kv {
 
+class IClock;
 class TIniFile;
 class IMainWindowView;
 
 class TPlanAlarm {
  public:
   // ini: the program settings (key "Time" of section "Alarm"); may be null.
-  TPlanAlarm(IMainWindowView& view, TIniFile* ini) : view_(view), ini_(ini) {}
+  // clock: the system's.
+  TPlanAlarm(IMainWindowView& view, TIniFile* ini, IClock& clock) : view_(view), ini_(ini), clock_(clock) {}
 
   TDateTime AlarmTime = 0;
   // The chosen sound; after a search, the file found or the last one tried.
@@ -25,6 +29,8 @@ class TPlanAlarm {
   std::vector<std::string> FallbackSounds;
 
   bool Set() const { return AlarmTime > 0; }
+  // The time left until the alarm, in days (0 once it is due).
+  TDateTime Remaining() const;
   // The alarm in minutes from now.
   void SetAlarm(double minutes);
   void ClearAlarm();
@@ -41,6 +47,7 @@ class TPlanAlarm {
 
   IMainWindowView& view_;
   TIniFile* ini_;
+  IClock& clock_;
 };
 
 // The sounds of the desktop's sound theme tried when no alarm sound is chosen.

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A learning date further from the system's than a century is a damaged value.
+constexpr int MaxLearningDateOffset = 36525;
+
 int ReadIntIn(const TIniFile& ini, const char* section, const char* key, int defaultValue, int min, int max) {
   const long long v = ini.ReadInteger(section, key, defaultValue);
   return v < min || v > max ? defaultValue : static_cast<int>(v);
@@ -49,6 +52,8 @@ void ReadProgramSettings(const TIniFile& ini, TProgramSettings& s) {
   s.HelpMode = ReadIntIn(ini, "Help", "Mode", s.HelpMode, 0, 3);
   s.ReportPath = ini.ReadString("Statistics", "Report Path", s.ReportPath);
   s.MidnightShift = ReadIntIn(ini, "Learning", "Midnight shift", s.MidnightShift, 0, 16);
+  s.LearningDateOffset =
+      ReadIntIn(ini, "Learning", "Date offset", s.LearningDateOffset, -MaxLearningDateOffset, MaxLearningDateOffset);
   s.Level = ReadIntIn(ini, "Kelvandor", "Level", s.Level, ulBeginner, ulProfessional);
   s.TrimShortcuts = ini.ReadBool("Kelvandor", "Trim shortcuts", s.TrimShortcuts);
   s.RemoveFormatting = ini.ReadBool("Kelvandor", "Remove formatting", s.RemoveFormatting);
@@ -70,6 +75,7 @@ void WriteProgramSettings(TIniFile& ini, const TProgramSettings& s) {
   ini.WriteInteger("Help", "Mode", s.HelpMode);
   ini.WriteString("Statistics", "Report Path", s.ReportPath);
   ini.WriteInteger("Learning", "Midnight shift", s.MidnightShift);
+  ini.WriteInteger("Learning", "Date offset", s.LearningDateOffset);
   ini.WriteInteger("Kelvandor", "Level", s.Level);
   ini.WriteBool("Kelvandor", "Trim shortcuts", s.TrimShortcuts);
   ini.WriteBool("Kelvandor", "Remove formatting", s.RemoveFormatting);

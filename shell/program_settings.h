@@ -44,6 +44,9 @@ struct TProgramSettings {
   std::string ReportPath;
   // Learning
   int MidnightShift = 0;  // 0..16 hours
+  // Days between the learning date of the Time toolbar and the system's
+  // date: the date picked stays picked across runs.
+  int LearningDateOffset = 0;
   // Kelvandor
   int Level = 0;          // TUserLevel
   bool TrimShortcuts = false;

@@ -126,6 +126,19 @@ TEST_F(Alarm, AnAlarmSurvivesARestartAndFiresOnTime) {
   EXPECT_NEAR(F.View.AlarmTimers.back(), 20 * 60 * 1000, 1);
 }
 
+TEST_F(Alarm, AnAlarmRingsByTheClockWhateverTheLearningDate) {
+  F.AddMemorizedItem(5);  // the collection's first day stays today
+  ASSERT_EQ(F.Shell->PickDate(F.Clock.Now() + 1), TDatePick::Moved);
+  A().SetAlarm(30);
+  EXPECT_DOUBLE_EQ(F.Shell->Program().Ini().ReadFloat("Alarm", "Time", 0), F.Clock.Now() + 30.0 / 1440);
+  // Ten minutes later the learning date is back on the system's.
+  F.Clock.AdvanceMs(10 * 60 * 1000);
+  ASSERT_EQ(F.Shell->PickDate(F.Clock.Now()), TDatePick::Moved);
+  F.Box.Answer(mrYes, "Time remaining: 00:20:00");
+  ASSERT_TRUE(F.Restart());
+  EXPECT_NEAR(F.View.AlarmTimers.back(), 20 * 60 * 1000, 1);
+}
+
 TEST_F(Alarm, AnAlarmDueWhileTheProgramWasClosedSoundsAtOnce) {
   A().SoundFile = Sound("ring.wav");  // kept in the settings with the alarm
   A().SetAlarm(30);

@@ -70,8 +70,9 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs,
     Log.push_back("library " + library + " " + procedure);
     return true;
   }
-  void ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+  bool ImposeOrDetachTemplate(int32_t templ, bool impose) override {
     Log.push_back((impose ? "impose " : "detach ") + std::to_string(templ));
+    return true;
   }
 
   std::map<int, IRegistry*> Registries;

@@ -161,6 +161,12 @@ void TRecordingMessageBus::Post(TWindowId target, TUserMessage message, int64_t 
   posted_.push_back({target, message, wParam, lParam});
 }
 
+int TRecordingMessageBus::Withdraw(TWindowId target, TUserMessage message) {
+  const size_t before = posted_.size();
+  std::erase_if(posted_, [&](const TPostedMessage& p) { return p.Target == target && p.Message == message; });
+  return static_cast<int>(before - posted_.size());
+}
+
 size_t TRecordingMessageBus::Count(TUserMessage message) const {
   size_t n = 0;
   for (const auto& p : posted_) n += p.Message == message;

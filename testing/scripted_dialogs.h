@@ -115,6 +115,8 @@ class TRecordingMessageBus final : public IMessageBus {
   TRecordingMessageBus();
   ~TRecordingMessageBus() override;
   void Post(TWindowId target, TUserMessage message, int64_t wParam, int64_t lParam) override;
+  // Nothing is delivered here: a withdrawn message leaves the record.
+  int Withdraw(TWindowId target, TUserMessage message) override;
   const std::vector<TPostedMessage>& Posted() const { return posted_; }
   size_t Count(TUserMessage message) const;
   void Clear() { posted_.clear(); }

@@ -33,15 +33,13 @@ void TSimpleAlgorithm::CommitRepetitionData(TRepetitionData& d) {
   TakeNewRepetitionValues(d);
 }
 
-void TSimpleAlgorithm::AdjustOptimizationDataForPlugIn(TRepetitionData& d) {
+void TSimpleAlgorithm::PlugInRepetition(int32_t, TRepetitionData& d, bool) {
+  if (PlugInInterval <= 0) return;
+  d.NewInterval = PlugInInterval;
   d.NextRepetition = d.Today + d.NewInterval;
   d.NewUFactor = d.NewRepetitions == 1
                      ? d.NewInterval
                      : std::max(1.1, static_cast<double>(d.NewInterval) / std::max(1, int32_t{d.UsedInterval}));
-}
-
-void TSimpleAlgorithm::PlugInRepetition(int32_t, uint8_t, int32_t* newInterval, bool) {
-  if (PlugInInterval > 0) *newInterval = PlugInInterval;
 }
 
 }  // namespace kv::testing

@@ -37,13 +37,10 @@ class TSchedulingStandIn : public ISchedulingServices {
     return previous_->LoadPlugIn(library, path, initialize);
   }
   void UnloadPlugIn() override { previous_->UnloadPlugIn(); }
-  void PlugInRepetition(int32_t element, uint8_t grade, int32_t* interval, bool commit) override {
-    previous_->PlugInRepetition(element, grade, interval, commit);
+  void PlugInRepetition(int32_t element, TRepetitionData& data, bool commit) override {
+    previous_->PlugInRepetition(element, data, commit);
   }
   void ResetPlugInAlgorithm() override { previous_->ResetPlugInAlgorithm(); }
-  void AdjustOptimizationDataForPlugIn(TRepetitionData& data) override {
-    previous_->AdjustOptimizationDataForPlugIn(data);
-  }
   void GetRepetitionData(TRepetitionData& data) override { previous_->GetRepetitionData(data); }
   void CommitRepetitionData(TRepetitionData& data) override { previous_->CommitRepetitionData(data); }
   void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,
@@ -79,8 +76,7 @@ class TSimpleAlgorithm final : public TSchedulingStandIn {
   void UpdateStatistics() override { ++StatisticsUpdates; }
   void GetRepetitionData(TRepetitionData& data) override;
   void CommitRepetitionData(TRepetitionData& data) override;
-  void AdjustOptimizationDataForPlugIn(TRepetitionData& data) override;
-  void PlugInRepetition(int32_t element, uint8_t grade, int32_t* newInterval, bool commit) override;
+  void PlugInRepetition(int32_t element, TRepetitionData& data, bool commit) override;
   void AdjustTopicAFactorForIntervalChange(double&, int32_t, int32_t, bool) override {}
   double DisperseInterval(double interval, double) override { return interval; }
   void CountRepetition(const TRepetitionRecord& record) override { Counted.push_back(record); }

@@ -251,10 +251,13 @@ class TShapeViewer final : public TComponentViewer {
 
 class TButtonViewer final : public TComponentViewer {
  public:
-  TButtonViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QPushButton(area)) {}
+  TButtonViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QPushButton(area)) {
+    QObject::connect(static_cast<QPushButton*>(Control()), &QPushButton::clicked, [this] { Play(); });
+  }
   void Load() override {
     static_cast<QPushButton*>(Control())->setText(Utf8(w_.ComponentData->GetPlayButtonText(component_)));
   }
+  void Play() override { w_.RunProgram(component_); }  // scripts are not run here
 };
 
 // The object's file opened with the desktop's application for its type.

@@ -15,11 +15,12 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QAction>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -45,10 +46,15 @@ namespace {
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// The paint box: the component area inside the scroll box.
+// The paint box: the component area inside the scroll box. It fills the
+// scroll box and grows downwards to hold components placed below its end.
 class TPaintBox final : public QWidget {
  public:
   using QWidget::QWidget;
+  QSize minimumSizeHint() const override {
+    const QRect used = childrenRect();
+    return QSize(0, used.isEmpty() ? 0 : used.bottom() + 1);
+  }
 };
 
 }  // namespace
@@ -65,6 +71,9 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   scroll_->setObjectName(QStringLiteral("ScrollBox1"));
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Components are laid out on the window's width; only what lies below its
+  // end scrolls.
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area_ = new TPaintBox;
   area_->setObjectName(QStringLiteral("PaintBox1"));
   area_->setAutoFillBackground(true);
@@ -362,7 +371,9 @@ QWidget* TElWindForm::ComponentControl(int component) const {
 // ---------------------------------------------------------------- the view
 
 void TElWindForm::GetComponentAreaSize(int& width, int& height) {
-  const QSize size = scroll_->viewport()->size();
+  // The size without the scroll bar, so that a scaled layout does not
+  // change when the bar comes and goes.
+  const QSize size = scroll_->maximumViewportSize();
   width = size.width();
   height = size.height();
 }
@@ -495,6 +506,14 @@ void TElWindForm::FocusDefaultButton() {
 
 void TElWindForm::Repaint() { area_->update(); }
 
+void TElWindForm::ScrollIntoView(const TRect& bounds) {
+  // The scroll box learns the paint box's new extent first.
+  area_->updateGeometry();
+  QCoreApplication::sendPostedEvents(scroll_->viewport(), QEvent::LayoutRequest);
+  scroll_->ensureVisible(bounds.Left + bounds.Width / 2, bounds.Top + bounds.Height / 2, bounds.Width / 2,
+                         bounds.Height / 2);
+}
+
 // ---------------------------------------------------------------- the learning controls
 
 void TElWindForm::SetRepetitionCancel(const std::string& caption, const std::string& hint) {
@@ -530,15 +549,26 @@ void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
   ApplyNavigationLayout(layout);
 }
 
-void TElWindForm::FlashWindow() { QApplication::alert(this, 50); }
+void TElWindForm::FlashWindow(int times, int pauseMs) {
+  if (times <= 0) return;
+  if (!flashTimer_) {
+    flashTimer_ = new QTimer(this);
+    connect(flashTimer_, &QTimer::timeout, this, [this] {
+      if (flashesLeft_ <= 0) {
+        flashTimer_->stop();
+        return;
+      }
+      --flashesLeft_;
+      QApplication::alert(this, 50);
+    });
+  }
+  // A new series joins one still flashing, at the new pace.
+  flashesLeft_ += times - 1;
+  QApplication::alert(this, 50);
+  flashTimer_->start(pauseMs);
+}
 
 void TElWindForm::Beep(bool) { QApplication::beep(); }
-
-void TElWindForm::Pause(int milliseconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, milliseconds);
-}
 
 void TElWindForm::ShowLeechAlert(int32_t element) {
   if (element != engine_->ElementNo || engine_->ElementNo == 0) return;
@@ -561,13 +591,30 @@ bool TElWindForm::event(QEvent* event) {
   return QMainWindow::event(event);
 }
 
+// A left click on a link of a page that is not being edited belongs to the
+// page, which follows the link, not to the window's click handling.
+bool TElWindForm::PageLinkClick(QObject* watched, const QMouseEvent& mouse) {
+  if (mouse.button() != Qt::LeftButton || (mouse.modifiers() & Qt::AltModifier)) return false;
+  auto* page = qobject_cast<QTextEdit*>(watched->parent());
+  const int k = ComponentOfWidget(qobject_cast<QWidget*>(watched));
+  return page && page->isReadOnly() && k >= 1 && k <= engine_->GetComponentNo() && engine_->GetType(k) == ctHTML &&
+         !page->anchorAt(mouse.position().toPoint()).isEmpty();
+}
+
 bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
+  // A component control or frame that moved, grew or appeared may change
+  // how far the paint box reaches.
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->parentWidget() == area_)
+      area_->updateGeometry();
   if (engine_ && watched == datePanel_ && event->type() == QEvent::MouseButtonDblClick) {
     ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo);
     return true;
   }
   if (engine_ && event->type() == QEvent::MouseButtonPress && watched != datePanel_) {
     auto* mouse = static_cast<QMouseEvent*>(event);
+    if (PageLinkClick(watched, *mouse)) return false;  // the page follows it
     const Qt::KeyboardModifiers keys = mouse->modifiers();
     TMouseClick click;
     click.Right = mouse->button() == Qt::RightButton;

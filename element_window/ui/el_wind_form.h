@@ -23,11 +23,13 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace kv {
@@ -75,6 +77,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void BringToFront() override;
   void FocusDefaultButton() override;
   void Repaint() override;
+  void ScrollIntoView(const TRect& bounds) override;
   void ApplyHistoryButtons(const THistoryButtons& buttons) override;
   void SetNextHint(const std::string& hint) override;
 
@@ -84,9 +87,8 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void SetDatePanel(const std::string& text) override;
   void ApplyButtons(const TDisplayButtons& buttons) override;
   void ApplyAccessLayout(const TAccessLayout& layout) override;
-  void FlashWindow() override;
+  void FlashWindow(int times, int pauseMs) override;
   void Beep(bool error) override;
-  void Pause(int milliseconds) override;
 
   // The two pop-up menus (ElementMenu, ComponentMenu), filled as they open.
   QMenu* ElementMenu() const { return elementMenu_; }
@@ -121,6 +123,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void ElementMenuPopup();
   void ComponentMenuPopup();
   void WatchMouse(QWidget* widget);
+  bool PageLinkClick(QObject* watched, const QMouseEvent& mouse);
   void ShowLeechAlert(int32_t element);
 
   QScrollArea* scroll_ = nullptr;
@@ -150,6 +153,8 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   std::unique_ptr<IPendingQueueDialog> pendingDialog_;
   IPendingQueueDialog* previousPendingDialog_ = nullptr;
   TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
+  QTimer* flashTimer_ = nullptr;       // the flashes of the grade feedback still to come
+  int flashesLeft_ = 0;
 };
 
 }  // namespace kv

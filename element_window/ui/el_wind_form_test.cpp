@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -21,83 +22,24 @@
 #include <optional>
 #include <cstdlib>
 
-#include "element_window/el_wind_fixture.h"
 #include "element_window/ui/component_editor.h"
+#include "element_window/ui/el_wind_form_fixture.h"
+#include "foundation/element_window_services.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "foundation/text_utils.h"
-#include "registries/registry.h"
 #include "registries/text_registry.h"
-#include "testing/slot_folder.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TPart;
-using testing::TSlotFolder;
+using testing::ProcessEvents;
+using testing::SendMouse;
+using testing::Shoot;
 
 constexpr TDisplayAt AnswerOnly = 0xD7;
 
-void ProcessEvents() {
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
-
-// Saves a picture of the window when KV_SCREENSHOTS names a folder.
-void Shoot(QWidget& w, const char* name) {
-  if (const char* folder = std::getenv("KV_SCREENSHOTS")) w.grab().save(QString(folder) + "/" + name + ".png");
-}
-
-// A mouse event as the platform sends it while a button is held.
-void SendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-  QMouseEvent e(type, QPointF(at), QPointF(to->mapToGlobal(at)),
-                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
-  QApplication::sendEvent(to, &e);
-}
-
-class ElWindFormTest : public testing::TElementsFixture {
- protected:
-  ElWindFormTest() {
-    fs::create_directories(slots_);
-    MakeForm();
-  }
-  ~ElWindFormTest() override { form_.reset(); }
-
-  void MakeForm() {
-    form_ = std::make_unique<TElWindForm>(Db());
-    form_->resize(800, 600);
-    form_->show();
-    ProcessEvents();
-  }
-  TElWind& W() { return form_->Engine(); }
-  template <class T>
-  T* Control(int n) {
-    return dynamic_cast<T*>(form_->ComponentControl(n));
-  }
-  TComponentEditor* Frame(int n) { return dynamic_cast<TComponentEditor*>(W().Editors[n].get()); }
-  void AltClick(QWidget* on, QPoint at = {5, 5}) {
-    QTest::mouseClick(on, Qt::LeftButton, Qt::AltModifier, at);
-    ProcessEvents();
-  }
-  QString Page() {
-    return form_->findChild<QStackedWidget*>("BottomNotebook")->currentWidget()->objectName();
-  }
-  int32_t AddPicture() {
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    EXPECT_TRUE(picture.save(QString::fromStdString((slots_ / "7.png").string())));
-    auto* images = dynamic_cast<TRegistry*>(Db().Registries.ImageRegistry.get());
-    const int32_t member = images->AddObjectMember("Red square", 7);
-    images->SetMemberFormat(member, 5);
-    return member;
-  }
-
-  fs::path slots_ = Scratch.Folder.Path() / "slots";
-  // Over the collection's own view; made again when the collection opens again.
-  std::optional<TSlotFolder> storage_{std::in_place, slots_};
-  TQtMessageBus bus_;
-  TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &bus_};
-  std::unique_ptr<TElWindForm> form_;
-};
+using ElWindFormTest = testing::TElWindFormFixture;
 
 TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
   const int32_t picture = AddPicture();
@@ -208,12 +150,7 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
 
   // Leaving the element saves it; the collection opened again shows it.
   W().GoToElement(article);
-  form_.reset();
-  storage_.reset();
-  Scratch.Close();
-  ASSERT_TRUE(Scratch.Open());
-  storage_.emplace(slots_);
-  MakeForm();
+  Reopen();
   W().GoToElement(item);
   ProcessEvents();
   EXPECT_EQ(Control<QLabel>(2)->text(), "Lima, Peru");
@@ -332,12 +269,7 @@ TEST_F(ElWindFormTest, PlainRtfAndHtmlTextsAreEditedSavedAndReopened) {
 
   // Leaving the element saves it; opened again, every text is there.
   W().GoToElement(1);
-  form_.reset();
-  storage_.reset();
-  Scratch.Close();
-  ASSERT_TRUE(Scratch.Open());
-  storage_.emplace(slots_);
-  MakeForm();
+  Reopen();
   W().GoToElement(e);
   ProcessEvents();
   EXPECT_EQ(Control<QLabel>(1)->text(), "Plain start, typed");
@@ -414,6 +346,131 @@ TEST_F(ElWindFormTest, TextSearchThroughTheFindDialog) {
   W().MISearchTextClick();
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(text->text(), "two");
+}
+
+// A new item is titled by its first text once the user typed one; later the
+// title follows that text, and the answer leaves it alone.
+TEST_F(ElWindFormTest, ANewItemIsTitledByItsFirstText) {
+  W().GoToElement(1);
+  ProcessEvents();
+  QTest::mouseClick(form_->Button("AddNew"), Qt::LeftButton);
+  ProcessEvents();
+  const int32_t e = W().ElementNo;
+  ASSERT_GT(e, 1);
+  EXPECT_EQ(form_->windowTitle().toStdString(), "#" + std::to_string(e) + " (Item)");
+  // The new item's question and answer wait in editing.
+  ASSERT_EQ(W().GetComponentNo(), 2);
+  auto type = [&](int n, const char* typed) {
+    QTextEdit* text = Control<QTextEdit>(n);
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, {5, 5});
+    ProcessEvents();
+    ASSERT_EQ(W().GetComponentState(n), emEditing);
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, typed);
+  };
+  type(1, "Capital of Peru?");
+  type(2, "Lima");
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  ASSERT_EQ(W().ElementMode, emPresentation);
+  EXPECT_EQ(form_->windowTitle().toStdString(), "Capital of Peru?");
+  EXPECT_EQ(Db().GetTitleText(e), "Capital of Peru?");
+
+  auto edit = [&](int n, const char* typed) {
+    type(n, typed);
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
+    ProcessEvents();
+  };
+  edit(1, " (city)");
+  EXPECT_EQ(form_->windowTitle().toStdString(), "Capital of Peru? (city)");
+  EXPECT_EQ(Db().GetTitleText(e), "Capital of Peru? (city)");
+  edit(2, ", the capital");
+  EXPECT_EQ(Db().GetTitleText(e), "Capital of Peru? (city)") << "the answer does not retitle the item";
+  Shoot(*form_, "new-item-titled");
+
+  // A title of the user's own is kept when the texts change.
+  const int32_t named = MakeElement({{ctText, "Some text", {20, 20, 300, 40}}}, etTopic, "Chosen title");
+  W().GoToElement(named);
+  ProcessEvents();
+  AltClick(Control<QLabel>(1));
+  QPlainTextEdit* memo = Frame(1)->Memo();
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, " and more");
+  QTest::keyClick(form_.get(), Qt::Key_Escape);
+  ProcessEvents();
+  EXPECT_EQ(Db().GetTitleText(named), "Chosen title");
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// Components added to a new item take free space beside or below its
+// question and answer, never on top of them.
+TEST_F(ElWindFormTest, AddedComponentsTakeFreeSpace) {
+  W().GoToElement(1);
+  QTest::mouseClick(form_->Button("AddNew"), Qt::LeftButton);
+  ProcessEvents();
+  ASSERT_EQ(W().GetComponentNo(), 2);
+  int width = 0, height = 0;
+  form_->GetComponentAreaSize(width, height);
+  auto* scroll = form_->findChild<QScrollArea*>("ScrollBox1");
+  const struct {
+    uint8_t type, state;
+    double size;
+  } added[] = {{ctText, emEditing, 0.4}, {ctImage, emDragging, 0.5}, {ctSpell, emDragging, 0.1},
+               {ctSound, emDragging, 0.3}};
+  for (const auto& a : added) {
+    ASSERT_TRUE(ElementWindowSeam->AddComponent(a.type, a.state, a.size));
+    ProcessEvents();
+    const int n = W().GetComponentNo();
+    const TRect r = W().GetComponentBounds(n);
+    const QRect placed(r.Left, r.Top, r.Width, r.Height);
+    SCOPED_TRACE(::testing::Message() << "component " << n << " at " << r.Left << "," << r.Top << " " << r.Width
+                                      << "x" << r.Height);
+    EXPECT_TRUE(placed.left() >= 0 && placed.right() < width) << "within the window's width";
+    // The component area scrolls to a component placed below its end.
+    QWidget* viewport = scroll->viewport();
+    EXPECT_TRUE(viewport->rect().intersects(placed.translated(form_->ComponentArea()->mapTo(viewport, QPoint()))))
+        << "in sight";
+    for (int k = 1; k < n; ++k) {
+      const TRect o = W().GetComponentBounds(k);
+      EXPECT_FALSE(placed.intersects(QRect(o.Left, o.Top, o.Width, o.Height))) << "over component " << k;
+    }
+  }
+  Shoot(*form_, "components-added");
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// A damaged link names a negative element: the user is told, and the element
+// shown stays.
+TEST_F(ElWindFormTest, ADamagedElementLinkIsReportedAndTheElementStays) {
+  const TUserLevel level = UserLevel;
+  UserLevel = ulProfessional;
+  W().Learning().ApplyAccessAndLevel();
+  const int32_t e = MakeElement({{ctText, "Follow me", {20, 20, 300, 40}}}, etTopic, "Links", [](TComponentData& d) {
+    d.SetHyperlink(1, -7);
+    d.Parameters.Hyperlink = -3;
+  });
+  W().GoToElement(e);
+  ProcessEvents();
+
+  QTest::mouseClick(Control<QLabel>(1), Qt::LeftButton, {}, {5, 5});
+  ProcessEvents();
+  EXPECT_EQ(W().ElementNo, e);
+  ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
+  EXPECT_EQ(Scratch.Box.Errors()[0], "Wrong element number\r\nElement: -7");
+
+  // The element's own link goes, and the user is told.
+  QToolButton* link = form_->NavigationButton("HyperlinkBtn");
+  ASSERT_TRUE(link->isEnabled());
+  QTest::mouseClick(link, Qt::LeftButton);
+  ProcessEvents();
+  EXPECT_EQ(W().ElementNo, e);
+  EXPECT_EQ(W().ComponentData->Parameters.Hyperlink, 0);
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u);
+  EXPECT_EQ(Scratch.Box.Informations()[0], "The element #-3 has already been deleted");
+  EXPECT_EQ(Scratch.Box.Errors().size(), 1u);
+  UserLevel = level;
 }
 
 }  // namespace

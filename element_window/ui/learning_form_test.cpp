@@ -5,17 +5,21 @@
 // every item's history holds the grades that were typed for it.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QtTest/QTest>
 #include <map>
 
 #include "collection/consistency_check.h"
 #include "element_window/learning_fixture.h"
+#include "element_window/processed_styles.h"
 #include "element_window/ui/el_wind_form.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "registries/text_registry.h"
 
 namespace kv {
 namespace {
@@ -23,6 +27,8 @@ namespace {
 void ProcessEvents() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
+
+std::string Trim(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
 class LearningFormTest : public testing::TElementsFixture {
  protected:
@@ -142,6 +148,100 @@ TEST_F(LearningFormTest, MenusKeysAndButtonsOfTheShownElement) {
   EXPECT_FALSE(form_->Button("Dismiss")->isEnabled());
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
   UserLevel = level;
+}
+
+// With sound feedback on, a grade flashes the window; an Enter typed while it
+// flashes goes on to the next item only after the grade is done, so the next
+// item starts at its question.
+TEST_F(LearningFormTest, AKeyTypedDuringTheGradeFeedbackWaitsForIt) {
+  Db().Settings.SoundFeedbackMode = 1;
+  const int32_t first = PendingItem("Question 1");
+  const int32_t second = PendingItem("Question 2");
+  Press(Qt::Key_Return);  // Learn
+  ASSERT_EQ(W().ElementNo, first);
+  Press(Qt::Key_Return);  // Show Answer
+  ASSERT_EQ(Page(), "Grade");
+
+  QCoreApplication::postEvent(form_.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  Press(Qt::Key_4);
+  EXPECT_EQ(W().ElementNo, second);
+  EXPECT_EQ(W().ElementMode, emFirstQuestion);
+  EXPECT_EQ(Page(), "Show Answer");
+  EXPECT_FALSE(form_->ComponentControl(2)->isVisible()) << "the next answer waits";
+  EXPECT_EQ(StoredGrades(first), std::vector<int>{4});
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// "Done" with its text options ticked: the selection of the current text
+// makes way for a mark, and the text loses its formatting.
+TEST_F(LearningFormTest, DoneRemovesTheSelectedTextAndConvertsToPlainText) {
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
+  const struct {
+    const char* options;  // capitals ticked
+    const char* text;
+    bool rich;
+  } cases[] = {{"dctTr", "Rich #removed#words here", true},
+               {"dcPtr", "Rich bold words here", false},
+               {"dcPTr", "Rich #removed#words here", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi Rich {\\b bold }words here\\par}");
+    const int32_t e = MakeElement({{ctRTF, "", {10, 10, 400, 100}}}, etTopic, "Article",
+                                  [&](TComponentData& d) { d.SetComponentText(1, rtf, false); });
+    W().GoToElement(e);
+    ProcessEvents();
+    auto* rich = dynamic_cast<QTextEdit*>(form_->ComponentControl(1));
+    ASSERT_NE(rich, nullptr);
+    QTextCursor selection = rich->textCursor();
+    selection.setPosition(5);
+    selection.setPosition(10, QTextCursor::KeepAnchor);
+    rich->setTextCursor(selection);
+    ASSERT_EQ(rich->textCursor().selectedText(), "bold ");
+
+    Scratch.Box.Choose(c.options, "Select termination options:");
+    QTest::keyClick(form_.get(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ProcessEvents();
+    ASSERT_EQ(Scratch.Box.PendingAnswers(), 0u);
+    EXPECT_EQ(W().ElementNo, e);
+    EXPECT_EQ(Trim(W().GetComponentText(1)), c.text);
+    int32_t member = W().ComponentData->GetTextMember(1);
+    EXPECT_EQ(texts->GetMemberFormat(member) == 1, c.rich);
+    if (c.rich) {
+      // The mark is in the style of ignored text: small, grey, struck out.
+      QTextCursor at(rich->document());
+      at.setPosition(6);
+      EXPECT_EQ(at.charFormat().font().family().toStdString(), ProcessedStyleFont(ptsIgnored, TFont{}).Name);
+      EXPECT_TRUE(at.charFormat().font().strikeOut());
+      at.setPosition(2);
+      EXPECT_FALSE(at.charFormat().font().strikeOut()) << "the rest keeps its look";
+    }
+    // Opened again, the element shows what was stored.
+    W().GoToElement(1);
+    W().GoToElement(e);
+    ProcessEvents();
+    EXPECT_EQ(Trim(W().GetComponentText(1)), c.text);
+  }
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// Two queued requests to execute the shown topic's repetition: the first
+// executes it and takes the second out of the queue, so it is asked and
+// stored once.
+TEST_F(LearningFormTest, QueuedRepetitionRequestsRunOnce) {
+  testing::TScriptedContents contents;
+  const int32_t topic = testing::MemorizeInThePast(Scratch, {{etTopic, 10, 3}})[0];
+  AddQuestionAndAnswer(topic, "Read me", "Notes");
+  W().GoToElement(topic);
+  ProcessEvents();
+  const size_t before = StoredGrades(topic).size();
+  contents.Intervals.push_back(12);
+  PostUserMessage(TWindowId::ElementWindow, UM_ExecuteRepetition, 0, topic);
+  PostUserMessage(TWindowId::ElementWindow, UM_ExecuteRepetition, 0, topic);
+  ProcessEvents();
+  EXPECT_EQ(contents.Asked.size(), 1u);
+  EXPECT_EQ(StoredGrades(topic).size(), before + 1);
+  EXPECT_EQ(int{Db().ReadItemInfo(topic).LastRepetition}, Db().GetToday());
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
 }  // namespace

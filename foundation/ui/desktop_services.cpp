@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QUrl>
 #include <QWidget>
 #include <cmath>
 
@@ -15,7 +13,6 @@
 #include "foundation/shell_services.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
-#include "platform/codepage.h"
 
 namespace kv {
 
@@ -45,23 +42,7 @@ void RestoreClipboard() {
   SavedClipboardText.reset();
 }
 
-namespace {
-// An address names its scheme ("http://", "mailto:"); a one-letter scheme
-// is a Windows drive.
-bool IsAddress(const QString& s) {
-  const QUrl url(s, QUrl::StrictMode);
-  return url.isValid() && url.scheme().size() > 1 && !url.isLocalFile();
-}
-}  // namespace
-
-void ShellOpen(const std::string& fileOrAddress) {
-  const QString name = StoredToQString(fileOrAddress);
-  if (IsAddress(name)) {
-    if (!QDesktopServices::openUrl(QUrl(name))) ShowShellExecuteError(SE_ERR_NOASSOC, fileOrAddress);
-    return;
-  }
-  ShellOpenFile(fileOrAddress);  // reports its own failure
-}
+void ShellOpen(const std::string& fileOrAddress) { ShellOpenFile(fileOrAddress); }  // reports its own failure
 
 namespace {
 void SetWindowFlagsKeepingShown(QWidget* window, Qt::WindowFlags flags) {

@@ -21,8 +21,9 @@ extern std::optional<QImage> SavedClipboardBitmap;
 void SaveClipboard();
 void RestoreClipboard();
 
-// Opens a file with its desktop application, or an address in the browser;
-// a failure is shown with its shell error code.
+// Opens a file with its desktop application, or an address with its
+// handler (ShellOpenFile: nothing runs, addresses other than web and mail
+// ones are asked about); a failure is shown with its shell error code.
 void ShellOpen(const std::string& fileOrAddress);
 
 // Sets or clears window flags of a top-level window (visible windows stay

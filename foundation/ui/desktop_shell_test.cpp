@@ -1,112 +1,168 @@
+// The desktop shell as the program uses it: documents and addresses opened,
+// files that would run refused, the user's editor and the desktop's text
+// application started with argument lists, programs started without a shell.
 #include "foundation/ui/desktop_shell.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
-#include <QObject>
-#include <QUrl>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "testing/scripted_dialogs.h"
-#include "testing/temp_folder.h"
+#include "testing/test_desktop.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TUrlCatcher : public QObject {
-  Q_OBJECT
- public slots:
-  void Open(const QUrl& url) { urls.push_back(url); }
-
- public:
-  std::vector<QUrl> urls;
-};
+using testing::TTestDesktop;
 
 class DesktopShellTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    QDesktopServices::setUrlHandler("file", &catcher_, "Open");
-    InstallDesktopShell();
-  }
-  void TearDown() override {
-    DesktopShellSeam.Install(nullptr);
-    QDesktopServices::unsetUrlHandler("file");
-    for (const char* v : {"VISUAL", "EDITOR"}) unsetenv(v);
-  }
-  std::string Put(const std::string& name, const std::string& content, mode_t mode = 0644) {
-    std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << content;
-    chmod(p.c_str(), mode);
-    return p;
-  }
-  // A program that writes its arguments, one a line, to the file `out`.
-  std::string Recorder(const std::string& name, const std::string& out) {
-    return Put(name, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + out + ".tmp'; mv '" + out + ".tmp' '" +
-                         out + "'\n",
-               0755);
-  }
-  static std::string WaitForFile(const std::string& path) {
-    for (int i = 0; i < 500 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  }
+  // Nothing was started: the recorder wrote nothing into out.
+  static bool NothingRan(const std::string& out) { return !TTestDesktop::WaitForFile(out, 300); }
+  static QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
 
-  TTempFolder folder_;
-  std::string dir_ = folder_.Path().string();
-  TUrlCatcher catcher_;
+  TTestDesktop desktop_;
   testing::TScriptedMessageBox box_;
 };
 
-TEST_F(DesktopShellTest, OpenHandsTheDocumentToTheDesktop) {
-  std::string doc = Put("Report.txt", "text");
+TEST_F(DesktopShellTest, OpenHandsDocumentsToTheDesktopAndRunsNothing) {
+  const std::string doc = desktop_.Put("Report.txt", "text");
+  // Files from Windows volumes often carry the execute bit: still documents.
+  const std::string marked = desktop_.Put("marked.txt", "#not a program\n", 0755);
   EXPECT_GT(ShellOpenFile(doc), 32);
-  // a document with the execute bit is still a document
-  std::string marked = Put("marked.txt", "#not a program\n", 0755);
   EXPECT_GT(ShellOpenDefault(marked), 32);
-  ASSERT_EQ(catcher_.urls.size(), 2u);
-  EXPECT_EQ(catcher_.urls[0], QUrl::fromLocalFile(QString::fromStdString(doc)));
-  EXPECT_EQ(catcher_.urls[1], QUrl::fromLocalFile(QString::fromStdString(marked)));
+  EXPECT_GT(ShellOpenFile("file://" + doc), 32);
+  EXPECT_EQ(desktop_.Opened, (std::vector<QUrl>{FileUrl(doc), FileUrl(marked), FileUrl(doc)}));
+  EXPECT_TRUE(box_.Errors().empty());
+
+  const std::string out = desktop_.Path("ran");
+  const std::string tool = desktop_.Recorder("tool", out);
+  fs::create_symlink(tool, desktop_.Path("shortcut"));
+  const std::vector<std::string> runnable = {
+      tool,
+      desktop_.Path("shortcut"),
+      desktop_.Put("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + tool + " %f\n"),
+      desktop_.Put("install.sh", "#!/bin/sh\ntouch '" + out + "'\n"),  // no execute bit
+      desktop_.Put("setup.exe", std::string("MZ\x90\0\3\0\0\0", 8)),
+      desktop_.Put("game.jar", "PK\3\4"),
+      "file://" + tool,
+  };
+  for (const std::string& file : runnable) {
+    box_.Clear();
+    EXPECT_EQ(ShellOpenFile(file), SE_ERR_ACCESSDENIED) << file;
+    EXPECT_EQ(ShellOpenDefault(file), SE_ERR_ACCESSDENIED) << file;
+    ASSERT_EQ(box_.Errors().size(), 2u) << file;
+    EXPECT_EQ(box_.Errors()[0].rfind("Access denied: ", 0), 0u) << box_.Errors()[0];
+  }
+  EXPECT_EQ(desktop_.Opened.size(), 3u) << "nothing more reached the desktop";
+  EXPECT_TRUE(NothingRan(out));
+}
+
+TEST_F(DesktopShellTest, AddressesOtherThanWebAndMailAreAskedAbout) {
+  EXPECT_GT(ShellOpenFile("https://example.com/a?b=1"), 32);
+  EXPECT_GT(ShellOpenDefault("mailto:someone@example.com"), 32);
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
+  ASSERT_EQ(desktop_.Opened.size(), 2u);
+  EXPECT_TRUE(box_.Texts().empty()) << "no question for web and mail";
+
+  for (const std::string address : {"ftp://files.example.com/notes.txt", "smb://server/share", "steam://run/10"}) {
+    desktop_.Opened.clear();
+    box_.Answer(mrNo, "This address is not a web or mail address:\r\n" + address);
+    EXPECT_EQ(ShellOpenFile(address), SE_ERR_ACCESSDENIED);
+    EXPECT_TRUE(desktop_.Opened.empty()) << address;
+    EXPECT_TRUE(box_.Errors().empty()) << "a declined address is not an error";
+    box_.Answer(mrYes, address);
+    EXPECT_GT(ShellOpenFile(address), 32);
+    ASSERT_EQ(desktop_.Opened.size(), 1u) << address;
+    EXPECT_EQ(desktop_.Opened[0], QUrl(QString::fromStdString(address)));
+  }
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
+  // A Windows drive is no scheme.
+  EXPECT_EQ(ShellOpenFile("C:\\notes\\gone.txt"), SE_ERR_FNF);
+}
+
+// $VISUAL and $EDITOR are split into words as a shell splits them; nothing in
+// them or in the file name is run by a shell.
+TEST_F(DesktopShellTest, EditUsesTheUsersEditorAsAnArgumentList) {
+  const std::string out = desktop_.Path("args");
+  const std::string editor = desktop_.Recorder("my editor", out);
+  const std::string doc = desktop_.Put("a b; c.txt", "x");
+  const std::string pwned = desktop_.Path("pwned");
+  struct TCase {
+    const char* variable;
+    std::string value;
+    std::string arguments;
+  };
+  const std::vector<TCase> cases = {
+      {"VISUAL", "\"" + editor + "\" --wait", "--wait\n" + doc + "\n"},
+      {"VISUAL", "'" + editor + "' -n 'two words'", "-n\ntwo words\n" + doc + "\n"},
+      {"EDITOR", desktop_.Path("my\\ editor") + " $(touch " + pwned + ");x", "$(touch\n" + pwned + ");x\n" + doc + "\n"},
+  };
+  for (const TCase& c : cases) {
+    fs::remove(out);
+    testing::TEnvironment set(c.variable, c.value);
+    EXPECT_GT(ShellEditFile(doc), 32) << c.value;
+    EXPECT_EQ(TTestDesktop::WaitForFile(out), c.arguments) << c.value;
+  }
+  EXPECT_FALSE(fs::exists(pwned));
+  EXPECT_TRUE(desktop_.Opened.empty());
   EXPECT_TRUE(box_.Errors().empty());
 }
 
-TEST_F(DesktopShellTest, MissingFileIsReported) {
-  EXPECT_EQ(ShellOpenFile(dir_ + "/gone.txt"), SE_ERR_FNF);
+// Without $VISUAL and $EDITOR a page's source goes to the desktop's
+// application for plain text, never to the browser that opens pages.
+TEST_F(DesktopShellTest, EditWithoutAnEditorTakesTheTextApplicationNeverTheBrowser) {
+  const std::string page = desktop_.Put("page.htm", "<html><body><p>Hello</p></body></html>");
+  const std::string rtf = desktop_.Put("letter.rtf", "{\\rtf1 Hello}");
+
+  EXPECT_EQ(ShellEditFile(page), SE_ERR_ASSOCINCOMPLETE) << "no text application";
+  ASSERT_EQ(box_.Errors().size(), 1u);
+  EXPECT_EQ(box_.Errors()[0], "Wrong association: " + page);
+
+  const std::string out = desktop_.Path("notes-args");
+  const std::string notes = desktop_.Recorder("notes app", out);
+  desktop_.SetTextApplication("term.desktop", desktop_.Recorder("term", desktop_.Path("term-args")), true);
+  desktop_.SetTextApplication("notes.desktop", "\"" + notes + "\" --new-window %f");
+  for (const std::string& file : {page, rtf}) {
+    fs::remove(out);
+    EXPECT_GT(ShellEditFile(file), 32);
+    EXPECT_EQ(TTestDesktop::WaitForFile(out), "--new-window\n" + file + "\n");
+  }
+  EXPECT_TRUE(NothingRan(desktop_.Path("term-args"))) << "an application in a terminal shows no window";
+  EXPECT_TRUE(desktop_.Opened.empty());
+
+  // A picture is no text: its own application edits it.
+  const std::string picture = desktop_.Put("photo.png", "\x89PNG\r\n\x1a\n");
+  EXPECT_GT(ShellEditFile(picture), 32);
+  EXPECT_EQ(desktop_.Opened, std::vector<QUrl>{FileUrl(picture)});
   EXPECT_EQ(box_.Errors().size(), 1u);
-  EXPECT_TRUE(catcher_.urls.empty());
 }
 
-TEST_F(DesktopShellTest, EditUsesTheUsersEditorWithTheFileAsOneArgument) {
-  std::string out = dir_ + "/args";
-  std::string editor = Recorder("my editor", out);
-  std::string doc = Put("a b; c.txt", "x");
-  setenv("VISUAL", ("\"" + editor + "\" --wait").c_str(), 1);
-  EXPECT_GT(ShellEditFile(doc), 32);
-  EXPECT_EQ(WaitForFile(out), "--wait\n" + doc + "\n");
-  EXPECT_TRUE(catcher_.urls.empty());
+TEST_F(DesktopShellTest, ProgramsStartWithoutAShellAndDocumentsAreNotStarted) {
+  const std::string out = desktop_.Path("run");
+  const std::string program = desktop_.Recorder("tool", out);
+  const std::string pwned = desktop_.Path("pwned");
+  TDesktopShell shell;
+  EXPECT_GT(shell.StartProgram(program, {"one", "two words", "$(touch " + pwned + ")"}), 32);
+  EXPECT_EQ(TTestDesktop::WaitForFile(out), "one\ntwo words\n$(touch " + pwned + ")\n");
+  EXPECT_FALSE(fs::exists(pwned));
 
-  // without an editor the document is opened instead
-  unsetenv("VISUAL");
-  EXPECT_GT(ShellEditFile(doc), 32);
-  ASSERT_EQ(catcher_.urls.size(), 1u);
-}
+  const std::string entry =
+      desktop_.Put("tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + program + "\n");
+  EXPECT_EQ(shell.StartProgram(entry, {}), SE_ERR_ACCESSDENIED);
+  EXPECT_EQ(shell.StartProgram(desktop_.Put("notes.txt", "x"), {}), SE_ERR_ACCESSDENIED);
+  EXPECT_EQ(shell.StartProgram(desktop_.Path("gone"), {}), SE_ERR_FNF);
 
-TEST_F(DesktopShellTest, ProgramsStartWithTheirParametersAsArguments) {
-  std::string out = dir_ + "/run";
-  std::string program = Recorder("tool", out);
-  EXPECT_GT(ShellExecuteFile(program, "one \"two words\" $(touch " + dir_ + "/pwned)", dir_, "Open"), 32);
-  EXPECT_EQ(WaitForFile(out), "one\ntwo words\n$(touch\n" + dir_ + "/pwned)\n");
-  EXPECT_FALSE(fs::exists(dir_ + "/pwned"));
+  // What the user agreed to run: a program starts, a document opens.
+  fs::remove(out);
+  EXPECT_GT(ShellRunFile(program), 32);
+  EXPECT_EQ(TTestDesktop::WaitForFile(out), "");
+  EXPECT_GT(ShellRunFile(desktop_.Path("notes.txt")), 32);
+  EXPECT_EQ(desktop_.Opened, std::vector<QUrl>{FileUrl(desktop_.Path("notes.txt"))});
+  EXPECT_EQ(ShellRunFile(entry), SE_ERR_ACCESSDENIED) << "a desktop entry does not run";
+  EXPECT_TRUE(NothingRan(desktop_.Path("pwned")));
 }
 
 }  // namespace
 }  // namespace kv
-
-#include "desktop_shell_test.moc"

@@ -1,5 +1,6 @@
 #include "foundation/ui/file_browser.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -19,6 +20,7 @@
 #include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -92,6 +94,40 @@ QToolButton* MediaButton(const char* name, const char* text, const char* hint, Q
   return b;
 }
 
+// Icons and type names of the lists by a file's name alone. Qt's own
+// provider reads a file's first bytes when its name does not tell its type,
+// and in a folder such as /proc such a read can hold the window for good.
+// Folders keep Qt's icons: telling a folder costs no read.
+class TNameIconProvider final : public QAbstractFileIconProvider {
+ public:
+  using QAbstractFileIconProvider::icon;
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return QAbstractFileIconProvider::icon(info);
+    const QMimeType mime = ByName(info);
+    QIcon byType = QIcon::fromTheme(mime.iconName());
+    if (byType.isNull()) byType = QIcon::fromTheme(mime.genericIconName());
+    return byType.isNull() ? icon(File) : byType;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QAbstractFileIconProvider::type(info);
+    const QMimeType mime = ByName(info);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeType ByName(const QFileInfo& info) const {
+    return mimes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+  }
+  QMimeDatabase mimes_;
+};
+
+// One for the program's life: the lists' background threads may still ask
+// it while a browser window goes.
+QAbstractFileIconProvider* NameIcons() {
+  static TNameIconProvider provider;
+  return &provider;
+}
+
 QCheckBox* OptionBox(const char* name, const char* text, const char* hint, bool checked, QWidget* parent) {
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(name);
@@ -141,6 +177,7 @@ TFileBrowser::TFileBrowser(QWidget* owner) : QDialog(owner) {
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     dirs_ = new QFileSystemModel(this);
+    dirs_->setIconProvider(NameIcons());
     dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     dirs_->setRootPath("/");
     DirBox = new QTreeView(Splitter);
@@ -151,6 +188,7 @@ TFileBrowser::TFileBrowser(QWidget* owner) : QDialog(owner) {
     FolderLabel->setBuddy(DirBox);
 
     files_ = new QFileSystemModel(this);
+    files_->setIconProvider(NameIcons());
     files_->setFilter(QDir::Files);
     files_->setNameFilterDisables(false);
     FileBox = new QListView(Splitter);

@@ -19,8 +19,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "foundation/collection_file_summary.h"
 #include "foundation/file_selection.h"
@@ -211,6 +215,10 @@ TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
   b.OKClick();
   ASSERT_TRUE(WaitUntil([&] { return b.EntryCount() == 3; }));
   b.FileBox->selectAll();
+  box.Answer(mrCancel, "Delete 3 selected files?");
+  Key(b.FileBox, Qt::Key_Delete);
+  for (const char* name : {"x1.txt", "x2.txt", "x3.txt"})
+    EXPECT_TRUE(fs::exists(fs::path(root) / name)) << "Cancel deletes nothing";
   box.Answer(mrYes, "Delete 3 selected files?");
   box.Answer(mrNo, "File is marked as read-only");  // x2 stays ...
   box.Answer(mrNo, "Continue deleting?");           // ... and the deleting stops
@@ -230,6 +238,27 @@ TEST_F(FileBrowserTest, DeletingSelectedFilesAsksOnceAndStopsWhenTold) {
   fs::permissions(fs::path(root) / "x2.txt", fs::perms::owner_all);
 }
 
+TEST_F(FileBrowserTest, AFileInAFolderNamedLikeACollectionOrAPageIsAnOrdinaryFile) {
+  TScriptedMessageBox box;
+  testing::TFakeShell shell;  // would decline a collection's deletion
+  const fs::path folder = fs::path(root) / "old.kno.d" / "site.htm";
+  TTempFolder::Write(folder / "notes.txt", "x");
+  TTempFolder::Write(folder / "notes_files/keep.gif", "x");
+  TFileBrowser b;
+  b.InitialFolder = folder.string();
+  b.show();
+  ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() == 1; }));
+  b.FileBox->setFocus();
+  box.Answer(mrCancel, "Delete file:\r\n" + (folder / "notes.txt").string());
+  Key(b.FileBox, Qt::Key_Delete);
+  EXPECT_TRUE(fs::exists(folder / "notes.txt")) << "Cancel deletes nothing";
+  box.Answer(mrYes, "Delete file:\r\n" + (folder / "notes.txt").string());
+  Key(b.FileBox, Qt::Key_Delete);
+  EXPECT_EQ(box.PendingAnswers(), 0u);
+  EXPECT_FALSE(fs::exists(folder / "notes.txt"));
+  EXPECT_TRUE(fs::exists(folder / "notes_files/keep.gif")) << "a text file has no page folder";
+}
+
 TEST_F(FileBrowserTest, FoldersOfTheOpenCollectionCannotBeDeleted) {
   TScriptedMessageBox box;
   fs::create_directories(fs::path(root) / "learn/info");
@@ -244,6 +273,11 @@ TEST_F(FileBrowserTest, FoldersOfTheOpenCollectionCannotBeDeleted) {
   EXPECT_TRUE(fs::exists(fs::path(root) / "learn/info"));
 
   // Another folder goes, once confirmed, and the lists leave it first.
+  b.SetOpenFolder(root + "/sub");
+  ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
+  box.Answer(mrCancel, "Erase directory?\r\n   " + root + "/sub");
+  Key(b.DirBox, Qt::Key_Delete);
+  EXPECT_TRUE(fs::exists(fs::path(root) / "sub")) << "Cancel deletes nothing";
   b.SetOpenFolder(root + "/sub");
   ASSERT_TRUE(WaitUntil([&] { return b.Listed(); }));
   box.Answer(mrYes, "Erase directory?");
@@ -303,6 +337,57 @@ TEST_F(FileBrowserTest, SoundsPlayInThePreview) {
   b.PreviewBox->click();  // preview off: the player closes
   EXPECT_FALSE(b.MediaPanel->isVisible());
   EXPECT_FALSE(b.StretchChk->isEnabled());
+}
+
+// The names of the files in a folder that something opened since the watch
+// began (the folder itself, opened to list it, does not count).
+class TOpenedFiles {
+ public:
+  explicit TOpenedFiles(const std::string& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN), 0);
+  }
+  ~TOpenedFiles() { close(fd_); }
+  std::set<std::string> Names() {
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len > 0 && !(e->mask & IN_ISDIR)) names_.insert(e->name);
+        p += sizeof(inotify_event) + e->len;
+      }
+    return names_;
+  }
+
+ private:
+  int fd_;
+  std::set<std::string> names_;
+};
+
+TEST_F(FileBrowserTest, ListingAFolderReadsNoFileContent) {
+  // Files whose names say nothing of their kind: a type told from the
+  // content would have to read them (in /proc such a read may never end).
+  const std::string plain = root + "/plain";
+  std::string png = "\x89PNG\r\n\x1a\n";
+  png += std::string(32, '\0');
+  TTempFolder::Write(fs::path(plain) / "picture", png);
+  TTempFolder::Write(fs::path(plain) / "script", "#!/bin/sh\necho hello\n");
+  TTempFolder::Write(fs::path(plain) / "notes.txt", "hello");
+  TOpenedFiles opened(plain);
+  TFileBrowser b;
+  b.PreviewBox->setChecked(false);  // the preview reads the current file, as it should
+  b.InitialFolder = plain;
+  b.show();
+  ASSERT_TRUE(WaitUntil([&] { return b.Listed() && b.EntryCount() == 3; }));
+  const QAbstractItemModel* list = b.FileBox->model();
+  for (int row = 0; row < b.EntryCount(); ++row) {
+    const QModelIndex i = list->index(row, 0, b.FileBox->rootIndex());
+    list->data(i, Qt::DecorationRole);
+    list->data(i.siblingAtColumn(2), Qt::DisplayRole);  // the type
+  }
+  b.grab();
+  QApplication::processEvents(QEventLoop::AllEvents, 200);
+  EXPECT_EQ(opened.Names(), std::set<std::string>{}) << "listed by name and status only";
 }
 
 TEST_F(FileBrowserTest, PicksGoThroughTheBrowser) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,6 +18,7 @@
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
 #include "foundation/shell_services.h"
+#include "foundation/ui/desktop_services.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
@@ -225,8 +225,8 @@ void TMsgDialog::MailMessage(const std::string& address) {
 
 void TMsgDialog::OpenInfoURL() {
   if (InfoURL.isEmpty()) return;
-  if (!QDesktopServices::openUrl(QUrl::fromUserInput(InfoURL)))
-    ShowShellExecuteError(31, QStringToAnsi(InfoURL));
+  // A bare host name becomes a web address, a bare path a file.
+  ShellOpen(QStringToAnsi(QUrl::fromUserInput(InfoURL).toString()));
 }
 
 void TMsgDialog::showEvent(QShowEvent* e) {

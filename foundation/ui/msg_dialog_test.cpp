@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include "foundation/errors.h"
 #include "foundation/window_placement.h"
 #include "testing/fake_services.h"
+#include "testing/scripted_dialogs.h"
+#include "testing/test_desktop.h"
 
 namespace kv {
 namespace {
@@ -88,6 +91,28 @@ TEST(MsgDialog, VariantsShowTheirButtons) {
   EXPECT_EQ(visible(TMsgKind::Error), "&OK Co&py &E-Mail &Report ");
   EXPECT_EQ(visible(TMsgKind::ErrorLink), "&OK Co&py &E-Mail &Report &Help ");
   EXPECT_EQ(visible(TMsgKind::Fatal), "Continue &Abort Co&py &E-Mail &Report this error!!!    ");
+}
+
+// The Help button opens the link through the desktop's rules for
+// addresses: a web page at once, any other address only when agreed.
+TEST(MsgDialog, HelpOpensTheLinkAsTheDesktopOpensAddresses) {
+  testing::TTestDesktop desktop;
+  testing::TScriptedMessageBox questions;
+  const auto help = [](const std::string& url) {
+    TMsgDialog box;
+    TMsgRequest r = Request(TMsgKind::ErrorLink, "Cannot play");
+    r.Url = url;
+    box.Setup(r);
+    box.show();
+    QTest::mouseClick(box.Help, Qt::LeftButton);
+  };
+  help("https://example.org/help");
+  EXPECT_EQ(desktop.Opened, std::vector<QUrl>{QUrl("https://example.org/help")});
+  EXPECT_TRUE(questions.Texts().empty());
+  questions.Answer(mrNo, "smb://server/help");
+  help("smb://server/help");
+  EXPECT_EQ(questions.PendingAnswers(), 0u);
+  EXPECT_EQ(desktop.Opened.size(), 1u);
 }
 
 TEST(MsgDialog, LinkTextAndFixedPosition) {

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "foundation/message_bus.h"
@@ -16,11 +17,19 @@ namespace kv {
 class TUserMessageEvent final : public QEvent {
  public:
   static const QEvent::Type EventType;
-  TUserMessageEvent(TUserMessage message, int64_t wParam, int64_t lParam)
-      : QEvent(EventType), Message(message), WParam(wParam), LParam(lParam) {}
+  // Receiver: the window it is posted to.
+  TUserMessageEvent(TUserMessage message, int64_t wParam, int64_t lParam, const QObject* receiver = nullptr);
+  ~TUserMessageEvent() override;
+  TUserMessageEvent(const TUserMessageEvent&) = delete;
+  TUserMessageEvent& operator=(const TUserMessageEvent&) = delete;
   const TUserMessage Message;
   const int64_t WParam;
   const int64_t LParam;
+  const QObject* const Receiver;
+  // Taken back while it waited in the queue: it is dropped on the way to
+  // its window. Past the queue (being handled) it can no longer be.
+  bool Withdrawn = false;
+  bool Delivering = false;
 };
 
 // Holds the program's own messages and timers while the engine polls the
@@ -49,14 +58,21 @@ class TMessageHold final : public QObject {
 
 class TQtMessageBus final : public IMessageBus {
  public:
+  TQtMessageBus();
+  ~TQtMessageBus() override;
   // Registers the window that handles the messages of a target; the window
   // receives them in its event() as TUserMessageEvent.
   void Register(TWindowId target, QObject* window);
   void Unregister(TWindowId target);
   void Post(TWindowId target, TUserMessage message, int64_t wParam, int64_t lParam) override;
+  // Marks the waiting messages withdrawn; the bus's filter on the
+  // application drops them before their window sees them. A message held by
+  // TMessageHold is already out of the queue and still arrives.
+  int Withdraw(TWindowId target, TUserMessage message) override;
 
  private:
   std::map<TWindowId, QPointer<QObject>> windows_;
+  std::unique_ptr<QObject> filter_;  // installed with the first window
 };
 
 }  // namespace kv

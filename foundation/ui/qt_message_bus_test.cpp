@@ -86,5 +86,40 @@ TEST(QtMessageBus, PollingInTheMiddleOfAnOperationRunsNoHandlerAndNoTimer) {
   EXPECT_TRUE(fired);
 }
 
+// Messages of one kind taken back from a window's queue never arrive; the
+// window's other messages, and those of other windows, arrive in their
+// order. The message being handled is past the queue.
+TEST(QtMessageBus, WithdrawnMessagesNeverArrive) {
+  TQtMessageBus bus;
+  TSeamGuard<IMessageBus> guard(MessageBusSeam, &bus);
+  TReceiver main, element;
+  bus.Register(TWindowId::MainWindow, &main);
+  bus.Register(TWindowId::ElementWindow, &element);
+  PostUserMessage(TWindowId::ElementWindow, UM_ExecuteRepetition, 0, 1);
+  PostUserMessage(TWindowId::ElementWindow, UM_GoToElement, 0, 2);
+  PostUserMessage(TWindowId::MainWindow, UM_ExecuteRepetition, 0, 3);
+  PostUserMessage(TWindowId::ElementWindow, UM_ExecuteRepetition, 0, 4);
+  EXPECT_EQ(WithdrawUserMessages(TWindowId::ElementWindow, UM_ExecuteRepetition), 2);
+  EXPECT_EQ(WithdrawUserMessages(TWindowId::ElementWindow, UM_ExecuteRepetition), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(element.Got, (std::vector<std::pair<TUserMessage, int64_t>>{{UM_GoToElement, 2}}));
+  EXPECT_EQ(main.Got, (std::vector<std::pair<TUserMessage, int64_t>>{{UM_ExecuteRepetition, 3}}));
+
+  struct TWithdrawing : TReceiver {
+    int Taken = -1;
+    bool event(QEvent* e) override {
+      if (e->type() == TUserMessageEvent::EventType && Taken < 0)
+        Taken = WithdrawUserMessages(TWindowId::Contents, UM_Filter);
+      return TReceiver::event(e);
+    }
+  } contents;
+  bus.Register(TWindowId::Contents, &contents);
+  PostUserMessage(TWindowId::Contents, UM_Filter, 0, 5);
+  PostUserMessage(TWindowId::Contents, UM_Filter, 0, 6);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(contents.Taken, 1);
+  EXPECT_EQ(contents.Got, (std::vector<std::pair<TUserMessage, int64_t>>{{UM_Filter, 5}}));
+}
+
 }  // namespace
 }  // namespace kv

@@ -7,7 +7,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/ui/program_windows.h"
 #include "foundation/shell_services.h"
@@ -57,26 +59,28 @@ QPushButton* AddButton(QDialog* form, const char* name, const char* caption) {
 
 // The message wraps above the list; the list takes the height of its items,
 // 15 pixels below the message; OK and Cancel stand 10 pixels below the list.
+// The dialog widens for a list or buttons wider than its usual width.
 // Opens where a choice dialog was last closed, else centred on the screen.
-void LayOut(QDialog* form, QLabel* message, QWidget* list, int listHeight, QPushButton* ok,
-            QPushButton* cancel) {
-  const int textWidth = kWidth - 2 * kMargin;
+void LayOut(QDialog* form, QLabel* message, QWidget* list, QSize listSize, QPushButton* ok, QPushButton* cancel) {
+  const int buttonWidth = std::max({kButtonWidth, ok->sizeHint().width(), cancel->sizeHint().width()});
+  const int width = std::max({kWidth, listSize.width() + 2 * kMargin, 2 * buttonWidth + 8 + 2 * kMargin});
+  const int textWidth = width - 2 * kMargin;
   const QRect text =
       message->fontMetrics().boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, message->text());
   const int messageHeight = text.height() + 2;
   message->setGeometry(kMargin, kMessageTop, textWidth, messageHeight);
   const int listTop = kMessageTop + messageHeight + 15;
-  list->setGeometry(kMargin, listTop, textWidth, listHeight);
+  list->setGeometry(kMargin, listTop, textWidth, listSize.height());
   const int buttonHeight = ok->sizeHint().height();
-  const int buttonTop = listTop + listHeight + 10;
-  cancel->setGeometry(kWidth - kMargin - kButtonWidth, buttonTop, kButtonWidth, buttonHeight);
-  ok->setGeometry(kWidth - kMargin - 2 * kButtonWidth - 8, buttonTop, kButtonWidth, buttonHeight);
-  const int height = CaptionHeight + kMessageTop + messageHeight + listHeight + 15 + buttonHeight + 10 + 10;
-  form->setFixedSize(kWidth, height - CaptionHeight);
+  const int buttonTop = listTop + listSize.height() + 10;
+  cancel->setGeometry(width - kMargin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+  ok->setGeometry(width - kMargin - 2 * buttonWidth - 8, buttonTop, buttonWidth, buttonHeight);
+  const int height = CaptionHeight + kMessageTop + messageHeight + listSize.height() + 15 + buttonHeight + 10 + 10;
+  form->setFixedSize(width, height - CaptionHeight);
   if (ChoiceX != 0 || ChoiceY != 0)
     form->move(ChoiceX, ChoiceY);
   else
-    form->move((ScreenWidth - kWidth) / 2, (ScreenHeight - height) / 2);
+    form->move((ScreenWidth - width) / 2, (ScreenHeight - height) / 2);
   SetFormTopmost(form, true);
 }
 
@@ -124,14 +128,22 @@ void TChecksDlg::Setup(const TChoiceRequest& request) {
     auto* item = new QListWidgetItem(WithoutAccelerator(request.Captions[i]), CheckListBox1);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(letter >= 'A' && letter <= 'Z' ? Qt::Checked : Qt::Unchecked);
-    item->setSizeHint(QSize(0, kCheckItemHeight));
   }
 }
 
 void TChecksDlg::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   ChecksDlg = this;
-  LayOut(this, MessageLabel, CheckListBox1, kCheckItemHeight * CheckListBox1->count() + 5, OK, Cancel);
+  // Items are 20 pixels high, or as high as a larger font needs.
+  const int indicator = CheckListBox1->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, CheckListBox1);
+  const int itemHeight = std::max({kCheckItemHeight, CheckListBox1->fontMetrics().height() + 4, indicator + 4});
+  const int frame = 2 * CheckListBox1->frameWidth();
+  // The width the captions need, measured without the heights set below
+  // (making the dialog topmost shows it a second time).
+  for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->item(i)->setSizeHint(QSize());
+  const QSize list(CheckListBox1->sizeHintForColumn(0) + frame + 4, itemHeight * CheckListBox1->count() + 5);
+  for (int i = 0; i < CheckListBox1->count(); ++i) CheckListBox1->item(i)->setSizeHint(QSize(0, itemHeight));
+  LayOut(this, MessageLabel, CheckListBox1, list, OK, Cancel);
   if (CheckListBox1->count() > 0) CheckListBox1->setCurrentRow(0);
   CheckListBox1->setFocus();
 }
@@ -195,7 +207,11 @@ int TChoicesDlg::SelectedIndex() const {
 void TChoicesDlg::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   ChoicesDlg = this;
-  LayOut(this, MessageLabel, RadioGroup1, 19 * static_cast<int>(Options.size()) + 50, OK, Cancel);
+  // 19 pixels an option and 50 for the group's frame and title, or what a
+  // larger font needs.
+  const QSize content = RadioGroup1->sizeHint();
+  const int height = std::max(19 * static_cast<int>(Options.size()) + 50, content.height());
+  LayOut(this, MessageLabel, RadioGroup1, QSize(content.width(), height), OK, Cancel);
   if (!Options.empty()) Options.front()->setFocus();
 }
 

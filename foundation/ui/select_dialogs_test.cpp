@@ -99,7 +99,8 @@ TEST(ChoicesDlg, LaysOutByItsItemsAndReopensWhereItWasClosed) {
     TChoicesDlg* d = ChoicesDlg;
     EXPECT_EQ(d->windowTitle(), "Choices");
     EXPECT_EQ(d->RadioGroup1->title(), "Select one of the following:");
-    EXPECT_EQ(d->RadioGroup1->height(), 19 * 3 + 50);
+    EXPECT_GE(d->RadioGroup1->height(), 19 * 3 + 50);
+    EXPECT_GE(d->RadioGroup1->height(), d->RadioGroup1->sizeHint().height()) << "no option cut off";
     EXPECT_EQ(d->RadioGroup1->y(), d->MessageLabel->geometry().bottom() + 1 + 15);
     EXPECT_EQ(d->OK->y(), d->RadioGroup1->geometry().bottom() + 1 + 10);
     EXPECT_EQ(d->height(), d->OK->geometry().bottom() + 1 + 10);
@@ -114,6 +115,40 @@ TEST(ChoicesDlg, LaysOutByItsItemsAndReopensWhereItWasClosed) {
     EXPECT_EQ(ChecksDlg->CheckListBox1->height(), 20 * 1 + 5);
     ChecksDlg->OK->click();
   });
+  ChoiceX = ChoiceY = 0;
+}
+
+TEST(ChoicesDlg, EveryOptionShowsWholeWithALargeFont) {
+  ChoiceX = ChoiceY = 0;
+  const QFont before = QApplication::font();
+  QFont large = before;
+  large.setPointSize(28);
+  QApplication::setFont(large);
+  const auto whole = [](QWidget* w, QWidget* in) {
+    const QRect r(w->mapTo(in, QPoint(0, 0)), w->size());
+    return in->rect().contains(r) && w->height() >= w->sizeHint().height() && w->width() >= w->sizeHint().width();
+  };
+  RunDialog(Choices(), [&] {
+    TChoicesDlg* d = ChoicesDlg;
+    for (QRadioButton* option : d->Options) {
+      EXPECT_TRUE(whole(option, d->RadioGroup1)) << option->text().toStdString();
+      EXPECT_TRUE(whole(option, d)) << option->text().toStdString();
+    }
+    EXPECT_EQ(d->OK->y(), d->RadioGroup1->geometry().bottom() + 1 + 10) << "the buttons stay below the options";
+    EXPECT_TRUE(whole(d->OK, d));
+    d->OK->click();
+  });
+  RunDialog(Checks({"a", "B", "c"}, {"Components", "Learning process", "Repetition history"}), [&] {
+    QListWidget* list = ChecksDlg->CheckListBox1;
+    for (int i = 0; i < list->count(); ++i) {
+      EXPECT_GE(list->visualItemRect(list->item(i)).height(), list->fontMetrics().height()) << i;
+      EXPECT_GT(list->viewport()->width(), list->fontMetrics().horizontalAdvance(list->item(i)->text())) << i;
+    }
+    EXPECT_GE(list->viewport()->height(), list->visualItemRect(list->item(list->count() - 1)).bottom() + 1)
+        << "the last item is not cut off";
+    ChecksDlg->OK->click();
+  });
+  QApplication::setFont(before);
   ChoiceX = ChoiceY = 0;
 }
 

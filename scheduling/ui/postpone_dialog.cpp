@@ -129,11 +129,11 @@ void TPostponeDlg::BuildScopePage() {
   connect(Save, &QPushButton::clicked, this, [this] {
     editor_->ComboText = S(ComboBox1->currentText());
     editor_->SaveClick(Boxes());
-    ShowSettings();
+    ShowSettingsUnlessRefused();
   });
   connect(Default, &QPushButton::clicked, this, [this] {
     editor_->DefaultClick(Boxes());
-    ShowSettings();
+    ShowSettingsUnlessRefused();
   });
   connect(Delete, &QPushButton::clicked, this, [this] {
     editor_->ComboText = S(ComboBox1->currentText());
@@ -322,13 +322,18 @@ void TPostponeDlg::ShowSettings() {
   filling_ = false;
 }
 
+void TPostponeDlg::ShowSettingsUnlessRefused() {
+  // A box the editor could not read keeps what was typed, to be mended.
+  if (!editor_->BoxesRefused) ShowSettings();
+}
+
 void TPostponeDlg::Run(bool simulate) {
   editor_->Execute(Boxes(), simulate);
   if (editor_->Closed) {
     accept();
     return;
   }
-  ShowSettings();
+  ShowSettingsUnlessRefused();
 }
 
 void ShowPostponeDialog(const TPostponeData& data) {

@@ -65,6 +65,7 @@ class TPostponeDlg : public QDialog {
   void BuildParametersPage();
   void BuildAdjustPage();
   void ShowScope();
+  void ShowSettingsUnlessRefused();
   void Run(bool simulate);
 
   std::unique_ptr<TPostponeEditor> editor_;

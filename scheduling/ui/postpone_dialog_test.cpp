@@ -9,14 +9,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 
 #include "collection/database.h"
+#include "foundation/help_pages.h"
 #include "scheduling/postpone_settings.h"
 #include "testing/fixed_draws.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
 #include "testing/scripted_progress.h"
+#include "testing/test_desktop.h"
 
 namespace kv {
 namespace {
@@ -44,7 +47,7 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   // The item delay 1.1 (10%) with a wider maximum, simulated first.
   dlg.Pages->setCurrentWidget(dlg.Parameters);
   Type(dlg.ItemDelay, "1.1");
-  Type(dlg.ItemMaxInterval, "500");  // clamped to 100
+  Type(dlg.ItemMaxInterval, "100");
   QTest::mouseClick(dlg.Simulate, Qt::LeftButton);
   EXPECT_TRUE(dlg.isVisible());
   ASSERT_FALSE(s.Box.Informations().empty());
@@ -77,6 +80,15 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   Tick(dlg.DelayAllBox);
   EXPECT_EQ(dlg.Postpone->text(), "Postpone");
 
+  // Help opens the on-line page about postponing.
+  {
+    testing::TTestDesktop desktop;
+    const size_t errors = s.Box.Errors().size();
+    QTest::mouseClick(dlg.Help, Qt::LeftButton);
+    EXPECT_EQ(desktop.Opened, std::vector<QUrl>{QUrl(QString::fromStdString(HelpPage("postpone.htm")))});
+    EXPECT_EQ(s.Box.Errors().size(), errors);
+  }
+
   s.Box.Answer(mrYes, "Postpone outstanding elements?");
   QTest::mouseClick(dlg.Postpone, Qt::LeftButton);
   EXPECT_FALSE(dlg.isVisible()) << "a real run closes the dialog";
@@ -86,6 +98,55 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   LoadPostponeSettings(spring, 1, "Spring");
   EXPECT_EQ(spring.ItemDelay, 10);
   EXPECT_TRUE(spring.SkipTopics);
+}
+
+TEST(PostponeDialog, ABadNumberIsNamedAndNothingIsPostponed) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  testing::TScriptedProgress progress;
+  const auto e = testing::MemorizeInThePast(s, {{etItem, 100, 100}});
+  TPostponeData data;
+  LoadPostponeSettings(data, 1, "Default");
+  TPostponeDlg dlg(s.Db, data);
+  dlg.show();
+  dlg.Pages->setCurrentWidget(dlg.Parameters);
+  struct Case {
+    QLineEdit* box;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {dlg.ItemDelay, "abc", "Item delay: \"abc\" is not a number"},
+      {dlg.TopicDelay, "0", "Topic delay: 0 is not between 1.01 and 2"},
+      {dlg.ItemSkipInterval, "99999", "Item skip interval: 99999 is not between 2 and 4000"},
+      {dlg.TopicMaxDelay, "", "Topic max delay: \"\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const QString before = c.box->text();
+    c.box->selectAll();
+    QTest::keyClick(c.box, Qt::Key_Delete);
+    QTest::keyClicks(c.box, c.typed);
+    for (QPushButton* run : {dlg.Simulate, dlg.Postpone}) {
+      s.Box.Clear();
+      QTest::mouseClick(run, Qt::LeftButton);
+      EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{std::string("Error in the postpone settings\r\n") + c.message});
+      EXPECT_TRUE(s.Box.Informations().empty()) << "no report";
+      EXPECT_TRUE(s.Box.Shown().size() == 1) << "no question either";
+      EXPECT_TRUE(dlg.isVisible());
+      EXPECT_EQ(c.box->text().toStdString(), c.typed) << "what was typed stays to be mended";
+    }
+    EXPECT_EQ(+s.Db.ReadItemInfo(e[0]).Interval, 100);
+    EXPECT_FALSE(std::filesystem::exists(s.Db.CollectionFile("subsets\\postponed.sub")));
+    c.box->setText(before);
+  }
+  // Nor is such a number saved.
+  Type(dlg.ItemMaxInterval, "0");
+  s.Box.Clear();
+  QTest::mouseClick(dlg.Default, Qt::LeftButton);
+  EXPECT_EQ(s.Box.Errors().size(), 1u);
+  TPostponeData saved;
+  LoadPostponeSettings(saved, 1, "Default");
+  EXPECT_EQ(saved.ItemMaxInterval, 30);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QAudioOutput>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -29,6 +28,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/system_info.h"
+#include "foundation/ui/desktop_services.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "foundation/window_placement.h"
@@ -112,6 +112,12 @@ TKV8Main::~TKV8Main() {
 }
 
 void TKV8Main::StartUp(const std::vector<std::string>& args) { Run([&] { shell_->StartUp(args); }); }
+
+void TKV8Main::CommitSessionData() {
+  Run([this] { shell_->SessionEnding(); });
+  // Still running after a while: the session went on.
+  QTimer::singleShot(SessionResumeDelayMs, this, [this] { Run([this] { shell_->SessionGoesOn(); }); });
+}
 
 void TKV8Main::Run(const std::function<void()>& command) {
   try {
@@ -251,9 +257,7 @@ void TKV8Main::Pause(int milliseconds) {
   while (timer.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
-void TKV8Main::OpenAddress(const std::string& address) {
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
-}
+void TKV8Main::OpenAddress(const std::string& address) { ShellOpen(address); }
 
 void TKV8Main::StartDateTimer() { datePickerTimer_->start(); }
 
@@ -282,7 +286,7 @@ void TKV8Main::SetSourceViewButton(bool down) {
 
 void TKV8Main::DateTimerTick() {
   memoryLabel_->setText("  Memory Used: " + QString::fromStdString(FormatByteSize(GetAllocatedMemory())));
-  Run([this] { KeepLearningDateInCollection(shell_->LearningDate(), &shell_->Db()); });
+  Run([this] { shell_->KeepLearningDate(); });
   timeBar_->ShowDate();
   SchedulingServicesSeam->UpdateStatistics();
 }

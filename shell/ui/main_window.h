@@ -53,6 +53,12 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::function<void()> OnHalt;
   // Run once the window has closed in order (the program then ends).
   std::function<void()> OnClosed;
+  // The desktop's session is about to end: the collection is closed and the
+  // settings written, in case the session manager ends the process. When
+  // the program still runs SessionResumeDelayMs later, the session went on
+  // (a cancelled logout) and the collection is opened again.
+  void CommitSessionData();
+  int SessionResumeDelayMs = 5000;
 
   QAction* Action(const char* name) const;
   QMenu* Menu(const char* name) const;
@@ -100,6 +106,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BringBrowserForward() override;
   void BringContentsUp() override;
   void UpdateContentsCaptions() override;
+  void UpdateContentsTitles(int32_t element) override;
   void UpdatePathList(int32_t element) override;
   void ShowAncestors(int32_t element) override;
   void BrowseHistory() override;

@@ -159,6 +159,10 @@ void TKV8Main::BringContentsUp() { contents_->Contents().Engine().BringUp(true);
 
 void TKV8Main::UpdateContentsCaptions() { ContentsSeam->UpdateCaption(); }
 
+void TKV8Main::UpdateContentsTitles(int32_t element) {
+  if (contents_) contents_->Contents().Engine().UpdateContentsTitles(element, "");
+}
+
 void TKV8Main::RefreshBrowsers() {
   if (browsers_) browsers_->RefreshBrowsers();
 }

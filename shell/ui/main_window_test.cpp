@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <cstdlib>
@@ -43,6 +44,7 @@
 #include "foundation/ui/qt_message_bus.h"
 #include "shell/collection_password.h"
 #include "shell/shell_fixture.h"
+#include "shell/ui/main_window_fixture.h"
 #include "shell/ui/password_dialog.h"
 #include "shell/ui/time_bar.h"
 #include "testing/memorized_elements.h"
@@ -51,148 +53,9 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-TDateTime SystemNow() {
-  TSeamGuard<IClock> system(ClockSeam, nullptr);
-  return Now();
-}
-
-// Saves a picture of the window when KV_SCREENSHOTS names a folder.
-void Screenshot(QWidget& w, const char* name) {
-  if (const char* folder = std::getenv("KV_SCREENSHOTS"))
-    w.grab().save(QString(folder) + "/" + name + ".png");
-}
-
-// The program as the test runs it: the main window and the element window.
-class TProgram {
- public:
-  explicit TProgram(const fs::path& settingsFolder, TQtMessageBus& bus) : bus_(bus), Main(settingsFolder.string()) {
-    Main.OnHalt = [this] { ++Halts; };
-    bus_.Register(TWindowId::MainWindow, &Main);
-    Window = std::make_unique<TElWindForm>(Main.Shell().Db());
-    Window->resize(700, 450);
-    Main.show();
-    Window->show();
-    Activate();
-  }
-  ~TProgram() {
-    Window.reset();
-    bus_.Unregister(TWindowId::MainWindow);
-  }
-  void Start() {
-    Main.StartUp({});
-    QApplication::processEvents();  // the posted messages of the opening
-  }
-  // Closes the main window as its close box would.
-  bool Close() {
-    const bool closed = Main.close();
-    QApplication::processEvents();
-    return closed;
-  }
-  TDatabase& Db() { return Main.Shell().Db(); }
-
-  // Clicks through the menu bar: the top menu, submenus, then the item.
-  void ClickMenu(std::initializer_list<const char*> path) {
-    auto it = path.begin();
-    QMenu* menu = Main.Menu(*it);
-    ASSERT_NE(menu, nullptr) << *it;
-    QMenuBar* bar = Main.menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << *it;
-    for (++it; it != path.end(); ++it) {
-      const bool last = it + 1 == path.end();
-      QAction* action = last ? Main.Action(*it) : Main.Menu(*it)->menuAction();
-      ASSERT_NE(action, nullptr) << *it;
-      ASSERT_TRUE(action->isVisible() && action->isEnabled()) << *it << " is not available";
-      const QPoint at = menu->actionGeometry(action).center();
-      QTest::mouseMove(menu, at);
-      QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-      if (!last) {
-        menu = Main.Menu(*it);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << *it;
-      }
-    }
-    QApplication::processEvents();
-  }
-  // Opens a menu to read its states, and closes it again.
-  template <class F>
-  void WithMenuOpen(const char* name, F read) {
-    QMenu* menu = Main.Menu(name);
-    QMenuBar* bar = Main.menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-    read();
-    menu->close();
-    QApplication::processEvents();
-  }
-  // The user turns to the main window.
-  void Activate() {
-    Main.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Main));
-  }
-  void Key(int key, Qt::KeyboardModifiers modifiers) {
-    Activate();
-    QTest::keyClick(&Main, static_cast<Qt::Key>(key), modifiers);
-    QApplication::processEvents();
-  }
-  // Two text components on the shown element, the second shown only with
-  // the answer.
-  void WriteQuestionAndAnswer(const std::string& question, const std::string& answer) {
-    TElWind& w = Window->Engine();
-    ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
-    ASSERT_TRUE(w.SetComponentText(w.GetComponentNo(), question));
-    ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
-    ASSERT_TRUE(w.SetComponentText(w.GetComponentNo(), answer));
-    w.ComponentData->SetAnswerOnly(w.GetComponentNo());
-  }
-  // A key pressed where the keyboard focus is in the element window.
-  void LearnKey(int key) {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    QWidget* to = QApplication::focusWidget();
-    QTest::keyClick(to ? to : Window.get(), static_cast<Qt::Key>(key));
-    QApplication::processEvents();
-  }
-  // The bottom page of the element window: "Display", "Show Answer", "Grade"
-  // or "Next Repetition".
-  std::string Page() {
-    return Window->findChild<QStackedWidget*>("BottomNotebook")->currentWidget()->objectName().toStdString();
-  }
-
-  TQtMessageBus& bus_;
-  TKV8Main Main;
-  std::unique_ptr<TElWindForm> Window;
-  int Halts = 0;
-};
-
-class MainWindow : public ::testing::Test {
- public:
-  MainWindow() {
-    SetProgramFolder(Folder.Path() / "program");
-    InstallSchedulingServices();
-    CollectionAccess = amFullAccess;
-    UserLevel = ulBeginner;
-  }
-  ~MainWindow() override {
-    RegistryFactorySeam.Install(previousFactory_);
-    ClockSeam.Install(previousClock_);
-    SetProgramFolder({});
-    UserLevel = ulBeginner;
-  }
-  fs::path Settings() const { return Folder.Path() / "program" / "bin"; }
-  std::string Base(const char* name) const { return (Folder.Path() / name).string(); }
-
-  TTempFolder Folder;
-  // The collection files get the system's times: the clock starts there.
-  TFixedClock Clock{SystemNow()};
-  IClock* previousClock_ = ClockSeam.Install(&Clock);
-  TRegistryFactory Registries;
-  IRegistryFactory* previousFactory_ = RegistryFactorySeam.Install(&Registries);
-  testing::TScriptedMessageBox Box;
-  testing::TScriptedFileDialogs Files;
-  testing::TScriptedPasswordPrompt Passwords;
-  TQtMessageBus Bus;
-  TSeamGuard<IMessageBus> busGuard_{MessageBusSeam, &Bus};
-};
+using testing::MainWindow;
+using testing::Screenshot;
+using testing::TProgram;
 
 TEST_F(MainWindow, AWholeUseFromTheFirstStartToTheNextStart) {
   {
@@ -612,6 +475,41 @@ TEST_F(MainWindow, NavigationKeysMoveTheElementWindowAndTheTreeFollows) {
   modes->close();
   Screenshot(ancestors, "ancestors");
   Screenshot(*p.Window, "element-window-navigation");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// A new item takes the text typed into its question as its title: in the
+// element window's caption and in the knowledge tree that shows it.
+TEST_F(MainWindow, ANewItemIsTitledByTheTextTypedIntoIt) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_C, Qt::AltModifier);  // the tree comes up
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(tree.isVisible());
+  p.Key(Qt::Key_A, Qt::AltModifier);  // a new item, its texts in editing
+  const int32_t e = p.Window->Engine().ElementNo;
+  ASSERT_GT(e, 1);
+  auto shownInTree = [&] {
+    const TContentsNode* node = tree.Engine().Tree().Find(e);
+    return node ? tree.Engine().Tree().Title(node) : std::string("(not in the tree)");
+  };
+  EXPECT_EQ(shownInTree(), "#" + std::to_string(e) + " (Item)");
+
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  auto* question = dynamic_cast<QTextEdit*>(p.Window->ComponentControl(1));
+  ASSERT_NE(question, nullptr);
+  QTest::mouseClick(question->viewport(), Qt::LeftButton, {}, {5, 5});
+  QTest::keyClicks(question, "Capital of Peru?");
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(p.Window->windowTitle().toStdString(), "Capital of Peru?");
+  EXPECT_EQ(shownInTree(), "Capital of Peru?");
+  Screenshot(tree, "knowledge-tree-titled");
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }

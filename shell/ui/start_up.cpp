@@ -59,11 +59,12 @@ int RunProgram(int argc, char* argv[]) {
     TQtRegistryDialogs registryDialogs(main.Browsers(), &main);
     TSeamGuard<IRegistryDialogs> registryDialogsGuard(RegistryDialogsSeam, &registryDialogs);
     // The desktop's session manager asks the program to save before the
-    // session ends: the collection is closed cleanly then, and the program
-    // asks to be started again with the next session.
+    // session ends: the collection is closed cleanly then (and opened again
+    // when the session goes on), and the program asks to be started again
+    // with the next session.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
       manager.setRestartHint(QSessionManager::RestartIfRunning);
-      main.Shell().SessionEnding();
+      main.CommitSessionData();
     });
     // The element window stands beside the main window; it goes when the
     // main window has closed, and the program with them.

@@ -2,7 +2,8 @@
 // everything, "minimal" only REPETITION, "invalid" everything but
 // REPETITION. Each call is appended as a line to the file that
 // KV_TEST_PLUGIN_LOG names; REPETITION replaces the interval by
-// 7 x (grade + 1). The full form also exports the library procedure Run.
+// 7 x (grade + 1), or by the number KV_TEST_PLUGIN_INTERVAL holds when it is
+// set. The full form also exports the library procedure Run.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +33,8 @@ extern "C" {
 __attribute__((visibility("default"))) void REPETITION(uint32_t commit, int32_t* newInterval, int32_t grade,
                                                        int32_t element) {
   Log("REPETITION commit=%u interval=%d grade=%d element=%d", commit, *newInterval, grade, element);
-  *newInterval = 7 * (grade + 1);
+  const char* given = std::getenv("KV_TEST_PLUGIN_INTERVAL");
+  *newInterval = given ? std::atoi(given) : 7 * (grade + 1);
 }
 #endif
 
