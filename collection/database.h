@@ -203,7 +203,7 @@ class TDatabase {
 
   // ---- filespace slots (filespace.cpp) -----------------------------------------
   // Creates the folders of the slot; the folder, ending in a separator.
-  // Throws on failure and in a read-only collection.
+  // Throws on failure and below full access.
   std::string MakeSlotFolder(int32_t slot);
   // The slot's file with the extension (none when empty); "" for slot 0 and
   // on failure (reported). Existing files are found whatever their case.

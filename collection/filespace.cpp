@@ -10,6 +10,7 @@
 
 #include "collection/database.h"
 #include "collection/filespace_slots.h"
+#include "foundation/collection_access.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
@@ -110,8 +111,19 @@ std::string RewriteImportedLinks(const std::string& html) {
 
 // ---- paths ---------------------------------------------------------------------
 
+namespace {
+
+// A slot and its files belong to the collection's structure: no learning
+// write makes them.
+void CheckFilespaceWrite(const TDatabase& db) {
+  if (db.IsReadOnly()) throw std::runtime_error("The collection is read-only");
+  if (!FullAccess()) throw std::runtime_error("The collection is not open with full access");
+}
+
+}  // namespace
+
 std::string TDatabase::MakeSlotFolder(int32_t slot) {
-  if (IsReadOnly()) throw std::runtime_error("The collection is read-only");
+  CheckFilespaceWrite(*this);
   fs::path folder = ResolveCaseInsensitive(fs::path(CollectionPath) / "elements");
   if (!MakeDirectory(folder.string())) throw std::runtime_error("Cannot create folder " + folder.string());
   const TSlotLevels levels = SlotToLevels(slot);
@@ -199,7 +211,7 @@ int32_t TakeListedSlot(TDatabase& db, TQueue& list) {
 int32_t TDatabase::AllocateSlot(bool save) {
   int32_t slot = 0;
   try {
-    if (IsReadOnly()) throw std::runtime_error("The collection is read-only");
+    CheckFilespaceWrite(*this);
     if (EmptySlots && EmptySlots->Count() > 0) {
       slot = TakeListedSlot(*this, *EmptySlots);
       if (save) {

@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "registries/text_registry.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ void TElWind::ConvertToPlainText(int k, bool ask) {
   try {
     ComponentData->ClearReadPoint();
     SaveEditors();
-    IRegistry* texts = db_.GetRegistry(rkText);
+    auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
     int32_t member = ComponentData->GetTextMember(k);
     if (!texts || member <= 0) return;
     if (texts->GetMemberFormat(member) == 0) {
@@ -51,9 +52,13 @@ void TElWind::ConvertToPlainText(int k, bool ask) {
       MakeTitleLineWide(AnsiToWide(GetComponentText(k)), line);
       if (AskYesNo("Convert formatted text to plain text?\r\n" + WideToAnsi(line)) != mrYes) return;
     }
-    texts->DropHTMLFile(member);
+    // The component keeps the converted member itself: another member of
+    // the same text may be formatted.
+    const int32_t plain = texts->PlainMember(member);
+    if (plain == 0) return;  // refused and reported by the registry
     SetComponentState(k, emEditing);
-    SetComponentText(k, GetComponentText(k));
+    LinkComponentText(k, plain, false);
+    ReloadComponent(k);
     SetComponentState(k, emPresentation);
     SetDefaultFocus();
   } catch (const std::exception& e) {

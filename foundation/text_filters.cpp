@@ -4,12 +4,16 @@
 #include <cctype>
 #include <memory>
 
+#include <QByteArray>
+#include <QStringConverter>
+
 #include "foundation/cursor.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 
 namespace kv {
@@ -279,13 +283,49 @@ bool CutNextTableCell(std::string& row, std::string& block) {
   return td < th ? CutBlock(row, block, "<TD", "</TD>") : CutBlock(row, block, "<TH", "</TH>");
 }
 
-std::string CellText(std::string block) {
+// A page is read as UTF-8 when its bytes are UTF-8 and it names no other
+// charset, as the HTML view reads it; otherwise as Windows-1252, which
+// gives every byte back unchanged.
+TPageEncoding EncodingOfPage(std::string_view html) {
+  const QByteArray bytes = QByteArray::fromRawData(html.data(), static_cast<qsizetype>(html.size()));
+  const auto declared = QStringConverter::encodingForHtml(bytes);
+  return declared && *declared == QStringConverter::Utf8 && IsValidUtf8(html) ? TPageEncoding::Utf8
+                                                                              : TPageEncoding::Windows1252;
+}
+
+// UTF-8 text in the page's encoding: a character Windows-1252 lacks goes
+// into such a page as a character reference.
+std::string InPageEncoding(const std::string& utf8, TPageEncoding encoding) {
+  switch (encoding) {
+    case TPageEncoding::Utf8: return utf8;
+    case TPageEncoding::Windows1252: break;
+  }
+  const std::u16string w = AnsiToWide(utf8);
+  std::string out;
+  out.reserve(w.size());
+  for (size_t i = 0; i < w.size(); ++i) {
+    char32_t c = w[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF)
+      c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+    const int byte = Cp1252ByteOfChar(c);
+    if (byte >= 0) out += static_cast<char>(byte);
+    else out += "&#" + std::to_string(static_cast<uint32_t>(c)) + ";";
+  }
+  return out;
+}
+
+// The plain text of a cell, in UTF-8, its bytes read in the page's encoding.
+std::string CellText(std::string block, TPageEncoding encoding) {
   ReplaceAll(block, "\r\n", "\r");
   std::replace(block.begin(), block.end(), '\n', '\r');
   // Line breaks inside a cell separate words: they become blanks.
   RemoveLineBreaks(block, " ");
+  switch (encoding) {
+    case TPageEncoding::Utf8: break;
+    case TPageEncoding::Windows1252: block = Cp1252ToUtf8(block); break;
+  }
   std::string text;
-  HtmlToAnsiText(block, text);
+  HtmlToUtf8Text(block, text);
   return text;
 }
 
@@ -295,22 +335,22 @@ TTable& AddParsedTable() { return ParsedTables.emplace_back(); }
 // Every cell is kept, an empty one too, so that the cells after it stay in
 // their columns. A row without cells is one cell of its own text, when it
 // has any.
-void ParseTableRow(std::string block, TTableRow& row) {
+void ParseTableRow(std::string block, TTableRow& row, TPageEncoding encoding) {
   std::string cell;
   bool anyCell = false;
   while (CutNextTableCell(block, cell)) {
     anyCell = true;
-    row.push_back(CellText(cell));
+    row.push_back(CellText(cell, encoding));
   }
   if (!anyCell) {
-    std::string text = CellText(block);
+    std::string text = CellText(block, encoding);
     if (!text.empty()) row.push_back(std::move(text));
   }
 }
 
-void ParseTable(std::string block, TTable& table) {
+void ParseTable(std::string block, TTable& table, TPageEncoding encoding) {
   std::string row;
-  while (CutNextTableRow(block, row)) ParseTableRow(row, AddParsedRow(table));
+  while (CutNextTableRow(block, row)) ParseTableRow(row, AddParsedRow(table), encoding);
 }
 
 void ReplaceNextTable(std::string& text, const std::string& list) {
@@ -320,7 +360,7 @@ void ReplaceNextTable(std::string& text, const std::string& list) {
 
 }  // namespace
 
-std::string TableToList(const TTable& table) {
+std::string TableToList(const TTable& table, TPageEncoding encoding) {
   std::string list;
   size_t row = 0, column = 0;
   try {
@@ -330,9 +370,9 @@ std::string TableToList(const TTable& table) {
       for (column = 0; column < table[row].size(); ++column) {
         // A cell is plain text: what goes back into the page is escaped, so
         // that a "<" in it swallows nothing and a "<table>" in it is no table.
-        list += "<OI>" + HtmlEscape(table[row][column], false);
+        list += "<OI>" + InPageEncoding(HtmlEscape(table[row][column], false), encoding);
         if (column < header->size() && !(*header)[column].empty())
-          list += " (" + HtmlEscape((*header)[column], false) + ")";
+          list += " (" + InPageEncoding(HtmlEscape((*header)[column], false), encoding) + ")";
         list += "</OI>";
       }
       list += "</LI>";
@@ -350,10 +390,11 @@ std::string TableToList(const TTable& table) {
 
 void TablesToLists(std::string& html) {
   ClearParsedTables();
+  const TPageEncoding encoding = EncodingOfPage(html);
   std::string copy = html;
   std::string block;
-  while (CutNextTable(copy, block)) ParseTable(block, AddParsedTable());
-  for (const TTable& table : ParsedTables) ReplaceNextTable(html, TableToList(table));
+  while (CutNextTable(copy, block)) ParseTable(block, AddParsedTable(), encoding);
+  for (const TTable& table : ParsedTables) ReplaceNextTable(html, TableToList(table, encoding));
   ClearParsedTables();
 }
 

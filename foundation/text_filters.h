@@ -45,15 +45,20 @@ std::string FilterHtmlContent(const std::string& html);
 
 // Replaces every table of the page by a list: one <LI> per row, one <OI> per
 // cell, each cell followed by its column's text in the first row in
-// brackets. An unclosed table, row or cell runs to the end of its text.
+// brackets. An unclosed table, row or cell runs to the end of its text. The
+// cells keep the page's encoding: UTF-8 for a page of UTF-8 bytes that names
+// no other charset, Windows-1252 otherwise.
 void TablesToLists(std::string& html);
 
-// The table flattener's parse of one page: rows of cells of plain text.
+enum class TPageEncoding { Windows1252, Utf8 };
+
+// The table flattener's parse of one page: rows of cells of plain text in
+// UTF-8.
 using TTableRow = std::vector<std::string>;
 using TTable = std::vector<TTableRow>;
 using TTables = std::vector<TTable>;
-// The list form of one parsed table.
-std::string TableToList(const TTable& table);
+// The list form of one parsed table, in the page's encoding.
+std::string TableToList(const TTable& table, TPageEncoding encoding);
 
 // The filter FilterTextFile applies.
 enum class TTextFilter { Rtf = 1, Html = 2 };

@@ -140,6 +140,21 @@ TEST(TablesToLists, RowsBecomeItemsAndCellsCarryTheirColumnHeads) {
       {"text around and two tables", "a<table><tr><td>1</td></tr></table>b<table><tr><td>2</td></tr></table>c",
        "a<LI><OI>1 (1)</OI></LI>b<LI><OI>2 (2)</OI></LI>c"},
       {"no table", "plain <b>text</b>", "plain <b>text</b>"},
+      // Accented letters stay in the page's own encoding.
+      {"a UTF-8 page", "<meta charset=\"utf-8\"><table><tr><td>Caf\xC3\xA9</td><td>&eacute;&#x4E2D;</td></tr></table>",
+       "<meta charset=\"utf-8\"><LI><OI>Caf\xC3\xA9 (Caf\xC3\xA9)</OI><OI>\xC3\xA9\xE4\xB8\xAD (\xC3\xA9\xE4\xB8\xAD)</OI></LI>"},
+      {"a page of UTF-8 bytes naming no charset", "<table><tr><td>Z\xC3\xBCrich</td></tr></table>",
+       "<LI><OI>Z\xC3\xBCrich (Z\xC3\xBCrich)</OI></LI>"},
+      {"a Windows-1252 page",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+       "<table><tr><td>Caf\xE9</td><td>&eacute;&#x4E2D;</td></tr></table>",
+       "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+       "<LI><OI>Caf\xE9 (Caf\xE9)</OI><OI>\xE9&#20013; (\xE9&#20013;)</OI></LI>"},
+      {"a Windows-1252 page whose bytes read as UTF-8",
+       "<meta charset=\"windows-1252\"><table><tr><td>\xC3\xA9</td></tr></table>",
+       "<meta charset=\"windows-1252\"><LI><OI>\xC3\xA9 (\xC3\xA9)</OI></LI>"},
+      {"a page naming no charset in Windows-1252", "<table><tr><td>Z\xFCrich</td></tr></table>",
+       "<LI><OI>Z\xFCrich (Z\xFCrich)</OI></LI>"},
   };
   for (const auto& c : cases) {
     std::string html = c.Html;

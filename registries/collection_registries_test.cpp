@@ -1,6 +1,7 @@
 // The collection object with the real registries on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -9,6 +10,7 @@
 #include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "platform/ini_file.h"
+#include "registries/object_registry.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "testing/immutable_file.h"
@@ -204,6 +206,58 @@ TEST(CollectionRegistries, AReadOnlyCollectionCreatesNoFile) {
     EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{});
     EXPECT_EQ(TTempFolder::Read(s.KnoPath), knoBytes);
     EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
+  }
+}
+
+// Every file and folder below the folder.
+std::vector<std::string> EntriesOf(const fs::path& folder) {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+    entries.push_back(fs::relative(entry.path(), folder).string());
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+// Writing a member's file makes its slot's folder; below full access that is
+// refused before anything is made, and a mere lookup of the file for writing
+// makes nothing either.
+TEST(CollectionRegistries, BelowFullAccessNoSlotFolderIsMade) {
+  for (const int mode : {1, 0}) {
+    SCOPED_TRACE(mode == 0 ? "read-only" : "learn-only");
+    TRegistryFactory factory;
+    testing::TScratchCollection s(0, &factory);
+    ASSERT_TRUE(s.Open());
+    auto* scripts = dynamic_cast<TObjectRegistry*>(s.Db.Registries.ScriptRegistry.get());
+    ASSERT_NE(scripts, nullptr);
+    // A slot whose folders were never made.
+    const int32_t script = scripts->AddObjectMember("Morning routine", 4000);
+    ASSERT_GT(script, 0);
+    s.Close();
+    std::ofstream(fs::path(s.Db.CollectionPath) / "collection.ini") << "[Access]\r\nMode=" << mode << "\r\n";
+    const fs::path elements = fs::path(s.Db.CollectionPath) / "elements";
+    const auto before = EntriesOf(elements);
+    ASSERT_TRUE(s.Open());
+    s.Box.Clear();
+    scripts = dynamic_cast<TObjectRegistry*>(s.Db.Registries.ScriptRegistry.get());
+
+    int32_t p = script;
+    std::string file;
+    TMemberFileStatus status;
+    scripts->FindMemberFile(p, 1, file, false, status);
+    EXPECT_EQ(status, mfsMissing);
+    EXPECT_TRUE(s.Box.Errors().empty()) << "a lookup is no write: " << s.Box.Errors().front();
+
+    EXPECT_FALSE(scripts->SaveScript({"echo hello"}, p, false));
+    ASSERT_EQ(s.Box.Errors().size(), 1u);
+    EXPECT_NE(s.Box.Errors()[0].find("Cannot save the script"), std::string::npos) << s.Box.Errors()[0];
+    scripts->CreateLinkFile(script, (s.Folder.Path() / "outside.txt").string());
+    ASSERT_EQ(s.Box.Errors().size(), 2u);
+    EXPECT_NE(s.Box.Errors()[1].find("Cannot create external link"), std::string::npos) << s.Box.Errors()[1];
+    EXPECT_EQ(s.Db.AllocateSlot(true), 0);
+    EXPECT_EQ(s.Box.Errors().size(), 3u);
+    s.Close();
+    EXPECT_EQ(EntriesOf(elements), before);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "collection/collection_view.h"
+#include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
@@ -41,6 +42,7 @@ fs::path TRegistry::TempFolder() const {
 }
 
 std::string TRegistry::WritableMemberFile(int32_t position, const std::string& extension) {
+  if (!FullAccess()) throw std::runtime_error("the collection is not open with full access");
   const int32_t slot = GetMemberSlot(position);
   if (slot <= 0) throw std::runtime_error("the member has no filespace slot");
   ICollectionView& storage = *CollectionViewSeam;
@@ -197,6 +199,7 @@ void TRegistry::CreateLinkFile(int32_t position, const std::string& target) {
     return;
   }
   try {
+    if (!FullAccess()) throw std::runtime_error("the collection is not open with full access");
     std::string file;
     TMemberFileStatus status;
     int32_t p = position;
@@ -205,8 +208,8 @@ void TRegistry::CreateLinkFile(int32_t position, const std::string& target) {
     const std::string link = RemoveFileExt(file) + ".lnk";
     const std::string line = target + "\r\n";
     ReplaceFile(NativePath(link), line.data(), line.size());
-  } catch (const std::exception&) {
-    ShowError("Cannot create external link to " + target);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create external link to " + target, e);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "collection/collection_view.h"
 #include "collection/registry_upgrade.h"
+#include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
@@ -126,7 +127,9 @@ void TRegistry::FindMemberFile(int32_t& position, int mode, std::string& fileNam
     if (!fileName.empty() && FileExists(link)) {
       fileName = ResolveCaseInsensitive(link).string();
       status = mfsPresent;
-    } else if (mode == 1) {
+    } else if (mode == 1 && FullAccess()) {
+      // Below full access the write that follows is refused: a lookup
+      // makes nothing.
       storage.MakeSlotFolder(slot);
     }
   } catch (const std::exception& e) {

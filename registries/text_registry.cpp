@@ -224,6 +224,15 @@ int32_t TTextRegistry::MemberForEdit(int32_t shown, const std::string& text) {
   return RenameMember(position, text, false) != 0 ? position : 0;
 }
 
+int32_t TTextRegistry::PlainMember(int32_t shown) {
+  std::string text;
+  int32_t p = shown;
+  GetMemberName(p, text);
+  const int32_t position = EditedMember(shown, text);
+  if (position == shown) DropHTMLFile(position);
+  return position;
+}
+
 int32_t TTextRegistry::NameEditedRtf(int32_t position, const std::string& text) {
   // A page member whose change to RTF the user declined keeps its name and
   // its page.

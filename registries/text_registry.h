@@ -39,6 +39,11 @@ class TTextRegistry : public TRegistry {
   int32_t EditedMember(int32_t shown, const std::string& text);
   // EditedMember with the member shown renamed to the text.
   int32_t MemberForEdit(int32_t shown, const std::string& text);
+  // The member a conversion of shown to plain text goes into: shown itself,
+  // made plain, while no other element uses it; otherwise a new plain member
+  // of its text, and the others keep their formatting. 0 when refused
+  // (reported).
+  int32_t PlainMember(int32_t shown);
   // An edited RTF (read back from an outside editor) in the member
   // EditedMember gives, named after its text once it holds the RTF; 0 when
   // not stored. fileName names its source in messages.

@@ -224,6 +224,59 @@ TEST_F(LearningFormTest, DoneRemovesTheSelectedTextAndConvertsToPlainText) {
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
+// "Done" converting a text that another element shares: the shown element
+// gets a plain text of its own and the other keeps the formatting; once the
+// text is used by one element alone, the conversion changes it in place.
+TEST_F(LearningFormTest, DoneConvertsASharedTextForTheShownElementOnly) {
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
+  const std::string rtf = "{\\rtf1\\ansi Rich {\\b bold }words here\\par}";
+  const int32_t shared = texts->AddRtf(rtf);
+  auto usingShared = [&](TComponentData& d) { d.SetComponentText(1, shared, false); };
+  const int32_t original = MakeElement({{ctRTF, "", {10, 10, 400, 100}}}, etTopic, "Article", usingShared);
+  const int32_t duplicate = MakeElement({{ctRTF, "", {10, 10, 400, 100}}}, etTopic, "Article", usingShared);
+  ASSERT_EQ(texts->GetUseCount(shared), 2);
+  auto format = [&](int32_t member) { return int{texts->GetMemberFormat(member)}; };
+  auto boldAt = [&](int position) {
+    auto* rich = dynamic_cast<QTextEdit*>(form_->ComponentControl(1));
+    QTextCursor at(rich->document());
+    at.setPosition(position);
+    return at.charFormat().font().bold();
+  };
+  auto done = [&](int32_t e) {
+    W().GoToElement(e);
+    ProcessEvents();
+    Scratch.Box.Choose("dcPtr", "Select termination options:");
+    QTest::keyClick(form_.get(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    ProcessEvents();
+    ASSERT_EQ(Scratch.Box.PendingAnswers(), 0u);
+    W().GoToElement(1);
+    W().GoToElement(e);
+    ProcessEvents();
+  };
+
+  done(duplicate);
+  const int32_t own = W().ComponentData->GetTextMember(1);
+  EXPECT_NE(own, shared);
+  EXPECT_EQ(format(own), 0);
+  EXPECT_EQ(Trim(W().GetComponentText(1)), "Rich bold words here");
+  EXPECT_FALSE(boldAt(7));
+  EXPECT_EQ(format(shared), 1);
+  std::string kept;
+  EXPECT_TRUE(texts->GetMemberRtf(shared, kept));
+  EXPECT_EQ(kept, rtf);
+  EXPECT_EQ(texts->GetUseCount(shared), 1);
+  W().GoToElement(original);
+  ProcessEvents();
+  EXPECT_EQ(W().ComponentData->GetTextMember(1), shared);
+  EXPECT_TRUE(boldAt(7)) << "the other element keeps its formatting";
+
+  done(original);
+  EXPECT_EQ(W().ComponentData->GetTextMember(1), shared);
+  EXPECT_EQ(format(shared), 0);
+  EXPECT_FALSE(boldAt(7));
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
 // Two queued requests to execute the shown topic's repetition: the first
 // executes it and takes the second out of the queue, so it is asked and
 // stored once.
