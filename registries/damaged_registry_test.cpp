@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "registries/registry.h"
+#include "collection/component_data.h"
 #include "platform/ini_file.h"
 #include "foundation/codecs.h"
 #include "foundation/font_record.h"
@@ -316,11 +317,19 @@ TEST(DamagedCollectionRegistries, NoDamagedFileTakesWhatTheOthersHold) {
         for (const auto& [member, users] : c.T.Whole.Users) {
           const bool mine = member.rfind(f.Stem, 0) == 0;
           if (mine && withoutFiles) continue;
-          if (!mine || ext != ".mem") EXPECT_EQ(after.Counts.at(member), c.T.Whole.Counts.at(member)) << member;
-          if (!mine || (ext != ".mem" && ext != ".lst")) EXPECT_EQ(after.Users.at(member), users) << member;
+          if (!mine || ext != ".mem") {
+            EXPECT_EQ(after.Counts.at(member), c.T.Whole.Counts.at(member)) << member;
+          }
+          if (!mine || (ext != ".mem" && ext != ".lst")) {
+            EXPECT_EQ(after.Users.at(member), users) << member;
+          }
         }
-        if (text || (ext != "category.dat" && !withoutFiles)) EXPECT_EQ(after.CategoryRecords, c.T.Whole.CategoryRecords);
-        if (!text || (ext != ".mem" && ext != "text.rtf")) EXPECT_EQ(after.Rtf, c.T.Whole.Rtf);
+        if (text || (ext != "category.dat" && !withoutFiles)) {
+          EXPECT_EQ(after.CategoryRecords, c.T.Whole.CategoryRecords);
+        }
+        if (!text || (ext != ".mem" && ext != "text.rtf")) {
+          EXPECT_EQ(after.Rtf, c.T.Whole.Rtf);
+        }
         for (const auto& [name, bytes] : before) {
           if (name == damaged) continue;
           const std::string now = TTempFolder::Read(c.Reg(name));
@@ -453,6 +462,60 @@ TEST_F(DamagedRegistry, FillingUpStopsAtAFailedAppend) {
   box_.Clear();
   EXPECT_FALSE(comments.FillUpToPosition(comments.HighestPosition() + 5));
   EXPECT_EQ(box_.Errors().size(), 1u) << ::testing::PrintToString(box_.Errors());
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The comment, font and tasklist registries with their member file emptied:
+// declined, the names read as empty with one report and no file changes;
+// accepted, the members come back from the names file and stay after
+// closing and opening again, with all the registry's files kept.
+TEST_F(DamagedRegistry, AnEmptiedMemberFileOfEachKindIsRebuiltFromTheNames) {
+  TRegistryFactory factory;
+  for (const TRegistryKind kind : {rkComment, rkFont, rkTasklist}) {
+    const std::string stem = RegistryKindName(kind);
+    SCOPED_TRACE(stem);
+    const auto open = [&] { return factory.CreateRegistry(kind, dir_.string(), "", nullptr); };
+    int32_t count = 0;
+    const auto namesOf = [&](IRegistry& r) {
+      std::vector<std::string> read;
+      for (int32_t p = 1; p <= count; ++p) {
+        std::string name = "unread";
+        int32_t at = p;
+        r.GetMemberName(at, name);
+        read.push_back(name);
+      }
+      return read;
+    };
+    std::vector<std::string> whole;
+    {
+      auto r = open();
+      for (const char* name : {"first name", "second", "a third, longer name"}) count = r->AddMember(name);
+      whole = namesOf(*r);
+    }
+    ASSERT_GE(count, 3);
+    fs::resize_file(Reg(stem + ".mem"), 0);
+    const auto filesBefore = FilesOf(dir_ / "registry");
+
+    box_.Clear();
+    box_.Answer(mrNo, stem + " registry");
+    EXPECT_EQ(namesOf(*open()), std::vector<std::string>(count, ""));
+    EXPECT_EQ(box_.Shown().size(), 1u) << ::testing::PrintToString(box_.Texts());
+    EXPECT_TRUE(FilesOf(dir_ / "registry") == filesBefore) << "declined: nothing is written";
+
+    box_.Clear();
+    box_.Answer(mrYes, stem + " registry");
+    EXPECT_EQ(namesOf(*open()), whole);
+    EXPECT_EQ(box_.PendingAnswers(), 0u);
+    box_.Clear();
+    EXPECT_EQ(namesOf(*open()), whole);
+    EXPECT_EQ(box_.Shown().size(), 0u) << ::testing::PrintToString(box_.Texts());
+    for (const char* ext : {".mem", ".reg", ".ptr", ".lst"}) EXPECT_TRUE(fs::exists(Reg(stem + ext))) << ext;
+  }
 }
 
 }  // namespace
