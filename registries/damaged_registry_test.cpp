@@ -503,8 +503,16 @@ TEST_F(DamagedRegistry, AnEmptiedMemberFileOfEachKindIsRebuiltFromTheNames) {
 
     box_.Clear();
     box_.Answer(mrNo, stem + " registry");
-    EXPECT_EQ(namesOf(*open()), std::vector<std::string>(count, ""));
-    EXPECT_EQ(box_.Shown().size(), 1u) << ::testing::PrintToString(box_.Texts());
+    {
+      auto r = open();
+      EXPECT_EQ(namesOf(*r), std::vector<std::string>(count, ""));
+      EXPECT_EQ(box_.Shown().size(), 1u) << ::testing::PrintToString(box_.Texts());
+      // Kept to reading, and saying why.
+      box_.Clear();
+      EXPECT_EQ(r->AddMember("new"), 0);
+      ASSERT_EQ(box_.Errors().size(), 1u);
+      EXPECT_NE(box_.Errors()[0].find("registry is damaged and can only be read"), std::string::npos) << box_.Errors()[0];
+    }
     EXPECT_TRUE(FilesOf(dir_ / "registry") == filesBefore) << "declined: nothing is written";
 
     box_.Clear();

@@ -48,7 +48,7 @@ bool HasObjects(TRegistryKind kind) {
 
 int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bool makeUnique) {
   if (!FullAccess()) {
-    ShowError("Cannot rename a registry member: the collection is not open with full access");
+    ShowError("Cannot rename a registry member: " + NoFullAccessReason());
     return 0;
   }
   // Translations and comments stand at the positions of their texts and
@@ -176,7 +176,7 @@ int32_t TRegistry::ReplaceMemberText(int32_t position, const std::string& text, 
 
 bool TRegistry::DeletionAllowed() {
   if (FullAccess()) return true;
-  ShowError("Cannot delete a registry member: the collection is not open with full access");
+  ShowError("Cannot delete a registry member: " + NoFullAccessReason());
   return false;
 }
 

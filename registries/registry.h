@@ -85,6 +85,8 @@ class TRegistry : public virtual IRegistry {
   // written: every change a registry refuses below full access it refuses
   // as well while it is kept to reading.
   bool FullAccess() const;
+  // Why a change is refused when FullAccess() is false.
+  std::string NoFullAccessReason() const;
   // Reports damage of one of the registry's files, once; true when this
   // call reported it.
   bool ReportDamage(TRegistryDamage damage, const std::string& text);

@@ -49,6 +49,12 @@ bool TRegistry::WritesFiles() const {
 
 bool TRegistry::FullAccess() const { return kv::FullAccess() && WritesFiles(); }
 
+std::string TRegistry::NoFullAccessReason() const {
+  if (kv::FullAccess())
+    return "the " + RegistryKindName(kind_) + " registry is damaged and can only be read until it is rebuilt";
+  return "the collection is not open with full access";
+}
+
 bool TRegistry::ReportDamage(TRegistryDamage damage, const std::string& text) {
   if (DamageReported(damage)) return false;
   reportedDamage_ |= DamageBit(damage);
