@@ -2,7 +2,8 @@
 // items with real registries (titles and comments on disk): opening it,
 // finding the first outstanding element, one graded repetition (served,
 // computed, committed), adding one item with a title and a comment at
-// 1,000 and at 1,000,000 elements, and adding 100,000 items in one batch.
+// 1,000 and at 1,000,000 elements, adding 100,000 items in one batch, and
+// what an opening after an interrupted session sets right.
 // Every benchmark fails when the engine reports a message during its run.
 #include <benchmark/benchmark.h>
 
@@ -12,8 +13,12 @@
 #include <string>
 
 #include "bench/million_with_registries.h"
+#include "collection/component_data.h"
+#include "collection/component_store.h"
+#include "collection/file_guard.h"
 #include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
+#include "collection/session_recovery.h"
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
 #include "scheduling/scheduling_install.h"
@@ -239,5 +244,84 @@ void BM_AddBatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAdded);
 }
 BENCHMARK(BM_AddBatch)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Gives every element of the open collection component data: a text
+// component in one font, the element in one category, so that the font and
+// the category count 1,000,000 uses (their user lists the first 499). The
+// slots are appended to the store in one write, the records in one.
+void AddComponentsToEveryElement(kv::TDatabase& db) {
+  using namespace kv;
+  TFontRecord record{};
+  const int32_t font = dynamic_cast<IFontRegistry&>(*db.GetRegistry(rkFont)).AddFont(record, "Bench font", false);
+  auto& categories = dynamic_cast<ICategoryRegistry&>(*db.GetRegistry(rkCategory));
+  TCategoryRecord category{};
+  categories.InitCategory(category);
+  const int32_t shelf = categories.AddCategory(category, "Bench shelf", false);
+  const int32_t elements = db.GetElementCount();
+  TElementInfoGuard guard(db);
+  std::vector<TItemInfo> info(static_cast<size_t>(elements));
+  db.ElementInfoFile.ReadRange(0, elements, info.data());
+  TFileHandle store = TFileHandle::Open(db.CollectionFile("info\\compon.dat"), TOpenMode::ReadWrite);
+  const int64_t end = store.Size();
+  std::vector<uint8_t> slots;
+  TElementParameters parameters{};
+  parameters.Category = shelf;
+  TTextComponentRecord text{};
+  text.Font = font;
+  for (int32_t e = 1; e <= elements; ++e) {
+    const uint16_t length = 4 + 1 + 2 + sizeof parameters + 1 + 2 + sizeof text;
+    const size_t at = slots.size();
+    slots.resize(at + 4 + length);
+    uint8_t* p = slots.data() + at;
+    auto put = [&p](const void* data, size_t n) {
+      std::memcpy(p, data, n);
+      p += n;
+    };
+    const uint16_t marker = ComponentSlotMarker, parametersSize = sizeof parameters, recordSize = sizeof text;
+    const uint8_t count = 1, type = ctText;
+    put(&marker, 2);
+    put(&length, 2);
+    put(&e, 4);
+    put(&count, 1);
+    put(&parametersSize, 2);
+    put(&parameters, sizeof parameters);
+    put(&type, 1);
+    put(&recordSize, 2);
+    put(&text, sizeof text);
+    info[static_cast<size_t>(e) - 1].ComponentPosition = static_cast<int32_t>(end + static_cast<int64_t>(at));
+    info[static_cast<size_t>(e) - 1].ComponentSize = length;
+  }
+  store.WriteAt(end, slots.data(), slots.size());
+  db.ElementInfoFile.WriteRange(0, elements, info.data());
+  std::vector<int32_t> listed;
+  for (int32_t e = 1; e < IRegistry::MaxListedUsers; ++e) listed.push_back(e);
+  db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed);
+  db.GetRegistry(rkCategory)->SetMemberUsers(shelf, elements, listed);
+}
+
+// What the opening after an interrupted session runs on the collection of
+// 1,000,000 when nothing is wrong (every interrupted session pays it): the
+// records and the tree read, the day chains, totals, queues and the users
+// of every registry elements name recounted. /0 the collection as it is
+// (titles and comments on disk, no element with component data); /1 with
+// component data for every element (a component store of 1,000,000 slots
+// read in one pass, a font and a category used 1,000,000 times).
+void BM_RecoverInterruptedSession(benchmark::State& state) {
+  TRun run(state);
+  const std::string kno = run.Fixture().Copy("recover");
+  auto db = run.Open(kno);
+  if (state.range(0) == 1) {
+    AddComponentsToEveryElement(*db);
+    run.Close(db);
+    db = run.Open(kno);
+  }
+  for (auto _ : state) {
+    const std::vector<std::string> lines = kv::RecoverInterruptedSession(*db);
+    if (!lines.empty()) state.SkipWithError(("set right: " + lines.front()).c_str());
+  }
+  run.Close(db);
+  run.Fixture().Remove(kno);
+}
+BENCHMARK(BM_RecoverInterruptedSession)->Arg(0)->Arg(1)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

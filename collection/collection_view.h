@@ -28,6 +28,11 @@ class IRegistry;
 struct TCategoryRecord;
 struct TFontRecord;
 
+// How a pass over the elements that name a member ended: every reference
+// removed, stopped by the user, or failed (reported); after a stop or a
+// failure elements may still name the member.
+enum class TReferencePass { Done, Stopped, Failed };
+
 class ICollectionView : public ICollectionInfo {
  public:
   // --- ICollectionInfo ---
@@ -97,17 +102,19 @@ class ICollectionView : public ICollectionInfo {
   virtual void SetCurrentTasklist(int32_t position);
   // True when the element lies in the subtree of root (or is root).
   virtual bool IsInBranch(int32_t element, int32_t root) { return element == root; }
-  // Every element's reference to the category (tasklist) is removed.
-  virtual void RemoveCategoryReferences(int32_t category) { (void)category; }
-  virtual void RemoveTasklistReferences(int32_t tasklist) { (void)tasklist; }
+  // Every element's reference to the category (tasklist) is removed; how
+  // the pass ended (stopped or failed: elements may still name the member).
+  virtual TReferencePass RemoveCategoryReferences(int32_t category) { return (void)category, TReferencePass::Done; }
+  virtual TReferencePass RemoveTasklistReferences(int32_t tasklist) { return (void)tasklist, TReferencePass::Done; }
   // The open current tasklist is closed while its files move, and opened
   // again afterwards.
   virtual void ReleaseCurrentTasklist() {}
   virtual void ReopenCurrentTasklist() {}
   // Imposes the template on (or detaches it from) every element using it;
-  // false when the user stopped it or it failed, and elements may still use
-  // the template.
-  virtual bool ImposeOrDetachTemplate(int32_t templ, bool impose) { return (void)templ, (void)impose, true; }
+  // how the pass ended.
+  virtual TReferencePass ImposeOrDetachTemplate(int32_t templ, bool impose) {
+    return (void)templ, (void)impose, TReferencePass::Done;
+  }
   // The base path (no extension) of the files of the tasklist of that name
   // in the collection's tasks folder (ownNameOnly: as kv::TasklistFileBase);
   // throws when no collection is open or the path would lie outside that

@@ -948,26 +948,49 @@ void TComponentData::SetCategory(int32_t category, bool updateUsers) {
 
 // ---- registry users ------------------------------------------------------------------------
 
-void TComponentData::ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t)) {
-  const TComponentSlot& s = SlotAt(component);
-  const int32_t text = GetTextMember(component);
-  switch (s.Type) {
+TNamedMembers ComponentRecordMembers(uint8_t type, const uint8_t* record, size_t size) {
+  TNamedMembers named;
+  auto name = [&](uint8_t kind, TField field) {
+    const int at = FieldOffset(type, field);
+    const bool inside = at >= 0 && static_cast<size_t>(at) + sizeof(int32_t) <= size;
+    named.At[static_cast<size_t>(named.Count++)] = {kind, inside ? LoadLE<int32_t>(record + at) : 0};
+  };
+  switch (type) {
     case ctText:
     case ctSpell:
-      (this->*use)(rkText, text);
-      (this->*use)(rkFont, GetFontMember(component));
+      name(rkText, TField::Text);
+      name(rkFont, TField::Font);
       break;
     case ctSound:
-      (this->*use)(rkText, text);
-      (this->*use)(rkFont, GetFontMember(component));
-      (this->*use)(rkSound, GetSoundMember(component));
+      name(rkText, TField::Text);
+      name(rkFont, TField::Font);
+      name(rkSound, TField::Main);
       break;
+    // The HTML font is a setting of the viewer, never a registered use.
     case ctRTF:
-    case ctHTML: (this->*use)(rkText, text); break;
-    default:
-      (this->*use)(ComponentTypeToRegistryKind(s.Type),
-                   GetComponentMember(component, ComponentTypeToRegistryKind(s.Type)));
+    case ctHTML: name(rkText, TField::Text); break;
+    case ctImage:
+    case ctVideo:
+    case ctScript:
+    case ctProgram:
+    case ctOLE: name(ComponentTypeToRegistryKind(type), TField::Main); break;
+    default: break;  // shapes and lines name no member
   }
+  return named;
+}
+
+TNamedMembers ParameterMembers(const TElementParameters& parameters) {
+  TNamedMembers named;
+  named.At = {TNamedMember{rkImage, parameters.BackgroundImage}, TNamedMember{rkTasklist, parameters.Tasklist},
+              TNamedMember{rkCategory, parameters.Category}};
+  named.Count = 3;
+  return named;
+}
+
+void TComponentData::ForComponentMembers(int component, void (TComponentData::*use)(int, int32_t)) {
+  const TComponentSlot& s = SlotAt(component);
+  for (const TNamedMember& m : ComponentRecordMembers(s.Type, s.Record.data(), s.Record.size()))
+    (this->*use)(m.Kind, m.Member);
 }
 
 void TComponentData::RegisterComponentMembers(int component) { ForComponentMembers(component, &TComponentData::AddUser); }
@@ -977,20 +1000,16 @@ void TComponentData::UnregisterComponentMembers(int component) {
 }
 
 void TComponentData::RegisterMembers() {
-  AddUser(rkImage, Parameters.BackgroundImage);
-  AddUser(rkTasklist, Parameters.Tasklist);
+  for (const TNamedMember& m : ParameterMembers(Parameters)) AddUser(m.Kind, m.Member);
   if (Parameters.Task != 0 && Database)
     AddUser(rkText, Database->GetTaskDescriptionMember(Parameters.Tasklist, Parameters.Task));
-  AddUser(rkCategory, Parameters.Category);
   for (int i = 1; i <= ComponentNo; ++i) RegisterComponentMembers(i);
 }
 
 void TComponentData::UnregisterMembers() {
-  RemoveUser(rkImage, Parameters.BackgroundImage);
+  for (const TNamedMember& m : ParameterMembers(Parameters)) RemoveUser(m.Kind, m.Member);
   if (Parameters.Task != 0 && Database)
     RemoveUser(rkText, Database->GetTaskDescriptionMember(Parameters.Tasklist, Parameters.Task));
-  RemoveUser(rkCategory, Parameters.Category);
-  RemoveUser(rkTasklist, Parameters.Tasklist);
   for (int i = 1; i <= ComponentNo; ++i) UnregisterComponentMembers(i);
 }
 

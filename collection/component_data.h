@@ -244,6 +244,27 @@ uint8_t StrToRegistryKind(const std::string& name);
 TAlignment CenterToAlignment(uint8_t center);
 uint8_t AlignmentToCenter(TAlignment alignment);
 
+// A registry member that component data names.
+struct TNamedMember {
+  uint8_t Kind = rkNone;
+  int32_t Member = 0;  // 0: none
+};
+// The members one component record or one parameter block names (at most
+// three). The one rule of which field names which registry: registering,
+// unregistering and recounting the users of members all follow it.
+struct TNamedMembers {
+  std::array<TNamedMember, 3> At{};
+  int Count = 0;
+  const TNamedMember* begin() const { return At.data(); }
+  const TNamedMember* end() const { return At.data() + Count; }
+};
+// The record of a component of the type, of `size` bytes (a shorter record
+// names no member in the fields it lacks).
+TNamedMembers ComponentRecordMembers(uint8_t type, const uint8_t* record, size_t size);
+// The background image, the tasklist and the category of an element (its
+// task's description lies in the tasklist, not here).
+TNamedMembers ParameterMembers(const TElementParameters& parameters);
+
 // Bookkeeping of one component slot.
 struct TComponentSlot {
   uint8_t Type = ctNone;

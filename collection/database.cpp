@@ -35,6 +35,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
+#include "platform/private_temp.h"
 
 namespace fs = std::filesystem;
 
@@ -160,6 +161,15 @@ bool EnsureFolder(const std::string& folder) {
 }  // namespace
 
 bool TDatabase::GetTempFolder(std::string& folder) const {
+  // A read-only collection gets no temp folder of its own.
+  if (IsReadOnly()) {
+    try {
+      folder = PrivateTempFolder().string();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
   folder = CollectionFile("temp");
   return EnsureFolder(folder);
 }

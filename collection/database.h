@@ -14,6 +14,7 @@
 #include "collection/collection_ini.h"
 #include "collection/collection_registries.h"
 #include "collection/collection_statistics.h"
+#include "collection/collection_view.h"
 #include "collection/contents_record.h"
 #include "collection/contents_services.h"
 #include "collection/data_record.h"
@@ -556,7 +557,7 @@ class TDatabase {
   void CreateTasklist(const std::string& name);
   // A deleted tasklist gives way to the first one (tasklist then names it).
   void SetCurrentTasklist(int32_t& tasklist, bool refresh);
-  void RemoveTasklistReferences(int32_t tasklist);
+  TReferencePass RemoveTasklistReferences(int32_t tasklist);
   // Changes the type: the task goes or comes, the A-Factor changes scale and
   // the totals follow. With ask the user confirms the task's change.
   void ChangeElementType(int32_t element, uint8_t type, bool ask, bool notify);
@@ -565,7 +566,7 @@ class TDatabase {
   int32_t GetCategory(int32_t element);
   void SetCategory(int32_t element, int32_t category);
   void RefreshCurrentCategory(bool refresh);
-  void RemoveCategoryReferences(int32_t category);
+  TReferencePass RemoveCategoryReferences(int32_t category);
   bool IsValidHook(int32_t element, bool warn);
   // A missing or deleted template becomes the predefined one of the standard
   // number (or 0); true when it changed, the report tells how.
@@ -577,8 +578,7 @@ class TDatabase {
   void ApplyCategoryTemplate(int32_t element, int32_t templ, const TCategoryRecord& record);
   int32_t GetTemplate(int32_t element);
   void SetTemplate(int32_t element, int32_t templ);
-  // False when the user stopped it or it failed.
-  bool ImposeOrDetachTemplate(int32_t templ, bool impose);
+  TReferencePass ImposeOrDetachTemplate(int32_t templ, bool impose);
   void ApplyTemplateOperation(int32_t element, int32_t templ, TBranchOperation operation);
 
   // Element state changes.
@@ -669,6 +669,13 @@ class TDatabase {
   bool repairOffered_ = false;  // the opening asked already
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   void FreeOptimizationRecord();
+  // The fields of an element record that name a registry member.
+  enum class TNamingField { Title, Template };
+  // The element's record (already written) names `member` in place of `old`
+  // in the field: the new member counts the element, then the old one lets
+  // it go. Returns the member the user landed on (a merged member's target,
+  // then written to the record).
+  int32_t CountNamedMember(IRegistry& registry, int32_t element, TNamingField field, int32_t old, int32_t member);
   // Closes the history and the typed files whatever nesting left them open.
   void CloseRecordFiles();
   int32_t Successor(int32_t element, int64_t& steps);

@@ -69,11 +69,11 @@ class TDatabase::TView final : public ICollectionView {
   bool IsInBranch(int32_t element, int32_t root) override {
     return element == root || (db_.CollectionOpen && element > 0 && db_.IsDescendant(element, root));
   }
-  void RemoveCategoryReferences(int32_t category) override {
-    if (db_.CollectionOpen) db_.RemoveCategoryReferences(category);
+  TReferencePass RemoveCategoryReferences(int32_t category) override {
+    return db_.CollectionOpen ? db_.RemoveCategoryReferences(category) : TReferencePass::Failed;
   }
-  void RemoveTasklistReferences(int32_t tasklist) override {
-    if (db_.CollectionOpen) db_.RemoveTasklistReferences(tasklist);
+  TReferencePass RemoveTasklistReferences(int32_t tasklist) override {
+    return db_.CollectionOpen ? db_.RemoveTasklistReferences(tasklist) : TReferencePass::Failed;
   }
   void ReleaseCurrentTasklist() override {
     if (db_.CollectionOpen) db_.Tasklist.reset();
@@ -83,8 +83,8 @@ class TDatabase::TView final : public ICollectionView {
     int32_t current = kv::CurrentTasklist;
     db_.SetCurrentTasklist(current, false);
   }
-  bool ImposeOrDetachTemplate(int32_t templ, bool impose) override {
-    return db_.CollectionOpen && db_.ImposeOrDetachTemplate(templ, impose);
+  TReferencePass ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+    return db_.CollectionOpen ? db_.ImposeOrDetachTemplate(templ, impose) : TReferencePass::Failed;
   }
 
   int32_t GetTaskDescriptionMember(int32_t tasklist, int32_t task) override {

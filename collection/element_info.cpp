@@ -202,25 +202,23 @@ int32_t TDatabase::GetTitle(int32_t n) {
   }
 }
 
-namespace {
-// The element's record names `member` in place of `old` (already written):
-// the new member counts the element, then the old one lets it go. A kill
-// between leaves a use too few on the new member or one too many on the
-// old, which the opening after the interrupted session recounts
-// (session_recovery.h). Returns the member the user landed on (a merged
-// member's target, then written to the record).
-int32_t NameMember(TDatabase& db, IRegistry& registry, int32_t n, int32_t old, int32_t member, bool comment) {
+// A kill between the two counts leaves a use too few on the new member or
+// one too many on the old, which the opening after the interrupted session
+// recounts (session_recovery.h).
+int32_t TDatabase::CountNamedMember(IRegistry& registry, int32_t n, TNamingField field, int32_t old, int32_t member) {
   int32_t landed = member, user = n;
   if (member > 0) registry.AddMemberUser(landed, n);
   if (landed != member) {
-    TItemInfo r = db.ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
-    (comment ? r.Comment : r.Title) = landed;
-    db.ElementInfoFile.Write(n - 1, r);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
+    switch (field) {
+      case TNamingField::Title: r.Title = landed; break;
+      case TNamingField::Template: r.Template = landed; break;
+    }
+    ElementInfoFile.Write(n - 1, r);
   }
   if (old > 0) registry.RemoveMemberUser(old, user);
   return landed;
 }
-}  // namespace
 
 void TDatabase::SetTitle(int32_t n, int32_t member) {
   if (n == 0) {
@@ -234,7 +232,7 @@ void TDatabase::SetTitle(int32_t n, int32_t member) {
     const int32_t old = r.Title;
     r.Title = member;
     SetItemInfo(n, r);
-    if (Registries.TextRegistry) NameMember(*this, *Registries.TextRegistry, n, old, member, false);
+    if (Registries.TextRegistry) CountNamedMember(*Registries.TextRegistry, n, TNamingField::Title, old, member);
   } catch (const std::exception& e) {
     ShowExceptionError("Error writing title for " + ElementCaption(n), e);
   }
@@ -290,7 +288,7 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     const int32_t old = r.Title;
     r.Title = member;
     ElementInfoFile.Write(n - 1, r);
-    if (member != old) return NameMember(*this, *Registries.TextRegistry, n, old, member, false);
+    if (member != old) return CountNamedMember(*Registries.TextRegistry, n, TNamingField::Title, old, member);
     return member;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element title " + Num(n), e);

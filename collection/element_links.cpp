@@ -103,23 +103,25 @@ std::vector<int32_t> UsersOf(TDatabase& db, IRegistry& registry, int32_t member)
 }
 
 // Runs visit over the users of a member with a progress box, skipping
-// deleted elements; false when the user stopped it.
+// deleted elements: the one pass of every removal of the references to a
+// member. Each element is changed whole, so a stop leaves the ones done and
+// the ones left each consistent.
 template <class Visit>
-bool VisitUsers(TDatabase& db, IRegistry& registry, int32_t member, const std::string& caption, int step,
-                Visit visit) {
+TReferencePass VisitUsers(TDatabase& db, IRegistry& registry, int32_t member, const std::string& caption, int step,
+                          Visit visit) {
   const std::vector<int32_t> users = UsersOf(db, registry, member);
-  if (users.empty()) return true;
+  if (users.empty()) return TReferencePass::Done;
   TProgressBox box;
   box.Start(caption, static_cast<int64_t>(users.size()));
   TElementInfoGuard info(db);
   for (size_t i = 0; i < users.size(); ++i) {
     if ((i + 1) % static_cast<size_t>(step) == 0) {
       box.ShowDone(static_cast<int64_t>(i + 1));
-      if (box.Break()) return false;
+      if (box.Break()) return TReferencePass::Stopped;
     }
     if (!db.IsDeleted(users[i])) visit(users[i]);
   }
-  return true;
+  return TReferencePass::Done;
 }
 
 uint32_t Fnv1a(const std::string& s) {
@@ -450,17 +452,18 @@ void TDatabase::SetCurrentTasklist(int32_t& tasklist, bool refresh) {
   }
 }
 
-void TDatabase::RemoveTasklistReferences(int32_t tasklist) {
+TReferencePass TDatabase::RemoveTasklistReferences(int32_t tasklist) {
   try {
     IRegistry& registry = Registry(Registries.TasklistRegistry, "tasklist");
-    VisitUsers(*this, registry, tasklist, "Removing " + GetTasklistName(tasklist) + " tasklist references", 20,
-               [&](int32_t element) {
-                 int32_t task = 0, list = 0;
-                 GetTaskData(element, task, list);
-                 if (list == tasklist) DeleteTask(element, tasklist, task);
-               });
+    return VisitUsers(*this, registry, tasklist, "Removing " + GetTasklistName(tasklist) + " tasklist references", 20,
+                      [&](int32_t element) {
+                        int32_t task = 0, list = 0;
+                        GetTaskData(element, task, list);
+                        if (list == tasklist) DeleteTask(element, tasklist, task);
+                      });
   } catch (const std::exception& e) {
     ShowExceptionError("Error removing tasklist references", e);
+    return TReferencePass::Failed;
   }
 }
 
@@ -564,15 +567,16 @@ void TDatabase::RefreshCurrentCategory(bool refresh) {
   }
 }
 
-void TDatabase::RemoveCategoryReferences(int32_t category) {
+TReferencePass TDatabase::RemoveCategoryReferences(int32_t category) {
   try {
     IRegistry& registry = Registry(Registries.CategoryRegistry, "category");
-    VisitUsers(*this, registry, category, "Removing " + GetCategoryName(category) + " category references", 100,
-               [&](int32_t element) {
-                 if (GetCategory(element) == category) SetCategory(element, 0);
-               });
+    return VisitUsers(*this, registry, category, "Removing " + GetCategoryName(category) + " category references", 100,
+                      [&](int32_t element) {
+                        if (GetCategory(element) == category) SetCategory(element, 0);
+                      });
   } catch (const std::exception& e) {
     ShowExceptionError("Error removing category references", e);
+    return TReferencePass::Failed;
   }
 }
 
@@ -679,12 +683,12 @@ void TDatabase::SetTemplate(int32_t element, int32_t templ) {
     if (r.Template != templ) {
       ++SubsetOperation.ChangedCount;
       IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
-      int32_t old = r.Template, user = element;
-      if (old != 0) templates.RemoveMemberUser(old, user);
-      int32_t added = templ;
-      if (templ != 0) templates.AddMemberUser(added, element);
+      // The record names the new template before the templates count the
+      // element, as every change of a named member does.
+      const int32_t old = r.Template;
       r.Template = templ;
       WriteItemInfo(element, r);
+      templ = CountNamedMember(templates, element, TNamingField::Template, old, templ);
     }
     if (ElementWindowSeam->ElementNo() == element) ElementWindowSeam->SetTemplateMember(templ);
   } catch (const std::exception& e) {
@@ -715,7 +719,7 @@ void TDatabase::ApplyCategoryTemplate(int32_t element, int32_t templ, const TCat
   }
 }
 
-bool TDatabase::ImposeOrDetachTemplate(int32_t templ, bool impose) {
+TReferencePass TDatabase::ImposeOrDetachTemplate(int32_t templ, bool impose) {
   try {
     IRegistry& templates = Registry(Registries.TemplateRegistry, "template");
     std::string name;
@@ -728,7 +732,7 @@ bool TDatabase::ImposeOrDetachTemplate(int32_t templ, bool impose) {
                       });
   } catch (const std::exception& e) {
     ShowExceptionError(std::string(impose ? "Error imposing" : "Error detaching") + " template #" + Num(templ), e);
-    return false;
+    return TReferencePass::Failed;
   }
 }
 

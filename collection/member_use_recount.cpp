@@ -12,7 +12,12 @@ namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
 
 // Longer chains are damaged (circular); the registry stops there too.
-constexpr int kMaxChain = 1500;
+constexpr size_t kMaxChain = 1500;
+// Merges chain rarely more than a step or two; a longer chain is taken as
+// broken and left to the repair.
+constexpr int kMaxRedirections = 64;
+// A user is linked while the count after counting it is below the limit.
+constexpr size_t kMaxLinks = IRegistry::MaxListedUsers - 1;
 
 template <class R>
 std::vector<R> ReadAll(const std::filesystem::path& path) {
@@ -24,89 +29,118 @@ std::vector<R> ReadAll(const std::filesystem::path& path) {
   file.ReadRange(0, file.RecordCount(), records.data());
   return records;
 }
+
+// The member a position lands on after its merges: 0 when that member is
+// deleted, -1 when it lies beyond the member file or the merges cannot be
+// followed (a damaged registry: left to the repair).
+int32_t Resolve(const std::vector<TRegistryMemberRecord>& records, int32_t p) {
+  const auto count = static_cast<int32_t>(records.size());
+  for (int steps = 0; steps <= kMaxRedirections; ++steps) {
+    if (p < 1 || p > count) return -1;
+    const TRegistryMemberRecord& r = records[static_cast<size_t>(p) - 1];
+    if (r.Redirected == 0) return r.TextOffset != 0 ? p : 0;
+    p = r.RedirectTo;
+  }
+  return -1;
+}
 }  // namespace
 
-std::vector<std::string> RecountMemberUsers(const TNamedMembers& members, std::vector<int32_t>& dangling) {
+std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live) {
   std::vector<std::string> lines;
-  IRegistry* registry = members.Registry;
+  IRegistry* registry = uses.Registry;
   if (!registry) return lines;
   const std::string stem = registry->GetFileStem();
   const std::vector<TRegistryMemberRecord> records = ReadAll<TRegistryMemberRecord>(stem + ".mem");
   const std::vector<TRegistryUserRecord> links = ReadAll<TRegistryUserRecord>(stem + ".lst");
   const auto count = static_cast<int32_t>(records.size());
-  const auto elements = static_cast<int32_t>(members.Named.size());
+  // Without its member file nothing can be told of a registry.
+  if (count == 0) return lines;
 
-  // The elements naming each member.
-  std::vector<std::vector<int32_t>> naming(static_cast<size_t>(count) + 1);
-  for (int32_t e = 1; e < elements; ++e) {
-    const int32_t p = members.Named[e];
-    if (p <= 0) continue;
-    if (p > count || records[p - 1].TextOffset == 0 || records[p - 1].Redirected != 0)
-      dangling.push_back(e);
-    else
-      naming[p].push_back(e);
+  // The users naming each member, grouped by member (user 0: a template).
+  std::vector<int32_t> first(static_cast<size_t>(count) + 2, 0);
+  for (TMemberUse& u : uses.Uses) {
+    u.Member = Resolve(records, u.Member);
+    if (u.Member > 0) ++first[static_cast<size_t>(u.Member) + 1];
+  }
+  for (size_t p = 1; p < first.size(); ++p) first[p] += first[p - 1];
+  std::vector<int32_t> users(static_cast<size_t>(first.back()));
+  {
+    std::vector<int32_t> next(first.begin(), first.end() - 1);
+    for (const TMemberUse& u : uses.Uses)
+      if (u.Member > 0) users[static_cast<size_t>(next[static_cast<size_t>(u.Member)]++)] = u.User;
   }
 
-  int missing = 0, gone = 0;
+  auto isLive = [&](int32_t u) { return u >= 1 && static_cast<size_t>(u) < live.size() && live[static_cast<size_t>(u)]; };
+  auto unseen = [&](int32_t u) { return std::binary_search(uses.Unseen.begin(), uses.Unseen.end(), u); };
+  int64_t added = 0, removed = 0;
+  std::vector<int32_t> named, listed, kept;
+  std::vector<bool> taken;
   for (int32_t p = 1; p <= count; ++p) {
-    const TRegistryMemberRecord& r = records[p - 1];
+    const TRegistryMemberRecord& r = records[static_cast<size_t>(p) - 1];
     if (r.TextOffset == 0 || r.Redirected != 0) continue;
-    std::vector<int32_t> listed;
-    for (int32_t link = r.FirstUser; link >= 1 && link <= static_cast<int32_t>(links.size()) &&
-                                     listed.size() < static_cast<size_t>(kMaxChain);
-         link = links[link - 1].Next)
-      listed.push_back(links[link - 1].User);
-    // Users the member lists but no live element stands behind; with
-    // OnlyNamingUsers also live ones that name another member, and a second
-    // listing of one element.
-    std::vector<int32_t> kept, surplus;
-    for (int32_t u : listed) {
-      const bool live = u >= 1 && u < elements && members.Named[u] >= 0;
-      const bool names = live && members.Named[u] == p;
-      const bool again = std::find(kept.begin(), kept.end(), u) != kept.end();
-      if (!live || (members.OnlyNamingUsers && (!names || again)))
-        surplus.push_back(u);
+    const auto from = users.begin() + first[static_cast<size_t>(p)], to = users.begin() + first[static_cast<size_t>(p) + 1];
+    if (from == to && r.UseCount == 0 && r.FirstUser == 0) continue;
+    // The chain as it is, newest first.
+    listed.clear();
+    for (int32_t link = r.FirstUser;
+         link >= 1 && static_cast<size_t>(link) <= links.size() && listed.size() < kMaxChain;
+         link = links[static_cast<size_t>(link) - 1].Next)
+      listed.push_back(links[static_cast<size_t>(link) - 1].User);
+    named.clear();
+    int64_t templates = 0;
+    for (auto u = from; u != to; ++u) {
+      if (*u == 0)
+        ++templates;
       else
-        kept.push_back(u);
+        named.push_back(*u);
     }
-    const bool belowList = r.UseCount < IRegistry::MaxListedUsers - 1 && listed.size() < kMaxChain;
-    // First the uses not counted, so that letting users go never takes a
-    // member that an element still names.
-    int32_t uses = r.UseCount;
-    for (int32_t e : naming[p]) {
-      if (std::find(kept.begin(), kept.end(), e) != kept.end()) continue;
-      if (uses >= IRegistry::MaxListedUsers - 1) break;  // beyond the list: cannot tell
-      int32_t at = p;
-      registry->AddMemberUser(at, e);
-      ++uses;
-      ++missing;
-    }
-    // A removal cut off after the count fell still lists its user: that
-    // link goes without counting the user down twice (a use without a user
-    // is counted first).
-    int64_t cut = belowList ? static_cast<int64_t>(listed.size()) - r.UseCount : 0;
-    for (int32_t u : surplus) {
-      if (registry->IsMemberDeleted(p)) break;
-      int32_t at = p, user = u;
-      if (cut-- > 0) registry->AddMemberUser(at, 0);
-      registry->RemoveMemberUser(at, user);
-      ++gone;
-    }
-    // Where only elements naming the member use it, a count above them is
-    // a removal cut off before its link went.
-    if (members.OnlyNamingUsers && belowList) {
-      for (int64_t over = int64_t{r.UseCount} - static_cast<int64_t>(listed.size());
-           over > 0 && !registry->IsMemberDeleted(p); --over) {
-        int32_t at = p, user = 0;
-        registry->RemoveMemberUser(at, user);
-        ++gone;
+    std::sort(named.begin(), named.end());
+    taken.assign(named.size(), false);
+    // Where elements may use the member unseen and its count runs beyond the
+    // list, uses without a link cannot be told apart: only dead users go.
+    const bool exact = uses.Unseen.empty() || (r.UseCount < static_cast<int32_t>(kMaxLinks) && listed.size() < kMaxChain);
+    kept.clear();
+    int64_t keptUnseen = 0, dropped = 0;
+    for (int32_t u : listed) {
+      bool keep = false;
+      if (isLive(u)) {
+        for (auto at = std::lower_bound(named.begin(), named.end(), u); at != named.end() && *at == u; ++at) {
+          const size_t i = static_cast<size_t>(at - named.begin());
+          if (taken[i]) continue;
+          taken[i] = keep = true;
+          break;
+        }
+        if (!keep && (unseen(u) || !exact)) {
+          keep = true;
+          ++keptUnseen;
+        }
       }
+      if (keep)
+        kept.push_back(u);
+      else
+        ++dropped;
     }
+    std::reverse(kept.begin(), kept.end());  // oldest first
+    int64_t linked = 0, useCount = 0;
+    if (exact) {
+      for (size_t i = 0; i < named.size() && kept.size() < kMaxLinks; ++i)
+        if (!taken[i]) {
+          kept.push_back(named[i]);
+          ++linked;
+        }
+      useCount = static_cast<int64_t>(named.size()) + templates + keptUnseen;
+    } else {
+      useCount = std::max<int64_t>(int64_t{r.UseCount} - dropped, static_cast<int64_t>(kept.size()));
+    }
+    useCount = std::min<int64_t>(useCount, INT32_MAX);
+    if (useCount == r.UseCount && dropped == 0 && linked == 0) continue;
+    registry->SetMemberUsers(p, static_cast<int32_t>(useCount), kept);
+    added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
+    removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
   }
-  if (missing) lines.push_back(std::string("Uses of ") + members.Kind + " members that were not counted, added: " + Num(missing));
-  if (gone)
-    lines.push_back(std::string("Uses of ") + members.Kind + " members by elements that no longer name them, removed: " +
-                    Num(gone));
+  const std::string kind = registry->Name();
+  if (added) lines.push_back("Uses of " + kind + " members that were not counted, added: " + Num(added));
+  if (removed) lines.push_back("Uses of " + kind + " members by elements that no longer name them, removed: " + Num(removed));
   return lines;
 }
 

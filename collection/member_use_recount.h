@@ -1,14 +1,17 @@
 #pragma once
-// The users of registry members against the element records that name them,
-// set right after an interrupted session. A title counts its element as a
-// user once the record names the member, a new comment counts it as the
-// member is added or found (only the elements naming a comment use it), and
-// a deleted element lets its members go after its record changed
-// (element_info.cpp, element_state.cpp): a kill in between leaves an element
-// not yet counted by the title it names, a comment counting an element that
-// does not name it, or a deleted element still counted. All are found from
-// the element records and one read of the registry's member and user files,
-// and set right through the registry.
+// The users of registry members against what names them, set right after an
+// interrupted session. An element's record names a title, a comment and a
+// template; its component data names texts, fonts, images, sounds, videos,
+// scripts, programs, OLE objects, a background image, a category and a
+// tasklist; a template's component data counts the template as a user 0 of
+// what it names (counted, never listed). A change names the new member
+// before the member counts the element and lets the old one go after, so a
+// kill in between leaves a use not counted or a user no longer naming its
+// member; an older order, a removal cut off between the count and the link,
+// or a deletion cut off between its steps leave the rest. All of it is found
+// from the uses gathered in one pass over the element records and the
+// component store (element_member_uses.h) and one read of each registry's
+// member and user files, and set right member by member through the registry.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,19 +20,33 @@ namespace kv {
 
 class IRegistry;
 
-struct TNamedMembers {
-  IRegistry* Registry = nullptr;
-  const char* Kind = "";  // in the lines: "text", "comment"
-  // Named[e]: the member element e names (0: none; -1: e is deleted).
-  std::vector<int32_t> Named;
-  // Every user of the registry is an element naming a member (comments):
-  // a listed user that does not name the member is let go too.
-  bool OnlyNamingUsers = false;
+// One use of a member: by a live element, or by a template's components
+// (user 0).
+struct TMemberUse {
+  int32_t Member = 0;
+  int32_t User = 0;
+  // Named in the element record (title, comment, template), not in
+  // component data.
+  bool InRecord = false;
 };
 
-// Sets right the users of the registry's members; the lines say what was
-// changed (none: nothing was wrong). Elements that name a deleted member are
-// returned in `dangling`, for the caller to clear.
-std::vector<std::string> RecountMemberUsers(const TNamedMembers& members, std::vector<int32_t>& dangling);
+struct TRegistryUses {
+  IRegistry* Registry = nullptr;
+  std::vector<TMemberUse> Uses;
+  // Elements that may use members beyond Uses: a task's description is a
+  // text member named in its tasklist's files, which the recount does not
+  // read. Their links stay (sorted).
+  std::vector<int32_t> Unseen;
+};
+
+// Sets right the use counts and user lists of the registry's live members;
+// `live[e]` tells whether element e lives. Each use's Member becomes the
+// member it lands on (a merged member's survivor), 0 when that member is
+// deleted, for the caller to set right in the record, or -1 when it cannot
+// be told (a position beyond the member file, merges that cannot be
+// followed: a damaged registry, left alone for the repair). A registry
+// without its member file is left as it is. The lines say what was changed
+// (none: nothing was wrong).
+std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live);
 
 }  // namespace kv

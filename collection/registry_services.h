@@ -183,6 +183,11 @@ class IRegistry {
   // The listed users, oldest first, each once (at most MaxListedUsers).
   virtual void GetNoOfUser(int32_t position, std::vector<int32_t>& users, bool showProgress) = 0;
   virtual int32_t GetFirstUser(int32_t position, bool& onlyUser) = 0;
+  // Sets a live member's use count and its user list at once, the users
+  // oldest first (at most MaxListedUsers - 1); for a recount of the users
+  // after an interrupted session. A member left without a use goes where
+  // its kind lets an unused member go without a question; nothing is asked.
+  virtual void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) = 0;
 
   // Renaming and redirection.
   // The member's place in the name index afterwards (0 when not renamed).

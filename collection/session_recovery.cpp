@@ -10,7 +10,7 @@
 #include "collection/database.h"
 #include "collection/collection_statistics.h"
 #include "collection/file_guard.h"
-#include "collection/member_use_recount.h"
+#include "collection/element_member_uses.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/codecs.h"
@@ -188,32 +188,45 @@ struct TRecovery {
     }
   }
 
-  // Titles name text members, comments comment members: the users of both
-  // against the records.
+  // The users of every member elements name (titles, comments, templates,
+  // what components and parameters name) against the records and the
+  // component store; a record naming a member that is gone stops naming
+  // it, one naming a merged member names the member it was merged into.
   void RecountMemberUses() {
-    struct TField {
-      IRegistry* Registry;
-      const char* Kind;
-      bool Comment;
-    };
-    for (const TField& f : {TField{Db.Registries.TextRegistry.get(), "text", false},
-                            TField{Db.Registries.CommentRegistry.get(), "comment", true}}) {
+    TCollectionUses gathered = GatherMemberUses(Db, Records);
+    if (!gathered.ComponentsRead)
+      Lines.push_back("The component store could not be read: the uses of members that components name were not "
+                      "recounted");
+    std::vector<bool> live(Records.size(), false);
+    for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
+    for (TRegistryUses& uses : gathered.ByKind) {
       // A registry kept to reading after damage lost members the elements
       // still name: nothing is counted against it.
-      if (!f.Registry || !f.Registry->WritesFiles()) continue;
-      TNamedMembers members{f.Registry, f.Kind, std::vector<int32_t>(Records.size(), 0), f.Comment};
-      for (int32_t e = 1; e <= Count; ++e)
-        members.Named[e] = Records[e].Status == esDeleted ? -1 : f.Comment ? Records[e].Comment : Records[e].Title;
-      std::vector<int32_t> dangling;
-      for (std::string& line : RecountMemberUsers(members, dangling)) Lines.push_back(std::move(line));
-      for (int32_t e : dangling) {
-        TItemInfo r = Records[e];
-        (f.Comment ? r.Comment : r.Title) = 0;
-        Write(e, r);
+      if (!uses.Registry || !uses.Registry->WritesFiles()) continue;
+      const TRegistryKind kind = uses.Registry->Kind();
+      if (!gathered.ComponentsRead && kind != rkComment && kind != rkTemplate) continue;
+      for (std::string& line : RecountMemberUsers(uses, live)) Lines.push_back(std::move(line));
+      int64_t gone = 0, merged = 0;
+      for (const TMemberUse& u : uses.Uses) {
+        if (!u.InRecord || u.Member < 0) continue;
+        // Records name titles, comments and templates.
+        TItemInfo r = Records[u.User];
+        const int32_t named = kind == rkText ? r.Title : kind == rkComment ? r.Comment : r.Template;
+        if (named == u.Member) continue;
+        (u.Member == 0 ? gone : merged) += 1;
+        if (kind == rkText)
+          r.Title = u.Member;
+        else if (kind == rkComment)
+          r.Comment = u.Member;
+        else
+          r.Template = u.Member;
+        Write(u.User, r);
       }
-      if (!dangling.empty())
-        Lines.push_back(std::string("Elements naming a deleted ") + f.Kind + " member, which they no longer name: " +
-                        Num(static_cast<int64_t>(dangling.size())));
+      const std::string name = uses.Registry->Name();
+      if (gone) Lines.push_back("Elements naming a deleted " + name + " member, which they no longer name: " + Num(gone));
+      if (merged)
+        Lines.push_back("Elements naming a merged " + name + " member, which now name the member it was merged into: " +
+                        Num(merged));
     }
   }
 

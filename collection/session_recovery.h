@@ -16,8 +16,10 @@
 //   distributions are the records';
 // - the pending queue holds every pending element once, the final drill only
 //   memorized ones;
-// - the members of titles and comments count the live elements that name
-//   them (member_use_recount.h).
+// - the members of every registry that elements name (titles, comments,
+//   templates, what components and parameters name) count the live elements
+//   and templates that name them, and records name no deleted member
+//   (member_use_recount.h).
 // Everything set right is listed, one line each, for the report.
 #include <string>
 #include <vector>

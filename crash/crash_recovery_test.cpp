@@ -1,9 +1,9 @@
 // A learning session killed at every write, rename and unlink it makes, and at
 // random moments: after each kill the collection opens without a question,
-// its structures and the registries' use counts agree, and every operation
-// the session completed is there.
+// its structures and the use counts and user lists of every registry that
+// elements name agree, and every operation the session completed is there.
 // KV_CRASH_SEEDS (sessions swept, 1), KV_CRASH_OPERATIONS (of a swept
-// session, 7), KV_CRASH_KILL_EVERY (passes between real kills of a swept
+// session, 9), KV_CRASH_KILL_EVERY (passes between real kills of a swept
 // session, 25) and KV_CRASH_TRIALS (random kills, 16) make the long run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 // Operations of a session swept at every pass (one of each kind) and of a
 // session killed at random.
-constexpr int kSweptOperations = 8;
+constexpr int kSweptOperations = 10;
 constexpr int kOperations = 18;
 
 int EnvCount(const char* name, int fallback) {
@@ -193,7 +193,7 @@ class CrashRecovery : public ::testing::Test {
     return s;
   }
 
-  // The text and comment registries on disk, as the program keeps them.
+  // The registries on disk, as the program keeps them.
   TRegistryFactory registries_;
   testing::TScratchCollection S{0, &registries_};
   TSeededRandom random_;

@@ -8,8 +8,10 @@
 #include <random>
 #include <sstream>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/repetition_data.h"
+#include "foundation/font_record.h"
 #include "collection/schedule_batch.h"
 
 namespace kv::crash {
@@ -18,9 +20,12 @@ namespace {
 constexpr int kFolders = 4;
 constexpr int kItemsPerFolder = 6;
 
-const char* const kNames[] = {"grade",         "memorize",   "add",      "delete", "move",        "dismiss",
-                              "delete-branch", "reschedule", "deleting", "adding", "rescheduling"};
-constexpr int kOperationKinds = 8;
+const char* const kNames[] = {"grade",    "memorize", "add",        "delete",   "move",   "dismiss",     "delete-branch",
+                              "template", "retitle",  "reschedule", "deleting", "adding", "rescheduling"};
+constexpr int kOperationKinds = 10;
+// The templates a change gives (0: none).
+constexpr int32_t kTemplates[] = {0, 6, 11, 13};
+constexpr int kRetitles = 3;
 
 // Takes a random element out of the pool; 0 when it is empty.
 int32_t Take(std::vector<int32_t>& pool, std::mt19937& random) {
@@ -52,46 +57,87 @@ void Drop(std::vector<int32_t>& pool, const std::vector<int32_t>& gone) {
   std::erase_if(pool, [&](int32_t e) { return std::find(gone.begin(), gone.end(), e) != gone.end(); });
 }
 
-// The live elements that name each member through field.
-// The record is packed: its fields are read by value, never through a pointer.
-using TField = int32_t (*)(const TItemInfo&);
-int32_t TitleField(const TItemInfo& r) { return r.Title; }
-int32_t CommentField(const TItemInfo& r) { return r.Comment; }
-
-std::map<int32_t, std::vector<int32_t>> Naming(TDatabase& db, TField field) {
-  std::map<int32_t, std::vector<int32_t>> users;
-  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
-    const TItemInfo r = db.ReadItemInfo(e);
-    if (r.Status != esDeleted && field(r) > 0) users[field(r)].push_back(e);
-  }
-  return users;
+// An element of the pool, which keeps it; 0 when it is empty.
+int32_t Pick(const std::vector<int32_t>& pool, std::mt19937& random) {
+  if (pool.empty()) return 0;
+  return pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(random)];
 }
 
-void CheckUses(TDatabase& db, IRegistry* registry, TField field, const char* kind,
-               std::vector<std::string>& faults) {
-  if (!registry) {
-    faults.push_back(std::string("No ") + kind + " registry");
-    return;
-  }
-  const std::map<int32_t, std::vector<int32_t>> naming = Naming(db, field);
-  auto fault = [&](int32_t p, const std::string& text) {
-    faults.push_back(std::string(kind) + " member " + std::to_string(p) + ": " + text);
+// Gives the element a text component naming the text in the font; each
+// counts the element.
+void AddLabel(TDatabase& db, int32_t element, int32_t text, int32_t font) {
+  TComponentData data(&db.View());
+  data.LoadElement(element);
+  data.ParentElement = element;
+  const int component = data.ComponentNo + 1;
+  data.AddComponent(component, ctText);
+  data.SetComponentText(component, text, false);
+  data.SetComponentFont(component, font);
+  data.Save(element);
+}
+
+// The uses of each registry's members, by kind and member: the users, 0
+// for a template's.
+using TUses = std::map<int, std::map<int32_t, std::vector<int32_t>>>;
+
+TUses GatherUses(TDatabase& db, std::vector<std::string>& faults) {
+  TUses uses;
+  TComponentData data(&db.View());
+  auto components = [&](int32_t user) {
+    for (const TNamedMember& m : ParameterMembers(data.Parameters))
+      if (m.Member > 0) uses[m.Kind][m.Member].push_back(user);
+    for (int i = 1; i <= data.ComponentNo; ++i)
+      for (const TNamedMember& m : ComponentRecordMembers(data.Slots[i].Type, data.Slots[i].Record.data(),
+                                                          data.Slots[i].Record.size()))
+        if (m.Member > 0) uses[m.Kind][m.Member].push_back(user);
+    data.DisposeComponents();
   };
-  for (const auto& [p, elements] : naming)
-    if (p > registry->CountMemberRecords() || registry->IsMemberDeleted(p))
-      fault(p, "deleted, but element #" + std::to_string(elements.front()) + " names it");
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status == esDeleted) continue;
+    // The record is packed: its fields are read by value, never bound.
+    const int32_t title = r.Title, comment = r.Comment, templ = r.Template;
+    for (auto [kind, member] : {std::pair<int, int32_t>{rkText, title}, {rkComment, comment}, {rkTemplate, templ}})
+      if (member > 0) {
+        uses[kind][member].push_back(e);
+        if (IRegistry* registry = db.GetRegistry(kind); registry && registry->IsMemberDeleted(member))
+          faults.push_back(RegistryKindName(kind) + " member " + std::to_string(member) + ": deleted, but the record of #" +
+                           std::to_string(e) + " names it");
+      }
+    if (r.ComponentPosition >= 0 && data.LoadElement(e)) components(e);
+  }
+  if (IRegistry* templates = db.GetRegistry(rkTemplate))
+    for (int32_t p = 1; p <= templates->CountMemberRecords(); ++p) {
+      int32_t slot = templates->IsMemberDeleted(p) ? -1 : templates->GetMemberSlot(p);
+      if (slot < 0) continue;
+      data.LoadComponentData(0, "", slot);
+      components(0);
+    }
+  return uses;
+}
+
+void CheckUses(IRegistry* registry, const std::map<int32_t, std::vector<int32_t>>& uses, std::vector<std::string>& faults) {
+  const std::string kind = RegistryKindName(registry->Kind());
+  auto fault = [&](int32_t p, const std::string& text) {
+    faults.push_back(kind + " member " + std::to_string(p) + ": " + text);
+  };
   for (int32_t p = 1; p <= registry->CountMemberRecords(); ++p) {
     if (registry->IsMemberDeleted(p)) continue;
-    const auto it = naming.find(p);
-    const std::vector<int32_t> expected = it == naming.end() ? std::vector<int32_t>{} : it->second;
+    const auto it = uses.find(p);
+    const std::vector<int32_t> named = it == uses.end() ? std::vector<int32_t>{} : it->second;
+    std::vector<int32_t> expected;
+    for (int32_t u : named)
+      if (u != 0) expected.push_back(u);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     std::vector<int32_t> listed;
     registry->GetNoOfUser(p, listed, false);
     std::sort(listed.begin(), listed.end());
-    const int32_t uses = registry->GetUseCount(p);
-    if (uses != static_cast<int32_t>(expected.size()) || listed != expected) {
-      std::string text = "counts " + std::to_string(uses) + " uses and lists";
+    const int32_t count = registry->GetUseCount(p);
+    if (count != static_cast<int32_t>(named.size()) || listed != expected) {
+      std::string text = "counts " + std::to_string(count) + " uses and lists";
       for (int32_t e : listed) text += " #" + std::to_string(e);
-      text += "; named by";
+      text += "; used " + std::to_string(named.size()) + " times, by";
       for (int32_t e : expected) text += " #" + std::to_string(e);
       fault(p, text);
     }
@@ -101,17 +147,27 @@ void CheckUses(TDatabase& db, IRegistry* registry, TField field, const char* kin
     if (!registry->FindMember(name, found) || found != p)
       fault(p, "\"" + name + "\" is not found by its name (found " + std::to_string(found) + ")");
   }
+  for (const auto& [p, users] : uses)
+    if (registry->IsMemberDeleted(p) && !users.empty() && users.front() != 0)
+      fault(p, "deleted, but element #" + std::to_string(users.front()) + " names it");
 }
 }  // namespace
 
 std::string TitleOf(int32_t element) { return "Title " + std::to_string(element % 4); }
 std::string CommentOf(int32_t element) { return "Comment on element " + std::to_string(element); }
+std::string RetitleOf(int32_t number) { return "Retitled " + std::to_string(number); }
 
 std::vector<std::string> CheckRegistryUses(TDatabase& db) {
   std::vector<std::string> faults;
   try {
-    CheckUses(db, db.Registries.TextRegistry.get(), TitleField, "text", faults);
-    CheckUses(db, db.Registries.CommentRegistry.get(), CommentField, "comment", faults);
+    TUses uses = GatherUses(db, faults);
+    for (TRegistryKind kind : {rkText, rkComment, rkFont, rkTemplate, rkCategory, rkTasklist}) {
+      IRegistry* registry = db.GetRegistry(kind);
+      if (!registry)
+        faults.push_back("No " + RegistryKindName(kind) + " registry");
+      else
+        CheckUses(registry, uses[kind], faults);
+    }
   } catch (const std::exception& e) {
     faults.push_back(std::string("Cannot check the registries: ") + e.what());
   }
@@ -121,16 +177,30 @@ std::vector<std::string> CheckRegistryUses(TDatabase& db) {
 TSeed SeedCollection(TDatabase& db) {
   TSeed seed;
   auto add = [&db](TElementType type, int32_t parent) {
-    const int32_t e = db.AddNewElement(0, parent, type, lmLastChild);
+    // The item takes the category of its folder.
+    const int32_t e = db.AddNewElement(type == etItem ? -1 : 0, parent, type, lmLastChild);
     db.PendingQueue->Add(e, false);
     Name(db, e, e % 2 == 1);
+    db.SetTemplate(e, type == etItem ? 13 : 11);
     return e;
   };
-  for (int f = 0; f < kFolders; ++f) seed.Folders.push_back(add(etTopic, 1));
+  auto& categories = dynamic_cast<ICategoryRegistry&>(*db.GetRegistry(rkCategory));
+  TCategoryRecord category{};
+  categories.InitCategory(category);
+  const int32_t shelves[] = {categories.AddCategory(category, "Shelf 0", false),
+                             categories.AddCategory(category, "Shelf 1", false)};
+  TFontRecord serif{};
+  const int32_t font = dynamic_cast<IFontRegistry&>(*db.GetRegistry(rkFont)).AddFont(serif, "Serif", false);
+  const int32_t labels[] = {db.GetRegistry(rkText)->AddMember("Label 0"), db.GetRegistry(rkText)->AddMember("Label 1")};
+  for (int f = 0; f < kFolders; ++f) {
+    seed.Folders.push_back(add(etTopic, 1));
+    db.SetCategory(seed.Folders.back(), shelves[f % 2]);
+  }
   int n = 0;
   for (int32_t folder : seed.Folders)
     for (int i = 0; i < kItemsPerFolder; ++i, ++n) {
       const int32_t e = add(etItem, folder);
+      if (n % 3 == 0) AddLabel(db, e, labels[n % 2], font);
       if (n % 5 < 3 && db.CommitElement(e, 1 + n % 3, true))
         seed.Due.push_back(e);
       else
@@ -165,7 +235,7 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
       case TOperation::Add:
         done.Value = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random)];
         Log(logFd, {{TOperation::Adding, 0, done.Value}});
-        done.Element = db.AddNewElement(0, done.Value, etItem, lmLastChild);
+        done.Element = db.AddNewElement(-1, done.Value, etItem, lmLastChild);
         if (!done.Element) continue;
         db.PendingQueue->Add(done.Element, false);
         Name(db, done.Element, true);
@@ -213,6 +283,19 @@ void RunSession(TDatabase& db, const TSeed& collection, uint32_t seed, int count
         Log(logFd, deleted);
         continue;
       }
+      case TOperation::ChangeTemplate:
+        done.Element = Pick(random() % 2 ? due : pending, random);
+        done.Value = kTemplates[std::uniform_int_distribution<size_t>(0, std::size(kTemplates) - 1)(random)];
+        if (!done.Element) continue;
+        db.SetTemplate(done.Element, done.Value);
+        break;
+      case TOperation::Retitle:
+        // Old titles that lose their last user go from the text registry.
+        done.Element = Pick(random() % 2 ? folders : pending, random);
+        done.Value = std::uniform_int_distribution<int32_t>(0, kRetitles - 1)(random);
+        if (!done.Element) continue;
+        db.SetTitleText(done.Element, RetitleOf(done.Value));
+        break;
       case TOperation::Reschedule: {
         std::vector<TCompleted> intended, moved;
         for (int k = 0; k < 3; ++k) {
@@ -306,6 +389,12 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionI
         break;
       case TOperation::Dismiss:
         if (r.Status != esDismissed) return what + "not dismissed";
+        break;
+      case TOperation::ChangeTemplate:
+        if (r.Template != done.Value) return what + "template " + std::to_string(r.Template);
+        break;
+      case TOperation::Retitle:
+        if (db.GetTitleText(done.Element) != RetitleOf(done.Value)) return what + "title " + db.GetTitleText(done.Element);
         break;
       case TOperation::Reschedule:
         if (r.Status != esMemorized || r.LastRepetition + r.Interval != done.Value)

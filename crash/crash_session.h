@@ -1,9 +1,10 @@
 #pragma once
 // A learning session that a crash test kills: a scripted run of grades,
-// memorizations, additions (with a title and a comment), deletions of
-// elements and of branches, moves and dismissals on a collection, each
-// completed operation logged as one line, and what the collection must show
-// of a logged operation after any kill.
+// memorizations, additions (with a title, a comment and the category of
+// their folder), deletions of elements and of branches, moves, dismissals,
+// template changes and retitles on a collection, each completed operation
+// logged as one line, and what the collection must show of a logged
+// operation after any kill.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ enum class TOperation {
   Move,
   Dismiss,
   DeleteBranch,
+  ChangeTemplate,
+  Retitle,
   Reschedule,
   Deleting,
   Adding,
@@ -30,7 +33,9 @@ enum class TOperation {
 
 // One completed operation: the element it changed and, for a move or an
 // addition, the parent it was given; for a grade, the repetitions after it;
-// for an element deleted with its branch, the branch's top. Deleting is
+// for an element deleted with its branch, the branch's top; for a template
+// change, the template; for a retitle, the number of the title (RetitleOf).
+// Deleting is
 // logged for each element of a branch before its deletion starts: until the
 // deletion is logged, such an element may be deleted or as it was. Adding
 // is logged before an addition starts (its number is not known yet).
@@ -46,7 +51,10 @@ struct TCompleted {
 // The collection a session starts from, built in the open collection: folders
 // under the root holding pending and memorized items, the memorized ones due
 // today once the clock has moved on by `daysLater`. Every element has a title
-// (a few titles shared by many), every other one a comment of its own.
+// (a few titles shared by many), every other one a comment of its own, each a
+// template; each folder has a category of its own (the items of two
+// folders share one), every third item a text component naming a shared
+// label in a font.
 struct TSeed {
   std::vector<int32_t> Folders;
   std::vector<int32_t> Pending;
@@ -68,14 +76,18 @@ std::vector<TCompleted> ReadLog(const std::string& file);
 // deleted element's number may have gone to the new element.
 std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionInFlight);
 
-// The title and the comment that the session gives an element.
+// The title and the comment that the session gives an element, and the
+// title a retitle gives it.
 std::string TitleOf(int32_t element);
 std::string CommentOf(int32_t element);
+std::string RetitleOf(int32_t number);
 
-// The text and comment registries against the element records that name
-// their members: each live member counts and lists exactly the live elements
-// that name it, no element names a deleted member, and the name index finds
-// every live member under its name. One line per fault.
+// Every registry that elements name against what names its members (the
+// element records, their component data, the templates' component data):
+// each live member counts the uses of the live elements and templates that
+// name it and lists exactly those elements, no record names a deleted
+// member, and the name index finds every live member under its name. One
+// line per fault.
 std::vector<std::string> CheckRegistryUses(TDatabase& db);
 
 }  // namespace kv::crash

@@ -199,7 +199,7 @@ TEST_F(ElWindComponentsTest, DisplaySetEditsKeepTheFrameBits) {
 TEST_F(ElWindComponentsTest, MovedTemplateShapeLeavesTheTemplate) {
   const int32_t t = MakeTemplate("Marked", {{ctRect, "", {10, 10, 40, 40}}});
   const int32_t e = MakeElement({{ctText, "own"}});
-  SetElementTemplate(Db(), e, t);
+  Db().SetTemplate(e, t);
   W().GoToElement(e);
   ASSERT_TRUE(W().ComponentData->IsTemplateExtra(1));
   W().SetComponentState(1, emDragging);

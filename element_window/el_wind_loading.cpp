@@ -155,7 +155,7 @@ void TElWind::LoadComponents() {
     view_.SetCaption(Caption);
     DestroyComponents();
     LoadedElement = ElementNo;
-    TemplateUsed = GetElementTemplate(db_, ElementNo);
+    TemplateUsed = db_.GetTemplate(ElementNo);
     if (SourceView) {
       ComponentData->LoadElement(ElementNo);
     } else {
@@ -224,7 +224,7 @@ void TElWind::ResetElementState() {
 
 void TElWind::SetTemplate(int32_t member) {
   if (!Shown()) return;
-  SetElementTemplate(db_, ElementNo, member);
+  db_.SetTemplate(ElementNo, member);
   TemplateUsed = member;
 }
 

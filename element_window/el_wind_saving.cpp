@@ -125,7 +125,7 @@ void TElWind::ImposeTemplateData() {
 void TElWind::ImposeTemplate(bool ask, bool askDetach) {
   if (Access() != amFullAccess || !Shown()) return;
   try {
-    const int32_t member = GetElementTemplate(db_, ElementNo);
+    const int32_t member = db_.GetTemplate(ElementNo);
     if (ask) {
       std::string name;
       if (IRegistry* templates = db_.GetRegistry(rkTemplate); templates && member > 0) {

@@ -14,7 +14,7 @@ class ElWindTemplatesTest : public testing::TElWindFixture {
     templ_ = MakeTemplate("Pair", {{ctText, "", {5, 5, 300, 60}}, {ctText, "", {5, 100, 300, 60}}});
     other_ = MakeTemplate("Picture", {{ctImage, "", {5, 5, 100, 100}}});
     element_ = MakeElement({{ctText, "Own text", {0, 0, 10, 10}}});
-    SetElementTemplate(Db(), element_, templ_);
+    Db().SetTemplate(element_, templ_);
     W().GoToElement(element_);
     ASSERT_EQ(W().GetComponentNo(), 2);
   }

@@ -135,7 +135,7 @@ TEST_F(ElWindTest, RefreshKeepsModeGradeAndLearningModeAndReloads) {
 TEST_F(ElWindTest, TemplateMergeOnLoadAndSourceView) {
   const int32_t t = MakeTemplate("Two rows", {{ctText, "", {5, 5, 500, 100}}, {ctText, "", {5, 200, 500, 100}, AnswerOnly}});
   const int32_t e = MakeElement({{ctText, "Own question", {0, 0, 30, 30}}});
-  SetElementTemplate(Db(), e, t);
+  Db().SetTemplate(e, t);
   W().GoToElement(e);
   ASSERT_EQ(W().GetComponentNo(), 2);
   EXPECT_EQ(W().TemplateUsed, t);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "element_window/el_wind_fixture.h"
+#include "foundation/collection_access.h"
 #include "foundation/document_text.h"
 #include "foundation/rtf_reader.h"
 #include "foundation/shell_open.h"
@@ -237,6 +238,26 @@ TEST_F(ElWindTextsTest, RtfIsStoredOnlyWhenEdited) {
   EXPECT_TRUE(d.Paragraphs[0].Runs[1].Format.Italic) << "the formatting goes with the text";
   ASSERT_TRUE(Texts().GetMemberRtf(member, stored));
   EXPECT_EQ(stored, rtf) << "the text the other element shows is left as it was";
+}
+
+// Nothing is created in a read-only collection: the rich text it shows and
+// the component files it copies out go through a folder of the program's own.
+TEST_F(ElWindTextsTest, ReadOnlyCollectionShowsRichTextWithoutWritingIntoIt) {
+  const int32_t member = Texts().AddRtf("{\\rtf1\\ansi Shown {\\b read only}" + std::string(100, ' ') + "\\par}");
+  const int32_t e = MakeElement({{ctRTF, ""}}, etTopic, "", [&](TComponentData& d) { d.SetComponentText(1, member, false); });
+  W().GoToElement(1);
+  std::error_code ec;
+  fs::remove_all(Db().CollectionFile("temp"), ec);
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    W().GoToElement(e);
+    EXPECT_NE(Rich(1).PlainText().find("Shown read only"), std::string::npos);
+    const std::string copied = W().GetComponentFile(1, false);
+    ASSERT_FALSE(copied.empty());
+    EXPECT_TRUE(fs::exists(copied));
+    EXPECT_NE(copied.find(Db().CollectionPath), 0u) << copied;
+  }
+  EXPECT_FALSE(fs::exists(Db().CollectionFile("temp"))) << "no temp folder made in the collection";
 }
 
 TEST_F(ElWindTextsTest, AlignmentListsAndTheTextMenu) {

@@ -1,6 +1,7 @@
 #pragma once
-// The element's tie to its template and the components of template members,
-// as the element window reads and writes them.
+// The components of template members, as the element window reads and
+// writes them (the element's tie to its template is the collection's
+// GetTemplate and SetTemplate).
 #include <cstdint>
 
 #include "collection/component_data.h"
@@ -8,11 +9,6 @@
 namespace kv {
 
 class TDatabase;
-
-// The element's template member (0 none or deleted element) and setting it,
-// which moves the element from the old member's users to the new one's.
-int32_t GetElementTemplate(TDatabase& db, int32_t element);
-void SetElementTemplate(TDatabase& db, int32_t element, int32_t member);
 
 // Loads the components of a template member (as element 0); false, with the
 // set left empty, when the member holds none.

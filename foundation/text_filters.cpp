@@ -403,7 +403,8 @@ void TablesToLists(std::string& html) {
 void FilterTextFile(const std::string& path, TTextFilter filter) {
   const std::string text = ReadFileToString(path);
   if (text.empty()) return;
-  std::string filtered;
+  // A value outside the enum leaves the text as it was.
+  std::string filtered = text;
   switch (filter) {
     case TTextFilter::Rtf:
       filtered = FilterRtfCodes(text);
@@ -411,8 +412,6 @@ void FilterTextFile(const std::string& path, TTextFilter filter) {
     case TTextFilter::Html:
       filtered = FilterHtmlContent(text);
       break;
-    default:
-      return;
   }
   if (filtered != text) WriteStringToTextFile(path, filtered);
 }

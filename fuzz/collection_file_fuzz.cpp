@@ -1,7 +1,9 @@
 // Opens a collection one of whose files is damaged, checks it, learns from it
 // and closes it: a damaged file must end in a message, never a crash, a hang
 // or a sanitizer report. Built once per file (KV_FUZZ_FILE: the file's path
-// in the collection folder); the input is the whole file.
+// in the collection folder); the input is the whole file. With
+// KV_FUZZ_INTERRUPTED the session before was cut off, so that the opening
+// sets right what the records, the component store and the registries say.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -195,6 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv::fuzz;
   const auto work = ResetWorkFolder();
   WriteBytes(work / KV_FUZZ_FILE, data, size);
+#ifdef KV_FUZZ_INTERRUPTED
+  WriteBytes(work / "fuzz/info/session.run", "");
+#endif
   RunAndClose(*db, [&] {
     // The test that tells a collection file from any other file.
     (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());

@@ -129,12 +129,12 @@ int32_t TCategoryRegistry::RenameMember(int32_t position, const std::string& new
 }
 
 void TCategoryRegistry::DeleteMember(int32_t position, bool confirm) {
-  if (!FullAccess() || IsInvalidPosition(position)) return;
+  if (!DeletionAllowed() || IsInvalidPosition(position)) return;
   if (IndexCount() <= 1) {
     ShowError("Cannot delete the default category");
     return;
   }
-  CollectionViewSeam->RemoveCategoryReferences(position);
+  if (!ReferencesRemoved(position, CollectionViewSeam->RemoveCategoryReferences(position))) return;
   TRegistry::DeleteMember(position, confirm);
   ShellSeam->FillCategoryCombo();
 }
@@ -268,12 +268,12 @@ void TTasklistRegistry::DeleteTasklistFiles(int32_t position) {
 }
 
 void TTasklistRegistry::DeleteMember(int32_t position, bool confirm) {
-  if (!FullAccess() || IsInvalidPosition(position)) return;
+  if (!DeletionAllowed() || IsInvalidPosition(position)) return;
   if (position == CollectionViewSeam->CurrentTasklist()) {
     ShowInformation("Cannot delete current tasklist");
     return;
   }
-  CollectionViewSeam->RemoveTasklistReferences(position);
+  if (!ReferencesRemoved(position, CollectionViewSeam->RemoveTasklistReferences(position))) return;
   DeleteTasklistFiles(position);
   TRegistry::DeleteMember(position, confirm);
   ShellSeam->FillTasklistCombo();

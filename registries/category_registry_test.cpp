@@ -5,9 +5,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "collection/database.h"
+#include "collection/element_links.h"
 #include "registries/font_registry.h"
+#include "registries/registry_factory.h"
+#include "testing/memory_tasklists.h"
 #include "testing/registry_fixture.h"
 #include "testing/registry_test_host.h"
+#include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
 
 namespace kv {
 namespace {
@@ -156,6 +162,34 @@ TEST_F(CategoryTasklistTest, CategoriesAreWrittenReadAndKeptAtLeastOne) {
   EXPECT_EQ(box_.Errors().back(), "Category #" + std::to_string(second) + " has been deleted");
 }
 
+// Below full access a deletion is refused before any element loses its
+// reference, and the user is told why.
+TEST_F(CategoryTasklistTest, DeletionBelowFullAccessIsRefusedAndSaysWhy) {
+  TCategoryRegistry categories(dir_.string());
+  TTasklistRegistry tasklists(dir_.string());
+  TCategoryRecord c;
+  categories.InitCategory(c);
+  const int32_t category = categories.AddCategory(c, "Botany", false);
+  TTasklistRecord t;
+  tasklists.InitTasklist(t);
+  const int32_t tasklist = tasklists.AddTasklist(t, "Errands", false);
+  TTempFolder::Write(Tasks("Errands.dat"), "tasks");
+  host_.Log.clear();
+  for (TAccessMode access : {amLearnOnly, amReadOnly}) {
+    SCOPED_TRACE(int(access));
+    TAccessModeGuard guard(access);
+    box_.Clear();
+    categories.DeleteMember(category, true);
+    tasklists.DeleteMember(tasklist, true);
+    EXPECT_EQ(box_.Errors(),
+              std::vector<std::string>(2, "Cannot delete a registry member: the collection is not open with full access"));
+    EXPECT_FALSE(categories.IsMemberDeleted(category));
+    EXPECT_FALSE(tasklists.IsMemberDeleted(tasklist));
+    EXPECT_TRUE(host_.Log.empty()) << host_.Log.front();
+    EXPECT_EQ(TTempFolder::Read(Tasks("Errands.dat")), "tasks");
+  }
+}
+
 TEST_F(CategoryTasklistTest, TasklistFilesFollowRenamesAndGoWithTheTasklist) {
   TTasklistRegistry tasklists(dir_.string());
   TTasklistRecord r;
@@ -232,6 +266,82 @@ TEST_F(CategoryTasklistTest, TasklistsWhoseNamesDifferInCaseKeepTheirOwnFiles) {
   EXPECT_EQ(TTempFolder::Read(Tasks("Novels.dat")), "its own");
   EXPECT_FALSE(fs::exists(Tasks("FILMS.dat")));
   for (const char* file : {"Books.dat", "Books.ptr", "Films.dat"}) EXPECT_EQ(TTempFolder::Read(Tasks(file)), file);
+}
+
+// Deleting a category or a tasklist on a collection: every element's
+// reference goes first, with a progress the user can stop.
+class MemberDeletion : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(s_.Open()); }
+  TCategoryRegistry& Categories() { return *dynamic_cast<TCategoryRegistry*>(s_.Db.GetRegistry(rkCategory)); }
+  TTasklistRegistry& Tasklists() { return *dynamic_cast<TTasklistRegistry*>(s_.Db.GetRegistry(rkTasklist)); }
+  int32_t Tasklist(int32_t element) {
+    int32_t task = 0, tasklist = 0;
+    s_.Db.GetTaskData(element, task, tasklist);
+    return tasklist;
+  }
+  std::string Stopped(IRegistry& registry, int32_t member) {
+    return "Deletion stopped\r\n" + registry.DescribeMember(member) + " stays for the elements that still use it";
+  }
+
+  TRegistryFactory factory_;
+  testing::TScratchCollection s_{0, &factory_};
+  testing::TMemoryContents contents_;
+};
+
+// The progress is polled every 100 elements for categories and every 20 for
+// tasklists: a stop at the first poll leaves the later elements as they were.
+TEST_F(MemberDeletion, AStoppedDeletionKeepsTheMemberForTheElementsStillNamingIt) {
+  TCategoryRegistry& categories = Categories();
+  TCategoryRecord record;
+  categories.InitCategory(record);
+  const int32_t botany = categories.AddCategory(record, "Botany", false);
+  std::vector<int32_t> sorted;
+  for (int i = 0; i < 130; ++i) {
+    sorted.push_back(s_.AddElement(etTopic, 1, "plant"));
+    s_.Db.SetCategory(sorted.back(), botany);
+  }
+  ASSERT_EQ(categories.GetUseCount(botany), 130);
+  s_.Box.Clear();
+  {
+    testing::TScriptedProgress progress;
+    progress.CancelAfterPolls(0);
+    categories.DeleteMember(botany, true);
+  }
+  EXPECT_FALSE(categories.IsMemberDeleted(botany));
+  EXPECT_EQ(s_.Db.GetCategory(sorted.front()), 0) << "its reference went before the stop";
+  EXPECT_EQ(s_.Db.GetCategory(sorted.back()), botany);
+  EXPECT_EQ(categories.GetUseCount(botany), 31);
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{Stopped(categories, botany)});
+
+  // A tasklist: its tasks stay where the stop found them, and its files too.
+  TTasklistRegistry& tasklists = Tasklists();
+  const int32_t tasks = CurrentTasklist;
+  s_.Db.CreateTasklist("Errands");
+  const int32_t errands = CurrentTasklist;
+  ASSERT_NE(errands, tasks);
+  std::vector<int32_t> errandTasks;
+  for (int i = 0; i < 25; ++i) {
+    errandTasks.push_back(s_.AddElement(etTopic, 1, "errand"));
+    s_.Db.ChangeElementType(errandTasks.back(), etTask, false, true);
+  }
+  int32_t current = tasks;
+  s_.Db.SetCurrentTasklist(current, false);
+  const size_t opened = contents_.Stores.size();
+  s_.Box.Clear();
+  {
+    testing::TScriptedProgress progress;
+    progress.CancelAfterPolls(0);
+    tasklists.DeleteMember(errands, false);
+  }
+  EXPECT_FALSE(tasklists.IsMemberDeleted(errands));
+  EXPECT_EQ(Tasklist(errandTasks.front()), 0);
+  EXPECT_FALSE(s_.Db.IsTask(errandTasks.front()));
+  EXPECT_EQ(Tasklist(errandTasks.back()), errands);
+  EXPECT_TRUE(s_.Db.IsTask(errandTasks.back()));
+  EXPECT_EQ(tasklists.GetUseCount(errands), 6);
+  EXPECT_EQ(contents_.Stores.size(), opened);
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{Stopped(tasklists, errands)});
 }
 
 }  // namespace

@@ -180,6 +180,17 @@ bool TRegistry::DeletionAllowed() {
   return false;
 }
 
+bool TRegistry::ReferencesRemoved(int32_t position, TReferencePass pass) {
+  switch (pass) {
+    case TReferencePass::Done: return true;
+    case TReferencePass::Stopped:
+      ShowInformation(std::string("Deletion stopped") + kCrlf + DescribeMember(position) + " stays for the elements that still use it");
+      return false;
+    case TReferencePass::Failed: return false;
+  }
+  return false;
+}
+
 void TRegistry::DeleteMember(int32_t position, bool confirm) {
   if (!DeletionAllowed() || IsInvalidPosition(position)) return;
   if (kind_ == rkCategory && IndexCount() == 1) {

@@ -247,8 +247,12 @@ class TRegistry : public virtual IRegistry {
   // "title" lines of the users, each with its user number.
   void ListUsers(int32_t position, std::vector<std::pair<std::string, int32_t>>& lines, bool showProgress);
   int32_t GetFirstUser(int32_t position, bool& onlyUser) override;
+  void SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) override;
   virtual bool IsDeadUser(int32_t user);
   virtual bool AskDeleteUnused(int32_t position);
+  // What happens to a member of this kind that loses its last user.
+  enum class TUnusedMember { Deleted, Kept, Asked };
+  TUnusedMember UnusedMemberRule() const;
   int32_t MergeUserLists(int32_t head1, int32_t head2);
 
   // Renaming, deleting and merging (member_changes.cpp). Changes need full
@@ -300,6 +304,12 @@ class TRegistry : public virtual IRegistry {
  protected:
   // Full access, or the refusal reported: deleting starts with it.
   bool DeletionAllowed();
+  // Deleting a member that elements name (a template, a category, a
+  // tasklist) removes their references first: true when that pass ended.
+  // After a stop (said here) or a failure (reported where it failed)
+  // nothing more is deleted, and the member stays for the elements that
+  // still name it.
+  bool ReferencesRemoved(int32_t position, TReferencePass pass);
   // With the files open.
   void ReadRecord(int32_t position, TRegistryMemberRecord& record);
   void WriteRecord(int32_t position, const TRegistryMemberRecord& record);

@@ -144,15 +144,24 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
   }
 }
 
-bool TRegistry::AskDeleteUnused(int32_t position) {
+TRegistry::TUnusedMember TRegistry::UnusedMemberRule() const {
   switch (kind_) {
     case rkText: case rkLexicon: case rkTranslation: case rkPhoneticWord: case rkPhoneticTranscription:
     case rkComment:
-      return true;
+      return TUnusedMember::Deleted;
     case rkTemplate: case rkCategory: case rkTasklist:
-      return false;
-    default:
-      break;
+      return TUnusedMember::Kept;
+    case rkNone: case rkFont: case rkImage: case rkSound: case rkVideo: case rkScript: case rkProgram: case rkOLE:
+      return TUnusedMember::Asked;
+  }
+  return TUnusedMember::Asked;
+}
+
+bool TRegistry::AskDeleteUnused(int32_t position) {
+  switch (UnusedMemberRule()) {
+    case TUnusedMember::Deleted: return true;
+    case TUnusedMember::Kept: return false;
+    case TUnusedMember::Asked: break;
   }
   if (UnattendedRegistryAdd) return true;
   try {
@@ -163,6 +172,34 @@ bool TRegistry::AskDeleteUnused(int32_t position) {
   } catch (const std::exception&) {
     ShowError("Cannot assert deletability " + DescribeMember(position));
     return false;
+  }
+}
+
+void TRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) {
+  if (IsInvalidPosition(position)) return;
+  try {
+    TFilesBracket files(*this);
+    TRegistryMemberRecord r;
+    ReadRecord(position, r);
+    if (r.TextOffset == 0 || r.Redirected != 0) return;
+    // The new links go to the end of the user file before the record names
+    // them, in one write: a kill between leaves the old chain whole.
+    const size_t n = std::min(users.size(), static_cast<size_t>(MaxListedUsers - 1));
+    std::vector<char> chain(n * 8);
+    const int64_t end = lstFile_.Size();
+    int32_t head = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const TRegistryUserRecord link{users[i], head};
+      std::memcpy(chain.data() + i * 8, &link, 8);
+      head = static_cast<int32_t>((end + static_cast<int64_t>(i + 1) * 8) / 8);
+    }
+    if (n > 0) lstFile_.Append(chain.data(), chain.size());
+    r.UseCount = std::max(useCount, static_cast<int32_t>(n));
+    r.FirstUser = head;
+    WriteRecord(position, r);
+    if (r.UseCount == 0 && UnusedMemberRule() == TUnusedMember::Deleted && FullAccess()) DeleteMember(position, false);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set the users of " + DescribeMember(position), e);
   }
 }
 

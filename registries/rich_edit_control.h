@@ -1,7 +1,8 @@
 #pragma once
 // The rich-edit control of an RTF component as the text registry moves text
 // in and out of it. The element window's control implements it; every
-// transfer of RTF goes through a file (the collection's temp.rtf).
+// transfer of RTF goes through a file (the collection's temp.rtf, or one in
+// the program's private temporary folder when the collection is read-only).
 #include <string>
 
 #include "foundation/font_record.h"

@@ -150,8 +150,7 @@ void TTemplateRegistry::DeleteMember(int32_t position, bool confirm) {
     if (choice == TTemplateRemoval::Cancel) return;
     impose = choice == TTemplateRemoval::Impose;
   }
-  // Stopped halfway, the template stays for the elements that still use it.
-  if (!CollectionViewSeam->ImposeOrDetachTemplate(position, impose)) return;
+  if (!ReferencesRemoved(position, CollectionViewSeam->ImposeOrDetachTemplate(position, impose))) return;
   UnregisterTemplate(position);
   TRegistry::DeleteMember(position, confirm);
 }

@@ -105,8 +105,12 @@ TEST_F(TemplateRegistryTest, DeletingStoppedInTheProgressKeepsTheTemplate) {
   testing::TScriptedProgress progress;
   progress.CancelAfterPolls(0);  // the progress is polled every 150 elements
   s_.Box.Choose("D", "How to eliminate the template?");
+  s_.Box.Clear();
   templates.DeleteMember(13, true);
   EXPECT_FALSE(templates.IsMemberDeleted(13));
+  EXPECT_EQ(s_.Box.Informations(),
+            std::vector<std::string>{"Deletion stopped\r\n" + templates.DescribeMember(13) +
+                                     " stays for the elements that still use it"});
   EXPECT_EQ(s_.Db.GetTemplate(users.front()), 0) << "detached before the stop";
   EXPECT_EQ(s_.Db.GetTemplate(users.back()), 13) << "still uses it";
   EXPECT_EQ(templates.GetUseCount(13), 11);

@@ -19,6 +19,7 @@
 #include "platform/atomic_replace.h"
 #include "foundation/rtf_writer.h"
 #include "platform/codepage.h"
+#include "platform/private_temp.h"
 #include "registries/html_members.h"
 #include "registries/name_order.h"
 #include "registries/registry_exchange.h"
@@ -61,6 +62,8 @@ TTextRegistry::TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string
 }
 
 fs::path TTextRegistry::TempRtfPath() const {
+  // Nothing is created in a read-only collection, not even its temp folder.
+  if (CollectionAccess == amReadOnly) return PrivateTempFolder() / "temp.rtf";
   return Folder().parent_path() / "temp" / "temp.rtf";
 }
 

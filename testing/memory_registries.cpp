@@ -147,6 +147,13 @@ void TMemoryRegistry::GetNoOfUser(int32_t position, std::vector<int32_t>& users,
   if (TMember* m = At(position)) users.insert(users.end(), m->Users.begin(), m->Users.end());
 }
 
+void TMemoryRegistry::SetMemberUsers(int32_t position, int32_t useCount, const std::vector<int32_t>& users) {
+  TMember* m = At(position);
+  if (!m) return;
+  m->Users = users;
+  if (useCount > static_cast<int32_t>(users.size())) m->Users.resize(static_cast<size_t>(useCount), 0);
+}
+
 int32_t TMemoryRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
   TMember* m = At(position);
   onlyUser = m && m->Users.size() == 1;

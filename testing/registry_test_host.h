@@ -61,8 +61,14 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs,
       if (e == root) return true;
     return false;
   }
-  void RemoveCategoryReferences(int32_t category) override { Log.push_back("uncategorize " + std::to_string(category)); }
-  void RemoveTasklistReferences(int32_t tasklist) override { Log.push_back("untask " + std::to_string(tasklist)); }
+  TReferencePass RemoveCategoryReferences(int32_t category) override {
+    Log.push_back("uncategorize " + std::to_string(category));
+    return TReferencePass::Done;
+  }
+  TReferencePass RemoveTasklistReferences(int32_t tasklist) override {
+    Log.push_back("untask " + std::to_string(tasklist));
+    return TReferencePass::Done;
+  }
   void ReleaseCurrentTasklist() override { Log.push_back("release tasklist"); }
   void ReopenCurrentTasklist() override { Log.push_back("reopen tasklist"); }
   std::string CollectionPath() override { return Folder; }
@@ -70,9 +76,9 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs,
     Log.push_back("library " + library + " " + procedure);
     return true;
   }
-  bool ImposeOrDetachTemplate(int32_t templ, bool impose) override {
+  TReferencePass ImposeOrDetachTemplate(int32_t templ, bool impose) override {
     Log.push_back((impose ? "impose " : "detach ") + std::to_string(templ));
-    return true;
+    return TReferencePass::Done;
   }
 
   std::map<int, IRegistry*> Registries;

@@ -39,7 +39,7 @@ class ElWindTemplateFormTest : public testing::TElementsFixture {
   void ShowTemplated(const std::string& name = "Pair") {
     templ_ = MakeTemplate(name, {{ctText, "", {5, 5, 300, 60}}, {ctText, "", {5, 100, 300, 60}, AnswerOnly}});
     element_ = MakeElement({{ctText, "Own text", {0, 0, 10, 10}}});
-    SetElementTemplate(Db(), element_, templ_);
+    Db().SetTemplate(element_, templ_);
     W().GoToElement(element_);
     ProcessEvents();
     ASSERT_EQ(W().GetComponentNo(), 2);
@@ -133,7 +133,7 @@ TEST_F(ElWindTemplateFormTest, SwapUnderATemplateSwapsWhatIsShown) {
   element_ = MakeElement({{ctImage, "", {400, 5, 100, 100}}, {ctText, "Capital of Chile?"},
                           {ctText, "Santiago", {10, 10, 200, 50}, AnswerOnly}},
                          etItem, "Capital of Chile?", [&](TComponentData& d) { d.SetImageMember(1, map); });
-  SetElementTemplate(Db(), element_, templ_);
+  Db().SetTemplate(element_, templ_);
   W().GoToElement(element_);
   ProcessEvents();
   ASSERT_EQ(W().GetComponentNo(), 3);

@@ -1,0 +1,31 @@
+#pragma once
+// The registry members the live elements and the templates of an open
+// collection name, gathered for the recount of their users
+// (member_use_recount.h): one pass over the element records (titles,
+// comments, templates) and one over the component store, read in the order
+// of its slots (components and element parameters, as the component data
+// reads them; a template's as user 0).
+#include <cstdint>
+#include <vector>
+
+#include "collection/member_use_recount.h"
+
+namespace kv {
+
+class TDatabase;
+struct TItemInfo;
+
+struct TCollectionUses {
+  // By registry kind; the registry is none for kinds no element names and
+  // for registries the collection lacks.
+  std::vector<TRegistryUses> ByKind;
+  // False when the component store could not be read: the uses it would
+  // give are missing, and only the registries that records alone name
+  // (comments, templates) can be recounted.
+  bool ComponentsRead = true;
+};
+
+// records[e] is element e's record (records[0] is not used).
+TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& records);
+
+}  // namespace kv
