@@ -266,8 +266,10 @@ std::string TDatabase::GetTitleText(int32_t n) {
     }
     std::string title = GetDefaultTitle(n, ElementTypeName(r.ElementType));
     // The root takes the collection's name as its title, unless nothing may
-    // be written.
-    if (n == 1 && MayWrite(TWriteKind::Content) && Registries.TextRegistry) SetTitleText(1, title);
+    // be written (the collection, or a damaged text registry kept to reading:
+    // each repaint would try again and report again).
+    if (n == 1 && MayWrite(TWriteKind::Content) && Registries.TextRegistry && Registries.TextRegistry->WritesFiles())
+      SetTitleText(1, title);
     return title;
   } catch (const std::exception& e) {
     ShowExceptionError("Error reading title for element #" + Num(n), e);

@@ -123,6 +123,10 @@ class IRegistry {
   virtual void SaveIndexes() {}
   virtual void SetLexicon(IRegistry* lexicon) = 0;
   virtual std::vector<int32_t>& RedirectMap() = 0;
+  // False while the registry changes none of its files (a read-only
+  // collection, or damage that keeps it to reading): what it cannot read
+  // then is not taken as gone.
+  virtual bool WritesFiles() const { return true; }
 
   // File bracket: only the outermost pair opens and closes.
   virtual void OpenFiles(bool& openedHere) = 0;

@@ -196,7 +196,9 @@ struct TRecovery {
     std::vector<bool> live(Records.size(), false);
     for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
     for (TRegistryUses& uses : gathered.ByKind) {
-      if (!uses.Registry) continue;
+      // A registry kept to reading after damage lost members the elements
+      // still name: nothing is counted against it.
+      if (!uses.Registry || !uses.Registry->WritesFiles()) continue;
       const TRegistryKind kind = uses.Registry->Kind();
       if (!gathered.ComponentsRead && kind != rkComment && kind != rkTemplate) continue;
       for (std::string& line : RecountMemberUsers(uses, live)) Lines.push_back(std::move(line));

@@ -1,8 +1,11 @@
 // Reads one damaged file of a registry, the others whole: every reader of the
 // member records, the names, the name index, the user lists, the data and
 // RTF stores must end with a message, never a crash, a hang or a sanitizer
-// report. Linked once per file (FuzzFile: mem, reg, ptr, lst, su1, dat, rtf);
-// the input's first byte picks the registry, the rest is the file.
+// report; then a member is added, one renamed and one deleted, and the
+// registry closed over the damaged file. Linked once per file (FuzzFile:
+// mem, reg, ptr, lst, su1, dat, rtf); the input's first byte picks the
+// registry (its value modulo the number of registries) and, with its top bit,
+// accepts the rebuild a damaged registry offers; the rest is the file.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "foundation/font_record.h"
+#include "foundation/message_box.h"
 #include "fuzz/fuzz_support.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry.h"
@@ -196,9 +200,33 @@ void ReadMembers(IRegistry& registry) {
   }
 }
 
+// A member renamed (to a longer name, written anew, and to a shorter one,
+// written in place) and one deleted: the writers of entries, records, user
+// links and the name index over what the damage left.
+void ChangeMembers(IRegistry& registry) {
+  auto* base = dynamic_cast<TRegistry*>(&registry);
+  if (base == nullptr || base->Kind() == rkTranslation) return;
+  // Positions of the member file only: the comment registry grows to reach
+  // a position beyond it, which a damaged index may name by the billion.
+  const auto member = [&](int32_t index) {
+    const int32_t p = registry.PositionAtIndex(std::min<int32_t>(index, registry.IndexCount()));
+    return p <= registry.CountMemberRecords() ? p : 0;
+  };
+  const int32_t first = member(1), second = member(2);
+  if (first > 0) {
+    registry.RenameMember(first, "a much longer name than any before", true);
+    registry.RenameMember(first, "eta", true);
+  }
+  if (second > 0) {
+    int32_t at = second, user = 3;
+    registry.RemoveMemberUser(at, user);
+    base->DeleteMember(second, false);
+  }
+}
+
 // What the program does with a registry it opens: counts, names, users,
-// records of its kind, the name index and the subsets, then one addition
-// and the changes of its kind.
+// records of its kind, the name index and the subsets, then one addition,
+// a renaming, a deletion and the changes of its kind.
 void Exercise(IRegistry& registry) {
   TRegistryFiles files(&registry);
   ReadMembers(registry);
@@ -212,6 +240,7 @@ void Exercise(IRegistry& registry) {
     base->SetSubset(0);
   }
   registry.AddItem("zeta", 99);
+  ChangeMembers(registry);
   if (registry.Kind() == rkTranslation) {
     auto& translations = dynamic_cast<TRegistry&>(registry);
     translations.FillUpToPosition(registry.CountMemberRecords() + 3);
@@ -244,6 +273,28 @@ void ExerciseTwins(TTwinRegistries& twins) {
   twins.CloseFiles(opened1, opened2);
 }
 
+// Answers the rebuild a damaged registry offers with Yes, every other
+// question with its safest choice, silently.
+class TRebuildingBox final : public IMessageBox {
+ public:
+  ~TRebuildingBox() override {
+    if (previous_ != nullptr) MessageBoxSeam.Install(previous_);
+  }
+  void Install() { previous_ = MessageBoxSeam.Install(this); }
+  TModalResult Show(const TMsgRequest& r) override {
+    if (r.Kind == TMsgKind::YesNo && r.Text.find("Rebuild") != std::string::npos) return mrYes;
+    return previous_->Show(r);
+  }
+  TModalResult Confirm(const std::string& text, unsigned buttons) override { return previous_->Confirm(text, buttons); }
+  void PlainMessage(const std::string& text) override { previous_->PlainMessage(text); }
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    return previous_->InputQuery(caption, prompt, value);
+  }
+
+ private:
+  IMessageBox* previous_ = nullptr;
+};
+
 const std::vector<TRegistryCase>& TheCases() {
   static const std::vector<TRegistryCase> cases = Cases();
   return cases;
@@ -274,6 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto& c = cases[data[0] % cases.size()];
   const auto work = ResetWorkFolder(c.Stem);
   WriteBytes(work / c.Folder / FileName(c), data + 1, size - 1);
+  TRebuildingBox rebuilding;
+  if (data[0] & 0x80) rebuilding.Install();
   try {
     TOpenRegistry open = Make(c, work);
     if (open.Twins) ExerciseTwins(*open.Twins);

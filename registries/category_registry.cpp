@@ -39,7 +39,10 @@ std::string SharedFilesReason(const std::string& other) {
 TCategoryRegistry::TCategoryRegistry(std::string collectionFolder)
     : TDataFileRegistry(rkCategory, "category", "category.dat", sizeof(TCategoryRecord),
                         std::move(collectionFolder)) {
-  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess()) CreateDefaultCategory();
+  Initialize();
+  // Only a registry without a live member gets it: an index that reads as
+  // empty after damage does not make the registry empty.
+  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess() && !HasLiveMemberRecords()) CreateDefaultCategory();
 }
 
 void TCategoryRegistry::InitCategory(TCategoryRecord& record) {
@@ -98,7 +101,9 @@ void TCategoryRegistry::GetCategory(int32_t& position, TCategoryRecord& record) 
     }
     if (!ReadDataRecord(position, &record)) {
       InitCategory(record);
-      throw std::runtime_error("no record");
+      // A record the damaged data file lost reads as the default: reported
+      // once as the registry opened.
+      if (!DamageReported(TRegistryDamage::KindFile)) throw std::runtime_error("no record");
     }
   } catch (const std::exception&) {
     ReportAccessError("Cannot get category " + std::to_string(position));
@@ -139,7 +144,8 @@ void TCategoryRegistry::DeleteMember(int32_t position, bool confirm) {
 TTasklistRegistry::TTasklistRegistry(std::string collectionFolder)
     : TDataFileRegistry(rkTasklist, "tasklist", "tasklist.dat", sizeof(TTasklistRecord),
                         std::move(collectionFolder)) {
-  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess()) CreateDefaultTasklist();
+  Initialize();
+  if (!RecoveryCopy() && IndexCount() == 0 && FullAccess() && !HasLiveMemberRecords()) CreateDefaultTasklist();
 }
 
 void TTasklistRegistry::CreateDefaultTasklist() {
@@ -196,7 +202,7 @@ void TTasklistRegistry::GetTasklist(int32_t& position, TTasklistRecord& record) 
     }
     if (!ReadDataRecord(position, &record)) {
       InitTasklist(record);
-      throw std::runtime_error("no record");
+      if (!DamageReported(TRegistryDamage::KindFile)) throw std::runtime_error("no record");
     }
   } catch (const std::exception&) {
     ReportAccessError("Cannot get tasklist " + std::to_string(position));

@@ -157,12 +157,21 @@ TEST(CollectionRegistries, ARegistryWithAMissingFileKeepsTheOthersForTheRepair) 
     fs::remove(folder / missing);
     auto before = FilesOf(folder);
     s.Box.Clear();
+    // A lost member file is offered a rebuild from the names; declined here.
+    if (std::string(missing) == "text.mem") s.Box.Answer(mrNo, "Rebuild");
     ASSERT_TRUE(s.Open());
+    // What the registry lost reads as empty, without a message each time.
+    for (int read = 0; read < 2; ++read) {
+      s.Db.GetTitleText(topic);
+      int32_t comment = s.Db.GetItemInfo(topic).Comment;
+      std::string text;
+      s.Db.Registries.CommentRegistry->GetMemberName(comment, text);
+    }
     s.Close();
     EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{})
         << "the surviving files are neither emptied nor deleted";
-    ASSERT_FALSE(s.Box.Errors().empty());
-    EXPECT_NE(s.Box.Errors()[0].find(missing), std::string::npos) << s.Box.Errors()[0];
+    ASSERT_EQ(s.Box.Shown().size(), 1u) << "reported once";
+    EXPECT_NE(s.Box.Texts()[0].find(missing), std::string::npos) << s.Box.Texts()[0];
     TTempFolder::Write(folder / missing, kept);
   }
   ASSERT_TRUE(s.Open());

@@ -23,6 +23,9 @@ class TDataFileRegistry : public TRegistry {
   int32_t DataRecordCount();
 
  protected:
+  // A data file that lost records a live member names, or cut inside one,
+  // is reported once; the lost records are given their defaults.
+  void CheckKindFiles() override;
   void CreateKindFiles() override;
   void OpenKindFiles() override;
   void CloseKindFiles() override;
@@ -30,6 +33,9 @@ class TDataFileRegistry : public TRegistry {
   // filled up with default records when it opens.
   virtual bool RecordsAtPositions() const { return false; }
   virtual void InitDataRecord(void* record) {}
+  // With the data file open: default records after the last whole one up
+  // to record n (a record cut off is written again whole).
+  void FillDataRecords(int32_t n);
   // A new member under a unique name (asked with askUnique) whose record,
   // with its Position, is written at the member's position; the position, 0
   // when cancelled or failed ("Cannot add " + what + ": " + name).

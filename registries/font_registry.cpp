@@ -1,5 +1,7 @@
 #include "registries/font_registry.h"
 
+#include <cstring>
+
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "collection/collection_view.h"
@@ -9,7 +11,15 @@
 namespace kv {
 
 TFontRegistry::TFontRegistry(std::string collectionFolder)
-    : TDataFileRegistry(rkFont, "font", "font.dat", sizeof(TFontRecord), std::move(collectionFolder)) {}
+    : TDataFileRegistry(rkFont, "font", "font.dat", sizeof(TFontRecord), std::move(collectionFolder)) {
+  Initialize();
+}
+
+void TFontRegistry::InitDataRecord(void* record) {
+  TFontRecord r{};
+  DefaultFontRecord(r);
+  std::memcpy(record, &r, sizeof r);
+}
 
 void MergeFontRecordPart(TFontRecord& target, const TFontRecord& source, TFontPart part) {
   switch (part) {

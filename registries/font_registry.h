@@ -48,6 +48,10 @@ class TFontRegistry final : public TDataFileRegistry, public IFontRegistry {
   // member (position 0: the collection's default font is set).
   void EditFont(int32_t position) { EditFontMember(position, fpWhole); }
   void EditFontMember(int32_t position, TFontPart part);
+
+ protected:
+  // A lost record stands as the collection's default font.
+  void InitDataRecord(void* record) override;
 };
 
 // The font record with only one part taken from source.

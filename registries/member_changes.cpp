@@ -48,7 +48,7 @@ bool HasObjects(TRegistryKind kind) {
 
 int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bool makeUnique) {
   if (!FullAccess()) {
-    ShowError("Cannot rename a registry member: the collection is not open with full access");
+    ShowError("Cannot rename a registry member: " + NoFullAccessReason());
     return 0;
   }
   // Translations and comments stand at the positions of their texts and
@@ -75,9 +75,11 @@ int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bo
         stored = StoredMemberName(Utf8ToStored(name));
       }
       int64_t offset = r.TextOffset;
-      if (r.TextOffset != 0) BlankEntry(r);
-      // A longer name goes to the end of the file; others stay in place.
-      if (r.TextOffset == 0 || stored.size() > oldStored.size()) offset = regFile_.Size() + 1;
+      const bool owned = r.TextOffset != 0 && OwnsEntry(position, r);
+      if (owned) BlankEntry(position, r);
+      // A longer name goes to the end of the file; others stay in place,
+      // in the member's own entry only.
+      if (!owned || stored.size() > oldStored.size()) offset = regFile_.Size() + 1;
       const std::string entry = EntryBytes(stored, position);
       regFile_.Write(offset - 1, entry.data(), entry.size());
       r.TextOffset = static_cast<int32_t>(offset);
@@ -174,7 +176,7 @@ int32_t TRegistry::ReplaceMemberText(int32_t position, const std::string& text, 
 
 bool TRegistry::DeletionAllowed() {
   if (FullAccess()) return true;
-  ShowError("Cannot delete a registry member: the collection is not open with full access");
+  ShowError("Cannot delete a registry member: " + NoFullAccessReason());
   return false;
 }
 
@@ -242,7 +244,7 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
     r.Format = 0;
     r.SlotData = 0;
     WriteRecord(position, r);
-    BlankEntry(entry);
+    BlankEntry(position, entry);
     ForgetName(position);
     if (kind_ == rkText) {
       DeleteTranslationOf(position);

@@ -11,6 +11,7 @@
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "registries/data_registry.h"
+#include "registries/font_registry.h"
 #include "registries/registry.h"
 #include "testing/registry_fixture.h"
 #include "testing/scripted_dialogs.h"
@@ -199,6 +200,7 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
   TTempFolder::Write(reg / "image.reg", regBytes);
   TTempFolder::Write(reg / "image.iti", iti(3, 2, 1, 7, 50) + iti(1, 1, 16, 9, 51));
   TTempFolder::Write(reg / "image.ptr", Bytes(int32_t{2}) + Bytes(int32_t{1}));
+  TTempFolder::Write(reg / "image.lst", std::string(7 * 8, '\0'));  // the links the records name
   TTempFolder::Write(reg / "lexicon.reg", entry("word", 1));
   TTempFolder::Write(reg / "lexicon.iti", iti(1, 0, 1, 4, 0));
   TTempFolder::Write(reg / "lexicon.ptr", Bytes(int32_t{1}));
@@ -211,7 +213,7 @@ TEST_F(MemberFileTest, OlderRegistryFilesAreConverted) {
   {
     TGenericRegistry images(rkImage, "image", folder_.Path().string());
     TGenericRegistry lexicon(rkLexicon, "lexicon", folder_.Path().string());
-    TDataFileRegistry fonts(rkFont, "font", "font.dat", 59, folder_.Path().string());
+    TFontRegistry fonts(folder_.Path().string());
     TRegistryMemberRecord r{};
     ASSERT_TRUE(images.GetMemberRecord(1, r));
     EXPECT_EQ(+r.UseCount, 3);

@@ -42,7 +42,7 @@ fs::path TRegistry::TempFolder() const {
 }
 
 std::string TRegistry::WritableMemberFile(int32_t position, const std::string& extension) {
-  if (!FullAccess()) throw std::runtime_error("the collection is not open with full access");
+  if (!FullAccess()) throw std::runtime_error(NoFullAccessReason());
   const int32_t slot = GetMemberSlot(position);
   if (slot <= 0) throw std::runtime_error("the member has no filespace slot");
   ICollectionView& storage = *CollectionViewSeam;
@@ -199,7 +199,7 @@ void TRegistry::CreateLinkFile(int32_t position, const std::string& target) {
     return;
   }
   try {
-    if (!FullAccess()) throw std::runtime_error("the collection is not open with full access");
+    if (!FullAccess()) throw std::runtime_error(NoFullAccessReason());
     std::string file;
     TMemberFileStatus status;
     int32_t p = position;

@@ -59,18 +59,25 @@ void TRegistry::Initialize() {
   bool hasMembers = fs::exists(FileWithExtension(".mem"), ec);
   const bool hasTexts = fs::exists(FileWithExtension(".reg"), ec);
   if (hasMembers && !hasTexts && CollectionAccess != amReadOnly && !HasLiveMemberRecords()) {
-    // The removal of an empty registry (its member file goes last) was cut
-    // off: it is finished, and the registry made again.
+    // A removal of the registry (its member file goes last) was cut off, or
+    // the names of a registry without a live member are gone: nothing of
+    // the rest is used, and the registry is made again.
     DeleteRegistryFiles();
     hasMembers = false;
   }
-  if (hasMembers != hasTexts) {
+  if (hasMembers && !hasTexts) {
     // What is left of the registry is what the repair works from: it is
     // neither emptied now nor removed at closing.
     withoutFiles_ = true;
-    ShowError("Registry file missing:" + std::string(kCrlf) + FileWithExtension(hasMembers ? ".reg" : ".mem").string() +
-              kCrlf + "The other files of the registry are kept for the repair" + kCrlf +
-              "Run File : Recover (Ctrl+F12)");
+    ShowError("Registry file missing:" + std::string(kCrlf) + FileWithExtension(".reg").string() + kCrlf +
+              "The other files of the registry are kept for the repair" + kCrlf + "Run File : Recover (Ctrl+F12)");
+  } else if (!hasMembers && hasTexts) {
+    // The names rebuild the member file (checked below); nothing is made
+    // over them. Without a name there is nothing to rebuild.
+    if (fs::file_size(FileWithExtension(".reg"), ec) == 0 && !ec) {
+      if (CollectionAccess == amReadOnly) withoutFiles_ = true;
+      else CreateEmptyFile(FileWithExtension(".mem"));
+    }
   } else if (!hasMembers && CollectionAccess == amReadOnly) {
     withoutFiles_ = true;  // a registry never made reads as empty
   } else if (!hasMembers) {
@@ -85,9 +92,10 @@ void TRegistry::Initialize() {
   // touches every registry and needs few of their indexes.
   current_ = 0;
   highest_ = static_cast<int32_t>(fs::file_size(FileWithExtension(".mem"), ec) / kRecordSize);
-  if (ec) highest_ = 0;
+  if (ec || withoutFiles_) highest_ = 0;
   KeySorted = false;
-  if (fs::exists(FileWithExtension(kUnsavedIndexExtension), ec)) {
+  if (!withoutFiles_) CheckFilesAtOpening();
+  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_ && fs::exists(FileWithExtension(kUnsavedIndexExtension), ec)) {
     // The members changed after the index file was last written and the
     // session ended without writing it: the index is built again from the
     // member records.
@@ -99,16 +107,15 @@ void TRegistry::Initialize() {
 }
 
 TRegistry::~TRegistry() {
+  // Closing never removes a file: a registry left without members keeps its
+  // files, and an index or member file that merely reads as empty after
+  // damage must not take the names, users and records of the others along.
   try {
-    bool empty = SubsetCount(0) == 0;
     SaveLoadedSubsets();
     ReleaseSubsets(true);
     memFile_.Close();
     regFile_.Close();
     lstFile_.Close();
-    // An empty index alone does not prove an empty registry: a lost .ptr
-    // must not take the members with it.
-    if (empty && CollectionAccess != amReadOnly && !withoutFiles_ && !HasLiveMemberRecords()) DeleteRegistryFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot close registry " + std::string(kCrlf) + stemPath_.string(), e);
   }
@@ -138,15 +145,9 @@ void TRegistry::CreateRegistryFiles() {
 }
 
 bool TRegistry::HasLiveMemberRecords() {
-  std::ifstream in(FileWithExtension(".mem"), std::ios::binary);
-  if (!in) return false;
-  TRegistryMemberRecord r;
-  char buf[kRecordSize];
-  while (in.read(buf, kRecordSize)) {
-    std::memcpy(&r, buf, kRecordSize);
-    if (r.TextOffset != 0) return true;
-  }
-  return false;
+  bool live = false;
+  ForEachMemberRecord([&](int32_t, const TRegistryMemberRecord& r) { live |= r.TextOffset != 0; });
+  return live;
 }
 
 void TRegistry::DeleteRegistryFiles() {
@@ -192,7 +193,7 @@ void TRegistry::OpenFiles(bool& openedHere) {
     filesOpen_ = true;
     return;
   }
-  const bool writable = CollectionAccess != amReadOnly;
+  const bool writable = WritesFiles();
   try {
     // Without its member file a registry cannot be used: the opening fails.
     try {
@@ -203,8 +204,11 @@ void TRegistry::OpenFiles(bool& openedHere) {
     }
     regFile_.Open(FileWithExtension(".reg"), writable, false);
     std::error_code ec;
-    if (!fs::exists(FileWithExtension(".lst"), ec) && writable) CreateEmptyFile(FileWithExtension(".lst"));
-    lstFile_.Open(FileWithExtension(".lst"), writable, false);
+    // A user file lost in a read-only collection leaves the chains unread
+    // (reported once as the registry opened).
+    const bool hasUsers = fs::exists(FileWithExtension(".lst"), ec);
+    if (!hasUsers && writable) CreateEmptyFile(FileWithExtension(".lst"));
+    if (hasUsers || writable) lstFile_.Open(FileWithExtension(".lst"), writable, false);
     highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
     filesOpen_ = true;
     OpenKindFiles();

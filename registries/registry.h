@@ -37,6 +37,18 @@ std::string StoredMemberName(const std::string& name);
 // A decoded name as one trimmed title line (at most 90 characters).
 std::string MemberTitleLine(const std::string& utf8);
 
+// The files of a registry that can be found damaged; each is reported once
+// while the registry object lives.
+enum class TRegistryDamage : uint8_t { MemberFile, NameIndex, NamesFile, UserLists, KindFile };
+
+// One entry found in a names file: the member position it names and where
+// it lies (1-based offset, length with its terminator).
+struct TNamesEntry {
+  int32_t Position = 0;
+  int32_t Offset = 0;
+  int32_t Length = 0;
+};
+
 class TRegistry : public virtual IRegistry {
  public:
   // `collectionFolder` holds the collection's `registry` and `translat`
@@ -65,6 +77,20 @@ class TRegistry : public virtual IRegistry {
   void HoldFiles() override;
   void ReleaseFiles() override;
   bool FilesOpen() const { return filesOpen_; }
+  // The registry may change its files: the collection is not read-only and
+  // no damage keeps the registry to reading (a member file the user did not
+  // let rebuild, a registry without its files).
+  bool WritesFiles() const override;
+  // Inside the registries, full access also needs files that may be
+  // written: every change a registry refuses below full access it refuses
+  // as well while it is kept to reading.
+  bool FullAccess() const;
+  // Why a change is refused when FullAccess() is false.
+  std::string NoFullAccessReason() const;
+  // Reports damage of one of the registry's files, once; true when this
+  // call reported it.
+  bool ReportDamage(TRegistryDamage damage, const std::string& text);
+  bool DamageReported(TRegistryDamage damage) const { return (reportedDamage_ & DamageBit(damage)) != 0; }
   void ReportAccessError(const std::string& text);
   bool IsInvalidPosition(int32_t& position);
 
@@ -312,8 +338,15 @@ class TRegistry : public virtual IRegistry {
   void CountUser(TRegistryMemberRecord& record, int32_t user);
   // The record's .reg entry lies wholly inside the file.
   bool EntryInsideFile(const TRegistryMemberRecord& record) const;
-  // Overwrites an old entry with bytes of value 2.
-  void BlankEntry(const TRegistryMemberRecord& record);
+  // The record's .reg entry is the member's own: inside the file, with its
+  // terminator and the member's position. Only such an entry is read,
+  // blanked or overwritten: after damage another member's may lie there.
+  bool OwnsEntry(int32_t position, const TRegistryMemberRecord& record);
+  // Overwrites the member's own old entry with bytes of value 2.
+  void BlankEntry(int32_t position, const TRegistryMemberRecord& record);
+  // Link n of the user file, with the files open; false, with the damage
+  // reported once, when the file ends before it.
+  bool ReadUserLink(int32_t link, TRegistryUserRecord& user);
   // The stored name used by the name index (cached).
   const std::string& IndexName(int32_t position);
   void ForgetName(int32_t position);
@@ -337,7 +370,30 @@ class TRegistry : public virtual IRegistry {
   // Makes missing files and loads the name index; every concrete class calls
   // it at the end of its constructor, so that the kind's own files are made.
   void Initialize();
+  // Checks made as the registry opens (registry_damage.cpp): each file the
+  // others cannot stand in for is looked at cheaply, and only a sign of
+  // damage makes a whole file read.
+  void CheckFilesAtOpening();
+  // The member file holds fewer members than the names file lists (or is
+  // cut inside a record): reported, and rebuilt from the names file when the
+  // user agrees; otherwise the registry is only read. True when it was
+  // damaged. With `confirmed` the names file is read without a sign first.
+  bool CheckMemberFile(bool confirmed);
+  void RebuildMemberRecords(const std::vector<TNamesEntry>& entries, int32_t count);
+  // The entries of the names file that name a position up to `limit`.
+  std::vector<TNamesEntry> ScanNamesFile(int32_t limit);
+  // The position the last entry of the names file names; 0 when it ends in
+  // a blanked entry or not in an entry at all (-1).
+  int32_t LastEntryPosition(int64_t regSize);
+  void CheckNamesFile();
+  void CheckUserLists();
+  // Links up to the farthest that a member names exist (empty ones for the
+  // lost), so that new links never take a number an old chain names.
+  void MendUserLists();
+  // Calls f(position, record) for every member record of the file.
+  void ForEachMemberRecord(const std::function<void(int32_t, const TRegistryMemberRecord&)>& f);
   // Kind hooks.
+  virtual void CheckKindFiles() {}
   virtual void CreateKindFiles() {}
   virtual void OpenKindFiles() {}
   virtual void CloseKindFiles() {}
@@ -368,6 +424,19 @@ class TRegistry : public virtual IRegistry {
   // without them, or one of its main files missing): it reads as empty and
   // neither writes nor removes a file.
   bool withoutFiles_ = false;
+  // Kept to reading: the member file is damaged and was not rebuilt. Reads
+  // of the positions its names file lists (up to namedHighest_) give empty
+  // texts without a message each: the damage was reported at opening.
+  bool readOnlyDamage_ = false;
+  int32_t namedHighest_ = 0;
+  // A position whose member the damage took: read as empty, never as deleted.
+  bool IsLostPosition(int32_t position) const {
+    return position > highest_ && (withoutFiles_ || position <= namedHighest_);
+  }
+  uint8_t reportedDamage_ = 0;
+  static uint8_t DamageBit(TRegistryDamage damage) { return static_cast<uint8_t>(1u << static_cast<unsigned>(damage)); }
+  // The name index file was missing or not a whole number of positions.
+  bool indexFileDamaged_ = false;
   bool unsavedMarked_ = false;  // the name index's marker is on disk
   bool indexChecked_ = false;   // the name index was checked when first read
   // The member records last read or written while the files are open.

@@ -65,8 +65,8 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
   // Below full access the name could not be written: refuse the whole
   // addition rather than leave an index entry without a text.
   if (!FullAccess()) {
-    ShowError("Cannot add a member to the " + RegistryKindName(kind_) +
-              " registry: the collection is not open with full access" + kCrlf + "Member=" + MemberTitleLine(name));
+    ShowError("Cannot add a member to the " + RegistryKindName(kind_) + " registry: " + NoFullAccessReason() + kCrlf +
+              "Member=" + MemberTitleLine(name));
     return 0;
   }
   if (current_ != 0) ShowError("SubsetNo<>0 at AddItem");
@@ -182,7 +182,9 @@ bool TRegistry::FillUpToPosition(int32_t position) {
     }
     for (int32_t done = 0; highest_ < position; ++done) {
       if (box && done % 10 == 0) box->ShowDone(done);
+      const int32_t before = highest_;
       AppendEmptyMember();
+      if (highest_ == before) break;  // the append failed, reported: not tried again without end
     }
     SetArrowCursor();
     return highest_ == position;

@@ -2,6 +2,7 @@
 // What the files of the registry object share: the record size, the bound
 // on user chains and the marker of an unsaved name index.
 #include <cstdint>
+#include <functional>
 
 #include "foundation/collection_access.h"
 #include "registries/registry.h"
@@ -14,5 +15,12 @@ inline constexpr const char* kCrlf = "\r\n";
 
 // Marks a name index written with changes not yet in its file.
 inline constexpr const char* kUnsavedIndexExtension = ".unsaved";
+
+// Writes count bytes of value fill at offset, a megabyte at a time.
+void WriteFill(TRegistryFile& file, int64_t offset, int64_t count, char fill);
+
+// Calls f(position, record) for every whole member record of an open member
+// file, read in large chunks.
+void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t, const TRegistryMemberRecord&)>& f);
 
 }  // namespace kv::registry_detail

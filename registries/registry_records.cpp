@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -26,7 +27,44 @@ void Append32(std::string& s, int32_t v) {
   s.append(b, 4);
 }
 
+// The entry ends in 0, the position and 1.
+bool IsOwnEntry(const std::string& entry, int32_t position) {
+  if (entry.size() < 6) return false;
+  const size_t l = entry.size() - 6;
+  int32_t owner;
+  std::memcpy(&owner, entry.data() + l + 1, 4);
+  return entry[l] == 0 && entry[l + 5] == 1 && owner == position;
+}
+
 }  // namespace
+
+namespace registry_detail {
+
+void WriteFill(TRegistryFile& file, int64_t offset, int64_t count, char fill) {
+  const std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, int64_t{1} << 20)), fill);
+  for (int64_t done = 0; done < count;) {
+    const auto n = static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(block.size())));
+    file.Write(offset + done, block.data(), n);
+    done += static_cast<int64_t>(n);
+  }
+}
+
+void ForEachRecordOf(const TRegistryFile& mem, const std::function<void(int32_t, const TRegistryMemberRecord&)>& f) {
+  const int64_t count = mem.Size() / kRecordSize;
+  std::vector<char> chunk;
+  for (int64_t first = 0; first < count; first += 65536) {
+    const int64_t n = std::min<int64_t>(65536, count - first);
+    chunk.resize(static_cast<size_t>(n * kRecordSize));
+    mem.Read(first * kRecordSize, chunk.data(), chunk.size());
+    for (int64_t i = 0; i < n; ++i) {
+      TRegistryMemberRecord r;
+      std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
+      f(static_cast<int32_t>(first + i + 1), r);
+    }
+  }
+}
+
+}  // namespace registry_detail
 
 std::string StoredMemberName(const std::string& name) {
   std::string s = name;
@@ -61,6 +99,9 @@ void TRegistry::ReportAccessError(const std::string& text) {
 bool TRegistry::IsInvalidPosition(int32_t& position) {
   if (position == 0) return true;
   if (position < 0 || position > highest_) {
+    // A damaged registry reported its lost members once as it opened: they
+    // read as empty, and the caller keeps its position.
+    if (IsLostPosition(position)) return true;
     ReportAccessError(std::string("Accessing registry member that does not exist") + kCrlf +
                       "   Position=" + std::to_string(position) + kCrlf + "   Highest position=" +
                       std::to_string(highest_));
@@ -72,6 +113,7 @@ bool TRegistry::IsInvalidPosition(int32_t& position) {
 }
 
 int32_t TRegistry::CountMemberRecords() {
+  if (withoutFiles_) return highest_ = 0;  // what is left is not read
   if (filesOpen_) return highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
   std::error_code ec;
   auto size = fs::file_size(FileWithExtension(".mem"), ec);
@@ -109,19 +151,10 @@ bool TRegistry::IsFreeRecord(int32_t position) {
   if (!freeKnown_) {
     // One pass over the member file; kept up to date by WriteRecord while the
     // files stay open.
-    const int64_t count = memFile_.Size() / kRecordSize;
-    freeMap_.assign(static_cast<size_t>(count), 0);
-    std::vector<char> chunk;
-    for (int64_t first = 0; first < count; first += 65536) {
-      const int64_t n = std::min<int64_t>(65536, count - first);
-      chunk.resize(static_cast<size_t>(n * kRecordSize));
-      memFile_.Read(first * kRecordSize, chunk.data(), chunk.size());
-      for (int64_t i = 0; i < n; ++i) {
-        TRegistryMemberRecord r;
-        std::memcpy(&r, chunk.data() + i * kRecordSize, kRecordSize);
-        freeMap_[static_cast<size_t>(first + i)] = r.TextOffset == 0 && r.RedirectTo == 0;
-      }
-    }
+    freeMap_.assign(static_cast<size_t>(memFile_.Size() / kRecordSize), 0);
+    ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
+      freeMap_[static_cast<size_t>(p - 1)] = r.TextOffset == 0 && r.RedirectTo == 0;
+    });
     freeKnown_ = true;
   }
   return position >= 1 && static_cast<size_t>(position) <= freeMap_.size() &&
@@ -135,11 +168,16 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
     return {};
   }
-  if (!EntryInsideFile(record)) {
-    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
-              std::to_string(position) + " lies beyond the end of the file" + kCrlf + "Run File : Recover (Ctrl+F12)");
-    return {};
-  }
+  // A name the file lost reads as empty: reported once, as each further
+  // lost name has the same cause.
+  const auto lost = [&](const char* fault) {
+    ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
+                                                 ": the entry of position " + std::to_string(position) + " " + fault +
+                                                 kCrlf + "Names that the file lost read as empty" + kCrlf +
+                                                 "Run File : Recover (Ctrl+F12)");
+    return std::string();
+  };
+  if (!EntryInsideFile(record)) return lost("lies beyond the end of the file");
   std::string entry(static_cast<size_t>(record.TextLength), '\0');
   try {
     regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
@@ -147,13 +185,10 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowExceptionError("Error reading from a text file", e);
     return {};
   }
-  const size_t l = entry.size() - 6;
-  int32_t owner;
-  std::memcpy(&owner, entry.data() + l + 1, 4);
-  if (entry[l] != 0 || entry[l + 5] != 1 || owner != position)
-    ShowError("Error in registry text file " + FileWithExtension(".reg").string() + ": the entry of position " +
-              std::to_string(position) + " has no terminator" + kCrlf + "Run File : Recover (Ctrl+F12)");
-  entry.resize(l);
+  // Another member's entry where the file was cut and written on is not
+  // this member's name.
+  if (!IsOwnEntry(entry, position)) return lost("has no terminator");
+  entry.resize(entry.size() - 6);
   return entry;
 }
 
@@ -173,9 +208,17 @@ bool TRegistry::EntryInsideFile(const TRegistryMemberRecord& record) const {
          int64_t{record.TextOffset} - 1 + record.TextLength <= regFile_.Size();
 }
 
-void TRegistry::BlankEntry(const TRegistryMemberRecord& record) {
-  // A damaged record must not blank, nor grow the file by, what it never held.
-  if (!EntryInsideFile(record)) return;
+bool TRegistry::OwnsEntry(int32_t position, const TRegistryMemberRecord& record) {
+  if (record.TextLength < 6 || !EntryInsideFile(record)) return false;
+  std::string entry(static_cast<size_t>(record.TextLength), '\0');
+  return regFile_.ReadSome(record.TextOffset - 1, entry.data(), entry.size()) == entry.size() &&
+         IsOwnEntry(entry, position);
+}
+
+void TRegistry::BlankEntry(int32_t position, const TRegistryMemberRecord& record) {
+  // A damaged record must not blank, nor grow the file by, what it never
+  // held: not past the end, nor another member's entry.
+  if (!OwnsEntry(position, record)) return;
   std::string twos(static_cast<size_t>(record.TextLength), '\2');
   regFile_.Write(record.TextOffset - 1, twos.data(), twos.size());
 }
@@ -258,6 +301,8 @@ bool TRegistry::GetMemberRecord(int32_t position, TRegistryMemberRecord& record)
 }
 
 bool TRegistry::IsMemberDeleted(int32_t position) {
+  // What damage took is not known to be deleted: references to it are kept.
+  if (IsLostPosition(position)) return false;
   if (position <= 0 || position > highest_) return true;
   try {
     TRegistryMemberRecord r;

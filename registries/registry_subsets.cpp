@@ -88,9 +88,13 @@ void TRegistry::LoadMembers(int subsetNo) {
       std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
       if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
       s.Items.Assign(positions);
-    } else if (CollectionAccess != amReadOnly && !withoutFiles_ && fs::exists(Folder(), ec)) {
-      CheckInsideFolder(file);
-      CreateEmptyFile(file);
+      if (subsetNo == 0 && f.Size() % 4 != 0) indexFileDamaged_ = true;
+    } else {
+      if (subsetNo == 0 && !withoutFiles_) indexFileDamaged_ = true;
+      if (WritesFiles() && fs::exists(Folder(), ec)) {
+        CheckInsideFolder(file);
+        CreateEmptyFile(file);
+      }
     }
     s.Loaded = true;
     s.Modified = false;
@@ -106,29 +110,43 @@ void TRegistry::CheckNameIndex() {
   // each place holds a member record, none holds it twice, and names stand
   // in order at places spread over the whole index. A lookup in a damaged
   // index misses members and places new ones wrongly.
-  if (withoutFiles_) return;
+  if (withoutFiles_ || readOnlyDamage_) return;
   const TPositionList& list = subsets_[0].Items;
   const int32_t n = list.Size();
-  int32_t faults = 0;
+  int32_t faults = 0, beyond = 0;
   std::vector<uint8_t> seen(static_cast<size_t>(highest_) + 1, 0);
   list.ForEach([&](int32_t p) {
+    if (p > highest_) ++beyond;
     if (p < 1 || p > highest_ || seen[static_cast<size_t>(p)]++ != 0) ++faults;
   });
+  // Places beyond the member file may be members it lost: the names file
+  // tells, and then the member file is what is rebuilt, never the index
+  // from what is left of it.
+  if (beyond > 0 && CheckMemberFile(true)) return;
+  // A lost or cut index file, or one left empty while members live.
+  if (indexFileDamaged_ || (n == 0 && highest_ > 0 && HasLiveMemberRecords())) ++faults;
   if (faults == 0 && n > 1) {
     TFilesBracket files(*this);
     constexpr int32_t kSamples = 64;
     const int32_t pairs = std::min(n - 1, kSamples);
+    int32_t misplaced = 0;
     for (int32_t k = 0; k < pairs; ++k) {
       const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
       const std::string before = IndexName(list.At(place));
-      if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++faults;
+      if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++misplaced;
     }
+    // Names the names file lost read as empty and stand out of order: that
+    // damage is the names file's, reported apart.
+    if (!DamageReported(TRegistryDamage::NamesFile)) faults += misplaced;
   }
   if (faults == 0) return;
+  reportedDamage_ |= DamageBit(TRegistryDamage::NameIndex);
   const std::string text = "The name index of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
-                           "Lookups may miss its members until it is rebuilt";
-  if (CollectionAccess == amReadOnly || !FullAccess() || UnattendedRegistryAdd) {
-    ShowError(text + kCrlf + "Run File : Recover (Ctrl+F12)");
+                           GetSubsetFileName(0).string() + kCrlf + "Lookups may miss its members until it is rebuilt";
+  if (!FullAccess() || UnattendedRegistryAdd) {
+    ShowError(text + kCrlf + (CollectionAccess == amReadOnly ? "The registry can only be read" + std::string(kCrlf)
+                                                              : std::string()) +
+              "Run File : Recover (Ctrl+F12)");
     return;
   }
   if (AskYesNo(text + kCrlf + "Rebuild it now?") != mrYes) return;
@@ -137,7 +155,7 @@ void TRegistry::CheckNameIndex() {
 }
 
 void TRegistry::SaveMembers(int subsetNo) {
-  if (!SaveRegistryIndexes || CollectionAccess == amReadOnly || withoutFiles_) return;
+  if (!SaveRegistryIndexes || !WritesFiles()) return;
   if (subsetNo == 0 && !FullAccess()) return;
   TSubset& s = subsets_[subsetNo];
   if (!s.Loaded) {

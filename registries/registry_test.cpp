@@ -12,6 +12,7 @@
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "platform/codepage.h"
+#include "registries/category_registry.h"
 #include "registries/data_registry.h"
 #include "registries/name_order.h"
 #include "registries/registry_factory.h"
@@ -352,7 +353,7 @@ TEST_F(RegistryTest, LastUserGoneByKind) {
   EXPECT_TRUE(text->IsMemberDeleted(p));
   EXPECT_EQ(text->IndexCount(), 0);
 
-  TDataFileRegistry category(rkCategory, "category", "category.dat", 43, dir_.string());
+  TCategoryRegistry category(dir_.string());
   int32_t c = category.AddItem("kept", 3);
   u = 3;
   category.RemoveMemberUser(c, u);
@@ -504,6 +505,7 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
 // Comments may share a text: a reindex keeps both and names the duplicate.
 TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
   WriteFixture("comment", {"same", "Same", "same"}, {});
+  box_.Answer(mrNo, "The name index of the comment registry is damaged");  // an empty index, found as it opens
   auto r = Text(rkComment);
   r->Reindex();
   EXPECT_EQ(r->IndexCount(), 3);
@@ -518,6 +520,7 @@ TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
 // order, and after a duplicate is deleted.
 TEST_F(RegistryTest, IndexPlacesSurviveDuplicatesAndDisorder) {
   WriteFixture("comment", {"same", "Same", "same"}, {});
+  box_.Answer(mrNo, "The name index of the comment registry is damaged");
   auto r = Text(rkComment);
   r->Reindex();
   for (int32_t p : {1, 2, 3}) EXPECT_EQ(r->PositionAtIndex(r->IndexOfPosition(p)), p) << p;
@@ -557,18 +560,18 @@ TEST_F(RegistryTest, StemsFromSettingsArePlainNames) {
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "evil.mem"));
 }
 
-TEST_F(RegistryTest, EmptyRegistryRemovesItsFilesButNotALostIndex) {
+TEST_F(RegistryTest, ClosingKeepsTheFilesOfAnEmptyRegistryAndOfALostIndex) {
   { auto r = Text(rkComment); }
-  EXPECT_FALSE(fs::exists(Reg("comment.mem")));
+  EXPECT_TRUE(fs::exists(Reg("comment.mem"))) << "closing never removes a file";
   {
     auto r = Text(rkComment);
     r->AddMember("precious");
   }
   fs::remove(Reg("comment.ptr"));  // the index is lost, the member is not
+  box_.Answer(mrYes, "The name index of the comment registry is damaged");
   { auto r = Text(rkComment); }
   EXPECT_TRUE(fs::exists(Reg("comment.mem")));
   auto r = Text(rkComment);
-  r->Reindex();
   int32_t p = 0;
   EXPECT_TRUE(r->FindMember("precious", p));
 }

@@ -72,8 +72,10 @@ void TRegistry::CountUser(TRegistryMemberRecord& record, int32_t user) {
     TRegistryUserRecord link{user, record.FirstUser};
     char buf[8];
     std::memcpy(buf, &link, 8);
-    lstFile_.Append(buf, 8);
-    record.FirstUser = static_cast<int32_t>(lstFile_.Size() / 8);
+    // After a whole number of links, even in a file cut inside one.
+    const int64_t number = lstFile_.Size() / 8 + 1;
+    lstFile_.Write((number - 1) * 8, buf, 8);
+    record.FirstUser = static_cast<int32_t>(number);
   }
 }
 
@@ -114,9 +116,7 @@ void TRegistry::DeleteMemberUser(int32_t& position, int32_t& user) {
       int32_t previous = 0, link = r.FirstUser;
       for (int steps = 0; link >= 1 && steps < kMaxUserLinks; ++steps) {
         TRegistryUserRecord u;
-        char buf[8];
-        lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
-        std::memcpy(&u, buf, 8);
+        if (!ReadUserLink(link, u)) break;
         if (u.User == user) {
           if (previous == 0) r.FirstUser = u.Next;
           unlinkAfter = previous;
@@ -243,10 +243,9 @@ void TRegistry::CollectUsers(int32_t position, const TRegistryMemberRecord& reco
       break;
     }
     TRegistryUserRecord u;
-    char buf[8];
-    lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
-    std::memcpy(&u, buf, 8);
-    users.PutFirst(u.User);
+    if (!ReadUserLink(link, u)) break;
+    // A link that stands in for a lost one lists no user.
+    if (u.User > 0) users.PutFirst(u.User);
     link = u.Next;
     if (showProgress && read % 80 == 0) {
       ProgressBox->ShowDone(std::min<int64_t>(read, ProgressBox->Total()));
@@ -334,12 +333,11 @@ int32_t TRegistry::GetFirstUser(int32_t position, bool& onlyUser) {
     int32_t link = r.FirstUser, last = 0;
     for (int steps = 0; link >= 1 && steps < kMaxUserLinks; ++steps) {
       TRegistryUserRecord u;
-      char buf[8];
-      lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
-      std::memcpy(&u, buf, 8);
+      if (!ReadUserLink(link, u)) break;
+      link = u.Next;
+      if (u.User <= 0) continue;  // stands in for a lost link
       if (!IsDeadUser(u.User)) return u.User;
       last = u.User;
-      link = u.Next;
     }
     return last;
   } catch (const std::exception&) {
@@ -367,8 +365,7 @@ int32_t TRegistry::MergeUserLists(int32_t head1, int32_t head2) {
     TRegistryUserRecord u{};
     char buf[8];
     for (int steps = 0; steps < MaxListedUsers; ++steps) {
-      lstFile_.Read(static_cast<int64_t>(link - 1) * 8, buf, 8);
-      std::memcpy(&u, buf, 8);
+      if (!ReadUserLink(link, u)) return head1;  // the second chain is lost
       if (u.Next < 1) break;
       link = u.Next;
     }

@@ -171,15 +171,30 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
   TRegistryMemberRecord r;
   if (!GetMemberRecord(position, r) || r.Format != 1 || r.Slot <= 0 || r.SlotData <= 0) return false;
   try {
+    std::error_code ec;
+    if (!fs::exists(RtfStorePath(), ec)) {
+      ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: text.rtf is missing" + std::string(kCrlf) +
+                                                  "Run File : Recover (Ctrl+F12)");
+      return false;
+    }
     TRegistryFile f;
     f.Open(RtfStorePath(), false, false);
+    // What the store lost is reported once, not at every text that lay there.
     if (static_cast<int64_t>(r.Slot) - 1 + r.SlotData > f.Size()) {
-      ShowError("Error in RTF store: the text of " + DescribeMember(position) + " lies past the end of text.rtf" +
-                kCrlf + "Run File : Recover (Ctrl+F12)");
+      if (ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
+                                                      " lies past the end of text.rtf" + kCrlf +
+                                                      "Run File : Recover (Ctrl+F12)"))
+        MendRtfStore();  // no new text is then stored where a lost one lay
       return false;
     }
     rtf.resize(static_cast<size_t>(r.SlotData));
     f.Read(r.Slot - 1, rtf.data(), rtf.size());
+    if (!LooksLikeRtf(rtf)) {
+      ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
+                                                  " in text.rtf is lost" + kCrlf + "Run File : Recover (Ctrl+F12)");
+      rtf.clear();
+      return false;
+    }
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Error loading RTF file", e);

@@ -85,6 +85,11 @@ class TTextRegistry : public TRegistry {
   bool FilterMember(int32_t position, int32_t element, int32_t& count);
 
  protected:
+  // The RTF store that lost texts members still name (rtf_store_check.cpp).
+  void CheckKindFiles() override;
+  // Fills the store up to every text a member names, where it may be
+  // written; the number of texts that lay (partly) past its end.
+  int64_t MendRtfStore();
   void CreateKindFiles() override;
 
  private:

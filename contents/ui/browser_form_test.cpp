@@ -20,6 +20,7 @@
 #include "contents/ui/element_filter_form.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
+#include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
 
@@ -186,6 +187,47 @@ TEST_F(BrowserWindow, EmptySubsetFilesAreDeleted) {
   EXPECT_FALSE(std::filesystem::exists(empty));
   EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"No elements found"});
   EXPECT_EQ(windows_.OpenBrowserKinds(), 0u);
+}
+
+// Browsing a collection whose text registry lost its member file (the
+// rebuild declined): the titles show empty, and the damage was reported
+// once as the collection opened, not once per title on the screen.
+TEST(BrowserOfADamagedCollection, ShowsNoMessagePerTitle) {
+  TRegistryFactory factory;
+  testing::TScratchCollection s(0, &factory);
+  ASSERT_TRUE(s.Open());
+  for (int i = 1; i <= 40; ++i) s.AddElement(etTopic, 1, "Topic " + std::to_string(i));
+  s.Close();
+  std::filesystem::resize_file(s.Folder.Path() / "scratch" / "registry" / "text.mem", 0);
+  s.Box.Clear();
+  s.Box.Answer(mrNo, "text registry");
+  ASSERT_TRUE(s.Open());
+  CurrentFilter = DefaultCurrentFilter();
+  BrowserColumns = DefaultBrowserColumns();
+  TContentsServices contents;
+  TSeamGuard<IContentsServices> contentsGuard{ContentsSeam, &contents};
+  TShownElements elWind;
+  TSeamGuard<IElementWindowServices> elWindGuard{ElementWindowSeam, &elWind};
+  {
+    TBrowserWindows windows{s.Db};
+    windows.OpenBrowser(bkElements, {});
+    TBrowserForm* form = windows.Browser(bkElements);
+    ASSERT_NE(form, nullptr);
+    form->resize(800, 1200);
+    form->grab();  // paints every title on the screen
+    QApplication::processEvents();
+    const auto* model = form->StringGrid1->model();
+    ASSERT_EQ(model->rowCount(), 41);
+    int titles = 0;
+    for (int c = 0; c < BrowserColumnCount; ++c) {
+      if (form->Engine().Model().Header(c) != "Title") continue;
+      ++titles;
+      for (int row = 1; row < model->rowCount(); ++row) EXPECT_EQ(model->index(row, c).data().toString(), "") << row;
+    }
+    EXPECT_EQ(titles, 1);
+  }
+  EXPECT_EQ(s.Box.Shown().size(), 1u) << ::testing::PrintToString(s.Box.Texts());
+  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
 }
 
 }  // namespace
