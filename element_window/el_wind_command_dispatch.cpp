@@ -25,7 +25,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
   c.ComponentCount = w.GetComponentNo();
   c.AutoPlay = data.Parameters.AutoPlay != 0;
   c.Scaled = data.Parameters.Scaled != 0;
-  c.HasTemplate = GetElementTemplate(db, w.ElementNo) != 0;
+  c.HasTemplate = db.GetTemplate(w.ElementNo) != 0;
   c.SourceView = w.SourceView;
   c.TagsShown = w.TagsShown;
   for (int k = 1; k <= c.ComponentCount; ++k) {
