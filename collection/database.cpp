@@ -286,6 +286,13 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
       ShowError("Cannot locate collection path\r\n" + path);
       return false;
     }
+    // A file of the user's where the collection folder goes stays: the
+    // collection is not made rather than the file deleted.
+    const std::string base = WithoutExtension(path);
+    if (fs::exists(base, ec) && !fs::is_directory(base, ec)) {
+      ShowError("Cannot create the collection folder: a file of that name exists\r\n" + base);
+      return false;
+    }
     CollectionAccess = amFullAccess;
     InitDataRecord();
     {
@@ -294,8 +301,6 @@ bool TDatabase::CreateKnoFile(const std::string& path) {
       kno.Close();
     }
     SchedulingServicesSeam->CreateOptimizationRecord(OptimizationData.data());
-    const std::string base = WithoutExtension(path);
-    if (fs::exists(base, ec) && !fs::is_directory(base, ec) && !fs::remove(base, ec)) return false;
     const std::string keep = CollectionPath;
     CollectionPath = base;
     bool ok = WriteOptimizationRecord(true);

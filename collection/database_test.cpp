@@ -195,6 +195,19 @@ TEST(Database, RecordSizeAndVersionChecks) {
   }
 }
 
+// A new collection is not made over a file of the user's that stands where
+// its folder goes.
+TEST(Database, ANewCollectionLeavesAFileWhereItsFolderGoes) {
+  TScratchCollection s;
+  const fs::path file = s.Folder.Path() / "scratch";
+  TTempFolder::Write(file, "notes of mine");
+  EXPECT_FALSE(s.Open());
+  EXPECT_EQ(TTempFolder::Read(file), "notes of mine");
+  EXPECT_FALSE(fs::exists(s.KnoPath)) << "no collection file left half made";
+  ASSERT_EQ(s.Box.Errors().size(), 1u) << testing::JoinedLines(s.Box.Texts());
+  EXPECT_NE(s.Box.Errors()[0].find("a file of that name exists"), std::string::npos) << s.Box.Errors()[0];
+}
+
 TEST(Database, NewerFormatEndsTheProgram) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());

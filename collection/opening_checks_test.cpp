@@ -65,13 +65,6 @@ int32_t BusiestDay(const std::vector<TWorkloadRecord>& schedule) {
   return static_cast<int32_t>(best + 1);
 }
 
-std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[entry.path().string()] = TTempFolder::Read(entry.path());
-  return files;
-}
-
 // A collection learned over twelve days: items memorized each day and graded
 // again when due (so the history holds chains of several records and both
 // retention files count days), a topic due far ahead, two items pending. It
@@ -260,7 +253,7 @@ TEST_F(OpeningChecks, AnInterruptedSessionOpenedReadOnlyNeedsTheRecoveryAndIsNot
   // sibling link, the elements after it no longer reached.
   TTempFolder::Write(Info() / "session.run", "");
   Edit<TContentsRecord>(Info() / "contents.dat", [](std::vector<TContentsRecord>& t) { t[4].NextSibling = 3; });
-  const std::map<std::string, std::string> before = FolderBytes(Base());
+  const std::map<std::string, std::string> before = TTempFolder::Files(Base());
   const std::string kno = TTempFolder::Read(S.KnoPath);
   testing::TImmutableFile protect(S.KnoPath);
   if (!protect.Set()) GTEST_SKIP() << "no immutable flag on this file system";
@@ -270,7 +263,7 @@ TEST_F(OpeningChecks, AnInterruptedSessionOpenedReadOnlyNeedsTheRecoveryAndIsNot
   EXPECT_NE(S.Box.Errors()[0].find(InterruptedReadOnlySession), std::string::npos) << S.Box.Errors()[0];
   EXPECT_EQ(S.Box.Errors()[0].find(CollectionNeedsRepair), std::string::npos) << "the recovery, not the repair";
   S.Close();
-  EXPECT_EQ(FolderBytes(Base()), before) << "nothing is written or made";
+  EXPECT_EQ(TTempFolder::Files(Base()), before) << "nothing is written or made";
   EXPECT_EQ(TTempFolder::Read(S.KnoPath), kno);
 }
 

@@ -65,14 +65,7 @@ TEST(CollectionRegistries, MembersSurviveClosingAndReopening) {
   EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
 }
 
-// Every file of the folder with its bytes.
 using TFiles = std::map<std::string, std::string>;
-TFiles FilesOf(const fs::path& folder) {
-  TFiles files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = TTempFolder::Read(entry.path());
-  return files;
-}
 // The files made, removed or changed since before.
 std::vector<std::string> Changes(const TFiles& before, const TFiles& after) {
   std::vector<std::string> changed;
@@ -155,7 +148,7 @@ TEST(CollectionRegistries, ARegistryWithAMissingFileKeepsTheOthersForTheRepair) 
     SCOPED_TRACE(missing);
     const std::string kept = TTempFolder::Read(folder / missing);
     fs::remove(folder / missing);
-    auto before = FilesOf(folder);
+    auto before = TTempFolder::Files(folder);
     s.Box.Clear();
     // A lost member file is offered a rebuild from the names; declined here.
     if (std::string(missing) == "text.mem") s.Box.Answer(mrNo, "Rebuild");
@@ -168,7 +161,7 @@ TEST(CollectionRegistries, ARegistryWithAMissingFileKeepsTheOthersForTheRepair) 
       s.Db.Registries.CommentRegistry->GetMemberName(comment, text);
     }
     s.Close();
-    EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{})
+    EXPECT_EQ(Changes(before, TTempFolder::Files(folder)), std::vector<std::string>{})
         << "the surviving files are neither emptied nor deleted";
     ASSERT_EQ(s.Box.Shown().size(), 1u) << "reported once";
     EXPECT_NE(s.Box.Texts()[0].find(missing), std::string::npos) << s.Box.Texts()[0];
@@ -196,14 +189,14 @@ TEST(CollectionRegistries, AReadOnlyCollectionCreatesNoFile) {
     if (!protectedFile) std::ofstream(folder / "collection.ini") << "[Access]\r\nMode=0\r\n";
     testing::TImmutableFile kno(s.KnoPath);
     if (protectedFile) ASSERT_TRUE(kno.Set());
-    const auto before = FilesOf(folder);
+    const auto before = TTempFolder::Files(folder);
     const std::string knoBytes = TTempFolder::Read(s.KnoPath);
     ASSERT_TRUE(s.Open());
     EXPECT_TRUE(s.Db.IsReadOnly());
     EXPECT_EQ(s.Db.GetTitleText(topic), "Photosynthesis");
     EXPECT_NE(s.Db.Registries.CommentRegistry, nullptr) << "a missing registry reads as empty";
     s.Close();
-    EXPECT_EQ(Changes(before, FilesOf(folder)), std::vector<std::string>{});
+    EXPECT_EQ(Changes(before, TTempFolder::Files(folder)), std::vector<std::string>{});
     EXPECT_EQ(TTempFolder::Read(s.KnoPath), knoBytes);
     EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
   }

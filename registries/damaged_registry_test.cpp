@@ -237,13 +237,6 @@ std::string FileName(const TRegistryFileOf& f, const char* file) {
   return file[0] == '.' ? std::string(f.Stem) + file : std::string(file);
 }
 
-std::map<std::string, std::string> FilesOf(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = TTempFolder::Read(entry.path());
-  return files;
-}
-
 std::vector<int32_t> SortedPositions(const std::string& bytes) {
   std::vector<int32_t> positions(bytes.size() / 4);
   std::memcpy(positions.data(), bytes.data(), positions.size() * 4);
@@ -292,14 +285,14 @@ TEST(DamagedCollectionRegistries, NoDamagedFileTakesWhatTheOthersHold) {
         const bool opens = !(damaged == "text.reg" && damage != TDamage::Cut);
         const bool offered = !readOnly && opens && (ext == ".mem" || ext == ".ptr");
         if (offered) c.S.Box.Answer(mrYes, "registry is damaged");
-        const auto filesBefore = FilesOf(folder);
+        const auto filesBefore = TTempFolder::Files(folder);
         ASSERT_EQ(c.S.Open(), opens);
         if (opens) Take(c.S.Db, c.T);
         c.S.Close();
         EXPECT_EQ(Reports(c.S.Box).size(), 1u) << ::testing::PrintToString(c.S.Box.Texts());
         EXPECT_EQ(c.S.Box.PendingAnswers(), 0u);
         if (readOnly || !opens) {
-          EXPECT_TRUE(FilesOf(folder) == filesBefore) << "nothing is written";
+          EXPECT_TRUE(TTempFolder::Files(folder) == filesBefore) << "nothing is written";
           continue;
         }
         c.S.Box.Clear();
@@ -499,7 +492,7 @@ TEST_F(DamagedRegistry, AnEmptiedMemberFileOfEachKindIsRebuiltFromTheNames) {
     }
     ASSERT_GE(count, 3);
     fs::resize_file(Reg(stem + ".mem"), 0);
-    const auto filesBefore = FilesOf(dir_ / "registry");
+    const auto filesBefore = TTempFolder::Files(dir_ / "registry");
 
     box_.Clear();
     box_.Answer(mrNo, stem + " registry");
@@ -513,7 +506,7 @@ TEST_F(DamagedRegistry, AnEmptiedMemberFileOfEachKindIsRebuiltFromTheNames) {
       ASSERT_EQ(box_.Errors().size(), 1u);
       EXPECT_NE(box_.Errors()[0].find("registry is damaged and can only be read"), std::string::npos) << box_.Errors()[0];
     }
-    EXPECT_TRUE(FilesOf(dir_ / "registry") == filesBefore) << "declined: nothing is written";
+    EXPECT_TRUE(TTempFolder::Files(dir_ / "registry") == filesBefore) << "declined: nothing is written";
 
     box_.Clear();
     box_.Answer(mrYes, stem + " registry");

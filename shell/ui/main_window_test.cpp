@@ -462,7 +462,7 @@ TEST_F(MainWindow, NavigationKeysMoveTheElementWindowAndTheTreeFollows) {
   QStringList items;
   for (QAction* a : goTo->menu()->actions()) items << a->text() + " " + a->shortcut().toString();
   EXPECT_EQ(items.join("|").toStdString(),
-            "Next\tPgDown |Previous \tPgUp |Next element Alt+PgDown|Previous element Alt+PgUp|First element Alt+Home|"
+            "Next\tPgDn |Previous \tPgUp |Next element Alt+PgDown|Previous element Alt+PgUp|First element Alt+Home|"
             "Last element Alt+End|Parent element Ctrl+Up|Back Alt+Left|Forward Alt+Right|&Ancestor Alt+P");
   Screenshot(*menu, "element-menu");
   Screenshot(*goTo->menu(), "element-menu-go-to");
