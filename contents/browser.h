@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "contents/browser_commands.h"
 #include "contents/browser_model.h"
 
 namespace kv {
@@ -24,6 +25,10 @@ class IBrowserView {
   // Shows the element in the element window once the current event has
   // finished (ShowBrowserElement).
   virtual void PostShowElement(int32_t element) = 0;
+  virtual void StandardLayout() = 0;
+  virtual void CloseWindow() = 0;
+  // Puts a line before the clipboard's text.
+  virtual void PrefixClipboard(const std::string& line) = 0;
 };
 
 // The subset files the browser keeps in the collection's subsets folder.
@@ -78,7 +83,18 @@ class TBrowser {
   // the file of its kind where there is one.
   void SaveLastBrowser();
 
+  TBrowserCommandContext CommandContext() const;
+  // Carries out a command of the window's table (menu, tool bar, grid key);
+  // one that is not available now does nothing.
+  void Run(TBrowserCommand command);
+  // Del: the current row's element, unless deleted already, is deleted
+  // through the element window and its row read again.
+  void DeleteSelected();
+
  private:
+  // A, E, Q: edited in the element window, which is brought up.
+  void EditKey(char key);
+
   TDatabase& db_;
   TBrowserModel model_;
   IBrowserView* view_ = nullptr;
