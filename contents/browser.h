@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contents/browser_commands.h"
 #include "contents/browser_model.h"
@@ -29,7 +30,14 @@ class IBrowserView {
   virtual void CloseWindow() = 0;
   // Puts a line before the clipboard's text.
   virtual void PrefixClipboard(const std::string& line) = 0;
+  // The subset browser on the file (this window when it is the subset
+  // browser).
+  virtual void BrowseSubsetFile(const std::string& fileName) = 0;
+  // Mercy rescheduling of the elements, modal.
+  virtual void ShowMercy(const std::vector<int32_t>& elements) = 0;
 };
+
+enum class TSubsetOperation : uint8_t { Add, Subtract, Intersect, Intersperse };
 
 // The subset files the browser keeps in the collection's subsets folder.
 inline constexpr const char* LastBrowserFile = "last_browser.sub";
@@ -90,6 +98,11 @@ class TBrowser {
   // Del: the current row's element, unless deleted already, is deleted
   // through the element window and its row read again.
   void DeleteSelected();
+  // The set, saved as the operation's first operand, combined with a
+  // subset file the user picks into "results.sub", which is then browsed.
+  void CombineWithSubsetFile(TSubsetOperation operation);
+  // The set to mercy rescheduling.
+  void Spread();
 
  private:
   // A, E, Q: edited in the element window, which is brought up.

@@ -1,12 +1,17 @@
 #include "contents/browser_commands.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "collection/database.h"
 #include "contents/browser.h"
 #include "foundation/element_window_services.h"
+#include "foundation/cursor.h"
 #include "foundation/errors.h"
+#include "foundation/file_selection.h"
+#include "scheduling/subset_algebra.h"
 
 // A command without a handler must not build.
 #pragma GCC diagnostic error "-Wswitch"
@@ -39,6 +44,14 @@ constexpr TBrowserCommandRow kRows[] = {
      P::Hidden},
     {C::CopyNumbered, "Inv: Copy with number", "Ctrl+Ins",
      "Copy the question and answer of the shown element, headed by its number", P::Hidden},
+    {C::AddSubset, "&Add subset file", "", "Add the elements of a subset file to the browser", P::Subset},
+    {C::SubtractSubset, "Sub&tract subset file", "", "Take the elements of a subset file out of the browser",
+     P::Subset},
+    {C::IntersectSubset, "&Intersect subset file", "", "Keep the elements that a subset file also holds",
+     P::Subset},
+    {C::IntersperseSubset, "Intersperse subset", "", "Mix the elements of a subset file into the browser",
+     P::Subset},
+    {C::Spread, "&Spread", "", "Spread the repetitions of the browser's elements over days", P::Process},
 };
 
 }  // namespace
@@ -74,6 +87,16 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::EditAnswer:
     case C::EditAll:
     case C::EditQuestion:
+      s.Enabled = c.HasSet && c.Access == amFullAccess;
+      break;
+    case C::AddSubset:
+    case C::SubtractSubset:
+    case C::IntersectSubset:
+    case C::IntersperseSubset:
+      // The operands and the result are written to the subsets folder.
+      s.Enabled = c.HasSet && c.Access != amReadOnly;
+      break;
+    case C::Spread:
       s.Enabled = c.HasSet && c.Access == amFullAccess;
       break;
     case C::Memorize:
@@ -119,6 +142,11 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::EditQuestion: EditKey('Q'); return;
     case C::Memorize: window.RunCommand(TElementCommand::Memorize); break;
     case C::CopyQuestionAnswer: window.RunCommand(TElementCommand::CopyQuestionAnswer); break;
+    case C::AddSubset: CombineWithSubsetFile(TSubsetOperation::Add); return;
+    case C::SubtractSubset: CombineWithSubsetFile(TSubsetOperation::Subtract); return;
+    case C::IntersectSubset: CombineWithSubsetFile(TSubsetOperation::Intersect); return;
+    case C::IntersperseSubset: CombineWithSubsetFile(TSubsetOperation::Intersperse); return;
+    case C::Spread: Spread(); return;
     case C::CopyNumbered: {
       const int32_t element = window.ElementNo();
       if (element == 0) break;
@@ -145,6 +173,57 @@ void TBrowser::DeleteSelected() {
   } catch (const std::exception& e) {
     ShowExceptionError("Error deleting element", e);
   }
+}
+
+void TBrowser::CombineWithSubsetFile(TSubsetOperation operation) {
+  if (model_.Items() == nullptr || view_ == nullptr) return;
+  const std::string other = BrowseForSubsetFile();
+  if (other.empty()) return;
+  double ratio = 1.0;
+  if (operation == TSubsetOperation::Intersperse &&
+      !GetValue("Ratio of frequencies: [browser subset]/[inserted subset]", ratio, 2, 0, 1000))
+    return;
+  std::string folder;
+  try {
+    TWaitCursor wait;
+    db_.GetSubsetsFolder(folder);
+    const std::filesystem::path dir(folder);
+    std::filesystem::create_directories(dir);
+    const char* name = nullptr;
+    switch (operation) {
+      case TSubsetOperation::Add: name = "ADD.SUB"; break;
+      case TSubsetOperation::Subtract: name = "SUBTRACT.SUB"; break;
+      case TSubsetOperation::Intersect: name = "INTRSECT.SUB"; break;
+      case TSubsetOperation::Intersperse: name = "INTERSPERSE.SUB"; break;
+    }
+    const std::string mine = (dir / name).string(), result = (dir / "results.sub").string();
+    if (!model_.Items()->Elements.SaveToFile(mine)) return;
+    switch (operation) {
+      case TSubsetOperation::Add: AddSubsets(mine, other, result); break;
+      case TSubsetOperation::Subtract: SubtractSubsets(mine, other, result); break;
+      case TSubsetOperation::Intersect: IntersectSubsets(mine, other, result); break;
+      case TSubsetOperation::Intersperse: IntersperseSubsets(mine, other, result, ratio); break;
+    }
+    // The subset browser shows the result: this window itself when it is
+    // the subset browser.
+    view_->BrowseSubsetFile(result);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot combine the browser with a subset file", e);
+  }
+}
+
+void TBrowser::Spread() {
+  if (model_.Items() == nullptr || view_ == nullptr) return;
+  TQueue& set = model_.Items()->Elements;
+  if (set.Count() == 0) {
+    ShowInformation("There are no elements to process");
+    return;
+  }
+  std::vector<int32_t> elements;
+  elements.reserve(static_cast<size_t>(set.Count()));
+  for (int32_t i = 1; i <= set.Count(); ++i) elements.push_back(set.GetItem(i));
+  view_->ShowMercy(elements);
+  RefreshGrid();
 }
 
 void TBrowser::EditKey(char key) {

@@ -25,11 +25,16 @@ enum class TBrowserCommand : uint8_t {
   Memorize,      // M
   CopyQuestionAnswer,
   CopyNumbered,  // Ctrl+Ins: headed by the element number
+  AddSubset,
+  SubtractSubset,
+  IntersectSubset,
+  IntersperseSubset,
+  Spread,  // the set to mercy rescheduling
 };
 
-// Where a row shows: the context menu, the tool bar, both, or only as a
-// shortcut of the grid.
-enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Hidden };
+// Where a row shows: the context menu, the tool bar, both, a submenu of the
+// context menu, or only as a shortcut of the grid.
+enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Process, Hidden };
 
 struct TBrowserCommandRow {
   TBrowserCommand Id;

@@ -36,6 +36,8 @@ class TFakeGrid final : public IBrowserView {
   void StandardLayout() override {}
   void CloseWindow() override {}
   void PrefixClipboard(const std::string&) override {}
+  void BrowseSubsetFile(const std::string&) override {}
+  void ShowMercy(const std::vector<int32_t>&) override {}
 };
 
 class Browser : public ::testing::Test {

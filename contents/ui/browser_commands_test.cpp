@@ -5,14 +5,21 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QLabel>
+#include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <filesystem>
 
 #include "collection/database.h"
 #include "contents/contents_install.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
 #include "foundation/element_window_services.h"
+#include "foundation/queue.h"
+#include "scheduling/ui/mercy_window.h"
 #include "testing/scratch_collection.h"
+#include "testing/scripted_dialogs.h"
 
 namespace kv {
 namespace {
@@ -61,6 +68,34 @@ class BrowserCommands : public ::testing::Test {
   void Key(QKeySequence key) {
     QTest::keySequence(form_->StringGrid1, key);
     QApplication::processEvents();
+  }
+  // Triggers the context menu's action of that caption, in a submenu.
+  void Choose(const char* submenu, const char* caption) {
+    for (QAction* top : form_->PopupMenu1->actions())
+      if (top->menu() != nullptr && top->text() == submenu)
+        for (QAction* a : top->menu()->actions())
+          if (a->text() == caption) {
+            ASSERT_TRUE(a->isEnabled()) << caption;
+            a->trigger();
+            return;
+          }
+    FAIL() << "no menu item " << caption;
+  }
+  std::string SubsetFile(const char* name, const std::vector<int32_t>& elements) {
+    std::string folder;
+    s_.Db.GetSubsetsFolder(folder);
+    std::filesystem::create_directories(folder);
+    TQueue q("", false);
+    for (int32_t e : elements) q.Add(e, true);
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(q.SaveToFile(path));
+    return path;
+  }
+  std::vector<int32_t> Shown(TBrowserKind kind) {
+    std::vector<int32_t> out;
+    if (TBrowserForm* f = windows_.Browser(kind))
+      for (int32_t r = 1; r <= f->Engine().ElementCount(); ++r) out.push_back(f->Engine().ElementAtRow(r));
+    return out;
   }
   std::string Cell(int row, const char* header) {
     for (int c = 0; c < BrowserColumnCount; ++c)
@@ -144,7 +179,7 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
   QStringList menu;
   for (QAction* a : form_->PopupMenu1->actions()) menu << a->text();
   EXPECT_EQ(menu, (QStringList{"&View", "&Random review", "Find current", "Return to standard browser layout",
-                               "Close"}));
+                               "Close", "&Subset", "&Process browser"}));
 
   // The Synch button lets rows pass by without the element window.
   ASSERT_TRUE(form_->SynchButton->isChecked());
@@ -168,6 +203,74 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
   Key(QKeySequence(Qt::Key_Escape));
   EXPECT_EQ(windows_.Browser(bkItems), nullptr);
   form_ = nullptr;
+}
+
+TEST_F(BrowserCommands, SubsetMenuCombinesTheSetWithAPickedFile) {
+  ASSERT_NE(form_, nullptr);
+  const int32_t a = items_[0], b = items_[1], c = items_[2];
+  const int32_t d = s_.AddElement(etTopic, 1, "Topic");
+  // The picked file holds the last two items, the last first, and a topic
+  // the items browser lacks.
+  const std::string picked = SubsetFile("picked.sub", {c, d, b});
+  struct Case {
+    const char* Caption;
+    std::vector<int32_t> Result;
+  };
+  for (const Case& k : {Case{"&Add subset file", {a, b, c, d}}, Case{"Sub&tract subset file", {a}},
+                        Case{"&Intersect subset file", {c, b}}}) {
+    SCOPED_TRACE(k.Caption);
+    windows_.OpenBrowser(bkItems, {});
+    form_ = windows_.Browser(bkItems);
+    ASSERT_NE(form_, nullptr);
+    testing::TScriptedFileDialogs files;
+    files.Accept(picked);
+    Choose("&Subset", k.Caption);
+    QApplication::processEvents();
+    // The items browser gave way to the subset browser on the result.
+    EXPECT_EQ(windows_.OpenBrowserKinds(), 1u << bkSubset);
+    EXPECT_EQ(Shown(bkSubset), k.Result);
+  }
+
+  // Interspersing in the subset browser replaces its own set; the ratio is
+  // asked, and nothing repeats.
+  form_ = windows_.Browser(bkSubset);
+  ASSERT_NE(form_, nullptr);
+  s_.Box.Input("2.00");
+  testing::TScriptedFileDialogs files;
+  files.Accept(picked);
+  Choose("&Subset", "Intersperse subset");
+  QApplication::processEvents();
+  EXPECT_EQ(windows_.Browser(bkSubset), form_);
+  std::vector<int32_t> mixed = Shown(bkSubset);
+  std::sort(mixed.begin(), mixed.end());
+  EXPECT_EQ(mixed, (std::vector<int32_t>{b, c, d}));
+
+  // Cancelling the pick or the ratio changes nothing.
+  files.CancelBrowser();
+  Choose("&Subset", "&Add subset file");
+  files.Accept(picked);
+  s_.Box.Input("", false);
+  Choose("&Subset", "Intersperse subset");
+  EXPECT_EQ(form_->Engine().ElementCount(), 3);
+}
+
+TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
+  ASSERT_NE(form_, nullptr);
+  QString planned;
+  QTimer::singleShot(0, [&planned] {
+    auto* mercy = qobject_cast<TMercyForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(mercy, nullptr);
+    planned = mercy->ElementsToReschedule->text();
+    mercy->reject();
+  });
+  Choose("&Process browser", "&Spread");
+  EXPECT_EQ(planned, "3");
+  // Without full access the set is not rescheduled.
+  CollectionAccess = amLearnOnly;
+  form_->RefreshCommands();
+  for (QAction* top : form_->PopupMenu1->actions())
+    if (top->menu() != nullptr && top->text() == "&Process browser")
+      EXPECT_FALSE(top->menu()->actions().front()->isEnabled());
 }
 
 }  // namespace

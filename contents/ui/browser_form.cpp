@@ -23,6 +23,7 @@
 #include "foundation/ui/window_placement_ui.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
+#include "scheduling/ui/mercy_window.h"
 
 namespace kv {
 
@@ -104,6 +105,8 @@ TBrowserForm::~TBrowserForm() {
 }
 
 void TBrowserForm::BuildCommands() {
+  QMenu* subset = nullptr;
+  QMenu* process = nullptr;
   for (const TBrowserCommandRow& row : BrowserCommands()) {
     auto* a = new QAction(row.Caption, this);
     if (*row.Shortcut != '\0') a->setShortcut(QKeySequence(row.Shortcut));
@@ -123,6 +126,14 @@ void TBrowserForm::BuildCommands() {
         SpeedBar->addWidget(b);
         break;
       }
+      case TBrowserPlacement::Subset:
+        if (subset == nullptr) subset = PopupMenu1->addMenu("&Subset");
+        subset->addAction(a);
+        break;
+      case TBrowserPlacement::Process:
+        if (process == nullptr) process = PopupMenu1->addMenu("&Process browser");
+        process->addAction(a);
+        break;
       case TBrowserPlacement::Hidden: break;
     }
     const TBrowserCommand id = row.Id;
@@ -257,6 +268,12 @@ void TBrowserForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiT
 void TBrowserForm::FocusGrid() { StringGrid1->setFocus(); }
 
 void TBrowserForm::CloseWindow() { close(); }
+
+void TBrowserForm::BrowseSubsetFile(const std::string& fileName) {
+  if (OnBrowseSubset) OnBrowseSubset(fileName);
+}
+
+void TBrowserForm::ShowMercy(const std::vector<int32_t>& elements) { ShowMercyRescheduling(&elements); }
 
 void TBrowserForm::PrefixClipboard(const std::string& line) {
   QClipboard* clipboard = QApplication::clipboard();

@@ -38,6 +38,8 @@ class TBrowserForm : public QWidget, public IBrowserView {
   void StandardLayout() override;
   void CloseWindow() override;
   void PrefixClipboard(const std::string& line) override;
+  void BrowseSubsetFile(const std::string& fileName) override;
+  void ShowMercy(const std::vector<int32_t>& elements) override;
 
   // The columns as the user level wants them.
   void SetupColumns();
@@ -54,6 +56,8 @@ class TBrowserForm : public QWidget, public IBrowserView {
 
   // Called when the window closes (the owner forgets it).
   std::function<void()> OnClosed;
+  // Opens the subset browser on a file (the owner of the browser windows).
+  std::function<void(const std::string&)> OnBrowseSubset;
   // Called when the window becomes the active one.
   std::function<void()> OnActivated;
   // The element data window, moved beside the browser with the element
