@@ -108,14 +108,7 @@ void TBrowserForm::BuildCommands() {
   QMenu* subset = nullptr;
   QMenu* process = nullptr;
   for (const TBrowserCommandRow& row : BrowserCommands()) {
-    auto* a = new QAction(row.Caption, this);
-    if (*row.Shortcut != '\0') a->setShortcut(QKeySequence(row.Shortcut));
-    a->setStatusTip(row.Hint);
-    a->setToolTip(row.Hint);
-    a->setCheckable(row.Checkable);
-    // On the window itself, so that the shortcut works while the menu is closed.
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
+    QAction* a = NewCommandAction(this, row);
     switch (row.Placement) {
       case TBrowserPlacement::Menu: PopupMenu1->addAction(a); break;
       case TBrowserPlacement::MenuAndToolbar: PopupMenu1->addAction(a); [[fallthrough]];
@@ -140,7 +133,7 @@ void TBrowserForm::BuildCommands() {
     // A checkable action has already flipped its state; the engine's rule
     // decides it.
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    actions_.emplace_back(id, a);
+    actions_.Add(id, a);
   }
   auto button = [this](TBrowserCommand id, const char* name) {
     for (QToolButton* b : SpeedBar->findChildren<QToolButton*>())
@@ -156,9 +149,7 @@ void TBrowserForm::BuildCommands() {
 }
 
 QAction* TBrowserForm::Action(TBrowserCommand id) const {
-  for (const auto& [command, action] : actions_)
-    if (command == id) return action;
-  return nullptr;
+  return actions_.Find(id);
 }
 
 void TBrowserForm::RunCommand(TBrowserCommand id) {
@@ -168,12 +159,7 @@ void TBrowserForm::RunCommand(TBrowserCommand id) {
 
 void TBrowserForm::RefreshCommands() {
   const TBrowserCommandContext context = engine_.CommandContext();
-  for (const auto& [command, action] : actions_) {
-    const TBrowserCommandState state = BrowserCommandState(command, context);
-    action->setVisible(state.Visible);
-    action->setEnabled(state.Enabled);
-    action->setChecked(state.Checked);
-  }
+  actions_.Refresh([&context](TBrowserCommand command) { return BrowserCommandState(command, context); });
 }
 
 void TBrowserForm::Open(const TBrowserParameters& parameters) {

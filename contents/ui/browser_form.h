@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contents/browser.h"
+#include "contents/ui/command_actions.h"
 
 class QAction;
 class QMenu;
@@ -81,7 +82,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
   void BuildCommands();
 
   TBrowser engine_;
-  std::vector<std::pair<TBrowserCommand, QAction*>> actions_;
+  TCommandActions<TBrowserCommand> actions_;
 };
 
 }  // namespace kv
