@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "contents/browser_commands.h"
 #include "contents/browser_model.h"
 
 namespace kv {
@@ -24,7 +26,18 @@ class IBrowserView {
   // Shows the element in the element window once the current event has
   // finished (ShowBrowserElement).
   virtual void PostShowElement(int32_t element) = 0;
+  virtual void StandardLayout() = 0;
+  virtual void CloseWindow() = 0;
+  // Puts a line before the clipboard's text.
+  virtual void PrefixClipboard(const std::string& line) = 0;
+  // The subset browser on the file (this window when it is the subset
+  // browser).
+  virtual void BrowseSubsetFile(const std::string& fileName) = 0;
+  // Mercy rescheduling of the elements, modal.
+  virtual void ShowMercy(const std::vector<int32_t>& elements) = 0;
 };
+
+enum class TSubsetOperation : uint8_t { Add, Subtract, Intersect, Intersperse };
 
 // The subset files the browser keeps in the collection's subsets folder.
 inline constexpr const char* LastBrowserFile = "last_browser.sub";
@@ -78,7 +91,23 @@ class TBrowser {
   // the file of its kind where there is one.
   void SaveLastBrowser();
 
+  TBrowserCommandContext CommandContext() const;
+  // Carries out a command of the window's table (menu, tool bar, grid key);
+  // one that is not available now does nothing.
+  void Run(TBrowserCommand command);
+  // Del: the current row's element, unless deleted already, is deleted
+  // through the element window and its row read again.
+  void DeleteSelected();
+  // The set, saved as the operation's first operand, combined with a
+  // subset file the user picks into "results.sub", which is then browsed.
+  void CombineWithSubsetFile(TSubsetOperation operation);
+  // The set to mercy rescheduling.
+  void Spread();
+
  private:
+  // A, E, Q: edited in the element window, which is brought up.
+  void EditKey(char key);
+
   TDatabase& db_;
   TBrowserModel model_;
   IBrowserView* view_ = nullptr;

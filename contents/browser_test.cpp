@@ -33,6 +33,11 @@ class TFakeGrid final : public IBrowserView {
   void SetCaption(const std::string& c) override { Caption = c; }
   void FocusGrid() override {}
   void PostShowElement(int32_t element) override { Browser->ShowBrowserElement(element); }
+  void StandardLayout() override {}
+  void CloseWindow() override {}
+  void PrefixClipboard(const std::string&) override {}
+  void BrowseSubsetFile(const std::string&) override {}
+  void ShowMercy(const std::vector<int32_t>&) override {}
 };
 
 class Browser : public ::testing::Test {

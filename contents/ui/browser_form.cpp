@@ -1,6 +1,8 @@
 #include "contents/ui/browser_form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +23,7 @@
 #include "foundation/ui/window_placement_ui.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
+#include "scheduling/ui/mercy_window.h"
 
 namespace kv {
 
@@ -69,56 +72,20 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
   StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
   SpeedBar = new QToolBar(this);
-  auto tool = [this](const char* name, const char* text, const char* hint) {
-    auto* b = new QToolButton(SpeedBar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    SpeedBar->addWidget(b);
-    return b;
-  };
-  GoToButton = tool("GoToButton", "View", "Show the element of the selected row in the element window");
-  GoToElWindElement = tool("GoToElWindElement", "Find current", "Find the element shown in the element window");
-  SynchButton = tool("Synch", "Synch", "Show the element of each selected row in the element window");
-  SynchButton->setCheckable(true);
-
   PopupMenu1 = new QMenu(this);
-  auto add = [this](const char* caption, QKeySequence key, auto handler) {
-    QAction* a = PopupMenu1->addAction(caption);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
-    connect(a, &QAction::triggered, this, handler);
-    return a;
-  };
-  MIView = add("&View", QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { engine_.GoToSelected(); });
-  MIRandomReview = add("&Random review", QKeySequence(Qt::Key_F11), [this] { engine_.RandomReview(); });
-  MIFindCurrent = add("Find current", {}, [this] { engine_.LocateShownElement(true); });
-  MIStandardLayout = add("Return to standard browser layout", {}, [this] { StandardLayout(); });
-  MIClose = add("Close", QKeySequence(Qt::Key_Escape), [this] { close(); });
-  // Reached through its shortcut only.
-  auto* hiddenClose = new QAction("Inv: Close", this);
-  hiddenClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-  hiddenClose->setShortcutContext(Qt::WindowShortcut);
-  addAction(hiddenClose);
-  connect(hiddenClose, &QAction::triggered, this, [this] { close(); });
+  PopupMenu1->setObjectName("PopupMenu1");
+  BuildCommands();
   StringGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(StringGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (CollectionAccess == amFullAccess && !ShellSeam->TranslationInUse())
       PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
   });
 
-  connect(GoToButton, &QToolButton::clicked, this, [this] { engine_.GoToSelected(); });
-  connect(GoToElWindElement, &QToolButton::clicked, this, [this] { engine_.LocateShownElement(true); });
-  connect(SynchButton, &QToolButton::toggled, this, [this](bool down) {
-    engine_.Synch = down;
-    if (down) engine_.RowSelected(CurrentRow());
-  });
   connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (!engine_.Filling) engine_.RowSelected(current.row());
           });
-  connect(StringGrid1, &QTableView::doubleClicked, this, [this] { engine_.GoToSelected(); });
+  connect(StringGrid1, &QTableView::doubleClicked, this, [this] { RunCommand(TBrowserCommand::View); });
   connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreColumnLayout(); });
 
   auto* layout = new QVBoxLayout(this);
@@ -137,9 +104,67 @@ TBrowserForm::~TBrowserForm() {
   delete StringGrid1;  // before the model it shows
 }
 
+void TBrowserForm::BuildCommands() {
+  QMenu* subset = nullptr;
+  QMenu* process = nullptr;
+  for (const TBrowserCommandRow& row : BrowserCommands()) {
+    QAction* a = NewCommandAction(this, row);
+    switch (row.Placement) {
+      case TBrowserPlacement::Menu: PopupMenu1->addAction(a); break;
+      case TBrowserPlacement::MenuAndToolbar: PopupMenu1->addAction(a); [[fallthrough]];
+      case TBrowserPlacement::Toolbar: {
+        auto* b = new QToolButton(SpeedBar);
+        b->setDefaultAction(a);
+        b->setText(row.ToolText);
+        SpeedBar->addWidget(b);
+        break;
+      }
+      case TBrowserPlacement::Subset:
+        if (subset == nullptr) subset = PopupMenu1->addMenu("&Subset");
+        subset->addAction(a);
+        break;
+      case TBrowserPlacement::Process:
+        if (process == nullptr) process = PopupMenu1->addMenu("&Process browser");
+        process->addAction(a);
+        break;
+      case TBrowserPlacement::Hidden: break;
+    }
+    const TBrowserCommand id = row.Id;
+    // A checkable action has already flipped its state; the engine's rule
+    // decides it.
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_.Add(id, a);
+  }
+  auto button = [this](TBrowserCommand id, const char* name) {
+    for (QToolButton* b : SpeedBar->findChildren<QToolButton*>())
+      if (b->defaultAction() == Action(id)) {
+        b->setObjectName(name);
+        return b;
+      }
+    return static_cast<QToolButton*>(nullptr);
+  };
+  GoToButton = button(TBrowserCommand::View, "GoToButton");
+  GoToElWindElement = button(TBrowserCommand::FindCurrent, "GoToElWindElement");
+  SynchButton = button(TBrowserCommand::Synch, "Synch");
+}
+
+QAction* TBrowserForm::Action(TBrowserCommand id) const {
+  return actions_.Find(id);
+}
+
+void TBrowserForm::RunCommand(TBrowserCommand id) {
+  engine_.Run(id);
+  RefreshCommands();
+}
+
+void TBrowserForm::RefreshCommands() {
+  const TBrowserCommandContext context = engine_.CommandContext();
+  actions_.Refresh([&context](TBrowserCommand command) { return BrowserCommandState(command, context); });
+}
+
 void TBrowserForm::Open(const TBrowserParameters& parameters) {
   engine_.Open(parameters);
-  SynchButton->setChecked(engine_.Synch);
+  RefreshCommands();
 }
 
 bool TBrowserForm::Reduced() const { return UserLevel <= ulBasic; }
@@ -227,6 +252,19 @@ void TBrowserForm::SetCurrentRow(int row) {
 void TBrowserForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }
 
 void TBrowserForm::FocusGrid() { StringGrid1->setFocus(); }
+
+void TBrowserForm::CloseWindow() { close(); }
+
+void TBrowserForm::BrowseSubsetFile(const std::string& fileName) {
+  if (OnBrowseSubset) OnBrowseSubset(fileName);
+}
+
+void TBrowserForm::ShowMercy(const std::vector<int32_t>& elements) { ShowMercyRescheduling(&elements); }
+
+void TBrowserForm::PrefixClipboard(const std::string& line) {
+  QClipboard* clipboard = QApplication::clipboard();
+  clipboard->setText(AnsiToQString(line) + "\r\n" + clipboard->text());
+}
 
 void TBrowserForm::PostShowElement(int32_t element) {
   // After the grid's own event has finished.

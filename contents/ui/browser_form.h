@@ -5,8 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "contents/browser.h"
+#include "contents/ui/command_actions.h"
 
 class QAction;
 class QMenu;
@@ -33,17 +36,29 @@ class TBrowserForm : public QWidget, public IBrowserView {
   void SetCaption(const std::string& caption) override;
   void FocusGrid() override;
   void PostShowElement(int32_t element) override;
+  void StandardLayout() override;
+  void CloseWindow() override;
+  void PrefixClipboard(const std::string& line) override;
+  void BrowseSubsetFile(const std::string& fileName) override;
+  void ShowMercy(const std::vector<int32_t>& elements) override;
 
   // The columns as the user level wants them.
   void SetupColumns();
   // The grid's columns, in their order, back into BrowserColumns (Middle and
   // Professional users).
   void StoreColumnLayout();
-  void StandardLayout();
   void BringUp();
+  // The action built from the command's row.
+  QAction* Action(TBrowserCommand id) const;
+  void RunCommand(TBrowserCommand id);
+  // Visible, enabled and checked state of every action, from the
+  // availability rule.
+  void RefreshCommands();
 
   // Called when the window closes (the owner forgets it).
   std::function<void()> OnClosed;
+  // Opens the subset browser on a file (the owner of the browser windows).
+  std::function<void(const std::string&)> OnBrowseSubset;
   // Called when the window becomes the active one.
   std::function<void()> OnActivated;
   // The element data window, moved beside the browser with the element
@@ -54,7 +69,6 @@ class TBrowserForm : public QWidget, public IBrowserView {
   QToolBar* SpeedBar;
   QToolButton *GoToButton, *GoToElWindElement, *SynchButton;
   QMenu* PopupMenu1;
-  QAction *MIView, *MIRandomReview, *MIFindCurrent, *MIStandardLayout, *MIClose;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,8 +79,10 @@ class TBrowserForm : public QWidget, public IBrowserView {
  private:
   bool Reduced() const;
   void ArrangeNeighbours();
+  void BuildCommands();
 
   TBrowser engine_;
+  TCommandActions<TBrowserCommand> actions_;
 };
 
 }  // namespace kv

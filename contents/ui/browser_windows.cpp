@@ -72,6 +72,7 @@ void TBrowserWindows::OpenBrowser(TBrowserKind kind, const TBrowserParameters& p
         if (current_ == forms_[kind]) current_ = nullptr;
       };
       form->OnActivated = [this, form] { current_ = form; };
+      form->OnBrowseSubset = [this](const std::string& file) { BrowseSubsetFile(file); };
       forms_[kind] = form;
       created = true;
     }

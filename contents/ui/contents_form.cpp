@@ -163,14 +163,7 @@ void TContentsForm::BuildMenu() {
   QMenu* search = PopupMenu1->addMenu("&Search");
   QMenu* customize = PopupMenu1->addMenu("Customi&ze");
   for (const TContentsCommandRow& row : ContentsCommands()) {
-    auto* a = new QAction(row.Caption, this);
-    if (*row.Shortcut != '\0') a->setShortcut(QKeySequence(row.Shortcut));
-    a->setStatusTip(row.Hint);
-    a->setToolTip(row.Hint);
-    a->setCheckable(row.Checkable);
-    // On the window itself, so that the shortcut works while the menu is closed.
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
+    QAction* a = NewCommandAction(this, row);
     switch (row.Placement) {
       case TContentsPlacement::View: view->addAction(a); break;
       case TContentsPlacement::Search: search->addAction(a); break;
@@ -180,15 +173,13 @@ void TContentsForm::BuildMenu() {
     }
     const TContentsCommand id = row.Id;
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    actions_.emplace_back(id, a);
+    actions_.Add(id, a);
   }
   connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::Find); });
 }
 
 QAction* TContentsForm::Action(TContentsCommand id) const {
-  for (const auto& [command, action] : actions_)
-    if (command == id) return action;
-  return nullptr;
+  return actions_.Find(id);
 }
 
 void TContentsForm::RunCommand(TContentsCommand id) {
@@ -204,12 +195,7 @@ void TContentsForm::ShowOptions() {
   // The tree follows the pointer while it shows the element window's way.
   Outline1->setAttribute(Qt::WA_Hover, o.Synch);
   const TContentsCommandContext context = engine_.CommandContext();
-  for (const auto& [command, action] : actions_) {
-    const TContentsCommandState state = ContentsCommandState(command, context);
-    action->setVisible(state.Visible);
-    action->setEnabled(state.Enabled);
-    action->setChecked(state.Checked);
-  }
+  actions_.Refresh([&context](TContentsCommand command) { return ContentsCommandState(command, context); });
 }
 
 void TContentsForm::ApplyAccessMode() {

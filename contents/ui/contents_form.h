@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contents/contents.h"
+#include "contents/ui/command_actions.h"
 
 class QAction;
 class QLabel;
@@ -73,7 +74,7 @@ class TContentsForm : public QWidget, public IContentsView {
   void ScrollStep();
   void RunCommand(TContentsCommand id);
 
-  std::vector<std::pair<TContentsCommand, QAction*>> actions_;
+  TCommandActions<TContentsCommand> actions_;
 
   TContents engine_;
   QTimer* scrollTimer_;
