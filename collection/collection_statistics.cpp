@@ -364,14 +364,12 @@ int32_t TDatabase::GetMonthlyRetention(int year, int month, TMonthlyRetention& r
 
 // ---- use statistics ------------------------------------------------------------------------
 
-void TDatabase::FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t value) {
-  (void)value;  // the gap takes the last recorded value
+void TDatabase::FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t recorded) {
+  // The days between the last recorded one and today take its value.
   try {
-    int32_t d = std::min(today - 1, queue.Count());
-    while (d >= 1 && queue.GetItem(d) == 0) --d;
-    if (d < 1) return;
-    const int32_t w = queue.GetItem(d);
-    for (int32_t day = d + 1; day < today; ++day) queue.SetItem(day, w);
+    if (recorded < 1) return;
+    const int32_t w = queue.GetItem(recorded);
+    for (int32_t day = recorded + 1; day < today; ++day) queue.SetItem(day, w);
   } catch (const std::exception& e) {
     ShowExceptionError("Error filling out uninitialized use statistics", e);
   }
@@ -395,9 +393,11 @@ void TDatabase::RecordUseStatistic(const std::string& name, int32_t value) {
   }
   const int64_t known = std::max<int64_t>(queue.Count(), scheduled);
   if (today - known > UseStatisticsLongestGap) return;
-  if (queue.GetItem(today) != 0) return;
+  // Recorded today already, whatever the value (0 too): nothing is written.
+  const int32_t recorded = queue.Count();
+  if (recorded >= today) return;
   queue.SetItem(today, value);
-  FillUseStatisticsGap(queue, today, value);
+  FillUseStatisticsGap(queue, today, recorded);
   queue.SaveIfAuto();
 }
 

@@ -3,6 +3,7 @@
 // the statistics window and the workload calendar, and the subset report.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -274,6 +275,16 @@ TEST_F(CollectionStatistics, UseStatisticsAreRecordedOncePerDayAndFillTheirGaps)
   const std::vector<int32_t> values = QueueValues(TQueue(db.CollectionFile("stats\\test.dat"), false));
   ASSERT_EQ(values.size(), static_cast<size_t>(today + 4));
   EXPECT_EQ(std::vector<int32_t>(values.end() - 5, values.end()), (std::vector<int32_t>{30, 30, 30, 30, 70}));
+
+  // A value of 0 is recorded like any other: the day's second recording
+  // writes nothing (an opening on a day already recorded leaves the files).
+  const std::string zero = db.CollectionFile("stats\\zero.dat");
+  db.RecordUseStatistic("zero", 0);
+  const auto written = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(zero, written);
+  db.RecordUseStatistic("zero", 5);
+  EXPECT_EQ(TQueue(zero, false).GetItem(today + 4), 0);
+  EXPECT_EQ(fs::last_write_time(zero), written) << "not written again";
 
   db.DataRecord.ItemBurden = DoubleToReal48(1.25);
   db.DataRecord.TopicBurden = DoubleToReal48(0.5625);

@@ -516,7 +516,7 @@ class TDatabase {
   // Today's value of stats\<name>.dat, once a day; a gap since the last
   // recorded day takes that day's value.
   void RecordUseStatistic(const std::string& name, int32_t value);
-  void FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t value);
+  void FillUseStatisticsGap(TQueue& queue, int32_t today, int32_t recorded);
   void UpdateUseStatistics();
   // Size of the texts of the element's own components, counted as an item's
   // or a topic's by type.
