@@ -24,15 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TScratchCollection;
 
-std::string Bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Bytes no start value has, so that every one of them can be told apart.
 std::string Learned(size_t size) {
   std::string bytes(size, '\0');
@@ -56,7 +47,7 @@ TEST(DamagedOptimizationFile, WhatWasReadIsKeptAndTheFileStaysUntilARepetitionIs
     const fs::path file = s.Folder.Path() / "scratch/info/kv8opt.dat";
     const fs::path copy = s.Folder.Path() / "scratch/info/kv8opt-damaged.dat";
     const std::string damaged = Learned(c.Size);
-    WriteBytes(file, damaged);
+    TTempFolder::Write(file, damaged);
     testing::TImmutableFile protect(s.KnoPath);
     if (c.ReadOnly && !protect.Set()) continue;
     s.Box.Clear();
@@ -74,12 +65,12 @@ TEST(DamagedOptimizationFile, WhatWasReadIsKeptAndTheFileStaysUntilARepetitionIs
     // Closing, and a save of the collection file, leave the damaged file.
     s.Db.WriteKnoFile(true);
     s.Close();
-    EXPECT_TRUE(Bytes(file) == damaged);
+    EXPECT_TRUE(TTempFolder::Read(file) == damaged);
     if (c.ReadOnly) {
       EXPECT_FALSE(fs::exists(copy));
       continue;
     }
-    EXPECT_TRUE(Bytes(copy) == damaged);
+    EXPECT_TRUE(TTempFolder::Read(copy) == damaged);
     // Told again at the next opening; a repetition committed then writes
     // the record whole.
     s.Box.Clear();
@@ -88,20 +79,20 @@ TEST(DamagedOptimizationFile, WhatWasReadIsKeptAndTheFileStaysUntilARepetitionIs
     ASSERT_TRUE(s.Db.CommitElement(item, 4, false));
     const std::string committed(s.Db.OptimizationData.begin(), s.Db.OptimizationData.end());
     s.Close();
-    EXPECT_TRUE(Bytes(file) == committed);
-    EXPECT_TRUE(Bytes(copy) == damaged) << "the first copy is never replaced";
+    EXPECT_TRUE(TTempFolder::Read(file) == committed);
+    EXPECT_TRUE(TTempFolder::Read(copy) == damaged) << "the first copy is never replaced";
     // Whole again: the next opening says nothing, and a second damage keeps
     // the first copy.
     s.Box.Clear();
     ASSERT_TRUE(s.Open());
     EXPECT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
     s.Close();
-    WriteBytes(file, "short");
+    TTempFolder::Write(file, "short");
     s.Box.Clear();
     ASSERT_TRUE(s.Open());
     s.Close();
-    EXPECT_TRUE(Bytes(copy) == damaged);
-    EXPECT_EQ(Bytes(s.Folder.Path() / "scratch/info/kv8opt-damaged-2.dat"), "short");
+    EXPECT_TRUE(TTempFolder::Read(copy) == damaged);
+    EXPECT_EQ(TTempFolder::Read(s.Folder.Path() / "scratch/info/kv8opt-damaged-2.dat"), "short");
   }
 }
 
@@ -113,7 +104,7 @@ TEST(DamagedOptimizationFile, AFileThatCannotBeReadIsNeverWrittenOver) {
   const fs::path file = s.Folder.Path() / "scratch/info/kv8opt.dat";
   fs::remove(file);
   fs::create_directory(file);
-  WriteBytes(file / "matrices", "learned");
+  TTempFolder::Write(file / "matrices", "learned");
   s.Box.Clear();
   ASSERT_TRUE(s.Open());
   ASSERT_EQ(s.Box.Errors().size(), 1u);
@@ -121,18 +112,18 @@ TEST(DamagedOptimizationFile, AFileThatCannotBeReadIsNeverWrittenOver) {
   s.Db.WriteKnoFile(true);
   s.Close();
   EXPECT_EQ(s.Box.Errors().size(), 1u) << s.Box.Errors().back();
-  EXPECT_EQ(Bytes(file / "matrices"), "learned");
+  EXPECT_EQ(TTempFolder::Read(file / "matrices"), "learned");
 }
 
 // The .kno file rewritten with a changed record.
 template <class Change>
 void ChangeKno(const std::string& kno, Change change) {
-  std::string bytes = Bytes(kno);
+  std::string bytes = TTempFolder::Read(kno);
   ASSERT_EQ(bytes.size(), sizeof(TDataRecord));
   TDataRecord r;
   std::memcpy(&r, bytes.data(), sizeof r);
   change(r);
-  WriteBytes(kno, std::string(reinterpret_cast<const char*>(&r), sizeof r));
+  TTempFolder::Write(kno, std::string(reinterpret_cast<const char*>(&r), sizeof r));
 }
 
 TEST(DamagedCollectionRecord, AFirstDayBefore1987IsReportedOnceAndNothingIsRescheduled) {
@@ -150,7 +141,7 @@ TEST(DamagedCollectionRecord, AFirstDayBefore1987IsReportedOnceAndNothingIsResch
     s.Close();
     ChangeKno(s.KnoPath, [&](TDataRecord& r) { r.FirstDay = c.FirstDay; });
     const fs::path info = s.Folder.Path() / "scratch/info";
-    const std::string elements = Bytes(info / "elinfo.dat"), workload = Bytes(info / "workload.dat");
+    const std::string elements = TTempFolder::Read(info / "elinfo.dat"), workload = TTempFolder::Read(info / "workload.dat");
     s.Box.Clear();
     ASSERT_TRUE(s.Open());
     const std::string expected = "Wrong first day of the collection: " +
@@ -160,10 +151,10 @@ TEST(DamagedCollectionRecord, AFirstDayBefore1987IsReportedOnceAndNothingIsResch
     EXPECT_EQ(s.Box.Errors(), c.Damaged ? std::vector<std::string>{expected} : std::vector<std::string>{});
     EXPECT_TRUE(s.Box.Informations().empty()) << s.Box.Informations().front();
     s.Close();
-    EXPECT_TRUE(Bytes(info / "elinfo.dat") == elements);
-    EXPECT_TRUE(Bytes(info / "workload.dat") == workload);
+    EXPECT_TRUE(TTempFolder::Read(info / "elinfo.dat") == elements);
+    EXPECT_TRUE(TTempFolder::Read(info / "workload.dat") == workload);
     TDataRecord r;
-    std::memcpy(&r, Bytes(s.KnoPath).data(), sizeof r);
+    std::memcpy(&r, TTempFolder::Read(s.KnoPath).data(), sizeof r);
     EXPECT_EQ(TDayNumber{r.FirstDay}, c.FirstDay);
   }
 }
