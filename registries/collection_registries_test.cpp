@@ -188,7 +188,9 @@ TEST(CollectionRegistries, AReadOnlyCollectionCreatesNoFile) {
       fs::remove(folder / file);
     if (!protectedFile) std::ofstream(folder / "collection.ini") << "[Access]\r\nMode=0\r\n";
     testing::TImmutableFile kno(s.KnoPath);
-    if (protectedFile) ASSERT_TRUE(kno.Set());
+    if (protectedFile) {
+      ASSERT_TRUE(kno.Set());
+    }
     const auto before = TTempFolder::Files(folder);
     const std::string knoBytes = TTempFolder::Read(s.KnoPath);
     ASSERT_TRUE(s.Open());

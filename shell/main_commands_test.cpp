@@ -194,8 +194,9 @@ TEST(MainCommands, NamesAndKeysAreUnambiguous) {
   std::set<std::string> names;
   for (const TMainCommandRow& row : MainCommandRows()) {
     EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
-    if (row.Shortcut)
+    if (row.Shortcut) {
       EXPECT_FALSE(QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText).isEmpty()) << row.Name;
+    }
   }
   for (const TMainMenuRow& row : MainMenuRows()) EXPECT_TRUE(names.insert(row.Name).second) << row.Name;
   for (int level = 0; level < 4; ++level)

@@ -267,9 +267,13 @@ TEST(FirstDay, ADamagedFirstDayIsReportedAndAFirstDayAheadMovesTheLearningDate) 
     EXPECT_EQ(TDayNumber{f.Db().DataRecord.FirstDay}, c.FirstDay);
     EXPECT_EQ(f.Shell->LearningDate().OffsetDays(), c.Offset);
     EXPECT_EQ(f.Box.Errors().size(), c.Error ? 1u : 0u);
-    if (c.Error) EXPECT_EQ(f.Box.Errors()[0].rfind(c.Error, 0), 0u) << f.Box.Errors()[0];
+    if (c.Error) {
+      EXPECT_EQ(f.Box.Errors()[0].rfind(c.Error, 0), 0u) << f.Box.Errors()[0];
+    }
     EXPECT_EQ(f.Box.Informations().size(), c.Information ? 1u : 0u);
-    if (c.Information) EXPECT_EQ(f.Box.Informations()[0].rfind(c.Information, 0), 0u) << f.Box.Informations()[0];
+    if (c.Information) {
+      EXPECT_EQ(f.Box.Informations()[0].rfind(c.Information, 0), 0u) << f.Box.Informations()[0];
+    }
   }
 }
 
