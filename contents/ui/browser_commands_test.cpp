@@ -179,7 +179,7 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
   QStringList menu;
   for (QAction* a : form_->PopupMenu1->actions()) menu << a->text();
   EXPECT_EQ(menu, (QStringList{"&View", "&Random review", "Find current", "Return to standard browser layout",
-                               "Close", "&Subset", "&Process browser"}));
+                               "Close", "&Subset", "&Process browser", "S&ort", "&Randomize"}));
 
   // The Synch button lets rows pass by without the element window.
   ASSERT_TRUE(form_->SynchButton->isChecked());
