@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -190,6 +193,28 @@ TEST_F(BrowserSorting, EveryMenuItemSortsByItsKeyLargestFirst) {
   }
   // Menu sorts never touch the header's directions.
   for (const TBrowserColumn& column : BrowserColumns) EXPECT_EQ(column.Descending, 0) << column.Name;
+
+  if (const char* shot = std::getenv("KV_SHOT_BROWSER_SORT")) {
+    // The window with its context menu and the sort submenu beside it.
+    QMenu* sort = nullptr;
+    for (QAction* top : form_->PopupMenu1->actions())
+      if (top->text() == "S&ort") sort = top->menu();
+    ASSERT_NE(sort, nullptr);
+    form_->PopupMenu1->popup(QPoint(0, 0));
+    sort->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    const QPixmap window = form_->grab(), menu = form_->PopupMenu1->grab(), items = sort->grab();
+    QPixmap all(window.width() + menu.width() + items.width(), std::max({window.height(), menu.height(), items.height()}));
+    all.fill(Qt::darkGray);
+    QPainter paint(&all);
+    paint.drawPixmap(0, 0, window);
+    paint.drawPixmap(window.width(), 0, menu);
+    paint.drawPixmap(window.width() + menu.width(), 0, items);
+    paint.end();
+    all.save(shot);
+    sort->hide();
+    form_->PopupMenu1->hide();
+  }
 }
 
 TEST_F(BrowserSorting, MeasuredKeysFollowTheCollectionsMeasures) {
