@@ -73,6 +73,23 @@ constexpr TBrowserCommandRow kRows[] = {
     {C::SortByAFactor, "By A-Factor", "", "Sort the browser by A-Factor, the largest first", P::Sort},
     {C::SortByUFactor, "By U-Factor", "", "Sort the browser by U-Factor, the largest first", P::Sort},
     {C::Randomize, "&Randomize", "Ctrl+Shift+F11", "Randomize browser", P::MenuAndToolbar, "Randomize"},
+    {C::SelectElement, "Select element", "Ins", "Select or unselect the current row", P::Menu},
+    {C::SelectAll, "Select all elements", "", "Select every row", P::Menu},
+    {C::ClearSelection, "Clear selection", "", "Unselect every row", P::Menu},
+    {C::InvertSelection, "Invert selection", "", "Select the unselected rows and unselect the selected ones", P::Menu},
+    {C::SelectBrowserRange, "Select browser range", "", "Select a range of rows", P::Menu},
+    {C::UnselectBrowserRange, "Unselect browser range", "", "Unselect a range of rows", P::Menu},
+    {C::SelectElementRange, "Select element range", "", "Select the rows of a range of element numbers", P::Menu},
+    {C::UnselectElementRange, "Unselect element range", "", "Unselect the rows of a range of element numbers",
+     P::Menu},
+    {C::UnselectSubtract, "Unselect-Subtract", "", "Unselect the rows of the elements of a subset file", P::Menu},
+    {C::UnselectIntersect, "Unselect-Intersect", "", "Keep selected only the rows of the elements of a subset file",
+     P::Menu},
+    {C::SaveSelection, "&Save selection", "", "Save the elements of the selected rows as a subset file", P::Menu},
+    {C::SaveAll, "Save all", "", "Save every element of the browser as a subset file", P::Menu},
+    {C::Find, "&Find", "Ctrl+F", "Find a text in the titles of the browser", P::Menu},
+    {C::FindNext, "Find &next ", "F3", "Find the text again in the titles of the browser", P::Menu},
+    {C::FindAll, "Find all", "Ctrl+S", "Select every row whose title holds a text", P::Menu},
 };
 
 }  // namespace
@@ -139,6 +156,25 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
       // sorted too.
       s.Enabled = c.HasSet;
       break;
+    case C::SelectElement:
+    case C::SelectAll:
+    case C::ClearSelection:
+    case C::InvertSelection:
+    case C::SelectBrowserRange:
+    case C::UnselectBrowserRange:
+    case C::SelectElementRange:
+    case C::UnselectElementRange:
+    case C::UnselectSubtract:
+    case C::UnselectIntersect:
+    case C::SaveSelection:
+    case C::SaveAll:
+    case C::Find:
+    case C::FindNext:
+    case C::FindAll:
+      // The rows carry no selection marks yet, the subset-file save dialog
+      // and the browser's search dialog are still to come.
+      s.Enabled = false;
+      break;
     case C::Memorize:
       // Memorizing is learning: a learn-only collection allows it.
       s.Enabled = c.HasSet && c.Access != amReadOnly;
@@ -202,6 +238,22 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::SortByAFactor: SortBy(0, TBrowserSortKey::AFactor); return;
     case C::SortByUFactor: SortBy(0, TBrowserSortKey::UFactor); return;
     case C::Randomize: Randomize(); return;
+    case C::SelectElement:
+    case C::SelectAll:
+    case C::ClearSelection:
+    case C::InvertSelection:
+    case C::SelectBrowserRange:
+    case C::UnselectBrowserRange:
+    case C::SelectElementRange:
+    case C::UnselectElementRange:
+    case C::UnselectSubtract:
+    case C::UnselectIntersect:
+    case C::SaveSelection:
+    case C::SaveAll:
+    case C::Find:
+    case C::FindNext:
+    case C::FindAll:
+      return;  // not reached: disabled until selection marks and title search are built
     case C::CopyNumbered: {
       const int32_t element = window.ElementNo();
       if (element == 0) break;

@@ -45,6 +45,23 @@ enum class TBrowserCommand : uint8_t {
   SortByAFactor,
   SortByUFactor,
   Randomize,
+  // Selection marks, saving the set to a subset file and title search: in
+  // the table, disabled, until their engines come.
+  SelectElement,
+  SelectAll,
+  ClearSelection,
+  InvertSelection,
+  SelectBrowserRange,
+  UnselectBrowserRange,
+  SelectElementRange,
+  UnselectElementRange,
+  UnselectSubtract,
+  UnselectIntersect,
+  SaveSelection,
+  SaveAll,
+  Find,
+  FindNext,
+  FindAll,
 };
 
 // Where a row shows: the context menu, the tool bar, both, a submenu of the
