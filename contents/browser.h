@@ -10,6 +10,7 @@
 
 #include "contents/browser_commands.h"
 #include "contents/browser_model.h"
+#include "contents/browser_sort.h"
 
 namespace kv {
 
@@ -57,6 +58,9 @@ class TBrowser {
   bool Filling = false;  // building the set, or showing a row's element
   bool Synch = false;    // the element window follows the selected row
   int32_t BranchRoot = 0;
+  // Mouse moves with the left button down since the last button press in
+  // the grid: a header click after 5 or more ends a column drag.
+  int32_t DragMoves = 0;
 
   // Builds the set of the browser's kind from the parameters; any old set
   // goes.
@@ -104,7 +108,20 @@ class TBrowser {
   // The set to mercy rescheduling.
   void Spread();
 
+  // Sorts the set by the key, largest first. Column 0 is a menu command;
+  // any other is the grid column position whose header was clicked, and
+  // its direction flag in BrowserColumns lists the smallest first every
+  // second click. Every row is unselected and row 1 selected.
+  void SortBy(int column, TBrowserSortKey key);
+  // A click on the header of the grid column position: sorts by the key its
+  // header names; column 0 and headers without a key do not sort.
+  void SortByColumn(int column, const std::string& header);
+  // Shuffles the set; row 1 is selected.
+  void Randomize();
+
  private:
+  // After the set's order changed: every row read again, row 1 selected.
+  void ShowFirstRow();
   // A, E, Q: edited in the element window, which is brought up.
   void EditKey(char key);
 

@@ -52,6 +52,44 @@ constexpr TBrowserCommandRow kRows[] = {
     {C::IntersperseSubset, "Intersperse subset", "", "Mix the elements of a subset file into the browser",
      P::Subset},
     {C::Spread, "&Spread", "", "Spread the repetitions of the browser's elements over days", P::Process},
+    {C::SortByTitle, "By &title", "", "Sort the browser by titles in alphabetical order", P::Sort},
+    {C::SortByElementNumber, "By element number", "", "Sort the browser by element numbers, the largest first",
+     P::Sort},
+    {C::SortByOrdinal, "By ordinal number", "", "Sort the browser by ordinals, the largest first", P::Sort},
+    {C::SortByRepetitions, "By repetitions", "", "Sort the browser by repetition counts, the largest first",
+     P::Sort},
+    {C::SortByLapses, "By forgetting", "", "Sort the browser by the number of lapses, the largest first", P::Sort},
+    {C::SortByLastRepetition, "By last repetition", "", "Sort the browser by last repetition, the latest first",
+     P::Sort},
+    {C::SortByNextRepetition, "By next repetition", "", "Sort the browser by next repetition, the latest first",
+     P::Sort},
+    {C::SortByDelay, "By delay", "", "Sort the browser by review delay, the largest first", P::Sort},
+    {C::SortByDifficulty, "By difficulty", "", "Sort the browser by difficulty, the most difficult first",
+     P::Sort},
+    {C::SortByForgettingIndex, "By forgetting index", "", "Sort the browser by forgetting index, the largest first",
+     P::Sort},
+    {C::SortByPostpones, "By postpone count", "", "Sort the browser by postpone count, the largest first", P::Sort},
+    {C::SortByType, "By type", "", "Sort the browser by element type and status", P::Sort},
+    {C::SortByAFactor, "By A-Factor", "", "Sort the browser by A-Factor, the largest first", P::Sort},
+    {C::SortByUFactor, "By U-Factor", "", "Sort the browser by U-Factor, the largest first", P::Sort},
+    {C::Randomize, "&Randomize", "Ctrl+Shift+F11", "Randomize browser", P::MenuAndToolbar, "Randomize"},
+    {C::SelectElement, "Select element", "Ins", "Select or unselect the current row", P::Menu},
+    {C::SelectAll, "Select all elements", "", "Select every row", P::Menu},
+    {C::ClearSelection, "Clear selection", "", "Unselect every row", P::Menu},
+    {C::InvertSelection, "Invert selection", "", "Select the unselected rows and unselect the selected ones", P::Menu},
+    {C::SelectBrowserRange, "Select browser range", "", "Select a range of rows", P::Menu},
+    {C::UnselectBrowserRange, "Unselect browser range", "", "Unselect a range of rows", P::Menu},
+    {C::SelectElementRange, "Select element range", "", "Select the rows of a range of element numbers", P::Menu},
+    {C::UnselectElementRange, "Unselect element range", "", "Unselect the rows of a range of element numbers",
+     P::Menu},
+    {C::UnselectSubtract, "Unselect-Subtract", "", "Unselect the rows of the elements of a subset file", P::Menu},
+    {C::UnselectIntersect, "Unselect-Intersect", "", "Keep selected only the rows of the elements of a subset file",
+     P::Menu},
+    {C::SaveSelection, "&Save selection", "", "Save the elements of the selected rows as a subset file", P::Menu},
+    {C::SaveAll, "Save all", "", "Save every element of the browser as a subset file", P::Menu},
+    {C::Find, "&Find", "Ctrl+F", "Find a text in the titles of the browser", P::Menu},
+    {C::FindNext, "Find &next ", "F3", "Find the text again in the titles of the browser", P::Menu},
+    {C::FindAll, "Find all", "Ctrl+S", "Select every row whose title holds a text", P::Menu},
 };
 
 }  // namespace
@@ -98,6 +136,44 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
       break;
     case C::Spread:
       s.Enabled = c.HasSet && c.Access == amFullAccess;
+      break;
+    case C::SortByTitle:
+    case C::SortByElementNumber:
+    case C::SortByOrdinal:
+    case C::SortByRepetitions:
+    case C::SortByLapses:
+    case C::SortByLastRepetition:
+    case C::SortByNextRepetition:
+    case C::SortByDelay:
+    case C::SortByDifficulty:
+    case C::SortByForgettingIndex:
+    case C::SortByPostpones:
+    case C::SortByType:
+    case C::SortByAFactor:
+    case C::SortByUFactor:
+    case C::Randomize:
+      // The order lives in the window only: a read-only collection may be
+      // sorted too.
+      s.Enabled = c.HasSet;
+      break;
+    case C::SelectElement:
+    case C::SelectAll:
+    case C::ClearSelection:
+    case C::InvertSelection:
+    case C::SelectBrowserRange:
+    case C::UnselectBrowserRange:
+    case C::SelectElementRange:
+    case C::UnselectElementRange:
+    case C::UnselectSubtract:
+    case C::UnselectIntersect:
+    case C::SaveSelection:
+    case C::SaveAll:
+    case C::Find:
+    case C::FindNext:
+    case C::FindAll:
+      // The rows carry no selection marks yet, the subset-file save dialog
+      // and the browser's search dialog are still to come.
+      s.Enabled = false;
       break;
     case C::Memorize:
       // Memorizing is learning: a learn-only collection allows it.
@@ -147,6 +223,37 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::IntersectSubset: CombineWithSubsetFile(TSubsetOperation::Intersect); return;
     case C::IntersperseSubset: CombineWithSubsetFile(TSubsetOperation::Intersperse); return;
     case C::Spread: Spread(); return;
+    case C::SortByTitle: SortBy(0, TBrowserSortKey::Title); return;
+    case C::SortByElementNumber: SortBy(0, TBrowserSortKey::ElementNumber); return;
+    case C::SortByOrdinal: SortBy(0, TBrowserSortKey::Ordinal); return;
+    case C::SortByRepetitions: SortBy(0, TBrowserSortKey::Repetitions); return;
+    case C::SortByLapses: SortBy(0, TBrowserSortKey::Lapses); return;
+    case C::SortByLastRepetition: SortBy(0, TBrowserSortKey::LastRepetition); return;
+    case C::SortByNextRepetition: SortBy(0, TBrowserSortKey::NextRepetition); return;
+    case C::SortByDelay: SortBy(0, TBrowserSortKey::Delay); return;
+    case C::SortByDifficulty: SortBy(0, TBrowserSortKey::Difficulty); return;
+    case C::SortByForgettingIndex: SortBy(0, TBrowserSortKey::ForgettingIndex); return;
+    case C::SortByPostpones: SortBy(0, TBrowserSortKey::Postpones); return;
+    case C::SortByType: SortBy(0, TBrowserSortKey::Type); return;
+    case C::SortByAFactor: SortBy(0, TBrowserSortKey::AFactor); return;
+    case C::SortByUFactor: SortBy(0, TBrowserSortKey::UFactor); return;
+    case C::Randomize: Randomize(); return;
+    case C::SelectElement:
+    case C::SelectAll:
+    case C::ClearSelection:
+    case C::InvertSelection:
+    case C::SelectBrowserRange:
+    case C::UnselectBrowserRange:
+    case C::SelectElementRange:
+    case C::UnselectElementRange:
+    case C::UnselectSubtract:
+    case C::UnselectIntersect:
+    case C::SaveSelection:
+    case C::SaveAll:
+    case C::Find:
+    case C::FindNext:
+    case C::FindAll:
+      return;  // not reached: disabled until selection marks and title search are built
     case C::CopyNumbered: {
       const int32_t element = window.ElementNo();
       if (element == 0) break;

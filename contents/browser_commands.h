@@ -30,11 +30,43 @@ enum class TBrowserCommand : uint8_t {
   IntersectSubset,
   IntersperseSubset,
   Spread,  // the set to mercy rescheduling
+  SortByTitle,
+  SortByElementNumber,
+  SortByOrdinal,
+  SortByRepetitions,
+  SortByLapses,
+  SortByLastRepetition,
+  SortByNextRepetition,
+  SortByDelay,
+  SortByDifficulty,
+  SortByForgettingIndex,
+  SortByPostpones,
+  SortByType,
+  SortByAFactor,
+  SortByUFactor,
+  Randomize,
+  // Selection marks, saving the set to a subset file and title search: in
+  // the table, disabled, until their engines come.
+  SelectElement,
+  SelectAll,
+  ClearSelection,
+  InvertSelection,
+  SelectBrowserRange,
+  UnselectBrowserRange,
+  SelectElementRange,
+  UnselectElementRange,
+  UnselectSubtract,
+  UnselectIntersect,
+  SaveSelection,
+  SaveAll,
+  Find,
+  FindNext,
+  FindAll,
 };
 
 // Where a row shows: the context menu, the tool bar, both, a submenu of the
 // context menu, or only as a shortcut of the grid.
-enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Process, Hidden };
+enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Process, Sort, Hidden };
 
 struct TBrowserCommandRow {
   TBrowserCommand Id;

@@ -179,7 +179,15 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
   QStringList menu;
   for (QAction* a : form_->PopupMenu1->actions()) menu << a->text();
   EXPECT_EQ(menu, (QStringList{"&View", "&Random review", "Find current", "Return to standard browser layout",
-                               "Close", "&Subset", "&Process browser"}));
+                               "Close", "&Subset", "&Process browser", "S&ort", "&Randomize",
+                               "Select element", "Select all elements", "Clear selection", "Invert selection",
+                               "Select browser range", "Unselect browser range", "Select element range",
+                               "Unselect element range", "Unselect-Subtract", "Unselect-Intersect",
+                               "&Save selection", "Save all", "&Find", "Find &next ", "Find all"}));
+  // Selection marks and title search are still to come: offered, disabled.
+  for (TBrowserCommand later : {TBrowserCommand::SelectElement, TBrowserCommand::SaveAll, TBrowserCommand::Find,
+                                TBrowserCommand::FindNext, TBrowserCommand::FindAll})
+    EXPECT_FALSE(form_->Action(later)->isEnabled()) << form_->Action(later)->text().toStdString();
 
   // The Synch button lets rows pass by without the element window.
   ASSERT_TRUE(form_->SynchButton->isChecked());

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -64,6 +65,10 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
   StringGrid1->horizontalHeader()->setSectionsMovable(true);
   StringGrid1->horizontalHeader()->setHighlightSections(false);
   StringGrid1->installEventFilter(this);
+  // Presses and drags in the cells and the header count towards telling a
+  // header click from the end of a column drag.
+  StringGrid1->viewport()->installEventFilter(this);
+  StringGrid1->horizontalHeader()->viewport()->installEventFilter(this);
   StringGrid1->setItemDelegate(new TBrowserCellDelegate(engine_.Model(), StringGrid1));
   engine_.Model().StateImages = ItemImageDecorations();
   // Rows are as high as the knowledge tree's font asks.
@@ -87,6 +92,11 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
           });
   connect(StringGrid1, &QTableView::doubleClicked, this, [this] { RunCommand(TBrowserCommand::View); });
   connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreColumnLayout(); });
+  StringGrid1->horizontalHeader()->setSectionsClickable(true);
+  connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+    // Posted, as the header's own click handling is not over yet.
+    QTimer::singleShot(0, this, [this, logical] { SortByColumn(logical); });
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -101,12 +111,15 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
 TBrowserForm::~TBrowserForm() {
   engine_.SetView(nullptr);
   StringGrid1->removeEventFilter(this);
+  StringGrid1->viewport()->removeEventFilter(this);
+  StringGrid1->horizontalHeader()->viewport()->removeEventFilter(this);
   delete StringGrid1;  // before the model it shows
 }
 
 void TBrowserForm::BuildCommands() {
   QMenu* subset = nullptr;
   QMenu* process = nullptr;
+  QMenu* sort = nullptr;
   for (const TBrowserCommandRow& row : BrowserCommands()) {
     QAction* a = NewCommandAction(this, row);
     switch (row.Placement) {
@@ -127,6 +140,10 @@ void TBrowserForm::BuildCommands() {
         if (process == nullptr) process = PopupMenu1->addMenu("&Process browser");
         process->addAction(a);
         break;
+      case TBrowserPlacement::Sort:
+        if (sort == nullptr) sort = PopupMenu1->addMenu("S&ort");
+        sort->addAction(a);
+        break;
       case TBrowserPlacement::Hidden: break;
     }
     const TBrowserCommand id = row.Id;
@@ -146,10 +163,20 @@ void TBrowserForm::BuildCommands() {
   GoToButton = button(TBrowserCommand::View, "GoToButton");
   GoToElWindElement = button(TBrowserCommand::FindCurrent, "GoToElWindElement");
   SynchButton = button(TBrowserCommand::Synch, "Synch");
+  RandomBtn = button(TBrowserCommand::Randomize, "RandomBtn");
 }
 
 QAction* TBrowserForm::Action(TBrowserCommand id) const {
   return actions_.Find(id);
+}
+
+void TBrowserForm::SortByColumn(int logical) {
+  // The engine knows columns by their place in the grid, as the user left
+  // them, and their header text.
+  QHeaderView* header = StringGrid1->horizontalHeader();
+  if (logical < 0 || logical >= BrowserColumnCount) return;
+  engine_.SortByColumn(header->visualIndex(logical), engine_.Model().Header(logical));
+  RefreshCommands();
 }
 
 void TBrowserForm::RunCommand(TBrowserCommand id) {
@@ -274,6 +301,12 @@ void TBrowserForm::PostShowElement(int32_t element) {
 // ---- events ------------------------------------------------------------------------------------
 
 bool TBrowserForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StringGrid1->viewport() || watched == StringGrid1->horizontalHeader()->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) engine_.DragMoves = 0;
+    if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton))
+      ++engine_.DragMoves;
+    return QWidget::eventFilter(watched, event);
+  }
   if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {

@@ -51,6 +51,8 @@ class TBrowserForm : public QWidget, public IBrowserView {
   // The action built from the command's row.
   QAction* Action(TBrowserCommand id) const;
   void RunCommand(TBrowserCommand id);
+  // A click on the header of the model's column.
+  void SortByColumn(int logical);
   // Visible, enabled and checked state of every action, from the
   // availability rule.
   void RefreshCommands();
@@ -67,7 +69,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
 
   QTableView* StringGrid1;
   QToolBar* SpeedBar;
-  QToolButton *GoToButton, *GoToElWindElement, *SynchButton;
+  QToolButton *GoToButton, *GoToElWindElement, *SynchButton, *RandomBtn;
   QMenu* PopupMenu1;
 
  protected:
