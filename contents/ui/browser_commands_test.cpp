@@ -277,8 +277,9 @@ TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
   CollectionAccess = amLearnOnly;
   form_->RefreshCommands();
   for (QAction* top : form_->PopupMenu1->actions())
-    if (top->menu() != nullptr && top->text() == "&Process browser")
+    if (top->menu() != nullptr && top->text() == "&Process browser") {
       EXPECT_FALSE(top->menu()->actions().front()->isEnabled());
+    }
 }
 
 }  // namespace
