@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "collection/contents_services.h"
 #include "contents/contents_commands.h"
@@ -19,6 +20,7 @@
 namespace kv {
 
 class TDatabase;
+class TQueue;
 
 // What the engine asks of its window.
 class IContentsView {
@@ -43,6 +45,8 @@ class IContentsView {
   virtual void ChooseFont() = 0;
   // The postpone dialog, modal, on the data.
   virtual void ShowPostponeDialog(const TPostponeData& data) = 0;
+  // Mercy rescheduling of the elements, modal.
+  virtual void ShowMercy(const std::vector<int32_t>& elements) = 0;
 };
 
 // Controls that the access mode and the user level show or enable.
@@ -136,6 +140,13 @@ class TContents {
   void EditKey(char key);
   // The postpone dialog for the selected branch.
   void PostponeBranch(bool dilute);
+  // The selected branch, once confirmed, to mercy rescheduling.
+  void SpreadBranch();
+  // The review of the selected branch's topics brought forward within an
+  // interval range the user gives.
+  void AdvanceTopics();
+  // The selected element dismissed by the element window, which shows it.
+  void DismissSelected();
   // The window's commands (contents_commands.h).
   void Run(TContentsCommand command);
   TContentsCommandContext CommandContext() const;
@@ -154,6 +165,8 @@ class TContents {
 
  private:
   TContentsNode* SelectedNode() const;
+  // The element's descendants in tree order, then the element itself.
+  void CollectBranch(int32_t top, TQueue& branch);
   void Select(TContentsNode* node);
 
   TDatabase& db_;

@@ -4,9 +4,7 @@
 
 #include "collection/database.h"
 #include "contents/contents.h"
-#include "foundation/element_window_services.h"
 #include "foundation/message_box.h"
-#include "scheduling/postpone_settings.h"
 
 // A command without a handler must not build.
 #pragma GCC diagnostic error "-Wswitch"
@@ -19,18 +17,100 @@ using C = TContentsCommand;
 using P = TContentsPlacement;
 
 constexpr TContentsCommandRow kRows[] = {
+    {C::NewFolder, "&Folder", "", "Insert a new folder at the selected element", P::New},
+    {C::AddItem, "&Item", "", "Add a new item as the last child of the selected element", P::New},
+    {C::AddTopic, "Topic", "", "Add a new topic as the last child of the selected element", P::New},
+    {C::AddChild, "Child &element", "", "Add a new element as the last child of the selected element", P::New},
+    {C::InsertElement, "Insert element", "Ins", "Insert a new element before the selected element", P::New},
+    {C::NewCategory, "&Category", "", "Create a new category", P::New},
+    {C::NewTasklist, "&Tasklist", "", "Create a new tasklist", P::New},
     {C::ViewElement, "&Element", "", "View selected element", P::View},
+    {C::BrowseBranch, "&Branch", "Ctrl+Return", "Browse the elements of the selected branch", P::View},
+    {C::BrowseChildren, "&Children", "", "Browse the children of the selected element", P::View},
     {C::GoToParent, "&Parent", "Ctrl+Up", "Select the parent of the selected element", P::View},
     {C::FirstChild, "&First child", "Ctrl+Down", "Select the first child of the selected element", P::View},
     {C::Collapse, "&Collapse", "Ctrl+Alt+Return", "Collapse the branch of the selected element", P::View},
-    {C::Find, "&Find", "Ctrl+F", "Find a title in the tree", P::Search},
+    {C::Delete, "Delete", "Del", "Delete the selected branch", P::Menu},
+    {C::Rename, "Rename", "", "Rename the selected element", P::Menu},
+    {C::DismissElement, "&Dismiss", "Ctrl+D", "Dismiss the selected element", P::Menu},
+    {C::Learn, "&Learn", "Ctrl+Alt+L", "Learn the selected branch", P::Menu},
+    {C::Find, "&Find", "", "Find a title in the tree", P::Search},
     {C::FindNext, "Find next", "F3", "Find the next title with the same text", P::Search},
+    {C::SearchBranch, "&Search branch", "Ctrl+F", "Search the texts of the selected branch", P::Search},
+    {C::CreateCategory, "Create", "", "Create a new category", P::Category},
+    {C::ConvertToCategory, "Convert branch", "Ctrl+K", "Make the selected branch a category", P::Category},
+    {C::SetCategoryRoot, "Set category root", "", "Make the selected element the root of the current category",
+     P::Category},
+    {C::SetCategoryHook, "Set category hook", "", "Add new elements of the current category to the selected element",
+     P::Category},
+    {C::RegroupInFolders, "&Regroup in folders", "", "Group the branch in folders keeping its parents and children",
+     P::Tools},
+    {C::ArrangeInFolders, "&Arrange in folders", "", "Arrange the elements of the branch in folders", P::Tools},
+    {C::TransferBranch, "&Transfer branch", "", "Transfer the selected branch to another collection", P::Tools},
+    {C::SaveAsSubset, "Save as subset", "", "Save the elements of the selected branch as a subset", P::Tools},
+    {C::ExportHTML, "Export as HTML", "", "Export the selected branch as HTML", P::Tools},
+    {C::ExportText, "Export as te&xt", "", "Export the selected branch as text", P::Tools},
+    {C::ExportLearning, "&Export learning", "", "Export the learning process of the selected branch", P::Tools},
+    {C::RandomTest, "Random test", "F11", "Test the elements of the selected branch in random order", P::Tools},
+    {C::MoveEmptyElements, "Move empty elements", "", "Move the elements without a title to the selected element",
+     P::Tools},
     {C::Font, "&Font", "", "Choose the font of the tree", P::Customize},
     {C::AutoScroll, "&Auto-scroll", "", "Scroll the tree when the pointer nears its edge", P::Customize, true},
     {C::Sorted, "&Sorted", "", "Sort the tree alphabetically", P::Customize, true},
+    // The context menu's "&Learn" holds the key of both.
+    {C::LearnBranch, "&Learn", "", "Learn the selected branch", P::ProcessLearning},
+    {C::ReviewAll, "&Review all", "", "Review all elements of the selected branch", P::ProcessLearning},
+    {C::ReviewTopics, "Review &topics", "", "Review the topics of the selected branch", P::ProcessLearning},
+    {C::Postpone, "&Postpone", "Ctrl+Alt+P", "Postpone the selected branch", P::ProcessLearning},
+    {C::Advance, "&Advance", "", "Bring forward the review of the topics of the selected branch",
+     P::ProcessLearning},
+    {C::Dilute, "Dilute", "", "Postpone the selected branch, diluting its repetitions", P::ProcessLearning},
+    {C::Spread, "&Spread", "", "Spread the repetitions of the selected branch over days", P::ProcessLearning},
+    {C::Remember, "&Remember", "", "Memorize the elements of the selected branch", P::ProcessLearning},
+    {C::Forget, "Forget", "", "Forget the elements of the selected branch", P::ProcessLearning},
+    {C::DismissBranch, "&Dismiss", "", "Dismiss the elements of the selected branch", P::ProcessLearning},
+    {C::Undismiss, "&Undismiss", "", "Stop ignoring the elements of the selected branch", P::ProcessLearning},
+    {C::Done, "Done", "", "Execute Done on the elements of the selected branch", P::ProcessLearning},
+    {C::AddToDrill, "Add to drill", "", "Add the elements of the selected branch to the final drill",
+     P::ProcessLearning},
+    {C::ResetHistory, "Reset history", "", "Delete the repetition history of the selected branch",
+     P::ProcessLearning},
+    {C::SetOrdinal, "Set ordinal", "", "Set the ordinals of the selected branch", P::ProcessOrdinal},
+    {C::SetDifficultyOrdinal, "Set difficulty ordinal", "", "Set ordinals by the difficulty of the elements",
+     P::ProcessOrdinal},
+    {C::SpreadOrdinals, "Spread ordinals", "", "Spread the ordinals of the selected branch over a range",
+     P::ProcessOrdinal},
+    {C::BlendOrdinals, "Blend ordinals", "", "Blend the ordinals with the order of a subset", P::ProcessOrdinal},
+    {C::SetPositionOrdinal, "Set position ordinal", "", "Set ordinals by element number", P::ProcessOrdinal},
+    {C::SetPendingOrdinal, "Set pending ordinal", "", "Set ordinals by the position in the pending queue",
+     P::ProcessOrdinal},
+    {C::ModifyOrdinal, "Modify ordinal", "", "Modify the ordinals of the selected branch", P::ProcessOrdinal},
+    {C::SetAFactor, "Set A-Factor", "", "Set the A-Factors of the topics of the selected branch", P::ProcessAFactor},
+    {C::ModifyAFactor, "Modify A-Factor", "", "Modify the A-Factors of the topics of the selected branch",
+     P::ProcessAFactor},
+    {C::SetForgettingIndex, "Set forgetting index", "", "Set the forgetting index of the selected branch",
+     P::ProcessForgettingIndex},
+    {C::DefaultForgettingIndex, "Default forgetting index", "",
+     "Give the selected branch the default forgetting index", P::ProcessForgettingIndex},
+    {C::ApplyTemplate, "&Apply template", "", "Apply a template to the selected branch", P::ProcessTemplate},
+    {C::ImposeTemplate, "&Impose template", "", "Impose their templates on the elements of the selected branch",
+     P::ProcessTemplate},
+    {C::ReplaceTemplate, "&Replace template", "", "Merge a template with the elements of the selected branch",
+     P::ProcessTemplate},
+    {C::AddTemplate, "A&dd template", "", "Add a template to the elements of the selected branch",
+     P::ProcessTemplate},
+    {C::MoveToBranch, "To a &branch", "", "Move the selected branch to another branch", P::ProcessMove},
+    {C::MoveToCategory, "To a &category", "", "Move the selected branch to a category", P::ProcessMove},
+    {C::MakeItems, "Make &items", "", "Turn the elements of the selected branch into items", P::ProcessType},
+    {C::MakeTopics, "Make &topics", "", "Turn the elements of the selected branch into topics", P::ProcessType},
+    {C::SetTitle, "Set t&itle", "", "Give the elements of the selected branch a numbered title", P::Process},
+    {C::Statistics, "Statistics", "Ctrl+Shift+B", "Learning statistics of the selected branch", P::Process},
     {C::Close, "Close", "Ctrl+F4", "Close this window", P::Menu},
     {C::Escape, "Inv: Escape", "Esc", "", P::Hidden},
-    {C::Postpone, "Inv: Postpone", "Ctrl+Alt+P", "Postpone the selected branch", P::Hidden},
+    // Ctrl+F6 is the main window's program-wide "Next window", which also
+    // goes on from this window; a key of this window's own would make both
+    // silent.
+    {C::Options, "Inv: Options", "Ctrl+P", "Options", P::Hidden},
     {C::EditFirstQuestion, "Inv: Edit question", "Q", "Edit the first question of the selected element",
      P::Hidden},
     {C::EditAll, "Inv: Edit texts", "E", "Edit the texts of the selected element", P::Hidden},
@@ -46,9 +126,54 @@ const TContentsCommandRow& ContentsCommandRow(TContentsCommand id) {
   throw std::logic_error("Contents command without a row");
 }
 
+const char* ContentsSubmenuCaption(TContentsPlacement placement) {
+  switch (placement) {
+    case P::New: return "&New";
+    case P::View: return "&View";
+    case P::Search: return "&Search";
+    case P::Category: return "&Category";
+    case P::Tools: return "&Tools";
+    case P::Customize: return "Customi&ze";
+    case P::ProcessLearning: return "&Learning";
+    case P::ProcessOrdinal: return "&Ordinal";
+    case P::ProcessAFactor: return "A-Factor";
+    case P::ProcessForgettingIndex: return "&Forgetting index";
+    case P::ProcessTemplate: return "&Template";
+    case P::ProcessMove: return "&Move";
+    case P::ProcessType: return "Type";
+    case P::Menu:
+    case P::Process:
+    case P::Hidden: return nullptr;
+  }
+  return nullptr;
+}
+
+bool InProcessMenu(TContentsPlacement placement) {
+  switch (placement) {
+    case P::ProcessLearning:
+    case P::ProcessOrdinal:
+    case P::ProcessAFactor:
+    case P::ProcessForgettingIndex:
+    case P::ProcessTemplate:
+    case P::ProcessMove:
+    case P::ProcessType:
+    case P::Process: return true;
+    case P::New:
+    case P::View:
+    case P::Menu:
+    case P::Search:
+    case P::Category:
+    case P::Tools:
+    case P::Customize:
+    case P::Hidden: return false;
+  }
+  return false;
+}
+
 TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c) {
   TContentsCommandState s;
   s.Enabled = c.CollectionOpen;
+  const bool full = c.CollectionOpen && c.Access == amFullAccess;
   switch (id) {
     case C::ViewElement:
     case C::GoToParent:
@@ -66,13 +191,79 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Sorted:
       s.Checked = c.Sorted;
       break;
+    // These rewrite the branch's schedule or the element's status and texts.
     case C::Postpone:
-      // Postponing rewrites the branch's schedule.
-      s.Enabled = s.Enabled && c.Access == amFullAccess;
-      break;
+    case C::Dilute:
+    case C::Advance:
+    case C::Spread:
+    case C::DismissElement:
     case C::EditFirstQuestion:
     case C::EditAll:
-      s.Enabled = s.Enabled && c.Access == amFullAccess;
+      s.Enabled = full;
+      break;
+    case C::ModifyOrdinal:
+      // Kept for its place in the menu; it changes nothing.
+      s.Visible = s.Enabled = false;
+      break;
+    // Engines that come with later work: disabled until then.
+    case C::NewFolder:          // tree editing
+    case C::AddItem:            // tree editing
+    case C::AddTopic:           // tree editing
+    case C::AddChild:           // tree editing
+    case C::InsertElement:      // tree editing
+    case C::NewCategory:        // the category wizard
+    case C::NewTasklist:        // the category wizard
+    case C::Delete:             // tree editing
+    case C::Rename:             // tree editing
+    case C::CreateCategory:     // the category wizard
+    case C::ConvertToCategory:  // tree editing
+    case C::SetCategoryRoot:    // tree editing
+    case C::SetCategoryHook:    // tree editing
+    case C::RegroupInFolders:   // tree editing
+    case C::ArrangeInFolders:   // tree editing
+    case C::MoveEmptyElements:  // tree editing
+    case C::MoveToBranch:       // tree editing
+    case C::MoveToCategory:     // tree editing
+    case C::BrowseBranch:       // branch operations
+    case C::BrowseChildren:     // branch operations
+    case C::TransferBranch:     // branch operations
+    case C::SaveAsSubset:       // branch operations
+    case C::ExportHTML:         // branch operations
+    case C::ExportText:         // branch operations
+    case C::ExportLearning:     // branch operations
+    case C::RandomTest:         // branch operations
+    case C::Remember:           // branch operations
+    case C::Forget:             // branch operations
+    case C::DismissBranch:      // branch operations
+    case C::Undismiss:          // branch operations
+    case C::Done:               // branch operations
+    case C::AddToDrill:         // branch operations
+    case C::ResetHistory:       // branch operations
+    case C::SetOrdinal:         // branch operations
+    case C::SetDifficultyOrdinal:  // branch operations
+    case C::SpreadOrdinals:     // branch operations
+    case C::BlendOrdinals:      // branch operations
+    case C::SetPositionOrdinal: // branch operations
+    case C::SetPendingOrdinal:  // branch operations
+    case C::SetAFactor:         // branch operations
+    case C::ModifyAFactor:      // branch operations
+    case C::SetForgettingIndex: // branch operations
+    case C::DefaultForgettingIndex:  // branch operations
+    case C::ApplyTemplate:      // branch operations
+    case C::ImposeTemplate:     // branch operations
+    case C::ReplaceTemplate:    // branch operations
+    case C::AddTemplate:        // branch operations
+    case C::MakeItems:          // branch operations
+    case C::MakeTopics:         // branch operations
+    case C::SetTitle:           // branch operations
+    case C::Statistics:         // the branch's learning statistics report
+    case C::Learn:              // branch learning
+    case C::LearnBranch:        // branch learning
+    case C::ReviewAll:          // branch learning
+    case C::ReviewTopics:       // branch learning
+    case C::SearchBranch:       // the search engine and its find dialog
+    case C::Options:            // the options dialog
+      s.Enabled = false;
       break;
   }
   return s;
@@ -117,31 +308,73 @@ void TContents::Run(TContentsCommand command) {
       return;
     case C::Escape: EscapeClick(); return;
     case C::Postpone: PostponeBranch(false); return;
+    case C::Dilute: PostponeBranch(true); return;
+    case C::Advance: AdvanceTopics(); return;
+    case C::Spread: SpreadBranch(); return;
+    case C::DismissElement: DismissSelected(); return;
     case C::EditFirstQuestion: EditKey('Q'); return;
     case C::EditAll: EditKey('E'); return;
+    // Disabled by the availability rule until their engines come.
+    case C::NewFolder:
+    case C::AddItem:
+    case C::AddTopic:
+    case C::AddChild:
+    case C::InsertElement:
+    case C::NewCategory:
+    case C::NewTasklist:
+    case C::BrowseBranch:
+    case C::BrowseChildren:
+    case C::Delete:
+    case C::Rename:
+    case C::Learn:
+    case C::SearchBranch:
+    case C::CreateCategory:
+    case C::ConvertToCategory:
+    case C::SetCategoryRoot:
+    case C::SetCategoryHook:
+    case C::RegroupInFolders:
+    case C::ArrangeInFolders:
+    case C::TransferBranch:
+    case C::SaveAsSubset:
+    case C::ExportHTML:
+    case C::ExportText:
+    case C::ExportLearning:
+    case C::RandomTest:
+    case C::MoveEmptyElements:
+    case C::LearnBranch:
+    case C::ReviewAll:
+    case C::ReviewTopics:
+    case C::Remember:
+    case C::Forget:
+    case C::DismissBranch:
+    case C::Undismiss:
+    case C::Done:
+    case C::AddToDrill:
+    case C::ResetHistory:
+    case C::SetOrdinal:
+    case C::SetDifficultyOrdinal:
+    case C::SpreadOrdinals:
+    case C::BlendOrdinals:
+    case C::SetPositionOrdinal:
+    case C::SetPendingOrdinal:
+    case C::ModifyOrdinal:
+    case C::SetAFactor:
+    case C::ModifyAFactor:
+    case C::SetForgettingIndex:
+    case C::DefaultForgettingIndex:
+    case C::ApplyTemplate:
+    case C::ImposeTemplate:
+    case C::ReplaceTemplate:
+    case C::AddTemplate:
+    case C::MoveToBranch:
+    case C::MoveToCategory:
+    case C::MakeItems:
+    case C::MakeTopics:
+    case C::SetTitle:
+    case C::Statistics:
+    case C::Options:
+      return;
   }
-}
-
-void TContents::PostponeBranch(bool dilute) {
-  const int32_t element = GetSelectedElement();
-  if (element == 0 || view_ == nullptr) return;
-  TPostponeData data;
-  LoadPostponeSettings(data, element, "Default");
-  data.Scope = psBranch;
-  data.Dilute = dilute;
-  view_->ShowPostponeDialog(data);
-}
-
-void TContents::EditKey(char key) {
-  if (WizardActive) return;
-  const int32_t element = GetSelectedElement();
-  if (element == 0) return;
-  // The element is shown at once, not through a posted message: the editing
-  // must start on the selected element, not on the one shown before.
-  IElementWindowServices& window = *ElementWindowSeam;
-  window.ShowElementWindow();
-  window.GoToElement(element);
-  window.EditFirst(key);
 }
 
 }  // namespace kv

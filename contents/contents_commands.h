@@ -11,25 +11,115 @@
 namespace kv {
 
 enum class TContentsCommand : uint8_t {
+  // "&New"
+  NewFolder,
+  AddItem,
+  AddTopic,
+  AddChild,
+  InsertElement,
+  NewCategory,
+  NewTasklist,
+  // "&View"
   ViewElement,
+  BrowseBranch,
+  BrowseChildren,
   GoToParent,
   FirstChild,
   Collapse,
+  // the context menu's own level
+  Delete,
+  Rename,
+  DismissElement,
+  Learn,
+  // "&Search"
   Find,
   FindNext,
+  SearchBranch,
+  // "&Category"
+  CreateCategory,
+  ConvertToCategory,
+  SetCategoryRoot,
+  SetCategoryHook,
+  // "&Tools"
+  RegroupInFolders,
+  ArrangeInFolders,
+  TransferBranch,
+  SaveAsSubset,
+  ExportHTML,
+  ExportText,
+  ExportLearning,
+  RandomTest,
+  MoveEmptyElements,
+  // "Customi&ze"
   Font,
   AutoScroll,
   Sorted,
+  // The process menu ("&Process branch"): what it does to the selected
+  // branch.
+  LearnBranch,
+  ReviewAll,
+  ReviewTopics,
+  Postpone,
+  Advance,
+  Dilute,
+  Spread,
+  Remember,
+  Forget,
+  DismissBranch,
+  Undismiss,
+  Done,
+  AddToDrill,
+  ResetHistory,
+  SetOrdinal,
+  SetDifficultyOrdinal,
+  SpreadOrdinals,
+  BlendOrdinals,
+  SetPositionOrdinal,
+  SetPendingOrdinal,
+  ModifyOrdinal,
+  SetAFactor,
+  ModifyAFactor,
+  SetForgettingIndex,
+  DefaultForgettingIndex,
+  ApplyTemplate,
+  ImposeTemplate,
+  ReplaceTemplate,
+  AddTemplate,
+  MoveToBranch,
+  MoveToCategory,
+  MakeItems,
+  MakeTopics,
+  SetTitle,
+  Statistics,
+  // closing and the keys without a menu item
   Close,
   Escape,
-  Postpone,
+  Options,
   EditFirstQuestion,
   EditAll,
 };
 
-// Where a row shows: a submenu of the context menu, its top level, or only
-// as a shortcut.
-enum class TContentsPlacement : uint8_t { View, Search, Customize, Menu, Hidden };
+// Where a row shows: a submenu of the context menu, its top level, a
+// submenu of the process menu, its top level, or only as a shortcut. The
+// rows come in menu order; a submenu stands where its first row stands.
+enum class TContentsPlacement : uint8_t {
+  New,
+  View,
+  Menu,
+  Search,
+  Category,
+  Tools,
+  Customize,
+  ProcessLearning,
+  ProcessOrdinal,
+  ProcessAFactor,
+  ProcessForgettingIndex,
+  ProcessTemplate,
+  ProcessMove,
+  ProcessType,
+  Process,
+  Hidden,
+};
 
 struct TContentsCommandRow {
   TContentsCommand Id;
@@ -41,6 +131,11 @@ struct TContentsCommandRow {
 };
 
 std::span<const TContentsCommandRow> ContentsCommands();
+// The caption of the submenu a placement names; nullptr for a menu's own
+// level and for shortcuts.
+const char* ContentsSubmenuCaption(TContentsPlacement placement);
+// The placement lies in the process menu ("&Process branch").
+bool InProcessMenu(TContentsPlacement placement);
 const TContentsCommandRow& ContentsCommandRow(TContentsCommand id);
 
 // What decides availability besides the command itself.

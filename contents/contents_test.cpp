@@ -36,6 +36,7 @@ class TFakeView final : public IContentsView {
   void FocusTree() override {}
   void ChooseFont() override {}
   void ShowPostponeDialog(const TPostponeData&) override {}
+  void ShowMercy(const std::vector<int32_t>&) override {}
 };
 
 class TFollowingWindows final : public TNoContents {

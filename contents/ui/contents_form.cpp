@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <map>
 
 #include "collection/database.h"
 #include "contents/ui/state_images.h"
@@ -28,6 +29,7 @@
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
+#include "scheduling/ui/mercy_window.h"
 #include "scheduling/ui/postpone_dialog.h"
 
 namespace kv {
@@ -119,13 +121,16 @@ void TContentsForm::BuildToolPages() {
   auto* menuButton = AddTool(edit, "MenuButton", "Menu", "Open Contents context menu (Alt+F10)");
   connect(menuButton, &QToolButton::clicked, this,
           [this, menuButton] { PopupMenu1->popup(menuButton->mapToGlobal(QPoint(0, menuButton->height()))); });
+  ProcessButton = AddTool(edit, "ProcessButton", "Process", "Process the elements of the selected branch");
+  connect(ProcessButton, &QToolButton::clicked, this,
+          [this] { ProcessMenu->popup(ProcessButton->mapToGlobal(QPoint(0, ProcessButton->height()))); });
   CollapseButton = AddTool(edit, "Collapse", "Collapse", "Collapse the branch of the selected element");
   Synch = AddTool(edit, "Synch", "Synch", "Show the selected element in the element window", true);
   SynchPar = AddTool(edit, "SynchPar", "Data", "Show the data of the selected element in the element data window", true);
   SelectTheElement = AddTool(edit, "SelectTheElement", "Select",
                              "Select the element currently displayed in the element window");
   ViewButton = AddTool(edit, "ViewButton", "View", "Go to the element currently selected in the Contents window");
-  FindButton = AddTool(edit, "FindButton", "Find", "Find a title in the tree (Ctrl+F)");
+  FindButton = AddTool(edit, "FindButton", "Find", "Search the texts of the selected branch (Ctrl+F)");
   InfoButton = AddTool(edit, "InfoButton", "Info", "Display information about the currently selected node");
   ToolBar->addTab(edit, "Edit");
   DataPanel = new QLabel(ToolBar);
@@ -159,23 +164,32 @@ void TContentsForm::BuildToolPages() {
 void TContentsForm::BuildMenu() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  QMenu* view = PopupMenu1->addMenu("&View");
-  QMenu* search = PopupMenu1->addMenu("&Search");
-  QMenu* customize = PopupMenu1->addMenu("Customi&ze");
+  ProcessMenu = new QMenu("&Process branch", this);
+  ProcessMenu->setObjectName("ProcessMenu");
+  std::map<TContentsPlacement, QMenu*> submenus;
+  bool processPlaced = false;
   for (const TContentsCommandRow& row : ContentsCommands()) {
     QAction* a = NewCommandAction(this, row);
-    switch (row.Placement) {
-      case TContentsPlacement::View: view->addAction(a); break;
-      case TContentsPlacement::Search: search->addAction(a); break;
-      case TContentsPlacement::Customize: customize->addAction(a); break;
-      case TContentsPlacement::Menu: PopupMenu1->addAction(a); break;
-      case TContentsPlacement::Hidden: break;
+    const TContentsPlacement placement = row.Placement;
+    QMenu* holder = InProcessMenu(placement) ? ProcessMenu : PopupMenu1;
+    // The process menu stands in the context menu where its first row
+    // comes.
+    if (holder == ProcessMenu && !processPlaced) {
+      PopupMenu1->addMenu(ProcessMenu);
+      processPlaced = true;
+    }
+    if (const char* caption = ContentsSubmenuCaption(placement)) {
+      QMenu*& submenu = submenus[placement];
+      if (submenu == nullptr) submenu = holder->addMenu(caption);
+      submenu->addAction(a);
+    } else if (placement != TContentsPlacement::Hidden) {
+      holder->addAction(a);
     }
     const TContentsCommand id = row.Id;
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_.Add(id, a);
   }
-  connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::Find); });
+  connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SearchBranch); });
 }
 
 QAction* TContentsForm::Action(TContentsCommand id) const {
@@ -196,6 +210,7 @@ void TContentsForm::ShowOptions() {
   Outline1->setAttribute(Qt::WA_Hover, o.Synch);
   const TContentsCommandContext context = engine_.CommandContext();
   actions_.Refresh([&context](TContentsCommand command) { return ContentsCommandState(command, context); });
+  FindButton->setEnabled(Action(TContentsCommand::SearchBranch)->isEnabled());
 }
 
 void TContentsForm::ApplyAccessMode() {
@@ -213,6 +228,8 @@ void TContentsForm::SetTreeFont(const QFont& font) { Outline1->setFont(font); }
 QFont TContentsForm::TreeFont() const { return Outline1->font(); }
 
 void TContentsForm::ShowPostponeDialog(const TPostponeData& data) { kv::ShowPostponeDialog(data); }
+
+void TContentsForm::ShowMercy(const std::vector<int32_t>& elements) { ShowMercyRescheduling(&elements); }
 
 void TContentsForm::ChooseFont() {
   bool ok = false;

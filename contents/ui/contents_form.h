@@ -45,6 +45,7 @@ class TContentsForm : public QWidget, public IContentsView {
   void FocusTree() override;
   void ChooseFont() override;
   void ShowPostponeDialog(const TPostponeData& data) override;
+  void ShowMercy(const std::vector<int32_t>& elements) override;
 
   // Applies the access mode and the user level to the controls.
   void ApplyAccessMode();
@@ -60,9 +61,10 @@ class TContentsForm : public QWidget, public IContentsView {
   QTabWidget* ToolBar;
   QLabel* DataPanel;
   QWidget* BottomBar;
-  QToolButton *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton;
+  QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton;
   QPushButton* ViewBottomButton;
   QMenu* PopupMenu1;
+  QMenu* ProcessMenu;  // "&Process branch": what to do with the selected branch
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

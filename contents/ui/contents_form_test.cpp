@@ -16,6 +16,9 @@
 #include "contents/contents_fixture.h"
 #include "contents/ui/contents_windows.h"
 #include "foundation/element_window_services.h"
+#include "foundation/queue.h"
+#include "scheduling/ui/mercy_window.h"
+#include "testing/memorized_elements.h"
 
 namespace kv {
 namespace {
@@ -24,9 +27,36 @@ class TShownRecord final : public TNoElementWindow {
  public:
   std::vector<int32_t> Shown;
   std::string Edited;  // the keys of EditFirst, with the element shown then
+  // The commands run, each with the element shown then.
+  std::vector<std::pair<TElementCommand, int32_t>> Commands;
   void GoToElement(int32_t e) override { Shown.push_back(e); }
   void EditFirst(char key) override { Edited += key + std::to_string(Shown.empty() ? 0 : Shown.back()) + " "; }
+  void RunCommand(TElementCommand command) override {
+    Commands.emplace_back(command, Shown.empty() ? 0 : Shown.back());
+  }
 };
+
+// The captions of a menu's items, in order.
+std::vector<std::string> Captions(const QMenu* menu) {
+  std::vector<std::string> captions;
+  for (const QAction* a : menu->actions())
+    if (a->isVisible() && !a->isSeparator()) captions.push_back(a->text().toStdString());
+  return captions;
+}
+
+// The item at the end of a path of captions from a menu.
+QAction* MenuItem(const QMenu* menu, std::initializer_list<const char*> path) {
+  QAction* found = nullptr;
+  for (const char* caption : path) {
+    if (menu == nullptr) return nullptr;
+    found = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) found = a;
+    if (found == nullptr) return nullptr;
+    menu = found->menu();
+  }
+  return found;
+}
 
 class ContentsWindow : public ::testing::Test, public testing::TSmallTree {
  protected:
@@ -143,13 +173,24 @@ TEST_F(ContentsWindow, ContextMenuComesFromTheCommandTable) {
     QAction* a = form_.Action(row.Id);
     ASSERT_NE(a, nullptr) << row.Caption;
     EXPECT_EQ(a->text(), row.Caption);
-    bool inMenu = false;
-    for (QAction* top : form_.PopupMenu1->actions()) {
-      if (top == a) inMenu = true;
-      if (top->menu() != nullptr && top->menu()->actions().contains(a)) inMenu = true;
-    }
-    EXPECT_EQ(inMenu, row.Placement != TContentsPlacement::Hidden) << row.Caption;
+    const QMenu* menu = InProcessMenu(row.Placement) ? form_.ProcessMenu : form_.PopupMenu1;
+    if (const char* submenu = ContentsSubmenuCaption(row.Placement)) menu = MenuItem(menu, {submenu})->menu();
+    EXPECT_EQ(menu->actions().contains(a), row.Placement != TContentsPlacement::Hidden) << row.Caption;
   }
+  // The menus hold what the window offers, in its order; the process menu
+  // is a submenu of the context menu.
+  EXPECT_EQ(Captions(form_.PopupMenu1),
+            (std::vector<std::string>{"&New", "&View", "Delete", "Rename", "&Dismiss", "&Learn", "&Search", "&Category",
+                                      "&Tools", "Customi&ze", "&Process branch", "Close"}));
+  EXPECT_EQ(MenuItem(form_.PopupMenu1, {"&Process branch"})->menu(), form_.ProcessMenu);
+  EXPECT_EQ(Captions(form_.ProcessMenu),
+            (std::vector<std::string>{"&Learning", "&Ordinal", "A-Factor", "&Forgetting index", "&Template", "&Move",
+                                      "Type", "Set t&itle", "Statistics"}));
+  EXPECT_EQ(Captions(MenuItem(form_.ProcessMenu, {"&Learning"})->menu()),
+            (std::vector<std::string>{"&Learn", "&Review all", "Review &topics", "&Postpone", "&Advance", "Dilute",
+                                      "&Spread", "&Remember", "Forget", "&Dismiss", "&Undismiss", "Done",
+                                      "Add to drill", "Reset history"}));
+
   // A checked item shows and changes the engine's option.
   QAction* sorted = form_.Action(TContentsCommand::Sorted);
   EXPECT_FALSE(sorted->isChecked());
@@ -159,6 +200,91 @@ TEST_F(ContentsWindow, ContextMenuComesFromTheCommandTable) {
   sorted->trigger();
   EXPECT_FALSE(form_.Engine().Options.Sorted);
   EXPECT_FALSE(sorted->isChecked());
+}
+
+TEST_F(ContentsWindow, SpreadGivesTheWholeBranchToMercy) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  form_.Engine().MakeVisible(Beta, true);
+  QAction* spread = MenuItem(form_.PopupMenu1, {"&Process branch", "&Learning", "&Spread"});
+  ASSERT_NE(spread, nullptr);
+  QString planned;
+  auto takePlan = [&planned] {
+    QTimer::singleShot(0, [&planned] {
+      if (auto* mercy = qobject_cast<TMercyForm*>(QApplication::activeModalWidget())) {
+        planned = mercy->ElementsToReschedule->text();
+        mercy->reject();
+      }
+    });
+  };
+  // Beta, its child and its grandchild.
+  S.Box.Answer(mrYes, "Do you want to reschedule all descendants of \"Beta\"");
+  takePlan();
+  spread->trigger();
+  EXPECT_EQ(planned, "3");
+  EXPECT_EQ(Current(), Beta);
+
+  // Refused: no plan.
+  planned.clear();
+  S.Box.Answer(mrNo);
+  takePlan();
+  spread->trigger();
+  QApplication::processEvents();  // the waiting look for a plan ends here
+  EXPECT_TRUE(planned.isEmpty());
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u);
+
+  // Without full access the branch is not rescheduled.
+  CollectionAccess = amLearnOnly;
+  form_.ApplyAccessMode();
+  EXPECT_FALSE(spread->isEnabled());
+}
+
+TEST_F(ContentsWindow, AdvanceBringsForwardTheTopicsOfTheSelectedBranch) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  const auto e = testing::MemorizeInThePast(S, {{etTopic, 60, 5, BetaOne}, {etTopic, 60, 5, Alpha}});
+  const int32_t inBranch = e[0], outside = e[1];
+  // A set an element browser left behind does not advance.
+  std::string folder;
+  ASSERT_TRUE(S.Db.GetSubsetsFolder(folder));
+  TQueue left("", false);
+  left.Add(outside, false);
+  ASSERT_TRUE(left.SaveToFile(folder + "/advance.sub"));
+  const TItemInfo outsideBefore = S.Db.ReadItemInfo(outside);
+  const TItemInfo inBranchBefore = S.Db.ReadItemInfo(inBranch);
+  form_.Engine().MakeVisible(Beta, true);
+  QAction* advance = MenuItem(form_.ProcessMenu, {"&Learning", "&Advance"});
+  ASSERT_NE(advance, nullptr);
+
+  // Cancelling the range changes nothing.
+  S.Box.Input("30", false);
+  advance->trigger();
+  EXPECT_EQ(+S.Db.ReadItemInfo(inBranch).LastRepetition, +inBranchBefore.LastRepetition);
+
+  S.Box.Input("30");
+  advance->trigger();
+  const TItemInfo advanced = S.Db.ReadItemInfo(inBranch);
+  EXPECT_EQ(+advanced.LastRepetition, S.Db.GetToday());
+  EXPECT_LE(+advanced.Interval, 31);
+  EXPECT_EQ(+S.Db.ReadItemInfo(outside).LastRepetition, +outsideBefore.LastRepetition);
+  EXPECT_EQ(+S.Db.ReadItemInfo(outside).Interval, +outsideBefore.Interval);
+  ASSERT_FALSE(S.Box.Informations().empty());
+  EXPECT_EQ(S.Box.Informations().back().rfind("Topics advanced: 1\r\n", 0), 0u) << S.Box.Informations().back();
+}
+
+TEST_F(ContentsWindow, CtrlDDismissesTheSelectedElementInTheElementWindow) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  form_.Engine().MakeVisible(Gamma, true);
+  QTest::keyClick(Tree(), Qt::Key_D, Qt::ControlModifier);
+  ASSERT_EQ(elWind_.Commands.size(), 1u);
+  EXPECT_EQ(elWind_.Commands[0], std::make_pair(TElementCommand::Dismiss, Gamma));
+  EXPECT_TRUE(form_.isVisible());
+
+  CollectionAccess = amReadOnly;
+  form_.ApplyAccessMode();
+  QTest::keyClick(Tree(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(elWind_.Commands.size(), 1u);
 }
 
 TEST_F(ContentsWindow, CtrlAltPPostponesTheSelectedBranch) {
@@ -198,6 +324,17 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::ViewElement, closed, {true, false, false}},
       {TContentsCommand::Sorted, sorted, {true, true, true}},
       {TContentsCommand::AutoScroll, sorted, {true, true, false}},
+      {TContentsCommand::Spread, {}, {true, true, false}},
+      {TContentsCommand::Spread, learnOnly, {true, false, false}},
+      {TContentsCommand::Advance, learnOnly, {true, false, false}},
+      {TContentsCommand::Dilute, readOnly, {true, false, false}},
+      {TContentsCommand::DismissElement, {}, {true, true, false}},
+      {TContentsCommand::Find, readOnly, {true, true, false}},
+      // Engines of later work stay disabled at any access.
+      {TContentsCommand::MakeItems, {}, {true, false, false}},
+      {TContentsCommand::Learn, {}, {true, false, false}},
+      {TContentsCommand::SearchBranch, {}, {true, false, false}},
+      {TContentsCommand::ModifyOrdinal, {}, {false, false, false}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ContentsCommandState(c.Id, c.Context), c.State) << ContentsCommandRow(c.Id).Caption;

@@ -20,6 +20,7 @@
 #include "contents/ui/params_form.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
 #include "foundation/number_format.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
@@ -210,6 +211,32 @@ TEST_F(DialogForms, ElementDataWindowIsReadOnlyWithoutFullAccess) {
   QTest::keyClick(grid, Qt::Key_F2);
   EXPECT_TRUE(editing());
   EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
+TEST_F(DialogForms, ElementDataDoubleClickAsksTheElementWindowForTheHistory) {
+  struct TCommands final : TNoElementWindow {
+    std::vector<TElementCommand> Run;
+    void RunCommand(TElementCommand command) override { Run.push_back(command); }
+  } window;
+  TSeamGuard<IElementWindowServices> guard(ElementWindowSeam, &window);
+  TAccessModeGuard access(amFullAccess);
+  TParamsForm form(s_.Db);
+  form.resize(900, 400);
+  form.show();
+  form.ShowElementData(s_.AddPendingElement());
+  for (QTableWidget* grid : {form.StringGrid1, form.StringGrid2}) {
+    SCOPED_TRACE(grid->objectName().toStdString());
+    const size_t before = window.Run.size();
+    // The ordinal's value cell, which a key would edit; a double click is a
+    // click and then the second press.
+    const QPoint at = grid->visualItemRect(grid->item(8, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(window.Run.size(), before + 1);
+    EXPECT_EQ(window.Run.back(), TElementCommand::RepetitionHistory);
+    auto* editor = grid->findChild<QLineEdit*>();
+    EXPECT_FALSE(editor != nullptr && editor->isVisible()) << "a double click does not edit";
+  }
 }
 
 }  // namespace

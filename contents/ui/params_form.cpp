@@ -54,11 +54,16 @@ TParamsForm::TParamsForm(TDatabase& db, QWidget* parent) : QWidget(parent, Qt::T
   StringGrid1->verticalHeader()->setSectionsMovable(true);
   StringGrid1->verticalHeader()->setFixedWidth(8);
   StringGrid1->setVerticalHeaderLabels(QStringList(ElementDataRowCount, QString()));  // a grip, no numbers
-  StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+  // A double click opens the repetition history: a click on the selected
+  // cell and the keys edit.
+  StringGrid1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                                QAbstractItemView::AnyKeyPressed);
   StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (QTableWidget* grid : {StringGrid1, StringGrid2}) {
     grid->viewport()->installEventFilter(this);
+    // The history is the element window's: of the element it shows.
+    connect(grid, &QTableWidget::cellDoubleClicked, this,
+            [] { ElementWindowSeam->RunCommand(TElementCommand::RepetitionHistory); });
     for (int r = 0; r < ElementDataRowCount; ++r) {
       QTableWidgetItem* caption = grid->item(r, 0);
       caption->setFlags(caption->flags() & ~Qt::ItemIsEditable);

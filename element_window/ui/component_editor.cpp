@@ -1,5 +1,6 @@
 #include "element_window/ui/component_editor.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 
@@ -40,8 +41,21 @@ TComponentEditor::TComponentEditor(TElWind& window, QWidget* area, uint8_t type)
     memoView_ = std::make_unique<TEditDocumentView<QPlainTextEdit>>(memo_);
     memoText_ = std::make_unique<TPlainTextDocument>(memo_->document());
     memoText_->AttachView(memoView_.get());
+    memo_->installEventFilter(this);
   }
   hide();
+}
+
+bool TComponentEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == memo_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::AltModifier) {
+      memo_->undo();
+      return true;
+    }
+    if (PassEnterOnSelection(memo_, key, memo_->textCursor().hasSelection())) return true;
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void TComponentEditor::SetTag(int component) {

@@ -55,6 +55,7 @@ class TComponentEditor final : public QFrame, public IComponentFrame {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   enum TEdge { eLeft = 1, eTop = 2, eRight = 4, eBottom = 8 };

@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <optional>
 #include <cstdlib>
 
@@ -153,6 +154,61 @@ TEST_F(ElWindFormTest, ShowsEditsSavesAndReopens) {
   ProcessEvents();
   EXPECT_EQ(Control<QLabel>(2)->text(), "Lima, Peru");
   EXPECT_EQ(Control<QWidget>(3)->geometry(), QRect(430, 35, 120, 90));
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+TEST_F(ElWindFormTest, EditedTextKeysUndoAndEnterOnASelection) {
+  auto* texts = dynamic_cast<TTextRegistry*>(Db().Registries.TextRegistry.get());
+  const int32_t rtf = texts->AddRtf("{\\rtf1\\ansi Rich question" + std::string(100, ' ') + "\\par}");
+  const int32_t item = MakeElement({{ctText, "Capital of Peru?", {20, 20, 300, 40}},
+                                    {ctRTF, "", {20, 80, 300, 60}},
+                                    {ctText, "Lima", {20, 160, 300, 40}, testing::AnswerOnlyDisplay}},
+                                   etItem, "Capital of Peru?", [&](TComponentData& d) { d.SetComponentText(2, rtf, false); });
+  W().GoToElement(item);
+  ProcessEvents();
+  ASSERT_EQ(Page(), "Display");
+
+  // Alt+Backspace takes back what was typed.
+  AltClick(Control<QLabel>(1));
+  QPlainTextEdit* memo = Frame(1)->Memo();
+  ASSERT_NE(memo, nullptr);
+  memo->setFocus();
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, " Peru");
+  EXPECT_EQ(memo->toPlainText(), "Capital of Peru? Peru");
+  QTest::keyClick(memo, Qt::Key_Backspace, Qt::AltModifier);
+  EXPECT_EQ(memo->toPlainText(), "Capital of Peru?");
+
+  // Enter without a selection breaks the line; on a selection it is the
+  // window's default button (here "Learn", with nothing to learn) and the
+  // text stays.
+  const auto learned = [this] {
+    const std::vector<std::string> said = Scratch.Box.Texts();
+    return std::count(said.begin(), said.end(), "Nothing more to learn");
+  };
+  QTest::keyClick(memo, Qt::Key_Return);
+  EXPECT_EQ(memo->toPlainText(), "Capital of Peru?\n");
+  QTest::keyClick(memo, Qt::Key_Backspace, Qt::AltModifier);
+  ASSERT_EQ(memo->toPlainText(), "Capital of Peru?");
+  memo->selectAll();
+  QTest::keyClick(memo, Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(learned(), 1);
+  EXPECT_EQ(memo->toPlainText(), "Capital of Peru?");
+
+  // The rich edit does the same on its selection.
+  Reopen();
+  W().GoToElement(item);
+  ProcessEvents();
+  AltClick(Control<QTextEdit>(2), {5, 5});
+  QTextEdit* rich = Control<QTextEdit>(2);
+  ASSERT_EQ(rich->parentWidget(), Frame(2));
+  rich->setFocus();
+  rich->selectAll();
+  QTest::keyClick(rich, Qt::Key_Return);
+  EXPECT_EQ(rich->toPlainText().trimmed(), "Rich question");
+  ProcessEvents();
+  EXPECT_EQ(learned(), 2);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

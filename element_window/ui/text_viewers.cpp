@@ -1,5 +1,6 @@
 #include "element_window/ui/text_viewers.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -30,6 +31,18 @@ void ApplyWidgetFont(QWidget* widget, const TFont& font) {
 
 namespace {
 
+bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+
+}  // namespace
+
+bool PassEnterOnSelection(QWidget* control, const QKeyEvent* key, bool hasSelection) {
+  if (!IsEnter(key) || !hasSelection || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  QCoreApplication::postEvent(control->window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+  return true;
+}
+
+namespace {
+
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Qt::Alignment QtAlignment(TAlignment alignment) {
@@ -39,8 +52,6 @@ Qt::Alignment QtAlignment(TAlignment alignment) {
     default: return Qt::AlignLeft;
   }
 }
-
-bool IsEnter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 // ---------------------------------------------------------------- plain texts
 
@@ -129,6 +140,9 @@ class TRichTextEdit final : public QTextEdit {
   void focusInEvent(QFocusEvent* e) override {
     QTextEdit::focusInEvent(e);
     entered_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (!PassEnterOnSelection(this, e, textCursor().hasSelection())) QTextEdit::keyPressEvent(e);
   }
 
  private:

@@ -7,6 +7,8 @@
 
 #include "element_window/ui/component_viewers.h"
 
+class QKeyEvent;
+
 namespace kv {
 
 // nullptr for the other types.
@@ -15,5 +17,10 @@ std::unique_ptr<TComponentViewer> CreateTextViewer(TElWind& window, QWidget* are
 // A font as a widget shows it: the family, size and style, its colour as the
 // text colour of the palette.
 void ApplyWidgetFont(QWidget* widget, const TFont& font);
+
+// Enter on selected text in an edited text belongs to the element window,
+// whose default bottom button it presses, and makes no line break: true
+// when the key was passed on there.
+bool PassEnterOnSelection(QWidget* control, const QKeyEvent* key, bool hasSelection);
 
 }  // namespace kv

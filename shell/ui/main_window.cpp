@@ -280,9 +280,17 @@ void TKV8Main::Halt() {
 // ---- the element window's host ----------------------------------------------------------------
 
 bool TKV8Main::ComponentTagsShown() { return numberTags_; }
-void TKV8Main::HideComponentTags() {
-  numberTags_ = false;
-  CommandAction(TMainCommand::NumberTags)->setChecked(false);
+void TKV8Main::HideComponentTags() { SetComponentTagsButton(false); }
+// The element window switches its tags itself too (its own menu item): the
+// button must show that, or its next click would switch them the same way.
+void TKV8Main::SetComponentTagsButton(bool down) {
+  numberTags_ = down;
+  CommandAction(TMainCommand::NumberTags)->setChecked(down);
+}
+void TKV8Main::ShowRepetitionHistory(int32_t) {
+  // The repetition history window comes with later work; until then every
+  // way to it says so.
+  ShowInformation("The repetition history window is not available yet");
 }
 void TKV8Main::SetSourceViewButton(bool down) {
   sourceView_ = down;

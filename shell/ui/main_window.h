@@ -106,6 +106,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void CloseProgram() override { close(); }
   bool ComponentTagsShown() override;
   void HideComponentTags() override;
+  void SetComponentTagsButton(bool down) override;
+  void ShowRepetitionHistory(int32_t element) override;
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }
   void StopResponseStopwatch() override { shell_->StopStopwatch(); }
   void SetSourceViewButton(bool down) override;

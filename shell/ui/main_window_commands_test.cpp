@@ -1,11 +1,15 @@
 // The main window's commands as a person reaches them: random learning and
 // random tests from the Learn and Tools menus and their keys, the next-window
-// key, and what the window shows after a title or an element changed.
+// key, what the window shows after a title or an element changed, and the
+// tag button beside the element window's own tags.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -201,6 +205,54 @@ TEST_F(MainWindow, ANewTitleShowsInTheTree) {
   p.Window->Engine().GoToElement(1);
   EXPECT_NE(p.Main.Shell().SetElementTitle(2, "Rivers of Europe"), 0);
   EXPECT_EQ(model.index(0, 0, root).data().toString().toStdString(), "Rivers of Europe");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, ElementDataDoubleClickSaysTheHistoryIsNotThereYet) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  TParamsForm& data = p.Main.ContentsWindows().Params();
+  data.showNormal();
+  data.ShowElementData(p.Window->Engine().ElementNo);
+  QTableWidget* grid = data.StringGrid1;
+  const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+  const std::vector<std::string> said = Box.Informations();
+  EXPECT_EQ(std::count(said.begin(), said.end(), "The repetition history window is not available yet"), 1)
+      << testing::JoinedLines(said);
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(MainWindow, TheTagButtonFollowsTheElementWindow) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+  QAction* button = p.Main.Action("NumberButton");
+  QAction* own = p.Window->CommandAction(TElementCommand::NumberTags);
+  ASSERT_TRUE(own->isEnabled());
+  // The element window's own item puts the tags on: the button goes down,
+  // and its click takes them off again.
+  own->trigger();
+  ASSERT_TRUE(p.Window->Engine().TagsShown);
+  EXPECT_TRUE(button->isChecked());
+  Screenshot(p.Main, "main-window-tags-down");
+  button->trigger();
+  EXPECT_FALSE(p.Window->Engine().TagsShown);
+  EXPECT_FALSE(button->isChecked());
+  // And the other way: on from the button, off from the element window.
+  button->trigger();
+  ASSERT_TRUE(p.Window->Engine().TagsShown);
+  own->trigger();
+  EXPECT_FALSE(p.Window->Engine().TagsShown);
+  EXPECT_FALSE(button->isChecked());
+  button->trigger();
+  EXPECT_TRUE(p.Window->Engine().TagsShown);
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }

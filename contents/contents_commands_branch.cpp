@@ -1,0 +1,95 @@
+// The knowledge tree's commands on the selected branch (postponing,
+// spreading by mercy rescheduling, topic advancement) and on the selected
+// element through the element window.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "collection/database.h"
+#include "contents/contents.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/queue.h"
+#include "scheduling/postpone_settings.h"
+#include "scheduling/topic_advancement.h"
+
+namespace kv {
+
+void TContents::PostponeBranch(bool dilute) {
+  const int32_t element = GetSelectedElement();
+  if (element == 0 || view_ == nullptr) return;
+  TPostponeData data;
+  LoadPostponeSettings(data, element, "Default");
+  data.Scope = psBranch;
+  data.Dilute = dilute;
+  view_->ShowPostponeDialog(data);
+}
+
+void TContents::CollectBranch(int32_t top, TQueue& branch) {
+  db_.CollectDescendants(top, branch);
+  // The top node comes last, after its descendants in tree order.
+  branch.Add(top, false);
+}
+
+void TContents::SpreadBranch() {
+  const int32_t top = GetSelectedElement();
+  if (top == 0 || view_ == nullptr) return;
+  try {
+    if (AskYesNo("Do you want to reschedule all descendants of \"" + db_.GetTitleText(top) + "\"") != mrYes) return;
+    UnrestoreNode(top);
+    TQueue branch("", false);
+    CollectBranch(top, branch);
+    std::vector<int32_t> elements;
+    elements.reserve(static_cast<size_t>(branch.Count()));
+    for (int32_t i = 1; i <= branch.Count(); ++i) elements.push_back(branch.GetItem(i));
+    view_->ShowMercy(elements);
+    MakeVisible(top, true);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot perform operation on a branch", e);
+  }
+}
+
+void TContents::AdvanceTopics() {
+  const int32_t top = GetSelectedElement();
+  if (top == 0 || db_.IsReadOnly()) return;
+  int32_t range = 0;
+  if (!AskIntervalRange(range)) return;
+  // The advancement reads its set from advance.sub: the branch goes there
+  // first, so that what advances is what the user selected, not the set a
+  // browser left behind.
+  std::string folder;
+  if (!db_.GetSubsetsFolder(folder)) return;
+  const std::string file = (std::filesystem::path(folder) / "advance.sub").string();
+  try {
+    TQueue branch("", false);
+    CollectBranch(top, branch);
+    if (!branch.SaveToFile(file)) return;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save node subset to " + file, e);
+    return;
+  }
+  AdvanceTopicReview(db_, range);
+}
+
+void TContents::DismissSelected() {
+  const int32_t element = GetSelectedElement();
+  if (element == 0) return;
+  IElementWindowServices& window = *ElementWindowSeam;
+  window.GoToElement(element);
+  window.RunCommand(TElementCommand::Dismiss);
+  BringUp(true);
+}
+
+void TContents::EditKey(char key) {
+  if (WizardActive) return;
+  const int32_t element = GetSelectedElement();
+  if (element == 0) return;
+  // The element is shown at once, not through a posted message: the editing
+  // must start on the selected element, not on the one shown before.
+  IElementWindowServices& window = *ElementWindowSeam;
+  window.ShowElementWindow();
+  window.GoToElement(element);
+  window.EditFirst(key);
+}
+
+}  // namespace kv
