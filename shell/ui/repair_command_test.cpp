@@ -15,19 +15,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the next Repair Options dialog: what it showed, then OK or Cancel.
+// Answers the next Repair Options dialog when it shows: what it showed,
+// then OK or Cancel.
 struct TDialogAnswer {
   bool Shown = false, CancelEnabled = false, BasicChecked = false;
+  QTimer Poll;
   void Answer(bool ok) {
-    QTimer::singleShot(0, [this, ok] {
+    Poll.setInterval(10);
+    QObject::connect(&Poll, &QTimer::timeout, [this, ok] {
       auto* dialog = qobject_cast<TRecoveryDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
+      if (dialog == nullptr) return;
+      Poll.stop();
       Shown = true;
       CancelEnabled = dialog->CancelBtn->isEnabled();
       BasicChecked = dialog->Box(TRepairBox::BasicCheckup)->isChecked();
       Screenshot(*dialog, "repair_options_dialog");
       QTest::mouseClick(ok ? dialog->OKBtn : dialog->CancelBtn, Qt::LeftButton);
     });
+    Poll.start();
   }
 };
 
@@ -53,14 +58,17 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
   EXPECT_FALSE(fs::exists(report));
 
   // Damage the repair mends, then OK through the menu.
-  p.Db().DataRecord.TotalItems = 9;
+  p.Db().DataRecord.TotalItems = 2;
   TContentsRecord root = p.Db().GetContentsRecord(1);
   root.ChildCount = 7;
   p.Db().SetContentsRecord(1, root);
   TDialogAnswer ok;
   ok.Answer(true);
+  // The repair's own opening meets the damaged counts first; Continue.
+  Box.Answer(mrYes, "KNO file is damaged!");
   p.ClickMenu({"MIFile", "ActRecover"});
   ASSERT_TRUE(ok.Shown);
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
   ASSERT_TRUE(p.Db().CollectionOpen);
   EXPECT_EQ(Database, own);
   EXPECT_FALSE(RepairRunning);
