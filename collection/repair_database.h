@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "foundation/file_ops.h"
 
 namespace kv {
 
@@ -32,8 +33,8 @@ struct TRepairOptions {
   bool MakeBackup = false;
 };
 extern TRepairOptions RepairOptions;
-// True from the start to the end of RepairCollection.
-extern bool RepairRunning;
+// RepairRunning (foundation/file_ops.h) is true from the start to the end
+// of RepairCollection.
 
 // The state of one element during the repair: a set of flags, all clear at
 // the start.
@@ -78,6 +79,9 @@ class TRDatabase : public TDatabase {
   void RemoveEmptyFolders();
   // Adds units of work done and shows them.
   void AddProgress(uint32_t units);
+  // Shows the units done and polls the box's Cancel; true (and Cancelled
+  // set) when the user cancelled.
+  bool PollCancel();
 
   bool TestFlag(uint32_t element, uint32_t flags);
   void SetFlag(uint32_t element, uint32_t flags);
@@ -123,9 +127,52 @@ class TRDatabase : public TDatabase {
   // The progress box of the repair (owned by the sequence).
   TProgressBox* Progress = nullptr;
 
+  // ---- steps of the basic checkup, public for their tests ---------------------
+  void VerifyElement(uint32_t n);
+  void VerifyCounts();
+  void PadContentsFile();
+  void VerifyChildList(uint32_t x);
+  void VerifyContentsNode(uint32_t x);
+  void PlaceOrphans();
+  void PlaceOrphan(uint32_t parent, uint32_t n);
+  void SetDescendantCount(uint32_t x, int32_t value);
+  int32_t CountDescendants(uint32_t a);
+  uint32_t AddRecoveryElement();
+  void VerifySchedule();
+  void VerifyPendingQueue();
+  // The final drill keeps only memorized elements.
+  void VerifyFinalDrill();
+  void ScheduleUnscheduled();
+  void ReportCorrection(const std::string& name, double newValue, double oldValue);
+
  private:
   // Fields private to one step go below, each under its step's name.
+
+  // The tree check: a tree record by number, range-checked against the
+  // elements under repair.
+  TContentsRecord TreeRecord(int32_t element);
+  // The walk's next element in tree order; 0 at the end.
+  uint32_t NextInTree(uint32_t x);
+  // Every descendant count made true from the child lists as they stand.
+  void RecountDescendants();
+
+  // The schedule check: the learning totals as they were before the
+  // rebuild, put back when the step is cancelled or fails.
+  struct TKeptTotals {
+    int32_t MemorizedElements = 0, MemorizedItems = 0;
+    TReal48 ItemBurden{}, TopicBurden{}, AverageRepetitions{}, AverageLapses{}, AverageInterval{},
+        AverageLastRepetition{}, AverageAFactor{}, AverageForgettingIndex{};
+  };
+  TKeptTotals KeepTotals() const;
+  void RestoreTotals(const TKeptTotals& kept);
+  TKeptTotals keptTotals_{};
+  bool totalsKept_ = false;
 };
+
+// Line break of a repair message: its continuation lines are indented.
+inline constexpr const char* RepairNewLine = "\r\n   ";
+// Problems listed one by one; past this the box only counts them.
+inline constexpr uint32_t RepairErrorLimit = 3000;
 
 // Runs the whole repair on the collection that is open.
 void RepairCollection();

@@ -33,7 +33,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::OpenCollection:
     case C::NewCollection: return {};
     case C::DeleteCollection: return {L > 1, full};
-    case C::RepairCollection: return Usable(full);
+    case C::RepairCollection: return {L > 1, full && open};
     case C::CopyCollection: return {L > 0, full};
     case C::MergeCollection: return Shown(L > 1);
     case C::Properties: return Both(L > 1);

@@ -75,7 +75,7 @@ constexpr TMainCommandRow Commands[] = {
     R(C::OpenCollection, M::File, "ActOpen", "&Open collection", "Ctrl+O"),
     R(C::NewCollection, M::File, "ActNew", "New collection"),
     R(C::DeleteCollection, M::File, "ActDelete", "&Delete collection"),
-    R(C::RepairCollection, M::File, "ActRecover", "&Repair collection", "Ctrl+F12", Sep | Later),
+    R(C::RepairCollection, M::File, "ActRecover", "&Repair collection", "Ctrl+F12", Sep),
     R(C::CopyCollection, M::File, "MICopy", "&Copy collection", "Ctrl+Shift+C", Later),
     R(C::MergeCollection, M::File, "MIMerge", "&Merge collection", nullptr, Later),
     R(C::Properties, M::File, "MIProperties", "&Properties", nullptr, Later),

@@ -49,7 +49,7 @@ std::string Letters(F state) {
 
 TEST(MainCommands, CommandsByLevelAndAccess) {
   const std::pair<C, const char*> rows[] = {
-      {C::RepairCollection, "VVV VVV VVV VVV"},  // waits for the repair
+      {C::RepairCollection, "--H --H VVA VVA"},
       {C::DeleteCollection, "--H --H VVA VVA"},
       {C::CopyCollection, "--- VVV VVV VVV"},
       {C::MergeCollection, "--- --- VVV VVV"},

@@ -1,5 +1,8 @@
 #include "shell/main_shell.h"
 
+#include "collection/repair_database.h"
+#include "collection/repair_options.h"
+
 #include "element_window/element_titles.h"
 
 #include <filesystem>
@@ -364,6 +367,23 @@ void TMainShell::GetLastCollectionName(std::string& path) { path = kv::GetLastCo
 void TMainShell::RemoveFirstFromPickList() {
   kv::RemoveFirstFromPickList(program_.Ini(), program_.ReadOnly());
   view_.UpdateFileMenu();
+}
+
+void TMainShell::RunRepair(int mode) {
+  if (!db_->CollectionOpen) return;
+  view_.ProcessPendingEvents();
+  ElementWindowSeam->ShowElementWindow();
+  const TAccessMode previous = CollectionAccess;
+  RaiseToFullAccess();
+  if (CollectionAccess != amFullAccess || db_->IsReadOnly()) {
+    CollectionAccess = previous;
+    ShowError("Cannot turn on full access mode!\r\nRecovery, integrity checks and upgrades are not possible!");
+    return;
+  }
+  view_.ApplyAccess();
+  if (ShowRepairOptions(mode)) RepairCollection();
+  CollectionAccess = previous;
+  view_.ApplyAccess();
 }
 
 void TMainShell::PostElementChanged(int32_t element) {

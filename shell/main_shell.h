@@ -113,6 +113,10 @@ class TMainShell final : public TNoShell {
   bool DeleteCollection(const std::string& knoPath) override;
   void GetLastCollectionName(std::string& path) override;
   void RemoveFirstFromPickList() override;
+  // File : Repair collection (mode 0), and after the upgrade of an older
+  // structure (mode 1 below format 13): the options dialog, then the repair,
+  // at full access for its length.
+  void RunRepair(int mode) override;
   void SetKnoFileDate(TDateTime date) override { knoFileDate_ = date; }
   void SetOpenedAt(TDateTime moment) override { openedAt_ = moment; }
   void CheckKnoFileDate() override;

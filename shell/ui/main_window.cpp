@@ -51,6 +51,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
     : QMainWindow(parent), previousHost_(ElementWindowHostSeam.Install(this)) {
   setObjectName("KV8Main");
   KV8Main = this;
+  repairDialog_ = std::make_unique<TQtRepairOptionsDialog>();
+  previousRepairDialog_ = RepairOptionsDialogSeam.Install(repairDialog_.get());
   OnHalt = [] {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -103,6 +105,7 @@ TKV8Main::~TKV8Main() {
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
+  RepairOptionsDialogSeam.Install(previousRepairDialog_);
   // The browsers go while the collection is open. The engine ends the
   // session in its destructor and may call back into this window on the way:
   // shell_ stays set until it is gone, and the tree windows stay until then.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "collection/element_sets.h"
+#include "collection/ui/repair_options_dialog.h"
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
 #include "shell/main_shell.h"
@@ -166,6 +167,9 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::unique_ptr<TContentsWindows> contents_;
   std::unique_ptr<TBrowserWindows> browsers_;
   IElementWindowHost* previousHost_;
+  // The Repair Options dialog stands in its seam while this window lives.
+  std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;
+  IRepairOptionsDialog* previousRepairDialog_ = nullptr;
   std::array<QAction*, MainCommandCount> commands_{};
   std::array<QAction*, MainCommandCount> keys_{};  // a command's key while its menu entry is hidden
   std::array<QMenu*, static_cast<size_t>(TMainMenu::Jump) + 1> menus_{};

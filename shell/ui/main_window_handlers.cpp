@@ -46,6 +46,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::OpenCollection: collections.OpenFromBrowser(); break;
     case C::NewCollection: collections.NewCollection(); break;
     case C::DeleteCollection: collections.DeleteOpenCollection(); break;
+    case C::RepairCollection: shell_->RunRepair(0); break;
     case C::ResetRepetitionHistory: ResetParameters(db, TResetCommand::RepetitionHistory); break;
     case C::ResetMatrices: ResetParameters(db, TResetCommand::OptimizationMatrices); break;
     case C::ResetForgettingIndex: ResetParameters(db, TResetCommand::ForgettingIndexRecord); break;
@@ -226,7 +227,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::PreviousElement:
     case C::ParentElement: Forward(row.Forward); break;
     // Disabled until their windows and engines exist (the rows say which).
-    case C::RepairCollection:
     case C::CopyCollection:
     case C::MergeCollection:
     case C::Properties:

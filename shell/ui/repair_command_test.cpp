@@ -1,0 +1,93 @@
+// File : Repair collection in the running program: the key opens the
+// Repair Options dialog, OK repairs the open collection, which comes back
+// open and mended, and the report is opened for the user.
+#include <QCheckBox>
+#include <QTimer>
+
+#include "collection/consistency_check.h"
+#include "collection/repair_database.h"
+#include "collection/ui/repair_options_dialog.h"
+#include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
+
+namespace kv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the next Repair Options dialog when it shows: what it showed,
+// then OK or Cancel.
+struct TDialogAnswer {
+  bool Shown = false, CancelEnabled = false, BasicChecked = false;
+  QTimer Poll;
+  void Answer(bool ok) {
+    Poll.setInterval(10);
+    QObject::connect(&Poll, &QTimer::timeout, [this, ok] {
+      auto* dialog = qobject_cast<TRecoveryDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      Poll.stop();
+      Shown = true;
+      CancelEnabled = dialog->CancelBtn->isEnabled();
+      BasicChecked = dialog->Box(TRepairBox::BasicCheckup)->isChecked();
+      Screenshot(*dialog, "repair_options_dialog");
+      QTest::mouseClick(ok ? dialog->OKBtn : dialog->CancelBtn, Qt::LeftButton);
+    });
+    Poll.start();
+  }
+};
+
+TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheReport) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_FALSE(p.Main.Action("ActRecover")->isVisible()) << "not for a Beginner";
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  ASSERT_EQ(p.Db().GetElementCount(), 4);
+  TDatabase* own = &p.Db();
+  const fs::path report = fs::path(p.Db().CollectionPath) / "reports" / "Recover.txt";
+
+  // Cancel in the dialog: nothing is checked, no report.
+  TDialogAnswer cancel;
+  cancel.Answer(false);
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  EXPECT_TRUE(cancel.Shown);
+  EXPECT_TRUE(cancel.CancelEnabled);
+  EXPECT_TRUE(cancel.BasicChecked);
+  EXPECT_FALSE(fs::exists(report));
+
+  // Damage the repair mends, then OK through the menu.
+  p.Db().DataRecord.TotalItems = 2;
+  TContentsRecord root = p.Db().GetContentsRecord(1);
+  root.ChildCount = 7;
+  p.Db().SetContentsRecord(1, root);
+  TDialogAnswer ok;
+  ok.Answer(true);
+  // The repair's own opening meets the damaged counts first; Continue.
+  Box.Answer(mrYes, "KNO file is damaged!");
+  p.ClickMenu({"MIFile", "ActRecover"});
+  ASSERT_TRUE(ok.Shown);
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(Database, own);
+  EXPECT_FALSE(RepairRunning);
+  EXPECT_EQ(+p.Db().DataRecord.TotalItems, 3);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 3);
+  ASSERT_TRUE(fs::exists(report));
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  EXPECT_EQ(fs::path(desktop.Opened[0]), report);
+  std::ifstream in(report);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Wrong item count"), std::string::npos) << text;
+  EXPECT_NE(text.find("Wrong children count at "), std::string::npos) << text;
+  TConsistencyOptions options;
+  options.Retention = false;
+  const auto faults = CheckCollectionConsistency(p.Db(), options);
+  EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
+  // The element window shows an element of the reopened collection.
+  EXPECT_GE(p.Window->Engine().ElementNo, 1);
+}
+
+}  // namespace
+}  // namespace kv::testing
