@@ -138,8 +138,9 @@ class WriteAccess : public ::testing::Test {
       const int32_t pending = Db.PendingQueue->Count();
       op.Run();
       EXPECT_EQ(S.Box.Errors().size(), 1u) << testing::JoinedLines(S.Box.Texts());
-      if (!S.Box.Errors().empty())
+      if (!S.Box.Errors().empty()) {
         EXPECT_NE(S.Box.Errors()[0].find(access), std::string::npos) << S.Box.Errors()[0];
+      }
       EXPECT_EQ(+Db.DataRecord.TotalElements, +totals.TotalElements);
       EXPECT_EQ(+Db.DataRecord.MemorizedElements, +totals.MemorizedElements);
       EXPECT_EQ(Db.PendingQueue->Count(), pending);

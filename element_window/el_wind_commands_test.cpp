@@ -78,8 +78,9 @@ TEST(ElementCommands, AccessGuardsEveryWrite) {
     EXPECT_TRUE(CommandAvailability(command, c).Enabled) << CommandRow(command).Caption;
     // Nothing that acts on the element works without one.
     c.ElementShown = false;
-    if (command != C::DefaultRTL)
+    if (command != C::DefaultRTL) {
       EXPECT_FALSE(CommandAvailability(command, c).Enabled) << CommandRow(command).Caption;
+    }
   }
 }
 
