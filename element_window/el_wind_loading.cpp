@@ -169,7 +169,8 @@ void TElWind::LoadComponents() {
     SetModifyStatus(0);
     CreateComponents();
     ReleaseSpareViewers();
-    RecomputeTitleComponent();
+    // The title read for the caption above: not read again.
+    TitleComponent = static_cast<uint8_t>(ComponentData->FindTitleComponent(Caption));
     ReloadPending = false;
   } catch (const std::exception& e) {
     ReleaseSpareViewers();
