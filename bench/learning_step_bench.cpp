@@ -1,37 +1,49 @@
 // The step a learner waits on, in the element window with its real widgets
-// (offscreen) on a collection of 1,000,000 memorized items: from the grade
-// key on the "Grade" page to the next element's question shown. The step
-// computes the repetition's preview, stores it on Enter (repetition history,
-// retention, element record, day schedule, .kno and optimization record),
-// takes the next outstanding item and shows it: its components loaded, their
-// controls made and laid out.
+// (offscreen) on the collection of 1,000,000 memorized items with real
+// registries on disk: from the grade key on the "Grade" page to the next
+// item's question shown. The keys are sent where a person's keys go (the
+// focused control), the window's posted messages and paints are delivered
+// after each key. The step computes the repetition's preview, stores it on
+// Enter (repetition history, retention, element record, day schedule, .kno
+// and optimization record), takes the next outstanding item and shows it:
+// its components loaded, their controls filled and laid out, the window
+// painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "bench/memorized_million.h"
+#include "bench/million_with_registries.h"
 #include "collection/component_data.h"
 #include "element_window/learning_controller.h"
 #include "element_window/ui/el_wind_form.h"
-#include "element_window/window_commands.h"
-#include "element_window/window_input.h"
-// The in-memory registries of the tests: the registry files are not what the
-// learner waits on here.
+#include "foundation/ui/qt_message_bus.h"
+#include "registries/registry_factory.h"
+// The base fixture builds its files with the in-memory registries.
 #include "testing/memory_registries.cpp"
 
 namespace {
 
-constexpr int32_t kDueToday = 2'000;
+using kv::bench::TMillionWithRegistries;
+using Clock = std::chrono::steady_clock;
+
+// The fixture of the learning benchmarks (kept in a scratch folder between
+// runs); the steps take the first thousand of its outstanding items.
+constexpr int32_t kDueToday = 20'000;
 constexpr int kSteps = 1'000;
 constexpr kv::TDisplayAt kAnswerOnly = (1 << kv::emEditing) | (1 << kv::emDragging) | (1 << kv::emPresentation) |
                                        (1 << kv::emFirstAnswer) | (1 << kv::emAnswer) | (1 << kv::emAfterGrading);
 
-// A question and an answer for every item due today.
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A question and an answer, each in its own text member, for every item due
+// today: the same layout for every item, as a collection made from one
+// template has.
 void AddQuestionsAndAnswers(kv::TDatabase& db) {
   for (int32_t e = 2; e <= kDueToday + 1; ++e) {
     kv::TComponentData data(&db.View());
@@ -51,18 +63,35 @@ void AddQuestionsAndAnswers(kv::TDatabase& db) {
   }
 }
 
+// A key where a person's key goes, then what the window posted and painted.
+void Press(QWidget& window, int key) {
+  QWidget* to = QApplication::focusWidget();
+  QTest::keyClick(to ? to : &window, static_cast<Qt::Key>(key));
+  QApplication::processEvents();
+}
+
+double Percentile(std::vector<double> values, int percent) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() * static_cast<size_t>(percent) / 100];
+}
+
 void BM_GradeKeyToNextElementShown(benchmark::State& state) {
   kv::bench::TCountingBox box;
   kv::MessageBoxSeam.Install(&box);
   kv::TSeededRandom random(7);
   kv::RandomSeam.Install(&random);
-  std::vector<double> steps;
+  kv::TQtMessageBus bus;
+  kv::MessageBusSeam.Install(&bus);
+  kv::InstallRegistryFactory();
+  TMillionWithRegistries& fixture = TMillionWithRegistries::Get(kDueToday);
+  std::vector<double> steps, grades, nexts;
   for (auto _ : state) {
     state.PauseTiming();
-    kv::bench::TMemorizedMillion f(kDueToday, "kv_learning_step_bench");
+    const std::string kno = fixture.Copy("step");
     auto db = std::make_unique<kv::TDatabase>();
     kv::Database = db.get();
-    std::string path = f.kno;
+    std::string path = kno;
     db->OpenCollection(path, true);
     if (!db->CollectionOpen || db->OutstandingItems != kDueToday) {
       state.SkipWithError("collection not prepared");
@@ -73,23 +102,26 @@ void BM_GradeKeyToNextElementShown(benchmark::State& state) {
       kv::TElWindForm form(*db);
       form.resize(800, 600);
       form.show();
-      kv::TElWind& w = form.Engine();
-      w.Learning().StartLearning(1);
+      QApplication::setActiveWindow(&form);
       QApplication::processEvents();
+      kv::TElWind& w = form.Engine();
+      form.Button("Learn")->setFocus();
+      Press(form, Qt::Key_Return);  // Learn
       state.ResumeTiming();
       for (int i = 0; i < kSteps && w.LearningMode != kv::lnNone; ++i) {
         state.PauseTiming();
-        w.Learning().ShowAnswerClick();
-        QApplication::processEvents();
-        const char grade = static_cast<char>('0' + (i % 10 == 0 ? 2 : 3 + i % 3));
+        Press(form, Qt::Key_Return);  // Show Answer
+        const int grade = i % 10 == 0 ? 2 : 3 + i % 3;
         state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        kv::HandleWindowKey(w, grade, false, false, false);
-        QApplication::processEvents();
-        form.Button("NextRepetition")->click();
-        QApplication::processEvents();
-        steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (w.ElementMode != kv::emFirstQuestion) {
+        const auto t0 = Clock::now();
+        Press(form, Qt::Key_0 + grade);
+        const auto t1 = Clock::now();
+        Press(form, Qt::Key_Return);  // Next Repetition
+        const auto t2 = Clock::now();
+        steps.push_back(Ms(t2 - t0));
+        grades.push_back(Ms(t1 - t0));
+        nexts.push_back(Ms(t2 - t1));
+        if (w.ElementMode != kv::emFirstQuestion || !form.Button("ShowAnswer")->isVisible()) {
           state.SkipWithError("the next question was not shown");
           break;
         }
@@ -99,19 +131,24 @@ void BM_GradeKeyToNextElementShown(benchmark::State& state) {
     db->CloseCollection();
     kv::Database = nullptr;
     db.reset();
+    fixture.Remove(kno);
     state.ResumeTiming();
   }
   if (box.Messages != 0) state.SkipWithError(("reported: " + box.First).c_str());
-  if (steps.size() != static_cast<size_t>(kSteps)) state.SkipWithError("not every step ran");
-  std::sort(steps.begin(), steps.end());
+  if (steps.size() != static_cast<size_t>(kSteps) * state.iterations())
+    state.SkipWithError("not every step ran");
   if (!steps.empty()) {
     double sum = 0;
     for (double s : steps) sum += s;
     state.counters["mean_ms"] = sum / static_cast<double>(steps.size());
-    state.counters["median_ms"] = steps[steps.size() / 2];
-    state.counters["p99_ms"] = steps[steps.size() * 99 / 100];
-    state.counters["max_ms"] = steps.back();
+    state.counters["median_ms"] = Percentile(steps, 50);
+    state.counters["p99_ms"] = Percentile(steps, 99);
+    state.counters["max_ms"] = *std::max_element(steps.begin(), steps.end());
+    state.counters["grade_median_ms"] = Percentile(grades, 50);
+    state.counters["next_median_ms"] = Percentile(nexts, 50);
+    state.counters["next_p99_ms"] = Percentile(nexts, 99);
   }
+  kv::MessageBusSeam.Install(nullptr);
   kv::MessageBoxSeam.Install(nullptr);
   kv::RandomSeam.Install(nullptr);
 }

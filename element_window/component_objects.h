@@ -38,6 +38,10 @@ class IComponentViewer {
   virtual void SetTag(int component) = 0;
   // Fills the control from the component's record and registry members.
   virtual void Load() = 0;
+  // True when loading refills the whole control (with the text, font,
+  // alignment and colour the window applies), so that it may show another
+  // element's component of its type.
+  virtual bool Reusable() const { return false; }
   // Re-reads the registry contents of the component (texts, fonts, media).
   virtual void ReloadMembers() = 0;
   virtual void SetVisible(bool visible) = 0;

@@ -290,7 +290,12 @@ class TElWind {
   void DeleteAllComponents();
   // "Delete components" from the menu: asks, deletes, clears the read-point.
   void DeleteComponentsCommand();
-  void DestroyComponents();
+  // With keepViewers the display controls that can show another element's
+  // component wait, hidden, for the next element: a component of the same
+  // type in the same place takes its control over instead of a new one
+  // being made (CreateViewer); ReleaseSpareViewers frees those not taken.
+  void DestroyComponents(bool keepViewers = false);
+  void ReleaseSpareViewers();
   void FreeComponentControl(int component);
   void SetComponentTags(int component);
   std::string DescribeComponent(int component);
@@ -586,6 +591,9 @@ class TElWind {
   void ForVisibleTexts(const std::function<void()>& change);
   std::unique_ptr<IWebHost> webHost_;
   std::array<TRect, MaxComponents + 1> placed_{};  // where each display control was put
+  // Controls of the element left, by component place, with their types.
+  std::array<std::unique_ptr<IComponentViewer>, MaxComponents + 1> spareViewers_;
+  std::array<uint8_t, MaxComponents + 1> spareTypes_{};
 };
 
 // A box of the component number tags: its text and place.

@@ -78,7 +78,9 @@ bool TElWind::AddComponent(uint8_t type, uint8_t state, double fraction) {
 
 void TElWind::CreateViewer(int k) {
   try {
-    Viewers[k] = view_.CreateViewer(k, ComponentData->GetComponentType(k));
+    const uint8_t type = ComponentData->GetComponentType(k);
+    if (spareViewers_[k] && spareTypes_[k] == type) Viewers[k] = std::move(spareViewers_[k]);
+    else Viewers[k] = view_.CreateViewer(k, type);
     Viewers[k]->SetTag(k);
     ComponentData->SetHasViewer(k, true);
     PlaceViewer(k);
@@ -404,11 +406,20 @@ void TElWind::DeleteComponentsCommand() {
   if (GetElementType() != etTask && !db_.IsDismissed(ElementNo)) db_.DismissElement(ElementNo);
 }
 
-void TElWind::DestroyComponents() {
+void TElWind::DestroyComponents(bool keepViewers) {
   try {
     LoadedElement = 0;
+    ReleaseSpareViewers();
     for (int k = 1; k <= MaxComponents; ++k) {
-      if (Viewers[k]) FreeComponentControl(k);
+      if (keepViewers && Viewers[k] && Viewers[k]->Reusable() && ValidComponent(k)) {
+        if (Editors[k]) Viewers[k]->MoveToFrame(Editors[k].get(), false);
+        // Hidden as a new control is: showing it takes the same road.
+        Viewers[k]->SetVisible(false);
+        spareTypes_[k] = ComponentData->GetComponentType(k);
+        spareViewers_[k] = std::move(Viewers[k]);
+      } else if (Viewers[k]) {
+        FreeComponentControl(k);
+      }
       Editors[k].reset();
     }
     ComponentData->DisposeComponents();
@@ -418,6 +429,10 @@ void TElWind::DestroyComponents() {
   } catch (const std::exception& e) {
     ShowExceptionError("Error destroying components", e);
   }
+}
+
+void TElWind::ReleaseSpareViewers() {
+  for (auto& viewer : spareViewers_) viewer.reset();
 }
 
 std::string TElWind::DescribeComponent(int k) {

@@ -153,7 +153,7 @@ void TElWind::LoadComponents() {
   try {
     Caption = db_.GetTitleText(ElementNo);
     view_.SetCaption(Caption);
-    DestroyComponents();
+    DestroyComponents(true);
     LoadedElement = ElementNo;
     TemplateUsed = db_.GetTemplate(ElementNo);
     if (SourceView) {
@@ -168,9 +168,12 @@ void TElWind::LoadComponents() {
     ApplyElementParameters(false);
     SetModifyStatus(0);
     CreateComponents();
-    RecomputeTitleComponent();
+    ReleaseSpareViewers();
+    // The title read for the caption above: not read again.
+    TitleComponent = static_cast<uint8_t>(ComponentData->FindTitleComponent(Caption));
     ReloadPending = false;
   } catch (const std::exception& e) {
+    ReleaseSpareViewers();
     ShowExceptionError("Cannot load components for " + ElementCaption(), e);
   }
 }

@@ -356,8 +356,12 @@ class TRegistry : public virtual IRegistry {
   void MarkSubsetChanged(int subsetNo);
   // The name index, read from its file on first use.
   TPositionList& NameIndex();
-  // Refuses a path that does not lie inside the registry's folder.
+  // Refuses a path that does not lie inside the registry's folder: one that
+  // leaves it by "..", names another folder, or is a symbolic link whose
+  // target lies elsewhere.
   void CheckInsideFolder(const std::filesystem::path& path) const;
+  // The folder with its links resolved, found on first use.
+  const std::filesystem::path& CanonicalFolder() const;
   std::filesystem::path Folder() const { return stemPath_.parent_path(); }
   // The collection's temp folder, made when missing.
   std::filesystem::path TempFolder() const;
@@ -415,6 +419,7 @@ class TRegistry : public virtual IRegistry {
   std::filesystem::path stemPath_;
   std::string collectionFolder_;
   std::string programFolder_;
+  mutable std::filesystem::path canonicalFolder_;
   bool recoveryCopy_ = false;
   bool filesOpen_ = false;
   bool filesHeld_ = false;   // open by HoldFiles

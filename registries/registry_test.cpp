@@ -419,6 +419,81 @@ TEST_F(RegistryTest, SubsetBuilders) {
   EXPECT_TRUE(box_.Errors().empty());
 }
 
+// A registry whose own path check is open to the test.
+class TProbedRegistry final : public TRegistry {
+ public:
+  explicit TProbedRegistry(const fs::path& collection) : TRegistry(rkComment, "comment", collection.string()) {
+    Initialize();
+  }
+  using TRegistry::CheckInsideFolder;
+};
+
+TEST_F(RegistryTest, PathsThatLeaveTheRegistryFolderAreRefused) {
+  const fs::path folder = dir_ / "registry";
+  const fs::path outside = dir_ / "outside.dat";
+  TTempFolder::Write(outside, "kept");
+  TProbedRegistry direct(dir_);
+  // The same collection reached through a link to its folder.
+  fs::create_directory_symlink(dir_, dir_ / "linked");
+  TProbedRegistry linked(dir_ / "linked");
+  TTempFolder::Write(folder / "comment.old", "old");
+  fs::create_directories(folder / "sub");
+  fs::create_symlink(outside, folder / "comment.out");
+  fs::create_symlink("../outside.dat", folder / "comment.up");
+  fs::create_symlink(dir_ / "gone" / "comment.x", folder / "comment.gone");
+  fs::create_symlink("comment.old", folder / "comment.same");
+  fs::create_symlink("comment.none", folder / "comment.dangling");
+
+  struct Case {
+    fs::path name;  // below the registry folder, or absolute
+    bool inside;
+  } cases[] = {
+      {"comment.mem", true},
+      {"comment.su1", true},  // not made yet
+      {"./comment.mem", true},
+      {"sub/../comment.mem", true},
+      {"comment.same", true},  // a link to a file beside it
+      {"../outside.dat", false},
+      {"sub/../../outside.dat", false},
+      {"..", false},
+      {".", false},
+      {"sub/comment.mem", false},
+      {outside, false},
+      {"/etc/passwd", false},
+      {"comment.out", false},   // an absolute link out
+      {"comment.up", false},    // a relative link out
+      {"comment.gone", false},      // a link to nothing, outside
+      {"comment.dangling", false},  // a link to nothing, beside it
+  };
+  for (TProbedRegistry* registry : {&direct, &linked}) {
+    const fs::path base = registry == &direct ? folder : dir_ / "linked" / "registry";
+    for (const Case& c : cases) {
+      const fs::path path = c.name.is_absolute() ? c.name : base / c.name;
+      SCOPED_TRACE(path.string());
+      if (c.inside) EXPECT_NO_THROW(registry->CheckInsideFolder(path));
+      else EXPECT_THROW(registry->CheckInsideFolder(path), std::runtime_error);
+    }
+  }
+  // Relative paths are the folder's only when they name it.
+  EXPECT_THROW(direct.CheckInsideFolder("comment.mem"), std::runtime_error);
+
+  // Subset files planted as links out are not written through, nor is a
+  // file made where a link to nothing leads.
+  auto comments = Text(rkComment);
+  comments->AddMember("a");
+  fs::create_symlink(outside, folder / "comment.su2");
+  fs::create_symlink(dir_ / "planted.dat", folder / "comment.su3");
+  for (int subset : {2, 3}) {
+    SCOPED_TRACE(subset);
+    box_.Clear();
+    EXPECT_THROW(comments->StoreSubset(subset, {1}), std::runtime_error);
+    ASSERT_FALSE(box_.Errors().empty());
+    EXPECT_EQ(box_.Errors().front().rfind("Error saving registry members", 0), 0u) << box_.Errors().front();
+  }
+  EXPECT_EQ(TTempFolder::Read(outside), "kept");
+  EXPECT_FALSE(fs::exists(dir_ / "planted.dat"));
+}
+
 TEST_F(RegistryTest, SubsetsDeleteShiftAndAccessModes) {
   auto r = Text(rkComment);
   r->AddMember("a");

@@ -181,6 +181,7 @@ class TPictureControl final : public QWidget {
 class TImageViewer final : public TComponentViewer {
  public:
   TImageViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new TPictureControl(area)) {}
+  bool Reusable() const override { return true; }
   void Load() override {
     auto* picture = static_cast<TPictureControl*>(Control());
     picture->Stretch = w_.ComponentData->GetStretch(component_);
@@ -238,6 +239,7 @@ class TShapeViewer final : public TComponentViewer {
     Control()->setAttribute(Qt::WA_TranslucentBackground);
   }
   void Load() override { shape()->PenWidth = std::max<int>(1, w_.ComponentData->GetLineWidth(component_)); }
+  bool Reusable() const override { return true; }
   void ApplyColor(TColor color) override {
     shape()->Brush = ToQColor(color);
     shape()->update();
@@ -257,6 +259,7 @@ class TButtonViewer final : public TComponentViewer {
   void Load() override {
     static_cast<QPushButton*>(Control())->setText(Utf8(w_.ComponentData->GetPlayButtonText(component_)));
   }
+  bool Reusable() const override { return true; }
   void Play() override { w_.RunProgram(component_); }  // scripts are not run here
 };
 
@@ -272,6 +275,7 @@ class TOleViewer final : public TComponentViewer {
     button()->setText(name.empty() ? QStringLiteral("OLE object") : Utf8(name));
     button()->setToolTip(QStringLiteral("Open with its application"));
   }
+  bool Reusable() const override { return true; }
   void Play() override {
     if (w_.Db().Settings.BlockPlayers) return;
     const std::string file = MemberFile();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -18,6 +19,7 @@
 #include "element_window/learning_fixture.h"
 #include "element_window/processed_styles.h"
 #include "element_window/ui/el_wind_form.h"
+#include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/text_registry.h"
 #include "testing/widget_input.h"
@@ -168,6 +170,62 @@ TEST_F(LearningFormTest, AKeyTypedDuringTheGradeFeedbackWaitsForIt) {
   EXPECT_EQ(Page(), "Show Answer");
   EXPECT_FALSE(form_->ComponentControl(2)->isVisible()) << "the next answer waits";
   EXPECT_EQ(StoredGrades(first), std::vector<int>{4});
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// Items of one layout follow each other in the same controls, filled
+// afresh; where the next item has a component of another type, its control
+// is made new and the one it replaces is freed.
+TEST_F(LearningFormTest, TheNextItemOfTheSameLayoutReusesTheControls) {
+  const int32_t first = PendingItem("Question 1");
+  const int32_t second = PendingItem("Question 2");
+  const int32_t third = Scratch.AddPendingElement(etItem, 1);
+  {
+    TComponentData data(Host);
+    data.ParentElement = third;
+    data.ResetElementParameters(true);
+    Fill(data, {{ctText, "Question 3", {20, 20, 400, 40}}, {ctEllipse, "", {20, 80, 400, 40}, testing::AnswerOnlyDisplay}});
+    data.RegisterMembers();
+    data.Modified = true;
+    data.Save(third);
+  }
+  auto label = [&](int k) { return qobject_cast<QLabel*>(form_->ComponentControl(k)); };
+  auto grade = [&](int key) {
+    Press(Qt::Key_Return);  // Show Answer
+    ASSERT_EQ(Page(), "Grade");
+    Press(key);
+    ASSERT_EQ(Page(), "Next Repetition");
+    Press(Qt::Key_Return);  // Next Repetition
+  };
+
+  Press(Qt::Key_Return);  // Learn
+  ASSERT_EQ(W().ElementNo, first);
+  const QPointer<QWidget> question = form_->ComponentControl(1), answer = form_->ComponentControl(2);
+  ASSERT_NE(label(1), nullptr);
+  grade(Qt::Key_4);
+  ASSERT_EQ(W().ElementNo, second);
+  EXPECT_EQ(form_->ComponentControl(1), question.data());
+  EXPECT_EQ(form_->ComponentControl(2), answer.data());
+  EXPECT_EQ(label(1)->text(), "Question 2");
+  EXPECT_TRUE(question->isVisible());
+  EXPECT_FALSE(answer->isVisible()) << "the answer waits";
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(answer->isVisible());
+  EXPECT_EQ(label(2)->text(), "Answer to Question 2");
+
+  Press(Qt::Key_5);
+  Press(Qt::Key_Return);
+  ASSERT_EQ(W().ElementNo, third);
+  EXPECT_EQ(form_->ComponentControl(1), question.data());
+  EXPECT_EQ(label(1)->text(), "Question 3");
+  EXPECT_TRUE(answer.isNull()) << "the label whose place a shape took is freed";
+  ASSERT_NE(form_->ComponentControl(2), nullptr);
+  EXPECT_EQ(label(2), nullptr);
+  EXPECT_EQ(form_->ComponentArea()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).size(), 1);
+  testing::Shoot(*form_, "learning_next_layout");
+
+  EXPECT_EQ(StoredGrades(first), std::vector<int>{4});
+  EXPECT_EQ(StoredGrades(second), std::vector<int>{5});
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

@@ -63,6 +63,7 @@ class TLabelViewer final : public TComponentViewer {
     label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   }
   void Load() override {}
+  bool Reusable() const override { return true; }
   void ShowText(const std::string& utf8) override { label()->setText(Utf8(utf8)); }
   void SetTextFont(const TFont& font) override { ApplyWidgetFont(label(), font); }
   void SetTextAlignment(TAlignment alignment) override { label()->setAlignment(QtAlignment(alignment) | Qt::AlignTop); }
