@@ -468,7 +468,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::RandomReview:
     case C::TestRepetitionCycle:
     case C::PriorityUp:
-    case C::PriorityDown:
+    case C::PriorityDown: return Usable(shown && writable);
     // The element parameters dialog and the repetition history window come
     // with later work.
     case C::ElementParameters: return Later(true);
