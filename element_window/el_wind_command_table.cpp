@@ -468,10 +468,12 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::RandomReview:
     case C::TestRepetitionCycle:
     case C::PriorityUp:
-    case C::PriorityDown:
-    case C::ElementParameters: return Usable(shown && writable);
+    case C::PriorityDown: return Usable(shown && writable);
+    // The element parameters dialog and the repetition history window come
+    // with later work.
+    case C::ElementParameters: return Later(true);
     case C::Dismiss: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Dismiss);
-    case C::RepetitionHistory: return Usable(shown);
+    case C::RepetitionHistory: return Later(true);
     // The main window builds the set; no element need be shown.
     case C::RandomLearning:
     case C::RandomTest: return Usable(writable);

@@ -69,14 +69,16 @@ void TElementActions::Memorize(bool askInterval) {
   if (e == 0 || !db_.CollectionOpen) return;
   try {
     CommitGraded();
-    if (db_.IsMemorized(e)) {
-      ForgetElement(false, false);
-      if (db_.IsMemorized(e)) return;
-    }
+    // The interval is asked before a memorized element is forgotten, so that
+    // Cancel leaves the element as it was.
     int32_t interval = -1;
     if (askInterval) {
       TUpdateLock lock(w_);
       if (!AskFirstInterval(interval, w_.GetElementType())) return;
+    }
+    if (db_.IsMemorized(e)) {
+      ForgetElement(false, false);
+      if (db_.IsMemorized(e)) return;
     }
     if (db_.CommitElement(e, interval, false)) ContentsSeam->ParamsClearData();
     w_.View().HideSpellResult();

@@ -262,7 +262,6 @@ void TElWindForm::ShowTitleEditor(int32_t element, const std::string& title) {
   calls.Cancel = [this] { engine_->CancelTitleEdit(); };
   calls.StoredTitle = [this](int32_t edited) { return engine_->Db().GetTitleText(edited); };
   titleEditor_ = new TTitleEdit(this, element, title, std::move(calls));
-  connect(titleEditor_, &QObject::destroyed, this, [this] { titleEditor_ = nullptr; });
 }
 
 void TElWindForm::SetAreaColor(TColor color) {

@@ -10,6 +10,7 @@
 // owner (ElWind) and, when the program's message bus is the Qt one,
 // registers it for the element window's messages. The shell creates one at start-up; tests create their own.
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -153,7 +154,9 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   std::map<TCommandGroup, QMenu*> menus_;
   std::vector<std::pair<TElementCommand, QAction*>> actions_;
   std::vector<std::pair<TElementCommand, QAbstractButton*>> buttons_;
-  QWidget* titleEditor_ = nullptr;  // TitleEdit while open
+  // TitleEdit while open. A guarded pointer: the editor, a child, may go
+  // while the window itself is being destroyed.
+  QPointer<QWidget> titleEditor_;
   TAccessLayout layout_;
   TColor areaColor_ = clBtnFace;
   bool warning_ = false;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/window_placement.h"
 #include "platform/ini_file.h"
@@ -59,6 +60,8 @@ void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeigh
 
 void SaveWindowPlacement(QWidget* form, const std::string& name) {
   try {
+    // A read-only collection's settings file is never written.
+    if (!UsesProgramIni(name) && CollectionAccess == amReadOnly) return;
     TIniFile* ini = PlacementIni(name);
     if (!ini || !form) return;
     TWindowPlacement p;

@@ -97,6 +97,10 @@ class TProgram {
     read();
     menu->close();
     QApplication::processEvents();
+    // The offscreen platform leaves the closed popup the active window where
+    // a window system gives activation back to the window below it; the main
+    // window's keys would then find no window of theirs.
+    if (QApplication::activeWindow() != &Main) QApplication::setActiveWindow(&Main);
   }
   // The user turns to the main window.
   void Activate() {

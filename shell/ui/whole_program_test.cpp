@@ -1,0 +1,730 @@
+// The whole program, offscreen, at every user level and access mode: every
+// menu entry, toolbar button, bottom-page button and key a person can reach
+// in every open window is triggered, with the questions answered Cancel, and
+// again with Yes where a question was asked. Each must change something a
+// person sees (the element, a window, a file, a question asked) or stand in
+// one of the tables below with its reason; none may write to a read-only
+// collection, and cancelling a question leaves the collection's data as it
+// was. A command runs once per access mode: the level where it is first
+// offered runs it, the higher levels only offer it again.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contents/ui/browser_form.h"
+#include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "element_window/ui/el_wind_form.h"
+#include "platform/ini_file.h"
+#include "shell/ui/main_window_fixture.h"
+#include "testing/immutable_file.h"
+#include "testing/recording_desktop.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MainWindow;
+using testing::TProgram;
+
+// The commands whose whole effect, in the states this test reaches, is a
+// message: each names why. A command listed here must show a message when it
+// changes nothing else.
+const std::map<std::string, const char*> MessageOnlyCommands = {
+    {"Element:MICaseUpper", "nothing is selected"},
+    {"Element:MICaseLower", "nothing is selected"},
+    {"Element:MICaseCapitalized", "nothing is selected"},
+    {"Main:MILearned", "no element was learned yet"},
+    {"Main:MIReview", "no element was reviewed yet"},
+    {"Main:MIElementsToPostpone", "nothing was postponed yet"},
+    {"Main:MIPostponedElements", "nothing was postponed yet"},
+    {"Main:Advanced1", "no topic was advanced yet"},
+    {"Main:MIPreviousBrowser", "no earlier browser"},
+    {"Main:MIRandomPending", "no element is pending"},
+    {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
+};
+
+// Commands that, in the states this test brings them, find nothing to act
+// on: a choice already chosen, a selection or component kind the shown
+// element lacks, a step with nowhere to go.
+const std::map<std::string, const char*> NothingToActOn = {
+    {"Element:MICompPresentation", "the component is already in presentation"},
+    {"Element:MIPresentationMode", "the element is already in presentation"},
+    {"Element:MIAlignLeft", "the text is already aligned left"},
+    {"Main:ResetTimer@bar", "the stopwatch stands at zero"},
+    {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},
+    {"Contents:View>Element", "the selected node is the element shown"},
+    {"Contents:Search>Find next", "nothing was searched yet"},
+    {"Main:Ahead1", "no element lies ahead in the history"},
+    {"Main:MINextWindow", "the cycle stays on the window that is active"},
+    {"Main:MIViewFile", "a plain text has no file"},
+    {"Browser:View", "the current row is the element shown"},
+    {"Main:MIItalic", "no text is selected"},
+    {"Main:MIUnderline", "no text is selected"},
+    {"Main:MIFontUp", "no text is selected"},
+    {"Main:MIFontDown", "no text is selected"},
+    {"Main:MIUndo", "nothing was edited"},
+    {"Element:MICopy", "no text is selected"},
+    {"Element:MIPaste", "the clipboard is empty"},
+    {"Element:MIDeleteContent", "no text is selected"},
+    {"Main:MIEditFile", "a plain text has no file"},
+    {"Element:MIEditFile", "a plain text has no file"},
+    {"Main:MIFilterRTF", "a plain text has no rich text to filter"},
+    {"Element:MIFilter", "a plain text has no rich text to filter"},
+    {"Main:MIDeHTMLize", "a plain text has no HTML"},
+    {"Element:MIdeHTMLize", "a plain text has no HTML"},
+    {"Main:Plaintext1", "the text is plain already"},
+    {"Element:MIPlainText", "the text is plain already"},
+};
+
+// Commands that some state still drops without a word; each is a fault to
+// mend.
+const std::map<std::string, const char*> KnownDropped = {
+    {"Browser:Inv: Memorize", "the element window's command it hands over is not available at the level"},
+    {"Browser:Inv: Edit question", "the element window's command it hands over is not available at the level"},
+};
+
+// Commands that still end in an error report; each is a fault to mend.
+const std::map<std::string, const char*> KnownErrors = {
+    {"Element:MITask", "a task without a tasklist: \"Error opening a temporary tasklist\""},
+};
+
+// Commands that act first and ask afterwards: cancelling the question keeps
+// what was done.
+const std::set<std::string> ActThenAsk = {
+    "Element:MITask",  // the type is set, then the task's parameters are asked
+};
+
+enum class TAnswers { Cancel, Accept };
+
+// Answers every question by the pass's rule and counts what was asked and
+// said.
+class TAnsweringBox final : public IMessageBox {
+ public:
+  TAnsweringBox() : guard_(MessageBoxSeam, this) {}
+  TAnswers Rule = TAnswers::Cancel;
+  int Questions = 0;
+  std::vector<std::string> Messages;
+  std::vector<std::string> Errors;
+
+  TModalResult Show(const TMsgRequest& r) override {
+    switch (r.Kind) {
+      case TMsgKind::YesNo:
+        ++Questions;
+        return Rule == TAnswers::Accept ? mrYes : mrNo;
+      case TMsgKind::YesNoCancel:
+      case TMsgKind::YesNoCancelDefaultNo:
+        ++Questions;
+        return Rule == TAnswers::Accept ? mrYes : mrCancel;
+      case TMsgKind::Error:
+      case TMsgKind::ErrorLink:
+      case TMsgKind::Fatal:
+        Errors.push_back(r.Text);
+        Messages.push_back(r.Text);
+        return r.Kind == TMsgKind::Fatal ? mrYes : mrOk;
+      case TMsgKind::Information:
+      case TMsgKind::InformationAt:
+      case TMsgKind::InformationLink: Messages.push_back(r.Text); return mrOk;
+    }
+    return mrNone;
+  }
+  TModalResult Confirm(const std::string&, unsigned buttons) override {
+    ++Questions;
+    if (Rule == TAnswers::Accept) return mrYes;
+    return (buttons & cbCancel) ? mrCancel : mrNo;
+  }
+  void PlainMessage(const std::string& text) override { Messages.push_back(text); }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override {
+    ++Questions;
+    return Rule == TAnswers::Accept;
+  }
+  std::string SelectChoices(const TChoiceRequest& r) override {
+    ++Questions;
+    if (Rule == TAnswers::Cancel) return {};
+    if (r.Kind == TChoiceKind::Choice) return r.Keys.empty() ? std::string() : r.Keys.front();
+    std::string answer;  // the boxes as they were offered
+    for (const std::string& k : r.Keys) answer += k;
+    return answer;
+  }
+
+ private:
+  TSeamGuard<IMessageBox> guard_;
+};
+
+// Cancels every file pick, or answers a save with a new file and the opening
+// of a collection with a fresh copy of the test's collection.
+class TAnsweringFiles final : public IFileDialogs {
+ public:
+  TAnsweringFiles() : guard_(FileDialogsSeam, this) {}
+  TAnswers Rule = TAnswers::Cancel;
+  int Requests = 0;
+  fs::path Out;
+  std::function<std::string()> SpareCollection;
+
+  TFileBrowserResult BrowseFile(const TFileBrowserRequest& r) override {
+    ++Requests;
+    TFileBrowserResult result;
+    if (Rule == TAnswers::Cancel) return result;
+    if (!r.MustExist) {
+      result.ResultFile = (Out / ("new" + std::to_string(Requests) + "." + r.DefaultExt)).string();
+    } else if (r.FileKind == fkCollection) {
+      result.ResultFile = SpareCollection();
+    } else {
+      return result;
+    }
+    result.Accepted = true;
+    result.SelectedFiles = {result.ResultFile};
+    return result;
+  }
+  bool SelectDirectory(const std::string&, std::string& folder) override {
+    ++Requests;
+    if (Rule == TAnswers::Cancel) return false;
+    folder = Out.string();
+    return true;
+  }
+
+ private:
+  TSeamGuard<IFileDialogs> guard_;
+};
+
+// One thing a person triggers, found again by its name in the live windows.
+enum class TRoute { Menu, Button, Key };
+
+struct TControl {
+  std::string Window;  // "Main", "Element", "Contents" or "Browser"
+  std::string Name;    // its object name, else its caption path
+  TRoute Route;
+  QAction* Action = nullptr;
+  QAbstractButton* Button = nullptr;
+  QKeySequence Key;
+  QWidget* Target = nullptr;  // the window a key goes to
+  std::string Id() const { return Window + ":" + Name; }
+};
+
+std::string Plain(const QString& caption) { return caption.split('\t').front().remove('&').toStdString(); }
+
+std::string NameOf(QAction* a, const std::string& path) {
+  return a->objectName().isEmpty() ? path + Plain(a->text()) : a->objectName().toStdString();
+}
+
+// The entries of a menu a person can reach, its submenus with them.
+void MenuControls(const std::string& window, QMenu* menu, const std::string& path, std::vector<TControl>& out,
+                  std::set<QAction*>& seen) {
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+    if (QMenu* sub = a->menu()) {
+      MenuControls(window, sub, path + Plain(a->text()) + ">", out, seen);
+      continue;
+    }
+    seen.insert(a);
+    out.push_back({window, NameOf(a, path), TRoute::Menu, a});
+  }
+}
+
+void ToolbarControls(const std::string& window, QToolBar* bar, std::vector<TControl>& out,
+                     std::set<QAction*>& seen) {
+  if (!bar->isVisible()) return;
+  for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+    if (!b->isVisible() || !b->isEnabled() || b->objectName() == "qt_toolbar_ext_button") continue;
+    if (QAction* a = b->defaultAction()) {
+      if (seen.insert(a).second) out.push_back({window, NameOf(a, "") + "@bar", TRoute::Menu, a});
+    } else {
+      out.push_back({window, b->objectName().toStdString() + "@bar", TRoute::Button, nullptr, b});
+    }
+  }
+}
+
+// The name of the main window's command that has the key.
+std::string MainCommandOfKey(const QKeySequence& key) {
+  for (const TMainCommandRow& row : MainCommandRows())
+    if (row.Shortcut && QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText) == key) return row.Name;
+  return "key " + key.toString().toStdString();
+}
+
+// The window's own actions that only a key reaches, named as the command
+// they run, whichever way it is reached.
+void KeyControls(const std::string& window, QWidget* w, std::vector<TControl>& out, const std::set<QAction*>& seen) {
+  for (QAction* a : w->actions()) {
+    if (seen.count(a) || a->shortcut().isEmpty() || !a->isEnabled()) continue;
+    const std::string name = a->objectName().isEmpty() && a->text().isEmpty() ? MainCommandOfKey(a->shortcut()) : NameOf(a, "");
+    TControl c{window, name, TRoute::Key, a};
+    c.Key = a->shortcut();
+    c.Target = w;
+    out.push_back(c);
+  }
+}
+
+// A modal dialog's title, or its class.
+std::string DialogName(QWidget* w) {
+  return w->windowTitle().isEmpty() ? w->metaObject()->className() : w->windowTitle().toStdString();
+}
+
+// What a person sees and what lies on disk, part by part.
+using TSeen = std::map<std::string, std::string>;
+
+void Describe(QWidget* w, std::string& out) {
+  if (!w->isVisible()) return;
+  out += w->metaObject()->className();
+  out += ' ' + w->objectName().toStdString();
+  if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QLabel*>(w))
+    out += " " + w->font().toString().toStdString();
+  if (auto* t = qobject_cast<QTextEdit*>(w)) out += " " + t->toHtml().toStdString() + std::to_string(t->textCursor().position()) + ":" + std::to_string(t->textCursor().anchor()) + (t->isReadOnly() ? "r" : "w");
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) out += " " + p->toPlainText().toStdString();
+  else if (auto* l = qobject_cast<QLabel*>(w)) out += " " + l->text().toStdString() + std::to_string(l->pixmap().cacheKey());
+  else if (auto* e = qobject_cast<QLineEdit*>(w)) out += " " + e->text().toStdString();
+  else if (auto* c = qobject_cast<QComboBox*>(w)) out += " " + c->currentText().toStdString();
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) out += " " + b->text().toStdString() + (b->isChecked() ? "+" : "-") + (b->isEnabled() ? "e" : "d");
+  else if (auto* s = qobject_cast<QStackedWidget*>(w)) out += " page " + std::to_string(s->currentIndex());
+  if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+    QAbstractItemModel* m = v->model();
+    out += " rows " + std::to_string(m ? m->rowCount() : 0) + " at " + std::to_string(v->currentIndex().row()) + "/" + std::to_string(v->currentIndex().internalId());
+    if (auto* tree = qobject_cast<QTreeView*>(w))
+      for (QModelIndex i = m->index(0, 0); i.isValid(); i = tree->indexBelow(i)) out += "|" + i.data().toString().toStdString();
+    if (auto* table = qobject_cast<QTableView*>(w))
+      for (int k = 0; k < table->horizontalHeader()->count(); ++k)
+        out += "|" + std::to_string(table->horizontalHeader()->logicalIndex(k)) + ":" + std::to_string(table->horizontalHeader()->sectionSize(k));
+  }
+  out += '\n';
+  for (QObject* child : w->children())
+    if (child->isWidgetType()) Describe(static_cast<QWidget*>(child), out);
+}
+
+class WholeProgram : public testing::MainWindow {
+ public:
+  WholeProgram() {
+    closer_.setInterval(5);
+    // Dialogs of their own (not the message box) are questions too:
+    // closed as the pass answers.
+    QObject::connect(&closer_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) return;
+      ++Dialogs;
+      DialogNames.push_back(DialogName(modal));
+      if (auto* d = qobject_cast<QDialog*>(modal)) Answers.Rule == TAnswers::Accept ? d->accept() : d->reject();
+      else modal->close();
+    });
+    closer_.start();
+    Picks.Out = Folder.Path() / "out";
+    fs::create_directories(Picks.Out);
+    Picks.SpareCollection = [this] { return CopyCollection("spare" + std::to_string(++copies_)); };
+  }
+
+  // The collection every run starts from: items with a question and an
+  // answer, a topic and a task, made by the program itself.
+  void MakeCollection() {
+    UserLevel = ulProfessional;
+    TProgram p(Settings(), Bus);
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    TElWind& w = p.Window->Engine();
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_NE(w.AddElement(nkItem, false), 0);
+      p.WriteQuestionAndAnswer("Question " + std::to_string(i), "Answer " + std::to_string(i));
+    }
+    ASSERT_NE(w.AddElement(nkTopic, false), 0);
+    ASSERT_NE(w.AddElement(nkTask, false), 0);
+    w.GoToElement(2);
+    EXPECT_TRUE(p.Close());
+    template_ = Folder.Path() / "program" / "systems";
+    ASSERT_TRUE(fs::exists(template_ / "noname.Kno"));
+  }
+
+  // A fresh copy of the collection in a folder of its own; the .kno path.
+  std::string CopyCollection(const std::string& name) {
+    const fs::path to = Folder.Path() / name;
+    fs::copy(template_, to, fs::copy_options::recursive);
+    return (to / "noname.Kno").string();
+  }
+
+  // The program started on a fresh copy at the level and access mode, with
+  // the knowledge tree and a browser open where the level offers them.
+  void Start() {
+    program_.reset();
+    locks_.clear();
+    if (!kno_.empty()) fs::remove_all(fs::path(kno_).parent_path());
+    kno_ = CopyCollection("run" + std::to_string(++copies_));
+    folder_ = fs::path(kno_).parent_path() / "noname";
+    {
+      TIniFile ini((folder_ / "collection.ini").string());
+      ini.WriteInteger("Access", "Mode", access_ == amReadOnly ? amFullAccess : access_);
+      ini.WriteInteger("Access", "Level", level_);
+      ini.UpdateFile();
+    }
+    if (access_ == amReadOnly) {
+      locks_.push_back(std::make_unique<testing::TImmutableFile>(kno_));
+      ASSERT_TRUE(locks_.back()->Set());
+    }
+    UserLevel = level_;
+    program_ = std::make_unique<TProgram>(Settings(), Bus);
+    program_->Main.StartUp({kno_});
+    QApplication::processEvents();
+    ASSERT_TRUE(Db().CollectionOpen);
+    ASSERT_EQ(UserLevel, level_);
+    ASSERT_EQ(CollectionAccess, access_);
+    program_->Window->Engine().GoToElement(Element);
+    OpenWindows();
+    ++Starts;
+  }
+
+  TDatabase& Db() { return program_->Db(); }
+
+  void OpenWindows() {
+    TKV8Main& main = program_->Main;
+    auto open = [&](const char* name) {
+      QAction* a = main.Action(name);
+      if (a && a->isEnabled()) a->trigger();
+    };
+    if (!main.ContentsWindows().Contents().isVisible()) open("MIOpenContents");
+    if (!Browser()) open("MIBrowseAll");
+    QApplication::processEvents();
+  }
+
+  // Puts the program back where each command starts: the level, the access
+  // mode, the element shown outside learning, no menu or extra window open.
+  void Baseline() {
+    for (QWidget* w = QApplication::activePopupWidget(); w; w = QApplication::activePopupWidget()) w->close();
+    if (!program_ || !program_->Main.isVisible() || !Db().CollectionOpen || Db().CollectionPath != kno_.substr(0, kno_.size() - 4) ||
+        Db().IsDeleted(Element)) {
+      Start();
+      return;
+    }
+    if (UserLevel != level_ || CollectionAccess != access_) {
+      program_->Main.Shell().SetUserLevel(level_);
+      CollectionAccess = access_;
+      program_->Main.ApplyAccess();
+    }
+    TElWind& w = program_->Window->Engine();
+    if (program_->Page() != "Display" || Db().LearningSet) {
+      w.StopLearning(true);
+      Db().ClearRandomTest();
+      QApplication::processEvents();
+    }
+    if (program_->Page() != "Display") {
+      Start();
+      return;
+    }
+    if (w.ElementNo != Element) w.GoToElement(Element);
+    // Edits an earlier command left unsaved are stored now, not by the next
+    // command's window change.
+    if (access_ != amReadOnly) w.SaveComponents();
+    QGuiApplication::clipboard()->clear();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top != &program_->Main && top != program_->Window.get() && !Open(top)) top->hide();
+    OpenWindows();
+    QApplication::processEvents();
+  }
+
+  // The browser open now.
+  static TBrowserForm* Browser() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<TBrowserForm*>(top); b && b->isVisible()) return b;
+    return nullptr;
+  }
+
+  // The knowledge tree and the browsers stay open between commands.
+  bool Open(QWidget* w) {
+    return w == &program_->Main.ContentsWindows().Contents() || qobject_cast<TBrowserForm*>(w);
+  }
+
+  // Everything a person can trigger now.
+  std::vector<TControl> Controls() {
+    std::vector<TControl> out;
+    TKV8Main& main = program_->Main;
+    {
+      std::set<QAction*> seen;
+      emit main.Menu("MIFile")->aboutToShow();  // the states of the moment a menu opens
+      for (QAction* top : main.menuBar()->actions())
+        if (top->menu() && top->isVisible() && top->isEnabled())
+          MenuControls("Main", top->menu(), Plain(top->text()) + ">", out, seen);
+      for (QToolBar* bar : main.findChildren<QToolBar*>()) ToolbarControls("Main", bar, out, seen);
+      KeyControls("Main", &main, out, seen);
+    }
+    {
+      TElWindForm& w = *program_->Window;
+      w.RefreshCommands();
+      std::set<QAction*> seen;
+      MenuControls("Element", w.ElementMenu(), "ElementMenu>", out, seen);
+      MenuControls("Element", w.ComponentMenu(), "ComponentMenu>", out, seen);
+      ToolbarControls("Element", w.NavigationBar(), out, seen);
+      auto* page = w.findChild<QStackedWidget*>("BottomNotebook")->currentWidget();
+      for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->isVisible() && b->isEnabled()) out.push_back({"Element", b->objectName().toStdString(), TRoute::Button, nullptr, b});
+      KeyControls("Element", &w, out, seen);
+    }
+    TContentsForm& tree = main.ContentsWindows().Contents();
+    if (tree.isVisible()) {
+      std::set<QAction*> seen;
+      tree.ShowOptions();
+      MenuControls("Contents", tree.PopupMenu1, "", out, seen);
+      KeyControls("Contents", &tree, out, seen);
+    }
+    if (TBrowserForm* b = Browser()) {
+      std::set<QAction*> seen;
+      b->RefreshCommands();
+      MenuControls("Browser", b->PopupMenu1, "", out, seen);
+      ToolbarControls("Browser", b->SpeedBar, out, seen);
+      KeyControls("Browser", b, out, seen);
+    }
+    return out;
+  }
+
+  TSeen Look() {
+    TSeen s;
+    std::vector<std::string> windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (!top->isVisible() || QString(top->metaObject()->className()) == "QTipLabel") continue;
+      std::string d = std::string(top->metaObject()->className()) + " " + top->objectName().toStdString() + " \"" +
+                      top->windowTitle().toStdString() + "\"" + (top->isMinimized() ? " min" : "");
+      windows.push_back(d);
+      std::string inside;
+      Describe(top, inside);
+      s["window " + d] = inside;
+    }
+    std::sort(windows.begin(), windows.end());
+    for (const std::string& w : windows) s["windows"] += w + "\n";
+    TElWind& w = program_->Window->Engine();
+    s["element"] = std::to_string(w.ElementNo) + " mode " + std::to_string(w.ElementMode) + " components " +
+                   std::to_string(w.GetComponentNo()) + " current " + std::to_string(w.CurrentComponent) +
+                   (w.SourceView ? " source" : "") + (w.TagsShown ? " tags" : "");
+    for (int k = 1; k <= w.GetComponentNo(); ++k) {
+      const TRect r = w.GetComponentBounds(k);
+      s["element"] += " [" + std::to_string(w.GetType(k)) + "/" + std::to_string(w.GetComponentState(k)) +
+                      (w.IsAnswerComponent(k) ? " answer " : " ") +
+                      std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Width) + "," +
+                      std::to_string(r.Height) + "]";
+    }
+    if (QWidget* a = QApplication::activeWindow()) s["active"] = a->objectName().toStdString() + " " + a->windowTitle().toStdString();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QAction* a : top->findChildren<QAction*>())
+        if (a->isCheckable()) s["checked"] += a->isChecked() ? '+' : '-';
+    if (QWidget* f = QApplication::focusWidget())
+      s["focus"] = std::string(f->metaObject()->className()) + " " + f->objectName().toStdString() + " in " +
+                   f->window()->objectName().toStdString();
+    if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData())
+      s["clipboard"] = clip->text().toStdString() + (clip->hasImage() ? " image" : "");
+    s["level"] = std::to_string(UserLevel) + "/" + std::to_string(CollectionAccess);
+    Files(fs::path(kno_).parent_path(), s["collection"]);
+    Contents(fs::path(kno_).parent_path(), s["collection data"]);
+    Files(Folder.Path() / "program", s["files"]);
+    Files(Picks.Out, s["files"]);
+    s["questions"] = std::to_string(Answers.Questions + Dialogs + Picks.Requests + Passwords.Prompts);
+    s["opened"] = std::to_string(Desktop.Calls.size());
+    return s;
+  }
+
+  // Every file under the folder with its size and time.
+  static void Files(const fs::path& folder, std::string& out) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+      if (!e.is_regular_file()) continue;
+      out += e.path().string() + " " + std::to_string(e.file_size()) + " " +
+             std::to_string(e.last_write_time().time_since_epoch().count()) + "\n";
+    }
+  }
+
+  // Every file under the folder with a hash of its bytes: a file written
+  // again as it was does not count.
+  static void Contents(const fs::path& folder, std::string& out) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      out += e.path().string() + " " + std::to_string(std::hash<std::string>{}(bytes)) + "\n";
+    }
+  }
+
+  // Triggers the control the way a person reaches it.
+  void Trigger(const TControl& c) {
+    switch (c.Route) {
+      case TRoute::Menu: c.Action->trigger(); break;
+      case TRoute::Button: c.Button->click(); break;
+      case TRoute::Key:
+        c.Target->activateWindow();
+        if (!QTest::qWaitForWindowActive(c.Target, 500)) ADD_FAILURE() << c.Id() << ": its window cannot be active";
+        QTest::keySequence(c.Target, c.Key);
+        break;
+    }
+    QApplication::processEvents();
+  }
+
+  // Runs every control once under the rule; the ids that asked a question.
+  std::set<std::string> Pass(TAnswers rule, const std::set<std::string>* only) {
+    Answers.Rule = rule;
+    Picks.Rule = rule;
+    std::set<std::string> asked;
+    Baseline();
+    std::vector<std::string> ids;
+    for (const TControl& c : Controls()) ids.push_back(c.Id());
+    for (const std::string& id : ids) {
+      if (only && !only->count(id)) continue;
+      if (!done_.insert(id + (rule == TAnswers::Accept ? " yes" : "")).second) continue;
+      Baseline();
+      const std::vector<TControl> now = Controls();
+      auto c = std::find_if(now.begin(), now.end(), [&](const TControl& x) { return x.Id() == id; });
+      if (c == now.end()) continue;  // not offered in the state the program came back to
+      const size_t messages = Answers.Messages.size(), errors = Answers.Errors.size();
+      const TSeen before = Look();
+      Trigger(*c);
+      const TSeen after = Look();
+      ++Triggered;
+      std::string changed;
+      for (const auto& [part, seen] : after) {
+        const auto b = before.find(part);
+        if (b == before.end() || b->second != seen) changed += part + "; ";
+      }
+      for (const auto& [part, seen] : before)
+        if (!after.count(part)) changed += part + "; ";
+      const std::string where = Where() + " " + id + (rule == TAnswers::Accept ? " (Yes)" : "");
+      const bool message = Answers.Messages.size() > messages;
+      if (before.at("questions") != after.at("questions")) asked.insert(id);
+      if (changed.empty() && (NothingToActOn.count(id) || KnownDropped.count(id))) {
+        usedNothing_.insert(id);
+      } else if (changed.empty()) {
+        if (!message) ADD_FAILURE() << where << ": nothing changed and nothing was said";
+        else if (!MessageOnlyCommands.count(id))
+          ADD_FAILURE() << where << ": only the message \"" << Answers.Messages.back() << "\"";
+        else
+          usedMessageOnly_.insert(id);
+      }
+      if (access_ == amReadOnly)
+        EXPECT_EQ(before.at("collection"), after.at("collection")) << where << " wrote to a read-only collection:\n"
+                                                                   << Difference(before.at("collection"), after.at("collection"));
+      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(id))
+        EXPECT_EQ(before.at("collection data"), after.at("collection data"))
+            << where << ": cancelled, yet the collection changed:\n"
+            << Difference(before.at("collection data"), after.at("collection data"));
+      for (size_t k = errors; k < Answers.Errors.size(); ++k)
+        if (Answers.Errors[k].rfind("Error", 0) == 0 && !KnownErrors.count(id))
+          ADD_FAILURE() << where << ": " << Answers.Errors[k];
+    }
+    return asked;
+  }
+
+  // The lines of one text that the other lacks.
+  static std::string Difference(const std::string& a, const std::string& b) {
+    auto lines = [](const std::string& t) {
+      std::set<std::string> out;
+      for (size_t at = 0, end; at < t.size(); at = end + 1) {
+        end = t.find('\n', at);
+        if (end == std::string::npos) end = t.size();
+        out.insert(t.substr(at, end - at));
+      }
+      return out;
+    };
+    const std::set<std::string> x = lines(a), y = lines(b);
+    std::string out;
+    for (const std::string& l : x)
+      if (!y.count(l)) out += "- " + l + "\n";
+    for (const std::string& l : y)
+      if (!x.count(l)) out += "+ " + l + "\n";
+    return out;
+  }
+
+  std::string Where() const {
+    static const char* levels[] = {"Beginner", "Basic", "Middle", "Professional"};
+    static const char* modes[] = {"read-only", "learn-only", "full"};
+    return std::string(levels[level_]) + "/" + modes[access_];
+  }
+
+  void RunAll(TAccessMode access, TUserLevel level) {
+    if (access != access_) done_.clear();
+    access_ = access;
+    level_ = level;
+    Start();
+    const std::set<std::string> asked = Pass(TAnswers::Cancel, nullptr);
+    Pass(TAnswers::Accept, &asked);
+    program_.reset();
+  }
+
+  TAnsweringBox Answers;
+  TAnsweringFiles Picks;
+  testing::TRecordingDesktop Desktop;
+  int Dialogs = 0;
+  std::vector<std::string> DialogNames;
+  int Triggered = 0;
+  const int32_t Element = 2;  // an item with a question and an answer
+
+ private:
+  QTimer closer_;
+  fs::path template_;
+  std::string kno_;
+  fs::path folder_;
+  int copies_ = 0;
+  TAccessMode access_ = amFullAccess;
+  TUserLevel level_ = ulBeginner;
+  std::unique_ptr<TProgram> program_;
+  std::vector<std::unique_ptr<testing::TImmutableFile>> locks_;
+  std::set<std::string> usedMessageOnly_, usedNothing_;
+  // What each access mode has triggered already, by answer rule: a command
+  // offered again at the next level is not run again.
+  std::set<std::string> done_;
+ public:
+  int Starts = 0;
+
+ public:
+  const std::set<std::string>& UsedMessageOnly() const { return usedMessageOnly_; }
+  const std::set<std::string>& UsedNothing() const { return usedNothing_; }
+};
+
+TEST_F(WholeProgram, EveryCommandOfEveryWindowDoesSomethingAtEveryLevelAndAccess) {
+  MakeCollection();
+  const auto start = std::chrono::steady_clock::now();
+  for (TAccessMode access : {amReadOnly, amLearnOnly, amFullAccess})
+    for (TUserLevel level : {ulBeginner, ulBasic, ulMiddle, ulProfessional}) RunAll(access, level);
+  std::cerr << Triggered << " commands in "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
+            << " ms, " << Starts << " starts of the program\n";
+  for (const auto& [id, why] : MessageOnlyCommands)
+    EXPECT_TRUE(UsedMessageOnly().count(id)) << id << " is listed as message-only but never was";
+  for (const auto& [id, why] : NothingToActOn)
+    EXPECT_TRUE(UsedNothing().count(id)) << id << " is listed as finding nothing to act on but never did";
+}
+
+// A menu opened and closed again leaves the main window's keys working.
+TEST_F(MainWindow, KeysStillWorkAfterAMenuWasOpenedAndClosed) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.WithMenuOpen("MIFile", [] {});
+  p.Key(Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);  // next level
+  EXPECT_EQ(UserLevel, ulBeginner);
+  p.WithMenuOpen("MIFile", [] {});
+  p.Key(Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);  // previous level
+  EXPECT_EQ(UserLevel, ulProfessional);
+}
+
+}  // namespace
+}  // namespace kv
