@@ -34,15 +34,19 @@ TEST(ElementCommands, EveryCommandHasOneRowAndEveryGroupItsParent) {
   std::set<G> groups;
   for (const TCommandGroupRow& row : CommandGroupTable()) {
     EXPECT_TRUE(groups.insert(row.Id).second) << row.Name << " twice";
-    if (row.Parent != G::None) EXPECT_TRUE(groups.contains(row.Parent)) << row.Name << " before its menu";
+    if (row.Parent != G::None) {
+      EXPECT_TRUE(groups.contains(row.Parent)) << row.Name << " before its menu";
+    }
   }
   // A shortcut that fires must not be taken twice within the window.
   std::set<std::string> keys;
-  for (const TElementCommandRow& row : ElementCommandTable())
+  for (const TElementCommandRow& row : ElementCommandTable()) {
     if (row.Shortcut && !(row.Flags & cfShortcutShown) && row.Group != G::NavigationBar &&
-        (row.Group < G::DisplayPage || row.Group > G::NextRepetitionPage))
+        (row.Group < G::DisplayPage || row.Group > G::NextRepetitionPage)) {
       EXPECT_TRUE(keys.insert(row.Shortcut).second || row.Group == G::GoTo || row.Group == G::Hidden)
           << row.Shortcut << " of " << row.Caption;
+    }
+  }
 }
 
 // Commands that change the collection are never enabled in a read-only one,
