@@ -9,6 +9,7 @@ void TNameIndexJournal::Start() {
   file_ = TFileHandle::Open(path_, TOpenMode::Create);
   file_.Sync();
   SyncFolder(path_.parent_path());
+  size_ = 0;
   noted_.clear();
 }
 
@@ -17,9 +18,9 @@ void TNameIndexJournal::Note(int32_t position) {
   Start();
   const auto at = static_cast<size_t>(position);
   if (at < noted_.size() && noted_[at]) return;
-  // Appended at the end the file has: a write cut short before left a torn
-  // entry there, which the reader passes over.
-  file_.WriteAt(file_.Size(), &position, sizeof position);
+  // A write that failed is overwritten by the next one.
+  file_.WriteAt(size_, &position, sizeof position);
+  size_ += sizeof position;
   if (noted_.size() <= at) noted_.resize(at + 1 + at / 2, false);
   noted_[at] = true;
 }

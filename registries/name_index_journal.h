@@ -46,6 +46,7 @@ class TNameIndexJournal {
  private:
   std::filesystem::path path_;
   TFileHandle file_;
+  int64_t size_ = 0;
   std::vector<bool> noted_;  // by position
 };
 
