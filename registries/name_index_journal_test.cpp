@@ -141,6 +141,14 @@ TEST_F(NameIndexJournalTest, AJournalThatMissedAChangeIsNotTrustedAndTheIndexIsR
   const std::string line = ReopenAndCompareWithRebuild(crashed, &index);
   EXPECT_NE(line.find(kRebuilt), std::string::npos) << line;
   EXPECT_EQ(index.size(), 5u);
+
+  // An older build marked an index that missed changes without naming them.
+  const fs::path older = Crash("older");
+  fs::remove(File(older, ".pjn"));
+  TTempFolder::Write(File(older, ".unsaved"), "");
+  EXPECT_NE(ReopenAndCompareWithRebuild(older, &index).find(kRebuilt), std::string::npos);
+  EXPECT_EQ(index.size(), 5u);
+  EXPECT_FALSE(fs::exists(File(older, ".unsaved")));
 }
 
 TEST_F(NameIndexJournalTest, AnEmptyJournalGoesAndAReadOnlyCollectionIsReplayedInMemoryOnly) {
