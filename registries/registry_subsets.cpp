@@ -129,9 +129,12 @@ void TRegistry::CheckNameIndex() {
   if (beyond > 0 && CheckMemberFile(true)) return;
   // A lost or cut index file, or one left empty while members live.
   if (indexFileDamaged_ || (n == 0 && highest_ > 0 && HasLiveMemberRecords())) ++faults;
-  // Names the names file lost read as empty and stand out of order: that
-  // damage is the names file's, reported apart.
-  if (faults == 0 && !DamageReported(TRegistryDamage::NamesFile)) faults += SampledOrderFaults();
+  if (faults == 0) {
+    const int32_t misplaced = SampledOrderFaults();
+    // Names the names file lost read as empty and stand out of order: that
+    // damage is the names file's, reported apart (reading them reports it).
+    if (!DamageReported(TRegistryDamage::NamesFile)) faults += misplaced;
+  }
   if (faults == 0) return;
   reportedDamage_ |= DamageBit(TRegistryDamage::NameIndex);
   const std::string text = "The name index of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
