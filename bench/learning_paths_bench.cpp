@@ -3,14 +3,21 @@
 // finding the first outstanding element, one graded repetition (served,
 // computed, committed), adding one item with a title and a comment at
 // 1,000 and at 1,000,000 elements, adding 100,000 items in one batch, and
-// what an opening after an interrupted session sets right.
+// what an opening after an interrupted session sets right, and the whole
+// opening after a session killed during additions or grades.
 // Every benchmark fails when the engine reports a message during its run.
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "bench/million_with_registries.h"
 #include "collection/component_data.h"
@@ -59,6 +66,12 @@ class TRun {
     std::string path = kno;
     db->OpenCollection(path, true);
     return db;
+  }
+  // The messages reported so far are not the run's fault: the caller
+  // looked at them.
+  int TakeMessages(std::string& first) {
+    first = std::exchange(box_.First, {});
+    return std::exchange(box_.Messages, 0);
   }
   void Close(std::unique_ptr<kv::TDatabase>& db) {
     db->CloseCollection();
@@ -337,5 +350,69 @@ void BM_RecoverInterruptedSession(benchmark::State& state) {
   run.Fixture().Remove(kno);
 }
 BENCHMARK(BM_RecoverInterruptedSession)->Arg(0)->Arg(1)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The peak of the process's resident memory since the last reset, and the
+// reset (Linux: the peak becomes the present size).
+double PeakResidentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The collection of a million opened again after a session killed
+// (SIGKILL, in a child process) after 1,000 additions with a title and a
+// comment (/0: both name indexes miss them) or 1,000 graded repetitions
+// (/1); the opening is timed with its recovery and must report what it set
+// right in one message. peak_mb: the process's resident memory at its
+// highest during the opening; opening_mb: what the opening added to it.
+void BM_OpenAfterKill(benchmark::State& state) {
+  constexpr int kOperations = 1'000;
+  TRun run(state);
+  const bool additions = state.range(0) == 0;
+  double peak = 0, added = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string kno = run.Fixture().Copy("killed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+      auto db = run.Open(kno);
+      for (int i = 0; i < kOperations; ++i) {
+        if (additions) {
+          AddItemWithTexts(*db, db->DataRecord.TotalElements + 1);
+        } else {
+          const int32_t e = db->GetNextOutstanding();
+          kv::TRepetitionData data;
+          db->ComputeRepetitionResults(e, static_cast<uint8_t>(3 + i % 3), data, false);
+          db->CommitItemOptimizationData(e, data, false);
+        }
+      }
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status)) state.SkipWithError("the session was not killed");
+    ResetPeakResident();
+    const double before = PeakResidentMb();
+    state.ResumeTiming();
+    auto db = run.Open(kno);
+    state.PauseTiming();
+    peak = std::max(peak, PeakResidentMb());
+    added = std::max(added, PeakResidentMb() - before);
+    std::string said;
+    const int messages = run.TakeMessages(said);
+    if (!db->CollectionOpen) state.SkipWithError("the collection did not open");
+    if (messages != 1 || said.find("interrupted") == std::string::npos)
+      state.SkipWithError(("the opening said " + std::to_string(messages) + " things, first: " + said).c_str());
+    run.Close(db);
+    run.Fixture().Remove(kno);
+    state.ResumeTiming();
+  }
+  state.counters["peak_mb"] = peak;
+  state.counters["opening_mb"] = added;
+}
+BENCHMARK(BM_OpenAfterKill)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -121,6 +121,9 @@ class IRegistry {
   // Writes the member indexes changed in memory to their files (closing the
   // collection, after a batch, when idle).
   virtual void SaveIndexes() {}
+  // What the registry set right in its own files as it opened after an
+  // interrupted session (one line; empty when nothing), handed over once.
+  virtual std::string TakeOpeningRecovery() { return {}; }
   virtual void SetLexicon(IRegistry* lexicon) = 0;
   virtual std::vector<int32_t>& RedirectMap() = 0;
   // False while the registry changes none of its files (a read-only

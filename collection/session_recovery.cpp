@@ -30,16 +30,28 @@ struct TRecovery {
   std::vector<std::string>& Lines;
   int32_t Count = 0;
   std::vector<TItemInfo> Records;  // element n at n
-  std::vector<TContentsRecord> Tree;
+  // What the recovery asks of the tree, element n at n: read in blocks, one
+  // byte each rather than the whole tree records.
+  static constexpr uint8_t kLinked = 1;    // in the tree, under a parent
+  static constexpr uint8_t kHasChild = 2;  // and with children
+  std::vector<uint8_t> Tree;
 
   void Load() {
     Count = Db.GetElementCount();
     Records.assign(static_cast<size_t>(Count) + 1, TItemInfo{});
     if (Count > 0) Db.ElementInfoFile.ReadRange(0, Count, &Records[1]);
     const int64_t links = std::min<int64_t>(Db.ContentsFile.RecordCount(), Count);
-    Tree.assign(static_cast<size_t>(Count) + 1, TContentsRecord{});
-    if (links > 0) Db.ContentsFile.ReadRange(0, links, &Tree[1]);
-    for (int64_t e = links + 1; e <= Count; ++e) Tree[e].Deleted = 1;  // beyond the tree file
+    Tree.assign(static_cast<size_t>(Count) + 1, 0);  // beyond the tree file: not in it
+    constexpr int64_t kBlock = 1 << 14;
+    std::vector<TContentsRecord> block(static_cast<size_t>(std::min(kBlock, std::max<int64_t>(links, 1))));
+    for (int64_t from = 0; from < links; from += kBlock) {
+      const int64_t n = std::min(kBlock, links - from);
+      Db.ContentsFile.ReadRange(from, n, block.data());
+      for (int64_t i = 0; i < n; ++i) {
+        const TContentsRecord& t = block[static_cast<size_t>(i)];
+        if (t.Deleted == 0 && t.Parent != 0) Tree[static_cast<size_t>(from + i + 1)] = kLinked | (t.FirstChild != 0 ? kHasChild : 0);
+      }
+    }
   }
 
   void Write(int32_t e, const TItemInfo& r) {
@@ -53,8 +65,7 @@ struct TRecovery {
     int removed = 0;
     for (int32_t e = 2; e <= Count; ++e) {
       const TItemInfo& r = Records[e];
-      const bool linked = Tree[e].Deleted == 0 && Tree[e].Parent != 0;
-      if (r.Status == esDeleted || linked) continue;
+      if (r.Status == esDeleted || (Tree[e] & kLinked) != 0) continue;
       if (r.Status != esPending || r.ComponentPosition != -1) {
         Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
         continue;
@@ -76,8 +87,7 @@ struct TRecovery {
   void UnlinkDeletedLeaves() {
     int unlinked = 0;
     for (int32_t e = 2; e <= Count; ++e) {
-      const TContentsRecord& t = Tree[e];
-      if (Records[e].Status != esDeleted || t.Deleted != 0 || t.Parent == 0 || t.FirstChild != 0) continue;
+      if (Records[e].Status != esDeleted || Tree[e] != kLinked) continue;
       Db.DeleteHierarchyElement(e);
       ++unlinked;
     }
@@ -299,6 +309,10 @@ bool SameLearningAverages(const TDataRecord& a, const TDataRecord& b) {
 
 std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   std::vector<std::string> lines;
+  // The registries set their own files right as they opened, before this.
+  for (int kind = rkText; kind <= rkTasklist; ++kind)
+    if (IRegistry* registry = db.GetRegistry(kind))
+      if (std::string line = registry->TakeOpeningRecovery(); !line.empty()) lines.push_back(std::move(line));
   const int undone = RollBackTreeChange(db.CollectionFile(TreeJournalFile), db.CollectionFile("info\\contents.dat"));
   if (undone)
     lines.push_back("A change of the knowledge tree cut off by the interruption was undone (" + Num(undone) +
@@ -327,8 +341,13 @@ void ReportSessionRecovery(TDatabase& db, const std::vector<std::string>& lines)
     if (!db.GetReportsFolder(folder)) throw std::runtime_error("Cannot create " + folder);
     const std::filesystem::path file = std::filesystem::path(folder) / "Recovery.txt";
     ReplaceFile(file, text);
-    ShowInformation("The last session of this collection was interrupted.\r\nWhat the opening set right is listed in\r\n" +
-                    file.string());
+    // One message says it all: the first lines themselves, and where the
+    // whole list is kept.
+    constexpr size_t kShown = 8;
+    std::string said = "The last session of this collection was interrupted. The opening set right:\r\n";
+    for (size_t i = 0; i < lines.size() && i < kShown; ++i) said += "   " + lines[i] + "\r\n";
+    if (lines.size() > kShown) said += "   and " + Num(static_cast<int64_t>(lines.size() - kShown)) + " more\r\n";
+    ShowInformation(said + "The list is kept in\r\n" + file.string());
   } catch (const std::exception& e) {
     // The list is not lost: it is shown instead.
     ShowExceptionError(text + "Cannot write the report", e);

@@ -20,6 +20,8 @@
 //   templates, what components and parameters name) count the live elements
 //   and templates that name them, and records name no deleted member
 //   (member_use_recount.h).
+// What each registry set right in its own files as it opened (a name index
+// that missed the session's changes) is listed with the rest.
 // Everything set right is listed, one line each, for the report.
 #include <string>
 #include <vector>

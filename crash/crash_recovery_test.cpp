@@ -124,9 +124,14 @@ class CrashRecovery : public ::testing::Test {
       outcome.Faults.push_back("The collection does not open");
       return outcome;
     }
-    for (const testing::TShownMessage& m : S.Box.Shown())
+    int said = 0;
+    for (const testing::TShownMessage& m : S.Box.Shown()) {
       if (IsQuestion(m.Kind) || m.Kind == TMsgKind::Error || m.Kind == TMsgKind::ErrorLink)
         outcome.Faults.push_back("The opening said: " + m.Text);
+      // What was set right is said once, whatever the kill cut off.
+      else if (++said == 2)
+        outcome.Faults.push_back("The opening said more than one thing, the second: " + m.Text);
+    }
     for (const std::string& fault : CheckCollectionConsistency(S.Db)) outcome.Faults.push_back(fault);
     for (const std::string& fault : crash::CheckRegistryUses(S.Db)) outcome.Faults.push_back(fault);
     // Adding stands last when the kill came before the addition was logged.

@@ -121,8 +121,10 @@ void CheckUses(IRegistry* registry, const std::map<int32_t, std::vector<int32_t>
   auto fault = [&](int32_t p, const std::string& text) {
     faults.push_back(kind + " member " + std::to_string(p) + ": " + text);
   };
+  int32_t live = 0;
   for (int32_t p = 1; p <= registry->CountMemberRecords(); ++p) {
     if (registry->IsMemberDeleted(p)) continue;
+    ++live;
     const auto it = uses.find(p);
     const std::vector<int32_t> named = it == uses.end() ? std::vector<int32_t>{} : it->second;
     std::vector<int32_t> expected;
@@ -147,6 +149,10 @@ void CheckUses(IRegistry* registry, const std::map<int32_t, std::vector<int32_t>
     if (!registry->FindMember(name, found) || found != p)
       fault(p, "\"" + name + "\" is not found by its name (found " + std::to_string(found) + ")");
   }
+  // Members deleted or merged are out of the name index, and none is in it twice.
+  if (registry->IndexCount() != live)
+    faults.push_back(kind + " name index: " + std::to_string(registry->IndexCount()) + " places for " +
+                     std::to_string(live) + " members");
   for (const auto& [p, users] : uses)
     if (registry->IsMemberDeleted(p) && !users.empty() && users.front() != 0)
       fault(p, "deleted, but element #" + std::to_string(users.front()) + " names it");

@@ -86,8 +86,8 @@ std::string RetitleOf(int32_t number);
 // element records, their component data, the templates' component data):
 // each live member counts the uses of the live elements and templates that
 // name it and lists exactly those elements, no record names a deleted
-// member, and the name index finds every live member under its name. One
-// line per fault.
+// member, and the name index finds every live member under its name and
+// holds no other. One line per fault.
 std::vector<std::string> CheckRegistryUses(TDatabase& db);
 
 }  // namespace kv::crash

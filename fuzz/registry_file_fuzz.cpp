@@ -3,7 +3,7 @@
 // RTF stores must end with a message, never a crash, a hang or a sanitizer
 // report; then a member is added, one renamed and one deleted, and the
 // registry closed over the damaged file. Linked once per file (FuzzFile:
-// mem, reg, ptr, lst, su1, dat, rtf); the input's first byte picks the
+// mem, reg, ptr, pjn, lst, su1, dat, rtf); the input's first byte picks the
 // registry (its value modulo the number of registries) and, with its top bit,
 // accepts the rebuild a damaged registry offers; the rest is the file.
 #include <algorithm>
@@ -311,7 +311,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!SeedFolder().empty()) {
     for (size_t i = 0; i < cases.size(); ++i) {
       std::string seed(1, static_cast<char>(i));
-      seed += ReadBytes(TemplateFolder(cases[i].Stem) / cases[i].Folder / FileName(cases[i]));
+      std::string file = ReadBytes(TemplateFolder(cases[i].Stem) / cases[i].Folder / FileName(cases[i]));
+      // A template closed with its index written has no journal: the seed
+      // names its first members, as a session cut off after changing them.
+      if (file.empty() && std::string(FuzzFile) == "pjn")
+        for (const int32_t p : {1, 2, 3}) file.append(reinterpret_cast<const char*>(&p), sizeof p);
+      seed += file;
       WriteSeed(std::string(cases[i].Stem) + "-" + FuzzFile, seed);
     }
   }

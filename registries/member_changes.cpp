@@ -74,6 +74,7 @@ int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bo
         MakeNameUnique(name);
         stored = StoredMemberName(Utf8ToStored(name));
       }
+      NoteIndexChange(position);
       int64_t offset = r.TextOffset;
       const bool owned = r.TextOffset != 0 && OwnsEntry(position, r);
       if (owned) BlankEntry(position, r);
@@ -225,6 +226,7 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
         AskYesNo("Deleted member has " + std::to_string(r.UseCount) + " user(s)" + kCrlf + "Member=" +
                  MemberTitleLine(text) + kCrlf + "Delete anyway?") != mrYes)
       return;
+    NoteIndexChange(position);
     if (!DropObjectFile(position, r)) return;
     auto& index = CurrentList();
     const int32_t place = IndexOfPosition(position) - 1;
@@ -392,6 +394,7 @@ int32_t TRegistry::RedirectMember(int32_t from, int32_t to) {
   auto& index = CurrentList();
   const int32_t place = IndexOfPosition(from) - 1;
   if (place < 0) ShowError("Merged name not found in registry index: " + MemberTitleLine(StoredToUtf8(ReadEntry(from, source))));
+  NoteIndexChange(from);
   DropObjectFile(from, source);
   target.FirstUser = MergeUserLists(source.FirstUser, target.FirstUser);
   target.UseCount += source.UseCount;

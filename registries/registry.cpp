@@ -41,6 +41,7 @@ TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectio
   else if (kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription) base = fs::path(programFolder_) / "phonetic";
   else base = fs::path(collectionFolder_) / "registry";
   stemPath_ = base / stem_;
+  journal_ = std::make_unique<TNameIndexJournal>(FileWithExtension(NameIndexJournalExtension));
 }
 
 void TRegistry::Initialize() {
@@ -95,15 +96,7 @@ void TRegistry::Initialize() {
   if (ec || withoutFiles_) highest_ = 0;
   KeySorted = false;
   if (!withoutFiles_) CheckFilesAtOpening();
-  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_ && fs::exists(FileWithExtension(kUnsavedIndexExtension), ec)) {
-    // The members changed after the index file was last written and the
-    // session ended without writing it: the index is built again from the
-    // member records.
-    ShowInformation("The name index of the " + RegistryKindName(kind_) +
-                    " registry was not saved when the collection was last used" + kCrlf + "It is rebuilt now");
-    Reindex(true);
-    SaveMembers(0);
-  }
+  if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_) RecoverNameIndex();
 }
 
 TRegistry::~TRegistry() {

@@ -1,14 +1,15 @@
 #pragma once
 // The registry object: a named, file-backed store of members that many
 // elements share. Files of one registry (stem S): S.mem (30-byte member
-// records), S.reg (names), S.lst (user links), S.ptr (name index) and S.su1
-// to S.su5 (member subsets).
+// records), S.reg (names), S.lst (user links), S.ptr (name index), S.pjn (the name index's
+// journal, name_index_journal.h) and S.su1 to S.su5 (member subsets).
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collection/component_data.h"
@@ -16,6 +17,7 @@
 #include "collection/registry_services.h"
 #include "platform/recent_records.h"
 #include "registries/name_cache.h"
+#include "registries/name_index_journal.h"
 #include "registries/name_order.h"
 #include "registries/position_list.h"
 #include "registries/registry_file.h"
@@ -165,6 +167,9 @@ class TRegistry : public virtual IRegistry {
   // old index's is reported, unless the old index is known to have missed
   // changes (unsaved).
   void Reindex(bool unsaved = false);
+  // What the opening set right in the name index after a session that did
+  // not write it (one line; empty when nothing), handed over once.
+  std::string TakeOpeningRecovery() override { return std::exchange(openingRecovery_, {}); }
 
   // Adding.
   int32_t AddMember(const std::string& name) override { return AddItem(name, 0); }
@@ -352,8 +357,12 @@ class TRegistry : public virtual IRegistry {
   void ForgetName(int32_t position);
   TPositionList& CurrentList();
   // A subset's list changed in memory; the first change of the name index
-  // puts its marker on disk.
+  // puts its journal on disk.
   void MarkSubsetChanged(int subsetNo);
+  // Before a change writes the record of a member whose place in the name
+  // index it changes (a new name, a deletion, a merger): the position goes
+  // to the index's journal. Throws when it cannot be written.
+  void NoteIndexChange(int32_t position);
   // The name index, read from its file on first use.
   TPositionList& NameIndex();
   // Refuses a path that does not lie inside the registry's folder: one that
@@ -442,7 +451,24 @@ class TRegistry : public virtual IRegistry {
   static uint8_t DamageBit(TRegistryDamage damage) { return static_cast<uint8_t>(1u << static_cast<unsigned>(damage)); }
   // The name index file was missing or not a whole number of positions.
   bool indexFileDamaged_ = false;
-  bool unsavedMarked_ = false;  // the name index's marker is on disk
+  // The name index's journal (or an older build's marker) is on disk.
+  bool unsavedMarked_ = false;
+  std::unique_ptr<TNameIndexJournal> journal_;
+  std::string openingRecovery_;
+  // At opening: a journal left by a session that did not write the name
+  // index is replayed onto it (an older build's marker, or a replay the
+  // member records do not bear out, rebuilds it whole), and the index
+  // written.
+  void RecoverNameIndex();
+  void ReplayNameIndex(const std::vector<int32_t>& noted);
+  // The name index lists every member whose record holds a name, once, and
+  // none other; its names stand in order at places spread over it.
+  bool NameIndexSound();
+  // Places among 64 spread over the name index whose neighbours stand in
+  // the wrong order.
+  int32_t SampledOrderFaults();
+  // Reindex without its messages.
+  void RebuildNameIndex(bool unsaved);
   bool indexChecked_ = false;   // the name index was checked when first read
   // The member records last read or written while the files are open.
   TRecentRecords recent_;

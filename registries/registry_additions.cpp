@@ -79,8 +79,10 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     if (position <= 0) return 0;
     TRegistryMemberRecord r{};
     const std::string stored = TrimMemberName(Utf8ToStored(name));
-    // The marker of an unsaved name index is on disk before the member: a
-    // crash after the record leaves an index that the next opening rebuilds.
+    // The member's position is in the name index's journal before the
+    // member is written: a crash after the record leaves a journal that the
+    // next opening replays.
+    NoteIndexChange(position);
     MarkSubsetChanged(current_);
     AppendEntry(position, stored, r);
     // The new member's first user goes into the record before it is written.

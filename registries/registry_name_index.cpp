@@ -127,6 +127,11 @@ int32_t TRegistry::CountIndexOrderFaults() {
 }
 
 void TRegistry::Reindex(bool unsaved) {
+  RebuildNameIndex(unsaved);
+  ShowInformation("Registry checkup complete");
+}
+
+void TRegistry::RebuildNameIndex(bool unsaved) {
   indexChecked_ = true;  // the index read below is replaced, not checked
   const int saved = current_;
   SetSubset(0);
@@ -161,7 +166,6 @@ void TRegistry::Reindex(bool unsaved) {
                 "Found: " + std::to_string(newCount));
     SetSubset(saved == 255 ? 0 : saved);
   }
-  ShowInformation("Registry checkup complete");
 }
 
 }  // namespace kv

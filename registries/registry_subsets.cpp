@@ -48,18 +48,22 @@ TPositionList& TRegistry::NameIndex() {
 
 void TRegistry::MarkSubsetChanged(int subsetNo) {
   TSubset& s = subsets_[subsetNo];
-  // Before the first change that the index file does not hold, a marker
+  // Before the first change that the index file does not hold, its journal
   // reaches the disk: should the session end without writing the index, the
-  // next opening finds the marker and rebuilds the index.
-  if (subsetNo == 0 && !s.Modified && !unsavedMarked_ && FullAccess()) {
-    const fs::path marker = FileWithExtension(kUnsavedIndexExtension);
-    CheckInsideFolder(marker);
-    CreateEmptyFile(marker);
-    TFileHandle::Open(marker, TOpenMode::Read).Sync();
-    SyncFolder(marker.parent_path());
+  // next opening replays the journal.
+  if (subsetNo == 0 && !s.Modified && !journal_->Started() && FullAccess()) {
+    CheckInsideFolder(journal_->Path());
+    journal_->Start();
     unsavedMarked_ = true;
   }
   s.Modified = true;
+}
+
+void TRegistry::NoteIndexChange(int32_t position) {
+  if (!FullAccess()) return;  // nothing is changed then
+  CheckInsideFolder(journal_->Path());
+  journal_->Note(position);
+  unsavedMarked_ = true;
 }
 
 void TRegistry::SaveIndexes() { SaveLoadedSubsets(); }
@@ -125,18 +129,10 @@ void TRegistry::CheckNameIndex() {
   if (beyond > 0 && CheckMemberFile(true)) return;
   // A lost or cut index file, or one left empty while members live.
   if (indexFileDamaged_ || (n == 0 && highest_ > 0 && HasLiveMemberRecords())) ++faults;
-  if (faults == 0 && n > 1) {
-    TFilesBracket files(*this);
-    constexpr int32_t kSamples = 64;
-    const int32_t pairs = std::min(n - 1, kSamples);
-    int32_t misplaced = 0;
-    for (int32_t k = 0; k < pairs; ++k) {
-      const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
-      const std::string before = IndexName(list.At(place));
-      if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++misplaced;
-    }
+  if (faults == 0) {
+    const int32_t misplaced = SampledOrderFaults();
     // Names the names file lost read as empty and stand out of order: that
-    // damage is the names file's, reported apart.
+    // damage is the names file's, reported apart (reading them reports it).
     if (!DamageReported(TRegistryDamage::NamesFile)) faults += misplaced;
   }
   if (faults == 0) return;
@@ -152,6 +148,22 @@ void TRegistry::CheckNameIndex() {
   if (AskYesNo(text + kCrlf + "Rebuild it now?") != mrYes) return;
   Reindex();
   SaveMembers(0);
+}
+
+int32_t TRegistry::SampledOrderFaults() {
+  const TPositionList& list = subsets_[0].Items;
+  const int32_t n = list.Size();
+  if (n < 2) return 0;
+  TFilesBracket files(*this);
+  constexpr int32_t kSamples = 64;
+  const int32_t pairs = std::min(n - 1, kSamples);
+  int32_t misplaced = 0;
+  for (int32_t k = 0; k < pairs; ++k) {
+    const auto place = static_cast<int32_t>(int64_t{n - 1} * k / pairs);  // 0-based
+    const std::string before = IndexName(list.At(place));
+    if (NameIndexLess(IndexName(list.At(place + 1)), before)) ++misplaced;
+  }
+  return misplaced;
 }
 
 void TRegistry::SaveMembers(int subsetNo) {
@@ -171,6 +183,7 @@ void TRegistry::SaveMembers(int subsetNo) {
     s.Modified = false;
     if (subsetNo == 0 && unsavedMarked_) {
       // The index on disk is whole again (the replace synced it).
+      journal_->Remove();
       std::error_code ec;
       fs::remove(FileWithExtension(kUnsavedIndexExtension), ec);
       unsavedMarked_ = false;

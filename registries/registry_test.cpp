@@ -218,7 +218,7 @@ TEST_F(RegistryTest, ExistingIndexFileStaysValid) {
   EXPECT_EQ(r->PositionAtIndex(2), 6) << "dog goes between cat and mouse";
 }
 
-TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
+TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndReplayedAfterACrash) {
   WriteFixture("comment", {"cat", "mouse"}, {1, 2});
   const std::string indexBefore = TTempFolder::Read(Reg("comment.ptr"));
   {
@@ -227,9 +227,10 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
     EXPECT_EQ(r->IndexCount(), 2);
     ASSERT_EQ(r->AddMember("ant"), 3);
     ASSERT_EQ(r->AddMember("zebra"), 4);
-    // Additions change the index in memory only; the marker is on disk.
+    // Additions change the index in memory only; their positions are in
+    // the journal on disk.
     EXPECT_EQ(TTempFolder::Read(Reg("comment.ptr")), indexBefore);
-    EXPECT_TRUE(fs::exists(Reg("comment.unsaved")));
+    EXPECT_EQ(ReadInts(Reg("comment.pjn")), (std::vector<int32_t>{3, 4}));
 
     // A crash now: the files as they are, the index file of before.
     fs::create_directories(dir_ / "crashed");
@@ -237,27 +238,28 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndRebuiltAfterACrash) {
 
     r->SaveIndexes();
     EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{3, 1, 2, 4}));
-    EXPECT_FALSE(fs::exists(Reg("comment.unsaved")));
+    EXPECT_FALSE(fs::exists(Reg("comment.pjn")));
     ASSERT_EQ(r->AddMember("bee"), 5);
-    EXPECT_TRUE(fs::exists(Reg("comment.unsaved"))) << "the next change marks it again";
+    EXPECT_EQ(ReadInts(Reg("comment.pjn")), (std::vector<int32_t>{5})) << "the next change starts it again";
   }
   EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{3, 5, 1, 2, 4})) << "closing writes it";
-  EXPECT_FALSE(fs::exists(Reg("comment.unsaved")));
+  EXPECT_FALSE(fs::exists(Reg("comment.pjn")));
 
-  // The next opening of the crashed copy rebuilds the index from the members.
+  // The next opening of the crashed copy replays the journal onto the index
+  // and says nothing itself: what it set right goes to the one report of
+  // the interrupted session.
   box_.Clear();
   TTextRegistry crashed(rkComment, nullptr, "comment", (dir_ / "crashed").string());
-  EXPECT_EQ(crashed.IndexCount(), 4);
+  EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.ptr"), (std::vector<int32_t>{3, 1, 2, 4}));
+  EXPECT_FALSE(fs::exists(dir_ / "crashed" / "registry" / "comment.pjn"));
+  EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+  EXPECT_EQ(crashed.TakeOpeningRecovery(),
+            "The name index of the comment registry: 2 members changed since it was last written put in their places");
+  EXPECT_EQ(crashed.TakeOpeningRecovery(), "") << "handed over once";
   for (const char* n : {"ant", "cat", "mouse", "zebra"}) {
     int32_t p = 0;
     EXPECT_TRUE(crashed.FindMember(n, p)) << n;
   }
-  EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.ptr"), (std::vector<int32_t>{3, 1, 2, 4}));
-  EXPECT_FALSE(fs::exists(dir_ / "crashed" / "registry" / "comment.unsaved"));
-  ASSERT_FALSE(box_.Texts().empty());
-  EXPECT_NE(box_.Texts().front().find("was not saved"), std::string::npos) << box_.Texts().front();
-  // The index was known to miss members: its size is no error.
-  for (const std::string& t : box_.Texts()) EXPECT_EQ(t.find("Wrong size"), std::string::npos) << t;
 }
 
 TEST_F(RegistryTest, TextsOutsideTheCodePageStayDistinct) {

@@ -1,0 +1,58 @@
+#include "registries/name_index_journal.h"
+
+#include <cstring>
+
+namespace kv {
+
+void TNameIndexJournal::Start() {
+  if (file_.IsOpen()) return;
+  file_ = TFileHandle::Open(path_, TOpenMode::Create);
+  file_.Sync();
+  SyncFolder(path_.parent_path());
+  size_ = 0;
+  noted_.clear();
+}
+
+void TNameIndexJournal::Note(int32_t position) {
+  if (position <= 0) return;
+  Start();
+  const auto at = static_cast<size_t>(position);
+  if (at < noted_.size() && noted_[at]) return;
+  // A write that failed is overwritten by the next one.
+  file_.WriteAt(size_, &position, sizeof position);
+  size_ += sizeof position;
+  if (noted_.size() <= at) noted_.resize(at + 1 + at / 2, false);
+  noted_[at] = true;
+}
+
+void TNameIndexJournal::Remove() {
+  file_.Close();
+  noted_.clear();
+  noted_.shrink_to_fit();
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+}
+
+std::vector<int32_t> ReadNameIndexJournal(const std::filesystem::path& path, int32_t highest) {
+  std::vector<int32_t> positions;
+  if (FileSizeOf(path) < 0 || highest <= 0) return positions;
+  TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
+  const int64_t whole = file.Size() / 4 * 4;
+  std::vector<bool> named(static_cast<size_t>(highest) + 1, false);
+  constexpr int64_t kBlock = 1 << 16;
+  std::vector<char> block(kBlock);
+  for (int64_t offset = 0; offset < whole; offset += kBlock) {
+    const auto n = static_cast<size_t>(std::min(kBlock, whole - offset));
+    file.ReadAt(offset, block.data(), n);
+    for (size_t i = 0; i < n; i += 4) {
+      int32_t p;
+      std::memcpy(&p, block.data() + i, 4);
+      if (p >= 1 && p <= highest) named[static_cast<size_t>(p)] = true;
+    }
+  }
+  for (int32_t p = 1; p <= highest; ++p)
+    if (named[static_cast<size_t>(p)]) positions.push_back(p);
+  return positions;
+}
+
+}  // namespace kv

@@ -1,0 +1,59 @@
+#pragma once
+// The name index of a registry (S.ptr) is written whole only at closing,
+// after a batch and when idle, so between two writes it lacks the members
+// added, renamed, deleted or merged since. Before such a change writes a
+// member record, the member's position goes to S.pjn (once per position; the
+// journal itself is made and synced at the first change after the index was
+// written). Writing the index removes the journal.
+//
+// A journal found at opening belongs to a session that ended without
+// writing the index. Its replay takes every position it names out of the
+// index file's list and puts each back, while its record holds a name, at
+// the place its name takes: the index is then what a rebuild from the member
+// records would give, at the cost of the positions named, not of the whole
+// registry. Replaying is right for any journal, because a position named is
+// always placed by its record as it is now:
+// - a journal left beside an index written after it (a crash between the
+//   two writes) moves nothing;
+// - a last entry cut off names a change that never wrote its record;
+// - positions beyond the member file or repeated are passed over.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/file_handle.h"
+
+namespace kv {
+
+inline constexpr const char* NameIndexJournalExtension = ".pjn";
+
+class TNameIndexJournal {
+ public:
+  explicit TNameIndexJournal(std::filesystem::path path) : path_(std::move(path)) {}
+  const std::filesystem::path& Path() const { return path_; }
+  // The journal exists on disk (made by this object or left by a session).
+  bool Started() const { return file_.IsOpen(); }
+  // Makes the journal (empty) and syncs it and its folder, so that a change
+  // noted after this survives the loss of the folder entry. Throws when it
+  // cannot be made.
+  void Start();
+  // Appends the position unless it was noted since the journal was started;
+  // starts the journal first when needed. Throws when it cannot be written.
+  void Note(int32_t position);
+  // The index file holds every change noted: the journal goes.
+  void Remove();
+
+ private:
+  std::filesystem::path path_;
+  TFileHandle file_;
+  int64_t size_ = 0;
+  std::vector<bool> noted_;  // by position
+};
+
+// The distinct positions from 1 to `highest` that a journal file names, in
+// ascending order (none for a missing file). The file is read in blocks: its
+// size costs no memory beyond one flag per position. Throws when it cannot
+// be read.
+std::vector<int32_t> ReadNameIndexJournal(const std::filesystem::path& path, int32_t highest);
+
+}  // namespace kv

@@ -1,0 +1,179 @@
+// The name index's journal: what a crash at any change of the members leaves
+// is replayed to the index a rebuild gives, and journals that are stale,
+// cut off, damaged or missing a change are never replayed into a wrong index.
+#include "registries/name_index_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/collection_access.h"
+#include "registries/text_registry.h"
+#include "testing/registry_fixture.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Ints(const std::vector<int32_t>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 4); }
+
+class NameIndexJournalTest : public testing::TRegistryFixture {
+ protected:
+  NameIndexJournalTest() : TRegistryFixture(7) {}
+
+  std::unique_ptr<TTextRegistry> Open(const fs::path& folder) {
+    return std::make_unique<TTextRegistry>(rkComment, nullptr, "comment", folder.string());
+  }
+  static fs::path File(const fs::path& folder, const char* extension) {
+    return folder / "registry" / (std::string("comment") + extension);
+  }
+  static std::vector<int32_t> Index(TRegistry& r) {
+    std::vector<int32_t> v;
+    for (int32_t i = 1; i <= r.IndexCount(); ++i) v.push_back(r.PositionAtIndex(i));
+    return v;
+  }
+  // The registry's files as a kill now would leave them, in a folder of their own.
+  fs::path Crash(const std::string& name) {
+    const fs::path to = dir_ / name;
+    fs::create_directories(to);
+    fs::copy(dir_ / "registry", to / "registry");
+    return to;
+  }
+  // Opens the files left in `folder`: the index it reads must be the one a
+  // rebuild from the member records gives, and what it says is returned.
+  std::string ReopenAndCompareWithRebuild(const fs::path& folder, std::vector<int32_t>* index = nullptr) {
+    box_.Clear();
+    auto r = Open(folder);
+    EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+    EXPECT_FALSE(fs::exists(File(folder, ".pjn"))) << "the index was written and its journal removed";
+    const std::string line = r->TakeOpeningRecovery();
+    const std::vector<int32_t> replayed = Index(*r);
+    if (index) *index = replayed;
+    r->Reindex();
+    EXPECT_EQ(replayed, Index(*r)) << line;
+    return line;
+  }
+};
+
+constexpr const char* kReplayed = "members changed since it was last written put in their places";
+constexpr const char* kRebuilt = "rebuilt from the member records";
+
+TEST_F(NameIndexJournalTest, AKillAfterAnyChangeOfTheMembersLeavesAnIndexTheReplayMakesWhole) {
+  auto r = Open(dir_);
+  for (const char* n : {"kiwi", "apple", "mango", "fig", "pear", "lime"}) ASSERT_GT(r->AddMember(n), 0);
+  r->SaveIndexes();
+  int32_t kiwi = 0, fig = 0, pear = 0, lime = 0;
+  ASSERT_TRUE(r->FindMember("kiwi", kiwi) && r->FindMember("fig", fig) && r->FindMember("pear", pear) &&
+              r->FindMember("lime", lime));
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"an addition", [&] { ASSERT_GT(r->AddMember("banana"), 0); }},
+      {"another one", [&] { ASSERT_GT(r->AddMember("cherry"), 0); }},
+      {"a rename to a shorter name, in place", [&] { ASSERT_GT(r->RenameMember(kiwi, "ki", false), 0); }},
+      {"a rename to a longer name, appended", [&] { ASSERT_GT(r->RenameMember(fig, "zucchini", false), 0); }},
+      {"a deletion", [&] { r->DeleteMember(pear, false); }},
+      {"a merger", [&] { ASSERT_EQ(r->Redirect(lime, kiwi), kiwi); }},
+  };
+  int n = 0;
+  for (const auto& step : steps) {
+    step.change();
+    const fs::path crashed = Crash("crash" + std::to_string(++n));
+    const std::string line = ReopenAndCompareWithRebuild(crashed);
+    EXPECT_NE(line.find(kReplayed), std::string::npos) << step.what << ": " << line;
+  }
+  // Every change since the index was written, each position once.
+  EXPECT_EQ(ReadNameIndexJournal(File(dir_, ".pjn"), 100).size(), 6u);
+}
+
+TEST_F(NameIndexJournalTest, StaleCutOffAndDamagedJournalsAreReplayedWithoutHarm) {
+  std::vector<int32_t> saved;
+  {
+    auto r = Open(dir_);
+    for (const char* n : {"delta", "alpha", "echo"}) ASSERT_GT(r->AddMember(n), 0);
+    r->SaveIndexes();
+    ASSERT_GT(r->AddMember("charlie"), 0);
+    ASSERT_GT(r->AddMember("bravo"), 0);
+    saved = Index(*r);
+  }
+  // Closing wrote the index with the two additions and removed the journal.
+  ASSERT_FALSE(fs::exists(File(dir_, ".pjn")));
+  const int32_t charlie = saved[2], bravo = saved[1];
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"left beside the index written after it", Ints({charlie, bravo})},
+      {"its last entry cut off", Ints({charlie, bravo}) + std::string("\x04\x00", 2)},
+      {"positions beyond the member file, none, repeated", Ints({0, -5, 999999, bravo, bravo, 1, charlie})},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path crashed = Crash("case" + std::to_string(++n));
+    TTempFolder::Write(File(crashed, ".pjn"), c.bytes);
+    std::vector<int32_t> index;
+    const std::string line = ReopenAndCompareWithRebuild(crashed, &index);
+    EXPECT_NE(line.find(kReplayed), std::string::npos) << c.what << ": " << line;
+    EXPECT_EQ(index, saved) << c.what;
+  }
+}
+
+TEST_F(NameIndexJournalTest, AJournalThatMissedAChangeIsNotTrustedAndTheIndexIsRebuilt) {
+  auto r = Open(dir_);
+  for (const char* n : {"one", "two", "three"}) ASSERT_GT(r->AddMember(n), 0);
+  r->SaveIndexes();
+  const int32_t four = r->AddMember("four");
+  const int32_t five = r->AddMember("five");
+  ASSERT_GT(four, 0);
+  ASSERT_GT(five, 0);
+  // The note of the second addition lost (a power loss that kept its record),
+  // or a journal of another index: replaying it would leave "five" out.
+  const fs::path crashed = Crash("lost");
+  TTempFolder::Write(File(crashed, ".pjn"), Ints({four}));
+  std::vector<int32_t> index;
+  const std::string line = ReopenAndCompareWithRebuild(crashed, &index);
+  EXPECT_NE(line.find(kRebuilt), std::string::npos) << line;
+  EXPECT_EQ(index.size(), 5u);
+
+  // An older build marked an index that missed changes without naming them.
+  const fs::path older = Crash("older");
+  fs::remove(File(older, ".pjn"));
+  TTempFolder::Write(File(older, ".unsaved"), "");
+  EXPECT_NE(ReopenAndCompareWithRebuild(older, &index).find(kRebuilt), std::string::npos);
+  EXPECT_EQ(index.size(), 5u);
+  EXPECT_FALSE(fs::exists(File(older, ".unsaved")));
+}
+
+TEST_F(NameIndexJournalTest, AnEmptyJournalGoesAndAReadOnlyCollectionIsReplayedInMemoryOnly) {
+  {
+    auto r = Open(dir_);
+    for (const char* n : {"red", "green"}) ASSERT_GT(r->AddMember(n), 0);
+  }
+  // A journal started by a change that wrote no member (a rebuild in memory).
+  TTempFolder::Write(File(dir_, ".pjn"), "");
+  EXPECT_EQ(Open(dir_)->TakeOpeningRecovery(), "");
+  EXPECT_FALSE(fs::exists(File(dir_, ".pjn")));
+
+  const std::string index = TTempFolder::Read(File(dir_, ".ptr"));
+  const int32_t blue = Open(dir_)->AddMember("blue");
+  ASSERT_GT(blue, 0);
+  TTempFolder::Write(File(dir_, ".ptr"), index);  // the index of before: a crash
+  TTempFolder::Write(File(dir_, ".pjn"), Ints({blue}));
+  TAccessModeGuard readOnly(amReadOnly);
+  auto r = Open(dir_);
+  int32_t found = 0;
+  EXPECT_TRUE(r->FindMember("blue", found));
+  EXPECT_EQ(found, blue);
+  EXPECT_EQ(TTempFolder::Read(File(dir_, ".ptr")), index) << "nothing is written";
+  EXPECT_EQ(ReadNameIndexJournal(File(dir_, ".pjn"), blue), std::vector<int32_t>{blue});
+}
+
+}  // namespace
+}  // namespace kv
