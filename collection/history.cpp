@@ -6,7 +6,12 @@
 
 namespace kv {
 
-THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {}
+THistory::THistory(const std::string& fileName) : BackQueue(fileName, true), AheadQueue("", false) {
+  // Rewritten at every element shown: synced with the collection's other
+  // files every few seconds rather than twice per step. A power cut may cost
+  // the last visits, never a half-written file.
+  BackQueue.SetSaveSync(TReplaceSync::WithCollectionSync);
+}
 
 THistory::~THistory() { Reorder(); }
 

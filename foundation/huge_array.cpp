@@ -46,7 +46,7 @@ void THugeArray::SetItem(int32_t index, int32_t value) {
   modified_ = true;
 }
 
-bool THugeArray::SaveArray(const std::string& fileName, int32_t count) {
+bool THugeArray::SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync) {
   if (!modified_) return true;
   if (count > Size()) {
     ShowError("Saving request beyond memory allocation at THugeArray.SaveArray\r\nFile=" + fileName);
@@ -56,7 +56,7 @@ bool THugeArray::SaveArray(const std::string& fileName, int32_t count) {
   // The whole file is replaced at once, so a crash never leaves a
   // half-written queue behind.
   try {
-    ReplaceFile(fileName, items_.data(), static_cast<size_t>(count) * 4);
+    ReplaceFile(fileName, items_.data(), static_cast<size_t>(count) * 4, sync);
     modified_ = false;
     return true;
   } catch (const std::exception& e) {

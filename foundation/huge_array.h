@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_replace.h"
+
 namespace kv {
 
 class THugeArray {
@@ -23,7 +25,7 @@ class THugeArray {
 
   // When modified: replaces the file with items 1..count as a raw dump.
   // False when that failed (reported); the file is then as it was.
-  bool SaveArray(const std::string& fileName, int32_t count);
+  bool SaveArray(const std::string& fileName, int32_t count, TReplaceSync sync = TReplaceSync::Now);
   // Reads the raw dump into the block from its start; a missing file is
   // created empty unless the collection is read-only.
   void ReloadArray(const std::string& fileName);

@@ -178,7 +178,7 @@ void TQueue::SortQueue(TQueue& keys) {
 void TQueue::SaveIfAuto() {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
   if (count_ > 0 || !QueueFileExists(fileName_)) {
-    items_.SaveArray(fileName_, count_);
+    items_.SaveArray(fileName_, count_, saveSync_);
   } else {
     DeleteQueueFile(fileName_);
   }

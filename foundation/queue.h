@@ -55,6 +55,8 @@ class TQueue {
   // Writes (or deletes, when empty) the bound file unless the queue does not
   // auto-save or the collection is read-only.
   void SaveIfAuto();
+  // When the saves of SaveIfAuto reach the disk (default: at once).
+  void SetSaveSync(TReplaceSync sync) { saveSync_ = sync; }
   // Writes the queue to fileName whatever the access mode; empty: deletes it.
   // False when the file could not be replaced (reported).
   bool SaveToFile(const std::string& fileName);
@@ -69,6 +71,7 @@ class TQueue {
   bool DeleteQueueFile(const std::string& fileName);
 
   bool autoSave_;
+  TReplaceSync saveSync_ = TReplaceSync::Now;
   int32_t count_ = 0;
   THugeArray items_;
   std::string fileName_;

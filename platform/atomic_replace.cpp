@@ -46,9 +46,9 @@ TAtomicReplace::~TAtomicReplace() {
   if (!done_) Abandon();
 }
 
-void TAtomicReplace::Commit() {
+void TAtomicReplace::Commit(TReplaceSync sync) {
   try {
-    file_.Sync();
+    if (sync == TReplaceSync::Now) file_.Sync();
     file_.Close();
     PassKillPoint();
     if (::rename(temp_.c_str(), target_.c_str()) != 0) throw TFileError("replace", target_, errno);
@@ -57,7 +57,7 @@ void TAtomicReplace::Commit() {
     throw;
   }
   done_ = true;
-  SyncFolder(target_.parent_path());
+  if (sync == TReplaceSync::Now) SyncFolder(target_.parent_path());
 }
 
 void TAtomicReplace::Abandon() {
@@ -67,10 +67,10 @@ void TAtomicReplace::Abandon() {
   ::unlink(temp_.c_str());
 }
 
-void ReplaceFile(const fs::path& target, const void* data, size_t size) {
+void ReplaceFile(const fs::path& target, const void* data, size_t size, TReplaceSync sync) {
   TAtomicReplace replace(target);
   replace.File().Write(data, size);
-  replace.Commit();
+  replace.Commit(sync);
 }
 
 int RemoveStrayReplacements(const fs::path& target) {

@@ -11,12 +11,21 @@
 // positioned write each, for speed, and the record files of a collection
 // change record by record (platform/record_file.h).
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
 #include "platform/file_handle.h"
 
 namespace kv {
+
+// When a replacement reaches the disk. Now: the temporary file and the
+// folder are synced at the commit. WithCollectionSync: only renamed; the
+// open collection's periodic sync (collection/collection_sync.h) syncs the
+// file and its folder within seconds. For files rewritten on every step
+// whose loss on a power cut costs nothing of the learning (the visit
+// history): a process crash still leaves the old or the new content.
+enum class TReplaceSync : uint8_t { Now, WithCollectionSync };
 
 class TAtomicReplace {
  public:
@@ -38,7 +47,7 @@ class TAtomicReplace {
   // Syncs and closes the temporary file, renames it over the target and
   // syncs the folder. Throws TFileError; the target is then untouched and
   // the temporary file removed.
-  void Commit();
+  void Commit(TReplaceSync sync = TReplaceSync::Now);
   // Removes the temporary file; the target is untouched.
   void Abandon();
 
@@ -50,7 +59,8 @@ class TAtomicReplace {
 };
 
 // Replaces the file's content with the bytes, atomically (see above).
-void ReplaceFile(const std::filesystem::path& target, const void* data, size_t size);
+void ReplaceFile(const std::filesystem::path& target, const void* data, size_t size,
+                 TReplaceSync sync = TReplaceSync::Now);
 inline void ReplaceFile(const std::filesystem::path& target, std::string_view bytes) {
   ReplaceFile(target, bytes.data(), bytes.size());
 }

@@ -109,6 +109,11 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIdeHTMLize", "a plain text has no HTML"},
     {"Main:Plaintext1", "the text is plain already"},
     {"Element:MIPlainText", "the text is plain already"},
+    // Sorts run in menu order: on this small set some keys give the order
+    // the sort before them left.
+    {"Browser:Sort>By delay", "the set is in delay order already"},
+    {"Browser:Sort>By next repetition", "the set is in order of next repetition already"},
+    {"Browser:Sort>By U-Factor", "the set is in U-Factor order already"},
 };
 
 // Commands that some state still drops without a word; each is a fault to
@@ -230,7 +235,7 @@ struct TControl {
   TRoute Route;
   QAction* Action = nullptr;
   QAbstractButton* Button = nullptr;
-  QKeySequence Key;
+  QKeySequence Key{};
   QWidget* Target = nullptr;  // the window a key goes to
   std::string Id() const { return Window + ":" + Name; }
 };
@@ -619,13 +624,15 @@ class WholeProgram : public testing::MainWindow {
         else
           usedMessageOnly_.insert(id);
       }
-      if (access_ == amReadOnly)
+      if (access_ == amReadOnly) {
         EXPECT_EQ(before.at("collection"), after.at("collection")) << where << " wrote to a read-only collection:\n"
                                                                    << Difference(before.at("collection"), after.at("collection"));
-      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(id))
+      }
+      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(id)) {
         EXPECT_EQ(before.at("collection data"), after.at("collection data"))
             << where << ": cancelled, yet the collection changed:\n"
             << Difference(before.at("collection data"), after.at("collection data"));
+      }
       for (size_t k = errors; k < Answers.Errors.size(); ++k)
         if (Answers.Errors[k].rfind("Error", 0) == 0 && !KnownErrors.count(id))
           ADD_FAILURE() << where << ": " << Answers.Errors[k];
