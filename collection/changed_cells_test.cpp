@@ -39,5 +39,27 @@ TEST(ChangedCells, WholeCellsOfTheChangedBytesFormRunsAcrossFields) {
   }
 }
 
+// Long fields are compared in blocks first: a run that crosses from one
+// block to the next, or from a field into the next, is still one run.
+TEST(ChangedCells, RunsAcrossTheBlocksOfLongFields) {
+  constexpr TRecordField fields[] = {{0, 1, 200}, {200, 2, 100}, {400, 6, 30}};
+  struct TCase {
+    std::vector<int> changed;
+    std::vector<TRecordRun> runs;
+  };
+  const TCase cases[] = {
+      {{63, 64}, {{63, 2}}},
+      {{0, 127, 128, 199}, {{0, 1}, {127, 2}, {199, 1}}},
+      {{199, 200, 263}, {{199, 3}, {262, 2}}},
+      {{399, 400, 459}, {{398, 8}, {454, 6}}},
+      {{579}, {{574, 6}}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> before(580, 1), after(580, 1);
+    for (int at : c.changed) after[static_cast<size_t>(at)] = 2;
+    EXPECT_EQ(ChangedCells(before.data(), after.data(), fields), c.runs) << ::testing::PrintToString(c.changed);
+  }
+}
+
 }  // namespace
 }  // namespace kv
