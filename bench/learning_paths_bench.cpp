@@ -29,6 +29,7 @@
 #include "collection/session_recovery.h"
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
+#include "platform/kill_points.h"
 #include "scheduling/scheduling_install.h"
 // The base fixture builds its files with the in-memory registries.
 #include "testing/memory_registries.cpp"
@@ -129,6 +130,22 @@ void BM_FirstOutstandingElement(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstOutstandingElement)->Iterations(5)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
+// What the commits write, counted by the file layer: all files, the
+// optimization record and the element records.
+struct TWritten {
+  int64_t Writes = 0, Bytes = 0, OptimizationBytes = 0, ElementWrites = 0;
+};
+TWritten written;
+bool counting = false;
+void CountWrite(const fs::path& file, int64_t, size_t bytes) {
+  if (!counting) return;
+  ++written.Writes;
+  written.Bytes += static_cast<int64_t>(bytes);
+  const std::string name = file.filename().string();
+  if (name == "kv8opt.dat") written.OptimizationBytes += static_cast<int64_t>(bytes);
+  if (name == "elinfo.dat") ++written.ElementWrites;
+}
+
 // 10,000 outstanding items graded in a row; the figure is per repetition.
 // The sync of closing is not timed.
 void BM_GradedRepetition(benchmark::State& state) {
@@ -136,6 +153,8 @@ void BM_GradedRepetition(benchmark::State& state) {
   TRun run(state);
   Clock::duration phases[3]{};
   int64_t done = 0;
+  written = {};
+  kv::WatchWrites(&CountWrite);
   for (auto _ : state) {
     state.PauseTiming();
     const std::string kno = run.Fixture().Copy("repetition");
@@ -150,7 +169,9 @@ void BM_GradedRepetition(benchmark::State& state) {
       const uint8_t grade = static_cast<uint8_t>(i % 10 == 0 ? 2 : 3 + i % 3);
       db->ComputeRepetitionResults(e, grade, data, false);
       const auto t2 = Clock::now();
+      counting = true;
       db->CommitItemOptimizationData(e, data, false);
+      counting = false;
       const auto t3 = Clock::now();
       phases[0] += t1 - t0;
       phases[1] += t2 - t1;
@@ -166,6 +187,12 @@ void BM_GradedRepetition(benchmark::State& state) {
   const char* const names[3] = {"serve_us", "compute_us", "commit_us"};
   for (int i = 0; i < 3; ++i) state.counters[names[i]] = Us(phases[i]) / static_cast<double>(done);
   state.counters["per_repetition_us"] = Us(phases[0] + phases[1] + phases[2]) / static_cast<double>(done);
+  kv::WatchWrites(nullptr);
+  const double n = static_cast<double>(done);
+  state.counters["commit_writes"] = static_cast<double>(written.Writes) / n;
+  state.counters["commit_bytes"] = static_cast<double>(written.Bytes) / n;
+  state.counters["kv8opt_bytes"] = static_cast<double>(written.OptimizationBytes) / n;
+  state.counters["element_writes"] = static_cast<double>(written.ElementWrites) / n;
 }
 // Argument 0: the syncs of closing only; 1: the periodic syncs of learning too.
 BENCHMARK(BM_GradedRepetition)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);

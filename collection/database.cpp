@@ -398,6 +398,7 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
 }
 
 void TDatabase::CloseKnoFile() {
+  knoRecordOnDisk_.reset();
   try {
     KnoFile.Close();
   } catch (const std::exception& e) {

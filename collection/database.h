@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -135,6 +136,10 @@ class TDatabase {
   // info\kv8opt.dat, open while held: a file of the record's size, written
   // in place.
   TFileHandle OptimizationFile;
+  // What the held info\kv8opt.dat holds, so that a repetition writes only
+  // the cells it changed; empty while not known (the record is then written
+  // whole).
+  std::vector<uint8_t> OptimizationOnDisk;
   // Opens the files that every repetition and addition reaches (element
   // records, tree, day schedule, history, retention and optimization
   // records) for the session, once the opening's checks and rebuilds are
@@ -454,8 +459,16 @@ class TDatabase {
   int32_t GetOutstandingCount(bool withPreview);
   bool IsOutstanding(int32_t element);
   void ScheduleElement(int32_t element, int32_t day);
-  void RemoveFromSchedule(int32_t element);
-  void RemoveFromDaySchedule(int32_t day, int32_t element);
+  // Stores the element's record as given, linked at the head of the day's
+  // chain, and makes it the day's head: the one write of the record that a
+  // repetition makes.
+  void ScheduleRecord(int32_t element, TItemInfo record, int32_t day);
+  // Whether taking an element out of its day's chain writes the element's
+  // cleared link, or leaves the link to the caller, whose next write of the
+  // record (ScheduleRecord) links it anew.
+  enum class TOwnLink : uint8_t { Cleared, LeftToCaller };
+  void RemoveFromSchedule(int32_t element, TOwnLink own = TOwnLink::Cleared);
+  void RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own = TOwnLink::Cleared);
   // The element's predecessor in the day's chain as DayChains notes it (the
   // chain noted first when it may be), confirmed by the files: 0 for the
   // head, -1 when no note holds (the chain is walked then).
@@ -472,7 +485,10 @@ class TDatabase {
   void ComputeRepetitionResults(int32_t element, uint8_t grade, TRepetitionData& data, bool skip);
   bool CommitElement(int32_t element, int32_t interval, bool silent);
   void CommitItemOptimizationData(int32_t element, TRepetitionData& data, bool silent);
-  void SetOptimizationData(int32_t element, const TRepetitionData& data);
+  // Sets the committed repetition values in the element's record (not
+  // written: ScheduleRecord stores it); false when a value does not fit
+  // (reported), the record then as it was.
+  bool SetOptimizationData(const TRepetitionData& data, TItemInfo& record);
   void CommitTopicRepetition(int32_t element, int32_t interval, bool silent, const TItemInfo& info);
   void ForceRepetition(int32_t element, int32_t interval, TItemInfo& info, bool silent);
   void Reschedule(int32_t element, int32_t day);
@@ -708,6 +724,13 @@ class TDatabase {
   // Files of the opening collection found lost, reported with what its checks find.
   std::vector<std::string> lostFiles_;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
+  // The .Kno record as the open file holds it, while known: an unchanged
+  // record is not written again.
+  std::optional<TDataRecord> knoRecordOnDisk_;
+  // Brings the held info\kv8opt.dat up to the committed record: the cells
+  // that differ from what it holds, or the whole record where that is not
+  // known. Failures throw.
+  void WriteChangedOptimizationCells();
   void FreeOptimizationRecord();
   // The fields of an element record that name a registry member.
   enum class TNamingField { Title, Template };

@@ -224,6 +224,8 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     ShellSeam->SetKnoFileDate(FileDate(KnoFile.Fd()));
     DataRecord = TDataRecord{};
     const size_t n = KnoFile.ReadSomeAt(0, &DataRecord, sizeof DataRecord);
+    knoRecordOnDisk_.reset();
+    if (n == sizeof DataRecord) knoRecordOnDisk_ = DataRecord;
     if (!CheckDataRecordSize(static_cast<int64_t>(n))) return false;
     TodayCache = 0;
     // While nothing is memorized the first day follows the date (below).
@@ -286,10 +288,15 @@ void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
     }
     if (withOptimizationRecord) WriteOptimizationRecord();
     DataRecord.FormatVersion = CurrentFormatVersion;
+    // A record the file holds already is not written again: closing a
+    // collection in which nothing changed leaves the file as it was.
+    if (knoRecordOnDisk_ && std::memcmp(&*knoRecordOnDisk_, &DataRecord, sizeof DataRecord) == 0) return;
     // Rewritten in place by one positioned write after every repetition: a
     // temporary file and a rename each time would cost more than the
     // repetition. The record is the first bytes of the file; the rest stays.
+    knoRecordOnDisk_.reset();  // not known while the write may fail halfway
     KnoFile.WriteAt(0, &DataRecord, sizeof DataRecord);
+    knoRecordOnDisk_ = DataRecord;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write system info\r\n   " + CollectionPath + ".Kno", e);
   }
@@ -425,10 +432,10 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
   if (IsReadOnly()) return true;
   if (optimizationFileHold_ != TOptimizationFileHold::None && !create) return true;
   if (OptimizationFile && !create) {
-    // The file held open (of the record's size): the record is rewritten in
-    // place by one write.
+    // The file held open (of the record's size) is rewritten in place: a
+    // repetition changes a few dozen of its cells, and only those are written.
     try {
-      OptimizationFile.WriteAt(0, OptimizationData.data(), OptimizationDataSize);
+      WriteChangedOptimizationCells();
       return true;
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot write the optimization record\r\n" + OptimizationFile.Path().string(), e);
@@ -447,7 +454,34 @@ bool TDatabase::WriteOptimizationRecord(bool create) {
   }
   // The file itself is the algorithm's (whole-file replacement); a failed
   // write is reported there and is a failure here.
-  return SchedulingServicesSeam->WriteOptimizationFile(file, OptimizationData.data(), false);
+  const bool written = SchedulingServicesSeam->WriteOptimizationFile(file, OptimizationData.data(), false);
+  // A held file was written through another handle: known again only when whole.
+  if (OptimizationFile) {
+    if (written)
+      OptimizationOnDisk = OptimizationData;
+    else
+      OptimizationOnDisk.clear();
+  }
+  return written;
+}
+
+void TDatabase::WriteChangedOptimizationCells() {
+  const uint8_t* record = OptimizationData.data();
+  if (OptimizationOnDisk.size() != OptimizationData.size()) {
+    OptimizationFile.WriteAt(0, record, OptimizationDataSize);
+    OptimizationOnDisk = OptimizationData;
+    return;
+  }
+  try {
+    for (const TRecordRun& run : SchedulingServicesSeam->ChangedOptimizationCells(OptimizationOnDisk.data(), record)) {
+      OptimizationFile.WriteAt(run.Offset, record + run.Offset, run.Size);
+      std::memcpy(OptimizationOnDisk.data() + run.Offset, record + run.Offset, run.Size);
+    }
+  } catch (const std::exception&) {
+    // What a failed write left in the file is not known: the next write is whole.
+    OptimizationOnDisk.clear();
+    throw;
+  }
 }
 
 void TDatabase::ResetOptimizationRecord() {

@@ -55,7 +55,11 @@ void TDatabase::HoldLearningFiles() {
     if (FileSizeOf(optimization) == static_cast<int64_t>(SchedulingServicesSeam->OptimizationRecordSize())) {
       try {
         OptimizationFile = TFileHandle::Open(optimization, TOpenMode::ReadWrite);
+        // What it holds, so that a repetition writes only the cells it changes.
+        OptimizationOnDisk.resize(OptimizationDataSize);
+        OptimizationFile.ReadAt(0, OptimizationOnDisk.data(), OptimizationOnDisk.size());
       } catch (const std::exception&) {
+        OptimizationOnDisk.clear();
       }
     }
   }
@@ -107,6 +111,7 @@ void TDatabase::ReleaseLearningFiles() {
   close(RetentionFile, RetentionFileName);
   close(BackRetentionFile, BackRetentionFileName);
   close(OptimizationFile, "kv8opt.dat");
+  OptimizationOnDisk.clear();
 }
 
 }  // namespace kv

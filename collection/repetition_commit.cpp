@@ -131,7 +131,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
       RemoveFromSubsetLearning(element, etItem);
     }
     if (data.Repetitions > 0) {
-      RemoveFromSchedule(element);
+      RemoveFromSchedule(element, TOwnLink::LeftToCaller);
       const uint8_t mode = ElementWindowSeam->LearningMode();
       if (mode == 1 || mode == 3) {
         DataRecord.MeasuredForgettingIndex =
@@ -141,8 +141,10 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     }
     SchedulingServicesSeam->CommitRepetitionData(data);
     if (!silent) RepetitionCommitted();
-    SetOptimizationData(element, data);
-    ScheduleElement(element, static_cast<int32_t>(newDay));
+    // The record is written once: its new values and its new day's link.
+    TItemInfo record = ReadItemInfo(element);
+    SetOptimizationData(data, record);
+    ScheduleRecord(element, record, static_cast<int32_t>(newDay));
     WriteKnoFile(true);
     if (!silent) PostChanged(element);
   } catch (const std::exception& e) {
@@ -151,9 +153,9 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
   SyncChangedFilesIfDue();
 }
 
-void TDatabase::SetOptimizationData(int32_t element, const TRepetitionData& data) {
+bool TDatabase::SetOptimizationData(const TRepetitionData& data, TItemInfo& record) {
   try {
-    TItemInfo r = ReadItemInfo(element);
+    TItemInfo r = record;
     r.Repetitions = data.Repetitions;
     r.FirstGrade = data.FirstGrade;
     r.Interval = Word(data.Interval, "Interval");
@@ -164,9 +166,11 @@ void TDatabase::SetOptimizationData(int32_t element, const TRepetitionData& data
     r.Status = esMemorized;
     r.Postpones = 0;
     r.HistoryHead = data.HistoryHead;
-    WriteItemInfo(element, r);
+    record = r;
+    return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting optimization data", e);
+    return false;
   }
 }
 
@@ -277,7 +281,7 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
       }
     }
     if (FinalDrillQueue && FinalDrillQueue->Contains(element)) FinalDrillQueue->Remove(element);
-    if (c.Repetitions > 0) RemoveFromSchedule(element);
+    if (c.Repetitions > 0) RemoveFromSchedule(element, TOwnLink::LeftToCaller);
 
     TItemInfo r = ReadItemInfo(element);
     const int32_t oldInterval = r.Interval;
@@ -293,8 +297,7 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
     r.Interval = static_cast<uint16_t>(n);
     if (!silent) r.Postpones = 0;
     r.HistoryHead = head;
-    WriteItemInfo(element, r);
-    ScheduleElement(element, r.LastRepetition + n);
+    ScheduleRecord(element, r, r.LastRepetition + n);
     WriteKnoFile(true);
     if (!silent) PostChanged(element);
   } catch (const std::exception& e) {
@@ -333,7 +336,7 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
       }
     }
     if (FinalDrillQueue && FinalDrillQueue->Contains(element)) FinalDrillQueue->Remove(element);
-    if (out.Repetitions > 0 && out.Status == esMemorized) RemoveFromSchedule(element);
+    if (out.Repetitions > 0 && out.Status == esMemorized) RemoveFromSchedule(element, TOwnLink::LeftToCaller);
 
     TItemInfo r = ReadItemInfo(element);
     const int32_t oldInterval = r.Interval;
@@ -348,9 +351,8 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
     double x = r.AFactor / 1000.0;
     SchedulingServicesSeam->AdjustTopicAFactorForIntervalChange(x, oldInterval, interval, silent);
     r.AFactor = Thousandths(x, "A-Factor");
-    WriteItemInfo(element, r);
     out = r;
-    ScheduleElement(element, today + interval);
+    ScheduleRecord(element, r, today + interval);
     WriteKnoFile(true);
     if (!silent) PostChanged(element);
   } catch (const std::exception& e) {

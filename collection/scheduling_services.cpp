@@ -23,6 +23,10 @@ bool ISchedulingServices::WriteOptimizationFile(const std::string& file, const v
   ShowError("Cannot write optimization record\r\n" + file + "\r\nNo repetition algorithm is installed");
   return false;
 }
+std::vector<TRecordRun> ISchedulingServices::ChangedOptimizationCells(const void* before, const void* after) {
+  const TRecordField bytes{0, 1, OptimizationRecordSize()};
+  return ChangedCells(before, after, {&bytes, 1});
+}
 bool ISchedulingServices::LoadPlugIn(const std::string& library, const std::string&, bool) {
   ShowError("Cannot initialize plug-in DLL\r\n" + library);
   return false;

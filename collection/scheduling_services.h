@@ -11,7 +11,9 @@
 // without an algorithm.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "collection/changed_cells.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -56,6 +58,10 @@ class ISchedulingServices {
   virtual TOptimizationFileRead ReadOptimizationFile(const std::string& file, void* record, bool readOnlyCollection);
   // Replaces the record file; false when writing failed (reported).
   virtual bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection);
+  // The runs of the record's cells that differ between two records, in file
+  // order: what a record file that holds `before` needs written to hold
+  // `after`. Without the algorithm every byte is a cell.
+  virtual std::vector<TRecordRun> ChangedOptimizationCells(const void* before, const void* after);
   // Binds the committed record and makes the working copy from it.
   virtual void AllocateOptimizationRecord(void* committed) { (void)committed; }
   virtual void FreeOptimizationRecord() {}

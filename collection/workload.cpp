@@ -185,11 +185,21 @@ bool TDatabase::IsOutstanding(int32_t element) {
 // ---- scheduling ---------------------------------------------------------------------------
 
 void TDatabase::ScheduleElement(int32_t element, int32_t day) {
+  TItemInfo r;
+  try {
+    r = ReadItemInfo(element);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
+    return;
+  }
+  ScheduleRecord(element, r, day);
+}
+
+void TDatabase::ScheduleRecord(int32_t element, TItemInfo r, int32_t day) {
   try {
     CheckDay(day);
     TWorkloadGuard workload(*this);
     TElementInfoGuard info(*this);
-    TItemInfo r = ReadItemInfo(element);
     if (r.Status != esMemorized)
       throw std::logic_error(std::string(StatusName(r.Status)) + " elements are not scheduled");
     const TWorkloadRecord zero{};
@@ -223,7 +233,7 @@ void TDatabase::ScheduleElement(int32_t element, int32_t day) {
   }
 }
 
-void TDatabase::RemoveFromSchedule(int32_t element) {
+void TDatabase::RemoveFromSchedule(int32_t element, TOwnLink own) {
   try {
     TWorkloadGuard workload(*this);
     TElementInfoGuard info(*this);
@@ -238,13 +248,13 @@ void TDatabase::RemoveFromSchedule(int32_t element) {
     }
     RemoveFromSubsetLearning(element, r.ElementType);
     if (day <= 0) day = 1;
-    RemoveFromDaySchedule(day, element);
+    RemoveFromDaySchedule(day, element, own);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove item " + Num(element) + " from schedule", e);
   }
 }
 
-void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
+void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own) {
   try {
     TWorkloadGuard workload(*this);
     TElementInfoGuard info(*this);
@@ -299,8 +309,16 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element) {
       }
       WriteDay(*this, day, w);
     }
-    r.NextScheduled = 0;
-    WriteItemInfo(element, r);
+    switch (own) {
+      case TOwnLink::Cleared:
+        r.NextScheduled = 0;
+        WriteItemInfo(element, r);
+        break;
+      case TOwnLink::LeftToCaller:
+        // Out of the chain already; the stale link is written over by the
+        // caller's one write of the record.
+        break;
+    }
     DayChains.Unlinked(day, element, previous, successor);
     UpdateLearningParameters(r, -1, counted);
   } catch (const std::exception& e) {

@@ -6,9 +6,10 @@
 // crash the target holds either its old or its new content, never a mix, and
 // at most a stray hidden temporary file is left beside it.
 //
-// Not every write is a whole-file rewrite: the collection record (.Kno) and
-// the optimization record (info\kv8opt.dat) are rewritten in place by one
-// positioned write each, for speed, and the record files of a collection
+// Not every write is a whole-file rewrite: the collection record (.Kno) is
+// rewritten in place by one positioned write, the optimization record
+// (info\kv8opt.dat) by one positioned write for each run of the cells a
+// repetition changed, for speed, and the record files of a collection
 // change record by record (platform/record_file.h).
 #include <cstddef>
 #include <cstdint>

@@ -104,6 +104,7 @@ void TFileHandle::WriteAt(int64_t offset, const void* data, size_t n) {
   if (fd_ < 0) Fail("write closed file", 0);
   if (!writable_) Fail("write read-only file", 0);
   PassKillPoint();
+  PassWrite(path_, offset, n);
   const auto* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < n) {
@@ -119,6 +120,7 @@ void TFileHandle::WriteAt(int64_t offset, const void* data, size_t n) {
 void TFileHandle::Write(const void* data, size_t n) {
   if (fd_ < 0) Fail("write closed file", 0);
   PassKillPoint();
+  PassWrite(path_, -1, n);
   const auto* p = static_cast<const char*>(data);
   while (n > 0) {
     const ssize_t w = ::write(fd_, p, n);

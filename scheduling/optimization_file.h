@@ -1,5 +1,6 @@
 #pragma once
-// info/kv8opt.dat: the committed optimization record stored whole.
+// info/kv8opt.dat: the committed optimization record stored whole (the
+// collection brings a file it holds open up to date by the changed cells).
 #include <filesystem>
 
 #include "collection/scheduling_services.h"

@@ -14,6 +14,10 @@ void TOptimizationRecord::OutOfRange() { throw std::out_of_range("Range check er
 
 int OptimizationRecordSize() { return OptimizationRecordBytes; }
 
+std::vector<TRecordRun> ChangedOptimizationCells(const TOptimizationRecord& before, const TOptimizationRecord& after) {
+  return ChangedCells(&before, &after, OptimizationRecordFields);
+}
+
 // Written as a decimal fraction so that whole A-Factors (category 7 is 3.0)
 // come out whole where they are truncated.
 double ItemCategoryAFactor(int c) { return (12 + 3 * (c - 1)) / 10.0; }

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "collection/changed_cells.h"
 #include "foundation/codecs.h"
 
 namespace kv {
@@ -72,6 +74,36 @@ static_assert(offsetof(TOptimizationRecord, FIGrades) == 18636);
 static_assert(offsetof(TOptimizationRecord, FIGradeCases) == 18816);
 
 inline constexpr int OptimizationRecordBytes = 18876;
+
+// The record's cells field by field, as a repetition changes them: a file
+// that holds an earlier record is brought up to date by writing the changed
+// cells alone.
+inline constexpr TRecordField OptimizationRecordFields[] = {
+    {offsetof(TOptimizationRecord, OFMatrix), 2, 400},
+    {offsetof(TOptimizationRecord, RFactorMatrix), 2, 400},
+    {offsetof(TOptimizationRecord, Cases), 2, 400},
+    {offsetof(TOptimizationRecord, DFactors), 2, 19},
+    {offsetof(TOptimizationRecord, DFactorCases), 2, 19},
+    {offsetof(TOptimizationRecord, RecallCounts), 1, 8000},
+    {offsetof(TOptimizationRecord, RepetitionCounts), 1, 8000},
+    {offsetof(TOptimizationRecord, FirstGrades), sizeof(TReal48), 20},
+    {offsetof(TOptimizationRecord, FirstGradeCases), 2, 20},
+    {offsetof(TOptimizationRecord, FIGrades), sizeof(TReal48), 30},
+    {offsetof(TOptimizationRecord, FIGradeCases), 2, 30},
+};
+// The fields cover the record without a gap: no byte of it goes unwritten.
+constexpr bool FieldsTileRecord() {
+  uint32_t at = 0;
+  for (const TRecordField& f : OptimizationRecordFields) {
+    if (f.Offset != at) return false;
+    at += f.CellSize * f.Count;
+  }
+  return at == sizeof(TOptimizationRecord);
+}
+static_assert(FieldsTileRecord());
+
+// The runs of cells in which two records differ, in the order of the record.
+std::vector<TRecordRun> ChangedOptimizationCells(const TOptimizationRecord& before, const TOptimizationRecord& after);
 int OptimizationRecordSize();
 
 // Counts in the record stop here.

@@ -39,6 +39,10 @@ class TSchedulingServices final : public ISchedulingServices {
   bool WriteOptimizationFile(const std::string& file, const void* record, bool readOnlyCollection) override {
     return kv::WriteOptimizationFile(file, *static_cast<const TOptimizationRecord*>(record), readOnlyCollection);
   }
+  std::vector<TRecordRun> ChangedOptimizationCells(const void* before, const void* after) override {
+    return kv::ChangedOptimizationCells(*static_cast<const TOptimizationRecord*>(before),
+                                        *static_cast<const TOptimizationRecord*>(after));
+  }
   void AllocateOptimizationRecord(void* committed) override {
     Algorithm.AllocateOptimizationRecord(&AsRecord(committed));
   }

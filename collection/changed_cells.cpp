@@ -1,0 +1,33 @@
+#include "collection/changed_cells.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kv {
+
+std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std::span<const TRecordField> fields) {
+  const auto* a = static_cast<const uint8_t*>(before);
+  const auto* b = static_cast<const uint8_t*>(after);
+  std::vector<TRecordRun> runs;
+  for (const TRecordField& f : fields) {
+    // A repetition changes a few cells: most fields, and most blocks of
+    // about 64 bytes in the others, are passed by whole.
+    if (std::memcmp(a + f.Offset, b + f.Offset, size_t{f.CellSize} * f.Count) == 0) continue;
+    const uint32_t block = std::max<uint32_t>(1, 64 / f.CellSize);
+    for (uint32_t i = 0; i < f.Count; i += block) {
+      const uint32_t cells = std::min(block, f.Count - i);
+      const uint32_t from = f.Offset + i * f.CellSize;
+      if (std::memcmp(a + from, b + from, size_t{cells} * f.CellSize) == 0) continue;
+      for (uint32_t at = from; at < from + cells * f.CellSize; at += f.CellSize) {
+        if (std::memcmp(a + at, b + at, f.CellSize) == 0) continue;
+        if (!runs.empty() && runs.back().Offset + runs.back().Size == at)
+          runs.back().Size += f.CellSize;
+        else
+          runs.push_back({at, f.CellSize});
+      }
+    }
+  }
+  return runs;
+}
+
+}  // namespace kv
