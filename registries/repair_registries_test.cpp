@@ -254,6 +254,60 @@ TEST_F(CollectionRepair, ACancelOrAFailureLeavesTheLiveRegistriesAndStoreAsTheyW
   EXPECT_EQ(NameOf(Registry(rkText), added), "Still usable");
 }
 
+// Task references that do not fit the element's type are cleared as they
+// are registered; an element left without components is dismissed.
+TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsDismissed) {
+  Db().CreateTasklist("Chores");
+  int32_t chores = 0;
+  ASSERT_TRUE(Registry(rkTasklist).FindMember("Chores", chores));
+  const int32_t label = Registry(rkText).AddMember("Label");
+  const struct {
+    TElementType Type;
+    int32_t Task, Tasklist;
+    TElementType NewType;
+    int32_t NewTask, NewTasklist;
+    uint8_t Status;
+    const char* Logged;
+  } cases[] = {
+      {etTask, 3, 0, etTopic, 0, 0, esPending, "No tasklist reference it task element #"},
+      {etTask, 0, chores, etTopic, 0, 0, esPending, "No task reference in task element #"},
+      {etTopic, 3, chores, etTopic, 0, 0, esPending, "Non-task element includes task references"},
+      {etTask, 7, chores, etTopic, 0, 0, esDismissed, "Dismissing taskless element"},
+  };
+  std::vector<int32_t> elements;
+  for (const auto& c : cases) {
+    const int32_t e = s_.AddElement(c.Type, 1, "task case");
+    AddTextComponent(e, label);
+    TComponentData data(&Db().View());
+    data.LoadElement(e);
+    data.Parameters.Task = c.Task;
+    data.Parameters.Tasklist = c.Tasklist;
+    data.SetModified(true);
+    data.Save(e);
+    elements.push_back(e);
+  }
+  const int32_t empty = s_.AddElement(etItem, 1, "empty");
+  RepairOptions.VerifyTasklists = true;
+
+  const std::string report = RebuildRegistries();
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const TItemInfo info = Db().GetItemInfo(elements[i]);
+    int32_t task = -1, tasklist = -1;
+    Db().GetTaskData(elements[i], task, tasklist);
+    EXPECT_EQ(info.ElementType, c.NewType) << c.Logged;
+    EXPECT_EQ(info.Status, c.Status) << c.Logged;
+    EXPECT_EQ(task, c.NewTask) << c.Logged;
+    EXPECT_EQ(tasklist, c.NewTasklist) << c.Logged;
+    EXPECT_TRUE(Logged(c.Logged)) << c.Logged;
+  }
+  EXPECT_NE(report.find("Warning! Dismissing empty element:\r\n   " + Db().ElementCaption(empty)), std::string::npos)
+      << report;
+  EXPECT_TRUE(Db().IsDismissed(empty));
+  EXPECT_EQ(ComponentText(elements[0]), label) << "the components stay";
+}
+
 // ---- filespace ----------------------------------------------------------------
 
 class FilespaceRepair : public CollectionRepair {
