@@ -13,6 +13,7 @@
 #include "foundation/progress_box.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
+#include "registries/translation_registry.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 
@@ -306,6 +307,34 @@ TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsDismissed) {
       << report;
   EXPECT_TRUE(Db().IsDismissed(empty));
   EXPECT_EQ(ComponentText(elements[0]), label) << "the components stay";
+}
+
+// With the translation option the translation registry is rebuilt at the
+// text registry's positions (its names may repeat), and texts without a
+// translation are listed.
+TEST_F(CollectionRepair, TranslationsAreRebuiltAndMissingOnesListed) {
+  Db().Settings.TranslationLanguage = "German";
+  Db().CreateTranslationRegistry();
+  ASSERT_NE(Db().Registries.TranslationRegistry, nullptr);
+  IRegistry& texts = Registry(rkText);
+  const int32_t house = ReplaceTranslation(texts, 0, "Haus", "house");
+  const int32_t tree = texts.AddMember("Baum");
+  const int32_t home = ReplaceTranslation(texts, 0, "Heim", "house");
+  ASSERT_LT(tree, home);
+  RepairOptions.VerifyTranslation = true;
+
+  const std::string report = RebuildRegistries();
+
+  IRegistry* translations = Db().Registries.TranslationRegistry.get();
+  ASSERT_NE(translations, nullptr);
+  EXPECT_EQ(NameOf(*translations, house), "house");
+  EXPECT_EQ(NameOf(*translations, home), "house");
+  EXPECT_NE(report.find("Warning! Missing translation for " + Registry(rkText).DescribeMember(tree)), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("Warning! Missing translation for " + Registry(rkText).DescribeMember(house)),
+            std::string::npos);
+  for (const auto& entry : fs::directory_iterator(Db().CollectionFile("translat")))
+    EXPECT_NE(entry.path().filename().string()[0], 'R') << entry.path();
 }
 
 // ---- filespace ----------------------------------------------------------------
