@@ -7,10 +7,10 @@
 // collection or reports a message outside its progress box.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "bench/component_slots.h"
 #include "bench/counting_box.h"
 #include "bench/million_with_registries.h"
 #include "collection/component_data.h"
@@ -55,46 +55,24 @@ class TRun {
 // element: the slots appended to the store in one write, the records in one.
 void AddTitleComponents(kv::TDatabase& db) {
   using namespace kv;
-  TFontRecord record{};
-  const int32_t font = dynamic_cast<IFontRegistry&>(*db.GetRegistry(rkFont)).AddFont(record, "Bench font", false);
-  const int32_t elements = db.GetElementCount();
-  TElementInfoGuard guard(db);
-  std::vector<TItemInfo> info(static_cast<size_t>(elements));
-  db.ElementInfoFile.ReadRange(0, elements, info.data());
-  TFileHandle store = TFileHandle::Open(db.CollectionFile("info\\compon.dat"), TOpenMode::ReadWrite);
-  const int64_t end = store.Size();
-  std::vector<uint8_t> slots;
-  const TElementParameters parameters{};
-  for (int32_t e = 1; e <= elements; ++e) {
+  using kv::bench::GiveEveryElementATextComponent;
+  TFontRecord fontRecord{};
+  const int32_t font = dynamic_cast<IFontRegistry&>(*db.GetRegistry(rkFont)).AddFont(fontRecord, "Bench font", false);
+  GiveEveryElementATextComponent(db, TElementParameters{}, [font](int32_t, const TItemInfo& record) {
     TTextComponentRecord text{};
     text.Font = font;
-    text.Text = info[static_cast<size_t>(e) - 1].Title;
-    const uint16_t length = 4 + 1 + 2 + sizeof parameters + 1 + 2 + sizeof text;
-    const size_t at = slots.size();
-    slots.resize(at + 4 + length);
-    uint8_t* p = slots.data() + at;
-    auto put = [&p](const void* data, size_t n) {
-      std::memcpy(p, data, n);
-      p += n;
-    };
-    const uint16_t marker = ComponentSlotMarker, parametersSize = sizeof parameters, recordSize = sizeof text;
-    const uint8_t count = 1, type = ctText;
-    put(&marker, 2);
-    put(&length, 2);
-    put(&e, 4);
-    put(&count, 1);
-    put(&parametersSize, 2);
-    put(&parameters, sizeof parameters);
-    put(&type, 1);
-    put(&recordSize, 2);
-    put(&text, sizeof text);
-    info[static_cast<size_t>(e) - 1].ComponentPosition = static_cast<int32_t>(end + static_cast<int64_t>(at));
-    info[static_cast<size_t>(e) - 1].ComponentSize = length;
+    text.Text = record.Title;
+    return text;
+  });
+  const int32_t elements = db.GetElementCount();
+  std::vector<TItemInfo> info(static_cast<size_t>(elements));
+  {
+    TElementInfoGuard guard(db);
+    db.ElementInfoFile.ReadRange(0, elements, info.data());
   }
-  store.WriteAt(end, slots.data(), slots.size());
-  db.ElementInfoFile.WriteRange(0, elements, info.data());
   // Each title member is used twice now: by its element's title and its component.
   IRegistry& texts = *db.GetRegistry(rkText);
+  TRegistryFiles files(&texts);
   for (int32_t e = 1; e <= elements; ++e) {
     int32_t title = info[static_cast<size_t>(e) - 1].Title;
     texts.AddMemberUser(title, e);
