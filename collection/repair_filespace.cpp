@@ -69,6 +69,7 @@ void TFilespaceRepair::Run() {
   db_.RtfStripped = 0;
   db_.HtmlStripped = 0;
   try {
+    db_.CheckWriteAccess(TWriteKind::Content);
     mapFile_ = db_.CollectionFile("info\\slots.dat");
     map_.Create(mapFile_);
     std::error_code ec;

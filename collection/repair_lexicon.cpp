@@ -45,6 +45,12 @@ void RemoveFiles(const std::vector<fs::path>& files) {
 void TRDatabase::RebuildLexicon() {
   IRegistry* texts = Registries.TextRegistry.get();
   if (!texts) return;
+  try {
+    CheckWriteAccess(TWriteKind::Content);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot rebuild lexicon registry", e);
+    return;
+  }
   const bool compile = std::exchange(CompileLexicon, true);
   const fs::path folder = CollectionFile("registry");
   std::unique_ptr<IRegistry> fresh;

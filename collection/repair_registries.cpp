@@ -92,6 +92,13 @@ TRegistryRepair::~TRegistryRepair() {
 }
 
 void TRegistryRepair::Run() {
+  // Nothing is written or removed in a collection that may not be changed.
+  try {
+    db_.CheckWriteAccess(TWriteKind::Content);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot rebuild registries", e);
+    return;
+  }
   IElementWindowServices& window = *ElementWindowSeam;
   const bool synch = window.SynchButtonDown();
   window.SetSynchButtonDown(false);
@@ -104,6 +111,7 @@ void TRegistryRepair::Run() {
     DeleteRecoveryRegistryFiles();
     CreateRecoveryRegistries();
     RebuildRegistries();
+    if (db_.Cancelled) db_.FormattedTexts.clear();
     bool stored = false;
     if (!db_.Cancelled) {
       bool elementsOpened = false, treeOpened = false;
@@ -115,6 +123,8 @@ void TRegistryRepair::Run() {
         bool registered = RegisterAllComponents();
         if (registered) registered = TransferTemplates();
         SwapRegistries(false);
+        // Which texts keep their formatting is known only from every element.
+        if (!registered) db_.FormattedTexts.clear();
         // After a failed registration the copies are incomplete: comparing
         // them would only list members not reached.
         if (registered) {

@@ -1,6 +1,7 @@
 // The registry step of the repair: every live element and template is
 // registered again as a user of the members it names, into the recovery
 // copies, and its component data goes into info\newcomp.dat.
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -90,6 +91,7 @@ bool TRegistryRepair::CarryOverOldSlot(int32_t position, int32_t& newPosition, u
 
 void TRegistryRepair::RegisterElementComponents(int32_t element) {
   TItemInfo record = db_.GetItemInfo(element);
+  const TItemInfo original = record;
   try {
     IRegistry* texts = db_.Registries.TextRegistry.get();
     IRegistry* templates = db_.Registries.TemplateRegistry.get();
@@ -139,7 +141,7 @@ void TRegistryRepair::RegisterElementComponents(int32_t element) {
         throw std::runtime_error("its components could not be written to newcomp.dat");
       newPlaces_[element] = TNewPlace{position, size, true};
     }
-    db_.SetItemInfo(element, record);
+    if (std::memcmp(&original, &record, sizeof record) != 0) db_.SetItemInfo(element, record);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot register components for " + db_.ElementCaption(element), e);
     TNewPlace& place = newPlaces_[element];

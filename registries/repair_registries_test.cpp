@@ -70,7 +70,8 @@ class CollectionRepair : public ::testing::Test {
     EXPECT_TRUE(repair.CollectionOpen);
     repair.ElementCount = static_cast<uint32_t>(repair.GetElementCount());
     repair.InitialLastSlot = static_cast<uint32_t>(repair.DataRecord.LastSlot);
-    EXPECT_TRUE(OpenReportFile("Recover", false));
+    const bool reporting = OpenReportFile("Recover", false);
+    if (CollectionAccess != amReadOnly) EXPECT_TRUE(reporting);
     {
       TProgressBox box(true);
       box.Start("Recovering " + path, 0);
@@ -335,6 +336,33 @@ TEST_F(CollectionRepair, TranslationsAreRebuiltAndMissingOnesListed) {
             std::string::npos);
   for (const auto& entry : fs::directory_iterator(Db().CollectionFile("translat")))
     EXPECT_NE(entry.path().filename().string()[0], 'R') << entry.path();
+}
+
+// A collection opened read-only is repaired in nothing: no step writes,
+// creates or removes a file in it.
+TEST_F(CollectionRepair, AReadOnlyCollectionIsNotTouched) {
+  IRegistry& texts = Registry(rkText);
+  const int32_t label = texts.AddMember("Label");
+  const int32_t a = s_.AddElement(etItem, 1, "a");
+  AddTextComponent(a, label);
+  texts.SetMemberUsers(label, 5, {a});
+  TTempFolder::Write(Db().GetFilespacePath(Db().AllocateSlot(true), "txt", fmPrimary), "stray");
+  s_.Close();
+  std::ofstream(Db().CollectionFile("collection.ini"), std::ios::trunc) << "[Access]\r\nMode=" << int(amReadOnly)
+                                                                       << "\r\n";
+  ASSERT_TRUE(s_.Open());
+  ASSERT_EQ(CollectionAccess, amReadOnly);
+  const auto before = StoredFiles();
+  RepairOptions.RebuildRegistries = RepairOptions.VerifyFilespace = RepairOptions.RebuildLexicon = true;
+  Repair([](TRDatabase& r) {
+    EXPECT_TRUE(r.IsReadOnly());
+    r.RecoverRegistries();
+    r.VerifyFilespace();
+    r.RebuildLexicon();
+  });
+  const bool same = StoredFiles() == before;
+  EXPECT_TRUE(same);
+  EXPECT_EQ(Registry(rkText).GetUseCount(label), 5);
 }
 
 // ---- filespace ----------------------------------------------------------------
