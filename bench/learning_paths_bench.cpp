@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/component_slots.h"
+#include "bench/million_run.h"
 #include "bench/million_with_registries.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
@@ -38,20 +39,9 @@ constexpr int32_t kDueToday = 20'000;
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 // The seams every run needs; a message reported during the run fails it.
-class TRun {
+class TRun : public kv::bench::TMillionRun {
  public:
-  explicit TRun(benchmark::State& state) : state_(state) {
-    kv::InstallSchedulingServices();
-    kv::InstallRegistryFactory();
-    kv::MessageBoxSeam.Install(&box_);
-    kv::RandomSeam.Install(&random_);
-  }
-  ~TRun() {
-    if (box_.Messages != 0) state_.SkipWithError(("reported: " + box_.First).c_str());
-    kv::MessageBoxSeam.Install(nullptr);
-    kv::RandomSeam.Install(nullptr);
-  }
-  TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(kDueToday); }
+  explicit TRun(benchmark::State& state) : TMillionRun(state, kDueToday) {}
 
   // Opens the collection of a .Kno file as the program's collection.
   std::unique_ptr<kv::TDatabase> Open(const std::string& kno) {
@@ -66,11 +56,6 @@ class TRun {
     kv::Database = nullptr;
     db.reset();
   }
-
- private:
-  benchmark::State& state_;
-  kv::bench::TCountingBox box_;
-  kv::TSeededRandom random_{7};
 };
 
 void BM_OpenMillion(benchmark::State& state) {

@@ -11,15 +11,13 @@
 #include <string>
 
 #include "bench/component_slots.h"
-#include "bench/counting_box.h"
+#include "bench/million_run.h"
 #include "bench/million_with_registries.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
-#include "foundation/message_box.h"
 #include "foundation/progress_box.h"
-#include "scheduling/scheduling_install.h"
 // The base fixture builds its files with the in-memory registries.
 #include "testing/memory_registries.cpp"
 
@@ -29,27 +27,6 @@ using kv::bench::TMillionWithRegistries;
 
 constexpr int32_t kDueToday = 20'000;
 constexpr int32_t kSlotMembers = 10'000;
-
-class TRun {
- public:
-  explicit TRun(benchmark::State& state) : state_(state) {
-    kv::InstallSchedulingServices();
-    kv::InstallRegistryFactory();
-    kv::MessageBoxSeam.Install(&box_);
-    kv::RandomSeam.Install(&random_);
-  }
-  ~TRun() {
-    if (box_.Messages != 0) state_.SkipWithError(("reported: " + box_.First).c_str());
-    kv::MessageBoxSeam.Install(nullptr);
-    kv::RandomSeam.Install(nullptr);
-  }
-  TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(kDueToday); }
-
- private:
-  benchmark::State& state_;
-  kv::bench::TCountingBox box_;
-  kv::TSeededRandom random_{7};
-};
 
 // A text component naming the element's title, in one font, for every
 // element: the slots appended to the store in one write, the records in one.
@@ -101,7 +78,7 @@ void AddImageMembers(kv::TDatabase& db) {
 // Runs one repair step on the collection opened as the repair's object.
 template <class Prepare, class Step>
 void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step step) {
-  TRun run(state);
+  kv::bench::TMillionRun run(state, kDueToday);
   const std::string kno = run.Fixture().Copy(name);
   {
     kv::TDatabase db;
