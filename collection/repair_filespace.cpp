@@ -325,12 +325,19 @@ bool TFilespaceRepair::VerifyRegistryFilespace(IRegistry& registry) {
 // ---- unused slots -------------------------------------------------------------
 
 void TFilespaceRepair::InspectSlots() {
+  if (filespaceRoot_.empty()) {
+    ShowError("Cannot inspect filespace slots: the filespace folder cannot be found");
+    return;
+  }
   AddRepairLine(db_, "Inspecting filespace slots");
   int32_t unused = 0;
   std::vector<int32_t> added;
   std::string listedFolder;
+  TSlotLevels missingLevels;
+  int missingDepth = 0;
   std::vector<TEntry> entries;
   const int32_t last = db_.DataRecord.LastSlot;
+  const fs::path root(filespaceRoot_);
   for (int32_t i = 1; i <= last; ++i) {
     db_.ProgressDone += 5;
     if (i % 50 == 0) {
@@ -338,8 +345,22 @@ void TFilespaceRepair::InspectSlots() {
       if (RepairCancelled(db_)) break;
     }
     if (IsSlotNamed(i)) continue;
-    const std::string base = db_.GetFilespacePath(i, "", fmPrimary);
-    if (base.empty()) continue;
+    // Slots below a folder found missing have no files: nothing to look at.
+    const TSlotLevels levels = SlotToLevels(i);
+    if (missingDepth > 0 && levels.Count >= missingDepth &&
+        std::equal(levels.Folder.begin(), levels.Folder.begin() + missingDepth, missingLevels.Folder.begin())) {
+      ++unused;
+      if (!IsListedEmpty(i)) {
+        SetListedEmpty(i, true);
+        added.push_back(i);
+      }
+      continue;
+    }
+    // Composed from the number alone: a damaged list of empty slots can
+    // stretch the filespace to millions of slots, most without a folder.
+    std::string relative = SlotRelativePath(i);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    const std::string base = (root / relative).string();
     ++unused;
     if (!IsListedEmpty(i)) {
       SetListedEmpty(i, true);
@@ -349,9 +370,22 @@ void TFilespaceRepair::InspectSlots() {
     const fs::path path(base);
     const std::string folder = path.parent_path().string();
     if (folder != listedFolder) {
-      std::error_code ec;
-      entries = fs::is_directory(folder, ec) ? ListFolder(folder) : std::vector<TEntry>{};
       listedFolder = folder;
+      entries.clear();
+      std::error_code ec;
+      if (fs::is_directory(folder, ec)) {
+        entries = ListFolder(folder);
+      } else {
+        // The highest missing folder: no slot below it is looked at again.
+        int depth = levels.Count;
+        fs::path highest(folder);
+        while (depth > 1 && !fs::is_directory(highest.parent_path(), ec)) {
+          highest = highest.parent_path();
+          --depth;
+        }
+        missingLevels = levels;
+        missingDepth = depth;
+      }
     }
     const std::string name = UpperCaseAscii(path.filename().string());
     std::vector<std::string> stray;
