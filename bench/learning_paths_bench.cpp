@@ -19,6 +19,8 @@
 #include <string>
 #include <utility>
 
+#include "bench/component_slots.h"
+#include "bench/million_run.h"
 #include "bench/million_with_registries.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
@@ -45,20 +47,9 @@ constexpr int32_t kDueToday = 20'000;
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 // The seams every run needs; a message reported during the run fails it.
-class TRun {
+class TRun : public kv::bench::TMillionRun {
  public:
-  explicit TRun(benchmark::State& state) : state_(state) {
-    kv::InstallSchedulingServices();
-    kv::InstallRegistryFactory();
-    kv::MessageBoxSeam.Install(&box_);
-    kv::RandomSeam.Install(&random_);
-  }
-  ~TRun() {
-    if (box_.Messages != 0) state_.SkipWithError(("reported: " + box_.First).c_str());
-    kv::MessageBoxSeam.Install(nullptr);
-    kv::RandomSeam.Install(nullptr);
-  }
-  TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(kDueToday); }
+  explicit TRun(benchmark::State& state) : TMillionRun(state, kDueToday) {}
 
   // Opens the collection of a .Kno file as the program's collection.
   std::unique_ptr<kv::TDatabase> Open(const std::string& kno) {
@@ -79,11 +70,6 @@ class TRun {
     kv::Database = nullptr;
     db.reset();
   }
-
- private:
-  benchmark::State& state_;
-  kv::bench::TCountingBox box_;
-  kv::TSeededRandom random_{7};
 };
 
 void BM_OpenMillion(benchmark::State& state) {
@@ -311,42 +297,14 @@ void AddComponentsToEveryElement(kv::TDatabase& db) {
   TCategoryRecord category{};
   categories.InitCategory(category);
   const int32_t shelf = categories.AddCategory(category, "Bench shelf", false);
-  const int32_t elements = db.GetElementCount();
-  TElementInfoGuard guard(db);
-  std::vector<TItemInfo> info(static_cast<size_t>(elements));
-  db.ElementInfoFile.ReadRange(0, elements, info.data());
-  TFileHandle store = TFileHandle::Open(db.CollectionFile("info\\compon.dat"), TOpenMode::ReadWrite);
-  const int64_t end = store.Size();
-  std::vector<uint8_t> slots;
   TElementParameters parameters{};
   parameters.Category = shelf;
-  TTextComponentRecord text{};
-  text.Font = font;
-  for (int32_t e = 1; e <= elements; ++e) {
-    const uint16_t length = 4 + 1 + 2 + sizeof parameters + 1 + 2 + sizeof text;
-    const size_t at = slots.size();
-    slots.resize(at + 4 + length);
-    uint8_t* p = slots.data() + at;
-    auto put = [&p](const void* data, size_t n) {
-      std::memcpy(p, data, n);
-      p += n;
-    };
-    const uint16_t marker = ComponentSlotMarker, parametersSize = sizeof parameters, recordSize = sizeof text;
-    const uint8_t count = 1, type = ctText;
-    put(&marker, 2);
-    put(&length, 2);
-    put(&e, 4);
-    put(&count, 1);
-    put(&parametersSize, 2);
-    put(&parameters, sizeof parameters);
-    put(&type, 1);
-    put(&recordSize, 2);
-    put(&text, sizeof text);
-    info[static_cast<size_t>(e) - 1].ComponentPosition = static_cast<int32_t>(end + static_cast<int64_t>(at));
-    info[static_cast<size_t>(e) - 1].ComponentSize = length;
-  }
-  store.WriteAt(end, slots.data(), slots.size());
-  db.ElementInfoFile.WriteRange(0, elements, info.data());
+  kv::bench::GiveEveryElementATextComponent(db, parameters, [font](int32_t, const TItemInfo&) {
+    TTextComponentRecord text{};
+    text.Font = font;
+    return text;
+  });
+  const int32_t elements = db.GetElementCount();
   std::vector<int32_t> listed;
   for (int32_t e = 1; e < IRegistry::MaxListedUsers; ++e) listed.push_back(e);
   db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed);

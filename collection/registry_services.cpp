@@ -8,6 +8,7 @@ namespace kv {
 bool CreatingRecoveryRegistries = false;
 bool RegistriesSwapped = false;
 bool SaveRegistryIndexes = true;
+bool CompileLexicon = false;
 
 std::string GetStandardTemplateName(int kind) {
   static const char* const kNames[] = {"RTF Item",       "Classic", "Item Picture", "Occlusion", "RTF Article",

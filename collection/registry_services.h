@@ -104,6 +104,8 @@ extern bool CreatingRecoveryRegistries;
 extern bool RegistriesSwapped;
 // While false, registries do not write their member index files.
 extern bool SaveRegistryIndexes;
+// "Compile Lexicon": new texts feed the lexicon only while it is set.
+extern bool CompileLexicon;
 
 class IRegistry {
  public:

@@ -4,6 +4,8 @@
 // in the collection folder); the input is the whole file. Where
 // FuzzInterrupted is set the session before was cut off, so that the opening
 // sets right what the records, the component store and the registries say.
+// Where FuzzRepair is set the collection is repaired instead: its registries
+// rebuilt from the elements, its filespace checked and its lexicon built anew.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +22,10 @@
 #include "collection/kno_rebuild.h"
 #include "collection/item_info.h"
 #include "collection/registry_services.h"
+#include "collection/repair_database.h"
 #include "collection/repetition_data.h"
 #include "foundation/element_window_services.h"
+#include "foundation/progress_box.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
 #include "fuzz/collection_fuzz_support.h"
@@ -195,6 +199,30 @@ void Exercise() {
   db->CloseCollection();
 }
 
+// The registry, filespace and lexicon steps of the repair on the collection
+// opened as the repair's own object, as the repair command runs them.
+void Repair(const fs::path& folder) {
+  TRDatabase repair;
+  Database = &repair;
+  RepairRunning = true;
+  RepairOptions = TRepairOptions{};
+  RepairOptions.RebuildRegistries = RepairOptions.VerifyFilespace = RepairOptions.RebuildLexicon = true;
+  RunAndClose(repair, [&] {
+    if (!OpenFuzzCollection(repair, folder)) return;
+    repair.ElementCount = static_cast<uint32_t>(std::max(repair.GetElementCount(), 0));
+    repair.InitialLastSlot = static_cast<uint32_t>(std::max(repair.DataRecord.LastSlot, 0));
+    TProgressBox box(true);
+    box.Start("Recovering", 0);
+    repair.Progress = &box;
+    repair.RecoverRegistries();
+    if (!repair.Cancelled) repair.VerifyFilespace();
+    if (!repair.Cancelled) repair.RebuildLexicon();
+    repair.Progress = nullptr;
+  });
+  RepairRunning = false;
+  Database = db;
+}
+
 }  // namespace
 }  // namespace kv::fuzz
 
@@ -220,6 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto work = ResetWorkFolder();
   WriteBytes(work / FuzzFile, data, size);
   if (FuzzInterrupted) WriteBytes(work / "fuzz/info/session.run", "");
+  if (FuzzRepair) {
+    Repair(work);
+    return 0;
+  }
   RunAndClose(*db, [&] {
     // The test that tells a collection file from any other file.
     (void)kv::KnoFileCanHoldRecord((work / "fuzz.Kno").string());

@@ -13,4 +13,9 @@ const bool FuzzInterrupted = true;
 #else
 const bool FuzzInterrupted = false;
 #endif
+#ifdef KV_FUZZ_REPAIR
+const bool FuzzRepair = true;
+#else
+const bool FuzzRepair = false;
+#endif
 }  // namespace kv::fuzz

@@ -48,6 +48,8 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 extern const char* const FuzzFile;
 // Set for the targets that open the collection as after an interrupted session.
 extern const bool FuzzInterrupted;
+// Set for the targets that repair the collection (registries, filespace, lexicon).
+extern const bool FuzzRepair;
 
 // The folder named by KV_FUZZ_SEEDS, empty when seeds are not asked for.
 std::filesystem::path SeedFolder();

@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 using namespace registry_detail;
 
 bool UnattendedRegistryAdd = false;
-bool CompileLexicon = false;
 // ---------------------------------------------------------------- lifecycle
 
 TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder)

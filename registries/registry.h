@@ -29,8 +29,6 @@ class TQueue;
 
 // Set by batch operations around their additions: no questions.
 extern bool UnattendedRegistryAdd;
-// "Compile Lexicon": new texts feed the lexicon only while it is set.
-extern bool CompileLexicon;
 
 // Names lose trailing spaces, CR and LF.
 std::string TrimMemberName(const std::string& name);

@@ -16,7 +16,8 @@ class TTextRegistry : public TRegistry {
   TTextRegistry(TRegistryKind kind, IRegistry* lexicon, std::string stem, std::string collectionFolder,
                 std::string programFolder = {});
 
-  std::filesystem::path RtfStorePath() const { return Folder() / "text.rtf"; }
+  // A recovery copy keeps its texts apart from the live store.
+  std::filesystem::path RtfStorePath() const { return Folder() / (RecoveryCopy() ? "Rtext.rtf" : "text.rtf"); }
   std::filesystem::path TempRtfPath() const;
 
   void CreateRTFStore();

@@ -1,0 +1,338 @@
+// The registry step of the repair: the recovery copies, their rebuilding
+// from the live registries, and the exchange of the two sets.
+#include "collection/repair_registries.h"
+
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "collection/component_data.h"
+#include "collection/repair_database.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/file_ops.h"
+#include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
+#include "platform/codepage.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets a flag for a scope and puts its old value back.
+class TFlagScope {
+ public:
+  TFlagScope(bool& flag, bool value) : flag_(flag), old_(std::exchange(flag, value)) {}
+  ~TFlagScope() { flag_ = old_; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+const char* const kRecoveryStems[] = {"RText",    "RFont",     "RLexicon",  "ROLE",     "RImage",   "RSound",
+                                      "RVideo",   "RScript",   "RProgram",  "RTemplate", "RTasklist", "RCategory"};
+const char* const kRecoveryExtensions[] = {".ptr", ".reg", ".mem", ".inf", ".iti", ".lst", ".dat", ".rtf"};
+
+// Removes a leftover file of an earlier repair; a link goes as a link.
+void RemoveLeftover(const std::string& path) {
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return;
+  if (!fs::remove(path, ec) && ec) ShowError("Cannot delete " + path);
+}
+
+}  // namespace
+
+TRegistryKind RecoveryRegistryKind(int index) {
+  static const TRegistryKind kinds[RecoveryRegistryCount] = {rkText,  rkTranslation, rkFont,   rkOLE,
+                                                             rkImage, rkSound,       rkVideo,  rkScript,
+                                                             rkProgram, rkTemplate,  rkTasklist, rkCategory};
+  return kinds[index];
+}
+
+void AddRepairLine(TRDatabase& db, const std::string& text) {
+  if (db.Progress) db.Progress->AddMessage(text, false);
+}
+
+bool RepairCancelled(TRDatabase& db) {
+  if (!db.Cancelled && db.Progress && db.Progress->Break()) db.Cancelled = true;
+  return db.Cancelled;
+}
+
+void ReportSizeChange(TRDatabase& db, const std::string& name, int64_t reported, int64_t found, bool asError) {
+  if (reported == found) return;
+  const std::string text = std::string("Changed registry size") + RepairNewLine + "Registry:      " + name +
+                           RepairNewLine + "Size reported:    " + std::to_string(reported) + RepairNewLine +
+                           "Size found:  " + std::to_string(found);
+  if (asError) db.ReportError(text);
+  else ShowInformation(std::string("Warning!") + RepairNewLine + text);
+}
+
+bool IsBareLanguageName(const std::string& language) {
+  if (language.empty()) return false;
+  for (unsigned char c : language)
+    if (!std::isalnum(c) && c != '_' && c != '-') return false;
+  return true;
+}
+
+// ---- the step -------------------------------------------------------------
+
+void TRDatabase::RecoverRegistries() { TRegistryRepair(*this).Run(); }
+
+TRegistryRepair::TRegistryRepair(TRDatabase& db) : db_(db) {}
+
+TRegistryRepair::~TRegistryRepair() {
+  // Whatever ended the step, the collection object keeps its live registries.
+  SwapRegistries(false);
+}
+
+void TRegistryRepair::Run() {
+  // Nothing is written or removed in a collection that may not be changed.
+  try {
+    db_.CheckWriteAccess(TWriteKind::Content);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot rebuild registries", e);
+    return;
+  }
+  IElementWindowServices& window = *ElementWindowSeam;
+  const bool synch = window.SynchButtonDown();
+  window.SetSynchButtonDown(false);
+  try {
+    AddRepairLine(db_, std::string("Recovering registries") +
+                           (RepairOptions.VerifyFilespace ? " and filespace references" : ""));
+    // The live registries open their files per operation from here on, so
+    // that none is held while its files are replaced.
+    db_.ReleaseRegistryFiles();
+    DeleteRecoveryRegistryFiles();
+    CreateRecoveryRegistries();
+    RebuildRegistries();
+    if (db_.Cancelled) db_.FormattedTexts.clear();
+    bool stored = false;
+    if (!db_.Cancelled) {
+      bool elementsOpened = false, treeOpened = false;
+      db_.OpenElementInfoFile(elementsOpened);
+      db_.OpenContentsFile(treeOpened);
+      try {
+        AddRepairLine(db_, "Registering components");
+        SwapRegistries(true);
+        bool registered = RegisterAllComponents();
+        if (registered) registered = TransferTemplates();
+        SwapRegistries(false);
+        // Which texts keep their formatting is known only from every element.
+        if (!registered) db_.FormattedTexts.clear();
+        // After a failed registration the copies are incomplete: comparing
+        // them would only list members not reached.
+        if (registered) {
+          CompareRegistries();
+          stored = ReplaceComponentFile();
+        } else {
+          std::error_code ec;
+          fs::remove(NewStoreFile(), ec);
+        }
+      } catch (...) {
+        SwapRegistries(false);
+        db_.CloseContentsFile(treeOpened);
+        db_.CloseElementInfoFile(elementsOpened);
+        throw;
+      }
+      db_.CloseContentsFile(treeOpened);
+      db_.CloseElementInfoFile(elementsOpened);
+    }
+    window.DestroyComponents();
+    SaveRegistryIndexes = true;
+    if (!db_.Cancelled && stored) InstallRecoveredRegistries();
+  } catch (const std::exception& e) {
+    SwapRegistries(false);
+    SaveRegistryIndexes = true;
+    ShowExceptionError("Cannot rebuild registries", e);
+    db_.Cancelled = true;
+  }
+  for (auto& copy : db_.RecoveryRegistries) copy.reset();
+  DeleteRecoveryRegistryFiles();
+  if (db_.EmptyElements > 0) ShowInformation(std::to_string(db_.EmptyElements) + " empty elements found");
+  window.SetSynchButtonDown(synch);
+}
+
+// ---- the copies -----------------------------------------------------------
+
+bool TRegistryRepair::TranslationIncluded() const {
+  if (!RepairOptions.VerifyTranslation) return false;
+  const IRegistry* live = swapped_ ? db_.RecoveryRegistries[rrTranslation].get()
+                                   : db_.Registries.TranslationRegistry.get();
+  return live != nullptr && IsBareLanguageName(db_.Settings.TranslationLanguage);
+}
+
+std::unique_ptr<IRegistry>& TRegistryRepair::LiveField(int index) {
+  TCollectionRegistries& r = db_.Registries;
+  switch (static_cast<TRecoveryRegistry>(index)) {
+    case rrText: return r.TextRegistry;
+    case rrTranslation: return r.TranslationRegistry;
+    case rrFont: return r.FontRegistry;
+    case rrOLE: return r.OLERegistry;
+    case rrImage: return r.ImageRegistry;
+    case rrSound: return r.SoundRegistry;
+    case rrVideo: return r.VideoRegistry;
+    case rrScript: return r.ScriptRegistry;
+    case rrProgram: return r.ProgramRegistry;
+    case rrTemplate: return r.TemplateRegistry;
+    case rrTasklist: return r.TasklistRegistry;
+    case rrCategory: return r.CategoryRegistry;
+    case RecoveryRegistryCount: break;
+  }
+  throw std::out_of_range("No recovery registry #" + std::to_string(index));
+}
+
+void TRegistryRepair::DeleteRecoveryRegistryFiles() {
+  try {
+    if (RepairOptions.VerifyTranslation && IsBareLanguageName(db_.Settings.TranslationLanguage))
+      for (const char* extension : kRecoveryExtensions)
+        RemoveLeftover(db_.CollectionFile("translat\\R" + db_.Settings.TranslationLanguage + extension));
+    for (const char* stem : kRecoveryStems)
+      for (const char* extension : kRecoveryExtensions)
+        RemoveLeftover(db_.CollectionFile(std::string("registry\\") + stem + extension));
+    db_.ForgetResolvedFiles();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot delete the files of recovery registries", e);
+  }
+}
+
+void TRegistryRepair::CreateRecoveryRegistries() {
+  if (RepairOptions.VerifyTranslation && db_.Registries.TranslationRegistry &&
+      !IsBareLanguageName(db_.Settings.TranslationLanguage))
+    ShowError("Cannot verify the translation registry: \"" + db_.Settings.TranslationLanguage +
+              "\" is not a plain language name");
+  TFlagScope recovery(CreatingRecoveryRegistries, true);
+  IRegistryFactory& factory = *RegistryFactorySeam;
+  for (int i = 0; i < RecoveryRegistryCount; ++i) {
+    if (!LiveField(i)) continue;
+    if (i == rrTranslation && !TranslationIncluded()) continue;
+    const std::string stem = i == rrText ? "text" : i == rrTranslation ? db_.Settings.TranslationLanguage : "";
+    // The text copy feeds no lexicon: the lexicon has a step of its own.
+    db_.RecoveryRegistries[i] = factory.CreateRegistry(RecoveryRegistryKind(i), db_.CollectionPath, stem, nullptr);
+  }
+}
+
+void TRegistryRepair::RebuildRegistries() {
+  TFlagScope noLexicon(CompileLexicon, false);
+  static const TRecoveryRegistry order[] = {rrText,    rrTranslation, rrTemplate, rrFont,  rrScript,   rrProgram,
+                                            rrOLE,     rrVideo,       rrImage,    rrSound, rrTasklist, rrCategory};
+  for (TRecoveryRegistry i : order) {
+    if (db_.Cancelled) return;
+    IRegistry* copy = db_.RecoveryRegistries[i].get();
+    IRegistry* live = LiveField(i).get();
+    if (copy && live) RebuildRegistry(*live, *copy);
+  }
+}
+
+void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
+  if (db_.Cancelled) return;
+  TRegistryFiles liveFiles(&live), copyFiles(&copy);
+  const int32_t n = live.CountMemberRecords();
+  std::vector<int32_t>& targets = copy.RedirectMap();
+  targets.assign(static_cast<size_t>(n) + 1, 0);
+  const std::string name = live.Name();
+  AddRepairLine(db_, "Rebuilding " + name + " registry (" + std::to_string(live.IndexCount()) + " of " +
+                         std::to_string(n) + " members)");
+  const bool texts = live.Kind() == rkText;
+  const bool translations = live.Kind() == rkTranslation;
+  if (texts) db_.FormattedTexts.assign(static_cast<size_t>(n) + 1, false);
+  for (int32_t p = 1; p <= n; ++p) {
+    db_.ProgressDone += 30;
+    if (p % 300 == 1) {
+      db_.AddProgress(0);
+      if (db_.Progress)
+        db_.Progress->SetReportText("Rebuilding " + name + " registry at member #" + std::to_string(p) + " of " +
+                                    std::to_string(n));
+      if (RepairCancelled(db_)) break;
+    }
+    bool deleted = live.IsMemberDeleted(p);
+    int32_t target = p;
+    if (live.ResolveRedirection(target, 0) == 1) {
+      targets[p] = target;
+      deleted = true;
+    }
+    int32_t slot = 0, slotData = 0;
+    uint8_t format = 0;
+    if (!deleted) {
+      slot = live.GetMemberSlot(p);
+      slotData = live.GetMemberSlotData(p);
+      if (RepairOptions.VerifyFilespace) live.CheckMemberStorage(p, slot);
+      int32_t q = p;
+      format = live.GetMemberFormat(q);
+    }
+    int32_t added = 0;
+    std::string stored;
+    if (!deleted) {
+      int32_t q = p;
+      live.GetMemberNameRaw(q, stored);
+    }
+    if (deleted || (translations && stored == "?")) {
+      copy.AppendEmptyMember();
+      added = copy.CountMemberRecords();
+    } else {
+      // Translations may repeat: member p translates text member p.
+      int32_t index = 0;
+      if (copy.FindIndex(stored, index) && !translations) {
+        std::string title = StoredToUtf8(stored);
+        MakeTitleLine(title);
+        db_.ReportError("Duplicate member name: \"" + title + "\"" + RepairNewLine +
+                        "Members #" + std::to_string(p) + " and #" + std::to_string(copy.PositionAtIndex(index)));
+        do stored = "!" + stored;
+        while (copy.FindIndex(stored, index));
+      }
+      added = copy.InsertNewMember(index, StoredToUtf8(stored), 0);
+    }
+    // The copy only appends: a member anywhere else would put every later
+    // member at a wrong position.
+    if (added != p)
+      throw std::runtime_error("The copy of the " + name + " registry is out of step at member #" +
+                               std::to_string(p));
+    if (targets[p] != 0) copy.SetRedirection(p, targets[p], 2);
+    if (!deleted) {
+      if (slot != 0) copy.SetMemberSlot(p, slot);
+      if (slotData != 0) copy.SetMemberSlotData(p, slotData);
+      if (format != 0) {
+        copy.SetMemberFormat(p, format);
+        RebuildTextStorage(p, live, slotData, slot, copy);
+      }
+    }
+  }
+}
+
+void TRegistryRepair::RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot,
+                                         IRegistry& copy) {
+  if (live.Kind() != rkText) return;
+  int32_t q = position;
+  const uint8_t format = live.GetMemberFormat(q);
+  if (format == 2) {
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    q = position;
+    live.FindMemberFile(q, fmExisting, file, false, status);
+    if (status != mfsPresent || !FilesFolderExists(file)) db_.FormattedTexts[position] = true;
+  } else if (format == 1) {
+    db_.FormattedTexts[position] = true;
+    std::string temp;
+    if (!db_.GetTempFolder(temp)) throw std::runtime_error("No temporary folder for the RTF texts");
+    temp = (fs::path(temp) / "temp.rtf").string();
+    live.ExtractRTF("", slot, temp, slotData);
+    copy.SetMemberSlot(position, 0);
+    copy.SetMemberSlotData(position, 0);
+    copy.IntegrateRTFFile(position, temp, false);
+  }
+}
+
+void TRegistryRepair::SwapRegistries(bool swapped) {
+  if (swapped_ == swapped) return;
+  for (int i = 0; i < RecoveryRegistryCount; ++i)
+    if (db_.RecoveryRegistries[i]) std::swap(LiveField(i), db_.RecoveryRegistries[i]);
+  swapped_ = swapped;
+  RegistriesSwapped = swapped;
+}
+
+}  // namespace kv

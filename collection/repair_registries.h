@@ -1,0 +1,129 @@
+#pragma once
+// The registry step of the collection repair: every registry is built anew
+// member by member at the same positions, every element and template is
+// registered again as a user of what it names (so use counts and user lists
+// are counted afresh), the component data goes into a new store, the old and
+// new registries are compared, and the new files are put in place of the
+// old ones.
+//
+// Safety: the new component store replaces info\compon.dat only when every
+// live element's data went into it (the old bytes of an element whose
+// registration failed are carried over, or its pointer is cleared with a
+// report); element records take their new positions only after the new
+// store is installed; the rebuilt registries are installed only after that;
+// a step that fails leaves the live registries installed and usable.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collection/item_info.h"
+#include "collection/repair_database.h"
+#include "collection/registry_services.h"
+
+namespace kv {
+
+class TRDatabase;
+class TComponentData;
+struct TElementParameters;
+
+
+// Positions of the recovery registries in TRDatabase::RecoveryRegistries.
+enum TRecoveryRegistry : int {
+  rrText,
+  rrTranslation,
+  rrFont,
+  rrOLE,
+  rrImage,
+  rrSound,
+  rrVideo,
+  rrScript,
+  rrProgram,
+  rrTemplate,
+  rrTasklist,
+  rrCategory,
+  RecoveryRegistryCount
+};
+TRegistryKind RecoveryRegistryKind(int index);
+
+// A plain line of the repair's progress box (not counted as a problem).
+void AddRepairLine(TRDatabase& db, const std::string& text);
+// Polls the repair's progress box; a cancel sets Cancelled. True when
+// cancelled.
+bool RepairCancelled(TRDatabase& db);
+// "Changed registry size" when reported and found differ: an error entry,
+// or a warning shown as information.
+void ReportSizeChange(TRDatabase& db, const std::string& name, int64_t reported, int64_t found, bool asError);
+// A translation language from the settings names files only as a bare name.
+bool IsBareLanguageName(const std::string& language);
+
+class TRegistryRepair {
+ public:
+  explicit TRegistryRepair(TRDatabase& db);
+  ~TRegistryRepair();
+  TRegistryRepair(const TRegistryRepair&) = delete;
+  TRegistryRepair& operator=(const TRegistryRepair&) = delete;
+
+  // The whole step (TRDatabase::RecoverRegistries).
+  void Run();
+
+  // ---- the copies (repair_registries.cpp) -----------------------------------
+  void DeleteRecoveryRegistryFiles();
+  void CreateRecoveryRegistries();
+  void RebuildRegistries();
+  void RebuildRegistry(IRegistry& live, IRegistry& copy);
+  void RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot, IRegistry& copy);
+  void SwapRegistries(bool swapped);
+
+  // ---- registering users (repair_registries_users.cpp) ---------------------
+  // False when the registration failed (reported; Cancelled is set).
+  bool RegisterAllComponents();
+  void RegisterElementComponents(int32_t element);
+  void KeepFormattedTexts(int32_t element);
+  void CheckEmptyElement(int32_t element, TItemInfo& record);
+  void VerifyTaskReferences(int32_t element, TItemInfo& record, TElementParameters& parameters);
+  void VerifyCategoryReference(int32_t element, int32_t& category);
+  bool TransferTemplates();
+
+  // ---- comparing and installing (repair_registries_install.cpp) ------------
+  void CompareRegistries();
+  void CompareRegistry(IRegistry& copy, IRegistry& live);
+  void CompareUserLists(IRegistry& registry, int32_t position, const std::vector<int32_t>& oldUsers,
+                        const std::vector<int32_t>& newUsers);
+  // Puts info\newcomp.dat in place of info\compon.dat and gives the element
+  // records their new positions; false when the store stays as it was.
+  bool ReplaceComponentFile();
+  void InstallRecoveredRegistries();
+  void CopyRegistryFiles(IRegistry& copy, IRegistry& live);
+
+ private:
+  // Where each element's data went in info\newcomp.dat, applied to the
+  // records only once that file is info\compon.dat.
+  struct TNewPlace {
+    int32_t Position = -1;
+    uint16_t Size = 0;
+    bool Set = false;
+  };
+  std::string NewStoreFile() const;
+  std::string StoreFile() const;
+  bool TranslationIncluded() const;
+  std::unique_ptr<IRegistry>& LiveField(int index);
+  // Appends the slot of info\compon.dat at position to the new store as it
+  // is; false when it cannot be read.
+  bool CarryOverOldSlot(int32_t position, int32_t& newPosition, uint16_t& newSize);
+  // The live registries made anew from their installed files.
+  void ReloadLiveRegistries();
+
+  TRDatabase& db_;
+  bool swapped_ = false;
+  bool registrationFailed_ = false;
+  // A registration that reached the end: every element's data is in the new store.
+  bool registrationComplete_ = false;
+  std::vector<TNewPlace> newPlaces_;
+  int missingTranslations_ = 0;
+  TComponentData* own_ = nullptr;
+  TComponentData* templ_ = nullptr;
+  TComponentData* merged_ = nullptr;
+};
+
+}  // namespace kv
