@@ -284,7 +284,7 @@ constexpr TMainCommandRow Commands[] = {
     F(C::ForceRepetition, M::Learning, "Forcerepetition1", "Force repetition", E::ForceRepetition, "Ctrl+Shift+R"),
     F(C::Done, M::Learning, "Done1", "Done", E::Done, "Ctrl+Shift+Return"),
     F(C::RepetitionHistory, M::Learning, "Repetitionhistory2", "Repetition history", E::RepetitionHistory,
-      "Ctrl+Shift+H"),
+      "Ctrl+Shift+H", Later),
     // ---- The hidden element shortcuts
     F(C::LearnBranch, M::ElementShortcuts, "MILearnBranch", "Learn", E::LearnBranch, "Ctrl+Alt+L", Trim),
     F(C::PostponeBranch, M::ElementShortcuts, "MIPostpone1", "Postpone", E::Postpone, "Ctrl+Alt+P", Trim),

@@ -80,7 +80,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::Mercy, "-AA -AA -AA -AA"},
       {C::RandomReview, "-AA -AA -AA -AA"},
       {C::Memorize, "-AA -AA -AA -AA"},
-      {C::RepetitionHistory, "--A --A --A --A"},
+      {C::RepetitionHistory, "--V --V --V --V"},  // its window is later work
       {C::ApplyFilter, "--V --V --V --V"},
       {C::Tasklist, "--- --- --- VVV"},
       {C::ViewReport, "HHH HHH HHH AAA"},

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/errors.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/ui/program_windows.h"
@@ -62,8 +63,15 @@ TParamsForm::TParamsForm(TDatabase& db, QWidget* parent) : QWidget(parent, Qt::T
   for (QTableWidget* grid : {StringGrid1, StringGrid2}) {
     grid->viewport()->installEventFilter(this);
     // The history is the element window's: of the element it shows.
-    connect(grid, &QTableWidget::cellDoubleClicked, this,
-            [] { ElementWindowSeam->RunCommand(TElementCommand::RepetitionHistory); });
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [] {
+      IElementWindowServices& window = *ElementWindowSeam;
+      // Until the history window exists its command is disabled; a double
+      // click, which cannot be, says so.
+      if (window.CommandState(TElementCommand::RepetitionHistory).Enabled)
+        window.RunCommand(TElementCommand::RepetitionHistory);
+      else
+        ShowInformation("The repetition history window is not available yet");
+    });
     for (int r = 0; r < ElementDataRowCount; ++r) {
       QTableWidgetItem* caption = grid->item(r, 0);
       caption->setFlags(caption->flags() & ~Qt::ItemIsEditable);
