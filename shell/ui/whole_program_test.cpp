@@ -135,15 +135,11 @@ const std::map<std::string, const char*> KnownDropped = {
 };
 
 // Commands that still end in an error report; each is a fault to mend.
-const std::map<std::string, const char*> KnownErrors = {
-    {"Element:MITask", "a task without a tasklist: \"Error opening a temporary tasklist\""},
-};
+const std::map<std::string, const char*> KnownErrors = {};
 
 // Commands that act first and ask afterwards: cancelling the question keeps
 // what was done.
-const std::set<std::string> ActThenAsk = {
-    "Element:MITask",  // the type is set, then the task's parameters are asked
-};
+const std::set<std::string> ActThenAsk = {};
 
 enum class TAnswers { Cancel, Accept };
 
