@@ -109,6 +109,7 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIdeHTMLize", "a plain text has no HTML"},
     {"Main:Plaintext1", "the text is plain already"},
     {"Element:MIPlainText", "the text is plain already"},
+    {"Browser:Inv: Edit question", "the key E before it left every text, the question first, in editing"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
@@ -129,10 +130,7 @@ bool FindsNothingToActOn(const std::string& id) {
 
 // Commands that some state still drops without a word; each is a fault to
 // mend.
-const std::map<std::string, const char*> KnownDropped = {
-    {"Browser:Inv: Memorize", "the element window's command it hands over is not available at the level"},
-    {"Browser:Inv: Edit question", "the element window's command it hands over is not available at the level"},
-};
+const std::map<std::string, const char*> KnownDropped = {};
 
 // Commands that still end in an error report; each is a fault to mend.
 const std::map<std::string, const char*> KnownErrors = {};
