@@ -61,7 +61,9 @@ void ExpectSameRuns(const std::function<void(TDatabase&, const V&)>& steps, bool
   EXPECT_EQ(batched.Days, plain.Days);
   EXPECT_EQ(batched.Errors, plain.Errors);
   EXPECT_EQ(batched.Errors.empty(), !damaged);
-  if (!damaged) EXPECT_EQ(batched.Inconsistencies, std::vector<std::string>{});
+  if (!damaged) {
+    EXPECT_EQ(batched.Inconsistencies, std::vector<std::string>{});
+  }
 }
 
 // Each element's turn in the scrambled order.

@@ -288,8 +288,11 @@ TEST_F(ElementText, LongTextsAndMembersWithoutFiles) {
   std::vector<std::string> lines;
   ComponentToText(*d, 1, lines);
   ASSERT_TRUE(AnyHas(lines, "Text="));
-  for (const auto& l : lines)
-    if (l.rfind("Text=", 0) == 0) EXPECT_EQ(l.size(), 5u + 200u);
+  for (const auto& l : lines) {
+    if (l.rfind("Text=", 0) == 0) {
+      EXPECT_EQ(l.size(), 5u + 200u);
+    }
+  }
 
   auto read = Read({"ComponentNo=2", "Begin Component #1", "Type=Sound", "SoundName=Voice", "Text=a\x02" "b",
                     "End Component #1", "Begin Component #2", "Type=Text", "FontMember=Nothing", "FontName=Default",
