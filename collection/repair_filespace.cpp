@@ -283,7 +283,7 @@ bool TFilespaceRepair::VerifyRegistryFilespace(IRegistry& registry) {
     db_.ProgressDone += 10;
     if (p % 10 == 0) {
       db_.AddProgress(0);
-      if (RepairCancelled(db_)) return false;
+      if (db_.PollCancel()) return false;
     }
     int32_t q = p;
     uint8_t format = registry.GetMemberFormat(q);
@@ -342,7 +342,7 @@ void TFilespaceRepair::InspectSlots() {
     db_.ProgressDone += 5;
     if (i % 50 == 0) {
       db_.AddProgress(0);
-      if (RepairCancelled(db_)) break;
+      if (db_.PollCancel()) break;
     }
     if (IsSlotNamed(i)) continue;
     // Slots below a folder found missing have no files: nothing to look at.

@@ -81,7 +81,7 @@ void TRDatabase::RebuildLexicon() {
             Progress->SetReportText("Building new lexicon: " + std::to_string(p) + " of " + std::to_string(n) +
                                     " texts");
         }
-        if (RepairCancelled(*this)) break;
+        if (PollCancel()) break;
         if (texts->IsMemberDeleted(p)) continue;
         std::string text;
         int32_t q = p;

@@ -59,11 +59,6 @@ void AddRepairLine(TRDatabase& db, const std::string& text) {
   if (db.Progress) db.Progress->AddMessage(text, false);
 }
 
-bool RepairCancelled(TRDatabase& db) {
-  if (!db.Cancelled && db.Progress && db.Progress->Break()) db.Cancelled = true;
-  return db.Cancelled;
-}
-
 void ReportSizeChange(TRDatabase& db, const std::string& name, int64_t reported, int64_t found, bool asError) {
   if (reported == found) return;
   const std::string text = std::string("Changed registry size") + RepairNewLine + "Registry:      " + name +
@@ -248,7 +243,7 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       if (db_.Progress)
         db_.Progress->SetReportText("Rebuilding " + name + " registry at member #" + std::to_string(p) + " of " +
                                     std::to_string(n));
-      if (RepairCancelled(db_)) break;
+      if (db_.PollCancel()) break;
     }
     bool deleted = live.IsMemberDeleted(p);
     int32_t target = p;

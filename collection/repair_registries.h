@@ -48,9 +48,6 @@ TRegistryKind RecoveryRegistryKind(int index);
 
 // A plain line of the repair's progress box (not counted as a problem).
 void AddRepairLine(TRDatabase& db, const std::string& text);
-// Polls the repair's progress box; a cancel sets Cancelled. True when
-// cancelled.
-bool RepairCancelled(TRDatabase& db);
 // "Changed registry size" when reported and found differ: an error entry,
 // or a warning shown as information.
 void ReportSizeChange(TRDatabase& db, const std::string& name, int64_t reported, int64_t found, bool asError);
