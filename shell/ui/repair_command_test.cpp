@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 // then OK or Cancel.
 struct TDialogAnswer {
   bool Shown = false, CancelEnabled = false, BasicChecked = false;
+  std::vector<TRepairBox> Tick;  // boxes the user checks before OK
   QTimer Poll;
   void Answer(bool ok) {
     Poll.setInterval(10);
@@ -30,6 +31,7 @@ struct TDialogAnswer {
       CancelEnabled = dialog->CancelBtn->isEnabled();
       BasicChecked = dialog->Box(TRepairBox::BasicCheckup)->isChecked();
       Screenshot(*dialog, "repair_options_dialog");
+      for (TRepairBox box : Tick) dialog->Box(box)->click();
       QTest::mouseClick(ok ? dialog->OKBtn : dialog->CancelBtn, Qt::LeftButton);
     });
     Poll.start();
@@ -87,6 +89,38 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
   EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
   // The element window shows an element of the reopened collection.
   EXPECT_GE(p.Window->Engine().ElementNo, 1);
+}
+
+// The registry, filespace and lexicon steps run from the same route when
+// their boxes are checked, and the collection comes back with its titles.
+TEST_F(MainWindow, RepairWithRegistriesFilespaceAndLexiconKeepsTheCollectionsTexts) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  const int32_t elements = p.Db().GetElementCount();
+  std::vector<std::string> titles;
+  for (int32_t e = 1; e <= elements; ++e) titles.push_back(p.Db().GetTitleText(e));
+  TDialogAnswer ok;
+  ok.Tick = {TRepairBox::RebuildRegistries, TRepairBox::VerifyFilespace, TRepairBox::RebuildLexicon};
+  ok.Answer(true);
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(ok.Shown);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_FALSE(RepairRunning);
+  const fs::path report = fs::path(p.Db().CollectionPath) / "reports" / "Recover.txt";
+  std::ifstream in(report);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("Recovering registries and filespace references"), std::string::npos) << text;
+  EXPECT_NE(text.find("Building new lexicon"), std::string::npos) << text;
+  ASSERT_EQ(p.Db().GetElementCount(), elements);
+  for (int32_t e = 1; e <= elements; ++e) EXPECT_EQ(p.Db().GetTitleText(e), titles[static_cast<size_t>(e) - 1]);
+  TConsistencyOptions options;
+  options.Retention = false;
+  const auto faults = CheckCollectionConsistency(p.Db(), options);
+  EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
 }
 
 }  // namespace
