@@ -184,11 +184,14 @@ TEST_F(RetentionTest, CounterOverflowIsReportedNotWrapped) {
 TEST_F(RetentionTest, MissingFileRebuildsBothFromTheHistory) {
   // An item: memorized on day 5, recalled on day 9 (grade not recorded, the
   // next record shows a lapse), lapsed on day 20, then graded 5 on day 23.
-  c_.elements[1].History = {{1, 1, 0, 0, 5, 4}, {1, 2, 0, 4, 9, 200}, {1, 1, 1, 11, 20, 1}, {1, 2, 1, 3, 23, 5}};
-  c_.elements[2] = {0, false, {{2, 1, 0, 0, 6, 255}, {2, 2, 0, 3, 9, 255}}};  // a topic
-  c_.elements[3] = {1, true, {{3, 1, 0, 0, 9, 5}}};                          // deleted
-  c_.elements[4].History = {{4, 1, 0, 0, 9, 5}, {99, 2, 0, 2, 11, 5}};      // foreign record
-  c_.elements[5].History = {{5, 2, 0, 9, 3, 4}};                            // before day 1
+  c_.elements[1].History = {{1, 1, 0, 0, 5, 4, 0, 0, 0, 0},
+                            {1, 2, 0, 4, 9, 200, 0, 0, 0, 0},
+                            {1, 1, 1, 11, 20, 1, 0, 0, 0, 0},
+                            {1, 2, 1, 3, 23, 5, 0, 0, 0, 0}};
+  c_.elements[2] = {0, false, {{2, 1, 0, 0, 6, 255, 0, 0, 0, 0}, {2, 2, 0, 3, 9, 255, 0, 0, 0, 0}}};  // a topic
+  c_.elements[3] = {1, true, {{3, 1, 0, 0, 9, 5, 0, 0, 0, 0}}};                                       // deleted
+  c_.elements[4].History = {{4, 1, 0, 0, 9, 5, 0, 0, 0, 0}, {99, 2, 0, 2, 11, 5, 0, 0, 0, 0}};        // foreign record
+  c_.elements[5].History = {{5, 2, 0, 9, 3, 4, 0, 0, 0, 0}};                                          // before day 1
   std::ofstream(c_.Info(RetentionFileName), std::ios::binary) << "stale";
   EnsureRetentionData();
 
@@ -213,13 +216,14 @@ TEST_F(RetentionTest, MissingFileRebuildsBothFromTheHistory) {
 
   // Both present: nothing is rebuilt.
   const auto size = fs::file_size(c_.Info(RetentionFileName));
-  c_.elements[1].History.push_back({1, 3, 1, 30, 53, 5});
+  c_.elements[1].History.push_back({1, 3, 1, 30, 53, 5, 0, 0, 0, 0});
   EnsureRetentionData();
   EXPECT_EQ(fs::file_size(c_.Info(RetentionFileName)), size);
 }
 
 TEST_F(RetentionTest, CancelledRebuildLeavesTheOldFiles) {
-  for (int32_t e = 1; e <= RetentionProgressThreshold + 1; ++e) c_.elements[e].History = {{e, 1, 0, 0, 2, 5}};
+  for (int32_t e = 1; e <= RetentionProgressThreshold + 1; ++e)
+    c_.elements[e].History = {{e, 1, 0, 0, 2, 5, 0, 0, 0, 0}};
   std::ofstream(c_.Info(RetentionFileName), std::ios::binary) << std::string(24, '\x07');
   testing::TScriptedProgress progress;
   progress.CancelAfterPolls(3);
@@ -254,14 +258,14 @@ TEST_F(RetentionTest, RepetitionsOfADayAreCollectedByKind) {
   // reviewed on 10; 4 an item lapsed on 10 (not new); 5 deleted; 6 repeated
   // on 9 and 12 only; 7 a task repeated on 10 and since; 8 an item whose
   // first repetition on 10 lies in its history.
-  c_.elements[1].History = {{1, 1, 0, 0, 10, 5}};
-  c_.elements[2].History = {{2, 3, 0, 4, 10, 4}, {2, 4, 0, 8, 18, 4}};
-  c_.elements[3] = {0, false, {{3, 2, 0, 5, 10, 255}}};
-  c_.elements[4].History = {{4, 1, 2, 20, 10, 1}};
-  c_.elements[5] = {1, true, {{5, 1, 0, 0, 10, 5}}};
-  c_.elements[6].History = {{6, 1, 0, 0, 9, 5}, {6, 2, 0, 3, 12, 4}};
-  c_.elements[7] = {2, false, {{7, 1, 0, 0, 10, 255}, {7, 2, 0, 5, 15, 255}}};
-  c_.elements[8].History = {{8, 1, 0, 0, 10, 4}, {8, 2, 0, 3, 13, 4}};
+  c_.elements[1].History = {{1, 1, 0, 0, 10, 5, 0, 0, 0, 0}};
+  c_.elements[2].History = {{2, 3, 0, 4, 10, 4, 0, 0, 0, 0}, {2, 4, 0, 8, 18, 4, 0, 0, 0, 0}};
+  c_.elements[3] = {0, false, {{3, 2, 0, 5, 10, 255, 0, 0, 0, 0}}};
+  c_.elements[4].History = {{4, 1, 2, 20, 10, 1, 0, 0, 0, 0}};
+  c_.elements[5] = {1, true, {{5, 1, 0, 0, 10, 5, 0, 0, 0, 0}}};
+  c_.elements[6].History = {{6, 1, 0, 0, 9, 5, 0, 0, 0, 0}, {6, 2, 0, 3, 12, 4, 0, 0, 0, 0}};
+  c_.elements[7] = {2, false, {{7, 1, 0, 0, 10, 255, 0, 0, 0, 0}, {7, 2, 0, 5, 15, 255, 0, 0, 0, 0}}};
+  c_.elements[8].History = {{8, 1, 0, 0, 10, 4, 0, 0, 0, 0}, {8, 2, 0, 3, 13, 4, 0, 0, 0, 0}};
   c_.elements[9].History = {};  // never repeated
   c_.lastRepetitionOverride[9] = 11;  // and without a history to search
 
@@ -285,7 +289,7 @@ TEST_F(RetentionTest, RepetitionsOfADayAreCollectedByKind) {
 }
 
 TEST_F(RetentionTest, CancelledCollectionKeepsThePartFoundUnderATemporaryName) {
-  for (int32_t e = 1; e <= 2000; ++e) c_.elements[e].History = {{e, 1, 0, 0, 4, 5}};
+  for (int32_t e = 1; e <= 2000; ++e) c_.elements[e].History = {{e, 1, 0, 0, 4, 5, 0, 0, 0, 0}};
   const fs::path file = c_.CollectionFolder() / "day4.sub";
   std::ofstream(file, std::ios::binary) << "old!";
   std::string name = file.string();
@@ -302,7 +306,7 @@ TEST_F(RetentionTest, CancelledCollectionKeepsThePartFoundUnderATemporaryName) {
 
 TEST_F(RetentionTest, ReadOnlyCollectionIsNotWritten) {
   c_.readOnly = true;
-  c_.elements[1].History = {{1, 1, 0, 0, 5, 4}};
+  c_.elements[1].History = {{1, 1, 0, 0, 5, 4, 0, 0, 0, 0}};
   EnsureRetentionData();
   EXPECT_FALSE(fs::exists(c_.Info(RetentionFileName)));
   CountRepetition(Repetition(1, 2, 0, 4, 9, 4));
