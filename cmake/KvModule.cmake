@@ -21,15 +21,47 @@ set(KV_PCH_UI
   <QToolButton> <QVBoxLayout> <QWidget>)
 set(KV_PCH_TEST ${KV_PCH_UI} <fstream> <gtest/gtest.h> <QTest>)
 
+# Each kind's header is compiled once per folder of targets and reused by the
+# other targets of that kind there: compiling it took about half a minute,
+# seventeen times over. It is once per folder because the test library's
+# macros name the folder a target is defined in, and a header compiled with
+# other macros is refused (-Winvalid-pch) and the file compiled without it.
+# The first target of a kind in a folder owns its header; in the top folder
+# the owner of the tests' header is a target of its own (kv_pch_test), so
+# that no test executable waits for another.
+
 # kv_precompile(<target> <UI|TEST>)
 function(kv_precompile target kind)
-  if(KV_PCH)
-    target_precompile_headers(${target} PRIVATE ${KV_PCH_${kind}})
-    # ccache takes clang's precompiled headers only without a time stamp.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
-    endif()
+  if(NOT KV_PCH)
+    return()
   endif()
+  set(key KV_PCH_OWNER_${kind}_${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(owner GLOBAL PROPERTY ${key})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${KV_PCH_${kind}})
+    set_property(GLOBAL PROPERTY ${key} ${target})
+  endif()
+  # ccache takes clang's precompiled headers only without a time stamp.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
+
+# The owner of the tests' header in the top folder: an empty file compiled
+# with what every test executable links for its headers.
+function(kv_pch_test_owner)
+  if(NOT KV_PCH OR NOT KV_TESTS)
+    return()
+  endif()
+  set(anchor ${CMAKE_BINARY_DIR}/kv_pch_test.cpp)
+  if(NOT EXISTS ${anchor})
+    file(WRITE ${anchor} "// Compiles the tests' precompiled header once for all of them.\n")
+  endif()
+  add_library(kv_pch_test OBJECT ${anchor})
+  target_link_libraries(kv_pch_test PRIVATE foundation_ui Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  kv_precompile(kv_pch_test TEST)
 endfunction()
 
 # kv_unity(<test target>): a test executable compiles its files in batches, one

@@ -63,7 +63,9 @@ TEST_F(ComponentOperationsTest, PredefinedLayoutsBuildTheirComponents) {
     for (size_t i = 0; i < row.types.size(); ++i) EXPECT_EQ(d.GetComponentType(int(i) + 1), row.types[i]);
     EXPECT_EQ(int64_t{d.Parameters.Scaled}, 1);
     EXPECT_EQ(int64_t{d.Parameters.ElementColor}, row.elementColor);
-    if (row.answerOnly) EXPECT_EQ(d.GetDisplayAt(row.answerOnly), 215);
+    if (row.answerOnly) {
+      EXPECT_EQ(d.GetDisplayAt(row.answerOnly), 215);
+    }
   }
   TComponentData none(&host);
   none.SetPredefinedTemplate(14);

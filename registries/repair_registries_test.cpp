@@ -71,7 +71,9 @@ class CollectionRepair : public ::testing::Test {
     repair.ElementCount = static_cast<uint32_t>(repair.GetElementCount());
     repair.InitialLastSlot = static_cast<uint32_t>(repair.DataRecord.LastSlot);
     const bool reporting = OpenReportFile("Recover", false);
-    if (CollectionAccess != amReadOnly) EXPECT_TRUE(reporting);
+    if (CollectionAccess != amReadOnly) {
+      EXPECT_TRUE(reporting);
+    }
     {
       TProgressBox box(true);
       box.Start("Recovering " + path, 0);
