@@ -16,6 +16,7 @@
 #include "collection/file_guard.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/flag_scope.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
@@ -44,19 +45,6 @@ int32_t FoldersPerFolder(int64_t count, int32_t levels, int32_t size) {
 namespace {
 
 std::string Text(int64_t n) { return std::to_string(n); }
-
-// Restores a flag on every way out of a scope.
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), previous_(flag) { flag_ = value; }
-  ~TFlagScope() { flag_ = previous_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool previous_;
-};
 
 }  // namespace
 

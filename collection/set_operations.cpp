@@ -17,6 +17,7 @@
 #include "foundation/cursor.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/flag_scope.h"
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
@@ -124,18 +125,6 @@ void ResetCounters(TSubsetOperationRecord& s) {
   s = std::move(fresh);
 }
 
-// The batch flag for the length of the run, cleared on every way out.
-class TBatchScope {
- public:
-  TBatchScope() : previous_(BatchRunning) { BatchRunning = true; }
-  ~TBatchScope() { BatchRunning = previous_; }
-  TBatchScope(const TBatchScope&) = delete;
-  TBatchScope& operator=(const TBatchScope&) = delete;
-
- private:
-  bool previous_;
-};
-
 std::string ResultText(TBranchOperation operation, const TSubsetOperationRecord& s) {
   if (operation < boMove) return std::to_string(s.ChangedCount) + " conversion(s) done";
   if (operation == boMove || operation == boReschedule) return std::to_string(s.ChangedCount) + " element(s) moved";
@@ -178,7 +167,7 @@ void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
     {
       auto box = std::make_unique<TProgressBox>();
       box->Start("Scanning to " + BranchOperationName(operation) + " elements in the selected node", set.Count());
-      TBatchScope batch;
+      TFlagScope batch(BatchRunning, true);  // for the length of the walk
       TWaitCursor wait;
       TElementInfoGuard info(db);
       // The statistics read every item's repetition history.
