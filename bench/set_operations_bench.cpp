@@ -32,9 +32,10 @@ void BM_SetOrdinalsOfAMillion(benchmark::State& state) {
     state.SkipWithError("collection not opened");
     return;
   }
+  m.ForgetOpeningMessages();
   kv::TQueue all("", false);
   m.db->CollectDescendants(1, all);
-  double ordinal = 0;
+  double ordinal = 0.5;  // no element has it before the run
   for (auto _ : state) {
     kv::SubsetOperation.Ordinal = ++ordinal;
     kv::ProcessSubset(*m.db, all, kv::boSetOrdinal);
@@ -88,6 +89,7 @@ void BM_ArrangeInFoldersOf100000Children(benchmark::State& state) {
     state.SkipWithError("collection not opened");
     return;
   }
+  m.ForgetOpeningMessages();
   for (auto _ : state) kv::ArrangeInFolders(*m.db, 2, 70, true);
   if (m.db->GetChildrenCount(2) != 38) state.SkipWithError("not 38 folders below the branch");
   if (m.db->GetDescendantCount(2) <= BranchChildren) state.SkipWithError("no folders made");
