@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/memorized_million.h"
+#include "bench/open_million.h"
 #include "contents/browser.h"
 #include "contents/contents.h"
 #include "contents/contents_tree.h"
@@ -23,30 +24,8 @@ namespace {
 constexpr int FirstScreenRows = 40;
 constexpr int32_t RootChildren = 100'000;
 
-// The collection opened for the run, with the box that must stay silent.
-struct TOpenMillion {
-  kv::bench::TCountingBox box;
-  kv::bench::TMemorizedMillion f;
-  std::unique_ptr<kv::TDatabase> db = std::make_unique<kv::TDatabase>();
-  explicit TOpenMillion(const char* name) : f(20'000, name) {
-    kv::InstallSchedulingServices();
-    kv::MessageBoxSeam.Install(&box);
-  }
-  bool Open() {
-    kv::Database = db.get();
-    std::string path = f.kno;
-    db->OpenCollection(path, true);
-    return db->CollectionOpen;
-  }
-  ~TOpenMillion() {
-    db->CloseCollection();
-    kv::Database = nullptr;
-    kv::MessageBoxSeam.Install(nullptr);
-  }
-};
-
 void BM_BrowseAllFirstScreen(benchmark::State& state) {
-  TOpenMillion m("kv_browse_bench");
+  kv::bench::TOpenMillion m("kv_browse_bench");
   if (!m.Open()) {
     state.SkipWithError("collection not opened");
     return;
@@ -101,7 +80,7 @@ void ReshapeTree(const std::string& contentsFile) {
 }
 
 void BM_ExpandRootOf100000Children(benchmark::State& state) {
-  TOpenMillion m("kv_tree_bench");
+  kv::bench::TOpenMillion m("kv_tree_bench");
   ReshapeTree((m.f.dir / "million" / "info" / "contents.dat").string());
   if (!m.Open()) {
     state.SkipWithError("collection not opened");
@@ -130,7 +109,7 @@ void BM_ExpandRootOf100000Children(benchmark::State& state) {
 // gets its node (the addition to the collection not timed), and an element
 // whose parent is not loaded (as after a repetition) is looked for and left.
 void BM_ChangedElementUnderRootOf100000Children(benchmark::State& state) {
-  TOpenMillion m("kv_tree_change_bench");
+  kv::bench::TOpenMillion m("kv_tree_change_bench");
   ReshapeTree((m.f.dir / "million" / "info" / "contents.dat").string());
   if (!m.Open()) {
     state.SkipWithError("collection not opened");

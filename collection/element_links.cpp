@@ -12,6 +12,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/element_folders.h"
 #include "collection/element_names.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
@@ -657,6 +658,7 @@ void TDatabase::StoreCategory(int32_t position, TCategoryRecord& record) {
   try {
     const TCategoryRecord before = record;
     VerifyCategory(record, true);
+    RelocateFullHook(*this, record);
     ICategoryRegistry* categories = Categories(*this);
     if (position != 0 && categories && std::memcmp(&before, &record, sizeof record) != 0)
       categories->WriteCategory(position, record);

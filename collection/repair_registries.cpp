@@ -12,6 +12,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/flag_scope.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
@@ -21,19 +22,6 @@ namespace kv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets a flag for a scope and puts its old value back.
-class TFlagScope {
- public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), old_(std::exchange(flag, value)) {}
-  ~TFlagScope() { flag_ = old_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& flag_;
-  bool old_;
-};
 
 const char* const kRecoveryStems[] = {"RText",    "RFont",     "RLexicon",  "ROLE",     "RImage",   "RSound",
                                       "RVideo",   "RScript",   "RProgram",  "RTemplate", "RTasklist", "RCategory"};

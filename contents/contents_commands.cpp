@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "contents/contents.h"
+#include "contents/contents_branch_run.h"
 #include "foundation/message_box.h"
 
 // A command without a handler must not build.
@@ -184,6 +186,7 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Font:
     case C::Close:
     case C::Escape:
+    case C::Statistics:  // reads only
       break;
     case C::AutoScroll:
       s.Checked = c.AutoScroll;
@@ -196,6 +199,29 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Dilute:
     case C::Advance:
     case C::Spread:
+    case C::RegroupInFolders:
+    case C::ArrangeInFolders:
+    case C::Remember:
+    case C::Forget:
+    case C::DismissBranch:
+    case C::Undismiss:
+    case C::Done:
+    case C::AddToDrill:
+    case C::ResetHistory:
+    case C::SetOrdinal:
+    case C::SetDifficultyOrdinal:
+    case C::SpreadOrdinals:
+    case C::BlendOrdinals:
+    case C::SetPositionOrdinal:
+    case C::SetPendingOrdinal:
+    case C::SetAFactor:
+    case C::ModifyAFactor:
+    case C::SetForgettingIndex:
+    case C::DefaultForgettingIndex:
+    case C::ImposeTemplate:
+    case C::MakeItems:
+    case C::MakeTopics:
+    case C::SetTitle:
     case C::DismissElement:
     case C::EditFirstQuestion:
     case C::EditAll:
@@ -219,8 +245,6 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ConvertToCategory:  // tree editing
     case C::SetCategoryRoot:    // tree editing
     case C::SetCategoryHook:    // tree editing
-    case C::RegroupInFolders:   // tree editing
-    case C::ArrangeInFolders:   // tree editing
     case C::MoveEmptyElements:  // tree editing
     case C::MoveToBranch:       // tree editing
     case C::MoveToCategory:     // tree editing
@@ -232,31 +256,9 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ExportText:         // branch operations
     case C::ExportLearning:     // branch operations
     case C::RandomTest:         // branch operations
-    case C::Remember:           // branch operations
-    case C::Forget:             // branch operations
-    case C::DismissBranch:      // branch operations
-    case C::Undismiss:          // branch operations
-    case C::Done:               // branch operations
-    case C::AddToDrill:         // branch operations
-    case C::ResetHistory:       // branch operations
-    case C::SetOrdinal:         // branch operations
-    case C::SetDifficultyOrdinal:  // branch operations
-    case C::SpreadOrdinals:     // branch operations
-    case C::BlendOrdinals:      // branch operations
-    case C::SetPositionOrdinal: // branch operations
-    case C::SetPendingOrdinal:  // branch operations
-    case C::SetAFactor:         // branch operations
-    case C::ModifyAFactor:      // branch operations
-    case C::SetForgettingIndex: // branch operations
-    case C::DefaultForgettingIndex:  // branch operations
     case C::ApplyTemplate:      // branch operations
-    case C::ImposeTemplate:     // branch operations
     case C::ReplaceTemplate:    // branch operations
     case C::AddTemplate:        // branch operations
-    case C::MakeItems:          // branch operations
-    case C::MakeTopics:         // branch operations
-    case C::SetTitle:           // branch operations
-    case C::Statistics:         // the branch's learning statistics report
     case C::Learn:              // branch learning
     case C::LearnBranch:        // branch learning
     case C::ReviewAll:          // branch learning
@@ -312,6 +314,36 @@ void TContents::Run(TContentsCommand command) {
     case C::Advance: AdvanceTopics(); return;
     case C::Spread: SpreadBranch(); return;
     case C::DismissElement: DismissSelected(); return;
+    case C::ArrangeInFolders: ArrangeFolders(*this, db_, false); return;
+    case C::RegroupInFolders: ArrangeFolders(*this, db_, true); return;
+    case C::Remember: ProcessBranch(*this, db_, boMemorize); return;
+    case C::Forget: ProcessBranch(*this, db_, boForget); return;
+    case C::DismissBranch: ProcessBranch(*this, db_, boDismiss); return;
+    case C::Undismiss: ProcessBranch(*this, db_, boUndismiss); return;
+    case C::Done: ProcessBranch(*this, db_, boExecuteDone); return;
+    case C::AddToDrill: ProcessBranch(*this, db_, boAddToDrill); return;
+    case C::ResetHistory: ProcessBranch(*this, db_, boResetHistory); return;
+    case C::SetOrdinal: ProcessBranch(*this, db_, boSetOrdinal); return;
+    case C::SetDifficultyOrdinal: ProcessBranch(*this, db_, boSetDifficultyOrdinal); return;
+    case C::SpreadOrdinals: ProcessBranch(*this, db_, boSpreadOrdinals); return;
+    case C::BlendOrdinals: ProcessBranch(*this, db_, boBlendOrdinals); return;
+    case C::SetPositionOrdinal: ProcessBranch(*this, db_, boSetPositionOrdinal); return;
+    case C::SetPendingOrdinal: ProcessBranch(*this, db_, boSetPendingOrdinal); return;
+    case C::SetAFactor: ProcessBranch(*this, db_, boSetTopicAFactor); return;
+    case C::ModifyAFactor: ProcessBranch(*this, db_, boScaleTopicAFactor); return;
+    case C::SetForgettingIndex: ProcessBranch(*this, db_, boSetForgettingIndex); return;
+    case C::DefaultForgettingIndex:
+      SubsetOperation.ForgettingIndex = 0;  // the collection's default
+      if (const int32_t top = GetSelectedElement(); top != 0 && CollectionAccess == amFullAccess)
+        RunBranchOperation(*this, db_, top, boSetForgettingIndex);
+      return;
+    case C::ImposeTemplate: ProcessBranch(*this, db_, boImposeTemplate); return;
+    case C::MakeItems: ProcessBranch(*this, db_, boMakeItem); return;
+    case C::MakeTopics: ProcessBranch(*this, db_, boMakeTopic); return;
+    case C::SetTitle: ProcessBranch(*this, db_, boSetTitle); return;
+    case C::Statistics:
+      if (const int32_t top = GetSelectedElement(); top != 0) RunBranchOperation(*this, db_, top, boCollectStatistics);
+      return;
     case C::EditFirstQuestion: EditKey('Q'); return;
     case C::EditAll: EditKey('E'); return;
     // Disabled by the availability rule until their engines come.
@@ -332,8 +364,6 @@ void TContents::Run(TContentsCommand command) {
     case C::ConvertToCategory:
     case C::SetCategoryRoot:
     case C::SetCategoryHook:
-    case C::RegroupInFolders:
-    case C::ArrangeInFolders:
     case C::TransferBranch:
     case C::SaveAsSubset:
     case C::ExportHTML:
@@ -344,34 +374,12 @@ void TContents::Run(TContentsCommand command) {
     case C::LearnBranch:
     case C::ReviewAll:
     case C::ReviewTopics:
-    case C::Remember:
-    case C::Forget:
-    case C::DismissBranch:
-    case C::Undismiss:
-    case C::Done:
-    case C::AddToDrill:
-    case C::ResetHistory:
-    case C::SetOrdinal:
-    case C::SetDifficultyOrdinal:
-    case C::SpreadOrdinals:
-    case C::BlendOrdinals:
-    case C::SetPositionOrdinal:
-    case C::SetPendingOrdinal:
     case C::ModifyOrdinal:
-    case C::SetAFactor:
-    case C::ModifyAFactor:
-    case C::SetForgettingIndex:
-    case C::DefaultForgettingIndex:
     case C::ApplyTemplate:
-    case C::ImposeTemplate:
     case C::ReplaceTemplate:
     case C::AddTemplate:
     case C::MoveToBranch:
     case C::MoveToCategory:
-    case C::MakeItems:
-    case C::MakeTopics:
-    case C::SetTitle:
-    case C::Statistics:
     case C::Options:
       return;
   }

@@ -1,6 +1,7 @@
 // Titles of the shown element (the title choice and the title editor's
 // answers) and its duplicate.
 #include "collection/database.h"
+#include "collection/element_folders.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_titles.h"
 #include "element_window/element_window_host.h"
@@ -89,7 +90,11 @@ void TElWind::MIDuplicateClick() {
     const std::string title = Caption;
     const bool memorized = db_.GetItemInfo(source).Status == esMemorized;
     DeactivateElement();
-    const int32_t copy = ElementWindowHostSeam->AddSiblingElement(source, GetElementType());
+    // The copy joins the source's folder: a full folder is split first, or
+    // nothing is made when the user refuses.
+    const int32_t copy = RearrangeOverpopulatedFolder(db_, db_.GetParent(source), true)
+                             ? ElementWindowHostSeam->AddSiblingElement(source, GetElementType())
+                             : 0;
     if (copy != 0) {
       db_.CopyComponentData(source, copy, false);
       GoToElement(copy);

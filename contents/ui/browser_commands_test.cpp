@@ -282,5 +282,26 @@ TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
     }
 }
 
+TEST_F(BrowserCommands, ProcessMenuRunsOverTheWholeSet) {
+  ASSERT_NE(form_, nullptr);
+  CollectionAccess = amFullAccess;
+  form_->RefreshCommands();
+  s_.Box.Input("77");
+  s_.Box.Answer(mrYes, "Do you want to change ordinals for all browser elements");
+  Choose("&Process browser", "Set ordinal");
+  for (int32_t e : items_) EXPECT_EQ(s_.Db.GetOrdinal(e), 77) << e;
+  ASSERT_FALSE(s_.Box.Informations().empty());
+  EXPECT_EQ(s_.Box.Informations().back(), "3 conversion(s) done");
+  // Refused: the set stays as it is.
+  s_.Box.Answer(mrNo, "Do you want to turn topic all browser elements");
+  Choose("&Process browser", "Make &topics");
+  for (int32_t e : items_) EXPECT_TRUE(s_.Db.IsItem(e)) << e;
+  // The statistics run unasked.
+  s_.Box.Clear();
+  Key(QKeySequence("Ctrl+Shift+B"));
+  EXPECT_EQ(s_.Box.Informations().size(), 1u) << testing::JoinedLines(s_.Box.Texts());
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
 }  // namespace
 }  // namespace kv

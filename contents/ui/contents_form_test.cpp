@@ -302,6 +302,76 @@ TEST_F(ContentsWindow, CtrlAltPPostponesTheSelectedBranch) {
   EXPECT_FALSE(title.isEmpty()) << "no postpone dialog opened";
 }
 
+TEST_F(ContentsWindow, ProcessMenuRunsOverTheSelectedBranch) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  form_.Engine().MakeVisible(Beta, true);
+  QAction* setOrdinal = MenuItem(form_.PopupMenu1, {"&Process branch", "&Ordinal", "Set ordinal"});
+  QAction* setTitle = MenuItem(form_.ProcessMenu, {"Set t&itle"});
+  QAction* makeItems = MenuItem(form_.ProcessMenu, {"Type", "Make &items"});
+  QAction* statistics = MenuItem(form_.ProcessMenu, {"Statistics"});
+  ASSERT_TRUE(setOrdinal && setTitle && makeItems && statistics);
+
+  // The parameter, the question, then Beta's descendants and Beta itself.
+  S.Box.Input("250");
+  S.Box.Answer(mrYes, "Do you want to change ordinals for all descendants of \"Beta\"");
+  setOrdinal->trigger();
+  for (int32_t e : {Beta, BetaOne, BetaDeep}) EXPECT_EQ(S.Db.GetOrdinal(e), 250) << e;
+  EXPECT_NE(S.Db.GetOrdinal(Alpha), 250);
+  ASSERT_FALSE(S.Box.Informations().empty());
+  EXPECT_EQ(S.Box.Informations().back(), "3 conversion(s) done");
+
+  // Titles numbered in processing order, the top node last.
+  S.Box.Input("Intro");
+  S.Box.Answer(mrYes, "set title for elements among");
+  setTitle->trigger();
+  EXPECT_EQ(S.Db.GetTitleText(BetaOne), "[1] Intro");
+  EXPECT_EQ(S.Db.GetTitleText(BetaDeep), "[2] Intro");
+  EXPECT_EQ(S.Db.GetTitleText(Beta), "[3] Intro");
+
+  // Refused, and cancelled at the parameter: nothing changes.
+  S.Box.Answer(mrNo, "turn item");
+  makeItems->trigger();
+  EXPECT_TRUE(S.Db.IsTopic(BetaOne));
+  S.Box.Input("", false);
+  setOrdinal->trigger();
+  EXPECT_EQ(S.Box.PendingAnswers(), 0u);
+
+  // The statistics run unasked and end in their report.
+  S.Box.Clear();
+  statistics->trigger();
+  ASSERT_EQ(S.Box.Informations().size(), 1u);
+  EXPECT_NE(S.Box.Informations()[0].find("3"), std::string::npos);
+
+  CollectionAccess = amLearnOnly;
+  form_.ApplyAccessMode();
+  EXPECT_FALSE(setOrdinal->isEnabled());
+  EXPECT_TRUE(statistics->isEnabled());
+}
+
+TEST_F(ContentsWindow, ArrangeInFoldersAsksTheFolderSize) {
+  TAccessModeGuard access(amFullAccess);
+  form_.ShowOptions();
+  for (int i = 0; i < 10; ++i) S.AddPendingElement(etItem, Gamma);
+  QAction* arrange = MenuItem(form_.PopupMenu1, {"&Tools", "&Arrange in folders"});
+  ASSERT_NE(arrange, nullptr);
+  // Too few to arrange.
+  form_.Engine().MakeVisible(Alpha, true);
+  arrange->trigger();
+  ASSERT_FALSE(S.Box.Informations().empty());
+  EXPECT_EQ(S.Box.Informations().back().rfind("Nothing to arrange\r\n", 0), 0u);
+  // Ten children in folders of 5 (the least the question takes).
+  form_.Engine().MakeVisible(Gamma, true);
+  S.Box.Input("5");
+  arrange->trigger();
+  ASSERT_EQ(S.Db.GetChildrenCount(Gamma), 2);
+  const int32_t first = S.Db.GetFirstChild(Gamma);
+  EXPECT_EQ(S.Db.GetChildrenCount(first), 5);
+  EXPECT_EQ(S.Db.GetTitleText(first), "[1] Gamma");
+  EXPECT_TRUE(S.Db.IsDismissed(first));
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+}
+
 TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
   struct Case {
     TContentsCommand Id;
@@ -329,9 +399,14 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::Advance, learnOnly, {true, false, false}},
       {TContentsCommand::Dilute, readOnly, {true, false, false}},
       {TContentsCommand::DismissElement, {}, {true, true, false}},
+      // Operations over the branch need full access; its statistics read only.
+      {TContentsCommand::MakeItems, {}, {true, true, false}},
+      {TContentsCommand::MakeItems, learnOnly, {true, false, false}},
+      {TContentsCommand::ArrangeInFolders, readOnly, {true, false, false}},
+      {TContentsCommand::Statistics, readOnly, {true, true, false}},
       {TContentsCommand::Find, readOnly, {true, true, false}},
       // Engines of later work stay disabled at any access.
-      {TContentsCommand::MakeItems, {}, {true, false, false}},
+      {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
       {TContentsCommand::Learn, {}, {true, false, false}},
       {TContentsCommand::SearchBranch, {}, {true, false, false}},
       {TContentsCommand::ModifyOrdinal, {}, {false, false, false}},

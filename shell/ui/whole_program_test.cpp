@@ -76,6 +76,8 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIPreviousBrowser", "no earlier browser"},
     {"Main:MIRandomPending", "no element is pending"},
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
+    {"Contents:Tools>Arrange in folders", "the selected element has no more than 5 descendants"},
+    {"Contents:Tools>Regroup in folders", "the selected element has no more than 5 descendants"},
 };
 
 // Commands that, in the states this test brings them, find nothing to act

@@ -1,0 +1,295 @@
+// One operation run over a set of elements (a branch of the tree or a browsed
+// set): the runner around the walk and the step applied to each element.
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <stdexcept>
+
+#include "collection/set_operations.h"
+
+#include "collection/database.h"
+#include "collection/element_state.h"
+#include "collection/file_guard.h"
+#include "collection/scheduling_services.h"
+#include "collection/subset_statistics.h"
+#include "foundation/cursor.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/flag_scope.h"
+#include "foundation/progress_box.h"
+#include "foundation/rounding.h"
+#include "foundation/shell_services.h"
+
+namespace kv {
+
+std::string BranchOperationName(TBranchOperation operation) {
+  switch (operation) {
+    case boDismiss: return "dismiss";
+    case boExecuteDone: return "execute Done on";
+    case boForget: return "forget";
+    case boMakeItem: return "turn item";
+    case boMakeTopic: return "turn topic";
+    case boUndismiss: return "stop ignoring";
+    case boMemorize: return "memorize";
+    case boResetHistory: return "reset repetition history among";
+    case boSetOrdinal: return "change ordinals for";
+    case boSetPositionOrdinal: return "set position ordinals for";
+    case boSetPendingOrdinal: return "set pending ordinals for";
+    case boSetDifficultyOrdinal: return "set difficulty ordinals for";
+    case boSpreadOrdinals: return "spread ordinals in a range for";
+    case boBlendOrdinals: return "blend ordinals with a subset for";
+    case boModifyOrdinals: return "modify ordinals for";
+    case boSetTopicAFactor: return "change the topic A-Factors for";
+    case boScaleTopicAFactor: return "modify the topic A-Factors for";
+    case boApplyTemplate: return "apply a template to elements among";
+    case boImposeTemplate: return "impose template on elements among";
+    case boDetachTemplate: return "-";
+    case boMergeTemplate: return "merge a template with elements among";
+    case boAddTemplate: return "add a template to elements among";
+    case boSetTitle: return "set title for elements among";
+    case boAddToDrill: return "add to final drill";
+    case boSetForgettingIndex: return "change the forgetting index for";
+    case boMove: return "move";
+    case boReschedule: return "reschedule";
+    case boCollectStatistics: return "collect learning statistics for";
+  }
+  return "-";
+}
+
+namespace {
+
+// Elements between two refreshes of the progress box: the slow operations
+// (templates, Done with its question, titles) show each step or nearly.
+uint16_t ProgressStepOf(TBranchOperation operation) {
+  if (operation == boMergeTemplate || operation == boAddTemplate) return 1;
+  if (operation == boExecuteDone || operation == boSetTitle) return 3;
+  return 150;
+}
+
+// What an operation writes, checked before anything changes; none for the
+// operations that only read or change nothing.
+std::optional<TWriteKind> WriteKindOf(TBranchOperation operation) {
+  switch (operation) {
+    case boModifyOrdinals:
+    case boDetachTemplate:
+    case boReschedule:
+    case boCollectStatistics: return std::nullopt;
+    case boExecuteDone:
+    case boMakeItem:
+    case boMakeTopic:
+    case boApplyTemplate:
+    case boImposeTemplate:
+    case boMergeTemplate:
+    case boAddTemplate:
+    case boSetTitle:
+    case boMove: return TWriteKind::Content;
+    case boDismiss:
+    case boForget:
+    case boUndismiss:
+    case boMemorize:
+    case boResetHistory:
+    case boSetOrdinal:
+    case boSetPositionOrdinal:
+    case boSetPendingOrdinal:
+    case boSetDifficultyOrdinal:
+    case boSpreadOrdinals:
+    case boBlendOrdinals:
+    case boSetTopicAFactor:
+    case boScaleTopicAFactor:
+    case boAddToDrill:
+    case boSetForgettingIndex: return TWriteKind::Learning;
+  }
+  return std::nullopt;
+}
+
+// The counters, sums and statistics of a new run; the parameters the caller
+// set stay.
+void ResetCounters(TSubsetOperationRecord& s) {
+  TSubsetOperationRecord fresh;
+  fresh.RangeLow = s.RangeLow;
+  fresh.RangeHigh = s.RangeHigh;
+  fresh.ForgettingIndex = s.ForgettingIndex;
+  fresh.AFactorValue = s.AFactorValue;
+  fresh.AFactorFactor = s.AFactorFactor;
+  fresh.Ordinal = s.Ordinal;
+  fresh.OrdinalStep = s.OrdinalStep;
+  fresh.BlendWeight = s.BlendWeight;
+  fresh.Template = s.Template;
+  fresh.MoveTarget = s.MoveTarget;
+  fresh.MoveCategory = s.MoveCategory;
+  fresh.TitleText = std::move(s.TitleText);
+  fresh.BlendFile = std::move(s.BlendFile);
+  fresh.BlendQueue = std::move(s.BlendQueue);
+  s = std::move(fresh);
+}
+
+std::string ResultText(TBranchOperation operation, const TSubsetOperationRecord& s) {
+  if (operation < boMove) return std::to_string(s.ChangedCount) + " conversion(s) done";
+  if (operation == boMove || operation == boReschedule) return std::to_string(s.ChangedCount) + " element(s) moved";
+  return std::to_string(s.ChangedCount) + " element(s) found among " + std::to_string(s.ScannedCount);
+}
+
+}  // namespace
+
+void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
+  TSubsetOperationRecord& s = SubsetOperation;
+  // The subset blended with is the run's own, whatever way the run ends.
+  struct TFreeBlend {
+    TSubsetOperationRecord& S;
+    bool Blend;
+    ~TFreeBlend() {
+      if (Blend) S.BlendQueue.reset();
+    }
+  } freeBlend{s, operation == boBlendOrdinals};
+  try {
+    if (set.Count() == 0) {
+      ShowInformation("There are no elements to process");
+      return;
+    }
+    if (operation == boReschedule) throw std::logic_error("Rescheduling a set belongs to the mercy rescheduling window");
+    if (const auto kind = WriteKindOf(operation)) db.CheckWriteAccess(*kind);
+    if (operation == boSpreadOrdinals) {
+      int32_t from = 1, to = set.Count();
+      if (!InputRange(from, to, 0, 1000000)) return;
+      s.RangeLow = from;
+      s.RangeHigh = to;
+      s.OrdinalStep = double(to - from) / set.Count();
+    }
+    if (operation == boBlendOrdinals && !s.BlendQueue) throw std::logic_error("No subset to blend ordinals with");
+    ResetCounters(s);
+    s.ProgressStep = ProgressStepOf(operation);
+
+    IElementWindowServices& window = *ElementWindowSeam;
+    window.DeactivateElement();
+    int32_t shown = window.ElementNo();
+    {
+      auto box = std::make_unique<TProgressBox>();
+      box->Start("Scanning to " + BranchOperationName(operation) + " elements in the selected node", set.Count());
+      TFlagScope batch(BatchRunning, true);  // for the length of the walk
+      TWaitCursor wait;
+      TElementInfoGuard info(db);
+      // The statistics read every item's repetition history.
+      bool historyOpened = false;
+      if (operation == boCollectStatistics) db.OpenRepHist(historyOpened);
+      struct TCloseHistory {
+        TDatabase& Db;
+        bool& Opened;
+        ~TCloseHistory() { Db.CloseRepHist(Opened); }
+      } closeHistory{db, historyOpened};
+      for (int32_t i = 1; i <= set.Count(); ++i) {
+        ProcessElement(db, i, set.GetItem(i), operation);
+        // The box is polled at its refreshes; a cancel from a question
+        // (Done) stops at once.
+        if (box->Cancelled() || (i % s.ProgressStep == 0 && box->Break())) break;
+      }
+    }
+    SchedulingServicesSeam->UpdateStatistics();
+    if (shown != 0) ContentsSeam->ParamsShowElementData(shown);
+    if (operation < boResetHistory || operation == boSetTitle || operation == boMove) ContentsSeam->UpdateCaption();
+    if (shown != 0 && db.IsDeleted(shown)) {
+      shown = 1;
+      window.GoToElement(shown);
+    }
+    if (shown != 0) ContentsSeam->MakeVisible(shown, false);
+    ShellSeam->RefreshBrowsers();
+    if (operation == boCollectStatistics)
+      SubsetStatisticsReport(db, s);
+    else
+      ShowInformation(ResultText(operation, s));
+    window.MarkForReload(true);
+    window.ActivateElement(false);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error processing an element subset", e);
+  }
+}
+
+void ProcessElement(TDatabase& db, int32_t index, int32_t element, TBranchOperation operation) {
+  TSubsetOperationRecord& s = SubsetOperation;
+  try {
+    const TItemInfo r = db.ReadItemInfo(element);
+    if (r.Status == esDeleted) return;
+    if (s.ScannedCount == std::numeric_limits<int32_t>::max()) throw std::overflow_error("Too many elements scanned");
+    ++s.ScannedCount;
+    if (ProgressBox != nullptr && s.ProgressStep != 0 && s.ScannedCount % s.ProgressStep == 0) {
+      ProgressBox->ShowDone(s.ScannedCount);
+      if (operation == boSetTitle)
+        ProgressBox->SetReportText(db.GetTitleText(element));
+      else
+        ProgressBox->SetCounter("Burden", RoundHalfEven(s.ItemBurdenSum + s.TopicBurdenSum));
+      SchedulingServicesSeam->UpdateStatistics();
+    }
+    const bool topic = r.ElementType == etTopic;
+    switch (operation) {
+      case boDismiss:
+        if (r.Status == esPending || r.Status == esMemorized) db.DismissElement(element);
+        break;
+      case boExecuteDone: db.ExecuteDone(element); break;
+      case boForget: db.ForgetElement(element, r.Status); break;
+      case boMakeItem:
+        if (r.ElementType != etTask) db.MakeItem(element);
+        break;
+      case boMakeTopic:
+        if (r.ElementType != etTask) db.MakeTopic(element);
+        break;
+      case boUndismiss:
+        if (r.Status == esDismissed) db.UndismissElement(element);
+        break;
+      case boMemorize:
+        if (r.Status == esPending || r.Status == esDismissed) db.CommitElement(element, -1, true);
+        break;
+      case boResetHistory: db.DeleteRepetitionHistory(element); break;
+      case boSetOrdinal: db.SetOrdinal(element, s.Ordinal); break;
+      case boSetPositionOrdinal: db.SetOrdinal(element, element); break;
+      case boSetPendingOrdinal: {
+        const int32_t p = db.PendingQueue ? db.PendingQueue->IndexOf(element) : 0;
+        s.Ordinal = p;
+        if (p != 0) db.SetOrdinal(element, p);
+        break;
+      }
+      case boSetDifficultyOrdinal:
+        s.Ordinal = s.RangeLow + (s.RangeHigh - s.RangeLow) * db.GetDifficulty(r);
+        db.SetOrdinal(element, s.Ordinal);
+        break;
+      case boSpreadOrdinals: db.SetOrdinal(element, s.RangeLow + (s.ScannedCount - 1) * s.OrdinalStep); break;
+      case boBlendOrdinals:
+        if (!s.BlendQueue) throw std::logic_error("No subset to blend ordinals with");
+        db.SetBlendedOrdinal(index, element, *s.BlendQueue);
+        break;
+      case boModifyOrdinals: break;
+      case boSetTopicAFactor:
+        if (topic) db.SetAFactor(element, s.AFactorValue);
+        break;
+      case boScaleTopicAFactor:
+        if (topic) db.ScaleAFactor(element, s.AFactorFactor);
+        break;
+      case boApplyTemplate: db.SetTemplate(element, s.Template); break;
+      case boImposeTemplate:
+      case boMergeTemplate:
+      case boAddTemplate: db.ApplyTemplateOperation(element, s.Template, operation); break;
+      case boDetachTemplate: break;
+      case boSetTitle: db.SetNumberedTitle(element); break;
+      case boAddToDrill:
+        db.CheckWriteAccess(TWriteKind::Learning);
+        if (!db.FinalDrillQueue) throw std::logic_error("The final drill is not open");
+        ++s.ChangedCount;
+        db.FinalDrillQueue->Add(element, false);
+        break;
+      case boSetForgettingIndex: db.SetForgettingIndex(element, static_cast<uint8_t>(s.ForgettingIndex)); break;
+      case boMove:
+        if (element != s.MoveTarget && !db.IsDescendant(s.MoveTarget, element)) {
+          ++s.ChangedCount;
+          db.MoveElement(element, s.MoveTarget, mmLastChild);
+          if (s.MoveCategory != 0) db.SetCategory(element, s.MoveCategory);
+        }
+        break;
+      case boReschedule: break;
+      case boCollectStatistics: CollectElementStatistics(db, element, r, s); break;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error in element operation at #" + std::to_string(element), e);
+  }
+}
+
+}  // namespace kv
