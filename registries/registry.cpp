@@ -138,7 +138,11 @@ int64_t TRegistry::SizeOfOwnFile(const fs::path& file) {
 }
 
 void TRegistry::CreateOwnFile(const fs::path& file) {
-  CheckInsideFolder(file);
+  // A name the folder did not list is no link: only a listed one is checked.
+  const bool listed = !survey_ || file.parent_path() != Folder() || survey_->count(file.filename().string()) != 0;
+  if (listed) CheckInsideFolder(file);
+  else if (file.filename().empty() || file.filename() == "." || file.filename() == "..")
+    throw std::runtime_error("Cannot use " + file.string() + ": it lies outside the registry folder");
   CreateEmptyFile(file);
   if (survey_ && file.parent_path() == Folder()) (*survey_)[file.filename().string()] = 0;
 }
