@@ -67,6 +67,18 @@ uint16_t TComponentBuffer::LoadDefault(int32_t& position) {
   return LoadFromFile(file, position);
 }
 
+namespace {
+// The innermost store held for reading on this thread.
+thread_local TComponentStoreReadHold* heldStore = nullptr;
+}  // namespace
+
+TComponentStoreReadHold::TComponentStoreReadHold(const std::string& fileName)
+    : fileName_(fileName), file_(TFileHandle::Open(fileName, TOpenMode::Read)), outer_(heldStore) {
+  heldStore = this;
+}
+
+TComponentStoreReadHold::~TComponentStoreReadHold() { heldStore = outer_; }
+
 uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& position) {
   pointer_ = 0;
   loaded_ = 0;
@@ -74,7 +86,9 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
   const int32_t asked = position;
   try {
     if (position < 0) throw std::runtime_error("Negative position");
-    const TFileHandle fd = TFileHandle::Open(fileName, TOpenMode::Read);
+    TFileHandle own;
+    if (heldStore == nullptr || heldStore->FileName() != fileName) own = TFileHandle::Open(fileName, TOpenMode::Read);
+    const TFileHandle& fd = own.IsOpen() ? own : heldStore->File();
     const int64_t size = fd.Size();
     uint16_t head[2] = {0, 0};
     if (fd.ReadSomeAt(position, head, sizeof head) != sizeof head)

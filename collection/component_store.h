@@ -66,6 +66,26 @@ class TComponentBuffer {
   ICollectionView* host_;
 };
 
+// A store held open for reading while it lives: loads of its slots (on
+// this thread) read through one handle instead of opening the file for
+// every slot, as a run over every element does. The file must not be
+// replaced while it is held.
+class TComponentStoreReadHold {
+ public:
+  explicit TComponentStoreReadHold(const std::string& fileName);
+  ~TComponentStoreReadHold();
+  TComponentStoreReadHold(const TComponentStoreReadHold&) = delete;
+  TComponentStoreReadHold& operator=(const TComponentStoreReadHold&) = delete;
+
+  const std::string& FileName() const { return fileName_; }
+  const TFileHandle& File() const { return file_; }
+
+ private:
+  std::string fileName_;
+  TFileHandle file_;
+  TComponentStoreReadHold* outer_;
+};
+
 // A store written anew from its start through one handle, its slots
 // appended and written in large blocks: for a run that adds a slot for every
 // element (the repair's new store), where a file opened per slot costs

@@ -36,6 +36,13 @@ bool TRegistryRepair::RegisterAllComponents() {
   own_ = &own;
   templ_ = &templ;
   merged_ = &merged;
+  // The old store is read through one handle while every element is loaded.
+  std::unique_ptr<TComponentStoreReadHold> oldStore;
+  try {
+    oldStore = std::make_unique<TComponentStoreReadHold>(StoreFile());
+  } catch (const std::exception&) {
+    // Each load then opens it, and reports what it cannot read.
+  }
   try {
     // Written through one handle from here to its installation.
     newStore_ = std::make_unique<TComponentStoreAppender>(NewStoreFile());
