@@ -17,6 +17,7 @@
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
 #include "platform/ini_file.h"
+#include "platform/ini_read_batch.h"
 #include "platform/paths.h"
 
 namespace kv {
@@ -112,6 +113,7 @@ void ReadRegistrySection(TSettingsReader& r, TCollectionSettings& s, const TSett
 }  // namespace
 
 void ReadRegistryWindowSettings(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
+  const TIniReadBatch batch(ini);
   TSettingsReader r(ini);
   ReadRegistrySection(r, s, c);
   r.Report();
@@ -128,6 +130,8 @@ void WriteRegistryWindowSettings(TIniFile& ini, const TCollectionSettings& s) {
 }
 
 void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSettingsContext& c) {
+  // Every key of the file is read here: the disk is looked at once.
+  const TIniReadBatch batch(ini);
   TSettingsReader r(ini);
   try {
     ReadFontFromIni(ini, s.QuestionFont, "Defaults", "Question Font", c.MainFont);

@@ -30,18 +30,18 @@ class TCurrentBuffer {
 }  // namespace
 
 TComponentBuffer::TComponentBuffer(size_t capacity, int32_t element, ICollectionView* host)
-    : start_(capacity), element_(element), host_(host) {}
+    : start_(new uint8_t[capacity]), capacity_(capacity), element_(element), host_(host) {}
 
 void TComponentBuffer::Write(const void* data, size_t n) {
-  if (n > start_.size() - pointer_)
+  if (n > capacity_ - pointer_)
     throw std::length_error("Error writing to component buffer: " + std::to_string(n) + " bytes");
-  if (n > 0) std::memcpy(start_.data() + pointer_, data, n);
+  if (n > 0) std::memcpy(start_.get() + pointer_, data, n);
   pointer_ += n;
 }
 
 void TComponentBuffer::Read(void* data, size_t n) {
   if (n > loaded_ - pointer_) throw std::out_of_range("Component data ends before its last field");
-  if (n > 0) std::memcpy(data, start_.data() + pointer_, n);
+  if (n > 0) std::memcpy(data, start_.get() + pointer_, n);
   pointer_ += n;
 }
 
@@ -67,6 +67,18 @@ uint16_t TComponentBuffer::LoadDefault(int32_t& position) {
   return LoadFromFile(file, position);
 }
 
+namespace {
+// The innermost store held for reading on this thread.
+thread_local TComponentStoreReadHold* heldStore = nullptr;
+}  // namespace
+
+TComponentStoreReadHold::TComponentStoreReadHold(const std::string& fileName)
+    : fileName_(fileName), file_(TFileHandle::Open(fileName, TOpenMode::Read)), outer_(heldStore) {
+  heldStore = this;
+}
+
+TComponentStoreReadHold::~TComponentStoreReadHold() { heldStore = outer_; }
+
 uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& position) {
   pointer_ = 0;
   loaded_ = 0;
@@ -74,7 +86,9 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
   const int32_t asked = position;
   try {
     if (position < 0) throw std::runtime_error("Negative position");
-    const TFileHandle fd = TFileHandle::Open(fileName, TOpenMode::Read);
+    TFileHandle own;
+    if (heldStore == nullptr || heldStore->FileName() != fileName) own = TFileHandle::Open(fileName, TOpenMode::Read);
+    const TFileHandle& fd = own.IsOpen() ? own : heldStore->File();
     const int64_t size = fd.Size();
     uint16_t head[2] = {0, 0};
     if (fd.ReadSomeAt(position, head, sizeof head) != sizeof head)
@@ -91,8 +105,8 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
     // A length that runs past the file or beyond the buffer is not trusted.
     if (position + 4 + static_cast<int64_t>(length) > size)
       throw std::runtime_error("The slot's length runs past the end of the file");
-    if (length > start_.size()) throw std::runtime_error("The slot's length exceeds the buffer");
-    fd.ReadAt(position + 4, start_.data(), length);
+    if (length > capacity_) throw std::runtime_error("The slot's length exceeds the buffer");
+    fd.ReadAt(position + 4, start_.get(), length);
     loaded_ = length;
     return length;
   } catch (const std::exception&) {
@@ -108,10 +122,8 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
   try {
     if (host_) host_->CheckWriteAccess(TWriteKind::Content);
     if (file.empty()) file = DefaultFile();
-    const size_t n = GetSize();
-    if (n > std::numeric_limits<uint16_t>::max())
-      throw std::length_error("The component data of " + std::to_string(n) +
-                              " bytes exceeds the 65535 bytes a slot can hold");
+    const std::vector<uint8_t> slot = SlotBytes();
+    const size_t n = slot.size() - 4;
     TFileHandle fd = TFileHandle::Open(file, TOpenMode::OpenOrCreate);
     const int64_t size = fd.Size();
     int64_t at = position;
@@ -127,12 +139,8 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
         newSize = static_cast<uint16_t>(n);
       }
     }
-    if (at + 4 + static_cast<int64_t>(n) > std::numeric_limits<int32_t>::max())
+    if (at + static_cast<int64_t>(slot.size()) > std::numeric_limits<int32_t>::max())
       throw std::length_error("The component file cannot grow beyond 2 GB");
-    std::vector<uint8_t> slot(4 + n);
-    const uint16_t head[2] = {ComponentSlotMarker, static_cast<uint16_t>(n)};
-    std::memcpy(slot.data(), head, 4);
-    if (n > 0) std::memcpy(slot.data() + 4, start_.data(), n);
     fd.WriteAt(at, slot.data(), slot.size());
     fd.Close();
     if (newSize < n) newSize = static_cast<uint16_t>(n);
@@ -145,25 +153,92 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
   }
 }
 
+bool TComponentBuffer::AppendTo(TComponentStoreAppender& store, int32_t& position, uint16_t& slotSize) {
+  try {
+    if (host_) host_->CheckWriteAccess(TWriteKind::Content);
+    const std::vector<uint8_t> slot = SlotBytes();
+    position = store.AppendSlot(slot.data(), slot.size());
+    slotSize = static_cast<uint16_t>(slot.size() - 4);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save the component buffer to " + store.FileName() + "\n   Element=" +
+                           std::to_string(element_),
+                       e);
+    return false;
+  }
+}
+
+std::vector<uint8_t> TComponentBuffer::SlotBytes() const {
+  const size_t n = GetSize();
+  if (n > std::numeric_limits<uint16_t>::max())
+    throw std::length_error("The component data of " + std::to_string(n) +
+                            " bytes exceeds the 65535 bytes a slot can hold");
+  std::vector<uint8_t> slot(4 + n);
+  const uint16_t head[2] = {ComponentSlotMarker, static_cast<uint16_t>(n)};
+  std::memcpy(slot.data(), head, 4);
+  if (n > 0) std::memcpy(slot.data() + 4, start_.get(), n);
+  return slot;
+}
+
+// ---- TComponentStoreAppender -------------------------------------------------------
+
+namespace {
+// Written in blocks of this many bytes.
+constexpr size_t kAppendBlock = size_t{1} << 20;
+}  // namespace
+
+TComponentStoreAppender::TComponentStoreAppender(const std::string& fileName)
+    : fileName_(fileName), file_(TFileHandle::Open(fileName, TOpenMode::Create)) {
+  pending_.reserve(kAppendBlock + 4 + std::numeric_limits<uint16_t>::max());
+  const uint16_t empty[2] = {ComponentSlotMarker, 0};
+  AppendSlot(empty, sizeof empty);
+}
+
+int32_t TComponentStoreAppender::AppendSlot(const void* slot, size_t n) {
+  if (size_ + static_cast<int64_t>(n) > std::numeric_limits<int32_t>::max())
+    throw std::length_error("The component file cannot grow beyond 2 GB");
+  const auto at = static_cast<int32_t>(size_);
+  const auto* bytes = static_cast<const uint8_t*>(slot);
+  pending_.insert(pending_.end(), bytes, bytes + n);
+  size_ += static_cast<int64_t>(n);
+  if (pending_.size() >= kAppendBlock) Flush();
+  return at;
+}
+
+void TComponentStoreAppender::Flush() {
+  if (pending_.empty()) return;
+  file_.WriteAt(size_ - static_cast<int64_t>(pending_.size()), pending_.data(), pending_.size());
+  pending_.clear();
+}
+
+void TComponentStoreAppender::Finish() {
+  Flush();
+  file_.Close();
+}
+
 // ---- TComponentData: the store ---------------------------------------------------
+
+void FillComponentBuffer(const TComponentData& data, TComponentBuffer& buffer, int32_t element) {
+  const uint16_t parametersSize = ElementParametersSize;
+  buffer.Write(&element, 4);
+  buffer.Write(&data.ComponentNo, 1);
+  buffer.Write(&parametersSize, 2);
+  buffer.Write(&data.Parameters, parametersSize);
+  for (int i = 1; i <= data.ComponentNo; ++i) {
+    const TComponentSlot& s = data.Slots[i];
+    const uint16_t size = static_cast<uint16_t>(s.Record.size());
+    buffer.Write(&s.Type, 1);
+    buffer.Write(&size, 2);
+    buffer.Write(s.Record.data(), size);
+  }
+}
 
 bool TComponentData::SaveToComponentFile(int32_t element, const std::string& fileName, int32_t& position,
                                          uint16_t& slotSize) {
   try {
     TComponentBuffer buffer(ComponentBufferCapacity, element, Database);
     TCurrentBuffer current(Buffer, buffer);
-    const uint16_t parametersSize = ElementParametersSize;
-    buffer.Write(&element, 4);
-    buffer.Write(&ComponentNo, 1);
-    buffer.Write(&parametersSize, 2);
-    buffer.Write(&Parameters, parametersSize);
-    for (int i = 1; i <= ComponentNo; ++i) {
-      const TComponentSlot& s = Slots[i];
-      const uint16_t size = static_cast<uint16_t>(s.Record.size());
-      buffer.Write(&s.Type, 1);
-      buffer.Write(&size, 2);
-      buffer.Write(s.Record.data(), size);
-    }
+    FillComponentBuffer(*this, buffer, element);
     int32_t at = slotSize < buffer.GetSize() ? -1 : position;
     uint16_t size = slotSize;
     // Only a write that succeeded moves the slot and marks the data saved.
@@ -171,6 +246,20 @@ bool TComponentData::SaveToComponentFile(int32_t element, const std::string& fil
     position = at;
     slotSize = size;
     Modified = false;
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save data to component buffer", e);
+    return false;
+  }
+}
+
+bool AppendComponentData(TComponentData& data, int32_t element, TComponentStoreAppender& store, int32_t& position,
+                         uint16_t& slotSize) {
+  try {
+    TComponentBuffer buffer(ComponentBufferCapacity, element, data.Database);
+    FillComponentBuffer(data, buffer, element);
+    if (!buffer.AppendTo(store, position, slotSize)) return false;
+    data.Modified = false;
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save data to component buffer", e);

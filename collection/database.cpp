@@ -622,6 +622,15 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
       damage.push_back(InterruptedReadOnlySession);
       remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
+    // The registries the rest of the opening asks (categories, tasklists,
+    // templates) keep their files open from here on, as learning has them,
+    // instead of opening four files for every question.
+    for (IRegistry* registry : RegistriesOfAdditions()) {
+      try {
+        registry->HoldFiles();  // a failure is reported there
+      } catch (const std::exception&) {
+      }
+    }
     const bool countsSound = CheckElementCounts();
     for (std::string& line : CheckOpeningFiles(*this, countsSound)) damage.push_back(std::move(line));
     ReportCollectionDamage(damage, remedy);

@@ -99,6 +99,7 @@ void ExchangeLiveValues(TCollectionSettings& s, Copy copy) {
   copy(SubsetLearning.Date, s.SubsetDate);
   copy(SubsetLearning.SubsetFileName, s.SubsetFile);
   copy(SubsetLearning.LearningMode, s.LearningMode);
+  copy(CompileLexicon, s.CompileLexicon);
 }
 }  // namespace
 

@@ -212,7 +212,10 @@ int32_t TDatabase::AllocateSlot(bool save) {
   int32_t slot = 0;
   try {
     CheckFilespaceWrite(*this);
-    if (EmptySlots && EmptySlots->Count() > 0) {
+    // While the repair runs, a listed slot may still be named by a member
+    // whose file is missing (the filespace step sets the list right): a
+    // new slot after the last is taken instead.
+    if (EmptySlots && EmptySlots->Count() > 0 && !RepairRunning) {
       slot = TakeListedSlot(*this, *EmptySlots);
       if (save) {
         const int32_t last = DataRecord.LastSlot;
@@ -318,7 +321,11 @@ int32_t TDatabase::CopyToFilespace(const std::string& source, int32_t slot) {
     MakeSlotFolder(slot);
     const std::string target =
         Resolved(GetFilespacePath(slot, "", fmPrimary) + (ext.empty() ? std::string() : "." + ext));
-    if (!CopyFileChecked(source, target)) {
+    // A page takes its companion folder along, its links into it renamed
+    // with the slot's name: without it the page loses its pictures.
+    const bool copied =
+        FilesFolderExists(source) ? CopyHtmlFileWithFolder(source, target) : CopyFileChecked(source, target);
+    if (!copied) {
       if (allocated) AddEmptySlot(slot);  // reported by the copy; the slot goes back
       return 0;
     }

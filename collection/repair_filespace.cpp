@@ -15,6 +15,7 @@
 #include "foundation/file_copy.h"
 #include "foundation/file_entries.h"
 #include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
@@ -256,7 +257,8 @@ void TFilespaceRepair::MoveToNewSlot(int32_t slot, TSlotUseRecord record, const 
     const bool shared = SharesFile(primary, keeper);
     db_.ReportError((shared ? "Copying file " : "Moving file ") + primary + RepairNewLine + to + RepairNewLine +
                     description);
-    if (!shared) DeleteInsideFilespace(primary);
+    if (!shared && DeleteInsideFilespace(primary) && FilesFolderExists(primary))
+      DeleteDirectoryTree(GetFilesFolderName(primary), false);  // it went along with the page
     location = 1;
   } else if (!secondary.empty()) {
     if (db_.CopyToFilespace(secondary, target) != target) return;

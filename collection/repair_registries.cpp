@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "collection/component_data.h"
+#include "collection/component_store.h"
 #include "collection/repair_database.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -115,6 +116,7 @@ void TRegistryRepair::Run() {
           stored = ReplaceComponentFile();
         } else {
           std::error_code ec;
+          newStore_.reset();
           fs::remove(NewStoreFile(), ec);
         }
       } catch (...) {

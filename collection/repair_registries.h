@@ -25,6 +25,7 @@ namespace kv {
 
 class TRDatabase;
 class TComponentData;
+class TComponentStoreAppender;
 struct TElementParameters;
 
 
@@ -117,6 +118,8 @@ class TRegistryRepair {
   // A registration that reached the end: every element's data is in the new store.
   bool registrationComplete_ = false;
   std::vector<TNewPlace> newPlaces_;
+  // info\newcomp.dat while the registration writes it.
+  std::unique_ptr<TComponentStoreAppender> newStore_;
   int missingTranslations_ = 0;
   TComponentData* own_ = nullptr;
   TComponentData* templ_ = nullptr;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "collection/component_data.h"
+#include "collection/component_store.h"
+#include "collection/file_guard.h"
 #include "collection/repair_database.h"
 #include "collection/repair_registries.h"
 #include "foundation/errors.h"
@@ -132,29 +134,46 @@ void TRegistryRepair::CompareUserLists(IRegistry& registry, int32_t position, co
 bool TRegistryRepair::ReplaceComponentFile() {
   const std::string fresh = NewStoreFile();
   std::error_code ec;
-  if (!registrationComplete_) {
+  if (!registrationComplete_ || !newStore_) {
+    newStore_.reset();
     fs::remove(fresh, ec);
     return false;
   }
   try {
+    newStore_->Finish();
+    newStore_.reset();
     // One rename: the store is the old one or the new one, never a mix.
     RenameDurably(fresh, StoreFile());
     db_.ForgetResolvedFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot replace compon.dat", e);
+    newStore_.reset();
     fs::remove(fresh, ec);
     return false;
   }
-  // Only now do the records lead into the new store.
+  // Only now do the records lead into the new store: read and written a
+  // block at a time (a million records one by one cost minutes).
   try {
-    for (size_t n = 1; n < newPlaces_.size(); ++n) {
-      const TNewPlace& place = newPlaces_[n];
-      if (!place.Set) continue;
-      const int32_t element = static_cast<int32_t>(n);
-      TItemInfo record = db_.GetItemInfo(element);
-      record.ComponentPosition = place.Position;
-      record.ComponentSize = place.Size;
-      db_.SetItemInfo(element, record);
+    TElementInfoGuard guard(db_);
+    TRecordFile<TItemInfo>& file = db_.ElementInfoFile;
+    const int64_t count = std::min<int64_t>(file.RecordCount(), static_cast<int64_t>(newPlaces_.size()) - 1);
+    constexpr int64_t kBlock = 4096;
+    std::vector<TItemInfo> block;
+    for (int64_t first = 0; first < count; first += kBlock) {
+      const int64_t n = std::min(kBlock, count - first);
+      const auto placeOf = [&](int64_t i) -> const TNewPlace& { return newPlaces_[static_cast<size_t>(first + i + 1)]; };
+      bool any = false;
+      for (int64_t i = 0; i < n && !any; ++i) any = placeOf(i).Set;
+      if (!any) continue;
+      block.resize(static_cast<size_t>(n));
+      file.ReadRange(first, n, block.data());
+      for (int64_t i = 0; i < n; ++i) {
+        const TNewPlace& place = placeOf(i);
+        if (!place.Set) continue;
+        block[static_cast<size_t>(i)].ComponentPosition = place.Position;
+        block[static_cast<size_t>(i)].ComponentSize = place.Size;
+      }
+      file.WriteRange(first, n, block.data());
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot store the new positions of component data", e);

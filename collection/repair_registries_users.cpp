@@ -36,11 +36,18 @@ bool TRegistryRepair::RegisterAllComponents() {
   own_ = &own;
   templ_ = &templ;
   merged_ = &merged;
+  // The old store is read through one handle while every element is loaded.
+  std::unique_ptr<TComponentStoreReadHold> oldStore;
   try {
-    // An empty store begins with one unused slot, as info\compon.dat does.
-    const uint16_t empty[2] = {ComponentSlotMarker, 0};
-    ReplaceFile(NewStoreFile(), empty, sizeof(empty));
+    oldStore = std::make_unique<TComponentStoreReadHold>(StoreFile());
+  } catch (const std::exception&) {
+    // Each load then opens it, and reports what it cannot read.
+  }
+  try {
+    // Written through one handle from here to its installation.
+    newStore_ = std::make_unique<TComponentStoreAppender>(NewStoreFile());
     db_.ForgetResolvedFiles();
+
     newPlaces_.assign(static_cast<size_t>(db_.ElementCount) + 1, TNewPlace{});
     for (uint32_t n = 1; n <= db_.ElementCount; ++n) {
       const int32_t element = static_cast<int32_t>(n);
@@ -77,11 +84,8 @@ bool TRegistryRepair::CarryOverOldSlot(int32_t position, int32_t& newPosition, u
     if (position < 0 || in.ReadSomeAt(position, head, 4) != 4 || head[0] != ComponentSlotMarker) return false;
     std::vector<uint8_t> slot(4 + static_cast<size_t>(head[1]));
     if (in.ReadSomeAt(position, slot.data(), slot.size()) != slot.size()) return false;
-    TFileHandle out = TFileHandle::Open(NewStoreFile(), TOpenMode::OpenOrCreate);
-    const int64_t at = out.Size();
-    out.WriteAt(at, slot.data(), slot.size());
-    out.Close();
-    newPosition = static_cast<int32_t>(at);
+    if (!newStore_) return false;
+    newPosition = newStore_->AppendSlot(slot.data(), slot.size());
     newSize = head[1];
     return true;
   } catch (const std::exception&) {
@@ -137,7 +141,7 @@ void TRegistryRepair::RegisterElementComponents(int32_t element) {
       own.RegisterMembers();
       int32_t position = -1;
       uint16_t size = 0;
-      if (!own.SaveToComponentFile(element, NewStoreFile(), position, size))
+      if (!newStore_ || !AppendComponentData(own, element, *newStore_, position, size))
         throw std::runtime_error("its components could not be written to newcomp.dat");
       newPlaces_[element] = TNewPlace{position, size, true};
     }
@@ -292,7 +296,7 @@ bool TRegistryRepair::TransferTemplates() {
         }
         data.ParentElement = 0;
         data.RegisterMembers();
-        saved = data.SaveToComponentFile(0, NewStoreFile(), position, size);
+        saved = newStore_ && AppendComponentData(data, 0, *newStore_, position, size);
       }
       if (!saved) {
         // Carried over as stored, or lost with a report: never a template

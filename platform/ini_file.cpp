@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/ini_read_batch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -195,7 +196,24 @@ void TIniFile::IndexKeys(TSection& section) {
     if (section.lines[i].isKey) section.keys.emplace(Lower(section.lines[i].key), i);
 }
 
+namespace {
+// The files in a read batch of this thread, with the batches' depth.
+thread_local std::unordered_map<const TIniFile*, int> readBatches;
+}  // namespace
+
+TIniReadBatch::TIniReadBatch(const TIniFile& ini) : ini_(ini) {
+  // A read looks at the disk once before the batch holds the file.
+  if (readBatches.count(&ini_) == 0) ini_.SectionExists("");
+  ++readBatches[&ini_];
+}
+
+TIniReadBatch::~TIniReadBatch() {
+  const auto it = readBatches.find(&ini_);
+  if (it != readBatches.end() && --it->second == 0) readBatches.erase(it);
+}
+
 void TIniFile::Refresh() const {
+  if (!readBatches.empty() && readBatches.count(this) != 0) return;
   if (StampOf(fileName_, nullptr) == stamp_) return;
   Load();
   for (const TChange& change : pending_) Apply(change);

@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/ini_read_batch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -348,6 +349,36 @@ TEST(IniFile, TwoObjectsOnOneFileKeepEachOthersChanges) {
   EXPECT_EQ(program.ReadString("Recent", "Collection 1", ""), "a.kno") << "a pending change was lost";
   program.UpdateFile();
   EXPECT_EQ(TTempFolder::Read(file), "[Termination]\r\nClean=0\r\n\r\n[Recent]\r\nCollection 1=a.kno\r\n");
+}
+
+// A read batch looks at the disk when it begins: a change another object
+// makes during it is seen once the batch ends, and changes made through the
+// batch's own object are kept.
+TEST(IniFile, AReadBatchTakesTheFileAsItWasWhenItBegan) {
+  TTempFolder dir;
+  std::string file = dir / "batch.ini";
+  TTempFolder::Write(file, "[S]\r\nk=1\r\n");
+  TIniFile ini(file);
+  {
+    TIniFile other(file);
+    other.WriteInteger("S", "k", 2);
+  }
+  {
+    const TIniReadBatch batch(ini);
+    EXPECT_EQ(ini.ReadInteger("S", "k", 0), 2) << "the change before the batch";
+    {
+      TIniFile other(file);
+      other.WriteInteger("S", "k", 3);
+    }
+    const TIniReadBatch nested(ini);
+    EXPECT_EQ(ini.ReadInteger("S", "k", 0), 2);
+    ini.WriteString("S", "mine", "x");
+    EXPECT_EQ(ini.ReadString("S", "mine", ""), "x");
+  }
+  EXPECT_EQ(ini.ReadInteger("S", "k", 0), 3);
+  EXPECT_EQ(ini.ReadString("S", "mine", ""), "x");
+  ini.UpdateFile();
+  EXPECT_EQ(TTempFolder::Read(file), "[S]\r\nk=3\r\nmine=x\r\n");
 }
 
 }  // namespace

@@ -19,11 +19,9 @@ TDataFileRegistry::TDataFileRegistry(TRegistryKind kind, std::string stem, std::
 }
 
 void TDataFileRegistry::CreateKindFiles() {
-  std::error_code ec;
-  if (fs::exists(DataFilePath(), ec)) return;
+  if (OwnFileExists(DataFilePath())) return;
   try {
-    CheckInsideFolder(DataFilePath());
-    CreateEmptyFile(DataFilePath());
+    CreateOwnFile(DataFilePath());
   } catch (const std::exception& e) {
     // Named by its kind: "Cannot create font file".
     const std::string kind = fs::path(dataFile_).stem().string();
@@ -60,9 +58,7 @@ void TDataFileRegistry::FillDataRecords(int32_t n) {
 }
 
 void TDataFileRegistry::CheckKindFiles() {
-  std::error_code ec;
-  const auto fileSize = fs::file_size(DataFilePath(), ec);
-  const int64_t size = ec ? -1 : static_cast<int64_t>(fileSize);
+  const int64_t size = SizeOfOwnFile(DataFilePath());
   const auto recordSize = static_cast<int64_t>(recordSize_);
   const int64_t have = size < 0 ? 0 : size / recordSize;
   // Fonts name their records by slot: no more than one for each member and
@@ -81,6 +77,7 @@ void TDataFileRegistry::CheckKindFiles() {
   // opening the data file fills the record in.
   const bool lastOnly = RecordsAtPositions() && size >= 0 && needed == have + 1 && needed == HighestPosition();
   if (!cut && (have >= needed || lastOnly)) return;
+  ForgetSurvey();
   ReportDamage(TRegistryDamage::KindFile,
                "The data file of the " + RegistryKindName(Kind()) + " registry is damaged" + "\r\n" +
                    DataFilePath().string() + "\r\n" + "Records that it lost " +

@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 using namespace registry_detail;
 
 void TRegistry::RecoverNameIndex() {
-  std::error_code ec;
-  const bool marked = fs::exists(FileWithExtension(kUnsavedIndexExtension), ec);
-  if (!marked && FileSizeOf(journal_->Path()) < 0) return;
+  const bool marked = OwnFileExists(FileWithExtension(kUnsavedIndexExtension));
+  if (!marked && SizeOfOwnFile(journal_->Path()) < 0) return;
+  ForgetSurvey();
   // What is found on disk is removed once the index is written.
   unsavedMarked_ = true;
   std::vector<int32_t> noted;

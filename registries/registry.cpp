@@ -46,18 +46,24 @@ TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectio
 void TRegistry::Initialize() {
   // Construction continues here once the derived object exists, so that the
   // kind's own files are made with the base ones.
-  std::error_code ec;
-  if (!fs::exists(FileWithExtension(".mem"), ec) && CollectionAccess != amReadOnly) {
+  SurveyFiles();
+  if (!OwnFileExists(FileWithExtension(".mem")) && CollectionAccess != amReadOnly) {
     // Files of the older versions are converted in place.
-    if (fs::exists(FileWithExtension(".iti"), ec)) {
+    std::error_code ec;
+    if (OwnFileExists(FileWithExtension(".iti"))) {
+      ForgetSurvey();
       UpgradeRegistryItiFile(stemPath_.string());
       if (kind_ == rkFont && !collectionFolder_.empty() && !fs::exists(Folder() / "font.dat", ec))
         UpgradeFontFile(collectionFolder_);
     }
-    if (fs::exists(FileWithExtension(".inf"), ec)) UpgradeRegistryInfFile(stemPath_.string());
+    if (OwnFileExists(FileWithExtension(".inf"))) {
+      ForgetSurvey();
+      UpgradeRegistryInfFile(stemPath_.string());
+    }
   }
-  bool hasMembers = fs::exists(FileWithExtension(".mem"), ec);
-  const bool hasTexts = fs::exists(FileWithExtension(".reg"), ec);
+  bool hasMembers = OwnFileExists(FileWithExtension(".mem"));
+  const int64_t textsSize = SizeOfOwnFile(FileWithExtension(".reg"));
+  const bool hasTexts = textsSize >= 0;
   if (hasMembers && !hasTexts && CollectionAccess != amReadOnly && !HasLiveMemberRecords()) {
     // A removal of the registry (its member file goes last) was cut off, or
     // the names of a registry without a live member are gone: nothing of
@@ -74,9 +80,9 @@ void TRegistry::Initialize() {
   } else if (!hasMembers && hasTexts) {
     // The names rebuild the member file (checked below); nothing is made
     // over them. Without a name there is nothing to rebuild.
-    if (fs::file_size(FileWithExtension(".reg"), ec) == 0 && !ec) {
+    if (textsSize == 0) {
       if (CollectionAccess == amReadOnly) withoutFiles_ = true;
-      else CreateEmptyFile(FileWithExtension(".mem"));
+      else CreateOwnFile(FileWithExtension(".mem"));
     }
   } else if (!hasMembers && CollectionAccess == amReadOnly) {
     withoutFiles_ = true;  // a registry never made reads as empty
@@ -91,11 +97,54 @@ void TRegistry::Initialize() {
   // The name index is read on first use, not here: opening a collection
   // touches every registry and needs few of their indexes.
   current_ = 0;
-  highest_ = static_cast<int32_t>(fs::file_size(FileWithExtension(".mem"), ec) / kRecordSize);
-  if (ec || withoutFiles_) highest_ = 0;
+  const int64_t membersSize = SizeOfOwnFile(FileWithExtension(".mem"));
+  highest_ = membersSize < 0 || withoutFiles_ ? 0 : static_cast<int32_t>(membersSize / kRecordSize);
   KeySorted = false;
   if (!withoutFiles_) CheckFilesAtOpening();
   if (!withoutFiles_ && !readOnlyDamage_ && !indexChecked_) RecoverNameIndex();
+  ForgetSurvey();
+  lastEntry_.reset();
+}
+
+void TRegistry::SurveyFiles() {
+  // Only plain files are answered from the listing; a link or anything else
+  // of the registry's names is asked of the disk when it is asked about.
+  std::unordered_map<std::string, int64_t> files;
+  std::error_code ec;
+  fs::directory_iterator it(Folder(), ec);
+  if (ec) {
+    // A folder not made yet holds nothing; any other failure leaves every
+    // question to the disk.
+    if (ec == std::errc::no_such_file_or_directory) survey_.emplace();
+    else survey_.reset();
+    return;
+  }
+  for (const fs::directory_entry& entry : it) {
+    std::error_code typeError;
+    const bool plain = entry.is_regular_file(typeError) && !entry.is_symlink(typeError);
+    files.emplace(entry.path().filename().string(), plain ? kUnknownSize : kUnknownSize - 1);
+  }
+  survey_ = std::move(files);
+}
+
+int64_t TRegistry::SizeOfOwnFile(const fs::path& file) {
+  if (survey_ && file.parent_path() == Folder()) {
+    const auto found = survey_->find(file.filename().string());
+    if (found == survey_->end()) return -1;
+    if (found->second == kUnknownSize) found->second = FileSizeOf(file);
+    if (found->second != kUnknownSize - 1) return found->second;
+  }
+  return FileSizeOf(file);
+}
+
+void TRegistry::CreateOwnFile(const fs::path& file) {
+  // A name the folder did not list is no link: only a listed one is checked.
+  const bool listed = !survey_ || file.parent_path() != Folder() || survey_->count(file.filename().string()) != 0;
+  if (listed) CheckInsideFolder(file);
+  else if (file.filename().empty() || file.filename() == "." || file.filename() == "..")
+    throw std::runtime_error("Cannot use " + file.string() + ": it lies outside the registry folder");
+  CreateEmptyFile(file);
+  if (survey_ && file.parent_path() == Folder()) (*survey_)[file.filename().string()] = 0;
 }
 
 TRegistry::~TRegistry() {
@@ -150,11 +199,7 @@ const fs::path& TRegistry::CanonicalFolder() const {
 
 void TRegistry::CreateRegistryFiles() {
   fs::create_directories(Folder());
-  for (const char* ext : {".ptr", ".mem", ".reg", ".lst"}) {
-    fs::path p = FileWithExtension(ext);
-    CheckInsideFolder(p);
-    CreateEmptyFile(p);
-  }
+  for (const char* ext : {".ptr", ".mem", ".reg", ".lst"}) CreateOwnFile(FileWithExtension(ext));
   CreateKindFiles();
 }
 
@@ -165,6 +210,7 @@ bool TRegistry::HasLiveMemberRecords() {
 }
 
 void TRegistry::DeleteRegistryFiles() {
+  ForgetSurvey();
   const std::string prefix = stem_ + ".";
   std::error_code ec;
   // The member file goes last: a crash on the way leaves it without its
@@ -217,11 +263,10 @@ void TRegistry::OpenFiles(bool& openedHere) {
       throw;
     }
     regFile_.Open(FileWithExtension(".reg"), writable, false);
-    std::error_code ec;
     // A user file lost in a read-only collection leaves the chains unread
     // (reported once as the registry opened).
-    const bool hasUsers = fs::exists(FileWithExtension(".lst"), ec);
-    if (!hasUsers && writable) CreateEmptyFile(FileWithExtension(".lst"));
+    const bool hasUsers = OwnFileExists(FileWithExtension(".lst"));
+    if (!hasUsers && writable) CreateOwnFile(FileWithExtension(".lst"));
     if (hasUsers || writable) lstFile_.Open(FileWithExtension(".lst"), writable, false);
     highest_ = static_cast<int32_t>(memFile_.Size() / kRecordSize);
     filesOpen_ = true;

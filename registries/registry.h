@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -374,6 +376,16 @@ class TRegistry : public virtual IRegistry {
   std::filesystem::path TempFolder() const;
 
   std::filesystem::path FileWithExtension(const std::string& extension) const;
+  // The size of a file of the registry's folder, -1 when it is absent. While the registry opens, the answers come from one read
+  // of the folder (SurveyFiles) instead of a call per question.
+  int64_t SizeOfOwnFile(const std::filesystem::path& file);
+  bool OwnFileExists(const std::filesystem::path& file) { return SizeOfOwnFile(file) >= 0; }
+  // Reads the folder once for the questions of the opening; ForgetSurvey
+  // goes back to the disk, and comes before anything there changes.
+  void SurveyFiles();
+  void ForgetSurvey() { survey_.reset(); }
+  // Creates an empty file of the registry (checked to lie in its folder).
+  void CreateOwnFile(const std::filesystem::path& file);
   std::string CapitalStem() const;
   void CreateRegistryFiles();
   void DeleteRegistryFiles();
@@ -396,6 +408,7 @@ class TRegistry : public virtual IRegistry {
   // The position the last entry of the names file names; 0 when it ends in
   // a blanked entry or not in an entry at all (-1).
   int32_t LastEntryPosition(int64_t regSize);
+  int32_t ReadLastEntryPosition(int64_t regSize);
   void CheckNamesFile();
   void CheckUserLists();
   // Links up to the farthest that a member names exist (empty ones for the
@@ -412,6 +425,12 @@ class TRegistry : public virtual IRegistry {
   TRegistryFile memFile_, regFile_, lstFile_;
 
  private:
+  // The folder as SurveyFiles found it: file name -> size, or kUnknownSize
+  // for a name whose size was not asked yet or that is no plain file.
+  static constexpr int64_t kUnknownSize = -2;
+  std::optional<std::unordered_map<std::string, int64_t>> survey_;
+  // The position the last names entry names, for the size it was read at.
+  std::optional<std::pair<int64_t, int32_t>> lastEntry_;
   // The member of the name: the one found (reuse) or a new one.
   int32_t AddNamed(const std::string& name, int32_t user, bool reuse);
   struct TSubset {

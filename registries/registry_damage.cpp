@@ -23,12 +23,6 @@ using namespace registry_detail;
 
 namespace {
 
-int64_t SizeOf(const fs::path& file) {
-  std::error_code ec;
-  const auto size = fs::file_size(file, ec);
-  return ec ? -1 : static_cast<int64_t>(size);
-}
-
 // Ends of the fields of a member record, in order: a record cut inside one
 // keeps the fields before it.
 constexpr int kFieldEnds[] = {4, 5, 6, 10, 14, 18, 22, 26, 30};
@@ -63,8 +57,7 @@ bool TRegistry::ReportDamage(TRegistryDamage damage, const std::string& text) {
 }
 
 void TRegistry::ForEachMemberRecord(const std::function<void(int32_t, const TRegistryMemberRecord&)>& f) {
-  std::error_code ec;
-  if (!fs::exists(FileWithExtension(".mem"), ec)) return;
+  if (!OwnFileExists(FileWithExtension(".mem"))) return;
   TRegistryFile mem;
   mem.Open(FileWithExtension(".mem"), false, false);
   ForEachRecordOf(mem, f);
@@ -78,7 +71,7 @@ void TRegistry::CheckFilesAtOpening() {
       CheckUserLists();
       // A name index file lost or cut is read now, so that its check
       // reports it as the registry opens rather than at some later lookup.
-      const int64_t ptrSize = SizeOf(GetSubsetFileName(0));
+      const int64_t ptrSize = SizeOfOwnFile(GetSubsetFileName(0));
       if (ptrSize < 0 || ptrSize % 4 != 0 || (ptrSize == 0 && highest_ > 0 && HasLiveMemberRecords())) NameIndex();
     }
     if (!withoutFiles_) CheckKindFiles();
@@ -91,6 +84,14 @@ void TRegistry::CheckFilesAtOpening() {
 
 int32_t TRegistry::LastEntryPosition(int64_t regSize) {
   if (regSize < 6) return regSize == 0 ? 0 : -1;
+  // The opening asks twice (member file, names file) of the same file.
+  if (lastEntry_ && lastEntry_->first == regSize) return lastEntry_->second;
+  const int32_t position = ReadLastEntryPosition(regSize);
+  lastEntry_.emplace(regSize, position);
+  return position;
+}
+
+int32_t TRegistry::ReadLastEntryPosition(int64_t regSize) {
   TRegistryFile reg;
   reg.Open(FileWithExtension(".reg"), false, false);
   unsigned char tail[6];
@@ -132,8 +133,8 @@ std::vector<TNamesEntry> TRegistry::ScanNamesFile(int32_t limit) {
 
 bool TRegistry::CheckMemberFile(bool confirmed) {
   if (DamageReported(TRegistryDamage::MemberFile)) return readOnlyDamage_;
-  const int64_t memSize = SizeOf(FileWithExtension(".mem"));
-  const int64_t regSize = SizeOf(FileWithExtension(".reg"));
+  const int64_t memSize = SizeOfOwnFile(FileWithExtension(".mem"));
+  const int64_t regSize = SizeOfOwnFile(FileWithExtension(".reg"));
   if (regSize <= 0) return false;  // no names to count members by
   const int32_t records = memSize <= 0 ? 0 : static_cast<int32_t>(memSize / kRecordSize);
   const bool cut = memSize > 0 && memSize % kRecordSize != 0;
@@ -143,8 +144,11 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   const bool additionCutOff = last == records + 1 && !cut;
   // Signs that cost no reading: a member file missing, empty or cut inside a
   // record, a name index or a last entry naming positions beyond it.
-  const bool sign = confirmed || memSize <= 0 || cut || SubsetCount(0) > records || (last > records && !additionCutOff);
+  const int32_t indexed = subsets_[0].Loaded ? SubsetCount(0)
+                                             : static_cast<int32_t>(std::max<int64_t>(SizeOfOwnFile(GetSubsetFileName(0)), 0) / 4);
+  const bool sign = confirmed || memSize <= 0 || cut || indexed > records || (last > records && !additionCutOff);
   if (!sign) return false;
+  ForgetSurvey();  // what follows may change the files
   const int32_t limit =
       static_cast<int32_t>(std::min<int64_t>(INT32_MAX - kPositionSlack, std::max<int64_t>(records, regSize / 6)) +
                            kPositionSlack);
@@ -221,7 +225,7 @@ void TRegistry::RebuildMemberRecords(const std::vector<TNamesEntry>& entries, in
 // ---------------------------------------------------------------- names file
 
 void TRegistry::CheckNamesFile() {
-  const int64_t regSize = SizeOf(FileWithExtension(".reg"));
+  const int64_t regSize = SizeOfOwnFile(FileWithExtension(".reg"));
   if (regSize < 0) return;
   bool lost = false;
   if (regSize == 0) {
@@ -231,6 +235,8 @@ void TRegistry::CheckNamesFile() {
     // A name cut off is closed with a blank: entries added after it stay
     // apart from it for a later rebuild of the member file.
     if (WritesFiles()) {
+      ForgetSurvey();
+      lastEntry_.reset();
       TRegistryFile reg;
       reg.Open(FileWithExtension(".reg"), true, false);
       const char blank = 2;
@@ -248,14 +254,15 @@ void TRegistry::CheckNamesFile() {
 // ---------------------------------------------------------------- user lists
 
 void TRegistry::CheckUserLists() {
-  const int64_t lstSize = SizeOf(FileWithExtension(".lst"));
+  const int64_t lstSize = SizeOfOwnFile(FileWithExtension(".lst"));
   bool damaged = lstSize > 0 && lstSize % sizeof(TRegistryUserRecord) != 0;
   // Translations list their texts' users, none of their own.
-  if (!damaged && lstSize <= 0 && kind_ != rkTranslation && SizeOf(FileWithExtension(".mem")) > 0) {
+  if (!damaged && lstSize <= 0 && kind_ != rkTranslation && SizeOfOwnFile(FileWithExtension(".mem")) > 0) {
     // Without links no member may name one.
     ForEachMemberRecord([&](int32_t, const TRegistryMemberRecord& r) { damaged |= r.FirstUser > 0; });
   }
   if (!damaged) return;
+  ForgetSurvey();
   ReportDamage(TRegistryDamage::UserLists, "The user lists of the " + RegistryKindName(kind_) +
                                                " registry are damaged" + kCrlf +
                                                FileWithExtension(".lst").string() + kCrlf +

@@ -232,7 +232,11 @@ void TRegistry::CheckMemberStorage(int32_t position, int32_t& slot) {
   // The file moves to a slot of its own; a secondary file is only copied.
   const bool fromPrimary = file == primaryFile;
   if (storage.CopyToFilespace(file, target) == 0) return;
-  if (fromPrimary) DeleteFileQuiet(file);
+  if (fromPrimary) {
+    DeleteFileQuiet(file);
+    // The page's companion folder went along with it.
+    if (FilesFolderExists(file)) DeleteDirectoryTree(GetFilesFolderName(file), false);
+  }
   std::string ext = ExtractExtNoDot(file);
   storage.ReportRepairError("Stray files at filespace slot #" + std::to_string(slot) + "\r\n   " +
                             (fromPrimary ? "Moving" : "Copying") + description + "\r\n   From: " + file +

@@ -432,6 +432,71 @@ TEST_F(FilespaceRepair, SharedSlotsAreSplitAndNoFileTwoMembersNameIsDeleted) {
   EXPECT_FALSE(fs::exists(Db().CollectionFile("info\\slots.dat")));
 }
 
+// A page that moves to a slot of its own takes its companion folder along,
+// its links into the folder renamed with it: when it shares a slot (the
+// filespace step) and when its slot holds a stray file (the registry step's
+// storage check).
+TEST_F(FilespaceRepair, AMovedPageTakesItsCompanionFolderAlong) {
+  const auto companion = [](const std::string& page) { return fs::path(page).replace_extension().string() + "_files"; };
+  const auto folderName = [&](const std::string& page) { return fs::path(companion(page)).filename().string(); };
+  struct TCase {
+    const char* Name;
+    std::function<void(int32_t slot)> Crowd;  // what else lies in the page's slot
+    std::function<std::string()> Run;
+  };
+  const std::vector<TCase> cases = {
+      {"shared slot", [&](int32_t slot) { AddSlotMember(rkImage, "picture", slot, 2, "image bytes"); },
+       [&] { return VerifyFilespace(); }},
+      {"stray file",
+       [&](int32_t slot) { TTempFolder::Write(Db().GetFilespacePath(slot, "txt", fmPrimary), "stray bytes"); },
+       [&] {
+         RepairOptions.VerifyFilespace = true;
+         return RebuildRegistries();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t slot = Db().AllocateSlot(true);
+    c.Crowd(slot);
+    const int32_t page = AddSlotMember(rkText, std::string("page ") + c.Name, slot, 2, "");
+    const std::string before = FileOf(rkText, page);
+    ASSERT_FALSE(before.empty());
+    const std::string oldFolder = folderName(before);
+    TTempFolder::Write(before, "<img src=\"" + oldFolder + "/pic.png\">");
+    TTempFolder::Write(companion(before) + "/pic.png", "png bytes");
+
+    c.Run();
+
+    const std::string after = FileOf(rkText, page);
+    ASSERT_NE(Registry(rkText).GetMemberSlot(page), slot);
+    EXPECT_EQ(TTempFolder::Read(companion(after) + "/pic.png"), "png bytes");
+    EXPECT_EQ(TTempFolder::Read(after), "<img src=\"" + folderName(after) + "/pic.png\">");
+    EXPECT_FALSE(fs::exists(before));
+    EXPECT_FALSE(fs::exists(companion(before))) << "moved, not copied";
+  }
+}
+
+// A slot on the list of empty slots that a member still names (its file is
+// missing) is not handed out to a member the storage check moves.
+TEST_F(FilespaceRepair, AListedSlotAMemberNamesIsNotHandedOut) {
+  const int32_t crowded = Db().AllocateSlot(true), named = Db().AllocateSlot(true);
+  const int32_t moved = AddSlotMember(rkImage, "crowded", crowded, 2, "image bytes");
+  TTempFolder::Write(Db().GetFilespacePath(crowded, "txt", fmPrimary), "stray bytes");
+  const int32_t lost = AddSlotMember(rkImage, "lost", named, 2, "");
+  Db().AddEmptySlot(named);
+  ASSERT_TRUE(Db().EmptySlots->Contains(named));
+  RepairOptions.VerifyFilespace = true;
+
+  RebuildRegistries();
+
+  const int32_t slot = Registry(rkImage).GetMemberSlot(moved);
+  EXPECT_NE(slot, crowded);
+  EXPECT_NE(slot, named);
+  EXPECT_EQ(TTempFolder::Read(FileOf(rkImage, moved)), "image bytes");
+  EXPECT_EQ(Registry(rkImage).GetMemberSlot(lost), named);
+  EXPECT_FALSE(fs::exists(Db().GetFilespacePath(named, "jpg", fmPrimary)));
+}
+
 // Files of a slot no member names go to the recover folder and the slot is
 // listed as empty; a link there is neither followed nor deleted through.
 TEST_F(FilespaceRepair, StrayFilesGoToRecoverAndLinksAreNotFollowed) {

@@ -39,17 +39,17 @@ bool EndsLikeRtf(const TRegistryFile& store) {
 
 void TTextRegistry::CheckKindFiles() {
   if (Kind() != rkText) return;
-  std::error_code ec;
-  if (fs::exists(RtfStorePath(), ec)) {
+  if (OwnFileExists(RtfStorePath())) {
     TRegistryFile store;
     store.Open(RtfStorePath(), false, false);
     // Only a store cut inside a text gives a sign that costs no reading of
     // the member file; an empty one is usual (no RTF text yet) and is found
     // as a text is read from it.
     if (store.Size() == 0 || EndsLikeRtf(store)) return;
-  } else if (fs::file_size(FileWithExtension(".mem"), ec) == 0 || ec) {
+  } else if (SizeOfOwnFile(FileWithExtension(".mem")) <= 0) {
     return;
   }
+  ForgetSurvey();
   const int64_t lost = MendRtfStore();
   if (lost > 0)
     ReportDamage(TRegistryDamage::KindFile,

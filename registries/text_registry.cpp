@@ -73,8 +73,7 @@ void TTextRegistry::CreateKindFiles() {
 
 void TTextRegistry::CreateRTFStore() {
   try {
-    CheckInsideFolder(RtfStorePath());
-    CreateEmptyFile(RtfStorePath());
+    CreateOwnFile(RtfStorePath());
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot create text.rtf file", e);
   }

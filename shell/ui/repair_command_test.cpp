@@ -123,5 +123,29 @@ TEST_F(MainWindow, RepairWithRegistriesFilespaceAndLexiconKeepsTheCollectionsTex
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
 }
 
+// The collection's "Compile Lexicon" setting holds for the collection the
+// repair opens and for the one it gives back: texts added after the repair
+// feed the lexicon.
+TEST_F(MainWindow, RepairKeepsTheCollectionsCompileLexiconSetting) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  ASSERT_TRUE(p.Db().CollectionIni);
+  p.Db().CollectionIni->WriteBool("Access", "Compile Lexicon", true);
+  p.Db().ReadCollectionIni();
+  TDialogAnswer ok;
+  ok.Tick = {TRepairBox::RebuildRegistries, TRepairBox::RebuildLexicon};
+  ok.Answer(true);
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(ok.Shown);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.Db().GetRegistry(rkText)->AddMember("zebra crossing");
+  int32_t word = 0;
+  EXPECT_TRUE(p.Db().GetRegistry(rkLexicon)->FindMember("zebra", word));
+  EXPECT_TRUE(p.Db().Settings.CompileLexicon);
+  CompileLexicon = false;
+}
+
 }  // namespace
 }  // namespace kv::testing
