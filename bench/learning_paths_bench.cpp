@@ -28,6 +28,7 @@
 #include "collection/opening_checks.h"
 #include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
+#include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
@@ -313,11 +314,14 @@ void AddComponentsToEveryElement(kv::TDatabase& db) {
 
 // What the opening after an interrupted session runs on the collection of
 // 1,000,000 when nothing is wrong (every interrupted session pays it): the
-// records and the tree read, the day chains, totals, queues and the users
-// of every registry elements name recounted. /0 the collection as it is
-// (titles and comments on disk, no element with component data); /1 with
-// component data for every element (a component store of 1,000,000 slots
-// read in one pass, a font and a category used 1,000,000 times).
+// records and the tree read, the day chains, totals and queues checked,
+// and the users of the registry members the session's touched elements
+// name recounted (none here). /0 the collection as it is (titles and
+// comments on disk, no element with component data); /1 with component
+// data for every element (a component store of 1,000,000 slots, a font and
+// a category used 1,000,000 times). Second argument 0: without the journal
+// of the session, the whole pass (the users of every member recounted from
+// every record and slot), which must say so and nothing else.
 void BM_RecoverInterruptedSession(benchmark::State& state) {
   TRun run(state);
   const std::string kno = run.Fixture().Copy("recover");
@@ -327,14 +331,22 @@ void BM_RecoverInterruptedSession(benchmark::State& state) {
     run.Close(db);
     db = run.Open(kno);
   }
+  const bool journal = state.range(1) == 1;
+  if (!journal) fs::remove(db->CollectionFile(kv::SessionJournalFile));
   for (auto _ : state) {
     const std::vector<std::string> lines = kv::RecoverInterruptedSession(*db);
-    if (!lines.empty()) state.SkipWithError(("set right: " + lines.front()).c_str());
+    const size_t said = journal ? 0 : 1;
+    if (lines.size() != said || (!journal && lines[0].rfind("Every element was checked", 0) != 0))
+      state.SkipWithError(("set right: " + (lines.empty() ? std::string("nothing") : lines.back())).c_str());
   }
   run.Close(db);
   run.Fixture().Remove(kno);
 }
-BENCHMARK(BM_RecoverInterruptedSession)->Arg(0)->Arg(1)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoverInterruptedSession)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The peak of the process's resident memory since the last reset, and the
 // reset (Linux: the peak becomes the present size).

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <stdexcept>
 #include <filesystem>
+#include <optional>
 
 #include "collection/database.h"
 #include "collection/collection_statistics.h"
 #include "collection/file_guard.h"
 #include "collection/element_member_uses.h"
+#include "collection/session_journal.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/codecs.h"
@@ -35,6 +37,8 @@ struct TRecovery {
   static constexpr uint8_t kLinked = 1;    // in the tree, under a parent
   static constexpr uint8_t kHasChild = 2;  // and with children
   std::vector<uint8_t> Tree;
+  // Names of records the recovery itself took back.
+  std::vector<TReleasedMember> Dropped;
 
   void Load() {
     Count = Db.GetElementCount();
@@ -70,6 +74,10 @@ struct TRecovery {
         Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
         continue;
       }
+      // The members it named may count it yet.
+      for (const TNamedMember m : {TNamedMember{rkText, r.Title}, TNamedMember{rkComment, r.Comment},
+                                   TNamedMember{rkTemplate, r.Template}})
+        if (m.Member > 0) Dropped.push_back({e, m});
       Write(e, Db.DeletedRecord(static_cast<TElementType>(r.ElementType)));
       ++removed;
     }
@@ -194,24 +202,64 @@ struct TRecovery {
     }
   }
 
-  // The users of every member elements name (titles, comments, templates,
+  // The users of the members elements name (titles, comments, templates,
   // what components and parameters name) against the records and the
   // component store; a record naming a member that is gone stops naming
   // it, one naming a merged member names the member it was merged into.
+  // With the session's journal only the members its touched elements name
+  // or named are recounted; without it (or for a registry whose members
+  // have more users than their lists hold) every member is.
   void RecountMemberUses() {
+    std::string fault;
+    std::optional<TTouchedElements> touched = ReadSessionJournal(Db, fault);
+    if (touched) {
+      // Every element the session added is in it, or it is not whole.
+      const auto& listed = touched->Elements;
+      for (int32_t e = std::max(touched->BaseCount, 0) + 1; e <= Count && touched; ++e)
+        if (!std::binary_search(listed.begin(), listed.end(), e)) {
+          fault = "the journal of the session misses element #" + Num(e);
+          touched.reset();
+        }
+    }
+    std::vector<bool> live(Records.size(), false);
+    for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
+    std::vector<bool> whole(rkTasklist + 1, !touched);
+    if (!touched) {
+      Lines.push_back("Every element was checked: " + fault);
+    } else {
+      TCollectionUses gathered = GatherTouchedUses(Db, Records, touched->Elements);
+      SetRight(gathered, [&](TRegistryUses& uses) {
+        std::vector<int32_t> released;
+        for (const auto* list : {&touched->Released, &Dropped})
+          for (const TReleasedMember& m : *list)
+            if (m.Member.Kind == uses.Registry->Kind()) released.push_back(m.Member.Member);
+        bool all = false;
+        std::vector<std::string> lines = RecountTouchedMemberUsers(uses, released, touched->Elements, live, all);
+        whole[uses.Registry->Kind()] = all;
+        return lines;
+      });
+    }
+    if (std::find(whole.begin(), whole.end(), true) == whole.end()) return;
     TCollectionUses gathered = GatherMemberUses(Db, Records);
+    SetRight(gathered, [&](TRegistryUses& uses) {
+      return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live) : std::vector<std::string>{};
+    });
+  }
+
+  // Recounts each registry of the gathered uses and sets right what the
+  // records name.
+  template <class Recount>
+  void SetRight(TCollectionUses& gathered, Recount recount) {
     if (!gathered.ComponentsRead)
       Lines.push_back("The component store could not be read: the uses of members that components name were not "
                       "recounted");
-    std::vector<bool> live(Records.size(), false);
-    for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
     for (TRegistryUses& uses : gathered.ByKind) {
       // A registry kept to reading after damage lost members the elements
       // still name: nothing is counted against it.
       if (!uses.Registry || !uses.Registry->WritesFiles()) continue;
       const TRegistryKind kind = uses.Registry->Kind();
       if (!gathered.ComponentsRead && kind != rkComment && kind != rkTemplate) continue;
-      for (std::string& line : RecountMemberUsers(uses, live)) Lines.push_back(std::move(line));
+      for (std::string& line : recount(uses)) Lines.push_back(std::move(line));
       int64_t gone = 0, merged = 0;
       for (const TMemberUse& u : uses.Uses) {
         if (!u.InRecord || u.Member < 0) continue;
@@ -282,12 +330,16 @@ struct TRecovery {
 bool SessionWasInterrupted(TDatabase& db) { return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0; }
 
 void MarkSessionOpen(TDatabase& db) {
+  // The journal first: a marker without it only costs the whole pass.
+  BeginSessionJournal(db);
   TFileHandle::Open(db.CollectionFile(SessionMarkerFile), TOpenMode::OpenOrCreate).Close();
 }
 
 void MarkSessionClosed(TDatabase& db) {
+  EndSessionJournal(db);
   std::error_code ec;
   std::filesystem::remove(db.CollectionFile(SessionMarkerFile), ec);
+  std::filesystem::remove(db.CollectionFile(SessionJournalFile), ec);
 }
 
 bool SameLearningAverages(const TDataRecord& a, const TDataRecord& b) {
@@ -320,7 +372,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   TElementInfoGuard info(db);
   TContentsGuard tree(db);
   TWorkloadGuard workload(db);
-  TRecovery recovery{db, lines, 0, {}, {}};
+  TRecovery recovery{db, lines};
   recovery.Load();
   recovery.RemoveUnlinkedAdditions();
   recovery.UnlinkDeletedLeaves();
