@@ -636,6 +636,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     UpdateUseStatistics();
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
+    if (TSessionJournal* journal = SessionJournalOf(*this)) journal->Rebase(DataRecord);
     CollectionOpen = true;
     HoldLearningFiles();
     Sync.Start(*this);

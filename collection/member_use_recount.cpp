@@ -45,6 +45,54 @@ int32_t Resolve(const std::vector<TRegistryMemberRecord>& records, int32_t p) {
   }
   return -1;
 }
+// Takes one use by u among the sorted uses not taken yet; false when none
+// is left: a listed user matched to what names the member.
+bool TakeUse(const std::vector<int32_t>& named, std::vector<bool>& taken, int32_t u) {
+  for (auto at = std::lower_bound(named.begin(), named.end(), u); at != named.end() && *at == u; ++at) {
+    const size_t i = static_cast<size_t>(at - named.begin());
+    if (taken[i]) continue;
+    taken[i] = true;
+    return true;
+  }
+  return false;
+}
+
+// The listed users (newest first) that stay, oldest first: each live one
+// matched to a use that names the member, or kept without a match where
+// `unmatched` says so (counted in kept without a match); the rest dropped.
+template <class Live, class Unmatched>
+void KeepListed(const std::vector<int32_t>& listed, const std::vector<int32_t>& named, std::vector<bool>& taken,
+                std::vector<int32_t>& kept, int64_t& keptUnmatched, int64_t& dropped, Live isLive, Unmatched unmatched) {
+  kept.clear();
+  for (int32_t u : listed) {
+    bool keep = false;
+    if (isLive(u)) {
+      keep = TakeUse(named, taken, u);
+      if (!keep && unmatched(u)) {
+        keep = true;
+        ++keptUnmatched;
+      }
+    }
+    if (keep)
+      kept.push_back(u);
+    else
+      ++dropped;
+  }
+  std::reverse(kept.begin(), kept.end());
+}
+
+// Links the users of the uses no listed user took, while the list has
+// room; how many.
+int64_t LinkUntaken(const std::vector<int32_t>& named, const std::vector<bool>& taken, std::vector<int32_t>& kept) {
+  int64_t linked = 0;
+  for (size_t i = 0; i < named.size() && kept.size() < kMaxLinks; ++i)
+    if (!taken[i]) {
+      kept.push_back(named[i]);
+      ++linked;
+    }
+  return linked;
+}
+
 // What a recount of a registry's users changed, for the report.
 std::vector<std::string> ChangedUses(const std::string& kind, int64_t added, int64_t removed) {
   std::vector<std::string> lines;
@@ -108,35 +156,12 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
     // Where elements may use the member unseen and its count runs beyond the
     // list, uses without a link cannot be told apart: only dead users go.
     const bool exact = uses.Unseen.empty() || (r.UseCount < static_cast<int32_t>(kMaxLinks) && listed.size() < kMaxChain);
-    kept.clear();
     int64_t keptUnseen = 0, dropped = 0;
-    for (int32_t u : listed) {
-      bool keep = false;
-      if (isLive(u)) {
-        for (auto at = std::lower_bound(named.begin(), named.end(), u); at != named.end() && *at == u; ++at) {
-          const size_t i = static_cast<size_t>(at - named.begin());
-          if (taken[i]) continue;
-          taken[i] = keep = true;
-          break;
-        }
-        if (!keep && (unseen(u) || !exact)) {
-          keep = true;
-          ++keptUnseen;
-        }
-      }
-      if (keep)
-        kept.push_back(u);
-      else
-        ++dropped;
-    }
-    std::reverse(kept.begin(), kept.end());  // oldest first
+    KeepListed(listed, named, taken, kept, keptUnseen, dropped,
+               [&](int32_t u) { return isLive(u); }, [&](int32_t u) { return unseen(u) || !exact; });
     int64_t linked = 0, useCount = 0;
     if (exact) {
-      for (size_t i = 0; i < named.size() && kept.size() < kMaxLinks; ++i)
-        if (!taken[i]) {
-          kept.push_back(named[i]);
-          ++linked;
-        }
+      linked = LinkUntaken(named, taken, kept);
       useCount = static_cast<int64_t>(named.size()) + templates + keptUnseen;
     } else {
       useCount = std::max<int64_t>(int64_t{r.UseCount} - dropped, static_cast<int64_t>(kept.size()));
@@ -232,39 +257,14 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
         named.push_back(it->second);
     }
     taken.assign(named.size(), false);
-    kept.clear();
-    int64_t untouched = 0, keptUnseen = 0, dropped = 0;
-    for (int32_t u : listed) {
-      bool keep = false;
-      if (!isTouched(u)) {
-        keep = isLive(u);
-        untouched += keep;
-      } else if (isLive(u)) {
-        for (auto at = std::lower_bound(named.begin(), named.end(), u); at != named.end() && *at == u; ++at) {
-          const size_t i = static_cast<size_t>(at - named.begin());
-          if (taken[i]) continue;
-          taken[i] = keep = true;
-          break;
-        }
-        if (!keep && unseen(u)) {
-          keep = true;
-          ++keptUnseen;
-        }
-      }
-      if (keep)
-        kept.push_back(u);
-      else
-        ++dropped;
-    }
-    std::reverse(kept.begin(), kept.end());  // oldest first
-    int64_t linked = 0;
-    for (size_t i = 0; i < named.size() && kept.size() < kMaxLinks; ++i)
-      if (!taken[i]) {
-        kept.push_back(named[i]);
-        ++linked;
-      }
+    // A user the session did not touch names the member as it did, though
+    // no use of it was gathered.
+    int64_t unmatched = 0, dropped = 0;
+    KeepListed(listed, named, taken, kept, unmatched, dropped, isLive,
+               [&](int32_t u) { return !isTouched(u) || unseen(u); });
+    const int64_t linked = LinkUntaken(named, taken, kept);
     const int64_t useCount =
-        std::min<int64_t>(untouched + static_cast<int64_t>(named.size()) + templates + keptUnseen, INT32_MAX);
+        std::min<int64_t>(static_cast<int64_t>(named.size()) + templates + unmatched, INT32_MAX);
     if (useCount == r.UseCount && dropped == 0 && linked == 0) continue;
     changes.push_back({p, static_cast<int32_t>(useCount), kept});
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);

@@ -8,18 +8,27 @@
 // held by a batch counts as written then). A write that makes the record
 // stop naming a member (a title, a comment, a template, or the component
 // slot, whose members are read before the slot is given up) appends the
-// members named before it: they may still count the element; so do the members of a slot whose
-// component data is saved anew. So whatever a kill cuts off, an
-// element whose record, slot or registry uses may disagree with the rest is
-// listed, with the members it may be counted by.
+// members named before it: they may still count the element. So do a save
+// of component data over its slot (the slot's members) and a change of a
+// use by component data (the member), before they happen. So whatever a
+// kill cuts off, an element whose record, slot or registry uses may
+// disagree with the rest is listed, with the members it may be counted by.
+// Against a kill the order of the writes is enough; against a power loss
+// the periodic sync writes the journals before the other files.
+//
+// The first entry of an element holds its record as the session found it,
+// and the journal begins with the collection record of then: the totals,
+// averages and distributions are that record's, changed by what the
+// touched elements became.
 //
 // Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 1,
-// the element records when the session began, 0), then entries: the
-// element (32-bit; 0 for a template's component slot), the number of
-// members (16-bit) and each member as its registry kind (8-bit) and
-// position (32-bit). A torn last entry is a write that never happened; any
-// other fault makes the journal damaged, and the opening then checks every
-// element as before.
+// the element records when the session began, 0) and the 790-byte
+// collection record, then entries: the element (32-bit; 0 for a template's
+// component slot), the number of members (16-bit), what it was (8-bit: 0
+// said before, 1 its 47-byte record follows, 2 it had no record), and each
+// member as its registry kind (8-bit) and position (32-bit). A torn last
+// entry is a write that never happened; any other fault makes the journal
+// damaged, and the opening then checks every element as before.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -27,6 +36,7 @@
 #include <vector>
 
 #include "collection/component_data.h"
+#include "collection/data_record.h"
 #include "collection/item_info.h"
 #include "platform/file_handle.h"
 
@@ -43,10 +53,18 @@ struct TReleasedMember {
   TNamedMember Member;
 };
 
+// A touched element as the session found it (none: it had no record).
+struct TFoundElement {
+  int32_t Element = 0;
+  std::optional<TItemInfo> Record;
+};
+
 // What a journal holds.
 struct TTouchedElements {
   int32_t BaseCount = 0;          // element records when the session began
+  TDataRecord Base{};             // the collection record then
   std::vector<int32_t> Elements;  // touched, ascending, each once; 0: a template slot
+  std::vector<TFoundElement> Found;  // each touched element once (not 0)
   std::vector<TReleasedMember> Released;
 };
 
@@ -59,19 +77,26 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
 
 class TSessionJournal {
  public:
-  // A new journal for a session of a collection of `elements` records: the
-  // file made anew with its header. Throws when it cannot be written.
-  TSessionJournal(const std::string& path, int32_t elements);
+  // A new journal for a session of a collection of `elements` records and
+  // that collection record: the file made anew with its header. Throws when
+  // it cannot be written.
+  TSessionJournal(const std::string& path, int32_t elements, const TDataRecord& base);
   // Before element e's record is written: `before` is its record (none for
   // a new one).
   void NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after);
   // Members that may count the element (0: a template) whatever a kill cuts
   // off next: those of a slot about to be saved over, or of a use about to
   // change.
-  void NoteMembers(int32_t element, std::span<const TNamedMember> members);
+  void NoteMembers(TDatabase& db, int32_t element, std::span<const TNamedMember> members);
+  // The collection record as the opening leaves it, while no element is
+  // touched yet: the checks of the opening may have set its counts right.
+  void Rebase(const TDataRecord& base);
 
  private:
-  void Append(int32_t element, std::span<const TNamedMember> members);
+  void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members);
+  bool Known(int32_t element) const {
+    return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
+  }
   TFileHandle file_;
   int64_t size_ = 0;
   std::vector<bool> touched_;

@@ -21,24 +21,34 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
   for (int v : values) b.push_back(static_cast<uint8_t>(v));
   return b;
 }
-// Header of a journal begun with 5 element records.
-std::vector<uint8_t> Header() { return Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0}); }
 std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-std::vector<uint8_t> Entry(int32_t element, std::vector<std::pair<uint8_t, int32_t>> members = {}) {
-  std::vector<uint8_t> b(6 + 5 * members.size());
+// Header of a journal begun with 5 element records, then the collection record.
+std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})) {
+  return head + std::vector<uint8_t>(sizeof(TDataRecord), 0);
+}
+// What an entry says of its element as the session found it.
+enum TFound : uint8_t { Said, Record, None };
+std::vector<uint8_t> Entry(int32_t element, TFound found, std::vector<std::pair<uint8_t, int32_t>> members = {}) {
+  const size_t record = found == Record ? sizeof(TItemInfo) : 0;
+  std::vector<uint8_t> b(7 + record + 5 * members.size());
   const auto count = static_cast<uint16_t>(members.size());
   std::memcpy(b.data(), &element, 4);
   std::memcpy(b.data() + 4, &count, 2);
+  b[6] = found;
+  if (found == Record) {
+    TItemInfo r{};
+    r.Status = esMemorized;
+    std::memcpy(b.data() + 7, &r, sizeof r);
+  }
   for (size_t i = 0; i < members.size(); ++i) {
-    b[6 + 5 * i] = members[i].first;
-    std::memcpy(b.data() + 7 + 5 * i, &members[i].second, 4);
+    b[7 + record + 5 * i] = members[i].first;
+    std::memcpy(b.data() + 8 + record + 5 * i, &members[i].second, 4);
   }
   return b;
 }
-
 // The bytes without their last n.
 std::vector<uint8_t> Cut(std::vector<uint8_t> b, size_t n) {
   b.resize(b.size() - n);
@@ -46,29 +56,34 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> b, size_t n) {
 }
 
 TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused) {
-  const std::vector<uint8_t> two = Header() + Entry(7) + Entry(3, {{rkText, 12}, {rkFont, 2}});
+  const std::vector<uint8_t> two = Header() + Entry(7, None) + Entry(3, Record, {{rkText, 12}, {rkFont, 2}});
   struct TCase {
     const char* What;
     std::vector<uint8_t> Bytes;
     bool Read;
     std::vector<int32_t> Elements;
-    size_t Released;
+    size_t Found, Released;
   };
   const TCase cases[] = {
-      {"header only", Header(), true, {}, 0},
-      {"two entries, one listed twice", two + Entry(7), true, {3, 7}, 2},
-      {"a template slot", Header() + Entry(0, {{rkImage, 4}}), true, {0}, 1},
-      {"last entry torn in its head", two + Bytes({9, 0, 0}), true, {3, 7}, 2},
-      {"last entry torn in its members", two + Cut(Entry(9, {{rkText, 1}}), 2), true, {3, 7}, 2},
-      {"empty file", {}, false, {}, 0},
-      {"header cut short", Bytes({'K', 'V', 'S', 'J', 1, 0}), false, {}, 0},
-      {"wrong magic", Bytes({'K', 'V', 'S', 'X', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0}), false, {}, 0},
-      {"wrong version", Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0}), false, {}, 0},
-      {"negative element", two + Entry(-4), false, {}, 0},
-      {"registry kind out of range", two + Entry(4, {{rkTasklist + 1, 3}}), false, {}, 0},
-      {"no registry kind", two + Entry(4, {{rkNone, 3}}), false, {}, 0},
-      {"negative member", two + Entry(4, {{rkText, -3}}), false, {}, 0},
-      {"more members than a slot names", two + Bytes({4, 0, 0, 0, 0xff, 0xff}), false, {}, 0},
+      {"header only", Header(), true, {}, 0, 0},
+      {"two elements, one again with a member", two + Entry(7, Said, {{rkComment, 4}}), true, {3, 7}, 2, 3},
+      {"a template slot", Header() + Entry(0, Said, {{rkImage, 4}}), true, {0}, 0, 1},
+      {"last entry torn in its head", two + Bytes({9, 0, 0}), true, {3, 7}, 2, 2},
+      {"last entry torn in its record", two + Cut(Entry(9, Record), 5), true, {3, 7}, 2, 2},
+      {"last entry torn in its members", two + Cut(Entry(9, None, {{rkText, 1}}), 2), true, {3, 7}, 2, 2},
+      {"empty file", {}, false, {}, 0, 0},
+      {"collection record cut short", Cut(Header(), 1), false, {}, 0, 0},
+      {"wrong magic", Header(Bytes({'K', 'V', 'S', 'X', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"wrong version", Header(Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"negative element", two + Entry(-4, None), false, {}, 0, 0},
+      {"first entry of an element without its record", two + Entry(4, Said), false, {}, 0, 0},
+      {"an element found twice", two + Entry(7, Record), false, {}, 0, 0},
+      {"a template slot with a record", two + Entry(0, Record), false, {}, 0, 0},
+      {"unknown finding", two + Bytes({4, 0, 0, 0, 0, 0, 3}), false, {}, 0, 0},
+      {"registry kind out of range", two + Entry(4, None, {{rkTasklist + 1, 3}}), false, {}, 0, 0},
+      {"no registry kind", two + Entry(4, None, {{rkNone, 3}}), false, {}, 0, 0},
+      {"negative member", two + Entry(4, None, {{rkText, -3}}), false, {}, 0, 0},
+      {"more members than a slot names", two + Bytes({4, 0, 0, 0, 0xff, 0xff, 2}), false, {}, 0, 0},
   };
   for (const TCase& c : cases) {
     std::string fault;
@@ -80,6 +95,7 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
     }
     EXPECT_EQ(read->BaseCount, 5) << c.What;
     EXPECT_EQ(read->Elements, c.Elements) << c.What;
+    EXPECT_EQ(read->Found.size(), c.Found) << c.What;
     EXPECT_EQ(read->Released.size(), c.Released) << c.What;
   }
 }
@@ -95,6 +111,7 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
   s.Close();
   ASSERT_TRUE(s.Open());
   const int32_t count = s.Db.GetElementCount();
+  const int32_t memorized = s.Db.DataRecord.MemorizedElements;
   ASSERT_TRUE(s.Db.CommitElement(b, 3, true));
   s.Db.SetTitleText(a, "Second title");
   s.Db.SetTitleText(a, "Third title");
@@ -104,6 +121,10 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
   EXPECT_EQ(read->BaseCount, count);
   EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), a));
   EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), b));
+  // Each as the session found it, and the collection record it began with.
+  for (const TFoundElement& f : read->Found)
+    if (f.Element == b) EXPECT_TRUE(f.Record && f.Record->Status == esPending);
+  EXPECT_EQ(read->Base.MemorizedElements, memorized);
   // The first title and the second, each once, both may count a yet.
   std::vector<int32_t> titles;
   for (const TReleasedMember& m : read->Released)

@@ -263,10 +263,10 @@ TEST_F(CrashRecovery, AKillWithADamagedJournalIsSetRightByTheWholePass) {
       {"intact", [] {}, nullptr},
       {"missing", [&] { fs::remove(journal); }, "is missing"},
       {"cut inside its header", [&] { fs::resize_file(journal, 9); }, "has no header"},
-      {"header overwritten", [&] { TTempFolder::Write(journal, std::string(40, 'x')); }, "is damaged (header)"},
+      {"header overwritten", [&] { TTempFolder::Write(journal, std::string(900, 'x')); }, "is damaged (header)"},
       {"an entry of a negative element",
        [&] {
-         std::ofstream(journal, std::ios::binary | std::ios::app) << std::string("\xf0\xff\xff\xff\0\0", 6);
+         std::ofstream(journal, std::ios::binary | std::ios::app) << std::string("\xf0\xff\xff\xff\0\0\2", 7);
        },
        "is damaged at byte"},
   };
