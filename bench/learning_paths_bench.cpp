@@ -362,8 +362,9 @@ void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // The collection of a million opened again after a session killed
 // (SIGKILL, in a child process) after 1,000 additions with a title and a
 // comment (/0: both name indexes miss them) or 1,000 graded repetitions
-// (/1); the opening is timed with its recovery and must report what it set
-// right in one message. peak_mb: the process's resident memory at its
+// (/1); the opening is timed with its recovery and may report what it set
+// right in one message, no more (nothing when the kill fell between two
+// complete operations). peak_mb: the process's resident memory at its
 // highest during the opening; opening_mb: what the opening added to it.
 void BM_OpenAfterKill(benchmark::State& state) {
   constexpr int kOperations = 1'000;
@@ -390,7 +391,10 @@ void BM_OpenAfterKill(benchmark::State& state) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFSIGNALED(status)) state.SkipWithError("the session was not killed");
+    if (!WIFSIGNALED(status)) {
+      state.SkipWithError("the session was not killed");
+      break;
+    }
     ResetPeakResident();
     const double before = PeakResidentMb();
     state.ResumeTiming();
@@ -400,11 +404,18 @@ void BM_OpenAfterKill(benchmark::State& state) {
     added = std::max(added, PeakResidentMb() - before);
     std::string said;
     const int messages = run.TakeMessages(said);
-    if (!db->CollectionOpen) state.SkipWithError("the collection did not open");
-    if (messages != 1 || said.find("interrupted") == std::string::npos)
-      state.SkipWithError(("the opening said " + std::to_string(messages) + " things, first: " + said).c_str());
+    std::string fault;
+    if (!db->CollectionOpen) fault = "the collection did not open";
+    // One message at most: a kill between two grades leaves nothing to set right.
+    if (messages > 1 || (messages == 1 && said.find("interrupted") == std::string::npos))
+      fault = "the opening said " + std::to_string(messages) + " things, first: " + said;
     run.Close(db);
     run.Fixture().Remove(kno);
+    // A run that failed stops there (the timing stays paused).
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["peak_mb"] = peak;
