@@ -321,7 +321,7 @@ void AddComponentsToEveryElement(kv::TDatabase& db) {
 // data for every element (a component store of 1,000,000 slots, a font and
 // a category used 1,000,000 times). Second argument 0: without the journal
 // of the session, the whole pass (the users of every member recounted from
-// every record and slot), which must say so and nothing else.
+// every record and slot).
 void BM_RecoverInterruptedSession(benchmark::State& state) {
   TRun run(state);
   const std::string kno = run.Fixture().Copy("recover");
@@ -335,9 +335,7 @@ void BM_RecoverInterruptedSession(benchmark::State& state) {
   if (!journal) fs::remove(db->CollectionFile(kv::SessionJournalFile));
   for (auto _ : state) {
     const std::vector<std::string> lines = kv::RecoverInterruptedSession(*db);
-    const size_t said = journal ? 0 : 1;
-    if (lines.size() != said || (!journal && lines[0].rfind("Every element was checked", 0) != 0))
-      state.SkipWithError(("set right: " + (lines.empty() ? std::string("nothing") : lines.back())).c_str());
+    if (!lines.empty()) state.SkipWithError(("set right: " + lines.front()).c_str());
   }
   run.Close(db);
   run.Fixture().Remove(kno);

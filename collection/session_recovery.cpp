@@ -7,8 +7,6 @@
 #include <stdexcept>
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "collection/database.h"
@@ -76,7 +74,6 @@ struct TRecovery {
           Touched.reset();
           break;
         }
-    if (!Touched) Lines.push_back("Every element was checked: " + Fault);
     Records.assign(static_cast<size_t>(Count) + 1, TItemInfo{});
     if (Count > 0) Db.ElementInfoFile.ReadRange(0, Count, &Records[1]);
     const int64_t links = std::min<int64_t>(Db.ContentsFile.RecordCount(), Count);
@@ -146,47 +143,21 @@ struct TRecovery {
     if (unlinked) Lines.push_back("Deleted elements taken out of the knowledge tree: " + Num(unlinked));
   }
 
-  // The day chains and counts against the records: the days of the touched
-  // elements with the journal, every day without it.
+  // Each day chain: the elements of the stored chain while they are due that
+  // day, after them none; memorized elements that no chain holds go first,
+  // as scheduling puts the newest first.
   void RebuildDayChains() {
     TRecordFile<TWorkloadRecord>& workload = Db.WorkloadFile;
-    // With the journal only the touched elements can have changed their day.
-    std::vector<int32_t> all;
-    if (!Touched)
-      for (int32_t e = 1; e <= Count; ++e) all.push_back(e);
-    const std::vector<int32_t>& looked = Touched ? Candidates : all;
     int32_t lastDue = 0;
-    for (int32_t e : looked)
+    for (int32_t e = 1; e <= Count; ++e)
       if (Records[e].Status == esMemorized && DueDay(Records[e]) <= 65535) lastDue = std::max(lastDue, DueDay(Records[e]));
     int64_t days = workload.RecordCount();
     if (days < lastDue) {
       for (; days < lastDue; ++days) workload.Write(days, TWorkloadRecord{});
       Lines.push_back("Days added to the schedule for elements due beyond it: up to day " + Num(lastDue));
     }
-    int rescheduled = 0, relinked = 0, recounted = 0;
-    if (Touched)
-      RebuildTouchedDays(days, rescheduled, relinked, recounted);
-    else
-      RebuildAllDays(days, rescheduled, relinked, recounted);
-    int cleared = 0;
-    for (int32_t e : looked) {
-      if (Records[e].Status == esMemorized || Records[e].NextScheduled == 0) continue;
-      TItemInfo r = Records[e];
-      r.NextScheduled = 0;
-      Write(e, r);
-      ++cleared;
-    }
-    if (rescheduled) Lines.push_back("Memorized elements that no day chain held, scheduled again: " + Num(rescheduled));
-    if (relinked + cleared) Lines.push_back("Links of the day chains set right: " + Num(relinked + cleared));
-    if (recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(recounted));
-  }
-
-  // Every day: the elements of the stored chain while they are due that
-  // day, after them none; memorized elements that no chain holds go first,
-  // as scheduling puts the newest first.
-  void RebuildAllDays(int64_t days, int& rescheduled, int& relinked, int& recounted) {
     std::vector<TWorkloadRecord> stored(static_cast<size_t>(days) + 1);
-    if (days > 0) Db.WorkloadFile.ReadRange(0, days, &stored[1]);
+    if (days > 0) workload.ReadRange(0, days, &stored[1]);
     std::vector<int32_t> dayOf(static_cast<size_t>(Count) + 1, 0);
     std::vector<std::vector<int32_t>> chains(static_cast<size_t>(days) + 1);
     for (int32_t day = 1; day <= days; ++day) {
@@ -197,6 +168,7 @@ struct TRecovery {
       }
     }
     std::vector<std::vector<int32_t>> unchained(static_cast<size_t>(days) + 1);
+    int rescheduled = 0;
     for (int32_t e = 1; e <= Count; ++e) {
       const TItemInfo& r = Records[e];
       if (r.Status != esMemorized || dayOf[e] != 0 || DueDay(r) < 1 || DueDay(r) > days) continue;
@@ -204,94 +176,42 @@ struct TRecovery {
       dayOf[e] = DueDay(r);
       ++rescheduled;
     }
+    int relinked = 0, recounted = 0;
     for (int32_t day = 1; day <= days; ++day) {
       std::vector<int32_t> chain = std::move(unchained[day]);
       chain.insert(chain.end(), chains[day].begin(), chains[day].end());
-      SetChain(day, stored[day], chain, relinked, recounted);
-    }
-  }
-
-  // The days a touched element was or is due on. Each day's stored chain is
-  // followed through its elements due that day; past an element the
-  // session moved away, from where that element led when the session found
-  // it (its successor then). The touched elements due that day that the
-  // chain misses go first. A chain that leads off the day through an
-  // element the session did not touch is damaged beyond the journal: that
-  // day takes every element due on it.
-  void RebuildTouchedDays(int64_t days, int& rescheduled, int& relinked, int& recounted) {
-    std::unordered_map<int32_t, const TItemInfo*> found;
-    std::vector<int32_t> affected;
-    auto dueOf = [&](const TItemInfo& r) {
-      if (r.Status == esMemorized && DueDay(r) >= 1 && DueDay(r) <= days) affected.push_back(DueDay(r));
-    };
-    for (const TFoundElement& f : Touched->Found) {
-      if (f.Record) {
-        found[f.Element] = &*f.Record;
-        dueOf(*f.Record);
+      for (size_t i = 0; i < chain.size(); ++i) {
+        const int32_t next = i + 1 < chain.size() ? chain[i + 1] : 0;
+        if (Records[chain[i]].NextScheduled == next) continue;
+        TItemInfo r = Records[chain[i]];
+        r.NextScheduled = next;
+        Write(chain[i], r);
+        ++relinked;
       }
-      if (f.Element >= 1 && f.Element <= Count) dueOf(Records[f.Element]);
-    }
-    std::sort(affected.begin(), affected.end());
-    affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
-    std::unordered_set<int32_t> seen;
-    for (const int32_t day : affected) {
-      const TWorkloadRecord stored = Db.WorkloadFile.Read(day - 1);
-      auto belongs = [&](int32_t e) { return Records[e].Status == esMemorized && DueDay(Records[e]) == day; };
-      std::vector<int32_t> walked;
-      seen.clear();
-      bool broken = false;
-      for (int32_t e = stored.FirstScheduled; e >= 1 && e <= Count && seen.insert(e).second;) {
-        if (belongs(e)) {
-          walked.push_back(e);
-          e = Records[e].NextScheduled;
-          continue;
-        }
-        const auto it = found.find(e);
-        if (it == found.end()) {
-          broken = true;
-          break;
-        }
-        e = it->second->NextScheduled;
+      TWorkloadRecord w = stored[day];
+      w.FirstScheduled = chain.empty() ? 0 : chain.front();
+      int32_t items = 0;
+      for (int32_t e : chain) items += Records[e].ElementType == etItem;
+      w.ScheduledItems = static_cast<uint16_t>(std::min<int32_t>(items, 65535));
+      w.ScheduledTopics = static_cast<uint16_t>(std::min<int64_t>(static_cast<int64_t>(chain.size()) - items, 65535));
+      if (w.FirstScheduled != stored[day].FirstScheduled || w.ScheduledItems != stored[day].ScheduledItems ||
+          w.ScheduledTopics != stored[day].ScheduledTopics) {
+        workload.Write(day - 1, w);
+        ++recounted;
       }
-      std::vector<int32_t> chain;
-      const std::unordered_set<int32_t> inChain(walked.begin(), walked.end());
-      auto missing = [&](int32_t e) { return belongs(e) && !inChain.count(e); };
-      if (broken) {
-        for (int32_t e = 1; e <= Count; ++e)
-          if (missing(e)) chain.push_back(e);
-      } else {
-        for (int32_t e : Candidates)
-          if (missing(e)) chain.push_back(e);
-      }
-      rescheduled += static_cast<int>(chain.size());
-      chain.insert(chain.end(), walked.begin(), walked.end());
-      SetChain(day, stored, chain, relinked, recounted);
+      if (!chain.empty() && day < Db.DataRecord.FirstWorkloadDay) Db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
     }
-  }
-
-  // The chain of a day linked as given, its first element and counts.
-  void SetChain(int32_t day, const TWorkloadRecord& stored, const std::vector<int32_t>& chain, int& relinked,
-                int& recounted) {
-    for (size_t i = 0; i < chain.size(); ++i) {
-      const int32_t next = i + 1 < chain.size() ? chain[i + 1] : 0;
-      if (Records[chain[i]].NextScheduled == next) continue;
-      TItemInfo r = Records[chain[i]];
-      r.NextScheduled = next;
-      Write(chain[i], r);
-      ++relinked;
+    int cleared = 0;
+    for (int32_t e = 1; e <= Count; ++e) {
+      if (Records[e].Status == esMemorized || Records[e].NextScheduled == 0) continue;
+      TItemInfo r = Records[e];
+      r.NextScheduled = 0;
+      Write(e, r);
+      ++cleared;
     }
-    TWorkloadRecord w = stored;
-    w.FirstScheduled = chain.empty() ? 0 : chain.front();
-    int32_t items = 0;
-    for (int32_t e : chain) items += Records[e].ElementType == etItem;
-    w.ScheduledItems = static_cast<uint16_t>(std::min<int32_t>(items, 65535));
-    w.ScheduledTopics = static_cast<uint16_t>(std::min<int64_t>(static_cast<int64_t>(chain.size()) - items, 65535));
-    if (w.FirstScheduled != stored.FirstScheduled || w.ScheduledItems != stored.ScheduledItems ||
-        w.ScheduledTopics != stored.ScheduledTopics) {
-      Db.WorkloadFile.Write(day - 1, w);
-      ++recounted;
-    }
-    if (!chain.empty() && day < Db.DataRecord.FirstWorkloadDay) Db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
+    if (rescheduled) Lines.push_back("Memorized elements that no day chain held, scheduled again: " + Num(rescheduled));
+    if (relinked + cleared) Lines.push_back("Links of the day chains set right: " + Num(relinked + cleared));
+    if (recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(recounted));
   }
 
   // The totals and averages of the records: with the journal, those of the
@@ -508,6 +428,8 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.RecountTotals();
   recovery.RecheckQueues();
   recovery.RecountMemberUses();
+  // Why every element was looked at, when that found something.
+  if (!recovery.Touched && !lines.empty()) lines.push_back("Every element was checked: " + recovery.Fault);
   if (!lines.empty()) db.WriteKnoFile(false);
   return lines;
 }

@@ -79,8 +79,12 @@ void TDatabase::WriteItemInfo(int32_t element, const TItemInfo& info) {
   const std::optional<TItemInfo> before =
       element <= count ? std::optional<TItemInfo>(ElementInfoFile.Read(element - 1)) : std::nullopt;
   if (checked) CheckWriteAccess(before ? KindOfChange(*before, info) : TWriteKind::Content);
-  // The session's journal lists the element before its record changes.
-  if (journal) journal->NoteRecordWrite(*this, element, before ? &*before : nullptr, info);
+  // The session's journal lists the element before its record changes; a
+  // write the file refuses is not listed.
+  if (journal) {
+    if (!ElementInfoFile.Writable()) throw TFileError("write read-only file", ElementInfoFile.Path(), 0);
+    journal->NoteRecordWrite(*this, element, before ? &*before : nullptr, info);
+  }
   ElementInfoFile.Write(element - 1, info);
 }
 
