@@ -18,6 +18,7 @@
 #include "collection/collection_statistics.h"
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
+#include "collection/data_record.h"
 #include "collection/database.h"
 #include "collection/history.h"
 #include "collection/kno_rebuild.h"
@@ -209,18 +210,22 @@ std::string JournalSeed() {
   put(uint32_t{1});
   put(elements);
   put(int32_t{0});
-  auto entry = [&](int32_t element, std::initializer_list<std::pair<uint8_t, int32_t>> members) {
+  put(TDataRecord{});
+  // found: 0 said before, 1 its record follows, 2 it had none.
+  auto entry = [&](int32_t element, uint8_t found, std::initializer_list<std::pair<uint8_t, int32_t>> members) {
     put(element);
     put(static_cast<uint16_t>(members.size()));
+    put(found);
+    if (found == 1) put(TItemInfo{});
     for (const auto& [kind, member] : members) {
       put(kind);
       put(member);
     }
   };
-  for (int32_t e = 2; e <= std::min(elements, 6); ++e) entry(e, {});
-  entry(3, {{rkText, 1}, {rkComment, 1}});
-  entry(0, {{rkImage, 1}});
-  entry(elements + 1, {});
+  for (int32_t e = 2; e <= std::min(elements, 6); ++e) entry(e, 1, {});
+  entry(3, 0, {{rkText, 1}, {rkComment, 1}});
+  entry(0, 0, {{rkImage, 1}});
+  entry(elements + 1, 2, {});
   return bytes;
 }
 
