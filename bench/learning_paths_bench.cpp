@@ -28,6 +28,7 @@
 #include "collection/opening_checks.h"
 #include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
+#include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
@@ -313,11 +314,14 @@ void AddComponentsToEveryElement(kv::TDatabase& db) {
 
 // What the opening after an interrupted session runs on the collection of
 // 1,000,000 when nothing is wrong (every interrupted session pays it): the
-// records and the tree read, the day chains, totals, queues and the users
-// of every registry elements name recounted. /0 the collection as it is
-// (titles and comments on disk, no element with component data); /1 with
-// component data for every element (a component store of 1,000,000 slots
-// read in one pass, a font and a category used 1,000,000 times).
+// records and the tree read, the day chains, totals and queues checked,
+// and the users of the registry members the session's touched elements
+// name recounted (none here). /0 the collection as it is (titles and
+// comments on disk, no element with component data); /1 with component
+// data for every element (a component store of 1,000,000 slots, a font and
+// a category used 1,000,000 times). Second argument 0: without the journal
+// of the session, the whole pass (the users of every member recounted from
+// every record and slot).
 void BM_RecoverInterruptedSession(benchmark::State& state) {
   TRun run(state);
   const std::string kno = run.Fixture().Copy("recover");
@@ -327,6 +331,8 @@ void BM_RecoverInterruptedSession(benchmark::State& state) {
     run.Close(db);
     db = run.Open(kno);
   }
+  const bool journal = state.range(1) == 1;
+  if (!journal) fs::remove(db->CollectionFile(kv::SessionJournalFile));
   for (auto _ : state) {
     const std::vector<std::string> lines = kv::RecoverInterruptedSession(*db);
     if (!lines.empty()) state.SkipWithError(("set right: " + lines.front()).c_str());
@@ -334,7 +340,11 @@ void BM_RecoverInterruptedSession(benchmark::State& state) {
   run.Close(db);
   run.Fixture().Remove(kno);
 }
-BENCHMARK(BM_RecoverInterruptedSession)->Arg(0)->Arg(1)->Iterations(3)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecoverInterruptedSession)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The peak of the process's resident memory since the last reset, and the
 // reset (Linux: the peak becomes the present size).
@@ -350,8 +360,9 @@ void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 // The collection of a million opened again after a session killed
 // (SIGKILL, in a child process) after 1,000 additions with a title and a
 // comment (/0: both name indexes miss them) or 1,000 graded repetitions
-// (/1); the opening is timed with its recovery and must report what it set
-// right in one message. peak_mb: the process's resident memory at its
+// (/1); the opening is timed with its recovery and may report what it set
+// right in one message, no more (nothing when the kill fell between two
+// complete operations). peak_mb: the process's resident memory at its
 // highest during the opening; opening_mb: what the opening added to it.
 void BM_OpenAfterKill(benchmark::State& state) {
   constexpr int kOperations = 1'000;
@@ -378,7 +389,10 @@ void BM_OpenAfterKill(benchmark::State& state) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFSIGNALED(status)) state.SkipWithError("the session was not killed");
+    if (!WIFSIGNALED(status)) {
+      state.SkipWithError("the session was not killed");
+      break;
+    }
     ResetPeakResident();
     const double before = PeakResidentMb();
     state.ResumeTiming();
@@ -388,11 +402,18 @@ void BM_OpenAfterKill(benchmark::State& state) {
     added = std::max(added, PeakResidentMb() - before);
     std::string said;
     const int messages = run.TakeMessages(said);
-    if (!db->CollectionOpen) state.SkipWithError("the collection did not open");
-    if (messages != 1 || said.find("interrupted") == std::string::npos)
-      state.SkipWithError(("the opening said " + std::to_string(messages) + " things, first: " + said).c_str());
+    std::string fault;
+    if (!db->CollectionOpen) fault = "the collection did not open";
+    // One message at most: a kill between two grades leaves nothing to set right.
+    if (messages > 1 || (messages == 1 && said.find("interrupted") == std::string::npos))
+      fault = "the opening said " + std::to_string(messages) + " things, first: " + said;
     run.Close(db);
     run.Fixture().Remove(kno);
+    // A run that failed stops there (the timing stays paused).
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["peak_mb"] = peak;

@@ -34,10 +34,13 @@ class TMillionRun {
 
   TMillionWithRegistries& Fixture() { return TMillionWithRegistries::Get(due_); }
 
+ protected:
+  // A run that looked at what was reported takes it from here.
+  TCountingBox box_;
+
  private:
   benchmark::State& state_;
   int32_t due_;
-  TCountingBox box_;
   TSeededRandom random_{7};
 };
 

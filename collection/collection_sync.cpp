@@ -62,7 +62,11 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
     if (it != synced_.end() && it->second == changed) return false;
     synced_[file] = changed > recent ? -1 : changed;
     if (baseline_) return false;
-    (IsRecordOfTheCollection(file) ? records : data).push_back(file);
+    // Journals go first: what they list must not reach the disk before them.
+    if (file.extension() == ".jnl")
+      data.insert(data.begin(), file);
+    else
+      (IsRecordOfTheCollection(file) ? records : data).push_back(file);
     return true;
   };
   consider(db.KnoPath());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "collection/session_journal.h"
 #include "foundation/codecs.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -597,14 +598,22 @@ void TComponentData::SetStopButtonText(int component, const std::string& text) {
 
 // ---- members -----------------------------------------------------------------------
 
+// A use changed before the slot says so is noted for the recovery of a
+// session cut off in between.
 void TComponentData::AddUser(int kind, int32_t member) {
   if (member <= 0 || !Database) return;
-  if (IRegistry* r = Database->GetRegistry(kind)) r->AddMemberUser(member, ParentElement);
+  if (IRegistry* r = Database->GetRegistry(kind)) {
+    NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(kind), member});
+    r->AddMemberUser(member, ParentElement);
+  }
 }
 void TComponentData::RemoveUser(int kind, int32_t member) {
   if (member <= 0 || !Database) return;
   int32_t user = ParentElement;
-  if (IRegistry* r = Database->GetRegistry(kind)) r->RemoveMemberUser(member, user);
+  if (IRegistry* r = Database->GetRegistry(kind)) {
+    NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(kind), member});
+    r->RemoveMemberUser(member, user);
+  }
 }
 void TComponentData::MoveUser(int kind, int32_t oldMember, int32_t newMember) {
   RemoveUser(kind, oldMember);

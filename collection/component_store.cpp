@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "collection/component_data.h"
+#include "collection/session_journal.h"
 #include "foundation/errors.h"
 #include "platform/file_handle.h"
 
@@ -281,6 +282,9 @@ void TComponentData::Save(int32_t element) {
     TItemInfo info = Database->GetItemInfo(element);
     int32_t position = info.ComponentPosition;  // packed fields: no references
     uint16_t slotSize = info.ComponentSize;
+    // What the slot names now may count the element until the new data
+    // has registered; the slot may be overwritten.
+    if (position >= 0) NoteSlotRewrite(Database, element, position);
     if (SaveToComponentFile(element, "", position, slotSize)) {
       info.ComponentPosition = position;
       info.ComponentSize = slotSize;
@@ -301,6 +305,7 @@ void TComponentData::SaveAsTemplate(int32_t templateMember) {
     int32_t position = templates->GetMemberSlot(templateMember);
     const int32_t data = templates->GetMemberSlotData(templateMember);
     uint16_t slotSize = static_cast<uint16_t>(std::clamp<int32_t>(data, 0, 65535));
+    if (position >= 0) NoteSlotRewrite(Database, 0, position);
     if (SaveToComponentFile(0, "", position, slotSize)) {
       templates->SetMemberSlot(templateMember, position);
       templates->SetMemberSlotData(templateMember, slotSize);

@@ -25,6 +25,7 @@
 #include "collection/element_sets.h"
 #include "collection/scheduling_services.h"
 #include "collection/opening_checks.h"
+#include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
@@ -125,6 +126,7 @@ TDatabase::TDatabase()
 }
 
 TDatabase::~TDatabase() {
+  EndSessionJournal(*this);
   // Before the hosts they call.
   ComponentData.reset();
   history_.reset();
@@ -582,6 +584,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     EmptySlots.reset();
     CollectionIni.reset();
     CloseRecordFiles();
+    EndSessionJournal(*this);
     CloseKnoFile();
     if (ViewInstalled()) InstallCollectionView(nullptr);
     CollectionOpen = false;
@@ -642,6 +645,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     UpdateUseStatistics();
     PlanningServicesSeam->LoadTimelineFile(CollectionFile("stats\\time.tim"));
     SchedulingServicesSeam->EnsureRetentionData();
+    if (TSessionJournal* journal = SessionJournalOf(*this)) journal->Rebase(DataRecord);
     CollectionOpen = true;
     HoldLearningFiles();
     Sync.Start(*this);
@@ -676,6 +680,7 @@ void TDatabase::CloseCollection() {
     CollectionIni.reset();
     CloseRecordFiles();
     TreeJournal.reset();
+    EndSessionJournal(*this);
     if (!IsReadOnly()) {
       Sync.SyncChangedFiles(*this);
       // Last: everything before has reached the disk.

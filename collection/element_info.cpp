@@ -318,16 +318,22 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
     if (old.size() + text.size() >= 256)
       ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
     std::string comment = old.empty() ? text : old + "\r\n" + text;
-    // The element's own member takes the longer text; a new one counts the
-    // element as its user once, in the write that adds or finds it (a crash
-    // before the element record names it leaves one use too many, which the
-    // opening after an interrupted session recounts).
+    // The element's own member takes the longer text; a new one is named by
+    // the record before it counts the element, as a title is, so that a
+    // crash in between leaves a member the session's journal lists.
     if (r.Comment > 0) {
       comments.RenameMember(r.Comment, comment, false);
       return;
     }
-    r.Comment = comments.AddItem(comment, n);
+    const int32_t member = comments.AddMember(comment);
+    r.Comment = member;
     WriteItemInfo(n, r);
+    int32_t landed = member;
+    if (member > 0) comments.AddMemberUser(landed, n);
+    if (landed != member) {
+      r.Comment = landed;
+      WriteItemInfo(n, r);
+    }
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }

@@ -25,13 +25,16 @@ struct TSlotOwner {
 // Reads the store through a window that moves forward with the slots.
 class TStoreWindow {
  public:
-  explicit TStoreWindow(const std::string& file) : store_(TFileHandle::Open(file, TOpenMode::Read)), size_(store_.Size()) {}
+  // window: the bytes read ahead at once (0: only those asked for, for
+  // slots far apart).
+  explicit TStoreWindow(const std::string& file, size_t window = size_t{1} << 20)
+      : store_(TFileHandle::Open(file, TOpenMode::Read)), size_(store_.Size()), window_size_(window) {}
 
   // The n bytes at the position; nullptr when they lie beyond the file.
   const uint8_t* Bytes(int64_t position, size_t n) {
     if (position < 0 || position + static_cast<int64_t>(n) > size_) return nullptr;
     if (position < start_ || position + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(held_)) {
-      window_.resize(std::max(n, kWindow));
+      window_.resize(std::max(n, window_size_));
       start_ = position;
       held_ = store_.ReadSomeAt(position, window_.data(), window_.size());
       if (held_ < n) return nullptr;
@@ -40,9 +43,9 @@ class TStoreWindow {
   }
 
  private:
-  static constexpr size_t kWindow = size_t{1} << 20;
   TFileHandle store_;
   int64_t size_;
+  size_t window_size_;
   std::vector<uint8_t> window_;
   int64_t start_ = 0;
   size_t held_ = 0;
@@ -99,7 +102,13 @@ bool ReadSlot(TStoreWindow& store, int64_t position, TSlotMembers& slot) {
 
 }  // namespace
 
-TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& records) {
+namespace {
+
+// The uses of the given live elements (all when `users` is none) and of
+// the templates' component data; the slots read through a window of that
+// size.
+TCollectionUses Gather(TDatabase& db, const std::vector<TItemInfo>& records, const std::vector<int32_t>* users,
+                       size_t window) {
   TCollectionUses gathered;
   std::vector<TRegistryUses>& uses = gathered.ByKind;
   uses.resize(rkTasklist + 1);
@@ -109,15 +118,20 @@ TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& re
   };
 
   std::vector<TSlotOwner> slots;
-  for (size_t e = 1; e < records.size(); ++e) {
+  auto visit = [&](size_t e) {
+    if (e < 1 || e >= records.size()) return;
     const TItemInfo& r = records[e];
-    if (r.Status == esDeleted) continue;
+    if (r.Status == esDeleted) return;
     const auto user = static_cast<int32_t>(e);
     add(rkText, r.Title, user, true);
     add(rkComment, r.Comment, user, true);
     add(rkTemplate, r.Template, user, true);
     if (r.ComponentPosition >= 0) slots.push_back({r.ComponentPosition, user});
-  }
+  };
+  if (users)
+    for (int32_t e : *users) visit(static_cast<size_t>(std::max(e, 0)));
+  else
+    for (size_t e = 1; e < records.size(); ++e) visit(e);
   if (IRegistry* templates = uses[rkTemplate].Registry)
     for (int32_t p = 1; p <= templates->CountMemberRecords(); ++p)
       if (!templates->IsMemberDeleted(p))
@@ -125,7 +139,7 @@ TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& re
   std::sort(slots.begin(), slots.end(), [](const TSlotOwner& a, const TSlotOwner& b) { return a.Position < b.Position; });
 
   if (!slots.empty()) try {
-    TStoreWindow store(db.CollectionFile("info\\compon.dat"));
+    TStoreWindow store(db.CollectionFile("info\\compon.dat"), window);
     TSlotMembers slot;
     for (const TSlotOwner& owner : slots) {
       if (!ReadSlot(store, owner.Position, slot)) continue;
@@ -139,6 +153,30 @@ TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& re
   std::sort(unseen.begin(), unseen.end());
   unseen.erase(std::unique(unseen.begin(), unseen.end()), unseen.end());
   return gathered;
+}
+
+}  // namespace
+
+TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& records) {
+  return Gather(db, records, nullptr, size_t{1} << 20);
+}
+
+TCollectionUses GatherTouchedUses(TDatabase& db, const std::vector<TItemInfo>& records,
+                                  const std::vector<int32_t>& touched) {
+  // Touched slots lie far apart: each is read alone.
+  return Gather(db, records, &touched, 0);
+}
+
+std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position) {
+  TSlotMembers slot;
+  try {
+    TStoreWindow store(db.CollectionFile("info\\compon.dat"), 0);
+    ReadSlot(store, position, slot);
+  } catch (const std::exception&) {
+    // A slot that cannot be read names nothing the opening could recount.
+    return {};
+  }
+  return slot.Members;
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "collection/component_data.h"
 #include "collection/member_use_recount.h"
 
 namespace kv {
@@ -27,5 +28,11 @@ struct TCollectionUses {
 
 // records[e] is element e's record (records[0] is not used).
 TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& records);
+// The same for the live elements of `touched` alone (and the templates).
+TCollectionUses GatherTouchedUses(TDatabase& db, const std::vector<TItemInfo>& records,
+                                  const std::vector<int32_t>& touched);
+// The members the component slot at the position names (none when it
+// cannot be read).
+std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position);
 
 }  // namespace kv

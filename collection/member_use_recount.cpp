@@ -1,7 +1,9 @@
 #include "collection/member_use_recount.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
+#include <unordered_map>
 
 #include "collection/registry_services.h"
 #include "platform/record_file.h"
@@ -42,6 +44,61 @@ int32_t Resolve(const std::vector<TRegistryMemberRecord>& records, int32_t p) {
     p = r.RedirectTo;
   }
   return -1;
+}
+// Takes one use by u among the sorted uses not taken yet; false when none
+// is left: a listed user matched to what names the member.
+bool TakeUse(const std::vector<int32_t>& named, std::vector<bool>& taken, int32_t u) {
+  for (auto at = std::lower_bound(named.begin(), named.end(), u); at != named.end() && *at == u; ++at) {
+    const size_t i = static_cast<size_t>(at - named.begin());
+    if (taken[i]) continue;
+    taken[i] = true;
+    return true;
+  }
+  return false;
+}
+
+// The listed users (newest first) that stay, oldest first: each live one
+// matched to a use that names the member, or kept without a match where
+// `unmatched` says so (counted in kept without a match); the rest dropped.
+template <class Live, class Unmatched>
+void KeepListed(const std::vector<int32_t>& listed, const std::vector<int32_t>& named, std::vector<bool>& taken,
+                std::vector<int32_t>& kept, int64_t& keptUnmatched, int64_t& dropped, Live isLive, Unmatched unmatched) {
+  kept.clear();
+  for (int32_t u : listed) {
+    bool keep = false;
+    if (isLive(u)) {
+      keep = TakeUse(named, taken, u);
+      if (!keep && unmatched(u)) {
+        keep = true;
+        ++keptUnmatched;
+      }
+    }
+    if (keep)
+      kept.push_back(u);
+    else
+      ++dropped;
+  }
+  std::reverse(kept.begin(), kept.end());
+}
+
+// Links the users of the uses no listed user took, while the list has
+// room; how many.
+int64_t LinkUntaken(const std::vector<int32_t>& named, const std::vector<bool>& taken, std::vector<int32_t>& kept) {
+  int64_t linked = 0;
+  for (size_t i = 0; i < named.size() && kept.size() < kMaxLinks; ++i)
+    if (!taken[i]) {
+      kept.push_back(named[i]);
+      ++linked;
+    }
+  return linked;
+}
+
+// What a recount of a registry's users changed, for the report.
+std::vector<std::string> ChangedUses(const std::string& kind, int64_t added, int64_t removed) {
+  std::vector<std::string> lines;
+  if (added) lines.push_back("Uses of " + kind + " members that were not counted, added: " + Num(added));
+  if (removed) lines.push_back("Uses of " + kind + " members by elements that no longer name them, removed: " + Num(removed));
+  return lines;
 }
 }  // namespace
 
@@ -99,35 +156,12 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
     // Where elements may use the member unseen and its count runs beyond the
     // list, uses without a link cannot be told apart: only dead users go.
     const bool exact = uses.Unseen.empty() || (r.UseCount < static_cast<int32_t>(kMaxLinks) && listed.size() < kMaxChain);
-    kept.clear();
     int64_t keptUnseen = 0, dropped = 0;
-    for (int32_t u : listed) {
-      bool keep = false;
-      if (isLive(u)) {
-        for (auto at = std::lower_bound(named.begin(), named.end(), u); at != named.end() && *at == u; ++at) {
-          const size_t i = static_cast<size_t>(at - named.begin());
-          if (taken[i]) continue;
-          taken[i] = keep = true;
-          break;
-        }
-        if (!keep && (unseen(u) || !exact)) {
-          keep = true;
-          ++keptUnseen;
-        }
-      }
-      if (keep)
-        kept.push_back(u);
-      else
-        ++dropped;
-    }
-    std::reverse(kept.begin(), kept.end());  // oldest first
+    KeepListed(listed, named, taken, kept, keptUnseen, dropped,
+               [&](int32_t u) { return isLive(u); }, [&](int32_t u) { return unseen(u) || !exact; });
     int64_t linked = 0, useCount = 0;
     if (exact) {
-      for (size_t i = 0; i < named.size() && kept.size() < kMaxLinks; ++i)
-        if (!taken[i]) {
-          kept.push_back(named[i]);
-          ++linked;
-        }
+      linked = LinkUntaken(named, taken, kept);
       useCount = static_cast<int64_t>(named.size()) + templates + keptUnseen;
     } else {
       useCount = std::max<int64_t>(int64_t{r.UseCount} - dropped, static_cast<int64_t>(kept.size()));
@@ -138,10 +172,106 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
     added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
     removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
   }
-  const std::string kind = registry->Name();
-  if (added) lines.push_back("Uses of " + kind + " members that were not counted, added: " + Num(added));
-  if (removed) lines.push_back("Uses of " + kind + " members by elements that no longer name them, removed: " + Num(removed));
-  return lines;
+  return ChangedUses(registry->Name(), added, removed);
+}
+
+std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const std::vector<int32_t>& released,
+                                                   const std::vector<int32_t>& touched, const std::vector<bool>& live,
+                                                   bool& whole) {
+  whole = false;
+  std::vector<std::string> lines;
+  IRegistry* registry = uses.Registry;
+  if (!registry) return lines;
+  const std::string stem = registry->GetFileStem();
+  if (RecordCountOfFile<TRegistryMemberRecord>(stem + ".mem") == 0) return lines;
+  TRecordFile<TRegistryMemberRecord> members;
+  members.Open(stem + ".mem");
+  TRecordFile<TRegistryUserRecord> links;
+  if (RecordCountOfFile<TRegistryUserRecord>(stem + ".lst") > 0) links.Open(stem + ".lst");
+  const auto count = static_cast<int32_t>(members.RecordCount());
+  // Only the members met are read, each once.
+  std::unordered_map<int32_t, TRegistryMemberRecord> read;
+  auto record = [&](int32_t p) -> const TRegistryMemberRecord& {
+    auto it = read.find(p);
+    if (it == read.end()) it = read.emplace(p, members.Read(p - 1)).first;
+    return it->second;
+  };
+  auto resolve = [&](int32_t p) {
+    for (int steps = 0; steps <= kMaxRedirections; ++steps) {
+      if (p < 1 || p > count) return -1;
+      const TRegistryMemberRecord& r = record(p);
+      if (r.Redirected == 0) return r.TextOffset != 0 ? p : 0;
+      p = r.RedirectTo;
+    }
+    return -1;
+  };
+  auto isTouched = [&](int32_t u) { return std::binary_search(touched.begin(), touched.end(), u); };
+  // A template's component data counts when a template slot changed.
+  const bool templatesTouched = isTouched(0);
+  std::vector<std::pair<int32_t, int32_t>> byMember;  // member, user
+  std::vector<int32_t> affected;
+  for (TMemberUse& u : uses.Uses) {
+    u.Member = resolve(u.Member);
+    if (u.Member <= 0) continue;
+    byMember.push_back({u.Member, u.User});
+    if (u.User != 0 || templatesTouched) affected.push_back(u.Member);
+  }
+  for (int32_t p : released)
+    if (const int32_t at = resolve(p); at > 0) affected.push_back(at);
+  std::sort(affected.begin(), affected.end());
+  affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+  std::sort(byMember.begin(), byMember.end());
+
+  auto isLive = [&](int32_t u) { return u >= 1 && static_cast<size_t>(u) < live.size() && live[static_cast<size_t>(u)]; };
+  auto unseen = [&](int32_t u) { return std::binary_search(uses.Unseen.begin(), uses.Unseen.end(), u); };
+  struct TChange {
+    int32_t Member;
+    int32_t UseCount;
+    std::vector<int32_t> Users;
+  };
+  std::vector<TChange> changes;
+  int64_t added = 0, removed = 0;
+  std::vector<int32_t> named, listed, kept;
+  std::vector<bool> taken;
+  for (int32_t p : affected) {
+    const TRegistryMemberRecord r = record(p);
+    listed.clear();
+    for (int32_t link = r.FirstUser; link >= 1 && link <= links.RecordCount() && listed.size() < kMaxChain;) {
+      const TRegistryUserRecord l = links.Read(link - 1);
+      listed.push_back(l.User);
+      link = l.Next;
+    }
+    // A list that cannot hold every user leaves the uses of untouched
+    // elements unknown.
+    if (r.UseCount >= static_cast<int32_t>(kMaxLinks) || listed.size() >= kMaxChain) {
+      whole = true;
+      return {};
+    }
+    named.clear();
+    int64_t templates = 0;
+    const auto from = std::lower_bound(byMember.begin(), byMember.end(), std::pair{p, INT32_MIN});
+    for (auto it = from; it != byMember.end() && it->first == p; ++it) {
+      if (it->second == 0)
+        ++templates;
+      else
+        named.push_back(it->second);
+    }
+    taken.assign(named.size(), false);
+    // A user the session did not touch names the member as it did, though
+    // no use of it was gathered.
+    int64_t unmatched = 0, dropped = 0;
+    KeepListed(listed, named, taken, kept, unmatched, dropped, isLive,
+               [&](int32_t u) { return !isTouched(u) || unseen(u); });
+    const int64_t linked = LinkUntaken(named, taken, kept);
+    const int64_t useCount =
+        std::min<int64_t>(static_cast<int64_t>(named.size()) + templates + unmatched, INT32_MAX);
+    if (useCount == r.UseCount && dropped == 0 && linked == 0) continue;
+    changes.push_back({p, static_cast<int32_t>(useCount), kept});
+    added += linked + std::max<int64_t>(0, useCount - r.UseCount - linked);
+    removed += dropped + std::max<int64_t>(0, int64_t{r.UseCount} - useCount - dropped);
+  }
+  for (const TChange& c : changes) registry->SetMemberUsers(c.Member, c.UseCount, c.Users);
+  return ChangedUses(registry->Name(), added, removed);
 }
 
 }  // namespace kv

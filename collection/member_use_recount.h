@@ -49,4 +49,16 @@ struct TRegistryUses {
 // (none: nothing was wrong).
 std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live);
 
+// The same for the members a session cut off may have left wrong: those
+// its touched elements name (uses.Uses: the uses of the touched elements
+// and of the templates) and those in `released` (named before a change,
+// which may still count the element). Users outside `touched` (ascending)
+// are taken as they are listed: nothing changed them. A member whose users
+// are not all listed (more than the list holds) cannot be recounted so:
+// then nothing is changed and `whole` is set, for the recount of the whole
+// registry.
+std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const std::vector<int32_t>& released,
+                                                   const std::vector<int32_t>& touched, const std::vector<bool>& live,
+                                                   bool& whole);
+
 }  // namespace kv

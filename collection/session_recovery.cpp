@@ -6,11 +6,14 @@
 #include <cstring>
 #include <stdexcept>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "collection/database.h"
 #include "collection/collection_statistics.h"
 #include "collection/file_guard.h"
 #include "collection/element_member_uses.h"
+#include "collection/session_journal.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/codecs.h"
@@ -25,6 +28,22 @@ std::string Num(int64_t n) { return std::to_string(n); }
 
 int32_t DueDay(const TItemInfo& r) { return int32_t{r.LastRepetition} + int32_t{r.Interval}; }
 
+// The averages and the two runs of distributions in the collection record.
+constexpr TReal48 TDataRecord::*kAverages[] = {&TDataRecord::AverageRepetitions,    &TDataRecord::AverageInterval,
+                                               &TDataRecord::AverageLastRepetition, &TDataRecord::AverageLapses,
+                                               &TDataRecord::AverageAFactor,        &TDataRecord::AverageForgettingIndex};
+constexpr std::pair<size_t, size_t> kDistributions[] = {
+    {offsetof(TDataRecord, ItemAFactorDistribution), offsetof(TDataRecord, Reserved222)},
+    {offsetof(TDataRecord, TopicAFactorDistribution), offsetof(TDataRecord, Reserved776)}};
+
+// The averages and distributions of one record given to another.
+void CopyLearningAverages(const TDataRecord& from, TDataRecord& to) {
+  for (auto field : kAverages) to.*field = from.*field;
+  auto* y = reinterpret_cast<char*>(&to);
+  const auto* x = reinterpret_cast<const char*>(&from);
+  for (auto [begin, end] : kDistributions) std::memcpy(y + begin, x + begin, end - begin);
+}
+
 struct TRecovery {
   TDatabase& Db;
   std::vector<std::string>& Lines;
@@ -35,22 +54,48 @@ struct TRecovery {
   static constexpr uint8_t kLinked = 1;    // in the tree, under a parent
   static constexpr uint8_t kHasChild = 2;  // and with children
   std::vector<uint8_t> Tree;
+  // Names of records the recovery itself took back.
+  std::vector<TReleasedMember> Dropped;
+  // The elements the session touched, when its journal is sound and whole;
+  // otherwise why not (every element is looked at then).
+  std::optional<TTouchedElements> Touched;
+  std::string Fault;
+  // The elements whose place in the tree is looked at.
+  std::vector<int32_t> Candidates;
 
   void Load() {
     Count = Db.GetElementCount();
+    Touched = ReadSessionJournal(Db, Fault);
+    // Every element the session added is in it, or it is not whole.
+    if (Touched)
+      for (int32_t e = std::max(Touched->BaseCount, 0) + 1; e <= Count; ++e)
+        if (!std::binary_search(Touched->Elements.begin(), Touched->Elements.end(), e)) {
+          Fault = "the journal of the session misses element #" + Num(e);
+          Touched.reset();
+          break;
+        }
     Records.assign(static_cast<size_t>(Count) + 1, TItemInfo{});
     if (Count > 0) Db.ElementInfoFile.ReadRange(0, Count, &Records[1]);
     const int64_t links = std::min<int64_t>(Db.ContentsFile.RecordCount(), Count);
     Tree.assign(static_cast<size_t>(Count) + 1, 0);  // beyond the tree file: not in it
+    auto flags = [](const TContentsRecord& t) -> uint8_t {
+      return t.Deleted == 0 && t.Parent != 0 ? kLinked | (t.FirstChild != 0 ? kHasChild : 0) : 0;
+    };
+    if (Touched) {
+      // Only a touched element can have left the tree or missed it.
+      for (int32_t e : Touched->Elements)
+        if (e >= 2 && e <= Count) Candidates.push_back(e);
+      for (int32_t e : Candidates)
+        if (e <= links) Tree[static_cast<size_t>(e)] = flags(Db.ContentsFile.Read(e - 1));
+      return;
+    }
+    for (int32_t e = 2; e <= Count; ++e) Candidates.push_back(e);
     constexpr int64_t kBlock = 1 << 14;
     std::vector<TContentsRecord> block(static_cast<size_t>(std::min(kBlock, std::max<int64_t>(links, 1))));
     for (int64_t from = 0; from < links; from += kBlock) {
       const int64_t n = std::min(kBlock, links - from);
       Db.ContentsFile.ReadRange(from, n, block.data());
-      for (int64_t i = 0; i < n; ++i) {
-        const TContentsRecord& t = block[static_cast<size_t>(i)];
-        if (t.Deleted == 0 && t.Parent != 0) Tree[static_cast<size_t>(from + i + 1)] = kLinked | (t.FirstChild != 0 ? kHasChild : 0);
-      }
+      for (int64_t i = 0; i < n; ++i) Tree[static_cast<size_t>(from + i + 1)] = flags(block[static_cast<size_t>(i)]);
     }
   }
 
@@ -63,13 +108,17 @@ struct TRecovery {
   // element with content of its own is kept and reported instead.
   void RemoveUnlinkedAdditions() {
     int removed = 0;
-    for (int32_t e = 2; e <= Count; ++e) {
+    for (int32_t e : Candidates) {
       const TItemInfo& r = Records[e];
       if (r.Status == esDeleted || (Tree[e] & kLinked) != 0) continue;
       if (r.Status != esPending || r.ComponentPosition != -1) {
         Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
         continue;
       }
+      // The members it named may count it yet.
+      for (const TNamedMember m : {TNamedMember{rkText, r.Title}, TNamedMember{rkComment, r.Comment},
+                                   TNamedMember{rkTemplate, r.Template}})
+        if (m.Member > 0) Dropped.push_back({e, m});
       Write(e, Db.DeletedRecord(static_cast<TElementType>(r.ElementType)));
       ++removed;
     }
@@ -86,7 +135,7 @@ struct TRecovery {
   // A deletion cut off after the record changed takes the leaf out of the tree.
   void UnlinkDeletedLeaves() {
     int unlinked = 0;
-    for (int32_t e = 2; e <= Count; ++e) {
+    for (int32_t e : Candidates) {
       if (Records[e].Status != esDeleted || Tree[e] != kLinked) continue;
       Db.DeleteHierarchyElement(e);
       ++unlinked;
@@ -165,8 +214,32 @@ struct TRecovery {
     if (recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(recounted));
   }
 
+  // The totals and averages of the records: with the journal, those of the
+  // collection record the session began with, the touched elements taken
+  // out as they were and put in as they are; otherwise counted from all.
   void RecountTotals() {
-    const TElementTotals t = CountElementTotals(Records);
+    TElementTotals t;
+    TDataRecord derived = Db.DataRecord;
+    if (Touched) {
+      const TDataRecord stored = std::exchange(Db.DataRecord, Touched->Base);
+      for (const TFoundElement& f : Touched->Found) {
+        const bool now = f.Element >= 1 && f.Element <= Count;
+        for (const auto& [r, delta] : {std::pair{f.Record, int8_t{-1}},
+                                       std::pair{now ? std::optional(Records[f.Element]) : std::nullopt, int8_t{1}}}) {
+          if (!r || r->Status == esDeleted) continue;
+          Db.DataRecord.TotalElements += delta;
+          if (r->ElementType == etItem) Db.DataRecord.TotalItems += delta;
+          Db.UpdateLearningParameters(*r, delta, TDatabase::TDayCount::Counted);
+        }
+      }
+      const TDataRecord& b = Db.DataRecord;
+      t = {b.TotalElements, b.TotalItems, b.MemorizedElements, b.MemorizedItems, Real48ToDouble(b.ItemBurden),
+           Real48ToDouble(b.TopicBurden)};
+      derived = std::exchange(Db.DataRecord, stored);
+    } else {
+      t = CountElementTotals(Records);
+      DeriveLearningAverages(Records, derived);
+    }
     TDataRecord& d = Db.DataRecord;
     if (d.TotalElements != t.Elements || d.TotalItems != t.Items || d.MemorizedElements != t.Memorized ||
         d.MemorizedItems != t.MemorizedItems) {
@@ -186,32 +259,58 @@ struct TRecovery {
       d.ItemBurden = DoubleToReal48(t.ItemBurden);
       d.TopicBurden = DoubleToReal48(t.TopicBurden);
     }
-    TDataRecord derived = d;
-    DeriveLearningAverages(Records, derived);
     if (!SameLearningAverages(d, derived)) {
       Lines.push_back("Averages and distributions of the memorized elements set from the element records");
-      d = derived;
+      CopyLearningAverages(derived, d);
     }
   }
 
-  // The users of every member elements name (titles, comments, templates,
+  // The users of the members elements name (titles, comments, templates,
   // what components and parameters name) against the records and the
   // component store; a record naming a member that is gone stops naming
   // it, one naming a merged member names the member it was merged into.
+  // With the session's journal only the members its touched elements name
+  // or named are recounted; without it (or for a registry whose members
+  // have more users than their lists hold) every member is.
   void RecountMemberUses() {
+    const std::optional<TTouchedElements>& touched = Touched;
+    std::vector<bool> live(Records.size(), false);
+    for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
+    std::vector<bool> whole(rkTasklist + 1, !touched);
+    if (touched) {
+      TCollectionUses gathered = GatherTouchedUses(Db, Records, touched->Elements);
+      SetRight(gathered, [&](TRegistryUses& uses) {
+        std::vector<int32_t> released;
+        for (const std::vector<TReleasedMember>* list : {&touched->Released, &std::as_const(Dropped)})
+          for (const TReleasedMember& m : *list)
+            if (m.Member.Kind == uses.Registry->Kind()) released.push_back(m.Member.Member);
+        bool all = false;
+        std::vector<std::string> lines = RecountTouchedMemberUsers(uses, released, touched->Elements, live, all);
+        whole[uses.Registry->Kind()] = all;
+        return lines;
+      });
+    }
+    if (std::find(whole.begin(), whole.end(), true) == whole.end()) return;
     TCollectionUses gathered = GatherMemberUses(Db, Records);
+    SetRight(gathered, [&](TRegistryUses& uses) {
+      return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live) : std::vector<std::string>{};
+    });
+  }
+
+  // Recounts each registry of the gathered uses and sets right what the
+  // records name.
+  template <class Recount>
+  void SetRight(TCollectionUses& gathered, Recount recount) {
     if (!gathered.ComponentsRead)
       Lines.push_back("The component store could not be read: the uses of members that components name were not "
                       "recounted");
-    std::vector<bool> live(Records.size(), false);
-    for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
     for (TRegistryUses& uses : gathered.ByKind) {
       // A registry kept to reading after damage lost members the elements
       // still name: nothing is counted against it.
       if (!uses.Registry || !uses.Registry->WritesFiles()) continue;
       const TRegistryKind kind = uses.Registry->Kind();
       if (!gathered.ComponentsRead && kind != rkComment && kind != rkTemplate) continue;
-      for (std::string& line : RecountMemberUsers(uses, live)) Lines.push_back(std::move(line));
+      for (std::string& line : recount(uses)) Lines.push_back(std::move(line));
       int64_t gone = 0, merged = 0;
       for (const TMemberUse& u : uses.Uses) {
         if (!u.InRecord || u.Member < 0) continue;
@@ -282,29 +381,30 @@ struct TRecovery {
 bool SessionWasInterrupted(TDatabase& db) { return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0; }
 
 void MarkSessionOpen(TDatabase& db) {
+  // The journal first: a marker without it only costs the whole pass.
+  BeginSessionJournal(db);
   TFileHandle::Open(db.CollectionFile(SessionMarkerFile), TOpenMode::OpenOrCreate).Close();
 }
 
 void MarkSessionClosed(TDatabase& db) {
+  EndSessionJournal(db);
   std::error_code ec;
   std::filesystem::remove(db.CollectionFile(SessionMarkerFile), ec);
+  std::filesystem::remove(db.CollectionFile(SessionJournalFile), ec);
 }
+
 
 bool SameLearningAverages(const TDataRecord& a, const TDataRecord& b) {
   // Averages kept by running changes drift by rounding: only more counts.
-  for (auto field : {&TDataRecord::AverageRepetitions, &TDataRecord::AverageInterval,
-                     &TDataRecord::AverageLastRepetition, &TDataRecord::AverageLapses, &TDataRecord::AverageAFactor,
-                     &TDataRecord::AverageForgettingIndex}) {
+  for (auto field : kAverages) {
     const double x = Real48ToDouble(a.*field), y = Real48ToDouble(b.*field);
     if (std::abs(x - y) > 1e-6 * std::max(1.0, std::abs(y))) return false;
   }
-  constexpr size_t from = offsetof(TDataRecord, ItemAFactorDistribution);
-  constexpr size_t to = offsetof(TDataRecord, Reserved222);
-  constexpr size_t topicFrom = offsetof(TDataRecord, TopicAFactorDistribution);
-  constexpr size_t topicTo = offsetof(TDataRecord, Reserved776);
   const auto* x = reinterpret_cast<const char*>(&a);
   const auto* y = reinterpret_cast<const char*>(&b);
-  return std::memcmp(x + from, y + from, to - from) == 0 && std::memcmp(x + topicFrom, y + topicFrom, topicTo - topicFrom) == 0;
+  for (auto [begin, end] : kDistributions)
+    if (std::memcmp(x + begin, y + begin, end - begin) != 0) return false;
+  return true;
 }
 
 std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
@@ -320,7 +420,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   TElementInfoGuard info(db);
   TContentsGuard tree(db);
   TWorkloadGuard workload(db);
-  TRecovery recovery{db, lines, 0, {}, {}};
+  TRecovery recovery{db, lines, 0, {}, {}, {}, {}, {}, {}};
   recovery.Load();
   recovery.RemoveUnlinkedAdditions();
   recovery.UnlinkDeletedLeaves();
@@ -328,6 +428,8 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   recovery.RecountTotals();
   recovery.RecheckQueues();
   recovery.RecountMemberUses();
+  // Why every element was looked at, when that found something.
+  if (!recovery.Touched && !lines.empty()) lines.push_back("Every element was checked: " + recovery.Fault);
   if (!lines.empty()) db.WriteKnoFile(false);
   return lines;
 }

@@ -19,7 +19,10 @@
 // - the members of every registry that elements name (titles, comments,
 //   templates, what components and parameters name) count the live elements
 //   and templates that name them, and records name no deleted member
-//   (member_use_recount.h).
+//   (member_use_recount.h): the members the elements in the session's
+//   journal name or named (session_journal.h), or, when the journal is
+//   missing or damaged or a member has more users than its list holds,
+//   every member, which the report says.
 // What each registry set right in its own files as it opened (a name index
 // that missed the session's changes) is listed with the rest.
 // Everything set right is listed, one line each, for the report.

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/session_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
@@ -68,8 +70,21 @@ void TDatabase::WriteItemInfo(int32_t element, const TItemInfo& info) {
   const int64_t count = ElementInfoFile.RecordCount();
   if (element < 1 || element > count + 1) throw std::out_of_range("No element #" + Num(element));
   // Full access writes anything; below it the change decides.
-  if (!MayWrite(TWriteKind::Content))
-    CheckWriteAccess(element > count ? TWriteKind::Content : KindOfChange(ElementInfoFile.Read(element - 1), info));
+  const bool checked = !MayWrite(TWriteKind::Content);
+  TSessionJournal* journal = SessionJournalOf(*this);
+  if (!checked && !journal) {
+    ElementInfoFile.Write(element - 1, info);
+    return;
+  }
+  const std::optional<TItemInfo> before =
+      element <= count ? std::optional<TItemInfo>(ElementInfoFile.Read(element - 1)) : std::nullopt;
+  if (checked) CheckWriteAccess(before ? KindOfChange(*before, info) : TWriteKind::Content);
+  // The session's journal lists the element before its record changes; a
+  // write the file refuses is not listed.
+  if (journal) {
+    if (!ElementInfoFile.Writable()) throw TFileError("write read-only file", ElementInfoFile.Path(), 0);
+    journal->NoteRecordWrite(*this, element, before ? &*before : nullptr, info);
+  }
   ElementInfoFile.Write(element - 1, info);
 }
 

@@ -226,7 +226,13 @@ TEST_F(WriteAccess, AnAdditionRefusedByItsFilesLeavesTheCollectionAsItWas) {
     EXPECT_EQ(+Db.DataRecord.TotalItems, +totals.TotalItems);
     EXPECT_EQ(+Db.GetContentsRecord(Folder).ChildCount, 1);
     Db.SyncChangedFilesIfDue();
-    EXPECT_TRUE(Files(S.Folder.Path() / "scratch" / "info") == before);
+    // The session's journal lists the refused addition's number: bookkeeping
+    // of the session, not of the collection.
+    auto after = Files(S.Folder.Path() / "scratch" / "info");
+    auto unjournaled = before;
+    unjournaled.erase("session.jnl");
+    after.erase("session.jnl");
+    EXPECT_TRUE(after == unjournaled);
     S.Close();
   }
   ExpectSoundAtTheNextOpening();

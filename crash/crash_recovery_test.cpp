@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "collection/consistency_check.h"
@@ -242,6 +244,49 @@ TEST_F(CrashRecovery, AKillAtAnyWriteLeavesTheCollectionWholeWithEveryCompletedO
   std::printf("[ crash ] %d sessions, %lld passes, %lld killed, %lld inconsistent\n", sessions,
               static_cast<long long>(points), static_cast<long long>(kills), static_cast<long long>(inconsistent));
   EXPECT_EQ(inconsistent, 0);
+}
+
+// The journal of the elements the session touched lets the opening look at
+// them alone; a journal damaged or cut short sends it through every element
+// and member, which leaves the collection as whole, and the report says why.
+TEST_F(CrashRecovery, AKillWithADamagedJournalIsSetRightByTheWholePass) {
+  const int status = Run({1, kSweptOperations, 0, std::chrono::microseconds(-1), false});
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const int64_t passes = std::atoll(TTempFolder::Read(Passes()).c_str());
+  ASSERT_GT(passes, 20);
+  const std::string journal = Folder() + "/scratch/info/session.jnl";
+  struct TCase {
+    const char* What;
+    std::function<void()> Damage;
+    const char* Said;  // in the report; none: the journal was used
+  } cases[] = {
+      {"intact", [] {}, nullptr},
+      {"missing", [&] { fs::remove(journal); }, "is missing"},
+      {"cut inside its header", [&] { fs::resize_file(journal, 9); }, "has no header"},
+      {"header overwritten", [&] { TTempFolder::Write(journal, std::string(900, 'x')); }, "is damaged (header)"},
+      {"an entry of a negative element",
+       [&] {
+         std::ofstream(journal, std::ios::binary | std::ios::app) << std::string("\xf0\xff\xff\xff\0\0\2", 7);
+       },
+       "is damaged at byte"},
+  };
+  for (const TCase& c : cases) {
+    // The middle of the session: additions, grades and deletions done or in flight.
+    const int killed = Run({1, kSweptOperations, passes / 2});
+    ASSERT_TRUE(fs::exists(journal) && fs::file_size(journal) > 16) << c.What;
+    c.Damage();
+    const TOutcome o = Check(killed, Folder(), Log());
+    EXPECT_TRUE(o.Killed) << c.What;
+    EXPECT_TRUE(o.Faults.empty()) << c.What << ":\n" << Describe(o);
+    const std::string report = TTempFolder::Read(Folder() + "/scratch/reports/Recovery.txt");
+    if (c.Said) {
+      const size_t line = report.find("Every element was checked: the journal of the session ");
+      EXPECT_TRUE(line != std::string::npos && report.find(c.Said, line) < report.find('\n', line))
+          << c.What << ":\n" << report;
+    }
+    else
+      EXPECT_EQ(report.find("Every element was checked"), std::string::npos) << report;
+  }
 }
 
 TEST_F(CrashRecovery, AKillAtARandomMomentLeavesTheCollectionWholeWithEveryCompletedOperation) {

@@ -13,10 +13,12 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "collection/collection_statistics.h"
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
+#include "collection/data_record.h"
 #include "collection/database.h"
 #include "collection/history.h"
 #include "collection/kno_rebuild.h"
@@ -199,6 +201,34 @@ void Exercise() {
   db->CloseCollection();
 }
 
+// A journal of a session that touched the template's first elements.
+std::string JournalSeed() {
+  const auto elements =
+      static_cast<int32_t>(fs::file_size(TemplateFolder() / "fuzz/info/elinfo.dat") / sizeof(TItemInfo));
+  std::string bytes = "KVSJ";
+  auto put = [&bytes](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+  put(uint32_t{1});
+  put(elements);
+  put(int32_t{0});
+  put(TDataRecord{});
+  // found: 0 said before, 1 its record follows, 2 it had none.
+  auto entry = [&](int32_t element, uint8_t found, std::initializer_list<std::pair<uint8_t, int32_t>> members) {
+    put(element);
+    put(static_cast<uint16_t>(members.size()));
+    put(found);
+    if (found == 1) put(TItemInfo{});
+    for (const auto& [kind, member] : members) {
+      put(kind);
+      put(member);
+    }
+  };
+  for (int32_t e = 2; e <= std::min(elements, 6); ++e) entry(e, 1, {});
+  entry(3, 0, {{rkText, 1}, {rkComment, 1}});
+  entry(0, 0, {{rkImage, 1}});
+  entry(elements + 1, 2, {});
+  return bytes;
+}
+
 // The registry, filespace and lexicon steps of the repair on the collection
 // opened as the repair's own object, as the repair command runs them.
 void Repair(const fs::path& folder) {
@@ -239,6 +269,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   }
   if (!SeedFolder().empty()) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
+    // A closed collection keeps no journal of its session: one is made of
+    // its elements, a released title and a template's image.
+    if (std::string_view(FuzzFile).ends_with("session.jnl")) WriteSeed("touched", JournalSeed());
   }
   return 0;
 }

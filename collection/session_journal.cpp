@@ -1,0 +1,229 @@
+#include "collection/session_journal.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "collection/database.h"
+#include "collection/element_member_uses.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+namespace {
+
+#pragma pack(push, 1)
+struct TJournalHeader {
+  char Magic[4];
+  uint32_t Version;
+  int32_t BaseCount;
+  int32_t Reserved;
+  TDataRecord Base;
+};
+struct TEntryHead {
+  int32_t Element;
+  uint16_t Count;
+  uint8_t Found;  // TFound
+};
+struct TEntryMember {
+  uint8_t Kind;
+  int32_t Member;
+};
+#pragma pack(pop)
+static_assert(sizeof(TJournalHeader) == 16 + 790);
+static_assert(offsetof(TJournalHeader, BaseCount) == 8);
+static_assert(offsetof(TJournalHeader, Base) == 16);
+static_assert(sizeof(TEntryHead) == 7);
+static_assert(sizeof(TEntryMember) == 5);
+
+// What an entry says of the element as the session found it.
+enum TFound : uint8_t { fdSaid = 0, fdRecord = 1, fdNone = 2 };
+
+constexpr char kMagic[4] = {'K', 'V', 'S', 'J'};
+constexpr uint32_t kVersion = 1;
+// More members than a slot of 100 components and its parameters can name
+// is damage.
+constexpr uint16_t kMaxMembers = 3 * (MaxComponents + 1) + 3;
+
+}  // namespace
+
+std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> bytes, std::string& fault) {
+  TJournalHeader header{};
+  if (bytes.size() < sizeof header) {
+    fault = "the journal of the session has no header";
+    return std::nullopt;
+  }
+  std::memcpy(&header, bytes.data(), sizeof header);
+  if (std::memcmp(header.Magic, kMagic, 4) != 0 || header.Version != kVersion || header.BaseCount < 0) {
+    fault = "the journal of the session is damaged (header)";
+    return std::nullopt;
+  }
+  TTouchedElements touched;
+  touched.BaseCount = header.BaseCount;
+  touched.Base = header.Base;
+  std::vector<bool> found;
+  size_t at = sizeof header;
+  auto damaged = [&] {
+    fault = "the journal of the session is damaged at byte " + std::to_string(at);
+    return std::nullopt;
+  };
+  while (at < bytes.size()) {
+    TEntryHead head{};
+    if (bytes.size() - at < sizeof head) break;  // torn: never written
+    std::memcpy(&head, bytes.data() + at, sizeof head);
+    if (head.Element < 0 || head.Count > kMaxMembers || head.Found > fdNone) return damaged();
+    const size_t record = head.Found == fdRecord ? sizeof(TItemInfo) : 0;
+    const size_t size = sizeof head + record + size_t{head.Count} * sizeof(TEntryMember);
+    if (bytes.size() - at < size) break;
+    const auto e = static_cast<size_t>(head.Element);
+    const bool first = e != 0 && (e >= found.size() || !found[e]);
+    // An element is found once, in its first entry; a template slot never.
+    if ((head.Found != fdSaid) != first) return damaged();
+    if (first) {
+      if (e >= found.size()) found.resize(e + 1);
+      found[e] = true;
+      TFoundElement f{head.Element, std::nullopt};
+      if (head.Found == fdRecord) {
+        TItemInfo r{};
+        std::memcpy(&r, bytes.data() + at + sizeof head, sizeof r);
+        f.Record = r;
+      }
+      touched.Found.push_back(f);
+    }
+    for (uint16_t i = 0; i < head.Count; ++i) {
+      TEntryMember m{};
+      std::memcpy(&m, bytes.data() + at + sizeof head + record + i * sizeof m, sizeof m);
+      if (m.Kind == rkNone || m.Kind > rkTasklist || m.Member < 0) return damaged();
+      touched.Released.push_back({head.Element, {m.Kind, m.Member}});
+    }
+    touched.Elements.push_back(head.Element);
+    at += size;
+  }
+  std::sort(touched.Elements.begin(), touched.Elements.end());
+  touched.Elements.erase(std::unique(touched.Elements.begin(), touched.Elements.end()), touched.Elements.end());
+  return touched;
+}
+
+std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& fault) {
+  const std::string path = db.CollectionFile(SessionJournalFile);
+  try {
+    if (!std::filesystem::exists(path)) {
+      fault = "the journal of the session is missing";
+      return std::nullopt;
+    }
+    TFileHandle file = TFileHandle::Open(path, TOpenMode::Read);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    if (!bytes.empty()) file.ReadAt(0, bytes.data(), bytes.size());
+    return ParseSessionJournal(bytes, fault);
+  } catch (const std::exception& e) {
+    fault = "the journal of the session cannot be read (" + std::string(e.what()) + ")";
+    return std::nullopt;
+  }
+}
+
+TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, const TDataRecord& base)
+    : file_(TFileHandle::Open(path, TOpenMode::Create)), touched_(static_cast<size_t>(std::max(elements, 0)) + 1) {
+  TJournalHeader header{};
+  std::memcpy(header.Magic, kMagic, 4);
+  header.Version = kVersion;
+  header.BaseCount = elements;
+  header.Base = base;
+  file_.WriteAt(0, &header, sizeof header);
+  size_ = sizeof header;
+}
+
+void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members) {
+  const size_t count = std::min<size_t>(members.size(), kMaxMembers);
+  const bool record = first && found;
+  const size_t recordSize = record ? sizeof(TItemInfo) : 0;
+  std::vector<uint8_t> entry(sizeof(TEntryHead) + recordSize + count * sizeof(TEntryMember));
+  const TEntryHead head{element, static_cast<uint16_t>(count),
+                        static_cast<uint8_t>(!first ? fdSaid : record ? fdRecord : fdNone)};
+  std::memcpy(entry.data(), &head, sizeof head);
+  if (record) std::memcpy(entry.data() + sizeof head, found, sizeof *found);
+  for (size_t i = 0; i < count; ++i) {
+    const TEntryMember m{members[i].Kind, members[i].Member};
+    std::memcpy(entry.data() + sizeof head + recordSize + i * sizeof m, &m, sizeof m);
+  }
+  // One write: an entry is whole or torn at the end, never mixed.
+  file_.WriteAt(size_, entry.data(), entry.size());
+  size_ += static_cast<int64_t>(entry.size());
+  if (element == 0) return;
+  if (static_cast<size_t>(element) >= touched_.size()) touched_.resize(static_cast<size_t>(element) + 1);
+  touched_[static_cast<size_t>(element)] = true;
+}
+
+void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after) {
+  std::vector<TNamedMember> released;
+  if (before) {
+    if (before->Title > 0 && before->Title != after.Title) released.push_back({rkText, before->Title});
+    if (before->Comment > 0 && before->Comment != after.Comment) released.push_back({rkComment, before->Comment});
+    if (before->Template > 0 && before->Template != after.Template) released.push_back({rkTemplate, before->Template});
+    // A slot given up is read now: it may be taken by another element later.
+    if (before->ComponentPosition >= 0 && before->ComponentPosition != after.ComponentPosition)
+      for (const TNamedMember& m : SlotMembers(db, before->ComponentPosition)) released.push_back(m);
+  }
+  const bool first = !Known(element);
+  if (!first && released.empty()) return;
+  Append(element, before, first, released);
+}
+
+void TSessionJournal::Rebase(const TDataRecord& base) {
+  if (size_ != static_cast<int64_t>(sizeof(TJournalHeader))) return;
+  file_.WriteAt(offsetof(TJournalHeader, Base), &base, sizeof base);
+}
+
+void TSessionJournal::NoteMembers(TDatabase& db, int32_t element, std::span<const TNamedMember> members) {
+  const bool first = element != 0 && !Known(element);
+  std::optional<TItemInfo> found;
+  if (first && element <= db.GetElementCount()) found = db.ReadItemInfo(element);
+  Append(element, found ? &*found : nullptr, first, members);
+}
+
+namespace {
+// One journal per collection object with a session open.
+std::map<const TDatabase*, std::unique_ptr<TSessionJournal>>& Journals() {
+  static std::map<const TDatabase*, std::unique_ptr<TSessionJournal>> journals;
+  return journals;
+}
+}  // namespace
+
+TSessionJournal* SessionJournalOf(const TDatabase& db) {
+  auto& journals = Journals();
+  if (journals.empty()) return nullptr;
+  const auto it = journals.find(&db);
+  return it == journals.end() ? nullptr : it->second.get();
+}
+
+void BeginSessionJournal(TDatabase& db) {
+  EndSessionJournal(db);
+  Journals()[&db] =
+      std::make_unique<TSessionJournal>(db.CollectionFile(SessionJournalFile), db.GetElementCount(), db.DataRecord);
+}
+
+void EndSessionJournal(const TDatabase& db) { Journals().erase(&db); }
+
+namespace {
+// The journal and collection object of the collection a view shows.
+std::pair<TSessionJournal*, TDatabase*> JournalOfView(ICollectionView* view) {
+  if (!view) return {nullptr, nullptr};
+  for (auto& [db, journal] : Journals()) {
+    auto& open = const_cast<TDatabase&>(*db);
+    if (&open.View() == view) return {journal.get(), &open};
+  }
+  return {nullptr, nullptr};
+}
+}  // namespace
+
+void NoteSlotRewrite(ICollectionView* view, int32_t element, int64_t position) {
+  if (auto [journal, db] = JournalOfView(view); journal) journal->NoteMembers(*db, element, SlotMembers(*db, position));
+}
+
+void NoteMemberUse(ICollectionView* view, int32_t element, TNamedMember member) {
+  if (auto [journal, db] = JournalOfView(view); journal) journal->NoteMembers(*db, element, {&member, 1});
+}
+
+}  // namespace kv

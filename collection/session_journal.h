@@ -1,0 +1,120 @@
+#pragma once
+// The elements a session touched, so that the opening after it was cut off
+// looks at them and not at the whole collection (session_recovery.h).
+//
+// While a collection is open for writing, info\session.jnl lists every
+// element whose record the session writes: the first write of each element
+// appends its number, before the record reaches the element file (a record
+// held by a batch counts as written then). A write that makes the record
+// stop naming a member (a title, a comment, a template, or the component
+// slot, whose members are read before the slot is given up) appends the
+// members named before it: they may still count the element. So do a save
+// of component data over its slot (the slot's members) and a change of a
+// use by component data (the member), before they happen. So whatever a
+// kill cuts off, an element whose record, slot or registry uses may
+// disagree with the rest is listed, with the members it may be counted by.
+// Against a kill the order of the writes is enough; against a power loss
+// the periodic sync writes the journals before the other files.
+//
+// The first entry of an element holds its record as the session found it,
+// and the journal begins with the collection record of then: the totals,
+// averages and distributions are that record's, changed by what the
+// touched elements became.
+//
+// Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 1,
+// the element records when the session began, 0) and the 790-byte
+// collection record, then entries: the element (32-bit; 0 for a template's
+// component slot), the number of members (16-bit), what it was (8-bit: 0
+// said before, 1 its 47-byte record follows, 2 it had no record), and each
+// member as its registry kind (8-bit) and position (32-bit). A torn last
+// entry is a write that never happened; any other fault makes the journal
+// damaged, and the opening then checks every element as before.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "collection/component_data.h"
+#include "collection/data_record.h"
+#include "collection/item_info.h"
+#include "platform/file_handle.h"
+
+namespace kv {
+
+class TDatabase;
+class ICollectionView;
+
+inline constexpr const char* SessionJournalFile = "info\\session.jnl";
+
+// A member an element may still be counted by.
+struct TReleasedMember {
+  int32_t User = 0;  // 0: a template's component data
+  TNamedMember Member;
+};
+
+// A touched element as the session found it (none: it had no record).
+struct TFoundElement {
+  int32_t Element = 0;
+  std::optional<TItemInfo> Record;
+};
+
+// What a journal holds.
+struct TTouchedElements {
+  int32_t BaseCount = 0;          // element records when the session began
+  TDataRecord Base{};             // the collection record then
+  std::vector<int32_t> Elements;  // touched, ascending, each once; 0: a template slot
+  std::vector<TFoundElement> Found;  // each touched element once (not 0)
+  std::vector<TReleasedMember> Released;
+};
+
+// Reads a journal's bytes: nothing, with the fault in `fault`, when it is
+// damaged.
+std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> bytes, std::string& fault);
+// Reads the journal of the open collection; nothing, with the fault, when
+// it is missing, unreadable or damaged.
+std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& fault);
+
+class TSessionJournal {
+ public:
+  // A new journal for a session of a collection of `elements` records and
+  // that collection record: the file made anew with its header. Throws when
+  // it cannot be written.
+  TSessionJournal(const std::string& path, int32_t elements, const TDataRecord& base);
+  // Before element e's record is written: `before` is its record (none for
+  // a new one).
+  void NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after);
+  // Members that may count the element (0: a template) whatever a kill cuts
+  // off next: those of a slot about to be saved over, or of a use about to
+  // change.
+  void NoteMembers(TDatabase& db, int32_t element, std::span<const TNamedMember> members);
+  // The collection record as the opening leaves it, while no element is
+  // touched yet: the checks of the opening may have set its counts right.
+  void Rebase(const TDataRecord& base);
+
+ private:
+  void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members);
+  bool Known(int32_t element) const {
+    return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
+  }
+  TFileHandle file_;
+  int64_t size_ = 0;
+  std::vector<bool> touched_;
+};
+
+// The journal of a collection object's session, none while it has none.
+// It is kept beside the object, which every part of the program includes.
+TSessionJournal* SessionJournalOf(const TDatabase& db);
+// Begins the journal of the open collection's session (throws when it
+// cannot be written); ends it (the file stays for the caller).
+void BeginSessionJournal(TDatabase& db);
+void EndSessionJournal(const TDatabase& db);
+// Before the component data of an element (0: a template) of the
+// collection the view shows is saved over its slot at the position: the
+// members the slot names now go to its journal.
+void NoteSlotRewrite(ICollectionView* view, int32_t element, int64_t position);
+// Before component data of an element (0: a template) changes the uses of
+// a member, before its slot is saved: the member goes to the journal.
+void NoteMemberUse(ICollectionView* view, int32_t element, TNamedMember member);
+
+}  // namespace kv

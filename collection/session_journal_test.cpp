@@ -1,0 +1,141 @@
+// The journal of the elements a session touched: what a session writes into
+// it, and how its reader tells a torn last entry (a write that never
+// happened) from damage, which sends the opening to the whole pass.
+#include "collection/session_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "collection/session_recovery.h"
+#include "testing/scratch_collection.h"
+
+namespace kv {
+namespace {
+
+using testing::TScratchCollection;
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+  std::vector<uint8_t> b;
+  for (int v : values) b.push_back(static_cast<uint8_t>(v));
+  return b;
+}
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+// Header of a journal begun with 5 element records, then the collection record.
+std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})) {
+  return head + std::vector<uint8_t>(sizeof(TDataRecord), 0);
+}
+// What an entry says of its element as the session found it.
+enum TFound : uint8_t { Said, Record, None };
+std::vector<uint8_t> Entry(int32_t element, TFound found, std::vector<std::pair<uint8_t, int32_t>> members = {}) {
+  const size_t record = found == Record ? sizeof(TItemInfo) : 0;
+  std::vector<uint8_t> b(7 + record + 5 * members.size());
+  const auto count = static_cast<uint16_t>(members.size());
+  std::memcpy(b.data(), &element, 4);
+  std::memcpy(b.data() + 4, &count, 2);
+  b[6] = found;
+  if (found == Record) {
+    TItemInfo r{};
+    r.Status = esMemorized;
+    std::memcpy(b.data() + 7, &r, sizeof r);
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    b[7 + record + 5 * i] = members[i].first;
+    std::memcpy(b.data() + 8 + record + 5 * i, &members[i].second, 4);
+  }
+  return b;
+}
+// The bytes without their last n.
+std::vector<uint8_t> Cut(std::vector<uint8_t> b, size_t n) {
+  b.resize(b.size() - n);
+  return b;
+}
+
+TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused) {
+  const std::vector<uint8_t> two = Header() + Entry(7, None) + Entry(3, Record, {{rkText, 12}, {rkFont, 2}});
+  struct TCase {
+    const char* What;
+    std::vector<uint8_t> Bytes;
+    bool Read;
+    std::vector<int32_t> Elements;
+    size_t Found, Released;
+  };
+  const TCase cases[] = {
+      {"header only", Header(), true, {}, 0, 0},
+      {"two elements, one again with a member", two + Entry(7, Said, {{rkComment, 4}}), true, {3, 7}, 2, 3},
+      {"a template slot", Header() + Entry(0, Said, {{rkImage, 4}}), true, {0}, 0, 1},
+      {"last entry torn in its head", two + Bytes({9, 0, 0}), true, {3, 7}, 2, 2},
+      {"last entry torn in its record", two + Cut(Entry(9, Record), 5), true, {3, 7}, 2, 2},
+      {"last entry torn in its members", two + Cut(Entry(9, None, {{rkText, 1}}), 2), true, {3, 7}, 2, 2},
+      {"empty file", {}, false, {}, 0, 0},
+      {"collection record cut short", Cut(Header(), 1), false, {}, 0, 0},
+      {"wrong magic", Header(Bytes({'K', 'V', 'S', 'X', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"wrong version", Header(Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"negative element", two + Entry(-4, None), false, {}, 0, 0},
+      {"first entry of an element without its record", two + Entry(4, Said), false, {}, 0, 0},
+      {"an element found twice", two + Entry(7, Record), false, {}, 0, 0},
+      {"a template slot with a record", two + Entry(0, Record), false, {}, 0, 0},
+      {"unknown finding", two + Bytes({4, 0, 0, 0, 0, 0, 3}), false, {}, 0, 0},
+      {"registry kind out of range", two + Entry(4, None, {{rkTasklist + 1, 3}}), false, {}, 0, 0},
+      {"no registry kind", two + Entry(4, None, {{rkNone, 3}}), false, {}, 0, 0},
+      {"negative member", two + Entry(4, None, {{rkText, -3}}), false, {}, 0, 0},
+      {"more members than a slot names", two + Bytes({4, 0, 0, 0, 0xff, 0xff, 2}), false, {}, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    std::string fault;
+    const std::optional<TTouchedElements> read = ParseSessionJournal(c.Bytes, fault);
+    ASSERT_EQ(read.has_value(), c.Read) << c.What << ": " << fault;
+    if (!read) {
+      EXPECT_NE(fault.find("journal of the session"), std::string::npos) << c.What;
+      continue;
+    }
+    EXPECT_EQ(read->BaseCount, 5) << c.What;
+    EXPECT_EQ(read->Elements, c.Elements) << c.What;
+    EXPECT_EQ(read->Found.size(), c.Found) << c.What;
+    EXPECT_EQ(read->Released.size(), c.Released) << c.What;
+  }
+}
+
+// A session lists each element it writes once, and again with the members
+// a write made it stop naming; a regular closing removes the journal.
+TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddPendingElement(), b = s.AddPendingElement();
+  s.Db.SetTitleText(a, "First title");
+  const int32_t first = s.Db.ReadItemInfo(a).Title;
+  s.Close();
+  ASSERT_TRUE(s.Open());
+  const int32_t count = s.Db.GetElementCount();
+  const int32_t memorized = s.Db.DataRecord.MemorizedElements;
+  ASSERT_TRUE(s.Db.CommitElement(b, 3, true));
+  s.Db.SetTitleText(a, "Second title");
+  s.Db.SetTitleText(a, "Third title");
+  std::string fault;
+  const std::optional<TTouchedElements> read = ReadSessionJournal(s.Db, fault);
+  ASSERT_TRUE(read) << fault;
+  EXPECT_EQ(read->BaseCount, count);
+  EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), a));
+  EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), b));
+  // Each as the session found it, and the collection record it began with.
+  for (const TFoundElement& f : read->Found)
+    if (f.Element == b) EXPECT_TRUE(f.Record && f.Record->Status == esPending);
+  EXPECT_EQ(read->Base.MemorizedElements, memorized);
+  // The first title and the second, each once, both may count a yet.
+  std::vector<int32_t> titles;
+  for (const TReleasedMember& m : read->Released)
+    if (m.User == a && m.Member.Kind == rkText) titles.push_back(m.Member.Member);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], first);
+  EXPECT_NE(titles[1], first);
+  const std::string path = s.Db.CollectionFile(SessionJournalFile);
+  s.Close();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace kv
