@@ -1,8 +1,12 @@
-// Measures derived from an element record: its difficulty and the delay of
-// its repetition.
+// Measures derived from an element record: its difficulty, the delay of its
+// repetition and the keys by which the browser sorts a set.
+#include <algorithm>
 #include <cmath>
 
 #include "collection/database.h"
+#include "collection/element_names.h"
+#include "foundation/cursor.h"
+#include "collection/file_guard.h"
 #include "foundation/rounding.h"
 
 namespace kv {
@@ -11,12 +15,15 @@ double TDatabase::EstimateDifficulty(const TItemInfo& r, double terms[5]) {
   double t[5] = {0, 0, 0, 0, 0};
   double result = 0.9;
   if (r.Status == esMemorized) {
-    // A first grade of "none" counts as a pass.
-    const double g = 6 - (r.FirstGrade == NoGrade ? 3 : r.FirstGrade);
+    // A first grade of "none" counts as a pass. Each term is held in 0..1:
+    // a damaged grade or an A-Factor above 10 (topics reach 20) would
+    // otherwise give a negative term or, at 17, a division by zero.
+    const int firstGrade = r.FirstGrade == NoGrade ? 3 : std::min<int>(r.FirstGrade, 6);
+    const double g = 6 - firstGrade;
     const double h = std::max(20 - int{r.Repetitions}, 0);
     const double l = r.Lapses;
     const double i = std::max(3000 - int{r.Interval}, 0);
-    const double a = 10 - r.AFactor / 1000.0;
+    const double a = std::max(10 - r.AFactor / 1000.0, 0.0);
     t[0] = g / (g + 3);
     t[1] = h / (h + 15);
     t[2] = l / (l + 2);
@@ -35,10 +42,55 @@ double TDatabase::GetElementDelay(const TItemInfo& r, int32_t& days, double& rec
   if (r.Status != esMemorized) return 1.0;
   recall = 1.0;
   const double delay = r.ElementType == etItem ? GetItemDelayRatio(r, recall) : TopicDelayRatio(r);
-  // Days late: the interval grown by the delay beyond 1.
+  // Days late: the interval grown by the delay beyond 1. A U-Factor of 0
+  // (a record never repeated) says nothing of lateness.
   const double late = r.UFactor == 0 ? 0 : r.Interval / (r.UFactor / 1000.0) * (delay - 1);
   days = std::isfinite(late) && std::fabs(late) < 2e9 ? static_cast<int32_t>(RoundHalfEven(late)) : 0;
   return delay;
+}
+
+namespace {
+
+int32_t Rounded(double x) {
+  return std::isfinite(x) && std::fabs(x) < 2e9 ? static_cast<int32_t>(RoundHalfEven(x)) : 0;
+}
+
+}  // namespace
+
+void TDatabase::GetSortKeys(const TQueue& elements, TQueue& keys, int column) {
+  const int32_t n = elements.Count();
+  keys.Clear();
+  keys.SetCount(n);
+  TElementInfoGuard guard(*this);
+  TWaitCursor wait;
+  IRegistry* titles = Registries.TextRegistry.get();
+  const int32_t titleCount = column == 7 && titles ? titles->IndexCount() : 0;
+  for (int32_t p = 1; p <= n; ++p) {
+    const TItemInfo r = GetItemInfo(elements.GetItem(p));
+    int32_t key = 0;
+    switch (column) {
+      case 1: key = Rounded(std::min(Real48ToDouble(r.Ordinal), 1000000.0) * 100); break;
+      case 2: key = r.Interval; break;
+      case 3: key = r.Repetitions; break;
+      case 4: key = r.Lapses; break;
+      case 5: key = r.LastRepetition; break;
+      case 6: key = int32_t{r.LastRepetition} + r.Interval; break;
+      case 7: key = titles && r.Title > 0 ? titleCount - titles->IndexOfPosition(r.Title) : 0; break;
+      case 8: key = Rounded(GetDifficulty(r) * 100); break;
+      case 9: key = r.ForgettingIndex != 0 ? r.ForgettingIndex : DataRecord.DefaultForgettingIndex; break;
+      case 10: key = r.Postpones; break;
+      case 11: {
+        int32_t days;
+        double recall;
+        key = Rounded(GetElementDelay(r, days, recall) * 100);
+        break;
+      }
+      case 12: key = ElementStateIndex(r.Status, r.ElementType); break;
+      case 13: key = r.AFactor; break;
+      case 14: key = r.UFactor; break;
+    }
+    keys.SetItem(p, key);
+  }
 }
 
 }  // namespace kv

@@ -73,5 +73,100 @@ TEST(ElementMeasures, Delay) {
   EXPECT_TRUE(s.Box.Errors().empty());
 }
 
+TEST(ElementMeasures, DifficultyTermsStayInRangeForAnyRecord) {
+  // Topic A-Factors reach 20: at 17 the A-Factor term once divided by zero,
+  // above it turned negative. A damaged first grade must not either.
+  const struct {
+    uint8_t FirstGrade;
+    uint16_t AFactor;
+    double Expected;
+  } cases[] = {
+      {5, 17000, 0.25 / 28},      // A-Factor term 0
+      {5, 20000, 0.25 / 28},
+      {5, 10000, 0.25 / 28},
+      {200, 3000, 5 * 0.5 / 28},  // grade term 0
+      {0, 3000, (6.0 / 9 + 5 * 0.5) / 28},
+  };
+  for (const auto& c : cases) {
+    TItemInfo r = MemorizedOfType(etTopic);
+    r.FirstGrade = c.FirstGrade;
+    r.AFactor = c.AFactor;
+    double terms[5];
+    EXPECT_NEAR(TDatabase::EstimateDifficulty(r, terms), c.Expected, 1e-12) << c.AFactor << " " << int(c.FirstGrade);
+    for (double t : terms) EXPECT_TRUE(t >= 0 && t <= 1) << c.AFactor << " " << int(c.FirstGrade) << ": " << t;
+  }
+}
+
+TEST(ElementMeasures, DelayOfARecordWithoutUFactorIsNotLate) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  TItemInfo topic = MemorizedOfType(etTopic);
+  topic.UFactor = 0;
+  topic.Interval = 40;
+  int32_t days = -1;
+  double recall = -1;
+  EXPECT_DOUBLE_EQ(s.Db.GetElementDelay(topic, days, recall), 0.0);  // (0 / 3) / 20
+  EXPECT_EQ(days, 0);
+  topic.AFactor = 0;
+  EXPECT_DOUBLE_EQ(s.Db.GetElementDelay(topic, days, recall), 0.0);
+  EXPECT_EQ(days, 0);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(0, 10), 0.1);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(10, 0), -0.1);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(5, 10), -0.1);
+}
+
+TEST(ElementMeasures, SortKeysOfEachColumn) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  TDatabase& db = s.Db;
+  // A memorized item, a memorized topic and a pending item.
+  const int32_t a = s.AddElement(etItem, 1, "beta"), b = s.AddElement(etTopic, 1, "alpha"),
+                c = s.AddElement(etItem, 1, "gamma");
+  TItemInfo ra = db.ReadItemInfo(a), rb = db.ReadItemInfo(b), rc = db.ReadItemInfo(c);
+  ra.Status = esMemorized, ra.Interval = 30, ra.Repetitions = 4, ra.Lapses = 1, ra.LastRepetition = 7;
+  ra.AFactor = 2500, ra.UFactor = 3000, ra.ForgettingIndex = 0, ra.Postpones = 2, ra.FirstGrade = 5;
+  ra.Ordinal = DoubleToReal48(12.345);
+  rb.Status = esMemorized, rb.Interval = 100, rb.Repetitions = 2, rb.Lapses = 0, rb.LastRepetition = 3;
+  rb.AFactor = 1500, rb.UFactor = 4500, rb.ForgettingIndex = 15, rb.Postpones = 0, rb.FirstGrade = 6;
+  rb.Ordinal = DoubleToReal48(5e6);
+  rc.Status = esPending, rc.ForgettingIndex = 0, rc.Ordinal = DoubleToReal48(0.5);
+  db.WriteItemInfo(a, ra), db.WriteItemInfo(b, rb), db.WriteItemInfo(c, rc);
+  const int fi = db.DataRecord.DefaultForgettingIndex;
+  int32_t days;
+  double recall;
+  const int32_t delayA = static_cast<int32_t>(std::nearbyint(db.GetElementDelay(ra, days, recall) * 100));
+  const struct {
+    int Column;
+    std::vector<int32_t> Keys;
+  } cases[] = {
+      {1, {1235, 100000000, 50}},  // capped at 1000000
+      {2, {30, 100, 0}},
+      {3, {4, 2, 0}},
+      {4, {1, 0, 0}},
+      {5, {7, 3, rc.LastRepetition}},
+      {6, {37, 103, rc.LastRepetition}},
+      // Titles by their place in the registry's index (this test's registry
+      // indexes them as they came): the first place gets the highest key.
+      {7, {2, 1, 0}},
+      {8, {int32_t(std::nearbyint(TDatabase::GetDifficulty(ra) * 100)), int32_t(std::nearbyint(TDatabase::GetDifficulty(rb) * 100)), 90}},
+      {9, {fi, 15, fi}},
+      {10, {2, 0, 0}},
+      {11, {delayA, 15, 100}},  // (4.5 / 1.5) / 20
+      {12, {1, 4, 2}},
+      {13, {2500, 1500, rc.AFactor}},
+      {14, {3000, 4500, rc.UFactor}},
+      {15, {0, 0, 0}},
+  };
+  TQueue set("", false);
+  for (int32_t e : {a, b, c}) set.Add(e, true);
+  for (const auto& k : cases) {
+    TQueue keys("", false);
+    db.GetSortKeys(set, keys, k.Column);
+    ASSERT_EQ(keys.Count(), 3) << k.Column;
+    EXPECT_EQ((std::vector<int32_t>{keys.GetItem(1), keys.GetItem(2), keys.GetItem(3)}), k.Keys) << "column " << k.Column;
+  }
+  EXPECT_TRUE(s.Box.Errors().empty()) << testing::JoinedLines(s.Box.Errors());
+}
+
 }  // namespace
 }  // namespace kv
