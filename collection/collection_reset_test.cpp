@@ -12,6 +12,7 @@
 #include "collection/retention_record.h"
 #include "foundation/element_window_services.h"
 #include "platform/paths.h"
+#include "testing/memorized_elements.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
@@ -39,17 +40,8 @@ class CollectionReset : public ::testing::Test {
   int32_t Learned(int grades) {
     const int32_t e = S.AddPendingElement();
     EXPECT_TRUE(Db.CommitElement(e, 1, false));
-    for (int i = 0; i < grades; ++i) {
-      NextDay();
-      TRepetitionData d;
-      Db.ComputeRepetitionResults(e, i == 1 ? 2 : 4, d, false);
-      Db.CommitItemOptimizationData(e, d, false);
-    }
+    for (int i = 0; i < grades; ++i) testing::GradeNextDay(S, e, i == 1 ? 2 : 4);
     return e;
-  }
-  void NextDay() {
-    S.Clock.AdvanceDays(1);
-    Db.TodayCache = 0;
   }
   TElementHistory HistoryOf(int32_t e) {
     TElementHistory history;
@@ -117,10 +109,7 @@ TEST_F(CollectionReset, ALearnedCollectionComesOutUnlearnedLearnsAgainAndReopens
 
   // Learned again, closed and opened: a collection like any other.
   ASSERT_TRUE(Db.CommitElement(a, 1, false));
-  NextDay();
-  TRepetitionData d;
-  Db.ComputeRepetitionResults(a, 4, d, false);
-  Db.CommitItemOptimizationData(a, d, false);
+  testing::GradeNextDay(S, a, 4);
   EXPECT_EQ(HistoryOf(a).size(), 2u);
   ExpectConsistent("learned again");
   S.Close();

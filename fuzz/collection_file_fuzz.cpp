@@ -17,6 +17,7 @@
 #include "collection/collection_statistics.h"
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
+#include "collection/history_backup.h"
 #include "collection/database.h"
 #include "collection/history.h"
 #include "collection/kno_rebuild.h"
@@ -223,6 +224,15 @@ void Repair(const fs::path& folder) {
   Database = db;
 }
 
+// The backup imported into the collection it came from, then checked.
+void ImportBackup(const fs::path& folder) {
+  RunAndClose(*db, [&] {
+    if (!Open(folder)) return;
+    ReadRepetitionHistoryBackup(*db, (folder / FuzzFile).string());
+    CheckCollectionConsistency(*db);
+  });
+}
+
 }  // namespace
 }  // namespace kv::fuzz
 
@@ -237,6 +247,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       std::cout << fs::relative(entry.path(), TemplateFolder()).string() << " " << (entry.is_regular_file() ? entry.file_size() : 0) << "\n";
     std::exit(0);
   }
+  if (FuzzBackup) {
+    // The template's own history as the program exports it.
+    RunAndClose(*db, [&] {
+      if (Open(TemplateFolder())) WriteRepetitionHistoryBackup(*db, (TemplateFolder() / FuzzFile).string());
+    });
+  }
   if (!SeedFolder().empty()) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
   }
@@ -250,6 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FuzzInterrupted) WriteBytes(work / "fuzz/info/session.run", "");
   if (FuzzRepair) {
     Repair(work);
+    return 0;
+  }
+  if (FuzzBackup) {
+    ImportBackup(work);
     return 0;
   }
   RunAndClose(*db, [&] {

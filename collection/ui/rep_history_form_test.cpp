@@ -12,6 +12,7 @@
 
 #include "collection/repetition_data.h"
 #include "foundation/element_window_services.h"
+#include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/simple_algorithm.h"
 
@@ -36,11 +37,7 @@ class RepHistoryForm : public ::testing::Test {
     Element = S.AddPendingElement();
     S.Db.SetTitleText(Element, "Krebs cycle");
     ASSERT_TRUE(S.Db.CommitElement(Element, 1, false));
-    S.Clock.AdvanceDays(1);
-    S.Db.TodayCache = 0;
-    TRepetitionData d;
-    S.Db.ComputeRepetitionResults(Element, 2, d, false);
-    S.Db.CommitItemOptimizationData(Element, d, false);
+    testing::GradeNextDay(S, Element, 2);
     Window.Db = &S.Db;
     Window.Element = Element;
   }
