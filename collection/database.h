@@ -523,9 +523,6 @@ class TDatabase {
   // days late and, for items, the estimated recall (1 for other elements,
   // 0 for elements that are not memorized).
   double GetElementDelay(const TItemInfo& info, int32_t& days, double& recall);
-  // The key of each element of the set, at the same position of keys, for
-  // a descending sort by the browser's column.
-  void GetSortKeys(const TQueue& elements, TQueue& keys, int column);
   // Repetitions per day of the branch's memorized elements.
   double GetBranchBurden(int32_t element);
   // The whole collection's learning process begun anew (collection_reset.cpp):

@@ -1,12 +1,9 @@
-// Measures derived from an element record: its difficulty, the delay of its
-// repetition and the keys by which the browser sorts a set.
+// Measures derived from an element record: its difficulty and the delay of
+// its repetition.
 #include <algorithm>
 #include <cmath>
 
 #include "collection/database.h"
-#include "collection/element_names.h"
-#include "foundation/cursor.h"
-#include "collection/file_guard.h"
 #include "foundation/rounding.h"
 
 namespace kv {
@@ -47,50 +44,6 @@ double TDatabase::GetElementDelay(const TItemInfo& r, int32_t& days, double& rec
   const double late = r.UFactor == 0 ? 0 : r.Interval / (r.UFactor / 1000.0) * (delay - 1);
   days = std::isfinite(late) && std::fabs(late) < 2e9 ? static_cast<int32_t>(RoundHalfEven(late)) : 0;
   return delay;
-}
-
-namespace {
-
-int32_t Rounded(double x) {
-  return std::isfinite(x) && std::fabs(x) < 2e9 ? static_cast<int32_t>(RoundHalfEven(x)) : 0;
-}
-
-}  // namespace
-
-void TDatabase::GetSortKeys(const TQueue& elements, TQueue& keys, int column) {
-  const int32_t n = elements.Count();
-  keys.Clear();
-  keys.SetCount(n);
-  TElementInfoGuard guard(*this);
-  TWaitCursor wait;
-  IRegistry* titles = Registries.TextRegistry.get();
-  const int32_t titleCount = column == 7 && titles ? titles->IndexCount() : 0;
-  for (int32_t p = 1; p <= n; ++p) {
-    const TItemInfo r = GetItemInfo(elements.GetItem(p));
-    int32_t key = 0;
-    switch (column) {
-      case 1: key = Rounded(std::min(Real48ToDouble(r.Ordinal), 1000000.0) * 100); break;
-      case 2: key = r.Interval; break;
-      case 3: key = r.Repetitions; break;
-      case 4: key = r.Lapses; break;
-      case 5: key = r.LastRepetition; break;
-      case 6: key = int32_t{r.LastRepetition} + r.Interval; break;
-      case 7: key = titles && r.Title > 0 ? titleCount - titles->IndexOfPosition(r.Title) : 0; break;
-      case 8: key = Rounded(GetDifficulty(r) * 100); break;
-      case 9: key = r.ForgettingIndex != 0 ? r.ForgettingIndex : DataRecord.DefaultForgettingIndex; break;
-      case 10: key = r.Postpones; break;
-      case 11: {
-        int32_t days;
-        double recall;
-        key = Rounded(GetElementDelay(r, days, recall) * 100);
-        break;
-      }
-      case 12: key = ElementStateIndex(r.Status, r.ElementType); break;
-      case 13: key = r.AFactor; break;
-      case 14: key = r.UFactor; break;
-    }
-    keys.SetItem(p, key);
-  }
 }
 
 }  // namespace kv

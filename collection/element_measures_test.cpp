@@ -115,58 +115,5 @@ TEST(ElementMeasures, DelayOfARecordWithoutUFactorIsNotLate) {
   EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(5, 10), -0.1);
 }
 
-TEST(ElementMeasures, SortKeysOfEachColumn) {
-  testing::TScratchCollection s;
-  ASSERT_TRUE(s.Open());
-  TDatabase& db = s.Db;
-  // A memorized item, a memorized topic and a pending item.
-  const int32_t a = s.AddElement(etItem, 1, "beta"), b = s.AddElement(etTopic, 1, "alpha"),
-                c = s.AddElement(etItem, 1, "gamma");
-  TItemInfo ra = db.ReadItemInfo(a), rb = db.ReadItemInfo(b), rc = db.ReadItemInfo(c);
-  ra.Status = esMemorized, ra.Interval = 30, ra.Repetitions = 4, ra.Lapses = 1, ra.LastRepetition = 7;
-  ra.AFactor = 2500, ra.UFactor = 3000, ra.ForgettingIndex = 0, ra.Postpones = 2, ra.FirstGrade = 5;
-  ra.Ordinal = DoubleToReal48(12.345);
-  rb.Status = esMemorized, rb.Interval = 100, rb.Repetitions = 2, rb.Lapses = 0, rb.LastRepetition = 3;
-  rb.AFactor = 1500, rb.UFactor = 4500, rb.ForgettingIndex = 15, rb.Postpones = 0, rb.FirstGrade = 6;
-  rb.Ordinal = DoubleToReal48(5e6);
-  rc.Status = esPending, rc.ForgettingIndex = 0, rc.Ordinal = DoubleToReal48(0.5);
-  db.WriteItemInfo(a, ra), db.WriteItemInfo(b, rb), db.WriteItemInfo(c, rc);
-  const int fi = db.DataRecord.DefaultForgettingIndex;
-  int32_t days;
-  double recall;
-  const int32_t delayA = static_cast<int32_t>(std::nearbyint(db.GetElementDelay(ra, days, recall) * 100));
-  const struct {
-    int Column;
-    std::vector<int32_t> Keys;
-  } cases[] = {
-      {1, {1235, 100000000, 50}},  // capped at 1000000
-      {2, {30, 100, 0}},
-      {3, {4, 2, 0}},
-      {4, {1, 0, 0}},
-      {5, {7, 3, rc.LastRepetition}},
-      {6, {37, 103, rc.LastRepetition}},
-      // Titles by their place in the registry's index (this test's registry
-      // indexes them as they came): the first place gets the highest key.
-      {7, {2, 1, 0}},
-      {8, {int32_t(std::nearbyint(TDatabase::GetDifficulty(ra) * 100)), int32_t(std::nearbyint(TDatabase::GetDifficulty(rb) * 100)), 90}},
-      {9, {fi, 15, fi}},
-      {10, {2, 0, 0}},
-      {11, {delayA, 15, 100}},  // (4.5 / 1.5) / 20
-      {12, {1, 4, 2}},
-      {13, {2500, 1500, rc.AFactor}},
-      {14, {3000, 4500, rc.UFactor}},
-      {15, {0, 0, 0}},
-  };
-  TQueue set("", false);
-  for (int32_t e : {a, b, c}) set.Add(e, true);
-  for (const auto& k : cases) {
-    TQueue keys("", false);
-    db.GetSortKeys(set, keys, k.Column);
-    ASSERT_EQ(keys.Count(), 3) << k.Column;
-    EXPECT_EQ((std::vector<int32_t>{keys.GetItem(1), keys.GetItem(2), keys.GetItem(3)}), k.Keys) << "column " << k.Column;
-  }
-  EXPECT_TRUE(s.Box.Errors().empty()) << testing::JoinedLines(s.Box.Errors());
-}
-
 }  // namespace
 }  // namespace kv
