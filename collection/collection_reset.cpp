@@ -97,7 +97,7 @@ void TDatabase::ResetCollection() {
     ShowExceptionError("Cannot reset collection", e);
   }
   SchedulingServicesSeam->UpdateStatistics();
-  ContentsSeam->ParamsShowElementData(ElementWindowSeam->ElementNo());
+  if (const int32_t shown = ElementWindowSeam->ElementNo(); shown > 0) ContentsSeam->ParamsShowElementData(shown);
   ContentsSeam->ParamsClearData();
   ElementWindowSeam->SetMode(2);
 }
