@@ -525,6 +525,13 @@ class TDatabase {
   double GetElementDelay(const TItemInfo& info, int32_t& days, double& recall);
   // Repetitions per day of the branch's memorized elements.
   double GetBranchBurden(int32_t element);
+  // The whole collection's learning process begun anew (collection_reset.cpp):
+  // memorized elements become pending after the pending ones, every history
+  // goes. Cancelled halfway, the elements reached stay reset and the
+  // collection's counters, first day and optimization record stay as they were.
+  void ResetCollection();
+  // Deletes info\Ret.dat and info\BackRet.dat, held or not.
+  void EraseRetentionFiles();
   // Elements scheduled in the month (total; items, topics and the month's days).
   int32_t GetMonthlyWorkload(int year, int month, int32_t& items, int32_t& topics, int32_t& days);
   // The month's retention figures up to today; the days counted.

@@ -4,6 +4,7 @@
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "foundation/conversions.h"
+#include "foundation/day_numbers.h"
 #include "foundation/exchange_services.h"
 
 namespace kv {
@@ -39,8 +40,10 @@ class TDatabase::TView final : public ICollectionView {
   TDateTime DayToDate(int32_t day) override { return db_.DayToDate(day); }
   std::string DayToString(int32_t day) override { return db_.DayToString(day); }
   int32_t DateTextToDay(const std::string& text, int32_t element) override {
-    uint16_t shift = 0;
-    return ExchangeSeam->DateTextToDay(text, shift, element, 1);
+    // Day, month and year need nothing of the import module: the history's
+    // own lines (backups, element exports) are read with the collection's days.
+    if (text == "0") return 0;
+    return db_.WordDate(DMYToDate(text));
   }
   double MeasuredForgettingIndex() override { return Real48ToDouble(db_.DataRecord.MeasuredForgettingIndex); }
 

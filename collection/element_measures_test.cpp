@@ -73,5 +73,47 @@ TEST(ElementMeasures, Delay) {
   EXPECT_TRUE(s.Box.Errors().empty());
 }
 
+TEST(ElementMeasures, DifficultyTermsStayInRangeForAnyRecord) {
+  // Topic A-Factors reach 20: at 17 the A-Factor term once divided by zero,
+  // above it turned negative. A damaged first grade must not either.
+  const struct {
+    uint8_t FirstGrade;
+    uint16_t AFactor;
+    double Expected;
+  } cases[] = {
+      {5, 17000, 0.25 / 28},      // A-Factor term 0
+      {5, 20000, 0.25 / 28},
+      {5, 10000, 0.25 / 28},
+      {200, 3000, 5 * 0.5 / 28},  // grade term 0
+      {0, 3000, (6.0 / 9 + 5 * 0.5) / 28},
+  };
+  for (const auto& c : cases) {
+    TItemInfo r = MemorizedOfType(etTopic);
+    r.FirstGrade = c.FirstGrade;
+    r.AFactor = c.AFactor;
+    double terms[5];
+    EXPECT_NEAR(TDatabase::EstimateDifficulty(r, terms), c.Expected, 1e-12) << c.AFactor << " " << int(c.FirstGrade);
+    for (double t : terms) EXPECT_TRUE(t >= 0 && t <= 1) << c.AFactor << " " << int(c.FirstGrade) << ": " << t;
+  }
+}
+
+TEST(ElementMeasures, DelayOfARecordWithoutUFactorIsNotLate) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  TItemInfo topic = MemorizedOfType(etTopic);
+  topic.UFactor = 0;
+  topic.Interval = 40;
+  int32_t days = -1;
+  double recall = -1;
+  EXPECT_DOUBLE_EQ(s.Db.GetElementDelay(topic, days, recall), 0.0);  // (0 / 3) / 20
+  EXPECT_EQ(days, 0);
+  topic.AFactor = 0;
+  EXPECT_DOUBLE_EQ(s.Db.GetElementDelay(topic, days, recall), 0.0);
+  EXPECT_EQ(days, 0);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(0, 10), 0.1);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(10, 0), -0.1);
+  EXPECT_DOUBLE_EQ(TDatabase::GetBurdenChange(5, 10), -0.1);
+}
+
 }  // namespace
 }  // namespace kv

@@ -80,6 +80,8 @@ class ISchedulingServices {
   // is a failure of the plug-in: reported, and the built-in results stand.
   virtual void PlugInRepetition(int32_t element, TRepetitionData& data, bool commit);
   virtual void ResetPlugInAlgorithm();
+  // Whether a plug-in library is loaded now.
+  virtual bool PlugInLoaded() { return false; }
 
   // --- The repetition algorithm (on its working copy until committed) ---
   virtual void GetRepetitionData(TRepetitionData& data);

@@ -469,11 +469,10 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::TestRepetitionCycle:
     case C::PriorityUp:
     case C::PriorityDown: return Usable(shown && writable);
-    // The element parameters dialog and the repetition history window come
-    // with later work.
+    // The element parameters dialog comes with later work.
     case C::ElementParameters: return Later(true);
     case C::Dismiss: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Dismiss);
-    case C::RepetitionHistory: return Later(true);
+    case C::RepetitionHistory: return Usable(shown);
     // The main window builds the set; no element need be shown.
     case C::RandomLearning:
     case C::RandomTest: return Usable(writable);

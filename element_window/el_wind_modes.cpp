@@ -257,6 +257,7 @@ void TElWind::ExecuteEsc() {
     IElementWindowHost& host = *ElementWindowHostSeam;
     c.RegistryWindowsOpen = host.RegistryWindowsOpen();
     c.WorkloadShown = host.WorkloadShown();
+    c.RepetitionHistoryOpen = host.RepetitionHistoryOpen();
     c.SourceView = SourceView;
     c.Mode = ElementMode;
     c.LearningPhase = LearningPhase;
@@ -291,6 +292,7 @@ void TElWind::ExecuteEsc() {
       case A::TerminateEditing: TerminateEditingMode(); break;
       case A::CloseRegistryWindows: host.CloseRegistryWindows(); break;
       case A::CloseWorkload: host.CloseWorkload(); break;
+      case A::CloseRepetitionHistory: host.CloseRepetitionHistory(); break;
       case A::SourceViewOff: SetSourceView(false); break;
       case A::Presentation: SetMode(emPresentation); break;
       case A::EndQuestion: EndQuestion(); break;

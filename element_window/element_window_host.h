@@ -51,6 +51,8 @@ class IElementWindowHost {
   virtual void CloseRegistryWindows() {}
   virtual bool WorkloadShown() { return false; }
   virtual void CloseWorkload() {}
+  virtual bool RepetitionHistoryOpen() { return false; }
+  virtual void CloseRepetitionHistory() {}
   virtual bool BrowserOpen() { return false; }
   virtual void BringBrowserForward() {}
   virtual void BringContentsUp() {}

@@ -19,6 +19,7 @@
 #include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/data_record.h"
+#include "collection/history_backup.h"
 #include "collection/database.h"
 #include "collection/history.h"
 #include "collection/kno_rebuild.h"
@@ -253,6 +254,15 @@ void Repair(const fs::path& folder) {
   Database = db;
 }
 
+// The backup imported into the collection it came from, then checked.
+void ImportBackup(const fs::path& folder) {
+  RunAndClose(*db, [&] {
+    if (!Open(folder)) return;
+    ReadRepetitionHistoryBackup(*db, (folder / FuzzFile).string());
+    CheckCollectionConsistency(*db);
+  });
+}
+
 }  // namespace
 }  // namespace kv::fuzz
 
@@ -266,6 +276,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const auto& entry : fs::recursive_directory_iterator(TemplateFolder()))
       std::cout << fs::relative(entry.path(), TemplateFolder()).string() << " " << (entry.is_regular_file() ? entry.file_size() : 0) << "\n";
     std::exit(0);
+  }
+  if (FuzzBackup) {
+    // The template's own history as the program exports it.
+    RunAndClose(*db, [&] {
+      if (Open(TemplateFolder())) WriteRepetitionHistoryBackup(*db, (TemplateFolder() / FuzzFile).string());
+    });
   }
   if (!SeedFolder().empty()) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
@@ -283,6 +299,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FuzzInterrupted) WriteBytes(work / "fuzz/info/session.run", "");
   if (FuzzRepair) {
     Repair(work);
+    return 0;
+  }
+  if (FuzzBackup) {
+    ImportBackup(work);
     return 0;
   }
   RunAndClose(*db, [&] {

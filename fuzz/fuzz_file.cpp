@@ -18,4 +18,9 @@ const bool FuzzRepair = true;
 #else
 const bool FuzzRepair = false;
 #endif
+#ifdef KV_FUZZ_BACKUP
+const bool FuzzBackup = true;
+#else
+const bool FuzzBackup = false;
+#endif
 }  // namespace kv::fuzz

@@ -50,6 +50,9 @@ extern const char* const FuzzFile;
 extern const bool FuzzInterrupted;
 // Set for the targets that repair the collection (registries, filespace, lexicon).
 extern const bool FuzzRepair;
+// Set for the target whose file is a repetition history backup (text) that
+// is imported into the collection.
+extern const bool FuzzBackup;
 
 // The folder named by KV_FUZZ_SEEDS, empty when seeds are not asked for.
 std::filesystem::path SeedFolder();

@@ -60,6 +60,7 @@ class TSchedulingServices final : public ISchedulingServices {
       kv::AdjustOptimizationDataForPlugIn(data);
   }
   void ResetPlugInAlgorithm() override { AlgorithmPlugIn.ResetAlgorithm(); }
+  bool PlugInLoaded() override { return AlgorithmPlugIn.Loaded(); }
 
   // ---- the algorithm ----
   void UpdateStatistics() override {}

@@ -75,6 +75,13 @@ void AskSortPending(TDatabase& db) {
     db.SortPendingQueue(false);
 }
 
+void ResetWholeCollection(TDatabase& db) {
+  if (AskYesNoCancelDefaultNo("Do you want to reset the entire collection?") != mrYes) return;
+  if (AskYesNoCancelDefaultNo("Sure?\r\nThe learning process will be lost") != mrYes) return;
+  db.ResetCollection();
+  AskSortPending(db);
+}
+
 TPostponeData PostponeSettingsFor(TPostponeTarget target) {
   TPostponeData data;
   LoadPostponeSettings(data, 1, "Default");

@@ -32,6 +32,9 @@ void SortPendingByContents(TDatabase& db);
 // After a reset of the collection: how to sort the pending queue, by
 // ordinals or by the knowledge tree, or not at all.
 void AskSortPending(TDatabase& db);
+// File : Tools : Reset collection: two questions, the reset, then the sort
+// of the pending queue.
+void ResetWholeCollection(TDatabase& db);
 
 // Learn : Postpone: the "Default" settings of the whole collection, not
 // diluted; topics only, items only, or both.

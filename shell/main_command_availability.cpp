@@ -48,6 +48,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::Garbage: return Shown(L == 3 && full);
     case C::ImportOlder:
     case C::ImportTranslation: return Both(full);
+    case C::ImportRepHistory: return Usable(open && writable);
+    case C::ExportRepHistory: return Usable(open);
     case C::Beginner:
     case C::Basic:
     case C::Middle:

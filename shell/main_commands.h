@@ -79,6 +79,8 @@ enum class TMainCommand : uint16_t {
   Garbage,
   ImportOlder,
   ImportTranslation,
+  ImportRepHistory,
+  ExportRepHistory,
   Beginner,
   Basic,
   Middle,

@@ -408,4 +408,21 @@ std::string TMainShell::AskTemplateFileName() {
   return BrowseForNewFile(folder, "Noname.tpl", ksAnyFile);
 }
 
+namespace {
+
+std::string TransferStart(TDatabase& db, const std::string& folder) {
+  if (!folder.empty() && fs::is_directory(folder)) return folder;
+  return db.CollectionOpen ? fs::path(db.CollectionPath).parent_path().string() : folder;
+}
+
+}  // namespace
+
+std::string TMainShell::PickTextFileIn(const std::string& folder) {
+  return BrowseForFile(TransferStart(*db_, folder), ksText);
+}
+
+void TMainShell::AskTextFileName(const std::string& folder, const std::string& defaultName, std::string& fileName) {
+  fileName = BrowseForNewFile(TransferStart(*db_, folder), defaultName, ksText);
+}
+
 }  // namespace kv

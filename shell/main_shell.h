@@ -128,6 +128,10 @@ class TMainShell final : public TNoShell {
   void CloseBrowsers() override;
   int32_t SetElementTitle(int32_t element, const std::string& title) override;
   std::string AskTemplateFileName() override;
+  // Text files of the transfers (backups, exports): an existing one, and a
+  // name to write, starting in the folder (the collection folder when none).
+  std::string PickTextFileIn(const std::string& folder) override;
+  void AskTextFileName(const std::string& folder, const std::string& defaultName, std::string& fileName) override;
 
  private:
   // The browser columns and the workload window's settings in the program

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "collection/repetition_data.h"
 #include "testing/scratch_collection.h"
 
 namespace kv::testing {
@@ -45,6 +46,15 @@ inline std::vector<int32_t> MemorizeInThePast(TScratchCollection& s, const std::
   }
   AdvanceDays(s, ago);
   return elements;
+}
+
+// A learner's next day: today moves on and the element is graded.
+inline void GradeNextDay(TScratchCollection& s, int32_t element, uint8_t grade) {
+  s.Clock.AdvanceDays(1);
+  s.Db.TodayCache = 0;
+  TRepetitionData d;
+  s.Db.ComputeRepetitionResults(element, grade, d, false);
+  s.Db.CommitItemOptimizationData(element, d, false);
 }
 
 // The grades of an element's stored repetitions, oldest first.

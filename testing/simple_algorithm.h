@@ -41,6 +41,7 @@ class TSchedulingStandIn : public ISchedulingServices {
     previous_->PlugInRepetition(element, data, commit);
   }
   void ResetPlugInAlgorithm() override { previous_->ResetPlugInAlgorithm(); }
+  bool PlugInLoaded() override { return previous_->PlugInLoaded(); }
   void GetRepetitionData(TRepetitionData& data) override { previous_->GetRepetitionData(data); }
   void CommitRepetitionData(TRepetitionData& data) override { previous_->CommitRepetitionData(data); }
   void AdjustTopicAFactorForIntervalChange(double& afactor, int32_t oldInterval, int32_t newInterval,

@@ -21,6 +21,7 @@
 #include "collection/database.h"
 #include "collection/registry_indexes.h"
 #include "collection/scheduling_services.h"
+#include "collection/ui/rep_history_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
@@ -290,10 +291,16 @@ void TKV8Main::SetComponentTagsButton(bool down) {
   numberTags_ = down;
   CommandAction(TMainCommand::NumberTags)->setChecked(down);
 }
-void TKV8Main::ShowRepetitionHistory(int32_t) {
-  // The repetition history window comes with later work; until then every
-  // way to it says so.
-  ShowInformation("The repetition history window is not available yet");
+void TKV8Main::ShowRepetitionHistory(int32_t element) {
+  if (element < 1) return;
+  // Over the window that asked (the element window, its date panel, the
+  // element parameters), else over this one.
+  QWidget* owner = QApplication::activeWindow();
+  TRepHistoryForm::ShowRepetitionHistory(owner ? owner : this, shell_->Db(), element);
+}
+bool TKV8Main::RepetitionHistoryOpen() { return TRepHistoryForm::Instance() != nullptr; }
+void TKV8Main::CloseRepetitionHistory() {
+  if (TRepHistoryForm* form = TRepHistoryForm::Instance()) form->close();
 }
 void TKV8Main::SetSourceViewButton(bool down) {
   sourceView_ = down;

@@ -7,6 +7,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/history_backup.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
@@ -53,6 +54,9 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ResetResponseTime: ResetParameters(db, TResetCommand::AverageResponseTime); break;
     case C::SortPendingByOrdinal: SortPendingByOrdinal(db); break;
     case C::SortPendingByContents: SortPendingByContents(db); break;
+    case C::ResetCollection: ResetWholeCollection(db); break;
+    case C::ImportRepHistory: ImportRepetitionHistory(db); break;
+    case C::ExportRepHistory: ExportRepetitionHistory(db); break;
     case C::Beginner:
     case C::Basic:
     case C::Middle:
@@ -231,7 +235,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::MergeCollection:
     case C::Properties:
     case C::SemiCopy:
-    case C::ResetCollection:
     case C::Garbage:
     case C::ImportOlder:
     case C::ImportTranslation:
