@@ -469,9 +469,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::TestRepetitionCycle:
     case C::PriorityUp:
     case C::PriorityDown: return Usable(shown && writable);
-    // The element parameters dialog and the repetition history window come
-    // with later work.
-    case C::ElementParameters: return Later(true);
+    // The parameters dialog writes nothing in a read-only collection.
+    case C::ElementParameters: return Usable(shown && writable);
+    // The repetition history window comes with later work.
     case C::Dismiss: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Dismiss);
     case C::RepetitionHistory: return Later(true);
     // The main window builds the set; no element need be shown.

@@ -109,6 +109,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void HideComponentTags() override;
   void SetComponentTagsButton(bool down) override;
   void ShowRepetitionHistory(int32_t element) override;
+  void EditElementParameters(int32_t element) override;
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }
   void StopResponseStopwatch() override { shell_->StopStopwatch(); }
   void SetSourceViewButton(bool down) override;
