@@ -84,8 +84,12 @@ TElementParsDlg::TElementParsDlg(TDatabase& db, int32_t element, QWidget* owner)
 
   ShowControls();
   loading_ = false;
-  QLineEdit* focus = engine_.ShownType == etItem ? OrdinalEdit : AFactorEdit;
-  focus->setFocus();
+}
+
+void TElementParsDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // An item's A-Factor is the algorithm's: its first edit is the ordinal.
+  (engine_.ShownType == etItem ? OrdinalEdit : AFactorEdit)->setFocus();
 }
 
 void TElementParsDlg::BuildItemPage() {
@@ -137,7 +141,7 @@ void TElementParsDlg::BuildItemPage() {
   grid->addWidget(TitleLabel, row, 0);
   grid->addWidget(TitleEdit, row++, 1, 1, 3);
   grid->addWidget(types, row++, 0, 1, 4);
-  grid->addWidget(new QLabel("&Interval", ItemPage), row, 0);
+  grid->addWidget(new QLabel("Interval", ItemPage), row, 0);
   grid->addWidget(IntervalEdit, row, 1);
   grid->addWidget(IntervalButton, row, 2);
   grid->addWidget(DateButton, row++, 3);

@@ -40,6 +40,7 @@ class TElementParsDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void reject() override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildItemPage();
