@@ -305,13 +305,19 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
   }
 }
 
+namespace {
+IRegistry& Comments(TCollectionRegistries& registries) {
+  if (!registries.CommentRegistry) throw std::runtime_error("No comment registry");
+  return *registries.CommentRegistry;
+}
+}  // namespace
+
 void TDatabase::AddComment(int32_t n, const std::string& text) {
   try {
     CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
-    if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
-    IRegistry& comments = *Registries.CommentRegistry;
+    IRegistry& comments = Comments(Registries);
     std::string old;
     int32_t pos = r.Comment;
     if (pos > 0) comments.GetMemberName(pos, old);
@@ -338,9 +344,8 @@ int32_t TDatabase::SetCommentText(int32_t n, const std::string& text) {
   try {
     CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard guard(*this);
+    IRegistry& comments = Comments(Registries);
     TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
-    if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
-    IRegistry& comments = *Registries.CommentRegistry;
     int32_t member = 0;
     if (!text.empty() && !comments.FindMember(text, member)) member = comments.AddMember(text);
     const int32_t old = r.Comment;

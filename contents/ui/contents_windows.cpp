@@ -7,6 +7,7 @@
 #include "contents/ui/params_form.h"
 #include "contents/ui/path_list_form.h"
 #include "foundation/conversions.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/ui/program_windows.h"
 
@@ -83,13 +84,16 @@ void TContentsWindows::ParamsShowRepetitionResults(const TRepetitionData& data) 
 void TContentsWindows::ParamsShowTopicRepetitionData(const TItemInfo& info) { params_->ShowTopicRepetitionData(info); }
 
 bool TContentsWindows::EditElementParameters(int32_t element) {
+  bool ok = false;
   try {
     TElementParsDlg dialog(db_, element, ElWind);
-    return dialog.exec() == QDialog::Accepted;
+    ok = dialog.exec() == QDialog::Accepted;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot open element parameters", e);
-    return false;
   }
+  // Back to the element window, as from the interval dialog.
+  ElementWindowSeam->SetDefaultFocus();
+  return ok;
 }
 
 bool TContentsWindows::AskForInterval(int32_t& interval, int32_t min, int32_t max) {
