@@ -326,6 +326,10 @@ class TDatabase {
   std::string GetTitleText(int32_t element);
   int32_t SetTitleText(int32_t element, const std::string& text);
   void AddComment(int32_t element, const std::string& text);
+  // The element's comment becomes the text: it moves from its old comment
+  // member to the one with this text (added when new); an empty text only
+  // removes it. The member it landed on.
+  int32_t SetCommentText(int32_t element, const std::string& text);
   std::string GetDefaultTitle(int32_t element, const std::string& text);
   // A title the program made up and may replace: "#" and a digit, an empty
   // title, the marks of new, duplicated, template, leftover and child
@@ -740,7 +744,7 @@ class TDatabase {
   void WriteChangedOptimizationCells();
   void FreeOptimizationRecord();
   // The fields of an element record that name a registry member.
-  enum class TNamingField { Title, Template };
+  enum class TNamingField { Title, Template, Comment };
   // The element's record (already written) names `member` in place of `old`
   // in the field: the new member counts the element, then the old one lets
   // it go. Returns the member the user landed on (a merged member's target,

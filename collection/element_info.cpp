@@ -219,6 +219,7 @@ int32_t TDatabase::CountNamedMember(IRegistry& registry, int32_t n, TNamingField
     switch (field) {
       case TNamingField::Title: r.Title = landed; break;
       case TNamingField::Template: r.Template = landed; break;
+      case TNamingField::Comment: r.Comment = landed; break;
     }
     WriteItemInfo(n, r);
   }
@@ -304,13 +305,19 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
   }
 }
 
+namespace {
+IRegistry& Comments(TCollectionRegistries& registries) {
+  if (!registries.CommentRegistry) throw std::runtime_error("No comment registry");
+  return *registries.CommentRegistry;
+}
+}  // namespace
+
 void TDatabase::AddComment(int32_t n, const std::string& text) {
   try {
     CheckWriteAccess(TWriteKind::Content);
     TElementInfoGuard guard(*this);
     TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
-    if (!Registries.CommentRegistry) throw std::runtime_error("No comment registry");
-    IRegistry& comments = *Registries.CommentRegistry;
+    IRegistry& comments = Comments(Registries);
     std::string old;
     int32_t pos = r.Comment;
     if (pos > 0) comments.GetMemberName(pos, old);
@@ -336,6 +343,28 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
+  }
+}
+
+int32_t TDatabase::SetCommentText(int32_t n, const std::string& text) {
+  try {
+    CheckWriteAccess(TWriteKind::Content);
+    TElementInfoGuard guard(*this);
+    IRegistry& comments = Comments(Registries);
+    TItemInfo r = ElementInfoFile.Read(static_cast<int64_t>(n) - 1);
+    int32_t member = 0;
+    if (!text.empty() && !comments.FindMember(text, member)) member = comments.AddMember(text);
+    const int32_t old = r.Comment;
+    if (member == old) return member;
+    // The record names the new member first; a crash before the users are
+    // counted leaves a count the opening after an interrupted session sets
+    // right.
+    r.Comment = member;
+    WriteItemInfo(n, r);
+    return CountNamedMember(comments, n, TNamingField::Comment, old, member);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error setting the comment of " + ElementCaption(n), e);
+    return 0;
   }
 }
 

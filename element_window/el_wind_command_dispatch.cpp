@@ -112,6 +112,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::PriorityDown: actions.ChangePriority(-1); break;
       case C::ResetRepetitionHistory: actions.ResetRepetitionHistory(); break;
       case C::ElementParameters:
+        // The dialog reads the element as stored.
+        w.SaveComponents();
         ElementWindowHostSeam->EditElementParameters(w.ElementNo);
         learning.RestoreLearningMode();
         break;

@@ -469,8 +469,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::TestRepetitionCycle:
     case C::PriorityUp:
     case C::PriorityDown: return Usable(shown && writable);
-    // The element parameters dialog comes with later work.
-    case C::ElementParameters: return Later(true);
+    // The parameters dialog writes nothing in a read-only collection.
+    case C::ElementParameters: return Usable(shown && writable);
     case C::Dismiss: return Button(layout.StatusButtonsVisible, shown && c.Buttons.Dismiss);
     case C::RepetitionHistory: return Usable(shown);
     // The main window builds the set; no element need be shown.

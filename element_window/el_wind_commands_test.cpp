@@ -74,7 +74,10 @@ TEST(ElementCommands, AccessGuardsEveryWrite) {
     for (const auto& [command, type] : writes)
       EXPECT_FALSE(CommandAvailability(command, context(access, type)).Enabled)
           << CommandRow(command).Caption << " at " << int(access);
-    EXPECT_EQ(CommandAvailability(C::Memorize, context(access, ctText)).Enabled, access == amLearnOnly);
+    // Learning data may change in a collection opened for learning.
+    for (C learning : {C::Memorize, C::ElementParameters})
+      EXPECT_EQ(CommandAvailability(learning, context(access, ctText)).Enabled, access == amLearnOnly)
+          << CommandRow(learning).Caption << " at " << int(access);
     EXPECT_TRUE(CommandAvailability(C::Copy, context(access, ctText)).Enabled) << "copying writes nothing";
   }
   for (const auto& [command, type] : writes) {

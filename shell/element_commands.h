@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "collection/registry_box_entries.h"
+
 namespace kv {
 
 class TComponentData;
@@ -43,20 +45,5 @@ struct TComponentClipBox {
 bool PutComponentInClipBox(TComponentClipBox& box, int componentNo, int32_t element, const TComponentData* data);
 // Empties the clipbox; false when it held nothing.
 bool ClearComponentClipBox(TComponentClipBox& box);
-
-}  // namespace kv
-
-namespace kv {
-
-class IRegistry;
-
-// The tasklist and category boxes: the live members of the registry with
-// their positions, in position order, and the index of the current one (-1
-// when it is not among them).
-struct TRegistryBoxEntry {
-  std::string Name;
-  int32_t Position = 0;
-};
-std::vector<TRegistryBoxEntry> RegistryBoxEntries(IRegistry* registry, int32_t currentPosition, int& current);
 
 }  // namespace kv

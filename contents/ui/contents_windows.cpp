@@ -2,10 +2,14 @@
 
 #include "collection/database.h"
 #include "contents/ui/contents_form.h"
+#include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/interval_dialog_form.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/path_list_form.h"
 #include "foundation/conversions.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/ui/program_windows.h"
 
 namespace kv {
 
@@ -78,6 +82,19 @@ void TContentsWindows::ParamsShowElementData(int32_t element) { params_->ShowEle
 void TContentsWindows::ParamsShowRepetitionResults(const TRepetitionData& data) { params_->ShowRepetitionData(data); }
 
 void TContentsWindows::ParamsShowTopicRepetitionData(const TItemInfo& info) { params_->ShowTopicRepetitionData(info); }
+
+bool TContentsWindows::EditElementParameters(int32_t element) {
+  bool ok = false;
+  try {
+    TElementParsDlg dialog(db_, element, ElWind);
+    ok = dialog.exec() == QDialog::Accepted;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open element parameters", e);
+  }
+  // Back to the element window, as from the interval dialog.
+  ElementWindowSeam->SetDefaultFocus();
+  return ok;
+}
 
 bool TContentsWindows::AskForInterval(int32_t& interval, int32_t min, int32_t max) {
   return kv::AskForInterval(&db_, interval, min, max);

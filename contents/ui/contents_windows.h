@@ -48,6 +48,10 @@ class TContentsWindows final : public TContentsServices {
   void ParamsShowRepetitionResults(const TRepetitionData& data) override;
   void ParamsShowTopicRepetitionData(const TItemInfo& info) override;
 
+  // --- Element parameters dialog ---
+  // Edits the element's parameters modally; true when closed with OK.
+  bool EditElementParameters(int32_t element);
+
   // --- Interval and date dialog ---
   bool AskForInterval(int32_t& interval, int32_t min, int32_t max) override;
   bool AskForDate(TDateTime& date) override;

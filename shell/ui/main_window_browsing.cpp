@@ -64,6 +64,13 @@ void TKV8Main::ShowElementDataWindow() {
   if (shell_->Db().CollectionOpen && shown != 0) params.ShowElementData(shown);
 }
 
+void TKV8Main::EditElementParameters(int32_t element) {
+  TDatabase& db = shell_->Db();
+  // Only a shown element of a collection that may be written.
+  if (!db.CollectionOpen || db.IsReadOnly() || element == 0) return;
+  contents_->EditElementParameters(element);
+}
+
 void TKV8Main::ElementChanged(int32_t element) {
   try {
     IElementWindowServices& window = *ElementWindowSeam;

@@ -85,7 +85,6 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
 // element lacks, a step with nowhere to go.
 const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MICompPresentation", "the component is already in presentation"},
-    {"Element:MIPresentationMode", "the element is already in presentation"},
     {"Element:MIAlignLeft", "the text is already aligned left"},
     {"Main:ResetTimer@bar", "the stopwatch stands at zero"},
     {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},

@@ -1,0 +1,116 @@
+#pragma once
+// The element parameters dialog's engine (TElementPars): the scheduling and
+// bookkeeping data of one element as the dialog's edits show them, the
+// rules that correct what the user types, and Apply, which stores every
+// changed value through the collection's own writers (title, comment,
+// ordinal, forgetting index, type, A-Factor, next repetition, template).
+//
+// The window fills its controls from the fields below, writes typed texts
+// back with their Modified flag set, and calls the operations. Nothing is
+// written before Apply, and Apply checks the access mode for everything the
+// user changed before it writes anything.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collection/registry_box_entries.h"
+#include "foundation/codecs.h"
+
+namespace kv {
+
+class TDatabase;
+
+// Longest span, in days from today, that a chosen next repetition may lie
+// ahead.
+inline constexpr int32_t MaxParametersInterval = 3000;
+inline constexpr double MaxOrdinal = 1000000;
+
+// An entry corrected by the rules: the value stored, and the message the
+// user is shown (empty when the entry was taken as typed).
+struct TCorrectedEntry {
+  double Value = 0;
+  std::string Message;
+};
+
+// Forgetting index: unreadable counts as 0 (the collection default); below
+// 3 (not 0) becomes 3, above 20 becomes 20, each with a message; rounded.
+TCorrectedEntry CorrectForgettingIndex(const std::string& entry);
+// A-Factor: 0 and 1.0 become 1.01 silently; an unreadable entry or one below
+// 1.01 becomes 1.01, above 6.5 becomes 2.0, and 4.0..6.5 stays, each of
+// these with a message.
+TCorrectedEntry CorrectAFactor(const std::string& entry);
+// Ordinal: a number from 0 to 1,000,000; false otherwise.
+bool ReadOrdinal(const std::string& entry, double& ordinal);
+// The interval that puts the next repetition on the chosen day: at least 1
+// and at most MaxParametersInterval days after today.
+int32_t IntervalToDay(int32_t today, int32_t lastRepetition, int32_t chosenDay);
+
+// An edit of the dialog: its text and whether the user changed it.
+struct TParsEdit {
+  std::string Text;
+  bool Modified = false;
+};
+
+class TElementPars {
+ public:
+  // Fills the fields from the element's record (the element window has
+  // saved the element before).
+  TElementPars(TDatabase& db, int32_t element);
+
+  // --- State ---
+  const int32_t Element;
+  int32_t Category = 0;
+  int32_t InitialTemplate = 0;
+  int32_t Template = 0;
+  int32_t TaskPosition = 0;
+  int32_t Tasklist = 0;
+  bool TypeChanged = false;
+  uint8_t ShownType = 0;
+
+  // --- What the controls show ---
+  std::string Caption;
+  TParsEdit Title, Interval, AFactor, ForgettingIndex, Ordinal, Comment;
+  std::string NextRepetition;  // the date the interval gives
+  bool AFactorReadOnly = false;
+  // Live categories and templates, with the element's selected (-1: none;
+  // the template box then shows TemplateText).
+  std::vector<TRegistryBoxEntry> Categories, Templates;
+  int CategoryIndex = -1, TemplateIndex = -1;
+  std::string TemplateText;
+  // Which of the type group's choices, the combos and the edits of content
+  // (title, comment) the access mode lets the user change.
+  bool ContentEditable = false;
+
+  // --- Operations ---
+  // A choice in the type group (ignored when it is the type shown): the
+  // A-Factor changes scale and becomes editable or read-only.
+  void ChangeType(uint8_t type);
+  // A template chosen in the box (its index): the element window applies it
+  // at once when it differs from the element's template.
+  void ChooseTemplate(int index);
+  // The day the date dialog starts on: last repetition + interval shown,
+  // tomorrow when there is none.
+  TDateTime NextRepetitionPreset();
+  // A date chosen for the next repetition.
+  void ChooseNextRepetition(TDateTime date);
+  // OK: stores what changed; true when the dialog may close.
+  bool Apply();
+  // Cancel: a template tried out in the box is taken back.
+  void Cancel();
+  // "Difficulty": the text of the element's difficulty estimate.
+  std::string DifficultyReport();
+
+ private:
+  void Fill();
+  void FillTemplates(int32_t templ);
+  // Refuses, before anything is written, a change the access mode does not
+  // allow; false then (reported).
+  bool ChangesAllowed();
+  bool ApplyElementData();
+
+  TDatabase& db_;
+  int32_t lastRepetition_ = 0;
+  int32_t interval_ = 0;  // as shown; 0 = not scheduled
+};
+
+}  // namespace kv
