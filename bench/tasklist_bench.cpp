@@ -1,6 +1,6 @@
 // A tasklist of 100,000 tasks: sorting its order by priority from the task
 // records on disk (every record read once, every key computed once, the
-// order saved).
+// order saved), and verifying it against its elements in a collection.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/counting_box.h"
+#include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/task_record.h"
+#include "contents/contents_install.h"
 #include "contents/tasklist_store.h"
+#include "scheduling/scheduling_install.h"
+// The in-memory registries of the tests hold the task descriptions.
+#include "testing/memory_registries.cpp"
 #include "foundation/clock.h"
 #include "platform/record_file.h"
 #include "scheduling/task_priority.h"
@@ -75,5 +82,55 @@ void BM_SortTasklist(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTasks);
 }
 BENCHMARK(BM_SortTasklist)->Unit(benchmark::kMillisecond);
+
+// A collection whose 100,000 elements under the root are the tasks of one
+// tasklist, made through the engine as the task manager makes them.
+struct TTaskCollection {
+  fs::path dir = fs::temp_directory_path() / ("kv_tasklist_verify_bench_" + std::to_string(::getpid()));
+  kv::testing::TMemoryRegistryFactory registries;
+  kv::bench::TCountingBox box;
+  kv::TContentsServices contents;
+  kv::TFixedClock clock{45300.5};
+  std::unique_ptr<kv::TDatabase> db = std::make_unique<kv::TDatabase>();
+  TTaskCollection() {
+    kv::ClockSeam.Install(&clock);
+    kv::MessageBoxSeam.Install(&box);
+    kv::ContentsSeam.Install(&contents);
+    kv::InstallSchedulingServices();
+    kv::Database = db.get();
+    fs::create_directories(dir);
+    std::string path = (dir / "tasks.Kno").string();
+    db->StartUpOpen = true;
+    db->OpenCollection(path, true);
+    db->CreateTasklist("Work");
+    for (int32_t i = 0; i < kTasks; ++i) {
+      const int32_t e = db->AddNewElement(0, 1, kv::etTopic, kv::lmLastChild);
+      db->SetTitleText(e, "Task " + std::to_string(i));
+      db->ChangeElementType(e, kv::etTask, false, true);
+    }
+  }
+  kv::TTasklist* List() { return dynamic_cast<kv::TTasklist*>(db->Tasklist.get()); }
+  ~TTaskCollection() {
+    db->CloseCollection();
+    kv::Database = nullptr;
+    kv::ContentsSeam.Install(nullptr);
+    kv::MessageBoxSeam.Install(nullptr);
+    kv::ClockSeam.Install(nullptr);
+    fs::remove_all(dir);
+  }
+};
+
+void BM_VerifyTasklist(benchmark::State& state) {
+  TTaskCollection c;
+  if (!c.List() || c.List()->TaskCount() != kTasks) {
+    state.SkipWithError("the tasklist was not made");
+    return;
+  }
+  c.List()->SortByPriority();
+  for (auto _ : state) c.List()->Verify();
+  if (c.List()->TaskCount() != kTasks) state.SkipWithError("verifying deleted tasks");
+  state.SetItemsProcessed(state.iterations() * kTasks);
+}
+BENCHMARK(BM_VerifyTasklist)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
