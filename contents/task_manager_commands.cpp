@@ -64,10 +64,11 @@ bool TaskCommandEnabled(TTaskCommand id, const TTaskCommandContext& c) {
     case C::Home:
     case C::End:
     case C::SelectedRow:
-    case C::OpenInBrowser:
     case C::ExportHtml:
     case C::ExportText: return c.Tasks > 0;
     case C::RandomJump: return c.Tasks >= 3;
+    // It writes the subset file into the collection.
+    case C::OpenInBrowser: return c.Tasks > 0 && c.Access != amReadOnly;
     case C::SelectTasklist:
     case C::Close: return true;
   }

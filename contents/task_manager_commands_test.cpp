@@ -33,7 +33,8 @@ TEST(TaskManagerCommands, AvailabilityByAccessAndRows) {
       {C::ExportHtml, readOnly, true}, {C::ExportText, empty, false},    {C::ImportText, readOnly, false},
       {C::TransferTask, full, false},  {C::TransferTask, target, true},  {C::TransferTask, params, true},
       {C::EditParameters, full, false}, {C::EditParameters, params, true}, {C::TransferTasklist, full, false},
-      {C::Close, empty, true},         {C::SelectTasklist, readOnly, true},
+      {C::Close, empty, true},         {C::SelectTasklist, readOnly, true}, {C::OpenInBrowser, readOnly, false},
+      {C::OpenInBrowser, full, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TaskCommandEnabled(c.id, c.context), c.enabled) << TaskCommandRow(c.id).Caption;

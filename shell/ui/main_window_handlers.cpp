@@ -7,6 +7,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
