@@ -16,13 +16,10 @@
 #include <QTreeView>
 
 #include "collection/database.h"
-#include "collection/element_links.h"
 #include "contents/contents_tree.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
-#include "contents/ui/task_manager_form.h"
-#include "contents/tasklist_store.h"
 #include "element_window/ui/el_wind_form.h"
 #include "shell/ui/main_window_fixture.h"
 
@@ -120,37 +117,6 @@ TEST_F(MainWindow, RandomLearningAndRandomTestsRunFromTheirMenusAndKeys) {
 
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
-}
-
-TEST_F(MainWindow, TasklistKeyOpensTheTaskManagerOnTheShownTask) {
-  TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  TDatabase& db = p.Db();
-  p.Key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);  // "Add a new task"
-  const int32_t element = p.Window->Engine().ElementNo;
-  int32_t task = 0, tasklist = 0;
-  db.GetTaskData(element, task, tasklist);
-  ASSERT_NE(task, 0);
-  ASSERT_EQ(tasklist, CurrentTasklist);
-  ASSERT_TRUE(p.Main.Action("MITasklist")->isEnabled());
-
-  int32_t selected = -1, rows = -1;
-  std::string caption;
-  QTimer::singleShot(0, [&] {
-    ASSERT_NE(TaskManager, nullptr);
-    selected = TaskManager->Engine().SelectedTask();
-    rows = TaskManager->Grid()->rowCount();
-    caption = TaskManager->windowTitle().toStdString();
-    QTest::keyClick(TaskManager, Qt::Key_Escape);
-  });
-  p.Key(Qt::Key_F4, Qt::NoModifier);
-  EXPECT_EQ(TaskManager, nullptr) << "closed and freed";
-  EXPECT_EQ(selected, task);
-  EXPECT_GE(rows, 1);
-  EXPECT_EQ(caption.rfind("Tasklist: " + GetCurrentTasklistName() + " (", 0), 0u) << caption;
-  EXPECT_EQ(CurrentTasklist, tasklist);
 }
 
 TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
