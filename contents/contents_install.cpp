@@ -2,6 +2,7 @@
 
 #include "collection/database.h"
 #include "contents/element_filter.h"
+#include "contents/tasklist_store.h"
 
 namespace kv {
 
@@ -15,5 +16,9 @@ const TFilterRecord* TContentsServices::CurrentFilter() { return &kv::CurrentFil
 const TFilterRecord* TContentsServices::LeechFilter() { return &kv::LeechFilter; }
 
 int TContentsServices::LeechThreshold() { return kv::LeechFilter.LapMin; }
+
+std::unique_ptr<ITasklist> TContentsServices::OpenTasklist(const std::string& baseFileName) {
+  return std::make_unique<TTasklist>(baseFileName);
+}
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // The contents module's side of ContentsSeam as far as it needs no window:
-// the element filters that the collection's sets and the leech test use.
+// the element filters that the collection's sets and the leech test use,
+// and the tasklists on their files.
 // The windows' services (contents/ui/contents_windows.h) build on it.
 #include "collection/contents_services.h"
 
@@ -14,6 +15,8 @@ class TContentsServices : public TNoContents {
   const TFilterRecord* LeechFilter() override;
   // An item with the leech filter's lapse minimum is a leech.
   int LeechThreshold() override;
+  // The tasklist on the files of that base (created when missing).
+  std::unique_ptr<ITasklist> OpenTasklist(const std::string& baseFileName) override;
 };
 
 }  // namespace kv

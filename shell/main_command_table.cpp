@@ -258,7 +258,7 @@ constexpr TMainCommandRow Commands[] = {
     // replace filters, the planner, the timeline, the analysis window and the
     // options dialog come with later work.
     R(C::Workload, M::Tools, "MIWorkload", "&Workload", "Ctrl+W", Later),
-    R(C::Tasklist, M::Tools, "MITasklist", "Tasklist", "F4", Later),
+    R(C::Tasklist, M::Tools, "MITasklist", "Tasklist", "F4", 0),
     R(C::Tasklists, M::Tools, "MITasklists", "Tas&klists", nullptr, Later),
     R(C::ApplyFilter, M::Tools, "MIApplyFilter", "&Apply filter", nullptr, Later),
     R(C::ViewReport, M::Tools, "MIReport", "&View report"),

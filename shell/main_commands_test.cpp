@@ -84,7 +84,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::Memorize, "-AA -AA -AA -AA"},
       {C::RepetitionHistory, "--A --A --A --A"},
       {C::ApplyFilter, "--V --V --V --V"},
-      {C::Tasklist, "--- --- --- VVV"},
+      {C::Tasklist, "--H --H --H VVA"},
       {C::ViewReport, "HHH HHH HHH AAA"},
       {C::Hints, "--- --- --- VVV"},
       {C::ClipBox, "HHA HHA HHA HHA"},

@@ -1,11 +1,14 @@
 #include "contents/ui/contents_windows.h"
 
+#include <QTableWidget>
+
 #include "collection/database.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/interval_dialog_form.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/path_list_form.h"
+#include "contents/ui/task_manager_form.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -101,5 +104,15 @@ bool TContentsWindows::AskForInterval(int32_t& interval, int32_t min, int32_t ma
 }
 
 bool TContentsWindows::AskForDate(TDateTime& date) { return kv::AskForDate(&db_, date); }
+
+bool TContentsWindows::TaskManagerOpen() { return TaskManager != nullptr; }
+
+void TContentsWindows::TaskManagerFocusGrid() {
+  if (TaskManager) TaskManager->Grid()->setFocus();
+}
+
+void TContentsWindows::LoadTasklist(bool force) {
+  if (TaskManager) TaskManager->Engine().Refresh(TaskManager->Engine().SelectedTask(), force);
+}
 
 }  // namespace kv

@@ -56,6 +56,11 @@ class TContentsWindows final : public TContentsServices {
   bool AskForInterval(int32_t& interval, int32_t min, int32_t max) override;
   bool AskForDate(TDateTime& date) override;
 
+  // --- Task manager, while it is open ---
+  bool TaskManagerOpen() override;
+  void TaskManagerFocusGrid() override;
+  void LoadTasklist(bool force) override;
+
  private:
   TDatabase& db_;
   std::unique_ptr<TContentsForm> contents_;

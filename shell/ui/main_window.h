@@ -142,6 +142,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   QAction* CommandAction(TMainCommand command) const { return commands_[static_cast<size_t>(command)]; }
   // ---- the handler (main_window_handlers.cpp) ----
   void RunCommand(TMainCommand command);
+  // "Tasklist" (F4): the task manager on the current tasklist.
+  void OpenTaskManager();
   void Forward(TElementCommand command);
   void BrowseKind(TBrowserKind kind);
   void RandomTestOf(TBrowserKind kind);

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 

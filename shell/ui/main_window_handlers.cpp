@@ -8,12 +8,14 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/history_backup.h"
+#include "collection/element_links.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
+#include "contents/ui/task_manager_form.h"
 #include "foundation/element_window_services.h"
 #include "foundation/file_selection.h"
 #include "scheduling/algorithm_plugin.h"
@@ -252,7 +254,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Simulation:
     case C::StatisticsReport:
     case C::Workload:
-    case C::Tasklist:
+    case C::Tasklist: OpenTaskManager(); break;
     case C::Tasklists:
     case C::ApplyFilter:
     case C::Plan:
@@ -262,6 +264,15 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Hints:
     case C::TasklistRegistry: break;
   }
+  RefreshCommands();
+}
+
+void TKV8Main::OpenTaskManager() {
+  // The shown element's task is selected when it belongs to the current tasklist.
+  int32_t task = 0;
+  if (const TComponentData* data = Window().ComponentData(); data && Window().ElementNo() != 0)
+    if (data->Parameters.Tasklist == CurrentTasklist) task = data->Parameters.Task;
+  ShowTaskManager(shell_->Db(), task, [this](const std::string& file) { browsers_->BrowseSubsetFile(file); }, this);
   RefreshCommands();
 }
 

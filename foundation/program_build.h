@@ -1,0 +1,10 @@
+#pragma once
+// The edition and build of this program as its texts name them (about box,
+// generated pages): one place, so they agree wherever they appear.
+namespace kv {
+
+inline constexpr const char* ProgramEdition = "Linux";
+inline constexpr const char* ProgramBuild = "1.0";
+inline constexpr const char* ProgramBuildDate = "Dec 15, 2026";
+
+}  // namespace kv
