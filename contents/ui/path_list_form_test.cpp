@@ -41,6 +41,7 @@ TEST_F(AncestorsWindow, ADoubleClickOnTheChildlessLineBringsUpTheTreeOnTheElemen
   EXPECT_EQ(lines.join("|").toStdString(),
             "scratch|....Beta|........Beta one|............Beta one deep|............... [childless]");
   QListWidgetItem* last = list_.ListBox1->item(list_.ListBox1->count() - 1);
+  QTest::mouseClick(list_.ListBox1->viewport(), Qt::LeftButton, {}, list_.ListBox1->visualItemRect(last).center());
   QTest::mouseDClick(list_.ListBox1->viewport(), Qt::LeftButton, {}, list_.ListBox1->visualItemRect(last).center());
   ASSERT_FALSE(elWind_.Calls.empty());
   EXPECT_EQ(elWind_.Calls.back(), "contents on it");
@@ -55,8 +56,8 @@ TEST_F(AncestorsWindow, TheListTakesTheTreesFont) {
   TFontRecord record;
   FontToFontRecord(font, record);
   windows_.SetContentsFont(record);  // as the collection's settings give it
-  EXPECT_EQ(list_.ListBox1->font().family(), windows_.Contents().TreeFont().family());
-  EXPECT_EQ(list_.ListBox1->font().pointSize(), 17);
+  EXPECT_EQ(windows_.Contents().TreeFont().family(), "Courier");
+  EXPECT_EQ(list_.ListBox1->font(), windows_.Contents().TreeFont());
 }
 
 }  // namespace

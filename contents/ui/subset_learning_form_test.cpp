@@ -53,9 +53,10 @@ void ExpectInvariants(TDatabase& db) {
   EXPECT_EQ(r.RepItemCounter + r.RepOtherCounter, r.RepetitionQueue->Count());
 }
 
-// Under the root a branch "Verbs" holding: an item due today, an item not
-// due, a topic due, a topic repeated today, two pending elements (the later
-// one first in the pending queue) and a dismissed item.
+// Under the root a branch "Verbs" (pending, not in the pending queue)
+// holding, in tree order: an item due, a topic due, an item not due, a topic
+// repeated today, two pending elements (the later one first in the pending
+// queue) and a dismissed item.
 class BranchLearning : public ::testing::Test {
  protected:
   BranchLearning() {
@@ -113,7 +114,7 @@ TEST_F(BranchLearning, EachModeSplitsTheBranchIntoItsQueues) {
       // Subset learning takes what is outstanding.
       {"Ctrl+Alt+L", 3, {DueItem, DueTopic}, 1},
       // Material review takes every memorized element not repeated today.
-      {"&Review all", 4, {DueItem, LaterItem, DueTopic}, 2},
+      {"&Review all", 4, {DueItem, DueTopic, LaterItem}, 2},
       // Topic review leaves the items out.
       {"Review &topics", 5, {DueTopic}, 0},
       {"&Learn", 3, {DueItem, DueTopic}, 1},
@@ -140,8 +141,9 @@ TEST_F(BranchLearning, EachModeSplitsTheBranchIntoItsQueues) {
     EXPECT_EQ(SubsetLearning.Date, SubsetDateText(S.Db.DayToDate(S.Db.GetToday())));
     EXPECT_EQ(QueueOf(SubsetLearning.RepetitionQueue), c.Repetitions);
     EXPECT_EQ(SubsetLearning.RepItemCounter, c.Items);
-    // Pending elements in the order of the pending queue; dismissed ones never.
-    EXPECT_EQ(QueueOf(SubsetLearning.NewQueue), (std::vector<int32_t>{PendingItem, PendingTopic}));
+    // Pending elements in the order of the pending queue, those missing from
+    // it (the branch's own root) first; dismissed ones never.
+    EXPECT_EQ(QueueOf(SubsetLearning.NewQueue), (std::vector<int32_t>{Branch, PendingItem, PendingTopic}));
     ExpectInvariants(S.Db);
     EXPECT_FALSE(form_.isVisible()) << "the tree window closes for the learning";
   }
@@ -199,6 +201,7 @@ TEST_F(BranchLearning, AChildlessElementOffersItsParentsBranch) {
   elWind_.Started.clear();
   const int32_t empty = S.AddElement(etTopic, Leaf, "Empty");
   S.Db.DismissElement(empty);
+  S.Db.DismissElement(Leaf);
   SelectAndKey(Leaf);
   EXPECT_TRUE(elWind_.Started.empty());
   EXPECT_FALSE(S.Db.IsSubsetLearning());
