@@ -12,6 +12,7 @@
 #include <vector>
 #include <stdexcept>
 
+#include "collection/subset_date.h"
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -151,7 +152,7 @@ void ReadCollectionIni(const TIniFile& ini, TCollectionSettings& s, const TSetti
     s.SkipDrill = ini.ReadBool("Learning", "Skip drill", false);
     s.BranchRoot = r.Int<int32_t>("Learning", "Branch root", 0, 0, MaxMember);
     s.SubsetTitle = ini.ReadString("Learning", "Subset title", "");
-    s.SubsetDate = ini.ReadString("Learning", "Subset date", "");
+    s.SubsetDate = ReadSubsetDate(ini.ReadString("Learning", "Subset date", ""));
     s.SubsetFile = ini.ReadString("Learning", "Subset file", "");
     // 0 none, or subset learning, material review, topic review.
     s.LearningMode = r.Int<uint8_t>("Learning", "Learning mode", 0, 0, 5);

@@ -52,6 +52,21 @@ class ITasklist {
   virtual TQueue& PriorityQueue() = 0;
 };
 
+// What an element the user chooses in the knowledge tree is for. The
+// numbers are those the choice kinds have always had.
+enum class TElementChoiceKind : uint8_t {
+  ComponentHyperlink = 5,  // the element window links a component to it
+};
+
+// A request for an element, made by another window and answered when the
+// user accepts a node of the main tree window.
+struct TElementChoice {
+  TElementChoiceKind Kind = TElementChoiceKind::ComponentHyperlink;
+  int32_t Element = 0;    // the element the caller acts on
+  uint8_t Parameter = 0;  // the component of a hyperlink
+  int32_t Preset = 0;     // shown in the tree when the choice starts; 0 none
+};
+
 // Settings of the knowledge-tree window kept with the collection settings.
 struct TContentsOptions {
   bool Synch = false;
@@ -82,6 +97,9 @@ class IContentsServices {
   // The user level or the access mode changed: the tree shows and enables
   // its controls for them.
   virtual void ApplyContentsAccess() {}
+  // The main tree window comes up waiting for the user to accept an element
+  // for the request; a new request replaces one still waiting.
+  virtual void StartElementChoice(const TElementChoice& choice) {}
 
   // --- Element filter ---
   virtual bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& filter,

@@ -82,7 +82,7 @@ TEST(DatabaseSettings, TheLiveLearningValuesAreTakenAtOpeningAndWrittenBackAtClo
   ASSERT_TRUE(s.Open());
   EXPECT_EQ(SubsetLearning.BranchRoot, 7);
   EXPECT_EQ(SubsetLearning.Title, "Verbs");
-  EXPECT_EQ(SubsetLearning.Date, "1.3.2024");
+  EXPECT_EQ(SubsetLearning.Date, "2024-03-01") << "an older short date is read in the ISO form";
   EXPECT_EQ(SubsetLearning.SubsetFileName, "verbs.sub");
   EXPECT_EQ(SubsetLearning.LearningMode, 4);
   EXPECT_EQ(MidnightShift, 3);

@@ -9,6 +9,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/subset_date.h"
 #include "collection/element_sets.h"
 #include "collection/file_guard.h"
 #include "collection/scheduling_services.h"
@@ -285,7 +286,7 @@ bool TDatabase::BeginSubsetLearning(uint8_t mode, const std::string& title, cons
     SubsetLearning.LearningMode = mode;
     SubsetLearning.SubsetFileName = subsetFile;
     SubsetLearning.Title = title;
-    SubsetLearning.Date = DayToString(GetToday());
+    SubsetLearning.Date = SubsetDateText(DayToDate(GetToday()));
     SubsetLearning.BranchRoot = 0;
     // Read once; the subset file itself is not rewritten.
     TQueue set(subsetFile, false);
@@ -305,7 +306,7 @@ bool TDatabase::BeginBranchLearning(int32_t root) {
     SubsetLearning.LearningMode = mode;
     SubsetLearning.BranchRoot = root;
     SubsetLearning.Title = GetTitleText(root).substr(0, 60);
-    SubsetLearning.Date = DayToString(GetToday());
+    SubsetLearning.Date = SubsetDateText(DayToDate(GetToday()));
     SubsetLearning.SubsetFileName.clear();
     TQueue set("", false);
     CollectDescendants(root, set);

@@ -391,7 +391,10 @@ void TContents::EnterKey() {
     if (node != nullptr) Expand(node, !node->Expanded);
     return;
   }
-  if (ChoiceActive) return;  // the element choice takes Enter as "Accept"
+  if (ChoiceActive) {
+    AcceptChoice();
+    return;
+  }
   if (node != nullptr && (node->Restored ? !node->Children.empty() : node->HasChildren))
     Expand(node, !node->Expanded);
   else
@@ -441,7 +444,7 @@ void TContents::SynchClick(bool down) {
   if (!down) return;
   Options.SynchPar = true;
   ElementWindowSeam->GoToElement(GetSelectedElement());
-  ChoiceActive = false;
+  EndElementChoice();
 }
 
 void TContents::SynchParClick(bool down) {

@@ -13,6 +13,7 @@
 
 #include "collection/contents_services.h"
 #include "contents/contents_commands.h"
+#include "contents/contents_report.h"
 #include "contents/contents_tree.h"
 #include "foundation/text_search.h"
 #include "scheduling/postpone_data.h"
@@ -21,6 +22,7 @@ namespace kv {
 
 class TDatabase;
 class TQueue;
+class TFileHandle;
 
 // What the engine asks of its window.
 class IContentsView {
@@ -88,6 +90,7 @@ class TContents {
   TContentsOptions Options;      // Synch, SynchPar, "&Auto-scroll", "&Sorted"
   bool WizardActive = false;     // the category wizard picks branches here
   bool ChoiceActive = false;     // an element choice waits for "Accept"
+  TElementChoice Choice;         // what the element is chosen for
 
   // --- Operations other windows call ---
   TContentsNode* MakeVisible(int32_t element, bool resetSelection);
@@ -147,6 +150,22 @@ class TContents {
   void AdvanceTopics();
   // The selected element dismissed by the element window, which shows it.
   void DismissSelected();
+  // Element choice: the window comes up waiting for an element for the
+  // request (showing its preset element); accepting hands the selected
+  // element over and ends the choice.
+  void StartElementChoice(const TElementChoice& choice);
+  void EndElementChoice();
+  void AcceptChoice();
+  // The contents report: the lines of the tree as shown, and MISave (asks
+  // what to add and the file, writes it in the reports folder, opens it).
+  void WriteOutline(TFileHandle& file, const TOutlineOptions& options);
+  void SaveContentsReport();
+  // Learns the selected branch in a learning mode (3 subset learning, 4
+  // material review, 5 topic review) and closes the window.
+  void LearnSelected(uint8_t mode);
+  // Begins learning the element's branch; for a childless element the
+  // parent's branch, when the user agrees. False when nothing is learned.
+  bool LearnBranchOf(int32_t element);
   // The window's commands (contents_commands.h).
   void Run(TContentsCommand command);
   TContentsCommandContext CommandContext() const;

@@ -107,6 +107,8 @@ constexpr TContentsCommandRow kRows[] = {
     {C::MakeTopics, "Make &topics", "", "Turn the elements of the selected branch into topics", P::ProcessType},
     {C::SetTitle, "Set t&itle", "", "Give the elements of the selected branch a numbered title", P::Process},
     {C::Statistics, "Statistics", "Ctrl+Shift+B", "Learning statistics of the selected branch", P::Process},
+    {C::SaveReport, "Save contents", "", "Save the contents into a text file (as currently expanded)", P::Hidden},
+    {C::Accept, "Accept", "", "Accept the selected element", P::Hidden},
     {C::Close, "Close", "Ctrl+F4", "Close this window", P::Menu},
     {C::Escape, "Inv: Escape", "Esc", "", P::Hidden},
     // Ctrl+F6 is the main window's program-wide "Next window", which also
@@ -227,6 +229,18 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::EditAll:
       s.Enabled = full;
       break;
+    // Learning writes repetitions: not in a read-only collection.
+    case C::Learn:
+    case C::LearnBranch:
+    case C::ReviewAll:
+    case C::ReviewTopics:
+    // The report is a new file in the collection's folder.
+    case C::SaveReport:
+      s.Enabled = c.CollectionOpen && c.Access != amReadOnly;
+      break;
+    case C::Accept:
+      s.Enabled = c.CollectionOpen && c.ChoiceActive;
+      break;
     case C::ModifyOrdinal:
       // Kept for its place in the menu; it changes nothing.
       s.Visible = s.Enabled = false;
@@ -259,10 +273,6 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ApplyTemplate:      // branch operations
     case C::ReplaceTemplate:    // branch operations
     case C::AddTemplate:        // branch operations
-    case C::Learn:              // branch learning
-    case C::LearnBranch:        // branch learning
-    case C::ReviewAll:          // branch learning
-    case C::ReviewTopics:       // branch learning
     case C::SearchBranch:       // the search engine and its find dialog
     case C::Options:            // the options dialog
       s.Enabled = false;
@@ -278,6 +288,7 @@ TContentsCommandContext TContents::CommandContext() const {
   c.CollectionOpen = db_.CollectionOpen;
   c.AutoScroll = Options.AutoScroll;
   c.Sorted = Options.Sorted;
+  c.ChoiceActive = ChoiceActive;
   return c;
 }
 
@@ -346,6 +357,12 @@ void TContents::Run(TContentsCommand command) {
       return;
     case C::EditFirstQuestion: EditKey('Q'); return;
     case C::EditAll: EditKey('E'); return;
+    case C::Learn:
+    case C::LearnBranch: LearnSelected(3); return;
+    case C::ReviewAll: LearnSelected(4); return;
+    case C::ReviewTopics: LearnSelected(5); return;
+    case C::SaveReport: SaveContentsReport(); return;
+    case C::Accept: AcceptChoice(); return;
     // Disabled by the availability rule until their engines come.
     case C::NewFolder:
     case C::AddItem:
@@ -358,7 +375,6 @@ void TContents::Run(TContentsCommand command) {
     case C::BrowseChildren:
     case C::Delete:
     case C::Rename:
-    case C::Learn:
     case C::SearchBranch:
     case C::CreateCategory:
     case C::ConvertToCategory:
@@ -371,9 +387,6 @@ void TContents::Run(TContentsCommand command) {
     case C::ExportLearning:
     case C::RandomTest:
     case C::MoveEmptyElements:
-    case C::LearnBranch:
-    case C::ReviewAll:
-    case C::ReviewTopics:
     case C::ModifyOrdinal:
     case C::ApplyTemplate:
     case C::ReplaceTemplate:

@@ -91,6 +91,10 @@ enum class TContentsCommand : uint8_t {
   MakeTopics,
   SetTitle,
   Statistics,
+  // the tool bar's "Save the contents into a text file"
+  SaveReport,
+  // the bottom bar's "Accept" of an element choice
+  Accept,
   // closing and the keys without a menu item
   Close,
   Escape,
@@ -145,6 +149,7 @@ struct TContentsCommandContext {
   bool CollectionOpen = true;
   bool AutoScroll = false;
   bool Sorted = false;
+  bool ChoiceActive = false;  // an element choice waits for "Accept"
 };
 
 struct TContentsCommandState {

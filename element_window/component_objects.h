@@ -185,6 +185,8 @@ class IElementView {
   virtual TWindowParts WindowParts() { return {}; }
   // The title editor over the window, editing the element's title.
   virtual void ShowTitleEditor(int32_t element, const std::string& title) {}
+  // Cancels an open title editor; false when none is open.
+  virtual bool CloseTitleEditor() { return false; }
 };
 
 }  // namespace kv

@@ -213,6 +213,10 @@ class TElWind {
   // HyperlinkBtn: the element the shown one links to (an extract to its
   // article); a link to a deleted element is cleared and the user told.
   void FollowElementHyperlink();
+  // "&Hyperlink": the knowledge tree waits for the element the current
+  // component is to link to; the answer comes to SetHyperlinkFromContents.
+  void ChooseHyperlinkElement();
+  void SetHyperlinkFromContents(int32_t element, uint8_t component, int32_t target);
 
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);

@@ -218,7 +218,10 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       // Editing modes and views
       case C::EditingMode: w.SetMode(emEditing); break;
       case C::DraggingMode: w.SetMode(emDragging); break;
-      case C::Escape: w.ExecuteEsc(); break;
+      case C::Escape:
+        // An open title editor takes the Esc first, as its own Esc would.
+        if (!w.View().CloseTitleEditor()) w.ExecuteEsc();
+        break;
       case C::EditFirstQuestion: w.EditFirst('Q'); break;
       case C::EditFirstAnswer: w.EditFirst('A'); break;
       case C::EditAll: w.EditFirst('E'); break;
@@ -261,6 +264,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::Contents: w.ShowContents(true); break;
       case C::History: w.BrowseHistory(); break;
       case C::FollowHyperlink: w.FollowElementHyperlink(); break;
+      case C::Hyperlink: w.ChooseHyperlinkElement(); break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
       case C::ComponentColor:       // backgrounds and colours
@@ -270,7 +274,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::LinkFont:             // registry links
       case C::LinkRegistryFont:     // the registry member chooser
       case C::Links:                // registry links
-      case C::Hyperlink:            // registry links
       case C::DeleteRegistryLink:   // registry links
       case C::RegistryMember:       // registry links
       case C::SelectionLinks:       // registry links

@@ -587,7 +587,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::Reading: return Later(In(t, {ctText, ctRTF, ctHTML}));
     case C::Ignore: return Later(true);
     case C::Links: return Later(!IsLine(t));
-    case C::Hyperlink: return Later(true);
+    case C::Hyperlink: return Usable(edit);
     case C::DeleteRegistryLink:
       return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
     case C::RegistryMember:

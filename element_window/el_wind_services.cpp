@@ -19,6 +19,16 @@ void TElWindServices::LoadTemplate(int32_t member, uint8_t mergeMode) { w_.LoadT
 
 void TElWindServices::ReportNothingToLearn() { ShowInformation(ShellSeam->TranslatedText(41)); }
 
+void TElWindServices::StartSetLearning(uint8_t mode) {
+  TLearningController& learning = w_.Learning();
+  if (mode == lnMaterialReview)
+    learning.StartMaterialReview();
+  else if (mode == lnTopicReview)
+    learning.StartTopicReview();
+  else
+    learning.StartSubsetLearning();
+}
+
 void TElWindServices::RunCommand(TElementCommand command) { RunElementCommand(w_, command); }
 
 TElementCommandState TElWindServices::CommandState(TElementCommand command) {

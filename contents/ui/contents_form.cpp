@@ -81,8 +81,16 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   bottom->setContentsMargins(0, 0, 0, 0);
   ViewBottomButton = new QPushButton("&View", BottomBar);
   bottom->addWidget(ViewBottomButton);
+  LearnButton = new QPushButton("&Learn", BottomBar);
+  LearnButton->setObjectName("LearnButton");
+  bottom->addWidget(LearnButton);
   bottom->addStretch();
+  AcceptButton = new QPushButton("Accept", BottomBar);
+  AcceptButton->setObjectName("AcceptButton");
+  bottom->addWidget(AcceptButton);
+  connect(AcceptButton, &QPushButton::clicked, this, [this] { RunCommand(TContentsCommand::Accept); });
   connect(ViewBottomButton, &QPushButton::clicked, this, [this] { engine_.ViewSelected(); });
+  connect(LearnButton, &QPushButton::clicked, this, [this] { RunCommand(TContentsCommand::Learn); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -94,7 +102,11 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   connect(Outline1, &QTreeView::expanded, this, [this](const QModelIndex& i) { engine_.NodeExpanded(i, true); });
   connect(Outline1, &QTreeView::collapsed, this, [this](const QModelIndex& i) { engine_.NodeExpanded(i, false); });
   connect(Outline1, &QTreeView::doubleClicked, this, [this] {
-    if (!engine_.WizardActive && !engine_.ChoiceActive) engine_.ViewSelected();
+    if (engine_.WizardActive) return;
+    if (engine_.ChoiceActive)
+      RunCommand(TContentsCommand::Accept);
+    else
+      engine_.ViewSelected();
   });
   connect(Outline1, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
     if (ContentsAccess(CollectionAccess, UserLevel, ShellSeam->TranslationInUse()).PopupOnRightClick)
@@ -132,6 +144,7 @@ void TContentsForm::BuildToolPages() {
   ViewButton = AddTool(edit, "ViewButton", "View", "Go to the element currently selected in the Contents window");
   FindButton = AddTool(edit, "FindButton", "Find", "Search the texts of the selected branch (Ctrl+F)");
   InfoButton = AddTool(edit, "InfoButton", "Info", "Display information about the currently selected node");
+  MISave = AddTool(edit, "MISave", "Save", "Save the contents into a text file (as currently expanded)");
   ToolBar->addTab(edit, "Edit");
   DataPanel = new QLabel(ToolBar);
   DataPanel->setObjectName("DataPanel");
@@ -190,6 +203,7 @@ void TContentsForm::BuildMenu() {
     actions_.Add(id, a);
   }
   connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SearchBranch); });
+  connect(MISave, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SaveReport); });
 }
 
 QAction* TContentsForm::Action(TContentsCommand id) const {
@@ -211,11 +225,16 @@ void TContentsForm::ShowOptions() {
   const TContentsCommandContext context = engine_.CommandContext();
   actions_.Refresh([&context](TContentsCommand command) { return ContentsCommandState(command, context); });
   FindButton->setEnabled(Action(TContentsCommand::SearchBranch)->isEnabled());
+  LearnButton->setEnabled(Action(TContentsCommand::Learn)->isEnabled());
+  MISave->setEnabled(Action(TContentsCommand::SaveReport)->isEnabled());
+  // "Accept" waits while the window is inactive (another window is in front).
+  AcceptButton->setEnabled(Action(TContentsCommand::Accept)->isEnabled() && isActiveWindow());
 }
 
 void TContentsForm::ApplyAccessMode() {
   const TContentsAccess a = engine_.ApplyAccessMode();
   FindButton->setVisible(a.AdvancedControls);
+  AcceptButton->setVisible(a.AdvancedControls);
   ToolBar->setVisible(a.AdvancedControls);
   BottomBar->setVisible(a.BottomBar);
   engine_.Tree().StateImages = a.StateImages ? ItemImageDecorations() : std::vector<QVariant>{};
@@ -235,7 +254,9 @@ void TContentsForm::ChooseFont() {
   bool ok = false;
   const QFont font = QFontDialog::getFont(&ok, Outline1->font(), this);
   // The collection takes the tree's font into its settings when it writes them.
-  if (ok) SetTreeFont(font);
+  if (!ok) return;
+  SetTreeFont(font);
+  if (FontChosen) FontChosen(font);
 }
 
 // ---- IContentsView --------------------------------------------------------------------------
@@ -276,7 +297,10 @@ bool TContentsForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Outline1 && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (key->modifiers() == Qt::NoModifier) engine_.EnterKey();
+      if (key->modifiers() == Qt::NoModifier) {
+        engine_.EnterKey();
+        ShowOptions();
+      }
       return key->modifiers() == Qt::NoModifier;
     }
     // A and Q belong to the element window (Q arrives as a shortcut); the
@@ -313,6 +337,11 @@ void TContentsForm::ScrollStep() {
   }
   bar->setValue(bar->value() + step);
   scrollTimer_->start(AutoScrollRepeatDelay);
+}
+
+void TContentsForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) ShowOptions();
+  QWidget::changeEvent(event);
 }
 
 void TContentsForm::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 // shows what the engine asks for.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,6 +52,8 @@ class TContentsForm : public QWidget, public IContentsView {
   void ApplyAccessMode();
   void SetTreeFont(const QFont& font);
   QFont TreeFont() const;
+  // Told of a font the user chose for the tree (the ancestors window takes it).
+  std::function<void(const QFont&)> FontChosen;
   // Shows the engine's options on the buttons and the availability of every
   // command on its action.
   void ShowOptions();
@@ -61,14 +64,15 @@ class TContentsForm : public QWidget, public IContentsView {
   QTabWidget* ToolBar;
   QLabel* DataPanel;
   QWidget* BottomBar;
-  QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton;
-  QPushButton* ViewBottomButton;
+  QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton, *MISave;
+  QPushButton *ViewBottomButton, *LearnButton, *AcceptButton;
   QMenu* PopupMenu1;
   QMenu* ProcessMenu;  // "&Process branch": what to do with the selected branch
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void BuildToolPages();

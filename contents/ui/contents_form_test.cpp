@@ -405,9 +405,14 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::ArrangeInFolders, readOnly, {true, false, false}},
       {TContentsCommand::Statistics, readOnly, {true, true, false}},
       {TContentsCommand::Find, readOnly, {true, true, false}},
+      // Learning and the report write to the collection; learn-only access
+      // still learns.
+      {TContentsCommand::Learn, learnOnly, {true, true, false}},
+      {TContentsCommand::ReviewTopics, readOnly, {true, false, false}},
+      {TContentsCommand::SaveReport, readOnly, {true, false, false}},
+      {TContentsCommand::Accept, {}, {true, false, false}},
       // Engines of later work stay disabled at any access.
       {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
-      {TContentsCommand::Learn, {}, {true, false, false}},
       {TContentsCommand::SearchBranch, {}, {true, false, false}},
       {TContentsCommand::ModifyOrdinal, {}, {false, false, false}},
   };

@@ -21,7 +21,10 @@ TContentsWindows::TContentsWindows(TDatabase& db)
       contents_(std::make_unique<TContentsForm>(db)),
       params_(std::make_unique<TParamsForm>(db)),
       pathList_(std::make_unique<TPathListForm>(db)),
-      previous_(ContentsSeam.Install(this)) {}
+      previous_(ContentsSeam.Install(this)) {
+  // The ancestors window lists in the tree's font.
+  contents_->FontChosen = [this](const QFont& font) { pathList_->SetListFont(font); };
+}
 
 TContentsWindows::~TContentsWindows() { ContentsSeam.Install(previous_ == this ? nullptr : previous_); }
 
@@ -57,6 +60,7 @@ void TContentsWindows::SetContentsFont(const TFontRecord& record) {
   TFont font;
   FontRecordToFont(font, record);
   contents_->SetTreeFont(ToQFont(font));
+  pathList_->SetListFont(contents_->TreeFont());
 }
 
 void TContentsWindows::MakeVisible(int32_t element, bool resetSelection) {
@@ -70,6 +74,11 @@ void TContentsWindows::UnrestoreNode(int32_t element) { contents_->Engine().Unre
 void TContentsWindows::UpdateCaption() { contents_->Engine().UpdateCaption(); }
 
 void TContentsWindows::ApplyContentsAccess() { contents_->ApplyAccessMode(); }
+
+void TContentsWindows::StartElementChoice(const TElementChoice& choice) {
+  contents_->Engine().StartElementChoice(choice);
+  contents_->ShowOptions();
+}
 
 void TContentsWindows::SetParamsMinimized(bool minimized) {
   if (minimized)

@@ -40,6 +40,7 @@ class TContentsWindows final : public TContentsServices {
   void UnrestoreNode(int32_t element) override;
   void UpdateCaption() override;
   void ApplyContentsAccess() override;
+  void StartElementChoice(const TElementChoice& choice) override;
 
   // --- Element data window ---
   void SetParamsMinimized(bool minimized) override;

@@ -37,6 +37,7 @@
 #include "element_window/ui/text_viewers.h"
 #include "element_window/ui/title_editor.h"
 #include "foundation/conversions.h"
+#include "foundation/errors.h"
 #include "foundation/ui/desktop_services.h"
 #include "foundation/ui/find_dialog.h"
 #include "foundation/ui/program_windows.h"
@@ -262,6 +263,17 @@ void TElWindForm::ShowTitleEditor(int32_t element, const std::string& title) {
   calls.Cancel = [this] { engine_->CancelTitleEdit(); };
   calls.StoredTitle = [this](int32_t edited) { return engine_->Db().GetTitleText(edited); };
   titleEditor_ = new TTitleEdit(this, element, title, std::move(calls));
+}
+
+bool TElWindForm::CloseTitleEditor() {
+  auto* editor = dynamic_cast<TTitleEdit*>(titleEditor_.data());
+  if (editor == nullptr) return false;
+  try {
+    editor->CloseClick();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error closing the title editor", e);
+  }
+  return true;
 }
 
 void TElWindForm::SetAreaColor(TColor color) {

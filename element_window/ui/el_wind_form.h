@@ -90,6 +90,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool NavigationShown() const override;
   TWindowParts WindowParts() override;
   void ShowTitleEditor(int32_t element, const std::string& title) override;
+  bool CloseTitleEditor() override;
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;

@@ -1,0 +1,39 @@
+// The element window's command that asks the knowledge tree for an element
+// (a component's hyperlink) and the answer that comes back.
+#include <stdexcept>
+
+#include "collection/component_data.h"
+#include "collection/contents_services.h"
+#include "collection/database.h"
+#include "element_window/el_wind.h"
+#include "foundation/errors.h"
+
+namespace kv {
+
+void TElWind::ChooseHyperlinkElement() {
+  if (Access() != amFullAccess || !Shown() || !HasCurrentComponent()) return;
+  TElementChoice choice;
+  choice.Kind = TElementChoiceKind::ComponentHyperlink;
+  choice.Element = ElementNo;
+  choice.Parameter = CurrentComponent;
+  choice.Preset = ComponentData->GetComponentHyperlink(CurrentComponent);
+  ContentsSeam->StartElementChoice(choice);
+}
+
+void TElWind::SetHyperlinkFromContents(int32_t element, uint8_t component, int32_t target) {
+  try {
+    GoToElement(element);
+    if (ElementNo != element || component < 1 || component > GetComponentNo())
+      throw std::runtime_error("The component is gone");
+    ComponentData->SetHyperlink(component, target);
+    SetModifyStatus(mbElement);
+    SaveComponents();
+    SetCurrentComponent(component);
+    SetComponentState(component, emPresentation);
+    ShowElementWindow();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set a new hyperlink", e);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,185 @@
+// The running program offscreen: a title renamed with the title editor over
+// the element window, and an element chosen in the knowledge tree for the
+// element window's "&Hyperlink".
+#include <QAction>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "collection/component_data.h"
+#include "collection/database.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "shell/ui/main_window_fixture.h"
+
+namespace kv::testing {
+namespace {
+
+// Runs what the event loop runs between two keys: a closed editor is freed.
+void Settle() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class TitleAndChoice : public MainWindow {
+ protected:
+  QPlainTextEdit* OpenTitleEditor(TProgram& p) {
+    Settle();
+    p.Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+    QTest::keyClick(p.Window.get(), Qt::Key_T, Qt::AltModifier);
+    QApplication::processEvents();
+    return p.Window->findChild<QPlainTextEdit*>("TitleMemo");
+  }
+};
+
+TEST_F(TitleAndChoice, ATitleRenamedInTheTitleEditor) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_N, Qt::AltModifier);  // a new topic, shown
+  const int32_t e = p.Window->Engine().ElementNo;
+  ASSERT_GT(e, 1);
+  p.Key(Qt::Key_C, Qt::AltModifier);
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  auto inTree = [&] { return tree.Engine().Tree().Title(tree.Engine().FindNode(e)); };
+
+  QPlainTextEdit* memo = OpenTitleEditor(p);
+  ASSERT_NE(memo, nullptr);
+  QWidget* editor = memo->window();
+  memo->selectAll();
+  QTest::keyClicks(memo, "Lakes of Peru");
+  EXPECT_EQ(p.Window->windowTitle(), "Lakes of Peru") << "the caption shows the title as it is typed";
+  Screenshot(*editor, "title-editor");
+  QTest::keyClick(memo, Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(p.Db().GetTitleText(e), "Lakes of Peru");
+  EXPECT_EQ(inTree(), "Lakes of Peru") << "the knowledge tree shows the new title";
+  EXPECT_EQ(p.Window->findChild<QPlainTextEdit*>("TitleMemo"), nullptr) << "the editor is gone";
+
+  const struct {
+    const char* What;
+    std::string Typed;
+    std::string Stored;
+  } cases[] = {
+      {"two lines", "Lakes\nof Peru", "Lakes.. of Peru"},
+      {"spaces at the ends", "  Titicaca  ", "Titicaca"},
+      {"too long", std::string(120, 'x'), ""},  // shortened: see below
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    memo = OpenTitleEditor(p);
+    ASSERT_NE(memo, nullptr);
+    memo->selectAll();
+    memo->insertPlainText(QString::fromStdString(c.Typed));
+    QTest::mouseClick(memo->window()->findChild<QPushButton*>("Save"), Qt::LeftButton);
+    QApplication::processEvents();
+    const std::string title = p.Db().GetTitleText(e);
+    if (c.Stored.empty())  // one line of at most 90 characters, marked as cut
+      EXPECT_TRUE(title.size() <= 90 && title.starts_with("xxx") && title.ends_with("x ...")) << title;
+    else
+      EXPECT_EQ(title, c.Stored);
+    EXPECT_EQ(inTree(), title);
+  }
+
+  // Esc brings the stored title back to the caption and stores nothing;
+  // "Restore" puts the stored title into the editor.
+  const std::string stored = p.Db().GetTitleText(e);
+  memo = OpenTitleEditor(p);
+  ASSERT_NE(memo, nullptr);
+  memo->selectAll();
+  QTest::keyClicks(memo, "Not kept");
+  QTest::mouseClick(memo->window()->findChild<QPushButton*>("RestoreTitle"), Qt::LeftButton);
+  EXPECT_EQ(memo->toPlainText().toStdString(), stored);
+  memo->moveCursor(QTextCursor::End);
+  QTest::keyClicks(memo, " either");
+  EXPECT_EQ(p.Window->windowTitle().toStdString(), stored + " either");
+  QTest::keyClick(memo, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(p.Window->windowTitle().toStdString(), stored);
+  EXPECT_EQ(p.Db().GetTitleText(e), stored);
+
+  // Esc in the element window closes an open editor first, as a cancel.
+  memo = OpenTitleEditor(p);
+  ASSERT_NE(memo, nullptr);
+  QTest::keyClicks(memo, "Dropped");
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(p.Window->findChild<QPlainTextEdit*>("TitleMemo"), nullptr);
+  EXPECT_EQ(p.Window->windowTitle().toStdString(), stored);
+  EXPECT_EQ(p.Db().GetTitleText(e), stored);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(TitleAndChoice, AnElementChosenInTheTreeForAHyperlink) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_N, Qt::AltModifier);  // the target: a topic
+  const int32_t target = p.Window->Engine().ElementNo;
+  p.Key(Qt::Key_A, Qt::AltModifier);  // the element whose component links to it
+  TElWind& w = p.Window->Engine();
+  const int32_t source = w.ElementNo;
+  ASSERT_NE(source, target);
+  ASSERT_GE(w.GetComponentNo(), 1);
+  w.SetCurrentComponent(1);
+
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  QAction* hyperlink = p.Window->CommandAction(TElementCommand::Hyperlink);
+  ASSERT_NE(hyperlink, nullptr);
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  p.Window->RefreshCommands();
+  ASSERT_TRUE(hyperlink->isEnabled());
+  hyperlink->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.isVisible()) << "the tree comes up for the choice";
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+  EXPECT_TRUE(tree.AcceptButton->isVisible());
+  EXPECT_TRUE(tree.AcceptButton->isEnabled());
+
+  // The user walks to the target and accepts it.
+  tree.Engine().MakeVisible(target, true);
+  Screenshot(tree, "element-choice");
+  QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(tree.Engine().ChoiceActive);
+  EXPECT_FALSE(tree.AcceptButton->isEnabled());
+  EXPECT_EQ(w.ElementNo, source);
+  ASSERT_NE(w.ComponentData, nullptr);
+  EXPECT_EQ(w.ComponentData->GetComponentHyperlink(1), target);
+  TComponentData stored(&p.Db().View());
+  ASSERT_TRUE(stored.LoadElement(source));
+  EXPECT_EQ(stored.GetComponentHyperlink(1), target) << "the link is saved with the element";
+
+  // A second choice starts on the current link; Enter in the tree accepts
+  // the root instead; Synch pressed during a third ends it unanswered.
+  hyperlink->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(tree.Engine().GetSelectedElement(), target) << "the tree starts on the current link";
+  tree.Engine().MakeVisible(1, true);
+  tree.Outline1->setFocus();
+  QTest::keyClick(tree.Outline1, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(w.ComponentData->GetComponentHyperlink(1), 1);
+  hyperlink->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.Engine().ChoiceActive);
+  tree.Synch->click();
+  EXPECT_FALSE(tree.Engine().ChoiceActive);
+  EXPECT_FALSE(tree.Action(TContentsCommand::Accept)->isEnabled());
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+}  // namespace
+}  // namespace kv::testing
