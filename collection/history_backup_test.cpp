@@ -123,7 +123,9 @@ TEST_F(HistoryBackup, ABackupOfTheSameCollectionFromAnotherSystemIsTakenAnotherC
     if (c.Asked) S.Box.Answer(mrNo, "Source collection mismatch!");
     ReadRepetitionHistoryBackup(Db, file);
     EXPECT_EQ(S.Box.PendingAnswers(), 0u) << c.Path;
-    if (c.Asked) EXPECT_EQ(RepHistBytes(), history) << c.Path;
+    if (c.Asked) {
+      EXPECT_EQ(RepHistBytes(), history) << c.Path;
+    }
     EXPECT_EQ(HistoryOf(e).size(), 2u) << c.Path;
   }
 }

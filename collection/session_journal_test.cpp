@@ -123,7 +123,9 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
   EXPECT_TRUE(std::binary_search(read->Elements.begin(), read->Elements.end(), b));
   // Each as the session found it, and the collection record it began with.
   for (const TFoundElement& f : read->Found)
-    if (f.Element == b) EXPECT_TRUE(f.Record && f.Record->Status == esPending);
+    if (f.Element == b) {
+      EXPECT_TRUE(f.Record && f.Record->Status == esPending);
+    }
   EXPECT_EQ(read->Base.MemorizedElements, memorized);
   // The first title and the second, each once, both may count a yet.
   std::vector<int32_t> titles;

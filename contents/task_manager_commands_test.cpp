@@ -44,7 +44,9 @@ TEST(TaskManagerCommands, EveryCommandHasOneRowAndShortcutsDoNotClash) {
   std::set<std::string> shortcuts;
   for (const TTaskCommandRow& row : TaskCommands()) {
     EXPECT_EQ(&TaskCommandRow(row.Id), &row);
-    if (*row.Shortcut != '\0') EXPECT_TRUE(shortcuts.insert(row.Shortcut).second) << row.Shortcut;
+    if (*row.Shortcut != '\0') {
+      EXPECT_TRUE(shortcuts.insert(row.Shortcut).second) << row.Shortcut;
+    }
   }
   EXPECT_EQ(TaskCommands().size(), static_cast<size_t>(C::Close) + 1);
 }

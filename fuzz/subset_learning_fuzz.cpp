@@ -54,8 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::TIniFile again(file.string());
     kv::TCollectionSettings read;
     kv::ReadCollectionIni(again, read, context);
+    // A line break inside a value is stored as a space: the file keeps one
+    // line per key.
+    std::string title = settings.SubsetTitle;
+    for (char& c : title)
+      if (c == '\r' || c == '\n') c = ' ';
     if (read.SubsetDate != settings.SubsetDate || read.BranchRoot != settings.BranchRoot ||
-        read.LearningMode != settings.LearningMode || read.SubsetTitle != settings.SubsetTitle)
+        read.LearningMode != settings.LearningMode || read.SubsetTitle != title)
       __builtin_trap();
   } catch (const std::exception&) {
     // A failure reported through the error path ends the reading.

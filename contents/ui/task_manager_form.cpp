@@ -115,6 +115,10 @@ TTaskManagerForm::TTaskManagerForm(TDatabase& db, TBrowseSubset browse, QWidget*
   connect(grid_->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { FitDescription(); });
   connect(combo_, qOverload<int>(&QComboBox::activated), this, &TTaskManagerForm::TasklistChosen);
   resize(820, 420);
+  // Restoring a stored placement shows the window: it must be modal by
+  // then, or the modal loop runs over a window that does not hold the input
+  // and the rest of the program stays usable behind it.
+  setWindowModality(Qt::ApplicationModal);
   RestoreWindowPlacement(this, "Tasks");
   FillCombo();
 }

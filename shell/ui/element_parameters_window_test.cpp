@@ -64,7 +64,9 @@ class ElementParametersWindow : public MainWindow {
     p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
     p.Key(Qt::Key_A, Qt::AltModifier);
     const int32_t item = p.Window->Engine().ElementNo;
-    if (!p.Db().IsMemorized(item)) EXPECT_TRUE(p.Db().CommitElement(item, 5, true));
+    if (!p.Db().IsMemorized(item)) {
+      EXPECT_TRUE(p.Db().CommitElement(item, 5, true));
+    }
     p.Window->Engine().GoToElement(item);
     p.ClickMenu({"MITools", "MIElementData"});
     return item;

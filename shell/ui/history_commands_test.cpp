@@ -26,7 +26,9 @@ class HistoryCommands : public MainWindow {
     for (int i = 0; i < 3; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
     TDatabase& db = p.Db();
     for (int32_t e = 2; e <= db.GetElementCount(); ++e)
-      if (!db.IsMemorized(e)) ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
+      if (!db.IsMemorized(e)) {
+        ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
+      }
     Clock.AdvanceDays(1);
     db.TodayCache = 0;
     TRepetitionData d;

@@ -16,10 +16,13 @@
 #include <QTreeView>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "contents/contents_tree.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
+#include "contents/ui/task_manager_form.h"
+#include "contents/tasklist_store.h"
 #include "element_window/ui/el_wind_form.h"
 #include "shell/ui/main_window_fixture.h"
 
@@ -117,6 +120,35 @@ TEST_F(MainWindow, RandomLearningAndRandomTestsRunFromTheirMenusAndKeys) {
 
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
+}
+
+// F4 opens the task manager over the program: it holds the input until it
+// is closed (a modal loop over a window that is not modal leaves the rest of
+// the program usable behind it and the loop waiting).
+TEST_F(MainWindow, TasklistKeyOpensTheTaskManagerAsAModalWindow) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  ASSERT_TRUE(p.Main.Action("MITasklist")->isEnabled());
+  bool opened = false, modal = false;
+  std::string caption;
+  // Looks until the window is there (F4 may come after the first looks).
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (!TaskManager || opened) return;
+    opened = true;
+    modal = QApplication::activeModalWidget() == TaskManager;
+    caption = TaskManager->windowTitle().toStdString();
+    TaskManager->reject();
+  });
+  look.start();
+  p.Key(Qt::Key_F4, Qt::NoModifier);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(TaskManager, nullptr) << "closed and freed";
+  EXPECT_EQ(caption.rfind("Tasklist: " + GetCurrentTasklistName() + " (", 0), 0u) << caption;
 }
 
 TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
