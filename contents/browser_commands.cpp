@@ -51,7 +51,6 @@ constexpr TBrowserCommandRow kRows[] = {
      P::Subset},
     {C::IntersperseSubset, "Intersperse subset", "", "Mix the elements of a subset file into the browser",
      P::Subset},
-    {C::Spread, "&Spread", "", "Spread the repetitions of the browser's elements over days", P::Process},
     {C::SortByTitle, "By &title", "", "Sort the browser by titles in alphabetical order", P::Sort},
     {C::SortByElementNumber, "By element number", "", "Sort the browser by element numbers, the largest first",
      P::Sort},
@@ -133,9 +132,6 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::IntersperseSubset:
       // The operands and the result are written to the subsets folder.
       s.Enabled = c.HasSet && c.Access != amReadOnly;
-      break;
-    case C::Spread:
-      s.Enabled = c.HasSet && c.Access == amFullAccess;
       break;
     case C::SortByTitle:
     case C::SortByElementNumber:
@@ -222,7 +218,6 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::SubtractSubset: CombineWithSubsetFile(TSubsetOperation::Subtract); return;
     case C::IntersectSubset: CombineWithSubsetFile(TSubsetOperation::Intersect); return;
     case C::IntersperseSubset: CombineWithSubsetFile(TSubsetOperation::Intersperse); return;
-    case C::Spread: Spread(); return;
     case C::SortByTitle: SortBy(0, TBrowserSortKey::Title); return;
     case C::SortByElementNumber: SortBy(0, TBrowserSortKey::ElementNumber); return;
     case C::SortByOrdinal: SortBy(0, TBrowserSortKey::Ordinal); return;

@@ -29,7 +29,6 @@ enum class TBrowserCommand : uint8_t {
   SubtractSubset,
   IntersectSubset,
   IntersperseSubset,
-  Spread,  // the set to mercy rescheduling
   SortByTitle,
   SortByElementNumber,
   SortByOrdinal,
@@ -66,7 +65,9 @@ enum class TBrowserCommand : uint8_t {
 
 // Where a row shows: the context menu, the tool bar, both, a submenu of the
 // context menu, or only as a shortcut of the grid.
-enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Process, Sort, Hidden };
+// The process menu ("&Process browser") comes from the knowledge tree's
+// table (contents/ui/process_menu.h) and stands before the sort submenu.
+enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Sort, Hidden };
 
 struct TBrowserCommandRow {
   TBrowserCommand Id;

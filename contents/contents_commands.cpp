@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "contents/branch_operations.h"
 #include "contents/contents.h"
 #include "foundation/message_box.h"
 
@@ -205,25 +206,49 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       // Kept for its place in the menu; it changes nothing.
       s.Visible = s.Enabled = false;
       break;
+    // They change the tree or every element of a branch.
+    case C::NewFolder:
+    case C::AddItem:
+    case C::AddTopic:
+    case C::AddChild:
+    case C::InsertElement:
+    case C::Delete:
+    case C::Rename:
+    case C::MoveEmptyElements:
+    case C::Remember:
+    case C::Forget:
+    case C::DismissBranch:
+    case C::Undismiss:
+    case C::Done:
+    case C::AddToDrill:
+    case C::ResetHistory:
+    case C::SetOrdinal:
+    case C::SetDifficultyOrdinal:
+    case C::SpreadOrdinals:
+    case C::SetPositionOrdinal:
+    case C::SetPendingOrdinal:
+    case C::SetAFactor:
+    case C::ModifyAFactor:
+    case C::SetForgettingIndex:
+    case C::DefaultForgettingIndex:
+    case C::ImposeTemplate:
+    case C::MakeItems:
+    case C::MakeTopics:
+    case C::SetTitle:
+    case C::Statistics:
+      s.Enabled = full;
+      break;
     // Engines that come with later work: disabled until then.
-    case C::NewFolder:          // tree editing
-    case C::AddItem:            // tree editing
-    case C::AddTopic:           // tree editing
-    case C::AddChild:           // tree editing
-    case C::InsertElement:      // tree editing
     case C::NewCategory:        // the category wizard
     case C::NewTasklist:        // the category wizard
-    case C::Delete:             // tree editing
-    case C::Rename:             // tree editing
     case C::CreateCategory:     // the category wizard
-    case C::ConvertToCategory:  // tree editing
-    case C::SetCategoryRoot:    // tree editing
-    case C::SetCategoryHook:    // tree editing
-    case C::RegroupInFolders:   // tree editing
-    case C::ArrangeInFolders:   // tree editing
-    case C::MoveEmptyElements:  // tree editing
-    case C::MoveToBranch:       // tree editing
-    case C::MoveToCategory:     // tree editing
+    case C::ConvertToCategory:  // the category registry's records
+    case C::SetCategoryRoot:    // the category registry's records
+    case C::SetCategoryHook:    // the category registry's records
+    case C::RegroupInFolders:   // arranging a branch in folders
+    case C::ArrangeInFolders:   // arranging a branch in folders
+    case C::MoveToBranch:       // element choice in the tree
+    case C::MoveToCategory:     // the choice of a category in its registry
     case C::BrowseBranch:       // branch operations
     case C::BrowseChildren:     // branch operations
     case C::TransferBranch:     // branch operations
@@ -232,31 +257,10 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ExportText:         // branch operations
     case C::ExportLearning:     // branch operations
     case C::RandomTest:         // branch operations
-    case C::Remember:           // branch operations
-    case C::Forget:             // branch operations
-    case C::DismissBranch:      // branch operations
-    case C::Undismiss:          // branch operations
-    case C::Done:               // branch operations
-    case C::AddToDrill:         // branch operations
-    case C::ResetHistory:       // branch operations
-    case C::SetOrdinal:         // branch operations
-    case C::SetDifficultyOrdinal:  // branch operations
-    case C::SpreadOrdinals:     // branch operations
-    case C::BlendOrdinals:      // branch operations
-    case C::SetPositionOrdinal: // branch operations
-    case C::SetPendingOrdinal:  // branch operations
-    case C::SetAFactor:         // branch operations
-    case C::ModifyAFactor:      // branch operations
-    case C::SetForgettingIndex: // branch operations
-    case C::DefaultForgettingIndex:  // branch operations
+    case C::BlendOrdinals:      // the choice of a subset file
     case C::ApplyTemplate:      // branch operations
-    case C::ImposeTemplate:     // branch operations
-    case C::ReplaceTemplate:    // branch operations
-    case C::AddTemplate:        // branch operations
-    case C::MakeItems:          // branch operations
-    case C::MakeTopics:         // branch operations
-    case C::SetTitle:           // branch operations
-    case C::Statistics:         // the branch's learning statistics report
+    case C::ReplaceTemplate:    // the choice of a template in its registry
+    case C::AddTemplate:        // the choice of a template in its registry
     case C::Learn:              // branch learning
     case C::LearnBranch:        // branch learning
     case C::ReviewAll:          // branch learning
@@ -266,6 +270,9 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = false;
       break;
   }
+  // Over a browser's set the menu runs the operations only; learning,
+  // postponing and moving a set are the browser's own commands.
+  if (c.BrowserOwner && id != C::Spread && !CommandOperation(id)) s.Enabled = false;
   return s;
 }
 
@@ -314,18 +321,42 @@ void TContents::Run(TContentsCommand command) {
     case C::DismissElement: DismissSelected(); return;
     case C::EditFirstQuestion: EditKey('Q'); return;
     case C::EditAll: EditKey('E'); return;
+    case C::AddChild: AfterAdd(AddChildElement(-1, GetSelectedElement(), NewElementType), NewElementType); return;
+    case C::AddItem: AfterAdd(AddChildElement(-1, GetSelectedElement(), etItem), etItem); return;
+    case C::AddTopic: AfterAdd(AddChildElement(-1, GetSelectedElement(), etTopic), etTopic); return;
+    case C::InsertElement: AfterAdd(InsertAtSelection(NewElementType), NewElementType); return;
+    case C::NewFolder: NewFolder(); return;
+    case C::Delete: DeleteSelection(); return;
+    case C::Rename:
+      if (view_ != nullptr) view_->EditNode(tree_.IndexOf(SelectedNode()));
+      return;
+    case C::MoveEmptyElements: MoveEmptyElements(); return;
+    case C::Remember:
+    case C::Forget:
+    case C::DismissBranch:
+    case C::Undismiss:
+    case C::Done:
+    case C::AddToDrill:
+    case C::ResetHistory:
+    case C::SetOrdinal:
+    case C::SetDifficultyOrdinal:
+    case C::SpreadOrdinals:
+    case C::SetPositionOrdinal:
+    case C::SetPendingOrdinal:
+    case C::SetAFactor:
+    case C::ModifyAFactor:
+    case C::SetForgettingIndex:
+    case C::DefaultForgettingIndex:
+    case C::ImposeTemplate:
+    case C::MakeItems:
+    case C::MakeTopics:
+    case C::SetTitle:
+    case C::Statistics: RunProcessCommand(command); return;
     // Disabled by the availability rule until their engines come.
-    case C::NewFolder:
-    case C::AddItem:
-    case C::AddTopic:
-    case C::AddChild:
-    case C::InsertElement:
     case C::NewCategory:
     case C::NewTasklist:
     case C::BrowseBranch:
     case C::BrowseChildren:
-    case C::Delete:
-    case C::Rename:
     case C::Learn:
     case C::SearchBranch:
     case C::CreateCategory:
@@ -340,38 +371,16 @@ void TContents::Run(TContentsCommand command) {
     case C::ExportText:
     case C::ExportLearning:
     case C::RandomTest:
-    case C::MoveEmptyElements:
     case C::LearnBranch:
     case C::ReviewAll:
     case C::ReviewTopics:
-    case C::Remember:
-    case C::Forget:
-    case C::DismissBranch:
-    case C::Undismiss:
-    case C::Done:
-    case C::AddToDrill:
-    case C::ResetHistory:
-    case C::SetOrdinal:
-    case C::SetDifficultyOrdinal:
-    case C::SpreadOrdinals:
     case C::BlendOrdinals:
-    case C::SetPositionOrdinal:
-    case C::SetPendingOrdinal:
     case C::ModifyOrdinal:
-    case C::SetAFactor:
-    case C::ModifyAFactor:
-    case C::SetForgettingIndex:
-    case C::DefaultForgettingIndex:
     case C::ApplyTemplate:
-    case C::ImposeTemplate:
     case C::ReplaceTemplate:
     case C::AddTemplate:
     case C::MoveToBranch:
     case C::MoveToCategory:
-    case C::MakeItems:
-    case C::MakeTopics:
-    case C::SetTitle:
-    case C::Statistics:
     case C::Options:
       return;
   }

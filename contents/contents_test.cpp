@@ -37,6 +37,8 @@ class TFakeView final : public IContentsView {
   void ChooseFont() override {}
   void ShowPostponeDialog(const TPostponeData&) override {}
   void ShowMercy(const std::vector<int32_t>&) override {}
+  void EditNode(const QModelIndex&) override {}
+  bool ShowBranchOptions(uint8_t, TBranchOptions&) override { return true; }
 };
 
 class TFollowingWindows final : public TNoContents {

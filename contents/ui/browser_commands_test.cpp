@@ -262,8 +262,18 @@ TEST_F(BrowserCommands, SubsetMenuCombinesTheSetWithAPickedFile) {
   EXPECT_EQ(form_->Engine().ElementCount(), 3);
 }
 
-TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
+TEST_F(BrowserCommands, TheProcessMenuRunsOverTheSet) {
   ASSERT_NE(form_, nullptr);
+  // The knowledge tree's process menu, over the browser's set.
+  QMenu* learning = nullptr;
+  for (QAction* a : form_->ProcessMenu->actions())
+    if (a->text() == "&Learning") learning = a->menu();
+  ASSERT_NE(learning, nullptr);
+  auto item = [learning](const char* caption) -> QAction* {
+    for (QAction* a : learning->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
   QString planned;
   QTimer::singleShot(0, [&planned] {
     auto* mercy = qobject_cast<TMercyForm*>(QApplication::activeModalWidget());
@@ -271,15 +281,21 @@ TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
     planned = mercy->ElementsToReschedule->text();
     mercy->reject();
   });
-  Choose("&Process browser", "&Spread");
+  ASSERT_TRUE(item("&Spread")->isEnabled());
+  item("&Spread")->trigger();
   EXPECT_EQ(planned, "3");
+  // The branch's own commands are not the set's.
+  EXPECT_FALSE(item("&Postpone")->isEnabled());
+  // An operation asks once for the whole set and changes each element.
+  s_.Box.Answer(mrYes, "Do you want to dismiss all browser elements");
+  item("&Dismiss")->trigger();
+  for (int32_t r = 1; r <= form_->Engine().ElementCount(); ++r)
+    EXPECT_TRUE(s_.Db.IsDismissed(form_->Engine().ElementAtRow(r)));
+  EXPECT_EQ(s_.Box.Informations().back(), "3 conversion(s) done");
   // Without full access the set is not rescheduled.
   CollectionAccess = amLearnOnly;
   form_->RefreshCommands();
-  for (QAction* top : form_->PopupMenu1->actions())
-    if (top->menu() != nullptr && top->text() == "&Process browser") {
-      EXPECT_FALSE(top->menu()->actions().front()->isEnabled());
-    }
+  EXPECT_FALSE(item("&Spread")->isEnabled());
 }
 
 }  // namespace

@@ -316,6 +316,8 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
   closed.CollectionOpen = false;
   TContentsCommandContext sorted;
   sorted.Sorted = true;
+  TContentsCommandContext browserSet;
+  browserSet.BrowserOwner = true;
   const Case cases[] = {
       {TContentsCommand::Postpone, {}, {true, true, false}},
       {TContentsCommand::Postpone, learnOnly, {true, false, false}},
@@ -330,8 +332,15 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::Dilute, readOnly, {true, false, false}},
       {TContentsCommand::DismissElement, {}, {true, true, false}},
       {TContentsCommand::Find, readOnly, {true, true, false}},
+      {TContentsCommand::MakeItems, {}, {true, true, false}},
+      {TContentsCommand::MakeItems, learnOnly, {true, false, false}},
+      {TContentsCommand::Delete, readOnly, {true, false, false}},
+      {TContentsCommand::Statistics, browserSet, {true, true, false}},
+      {TContentsCommand::Spread, browserSet, {true, true, false}},
+      {TContentsCommand::Postpone, browserSet, {true, false, false}},
+      {TContentsCommand::InsertElement, browserSet, {true, false, false}},
       // Engines of later work stay disabled at any access.
-      {TContentsCommand::MakeItems, {}, {true, false, false}},
+      {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
       {TContentsCommand::Learn, {}, {true, false, false}},
       {TContentsCommand::SearchBranch, {}, {true, false, false}},
       {TContentsCommand::ModifyOrdinal, {}, {false, false, false}},
