@@ -38,6 +38,7 @@ class TreeEditingWindow : public ::testing::Test, public testing::TSmallTree {
  protected:
   TreeEditingWindow() : form_(windows_.Contents()) {
     CollectionAccess = amFullAccess;
+    UserLevel = ulProfessional;  // the tool bar with the drag mode
     windows_.UpdateCaption();
     form_.ApplyAccessMode();
     form_.show();
@@ -45,6 +46,7 @@ class TreeEditingWindow : public ::testing::Test, public testing::TSmallTree {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
     form_.Outline1->setFocus();
   }
+  ~TreeEditingWindow() override { UserLevel = level_; }
   QTreeView* Tree() { return form_.Outline1; }
   TContents& Engine() { return form_.Engine(); }
   int32_t Current() { return Tree()->currentIndex().data(TContentsTree::ElementRole).toInt(); }
@@ -88,6 +90,7 @@ class TreeEditingWindow : public ::testing::Test, public testing::TSmallTree {
     return drop.isAccepted();
   }
 
+  const TUserLevel level_ = UserLevel;
   testing::TShownElements elWind_;
   TSeamGuard<IElementWindowServices> elWindGuard_{ElementWindowSeam, &elWind_};
   testing::TRecordingMessageBus bus_;
@@ -100,6 +103,7 @@ TEST_F(TreeEditingWindow, ABranchDraggedAwayAndBackStandsWhereItStood) {
   ASSERT_TRUE(Drag(Alpha, Gamma));  // the last child of Gamma
   EXPECT_EQ(S.Db.GetParent(Alpha), Gamma);
   EXPECT_EQ(Children(Alpha).size(), 2u) << "the branch moves whole";
+  if (const char* shot = std::getenv("KV_SHOT")) form_.grab().save(shot);
   // Into its own branch it is not taken.
   EXPECT_FALSE(Drag(Beta, BetaDeep));
   // Back before Beta, in the mode that places a dragged element before its
@@ -112,7 +116,6 @@ TEST_F(TreeEditingWindow, ABranchDraggedAwayAndBackStandsWhereItStood) {
   EXPECT_FALSE(Drag(Alpha, 1)) << "nothing stands before the root";
   EXPECT_EQ(Engine().Tree().Root()->Children.front()->Element, Alpha);
   EXPECT_EQ(WindowTreeFaults(S.Db), std::vector<std::string>{});
-  if (const char* shot = std::getenv("KV_SHOT")) form_.grab().save(shot);
 }
 
 TEST_F(TreeEditingWindow, KeysMenusAndButtonsAddInsertRenameAndDelete) {
