@@ -64,29 +64,13 @@ TEST(BranchOperationTable, NamesOptionsAndQuestions) {
 }
 
 // A view whose options dialog answers as the test says.
-class TOptionsView final : public IContentsView {
+class TOptionsView final : public testing::TQuietContentsView {
  public:
   bool Accept = true;
-  TBranchOptions Chosen;
   int Asked = 0;
-  void SetExpanded(const QModelIndex&, bool) override {}
-  void ResetMultiSelection() override {}
-  void SetCaption(const std::string&) override {}
-  void SetDataText(const std::string&) override {}
-  bool IsActive() override { return true; }
-  void BringToFront(bool) override {}
-  bool CloseFindDialog() override { return false; }
-  void ShowEditPage() override {}
-  void CloseWindow() override {}
-  void FocusTree() override {}
-  void ChooseFont() override {}
-  void ShowPostponeDialog(const TPostponeData&) override {}
-  void ShowMercy(const std::vector<int32_t>&) override {}
-  void EditNode(const QModelIndex&) override {}
-  bool ShowBranchOptions(uint8_t, TBranchOptions& options) override {
+  bool ShowBranchOptions(uint8_t operation, TBranchOptions& options) override {
     ++Asked;
-    if (Accept) options = Chosen;
-    return Accept;
+    return Accept && TQuietContentsView::ShowBranchOptions(operation, options);
   }
 };
 

@@ -220,6 +220,8 @@ class TContents {
   void Select(TContentsNode* node);
   // The node's children read again, unfolded again when they were.
   void Reload(TContentsNode* node);
+  // A new element joins the pending queue.
+  void Added(int32_t element);
   // The node of a new element in this window, selected.
   void ShowAdded(int32_t element);
 

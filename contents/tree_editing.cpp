@@ -30,6 +30,11 @@ void TContents::Reload(TContentsNode* node) {
   if (expanded) Expand(node, true);
 }
 
+void TContents::Added(int32_t element) {
+  // A new element waits to be learned.
+  if (db_.PendingQueue) db_.PendingQueue->Add(element, false);
+}
+
 void TContents::ShowAdded(int32_t element) {
   // Under a loaded parent the node comes in its place without reading the
   // siblings again; otherwise showing it reads its path.
@@ -45,6 +50,7 @@ int32_t TContents::AddChildElement(int32_t category, int32_t parent, uint8_t typ
     MakeVisible(parent, true);
     const int32_t element = db_.AddNewElement(category, parent, static_cast<TElementType>(type), lmLastChild);
     if (element == 0) return 0;
+    Added(element);
     if (category > 0) db_.SetTitleText(element, "New: #" + Num(element) + " (" + db_.GetCategoryName(category) + ")");
     ShowAdded(element);
     if (view_ != nullptr && view_->IsActive()) view_->EditNode(tree_.IndexOf(tree_.Find(element)));
@@ -66,6 +72,7 @@ int32_t TContents::InsertElementBefore(int32_t element, uint8_t type) {
     MakeVisible(element, true);
     const int32_t added = db_.AddNewElement(-1, element, static_cast<TElementType>(type), lmPrevSibling);
     if (added == 0) return 0;
+    Added(added);
     ShowAdded(added);
     if (Other != nullptr) Other->RebuildAndShow(added, false);
     return added;
@@ -82,6 +89,7 @@ int32_t TContents::InsertElementAfter(int32_t element, uint8_t type) {
     const int32_t added = next != 0 ? db_.AddNewElement(-1, next, static_cast<TElementType>(type), lmPrevSibling)
                                     : db_.AddNewElement(-1, element, static_cast<TElementType>(type), lmAfterLastSibling);
     if (added == 0) return 0;
+    Added(added);
     RebuildAndShow(added, true);
     if (Other != nullptr) Other->RebuildAndShow(added, false);
     return added;

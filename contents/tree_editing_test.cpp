@@ -14,24 +14,6 @@
 namespace kv {
 namespace {
 
-class TEditView final : public IContentsView {
- public:
-  void SetExpanded(const QModelIndex&, bool) override {}
-  void ResetMultiSelection() override {}
-  void SetCaption(const std::string&) override {}
-  void SetDataText(const std::string&) override {}
-  bool IsActive() override { return true; }
-  void BringToFront(bool) override {}
-  bool CloseFindDialog() override { return false; }
-  void ShowEditPage() override {}
-  void CloseWindow() override {}
-  void FocusTree() override {}
-  void ChooseFont() override {}
-  void ShowPostponeDialog(const TPostponeData&) override {}
-  void ShowMercy(const std::vector<int32_t>&) override {}
-  void EditNode(const QModelIndex&) override {}
-  bool ShowBranchOptions(uint8_t, TBranchOptions&) override { return true; }
-};
 
 // What the loaded part of a window shows against the collection: every
 // read node lists its element's children in their order, every unread one
@@ -57,19 +39,11 @@ std::vector<std::string> OutOfStep(TDatabase& db, TContents& window) {
   return faults;
 }
 
-// The collection's faults but those of the fixture's making: its elements
-// are added without the pending queue and the totals.
-std::vector<std::string> TreeFaults(TDatabase& db) {
-  std::vector<std::string> faults;
-  for (std::string& f : CheckCollectionConsistency(db))
-    if (f.find("pending queue") == std::string::npos && f.rfind("Totals say", 0) != 0) faults.push_back(f);
-  return faults;
-}
-
 class TreeEditing : public ::testing::Test, public testing::TSmallTree {
  protected:
   TreeEditing() {
     CollectionAccess = amFullAccess;
+    MakeConsistent();
     for (TContents* w : {&main_, &mirror_}) {
       w->SetView(&view_);
       w->RebuildTree();
@@ -80,7 +54,7 @@ class TreeEditing : public ::testing::Test, public testing::TSmallTree {
   ~TreeEditing() override { CollectionAccess = amFullAccess; }
   void Select(TContents& w, int32_t element) { w.MakeVisible(element, true); }
 
-  TEditView view_;
+  testing::TQuietContentsView view_;
   testing::TShownElements elWind_;
   TSeamGuard<IElementWindowServices> elWindGuard_{ElementWindowSeam, &elWind_};
   testing::TRecordingMessageBus bus_;
@@ -146,7 +120,7 @@ TEST_F(TreeEditing, BothWindowsStayInStepThroughALongRandomSequence) {
     }
     ASSERT_TRUE(complaints.Messages.empty()) << "after " << what << ": " << complaints.Messages.front();
   }
-  EXPECT_EQ(TreeFaults(S.Db), std::vector<std::string>{});
+  EXPECT_EQ(CheckCollectionConsistency(S.Db), std::vector<std::string>{});
   EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
 }
 
@@ -247,10 +221,11 @@ TEST_F(TreeEditing, DroppedElementsKeepTheirTreeOrder) {
 // also after the target's branch when the target is the last of its
 // siblings.
 TEST_F(TreeEditing, MovingEmptyElementsWalksTheWholeTree) {
-  const int32_t before = S.AddElement(etItem, Alpha);
-  const int32_t after = S.AddElement(etItem, Gamma);
-  const int32_t target = S.AddElement(etTopic, Beta, "Collected");  // Beta's last child
-  const int32_t inside = S.AddElement(etItem, target);
+  const int32_t before = S.AddPendingElement(etItem, Alpha);
+  const int32_t after = S.AddPendingElement(etItem, Gamma);
+  const int32_t target = S.AddPendingElement(etTopic, Beta);  // Beta's last child
+  S.Db.SetTitleText(target, "Collected");
+  const int32_t inside = S.AddPendingElement(etItem, target);
   ASSERT_EQ(S.Db.GetTitle(before), 0);
   Select(main_, target);
   main_.MoveEmptyElements();
@@ -261,7 +236,7 @@ TEST_F(TreeEditing, MovingEmptyElementsWalksTheWholeTree) {
   EXPECT_EQ(children.GetItem(2), before);
   EXPECT_EQ(children.GetItem(3), after);
   EXPECT_EQ(S.Db.GetParent(AlphaOne), Alpha) << "titled elements stay";
-  EXPECT_EQ(TreeFaults(S.Db), std::vector<std::string>{});
+  EXPECT_EQ(CheckCollectionConsistency(S.Db), std::vector<std::string>{});
 }
 
 }  // namespace

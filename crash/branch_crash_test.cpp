@@ -28,14 +28,19 @@ class BranchCrash : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(S.Open());
-    // A branch of 1 + 3 + 12 elements and a target of its own.
-    Branch = S.Db.AddNewElement(-1, 1, etTopic, lmLastChild);
+    // A branch of 1 + 3 + 12 elements and a target of its own, all pending.
+    auto add = [this](int32_t parent, TElementType type) {
+      const int32_t e = S.Db.AddNewElement(-1, parent, type, lmLastChild);
+      S.Db.PendingQueue->Add(e, false);
+      return e;
+    };
+    Branch = add(1, etTopic);
     for (int i = 0; i < 3; ++i) {
-      const int32_t folder = S.Db.AddNewElement(-1, Branch, etTopic, lmLastChild);
-      for (int j = 0; j < 4; ++j) S.Db.AddNewElement(-1, folder, etItem, lmLastChild);
+      const int32_t folder = add(Branch, etTopic);
+      for (int j = 0; j < 4; ++j) add(folder, etItem);
     }
-    Target = S.Db.AddNewElement(-1, 1, etTopic, lmLastChild);
-    S.Db.AddNewElement(-1, Target, etItem, lmLastChild);
+    Target = add(1, etTopic);
+    add(Target, etItem);
     S.Close();
     for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
       if (entry.path().filename() != "program")

@@ -27,18 +27,12 @@
 namespace kv {
 namespace {
 
-std::vector<std::string> WindowTreeFaults(TDatabase& db) {
-  std::vector<std::string> faults;
-  for (std::string& f : CheckCollectionConsistency(db))
-    if (f.find("pending queue") == std::string::npos && f.rfind("Totals say", 0) != 0) faults.push_back(f);
-  return faults;
-}
-
 class TreeEditingWindow : public ::testing::Test, public testing::TSmallTree {
  protected:
   TreeEditingWindow() : form_(windows_.Contents()) {
     CollectionAccess = amFullAccess;
     UserLevel = ulProfessional;  // the tool bar with the drag mode
+    MakeConsistent();
     windows_.UpdateCaption();
     form_.ApplyAccessMode();
     form_.show();
@@ -115,7 +109,7 @@ TEST_F(TreeEditingWindow, ABranchDraggedAwayAndBackStandsWhereItStood) {
   EXPECT_EQ(Children(1), before);
   EXPECT_FALSE(Drag(Alpha, 1)) << "nothing stands before the root";
   EXPECT_EQ(Engine().Tree().Root()->Children.front()->Element, Alpha);
-  EXPECT_EQ(WindowTreeFaults(S.Db), std::vector<std::string>{});
+  EXPECT_EQ(CheckCollectionConsistency(S.Db), std::vector<std::string>{});
 }
 
 TEST_F(TreeEditingWindow, KeysMenusAndButtonsAddInsertRenameAndDelete) {
@@ -163,7 +157,7 @@ TEST_F(TreeEditingWindow, KeysMenusAndButtonsAddInsertRenameAndDelete) {
   S.Box.Answer(mrCancel);
   QTest::mouseClick(form_.DeleteButton, Qt::LeftButton);
   EXPECT_FALSE(S.Db.IsDeleted(Gamma));
-  EXPECT_EQ(WindowTreeFaults(S.Db), std::vector<std::string>{});
+  EXPECT_EQ(CheckCollectionConsistency(S.Db), std::vector<std::string>{});
 
   // Learn-only: the editing commands are off.
   CollectionAccess = amLearnOnly;
