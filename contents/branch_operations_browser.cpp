@@ -22,8 +22,9 @@ void TBrowser::RunProcessCommand(TContentsCommand command) {
 void TBrowser::ProcessBrowserElements(TContentsCommand command, TBranchOperation operation) {
   if (CollectionAccess != amFullAccess || model_.Items() == nullptr) return;
   if (operation == boImposeTemplate) SubsetOperation.Template = 0;
-  const int row = view_ != nullptr ? view_->CurrentRow() : -1;
-  if (!AskOperationParameters(command, db_, ElementAtRow(row + 1))) return;
+  // A title for the whole set starts empty: no element of it stands for
+  // the rest.
+  if (!AskOperationParameters(command, db_, 0)) return;
   const std::string question = BrowserConfirmation(operation);
   if (!question.empty() && AskYesNo(question) != mrYes) return;
   try {
