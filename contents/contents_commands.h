@@ -145,6 +145,8 @@ struct TContentsCommandContext {
   bool CollectionOpen = true;
   bool AutoScroll = false;
   bool Sorted = false;
+  // The process menu opened over a browser's set.
+  bool BrowserOwner = false;
 };
 
 struct TContentsCommandState {
