@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "contents/contents_install.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
@@ -321,6 +322,32 @@ TEST_F(BrowserCommands, ProcessMenuRunsOverTheWholeSet) {
   s_.Box.Clear();
   Key(QKeySequence("Ctrl+Shift+B"));
   EXPECT_EQ(s_.Box.Informations().size(), 1u) << testing::JoinedLines(s_.Box.Texts());
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+// Blending takes a subset file and a weight; the subset is the run's own
+// and is let go whether the run goes ahead or is refused.
+TEST_F(BrowserCommands, BlendOrdinalsTakeTheirPlacesFromASubsetFile) {
+  ASSERT_NE(form_, nullptr);
+  CollectionAccess = amFullAccess;
+  form_->RefreshCommands();
+  const std::string picked = SubsetFile("blend.sub", {items_[2], items_[0]});
+  testing::TScriptedFileDialogs files;
+  files.Accept(picked);
+  s_.Box.Input("1.00");  // the subset's order alone
+  s_.Box.Answer(mrYes, "Do you want to blend ordinals with a subset for all browser elements");
+  Choose({"&Process browser", "&Ordinal", "Blend ordinals"});
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[2]), 1);
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[0]), 2);
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3) << "absent: after the subset";
+  EXPECT_EQ(SubsetOperation.BlendQueue, nullptr);
+
+  files.Accept(picked);
+  s_.Box.Input("0.50");
+  s_.Box.Answer(mrNo, "blend ordinals");
+  Choose({"&Process browser", "&Ordinal", "Blend ordinals"});
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3);
+  EXPECT_EQ(SubsetOperation.BlendQueue, nullptr);
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
 }
 
