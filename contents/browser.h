@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contents/branch_operations.h"
 #include "contents/browser_commands.h"
 #include "contents/browser_model.h"
 #include "contents/browser_sort.h"
@@ -107,6 +108,11 @@ class TBrowser {
   void CombineWithSubsetFile(TSubsetOperation operation);
   // The set to mercy rescheduling.
   void Spread();
+  // A command of the process menu over the set (browser_operations.cpp).
+  void RunProcessCommand(TContentsCommand command);
+  // The operation over the whole set, after its parameters and the
+  // confirmation; full access only.
+  void ProcessBrowserElements(TContentsCommand command, TBranchOperation operation);
 
   // Sorts the set by the key, largest first. Column 0 is a menu command;
   // any other is the grid column position whose header was clicked, and

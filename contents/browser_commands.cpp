@@ -8,7 +8,6 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "contents/browser.h"
-#include "contents/browser_process.h"
 #include "foundation/element_window_services.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
@@ -53,37 +52,6 @@ constexpr TBrowserCommandRow kRows[] = {
      P::Subset},
     {C::IntersperseSubset, "Intersperse subset", "", "Mix the elements of a subset file into the browser",
      P::Subset},
-    {C::Spread, "&Spread", "", "Spread the repetitions of the browser's elements over days", P::Process},
-    {C::ProcessMemorize, "&Remember", "", "Memorize the browser's elements", P::Process},
-    {C::ProcessForget, "Forget", "", "Forget the browser's elements", P::Process},
-    {C::ProcessDismiss, "&Dismiss", "", "Dismiss the browser's elements", P::Process},
-    {C::ProcessUndismiss, "&Undismiss", "", "Stop ignoring the browser's elements", P::Process},
-    {C::ProcessDone, "Done", "", "Execute Done on the browser's elements", P::Process},
-    {C::ProcessAddToDrill, "Add to drill", "", "Add the browser's elements to the final drill", P::Process},
-    {C::ProcessResetHistory, "Reset history", "", "Delete the repetition history of the browser's elements",
-     P::Process},
-    {C::ProcessSetOrdinal, "Set ordinal", "", "Set the ordinals of the browser's elements", P::Process},
-    {C::ProcessSetDifficultyOrdinal, "Set difficulty ordinal", "", "Set ordinals by the difficulty of the elements",
-     P::Process},
-    {C::ProcessSpreadOrdinals, "Spread ordinals", "", "Spread the ordinals of the browser's elements over a range",
-     P::Process},
-    {C::ProcessBlendOrdinals, "Blend ordinals", "", "Blend the ordinals with the order of a subset", P::Process},
-    {C::ProcessSetPositionOrdinal, "Set position ordinal", "", "Set ordinals by element number", P::Process},
-    {C::ProcessSetPendingOrdinal, "Set pending ordinal", "", "Set ordinals by the position in the pending queue",
-     P::Process},
-    {C::ProcessSetAFactor, "Set A-Factor", "", "Set the A-Factors of the browser's topics", P::Process},
-    {C::ProcessModifyAFactor, "Modify A-Factor", "", "Modify the A-Factors of the browser's topics", P::Process},
-    {C::ProcessSetForgettingIndex, "Set forgetting index", "", "Set the forgetting index of the browser's elements",
-     P::Process},
-    {C::ProcessDefaultForgettingIndex, "Default forgetting index", "",
-     "Give the browser's elements the default forgetting index", P::Process},
-    {C::ProcessImposeTemplate, "&Impose template", "", "Impose their templates on the browser's elements",
-     P::Process},
-    {C::ProcessMakeItems, "Make &items", "", "Turn the browser's elements into items", P::Process},
-    {C::ProcessMakeTopics, "Make &topics", "", "Turn the browser's elements into topics", P::Process},
-    {C::ProcessSetTitle, "Set t&itle", "", "Give the browser's elements a numbered title", P::Process},
-    {C::ProcessStatistics, "Statistics", "Ctrl+Shift+B", "Learning statistics of the browser's elements",
-     P::Process},
     {C::SortByTitle, "By &title", "", "Sort the browser by titles in alphabetical order", P::Sort},
     {C::SortByElementNumber, "By element number", "", "Sort the browser by element numbers, the largest first",
      P::Sort},
@@ -165,31 +133,6 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::IntersperseSubset:
       // The operands and the result are written to the subsets folder.
       s.Enabled = c.HasSet && c.Access != amReadOnly;
-      break;
-    case C::Spread:
-    case C::ProcessMemorize:
-    case C::ProcessForget:
-    case C::ProcessDismiss:
-    case C::ProcessUndismiss:
-    case C::ProcessDone:
-    case C::ProcessAddToDrill:
-    case C::ProcessResetHistory:
-    case C::ProcessSetOrdinal:
-    case C::ProcessSetDifficultyOrdinal:
-    case C::ProcessSpreadOrdinals:
-    case C::ProcessBlendOrdinals:
-    case C::ProcessSetPositionOrdinal:
-    case C::ProcessSetPendingOrdinal:
-    case C::ProcessSetAFactor:
-    case C::ProcessModifyAFactor:
-    case C::ProcessSetForgettingIndex:
-    case C::ProcessDefaultForgettingIndex:
-    case C::ProcessImposeTemplate:
-    case C::ProcessMakeItems:
-    case C::ProcessMakeTopics:
-    case C::ProcessSetTitle:
-    case C::ProcessStatistics:
-      s.Enabled = c.HasSet && c.Access == amFullAccess;
       break;
     case C::SortByTitle:
     case C::SortByElementNumber:
@@ -276,32 +219,6 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::SubtractSubset: CombineWithSubsetFile(TSubsetOperation::Subtract); return;
     case C::IntersectSubset: CombineWithSubsetFile(TSubsetOperation::Intersect); return;
     case C::IntersperseSubset: CombineWithSubsetFile(TSubsetOperation::Intersperse); return;
-    case C::Spread: Spread(); return;
-    case C::ProcessMemorize: ProcessBrowserElements(*this, db_, boMemorize); return;
-    case C::ProcessForget: ProcessBrowserElements(*this, db_, boForget); return;
-    case C::ProcessDismiss: ProcessBrowserElements(*this, db_, boDismiss); return;
-    case C::ProcessUndismiss: ProcessBrowserElements(*this, db_, boUndismiss); return;
-    case C::ProcessDone: ProcessBrowserElements(*this, db_, boExecuteDone); return;
-    case C::ProcessAddToDrill: ProcessBrowserElements(*this, db_, boAddToDrill); return;
-    case C::ProcessResetHistory: ProcessBrowserElements(*this, db_, boResetHistory); return;
-    case C::ProcessSetOrdinal: ProcessBrowserElements(*this, db_, boSetOrdinal); return;
-    case C::ProcessSetDifficultyOrdinal: ProcessBrowserElements(*this, db_, boSetDifficultyOrdinal); return;
-    case C::ProcessSpreadOrdinals: ProcessBrowserElements(*this, db_, boSpreadOrdinals); return;
-    case C::ProcessBlendOrdinals: ProcessBrowserElements(*this, db_, boBlendOrdinals); return;
-    case C::ProcessSetPositionOrdinal: ProcessBrowserElements(*this, db_, boSetPositionOrdinal); return;
-    case C::ProcessSetPendingOrdinal: ProcessBrowserElements(*this, db_, boSetPendingOrdinal); return;
-    case C::ProcessSetAFactor: ProcessBrowserElements(*this, db_, boSetTopicAFactor); return;
-    case C::ProcessModifyAFactor: ProcessBrowserElements(*this, db_, boScaleTopicAFactor); return;
-    case C::ProcessSetForgettingIndex: ProcessBrowserElements(*this, db_, boSetForgettingIndex); return;
-    case C::ProcessDefaultForgettingIndex:
-      SubsetOperation.ForgettingIndex = 0;  // the collection's default, not asked
-      ProcessBrowserElements(*this, db_, boSetForgettingIndex, false);
-      return;
-    case C::ProcessImposeTemplate: ProcessBrowserElements(*this, db_, boImposeTemplate); return;
-    case C::ProcessMakeItems: ProcessBrowserElements(*this, db_, boMakeItem); return;
-    case C::ProcessMakeTopics: ProcessBrowserElements(*this, db_, boMakeTopic); return;
-    case C::ProcessSetTitle: ProcessBrowserElements(*this, db_, boSetTitle); return;
-    case C::ProcessStatistics: ProcessBrowserElements(*this, db_, boCollectStatistics); return;
     case C::SortByTitle: SortBy(0, TBrowserSortKey::Title); return;
     case C::SortByElementNumber: SortBy(0, TBrowserSortKey::ElementNumber); return;
     case C::SortByOrdinal: SortBy(0, TBrowserSortKey::Ordinal); return;

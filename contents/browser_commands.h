@@ -29,30 +29,6 @@ enum class TBrowserCommand : uint8_t {
   SubtractSubset,
   IntersectSubset,
   IntersperseSubset,
-  Spread,  // the set to mercy rescheduling
-  // The process menu's operations over the whole set.
-  ProcessMemorize,
-  ProcessForget,
-  ProcessDismiss,
-  ProcessUndismiss,
-  ProcessDone,
-  ProcessAddToDrill,
-  ProcessResetHistory,
-  ProcessSetOrdinal,
-  ProcessSetDifficultyOrdinal,
-  ProcessSpreadOrdinals,
-  ProcessBlendOrdinals,
-  ProcessSetPositionOrdinal,
-  ProcessSetPendingOrdinal,
-  ProcessSetAFactor,
-  ProcessModifyAFactor,
-  ProcessSetForgettingIndex,
-  ProcessDefaultForgettingIndex,
-  ProcessImposeTemplate,
-  ProcessMakeItems,
-  ProcessMakeTopics,
-  ProcessSetTitle,
-  ProcessStatistics,
   SortByTitle,
   SortByElementNumber,
   SortByOrdinal,
@@ -89,7 +65,9 @@ enum class TBrowserCommand : uint8_t {
 
 // Where a row shows: the context menu, the tool bar, both, a submenu of the
 // context menu, or only as a shortcut of the grid.
-enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Process, Sort, Hidden };
+// The process menu ("&Process browser") comes from the knowledge tree's
+// table (contents/ui/process_menu.h) and stands before the sort submenu.
+enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Sort, Hidden };
 
 struct TBrowserCommandRow {
   TBrowserCommand Id;

@@ -50,7 +50,10 @@ int AutoScrollStep(int y, int clientHeight) {
 
 bool StartsAutoScroll(int y, int clientHeight) { return y < 10 || y > clientHeight - 10; }
 
-TContents::TContents(TDatabase& db, bool mirror) : db_(db), mirror_(mirror), tree_(db), selection_(&tree_) {}
+TContents::TContents(TDatabase& db, bool mirror) : db_(db), mirror_(mirror), tree_(db), selection_(&tree_) {
+  tree_.DragTag = mirror ? "mirror" : "main";
+  tree_.Renamed = [this](int32_t element, const std::string& title) { Rename(element, title); };
+}
 
 // ---- selection --------------------------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "collection/contents_services.h"
+#include "collection/item_info.h"
+#include "contents/branch_operations.h"
 #include "contents/contents_commands.h"
 #include "contents/contents_report.h"
 #include "contents/contents_tree.h"
@@ -38,6 +40,10 @@ class IContentsView {
   virtual bool IsActive() = 0;
   // Restores a minimized window and shows it (with show), then raises it.
   virtual void BringToFront(bool show) = 0;
+  // Starts editing the node's text.
+  virtual void EditNode(const QModelIndex& index) = 0;
+  // The branch options dialog for the operation; false when cancelled.
+  virtual bool ShowBranchOptions(TBranchOperation operation, TBranchOptions& options) = 0;
   // Closes the find dialog when one is open; false when none was.
   virtual bool CloseFindDialog() = 0;
   virtual void ShowEditPage() = 0;
@@ -182,11 +188,61 @@ class TContents {
   void SortedClick();
   void EscapeClick();
 
+  // --- Tree editing (tree_editing.cpp) ---
+  // How a drop places the dragged elements: 0 the last child of the target,
+  // 1 before it.
+  uint8_t DragDropMode = 0;
+  uint8_t NewElementType = etTopic;  // of "&Add" and "&Insert"
+  // Each returns the new element, 0 when none was made.
+  int32_t AddChildElement(int32_t category, int32_t parent, uint8_t type);
+  int32_t InsertElementBefore(int32_t element, uint8_t type);
+  int32_t InsertElementAfter(int32_t element, uint8_t type);
+  // Before the selected element; under the root when the root is selected.
+  int32_t InsertAtSelection(uint8_t type);
+  int32_t NewFolder();
+  // A new element from this window's commands, in the element window.
+  void AfterAdd(int32_t element, uint8_t type);
+  // The selected element with its branch, asking first with ask; true when
+  // it is deleted.
+  bool DeleteSelectedBranch(bool ask);
+  // "Delete": every selected branch in turn, until one is not deleted.
+  void DeleteSelection();
+  void MoveNode(int32_t element, int32_t target, int32_t category, uint8_t mode);
+  // Brings this window's loaded tree in step with a move done in the
+  // collection, reading no more than the branches it changed.
+  void MoveNodeInTree(int32_t element, int32_t target, uint8_t mode);
+  void MoveElementTo(int32_t element, int32_t target, uint8_t mode);
+  // Whether a drag of the element may drop on the target.
+  bool AcceptsDrop(int32_t dragged, int32_t target);
+  // A drop on the target: the elements selected in the source window (this
+  // one or the other) are moved in tree order.
+  void DropSelection(TContents& source, int32_t target);
+  // The elements without a title become the last children of the selected
+  // element, in tree order.
+  void MoveEmptyElements();
+  // --- Branch operations (branch_operations_tree.cpp) ---
+  // The operation over the selected branch, after the branch options and
+  // the confirmation.
+  void BranchOperation(TBranchOperation operation);
+  // A process-menu command that runs an operation: its parameters asked,
+  // then the branch run.
+  void RunProcessCommand(TContentsCommand command);
+  // A title typed into a node.
+  void Rename(int32_t element, const std::string& title);
+  // The elements of the selected nodes, in the order they were selected.
+  std::vector<int32_t> SelectedElements() const;
+
  private:
   TContentsNode* SelectedNode() const;
   // The element's descendants in tree order, then the element itself.
   void CollectBranch(int32_t top, TQueue& branch);
   void Select(TContentsNode* node);
+  // The node's children read again, unfolded again when they were.
+  void Reload(TContentsNode* node);
+  // A new element joins the pending queue.
+  void Added(int32_t element);
+  // The node of a new element in this window, selected.
+  void ShowAdded(int32_t element);
 
   TDatabase& db_;
   bool mirror_;

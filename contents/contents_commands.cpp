@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "collection/database.h"
-#include "collection/element_state.h"
+#include "contents/branch_operations.h"
 #include "contents/contents.h"
-#include "contents/contents_branch_run.h"
+#include "contents/branch_folders.h"
 #include "foundation/message_box.h"
 
 // A command without a handler must not build.
@@ -188,7 +188,6 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Font:
     case C::Close:
     case C::Escape:
-    case C::Statistics:  // reads only
       break;
     case C::AutoScroll:
       s.Checked = c.AutoScroll;
@@ -224,6 +223,7 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::MakeItems:
     case C::MakeTopics:
     case C::SetTitle:
+    case C::Statistics:
     case C::DismissElement:
     case C::EditFirstQuestion:
     case C::EditAll:
@@ -245,23 +245,26 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       // Kept for its place in the menu; it changes nothing.
       s.Visible = s.Enabled = false;
       break;
+    // They change the tree.
+    case C::NewFolder:
+    case C::AddItem:
+    case C::AddTopic:
+    case C::AddChild:
+    case C::InsertElement:
+    case C::Delete:
+    case C::Rename:
+    case C::MoveEmptyElements:
+      s.Enabled = full;
+      break;
     // Engines that come with later work: disabled until then.
-    case C::NewFolder:          // tree editing
-    case C::AddItem:            // tree editing
-    case C::AddTopic:           // tree editing
-    case C::AddChild:           // tree editing
-    case C::InsertElement:      // tree editing
     case C::NewCategory:        // the category wizard
     case C::NewTasklist:        // the category wizard
-    case C::Delete:             // tree editing
-    case C::Rename:             // tree editing
     case C::CreateCategory:     // the category wizard
-    case C::ConvertToCategory:  // tree editing
-    case C::SetCategoryRoot:    // tree editing
-    case C::SetCategoryHook:    // tree editing
-    case C::MoveEmptyElements:  // tree editing
-    case C::MoveToBranch:       // tree editing
-    case C::MoveToCategory:     // tree editing
+    case C::ConvertToCategory:  // the category registry's records
+    case C::SetCategoryRoot:    // the category registry's records
+    case C::SetCategoryHook:    // the category registry's records
+    case C::MoveToBranch:       // element choice in the tree
+    case C::MoveToCategory:     // the choice of a category in its registry
     case C::BrowseBranch:       // branch operations
     case C::BrowseChildren:     // branch operations
     case C::TransferBranch:     // branch operations
@@ -270,14 +273,17 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ExportText:         // branch operations
     case C::ExportLearning:     // branch operations
     case C::RandomTest:         // branch operations
-    case C::ApplyTemplate:      // branch operations
-    case C::ReplaceTemplate:    // branch operations
-    case C::AddTemplate:        // branch operations
+    case C::ApplyTemplate:      // the choice of a template in its registry
+    case C::ReplaceTemplate:    // the choice of a template in its registry
+    case C::AddTemplate:        // the choice of a template in its registry
     case C::SearchBranch:       // the search engine and its find dialog
     case C::Options:            // the options dialog
       s.Enabled = false;
       break;
   }
+  // Over a browser's set the menu runs the operations only; learning,
+  // postponing and moving a set are the browser's own commands.
+  if (c.BrowserOwner && id != C::Spread && !CommandOperation(id)) s.Enabled = false;
   return s;
 }
 
@@ -327,34 +333,6 @@ void TContents::Run(TContentsCommand command) {
     case C::DismissElement: DismissSelected(); return;
     case C::ArrangeInFolders: ArrangeFolders(*this, db_, false); return;
     case C::RegroupInFolders: ArrangeFolders(*this, db_, true); return;
-    case C::Remember: ProcessBranch(*this, db_, boMemorize); return;
-    case C::Forget: ProcessBranch(*this, db_, boForget); return;
-    case C::DismissBranch: ProcessBranch(*this, db_, boDismiss); return;
-    case C::Undismiss: ProcessBranch(*this, db_, boUndismiss); return;
-    case C::Done: ProcessBranch(*this, db_, boExecuteDone); return;
-    case C::AddToDrill: ProcessBranch(*this, db_, boAddToDrill); return;
-    case C::ResetHistory: ProcessBranch(*this, db_, boResetHistory); return;
-    case C::SetOrdinal: ProcessBranch(*this, db_, boSetOrdinal); return;
-    case C::SetDifficultyOrdinal: ProcessBranch(*this, db_, boSetDifficultyOrdinal); return;
-    case C::SpreadOrdinals: ProcessBranch(*this, db_, boSpreadOrdinals); return;
-    case C::BlendOrdinals: ProcessBranch(*this, db_, boBlendOrdinals); return;
-    case C::SetPositionOrdinal: ProcessBranch(*this, db_, boSetPositionOrdinal); return;
-    case C::SetPendingOrdinal: ProcessBranch(*this, db_, boSetPendingOrdinal); return;
-    case C::SetAFactor: ProcessBranch(*this, db_, boSetTopicAFactor); return;
-    case C::ModifyAFactor: ProcessBranch(*this, db_, boScaleTopicAFactor); return;
-    case C::SetForgettingIndex: ProcessBranch(*this, db_, boSetForgettingIndex); return;
-    case C::DefaultForgettingIndex:
-      SubsetOperation.ForgettingIndex = 0;  // the collection's default
-      if (const int32_t top = GetSelectedElement(); top != 0 && CollectionAccess == amFullAccess)
-        RunBranchOperation(*this, db_, top, boSetForgettingIndex);
-      return;
-    case C::ImposeTemplate: ProcessBranch(*this, db_, boImposeTemplate); return;
-    case C::MakeItems: ProcessBranch(*this, db_, boMakeItem); return;
-    case C::MakeTopics: ProcessBranch(*this, db_, boMakeTopic); return;
-    case C::SetTitle: ProcessBranch(*this, db_, boSetTitle); return;
-    case C::Statistics:
-      if (const int32_t top = GetSelectedElement(); top != 0) RunBranchOperation(*this, db_, top, boCollectStatistics);
-      return;
     case C::EditFirstQuestion: EditKey('Q'); return;
     case C::EditAll: EditKey('E'); return;
     case C::Learn:
@@ -363,18 +341,43 @@ void TContents::Run(TContentsCommand command) {
     case C::ReviewTopics: LearnSelected(5); return;
     case C::SaveReport: SaveContentsReport(); return;
     case C::Accept: AcceptChoice(); return;
+    case C::AddChild: AfterAdd(AddChildElement(-1, GetSelectedElement(), NewElementType), NewElementType); return;
+    case C::AddItem: AfterAdd(AddChildElement(-1, GetSelectedElement(), etItem), etItem); return;
+    case C::AddTopic: AfterAdd(AddChildElement(-1, GetSelectedElement(), etTopic), etTopic); return;
+    case C::InsertElement: AfterAdd(InsertAtSelection(NewElementType), NewElementType); return;
+    case C::NewFolder: NewFolder(); return;
+    case C::Delete: DeleteSelection(); return;
+    case C::Rename:
+      if (view_ != nullptr) view_->EditNode(tree_.IndexOf(SelectedNode()));
+      return;
+    case C::MoveEmptyElements: MoveEmptyElements(); return;
+    case C::Remember:
+    case C::Forget:
+    case C::DismissBranch:
+    case C::Undismiss:
+    case C::Done:
+    case C::AddToDrill:
+    case C::ResetHistory:
+    case C::SetOrdinal:
+    case C::SetDifficultyOrdinal:
+    case C::SpreadOrdinals:
+    case C::SetPositionOrdinal:
+    case C::SetPendingOrdinal:
+    case C::SetAFactor:
+    case C::ModifyAFactor:
+    case C::SetForgettingIndex:
+    case C::DefaultForgettingIndex:
+    case C::ImposeTemplate:
+    case C::MakeItems:
+    case C::MakeTopics:
+    case C::SetTitle:
+    case C::BlendOrdinals:
+    case C::Statistics: RunProcessCommand(command); return;
     // Disabled by the availability rule until their engines come.
-    case C::NewFolder:
-    case C::AddItem:
-    case C::AddTopic:
-    case C::AddChild:
-    case C::InsertElement:
     case C::NewCategory:
     case C::NewTasklist:
     case C::BrowseBranch:
     case C::BrowseChildren:
-    case C::Delete:
-    case C::Rename:
     case C::SearchBranch:
     case C::CreateCategory:
     case C::ConvertToCategory:
@@ -386,7 +389,6 @@ void TContents::Run(TContentsCommand command) {
     case C::ExportText:
     case C::ExportLearning:
     case C::RandomTest:
-    case C::MoveEmptyElements:
     case C::ModifyOrdinal:
     case C::ApplyTemplate:
     case C::ReplaceTemplate:

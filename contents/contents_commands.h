@@ -150,6 +150,8 @@ struct TContentsCommandContext {
   bool AutoScroll = false;
   bool Sorted = false;
   bool ChoiceActive = false;  // an element choice waits for "Accept"
+  // The process menu opened over a browser's set.
+  bool BrowserOwner = false;
 };
 
 struct TContentsCommandState {

@@ -26,9 +26,8 @@ void TContents::PostponeBranch(bool dilute) {
 }
 
 void TContents::CollectBranch(int32_t top, TQueue& branch) {
-  db_.CollectDescendants(top, branch);
   // The top node comes last, after its descendants in tree order.
-  branch.Add(top, false);
+  CollectBranchSet(db_, top, TBranchOptions{}, branch);
 }
 
 void TContents::SpreadBranch() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "contents/contents.h"
 #include "foundation/element_window_services.h"
 #include "testing/scratch_collection.h"
 
@@ -30,6 +31,31 @@ class TShownElements final : public TNoElementWindow {
 };
 
 
+// A tree window's view that does nothing; a test overrides what it watches.
+// The branch options dialog is accepted with the options in Chosen.
+class TQuietContentsView : public IContentsView {
+ public:
+  TBranchOptions Chosen;
+  void SetExpanded(const QModelIndex&, bool) override {}
+  void ResetMultiSelection() override {}
+  void SetCaption(const std::string&) override {}
+  void SetDataText(const std::string&) override {}
+  bool IsActive() override { return true; }
+  void BringToFront(bool) override {}
+  bool CloseFindDialog() override { return false; }
+  void ShowEditPage() override {}
+  void CloseWindow() override {}
+  void FocusTree() override {}
+  void ChooseFont() override {}
+  void ShowPostponeDialog(const TPostponeData&) override {}
+  void ShowMercy(const std::vector<int32_t>&) override {}
+  void EditNode(const QModelIndex&) override {}
+  bool ShowBranchOptions(TBranchOperation, TBranchOptions& options) override {
+    options = Chosen;
+    return true;
+  }
+};
+
 class TSmallTree {
  public:
   TSmallTree() {
@@ -41,6 +67,12 @@ class TSmallTree {
     BetaOne = S.AddElement(etTopic, Beta, "Beta one");
     BetaDeep = S.AddElement(etItem, BetaOne, "Beta one deep");
     Gamma = S.AddElement(etTask, 1, "Gamma");
+  }
+  // The elements pending as the program leaves new elements, and the totals
+  // counting the items: the tree passes the consistency check.
+  void MakeConsistent() {
+    for (int32_t e : {Alpha, AlphaOne, AlphaTwo, Beta, BetaOne, BetaDeep, Gamma}) S.Db.PendingQueue->Add(e, false);
+    S.Db.DataRecord.TotalItems = 3;
   }
   TScratchCollection S;
   int32_t Alpha, AlphaOne, AlphaTwo, Beta, BetaOne, BetaDeep, Gamma;

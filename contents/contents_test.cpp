@@ -14,29 +14,22 @@ namespace kv {
 namespace {
 
 // Records what the engine asks of its window.
-class TFakeView final : public IContentsView {
+class TFakeView final : public testing::TQuietContentsView {
  public:
   bool Active = true;
   bool FindDialogOpen = false;
   std::string Caption, DataText;
   int Closed = 0, MultiResets = 0;
-  void SetExpanded(const QModelIndex&, bool) override {}
   void ResetMultiSelection() override { ++MultiResets; }
   void SetCaption(const std::string& c) override { Caption = c; }
   void SetDataText(const std::string& t) override { DataText = t; }
   bool IsActive() override { return Active; }
-  void BringToFront(bool) override {}
   bool CloseFindDialog() override {
     const bool was = FindDialogOpen;
     FindDialogOpen = false;
     return was;
   }
-  void ShowEditPage() override {}
   void CloseWindow() override { ++Closed; }
-  void FocusTree() override {}
-  void ChooseFont() override {}
-  void ShowPostponeDialog(const TPostponeData&) override {}
-  void ShowMercy(const std::vector<int32_t>&) override {}
 };
 
 class TFollowingWindows final : public TNoContents {

@@ -1,5 +1,6 @@
 #include "contents/contents_tree.h"
 
+#include <QMimeData>
 #include <QPersistentModelIndex>
 #include <algorithm>
 #include <stdexcept>
@@ -75,7 +76,24 @@ Qt::ItemFlags TContentsTree::flags(const QModelIndex& index) const {
   if (n == nullptr) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
   if (!n->HasChildren && n->Children.empty()) f |= Qt::ItemNeverHasChildren;
+  if (Renamed) f |= Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
   return f;
+}
+
+QStringList TContentsTree::mimeTypes() const { return {DragMime}; }
+
+QMimeData* TContentsTree::mimeData(const QModelIndexList& indexes) const {
+  if (indexes.isEmpty()) return nullptr;
+  auto* data = new QMimeData;
+  data->setData(DragMime, DragTag);
+  return data;
+}
+
+bool TContentsTree::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const TContentsNode* n = NodeOf(index);
+  if (n == nullptr || role != Qt::EditRole || !Renamed) return false;
+  Renamed(n->Element, QStringToAnsi(value.toString()));
+  return true;
 }
 
 QVariant TContentsTree::data(const QModelIndex& index, int role) const {
@@ -241,6 +259,33 @@ void TContentsTree::Remove(TContentsNode* node) {
   p->Children.erase(p->Children.begin() + node->Row);
   for (size_t i = 0; i < p->Children.size(); ++i) p->Children[i]->Row = static_cast<int>(i);
   endRemoveRows();
+  if (p->Children.empty() && p->Restored) {
+    p->HasChildren = false;
+    const QModelIndex i = IndexOf(p);
+    emit dataChanged(i, i);
+  }
+}
+
+void TContentsTree::Move(TContentsNode* node, TContentsNode* parent, int row) {
+  if (node == nullptr || parent == nullptr || node == root_.get() || !parent->Restored) return;
+  TContentsNode* from = node->Parent;
+  const int source = node->Row;
+  if (from == parent && (row == source || row == source + 1)) return;  // it stands there already
+  beginMoveRows(IndexOf(from), source, source, IndexOf(parent), row);
+  std::unique_ptr<TContentsNode> moving = std::move(from->Children[source]);
+  from->Children.erase(from->Children.begin() + source);
+  if (from == parent && row > source) --row;
+  moving->Parent = parent;
+  parent->Children.insert(parent->Children.begin() + row, std::move(moving));
+  for (TContentsNode* p : {from, parent})
+    for (size_t i = 0; i < p->Children.size(); ++i) p->Children[i]->Row = static_cast<int>(i);
+  parent->HasChildren = true;
+  endMoveRows();
+  if (from->Children.empty()) {
+    from->HasChildren = false;
+    const QModelIndex i = IndexOf(from);
+    emit dataChanged(i, i);
+  }
 }
 
 TContentsNode* TContentsTree::AddLinkedNode(int32_t element) {

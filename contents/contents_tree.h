@@ -46,6 +46,11 @@ class TContentsTree final : public QAbstractItemModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  Qt::DropActions supportedDropActions() const override { return Qt::MoveAction; }
+  Qt::DropActions supportedDragActions() const override { return Qt::MoveAction; }
   bool canFetchMore(const QModelIndex& parent) const override;
   void fetchMore(const QModelIndex& parent) override;
 
@@ -62,8 +67,12 @@ class TContentsTree final : public QAbstractItemModel {
   bool Restore(TContentsNode* node);
   // Drops the node's children; it is not restored afterwards.
   void Unrestore(TContentsNode* node);
-  // Removes a node (not the root) with its subtree.
+  // Removes a node (not the root) with its subtree; a parent left without
+  // children loses its expand button.
   void Remove(TContentsNode* node);
+  // Moves a node (not the root) with its subtree under a restored parent,
+  // to stand at row (counted before the move).
+  void Move(TContentsNode* node, TContentsNode* parent, int row);
   // An element without a node, linked into the tree since its parent's
   // children were read: under a restored parent it gets its node, in its
   // sibling order (by title while Sorted); a parent not restored only learns
@@ -88,6 +97,12 @@ class TContentsTree final : public QAbstractItemModel {
   // children, as "&Sorted" keeps the tree.
   void SortBranch(TContentsNode* node);
 
+  // Takes a title typed into a node; nodes are editable while it is set.
+  std::function<void(int32_t element, const std::string& title)> Renamed;
+  // A drag from the tree carries this window's tag, which the window under
+  // the drop reads to know the tree the dragged elements are selected in.
+  static constexpr const char* DragMime = "application/x-kelvandor-tree-drag";
+  QByteArray DragTag;
   // Restored nodes are sorted by title while set.
   bool Sorted = false;
   // Decorations by state image index; empty: none shown.

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "contents/contents_install.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
@@ -69,18 +70,23 @@ class BrowserCommands : public ::testing::Test {
     QTest::keySequence(form_->StringGrid1, key);
     QApplication::processEvents();
   }
-  // Triggers the context menu's action of that caption, in a submenu.
-  void Choose(const char* submenu, const char* caption) {
-    for (QAction* top : form_->PopupMenu1->actions())
-      if (top->menu() != nullptr && top->text() == submenu)
-        for (QAction* a : top->menu()->actions())
-          if (a->text() == caption) {
-            ASSERT_TRUE(a->isEnabled()) << caption;
-            a->trigger();
-            return;
-          }
-    FAIL() << "no menu item " << caption;
+  // Triggers the context menu's action at the end of the path of captions
+  // (submenus first).
+  void Choose(std::initializer_list<const char*> path) {
+    QMenu* menu = form_->PopupMenu1;
+    QAction* found = nullptr;
+    for (const char* caption : path) {
+      ASSERT_NE(menu, nullptr) << caption;
+      found = nullptr;
+      for (QAction* a : menu->actions())
+        if (a->text() == caption) found = a;
+      ASSERT_NE(found, nullptr) << "no menu item " << caption;
+      menu = found->menu();
+    }
+    ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
+    found->trigger();
   }
+  void Choose(const char* submenu, const char* caption) { Choose({submenu, caption}); }
   std::string SubsetFile(const char* name, const std::vector<int32_t>& elements) {
     std::string folder;
     s_.Db.GetSubsetsFolder(folder);
@@ -262,8 +268,18 @@ TEST_F(BrowserCommands, SubsetMenuCombinesTheSetWithAPickedFile) {
   EXPECT_EQ(form_->Engine().ElementCount(), 3);
 }
 
-TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
+TEST_F(BrowserCommands, TheProcessMenuRunsOverTheSet) {
   ASSERT_NE(form_, nullptr);
+  // The knowledge tree's process menu, over the browser's set.
+  QMenu* learning = nullptr;
+  for (QAction* a : form_->ProcessMenu->actions())
+    if (a->text() == "&Learning") learning = a->menu();
+  ASSERT_NE(learning, nullptr);
+  auto item = [learning](const char* caption) -> QAction* {
+    for (QAction* a : learning->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
   QString planned;
   QTimer::singleShot(0, [&planned] {
     auto* mercy = qobject_cast<TMercyForm*>(QApplication::activeModalWidget());
@@ -271,15 +287,21 @@ TEST_F(BrowserCommands, SpreadGivesTheSetToMercy) {
     planned = mercy->ElementsToReschedule->text();
     mercy->reject();
   });
-  Choose("&Process browser", "&Spread");
+  ASSERT_TRUE(item("&Spread")->isEnabled());
+  item("&Spread")->trigger();
   EXPECT_EQ(planned, "3");
+  // The branch's own commands are not the set's.
+  EXPECT_FALSE(item("&Postpone")->isEnabled());
+  // An operation asks once for the whole set and changes each element.
+  s_.Box.Answer(mrYes, "Do you want to dismiss all browser elements");
+  item("&Dismiss")->trigger();
+  for (int32_t r = 1; r <= form_->Engine().ElementCount(); ++r)
+    EXPECT_TRUE(s_.Db.IsDismissed(form_->Engine().ElementAtRow(r)));
+  EXPECT_EQ(s_.Box.Informations().back(), "3 conversion(s) done");
   // Without full access the set is not rescheduled.
   CollectionAccess = amLearnOnly;
   form_->RefreshCommands();
-  for (QAction* top : form_->PopupMenu1->actions())
-    if (top->menu() != nullptr && top->text() == "&Process browser") {
-      EXPECT_FALSE(top->menu()->actions().front()->isEnabled());
-    }
+  EXPECT_FALSE(item("&Spread")->isEnabled());
 }
 
 TEST_F(BrowserCommands, ProcessMenuRunsOverTheWholeSet) {
@@ -288,18 +310,44 @@ TEST_F(BrowserCommands, ProcessMenuRunsOverTheWholeSet) {
   form_->RefreshCommands();
   s_.Box.Input("77");
   s_.Box.Answer(mrYes, "Do you want to change ordinals for all browser elements");
-  Choose("&Process browser", "Set ordinal");
+  Choose({"&Process browser", "&Ordinal", "Set ordinal"});
   for (int32_t e : items_) EXPECT_EQ(s_.Db.GetOrdinal(e), 77) << e;
   ASSERT_FALSE(s_.Box.Informations().empty());
   EXPECT_EQ(s_.Box.Informations().back(), "3 conversion(s) done");
   // Refused: the set stays as it is.
   s_.Box.Answer(mrNo, "Do you want to turn topic all browser elements");
-  Choose("&Process browser", "Make &topics");
+  Choose({"&Process browser", "Type", "Make &topics"});
   for (int32_t e : items_) EXPECT_TRUE(s_.Db.IsItem(e)) << e;
   // The statistics run unasked.
   s_.Box.Clear();
   Key(QKeySequence("Ctrl+Shift+B"));
   EXPECT_EQ(s_.Box.Informations().size(), 1u) << testing::JoinedLines(s_.Box.Texts());
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+// Blending takes a subset file and a weight; the subset is the run's own
+// and is let go whether the run goes ahead or is refused.
+TEST_F(BrowserCommands, BlendOrdinalsTakeTheirPlacesFromASubsetFile) {
+  ASSERT_NE(form_, nullptr);
+  CollectionAccess = amFullAccess;
+  form_->RefreshCommands();
+  const std::string picked = SubsetFile("blend.sub", {items_[2], items_[0]});
+  testing::TScriptedFileDialogs files;
+  files.Accept(picked);
+  s_.Box.Input("1.00");  // the subset's order alone
+  s_.Box.Answer(mrYes, "Do you want to blend ordinals with a subset for all browser elements");
+  Choose({"&Process browser", "&Ordinal", "Blend ordinals"});
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[2]), 1);
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[0]), 2);
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3) << "absent: after the subset";
+  EXPECT_EQ(SubsetOperation.BlendQueue, nullptr);
+
+  files.Accept(picked);
+  s_.Box.Input("0.50");
+  s_.Box.Answer(mrNo, "blend ordinals");
+  Choose({"&Process browser", "&Ordinal", "Blend ordinals"});
+  EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3);
+  EXPECT_EQ(SubsetOperation.BlendQueue, nullptr);
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
 }
 

@@ -17,7 +17,9 @@
 #include <cmath>
 
 #include "collection/database.h"
+#include "contents/ui/process_menu.h"
 #include "contents/ui/state_images.h"
+#include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/program_windows.h"
@@ -118,7 +120,6 @@ TBrowserForm::~TBrowserForm() {
 
 void TBrowserForm::BuildCommands() {
   QMenu* subset = nullptr;
-  QMenu* process = nullptr;
   QMenu* sort = nullptr;
   for (const TBrowserCommandRow& row : BrowserCommands()) {
     QAction* a = NewCommandAction(this, row);
@@ -136,12 +137,15 @@ void TBrowserForm::BuildCommands() {
         if (subset == nullptr) subset = PopupMenu1->addMenu("&Subset");
         subset->addAction(a);
         break;
-      case TBrowserPlacement::Process:
-        if (process == nullptr) process = PopupMenu1->addMenu("&Process browser");
-        process->addAction(a);
-        break;
       case TBrowserPlacement::Sort:
-        if (sort == nullptr) sort = PopupMenu1->addMenu("S&ort");
+        if (sort == nullptr) {
+          ProcessMenu = PopupMenu1->addMenu("&Process browser");
+          FillProcessMenu(this, ProcessMenu, processActions_, [this](TContentsCommand id) {
+            engine_.RunProcessCommand(id);
+            RefreshCommands();
+          });
+          sort = PopupMenu1->addMenu("S&ort");
+        }
         sort->addAction(a);
         break;
       case TBrowserPlacement::Hidden: break;
@@ -187,6 +191,12 @@ void TBrowserForm::RunCommand(TBrowserCommand id) {
 void TBrowserForm::RefreshCommands() {
   const TBrowserCommandContext context = engine_.CommandContext();
   actions_.Refresh([&context](TBrowserCommand command) { return BrowserCommandState(command, context); });
+  TContentsCommandContext process;
+  process.Access = CollectionAccess;
+  process.Level = UserLevel;
+  process.CollectionOpen = context.HasSet;
+  process.BrowserOwner = true;
+  processActions_.Refresh([&process](TContentsCommand command) { return ContentsCommandState(command, process); });
 }
 
 void TBrowserForm::Open(const TBrowserParameters& parameters) {

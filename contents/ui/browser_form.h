@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contents/browser.h"
+#include "contents/contents_commands.h"
 #include "contents/ui/command_actions.h"
 
 class QAction;
@@ -71,6 +72,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
   QToolBar* SpeedBar;
   QToolButton *GoToButton, *GoToElWindElement, *SynchButton, *RandomBtn;
   QMenu* PopupMenu1;
+  QMenu* ProcessMenu;  // "&Process browser": the knowledge tree's process menu over the set
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -85,6 +87,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
 
   TBrowser engine_;
   TCommandActions<TBrowserCommand> actions_;
+  TCommandActions<TContentsCommand> processActions_;
 };
 
 }  // namespace kv

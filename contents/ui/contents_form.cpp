@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontDialog>
@@ -22,6 +25,8 @@
 #include <map>
 
 #include "collection/database.h"
+#include "contents/ui/branch_options_dialog.h"
+#include "contents/ui/process_menu.h"
 #include "contents/ui/state_images.h"
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
@@ -60,6 +65,11 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   Outline1->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   Outline1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   Outline1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Drops are the window's own (DragEvent): the view only starts drags.
+  Outline1->setDragEnabled(true);
+  Outline1->setAcceptDrops(true);
+  Outline1->setDragDropMode(QAbstractItemView::DragDrop);
+  Outline1->setDefaultDropAction(Qt::MoveAction);
   Outline1->setModel(&engine_.Tree());
   Outline1->setSelectionModel(&engine_.Selection());
   Outline1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -91,6 +101,16 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   connect(AcceptButton, &QPushButton::clicked, this, [this] { RunCommand(TContentsCommand::Accept); });
   connect(ViewBottomButton, &QPushButton::clicked, this, [this] { engine_.ViewSelected(); });
   connect(LearnButton, &QPushButton::clicked, this, [this] { RunCommand(TContentsCommand::Learn); });
+  AddButton = new QPushButton("&Add", BottomBar);
+  InsertButton = new QPushButton("&Insert", BottomBar);
+  DeleteButton = new QPushButton("Delete", BottomBar);
+  for (auto [button, id] : {std::pair{AddButton, TContentsCommand::AddChild},
+                            std::pair{InsertButton, TContentsCommand::InsertElement},
+                            std::pair{DeleteButton, TContentsCommand::Delete}}) {
+    button->setFocusPolicy(Qt::NoFocus);
+    bottom->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -145,6 +165,24 @@ void TContentsForm::BuildToolPages() {
   FindButton = AddTool(edit, "FindButton", "Find", "Search the texts of the selected branch (Ctrl+F)");
   InfoButton = AddTool(edit, "InfoButton", "Info", "Display information about the currently selected node");
   MISave = AddTool(edit, "MISave", "Save", "Save the contents into a text file (as currently expanded)");
+  ModeCombo = new QComboBox(edit);
+  ModeCombo->setObjectName("ModeCombo");
+  ModeCombo->addItems({"Add as last child ", "Replace target"});
+  ModeCombo->setToolTip("Where a dragged element goes");
+  edit->addWidget(ModeCombo);
+  TypeCombo = new QComboBox(edit);
+  TypeCombo->setObjectName("TypeCombo");
+  TypeCombo->addItems({"Topics", "Items"});
+  TypeCombo->setToolTip("The type of new elements");
+  edit->addWidget(TypeCombo);
+  connect(ModeCombo, &QComboBox::activated, this, [this] {
+    engine_.DragDropMode = ModeCombo->currentText().contains("Replace") ? 1 : 0;
+    FocusTree();
+  });
+  connect(TypeCombo, &QComboBox::activated, this, [this] {
+    engine_.NewElementType = TypeCombo->currentText().contains("Topic") ? etTopic : etItem;
+    FocusTree();
+  });
   ToolBar->addTab(edit, "Edit");
   DataPanel = new QLabel(ToolBar);
   DataPanel->setObjectName("DataPanel");
@@ -182,21 +220,24 @@ void TContentsForm::BuildMenu() {
   std::map<TContentsPlacement, QMenu*> submenus;
   bool processPlaced = false;
   for (const TContentsCommandRow& row : ContentsCommands()) {
-    QAction* a = NewCommandAction(this, row);
     const TContentsPlacement placement = row.Placement;
-    QMenu* holder = InProcessMenu(placement) ? ProcessMenu : PopupMenu1;
-    // The process menu stands in the context menu where its first row
-    // comes.
-    if (holder == ProcessMenu && !processPlaced) {
-      PopupMenu1->addMenu(ProcessMenu);
-      processPlaced = true;
+    if (InProcessMenu(placement)) {
+      // The process menu stands in the context menu where its first row
+      // comes.
+      if (!processPlaced) {
+        PopupMenu1->addMenu(ProcessMenu);
+        FillProcessMenu(this, ProcessMenu, actions_, [this](TContentsCommand id) { RunCommand(id); });
+        processPlaced = true;
+      }
+      continue;
     }
+    QAction* a = NewCommandAction(this, row);
     if (const char* caption = ContentsSubmenuCaption(placement)) {
       QMenu*& submenu = submenus[placement];
-      if (submenu == nullptr) submenu = holder->addMenu(caption);
+      if (submenu == nullptr) submenu = PopupMenu1->addMenu(caption);
       submenu->addAction(a);
     } else if (placement != TContentsPlacement::Hidden) {
-      holder->addAction(a);
+      PopupMenu1->addAction(a);
     }
     const TContentsCommand id = row.Id;
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -220,6 +261,8 @@ void TContentsForm::ShowOptions() {
   Synch->setChecked(o.Synch);
   SynchPar->setChecked(o.SynchPar);
   engine_.Tree().Sorted = o.Sorted;
+  ModeCombo->setCurrentIndex(engine_.DragDropMode == 1 ? 1 : 0);
+  TypeCombo->setCurrentIndex(engine_.NewElementType == etTopic ? 0 : 1);
   // The tree follows the pointer while it shows the element window's way.
   Outline1->setAttribute(Qt::WA_Hover, o.Synch);
   const TContentsCommandContext context = engine_.CommandContext();
@@ -235,6 +278,9 @@ void TContentsForm::ApplyAccessMode() {
   const TContentsAccess a = engine_.ApplyAccessMode();
   FindButton->setVisible(a.AdvancedControls);
   AcceptButton->setVisible(a.AdvancedControls);
+  ModeCombo->setVisible(a.AdvancedControls);
+  TypeCombo->setVisible(a.AdvancedControls);
+  for (QPushButton* b : {AddButton, InsertButton, DeleteButton}) b->setVisible(a.EditButtons);
   ToolBar->setVisible(a.AdvancedControls);
   BottomBar->setVisible(a.BottomBar);
   engine_.Tree().StateImages = a.StateImages ? ItemImageDecorations() : std::vector<QVariant>{};
@@ -249,6 +295,17 @@ QFont TContentsForm::TreeFont() const { return Outline1->font(); }
 void TContentsForm::ShowPostponeDialog(const TPostponeData& data) { kv::ShowPostponeDialog(data); }
 
 void TContentsForm::ShowMercy(const std::vector<int32_t>& elements) { ShowMercyRescheduling(&elements); }
+
+void TContentsForm::EditNode(const QModelIndex& index) {
+  // Titles are edited with full access only.
+  if (!index.isValid() || CollectionAccess != amFullAccess || !Outline1->isVisible()) return;
+  Outline1->setCurrentIndex(index);
+  Outline1->edit(index);
+}
+
+bool TContentsForm::ShowBranchOptions(TBranchOperation operation, TBranchOptions& options) {
+  return kv::ShowBranchOptions(operation, options, this);
+}
 
 void TContentsForm::ChooseFont() {
   bool ok = false;
@@ -308,6 +365,7 @@ bool TContentsForm::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() == Qt::Key_A || key->key() == Qt::Key_Q) && key->modifiers() == Qt::NoModifier) return true;
   }
   if (watched == Outline1->viewport()) {
+    if (DragEvent(event)) return true;
     if (event->type() == QEvent::MouseButtonPress) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) && !engine_.WizardActive) {
@@ -325,6 +383,49 @@ bool TContentsForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+TContents* TContentsForm::DragSource(const QDropEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (data == nullptr || !data->hasFormat(TContentsTree::DragMime)) return nullptr;
+  const QByteArray tag = data->data(TContentsTree::DragMime);
+  if (tag == engine_.Tree().DragTag) return &engine_;
+  if (engine_.Other != nullptr && tag == engine_.Other->Tree().DragTag) return engine_.Other;
+  return nullptr;
+}
+
+bool TContentsForm::DragEvent(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragLeave) return true;
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* drag = static_cast<QDropEvent*>(event);
+  TContents* source = DragSource(drag);
+  const QPoint at = drag->position().toPoint();
+  const int32_t target = Outline1->indexAt(at).data(TContentsTree::ElementRole).toInt();
+  if (type == QEvent::Drop) {
+    if (source != nullptr && engine_.AcceptsDrop(source->GetSelectedElement(), target)) {
+      engine_.DropSelection(*source, target);
+      drag->setDropAction(Qt::CopyAction);  // the view that started the drag removes no rows
+      drag->accept();
+    } else {
+      drag->ignore();
+    }
+    return true;
+  }
+  if (engine_.Options.AutoScroll && StartsAutoScroll(at.y(), Outline1->viewport()->height()) &&
+      !scrollTimer_->isActive())
+    scrollTimer_->start(AutoScrollFirstDelay);
+  // The enter is taken for any drag of the trees, so that the moves over
+  // the nodes come; each move says whether a drop there is taken.
+  const bool accepted =
+      source != nullptr && (type == QEvent::DragEnter || engine_.AcceptsDrop(source->GetSelectedElement(), target));
+  if (accepted) {
+    drag->setDropAction(Qt::MoveAction);
+    drag->accept();
+  } else {
+    drag->ignore();
+  }
+  return true;
 }
 
 void TContentsForm::ScrollStep() {

@@ -14,6 +14,8 @@
 #include "contents/ui/command_actions.h"
 
 class QAction;
+class QComboBox;
+class QDropEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -47,6 +49,8 @@ class TContentsForm : public QWidget, public IContentsView {
   void ChooseFont() override;
   void ShowPostponeDialog(const TPostponeData& data) override;
   void ShowMercy(const std::vector<int32_t>& elements) override;
+  void EditNode(const QModelIndex& index) override;
+  bool ShowBranchOptions(TBranchOperation operation, TBranchOptions& options) override;
 
   // Applies the access mode and the user level to the controls.
   void ApplyAccessMode();
@@ -65,7 +69,8 @@ class TContentsForm : public QWidget, public IContentsView {
   QLabel* DataPanel;
   QWidget* BottomBar;
   QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton, *MISave;
-  QPushButton *ViewBottomButton, *LearnButton, *AcceptButton;
+  QPushButton *ViewBottomButton, *LearnButton, *AcceptButton, *AddButton, *InsertButton, *DeleteButton;
+  QComboBox *ModeCombo, *TypeCombo;
   QMenu* PopupMenu1;
   QMenu* ProcessMenu;  // "&Process branch": what to do with the selected branch
 
@@ -79,6 +84,10 @@ class TContentsForm : public QWidget, public IContentsView {
   void BuildMenu();
   void ScrollStep();
   void RunCommand(TContentsCommand id);
+  // Drag and drop onto the tree: the window whose tree the drag comes from
+  // (this one or the other), nullptr for a drag from elsewhere.
+  TContents* DragSource(const QDropEvent* event);
+  bool DragEvent(QEvent* event);
 
   TCommandActions<TContentsCommand> actions_;
 

@@ -14,6 +14,7 @@
 
 #include "collection/database.h"
 #include "contents/contents_fixture.h"
+#include "contents/ui/branch_options_dialog.h"
 #include "contents/ui/contents_windows.h"
 #include "foundation/element_window_services.h"
 #include "foundation/queue.h"
@@ -70,6 +71,14 @@ class ContentsWindow : public ::testing::Test, public testing::TSmallTree {
   QTreeView* Tree() { return form_.Outline1; }
   int32_t Current() { return Tree()->currentIndex().data(TContentsTree::ElementRole).toInt(); }
   void Key(Qt::Key key) { QTest::keyClick(Tree(), key); }
+  // The next branch options dialog is accepted as it shows.
+  static void AcceptBranchOptions() {
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<TNodeDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->accept();
+    });
+  }
 
   TShownRecord elWind_;
   TSeamGuard<IElementWindowServices> elWindGuard_{ElementWindowSeam, &elWind_};
@@ -321,9 +330,11 @@ TEST_F(ContentsWindow, ProcessMenuRunsOverTheSelectedBranch) {
   ASSERT_FALSE(S.Box.Informations().empty());
   EXPECT_EQ(S.Box.Informations().back(), "3 conversion(s) done");
 
-  // Titles numbered in processing order, the top node last.
+  // Titles numbered in processing order, the top node last; the options
+  // dialog comes first and is taken as it opens.
   S.Box.Input("Intro");
   S.Box.Answer(mrYes, "set title for elements among");
+  AcceptBranchOptions();
   setTitle->trigger();
   EXPECT_EQ(S.Db.GetTitleText(BetaOne), "[1] Intro");
   EXPECT_EQ(S.Db.GetTitleText(BetaDeep), "[2] Intro");
@@ -331,6 +342,7 @@ TEST_F(ContentsWindow, ProcessMenuRunsOverTheSelectedBranch) {
 
   // Refused, and cancelled at the parameter: nothing changes.
   S.Box.Answer(mrNo, "turn item");
+  AcceptBranchOptions();
   makeItems->trigger();
   EXPECT_TRUE(S.Db.IsTopic(BetaOne));
   S.Box.Input("", false);
@@ -343,10 +355,11 @@ TEST_F(ContentsWindow, ProcessMenuRunsOverTheSelectedBranch) {
   ASSERT_EQ(S.Box.Informations().size(), 1u);
   EXPECT_NE(S.Box.Informations()[0].find("3"), std::string::npos);
 
+  // A branch run needs full access, the statistics too.
   CollectionAccess = amLearnOnly;
   form_.ApplyAccessMode();
   EXPECT_FALSE(setOrdinal->isEnabled());
-  EXPECT_TRUE(statistics->isEnabled());
+  EXPECT_FALSE(statistics->isEnabled());
 }
 
 TEST_F(ContentsWindow, ArrangeInFoldersAsksTheFolderSize) {
@@ -386,6 +399,8 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
   closed.CollectionOpen = false;
   TContentsCommandContext sorted;
   sorted.Sorted = true;
+  TContentsCommandContext browserSet;
+  browserSet.BrowserOwner = true;
   const Case cases[] = {
       {TContentsCommand::Postpone, {}, {true, true, false}},
       {TContentsCommand::Postpone, learnOnly, {true, false, false}},
@@ -403,7 +418,7 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::MakeItems, {}, {true, true, false}},
       {TContentsCommand::MakeItems, learnOnly, {true, false, false}},
       {TContentsCommand::ArrangeInFolders, readOnly, {true, false, false}},
-      {TContentsCommand::Statistics, readOnly, {true, true, false}},
+      {TContentsCommand::Statistics, learnOnly, {true, false, false}},
       {TContentsCommand::Find, readOnly, {true, true, false}},
       // Learning and the report write to the collection; learn-only access
       // still learns.
@@ -411,6 +426,11 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::ReviewTopics, readOnly, {true, false, false}},
       {TContentsCommand::SaveReport, readOnly, {true, false, false}},
       {TContentsCommand::Accept, {}, {true, false, false}},
+      {TContentsCommand::Delete, readOnly, {true, false, false}},
+      {TContentsCommand::Statistics, browserSet, {true, true, false}},
+      {TContentsCommand::Spread, browserSet, {true, true, false}},
+      {TContentsCommand::Postpone, browserSet, {true, false, false}},
+      {TContentsCommand::InsertElement, browserSet, {true, false, false}},
       // Engines of later work stay disabled at any access.
       {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
       {TContentsCommand::SearchBranch, {}, {true, false, false}},

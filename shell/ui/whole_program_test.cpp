@@ -90,6 +90,7 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},
     {"Contents:View>Element", "the selected node is the element shown"},
     {"Contents:Search>Find next", "nothing was searched yet"},
+    {"Contents:Process branch>Statistics", "the branch's statistics report is the command's effect"},
     {"Main:Ahead1", "no element lies ahead in the history"},
     {"Main:MINextWindow", "the cycle stays on the window that is active"},
     {"Main:MIViewFile", "a plain text has no file"},
@@ -138,7 +139,9 @@ const std::map<std::string, const char*> KnownErrors = {};
 
 // Commands that act first and ask afterwards: cancelling the question keeps
 // what was done.
-const std::set<std::string> ActThenAsk = {};
+// The tree's deletion and dismissal show the element in the element window
+// (which notes the visit) before they ask, so that the user sees what goes.
+const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss"};
 
 enum class TAnswers { Cancel, Accept };
 

@@ -1,0 +1,145 @@
+// A branch moved in the knowledge tree window and then deleted there, with
+// the files copied at every write, rename and unlink as a kill there would
+// leave them, and a few real kills: each copy opens without a question, its
+// tree is whole, and the branch stands where it stood, where it went, or is
+// gone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "collection/consistency_check.h"
+#include "collection/database.h"
+#include "contents/contents.h"
+#include "foundation/collection_access.h"
+#include "platform/kill_points.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BranchCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(S.Open());
+    // A branch of 1 + 3 + 12 elements and a target of its own, all pending.
+    auto add = [this](int32_t parent, TElementType type) {
+      const int32_t e = S.Db.AddNewElement(-1, parent, type, lmLastChild);
+      S.Db.PendingQueue->Add(e, false);
+      return e;
+    };
+    Branch = add(1, etTopic);
+    for (int i = 0; i < 3; ++i) {
+      const int32_t folder = add(Branch, etTopic);
+      for (int j = 0; j < 4; ++j) add(folder, etItem);
+    }
+    Target = add(1, etTopic);
+    add(Target, etItem);
+    S.Close();
+    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
+      if (entry.path().filename() != "program")
+        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+  }
+
+  std::string Folder() const { return work_ / "collection"; }
+  std::string Snapshot(int64_t pass) const { return work_ / ("pass" + std::to_string(pass)); }
+
+  // The move and the deletion in a child process, killed at the pass
+  // (0: never); with snapshots the files are copied at every pass. The
+  // passes counted, from the child that was not killed.
+  int64_t Run(int64_t killAt, bool snapshots) {
+    fs::remove_all(Folder());
+    fs::copy(seed_.Path(), Folder(), fs::copy_options::recursive);
+    const std::string passes = work_ / "passes";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      S.KnoPath = (fs::path(Folder()) / "scratch.Kno").string();
+      if (!S.Open()) _exit(2);
+      CollectionAccess = amFullAccess;
+      if (snapshots) {
+        current_ = this;
+        WatchKillPoints([](int64_t pass) {
+          std::error_code ec;
+          fs::copy(current_->Folder(), current_->Snapshot(pass), fs::copy_options::recursive, ec);
+          if (ec) _exit(5);
+        });
+      }
+      ArmKillPoint(killAt);
+      {
+        TContents tree(S.Db);
+        tree.RebuildTree();
+        tree.MoveNode(Branch, Target, 0, 0);
+        tree.MakeVisible(Branch, true);
+        tree.DeleteSelectedBranch(false);
+      }
+      S.Db.CloseCollection();
+      WatchKillPoints(nullptr);
+      const std::string count = std::to_string(KillPointsPassed());
+      const int out = ::open(passes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (out < 0 || ::write(out, count.data(), count.size()) != static_cast<ssize_t>(count.size())) _exit(3);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (killAt > 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at pass " << killAt;
+      return 0;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return std::atoll(TTempFolder::Read(passes).c_str());
+  }
+
+  // What the collection in the folder shows; empty when it is whole.
+  std::string Check(const std::string& folder) {
+    S.KnoPath = (fs::path(folder) / "scratch.Kno").string();
+    S.Box.Clear();
+    S.Db.TodayCache = 0;
+    if (!S.Open()) return "it does not open";
+    std::string faults;
+    for (const testing::TShownMessage& m : S.Box.Shown())
+      if (m.Kind != TMsgKind::Information) faults += "the opening asked or said: " + m.Text + "\n";
+    for (const std::string& f : CheckCollectionConsistency(S.Db)) faults += f + "\n";
+    if (!S.Db.IsDeleted(Branch)) {
+      const int32_t parent = S.Db.GetParent(Branch);
+      if (parent != 1 && parent != Target) faults += "the branch stands under #" + std::to_string(parent) + "\n";
+      if (parent == 1 && S.Db.GetDescendantCount(Branch) != 15) faults += "the branch lost elements before moving\n";
+    }
+    S.Close();
+    return faults;
+  }
+
+  testing::TScratchCollection S;
+  int32_t Branch = 0, Target = 0;
+  TTempFolder seed_, work_;
+  static inline const BranchCrash* current_ = nullptr;
+};
+
+TEST_F(BranchCrash, AKillDuringABranchMoveOrDeletionLeavesTheTreeWhole) {
+  const int64_t passes = Run(0, true);
+  ASSERT_GT(passes, 10);
+  EXPECT_EQ(Check(Folder()), "");
+  EXPECT_TRUE(S.Box.Errors().empty());
+  int inconsistent = 0;
+  for (int64_t at = 1; at <= passes; ++at) {
+    const std::string faults = Check(Snapshot(at));
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
+    fs::remove_all(Snapshot(at));
+  }
+  for (int64_t at = 1; at <= passes; at += 17) {
+    Run(at, false);
+    const std::string faults = Check(Folder());
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
+  }
+  std::printf("[ crash ] branch move and deletion: %lld passes, %d inconsistent\n", static_cast<long long>(passes),
+              inconsistent);
+  EXPECT_EQ(inconsistent, 0);
+}
+
+}  // namespace
+}  // namespace kv
