@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include "collection/database.h"
+#include "collection/ui/rep_history_form.h"
 #include "collection/element_links.h"
 #include "contents/contents_tree.h"
 #include "contents/ui/contents_form.h"
@@ -242,7 +243,7 @@ TEST_F(MainWindow, ANewTitleShowsInTheTree) {
   EXPECT_TRUE(p.Close());
 }
 
-TEST_F(MainWindow, ElementDataDoubleClickSaysTheHistoryIsNotThereYet) {
+TEST_F(MainWindow, ElementDataDoubleClickOpensTheHistoryOfTheShownElement) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
@@ -254,9 +255,9 @@ TEST_F(MainWindow, ElementDataDoubleClickSaysTheHistoryIsNotThereYet) {
   const QPoint at = grid->visualItemRect(grid->item(0, 1)).center();
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-  const std::vector<std::string> said = Box.Informations();
-  EXPECT_EQ(std::count(said.begin(), said.end(), "The repetition history window is not available yet"), 1)
-      << testing::JoinedLines(said);
+  ASSERT_NE(TRepHistoryForm::Instance(), nullptr) << testing::JoinedLines(Box.Informations());
+  TRepHistoryForm::Instance()->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(p.Close());
 }
 

@@ -78,6 +78,9 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
     {"Contents:Tools>Arrange in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Tools>Regroup in folders", "the selected element has no more than 5 descendants"},
+    {"Contents:Process branch>Learning>Learn", "the branch has nothing outstanding at the beginner's level"},
+    {"Contents:Process branch>Learning>Review all", "the branch has nothing outstanding at the beginner's level"},
+    {"Contents:Process branch>Learning>Review topics", "the branch has nothing outstanding at the beginner's level"},
 };
 
 // Commands that, in the states this test brings them, find nothing to act
@@ -112,6 +115,7 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Main:Plaintext1", "the text is plain already"},
     {"Element:MIPlainText", "the text is plain already"},
     {"Browser:Inv: Edit question", "the key E before it left every text, the question first, in editing"},
+    {"Element:MIPresentationMode", "in a read-only collection the element window is in presentation already"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
