@@ -19,6 +19,7 @@
 #include "collection/contents_services.h"
 #include "collection/element_names.h"
 #include "collection/item_info.h"
+#include "collection/ui/rep_history_form.h"
 #include "foundation/errors.h"
 #include "foundation/help_pages.h"
 #include "foundation/shell_open.h"
@@ -62,7 +63,6 @@ TElementParsDlg::TElementParsDlg(TDatabase& db, int32_t element, QWidget* owner)
 
   HistoryButton = new QPushButton("&History", this);
   HistoryButton->setToolTip("The repetition history of the element");
-  HistoryButton->setEnabled(false);  // the history window comes with later work
   DifficultyButton = new QPushButton("Difficulty", this);
   OkButton = new QPushButton("OK", this);
   CancelButton = new QPushButton("Cancel", this);
@@ -78,6 +78,10 @@ TElementParsDlg::TElementParsDlg(TDatabase& db, int32_t element, QWidget* owner)
   layout->addLayout(bottom);
 
   connect(DifficultyButton, &QPushButton::clicked, this, [this] { ShowInformation(engine_.DifficultyReport()); });
+  // Over this dialog, so that it takes the input while the dialog is open.
+  connect(HistoryButton, &QPushButton::clicked, this, [this, database = &db, element] {
+    TRepHistoryForm::ShowRepetitionHistory(this, *database, element);
+  });
   connect(OkButton, &QPushButton::clicked, this, &TElementParsDlg::Ok);
   connect(CancelButton, &QPushButton::clicked, this, &TElementParsDlg::reject);
   connect(HelpButton, &QPushButton::clicked, this, [] { ShellOpenDefault(HelpPage("elparam.htm")); });

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "collection/database.h"
+#include "collection/ui/rep_history_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/interval_dialog_form.h"
@@ -117,6 +118,15 @@ TEST_F(ElementParametersWindow, TheElementWindowKeyEditsTitleAndForgettingIndex)
   const int32_t item = ShowMemorizedItem(p);
   WhenModalDialog<TElementParsDlg>([](TElementParsDlg& dlg) {
     EXPECT_EQ(dlg.focusWidget(), dlg.OrdinalEdit);  // an item's first edit
+    // "&History" shows the element's repetitions over the dialog.
+    dlg.HistoryButton->click();
+    TRepHistoryForm* history = TRepHistoryForm::Instance();
+    EXPECT_NE(history, nullptr);
+    if (history) {
+      EXPECT_EQ(history->parentWidget(), &dlg);
+      EXPECT_GE(history->StringGrid1->rowCount(), 2);  // Next and the memorizing
+      history->close();
+    }
     testing::Type(dlg.FIEdit, "2");
     testing::Type(dlg.TitleEdit, "Rivers of Peru");
     QTest::keyClick(dlg.TitleEdit, Qt::Key_Return);  // applies
