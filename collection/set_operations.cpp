@@ -9,6 +9,7 @@
 
 #include "collection/set_operations.h"
 
+#include "collection/batch_operation.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
@@ -24,39 +25,7 @@
 
 namespace kv {
 
-std::string BranchOperationName(TBranchOperation operation) {
-  switch (operation) {
-    case boDismiss: return "dismiss";
-    case boExecuteDone: return "execute Done on";
-    case boForget: return "forget";
-    case boMakeItem: return "turn item";
-    case boMakeTopic: return "turn topic";
-    case boUndismiss: return "stop ignoring";
-    case boMemorize: return "memorize";
-    case boResetHistory: return "reset repetition history among";
-    case boSetOrdinal: return "change ordinals for";
-    case boSetPositionOrdinal: return "set position ordinals for";
-    case boSetPendingOrdinal: return "set pending ordinals for";
-    case boSetDifficultyOrdinal: return "set difficulty ordinals for";
-    case boSpreadOrdinals: return "spread ordinals in a range for";
-    case boBlendOrdinals: return "blend ordinals with a subset for";
-    case boModifyOrdinals: return "modify ordinals for";
-    case boSetTopicAFactor: return "change the topic A-Factors for";
-    case boScaleTopicAFactor: return "modify the topic A-Factors for";
-    case boApplyTemplate: return "apply a template to elements among";
-    case boImposeTemplate: return "impose template on elements among";
-    case boDetachTemplate: return "-";
-    case boMergeTemplate: return "merge a template with elements among";
-    case boAddTemplate: return "add a template to elements among";
-    case boSetTitle: return "set title for elements among";
-    case boAddToDrill: return "add to final drill";
-    case boSetForgettingIndex: return "change the forgetting index for";
-    case boMove: return "move";
-    case boReschedule: return "reschedule";
-    case boCollectStatistics: return "collect learning statistics for";
-  }
-  return "-";
-}
+std::string BranchOperationName(TBranchOperation operation) { return BranchOperationCaption(operation); }
 
 namespace {
 
@@ -166,7 +135,7 @@ void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
     int32_t shown = window.ElementNo();
     {
       auto box = std::make_unique<TProgressBox>();
-      box->Start("Scanning to " + BranchOperationName(operation) + " elements in the selected node", set.Count());
+      box->Start(BatchTitle(operation), set.Count());
       TFlagScope batch(BatchRunning, true);  // for the length of the walk
       TWaitCursor wait;
       TElementInfoGuard info(db);

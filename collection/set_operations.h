@@ -14,7 +14,8 @@ class TDatabase;
 class TQueue;
 
 // The phrase the questions and progress titles insert ("dismiss", "move" ...);
-// "-" for a code without one.
+// "-" for a code without one. The batch's caption table (batch_operation.h),
+// as a string for the windows' questions.
 std::string BranchOperationName(TBranchOperation operation);
 
 // Runs the operation over every element of the set in order and reports its
