@@ -56,11 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kv::ReadCollectionIni(again, read, context);
     // A line break inside a value is stored as a space: the file keeps one
     // line per key.
-    std::string title = settings.SubsetTitle;
-    for (char& c : title)
-      if (c == '\r' || c == '\n') c = ' ';
+    // A line break inside a value is stored as a space, and an ini value
+    // keeps no blanks at its ends.
+    auto stored = [](std::string t) {
+      for (char& c : t)
+        if (c == '\r' || c == '\n') c = ' ';
+      const size_t first = t.find_first_not_of(" \t");
+      if (first == std::string::npos) return std::string();
+      return t.substr(first, t.find_last_not_of(" \t") - first + 1);
+    };
     if (read.SubsetDate != settings.SubsetDate || read.BranchRoot != settings.BranchRoot ||
-        read.LearningMode != settings.LearningMode || read.SubsetTitle != title)
+        read.LearningMode != settings.LearningMode || stored(read.SubsetTitle) != stored(settings.SubsetTitle))
       __builtin_trap();
   } catch (const std::exception&) {
     // A failure reported through the error path ends the reading.
