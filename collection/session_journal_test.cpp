@@ -124,8 +124,10 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
 }
 
 // A session lists each element it writes once, and again with the members
-// a write made it stop naming; a regular closing removes the journal.
-TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
+// a write made it stop naming, and each day of the schedule it writes once,
+// with the day's first element as found; a regular closing removes the
+// journal.
+TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDaysWritten) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
   const int32_t a = s.AddPendingElement(), b = s.AddPendingElement();
@@ -137,7 +139,8 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
   const int32_t memorized = s.Db.DataRecord.MemorizedElements;
   const int32_t due = s.Db.GetToday() + 3;
   int32_t items = 0, topics = 0;
-  const bool dayBeforeWasNew = s.Db.GetWorkload(due - 1, items, topics) < 0;
+  // The schedule ends before the day: the days it grows by are noted too.
+  ASSERT_LT(s.Db.GetWorkload(due - 1, items, topics), 0);
   ASSERT_TRUE(s.Db.CommitElement(b, 3, true));
   ASSERT_TRUE(s.Db.CommitElement(a, 3, true));
   s.Db.SetTitleText(a, "Second title");
@@ -164,11 +167,7 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
     }
   }
   EXPECT_EQ(std::count(noted.begin(), noted.end(), due), 1);
-  // Days the schedule grew by are noted as they are first written.
-  EXPECT_TRUE(dayBeforeWasNew);
-  if (dayBeforeWasNew) {
-    EXPECT_NE(std::find(noted.begin(), noted.end(), due - 1), noted.end());
-  }
+  EXPECT_NE(std::find(noted.begin(), noted.end(), due - 1), noted.end());
   // The first title and the second, each once, both may count a yet.
   std::vector<int32_t> titles;
   for (const TReleasedMember& m : read->Released)
