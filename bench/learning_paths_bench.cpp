@@ -4,7 +4,7 @@
 // computed, committed), adding one item with a title and a comment at
 // 1,000 and at 1,000,000 elements, adding 100,000 items in one batch, and
 // what an opening after an interrupted session sets right, and the whole
-// opening after a session killed during additions or grades.
+// opening after a session killed during additions, grades or a postpone.
 // Every benchmark fails when the engine reports a message during its run.
 #include <benchmark/benchmark.h>
 
@@ -28,6 +28,7 @@
 #include "collection/opening_checks.h"
 #include "collection/registry_indexes.h"
 #include "collection/repetition_data.h"
+#include "collection/schedule_batch.h"
 #include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "foundation/clock.h"
@@ -359,15 +360,17 @@ void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The collection of a million opened again after a session killed
 // (SIGKILL, in a child process) after 1,000 additions with a title and a
-// comment (/0: both name indexes miss them) or 1,000 graded repetitions
-// (/1); the opening is timed with its recovery and may report what it set
-// right in one message, no more (nothing when the kill fell between two
-// complete operations). peak_mb: the process's resident memory at its
-// highest during the opening; opening_mb: what the opening added to it.
+// comment (/0: both name indexes miss them), 1,000 graded repetitions (/1),
+// or in the middle of a batch that moves 1,000 outstanding items a day or
+// more ahead, as postponing does (/2); the opening is timed with its
+// recovery and may report what it set right in one message, no more
+// (nothing when the kill fell between two complete operations). peak_mb:
+// the process's resident memory at its highest during the opening;
+// opening_mb: what the opening added to it.
 void BM_OpenAfterKill(benchmark::State& state) {
   constexpr int kOperations = 1'000;
   TRun run(state);
-  const bool additions = state.range(0) == 0;
+  const int64_t kind = state.range(0);
   double peak = 0, added = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -375,14 +378,18 @@ void BM_OpenAfterKill(benchmark::State& state) {
     const pid_t child = ::fork();
     if (child == 0) {
       auto db = run.Open(kno);
+      std::unique_ptr<kv::TScheduleBatch> postpone;
+      if (kind == 2) postpone = std::make_unique<kv::TScheduleBatch>(*db);
       for (int i = 0; i < kOperations; ++i) {
-        if (additions) {
+        if (kind == 0) {
           AddItemWithTexts(*db, db->DataRecord.TotalElements + 1);
-        } else {
+        } else if (kind == 1) {
           const int32_t e = db->GetNextOutstanding();
           kv::TRepetitionData data;
           db->ComputeRepetitionResults(e, static_cast<uint8_t>(3 + i % 3), data, false);
           db->CommitItemOptimizationData(e, data, false);
+        } else {
+          db->Reschedule(db->GetNextOutstanding(), db->GetToday() + 1 + i % 10);
         }
       }
       ::raise(SIGKILL);
@@ -419,6 +426,6 @@ void BM_OpenAfterKill(benchmark::State& state) {
   state.counters["peak_mb"] = peak;
   state.counters["opening_mb"] = added;
 }
-BENCHMARK(BM_OpenAfterKill)->Arg(0)->Arg(1)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAfterKill)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

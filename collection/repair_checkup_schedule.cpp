@@ -8,6 +8,7 @@
 
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
+#include "collection/session_journal.h"
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -140,6 +141,8 @@ void TRDatabase::VerifySchedule() {
       ReportError("Wrong number of topics scheduled on " + DayToString(day) + nl + "Expected: " +
                   Num(w.ScheduledTopics) + nl + "Found:    " + Num(foundTopics));
     const TWorkloadRecord empty{};
+    // A kill from here on is set right from the day as the session found it.
+    if (TSessionJournal* journal = SessionJournalOf(*this)) journal->NoteDayWrite(*this, day);
     WorkloadFile.Write(d - 1, empty);
     // Scheduling puts an element at the head of the chain: from the last
     // entry back, the chain keeps its order without the invalid entries.

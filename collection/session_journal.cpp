@@ -39,11 +39,14 @@ static_assert(offsetof(TJournalHeader, Base) == 16);
 static_assert(sizeof(TEntryHead) == 7);
 static_assert(sizeof(TEntryMember) == 5);
 
-// What an entry says of the element as the session found it.
-enum TFound : uint8_t { fdSaid = 0, fdRecord = 1, fdNone = 2 };
+// What an entry says of the element as the session found it; fdDay: the
+// entry is a day of the schedule, its first element then follows.
+enum TFound : uint8_t { fdSaid = 0, fdRecord = 1, fdNone = 2, fdDay = 3 };
 
 constexpr char kMagic[4] = {'K', 'V', 'S', 'J'};
-constexpr uint32_t kVersion = 1;
+// Version 1 journals knew no days: read as damaged, they cost the whole pass.
+constexpr uint32_t kVersion = 2;
+constexpr int32_t kLastDay = 65535;
 // More members than a slot of 100 components and its parameters can name
 // is damage.
 constexpr uint16_t kMaxMembers = 3 * (MaxComponents + 1) + 3;
@@ -65,6 +68,7 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
   touched.BaseCount = header.BaseCount;
   touched.Base = header.Base;
   std::vector<bool> found;
+  std::vector<bool> days(kLastDay + 1, false);
   size_t at = sizeof header;
   auto damaged = [&] {
     fault = "the journal of the session is damaged at byte " + std::to_string(at);
@@ -74,7 +78,20 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
     TEntryHead head{};
     if (bytes.size() - at < sizeof head) break;  // torn: never written
     std::memcpy(&head, bytes.data() + at, sizeof head);
-    if (head.Element < 0 || head.Count > kMaxMembers || head.Found > fdNone) return damaged();
+    if (head.Element < 0 || head.Count > kMaxMembers || head.Found > fdDay) return damaged();
+    if (head.Found == fdDay) {
+      int32_t first = 0;
+      if (bytes.size() - at < sizeof head + sizeof first) break;
+      std::memcpy(&first, bytes.data() + at + sizeof head, sizeof first);
+      // A day is noted once, the first time it is written.
+      if (head.Element < 1 || head.Element > kLastDay || head.Count != 0 || first < 0 ||
+          days[static_cast<size_t>(head.Element)])
+        return damaged();
+      days[static_cast<size_t>(head.Element)] = true;
+      touched.Days.push_back({head.Element, first});
+      at += sizeof head + sizeof first;
+      continue;
+    }
     const size_t record = head.Found == fdRecord ? sizeof(TItemInfo) : 0;
     const size_t size = sizeof head + record + size_t{head.Count} * sizeof(TEntryMember);
     if (bytes.size() - at < size) break;
@@ -125,7 +142,9 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
 }
 
 TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, const TDataRecord& base)
-    : file_(TFileHandle::Open(path, TOpenMode::Create)), touched_(static_cast<size_t>(std::max(elements, 0)) + 1) {
+    : file_(TFileHandle::Open(path, TOpenMode::Create)),
+      touched_(static_cast<size_t>(std::max(elements, 0)) + 1),
+      days_(kLastDay + 1, false) {
   TJournalHeader header{};
   std::memcpy(header.Magic, kMagic, 4);
   header.Version = kVersion;
@@ -148,12 +167,28 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
     const TEntryMember m{members[i].Kind, members[i].Member};
     std::memcpy(entry.data() + sizeof head + recordSize + i * sizeof m, &m, sizeof m);
   }
-  // One write: an entry is whole or torn at the end, never mixed.
-  file_.WriteAt(size_, entry.data(), entry.size());
-  size_ += static_cast<int64_t>(entry.size());
+  Write(entry);
+  elementNoted_ = true;
   if (element == 0) return;
   if (static_cast<size_t>(element) >= touched_.size()) touched_.resize(static_cast<size_t>(element) + 1);
   touched_[static_cast<size_t>(element)] = true;
+}
+
+void TSessionJournal::Write(const std::vector<uint8_t>& entry) {
+  // One write: an entry is whole or torn at the end, never mixed.
+  file_.WriteAt(size_, entry.data(), entry.size());
+  size_ += static_cast<int64_t>(entry.size());
+}
+
+void TSessionJournal::NoteDayWrite(TDatabase& db, int32_t day) {
+  if (day < 1 || day > kLastDay || days_[static_cast<size_t>(day)]) return;
+  const int32_t first = day <= db.WorkloadFile.RecordCount() ? db.WorkloadFile.Read(day - 1).FirstScheduled : 0;
+  std::vector<uint8_t> entry(sizeof(TEntryHead) + sizeof first);
+  const TEntryHead head{day, 0, fdDay};
+  std::memcpy(entry.data(), &head, sizeof head);
+  std::memcpy(entry.data() + sizeof head, &first, sizeof first);
+  Write(entry);
+  days_[static_cast<size_t>(day)] = true;
 }
 
 void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after) {
@@ -172,7 +207,8 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
 }
 
 void TSessionJournal::Rebase(const TDataRecord& base) {
-  if (size_ != static_cast<int64_t>(sizeof(TJournalHeader))) return;
+  // Days the opening set right change no total.
+  if (elementNoted_) return;
   file_.WriteAt(offsetof(TJournalHeader, Base), &base, sizeof base);
 }
 

@@ -21,12 +21,20 @@
 // averages and distributions are that record's, changed by what the
 // touched elements became.
 //
-// Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 1,
+// The first write of a day of the schedule appends the day with the first
+// element of its chain as the session found it, before the day changes.
+// With the records as found, that gives each changed day's chain as the
+// session began, so the opening after a cut-off session rebuilds only those
+// days and the days its touched elements were or are due on.
+//
+// Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 2,
 // the element records when the session began, 0) and the 790-byte
 // collection record, then entries: the element (32-bit; 0 for a template's
 // component slot), the number of members (16-bit), what it was (8-bit: 0
 // said before, 1 its 47-byte record follows, 2 it had no record), and each
-// member as its registry kind (8-bit) and position (32-bit). A torn last
+// member as its registry kind (8-bit) and position (32-bit). A day's entry
+// has the day in place of the element, no members, 3 for what it was, and
+// the day's first element (32-bit) as the session found it. A torn last
 // entry is a write that never happened; any other fault makes the journal
 // damaged, and the opening then checks every element as before.
 #include <cstdint>
@@ -59,6 +67,13 @@ struct TFoundElement {
   std::optional<TItemInfo> Record;
 };
 
+// A day of the schedule the session wrote, with the first element of its
+// chain as the session found it (0: none, or the day was beyond the file).
+struct TStartDay {
+  int32_t Day = 0;
+  int32_t FirstScheduled = 0;
+};
+
 // What a journal holds.
 struct TTouchedElements {
   int32_t BaseCount = 0;          // element records when the session began
@@ -66,6 +81,7 @@ struct TTouchedElements {
   std::vector<int32_t> Elements;  // touched, ascending, each once; 0: a template slot
   std::vector<TFoundElement> Found;  // each touched element once (not 0)
   std::vector<TReleasedMember> Released;
+  std::vector<TStartDay> Days;  // each written day once, in the order written
 };
 
 // Reads a journal's bytes: nothing, with the fault in `fault`, when it is
@@ -88,6 +104,9 @@ class TSessionJournal {
   // off next: those of a slot about to be saved over, or of a use about to
   // change.
   void NoteMembers(TDatabase& db, int32_t element, std::span<const TNamedMember> members);
+  // Before day d of the schedule (open in the collection object) is
+  // written: its first element as the session found it, the first time.
+  void NoteDayWrite(TDatabase& db, int32_t day);
   // The collection record as the opening leaves it, while no element is
   // touched yet: the checks of the opening may have set its counts right.
   void Rebase(const TDataRecord& base);
@@ -97,9 +116,12 @@ class TSessionJournal {
   bool Known(int32_t element) const {
     return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
   }
+  void Write(const std::vector<uint8_t>& entry);
   TFileHandle file_;
   int64_t size_ = 0;
+  bool elementNoted_ = false;
   std::vector<bool> touched_;
+  std::vector<bool> days_;
 };
 
 // The journal of a collection object's session, none while it has none.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -26,7 +27,7 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
   return a;
 }
 // Header of a journal begun with 5 element records, then the collection record.
-std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})) {
+std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})) {
   return head + std::vector<uint8_t>(sizeof(TDataRecord), 0);
 }
 // What an entry says of its element as the session found it.
@@ -49,6 +50,15 @@ std::vector<uint8_t> Entry(int32_t element, TFound found, std::vector<std::pair<
   }
   return b;
 }
+// A day of the schedule and its first element as the session found it.
+std::vector<uint8_t> Day(int32_t day, int32_t first, uint16_t members = 0) {
+  std::vector<uint8_t> b(11);
+  std::memcpy(b.data(), &day, 4);
+  std::memcpy(b.data() + 4, &members, 2);
+  b[6] = 3;
+  std::memcpy(b.data() + 7, &first, 4);
+  return b;
+}
 // The bytes without their last n.
 std::vector<uint8_t> Cut(std::vector<uint8_t> b, size_t n) {
   b.resize(b.size() - n);
@@ -63,6 +73,7 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
     bool Read;
     std::vector<int32_t> Elements;
     size_t Found, Released;
+    std::vector<std::pair<int32_t, int32_t>> Days = {};
   };
   const TCase cases[] = {
       {"header only", Header(), true, {}, 0, 0},
@@ -71,15 +82,24 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
       {"last entry torn in its head", two + Bytes({9, 0, 0}), true, {3, 7}, 2, 2},
       {"last entry torn in its record", two + Cut(Entry(9, Record), 5), true, {3, 7}, 2, 2},
       {"last entry torn in its members", two + Cut(Entry(9, None, {{rkText, 1}}), 2), true, {3, 7}, 2, 2},
+      {"days among the elements", two + Day(12, 3) + Entry(3, Said, {{rkText, 2}}) + Day(65535, 0), true, {3, 7}, 2, 3,
+       {{12, 3}, {65535, 0}}},
+      {"last day torn in its first element", two + Day(12, 3) + Cut(Day(13, 4), 1), true, {3, 7}, 2, 2, {{12, 3}}},
       {"empty file", {}, false, {}, 0, 0},
       {"collection record cut short", Cut(Header(), 1), false, {}, 0, 0},
       {"wrong magic", Header(Bytes({'K', 'V', 'S', 'X', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
-      {"wrong version", Header(Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"a journal that knew no days", Header(Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {},
+       0, 0},
+      {"a day noted twice", two + Day(12, 3) + Day(12, 4), false, {}, 0, 0},
+      {"day 0", two + Day(0, 3), false, {}, 0, 0},
+      {"a day beyond the schedule", two + Day(65536, 3), false, {}, 0, 0},
+      {"a day with members", two + Day(12, 3, 1), false, {}, 0, 0},
+      {"a day whose first element is negative", two + Day(12, -3), false, {}, 0, 0},
       {"negative element", two + Entry(-4, None), false, {}, 0, 0},
       {"first entry of an element without its record", two + Entry(4, Said), false, {}, 0, 0},
       {"an element found twice", two + Entry(7, Record), false, {}, 0, 0},
       {"a template slot with a record", two + Entry(0, Record), false, {}, 0, 0},
-      {"unknown finding", two + Bytes({4, 0, 0, 0, 0, 0, 3}), false, {}, 0, 0},
+      {"unknown finding", two + Bytes({4, 0, 0, 0, 0, 0, 4}), false, {}, 0, 0},
       {"registry kind out of range", two + Entry(4, None, {{rkTasklist + 1, 3}}), false, {}, 0, 0},
       {"no registry kind", two + Entry(4, None, {{rkNone, 3}}), false, {}, 0, 0},
       {"negative member", two + Entry(4, None, {{rkText, -3}}), false, {}, 0, 0},
@@ -97,12 +117,17 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
     EXPECT_EQ(read->Elements, c.Elements) << c.What;
     EXPECT_EQ(read->Found.size(), c.Found) << c.What;
     EXPECT_EQ(read->Released.size(), c.Released) << c.What;
+    std::vector<std::pair<int32_t, int32_t>> days;
+    for (const TStartDay& d : read->Days) days.emplace_back(d.Day, d.FirstScheduled);
+    EXPECT_EQ(days, c.Days) << c.What;
   }
 }
 
 // A session lists each element it writes once, and again with the members
-// a write made it stop naming; a regular closing removes the journal.
-TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
+// a write made it stop naming, and each day of the schedule it writes once,
+// with the day's first element as found; a regular closing removes the
+// journal.
+TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDaysWritten) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
   const int32_t a = s.AddPendingElement(), b = s.AddPendingElement();
@@ -112,7 +137,12 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
   ASSERT_TRUE(s.Open());
   const int32_t count = s.Db.GetElementCount();
   const int32_t memorized = s.Db.DataRecord.MemorizedElements;
+  const int32_t due = s.Db.GetToday() + 3;
+  int32_t items = 0, topics = 0;
+  // The schedule ends before the day: the days it grows by are noted too.
+  ASSERT_LT(s.Db.GetWorkload(due - 1, items, topics), 0);
   ASSERT_TRUE(s.Db.CommitElement(b, 3, true));
+  ASSERT_TRUE(s.Db.CommitElement(a, 3, true));
   s.Db.SetTitleText(a, "Second title");
   s.Db.SetTitleText(a, "Third title");
   std::string fault;
@@ -127,6 +157,17 @@ TEST(SessionJournalWriter, ListsTouchedElementsAndTheMembersTheyStopNaming) {
       EXPECT_TRUE(f.Record && f.Record->Status == esPending);
     }
   EXPECT_EQ(read->Base.MemorizedElements, memorized);
+  // The day both were scheduled on, once, with its first element before
+  // either: none.
+  std::vector<int32_t> noted;
+  for (const TStartDay& d : read->Days) {
+    noted.push_back(d.Day);
+    if (d.Day == due) {
+      EXPECT_EQ(d.FirstScheduled, 0);
+    }
+  }
+  EXPECT_EQ(std::count(noted.begin(), noted.end(), due), 1);
+  EXPECT_NE(std::find(noted.begin(), noted.end(), due - 1), noted.end());
   // The first title and the second, each once, both may count a yet.
   std::vector<int32_t> titles;
   for (const TReleasedMember& m : read->Released)

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "collection/database.h"
@@ -62,6 +65,12 @@ struct TRecovery {
   std::string Fault;
   // The elements whose place in the tree is looked at.
   std::vector<int32_t> Candidates;
+  std::vector<int32_t> touchedNow_;
+
+  // What the rebuild of the day chains changed.
+  struct TChainCounts {
+    int Rescheduled = 0, Relinked = 0, Recounted = 0;
+  };
 
   void Load() {
     Count = Db.GetElementCount();
@@ -143,75 +152,157 @@ struct TRecovery {
     if (unlinked) Lines.push_back("Deleted elements taken out of the knowledge tree: " + Num(unlinked));
   }
 
-  // Each day chain: the elements of the stored chain while they are due that
-  // day, after them none; memorized elements that no chain holds go first,
-  // as scheduling puts the newest first.
+  // The day chains and counts against the records: with the journal the
+  // days the session wrote and those its touched elements were or are due
+  // on, without it every day.
   void RebuildDayChains() {
     TRecordFile<TWorkloadRecord>& workload = Db.WorkloadFile;
+    // With the journal only a touched element can be due beyond the schedule.
+    std::vector<int32_t> all;
+    if (!Touched)
+      for (int32_t e = 1; e <= Count; ++e) all.push_back(e);
+    const std::vector<int32_t>& looked = Touched ? TouchedNow() : all;
     int32_t lastDue = 0;
-    for (int32_t e = 1; e <= Count; ++e)
+    for (int32_t e : looked)
       if (Records[e].Status == esMemorized && DueDay(Records[e]) <= 65535) lastDue = std::max(lastDue, DueDay(Records[e]));
     int64_t days = workload.RecordCount();
     if (days < lastDue) {
       for (; days < lastDue; ++days) workload.Write(days, TWorkloadRecord{});
       Lines.push_back("Days added to the schedule for elements due beyond it: up to day " + Num(lastDue));
     }
-    std::vector<TWorkloadRecord> stored(static_cast<size_t>(days) + 1);
-    if (days > 0) workload.ReadRange(0, days, &stored[1]);
-    std::vector<int32_t> dayOf(static_cast<size_t>(Count) + 1, 0);
-    std::vector<std::vector<int32_t>> chains(static_cast<size_t>(days) + 1);
-    for (int32_t day = 1; day <= days; ++day) {
-      for (int32_t e = stored[day].FirstScheduled; e >= 1 && e <= Count; e = Records[e].NextScheduled) {
-        if (dayOf[e] != 0 || Records[e].Status != esMemorized || DueDay(Records[e]) != day) break;
-        dayOf[e] = day;
-        chains[day].push_back(e);
-      }
-    }
-    std::vector<std::vector<int32_t>> unchained(static_cast<size_t>(days) + 1);
-    int rescheduled = 0;
-    for (int32_t e = 1; e <= Count; ++e) {
-      const TItemInfo& r = Records[e];
-      if (r.Status != esMemorized || dayOf[e] != 0 || DueDay(r) < 1 || DueDay(r) > days) continue;
-      unchained[DueDay(r)].push_back(e);
-      dayOf[e] = DueDay(r);
-      ++rescheduled;
-    }
-    int relinked = 0, recounted = 0;
-    for (int32_t day = 1; day <= days; ++day) {
-      std::vector<int32_t> chain = std::move(unchained[day]);
-      chain.insert(chain.end(), chains[day].begin(), chains[day].end());
-      for (size_t i = 0; i < chain.size(); ++i) {
-        const int32_t next = i + 1 < chain.size() ? chain[i + 1] : 0;
-        if (Records[chain[i]].NextScheduled == next) continue;
-        TItemInfo r = Records[chain[i]];
-        r.NextScheduled = next;
-        Write(chain[i], r);
-        ++relinked;
-      }
-      TWorkloadRecord w = stored[day];
-      w.FirstScheduled = chain.empty() ? 0 : chain.front();
-      int32_t items = 0;
-      for (int32_t e : chain) items += Records[e].ElementType == etItem;
-      w.ScheduledItems = static_cast<uint16_t>(std::min<int32_t>(items, 65535));
-      w.ScheduledTopics = static_cast<uint16_t>(std::min<int64_t>(static_cast<int64_t>(chain.size()) - items, 65535));
-      if (w.FirstScheduled != stored[day].FirstScheduled || w.ScheduledItems != stored[day].ScheduledItems ||
-          w.ScheduledTopics != stored[day].ScheduledTopics) {
-        workload.Write(day - 1, w);
-        ++recounted;
-      }
-      if (!chain.empty() && day < Db.DataRecord.FirstWorkloadDay) Db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
-    }
+    TChainCounts counts;
+    if (Touched)
+      RebuildTouchedDays(static_cast<int32_t>(days), counts);
+    else
+      RebuildAllDays(static_cast<int32_t>(days), counts);
     int cleared = 0;
-    for (int32_t e = 1; e <= Count; ++e) {
+    for (int32_t e : looked) {
       if (Records[e].Status == esMemorized || Records[e].NextScheduled == 0) continue;
       TItemInfo r = Records[e];
       r.NextScheduled = 0;
       Write(e, r);
       ++cleared;
     }
-    if (rescheduled) Lines.push_back("Memorized elements that no day chain held, scheduled again: " + Num(rescheduled));
-    if (relinked + cleared) Lines.push_back("Links of the day chains set right: " + Num(relinked + cleared));
-    if (recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(recounted));
+    if (counts.Rescheduled)
+      Lines.push_back("Memorized elements that no day chain held, scheduled again: " + Num(counts.Rescheduled));
+    if (counts.Relinked + cleared) Lines.push_back("Links of the day chains set right: " + Num(counts.Relinked + cleared));
+    if (counts.Recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(counts.Recounted));
+  }
+
+  // The touched elements the collection has now.
+  const std::vector<int32_t>& TouchedNow() {
+    if (touchedNow_.empty())
+      for (int32_t e : Touched->Elements)
+        if (e >= 1 && e <= Count) touchedNow_.push_back(e);
+    return touchedNow_;
+  }
+
+  // Every day: the elements of the stored chain while they are due that
+  // day, after them none; memorized elements that no chain holds go first,
+  // as scheduling puts the newest first.
+  void RebuildAllDays(int32_t days, TChainCounts& counts) {
+    std::vector<TWorkloadRecord> stored(static_cast<size_t>(days) + 1);
+    if (days > 0) Db.WorkloadFile.ReadRange(0, days, &stored[1]);
+    std::vector<std::vector<int32_t>> due(static_cast<size_t>(days) + 1);
+    for (int32_t e = 1; e <= Count; ++e)
+      if (Records[e].Status == esMemorized && DueDay(Records[e]) >= 1 && DueDay(Records[e]) <= days)
+        due[DueDay(Records[e])].push_back(e);
+    for (int32_t day = 1; day <= days; ++day) SetDay(day, stored[day], due[day], counts);
+  }
+
+  // The days the session may have changed. Its untouched elements kept
+  // their records, so each such day's chain as the session began follows
+  // from the day's first element then (the journal's, or the stored one
+  // for a day the session did not write) through the records as found:
+  // its untouched elements are still due that day, and the touched ones
+  // due now join them. A chain as found that does not hold (it leaves the
+  // file, loops, or passes an element not due that day) was damaged before
+  // the session: that day takes every element due on it.
+  void RebuildTouchedDays(int32_t days, TChainCounts& counts) {
+    std::unordered_map<int32_t, const TFoundElement*> found;
+    for (const TFoundElement& f : Touched->Found) found[f.Element] = &f;
+    std::map<int32_t, int32_t> firstThen;  // day -> its first element as found
+    for (const TStartDay& d : Touched->Days)
+      if (d.Day <= days) firstThen[d.Day] = d.FirstScheduled;
+    auto dueOn = [&](const TItemInfo& r) {
+      if (r.Status == esMemorized && DueDay(r) >= 1 && DueDay(r) <= days) firstThen.try_emplace(DueDay(r), -1);
+    };
+    for (const TFoundElement& f : Touched->Found)
+      if (f.Record) dueOn(*f.Record);
+    for (int32_t e : TouchedNow()) dueOn(Records[e]);
+    std::map<int32_t, std::vector<int32_t>> due;  // by day: its elements, ascending
+    std::vector<int32_t> damaged;
+    std::unordered_set<int32_t> seen;
+    for (auto& [day, first] : firstThen) {
+      const TWorkloadRecord stored = Db.WorkloadFile.Read(day - 1);
+      std::vector<int32_t>& members = due[day];
+      seen.clear();
+      bool sound = true;
+      for (int32_t e = first < 0 ? stored.FirstScheduled : first; e != 0 && sound;) {
+        const auto it = found.find(e);
+        const TItemInfo* then = it == found.end() ? (e >= 1 && e <= Count ? &Records[e] : nullptr)
+                                                  : (it->second->Record ? &*it->second->Record : nullptr);
+        sound = then && seen.insert(e).second && then->Status == esMemorized && DueDay(*then) == day;
+        if (!sound) break;
+        if (it == found.end()) members.push_back(e);
+        e = then->NextScheduled;
+      }
+      if (!sound) damaged.push_back(day);
+    }
+    for (int32_t e : TouchedNow()) {
+      const TItemInfo& r = Records[e];
+      if (r.Status == esMemorized && due.count(DueDay(r))) due[DueDay(r)].push_back(e);
+    }
+    if (!damaged.empty()) {
+      for (int32_t day : damaged) due[day].clear();
+      for (int32_t e = 1; e <= Count; ++e)
+        if (Records[e].Status == esMemorized && std::binary_search(damaged.begin(), damaged.end(), DueDay(Records[e])))
+          due[DueDay(Records[e])].push_back(e);
+    }
+    for (auto& [day, members] : due) {
+      std::sort(members.begin(), members.end());
+      members.erase(std::unique(members.begin(), members.end()), members.end());
+      SetDay(day, Db.WorkloadFile.Read(day - 1), members, counts);
+    }
+  }
+
+  // A day's chain given the elements due on it (ascending): the elements
+  // of the stored chain while they are due that day, after them none; the
+  // rest go first, as scheduling puts the newest first.
+  void SetDay(int32_t day, const TWorkloadRecord& stored, const std::vector<int32_t>& due, TChainCounts& counts) {
+    std::vector<bool> walkedAt(due.size(), false);  // by place in due
+    std::vector<int32_t> walked;
+    for (int32_t e = stored.FirstScheduled; e >= 1 && e <= Count; e = Records[e].NextScheduled) {
+      const auto at = std::lower_bound(due.begin(), due.end(), e);
+      if (at == due.end() || *at != e || walkedAt[static_cast<size_t>(at - due.begin())]) break;
+      walkedAt[static_cast<size_t>(at - due.begin())] = true;
+      walked.push_back(e);
+    }
+    std::vector<int32_t> chain;
+    for (size_t i = 0; i < due.size(); ++i)
+      if (!walkedAt[i]) chain.push_back(due[i]);
+    counts.Rescheduled += static_cast<int>(chain.size());
+    chain.insert(chain.end(), walked.begin(), walked.end());
+    for (size_t i = 0; i < chain.size(); ++i) {
+      const int32_t next = i + 1 < chain.size() ? chain[i + 1] : 0;
+      if (Records[chain[i]].NextScheduled == next) continue;
+      TItemInfo r = Records[chain[i]];
+      r.NextScheduled = next;
+      Write(chain[i], r);
+      ++counts.Relinked;
+    }
+    TWorkloadRecord w = stored;
+    w.FirstScheduled = chain.empty() ? 0 : chain.front();
+    int32_t items = 0;
+    for (int32_t e : chain) items += Records[e].ElementType == etItem;
+    w.ScheduledItems = static_cast<uint16_t>(std::min<int32_t>(items, 65535));
+    w.ScheduledTopics = static_cast<uint16_t>(std::min<int64_t>(static_cast<int64_t>(chain.size()) - items, 65535));
+    if (w.FirstScheduled != stored.FirstScheduled || w.ScheduledItems != stored.ScheduledItems ||
+        w.ScheduledTopics != stored.ScheduledTopics) {
+      Db.WorkloadFile.Write(day - 1, w);
+      ++counts.Recounted;
+    }
+    if (!chain.empty() && day < Db.DataRecord.FirstWorkloadDay) Db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
   }
 
   // The totals and averages of the records: with the journal, those of the
@@ -420,7 +511,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   TElementInfoGuard info(db);
   TContentsGuard tree(db);
   TWorkloadGuard workload(db);
-  TRecovery recovery{db, lines, 0, {}, {}, {}, {}, {}, {}};
+  TRecovery recovery{db, lines, 0, {}, {}, {}, {}, {}, {}, {}};
   recovery.Load();
   recovery.RemoveUnlinkedAdditions();
   recovery.UnlinkDeletedLeaves();

@@ -11,7 +11,9 @@
 // - an element deleted in its record but still hanging in the tree (a leaf)
 //   leaves the tree, as its deletion would have done;
 // - every day chain holds the memorized elements due that day, once each,
-//   and the day's counts are its chain's;
+//   and the day's counts are its chain's: the days the session wrote and
+//   those the elements in its journal were or are due on, or, when the
+//   journal is missing or damaged, every day;
 // - the collection totals, memorized counts, burdens, averages and
 //   distributions are the records';
 // - the pending queue holds every pending element once, the final drill only

@@ -3,20 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "collection/collection_statistics.h"
 #include "collection/consistency_check.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_data.h"
+#include "collection/schedule_batch.h"
+#include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
+#include "platform/kill_points.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
 namespace {
 
 using testing::TScratchCollection;
+namespace fs = std::filesystem;
+
+// The collection's files copied at every pass of the file layer, as a kill
+// there would leave them.
+fs::path SweptCollection, SweepCopies;
+void CopyCollectionAtPass(int64_t pass) {
+  fs::create_directories(SweepCopies / std::to_string(pass));
+  for (const auto& entry : fs::directory_iterator(SweptCollection))
+    if (entry.path().filename() != "program")
+      fs::copy(entry.path(), SweepCopies / std::to_string(pass) / entry.path().filename(), fs::copy_options::recursive);
+}
 
 class SessionRecovery : public ::testing::Test {
  protected:
@@ -141,6 +156,67 @@ TEST_F(SessionRecovery, AveragesLeftBehindTheRecordsAreDerivedFromThem) {
   EXPECT_NE(Report().find("Averages and distributions of the memorized elements set from the element records"),
             std::string::npos)
       << Report();
+}
+
+// A session that schedules an element at the head of a day, takes others
+// out of that day's chain in a batch (records held, the element records
+// reaching their file before the day's), moves the first away again and
+// puts one from deep in the chain back at its head, cut off at each of its
+// writes. With the journal the opening rebuilds only the days the session
+// wrote and those its elements were or are due on, from each day's chain
+// as the session found it, and leaves the files the whole pass leaves.
+TEST_F(SessionRecovery, DaysCutOffAtAnyWriteAreRebuiltFromTheJournalAsByTheWholePass) {
+  std::vector<int32_t> items;
+  for (int i = 0; i < 6; ++i) items.push_back(S.AddPendingElement(i == 2 ? etTopic : etItem));
+  // The day's chain: items 3, 2, 1, 0; item 5 due the next day.
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Db.CommitElement(items[i], 3, true));
+  ASSERT_TRUE(Db.CommitElement(items[5], 1, true));
+  S.Close();
+  ASSERT_TRUE(S.Open());
+  const int32_t today = Db.GetToday(), day = today + 3;
+  TTempFolder copies;
+  SweptCollection = S.Folder.Path();
+  SweepCopies = copies.Path();
+  WatchKillPoints(CopyCollectionAtPass);
+  ArmKillPoint(0);
+  ASSERT_TRUE(Db.CommitElement(items[4], 3, true));  // the head of the day's chain
+  {
+    TScheduleBatch batch(Db);
+    Db.Reschedule(items[0], today + 5);  // the last
+    Db.Reschedule(items[4], today + 6);  // the head
+    Db.Reschedule(items[5], day);        // onto the day
+  }
+  Db.Reschedule(items[1], day);  // from deep in the chain back to its head
+  Db.Reschedule(items[4], today + 7);
+  const int64_t passes = KillPointsPassed();
+  WatchKillPoints(nullptr);
+  S.Close();
+  ASSERT_GT(passes, 10);
+
+  auto files = [](const fs::path& folder) {
+    return TTempFolder::Read((folder / "scratch/info/elinfo.dat").string()) +
+           TTempFolder::Read((folder / "scratch/info/workload.dat").string());
+  };
+  int withDays = 0;
+  for (int64_t pass = 1; pass <= passes; ++pass) {
+    const fs::path cut = copies.Path() / std::to_string(pass), whole = copies.Path() / "whole";
+    fs::remove_all(whole);
+    fs::copy(cut, whole, fs::copy_options::recursive);
+    fs::remove(whole / "scratch/info/session.jnl");
+    S.KnoPath = (cut / "scratch.Kno").string();
+    ASSERT_TRUE(S.Open());
+    EXPECT_TRUE(Faults().empty()) << "pass " << pass << ":\n" << testing::JoinedLines(Faults());
+    const std::string report = Report();
+    EXPECT_EQ(report.find("Every element was checked"), std::string::npos) << "pass " << pass << ":\n" << report;
+    withDays += report.find("day chain") != std::string::npos;
+    S.Close();
+    S.KnoPath = (whole / "scratch.Kno").string();
+    ASSERT_TRUE(S.Open());
+    S.Close();
+    EXPECT_EQ(files(cut), files(whole)) << "pass " << pass;
+  }
+  // Some cuts left the chains to set right.
+  EXPECT_GT(withDays, 0);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ uint16_t AddToCount(uint16_t count, int delta, const char* what) {
 // The one writer of day records, which are learning data.
 void WriteDay(TDatabase& db, int32_t day, const TWorkloadRecord& w) {
   db.CheckWriteAccess(TWriteKind::Learning);
+  if (TSessionJournal* journal = SessionJournalOf(db)) journal->NoteDayWrite(db, day);
   db.WorkloadFile.Write(day - 1, w);
 }
 }  // namespace

@@ -269,6 +269,11 @@ TEST_F(CrashRecovery, AKillWithADamagedJournalIsSetRightByTheWholePass) {
          std::ofstream(journal, std::ios::binary | std::ios::app) << std::string("\xf0\xff\xff\xff\0\0\2", 7);
        },
        "is damaged at byte"},
+      {"a day of the schedule noted as day 0",
+       [&] {
+         std::ofstream(journal, std::ios::binary | std::ios::app) << std::string("\0\0\0\0\0\0\3\0\0\0\0", 11);
+       },
+       "is damaged at byte"},
   };
   for (const TCase& c : cases) {
     // The middle of the session: additions, grades and deletions done or in flight.

@@ -202,13 +202,14 @@ void Exercise() {
   db->CloseCollection();
 }
 
-// A journal of a session that touched the template's first elements.
+// A journal of a session that touched the template's first elements and
+// wrote days of the schedule.
 std::string JournalSeed() {
   const auto elements =
       static_cast<int32_t>(fs::file_size(TemplateFolder() / "fuzz/info/elinfo.dat") / sizeof(TItemInfo));
   std::string bytes = "KVSJ";
   auto put = [&bytes](const auto& value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
-  put(uint32_t{1});
+  put(uint32_t{2});
   put(elements);
   put(int32_t{0});
   put(TDataRecord{});
@@ -223,7 +224,16 @@ std::string JournalSeed() {
       put(member);
     }
   };
+  // A day with its first element as the session found it.
+  auto day = [&](int32_t number, int32_t first) {
+    put(number);
+    put(uint16_t{0});
+    put(uint8_t{3});
+    put(first);
+  };
+  day(1, 0);
   for (int32_t e = 2; e <= std::min(elements, 6); ++e) entry(e, 1, {});
+  day(3, std::min(elements, 4));
   entry(3, 0, {{rkText, 1}, {rkComment, 1}});
   entry(0, 0, {{rkImage, 1}});
   entry(elements + 1, 2, {});
