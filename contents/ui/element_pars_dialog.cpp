@@ -37,6 +37,14 @@ QLineEdit* Edit(QWidget* parent, const char* name, const char* hint) {
   return e;
 }
 
+// A row of a page: the caption (its key moves to the field) and the field.
+void LabeledRow(QGridLayout* grid, int& row, const char* caption, QWidget* field, int span) {
+  auto* label = new QLabel(caption, field->parentWidget());
+  label->setBuddy(field);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(field, row++, 1, 1, span);
+}
+
 // The text of a control, modified: the engine's edit takes it.
 void Take(TParsEdit& edit, const QString& text) {
   edit.Text = QStringToAnsi(text);
@@ -153,22 +161,10 @@ void TElementParsDlg::BuildItemPage() {
   grid->addWidget(NextRepetitionLabel, row++, 1, 1, 3);
   const std::pair<const char*, QLineEdit*> numbers[] = {
       {"&A-Factor", AFactorEdit}, {"&Forgetting index", FIEdit}, {"&Ordinal", OrdinalEdit}};
-  for (const auto& [caption, edit] : numbers) {
-    auto* label = new QLabel(caption, ItemPage);
-    label->setBuddy(edit);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row++, 1);
-  }
-  auto* commentLabel = new QLabel("&Comment", ItemPage);
-  commentLabel->setBuddy(CommentMemo);
-  grid->addWidget(commentLabel, row, 0);
-  grid->addWidget(CommentMemo, row++, 1, 1, 3);
-  grid->addWidget(new QLabel("Category", ItemPage), row, 0);
-  grid->addWidget(CategoryCombo, row++, 1, 1, 3);
-  auto* templateLabel = new QLabel("T&emplate", ItemPage);
-  templateLabel->setBuddy(TemplateCombo);
-  grid->addWidget(templateLabel, row, 0);
-  grid->addWidget(TemplateCombo, row++, 1, 1, 3);
+  for (const auto& [caption, edit] : numbers) LabeledRow(grid, row, caption, edit, 1);
+  LabeledRow(grid, row, "&Comment", CommentMemo, 3);
+  LabeledRow(grid, row, "Category", CategoryCombo, 3);
+  LabeledRow(grid, row, "T&emplate", TemplateCombo, 3);
 
   // Enter in the title applies the dialog; in the other edits it first
   // brings the task's figures up to date when they changed.
@@ -265,34 +261,20 @@ void TElementParsDlg::BuildTaskPage() {
 
   auto* grid = new QGridLayout(TaskPage);
   int row = 0;
-  auto* descriptionLabel = new QLabel("&Description", TaskPage);
-  descriptionLabel->setBuddy(DescriptionMemo);
-  grid->addWidget(descriptionLabel, row, 0);
-  grid->addWidget(DescriptionMemo, row++, 1, 1, 4);
+  LabeledRow(grid, row, "&Description", DescriptionMemo, 4);
   const std::pair<const char*, QLineEdit*> numbers[] = {{"&Value", ValueEdit}, {"T&ime", TimeEdit}, {"&Priority", PriorityEdit}};
   const int firstNumberRow = row;
-  for (const auto& [caption, edit] : numbers) {
-    auto* label = new QLabel(caption, TaskPage);
-    label->setBuddy(edit);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row++, 1);
-  }
+  for (const auto& [caption, edit] : numbers) LabeledRow(grid, row, caption, edit, 1);
   grid->addWidget(RevalueButton, firstNumberRow + 1, 2);
-  grid->addWidget(new QLabel("Max", TaskPage), row, 0);
-  grid->addWidget(MaxLabel, row++, 1);
-  grid->addWidget(new QLabel("Pos", TaskPage), row, 0);
-  grid->addWidget(PosLabel, row++, 1);
+  LabeledRow(grid, row, "Max", MaxLabel, 1);
+  LabeledRow(grid, row, "Pos", PosLabel, 1);
   grid->addWidget(functions, firstNumberRow, 3, 5, 2);
   grid->addWidget(DeadlineButton, row, 0);
   grid->addWidget(DeadlineEdit, row++, 1, 1, 2);
   grid->addWidget(HalfTimeButton, row, 0);
   grid->addWidget(HalfTimeEdit, row++, 1, 1, 2);
-  grid->addWidget(new QLabel("Introduced", TaskPage), row, 0);
-  grid->addWidget(IntroducedLabel, row++, 1, 1, 2);
-  auto* tasklistLabel = new QLabel("Tasklist", TaskPage);
-  tasklistLabel->setBuddy(TasklistCombo);
-  grid->addWidget(tasklistLabel, row, 0);
-  grid->addWidget(TasklistCombo, row++, 1, 1, 4);
+  LabeledRow(grid, row, "Introduced", IntroducedLabel, 2);
+  LabeledRow(grid, row, "Tasklist", TasklistCombo, 4);
   grid->setRowStretch(row, 1);
 
   connect(DescriptionMemo, &QPlainTextEdit::textChanged, this, [this] {

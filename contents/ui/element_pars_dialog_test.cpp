@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "collection/component_data.h"
 #include "collection/item_info.h"
 #include "contents/tasklist_fixture.h"
 #include "foundation/clock.h"
@@ -37,6 +38,15 @@ class TDeadlineDaysFake final : public TContentsServices {
     interval = Days;
     return true;
   }
+};
+
+// The element window showing one element with its components.
+class TShownElementFake final : public TNoElementWindow {
+ public:
+  int32_t Shown = 0;
+  TComponentData* Data = nullptr;
+  int32_t ElementNo() override { return Shown; }
+  TComponentData* ComponentData() override { return Data; }
 };
 
 class ElementParsTaskPage : public testing::TasklistFixture {
@@ -216,6 +226,38 @@ TEST_F(ElementParsTaskPage, ATasklistTypedInTheBoxTakesTheTaskAndBecomesTheTrans
   }
   dialog_.reset();
   EXPECT_EQ(CurrentTasklist, tasks);
+}
+
+TEST_F(ElementParsTaskPage, RevalueTakesTheReadingTimeLeftAndHalfTimeMakesTheTaskDecline) {
+  const int32_t task = AddTask("Read the article", 12, 1);
+  const int32_t element = List()->GetTaskElement(task);
+  // 3000 characters with the read-point at 1000: two units left.
+  TComponentData data(&db.View());
+  data.ParentElement = element;
+  ASSERT_TRUE(data.AddComponent(1, ctText));
+  data.SetComponentText(1, db.Registries.TextRegistry->AddMember(std::string(3000, 'w')), false);
+  data.Parameters.ReadPointStart = 1000;
+  TShownElementFake window;
+  window.Shown = element;
+  window.Data = &data;
+  TSeamGuard<IElementWindowServices> windowGuard{ElementWindowSeam, &window};
+
+  TElementParsDlg& dlg = Open(element);
+  QTest::mouseClick(dlg.RevalueButton, Qt::LeftButton);
+  EXPECT_EQ(Text(dlg.TimeEdit), "2");
+  EXPECT_EQ(Text(dlg.PriorityEdit), "6");
+  dates.Days = 20;
+  QTest::mouseClick(dlg.HalfTimeButton, Qt::LeftButton);
+  EXPECT_TRUE(dlg.FunctionButtons[dtDecline]->isChecked());
+  EXPECT_EQ(Text(dlg.HalfTimeEdit), FormatDateTime("c", Date() + 20));
+  EXPECT_EQ(Text(dlg.MaxLabel), "6");
+  QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+
+  const TTaskRecord r = Record(task);
+  EXPECT_EQ(+r.Time, 2);
+  EXPECT_EQ(+r.Value, 12);
+  EXPECT_EQ(+r.DeadlineType, dtDecline);
+  EXPECT_EQ(+r.HalfTime, Date() + 20);
 }
 
 }  // namespace
