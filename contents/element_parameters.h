@@ -3,7 +3,10 @@
 // bookkeeping data of one element as the dialog's edits show them, the
 // rules that correct what the user types, and Apply, which stores every
 // changed value through the collection's own writers (title, comment,
-// ordinal, forgetting index, type, A-Factor, next repetition, template).
+// ordinal, forgetting index, type, A-Factor, next repetition, template)
+// and, for a task, through its tasklist (description, value, time, deadline
+// function and dates, another tasklist). While the dialog is open the
+// task's tasklist is the current one; the previous one comes back after.
 //
 // The window fills its controls from the fields below, writes typed texts
 // back with their Modified flag set, and calls the operations. Nothing is
