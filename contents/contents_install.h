@@ -17,6 +17,10 @@ class TContentsServices : public TNoContents {
   int LeechThreshold() override;
   // The tasklist on the files of that base (created when missing).
   std::unique_ptr<ITasklist> OpenTasklist(const std::string& baseFileName) override;
+  // Element text that names a tasklist: the tasklist of that name (added
+  // when missing) becomes current and gets the element as a task.
+  int32_t IntegrateTask(int32_t element, const std::string& tasklistName, const std::string& description,
+                        int32_t& tasklistMember, double time, double value) override;
 };
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/element_names.h"
 #include "collection/item_info.h"
 #include "foundation/collection_access.h"
@@ -73,6 +74,12 @@ int32_t IntervalToDay(int32_t today, int32_t lastRepetition, int32_t chosenDay) 
 
 TElementPars::TElementPars(TDatabase& db, int32_t element) : Element(element), db_(db) { Fill(); }
 
+TElementPars::~TElementPars() {
+  if (previousTasklist_ == 0 || previousTasklist_ == CurrentTasklist) return;
+  int32_t previous = previousTasklist_;
+  db_.SetCurrentTasklist(previous, false);
+}
+
 void TElementPars::Fill() {
   const TItemInfo info = db_.GetItemInfo(Element);
   Title.Text = db_.GetTitleText(Element);
@@ -101,6 +108,16 @@ void TElementPars::Fill() {
   ShownType = info.ElementType;
   db_.GetTaskData(Element, TaskPosition, Tasklist);
   ContentEditable = db_.MayWrite(TWriteKind::Content);
+  if (TaskPosition != 0) {
+    // The task's tasklist is current while the dialog is open: the position
+    // its priority would take is shown in it.
+    if (Tasklist != CurrentTasklist) {
+      previousTasklist_ = CurrentTasklist;
+      int32_t tasklist = Tasklist;
+      db_.SetCurrentTasklist(tasklist, false);
+    }
+    FillTaskData();
+  }
 }
 
 void TElementPars::FillTemplates(int32_t templ) {
@@ -122,6 +139,8 @@ void TElementPars::ChangeType(uint8_t type) {
     AFactorReadOnly = type == etItem;
     TypeChanged = true;
     ShownType = type;
+    TaskPageEnabled = type == etTask;
+    if (type == etTask) FillTaskData();
   } catch (const std::exception& e) {
     ShowExceptionError("Error changing element type", e);
   }
@@ -152,7 +171,8 @@ void TElementPars::ChooseNextRepetition(TDateTime date) {
 }
 
 bool TElementPars::ChangesAllowed() {
-  const bool content = Title.Modified || Comment.Modified || TypeChanged || Template != InitialTemplate;
+  const bool content = Title.Modified || Comment.Modified || TypeChanged || Template != InitialTemplate ||
+                       (TaskPageEnabled && TaskEdited());
   const bool learning = Ordinal.Modified || ForgettingIndex.Modified || AFactor.Modified || Interval.Modified;
   try {
     if (content) db_.CheckWriteAccess(TWriteKind::Content);
@@ -211,6 +231,7 @@ bool TElementPars::Apply() {
   if (!ChangesAllowed()) return false;
   try {
     if (!ApplyElementData()) return false;
+    if (TaskPosition != 0 && ShownType == etTask && (TypeChanged || TaskEdited()) && !ApplyTaskData()) return false;
     ShellSeam->PostElementChanged(Element);
     return true;
   } catch (const std::exception& e) {

@@ -3,7 +3,10 @@
 // bookkeeping data of one element as the dialog's edits show them, the
 // rules that correct what the user types, and Apply, which stores every
 // changed value through the collection's own writers (title, comment,
-// ordinal, forgetting index, type, A-Factor, next repetition, template).
+// ordinal, forgetting index, type, A-Factor, next repetition, template)
+// and, for a task, through its tasklist (description, value, time, deadline
+// function and dates, another tasklist). While the dialog is open the
+// task's tasklist is the current one; the previous one comes back after.
 //
 // The window fills its controls from the fields below, writes typed texts
 // back with their Modified flag set, and calls the operations. Nothing is
@@ -51,11 +54,20 @@ struct TParsEdit {
   bool Modified = false;
 };
 
+// The deadline functions of the task page, in the order of their choices.
+inline constexpr const char* DeadlineFunctionNames[] = {"None", "Standard", "Post-Date", "Decline", "Post-Decline"};
+// The span, in days from today, a deadline or half-time may be set to.
+inline constexpr int32_t MinDeadlineDays = -365;
+inline constexpr int32_t MaxDeadlineDays = 10000;
+
 class TElementPars {
  public:
   // Fills the fields from the element's record (the element window has
   // saved the element before).
   TElementPars(TDatabase& db, int32_t element);
+  ~TElementPars();
+  TElementPars(const TElementPars&) = delete;
+  TElementPars& operator=(const TElementPars&) = delete;
 
   // --- State ---
   const int32_t Element;
@@ -81,6 +93,19 @@ class TElementPars {
   // (title, comment) the access mode lets the user change.
   bool ContentEditable = false;
 
+  // --- The task page (on while the type shown is a task) ---
+  bool TaskPageEnabled = false;
+  TParsEdit Description, Value, Time, Priority;
+  TDateTime Deadline = 0, HalfTime = 0;
+  uint8_t DeadlineFunction = 0;
+  bool DatesModified = false;  // deadline, half-time or function
+  std::string MaxPriority, PriorityPos, DeadlineText, HalfTimeText, Introduced, IntroducedHint;
+  // The live tasklists with the task's selected; TasklistText is what the
+  // box shows or what the user typed in it.
+  std::vector<TRegistryBoxEntry> Tasklists;
+  int TasklistIndex = -1;
+  std::string TasklistText;
+
   // --- Operations ---
   // A choice in the type group (ignored when it is the type shown): the
   // A-Factor changes scale and becomes editable or read-only.
@@ -100,6 +125,18 @@ class TElementPars {
   // "Difficulty": the text of the element's difficulty estimate.
   std::string DifficultyReport();
 
+  // Task page: Enter in an edit recomputes the figures from what changed
+  // (value or time, else priority, else the dates); true when it did.
+  bool Recalculate();
+  void ChooseDeadlineFunction(uint8_t function);
+  // The days from today the deadline (or half-time) dialog starts on.
+  int32_t DeadlineDays(bool halfTime) const;
+  // A deadline (or half-time) chosen that many days from today.
+  void ChooseDeadline(bool halfTime, int32_t days);
+  // "Revalue": the time becomes the reading time left in the element's text
+  // from its read-point, at 1000 characters a unit.
+  void Revalue();
+
  private:
   void Fill();
   void FillTemplates(int32_t templ);
@@ -107,10 +144,24 @@ class TElementPars {
   // allow; false then (reported).
   bool ChangesAllowed();
   bool ApplyElementData();
+  void FillTaskData();
+  void ShowTaskValues();
+  // Something of the task page to write (numbers, dates, description or
+  // another tasklist).
+  bool TaskEdited() const;
+  bool TasklistChosen() const;
+  bool ApplyTaskData();
+  void ChangeTasklist();
+  void RememberTransferTarget(const std::string& source, const std::string& target);
 
   TDatabase& db_;
   int32_t lastRepetition_ = 0;
   int32_t interval_ = 0;  // as shown; 0 = not scheduled
+  std::string oldDescription_;
+  bool taskEdited_ = false;
+  // The current tasklist before the dialog made the task's one current;
+  // restored when the dialog goes.
+  int32_t previousTasklist_ = 0;
 };
 
 }  // namespace kv

@@ -20,6 +20,7 @@
 #include "collection/element_names.h"
 #include "collection/item_info.h"
 #include "collection/ui/rep_history_form.h"
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/help_pages.h"
 #include "foundation/shell_open.h"
@@ -34,6 +35,14 @@ QLineEdit* Edit(QWidget* parent, const char* name, const char* hint) {
   e->setObjectName(name);
   e->setToolTip(hint);
   return e;
+}
+
+// A row of a page: the caption (its key moves to the field) and the field.
+void LabeledRow(QGridLayout* grid, int& row, const char* caption, QWidget* field, int span) {
+  auto* label = new QLabel(caption, field->parentWidget());
+  label->setBuddy(field);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(field, row++, 1, 1, span);
 }
 
 // The text of a control, modified: the engine's edit takes it.
@@ -56,10 +65,8 @@ TElementParsDlg::TElementParsDlg(TDatabase& db, int32_t element, QWidget* owner)
   TaskPage->setObjectName("TaskSheet");
   Pages->addTab(ItemPage, "Item/Topic");
   Pages->addTab(TaskPage, "Tas&k");
-  // The task's data lives in its tasklist's files, which this program does
-  // not read yet: the page stays off.
-  Pages->setTabEnabled(1, false);
   BuildItemPage();
+  BuildTaskPage();
 
   HistoryButton = new QPushButton("&History", this);
   HistoryButton->setToolTip("The repetition history of the element");
@@ -93,7 +100,10 @@ TElementParsDlg::TElementParsDlg(TDatabase& db, int32_t element, QWidget* owner)
 void TElementParsDlg::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   // An item's A-Factor is the algorithm's: its first edit is the ordinal.
-  (engine_.ShownType == etItem ? OrdinalEdit : AFactorEdit)->setFocus();
+  if (engine_.TaskPosition != 0)
+    DescriptionMemo->setFocus();
+  else
+    (engine_.ShownType == etItem ? OrdinalEdit : AFactorEdit)->setFocus();
 }
 
 void TElementParsDlg::BuildItemPage() {
@@ -106,8 +116,6 @@ void TElementParsDlg::BuildItemPage() {
   TopicButton = new QRadioButton("To&pic", types);
   ItemButton = new QRadioButton("Item", types);
   TaskButton = new QRadioButton("Task", types);
-  // A task comes with its tasklist entry, which needs the tasklist store.
-  TaskButton->setEnabled(false);
   auto* typeGroup = new QButtonGroup(this);
   typeGroup->addButton(TopicButton, etTopic);
   typeGroup->addButton(ItemButton, etItem);
@@ -153,26 +161,16 @@ void TElementParsDlg::BuildItemPage() {
   grid->addWidget(NextRepetitionLabel, row++, 1, 1, 3);
   const std::pair<const char*, QLineEdit*> numbers[] = {
       {"&A-Factor", AFactorEdit}, {"&Forgetting index", FIEdit}, {"&Ordinal", OrdinalEdit}};
-  for (const auto& [caption, edit] : numbers) {
-    auto* label = new QLabel(caption, ItemPage);
-    label->setBuddy(edit);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row++, 1);
-  }
-  auto* commentLabel = new QLabel("&Comment", ItemPage);
-  commentLabel->setBuddy(CommentMemo);
-  grid->addWidget(commentLabel, row, 0);
-  grid->addWidget(CommentMemo, row++, 1, 1, 3);
-  grid->addWidget(new QLabel("Category", ItemPage), row, 0);
-  grid->addWidget(CategoryCombo, row++, 1, 1, 3);
-  auto* templateLabel = new QLabel("T&emplate", ItemPage);
-  templateLabel->setBuddy(TemplateCombo);
-  grid->addWidget(templateLabel, row, 0);
-  grid->addWidget(TemplateCombo, row++, 1, 1, 3);
+  for (const auto& [caption, edit] : numbers) LabeledRow(grid, row, caption, edit, 1);
+  LabeledRow(grid, row, "&Comment", CommentMemo, 3);
+  LabeledRow(grid, row, "Category", CategoryCombo, 3);
+  LabeledRow(grid, row, "T&emplate", TemplateCombo, 3);
 
-  // Enter in an edit applies the dialog.
-  for (QLineEdit* e : {TitleEdit, AFactorEdit, FIEdit, OrdinalEdit})
-    connect(e, &QLineEdit::returnPressed, this, &TElementParsDlg::Ok);
+  // Enter in the title applies the dialog; in the other edits it first
+  // brings the task's figures up to date when they changed.
+  connect(TitleEdit, &QLineEdit::returnPressed, this, &TElementParsDlg::Ok);
+  for (QLineEdit* e : {AFactorEdit, FIEdit, OrdinalEdit})
+    connect(e, &QLineEdit::returnPressed, this, &TElementParsDlg::TaskEnter);
   connect(TitleEdit, &QLineEdit::textEdited, this, [this](const QString& t) { Take(engine_.Title, t); });
   connect(AFactorEdit, &QLineEdit::textEdited, this, [this](const QString& t) { Take(engine_.AFactor, t); });
   connect(FIEdit, &QLineEdit::textEdited, this, [this](const QString& t) { Take(engine_.ForgettingIndex, t); });
@@ -182,9 +180,11 @@ void TElementParsDlg::BuildItemPage() {
     if (!loading_) Take(engine_.Comment, CommentMemo->toPlainText().replace('\n', "\r\n"));
   });
   connect(typeGroup, &QButtonGroup::idClicked, this, [this](int type) {
-    if (loading_) return;
+    if (loading_ || type == engine_.ShownType) return;
     engine_.ChangeType(static_cast<uint8_t>(type));
     ShowType();
+    ShowTaskPage();
+    if (engine_.ShownType == etTask) Pages->setCurrentWidget(TaskPage);
     if (!engine_.AFactorReadOnly) AFactorEdit->setFocus();
     else FIEdit->setFocus();
   });
@@ -209,10 +209,150 @@ void TElementParsDlg::ShowControls() {
   TemplateCombo->setCurrentIndex(e.TemplateIndex);
   TemplateCombo->setPlaceholderText(AnsiToQString(e.TemplateText));
   // Title, type, comment and template are the collection's content.
-  for (QWidget* w : std::initializer_list<QWidget*>{TitleEdit, TopicButton, ItemButton, TemplateCombo})
+  for (QWidget* w : std::initializer_list<QWidget*>{TitleEdit, TopicButton, ItemButton, TaskButton, TemplateCombo})
     w->setEnabled(e.ContentEditable);
   CommentMemo->setReadOnly(!e.ContentEditable);
   ShowType();
+  ShowTaskPage();
+  if (e.TaskPosition != 0) Pages->setCurrentWidget(TaskPage);
+}
+
+void TElementParsDlg::BuildTaskPage() {
+  DescriptionMemo = new QPlainTextEdit(TaskPage);
+  DescriptionMemo->setObjectName("DescriptionMemo");
+  DescriptionMemo->setTabChangesFocus(true);
+  DescriptionMemo->installEventFilter(this);
+  ValueEdit = Edit(TaskPage, "ValueEdit", "The value of the task");
+  TimeEdit = Edit(TaskPage, "TimeEdit", "The time the task takes");
+  PriorityEdit = Edit(TaskPage, "PriorityEdit", "Value per unit of time, lowered by the deadline function");
+  MaxLabel = new QLabel(TaskPage);
+  MaxLabel->setObjectName("MaxLabel");
+  MaxLabel->setToolTip("The priority without a deadline function");
+  PosLabel = new QLabel(TaskPage);
+  PosLabel->setObjectName("PosLabel");
+  PosLabel->setToolTip("The place this priority takes in the tasklist");
+  DeadlineEdit = Edit(TaskPage, "DeadlineEdit", "");
+  HalfTimeEdit = Edit(TaskPage, "HalfTimeEdit", "");
+  // Dates are chosen with their buttons.
+  DeadlineEdit->setReadOnly(true);
+  HalfTimeEdit->setReadOnly(true);
+  DeadlineButton = new QPushButton("D&eadline", TaskPage);
+  HalfTimeButton = new QPushButton("&Half-time", TaskPage);
+  RevalueButton = new QPushButton("Revalue", TaskPage);
+  RevalueButton->setToolTip("Assign reading time of article assuming 1000 chars/min from read-point");
+  IntroducedLabel = new QLabel(TaskPage);
+  IntroducedLabel->setObjectName("IntroducedLabel");
+  TasklistCombo = new QComboBox(TaskPage);
+  TasklistCombo->setObjectName("TasklistCombo");
+  TasklistCombo->setEditable(true);
+  TasklistCombo->setInsertPolicy(QComboBox::NoInsert);
+  TasklistCombo->installEventFilter(this);
+  TasklistCombo->lineEdit()->installEventFilter(this);
+  for (QPushButton* b : {DeadlineButton, HalfTimeButton, RevalueButton}) b->setAutoDefault(false);
+
+  auto* functions = new QGroupBox("Deadline &function", TaskPage);
+  auto* functionGroup = new QButtonGroup(this);
+  auto* functionColumn = new QVBoxLayout(functions);
+  for (int f = 0; f < 5; ++f) {
+    FunctionButtons[f] = new QRadioButton(DeadlineFunctionNames[f], functions);
+    functionGroup->addButton(FunctionButtons[f], f);
+    functionColumn->addWidget(FunctionButtons[f]);
+  }
+
+  auto* grid = new QGridLayout(TaskPage);
+  int row = 0;
+  LabeledRow(grid, row, "&Description", DescriptionMemo, 4);
+  const std::pair<const char*, QLineEdit*> numbers[] = {{"&Value", ValueEdit}, {"T&ime", TimeEdit}, {"&Priority", PriorityEdit}};
+  const int firstNumberRow = row;
+  for (const auto& [caption, edit] : numbers) LabeledRow(grid, row, caption, edit, 1);
+  grid->addWidget(RevalueButton, firstNumberRow + 1, 2);
+  LabeledRow(grid, row, "Max", MaxLabel, 1);
+  LabeledRow(grid, row, "Pos", PosLabel, 1);
+  grid->addWidget(functions, firstNumberRow, 3, 5, 2);
+  grid->addWidget(DeadlineButton, row, 0);
+  grid->addWidget(DeadlineEdit, row++, 1, 1, 2);
+  grid->addWidget(HalfTimeButton, row, 0);
+  grid->addWidget(HalfTimeEdit, row++, 1, 1, 2);
+  LabeledRow(grid, row, "Introduced", IntroducedLabel, 2);
+  LabeledRow(grid, row, "Tasklist", TasklistCombo, 4);
+  grid->setRowStretch(row, 1);
+
+  connect(DescriptionMemo, &QPlainTextEdit::textChanged, this, [this] {
+    if (!loading_) Take(engine_.Description, DescriptionMemo->toPlainText().replace('\n', "\r\n"));
+  });
+  connect(ValueEdit, &QLineEdit::textEdited, this, [this](const QString& t) { Take(engine_.Value, t); });
+  connect(TimeEdit, &QLineEdit::textEdited, this, [this](const QString& t) { Take(engine_.Time, t); });
+  connect(PriorityEdit, &QLineEdit::textEdited, this, [this](const QString& t) { Take(engine_.Priority, t); });
+  for (QLineEdit* e : {ValueEdit, TimeEdit, PriorityEdit, DeadlineEdit, HalfTimeEdit})
+    connect(e, &QLineEdit::returnPressed, this, &TElementParsDlg::TaskEnter);
+  connect(functionGroup, &QButtonGroup::idClicked, this, [this](int f) {
+    if (loading_) return;
+    engine_.ChooseDeadlineFunction(static_cast<uint8_t>(f));
+    ShowTaskValues();
+  });
+  connect(DeadlineButton, &QPushButton::clicked, this, [this] { AskDeadline(false); });
+  connect(HalfTimeButton, &QPushButton::clicked, this, [this] { AskDeadline(true); });
+  connect(RevalueButton, &QPushButton::clicked, this, [this] {
+    engine_.Revalue();
+    ShowTaskValues();
+  });
+  connect(TasklistCombo, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    if (!loading_) engine_.TasklistText = QStringToAnsi(t);
+  });
+}
+
+void TElementParsDlg::ShowTaskPage() {
+  const TElementPars& e = engine_;
+  Pages->setTabEnabled(1, e.TaskPageEnabled);
+  if (!e.TaskPageEnabled) return;
+  const bool loading = loading_;
+  loading_ = true;
+  DescriptionMemo->setPlainText(AnsiToQString(e.Description.Text).replace("\r\n", "\n"));
+  IntroducedLabel->setText(AnsiToQString(e.Introduced));
+  IntroducedLabel->setToolTip(AnsiToQString(e.IntroducedHint));
+  TasklistCombo->clear();
+  for (const TRegistryBoxEntry& t : e.Tasklists) TasklistCombo->addItem(AnsiToQString(t.Name), t.Position);
+  TasklistCombo->setCurrentIndex(e.TasklistIndex);
+  TasklistCombo->setEditText(AnsiToQString(e.TasklistText));
+  // Moving a task to another tasklist takes full access.
+  TasklistCombo->setEnabled(FullAccess());
+  for (QWidget* w : std::initializer_list<QWidget*>{DescriptionMemo, ValueEdit, TimeEdit, PriorityEdit, DeadlineButton,
+                                                    HalfTimeButton, RevalueButton})
+    w->setEnabled(e.ContentEditable);
+  for (QRadioButton* b : FunctionButtons) b->setEnabled(e.ContentEditable);
+  loading_ = loading;
+  ShowTaskValues();
+}
+
+void TElementParsDlg::ShowTaskValues() {
+  const TElementPars& e = engine_;
+  const bool loading = loading_;
+  loading_ = true;
+  ValueEdit->setText(AnsiToQString(e.Value.Text));
+  TimeEdit->setText(AnsiToQString(e.Time.Text));
+  PriorityEdit->setText(AnsiToQString(e.Priority.Text));
+  MaxLabel->setText(AnsiToQString(e.MaxPriority));
+  PosLabel->setText(AnsiToQString(e.PriorityPos));
+  DeadlineEdit->setText(AnsiToQString(e.DeadlineText));
+  HalfTimeEdit->setText(AnsiToQString(e.HalfTimeText));
+  if (e.DeadlineFunction < 5) FunctionButtons[e.DeadlineFunction]->setChecked(true);
+  loading_ = loading;
+}
+
+void TElementParsDlg::AskDeadline(bool halfTime) {
+  int32_t days = engine_.DeadlineDays(halfTime);
+  if (ContentsSeam->AskForInterval(days, MinDeadlineDays, MaxDeadlineDays)) {
+    engine_.ChooseDeadline(halfTime, days);
+    ShowTaskValues();
+  }
+  FunctionButtons[engine_.DeadlineFunction < 5 ? engine_.DeadlineFunction : 0]->setFocus();
+}
+
+void TElementParsDlg::TaskEnter() {
+  if (engine_.Recalculate())
+    ShowTaskValues();
+  else
+    Ok();
 }
 
 void TElementParsDlg::ShowType() {
@@ -253,13 +393,20 @@ bool TElementParsDlg::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, this, &TElementParsDlg::ChangeNextRepetition);
     return false;
   }
-  if (watched == CommentMemo && event->type() == QEvent::KeyPress) {
+  if ((watched == CommentMemo || watched == DescriptionMemo) && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
-        CommentMemo->insertPlainText("\n");
+        static_cast<QPlainTextEdit*>(watched)->insertPlainText("\n");
       else
-        Ok();
+        TaskEnter();
+      return true;
+    }
+  }
+  if ((watched == TasklistCombo || watched == TasklistCombo->lineEdit()) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      DescriptionMemo->setFocus();
       return true;
     }
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The "Element parameters" dialog over TElementPars: the page "Item/Topic"
 // with the element's title, type, next repetition, A-Factor, forgetting
-// index, ordinal, comment, category and template, the page "Tas&k" (off
-// until the tasklist store comes), and the bottom row "&History",
+// index, ordinal, comment, category and template, the page "Tas&k" with the
+// task's description, value, time, deadline function and dates, priority
+// and tasklist (on for a task), and the bottom row "&History",
 // "Difficulty", "OK", "Cancel" and "Help".
 #include <QDialog>
 
@@ -35,6 +36,13 @@ class TElementParsDlg : public QDialog {
   QLabel* NextRepetitionLabel;
   QPlainTextEdit* CommentMemo;
   QComboBox *CategoryCombo, *TemplateCombo;
+  // The task page.
+  QPlainTextEdit* DescriptionMemo;
+  QLineEdit *ValueEdit, *TimeEdit, *PriorityEdit, *DeadlineEdit, *HalfTimeEdit;
+  QLabel *MaxLabel, *PosLabel, *IntroducedLabel;
+  QRadioButton* FunctionButtons[5];
+  QPushButton *DeadlineButton, *HalfTimeButton, *RevalueButton;
+  QComboBox* TasklistCombo;
   QPushButton *HistoryButton, *DifficultyButton, *OkButton, *CancelButton, *HelpButton;
 
  protected:
@@ -44,6 +52,13 @@ class TElementParsDlg : public QDialog {
 
  private:
   void BuildItemPage();
+  void BuildTaskPage();
+  void ShowTaskPage();
+  void ShowTaskValues();
+  void AskDeadline(bool halfTime);
+  // Enter in an edit of the task page: the figures follow what changed, or
+  // the dialog is applied when nothing did.
+  void TaskEnter();
   void ShowControls();
   void ShowType();
   void ChangeNextRepetition();

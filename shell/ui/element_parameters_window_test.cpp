@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "collection/database.h"
+#include "collection/task_record.h"
+#include "foundation/conversions.h"
 #include "collection/ui/rep_history_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/element_pars_dialog.h"
@@ -142,6 +145,40 @@ TEST_F(ElementParametersWindow, TheElementWindowKeyEditsTitleAndForgettingIndex)
   EXPECT_EQ(Box.Errors(), std::vector<std::string>{"Wrong forgetting index: 2\r\nChanged to: 3"});
   EXPECT_EQ(DataRow(p.Main.ContentsWindows().Params(), "Forgetting index"), "3%");
   EXPECT_NE(p.Window->windowTitle().toStdString().find("Rivers of Peru"), std::string::npos);
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(ElementParametersWindow, ATaskOpensOnItsTaskPageAndOkWritesItsTasklist) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);  // a new item
+  TDatabase& db = p.Db();
+  const int32_t element = p.Window->Engine().ElementNo;
+  ASSERT_NE(element, 0);
+  db.ChangeElementType(element, etTask, false, true);
+  int32_t task = 0, tasklist = 0;
+  db.GetTaskData(element, task, tasklist);
+  ASSERT_NE(task, 0);
+  p.Window->Engine().GoToElement(element);
+
+  WhenModalDialog<TElementParsDlg>([](TElementParsDlg& dlg) {
+    EXPECT_EQ(dlg.Pages->currentWidget(), dlg.TaskPage);
+    testing::Type(dlg.ValueEdit, "40");
+    testing::Type(dlg.TimeEdit, "8");
+    QTest::keyClick(dlg.TimeEdit, Qt::Key_Return);  // recalculates
+    EXPECT_EQ(dlg.PriorityEdit->text().toStdString(), "5");
+    QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+  });
+  p.ClickMenu({"MITools", "MIElementParameters"});
+  QApplication::processEvents();
+
+  TTaskRecord r{};
+  db.ReadTaskInfo(tasklist, task, r);
+  EXPECT_EQ(+r.Value, 40);
+  EXPECT_EQ(+r.Time, 8);
+  EXPECT_DOUBLE_EQ(Real48ToDouble(db.GetItemInfo(element).Ordinal), 5);
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
 
