@@ -7,14 +7,29 @@
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "scheduling/postpone.h"
+#include "scheduling/postpone_settings.h"
+#include "scheduling/topic_advancement.h"
 
 namespace kv {
 
 void TBrowser::RunProcessCommand(TContentsCommand command) {
-  if (command == TContentsCommand::Spread) {
-    Spread();
-    return;
-  }
+  using C = TContentsCommand;
+  // The learning rows act on the set as the browser's own commands do.
+  static constexpr std::pair<C, void (TBrowser::*)()> kOwn[] = {
+      {C::Spread, &TBrowser::Spread},
+      {C::LearnBranch, &TBrowser::LearnSet},
+      {C::ReviewAll, &TBrowser::ReviewSet},
+      {C::ReviewTopics, &TBrowser::ReviewSetTopics},
+      {C::Postpone, &TBrowser::PostponeSet},
+      {C::Dilute, &TBrowser::DiluteSet},
+      {C::Advance, &TBrowser::AdvanceBrowserTopics},
+  };
+  for (const auto& [id, run] : kOwn)
+    if (id == command) {
+      (this->*run)();
+      return;
+    }
   if (const std::optional<TBranchOperation> operation = CommandOperation(command))
     ProcessBrowserElements(command, *operation);
 }
@@ -34,6 +49,34 @@ void TBrowser::ProcessBrowserElements(TContentsCommand command, TBranchOperation
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot perform operation on the browser", e);
   }
+}
+
+void TBrowser::PostponeBrowserElements(bool dilute) {
+  if (CollectionAccess != amFullAccess || view_ == nullptr) return;
+  const std::string file = SaveSetAs("postponing.sub");
+  if (file.empty()) return;
+  TPostponeData data;
+  LoadPostponeSettings(data, 1, "Default");
+  data.Scope = psBrowser;
+  data.Dilute = dilute;
+  data.SubsetName = file;
+  PostponeStatistics.Postponed = 0;
+  view_->ShowPostpone(data);
+  if (Kind == bkOutstandingDays && PostponeStatistics.Postponed > 0) {
+    // Postponed elements are no longer due: the set may be rebuilt.
+    if (AskYesNoCancel("Reload browser?") == mrYes) OpenChildBrowser(bkOutstandingDays);
+    return;
+  }
+  RefreshGrid();
+}
+
+void TBrowser::AdvanceBrowserTopics() {
+  if (CollectionAccess != amFullAccess) return;
+  int32_t range = 0;
+  if (!AskIntervalRange(range)) return;
+  if (SaveSetAs("advance.sub").empty()) return;
+  AdvanceTopicReview(db_, range);
+  RefreshGrid();
 }
 
 }  // namespace kv
