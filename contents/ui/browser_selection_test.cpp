@@ -13,6 +13,7 @@
 #include <functional>
 #include <sys/resource.h>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "contents/contents_install.h"
@@ -407,6 +408,70 @@ TEST_F(BrowserSelection, SearchResultsSortedSelectedSavedAndNarrowed) {
   Choose({"Select browser range"});
   Choose({"&Child", "&Selected"});
   EXPECT_EQ(Rows(), (std::vector<int32_t>{items_[1], items_[2]}));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(BrowserSelection, SwapsQuestionsWithAnswersAndTheTitleFollows) {
+  // Element 1 of the set: a question, an answer, the question as its title.
+  auto give = [this](int32_t element, const std::string& question, const std::string& answer) {
+    TComponentData d(s_.Db.ComponentData->Database);
+    d.SetPredefinedTemplate(13);
+    d.SetComponentTextFromString(1, question);
+    d.SetComponentTextFromString(2, answer);
+    d.Modified = true;
+    d.Save(element);
+    d.DisposeComponents();
+  };
+  give(items_[0], "Capital of France?", "Paris");
+  give(items_[1], "Largest planet?", "Jupiter");
+  s_.Db.SetTitleText(items_[0], "Capital of France?");
+  s_.Db.SetTitleText(items_[1], "Planets");
+  ASSERT_NE(OpenOver({items_[0], items_[1], items_[2]}), nullptr);
+  auto texts = [this](int32_t element) {
+    TComponentData d(s_.Db.ComponentData->Database);
+    d.LoadElement(element);
+    const std::string pair = d.GetRegisteredName(1, true) + "|" + d.GetRegisteredName(2, true);
+    d.DisposeComponents();
+    return pair;
+  };
+  s_.Box.Answer(mrNo, "Are you sure you want to swap all questions with answers in the element set?");
+  Choose({"Swap Q&&A"});
+  EXPECT_EQ(texts(items_[0]), "Capital of France?|Paris");
+  s_.Box.Answer(mrYes, "swap all questions");
+  Choose({"Swap Q&&A"});
+  EXPECT_EQ(texts(items_[0]), "Paris|Capital of France?");
+  EXPECT_EQ(texts(items_[1]), "Jupiter|Largest planet?");
+  // A title that was the question's text follows it; another title stays.
+  EXPECT_EQ(s_.Db.GetTitleText(items_[0]), "Paris");
+  EXPECT_EQ(s_.Db.GetTitleText(items_[1]), "Planets");
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+TEST_F(BrowserSelection, SavePendingAsksAndAnEmptyDrillIsOverwrittenUnasked) {
+  const int32_t p1 = s_.AddPendingElement(), p2 = s_.AddPendingElement();
+  windows_.OpenBrowser(bkPending, {});
+  TBrowserForm* pending = windows_.Browser(bkPending);
+  ASSERT_NE(pending, nullptr);
+  pending->Engine().Run(TBrowserCommand::SortByElementNumber);
+  ASSERT_TRUE(pending->Action(TBrowserCommand::SavePending)->isEnabled());
+  s_.Box.Answer(mrNo, "Overwrite pending queue?");
+  pending->Action(TBrowserCommand::SavePending)->trigger();
+  EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), p1);
+  s_.Box.Answer(mrYes, "Overwrite pending queue?");
+  pending->Action(TBrowserCommand::SavePending)->trigger();
+  EXPECT_EQ(s_.Db.PendingQueue->GetItem(1), p2) << "the largest number first, as sorted";
+  EXPECT_EQ(FileElements(s_.Db.CollectionFile("info\\intact.dat")).front(), p2);
+  // The drill queue is empty: no question.
+  ASSERT_EQ(s_.Db.FinalDrillQueue->Count(), 0);
+  pending->Action(TBrowserCommand::SaveDrill)->trigger();
+  EXPECT_EQ(s_.Db.FinalDrillQueue->Count(), pending->Engine().ElementCount());
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+  for (const std::string& text : s_.Box.Texts()) EXPECT_EQ(text.find("drill"), std::string::npos) << text;
 }
 
 }  // namespace
