@@ -1,4 +1,8 @@
 // The process menu over a browser's set.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
@@ -7,6 +11,7 @@
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "platform/atomic_replace.h"
 #include "scheduling/postpone.h"
 #include "scheduling/postpone_settings.h"
 #include "scheduling/topic_advancement.h"
@@ -53,8 +58,34 @@ void TBrowser::ProcessBrowserElements(TContentsCommand command, TBranchOperation
 
 void TBrowser::PostponeBrowserElements(bool dilute) {
   if (CollectionAccess != amFullAccess || view_ == nullptr) return;
+  // The set goes to the run through postponing.sub; the file is put back
+  // as it was once the dialog closes, so that a cancelled dialog leaves
+  // nothing behind.
+  const std::string path = SubsetPath("postponing.sub");
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  std::string old;
+  if (existed) {
+    std::ifstream in(path, std::ios::binary);
+    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   const std::string file = SaveSetAs("postponing.sub");
   if (file.empty()) return;
+  struct TPutBack {
+    const std::string& Path;
+    const std::string& Old;
+    bool Existed;
+    ~TPutBack() {
+      try {
+        if (Existed)
+          ReplaceFile(Path, Old);
+        else
+          std::filesystem::remove(Path);
+      } catch (const std::exception& e) {
+        ShowExceptionError("Cannot restore " + Path, e);
+      }
+    }
+  } putBack{path, old, existed};
   TPostponeData data;
   LoadPostponeSettings(data, 1, "Default");
   data.Scope = psBrowser;
