@@ -24,6 +24,7 @@
 #include "scheduling/ui/mercy_window.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
@@ -76,16 +77,8 @@ class BrowserCommands : public ::testing::Test {
   // Triggers the context menu's action at the end of the path of captions
   // (submenus first).
   void Choose(std::initializer_list<const char*> path) {
-    QMenu* menu = form_->PopupMenu1;
-    QAction* found = nullptr;
-    for (const char* caption : path) {
-      ASSERT_NE(menu, nullptr) << caption;
-      found = nullptr;
-      for (QAction* a : menu->actions())
-        if (a->text() == caption) found = a;
-      ASSERT_NE(found, nullptr) << "no menu item " << caption;
-      menu = found->menu();
-    }
+    QAction* found = testing::MenuPathItem(form_->PopupMenu1, path);
+    ASSERT_NE(found, nullptr) << "no menu item " << *(path.end() - 1);
     ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
     found->trigger();
   }
@@ -94,18 +87,10 @@ class BrowserCommands : public ::testing::Test {
   // set; the item at the end of the path is chosen there.
   void ChooseProcess(std::initializer_list<const char*> path) {
     Choose({"&Process browser>"});
-    QMenu* menu = ProgramProcessMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(menu->isVisible());
-    QAction* found = nullptr;
-    for (const char* caption : path) {
-      ASSERT_NE(menu, nullptr) << caption;
-      found = nullptr;
-      for (QAction* a : menu->actions())
-        if (a->text() == caption) found = a;
-      ASSERT_NE(found, nullptr) << "no process item " << caption;
-      menu = found->menu();
-    }
+    ASSERT_NE(ProgramProcessMenu(), nullptr);
+    ASSERT_TRUE(ProgramProcessMenu()->isVisible());
+    QAction* found = testing::MenuPathItem(ProgramProcessMenu(), path);
+    ASSERT_NE(found, nullptr) << "no process item " << *(path.end() - 1);
     ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
     ProgramProcessMenu()->hide();
     found->trigger();

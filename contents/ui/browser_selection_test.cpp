@@ -24,6 +24,7 @@
 #include "foundation/ui/find_dialog.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
@@ -80,16 +81,8 @@ class BrowserSelection : public ::testing::Test {
   }
   TBrowserForm* Form() { return windows_.Browser(bkSubset); }
   void Choose(std::initializer_list<const char*> path) {
-    QMenu* menu = Form()->PopupMenu1;
-    QAction* found = nullptr;
-    for (const char* caption : path) {
-      ASSERT_NE(menu, nullptr) << caption;
-      found = nullptr;
-      for (QAction* a : menu->actions())
-        if (a->text() == caption) found = a;
-      ASSERT_NE(found, nullptr) << "no menu item " << caption;
-      menu = found->menu();
-    }
+    QAction* found = testing::MenuPathItem(Form()->PopupMenu1, path);
+    ASSERT_NE(found, nullptr) << "no menu item " << *(path.end() - 1);
     ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
     found->trigger();
     QApplication::processEvents();
