@@ -1,4 +1,8 @@
 // The process menu over a browser's set.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
@@ -7,14 +11,30 @@
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
+#include "platform/atomic_replace.h"
+#include "scheduling/postpone.h"
+#include "scheduling/postpone_settings.h"
+#include "scheduling/topic_advancement.h"
 
 namespace kv {
 
 void TBrowser::RunProcessCommand(TContentsCommand command) {
-  if (command == TContentsCommand::Spread) {
-    Spread();
-    return;
-  }
+  using C = TContentsCommand;
+  // The learning rows act on the set as the browser's own commands do.
+  static constexpr std::pair<C, void (TBrowser::*)()> kOwn[] = {
+      {C::Spread, &TBrowser::Spread},
+      {C::LearnBranch, &TBrowser::LearnSet},
+      {C::ReviewAll, &TBrowser::ReviewSet},
+      {C::ReviewTopics, &TBrowser::ReviewSetTopics},
+      {C::Postpone, &TBrowser::PostponeSet},
+      {C::Dilute, &TBrowser::DiluteSet},
+      {C::Advance, &TBrowser::AdvanceBrowserTopics},
+  };
+  for (const auto& [id, run] : kOwn)
+    if (id == command) {
+      (this->*run)();
+      return;
+    }
   if (const std::optional<TBranchOperation> operation = CommandOperation(command))
     ProcessBrowserElements(command, *operation);
 }
@@ -34,6 +54,60 @@ void TBrowser::ProcessBrowserElements(TContentsCommand command, TBranchOperation
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot perform operation on the browser", e);
   }
+}
+
+void TBrowser::PostponeBrowserElements(bool dilute) {
+  if (CollectionAccess != amFullAccess || view_ == nullptr) return;
+  // The set goes to the run through postponing.sub; the file is put back
+  // as it was once the dialog closes, so that a cancelled dialog leaves
+  // nothing behind.
+  const std::string path = SubsetPath("postponing.sub");
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(path, ec);
+  std::string old;
+  if (existed) {
+    std::ifstream in(path, std::ios::binary);
+    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string file = SaveSetAs("postponing.sub");
+  if (file.empty()) return;
+  struct TPutBack {
+    const std::string& Path;
+    const std::string& Old;
+    bool Existed;
+    ~TPutBack() {
+      try {
+        if (Existed)
+          ReplaceFile(Path, Old);
+        else
+          std::filesystem::remove(Path);
+      } catch (const std::exception& e) {
+        ShowExceptionError("Cannot restore " + Path, e);
+      }
+    }
+  } putBack{path, old, existed};
+  TPostponeData data;
+  LoadPostponeSettings(data, 1, "Default");
+  data.Scope = psBrowser;
+  data.Dilute = dilute;
+  data.SubsetName = file;
+  PostponeStatistics.Postponed = 0;
+  view_->ShowPostpone(data);
+  if (Kind == bkOutstandingDays && PostponeStatistics.Postponed > 0) {
+    // Postponed elements are no longer due: the set may be rebuilt.
+    if (AskYesNoCancel("Reload browser?") == mrYes) OpenChildBrowser(bkOutstandingDays);
+    return;
+  }
+  RefreshGrid();
+}
+
+void TBrowser::AdvanceBrowserTopics() {
+  if (CollectionAccess != amFullAccess) return;
+  int32_t range = 0;
+  if (!AskIntervalRange(range)) return;
+  if (SaveSetAs("advance.sub").empty()) return;
+  AdvanceTopicReview(db_, range);
+  RefreshGrid();
 }
 
 }  // namespace kv

@@ -16,6 +16,16 @@
 namespace kv {
 
 class TDatabase;
+struct TPostponeData;
+
+enum class TTitleFind : uint8_t { Next, All };
+
+// A text sought in the titles, with the find dialog's options (soDown,
+// soMatchCase, soWholeWord). Text is in the collection's code page.
+struct TTitleSearch {
+  std::string Text;
+  uint16_t Options = 1;  // soDown
+};
 
 // What the engine asks of its window. Rows are 0-based, as the model's.
 class IBrowserView {
@@ -37,6 +47,17 @@ class IBrowserView {
   virtual void BrowseSubsetFile(const std::string& fileName) = 0;
   // Mercy rescheduling of the elements, modal.
   virtual void ShowMercy(const std::vector<int32_t>& elements) = 0;
+  // The find dialog over the titles: Next finds the following match, All
+  // selects every match and browses them.
+  virtual void OpenFindDialog(TTitleFind, const std::string&) {}
+  virtual void CloseFindDialog() {}
+  // The current element filter edited; false when cancelled.
+  virtual bool AskFilter() { return false; }
+  // The knowledge tree's process menu, acting on this browser, at the mouse.
+  virtual bool HasProcessMenu() { return false; }
+  virtual void PopupProcessMenu() {}
+  // The postpone dialog, modal, over the settings.
+  virtual void ShowPostpone(const TPostponeData&) {}
 };
 
 enum class TSubsetOperation : uint8_t { Add, Subtract, Intersect, Intersperse };
@@ -52,6 +73,7 @@ class TBrowser {
   TBrowser& operator=(const TBrowser&) = delete;
 
   TBrowserModel& Model() { return model_; }
+  TDatabase& Database() { return db_; }
   void SetView(IBrowserView* view) { view_ = view; }
 
   TBrowserKind Kind;
@@ -122,14 +144,91 @@ class TBrowser {
   // A click on the header of the grid column position: sorts by the key its
   // header names; column 0 and headers without a key do not sort.
   void SortByColumn(int column, const std::string& header);
-  // Shuffles the set; row 1 is selected.
+  // Shuffles the set; row 1 is selected. The marks stay on their rows.
   void Randomize();
+
+  // --- Selection marks (browser_selection.cpp); rows are 1-based ---
+  // "-" and "+" swap, other marks stay; with advance the next row becomes
+  // current.
+  void ToggleRow(int32_t row, bool advance);
+  void SelectAll(bool selected);
+  void InvertSelection();
+  // Rows first..last ("Select browser range") or the rows whose element
+  // lies in first..last ("Select element range") get the mark.
+  void MarkRows(int32_t first, int32_t last, bool selected);
+  void MarkElements(int32_t first, int32_t last, bool selected);
+  // Asks the range, then marks; Cancel changes nothing.
+  void AskMarkRows(bool selected);
+  void AskMarkElements(bool selected);
+  // The rows of the elements of a subset file: unselected (Subtract), or
+  // the only ones left selected (Intersect). False on a failure (reported).
+  bool UnselectWithSubsetFile(const std::string& file, bool intersect);
+  // Asks for the file in the subsets folder, then UnselectWithSubsetFile.
+  void AskUnselectWithSubsetFile(bool intersect);
+  // The elements of the rows marked "+", in row order.
+  std::vector<int32_t> SelectedElements() const;
+  // Writes the selected rows' elements, or the whole set, to the file
+  // (replaced whole); false on a failure (reported).
+  bool SaveSelection(const std::string& file, bool all);
+  // Asks for the file name (and to overwrite), then SaveSelection.
+  void AskSaveSelection(bool all);
+
+  // --- Title search (browser_find.cpp) ---
+  // The text sought last; F3 seeks it again.
+  TTitleSearch LastSearch;
+  // The next row whose title holds the text, from the row after (or before)
+  // the current one; false when none did (reported).
+  bool FindNext(const TTitleSearch& search);
+  // Marks every row whose title holds the text and browses the selected
+  // rows.
+  void FindAll(const TTitleSearch& search);
+
+  // --- Child browsers (browser_child.cpp) ---
+  // Writes the child's elements to the file; every mark becomes "-". False
+  // on a failure (reported).
+  bool GenerateChildFile(const std::string& file, TBrowserKind childKind);
+  // Refuses a child that would add nothing (reported), else generates
+  // last_child.sub and browses it.
+  void OpenChildBrowser(TBrowserKind childKind);
+  // A subset file of the subsets folder is deleted after a question.
+  void DeleteSubsetFile();
+
+  // --- Queues and whole-set commands (browser_set_commands.cpp) ---
+  // The set becomes the pending queue (after a question); a failed write
+  // leaves the queue as it was.
+  void SavePending();
+  // The set becomes the final drill queue, kept in this order.
+  void SaveDrill();
+  // The set is learned (3), reviewed (4) or its topics reviewed (5) in the
+  // element window; the browser closes once that started.
+  void LearnBrowserElements(uint8_t mode);
+  // Questions and answers of every element of the set change places;
+  // the number of elements swapped.
+  int32_t SwapQuestionsAndAnswers();
+  // A random test (or random learning) over a copy of the set.
+  void RandomTest(bool learning);
+  // The postpone dialog over the set (diluting or not).
+  void PostponeBrowserElements(bool dilute);
+  void LearnSet() { LearnBrowserElements(3); }
+  void ReviewSet() { LearnBrowserElements(4); }
+  void ReviewSetTopics() { LearnBrowserElements(5); }
+  void PostponeSet() { PostponeBrowserElements(false); }
+  void DiluteSet() { PostponeBrowserElements(true); }
+  // Topic advancement over the set's topics, after the interval range.
+  void AdvanceBrowserTopics();
+  // The set's repetitions scheduled for today.
+  void SaveRepetitions();
+  // The subsets folder (made when missing) + name.
+  std::string SubsetPath(const std::string& name) const;
 
  private:
   // After the set's order changed: every row read again, row 1 selected.
   void ShowFirstRow();
   // A, E, Q: edited in the element window, which is brought up.
   void EditKey(char key);
+
+  // Writes the set to the subsets folder; the path, "" on a failure.
+  std::string SaveSetAs(const std::string& name);
 
   TDatabase& db_;
   TBrowserModel model_;

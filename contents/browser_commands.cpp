@@ -72,6 +72,9 @@ constexpr TBrowserCommandRow kRows[] = {
     {C::SortByType, "By type", "", "Sort the browser by element type and status", P::Sort},
     {C::SortByAFactor, "By A-Factor", "", "Sort the browser by A-Factor, the largest first", P::Sort},
     {C::SortByUFactor, "By U-Factor", "", "Sort the browser by U-Factor, the largest first", P::Sort},
+    {C::Learn, "&Learn", "Ctrl+Alt+L", "Learn the elements of the browser", P::Menu},
+    {C::ProcessBrowser, "&Process browser>", "", "Process all elements of the browser", P::MenuAndToolbar,
+     "Process"},
     {C::Randomize, "&Randomize", "Ctrl+Shift+F11", "Randomize browser", P::MenuAndToolbar, "Randomize"},
     {C::SelectElement, "Select element", "Ins", "Select or unselect the current row", P::Menu},
     {C::SelectAll, "Select all elements", "", "Select every row", P::Menu},
@@ -87,9 +90,40 @@ constexpr TBrowserCommandRow kRows[] = {
      P::Menu},
     {C::SaveSelection, "&Save selection", "", "Save the elements of the selected rows as a subset file", P::Menu},
     {C::SaveAll, "Save all", "", "Save every element of the browser as a subset file", P::Menu},
-    {C::Find, "&Find", "Ctrl+F", "Find a text in the titles of the browser", P::Menu},
+    {C::Find, "&Find", "Ctrl+F", "Find a text in the titles of the browser", P::MenuAndToolbar, "Find"},
     {C::FindNext, "Find &next ", "F3", "Find the text again in the titles of the browser", P::Menu},
     {C::FindAll, "Find all", "Ctrl+S", "Select every row whose title holds a text", P::Menu},
+    {C::DeleteSubset, "&Delete", "", "Delete a subset file", P::Subset},
+    {C::ChildSelected, "&Selected", "", "Browse the selected rows", P::Child},
+    {C::ChildUnselected, "Unslected", "", "Browse the rows that are not selected", P::Child},
+    {C::ChildSources, "&Sources", "", "Browse the sources of the elements", P::Child},
+    {C::ChildArticles, "&Articles", "", "Browse the articles among the elements", P::Child},
+    {C::ChildOutstanding, "&Outstanding", "", "Browse the outstanding elements", P::Child},
+    {C::ChildMemorized, "&Memorized", "", "Browse the memorized elements", P::ChildAndToolbar, "Memorized"},
+    {C::ChildPending, "&Pending", "", "Browse the pending elements", P::Child},
+    {C::ChildDismissed, "&Dismissed", "", "Browse the dismissed elements", P::Child},
+    {C::ChildItems, "&Items", "", "Browse the items", P::ChildAndToolbar, "Items"},
+    {C::ChildTopics, "&Topics", "", "Browse the topics", P::ChildAndToolbar, "Topics"},
+    {C::ChildTasks, "Tas&ks", "", "Browse the tasks", P::Child},
+    {C::ChildFilter, "&Filter", "", "Browse the elements that pass the element filter", P::Child},
+    {C::ChildBranch, "&Branch", "", "Browse the elements of a branch of the knowledge tree", P::Child},
+    {C::Postpone, "Inv: Postpone", "Ctrl+Alt+P", "Postpone the elements of the browser", P::HiddenAndToolbar,
+     "Postpone"},
+    {C::CountBurden, "Inv: Count Burden", "Ctrl+Shift+B", "Collect learning statistics of the browser",
+     P::Hidden},
+    {C::SavePending, "Save &pending", "", "Make the browser the pending queue", P::Menu},
+    {C::SaveDrill, "Save &drill", "", "Make the browser the final drill queue", P::Menu},
+    {C::SaveRepetitions, "Save &repetitions", "", "Schedule the repetitions of the browser for today",
+     P::MenuAndToolbar, "Today"},
+    {C::SwapQuestionAnswer, "Swap Q&&A", "", "Swap questions and answers of all elements", P::Menu},
+    {C::RandomTest, "Random test", "Ctrl+F11", "A random test over the browser", P::Menu},
+    {C::RandomLearning, "Random learning", "", "Random learning over the browser", P::Menu},
+    {C::RepetitionsGraph, "Repetitions &graph", "", "The repetitions graph of the browser", P::Menu},
+    {C::ExportXML, "Export as &XML", "", "Export the browser as XML", P::Menu},
+    {C::ExportQAText, "Export &Q&&A text", "", "Export questions and answers of the browser", P::Menu},
+    {C::ExportAllTexts, "Export all texts", "", "Export all texts of the browser", P::Menu},
+    {C::ExportText, "&Export as text", "", "Export the browser as element text", P::Menu},
+    {C::Transfer, "&Transfer", "", "Copy the browser to another collection", P::Menu},
 };
 
 }  // namespace
@@ -161,15 +195,70 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::UnselectBrowserRange:
     case C::SelectElementRange:
     case C::UnselectElementRange:
+    case C::Find:
+    case C::FindNext:
+      // Marks and the current row live in the window only.
+      s.Enabled = c.HasSet;
+      break;
     case C::UnselectSubtract:
     case C::UnselectIntersect:
     case C::SaveSelection:
     case C::SaveAll:
-    case C::Find:
-    case C::FindNext:
+    case C::DeleteSubset:
+      // Files of the subsets folder are read, written or deleted.
+      s.Enabled = c.HasSet && c.Access != amReadOnly;
+      break;
     case C::FindAll:
-      // The rows carry no selection marks yet, the subset-file save dialog
-      // and the browser's search dialog are still to come.
+    case C::ChildSelected:
+    case C::ChildUnselected:
+    case C::ChildSources:
+    case C::ChildArticles:
+    case C::ChildOutstanding:
+    case C::ChildMemorized:
+    case C::ChildPending:
+    case C::ChildDismissed:
+    case C::ChildItems:
+    case C::ChildTopics:
+    case C::ChildTasks:
+    case C::ChildFilter:
+      // A child is written to last_child.sub.
+      s.Visible = c.Access != amReadOnly;
+      s.Enabled = c.HasSet && c.Access != amReadOnly;
+      break;
+    case C::ChildBranch:
+      // The knowledge tree does not yet choose a branch for a browser.
+      s.Visible = c.Access != amReadOnly;
+      s.Enabled = false;
+      break;
+    case C::Learn:
+    case C::RandomTest:
+    case C::SaveDrill:
+      s.Enabled = c.HasSet && c.Access != amReadOnly;
+      break;
+    case C::RandomLearning:
+      // Sets of memorized or dismissed elements have none to memorize.
+      s.Enabled = c.HasSet && c.Access != amReadOnly &&
+                  !(c.Kind == bkFinalDrill || c.Kind == bkOutstandingDays || c.Kind == bkDismissed ||
+                    c.Kind == bkMemorized || c.Kind == bkLeeches || c.Kind == bkSemiLeeches);
+      break;
+    case C::SavePending:
+      s.Enabled = c.HasSet && c.Access != amReadOnly && c.Kind == bkPending;
+      break;
+    case C::ProcessBrowser:
+      s.Enabled = c.HasSet && c.ProcessMenu && c.Access == amFullAccess;
+      break;
+    case C::Postpone:
+    case C::CountBurden:
+    case C::SaveRepetitions:
+    case C::SwapQuestionAnswer:
+      s.Enabled = c.HasSet && c.Access == amFullAccess;
+      break;
+    case C::RepetitionsGraph:  // the repetitions graph window
+    case C::ExportXML:         // XML export
+    case C::ExportQAText:      // question-and-answer export
+    case C::ExportAllTexts:    // question-and-answer export
+    case C::ExportText:        // element text export
+    case C::Transfer:          // transfer to another collection
       s.Enabled = false;
       break;
     case C::Memorize:
@@ -186,6 +275,8 @@ TBrowserCommandContext TBrowser::CommandContext() const {
   c.Level = UserLevel;
   c.HasSet = model_.Items() != nullptr;
   c.Synch = Synch;
+  c.Kind = Kind;
+  c.ProcessMenu = view_ != nullptr && view_->HasProcessMenu();
   return c;
 }
 
@@ -235,21 +326,68 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::SortByUFactor: SortBy(0, TBrowserSortKey::UFactor); return;
     case C::Randomize: Randomize(); return;
     case C::SelectElement:
-    case C::SelectAll:
-    case C::ClearSelection:
-    case C::InvertSelection:
-    case C::SelectBrowserRange:
-    case C::UnselectBrowserRange:
-    case C::SelectElementRange:
-    case C::UnselectElementRange:
-    case C::UnselectSubtract:
-    case C::UnselectIntersect:
-    case C::SaveSelection:
-    case C::SaveAll:
+      if (view_ != nullptr) ToggleRow(view_->CurrentRow() + 1, true);
+      return;
+    case C::SelectAll: SelectAll(true); return;
+    case C::ClearSelection: SelectAll(false); return;
+    case C::InvertSelection: InvertSelection(); return;
+    case C::SelectBrowserRange: AskMarkRows(true); return;
+    case C::UnselectBrowserRange: AskMarkRows(false); return;
+    case C::SelectElementRange: AskMarkElements(true); return;
+    case C::UnselectElementRange: AskMarkElements(false); return;
+    case C::UnselectSubtract: AskUnselectWithSubsetFile(false); return;
+    case C::UnselectIntersect: AskUnselectWithSubsetFile(true); return;
+    case C::SaveSelection: AskSaveSelection(false); return;
+    case C::SaveAll: AskSaveSelection(true); return;
     case C::Find:
+      if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::Next, LastSearch.Text);
+      return;
     case C::FindNext:
+      if (LastSearch.Text.empty()) {
+        if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::Next, "");
+      } else {
+        FindNext(LastSearch);
+      }
+      return;
     case C::FindAll:
-      return;  // not reached: disabled until selection marks and title search are built
+      if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::All, LastSearch.Text);
+      return;
+    case C::DeleteSubset: DeleteSubsetFile(); return;
+    case C::ChildSelected: OpenChildBrowser(bkSubset); return;
+    case C::ChildUnselected:
+      InvertSelection();
+      OpenChildBrowser(bkSubset);
+      return;
+    case C::ChildSources: OpenChildBrowser(bkChild7); return;
+    case C::ChildArticles: OpenChildBrowser(bkChild6); return;
+    case C::ChildOutstanding: OpenChildBrowser(bkOutstandingDays); return;
+    case C::ChildMemorized: OpenChildBrowser(bkMemorized); return;
+    case C::ChildPending: OpenChildBrowser(bkPending); return;
+    case C::ChildDismissed: OpenChildBrowser(bkDismissed); return;
+    case C::ChildItems: OpenChildBrowser(bkItems); return;
+    case C::ChildTopics: OpenChildBrowser(bkTopics); return;
+    case C::ChildTasks: OpenChildBrowser(bkTasks); return;
+    case C::ChildFilter: OpenChildBrowser(bkFiltered); return;
+    case C::ChildBranch: return;  // not reached: disabled until the tree chooses a branch for a browser
+    case C::Learn: LearnBrowserElements(3); return;
+    case C::ProcessBrowser:
+      if (view_ != nullptr) view_->PopupProcessMenu();
+      return;
+    case C::Postpone: PostponeBrowserElements(false); return;
+    case C::CountBurden: RunProcessCommand(TContentsCommand::Statistics); return;
+    case C::SavePending: SavePending(); return;
+    case C::SaveDrill: SaveDrill(); return;
+    case C::SaveRepetitions: SaveRepetitions(); return;
+    case C::SwapQuestionAnswer: SwapQuestionsAndAnswers(); return;
+    case C::RandomTest: RandomTest(false); return;
+    case C::RandomLearning: RandomTest(true); return;
+    case C::RepetitionsGraph:
+    case C::ExportXML:
+    case C::ExportQAText:
+    case C::ExportAllTexts:
+    case C::ExportText:
+    case C::Transfer:
+      return;  // not reached: disabled until their windows come
     case C::CopyNumbered: {
       const int32_t element = window.ElementNo();
       if (element == 0) break;

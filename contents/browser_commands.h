@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "collection/element_sets.h"
 #include "foundation/collection_access.h"
 #include "foundation/shell_services.h"
 
@@ -44,8 +45,6 @@ enum class TBrowserCommand : uint8_t {
   SortByAFactor,
   SortByUFactor,
   Randomize,
-  // Selection marks, saving the set to a subset file and title search: in
-  // the table, disabled, until their engines come.
   SelectElement,
   SelectAll,
   ClearSelection,
@@ -61,13 +60,52 @@ enum class TBrowserCommand : uint8_t {
   Find,
   FindNext,
   FindAll,
+  DeleteSubset,
+  // "&Child": a child browser of a part of the set.
+  ChildSelected,
+  ChildUnselected,
+  ChildSources,
+  ChildArticles,
+  ChildOutstanding,
+  ChildMemorized,
+  ChildPending,
+  ChildDismissed,
+  ChildItems,
+  ChildTopics,
+  ChildTasks,
+  ChildFilter,
+  ChildBranch,
+  Learn,
+  ProcessBrowser,  // the knowledge tree's process menu over the set
+  Postpone,
+  CountBurden,
+  SavePending,
+  SaveDrill,
+  SaveRepetitions,
+  SwapQuestionAnswer,
+  RandomTest,
+  RandomLearning,
+  RepetitionsGraph,
+  ExportXML,
+  ExportQAText,
+  ExportAllTexts,
+  ExportText,
+  Transfer,
 };
 
 // Where a row shows: the context menu, the tool bar, both, a submenu of the
 // context menu, or only as a shortcut of the grid.
-// The process menu ("&Process browser") comes from the knowledge tree's
-// table (contents/ui/process_menu.h) and stands before the sort submenu.
-enum class TBrowserPlacement : uint8_t { Menu, Toolbar, MenuAndToolbar, Subset, Sort, Hidden };
+enum class TBrowserPlacement : uint8_t {
+  Menu,
+  Toolbar,
+  MenuAndToolbar,
+  Subset,
+  Child,
+  ChildAndToolbar,
+  Sort,
+  Hidden,
+  HiddenAndToolbar,
+};
 
 struct TBrowserCommandRow {
   TBrowserCommand Id;
@@ -88,6 +126,9 @@ struct TBrowserCommandContext {
   TUserLevel Level = ulProfessional;
   bool HasSet = true;
   bool Synch = false;
+  TBrowserKind Kind = bkElements;
+  // The knowledge tree's process menu exists to be popped up.
+  bool ProcessMenu = true;
 };
 
 struct TBrowserCommandState {

@@ -17,6 +17,17 @@ QColor ToQColor(TColor color) {
 }
 }  // namespace
 
+const char* RowMarkText(TRowMark mark) {
+  switch (mark) {
+    case TRowMark::Unfilled: return "";
+    case TRowMark::Unselected: return "-";
+    case TRowMark::Selected: return "+";
+    case TRowMark::Intersected: return "*";
+    case TRowMark::Deleted: return "...";
+  }
+  return "";
+}
+
 TBrowserModel::TBrowserModel(TDatabase& db, const TBrowserColumns& columns) : db_(db), columns_(columns) {}
 
 TBrowserModel::~TBrowserModel() = default;
@@ -44,6 +55,7 @@ void TBrowserModel::SetItems(std::unique_ptr<TItems> items) {
   beginResetModel();
   items_ = std::move(items);
   rows_.clear();
+  marks_.assign(static_cast<size_t>(ElementCount()), TRowMark::Unfilled);
   endResetModel();
 }
 
@@ -60,6 +72,10 @@ const TBrowserRow& TBrowserModel::FillRow(int row) const {
       return r;
     }
     FillBrowserRow(db_, element, row + 1, r);
+    if (r.Deleted)
+      SetMarkQuietly(row, TRowMark::Deleted);
+    else if (Mark(row) == TRowMark::Unfilled)
+      SetMarkQuietly(row, TRowMark::Unselected);
   } catch (const std::exception& e) {
     r.Element = -1;
     ShowExceptionError("Cannot set item row data", e);
@@ -81,6 +97,7 @@ void TBrowserModel::MarkRowDeleted(int row) {
   TBrowserRow& r = rows_[row];
   MarkBrowserRowDeleted(r);
   r.Element = -1;
+  SetMarkQuietly(row, TRowMark::Deleted);
   emit dataChanged(index(row, 0), index(row, BrowserColumnCount - 1));
 }
 
@@ -90,6 +107,10 @@ QVariant TBrowserModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: {
       if (field == bfNone) return QString();
+      if (field == bfSel) {
+        FillRow(index.row());
+        return QString(RowMarkText(Mark(index.row())));
+      }
       return AnsiToQString(FillRow(index.row()).Texts[field]);
     }
     case Qt::BackgroundRole:
@@ -112,6 +133,34 @@ QVariant TBrowserModel::data(const QModelIndex& index, int role) const {
     case StateImageRole: return FillRow(index.row()).StateImage;
     default: return {};
   }
+}
+
+TRowMark TBrowserModel::Mark(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < marks_.size() ? marks_[static_cast<size_t>(row)] : TRowMark::Unfilled;
+}
+
+void TBrowserModel::SetMarkQuietly(int row, TRowMark mark) const {
+  if (row < 0 || row >= ElementCount()) return;
+  // Sets change size in place (a subset operation's result replaces them);
+  // new rows start unfilled.
+  if (marks_.size() < static_cast<size_t>(ElementCount()))
+    marks_.resize(static_cast<size_t>(ElementCount()), TRowMark::Unfilled);
+  marks_[static_cast<size_t>(row)] = mark;
+}
+
+void TBrowserModel::SetMark(int row, TRowMark mark) {
+  SetMarkQuietly(row, mark);
+  if (row >= 0 && row < ElementCount()) emit dataChanged(index(row, 0), index(row, BrowserColumnCount - 1));
+}
+
+void TBrowserModel::SetAllMarks(TRowMark mark) {
+  marks_.assign(static_cast<size_t>(ElementCount()), mark);
+  MarksChanged();
+}
+
+void TBrowserModel::MarksChanged() {
+  marks_.resize(static_cast<size_t>(ElementCount()), TRowMark::Unfilled);
+  if (ElementCount() > 0) emit dataChanged(index(0, 0), index(ElementCount() - 1, BrowserColumnCount - 1));
 }
 
 QVariant TBrowserModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -17,6 +17,17 @@ namespace kv {
 
 class TDatabase;
 
+// The selection mark of a row, in its "Sel" cell. A mark belongs to the row,
+// not to the element it shows.
+enum class TRowMark : uint8_t {
+  Unfilled,     // "": never shown yet
+  Unselected,   // "-"
+  Selected,     // "+"
+  Intersected,  // "*": only while a subset file is intersected
+  Deleted,      // "...": the row's element is deleted
+};
+const char* RowMarkText(TRowMark mark);
+
 class TBrowserModel final : public QAbstractTableModel {
  public:
   enum TRole { ElementRole = Qt::UserRole + 1, StateImageRole };
@@ -53,14 +64,31 @@ class TBrowserModel final : public QAbstractTableModel {
   // A row whose element has been deleted meanwhile.
   void MarkRowDeleted(int row);
 
+  // Selection marks (0-based rows).
+  TRowMark Mark(int row) const;
+  void SetMark(int row, TRowMark mark);
+  // Every data row gets the mark.
+  void SetAllMarks(TRowMark mark);
+  // Each mark becomes change(mark).
+  template <class Change>
+  void ChangeMarks(Change change) {
+    marks_.resize(static_cast<size_t>(ElementCount()), TRowMark::Unfilled);
+    for (TRowMark& m : marks_) m = change(m);
+    MarksChanged();
+  }
+
   // Decorations of the Title and Type cells by state image; empty: none.
   std::vector<QVariant> StateImages;
 
  private:
+  void MarksChanged();
+  void SetMarkQuietly(int row, TRowMark mark) const;
+
   TDatabase& db_;
   TBrowserColumns columns_;
   std::unique_ptr<TItems> items_;
   mutable std::unordered_map<int, TBrowserRow> rows_;
+  mutable std::vector<TRowMark> marks_;  // one per row of the set
 };
 
 }  // namespace kv

@@ -162,6 +162,7 @@ void TBrowser::SortBy(int column, TBrowserSortKey key) {
     ShowExceptionError("Error sorting the browser", e);
   }
   // Marks belong to rows, which now hold other elements.
+  model_.SetAllMarks(TRowMark::Unselected);
   ShowFirstRow();
 }
 

@@ -145,9 +145,12 @@ void TQueue::Shuffle() {
   if (count_ < 2) return;
   TWaitCursor wait;
   int32_t* p = items_.Data() - 1;
-  for (int32_t i = 1; i <= count_; ++i) {
-    const int32_t r = static_cast<int32_t>(Random(static_cast<uint32_t>(count_)));
-    if (r + 1 != i) std::swap(p[i], p[r + 1]);
+  // Fisher-Yates: position i takes a value drawn from positions 1..i, so
+  // that every order is equally likely (a swap with any position of the
+  // whole queue at each step favours some orders).
+  for (int32_t i = count_; i >= 2; --i) {
+    const int32_t r = static_cast<int32_t>(Random(static_cast<uint32_t>(i))) + 1;
+    if (r != i) std::swap(p[i], p[r]);
   }
   items_.SetModified(true);
 }

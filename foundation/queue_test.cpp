@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "foundation/clock.h"
@@ -239,6 +240,23 @@ TEST_F(QueueTest, ShuffleKeepsTheValues) {
   EXPECT_EQ(v, identity);
 }
 
+// Each of the six orders of three values comes a sixth of the time; a swap
+// with any position at each step gives some 4/27 and others 5/27.
+TEST_F(QueueTest, ShuffleGivesEveryOrderEquallyOften) {
+  TSeededRandom random(11);
+  TSeamGuard<IRandom> guard(RandomSeam, &random);
+  std::map<std::vector<int32_t>, int> seen;
+  constexpr int kRuns = 12000;
+  for (int run = 0; run < kRuns; ++run) {
+    TQueue q("", false);
+    for (int32_t v : {1, 2, 3}) q.Add(v, false);
+    q.Shuffle();
+    ++seen[Values(q)];
+  }
+  ASSERT_EQ(seen.size(), 6u);
+  for (const auto& [order, count] : seen) EXPECT_NEAR(count, kRuns / 6, 120) << order[0] << order[1] << order[2];
+}
+
 TEST_F(QueueTest, SortQueueOrdersByDescendingKeys) {
   TQueue values("", false), keys("", false);
   for (int32_t v : {100, 200, 300}) values.Add(v, false);  // A, B, C
@@ -393,7 +411,8 @@ TEST_F(QueueTest, ShuffleRunsUnderTheHourglass) {
   TQueue q("", false);
   for (int32_t i = 1; i <= 10; ++i) q.Add(i, false);
   q.Shuffle();
-  EXPECT_EQ(random.drawsUnderHourglass, 10);
+  // One draw for every position but the first.
+  EXPECT_EQ(random.drawsUnderHourglass, 9);
   EXPECT_FALSE(WaitCursorShown());
 }
 

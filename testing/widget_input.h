@@ -4,9 +4,11 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+#include <initializer_list>
 
 namespace kv::testing {
 
@@ -18,6 +20,21 @@ inline void Type(QLineEdit* box, const char* text) {
 
 // Clicks a check box on its box (its centre may lie beyond the caption).
 inline void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2)); }
+
+// The item at the end of a path of captions from a menu (submenus first);
+// nullptr when one is missing.
+inline QAction* MenuPathItem(const QMenu* menu, std::initializer_list<const char*> path) {
+  QAction* found = nullptr;
+  for (const char* caption : path) {
+    if (menu == nullptr) return nullptr;
+    found = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) found = a;
+    if (found == nullptr) return nullptr;
+    menu = found->menu();
+  }
+  return found;
+}
 
 // Lets the posted events (deferred showing, layouts, focus) run.
 inline void ProcessEvents() {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QLabel>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -16,11 +17,14 @@
 #include "contents/contents_install.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/process_menu.h"
 #include "foundation/element_window_services.h"
 #include "foundation/queue.h"
 #include "scheduling/ui/mercy_window.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/widget_input.h"
 
 namespace kv {
 namespace {
@@ -73,20 +77,26 @@ class BrowserCommands : public ::testing::Test {
   // Triggers the context menu's action at the end of the path of captions
   // (submenus first).
   void Choose(std::initializer_list<const char*> path) {
-    QMenu* menu = form_->PopupMenu1;
-    QAction* found = nullptr;
-    for (const char* caption : path) {
-      ASSERT_NE(menu, nullptr) << caption;
-      found = nullptr;
-      for (QAction* a : menu->actions())
-        if (a->text() == caption) found = a;
-      ASSERT_NE(found, nullptr) << "no menu item " << caption;
-      menu = found->menu();
-    }
+    QAction* found = testing::MenuPathItem(form_->PopupMenu1, path);
+    ASSERT_NE(found, nullptr) << "no menu item " << *(path.end() - 1);
     ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
     found->trigger();
   }
   void Choose(const char* submenu, const char* caption) { Choose({submenu, caption}); }
+  // "&Process browser>" pops the knowledge tree's process menu up over the
+  // set; the item at the end of the path is chosen there.
+  void ChooseProcess(std::initializer_list<const char*> path) {
+    Choose({"&Process browser>"});
+    ASSERT_NE(ProgramProcessMenu(), nullptr);
+    ASSERT_TRUE(ProgramProcessMenu()->isVisible());
+    QAction* found = testing::MenuPathItem(ProgramProcessMenu(), path);
+    ASSERT_NE(found, nullptr) << "no process item " << *(path.end() - 1);
+    ASSERT_TRUE(found->isEnabled()) << found->text().toStdString();
+    ProgramProcessMenu()->hide();
+    found->trigger();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(form_);
+  }
   std::string SubsetFile(const char* name, const std::vector<int32_t>& elements) {
     std::string folder;
     s_.Db.GetSubsetsFolder(folder);
@@ -117,6 +127,7 @@ class BrowserCommands : public ::testing::Test {
   TSeamGuard<IContentsServices> contentsGuard_{ContentsSeam, &contents_};
   TCommandedElementWindow elWind_{s_.Db};
   TSeamGuard<IElementWindowServices> elWindGuard_{ElementWindowSeam, &elWind_};
+  TContentsForm tree_{s_.Db};  // its process menu serves the browser too
   TBrowserWindows windows_{s_.Db};
   std::vector<int32_t> items_;
   TBrowserForm* form_ = nullptr;
@@ -185,15 +196,22 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
   QStringList menu;
   for (QAction* a : form_->PopupMenu1->actions()) menu << a->text();
   EXPECT_EQ(menu, (QStringList{"&View", "&Random review", "Find current", "Return to standard browser layout",
-                               "Close", "&Subset", "&Process browser", "S&ort", "&Randomize",
+                               "Close", "&Subset", "S&ort", "&Learn", "&Process browser>", "&Randomize",
                                "Select element", "Select all elements", "Clear selection", "Invert selection",
                                "Select browser range", "Unselect browser range", "Select element range",
                                "Unselect element range", "Unselect-Subtract", "Unselect-Intersect",
-                               "&Save selection", "Save all", "&Find", "Find &next ", "Find all"}));
-  // Selection marks and title search are still to come: offered, disabled.
-  for (TBrowserCommand later : {TBrowserCommand::SelectElement, TBrowserCommand::SaveAll, TBrowserCommand::Find,
-                                TBrowserCommand::FindNext, TBrowserCommand::FindAll})
-    EXPECT_FALSE(form_->Action(later)->isEnabled()) << form_->Action(later)->text().toStdString();
+                               "&Save selection", "Save all", "&Find", "Find &next ", "Find all", "&Child",
+                               "Save &pending", "Save &drill", "Save &repetitions", "Swap Q&&A", "Random test",
+                               "Random learning", "Repetitions &graph", "Export as &XML", "Export &Q&&A text",
+                               "Export all texts", "&Export as text", "&Transfer"}));
+  // "Save pending" is the pending browser's only; the windows of other
+  // work are offered, disabled.
+  for (TBrowserCommand off : {TBrowserCommand::SavePending, TBrowserCommand::ChildBranch,
+                              TBrowserCommand::RepetitionsGraph, TBrowserCommand::Transfer})
+    EXPECT_FALSE(form_->Action(off)->isEnabled()) << form_->Action(off)->text().toStdString();
+  for (const char* name : {"ProcessElementsButton", "MemorizedButton", "ToolButton1", "TopicsBtn", "PostponeBtn",
+                           "SaveRepsButton", "FindBtn", "RandomBtn"})
+    EXPECT_NE(form_->SpeedBar->findChild<QToolButton*>(name), nullptr) << name;
 
   // The Synch button lets rows pass by without the element window.
   ASSERT_TRUE(form_->SynchButton->isChecked());
@@ -270,16 +288,9 @@ TEST_F(BrowserCommands, SubsetMenuCombinesTheSetWithAPickedFile) {
 
 TEST_F(BrowserCommands, TheProcessMenuRunsOverTheSet) {
   ASSERT_NE(form_, nullptr);
-  // The knowledge tree's process menu, over the browser's set.
-  QMenu* learning = nullptr;
-  for (QAction* a : form_->ProcessMenu->actions())
-    if (a->text() == "&Learning") learning = a->menu();
-  ASSERT_NE(learning, nullptr);
-  auto item = [learning](const char* caption) -> QAction* {
-    for (QAction* a : learning->actions())
-      if (a->text() == caption) return a;
-    return nullptr;
-  };
+  // The browser has no process menu of its own: it pops up the tree's.
+  EXPECT_TRUE(form_->findChildren<QMenu*>("ProcessMenu").empty());
+  EXPECT_EQ(ProgramProcessMenu(), tree_.ProcessMenu);
   QString planned;
   QTimer::singleShot(0, [&planned] {
     auto* mercy = qobject_cast<TMercyForm*>(QApplication::activeModalWidget());
@@ -287,21 +298,25 @@ TEST_F(BrowserCommands, TheProcessMenuRunsOverTheSet) {
     planned = mercy->ElementsToReschedule->text();
     mercy->reject();
   });
-  ASSERT_TRUE(item("&Spread")->isEnabled());
-  item("&Spread")->trigger();
+  ChooseProcess({"&Learning", "&Spread"});
   EXPECT_EQ(planned, "3");
-  // The branch's own commands are not the set's.
-  EXPECT_FALSE(item("&Postpone")->isEnabled());
   // An operation asks once for the whole set and changes each element.
   s_.Box.Answer(mrYes, "Do you want to dismiss all browser elements");
-  item("&Dismiss")->trigger();
+  ChooseProcess({"&Learning", "&Dismiss"});
   for (int32_t r = 1; r <= form_->Engine().ElementCount(); ++r)
     EXPECT_TRUE(s_.Db.IsDismissed(form_->Engine().ElementAtRow(r)));
   EXPECT_EQ(s_.Box.Informations().back(), "3 conversion(s) done");
-  // Without full access the set is not rescheduled.
+  // Once the menu is closed it is the tree's again: its own commands are on,
+  // and a choice there no longer reaches the browser.
+  QAction* learn = nullptr;
+  for (QAction* a : tree_.ProcessMenu->actions())
+    if (a->menu() != nullptr && a->text() == "&Learning") learn = a->menu()->actions().front();
+  ASSERT_NE(learn, nullptr);
+  EXPECT_TRUE(learn->isEnabled());
+  // Without full access the set is not processed.
   CollectionAccess = amLearnOnly;
   form_->RefreshCommands();
-  EXPECT_FALSE(item("&Spread")->isEnabled());
+  EXPECT_FALSE(form_->Action(TBrowserCommand::ProcessBrowser)->isEnabled());
 }
 
 TEST_F(BrowserCommands, ProcessMenuRunsOverTheWholeSet) {
@@ -310,13 +325,13 @@ TEST_F(BrowserCommands, ProcessMenuRunsOverTheWholeSet) {
   form_->RefreshCommands();
   s_.Box.Input("77");
   s_.Box.Answer(mrYes, "Do you want to change ordinals for all browser elements");
-  Choose({"&Process browser", "&Ordinal", "Set ordinal"});
+  ChooseProcess({"&Ordinal", "Set ordinal"});
   for (int32_t e : items_) EXPECT_EQ(s_.Db.GetOrdinal(e), 77) << e;
   ASSERT_FALSE(s_.Box.Informations().empty());
   EXPECT_EQ(s_.Box.Informations().back(), "3 conversion(s) done");
   // Refused: the set stays as it is.
   s_.Box.Answer(mrNo, "Do you want to turn topic all browser elements");
-  Choose({"&Process browser", "Type", "Make &topics"});
+  ChooseProcess({"Type", "Make &topics"});
   for (int32_t e : items_) EXPECT_TRUE(s_.Db.IsItem(e)) << e;
   // The statistics run unasked.
   s_.Box.Clear();
@@ -336,7 +351,7 @@ TEST_F(BrowserCommands, BlendOrdinalsTakeTheirPlacesFromASubsetFile) {
   files.Accept(picked);
   s_.Box.Input("1.00");  // the subset's order alone
   s_.Box.Answer(mrYes, "Do you want to blend ordinals with a subset for all browser elements");
-  Choose({"&Process browser", "&Ordinal", "Blend ordinals"});
+  ChooseProcess({"&Ordinal", "Blend ordinals"});
   EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[2]), 1);
   EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[0]), 2);
   EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3) << "absent: after the subset";
@@ -345,7 +360,7 @@ TEST_F(BrowserCommands, BlendOrdinalsTakeTheirPlacesFromASubsetFile) {
   files.Accept(picked);
   s_.Box.Input("0.50");
   s_.Box.Answer(mrNo, "blend ordinals");
-  Choose({"&Process browser", "&Ordinal", "Blend ordinals"});
+  ChooseProcess({"&Ordinal", "Blend ordinals"});
   EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3);
   EXPECT_EQ(SubsetOperation.BlendQueue, nullptr);
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);

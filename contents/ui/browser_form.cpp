@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,7 +18,11 @@
 #include <cmath>
 
 #include "collection/database.h"
+#include "contents/ui/element_filter_form.h"
 #include "contents/ui/process_menu.h"
+#include "foundation/text_search.h"
+#include "foundation/ui/find_dialog.h"
+#include "scheduling/ui/postpone_dialog.h"
 #include "contents/ui/state_images.h"
 #include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
@@ -93,6 +98,10 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
             if (!engine_.Filling) engine_.RowSelected(current.row());
           });
   connect(StringGrid1, &QTableView::doubleClicked, this, [this] { RunCommand(TBrowserCommand::View); });
+  // A click in the selection column marks or unmarks the row.
+  connect(StringGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (engine_.Model().FieldOfColumn(index.column()) == bfSel) engine_.ToggleRow(index.row() + 1, false);
+  });
   connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StoreColumnLayout(); });
   StringGrid1->horizontalHeader()->setSectionsClickable(true);
   connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
@@ -120,32 +129,33 @@ TBrowserForm::~TBrowserForm() {
 
 void TBrowserForm::BuildCommands() {
   QMenu* subset = nullptr;
+  QMenu*& child = ChildMenu;
   QMenu* sort = nullptr;
+  auto addButton = [this](QAction* a, const char* text) {
+    auto* b = new QToolButton(SpeedBar);
+    b->setDefaultAction(a);
+    b->setText(text);
+    SpeedBar->addWidget(b);
+  };
   for (const TBrowserCommandRow& row : BrowserCommands()) {
     QAction* a = NewCommandAction(this, row);
     switch (row.Placement) {
       case TBrowserPlacement::Menu: PopupMenu1->addAction(a); break;
       case TBrowserPlacement::MenuAndToolbar: PopupMenu1->addAction(a); [[fallthrough]];
-      case TBrowserPlacement::Toolbar: {
-        auto* b = new QToolButton(SpeedBar);
-        b->setDefaultAction(a);
-        b->setText(row.ToolText);
-        SpeedBar->addWidget(b);
-        break;
-      }
+      case TBrowserPlacement::Toolbar:
+      case TBrowserPlacement::HiddenAndToolbar: addButton(a, row.ToolText); break;
       case TBrowserPlacement::Subset:
         if (subset == nullptr) subset = PopupMenu1->addMenu("&Subset");
         subset->addAction(a);
         break;
+      case TBrowserPlacement::Child:
+      case TBrowserPlacement::ChildAndToolbar:
+        if (child == nullptr) child = PopupMenu1->addMenu("&Child");
+        child->addAction(a);
+        if (row.Placement == TBrowserPlacement::ChildAndToolbar) addButton(a, row.ToolText);
+        break;
       case TBrowserPlacement::Sort:
-        if (sort == nullptr) {
-          ProcessMenu = PopupMenu1->addMenu("&Process browser");
-          FillProcessMenu(this, ProcessMenu, processActions_, [this](TContentsCommand id) {
-            engine_.RunProcessCommand(id);
-            RefreshCommands();
-          });
-          sort = PopupMenu1->addMenu("S&ort");
-        }
+        if (sort == nullptr) sort = PopupMenu1->addMenu("S&ort");
         sort->addAction(a);
         break;
       case TBrowserPlacement::Hidden: break;
@@ -168,6 +178,13 @@ void TBrowserForm::BuildCommands() {
   GoToElWindElement = button(TBrowserCommand::FindCurrent, "GoToElWindElement");
   SynchButton = button(TBrowserCommand::Synch, "Synch");
   RandomBtn = button(TBrowserCommand::Randomize, "RandomBtn");
+  ProcessElementsButton = button(TBrowserCommand::ProcessBrowser, "ProcessElementsButton");
+  MemorizedButton = button(TBrowserCommand::ChildMemorized, "MemorizedButton");
+  ToolButton1 = button(TBrowserCommand::ChildItems, "ToolButton1");
+  TopicsBtn = button(TBrowserCommand::ChildTopics, "TopicsBtn");
+  PostponeBtn = button(TBrowserCommand::Postpone, "PostponeBtn");
+  SaveRepsButton = button(TBrowserCommand::SaveRepetitions, "SaveRepsButton");
+  FindBtn = button(TBrowserCommand::Find, "FindBtn");
 }
 
 QAction* TBrowserForm::Action(TBrowserCommand id) const {
@@ -191,12 +208,7 @@ void TBrowserForm::RunCommand(TBrowserCommand id) {
 void TBrowserForm::RefreshCommands() {
   const TBrowserCommandContext context = engine_.CommandContext();
   actions_.Refresh([&context](TBrowserCommand command) { return BrowserCommandState(command, context); });
-  TContentsCommandContext process;
-  process.Access = CollectionAccess;
-  process.Level = UserLevel;
-  process.CollectionOpen = context.HasSet;
-  process.BrowserOwner = true;
-  processActions_.Refresh([&process](TContentsCommand command) { return ContentsCommandState(command, process); });
+  if (ChildMenu != nullptr) ChildMenu->menuAction()->setVisible(context.Access != amReadOnly);
 }
 
 void TBrowserForm::Open(const TBrowserParameters& parameters) {
@@ -297,6 +309,43 @@ void TBrowserForm::BrowseSubsetFile(const std::string& fileName) {
 }
 
 void TBrowserForm::ShowMercy(const std::vector<int32_t>& elements) { ShowMercyRescheduling(&elements); }
+
+void TBrowserForm::OpenFindDialog(TTitleFind mode, const std::string& text) {
+  findMode_ = mode;
+  if (FindDialog == nullptr) {
+    FindDialog = new TFindDialog(this, [this](const TFindRequest& request) {
+      TTitleSearch search;
+      search.Text = QStringToAnsi(QString::fromStdString(request.Text));
+      search.Options = static_cast<uint16_t>((request.Backward ? 0 : soDown) | (request.MatchCase ? soMatchCase : 0) |
+                                             (request.WholeWord ? soWholeWord : 0));
+      switch (findMode_) {
+        case TTitleFind::Next: engine_.FindNext(search); break;
+        case TTitleFind::All: engine_.FindAll(search); break;
+      }
+      RefreshCommands();
+    });
+    FindDialog->setObjectName("BrowserFind");
+  }
+  FindDialog->setWindowTitle(mode == TTitleFind::All ? "Find all in the browser" : "Find in the browser");
+  FindDialog->Open(AnsiToQString(text).toStdString());
+}
+
+void TBrowserForm::CloseFindDialog() {
+  if (FindDialog != nullptr) FindDialog->close();
+}
+
+bool TBrowserForm::AskFilter() { return ShowElementFilter(engine_.Database(), TFilterMode::Current); }
+
+bool TBrowserForm::HasProcessMenu() { return ProgramProcessMenu() != nullptr; }
+
+void TBrowserForm::PopupProcessMenu() {
+  PopupProcessMenuOver(this, QCursor::pos() - QPoint(15, 15), [this](TContentsCommand id) {
+    engine_.RunProcessCommand(id);
+    RefreshCommands();
+  });
+}
+
+void TBrowserForm::ShowPostpone(const TPostponeData& data) { ShowPostponeDialog(data); }
 
 void TBrowserForm::PrefixClipboard(const std::string& line) {
   QClipboard* clipboard = QApplication::clipboard();

@@ -11,6 +11,7 @@
 #include "contents/browser.h"
 #include "contents/contents_commands.h"
 #include "contents/ui/command_actions.h"
+#include "foundation/ui/find_dialog.h"
 
 class QAction;
 class QMenu;
@@ -19,6 +20,7 @@ class QToolBar;
 class QToolButton;
 
 namespace kv {
+
 
 class TBrowserForm : public QWidget, public IBrowserView {
   Q_OBJECT
@@ -42,6 +44,12 @@ class TBrowserForm : public QWidget, public IBrowserView {
   void PrefixClipboard(const std::string& line) override;
   void BrowseSubsetFile(const std::string& fileName) override;
   void ShowMercy(const std::vector<int32_t>& elements) override;
+  void OpenFindDialog(TTitleFind mode, const std::string& text) override;
+  void CloseFindDialog() override;
+  bool AskFilter() override;
+  bool HasProcessMenu() override;
+  void PopupProcessMenu() override;
+  void ShowPostpone(const TPostponeData& data) override;
 
   // The columns as the user level wants them.
   void SetupColumns();
@@ -70,9 +78,11 @@ class TBrowserForm : public QWidget, public IBrowserView {
 
   QTableView* StringGrid1;
   QToolBar* SpeedBar;
-  QToolButton *GoToButton, *GoToElWindElement, *SynchButton, *RandomBtn;
+  QToolButton *GoToButton, *GoToElWindElement, *SynchButton, *RandomBtn, *ProcessElementsButton, *MemorizedButton,
+      *ToolButton1, *TopicsBtn, *PostponeBtn, *SaveRepsButton, *FindBtn;
   QMenu* PopupMenu1;
-  QMenu* ProcessMenu;  // "&Process browser": the knowledge tree's process menu over the set
+  QMenu* ChildMenu = nullptr;  // "&Child": not offered in a read-only collection
+  QPointer<TFindDialog> FindDialog;  // the search over the titles, while open
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,7 +97,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
 
   TBrowser engine_;
   TCommandActions<TBrowserCommand> actions_;
-  TCommandActions<TContentsCommand> processActions_;
+  TTitleFind findMode_ = TTitleFind::Next;
 };
 
 }  // namespace kv

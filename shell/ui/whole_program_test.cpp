@@ -115,6 +115,9 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Main:Plaintext1", "the text is plain already"},
     {"Element:MIPlainText", "the text is plain already"},
     {"Browser:Inv: Edit question", "the key E before it left every text, the question first, in editing"},
+    {"Browser:Select all elements", "at the beginner's level the selection column is hidden"},
+    {"Browser:Clear selection", "at the beginner's level the selection column is hidden"},
+    {"Browser:Invert selection", "at the beginner's level the selection column is hidden"},
     {"Element:MIPresentationMode", "in a read-only collection the element window is in presentation already"},
 };
 
@@ -427,7 +430,9 @@ class WholeProgram : public testing::MainWindow {
       if (a && a->isEnabled()) a->trigger();
     };
     if (!main.ContentsWindows().Contents().isVisible()) open("MIOpenContents");
-    if (!Browser()) open("MIBrowseAll");
+    // A child of no selected row leaves an empty subset browser: commands
+    // start from the browser of all elements.
+    if (!Browser() || Browser()->Engine().ElementCount() == 0) open("MIBrowseAll");
     QApplication::processEvents();
   }
 

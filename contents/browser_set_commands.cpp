@@ -1,0 +1,124 @@
+// Commands over the browser's whole set: it becomes the pending or the final
+// drill queue, is learned, tested, rescheduled for today, or has its
+// questions and answers swapped.
+#include <filesystem>
+
+#include "collection/component_data.h"
+#include "collection/contents_services.h"
+#include "collection/database.h"
+#include "collection/scheduling_services.h"
+#include "contents/browser.h"
+#include "foundation/collection_access.h"
+#include "foundation/cursor.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/progress_box.h"
+#include "foundation/queue.h"
+
+namespace kv {
+
+namespace {
+
+// The queue file is replaced whole by the set, and the queue reopened from
+// it. The old queue is closed first, so that nothing of it is written after
+// the new file; a failed write leaves the old file, from which the queue is
+// reopened as it was.
+bool ReplaceQueue(TDatabase& db, std::unique_ptr<TQueue>& queue, const char* file, TQueue& set) {
+  const std::string path = db.CollectionFile(file);
+  queue.reset();
+  const bool written = set.SaveToFile(path);
+  queue = std::make_unique<TQueue>(path, true);
+  return written;
+}
+
+}  // namespace
+
+void TBrowser::SavePending() {
+  if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
+  if (AskYesNo("Overwrite pending queue?") != mrYes) return;
+  ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", model_.Items()->Elements);
+}
+
+void TBrowser::SaveDrill() {
+  if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
+  if (db_.FinalDrillQueue && db_.FinalDrillQueue->Count() > 0 && AskYesNo("Overwrite final drill queue?") != mrYes)
+    return;
+  if (!ReplaceQueue(db_, db_.FinalDrillQueue, "info\\drill.dat", model_.Items()->Elements)) return;
+  // Entering the drill keeps this order.
+  db_.DrillRandomized = true;
+  SchedulingServicesSeam->UpdateStatistics();
+}
+
+void TBrowser::LearnBrowserElements(uint8_t mode) {
+  if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
+  const std::string file = SaveSetAs(mode == 3 ? "learn.sub" : "review.sub");
+  if (file.empty()) return;
+  IElementWindowServices& window = *ElementWindowSeam;
+  window.ShowElementWindow();
+  if (!db_.BeginSubsetLearning(mode, Title(), file)) return;
+  window.StartSetLearning(mode);
+  if (view_ != nullptr) view_->CloseWindow();
+}
+
+int32_t TBrowser::SwapQuestionsAndAnswers() {
+  if (model_.Items() == nullptr || CollectionAccess != amFullAccess) return 0;
+  if (AskYesNo("Are you sure you want to swap all questions with answers in the element set?") != mrYes) return 0;
+  const int32_t count = ElementCount();
+  int32_t swapped = 0;
+  TProgressBox progress(false);
+  try {
+    progress.Start("Swapping questions with answers", count);
+    for (int32_t row = 1; row <= count; ++row) {
+      if (row % 50 == 0) {
+        progress.ShowDone(row);
+        progress.SetCounter("Swapped", swapped);
+        if (progress.Break()) break;
+      }
+      const int32_t element = ElementAtRow(row);
+      if (element < 1 || element > db_.GetElementCount() || db_.IsDeleted(element)) continue;
+      TComponentData data(db_.ComponentData->Database);
+      if (!data.LoadElement(element)) continue;
+      const int q = data.FindQuestionComponent(), a = data.FindAnswerComponent();
+      if (q != 0 && a != 0) {
+        const int32_t question = data.GetTextMember(q), answer = data.GetTextMember(a);
+        const int32_t title = db_.GetTitle(element);
+        data.SwapTexts(q, a);
+        data.SwapFonts(q, a);
+        data.Modified = true;
+        data.Save(element);
+        // A title that was the question's text follows it.
+        if (title != 0 && title == question) db_.SetTitle(element, answer);
+        ++swapped;
+      }
+      data.DisposeComponents();
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot swap questions with answers", e);
+  }
+  progress.Finish();
+  ElementWindowSeam->GoToElement(ElementWindowSeam->ElementNo());
+  RefreshGrid();
+  return swapped;
+}
+
+void TBrowser::RandomTest(bool learning) {
+  if (model_.Items() == nullptr || view_ == nullptr) return;
+  if (db_.IsSubsetLearning()) db_.EndSubsetLearning();
+  auto set = std::make_unique<TItems>(db_, Kind);
+  set->FillOutFromQueue(model_.Items()->Elements);
+  db_.LearningSetSize = set->Count();
+  db_.LearningSet = std::move(set);
+  db_.LearningSetTitle = Title();
+  view_->CloseWindow();
+  ElementWindowSeam->RunCommand(learning ? TElementCommand::RandomLearning : TElementCommand::RandomTest);
+}
+
+void TBrowser::SaveRepetitions() {
+  if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
+  TWaitCursor wait;
+  const int32_t today = db_.GetToday();
+  model_.Items()->Reschedule(Parameters.FromDay, Parameters.ToDay, today, today);
+  RefreshGrid();
+}
+
+}  // namespace kv
