@@ -40,7 +40,10 @@ class TreeEditingWindow : public ::testing::Test, public testing::TSmallTree {
     EXPECT_TRUE(QTest::qWaitForWindowActive(&form_));
     form_.Outline1->setFocus();
   }
-  ~TreeEditingWindow() override { UserLevel = level_; }
+  ~TreeEditingWindow() override {
+    UserLevel = level_;
+    DragDropMode = 0;
+  }
   QTreeView* Tree() { return form_.Outline1; }
   TContents& Engine() { return form_.Engine(); }
   int32_t Current() { return Tree()->currentIndex().data(TContentsTree::ElementRole).toInt(); }
@@ -104,7 +107,7 @@ TEST_F(TreeEditingWindow, ABranchDraggedAwayAndBackStandsWhereItStood) {
   // target.
   form_.ModeCombo->setCurrentIndex(1);
   emit form_.ModeCombo->activated(1);
-  EXPECT_EQ(Engine().DragDropMode, 1);
+  EXPECT_EQ(DragDropMode, 1);
   ASSERT_TRUE(Drag(Alpha, Beta));
   EXPECT_EQ(Children(1), before);
   EXPECT_FALSE(Drag(Alpha, 1)) << "nothing stands before the root";
