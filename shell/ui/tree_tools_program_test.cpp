@@ -239,6 +239,8 @@ TEST_F(TitleAndChoice, TheDragModeAndTheTypeOfNewElementsStayForTheNextRun) {
     p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
     p.Key(Qt::Key_C, Qt::AltModifier);
     TContentsForm& tree = p.Main.ContentsWindows().Contents();
+    ASSERT_TRUE(tree.isVisible());
+    tree.resize(1000, 600);  // the whole tool bar in view
     ASSERT_TRUE(tree.ModeCombo->isVisible());
     for (QComboBox* box : {tree.ModeCombo, tree.TypeCombo}) {
       box->setFocus();
@@ -256,8 +258,7 @@ TEST_F(TitleAndChoice, TheDragModeAndTheTypeOfNewElementsStayForTheNextRun) {
   EXPECT_EQ(ini.ReadInteger("Contents", "Type", -1), 1);
 
   TProgram p(Settings(), Bus);
-  p.Start();
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Start();  // at the professional level of the last run
   p.Key(Qt::Key_C, Qt::AltModifier);
   TContentsForm& tree = p.Main.ContentsWindows().Contents();
   EXPECT_EQ(tree.ModeCombo->currentText(), "Replace target");
