@@ -56,6 +56,8 @@ class ITasklist {
 // numbers are those the choice kinds have always had.
 enum class TElementChoiceKind : uint8_t {
   ComponentHyperlink = 5,  // the element window links a component to it
+  MoveBranch = 6,          // a tree window's branch becomes its last child
+  MoveElement = 9,         // the element window's element moves under it
 };
 
 // A request for an element, made by another window and answered when the

@@ -17,6 +17,7 @@
 #include "contents/contents_commands.h"
 #include "contents/contents_report.h"
 #include "contents/contents_tree.h"
+#include "contents/edit_settings.h"
 #include "foundation/text_search.h"
 #include "scheduling/postpone_data.h"
 
@@ -55,6 +56,10 @@ class IContentsView {
   virtual void ShowPostponeDialog(const TPostponeData& data) = 0;
   // Mercy rescheduling of the elements, modal.
   virtual void ShowMercy(const std::vector<int32_t>& elements) = 0;
+  // The second tree window beside the main one, and the arrangement of the
+  // tree, the element window and the element data window for reviewing.
+  virtual void OpenMirror() {}
+  virtual void ArrangeForReview() {}
 };
 
 // Controls that the access mode and the user level show or enable.
@@ -162,6 +167,9 @@ class TContents {
   void StartElementChoice(const TElementChoice& choice);
   void EndElementChoice();
   void AcceptChoice();
+  // "To a &branch": the main tree window waits for the branch that the
+  // selected element (here) is to join.
+  void ChooseBranchTarget();
   // The contents report: the lines of the tree as shown, and MISave (asks
   // what to add and the file, writes it in the reports folder, opens it).
   void WriteOutline(TFileHandle& file, const TOutlineOptions& options);
@@ -188,11 +196,7 @@ class TContents {
   void SortedClick();
   void EscapeClick();
 
-  // --- Tree editing (tree_editing.cpp) ---
-  // How a drop places the dragged elements: 0 the last child of the target,
-  // 1 before it.
-  uint8_t DragDropMode = 0;
-  uint8_t NewElementType = etTopic;  // of "&Add" and "&Insert"
+  // --- Tree editing (tree_editing.cpp; its settings in edit_settings.h) ---
   // Each returns the new element, 0 when none was made.
   int32_t AddChildElement(int32_t category, int32_t parent, uint8_t type);
   int32_t InsertElementBefore(int32_t element, uint8_t type);
@@ -250,6 +254,9 @@ class TContents {
   QItemSelectionModel selection_;
   IContentsView* view_ = nullptr;
   bool bringingUp_ = false;
+  // The tree window whose branch an element choice moves (this one or the
+  // other); compared only, since the other window may have gone.
+  const TContents* choiceCaller_ = nullptr;
 };
 
 }  // namespace kv

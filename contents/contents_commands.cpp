@@ -109,6 +109,10 @@ constexpr TContentsCommandRow kRows[] = {
     {C::Statistics, "Statistics", "Ctrl+Shift+B", "Learning statistics of the selected branch", P::Process},
     {C::SaveReport, "Save contents", "", "Save the contents into a text file (as currently expanded)", P::Hidden},
     {C::Accept, "Accept", "", "Accept the selected element", P::Hidden},
+    {C::SplitWithContents, "Mirror", "", "Open a second Contents window to move elements far apart in the tree",
+     P::Hidden},
+    {C::SplitWithElement, "Review", "", "Arrange Contents, the element window and the element data for reviewing",
+     P::Hidden},
     {C::Close, "Close", "Ctrl+F4", "Close this window", P::Menu},
     {C::Escape, "Inv: Escape", "Esc", "", P::Hidden},
     // Ctrl+F6 is the main window's program-wide "Next window", which also
@@ -241,6 +245,11 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Accept:
       s.Enabled = c.CollectionOpen && c.ChoiceActive;
       break;
+    // The mirror arranges nothing: the main window does it for both.
+    case C::SplitWithContents:
+    case C::SplitWithElement:
+      s.Enabled = full && !c.Mirror;
+      break;
     case C::ModifyOrdinal:
       // Kept for its place in the menu; it changes nothing.
       s.Visible = s.Enabled = false;
@@ -254,6 +263,7 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Delete:
     case C::Rename:
     case C::MoveEmptyElements:
+    case C::MoveToBranch:
       s.Enabled = full;
       break;
     // Engines that come with later work: disabled until then.
@@ -263,7 +273,6 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ConvertToCategory:  // the category registry's records
     case C::SetCategoryRoot:    // the category registry's records
     case C::SetCategoryHook:    // the category registry's records
-    case C::MoveToBranch:       // element choice in the tree
     case C::MoveToCategory:     // the choice of a category in its registry
     case C::BrowseBranch:       // branch operations
     case C::BrowseChildren:     // branch operations
@@ -295,6 +304,7 @@ TContentsCommandContext TContents::CommandContext() const {
   c.AutoScroll = Options.AutoScroll;
   c.Sorted = Options.Sorted;
   c.ChoiceActive = ChoiceActive;
+  c.Mirror = mirror_;
   return c;
 }
 
@@ -341,6 +351,12 @@ void TContents::Run(TContentsCommand command) {
     case C::ReviewTopics: LearnSelected(5); return;
     case C::SaveReport: SaveContentsReport(); return;
     case C::Accept: AcceptChoice(); return;
+    case C::SplitWithContents:
+      if (view_ != nullptr) view_->OpenMirror();
+      return;
+    case C::SplitWithElement:
+      if (view_ != nullptr) view_->ArrangeForReview();
+      return;
     case C::AddChild: AfterAdd(AddChildElement(-1, GetSelectedElement(), NewElementType), NewElementType); return;
     case C::AddItem: AfterAdd(AddChildElement(-1, GetSelectedElement(), etItem), etItem); return;
     case C::AddTopic: AfterAdd(AddChildElement(-1, GetSelectedElement(), etTopic), etTopic); return;
@@ -351,6 +367,7 @@ void TContents::Run(TContentsCommand command) {
       if (view_ != nullptr) view_->EditNode(tree_.IndexOf(SelectedNode()));
       return;
     case C::MoveEmptyElements: MoveEmptyElements(); return;
+    case C::MoveToBranch: ChooseBranchTarget(); return;
     case C::Remember:
     case C::Forget:
     case C::DismissBranch:
@@ -393,7 +410,6 @@ void TContents::Run(TContentsCommand command) {
     case C::ApplyTemplate:
     case C::ReplaceTemplate:
     case C::AddTemplate:
-    case C::MoveToBranch:
     case C::MoveToCategory:
     case C::Options:
       return;

@@ -95,6 +95,10 @@ enum class TContentsCommand : uint8_t {
   SaveReport,
   // the bottom bar's "Accept" of an element choice
   Accept,
+  // the tool bar's split buttons: a second tree window beside this one, and
+  // the windows arranged for reviewing
+  SplitWithContents,
+  SplitWithElement,
   // closing and the keys without a menu item
   Close,
   Escape,
@@ -150,6 +154,7 @@ struct TContentsCommandContext {
   bool AutoScroll = false;
   bool Sorted = false;
   bool ChoiceActive = false;  // an element choice waits for "Accept"
+  bool Mirror = false;        // the second tree window
   // The process menu opened over a browser's set.
   bool BrowserOwner = false;
 };

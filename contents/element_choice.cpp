@@ -12,6 +12,7 @@ void TContents::StartElementChoice(const TElementChoice& choice) {
   BringUp(true);
   Choice = choice;
   ChoiceActive = true;
+  choiceCaller_ = nullptr;
   if (choice.Preset != 0) MakeVisible(choice.Preset, true);
 }
 
@@ -28,12 +29,33 @@ void TContents::AcceptChoice() {
       case TElementChoiceKind::ComponentHyperlink:
         ElementWindowSeam->SetHyperlinkFromContents(Choice.Element, Choice.Parameter, chosen);
         break;
+      case TElementChoiceKind::MoveBranch: {
+        // The window that asked moves it, so that its own tree shows the
+        // branch where it went.
+        TContents& caller = Other != nullptr && choiceCaller_ == Other ? *Other : *this;
+        caller.MoveNode(Choice.Element, chosen, 0, mmLastChild);
+        break;
+      }
+      case TElementChoiceKind::MoveElement:
+        MoveElementTo(Choice.Element, chosen, DragDropMode);
+        break;
     }
     EndElementChoice();
   } catch (const std::exception& e) {
     // The choice stays, so that the user can try another element.
     ShowExceptionError("Cannot set up Contents link", e);
   }
+}
+
+void TContents::ChooseBranchTarget() {
+  const int32_t element = GetSelectedElement();
+  if (element == 0) return;
+  TContents& main = mirror_ && Other != nullptr ? *Other : *this;
+  TElementChoice choice;
+  choice.Kind = TElementChoiceKind::MoveBranch;
+  choice.Element = element;
+  main.StartElementChoice(choice);
+  main.choiceCaller_ = this;
 }
 
 }  // namespace kv

@@ -51,7 +51,10 @@ class TreeEditing : public ::testing::Test, public testing::TSmallTree {
     main_.Other = &mirror_;
     mirror_.Other = &main_;
   }
-  ~TreeEditing() override { CollectionAccess = amFullAccess; }
+  ~TreeEditing() override {
+    CollectionAccess = amFullAccess;
+    DragDropMode = 0;
+  }
   void Select(TContents& w, int32_t element) { w.MakeVisible(element, true); }
 
   testing::TQuietContentsView view_;
@@ -190,7 +193,7 @@ TEST_F(TreeEditing, DropsAreTakenOnlyWhereAMoveCanGo) {
       {1, AlphaOne, BetaDeep, true},
   };
   for (const TCase& c : cases) {
-    main_.DragDropMode = c.Mode;
+    DragDropMode = c.Mode;
     EXPECT_EQ(main_.AcceptsDrop(c.Dragged, c.Target), c.Accepted) << c.Dragged << " on " << c.Target;
   }
   CollectionAccess = amLearnOnly;

@@ -217,6 +217,9 @@ class TElWind {
   // component is to link to; the answer comes to SetHyperlinkFromContents.
   void ChooseHyperlinkElement();
   void SetHyperlinkFromContents(int32_t element, uint8_t component, int32_t target);
+  // "&Move": the knowledge tree waits for the branch the shown element is to
+  // join, and moves it there when the user accepts one.
+  void ChooseBranchForElement();
 
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);

@@ -230,6 +230,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::EditTitle: w.ChooseTitle(); break;
       case C::DeleteElement: actions.DeleteElement(); break;
       case C::Duplicate: w.MIDuplicateClick(); break;
+      case C::MoveToBranch: w.ChooseBranchForElement(); break;
       case C::SwapQuestionAnswer: w.SwapQuestionAnswer(); break;
       case C::CopyElement:
       case C::CopyTemplate: w.CopyElementToClipboard(); break;

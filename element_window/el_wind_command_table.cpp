@@ -124,6 +124,8 @@ const TElementCommandRow Rows[] = {
     {C::ElementParameters, "Element &parameters", "Ctrl+Shift+P", "Edit or view item parameters", G::ElementEdit,
      "MIEditParameters"},
     {C::Duplicate, "&Duplicate", "Ctrl+Alt+D", "Duplicate the current element", G::ElementEdit, "MIDuplicate"},
+    {C::MoveToBranch, "&Move", "Ctrl+Shift+V", "Move the element to a selected branch in Contents", G::ElementEdit,
+     "MIMove"},
     {C::EditTitle, "&Title", "Alt+T", "Provide a topic or item title", G::ElementEdit, "MITitle"},
     {C::TransferElement, "Transfer element", "Ctrl+Shift+T", "Transfer the element to another collection",
      G::ElementEdit, "MITransfer"},
@@ -628,7 +630,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     // The shown element
     case C::EditTitle: return Both(editable) ;
     case C::DeleteElement: return Usable(editable);
-    case C::Duplicate: return Usable(editable);
+    case C::Duplicate:
+    case C::MoveToBranch: return Usable(editable);
     case C::SwapQuestionAnswer: return Usable(editable);
     case C::CopyElement:
     case C::CopyTemplate: return Usable(shown);

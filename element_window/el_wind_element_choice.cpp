@@ -1,5 +1,6 @@
-// The element window's command that asks the knowledge tree for an element
-// (a component's hyperlink) and the answer that comes back.
+// The element window's commands that ask the knowledge tree for an element
+// (a component's hyperlink, the branch to move the element to) and the
+// answer that comes back.
 #include <stdexcept>
 
 #include "collection/component_data.h"
@@ -17,6 +18,15 @@ void TElWind::ChooseHyperlinkElement() {
   choice.Element = ElementNo;
   choice.Parameter = CurrentComponent;
   choice.Preset = ComponentData->GetComponentHyperlink(CurrentComponent);
+  ContentsSeam->StartElementChoice(choice);
+}
+
+void TElWind::ChooseBranchForElement() {
+  if (Access() != amFullAccess || !Shown()) return;
+  ShowContents(false);
+  TElementChoice choice;
+  choice.Kind = TElementChoiceKind::MoveElement;
+  choice.Element = ElementNo;
   ContentsSeam->StartElementChoice(choice);
 }
 

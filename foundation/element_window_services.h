@@ -184,6 +184,7 @@ enum class TElementCommand : uint16_t {
   EditTitle,
   DeleteElement,
   Duplicate,
+  MoveToBranch,  // "&Move": under a branch the user accepts in the tree
   SwapQuestionAnswer,
   CopyTranscription,
   AddPronunciation,

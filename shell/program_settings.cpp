@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "contents/edit_settings.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
@@ -95,6 +96,10 @@ void ApplyProgramSettings(const TProgramSettings& s) {
   RemoveFormatting = s.RemoveFormatting;
   MidnightShift = static_cast<uint8_t>(s.MidnightShift);
   UserLevel = static_cast<TUserLevel>(s.Level);
+  // A stored value the combo boxes do not offer reads as they would take it:
+  // "Add as last child " for the mode, items for anything but topics.
+  DragDropMode = s.DragDrop == 1 ? 1 : 0;
+  NewElementType = s.NewElementType == 0 ? etTopic : etItem;
 }
 
 void CollectProgramSettings(TProgramSettings& s) {
@@ -105,6 +110,8 @@ void CollectProgramSettings(TProgramSettings& s) {
   s.RemoveFormatting = RemoveFormatting;
   s.MidnightShift = MidnightShift;
   s.Level = UserLevel;
+  s.DragDrop = DragDropMode;
+  s.NewElementType = NewElementType;
 }
 
 bool IsProgramIniReadOnly(TIniFile& ini) {

@@ -6,6 +6,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QResizeEvent>
 #include <QCursor>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -23,9 +25,11 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <map>
+#include <tuple>
 
 #include "collection/database.h"
 #include "contents/ui/branch_options_dialog.h"
+#include "contents/ui/contents_windows.h"
 #include "contents/ui/process_menu.h"
 #include "contents/ui/state_images.h"
 #include "foundation/collection_access.h"
@@ -169,18 +173,18 @@ void TContentsForm::BuildToolPages() {
   ModeCombo->setObjectName("ModeCombo");
   ModeCombo->addItems({"Add as last child ", "Replace target"});
   ModeCombo->setToolTip("Where a dragged element goes");
-  edit->addWidget(ModeCombo);
+  modeAction_ = edit->addWidget(ModeCombo);
   TypeCombo = new QComboBox(edit);
   TypeCombo->setObjectName("TypeCombo");
   TypeCombo->addItems({"Topics", "Items"});
   TypeCombo->setToolTip("The type of new elements");
-  edit->addWidget(TypeCombo);
+  typeAction_ = edit->addWidget(TypeCombo);
   connect(ModeCombo, &QComboBox::activated, this, [this] {
-    engine_.DragDropMode = ModeCombo->currentText().contains("Replace") ? 1 : 0;
+    DragDropMode = ModeCombo->currentText().contains("Replace") ? 1 : 0;
     FocusTree();
   });
   connect(TypeCombo, &QComboBox::activated, this, [this] {
-    engine_.NewElementType = TypeCombo->currentText().contains("Topic") ? etTopic : etItem;
+    NewElementType = TypeCombo->currentText().contains("Topic") ? etTopic : etItem;
     FocusTree();
   });
   ToolBar->addTab(edit, "Edit");
@@ -243,6 +247,17 @@ void TContentsForm::BuildMenu() {
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_.Add(id, a);
   }
+  // The split buttons stand first on the "Edit" page and carry their
+  // commands' actions, so that availability reaches them.
+  auto* edit = static_cast<QToolBar*>(ToolBar->widget(0));
+  QAction* first = edit->actions().value(2);  // after the menu and process buttons
+  for (auto [button, id, name] : {std::tuple{&SplitWithElement, TContentsCommand::SplitWithElement, "SplitWithElement"},
+                                  std::tuple{&SplitWithContents, TContentsCommand::SplitWithContents, "SplitWithContents"}}) {
+    *button = new QToolButton(edit);
+    (*button)->setObjectName(name);
+    (*button)->setDefaultAction(Action(id));
+    edit->insertWidget(first, *button);
+  }
   connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SearchBranch); });
   connect(MISave, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SaveReport); });
 }
@@ -261,8 +276,8 @@ void TContentsForm::ShowOptions() {
   Synch->setChecked(o.Synch);
   SynchPar->setChecked(o.SynchPar);
   engine_.Tree().Sorted = o.Sorted;
-  ModeCombo->setCurrentIndex(engine_.DragDropMode == 1 ? 1 : 0);
-  TypeCombo->setCurrentIndex(engine_.NewElementType == etTopic ? 0 : 1);
+  ModeCombo->setCurrentIndex(DragDropMode == 1 ? 1 : 0);
+  TypeCombo->setCurrentIndex(NewElementType == etTopic ? 0 : 1);
   // The tree follows the pointer while it shows the element window's way.
   Outline1->setAttribute(Qt::WA_Hover, o.Synch);
   const TContentsCommandContext context = engine_.CommandContext();
@@ -278,8 +293,9 @@ void TContentsForm::ApplyAccessMode() {
   const TContentsAccess a = engine_.ApplyAccessMode();
   FindButton->setVisible(a.AdvancedControls);
   AcceptButton->setVisible(a.AdvancedControls);
-  ModeCombo->setVisible(a.AdvancedControls);
-  TypeCombo->setVisible(a.AdvancedControls);
+  // The mirror drops and adds with the main window's settings.
+  modeAction_->setVisible(a.AdvancedControls && !engine_.IsMirror());
+  typeAction_->setVisible(a.AdvancedControls && !engine_.IsMirror());
   for (QPushButton* b : {AddButton, InsertButton, DeleteButton}) b->setVisible(a.EditButtons);
   ToolBar->setVisible(a.AdvancedControls);
   BottomBar->setVisible(a.BottomBar);
@@ -305,6 +321,14 @@ void TContentsForm::EditNode(const QModelIndex& index) {
 
 bool TContentsForm::ShowBranchOptions(TBranchOperation operation, TBranchOptions& options) {
   return kv::ShowBranchOptions(operation, options, this);
+}
+
+void TContentsForm::OpenMirror() {
+  if (Windows != nullptr) Windows->OpenMirror();
+}
+
+void TContentsForm::ArrangeForReview() {
+  if (Windows != nullptr) Windows->ArrangeForReview(*this);
 }
 
 void TContentsForm::ChooseFont() {
@@ -442,17 +466,29 @@ void TContentsForm::ScrollStep() {
 
 void TContentsForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) ShowOptions();
+  // A minimized tree window, either of the two, takes the mirror away.
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && Windows != nullptr) Windows->CloseMirror();
   QWidget::changeEvent(event);
 }
 
+void TContentsForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (Windows != nullptr) Windows->FollowNeighbours(*this);
+}
+
+void TContentsForm::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (Windows != nullptr && !event->spontaneous()) Windows->CloseMirror();
+}
+
 void TContentsForm::closeEvent(QCloseEvent* event) {
-  // The main tree window lives for the whole run: closing hides it.
-  if (!engine_.IsMirror()) {
-    event->ignore();
+  // The main tree window lives for the whole run: closing hides it. The
+  // mirror goes.
+  event->ignore();
+  if (engine_.IsMirror() && Windows != nullptr)
+    Windows->CloseMirror();
+  else
     hide();
-    return;
-  }
-  QWidget::closeEvent(event);
 }
 
 }  // namespace kv

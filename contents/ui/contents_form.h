@@ -26,6 +26,8 @@ class QTreeView;
 
 namespace kv {
 
+class TContentsWindows;
+
 class TContentsForm : public QWidget, public IContentsView {
   Q_OBJECT
 
@@ -51,6 +53,11 @@ class TContentsForm : public QWidget, public IContentsView {
   void ShowMercy(const std::vector<int32_t>& elements) override;
   void EditNode(const QModelIndex& index) override;
   bool ShowBranchOptions(TBranchOperation operation, TBranchOptions& options) override;
+  void OpenMirror() override;
+  void ArrangeForReview() override;
+
+  // The windows this one is arranged with; nullptr for a window alone.
+  TContentsWindows* Windows = nullptr;
 
   // Applies the access mode and the user level to the controls.
   void ApplyAccessMode();
@@ -68,6 +75,7 @@ class TContentsForm : public QWidget, public IContentsView {
   QTabWidget* ToolBar;
   QLabel* DataPanel;
   QWidget* BottomBar;
+  QToolButton *SplitWithContents, *SplitWithElement;
   QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton, *MISave;
   QPushButton *ViewBottomButton, *LearnButton, *AcceptButton, *AddButton, *InsertButton, *DeleteButton;
   QComboBox *ModeCombo, *TypeCombo;
@@ -78,6 +86,8 @@ class TContentsForm : public QWidget, public IContentsView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void BuildToolPages();
@@ -92,6 +102,9 @@ class TContentsForm : public QWidget, public IContentsView {
   TCommandActions<TContentsCommand> actions_;
 
   TContents engine_;
+  // The boxes as their tool bar shows them: a tool bar shows its widgets
+  // again when they fit, so they are hidden through their actions.
+  QAction *modeAction_, *typeAction_;
   QTimer* scrollTimer_;
   bool wasActive_ = false;
 };

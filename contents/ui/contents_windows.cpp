@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "contents/ui/contents_form.h"
+#include "contents/window_arrangement.h"
 #include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/interval_dialog_form.h"
 #include "contents/ui/params_form.h"
@@ -13,6 +14,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/ui/program_windows.h"
+#include "foundation/window_placement.h"
 
 namespace kv {
 
@@ -22,11 +24,95 @@ TContentsWindows::TContentsWindows(TDatabase& db)
       params_(std::make_unique<TParamsForm>(db)),
       pathList_(std::make_unique<TPathListForm>(db)),
       previous_(ContentsSeam.Install(this)) {
+  contents_->Windows = this;
   // The ancestors window lists in the tree's font.
   contents_->FontChosen = [this](const QFont& font) { pathList_->SetListFont(font); };
 }
 
-TContentsWindows::~TContentsWindows() { ContentsSeam.Install(previous_ == this ? nullptr : previous_); }
+TContentsWindows::~TContentsWindows() {
+  contents_->Windows = nullptr;
+  if (mirror_) mirror_->Windows = nullptr;
+  ContentsSeam.Install(previous_ == this ? nullptr : previous_);
+}
+
+namespace {
+
+TWindowPlacement PlacementOf(const QWidget& w) { return {w.x(), w.y(), w.width(), w.height()}; }
+
+void Place(QWidget& w, const TWindowPlacement& p) {
+  w.move(p.Left, p.Top);
+  w.resize(p.Width, p.Height);
+}
+
+}  // namespace
+
+void TContentsWindows::OpenMirror() {
+  TContentsForm& main = *contents_;
+  main.show();
+  if (!mirror_) {
+    mirror_ = std::make_unique<TContentsForm>(db_, true);
+    mirror_->Engine().Other = &main.Engine();
+    main.Engine().Other = &mirror_->Engine();
+    mirror_->ApplyAccessMode();
+  }
+  const TMirrorArrangement at = MirrorArrangement(ScreenWidth, ScreenHeight);
+  main.showNormal();
+  Place(main, at.Main);
+  Place(*mirror_, at.Mirror);
+  mirror_->Engine().UpdateCaption();
+  mirror_->SetTreeFont(main.TreeFont());
+  mirror_->show();
+  mirror_->raise();
+  // Told of moves and closes only once it stands where it belongs.
+  mirror_->Windows = this;
+}
+
+void TContentsWindows::CloseMirror() {
+  if (!mirror_) return;
+  TContentsForm* mirror = mirror_.release();
+  mirror->Windows = nullptr;
+  contents_->Engine().Other = nullptr;
+  mirror->Engine().Other = nullptr;
+  mirror->hide();
+  mirror->deleteLater();
+}
+
+void TContentsWindows::ArrangeForReview(TContentsForm& tree) {
+  QWidget* element = ElWind;
+  const TReviewArrangement at =
+      ReviewArrangement(ScreenWidth, ScreenHeight, element != nullptr ? element->height() : ScreenHeight / 2);
+  tree.showNormal();
+  Place(tree, at.Contents);
+  Place(*params_, at.Params);
+  params_->showNormal();
+  params_->raise();
+  if (element != nullptr) {
+    element->showNormal();
+    Place(*element, at.Element);
+  }
+  ElementWindowSeam->ShowElementWindow();
+  tree.Engine().BringUp(true);
+  tree.Engine().SynchClick(true);
+  tree.ShowOptions();
+}
+
+void TContentsWindows::FollowNeighbours(TContentsForm& tree) {
+  if (mirror_) {
+    if (&tree == contents_.get() && mirror_->Windows != nullptr)
+      Place(*mirror_, MirrorBeside(PlacementOf(tree), ScreenWidth));
+    return;
+  }
+  QWidget* element = ElWind;
+  if (element == nullptr) return;
+  const TWindowPlacement edge = PlacementOf(tree);
+  const std::optional<TWindowPlacement> at = FollowingNeighbour(edge, PlacementOf(*element), ScreenWidth);
+  if (!at) return;
+  Place(*element, *at);
+  TWindowPlacement data = PlacementOf(*params_);
+  data.Left = at->Left;
+  data.Width = at->Width;
+  Place(*params_, data);
+}
 
 void TContentsWindows::ShowAncestors(int32_t element) {
   pathList_->SetListFont(contents_->TreeFont());

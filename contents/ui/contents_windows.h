@@ -22,6 +22,21 @@ class TContentsWindows final : public TContentsServices {
   TContentsWindows& operator=(const TContentsWindows&) = delete;
 
   TContentsForm& Contents() { return *contents_; }
+  // The second tree window, nullptr while there is none.
+  TContentsForm* Mirror() { return mirror_.get(); }
+  // The mirror beside the main window, both halves of the screen; made when
+  // there is none.
+  void OpenMirror();
+  // The mirror goes (later, so that it may ask for it inside its own
+  // events).
+  void CloseMirror();
+  // The tree window, the element window and the element data window side
+  // by side for reviewing, the element window following the tree.
+  void ArrangeForReview(TContentsForm& tree);
+  // The tree window was resized: the mirror stays to the right of the main
+  // window; without a mirror, an element window docked to the tree's right
+  // edge follows it, and the element data window with it.
+  void FollowNeighbours(TContentsForm& tree);
   TParamsForm& Params() { return *params_; }
   TPathListForm& PathList() { return *pathList_; }
   // The ancestors window on the element, in the tree's font.
@@ -65,6 +80,7 @@ class TContentsWindows final : public TContentsServices {
  private:
   TDatabase& db_;
   std::unique_ptr<TContentsForm> contents_;
+  std::unique_ptr<TContentsForm> mirror_;
   std::unique_ptr<TParamsForm> params_;
   std::unique_ptr<TPathListForm> pathList_;
   IContentsServices* previous_;

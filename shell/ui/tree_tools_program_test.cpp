@@ -1,8 +1,10 @@
 // The running program offscreen: a title renamed with the title editor over
-// the element window, and an element chosen in the knowledge tree for the
-// element window's "&Hyperlink".
+// the element window, an element chosen in the knowledge tree for the
+// element window's "&Hyperlink" and "&Move", and the tree's drag mode kept
+// from one run to the next.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -12,6 +14,8 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "contents/edit_settings.h"
+#include "platform/ini_file.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/ui/main_window_fixture.h"
@@ -178,6 +182,93 @@ TEST_F(TitleAndChoice, AnElementChosenInTheTreeForAHyperlink) {
   EXPECT_FALSE(tree.Engine().ChoiceActive);
   EXPECT_FALSE(tree.Action(TContentsCommand::Accept)->isEnabled());
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(TitleAndChoice, MoveTakesTheShownElementUnderTheBranchAcceptedInTheTree) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_N, Qt::AltModifier);
+  const int32_t branch = p.Window->Engine().ElementNo;
+  p.Key(Qt::Key_N, Qt::AltModifier);
+  TElWind& w = p.Window->Engine();
+  const int32_t moved = w.ElementNo;
+  ASSERT_EQ(p.Db().GetParent(moved), p.Db().GetParent(branch));
+
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  p.Window->RefreshCommands();
+  QTest::keyClick(p.Window.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.Engine().ChoiceActive) << "Ctrl+Shift+V waits for a branch in the tree";
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+  EXPECT_EQ(p.Db().GetParent(moved), p.Db().GetParent(branch)) << "nothing moves before the choice is accepted";
+
+  // Accepting the element itself refuses, and the choice is over.
+  tree.Engine().MakeVisible(moved, true);
+  QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "Cannot make an elements its own child");
+  EXPECT_FALSE(tree.Engine().ChoiceActive);
+
+  // Through the element menu, the second time.
+  QAction* move = p.Window->CommandAction(TElementCommand::MoveToBranch);
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->text(), "&Move");
+  move->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.Engine().ChoiceActive);
+  tree.Engine().MakeVisible(branch, true);
+  Screenshot(tree, "move-choice");
+  QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(p.Db().GetParent(moved), branch);
+  EXPECT_EQ(tree.Engine().GetSelectedElement(), moved) << "the tree shows the element where it went";
+  EXPECT_FALSE(tree.AcceptButton->isEnabled());
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(TitleAndChoice, TheDragModeAndTheTypeOfNewElementsStayForTheNextRun) {
+  {
+    TProgram p(Settings(), Bus);
+    p.Start();
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    p.Key(Qt::Key_C, Qt::AltModifier);
+    TContentsForm& tree = p.Main.ContentsWindows().Contents();
+    ASSERT_TRUE(tree.isVisible());
+    tree.resize(1000, 600);  // the whole tool bar in view
+    ASSERT_TRUE(tree.ModeCombo->isVisible());
+    for (QComboBox* box : {tree.ModeCombo, tree.TypeCombo}) {
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_Down);
+    }
+    EXPECT_EQ(tree.ModeCombo->currentText(), "Replace target");
+    EXPECT_EQ(tree.TypeCombo->currentText(), "Items");
+    EXPECT_TRUE(p.Close());
+  }
+  // What this run remembers is not what the next one reads.
+  DragDropMode = 0;
+  NewElementType = etTopic;
+  TIniFile ini((Settings() / "kelvandor.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Contents", "DragDrop", -1), 1);
+  EXPECT_EQ(ini.ReadInteger("Contents", "Type", -1), 1);
+
+  TProgram p(Settings(), Bus);
+  p.Start();  // at the professional level of the last run
+  p.Key(Qt::Key_C, Qt::AltModifier);
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  EXPECT_EQ(tree.ModeCombo->currentText(), "Replace target");
+  EXPECT_EQ(tree.TypeCombo->currentText(), "Items");
+  // "&Add" makes an item now.
+  tree.Engine().MakeVisible(1, true);
+  tree.Action(TContentsCommand::AddChild)->trigger();
+  EXPECT_TRUE(p.Db().IsItem(tree.Engine().GetSelectedElement()));
+  DragDropMode = 0;
+  NewElementType = etTopic;
   EXPECT_TRUE(p.Close());
 }
 
