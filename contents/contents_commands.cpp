@@ -178,6 +178,15 @@ bool InProcessMenu(TContentsPlacement placement) {
   return false;
 }
 
+bool RunsOverBrowserSet(TContentsCommand id) {
+  using C = TContentsCommand;
+  static constexpr C kLearningRows[] = {C::Spread,       C::LearnBranch, C::ReviewAll, C::ReviewTopics,
+                                        C::Postpone,     C::Dilute,      C::Advance};
+  for (const C row : kLearningRows)
+    if (row == id) return true;
+  return CommandOperation(id).has_value();
+}
+
 TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c) {
   TContentsCommandState s;
   s.Enabled = c.CollectionOpen;
@@ -290,9 +299,9 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = false;
       break;
   }
-  // Over a browser's set the menu runs the operations only; learning,
-  // postponing and moving a set are the browser's own commands.
-  if (c.BrowserOwner && id != C::Spread && !CommandOperation(id)) s.Enabled = false;
+  // Over a browser's set the menu runs the operations and the learning rows;
+  // the rows that edit or move within the tree stay the tree's.
+  if (c.BrowserOwner && !RunsOverBrowserSet(id)) s.Enabled = false;
   return s;
 }
 

@@ -166,6 +166,10 @@ struct TContentsCommandState {
   bool operator==(const TContentsCommandState&) const = default;
 };
 
+// The process menu rows a browser runs over its set: the branch operations
+// and the learning rows (the browser's own learning commands).
+bool RunsOverBrowserSet(TContentsCommand id);
+
 TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c);
 
 }  // namespace kv

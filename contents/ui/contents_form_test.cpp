@@ -429,7 +429,9 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::Delete, readOnly, {true, false, false}},
       {TContentsCommand::Statistics, browserSet, {true, true, false}},
       {TContentsCommand::Spread, browserSet, {true, true, false}},
-      {TContentsCommand::Postpone, browserSet, {true, false, false}},
+      {TContentsCommand::Postpone, browserSet, {true, true, false}},
+      {TContentsCommand::LearnBranch, browserSet, {true, true, false}},
+      {TContentsCommand::Advance, browserSet, {true, true, false}},
       {TContentsCommand::InsertElement, browserSet, {true, false, false}},
       // Engines of later work stay disabled at any access.
       {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
