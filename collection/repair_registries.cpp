@@ -94,6 +94,7 @@ void TRegistryRepair::Run() {
     db_.ReleaseRegistryFiles();
     DeleteRecoveryRegistryFiles();
     CreateRecoveryRegistries();
+    HoldRegistriesInMemory();
     RebuildRegistries();
     if (db_.Cancelled) db_.FormattedTexts.clear();
     bool stored = false;
@@ -128,11 +129,13 @@ void TRegistryRepair::Run() {
       db_.CloseContentsFile(treeOpened);
       db_.CloseElementInfoFile(elementsOpened);
     }
+    StoreHeldRegistries();
     window.DestroyComponents();
     SaveRegistryIndexes = true;
     if (!db_.Cancelled && stored) InstallRecoveredRegistries();
   } catch (const std::exception& e) {
     SwapRegistries(false);
+    StoreHeldRegistries();
     SaveRegistryIndexes = true;
     ShowExceptionError("Cannot rebuild registries", e);
     db_.Cancelled = true;
@@ -199,6 +202,32 @@ void TRegistryRepair::CreateRecoveryRegistries() {
     const std::string stem = i == rrText ? "text" : i == rrTranslation ? db_.Settings.TranslationLanguage : "";
     // The text copy feeds no lexicon: the lexicon has a step of its own.
     db_.RecoveryRegistries[i] = factory.CreateRegistry(RecoveryRegistryKind(i), db_.CollectionPath, stem, nullptr);
+  }
+}
+
+void TRegistryRepair::HoldRegistriesInMemory() {
+  for (int i = 0; i < RecoveryRegistryCount; ++i) {
+    IRegistry* copy = db_.RecoveryRegistries[i].get();
+    IRegistry* live = LiveField(i).get();
+    if (!copy || !live) continue;
+    copy->HoldFilesInMemory();
+    live->HoldFilesInMemory();
+  }
+}
+
+void TRegistryRepair::StoreHeldRegistries() {
+  for (int i = 0; i < RecoveryRegistryCount; ++i) {
+    std::unique_ptr<IRegistry>& copy = db_.RecoveryRegistries[i];
+    if (IRegistry* live = LiveField(i).get()) live->ReleaseFiles();
+    if (!copy) continue;
+    try {
+      copy->StoreHeldFiles();
+      copy->ReleaseFiles();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the rebuilt " + copy->Name() + " registry", e);
+      // Not installed: the live registry keeps its files.
+      copy.reset();
+    }
   }
 }
 

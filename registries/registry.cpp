@@ -154,6 +154,7 @@ TRegistry::~TRegistry() {
   try {
     SaveLoadedSubsets();
     ReleaseSubsets(true);
+    StoreHeldFiles();
     memFile_.Close();
     regFile_.Close();
     lstFile_.Close();
@@ -301,6 +302,21 @@ void TRegistry::HoldFiles() {
   bracketsInHold_ = 0;
 }
 
+void TRegistry::HoldFilesInMemory() {
+  HoldFiles();
+  if (!filesOpen_) return;
+  memFile_.KeepInMemory();
+  regFile_.KeepInMemory();
+  lstFile_.KeepInMemory();
+}
+
+void TRegistry::StoreHeldFiles() {
+  // The records last: they point into the other two.
+  regFile_.StoreInMemory();
+  lstFile_.StoreInMemory();
+  memFile_.StoreInMemory();
+}
+
 void TRegistry::ReleaseFiles() {
   if (!filesHeld_) return;
   filesHeld_ = false;
@@ -318,6 +334,7 @@ void TRegistry::CloseFiles(bool openedHere) {
   if (!filesOpen_ || !openedHere) return;
   try {
     filesOpen_ = false;
+    StoreHeldFiles();
     memFile_.Close();
     regFile_.Close();
     lstFile_.Close();
