@@ -114,6 +114,9 @@ void TRegistryRepair::Run() {
         // them would only list members not reached.
         if (registered) {
           CompareRegistries();
+          // The copies reach their files before the store their templates
+          // lead into is installed: without them nothing is installed.
+          if (!StoreHeldRegistries()) registrationComplete_ = false;
           stored = ReplaceComponentFile();
         } else {
           std::error_code ec;
@@ -215,20 +218,21 @@ void TRegistryRepair::HoldRegistriesInMemory() {
   }
 }
 
-void TRegistryRepair::StoreHeldRegistries() {
+bool TRegistryRepair::StoreHeldRegistries() {
+  bool all = true;
   for (int i = 0; i < RecoveryRegistryCount; ++i) {
-    std::unique_ptr<IRegistry>& copy = db_.RecoveryRegistries[i];
     if (IRegistry* live = LiveField(i).get()) live->ReleaseFiles();
+    IRegistry* copy = db_.RecoveryRegistries[i].get();
     if (!copy) continue;
     try {
       copy->StoreHeldFiles();
-      copy->ReleaseFiles();
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot write the rebuilt " + copy->Name() + " registry", e);
-      // Not installed: the live registry keeps its files.
-      copy.reset();
+      all = false;
     }
+    copy->ReleaseFiles();
   }
+  return all;
 }
 
 void TRegistryRepair::RebuildRegistries() {

@@ -74,10 +74,11 @@ class TRegistryRepair {
   void SwapRegistries(bool swapped);
   // The copies and the live registries they are built from keep their
   // member, names and user files in memory for the step: a million members
-  // cost no file call each. StoreHeldRegistries writes each changed file once, before
-  // anything is installed; a copy that cannot be written is not installed.
+  // cost no file call each. StoreHeldRegistries writes each changed file
+  // once (through the atomic replace) and ends the holds; false, reported,
+  // when a copy could not be written.
   void HoldRegistriesInMemory();
-  void StoreHeldRegistries();
+  bool StoreHeldRegistries();
 
   // ---- registering users (repair_registries_users.cpp) ---------------------
   // False when the registration failed (reported; Cancelled is set).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "collection/registry_upgrade.h"
@@ -311,10 +312,18 @@ void TRegistry::HoldFilesInMemory() {
 }
 
 void TRegistry::StoreHeldFiles() {
-  // The records last: they point into the other two.
-  regFile_.StoreInMemory();
-  lstFile_.StoreInMemory();
-  memFile_.StoreInMemory();
+  // The records last: they point into the other two. After a failure the
+  // rest is not written either, so that no record leads into a file that
+  // was left as it was.
+  TRegistryFile* const files[] = {&regFile_, &lstFile_, &memFile_};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    try {
+      files[i]->StoreInMemory();
+    } catch (...) {
+      for (size_t j = i + 1; j < std::size(files); ++j) files[j]->DropInMemory();
+      throw;
+    }
+  }
 }
 
 void TRegistry::ReleaseFiles() {

@@ -63,13 +63,28 @@ void TRegistryFile::KeepInMemory() {
 
 void TRegistryFile::StoreInMemory() {
   if (!inMemory_) return;
-  if (changed_) {
-    // The handle still names the replaced file: the new one is opened.
-    ReplaceFile(path_, bytes_.data(), static_cast<size_t>(size_));
-    file_ = TFileHandle::Open(path_, writable_ ? TOpenMode::ReadWrite : TOpenMode::Read);
-  }
-  inMemory_ = changed_ = false;
+  // Written or not, the memory goes: a failure is thrown once, and the file
+  // keeps its old content.
+  const std::vector<char> bytes = std::move(bytes_);
+  const bool changed = changed_;
   bytes_ = {};
+  inMemory_ = changed_ = false;
+  if (!changed) return;
+  try {
+    ReplaceFile(path_, bytes.data(), static_cast<size_t>(size_));
+  } catch (...) {
+    size_ = file_.Size();
+    throw;
+  }
+  // The handle still names the replaced file: the new one is opened.
+  file_ = TFileHandle::Open(path_, writable_ ? TOpenMode::ReadWrite : TOpenMode::Read);
+}
+
+void TRegistryFile::DropInMemory() {
+  if (!inMemory_) return;
+  bytes_ = {};
+  inMemory_ = changed_ = false;
+  size_ = file_.Size();
 }
 
 void CreateEmptyFile(const std::filesystem::path& path) { TFileHandle::Open(path, TOpenMode::Create).Close(); }

@@ -41,8 +41,11 @@ class TRegistryFile {
   void KeepInMemory();
   bool InMemory() const { return inMemory_; }
   // Writes the kept bytes over the file when they changed (atomic replace),
-  // opens the new file in the old one's mode and leaves the memory.
+  // opens the new file in the old one's mode and leaves the memory; on a
+  // failure (thrown) the memory is left all the same, the file as it was.
   void StoreInMemory();
+  // Leaves the memory without writing: the file stays as it was.
+  void DropInMemory();
 
  private:
   TFileHandle file_;
