@@ -153,7 +153,8 @@ TEST_F(ComponentStoreTest, LoadsThroughAHeldStoreGiveWhatTheFileHolds) {
     d.SetModified(true);
     host.infos[3].ComponentPosition = -1;  // each save a slot of its own
     d.Save(3);
-    positions.push_back(host.infos[3].ComponentPosition);
+    const int32_t position = host.infos[3].ComponentPosition;  // a packed field
+    positions.push_back(position);
   }
   const auto cut = static_cast<int32_t>(Bytes().size());
   TTempFolder::Write(File(), Bytes() + U16(54321) + U16(200) + std::string(20, '\0'));
