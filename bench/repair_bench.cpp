@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/million_with_registries.h"
+#include "bench/repair_step_clock.h"
 #include "collection/repair_database.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_view.h"
@@ -26,28 +27,10 @@ using Clock = std::chrono::steady_clock;
 using kv::bench::TMillionWithRegistries;
 
 constexpr int32_t kDueToday = 20'000;
-
-// Notes when the box first shows each step's line.
-class TStepClock final : public kv::IProgressViewFactory {
- public:
-  std::map<std::string, Clock::time_point> Seen;
-  class TView final : public kv::IProgressView {
-   public:
-    explicit TView(TStepClock& owner) : owner_(owner) {}
-    void Show(int) override {}
-    void Update(const kv::TProgressDisplay& d) override {
-      for (const char* step : {"Verifying integrity of element", "Verifying integrity of contents",
-                               "Verifying repetition schedule", "Verifying pending queue", "Looking for unscheduled",
-                               "Verifying A-Factor"})
-        if (d.ReportText.find(step) != std::string::npos && !owner_.Seen.count(step)) owner_.Seen[step] = Clock::now();
-    }
-    bool PollCancel() override { return false; }
-
-   private:
-    TStepClock& owner_;
-  };
-  std::unique_ptr<kv::IProgressView> CreateProgressView() override { return std::make_unique<TView>(*this); }
-};
+// The steps of the basic checkup by the first line each shows.
+const std::vector<std::string> kBasicSteps = {"Verifying integrity of element", "Verifying integrity of contents",
+                                              "Verifying repetition schedule",  "Verifying pending queue",
+                                              "Looking for unscheduled",        "Verifying A-Factor"};
 
 // The main window's part: closing and reopening the collection object.
 class TBenchShell final : public kv::TNoShell {
@@ -109,7 +92,7 @@ void BM_RepairBasicCheckup(benchmark::State& state) {
     db->OpenCollection(path, true);
     TBenchShell shell(*db, kno);
     kv::IShellServices* previousShell = kv::ShellSeam.Install(&shell);
-    TStepClock steps;
+    kv::bench::TRepairStepClock steps(kBasicSteps);
     kv::IProgressViewFactory* previousView = kv::ProgressViewSeam.Install(&steps);
     kv::RepairOptions = {};
     kv::RepairOptions.MakeBackup = true;
@@ -122,22 +105,9 @@ void BM_RepairBasicCheckup(benchmark::State& state) {
     state.PauseTiming();
     whole += Seconds(end - start);
     ++runs;
-    // Each step lasts from its first line to the next step's.
-    const char* order[] = {"Verifying integrity of element", "Verifying integrity of contents",
-                           "Verifying repetition schedule", "Verifying pending queue", "Looking for unscheduled",
-                           "Verifying A-Factor"};
-    for (size_t i = 0; i < std::size(order); ++i) {
-      if (!steps.Seen.count(order[i])) continue;
-      const Clock::time_point from = steps.Seen[order[i]];
-      Clock::time_point to = shell.reopened_;
-      for (size_t j = i + 1; j < std::size(order); ++j)
-        if (steps.Seen.count(order[j])) {
-          to = steps.Seen[order[j]];
-          break;
-        }
-      shares[order[i]] += Seconds(to - from);
-    }
-    shares["opening and sizing"] += Seconds(steps.Seen.count(order[0]) ? steps.Seen[order[0]] - start : end - start);
+    for (const auto& [step, seconds] : steps.Durations(shell.reopened_)) shares[step] += seconds;
+    const std::string& first = kBasicSteps.front();
+    shares["opening and sizing"] += Seconds(steps.Seen(first) ? steps.At(first) - start : end - start);
     shares["closing and reopening"] += Seconds(end - shell.reopened_);
     kv::ProgressViewSeam.Install(previousView);
     kv::ShellSeam.Install(previousShell);

@@ -7,12 +7,15 @@
 // collection or reports a message outside its progress box.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/component_slots.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
+#include "bench/repair_step_clock.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/file_guard.h"
@@ -75,9 +78,12 @@ void AddImageMembers(kv::TDatabase& db) {
   db.WriteKnoFile(false);
 }
 
-// Runs one repair step on the collection opened as the repair's object.
+// Runs one repair step on the collection opened as the repair's object;
+// the share of each of its parts (by the first line each shows) and the
+// peak resident memory of the step go to the counters.
 template <class Prepare, class Step>
-void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step step) {
+void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step step,
+             const std::vector<std::string>& parts = {}) {
   kv::bench::TMillionRun run(state, kDueToday);
   const std::string kno = run.Fixture().Copy(name);
   {
@@ -95,6 +101,10 @@ void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step st
   repair.OpenCollection(path, true);
   repair.ElementCount = static_cast<uint32_t>(repair.GetElementCount());
   repair.InitialLastSlot = static_cast<uint32_t>(repair.DataRecord.LastSlot);
+  kv::bench::TRepairStepClock clock(parts);
+  kv::IProgressViewFactory* previousView = kv::ProgressViewSeam.Install(&clock);
+  kv::bench::ResetPeakMemory();
+  const auto start = kv::bench::TRepairStepClock::Clock::now();
   {
     kv::TProgressBox box(true);
     box.Start("Recovering", 0);
@@ -102,6 +112,11 @@ void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step st
     for (auto _ : state) step(repair);
     box.Finish();
   }
+  const auto end = kv::bench::TRepairStepClock::Clock::now();
+  state.counters["peak_MB"] = kv::bench::PeakMemoryMB();
+  kv::ProgressViewSeam.Install(previousView);
+  const double whole = std::chrono::duration<double>(end - start).count();
+  for (const auto& [part, seconds] : clock.Durations(end)) state.counters[part + " %"] = 100.0 * seconds / whole;
   if (repair.ErrorCount != 0) state.SkipWithError(("logged " + std::to_string(repair.ErrorCount) + " problems").c_str());
   if (repair.Cancelled) state.SkipWithError("the step did not finish");
   repair.CloseCollection();
@@ -117,7 +132,9 @@ void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step st
 void BM_RebuildRegistries(benchmark::State& state) {
   kv::RepairOptions = kv::TRepairOptions{};
   kv::RepairOptions.RebuildRegistries = true;
-  RunStep(state, "rebuild", AddTitleComponents, [](kv::TRDatabase& r) { r.RecoverRegistries(); });
+  RunStep(state, "rebuild", AddTitleComponents, [](kv::TRDatabase& r) { r.RecoverRegistries(); },
+          {"Recovering registries", "Rebuilding ", "Registering components", "Transferring templates", "Verifying ",
+           "Copying registry"});
 }
 BENCHMARK(BM_RebuildRegistries)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -80,6 +80,22 @@ TComponentStoreReadHold::TComponentStoreReadHold(const std::string& fileName)
 
 TComponentStoreReadHold::~TComponentStoreReadHold() { heldStore = outer_; }
 
+size_t TComponentStoreReadHold::ReadSome(int64_t offset, void* data, size_t n) {
+  const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+  if (offset < windowStart_ || offset + static_cast<int64_t>(n) > windowEnd) {
+    // Reading on from the window doubles it; a jump starts small again.
+    const bool onward = offset >= windowStart_ && offset <= windowEnd + static_cast<int64_t>(kLargeWindow);
+    windowSize_ = onward ? std::min(windowSize_ * 2, kLargeWindow) : kSmallWindow;
+    window_.resize(std::max(windowSize_, n));
+    window_.resize(file_.ReadSomeAt(offset, window_.data(), window_.size()));
+    windowStart_ = offset;
+  }
+  const size_t got = static_cast<size_t>(
+      std::clamp<int64_t>(windowStart_ + static_cast<int64_t>(window_.size()) - offset, 0, static_cast<int64_t>(n)));
+  std::memcpy(data, window_.data() + (offset - windowStart_), got);
+  return got;
+}
+
 uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& position) {
   pointer_ = 0;
   loaded_ = 0;
@@ -89,10 +105,12 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
     if (position < 0) throw std::runtime_error("Negative position");
     TFileHandle own;
     if (heldStore == nullptr || heldStore->FileName() != fileName) own = TFileHandle::Open(fileName, TOpenMode::Read);
-    const TFileHandle& fd = own.IsOpen() ? own : heldStore->File();
-    const int64_t size = fd.Size();
+    TComponentStoreReadHold* held = own.IsOpen() ? nullptr : heldStore;
+    const auto readSome = [&](int64_t at, void* data, size_t n) {
+      return held ? held->ReadSome(at, data, n) : own.ReadSomeAt(at, data, n);
+    };
     uint16_t head[2] = {0, 0};
-    if (fd.ReadSomeAt(position, head, sizeof head) != sizeof head)
+    if (readSome(position, head, sizeof head) != sizeof head)
       throw std::runtime_error("Position beyond the end of the file");
     if (head[0] != ComponentSlotMarker) {
       std::string caption = host_ ? host_->ElementCaption(element_) : "Element #" + std::to_string(element_);
@@ -104,10 +122,9 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
     }
     const uint16_t length = head[1];
     // A length that runs past the file or beyond the buffer is not trusted.
-    if (position + 4 + static_cast<int64_t>(length) > size)
-      throw std::runtime_error("The slot's length runs past the end of the file");
     if (length > capacity_) throw std::runtime_error("The slot's length exceeds the buffer");
-    fd.ReadAt(position + 4, start_.get(), length);
+    if (readSome(position + 4, start_.get(), length) != length)
+      throw std::runtime_error("The slot's length runs past the end of the file");
     loaded_ = length;
     return length;
   } catch (const std::exception&) {

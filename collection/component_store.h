@@ -68,8 +68,12 @@ class TComponentBuffer {
 
 // A store held open for reading while it lives: loads of its slots (on
 // this thread) read through one handle instead of opening the file for
-// every slot, as a run over every element does. The file must not be
-// replaced while it is held.
+// every slot, as a run over every element does. Reads go through a window
+// of the file kept in memory, which grows while the reads go on through
+// the file (slots loaded in the order they lie in, as elements added one
+// after another leave them) and starts small again after a jump: such a
+// run reads the file in large pieces instead of twice per slot. The file
+// must not be written or replaced while it is held.
 class TComponentStoreReadHold {
  public:
   explicit TComponentStoreReadHold(const std::string& fileName);
@@ -78,12 +82,18 @@ class TComponentStoreReadHold {
   TComponentStoreReadHold& operator=(const TComponentStoreReadHold&) = delete;
 
   const std::string& FileName() const { return fileName_; }
-  const TFileHandle& File() const { return file_; }
+  // Up to n bytes at offset (fewer at the end of the file); how many.
+  size_t ReadSome(int64_t offset, void* data, size_t n);
 
  private:
+  static constexpr size_t kSmallWindow = 4096;
+  static constexpr size_t kLargeWindow = size_t{1} << 20;
   std::string fileName_;
   TFileHandle file_;
   TComponentStoreReadHold* outer_;
+  std::vector<uint8_t> window_;
+  int64_t windowStart_ = 0;
+  size_t windowSize_ = kSmallWindow;
 };
 
 // A store written anew from its start through one handle, its slots

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "collection/component_data.h"
 #include "collection/component_test_host.h"
@@ -137,6 +138,46 @@ TEST_F(ComponentStoreTest, SlotLengthPastTheFileIsNotTrusted) {
   ASSERT_FALSE(box.Texts().empty());
   EXPECT_EQ(box.Texts()[0],
             "Cannot load the component buffer\n   File=" + File() + "\n   Position=4 set to zero\n   Element=3");
+}
+
+// A held store is read through a window: loads in the order of the slots,
+// backwards and jumping about each give the slot as saved, and a slot that
+// runs past the end of the file is refused as it is without the hold.
+TEST_F(ComponentStoreTest, LoadsThroughAHeldStoreGiveWhatTheFileHolds) {
+  TComponentData d(&host);
+  Fill(d);
+  constexpr int kSlots = 3000;  // about 300 KB: the window grows several times
+  std::vector<int32_t> positions;
+  for (int32_t i = 0; i < kSlots; ++i) {
+    d.SetHyperlink(1, i);
+    d.SetModified(true);
+    host.infos[3].ComponentPosition = -1;  // each save a slot of its own
+    d.Save(3);
+    const int32_t position = host.infos[3].ComponentPosition;  // a packed field
+    positions.push_back(position);
+  }
+  const auto cut = static_cast<int32_t>(Bytes().size());
+  TTempFolder::Write(File(), Bytes() + U16(54321) + U16(200) + std::string(20, '\0'));
+  std::vector<int> forward(kSlots), backward(kSlots), jumping(kSlots);
+  for (int i = 0; i < kSlots; ++i) {
+    forward[i] = i;
+    backward[i] = kSlots - 1 - i;
+    jumping[i] = i * 7919 % kSlots;
+  }
+  for (const auto* order : {&forward, &backward, &jumping}) {
+    TComponentStoreReadHold hold(File());
+    for (int i : *order) {
+      TComponentData back(&host);
+      int32_t at = positions[i];
+      back.LoadComponentData(3, File(), at);
+      ASSERT_EQ(at, positions[i]);
+      ASSERT_EQ(back.GetComponentHyperlink(1), i) << "slot " << i;
+    }
+    TComponentData damaged(&host);
+    int32_t at = cut;
+    damaged.LoadComponentData(3, File(), at);
+    EXPECT_EQ(at, -1);
+  }
 }
 
 // Payloads written by hand: header, then the given parameter block and entries.

@@ -141,6 +141,13 @@ class IRegistry {
   // bracket inside the hold still writes what closing the files would.
   virtual void HoldFiles() {}
   virtual void ReleaseFiles() {}
+  // For a pass over most members (the repair's rebuild): the files held as
+  // by HoldFiles, with the member, names and user files read into memory, so
+  // that the pass makes no file call per member. StoreHeldFiles writes each
+  // changed one back, whole and once (throws when it cannot); ReleaseFiles
+  // and closing store them too.
+  virtual void HoldFilesInMemory() { HoldFiles(); }
+  virtual void StoreHeldFiles() {}
 
   // Reading.
   virtual void GetMemberName(int32_t& position, std::string& text) = 0;

@@ -94,6 +94,7 @@ void TRegistryRepair::Run() {
     db_.ReleaseRegistryFiles();
     DeleteRecoveryRegistryFiles();
     CreateRecoveryRegistries();
+    HoldRegistriesInMemory();
     RebuildRegistries();
     if (db_.Cancelled) db_.FormattedTexts.clear();
     bool stored = false;
@@ -113,6 +114,9 @@ void TRegistryRepair::Run() {
         // them would only list members not reached.
         if (registered) {
           CompareRegistries();
+          // The copies reach their files before the store their templates
+          // lead into is installed: without them nothing is installed.
+          if (!StoreHeldRegistries()) registrationComplete_ = false;
           stored = ReplaceComponentFile();
         } else {
           std::error_code ec;
@@ -128,11 +132,13 @@ void TRegistryRepair::Run() {
       db_.CloseContentsFile(treeOpened);
       db_.CloseElementInfoFile(elementsOpened);
     }
+    StoreHeldRegistries();
     window.DestroyComponents();
     SaveRegistryIndexes = true;
     if (!db_.Cancelled && stored) InstallRecoveredRegistries();
   } catch (const std::exception& e) {
     SwapRegistries(false);
+    StoreHeldRegistries();
     SaveRegistryIndexes = true;
     ShowExceptionError("Cannot rebuild registries", e);
     db_.Cancelled = true;
@@ -200,6 +206,33 @@ void TRegistryRepair::CreateRecoveryRegistries() {
     // The text copy feeds no lexicon: the lexicon has a step of its own.
     db_.RecoveryRegistries[i] = factory.CreateRegistry(RecoveryRegistryKind(i), db_.CollectionPath, stem, nullptr);
   }
+}
+
+void TRegistryRepair::HoldRegistriesInMemory() {
+  for (int i = 0; i < RecoveryRegistryCount; ++i) {
+    IRegistry* copy = db_.RecoveryRegistries[i].get();
+    IRegistry* live = LiveField(i).get();
+    if (!copy || !live) continue;
+    copy->HoldFilesInMemory();
+    live->HoldFilesInMemory();
+  }
+}
+
+bool TRegistryRepair::StoreHeldRegistries() {
+  bool all = true;
+  for (int i = 0; i < RecoveryRegistryCount; ++i) {
+    if (IRegistry* live = LiveField(i).get()) live->ReleaseFiles();
+    IRegistry* copy = db_.RecoveryRegistries[i].get();
+    if (!copy) continue;
+    try {
+      copy->StoreHeldFiles();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the rebuilt " + copy->Name() + " registry", e);
+      all = false;
+    }
+    copy->ReleaseFiles();
+  }
+  return all;
 }
 
 void TRegistryRepair::RebuildRegistries() {

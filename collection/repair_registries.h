@@ -72,6 +72,13 @@ class TRegistryRepair {
   void RebuildRegistry(IRegistry& live, IRegistry& copy);
   void RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot, IRegistry& copy);
   void SwapRegistries(bool swapped);
+  // The copies and the live registries they are built from keep their
+  // member, names and user files in memory for the step: a million members
+  // cost no file call each. StoreHeldRegistries writes each changed file
+  // once (through the atomic replace) and ends the holds; false, reported,
+  // when a copy could not be written.
+  void HoldRegistriesInMemory();
+  bool StoreHeldRegistries();
 
   // ---- registering users (repair_registries_users.cpp) ---------------------
   // False when the registration failed (reported; Cancelled is set).

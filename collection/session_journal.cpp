@@ -1,5 +1,7 @@
 #include "collection/session_journal.h"
 
+#include "collection/registry_services.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -9,6 +11,7 @@
 
 #include "collection/database.h"
 #include "collection/element_member_uses.h"
+#include "collection/registry_services.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -259,6 +262,10 @@ void NoteSlotRewrite(ICollectionView* view, int32_t element, int64_t position) {
 }
 
 void NoteMemberUse(ICollectionView* view, int32_t element, TNamedMember member) {
+  // While the repair's copies stand in for the registries, the uses counted
+  // are the copies', which are installed whole or not at all: nothing a
+  // cut-off session would have to recount.
+  if (RegistriesSwapped) return;
   if (auto [journal, db] = JournalOfView(view); journal) journal->NoteMembers(*db, element, {&member, 1});
 }
 

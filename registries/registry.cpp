@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "collection/registry_upgrade.h"
@@ -154,6 +155,7 @@ TRegistry::~TRegistry() {
   try {
     SaveLoadedSubsets();
     ReleaseSubsets(true);
+    StoreHeldFiles();
     memFile_.Close();
     regFile_.Close();
     lstFile_.Close();
@@ -301,6 +303,29 @@ void TRegistry::HoldFiles() {
   bracketsInHold_ = 0;
 }
 
+void TRegistry::HoldFilesInMemory() {
+  HoldFiles();
+  if (!filesOpen_) return;
+  memFile_.KeepInMemory();
+  regFile_.KeepInMemory();
+  lstFile_.KeepInMemory();
+}
+
+void TRegistry::StoreHeldFiles() {
+  // The records last: they point into the other two. After a failure the
+  // rest is not written either, so that no record leads into a file that
+  // was left as it was.
+  TRegistryFile* const files[] = {&regFile_, &lstFile_, &memFile_};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    try {
+      files[i]->StoreInMemory();
+    } catch (...) {
+      for (size_t j = i + 1; j < std::size(files); ++j) files[j]->DropInMemory();
+      throw;
+    }
+  }
+}
+
 void TRegistry::ReleaseFiles() {
   if (!filesHeld_) return;
   filesHeld_ = false;
@@ -318,6 +343,7 @@ void TRegistry::CloseFiles(bool openedHere) {
   if (!filesOpen_ || !openedHere) return;
   try {
     filesOpen_ = false;
+    StoreHeldFiles();
     memFile_.Close();
     regFile_.Close();
     lstFile_.Close();

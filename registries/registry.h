@@ -78,6 +78,8 @@ class TRegistry : public virtual IRegistry {
   void CloseFiles(bool openedHere) override;
   void HoldFiles() override;
   void ReleaseFiles() override;
+  void HoldFilesInMemory() override;
+  void StoreHeldFiles() override;
   bool FilesOpen() const { return filesOpen_; }
   // The registry may change its files: the collection is not read-only and
   // no damage keeps the registry to reading (a member file the user did not

@@ -3,9 +3,16 @@
 // layer's handle. Throws on every failure, with the path and the cause in the
 // message. Whole-file rewrites of registry files go through the atomic
 // replace of platform/atomic_replace.h.
+//
+// A pass that reads or changes most records of a file (the repair's
+// rebuild) keeps the whole file in memory: reads and writes then touch only
+// the memory, and the file is written back once, whole, by StoreInMemory
+// (through the atomic replace: the file on disk is its old or its new
+// content, never a mix). Closing the file drops what was not stored.
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_handle.h"
 
@@ -29,8 +36,23 @@ class TRegistryFile {
   void Write(int64_t offset, const void* buffer, size_t n);
   void Append(const void* buffer, size_t n) { Write(size_, buffer, n); }
 
+  // Reads the whole open file into memory; from here on the file on disk
+  // stays as it is until StoreInMemory.
+  void KeepInMemory();
+  bool InMemory() const { return inMemory_; }
+  // Writes the kept bytes over the file when they changed (atomic replace),
+  // opens the new file in the old one's mode and leaves the memory; on a
+  // failure (thrown) the memory is left all the same, the file as it was.
+  void StoreInMemory();
+  // Leaves the memory without writing: the file stays as it was.
+  void DropInMemory();
+
  private:
   TFileHandle file_;
+  bool writable_ = false;
+  bool inMemory_ = false;
+  bool changed_ = false;
+  std::vector<char> bytes_;
   int64_t size_ = 0;
   std::filesystem::path path_;
 };

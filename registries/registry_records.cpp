@@ -255,6 +255,12 @@ void TRegistry::ReadMember(int32_t& position, bool decode, std::string& text) {
     std::string stored = ReadEntry(position, r);
     text = StoredToUtf8(stored);
   } catch (const std::exception& e) {
+    // Files kept in memory hold changes not written yet: they stay open.
+    if (memFile_.InMemory()) {
+      ShowExceptionError("Cannot read item from registry position " + std::to_string(position), e);
+      text.clear();
+      return;
+    }
     filesOpen_ = false;
     memFile_.Close();
     regFile_.Close();

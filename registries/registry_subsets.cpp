@@ -51,7 +51,7 @@ void TRegistry::MarkSubsetChanged(int subsetNo) {
   // Before the first change that the index file does not hold, its journal
   // reaches the disk: should the session end without writing the index, the
   // next opening replays the journal.
-  if (subsetNo == 0 && !s.Modified && !journal_->Started() && FullAccess()) {
+  if (subsetNo == 0 && !s.Modified && !journal_->Started() && FullAccess() && !recoveryCopy_) {
     CheckInsideFolder(journal_->Path());
     journal_->Start();
     unsavedMarked_ = true;
@@ -61,6 +61,9 @@ void TRegistry::MarkSubsetChanged(int subsetNo) {
 
 void TRegistry::NoteIndexChange(int32_t position) {
   if (!FullAccess()) return;  // nothing is changed then
+  // A repair's copy writes its index before its files are installed, and
+  // a journal would not go with them.
+  if (recoveryCopy_) return;
   CheckInsideFolder(journal_->Path());
   journal_->Note(position);
   unsavedMarked_ = true;

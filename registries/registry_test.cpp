@@ -719,6 +719,54 @@ TEST_F(RegistryTest, RecoveryCopyAppendsPositions) {
   EXPECT_EQ(r->AddMember("reuse"), 2) << "a normal registry reuses the free record";
 }
 
+// Files held in memory: the member, names and user files on disk stay as
+// they were until stored, what was written reads back from memory, and it
+// reaches the disk when stored, or as the object goes while holding them.
+TEST_F(RegistryTest, FilesHeldInMemoryReachTheDiskWhenStored) {
+  const auto usersOf = [](IRegistry& r, int32_t p) {
+    std::vector<int32_t> users;
+    r.GetNoOfUser(p, users, false);
+    return std::pair{r.GetUseCount(p), users};
+  };
+  using TUsers = std::pair<int32_t, std::vector<int32_t>>;
+  auto r = Text(rkComment);
+  const int32_t kept = r->AddItem("kept", 1);
+  const auto onDisk = [&] {
+    return TTempFolder::Read(Reg("comment.mem")) + TTempFolder::Read(Reg("comment.reg")) +
+           TTempFolder::Read(Reg("comment.lst"));
+  };
+  const std::string before = onDisk();
+
+  r->HoldFilesInMemory();
+  const int32_t added = r->AddItem("added in memory", 2);
+  int32_t at = kept;
+  r->AddMemberUser(at, 3);
+  r->SetMemberSlot(kept, 17);
+  EXPECT_EQ(onDisk(), before);
+  EXPECT_EQ(usersOf(*r, kept), (TUsers{2, {1, 3}}));
+  r->StoreHeldFiles();
+  EXPECT_NE(onDisk(), before);
+  at = added;
+  r->AddMemberUser(at, 4);  // held still, on the disk now
+  r->ReleaseFiles();
+  r->SaveIndexes();
+  {
+    auto fresh = Text(rkComment);
+    EXPECT_EQ(usersOf(*fresh, kept), (TUsers{2, {1, 3}}));
+    EXPECT_EQ(usersOf(*fresh, added), (TUsers{2, {2, 4}}));
+    EXPECT_EQ(fresh->GetMemberSlot(kept), 17);
+    int32_t found = 0;
+    EXPECT_TRUE(fresh->FindMember("added in memory", found));
+    EXPECT_EQ(found, added);
+  }
+
+  r->HoldFilesInMemory();
+  at = kept;
+  r->AddMemberUser(at, 5);
+  r.reset();
+  EXPECT_EQ(usersOf(*Text(rkComment), kept), (TUsers{3, {1, 3, 5}}));
+}
+
 // With the files held open by an outer caller, records freed or merged in
 // the meantime are judged by their present state.
 TEST_F(RegistryTest, RecordReuseFollowsChangesWhileFilesStayOpen) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "collection/component_data.h"
+#include "collection/element_member_uses.h"
 #include "collection/repair_database.h"
 #include "foundation/progress_box.h"
 #include "registries/registry.h"
@@ -175,6 +176,75 @@ TEST_F(CollectionRepair, RebuiltRegistriesCountTheirUsersAfreshAtTheSamePosition
   RebuildRegistries();
   EXPECT_FALSE(Logged("Wrong reference count"));
   EXPECT_FALSE(Logged("Missing reference"));
+}
+
+// After a rebuild every member's use count and user list are what a recount
+// of the elements and templates finds, in every registry: members many
+// elements share, members nobody uses, an image member whose file is
+// missing, a template naming a text, counts and lists wrong before.
+TEST_F(CollectionRepair, AfterARebuildEveryMembersUsersAreWhatARecountFinds) {
+  IRegistry& texts = Registry(rkText);
+  IRegistry& images = Registry(rkImage);
+  auto& fonts = dynamic_cast<IFontRegistry&>(Registry(rkFont));
+  const int32_t shared = texts.AddMember("Shared");
+  const int32_t nobodys = texts.AddMember("Nobody's");
+  const int32_t font = fonts.AddFont(TFontRecord{}, "Shared font", false);
+  const int32_t unusedFont = fonts.AddFont(TFontRecord{}, "Unused font", false);
+  const int32_t picture = images.AddMember("Picture");
+  images.SetMemberSlot(picture, Db().AllocateSlot(true));  // no file in the slot
+  images.SetMemberFormat(picture, 2);
+  std::vector<int32_t> elements, pictured;
+  for (int i = 0; i < 6; ++i) {
+    const int32_t e = s_.AddElement(etTopic, 1, "shared by " + std::to_string(i));
+    TComponentData data(&Db().View());
+    data.LoadElement(e);
+    data.ParentElement = e;
+    data.AddComponent(1, ctText);
+    data.SetComponentText(1, shared, false);
+    data.SetComponentFont(1, font);
+    if (i % 2 == 0) {
+      data.AddComponent(2, ctImage);
+      data.SetImageMember(2, picture);
+      pictured.push_back(e);
+    }
+    data.Save(e);
+    if (i < 3) Db().SetTemplate(e, 13);
+    elements.push_back(e);
+  }
+  // The faults: lists that lost users or name ones that are gone, counts off.
+  texts.SetMemberUsers(shared, 2, {elements[0], 99});
+  texts.SetMemberUsers(nobodys, 3, {elements[1]});
+  fonts.SetMemberUsers(font, 9, {});
+  images.SetMemberUsers(picture, 1, {elements[1]});
+  RepairOptions.VerifyFilespace = true;
+
+  RebuildRegistries();
+
+  EXPECT_TRUE(Logged("Wrong reference count for Text #" + std::to_string(shared)));
+  EXPECT_TRUE(Logged("Wrong reference count for Image #" + std::to_string(picture)));
+  EXPECT_EQ(UsersOf(Registry(rkText), shared), (TUses{6, elements}));
+  EXPECT_EQ(UsersOf(Registry(rkText), nobodys), (TUses{0, {}}));
+  EXPECT_EQ(UsersOf(Registry(rkFont), unusedFont), (TUses{0, {}}));
+  EXPECT_EQ(UsersOf(Registry(rkImage), picture), (TUses{3, pictured}));
+  EXPECT_EQ(UsersOf(Registry(rkTemplate), 13), (TUses{3, {elements[0], elements[1], elements[2]}}));
+  // The recount the opening after a cut-off session makes finds nothing to
+  // set right in any registry.
+  const int32_t count = Db().GetElementCount();
+  std::vector<TItemInfo> records(static_cast<size_t>(count) + 1);
+  std::vector<bool> live(records.size(), false);
+  for (int32_t e = 1; e <= count; ++e) {
+    records[e] = Db().GetItemInfo(e);
+    live[e] = records[e].Status != esDeleted;
+  }
+  TCollectionUses gathered = GatherMemberUses(Db(), records);
+  ASSERT_TRUE(gathered.ComponentsRead);
+  int recounted = 0;
+  for (TRegistryUses& uses : gathered.ByKind) {
+    if (!uses.Registry) continue;
+    ++recounted;
+    EXPECT_EQ(RecountMemberUsers(uses, live), std::vector<std::string>{}) << RegistryKindName(uses.Registry->Kind());
+  }
+  EXPECT_GE(recounted, 3);
 }
 
 // A later member of a name taken already becomes "!" + name, a merged member
