@@ -161,6 +161,8 @@ class TContents {
   // element over and ends the choice.
   void StartElementChoice(const TElementChoice& choice);
   void EndElementChoice();
+  // Ends the choice when the caller is the one that asked for it.
+  void EndElementChoiceOf(IElementChoiceCaller* caller);
   void AcceptChoice();
   // The contents report: the lines of the tree as shown, and MISave (asks
   // what to add and the file, writes it in the reports folder, opens it).

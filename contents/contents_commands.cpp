@@ -257,13 +257,17 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = full;
       break;
     // Engines that come with later work: disabled until then.
+    // A browser's set goes under an element chosen in the tree; the tree's
+    // own branch waits for its choice kind.
+    case C::MoveToBranch:
+      s.Enabled = full && c.BrowserOwner;
+      break;
     case C::NewCategory:        // the category wizard
     case C::NewTasklist:        // the category wizard
     case C::CreateCategory:     // the category wizard
     case C::ConvertToCategory:  // the category registry's records
     case C::SetCategoryRoot:    // the category registry's records
     case C::SetCategoryHook:    // the category registry's records
-    case C::MoveToBranch:       // element choice in the tree
     case C::MoveToCategory:     // the choice of a category in its registry
     case C::BrowseBranch:       // branch operations
     case C::BrowseChildren:     // branch operations
@@ -281,9 +285,10 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = false;
       break;
   }
-  // Over a browser's set the menu runs the operations only; learning,
-  // postponing and moving a set are the browser's own commands.
-  if (c.BrowserOwner && id != C::Spread && !CommandOperation(id)) s.Enabled = false;
+  // Over a browser's set the menu runs the operations, the spreading and
+  // the move to a branch; learning and postponing a set are the browser's
+  // own commands.
+  if (c.BrowserOwner && id != C::Spread && id != C::MoveToBranch && !CommandOperation(id)) s.Enabled = false;
   return s;
 }
 

@@ -17,6 +17,12 @@ void TContents::StartElementChoice(const TElementChoice& choice) {
 
 void TContents::EndElementChoice() { ChoiceActive = false; }
 
+void TContents::EndElementChoiceOf(IElementChoiceCaller* caller) {
+  if (Choice.Caller != caller) return;
+  Choice.Caller = nullptr;
+  EndElementChoice();
+}
+
 void TContents::AcceptChoice() {
   if (!ChoiceActive) {
     ShowError("LinkStatus=lsInactive at TContents.LinkClick");
@@ -28,6 +34,16 @@ void TContents::AcceptChoice() {
       case TElementChoiceKind::ComponentHyperlink:
         ElementWindowSeam->SetHyperlinkFromContents(Choice.Element, Choice.Parameter, chosen);
         break;
+      case TElementChoiceKind::MoveBrowserSet:
+        if (Choice.Caller == nullptr) {
+          EndElementChoice();
+          ShowError("Caller=nil at TContents.LinkClick");
+          return;
+        }
+        // The choice ends first: the move rebuilds this window's tree.
+        EndElementChoice();
+        Choice.Caller->ElementChosen(Choice.Kind, chosen);
+        return;
     }
     EndElementChoice();
   } catch (const std::exception& e) {
