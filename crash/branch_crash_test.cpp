@@ -148,8 +148,8 @@ TEST_F(BranchCrash, AKillDuringABranchMoveOrDeletionLeavesTheTreeWhole) {
     const std::string faults = Check(Folder());
     if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
   }
-  std::printf("[ crash ] branch move and deletion: %lld passes, %d inconsistent\n", static_cast<long long>(passes),
-              inconsistent);
+  std::printf("[ crash ] branch move, arrangement in folders, set move and deletion: %lld passes, %d inconsistent\n",
+              static_cast<long long>(passes), inconsistent);
   EXPECT_EQ(inconsistent, 0);
 }
 

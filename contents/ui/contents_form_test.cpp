@@ -401,6 +401,8 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
   sorted.Sorted = true;
   TContentsCommandContext browserSet;
   browserSet.BrowserOwner = true;
+  TContentsCommandContext browserLearnOnly = browserSet;
+  browserLearnOnly.Access = amLearnOnly;
   const Case cases[] = {
       {TContentsCommand::Postpone, {}, {true, true, false}},
       {TContentsCommand::Postpone, learnOnly, {true, false, false}},
@@ -431,6 +433,11 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::Spread, browserSet, {true, true, false}},
       {TContentsCommand::Postpone, browserSet, {true, false, false}},
       {TContentsCommand::InsertElement, browserSet, {true, false, false}},
+      // A browser's set moves to a branch chosen in the tree; the tree's own
+      // branch does not yet.
+      {TContentsCommand::MoveToBranch, browserSet, {true, true, false}},
+      {TContentsCommand::MoveToBranch, browserLearnOnly, {true, false, false}},
+      {TContentsCommand::MoveToBranch, {}, {true, false, false}},
       // Engines of later work stay disabled at any access.
       {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
       {TContentsCommand::SearchBranch, {}, {true, false, false}},
