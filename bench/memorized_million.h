@@ -70,12 +70,6 @@ struct TMemorizedMillion {
       std::string path = kno;
       db.OpenCollection(path, true);
       db.DataRecord.FirstDay = db.DataRecord.FirstDay - (Today - 1);
-      db.DataRecord.TotalElements = Elements;
-      db.DataRecord.TotalItems = Elements - 1;
-      db.DataRecord.MemorizedElements = Elements - 1;
-      db.DataRecord.MemorizedItems = Elements - 1;
-      db.DataRecord.ItemBurden = DoubleToReal48(burden);
-      db.DataRecord.FirstWorkloadDay = 1;
       db.CloseCollection();
     }
     std::vector<TContentsRecord> tree(Elements);
@@ -128,13 +122,21 @@ struct TMemorizedMillion {
         w.FirstScheduled = n;
       }
     }
-    // The running averages and the distributions of the .Kno record hold
-    // every item, as memorizing them one by one would have left them.
+    // The totals, the running averages and the distributions of the .Kno
+    // record hold every item, as memorizing them one by one would have left
+    // them. They are written while the element file still holds the root
+    // alone: an opening takes totals beyond the element records for a
+    // damaged .Kno.
     {
       TDatabase db;
       std::string path = kno;
       db.OpenCollection(path, true);
       TDataRecord& d = db.DataRecord;
+      d.TotalElements = Elements;
+      d.TotalItems = Elements - 1;
+      d.MemorizedItems = Elements - 1;
+      d.ItemBurden = DoubleToReal48(burden);
+      d.FirstWorkloadDay = 1;
       d.MemorizedElements = 0;
       for (int32_t n = 2; n <= Elements; ++n) {
         const TItemInfo& r = info[n - 1];

@@ -27,9 +27,8 @@ struct TOpenMillion {
     db->OpenCollection(path, true);
     return db->CollectionOpen;
   }
-  // The opening's count check reports this fixture's totals as damaged
-  // (its element file counted as 1 record at that step; not looked into
-  // yet): what a run measures after the opening must report nothing.
+  // What the opening said is not the run's: what a run measures after the
+  // opening must report nothing.
   void ForgetOpeningMessages() {
     box.Messages = 0;
     box.First.clear();

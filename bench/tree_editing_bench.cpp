@@ -160,8 +160,11 @@ void BM_DeleteBranchOf100001Elements(benchmark::State& state) {
     if (!tree.DeleteSelectedBranch(false)) state.SkipWithError("not deleted");
     QApplication::processEvents();
   }
-  if (t.db->GetElementCount() != TMemorizedMillion::Elements - BranchChildren - 1)
+  // Deleted records stay in the element file; the totals count the live.
+  if (t.db->DataRecord.TotalElements != TMemorizedMillion::Elements - BranchChildren - 1 ||
+      !t.db->IsDeleted(Top) || t.db->GetDescendantCount(1) != TMemorizedMillion::Elements - BranchChildren - 2)
     state.SkipWithError("the elements are not all deleted");
+  if (t.box.Messages != 0) state.SkipWithError(("reported: " + t.box.First).c_str());
 }
 BENCHMARK(BM_DeleteBranchOf100001Elements)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -57,7 +57,17 @@ class ITasklist {
 enum class TElementChoiceKind : uint8_t {
   ComponentHyperlink = 5,  // the element window links a component to it
   MoveBranch = 6,          // a tree window's branch becomes its last child
+  MoveBrowserSet = 8,      // the caller (a browser) moves its set under it
   MoveElement = 9,         // the element window's element moves under it
+};
+
+// A window that asked for an element and takes the one accepted.
+class IElementChoiceCaller {
+ public:
+  virtual void ElementChosen(TElementChoiceKind kind, int32_t element) = 0;
+
+ protected:
+  ~IElementChoiceCaller() = default;
 };
 
 // A request for an element, made by another window and answered when the
@@ -67,6 +77,9 @@ struct TElementChoice {
   int32_t Element = 0;    // the element the caller acts on
   uint8_t Parameter = 0;  // the component of a hyperlink
   int32_t Preset = 0;     // shown in the tree when the choice starts; 0 none
+  // The window the chosen element goes to, for the kinds that name one; it
+  // withdraws its requests before it goes (EndElementChoiceOf).
+  IElementChoiceCaller* Caller = nullptr;
 };
 
 // Settings of the knowledge-tree window kept with the collection settings.
@@ -102,6 +115,8 @@ class IContentsServices {
   // The main tree window comes up waiting for the user to accept an element
   // for the request; a new request replaces one still waiting.
   virtual void StartElementChoice(const TElementChoice& choice) {}
+  // A caller that goes ends a request of its own still waiting.
+  virtual void EndElementChoiceOf(IElementChoiceCaller* caller) {}
 
   // --- Element filter ---
   virtual bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& filter,

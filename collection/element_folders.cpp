@@ -14,6 +14,7 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/tree_journal.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/flag_scope.h"
@@ -223,19 +224,25 @@ void ArrangeInFolders(TDatabase& db, int32_t root, int32_t size, bool keepBranch
       for (int32_t i = 1; i <= dispensableFolders.Count(); ++i) skipped.insert(dispensableFolders.GetItem(i));
       size_t current = 0;
       int32_t held = 0;  // children of the current folder
-      for (int32_t i = 1; i <= set.Count(); ++i) {
-        if (ProgressBox && i % 64 == 0) ProgressBox->ShowDone(i);
-        if (held == size) {
-          if (++current == folders.size()) throw std::runtime_error("More elements than room in the folders");
-          held = 0;
+      {
+        // Every move into the folders is one change of the tree: a kill among
+        // them leaves the branch as it stood, beside its empty folders.
+        TTreeChange moves(db);
+        for (int32_t i = 1; i <= set.Count(); ++i) {
+          if (ProgressBox && i % 64 == 0) ProgressBox->ShowDone(i);
+          if (held == size) {
+            if (++current == folders.size()) throw std::runtime_error("More elements than room in the folders");
+            held = 0;
+          }
+          const int32_t e = set.GetItem(i);
+          if (skipped.contains(e)) continue;
+          // A branch kept whole takes its descendants along: they follow it in
+          // the set and are neither placed nor deleted on their own.
+          const int32_t descendants = keepBranches ? db.GetDescendantCount(e) : 0;
+          if (db.MoveElement(e, folders[current], mmLastChild)) ++held;
+          for (int32_t k = 0; k < descendants && i < set.Count(); ++k) skipped.erase(set.GetItem(++i));
         }
-        const int32_t e = set.GetItem(i);
-        if (skipped.contains(e)) continue;
-        // A branch kept whole takes its descendants along: they follow it in
-        // the set and are neither placed nor deleted on their own.
-        const int32_t descendants = keepBranches ? db.GetDescendantCount(e) : 0;
-        if (db.MoveElement(e, folders[current], mmLastChild)) ++held;
-        for (int32_t k = 0; k < descendants && i < set.Count(); ++k) skipped.erase(set.GetItem(++i));
+        moves.Commit();
       }
       for (size_t k = held > 0 ? current + 1 : current; k < folders.size(); ++k) DeleteEmptyBranch(db, folders[k]);
       // Only the folders not kept inside a moved branch go.

@@ -2,7 +2,7 @@
 // Folders of the knowledge tree: dismissed topics with generated titles
 // ("[2.3] Biology") that keep every branch within the collection's children
 // limit. Tree changes go through the tree's own moves, additions and
-// deletions, each a journalled change of its own.
+// deletions; the moves of one arrangement are one change of the tree.
 #include <cstdint>
 #include <string>
 

@@ -12,6 +12,8 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
+#include "collection/day_chain_index.h"
+#include "collection/workload_guard.h"
 #include "collection/tree_journal.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -615,29 +617,45 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
     if (box && box->Cancelled()) return;
     TElementInfoGuard info(*this);
     TContentsGuard tree(*this);
-    const int64_t limit = ContentsFile.RecordCount();
-    for (int64_t steps = 0;; ++steps) {
-      if (steps > limit) CycleError(n);
-      const int32_t b = GetLastDescendant(n);
-      if (box) {
-        if (box->Break()) break;
-        box->SetReportText("Deleting: \"" + GetTitleText(b) + "\"");
+    // The whole branch is one change of the tree: a kill inside it puts the
+    // tree back as it was, and the opening then takes the leaves already
+    // erased out of it again (session_recovery.h). A deletion stopped by the
+    // user or by a damaged link keeps the leaves that went.
+    TTreeChange batch(*this);
+    {
+      // Erased items leave long day chains without a walk each. The records
+      // are written as each leaf goes, not held: an erased record must reach
+      // its file before its history and its members let it go.
+      TWorkloadGuard workload(*this);
+      TDayChainBatch chains(DayChains);
+      try {
+        const int64_t limit = ContentsFile.RecordCount();
+        for (int64_t steps = 0;; ++steps) {
+          if (steps > limit) CycleError(n);
+          const int32_t b = GetLastDescendant(n);
+          if (box) {
+            if (box->Break()) break;
+            box->SetReportText("Deleting: \"" + GetTitleText(b) + "\"");
+          }
+          if (ArrangingFolders && !IsDismissed(b)) {
+            ShowError("Trying to delete an in-process element!\r\n" + ElementCaption(b));
+            break;
+          }
+          // A leaf goes as a single deletion does: its record first, then
+          // its place in the tree.
+          EraseElement(b);
+          DeleteHierarchyElement(b);
+          // Unlinking must have taken b out of the branch; otherwise the
+          // tree is damaged and going on would erase the wrong elements.
+          if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
+          if (box) box->ShowDone(SubsetOperation.ChangedCount);
+          if (b == n) break;
+        }
+      } catch (const std::exception& e) {
+        ShowExceptionError("Cannot iterate over hierarchy levels", e);
       }
-      if (ArrangingFolders && !IsDismissed(b)) {
-        ShowError("Trying to delete an in-process element!\r\n" + ElementCaption(b));
-        break;
-      }
-      // A leaf goes as a single deletion does: its record first, then its
-      // place in the tree, so that a crash between leaves a deleted leaf in
-      // the tree, which the next opening takes out (session_recovery.h).
-      EraseElement(b);
-      DeleteHierarchyElement(b);
-      // Unlinking must have taken b out of the branch; otherwise the tree is
-      // damaged and going on would erase the wrong elements.
-      if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
-      if (box) box->ShowDone(SubsetOperation.ChangedCount);
-      if (b == n) break;
     }
+    batch.Commit();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot iterate over hierarchy levels", e);
   }

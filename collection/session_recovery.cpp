@@ -141,14 +141,33 @@ struct TRecovery {
     if (removed) Lines.push_back("Additions cut off before they reached the knowledge tree, removed: " + Num(removed));
   }
 
-  // A deletion cut off after the record changed takes the leaf out of the tree.
+  // A deletion cut off after the records changed takes the deleted leaves
+  // out of the tree, and then each deleted element that is left without
+  // children: a branch deleted leaf by leaf, whose tree change was put back,
+  // hangs in the tree with its erased elements below its live ones. One
+  // change of the tree for all of them.
   void UnlinkDeletedLeaves() {
+    std::vector<int32_t> linked;
+    for (int32_t e : Candidates)
+      if (Records[e].Status == esDeleted && (Tree[e] & kLinked) != 0) linked.push_back(e);
+    if (linked.empty()) return;
+    std::sort(linked.begin(), linked.end());
+    const auto waiting = [&linked](int32_t e) { return std::binary_search(linked.begin(), linked.end(), e); };
     int unlinked = 0;
-    for (int32_t e : Candidates) {
-      if (Records[e].Status != esDeleted || Tree[e] != kLinked) continue;
-      Db.DeleteHierarchyElement(e);
-      ++unlinked;
+    TTreeChange batch(Db);
+    for (int32_t e : linked) {
+      // Up from a leaf while the parent is a deleted element that went
+      // childless; each element is unlinked once, as a leaf.
+      for (int32_t x = e; x > 1 && waiting(x);) {
+        const TContentsRecord r = Db.GetContentsRecord(x);
+        if (r.Deleted != 0 || r.Parent == 0 || r.FirstChild != 0) break;
+        Db.DeleteHierarchyElement(x);
+        if (Db.GetContentsRecord(x).Deleted == 0) break;  // reported there
+        ++unlinked;
+        x = r.Parent;
+      }
     }
+    batch.Commit();
     if (unlinked) Lines.push_back("Deleted elements taken out of the knowledge tree: " + Num(unlinked));
   }
 

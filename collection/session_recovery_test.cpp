@@ -116,6 +116,32 @@ TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
       << Report();
 }
 
+// A branch deleted leaf by leaf is one change of the tree: a kill inside it
+// puts the whole branch back into the tree, its erased elements below its
+// live ones. The opening takes every erased element out, the inner ones once
+// their children went, and leaves the rest of the branch.
+TEST_F(SessionRecovery, ABranchDeletionCutOffLeavesNoErasedElementInTheTree) {
+  const int32_t a = S.AddPendingElement(etTopic);
+  const int32_t b = S.AddPendingElement(etTopic, a);
+  const int32_t c = S.AddPendingElement(etItem, b), d = S.AddPendingElement(etItem, b);
+  const int32_t e = S.AddPendingElement(etItem, a), kept = S.AddPendingElement(etItem, a);
+  ASSERT_TRUE(Db.MoveElement(kept, e, mmBefore));  // the journal exists and is empty
+  Db.TreeJournal->Begin();  // the batch, never ended
+  for (int32_t leaf : {c, d, b}) {
+    Db.EraseElement(leaf);
+    Db.DeleteHierarchyElement(leaf);
+  }
+  Db.EraseElement(e);  // erased, its leaf not yet unlinked
+  Interrupt();
+
+  ASSERT_TRUE(S.Open());
+  EXPECT_TRUE(Faults().empty()) << testing::JoinedLines(Faults());
+  for (int32_t gone : {b, c, d, e}) EXPECT_TRUE(Db.GetContentsRecord(gone).Deleted) << gone;
+  EXPECT_EQ(Db.GetFirstChild(a), kept);
+  EXPECT_EQ(Db.GetDescendantCount(a), 1);
+  EXPECT_NE(Report().find("Deleted elements taken out of the knowledge tree: 4"), std::string::npos) << Report();
+}
+
 
 // The averages and distributions kept by the running changes of memorizing,
 // grading, dismissing and deleting are those the records give; an

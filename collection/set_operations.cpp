@@ -15,6 +15,7 @@
 #include "collection/file_guard.h"
 #include "collection/scheduling_services.h"
 #include "collection/subset_statistics.h"
+#include "collection/tree_journal.h"
 #include "foundation/cursor.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -147,12 +148,22 @@ void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
         bool& Opened;
         ~TCloseHistory() { Db.CloseRepHist(Opened); }
       } closeHistory{db, historyOpened};
+      // The moves of a set are one change of the tree: a kill among them
+      // leaves the tree as it was before the run. A stop keeps the moves
+      // made.
+      std::optional<TContentsGuard> tree;
+      std::optional<TTreeChange> moves;
+      if (operation == boMove) {
+        tree.emplace(db);
+        moves.emplace(db);
+      }
       for (int32_t i = 1; i <= set.Count(); ++i) {
         ProcessElement(db, i, set.GetItem(i), operation);
         // The box is polled at its refreshes; a cancel from a question
         // (Done) stops at once.
         if (box->Cancelled() || (i % s.ProgressStep == 0 && box->Break())) break;
       }
+      if (moves) moves->Commit();
     }
     SchedulingServicesSeam->UpdateStatistics();
     if (shown != 0) ContentsSeam->ParamsShowElementData(shown);

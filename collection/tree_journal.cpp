@@ -51,6 +51,7 @@ void TTreeJournal::Begin() {
   // A journal that cannot be opened leaves no change begun.
   if (!file_) file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
   saved_.clear();
+  failed_ = false;
   depth_ = 1;
 }
 
@@ -75,9 +76,11 @@ void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TCo
 }
 
 void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
-  if (depth_ == 0 || --depth_ > 0) return;
+  if (depth_ == 0) return;
+  if (!complete) failed_ = true;
+  if (--depth_ > 0) return;
   if (size_ == 0) return;
-  if (!complete) WriteBack(ReadEntries(file_), tree);
+  if (failed_) WriteBack(ReadEntries(file_), tree);
   file_.Truncate(0);
   size_ = 0;
 }

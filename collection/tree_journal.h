@@ -7,6 +7,14 @@
 // A journal that still holds records at the next opening belongs to a change
 // that was cut off: its records are written back and the tree is whole, as it
 // was before that change.
+//
+// A batch (a branch deleted leaf by leaf, a set of elements moved, a branch
+// arranged in folders) is one change around many: the changes inside it
+// nest, each record's former bytes reach the journal once for the whole
+// batch, and the journal is emptied once at its end. A kill anywhere in the
+// batch puts the tree back as it was before the batch; what else the batch
+// changed (element records erased before their leaves left the tree) is set
+// right by the opening's recovery (session_recovery.h).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,19 +42,23 @@ class TTreeJournal {
   void Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree);
   void Save(int32_t element, const TRecordFile<TContentsRecord>& tree) { Save({&element, 1}, tree); }
   // The end of a change: complete, the journal is emptied; cut short by a
-  // failure, the tree is first put back as it was.
+  // failure, the tree is first put back as it was. A change inside a batch
+  // that fails leaves its records half written, so the whole batch is put
+  // back at the batch's end, however that ends.
   void End(bool complete, TRecordFile<TContentsRecord>& tree);
 
  private:
   std::string path_;
   TFileHandle file_;
   int depth_ = 0;
+  bool failed_ = false;
   int64_t size_ = 0;
   std::unordered_set<int32_t> saved_;
 };
 
 // A change of the tree in the open collection for the scope; Commit marks it
-// complete before the scope ends.
+// complete before the scope ends. A batch is a change held around the
+// changes it is made of.
 class TTreeChange {
  public:
   explicit TTreeChange(TDatabase& db);

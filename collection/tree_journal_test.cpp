@@ -64,6 +64,15 @@ TEST(TreeJournal, AChangeCutOffAtAnyWriteIsUndoneWhole) {
       {"move to the end of a folder", [](TDatabase& db, const TTree& t) { db.MoveElement(t.c, t.a, mmLastChild); }},
       {"move before an element", [](TDatabase& db, const TTree& t) { db.MoveElement(t.d, t.b, mmBefore); }},
       {"unlinking", [](TDatabase& db, const TTree& t) { db.DeleteHierarchyElement(t.c); }},
+      {"a batch of moves",
+       [](TDatabase& db, const TTree& t) {
+         TTreeChange batch(db);
+         db.MoveElement(t.c, t.a, mmLastChild);
+         db.MoveElement(t.d, t.a, mmBefore);
+         db.MoveElement(t.b, t.d, mmLastChild);
+         batch.Commit();
+       }},
+      {"a branch deleted leaf by leaf", [](TDatabase& db, const TTree& t) { db.DeleteBranch(t.b); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -99,6 +108,30 @@ TEST(TreeJournal, AChangeCutOffAtAnyWriteIsUndoneWhole) {
     }
     EXPECT_GT(cutHalfway, 0) << "no pass fell within the change";
   }
+}
+
+// A change inside a batch that fails has left records half written: the
+// batch ends by putting the whole tree back, the changes before it as well.
+TEST(TreeJournal, AFailedChangeInsideABatchPutsTheBatchBack) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t a = s.AddPendingElement(etTopic), b = s.AddPendingElement(etTopic);
+  const int32_t c = s.AddPendingElement(etItem, a);
+  const std::string path = s.Db.CollectionFile("info\\contents.dat");
+  const std::string before = TTempFolder::Read(path);
+  {
+    TTreeChange batch(s.Db);
+    ASSERT_TRUE(s.Db.MoveElement(c, b, mmLastChild));
+    {
+      TTreeChange failing(s.Db);
+      TContentsRecord r = s.Db.GetContentsRecord(a);
+      r.Parent = b;  // half a move, never completed
+      s.Db.SetContentsRecord(a, r);
+    }
+    batch.Commit();
+  }
+  EXPECT_EQ(TTempFolder::Read(path), before);
+  EXPECT_EQ(TTempFolder::Read(s.Db.CollectionFile(TreeJournalFile)), "");
 }
 
 // A change saves each record once, however often it writes it, and the

@@ -35,6 +35,14 @@ void TBrowser::RunProcessCommand(TContentsCommand command) {
       (this->*run)();
       return;
     }
+  if (command == TContentsCommand::MoveToBranch) {
+    if (CollectionAccess != amFullAccess || model_.Items() == nullptr) return;
+    TElementChoice choice;
+    choice.Kind = TElementChoiceKind::MoveBrowserSet;
+    choice.Caller = this;
+    ContentsSeam->StartElementChoice(choice);
+    return;
+  }
   if (const std::optional<TBranchOperation> operation = CommandOperation(command))
     ProcessBrowserElements(command, *operation);
 }
@@ -51,6 +59,7 @@ void TBrowser::ProcessBrowserElements(TContentsCommand command, TBranchOperation
     ProcessSubset(db_, model_.Items()->Elements, operation);
     RefreshGrid();
     ContentsSeam->UpdateCaption();
+    if (operation == boMove) ContentsSeam->MakeVisible(SubsetOperation.MoveTarget, true);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot perform operation on the browser", e);
   }
@@ -108,6 +117,20 @@ void TBrowser::AdvanceBrowserTopics() {
   if (SaveSetAs("advance.sub").empty()) return;
   AdvanceTopicReview(db_, range);
   RefreshGrid();
+void TBrowser::MoveBrowserElements(int32_t target, int32_t category) {
+  SubsetOperation.MoveTarget = target;
+  SubsetOperation.MoveCategory = category;
+  ProcessBrowserElements(TContentsCommand::MoveToBranch, boMove);
+}
+
+void TBrowser::ElementChosen(TElementChoiceKind kind, int32_t element) {
+  switch (kind) {
+    case TElementChoiceKind::MoveBrowserSet: MoveBrowserElements(element, 0); return;
+    case TElementChoiceKind::ComponentHyperlink:  // the element window's
+    case TElementChoiceKind::MoveBranch:          // a tree window's
+    case TElementChoiceKind::MoveElement:         // the element window's
+      return;
+  }
 }
 
 }  // namespace kv

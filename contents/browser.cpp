@@ -12,6 +12,8 @@ namespace kv {
 TBrowser::TBrowser(TDatabase& db, TBrowserKind kind, const TBrowserColumns& columns)
     : Kind(kind), db_(db), model_(db, columns) {}
 
+TBrowser::~TBrowser() { ContentsSeam->EndElementChoiceOf(this); }
+
 void TBrowser::FillOut(const TBrowserParameters& parameters) {
   Parameters = parameters;
   Filling = true;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/contents_services.h"
 #include "contents/branch_operations.h"
 #include "contents/browser_commands.h"
 #include "contents/browser_model.h"
@@ -66,9 +67,11 @@ enum class TSubsetOperation : uint8_t { Add, Subtract, Intersect, Intersperse };
 inline constexpr const char* LastBrowserFile = "last_browser.sub";
 inline constexpr const char* PreviousBrowserFile = "prev_browser.sub";
 
-class TBrowser {
+class TBrowser final : public IElementChoiceCaller {
  public:
   TBrowser(TDatabase& db, TBrowserKind kind, const TBrowserColumns& columns);
+  // A move of the set still waiting for its target in the tree is withdrawn.
+  ~TBrowser();
   TBrowser(const TBrowser&) = delete;
   TBrowser& operator=(const TBrowser&) = delete;
 
@@ -135,6 +138,11 @@ class TBrowser {
   // The operation over the whole set, after its parameters and the
   // confirmation; full access only.
   void ProcessBrowserElements(TContentsCommand command, TBranchOperation operation);
+  // The set moved under the target (each element its last child), given
+  // the category when it is not 0; the tree then selects the target.
+  void MoveBrowserElements(int32_t target, int32_t category);
+  // "To a &branch": the target is chosen in the knowledge tree.
+  void ElementChosen(TElementChoiceKind kind, int32_t element) override;
 
   // Sorts the set by the key, largest first. Column 0 is a menu command;
   // any other is the grid column position whose header was clicked, and

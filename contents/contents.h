@@ -166,6 +166,8 @@ class TContents {
   // element over and ends the choice.
   void StartElementChoice(const TElementChoice& choice);
   void EndElementChoice();
+  // Ends the choice when the caller is the one that asked for it.
+  void EndElementChoiceOf(IElementChoiceCaller* caller);
   void AcceptChoice();
   // "To a &branch": the main tree window waits for the branch that the
   // selected element (here) is to join.

@@ -180,9 +180,9 @@ bool InProcessMenu(TContentsPlacement placement) {
 
 bool RunsOverBrowserSet(TContentsCommand id) {
   using C = TContentsCommand;
-  static constexpr C kLearningRows[] = {C::Spread,       C::LearnBranch, C::ReviewAll, C::ReviewTopics,
-                                        C::Postpone,     C::Dilute,      C::Advance};
-  for (const C row : kLearningRows)
+  static constexpr C kOwnRows[] = {C::Spread,  C::LearnBranch, C::ReviewAll, C::ReviewTopics,
+                                   C::Postpone, C::Dilute,     C::Advance,   C::MoveToBranch};
+  for (const C row : kOwnRows)
     if (row == id) return true;
   return CommandOperation(id).has_value();
 }
@@ -299,8 +299,8 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = false;
       break;
   }
-  // Over a browser's set the menu runs the operations and the learning rows;
-  // the rows that edit or move within the tree stay the tree's.
+  // Over a browser's set the menu runs the operations, the learning rows and
+  // the move to a branch; the rows that edit within the tree stay the tree's.
   if (c.BrowserOwner && !RunsOverBrowserSet(id)) s.Enabled = false;
   return s;
 }

@@ -167,7 +167,8 @@ struct TContentsCommandState {
 };
 
 // The process menu rows a browser runs over its set: the branch operations
-// and the learning rows (the browser's own learning commands).
+// the learning rows (the browser's own learning commands) and the move of
+// the set to a branch.
 bool RunsOverBrowserSet(TContentsCommand id);
 
 TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c);

@@ -18,6 +18,12 @@ void TContents::StartElementChoice(const TElementChoice& choice) {
 
 void TContents::EndElementChoice() { ChoiceActive = false; }
 
+void TContents::EndElementChoiceOf(IElementChoiceCaller* caller) {
+  if (Choice.Caller != caller) return;
+  Choice.Caller = nullptr;
+  EndElementChoice();
+}
+
 void TContents::AcceptChoice() {
   if (!ChoiceActive) {
     ShowError("LinkStatus=lsInactive at TContents.LinkClick");
@@ -39,6 +45,16 @@ void TContents::AcceptChoice() {
       case TElementChoiceKind::MoveElement:
         MoveElementTo(Choice.Element, chosen, DragDropMode);
         break;
+      case TElementChoiceKind::MoveBrowserSet:
+        if (Choice.Caller == nullptr) {
+          EndElementChoice();
+          ShowError("Caller=nil at TContents.LinkClick");
+          return;
+        }
+        // The choice ends first: the move rebuilds this window's tree.
+        EndElementChoice();
+        Choice.Caller->ElementChosen(Choice.Kind, chosen);
+        return;
     }
     EndElementChoice();
   } catch (const std::exception& e) {

@@ -1,8 +1,10 @@
-// A branch moved in the knowledge tree window and then deleted there, with
-// the files copied at every write, rename and unlink as a kill there would
-// leave them, and a few real kills: each copy opens without a question, its
-// tree is whole, and the branch stands where it stood, where it went, or is
-// gone.
+// A branch moved in the knowledge tree window, arranged in folders, its
+// elements moved back under it as a set, and then deleted there, with the
+// files copied at every write, rename and unlink as a kill there would leave
+// them, and a few real kills: each copy opens without a question, its tree
+// is whole, and the branch stands where it stood, where it went, or is gone.
+// The arrangement, the set and the deletion are each one change of the tree
+// made of many.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +15,9 @@
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
+#include "collection/element_folders.h"
+#include "collection/element_state.h"
+#include "collection/set_operations.h"
 #include "contents/contents.h"
 #include "foundation/collection_access.h"
 #include "platform/kill_points.h"
@@ -75,6 +80,13 @@ class BranchCrash : public ::testing::Test {
         TContents tree(S.Db);
         tree.RebuildTree();
         tree.MoveNode(Branch, Target, 0, 0);
+        ArrangeInFolders(S.Db, Branch, 5, false);
+        TQueue set("", false);
+        S.Db.CollectDescendants(Branch, set);
+        SubsetOperation.MoveTarget = Branch;
+        ProcessSubset(S.Db, set, boMove);
+        // The three folders the arrangement made and all they held.
+        if (S.Db.GetChildrenCount(Branch) != 18) _exit(4);
         tree.MakeVisible(Branch, true);
         tree.DeleteSelectedBranch(false);
       }
@@ -136,8 +148,8 @@ TEST_F(BranchCrash, AKillDuringABranchMoveOrDeletionLeavesTheTreeWhole) {
     const std::string faults = Check(Folder());
     if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
   }
-  std::printf("[ crash ] branch move and deletion: %lld passes, %d inconsistent\n", static_cast<long long>(passes),
-              inconsistent);
+  std::printf("[ crash ] branch move, arrangement in folders, set move and deletion: %lld passes, %d inconsistent\n",
+              static_cast<long long>(passes), inconsistent);
   EXPECT_EQ(inconsistent, 0);
 }
 

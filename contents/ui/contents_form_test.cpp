@@ -401,6 +401,8 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
   sorted.Sorted = true;
   TContentsCommandContext browserSet;
   browserSet.BrowserOwner = true;
+  TContentsCommandContext browserLearnOnly = browserSet;
+  browserLearnOnly.Access = amLearnOnly;
   const Case cases[] = {
       {TContentsCommand::Postpone, {}, {true, true, false}},
       {TContentsCommand::Postpone, learnOnly, {true, false, false}},
@@ -433,6 +435,11 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::LearnBranch, browserSet, {true, true, false}},
       {TContentsCommand::Advance, browserSet, {true, true, false}},
       {TContentsCommand::InsertElement, browserSet, {true, false, false}},
+      // A browser's set, or the tree's branch, moves to a branch chosen in
+      // the tree.
+      {TContentsCommand::MoveToBranch, browserSet, {true, true, false}},
+      {TContentsCommand::MoveToBranch, browserLearnOnly, {true, false, false}},
+      {TContentsCommand::MoveToBranch, {}, {true, true, false}},
       // Engines of later work stay disabled at any access.
       {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
       {TContentsCommand::SearchBranch, {}, {true, false, false}},

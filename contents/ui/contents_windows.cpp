@@ -166,6 +166,10 @@ void TContentsWindows::StartElementChoice(const TElementChoice& choice) {
   contents_->ShowOptions();
 }
 
+void TContentsWindows::EndElementChoiceOf(IElementChoiceCaller* caller) {
+  if (contents_) contents_->Engine().EndElementChoiceOf(caller);
+}
+
 void TContentsWindows::SetParamsMinimized(bool minimized) {
   if (minimized)
     params_->showMinimized();

@@ -56,6 +56,7 @@ class TContentsWindows final : public TContentsServices {
   void UpdateCaption() override;
   void ApplyContentsAccess() override;
   void StartElementChoice(const TElementChoice& choice) override;
+  void EndElementChoiceOf(IElementChoiceCaller* caller) override;
 
   // --- Element data window ---
   void SetParamsMinimized(bool minimized) override;

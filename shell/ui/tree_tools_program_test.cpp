@@ -1,8 +1,11 @@
 // The running program offscreen: a title renamed with the title editor over
 // the element window, an element chosen in the knowledge tree for the
-// element window's "&Hyperlink" and "&Move", and the tree's drag mode kept
-// from one run to the next.
+// element window's "&Hyperlink" and "&Move" and as the branch a browser's set
+// moves to, and the tree's drag mode kept from one run to the next.
+#include <algorithm>
+
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -16,6 +19,8 @@
 #include "collection/database.h"
 #include "contents/edit_settings.h"
 #include "platform/ini_file.h"
+#include "contents/ui/browser_form.h"
+#include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/ui/main_window_fixture.h"
@@ -269,6 +274,82 @@ TEST_F(TitleAndChoice, TheDragModeAndTheTypeOfNewElementsStayForTheNextRun) {
   EXPECT_TRUE(p.Db().IsItem(tree.Engine().GetSelectedElement()));
   DragDropMode = 0;
   NewElementType = etTopic;
+  EXPECT_TRUE(p.Close());
+}
+
+// "&Process browser", "&Move", "To a &branch" in the browser of all
+// elements: the knowledge tree comes up waiting for the target; accepted, it
+// takes every element of the set that is neither the target nor holds it as
+// its last child, in the set's order, and selects it. A browser closed while
+// the tree waits withdraws the move.
+TEST_F(TitleAndChoice, ABrowsersSetMovedUnderAnElementChosenInTheTree) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_N, Qt::AltModifier);
+  const int32_t target = p.Window->Engine().ElementNo;
+  p.Key(Qt::Key_N, Qt::AltModifier);
+  const int32_t holder = p.Window->Engine().ElementNo;
+  ASSERT_TRUE(p.Db().MoveElement(target, holder, mmLastChild));  // the target inside a branch of the set
+  std::vector<int32_t> moved;
+  for (int i = 0; i < 3; ++i) {
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    moved.push_back(p.Window->Engine().ElementNo);
+  }
+  TBrowserWindows& browsers = p.Main.Browsers();
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  auto toABranch = [&]() -> QAction* {
+    TBrowserForm* browser = browsers.Browser(bkElements);
+    if (browser == nullptr) return nullptr;
+    browser->RefreshCommands();
+    for (QAction* a : browser->ProcessMenu->actions())
+      if (a->text() == "&Move" && a->menu() != nullptr)
+        for (QAction* m : a->menu()->actions())
+          if (m->text() == "To a &branch") return m;
+    return nullptr;
+  };
+
+  // Closed while the tree waits: nothing is left to accept.
+  p.ClickMenu({"MIView", "MIBrowseAll"});
+  QAction* move = toABranch();
+  ASSERT_NE(move, nullptr);
+  ASSERT_TRUE(move->isEnabled());
+  move->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(tree.Engine().ChoiceActive);
+  browsers.CloseBrowsers();
+  QApplication::processEvents();
+  EXPECT_FALSE(tree.Engine().ChoiceActive) << "the browser withdrew its move";
+
+  p.ClickMenu({"MIView", "MIBrowseAll"});
+  move = toABranch();
+  ASSERT_NE(move, nullptr);
+  move->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.isVisible()) << "the tree comes up for the choice";
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+  ASSERT_TRUE(tree.Engine().ChoiceActive);
+  // Every element of the set but the target and those holding it, in order.
+  std::vector<int32_t> expected;
+  const TBrowser& set = browsers.Browser(bkElements)->Engine();
+  for (int32_t r = 1; r <= set.ElementCount(); ++r)
+    if (const int32_t e = set.ElementAtRow(r); e != target && !p.Db().IsDescendant(target, e)) expected.push_back(e);
+  for (int32_t e : moved) EXPECT_NE(std::find(expected.begin(), expected.end(), e), expected.end()) << e;
+  tree.Engine().MakeVisible(target, true);
+  Box.Answer(mrYes, "Do you want to move all browser elements");
+  QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(tree.Engine().ChoiceActive);
+  EXPECT_EQ(Box.PendingAnswers(), 0u) << "the move was confirmed";
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), std::to_string(expected.size()) + " element(s) moved");
+  std::vector<int32_t> children;
+  for (int32_t c = p.Db().GetFirstChild(target); c != 0; c = p.Db().GetNextSibling(c)) children.push_back(c);
+  EXPECT_EQ(children, expected);
+  EXPECT_EQ(p.Db().GetParent(holder), 1);
+  EXPECT_EQ(tree.Engine().GetSelectedElement(), target) << "the tree selects the target";
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
 
