@@ -59,13 +59,23 @@ constexpr const char* MustFindKey = "Must find";
 constexpr const char* MayFindKey = "May find";
 constexpr const char* MustNotFindKey = "Must not find";
 
+// A phrase as the file can store it again: a line break a damaged file
+// left inside a value is a blank, as it would be written.
+std::string Phrase(std::string value) {
+  for (char& c : value)
+    if (c == '\r' || c == '\n') c = ' ';
+  const size_t first = value.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
 std::string Numbered(const char* key, size_t n) { return std::string(key) + " " + std::to_string(n); }
 
 // A list ends at its first empty value.
 std::vector<std::string> ReadList(const TIniFile& ini, const std::string& section, const char* key) {
   std::vector<std::string> list;
   for (size_t n = 1;; ++n) {
-    std::string value = ini.ReadString(section, Numbered(key, n), "");
+    std::string value = Phrase(ini.ReadString(section, Numbered(key, n), ""));
     if (value.empty()) return list;
     list.push_back(std::move(value));
   }
@@ -100,7 +110,7 @@ std::vector<std::string> TSearchDefinitions::List() const {
 bool TSearchDefinitions::Load(const std::string& name, TSearchDefinition& d) const {
   const TIniFile ini(path_);
   if (name.empty() || SameName(name, ListSection) || !ini.SectionExists(name)) return false;
-  d.SearchText = CutAtCharacter(ini.ReadString(name, "Search string", ""));
+  d.SearchText = Phrase(CutAtCharacter(Phrase(ini.ReadString(name, "Search string", ""))));
   d.MustFind = ReadList(ini, name, MustFindKey);
   d.MayFind = ReadList(ini, name, MayFindKey);
   d.MustNotFind = ReadList(ini, name, MustNotFindKey);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/collection_access.h"
 #include "platform/ini_file.h"
@@ -68,6 +69,20 @@ TEST_F(SearchDefinitions, DeletingAsksAndTheListSectionCannotBeOverwritten) {
   EXPECT_EQ(Definitions.List(), std::vector<std::string>{"Plants"});
   EXPECT_FALSE(Definitions.Save("A]B", TSearchDefinition{}));
   EXPECT_EQ(Box.Errors().size(), 2u);
+}
+
+TEST_F(SearchDefinitions, ALineBreakInsideAValueReadsAsTheBlankItIsSavedAs) {
+  std::ofstream(Path(), std::ios::binary) << "[Search definitions]\r\nDef 1=Cut\r\n[Cut]\r\n"
+                                             "Search string=a\rb\r\nMay find 1=c\rd\r\nMay find 2=\r\r\n";
+  TSearchDefinition read;
+  ASSERT_TRUE(Definitions.Load("Cut", read));
+  EXPECT_EQ(read.SearchText, "a b");
+  EXPECT_EQ(read.MayFind, std::vector<std::string>{"c d"});
+  ASSERT_TRUE(Definitions.Save("Cut", read));
+  TSearchDefinition again;
+  ASSERT_TRUE(Definitions.Load("Cut", again));
+  EXPECT_EQ(again.SearchText, read.SearchText);
+  EXPECT_EQ(again.MayFind, read.MayFind);
 }
 
 TEST_F(SearchDefinitions, AReadOnlyCollectionGetsNoFile) {
