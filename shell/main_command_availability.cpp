@@ -148,6 +148,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     // Search
     case C::GoToElement: return Usable(open);
     case C::GoToAncestor: return Usable(shown);
+    case C::FindElements: return {writable, open && writable};
     case C::FindTexts: return Both(writable);
     // Learn
     case C::LearnOutstanding: return Usable(outstanding);

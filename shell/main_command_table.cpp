@@ -192,8 +192,10 @@ constexpr TMainCommandRow Commands[] = {
     // ---- Search
     R(C::GoToElement, M::Search, "MIGoTo", "&Go to element no", "Ctrl+G"),
     F(C::GoToAncestor, M::Search, "MIGoToAncestor", "Go to ancestor", E::Ancestor, "Alt+P"),
-    // The find dialogs come with later work.
-    R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", nullptr, Sep | Later),
+    R(C::FindElements, M::Search, "MIFindElements", "&Find elements", "Ctrl+F", Sep,
+      "Find a text substring in the current collection"),
+    // The registry window that shows found texts comes with later work.
+    R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", nullptr, Later),
 
     // ---- Learn
     R(C::LearnAllStages, M::Learn, "MILearnAll", "All stages", "Ctrl+L"),

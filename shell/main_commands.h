@@ -173,6 +173,7 @@ enum class TMainCommand : uint16_t {
   // Search
   GoToElement,
   GoToAncestor,
+  FindElements,
   FindTexts,
   // Learn
   LearnAllStages,

@@ -24,6 +24,7 @@
 #include "collection/ui/rep_history_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/find_elements_dialog.h"
 #include "contents/ui/params_form.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
@@ -163,7 +164,14 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 
 // ---- IMainWindowView -------------------------------------------------------------------------
 
-void TKV8Main::CloseChildWindows() { CloseBrowsers(); }
+void TKV8Main::CloseChildWindows() {
+  CloseBrowsers();
+  // The next collection finds the dialog in its short form, the lists empty.
+  if (findDialog_) {
+    findDialog_->hide();
+    findDialog_->ShowDetails(false);
+  }
+}
 
 void TKV8Main::ShowCollection() {
   ContentsSeam->UpdateCaption();

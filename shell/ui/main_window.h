@@ -42,6 +42,7 @@ namespace kv {
 class TBrowserWindows;
 class TContentsWindows;
 class TTimeBar;
+class TFindElementsDialog;
 
 class TKV8Main final : public QMainWindow, public IMainWindowView, public IElementWindowHost {
   Q_OBJECT
@@ -73,6 +74,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   // The knowledge-tree and element data windows, and the browsers.
   TContentsWindows& ContentsWindows() { return *contents_; }
   TBrowserWindows& Browsers() { return *browsers_; }
+  // The "Find elements" dialog, made on first use.
+  TFindElementsDialog& FindDialog();
   // The component clipbox's button on the Actions toolbar.
   QToolButton* ClipBoxButton() const;
 
@@ -157,6 +160,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BrowseOutstanding();
   // A subset file of the collection's subsets folder, when it holds elements.
   void BrowseRecentSubset(const char* fileName);
+  // The find dialogs and the search they start (main_window_search.cpp).
+  void OpenFindElements();
+  void CloseFindElements();
+  void RunElementSearch();
   void GoToElementNumber();
   // UM_ElementChanged: the element's data, node and browser rows shown
   // again, the element window's learning buttons and the statistics.
@@ -171,6 +178,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::unique_ptr<TMainShell> shell_;
   std::unique_ptr<TContentsWindows> contents_;
   std::unique_ptr<TBrowserWindows> browsers_;
+  std::unique_ptr<TFindElementsDialog> findDialog_;
   IElementWindowHost* previousHost_;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;

@@ -127,6 +127,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::BrowseTasks: BrowseKind(bkTasks); break;
     case C::BrowseLast: BrowseRecentSubset("last_browser.sub"); break;
     case C::BrowseSearched: BrowseRecentSubset("searched.sub"); break;
+    case C::FindElements: OpenFindElements(); break;
     case C::BrowseSubset: browsers_->BrowseSubsetFile({}); break;
     case C::BrowseFilter: BrowseKind(bkFiltered); break;
     case C::BrowseLearned: BrowseRecentSubset("learn.sub"); break;
