@@ -236,6 +236,7 @@ enum class TMainCommand : uint16_t {
   Plan,
   Timeline,
   Analysis,
+  StatisticsWindow,
   ElementData,
   ElementParameters,
   Options,

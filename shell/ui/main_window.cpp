@@ -68,6 +68,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   hintBar_->setObjectName("HintBar");
   statusBar()->addWidget(hintBar_, 1);
   BuildBrowsing();
+  BuildStatistics();
   BuildCommands();
   BuildToolbars();
 
@@ -103,6 +104,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
 
 TKV8Main::~TKV8Main() {
   qApp->removeEventFilter(this);
+  EndStatistics();
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
