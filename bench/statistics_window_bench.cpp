@@ -1,6 +1,6 @@
 // The statistics window, the workload calendar and the learning simulation
 // on the collection of 1,000,000 memorized items of the learning benchmarks
-// (10,000 due): the window made and shown with every row filled (offscreen),
+// (20,000 due): the window made and shown with every row filled (offscreen),
 // a year of the calendar filled by month panels in the schedule mode and in
 // the repetitions mode, and a simulation of 365 days from today with the
 // repetitions the model holds at its end.
@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-#include "bench/memorized_million.h"
+#include "bench/open_million.h"
 #include "foundation/clock.h"
 #include "scheduling/learning_simulation.h"
 #include "scheduling/ui/statistics_window.h"
@@ -20,30 +20,18 @@ namespace {
 
 using kv::bench::TMemorizedMillion;
 
-TMemorizedMillion& Fixture() {
-  static TMemorizedMillion million{10'000, "kv_statistics_window_bench"};
-  return million;
-}
-
+// The collection opened; its opening's messages are no part of the run.
 struct TOpenCollection {
-  kv::bench::TCountingBox box;
-  kv::TDatabase db;
+  kv::bench::TOpenMillion million{"kv_statistics_window_bench"};
+  kv::bench::TCountingBox& box = million.box;
+  kv::TDatabase& db = *million.db;
   TOpenCollection() {
-    kv::InstallSchedulingServices();
-    kv::MessageBoxSeam.Install(&box);
-    std::string path = Fixture().kno;
-    kv::Database = &db;
-    db.OpenCollection(path, true);
-  }
-  ~TOpenCollection() {
-    db.CloseCollection();
-    kv::Database = nullptr;
-    kv::MessageBoxSeam.Install(nullptr);
+    million.Open();
+    million.ForgetOpeningMessages();
   }
 };
 
 void BM_StatisticsWindowShown(benchmark::State& state) {
-  Fixture();
   TOpenCollection open;
   if (!open.db.CollectionOpen) state.SkipWithError("not opened");
   for (auto _ : state) {
@@ -57,7 +45,6 @@ void BM_StatisticsWindowShown(benchmark::State& state) {
 BENCHMARK(BM_StatisticsWindowShown)->Unit(benchmark::kMillisecond);
 
 void BM_WorkloadCalendarYear(benchmark::State& state) {
-  Fixture();
   TOpenCollection open;
   kv::TDatabase& db = open.db;
   int year, month, day;
@@ -79,7 +66,6 @@ void BM_WorkloadCalendarYear(benchmark::State& state) {
 BENCHMARK(BM_WorkloadCalendarYear)->Unit(benchmark::kMillisecond);
 
 void BM_SimulateYear(benchmark::State& state) {
-  Fixture();
   TOpenCollection open;
   kv::TSeededRandom random(2024);
   kv::RandomSeam.Install(&random);
@@ -106,11 +92,4 @@ BENCHMARK(BM_SimulateYear)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMill
 }  // namespace
 
 // The window needs the application object; the platform is offscreen.
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+#include "bench/offscreen_main.h"
