@@ -226,7 +226,7 @@ void TStatsForm::UpdateTimeStatistics(bool force) {
     const auto row = StatisticsRowByName(StringGrid1->item(r, 0)->text().toStdString());
     if (!row || !IsTimeRow(*row)) continue;
     // The alarm is left alone while the learner types a new one.
-    if (*row == R::Alarm && EditingRow(r) && StringGrid1->isPersistentEditorOpen(StringGrid1->item(r, 1))) continue;
+    if (*row == R::Alarm && EditingRow(r) && StringGrid1->state() == QAbstractItemView::EditingState) continue;
     SetValue(r, TimeStatisticValue(db_, *row, now));
   }
   filling_ = wasFilling;
