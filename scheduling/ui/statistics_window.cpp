@@ -197,6 +197,12 @@ void TStatsForm::SetValue(int row, const std::string& value) {
   cell->setFont(font);
 }
 
+bool TStatsForm::EditorOpen() const {
+  // A cell's editor is a child of the grid holding the keyboard focus.
+  const QWidget* focus = QApplication::focusWidget();
+  return focus && focus != StringGrid1 && StringGrid1->isAncestorOf(focus);
+}
+
 bool TStatsForm::EditingRow(int row) const {
   return isActiveWindow() && (StringGrid1->hasFocus() || StringGrid1->currentRow() == row);
 }
@@ -226,7 +232,7 @@ void TStatsForm::UpdateTimeStatistics(bool force) {
     const auto row = StatisticsRowByName(StringGrid1->item(r, 0)->text().toStdString());
     if (!row || !IsTimeRow(*row)) continue;
     // The alarm is left alone while the learner types a new one.
-    if (*row == R::Alarm && EditingRow(r) && StringGrid1->state() == QAbstractItemView::EditingState) continue;
+    if (*row == R::Alarm && EditingRow(r) && EditorOpen()) continue;
     SetValue(r, TimeStatisticValue(db_, *row, now));
   }
   filling_ = wasFilling;

@@ -51,6 +51,7 @@ class TStatsForm : public QWidget, public IStatisticsWindow {
   void ValueEdited(int row);
   void RefreshCommands();
   bool EditingRow(int row) const;
+  bool EditorOpen() const;
 
   TDatabase& db_;
   IStatisticsWindow* previous_;
