@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "collection/database.h"
 #include "scheduling/scheduling_install.h"
@@ -55,22 +56,31 @@ TEST(SimulatedInterval, TheModelOfMemory) {
 
 class Simulation : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(s_.Open()); }
+  void SetUp() override {
+    ASSERT_TRUE(s_.Open());
+    recalled_.RepeatAfterwards(0);
+  }
   static constexpr int GraphWidth = 777;  // 7 days a column
+  // A run begun today; every draw recalls unless a test installs its own.
+  TLearningSimulation& Begin(uint16_t planned, TSimulationStrategy strategy = TSimulationStrategy::LearnNew) {
+    run_ = std::make_unique<TLearningSimulation>(s_.Db);
+    run_->Planned = planned;
+    run_->Strategy = strategy;
+    run_->Reset(GraphWidth);
+    return *run_;
+  }
 
   TSchedulingServicesGuard scheduling_;
   testing::TScratchCollection s_{EncodeDate(2024, 3, 1) + 0.4};
+  testing::TFixedDraws recalled_;
+  TSeamGuard<IRandom> draws_{RandomSeam, &recalled_};
+  std::unique_ptr<TLearningSimulation> run_;
 };
 
 TEST_F(Simulation, NewItemsFillThePlan) {
-  testing::TFixedDraws recalled;
-  recalled.RepeatAfterwards(0);
-  TSeamGuard<IRandom> guard(RandomSeam, &recalled);
-  TLearningSimulation run(s_.Db);
-  run.Planned = 5;
-  run.Reset(GraphWidth);
   const int32_t memorized = s_.Db.DataRecord.MemorizedElements;
   const int32_t elements = s_.Db.GetElementCount();
+  TLearningSimulation& run = Begin(5);
   ASSERT_TRUE(run.Step());  // 5 new items, back on day 3
   ASSERT_TRUE(run.Step());  // 5 more, back on day 4
   EXPECT_EQ(run.DayCount(3), 5);
@@ -87,12 +97,7 @@ TEST_F(Simulation, NewItemsFillThePlan) {
 TEST_F(Simulation, ABacklogAboveThePlanIsCut) {
   std::vector<testing::TMemorizedSpec> due(30, {etItem, 2, 4});
   testing::MemorizeInThePast(s_, due);
-  testing::TFixedDraws recalled;
-  recalled.RepeatAfterwards(0);
-  TSeamGuard<IRandom> guard(RandomSeam, &recalled);
-  TLearningSimulation run(s_.Db);
-  run.Planned = 20;
-  run.Reset(GraphWidth);
+  TLearningSimulation& run = Begin(20);
   ASSERT_TRUE(run.Step());
   EXPECT_DOUBLE_EQ(run.AverageRepetitions, 30) << "the day's repetitions count whole";
   EXPECT_DOUBLE_EQ(run.AverageNewItems, 0);
@@ -102,12 +107,7 @@ TEST_F(Simulation, ABacklogAboveThePlanIsCut) {
 TEST_F(Simulation, OnlyRepeatingFollowsTheSchedule) {
   // Due in 5 days: simulated day 6.
   testing::MemorizeInThePast(s_, {{etItem, 10, 5}});
-  testing::TFixedDraws recalled;
-  recalled.RepeatAfterwards(0);
-  TSeamGuard<IRandom> guard(RandomSeam, &recalled);
-  TLearningSimulation run(s_.Db);
-  run.Strategy = TSimulationStrategy::OnlyRepeat;
-  run.Reset(GraphWidth);
+  TLearningSimulation& run = Begin(200, TSimulationStrategy::OnlyRepeat);
   for (int day = 1; day <= 5; ++day) ASSERT_TRUE(run.Step());
   EXPECT_EQ(run.HeldRepetitions(), 0) << "nothing loaded before its day";
   ASSERT_TRUE(run.Step());
@@ -158,12 +158,7 @@ TEST_F(Simulation, AYearIsRepeatableAndBounded) {
 }
 
 TEST_F(Simulation, TheRunEndsAtTheHorizon) {
-  testing::TFixedDraws recalled;
-  recalled.RepeatAfterwards(0);
-  TSeamGuard<IRandom> guard(RandomSeam, &recalled);
-  TLearningSimulation run(s_.Db);
-  run.Planned = 5;
-  run.Reset(GraphWidth);
+  TLearningSimulation& run = Begin(5);
   while (run.Step()) {
   }
   EXPECT_EQ(run.K, SimulationHorizon);
