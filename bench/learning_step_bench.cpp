@@ -157,11 +157,4 @@ BENCHMARK(BM_GradeKeyToNextElementShown)->Iterations(1)->Unit(benchmark::kMillis
 }  // namespace
 
 // The window needs the application object; the platform is offscreen.
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+#include "bench/offscreen_main.h"

@@ -171,11 +171,4 @@ BENCHMARK(BM_DeleteBranchOf100001Elements)->Iterations(1)->Unit(benchmark::kMill
 }  // namespace
 
 // The window needs the application object; the platform is offscreen.
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+#include "bench/offscreen_main.h"

@@ -12,6 +12,7 @@
 #include "scheduling/optimization_file.h"
 #include "scheduling/plugin_installation.h"
 #include "scheduling/retention.h"
+#include "scheduling/statistics_rows.h"
 
 namespace kv {
 
@@ -63,7 +64,7 @@ class TSchedulingServices final : public ISchedulingServices {
   bool PlugInLoaded() override { return AlgorithmPlugIn.Loaded(); }
 
   // ---- the algorithm ----
-  void UpdateStatistics() override {}
+  void UpdateStatistics() override { StatisticsWindowSeam->UpdateStatistics(); }
   void GetRepetitionData(TRepetitionData& data) override { Algorithm.GetRepetitionData(data); }
   void CommitRepetitionData(TRepetitionData& data) override {
     if (!Algorithm.State().Allocated()) throw std::logic_error("No optimization record is bound");

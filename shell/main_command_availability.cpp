@@ -204,9 +204,9 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::Mercy:
     case C::RandomReview: return {writable, writable && open};
     case C::Simulation:
-    case C::StatisticsReport: return {};
-    case C::PlugInStatistics: return Usable(open);
-    case C::Workload:
+    case C::StatisticsReport:
+    case C::PlugInStatistics:
+    case C::Workload: return Usable(open);
     case C::Tasklists:
     case C::Plan:
     case C::Timeline:
@@ -215,6 +215,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::Tasklist: return {L > 2, full};
     case C::ApplyFilter: return Both(full);
     case C::ViewReport: return {L == 3, open};
+    case C::StatisticsWindow:
     case C::ElementData: return {};
     case C::ElementParameters: return Usable(shown && writable);
     // Window

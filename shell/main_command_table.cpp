@@ -252,14 +252,12 @@ constexpr TMainCommandRow Commands[] = {
     R(C::RandomBranch, M::RandomTests, "MIRandomNode", "&Branch"),
     R(C::Mercy, M::Tools, "MIMercy", "&Mercy", "Ctrl+Y"),
     F(C::RandomReview, M::Tools, "MIRandomReview", "&Random review", E::RandomReview, "F11"),
-    // The simulation and the statistics report come with later work.
-    R(C::Simulation, M::Statistics, "MISimulation", "&Simulation", nullptr, Later),
-    R(C::StatisticsReport, M::Statistics, "MIGenerateReport", "&Report", nullptr, Later),
+    R(C::Simulation, M::Statistics, "MISimulation", "&Simulation"),
+    R(C::StatisticsReport, M::Statistics, "MIGenerateReport", "&Report"),
     R(C::PlugInStatistics, M::Statistics, "MIPlugInStatistics", "&Plug-in statistics"),
-    // The workload window, the task manager, the registry windows, the
-    // replace filters, the planner, the timeline, the analysis window and the
-    // options dialog come with later work.
-    R(C::Workload, M::Tools, "MIWorkload", "&Workload", "Ctrl+W", Later),
+    // The registry windows, the replace filters, the planner, the timeline,
+    // the analysis window and the options dialog come with later work.
+    R(C::Workload, M::Tools, "MIWorkload", "&Workload", "Ctrl+W"),
     R(C::Tasklist, M::Tools, "MITasklist", "Tasklist", "F4", 0),
     R(C::Tasklists, M::Tools, "MITasklists", "Tas&klists", nullptr, Later),
     R(C::ApplyFilter, M::Tools, "MIApplyFilter", "&Apply filter", nullptr, Later),
@@ -267,7 +265,8 @@ constexpr TMainCommandRow Commands[] = {
     R(C::Plan, M::Tools, "MIPlan", "&Plan", "Ctrl+P", Sep | Later),
     R(C::Timeline, M::Tools, "MITime", "&Timeline", nullptr, Later),
     R(C::Analysis, M::Tools, "MIAnalysis", "&Analysis", "Ctrl+Alt+I", Later | Trim),
-    R(C::ElementData, M::Tools, "MIElementData", "&Element data", nullptr, Sep),
+    R(C::StatisticsWindow, M::Tools, "MIStatistics", "Statistics", nullptr, Sep),
+    R(C::ElementData, M::Tools, "MIElementData", "&Element data"),
     F(C::ElementParameters, M::Tools, "MIElementParameters", "Element parameters", E::ElementParameters,
       "Ctrl+Shift+P"),
     R(C::Options, M::Tools, "MIOptions", "&Options", "Ctrl+Alt+O", Sep | Later | Trim),

@@ -237,6 +237,7 @@ enum class TMainCommand : uint16_t {
   Plan,
   Timeline,
   Analysis,
+  StatisticsWindow,
   ElementData,
   ElementParameters,
   Options,

@@ -69,6 +69,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   hintBar_->setObjectName("HintBar");
   statusBar()->addWidget(hintBar_, 1);
   BuildBrowsing();
+  BuildStatistics();
   BuildCommands();
   BuildToolbars();
 
@@ -104,6 +105,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
 
 TKV8Main::~TKV8Main() {
   qApp->removeEventFilter(this);
+  EndStatistics();
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);

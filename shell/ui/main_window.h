@@ -24,6 +24,8 @@
 #include "collection/ui/repair_options_dialog.h"
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
+#include "scheduling/ui/statistics_window.h"
+#include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
 #include "shell/main_commands.h"
@@ -78,6 +80,9 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   TFindElementsDialog& FindDialog();
   // The component clipbox's button on the Actions toolbar.
   QToolButton* ClipBoxButton() const;
+  // The workload calendar (Tools, Ctrl+W, the statistics window's menu).
+  void ShowWorkload();
+  TStatsForm* StatisticsWindow() const { return stats_.get(); }
 
   // ---- IMainWindowView ----
   void CloseChildWindows() override;
@@ -112,6 +117,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void HideComponentTags() override;
   void SetComponentTagsButton(bool down) override;
   void ShowRepetitionHistory(int32_t element) override;
+  // A graded repetition shows in the statistics before it is stored.
+  void UpdateStatistics() override;
   bool RepetitionHistoryOpen() override;
   void CloseRepetitionHistory() override;
   void EditElementParameters(int32_t element) override;
@@ -157,6 +164,13 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void BuildBrowsing();
   void ShowContentsWindow();
   void ShowElementDataWindow();
+  // The statistics window, the workload calendar, the simulation and the
+  // statistics report (main_window_statistics.cpp).
+  void BuildStatistics();
+  void EndStatistics();
+  void ShowStatistics();
+  void ShowSimulation();
+  void SaveStatisticsReport();
   void BrowseOutstanding();
   // A subset file of the collection's subsets folder, when it holds elements.
   void BrowseRecentSubset(const char* fileName);
@@ -179,6 +193,11 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::unique_ptr<TContentsWindows> contents_;
   std::unique_ptr<TBrowserWindows> browsers_;
   std::unique_ptr<TFindElementsDialog> findDialog_;
+  std::unique_ptr<TStatsForm> stats_;
+  std::unique_ptr<IStatisticsHost> statisticsHost_;
+  std::unique_ptr<IWorkloadHost> workloadHost_;
+  IStatisticsHost* previousStatisticsHost_ = nullptr;
+  IWorkloadHost* previousWorkloadHost_ = nullptr;
   IElementWindowHost* previousHost_;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;

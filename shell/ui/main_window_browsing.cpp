@@ -10,6 +10,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "scheduling/ui/workload_window.h"
 #include "collection/scheduling_services.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
@@ -82,6 +83,8 @@ void TKV8Main::ElementChanged(int32_t element) {
     if (contents_) contents_->Contents().Engine().ElementChanged(element);
     if (browsers_) browsers_->RefreshBrowserRows(element);
     SchedulingServicesSeam->UpdateStatistics();
+    // A stored repetition moved the element in the calendar.
+    TWorkloadForm::UpdateWorkloadWindow();
     RefreshCommands();
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating element parameters", e);

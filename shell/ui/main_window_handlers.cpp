@@ -164,6 +164,10 @@ void TKV8Main::RunCommand(TMainCommand command) {
       break;
     }
     case C::ElementData: ShowElementDataWindow(); break;
+    case C::StatisticsWindow: ShowStatistics(); break;
+    case C::Workload: ShowWorkload(); break;
+    case C::Simulation: ShowSimulation(); break;
+    case C::StatisticsReport: SaveStatisticsReport(); break;
     case C::OpenContents: ShowContentsWindow(); break;
     case C::SelectCategory: DropDown(categoryCombo_); break;
     case C::SelectTasklist: DropDown(taskCombo_); break;
@@ -251,10 +255,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ContentsMenu:
     case C::BrowserMenu:
     case C::RegistryMenu:
-    case C::FindTexts:
-    case C::Simulation:
-    case C::StatisticsReport:
-    case C::Workload:
+    case C::FindTexts: break;
     case C::Tasklist: OpenTaskManager(); break;
     case C::Tasklists:
     case C::ApplyFilter:
@@ -296,13 +297,14 @@ void TKV8Main::ActivateNextWindow() {
   if (active && active->objectName() == "ElWind") kind = TMainWindowKind::ElementWindow;
   else if (active == &tree) kind = TMainWindowKind::Contents;
   else if (active == &data) kind = TMainWindowKind::ElementData;
-  // No toolbar dock and no statistics window yet: the cycle passes them by.
-  switch (NextWindow(kind, UserLevel, false, false)) {
+  else if (active == stats_.get()) kind = TMainWindowKind::Statistics;
+  // No toolbar dock yet: the cycle passes it by.
+  switch (NextWindow(kind, UserLevel, false, true)) {
     case TMainWindowKind::ElementWindow: Window().ShowElementWindow(); break;
     case TMainWindowKind::Contents: tree.Engine().BringUp(true); break;
     case TMainWindowKind::ElementData: ShowElementDataWindow(); break;
+    case TMainWindowKind::Statistics: ShowStatistics(); break;
     case TMainWindowKind::Dock:
-    case TMainWindowKind::Statistics:
     case TMainWindowKind::Other: break;
   }
 }

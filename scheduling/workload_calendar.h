@@ -1,0 +1,110 @@
+#pragma once
+// The workload calendar: one month as a panel of days (number, date, value)
+// with its sum and average, by display mode: what the schedule holds (all
+// elements, items, topics) or what was done (retention, repetitions, new
+// items); the months a panel move may reach; the day-by-day export file;
+// and the subset file of the elements repeated on a day.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/seam.h"
+
+namespace kv {
+
+class TDatabase;
+
+enum TWorkloadMode : uint8_t { wmWorkload, wmItems, wmTopics, wmRetention, wmRepetitions, wmNewItems };
+inline constexpr int WorkloadModeCount = 6;
+inline constexpr std::array<const char*, WorkloadModeCount> WorkloadModeNames = {
+    "Workload", "Items only", "Topics only", "Retention", "Repetitions", "New items"};
+// The mode of a name; Workload for an unknown one.
+TWorkloadMode WorkloadModeByName(const std::string& name);
+inline bool ShowsSchedule(TWorkloadMode mode) { return mode <= wmTopics; }
+
+// The date patterns of the box "Default", "Full", "Classic", "Weekday", "Simple".
+struct TWorkloadDateFormat {
+  const char* Name;
+  const char* Pattern;
+};
+inline constexpr std::array<TWorkloadDateFormat, 5> WorkloadDateFormats = {{
+    {"Default", "c, ddd"}, {"Full", "mmm dd, yyyy, ddd"}, {"Classic", "c"}, {"Weekday", " dd - ddd"}, {"Simple", " dd mmm"},
+}};
+
+struct TWorkloadDayRow {
+  int32_t Day = 0;  // learning day number (may be 0 or below)
+  std::string No, Date, Value;
+};
+struct TWorkloadMonthPanel {
+  std::string Header;  // "mmm yyyy"
+  std::vector<TWorkloadDayRow> Days;  // 28 to 31
+  std::string Sum, Average;
+};
+TWorkloadMonthPanel FillMonthPanel(TDatabase& db, int year, int month, TWorkloadMode mode, const std::string& dateFormat);
+
+// A month with its year; months outside 1..12 carry into the year, and the
+// year stays within 1987..2050.
+struct TCalendarMonth {
+  int Month = 1, Year = 2000;
+  bool operator==(const TCalendarMonth&) const = default;
+};
+inline constexpr int FirstCalendarYear = 1987, LastCalendarYear = 2050;
+TCalendarMonth MovedMonth(TCalendarMonth from, int months);
+// Forward is refused from 2050 on, back before 1988: the month unchanged.
+TCalendarMonth MovePanels(TCalendarMonth from, int panels, int panelsShown);
+
+// "dd-mmm-yyyy-<mode>.sub" with the English month, whatever the locale.
+std::string DaySubsetFileName(TDatabase& db, int32_t day, TWorkloadMode mode);
+
+// The lines of "Workload Data.txt" for the days 1 to today, CR LF after each;
+// false when the user cancelled (nothing is written then).
+bool WorkloadExportText(TDatabase& db, std::string& text);
+// Asks for the file ("Workload Data.txt" in the reports folder), writes it
+// and opens it; false when nothing was written.
+bool ExportWorkload(TDatabase& db);
+
+// What the calendar asks of the main window.
+class IWorkloadHost {
+ public:
+  virtual ~IWorkloadHost() = default;
+  virtual void BrowseDayRange(int32_t first, int32_t last, int kind) { (void)first, (void)last, (void)kind; }
+  virtual void BrowseSubsetFile(const std::string& file) { (void)file; }
+};
+extern TSeam<IWorkloadHost> WorkloadHostSeam;
+
+// The elements of a day for the browser: scheduled ones through the browser
+// of a day range; repetitions looked back at (modes 3 to 5, days before the
+// schedule or without scheduled elements) through the day's subset file in
+// subsets\workl, built once. Refusals and empty days are reported.
+void ViewDay(TDatabase& db, int32_t day, TWorkloadMode mode);
+
+}  // namespace kv
+
+namespace kv {
+
+// The commands of the workload window: tool bar and local menu.
+enum class TWorkloadCommand : uint8_t { View, Export, Home, End, Back4, Back, Ahead, Ahead4, NextMode, Refresh, Close };
+struct TWorkloadCommandRow {
+  TWorkloadCommand Id;
+  const char* Name;
+  const char* Caption;
+  const char* Shortcut;
+  const char* Hint;
+  bool InMenu;
+};
+inline constexpr std::array<TWorkloadCommandRow, 11> WorkloadCommands = {{
+    {TWorkloadCommand::View, "MIView", "&View", "Return", "View the selected entry", true},
+    {TWorkloadCommand::Export, "ExportWorkload", "Export", "", "Save data in an Excel file", false},
+    {TWorkloadCommand::Home, "Home", "Home", "Home", "Go to the beginning of the schedule", false},
+    {TWorkloadCommand::End, "End_", "End", "End", "Go to the furthest scheduled element", false},
+    {TWorkloadCommand::Back4, "Back4", "<<", "PgUp", "Move four panels back", false},
+    {TWorkloadCommand::Back, "Back", "<", "", "Move one panel back", false},
+    {TWorkloadCommand::Ahead, "Ahead", ">", "", "Move one panel forward", false},
+    {TWorkloadCommand::Ahead4, "Ahead4", ">>", "PgDown", "Move four panels forward", false},
+    {TWorkloadCommand::NextMode, "ChangeType", "Mode", "", "Change to the next display mode", false},
+    {TWorkloadCommand::Refresh, "ToolButton13", "Refresh", "", "Fill the calendar again", false},
+    {TWorkloadCommand::Close, "MIClose", "&Close", "Esc", "", true},
+}};
+
+}  // namespace kv

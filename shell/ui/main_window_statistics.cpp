@@ -1,0 +1,91 @@
+// The statistics window, the workload calendar, the learning simulation and
+// the statistics report, as the main window offers them.
+#include <QApplication>
+
+#include "collection/database.h"
+#include "collection/scheduling_services.h"
+#include "contents/ui/browser_windows.h"
+#include "foundation/clock.h"
+#include "foundation/errors.h"
+#include "scheduling/statistics_rows.h"
+#include "scheduling/ui/simulation_dialog.h"
+#include "scheduling/ui/statistics_window.h"
+#include "scheduling/ui/workload_window.h"
+#include "shell/ui/main_window.h"
+
+namespace kv {
+
+namespace {
+
+// The plan alarm and the windows the statistics window opens.
+class TStatisticsHost final : public IStatisticsHost {
+ public:
+  explicit TStatisticsHost(TKV8Main& main) : main_(main) {}
+  TDateTime AlarmTime() override { return main_.Shell().Alarm().AlarmTime; }
+  void SetAlarm(double minutes) override {
+    if (minutes <= 0) main_.Shell().Alarm().ClearAlarm();
+    else main_.Shell().Alarm().SetAlarm(minutes);
+  }
+  void ShowWorkload() override { main_.ShowWorkload(); }
+  void BringElementWindowToFront() override {
+    if (main_.Shell().Db().CollectionOpen) ElementWindowSeam->ShowElementWindow();
+  }
+
+ private:
+  TKV8Main& main_;
+};
+
+// The browsers the workload calendar opens on a day.
+class TWorkloadHost final : public IWorkloadHost {
+ public:
+  explicit TWorkloadHost(TBrowserWindows& browsers) : browsers_(browsers) {}
+  void BrowseDayRange(int32_t first, int32_t last, int kind) override {
+    browsers_.BrowseDayRange(first, last, static_cast<uint8_t>(kind));
+  }
+  void BrowseSubsetFile(const std::string& file) override { browsers_.BrowseSubsetIfAny(file); }
+
+ private:
+  TBrowserWindows& browsers_;
+};
+
+}  // namespace
+
+void TKV8Main::BuildStatistics() {
+  statisticsHost_ = std::make_unique<TStatisticsHost>(*this);
+  previousStatisticsHost_ = StatisticsHostSeam.Install(statisticsHost_.get());
+  workloadHost_ = std::make_unique<TWorkloadHost>(*browsers_);
+  previousWorkloadHost_ = WorkloadHostSeam.Install(workloadHost_.get());
+  stats_ = std::make_unique<TStatsForm>(shell_->Db(), this);
+}
+
+void TKV8Main::EndStatistics() {
+  if (TWorkloadForm* workload = TWorkloadForm::Instance()) delete workload;
+  stats_.reset();
+  WorkloadHostSeam.Install(previousWorkloadHost_);
+  StatisticsHostSeam.Install(previousStatisticsHost_);
+}
+
+void TKV8Main::ShowStatistics() { stats_->BringUp(); }
+
+void TKV8Main::UpdateStatistics() { SchedulingServicesSeam->UpdateStatistics(); }
+
+void TKV8Main::ShowWorkload() {
+  TDatabase& db = shell_->Db();
+  if (!db.CollectionOpen) return;
+  try {
+    TWorkloadForm::ShowWorkload(db, shell_->Workload, this);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open Workload", e);
+  }
+}
+
+void TKV8Main::ShowSimulation() { kv::ShowSimulation(shell_->Db(), this); }
+
+void TKV8Main::SaveStatisticsReport() {
+  TDatabase& db = shell_->Db();
+  if (!db.CollectionOpen) return;
+  stats_->UpdateStatistics();
+  SaveStatisticsToFile(db, CollectionStatisticsText(db, stats_->ShownRows()));
+}
+
+}  // namespace kv
