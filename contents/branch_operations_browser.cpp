@@ -117,6 +117,8 @@ void TBrowser::AdvanceBrowserTopics() {
   if (SaveSetAs("advance.sub").empty()) return;
   AdvanceTopicReview(db_, range);
   RefreshGrid();
+}
+
 void TBrowser::MoveBrowserElements(int32_t target, int32_t category) {
   SubsetOperation.MoveTarget = target;
   SubsetOperation.MoveCategory = category;

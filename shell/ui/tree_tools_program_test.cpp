@@ -23,7 +23,9 @@
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/process_menu.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/widget_input.h"
 
 namespace kv::testing {
 namespace {
@@ -299,34 +301,31 @@ TEST_F(TitleAndChoice, ABrowsersSetMovedUnderAnElementChosenInTheTree) {
   }
   TBrowserWindows& browsers = p.Main.Browsers();
   TContentsForm& tree = p.Main.ContentsWindows().Contents();
-  auto toABranch = [&]() -> QAction* {
+  // "&Process browser>" pops up the tree's process menu over the set.
+  auto chooseToABranch = [&] {
     TBrowserForm* browser = browsers.Browser(bkElements);
-    if (browser == nullptr) return nullptr;
+    ASSERT_NE(browser, nullptr);
     browser->RefreshCommands();
-    for (QAction* a : browser->ProcessMenu->actions())
-      if (a->text() == "&Move" && a->menu() != nullptr)
-        for (QAction* m : a->menu()->actions())
-          if (m->text() == "To a &branch") return m;
-    return nullptr;
+    browser->Action(TBrowserCommand::ProcessBrowser)->trigger();
+    ASSERT_NE(ProgramProcessMenu(), nullptr);
+    QAction* move = MenuPathItem(ProgramProcessMenu(), {"&Move", "To a &branch"});
+    ASSERT_NE(move, nullptr);
+    ASSERT_TRUE(move->isEnabled());
+    ProgramProcessMenu()->hide();
+    move->trigger();
+    QApplication::processEvents();
   };
 
   // Closed while the tree waits: nothing is left to accept.
   p.ClickMenu({"MIView", "MIBrowseAll"});
-  QAction* move = toABranch();
-  ASSERT_NE(move, nullptr);
-  ASSERT_TRUE(move->isEnabled());
-  move->trigger();
-  QApplication::processEvents();
+  chooseToABranch();
   EXPECT_TRUE(tree.Engine().ChoiceActive);
   browsers.CloseBrowsers();
   QApplication::processEvents();
   EXPECT_FALSE(tree.Engine().ChoiceActive) << "the browser withdrew its move";
 
   p.ClickMenu({"MIView", "MIBrowseAll"});
-  move = toABranch();
-  ASSERT_NE(move, nullptr);
-  move->trigger();
-  QApplication::processEvents();
+  chooseToABranch();
   ASSERT_TRUE(tree.isVisible()) << "the tree comes up for the choice";
   ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
   ASSERT_TRUE(tree.Engine().ChoiceActive);
