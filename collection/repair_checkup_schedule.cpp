@@ -21,19 +21,14 @@ namespace kv {
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
 
-// Records read or written at once by the rebuild.
-constexpr int64_t RecordBlock = 65536;
-
 // Calls write(first, count) for runs of the changed indexes (ascending):
-// indexes less than a block apart share a run, the records between them
-// written again as they are.
+// a run spans less than a block, the unchanged records in it written again
+// as they are.
 template <class Write>
 void WriteRuns(const std::vector<size_t>& changed, Write write) {
   for (size_t i = 0; i < changed.size();) {
     size_t j = i;
-    while (j + 1 < changed.size() && changed[j + 1] - changed[j] < static_cast<size_t>(RecordBlock) &&
-           changed[j + 1] - changed[i] < static_cast<size_t>(RecordBlock))
-      ++j;
+    while (j + 1 < changed.size() && changed[j + 1] - changed[i] < static_cast<size_t>(RepairRecordBlock)) ++j;
     write(changed[i], changed[j] - changed[i] + 1);
     i = j + 1;
   }
@@ -182,8 +177,8 @@ void TRDatabase::VerifySchedule() {
   TScheduleImage image;
   image.Records.resize(static_cast<size_t>(std::min<int64_t>(ElementCount, ElementInfoFile.RecordCount())));
   const int64_t loaded = static_cast<int64_t>(image.Records.size());
-  for (int64_t i = 0; i < loaded; i += RecordBlock)
-    ElementInfoFile.ReadRange(i, std::min(RecordBlock, loaded - i), image.Records.data() + i);
+  for (int64_t i = 0; i < loaded; i += RepairRecordBlock)
+    ElementInfoFile.ReadRange(i, std::min(RepairRecordBlock, loaded - i), image.Records.data() + i);
   image.FoundNext.resize(image.Records.size());
   for (size_t i = 0; i < image.Records.size(); ++i) image.FoundNext[i] = image.Records[i].NextScheduled;
   image.Days.resize(static_cast<size_t>(days));
