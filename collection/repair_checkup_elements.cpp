@@ -1,6 +1,7 @@
 // The basic checkup of the repair, first part: the element records one by
 // one, the counts of the collection record, and the distributions that the
 // schedule rebuild counts up again.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -116,10 +117,26 @@ void TRDatabase::VerifyElementData() {
       Progress->AddMessage("Verifying integrity of element data (" + Num(ElementInfoFile.RecordCount()) +
                                " elements in elinfo.dat)",
                            false);
+    TElementBounds bounds{Registries.TextRegistry ? Registries.TextRegistry->CountMemberRecords() : 0, {}};
+    // The records are read a block at a time: the check of an element
+    // writes only that element's records.
+    std::vector<TItemInfo> infos;
+    std::vector<TContentsRecord> trees;
+    uint32_t blockStart = 1, blockEnd = 1;
     for (uint32_t n = 1; n <= ElementCount; ++n) {
       ++ProgressDone;
       if (n % 900 == 0 && PollCancel()) break;
       try {
+        if (n <= ElementInfoFile.RecordCount() && n >= blockEnd) {
+          const int64_t count = std::min<int64_t>(RepairRecordBlock, ElementInfoFile.RecordCount() - n + 1);
+          const int64_t inTree = std::clamp<int64_t>(ContentsFile.RecordCount() - n + 1, 0, count);
+          infos.resize(static_cast<size_t>(count));
+          trees.resize(static_cast<size_t>(inTree));
+          ElementInfoFile.ReadRange(n - 1, count, infos.data());
+          if (inTree > 0) ContentsFile.ReadRange(n - 1, inTree, trees.data());
+          blockStart = n;
+          blockEnd = n + static_cast<uint32_t>(count);
+        }
         if (n > ElementInfoFile.RecordCount()) {
           ReportError("Adding missing element " + Num(n));
           // Records in between are added first, each as itself.
@@ -133,7 +150,12 @@ void TRDatabase::VerifyElementData() {
           SetFlag(n, efDismissed);
           continue;
         }
-        VerifyElement(n);
+        const size_t i = n - blockStart;
+        // Past the end of the tree file the check pads it first.
+        if (i < trees.size())
+          VerifyElement(n, infos[i], trees[i], bounds);
+        else
+          VerifyElement(n);
       } catch (const std::exception& e) {
         ShowExceptionError("Error recovering iteminfo data #" + Num(n), e);
       }
@@ -157,7 +179,12 @@ void TRDatabase::VerifyElement(uint32_t element) {
       while (ContentsFile.RecordCount() < n) SetContentsRecord(static_cast<int32_t>(ContentsFile.RecordCount()) + 1, empty);
     }
   }
-  TContentsRecord c = GetContentsRecord(n);
+  TElementBounds bounds{Registries.TextRegistry ? Registries.TextRegistry->CountMemberRecords() : 0, {}};
+  VerifyElement(element, r, GetContentsRecord(n), bounds);
+}
+
+void TRDatabase::VerifyElement(uint32_t element, TItemInfo r, TContentsRecord c, TElementBounds& bounds) {
+  const int32_t n = static_cast<int32_t>(element);
   const uint32_t errorsBefore = ErrorCount;
   const std::string nl = RepairNewLine;
 
@@ -213,13 +240,15 @@ void TRDatabase::VerifyElement(uint32_t element) {
     r.LastRepetition = 0;
     r.FirstGrade = NoGrade;
   }
-  const int64_t titles = Registries.TextRegistry ? Registries.TextRegistry->CountMemberRecords() : 0;
-  if (r.Title > titles || r.Title < -1) {
+  if (r.Title > bounds.Titles || r.Title < -1) {
     ReportError("Wrong title pointer at " + ElementCaption(n) + nl + "Value=" + Num(r.Title));
     r.Title = 0;
   }
-  if (r.ComponentPosition > 0 && static_cast<uint32_t>(r.ComponentPosition) > GetComponentFileSize())
-    ReportError("Wrong component pointer " + Num(r.ComponentPosition));
+  if (r.ComponentPosition > 0) {
+    if (!bounds.ComponentBytes) bounds.ComponentBytes = GetComponentFileSize();
+    if (static_cast<uint32_t>(r.ComponentPosition) > *bounds.ComponentBytes)
+      ReportError("Wrong component pointer " + Num(r.ComponentPosition));
+  }
   if (r.ComponentSize > 40400) {
     ReportError("Wrong size of topic components " + Num(r.ComponentSize));
     r.ComponentSize = 1;

@@ -3,7 +3,10 @@
 // that are in neither queued or scheduled. The collection's memorized
 // counts, burdens, averages and distributions are counted up again as the
 // chains are rebuilt; a cancel or a failure puts back what was kept.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "collection/file_guard.h"
@@ -17,6 +20,83 @@ namespace kv {
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
+
+// Calls write(first, count) for runs of the changed indexes (ascending):
+// a run spans less than a block, the unchanged records in it written again
+// as they are.
+template <class Write>
+void WriteRuns(const std::vector<size_t>& changed, Write write) {
+  for (size_t i = 0; i < changed.size();) {
+    size_t j = i;
+    while (j + 1 < changed.size() && changed[j + 1] - changed[i] < static_cast<size_t>(RepairRecordBlock)) ++j;
+    write(changed[i], changed[j] - changed[i] + 1);
+    i = j + 1;
+  }
+}
+
+// The schedule as the rebuild holds it in memory: the element records and
+// days as it leaves them, and what they were found to link.
+struct TScheduleImage {
+  std::vector<TItemInfo> Records;        // by element number - 1
+  std::vector<int32_t> FoundNext;        // each record's link as read
+  std::vector<TWorkloadRecord> Days;     // by day - 1
+  std::vector<TWorkloadRecord> FoundDays;
+};
+
+// Puts a checked entry of the day at the head of the day's rebuilt chain,
+// counting it as scheduling an element does.
+void LinkAtHead(TDatabase& db, int32_t element, TItemInfo& r, int32_t day, TWorkloadRecord& w) {
+  try {
+    if (day < 1 || day > 65535) throw std::range_error("Day " + Num(day) + " out of range");
+    if (r.Status != esMemorized)
+      throw std::logic_error(std::string(StatusName(r.Status)) + " elements are not scheduled");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot schedule item " + Num(element) + " on day " + Num(day), e);
+    return;
+  }
+  r.NextScheduled = w.FirstScheduled;
+  w.FirstScheduled = element;
+  db.CountOnDay(w, r, +1);
+  db.UpdateLearningParameters(r, +1, TDatabase::TDayCount::Counted);
+  if (day <= db.GetToday()) {
+    if (r.ElementType == etItem)
+      ++db.OutstandingItems;
+    else
+      ++db.OutstandingTopics;
+  }
+  if (day < db.DataRecord.FirstWorkloadDay) db.DataRecord.FirstWorkloadDay = static_cast<uint16_t>(day);
+}
+
+// Writes what the rebuild changed. Every changed day and element goes to
+// the session journal before any of them reaches its file, so a kill at any
+// point is set right at the next opening; then the element records, then
+// the days, each in runs of neighbouring records.
+void WriteSchedule(TDatabase& db, const TScheduleImage& image) {
+  std::vector<size_t> days, elements;
+  for (size_t i = 0; i < image.Days.size(); ++i)
+    if (std::memcmp(&image.Days[i], &image.FoundDays[i], sizeof(TWorkloadRecord)) != 0) days.push_back(i);
+  for (size_t i = 0; i < image.Records.size(); ++i)
+    if (image.Records[i].NextScheduled != image.FoundNext[i]) elements.push_back(i);
+  if (days.empty() && elements.empty()) return;
+  db.CheckWriteAccess(TWriteKind::Learning);
+  if (TSessionJournal* journal = SessionJournalOf(db)) {
+    if (!db.ElementInfoFile.Writable()) throw TFileError("write read-only file", db.ElementInfoFile.Path(), 0);
+    for (size_t i : days) journal->NoteDayWrite(db, static_cast<int32_t>(i) + 1);
+    for (size_t i : elements) {
+      TItemInfo before = image.Records[i];
+      before.NextScheduled = image.FoundNext[i];
+      journal->NoteRecordWrite(db, static_cast<int32_t>(i) + 1, &before, image.Records[i]);
+    }
+  }
+  WriteRuns(elements, [&](size_t first, size_t count) {
+    db.ElementInfoFile.WriteRange(static_cast<int64_t>(first), static_cast<int64_t>(count),
+                                  image.Records.data() + first);
+  });
+  WriteRuns(days, [&](size_t first, size_t count) {
+    db.WorkloadFile.WriteRange(static_cast<int64_t>(first), static_cast<int64_t>(count), image.Days.data() + first);
+  });
+}
+
 }  // namespace
 
 TRDatabase::TKeptTotals TRDatabase::KeepTotals() const {
@@ -91,13 +171,31 @@ void TRDatabase::VerifySchedule() {
   DataRecord.MemorizedElements = 0;
   DataRecord.MemorizedItems = 0;
 
+  // The schedule is rebuilt in memory: the element records and the days
+  // read in large blocks, the chains walked and linked anew here, and what
+  // changed written once at the end.
+  TScheduleImage image;
+  image.Records.resize(static_cast<size_t>(std::min<int64_t>(ElementCount, ElementInfoFile.RecordCount())));
+  const int64_t loaded = static_cast<int64_t>(image.Records.size());
+  for (int64_t i = 0; i < loaded; i += RepairRecordBlock)
+    ElementInfoFile.ReadRange(i, std::min(RepairRecordBlock, loaded - i), image.Records.data() + i);
+  image.FoundNext.resize(image.Records.size());
+  for (size_t i = 0; i < image.Records.size(); ++i) image.FoundNext[i] = image.Records[i].NextScheduled;
+  image.Days.resize(static_cast<size_t>(days));
+  if (days > 0) WorkloadFile.ReadRange(0, days, image.Days.data());
+  image.FoundDays = image.Days;
+  auto recordOf = [&](int32_t e) -> TItemInfo& {
+    if (e < 1 || e > loaded) throw std::out_of_range("No element #" + Num(e));
+    return image.Records[static_cast<size_t>(e) - 1];
+  };
+
   std::vector<int32_t> chain;  // the day's entries: e valid, -e not
   std::unordered_set<int32_t> seen;
   for (int64_t d = std::max<int32_t>(DataRecord.FirstWorkloadDay, 1); d <= days; ++d) {
     ++ProgressDone;
     if (ProgressDone % 2 == 0 && PollCancel()) break;
     const int32_t day = static_cast<int32_t>(d);
-    const TWorkloadRecord w = WorkloadFile.Read(d - 1);
+    TWorkloadRecord& w = image.Days[static_cast<size_t>(d) - 1];
     int32_t foundItems = 0, foundTopics = 0;
     chain.clear();
     seen.clear();
@@ -106,7 +204,7 @@ void TRDatabase::VerifySchedule() {
         ReportError("Wrong item number in the schedule on " + DayToString(day) + ": " + Num(e));
         break;
       }
-      const TItemInfo r = ReadItemInfo(e);
+      const TItemInfo& r = recordOf(e);
       bool valid = true;
       if (!TestFlag(e, efMemorized)) {
         ReportError("Unmemorized item #" + Num(e) + " in the schedule");
@@ -140,18 +238,16 @@ void TRDatabase::VerifySchedule() {
     if (w.ScheduledTopics != foundTopics)
       ReportError("Wrong number of topics scheduled on " + DayToString(day) + nl + "Expected: " +
                   Num(w.ScheduledTopics) + nl + "Found:    " + Num(foundTopics));
-    const TWorkloadRecord empty{};
-    // A kill from here on is set right from the day as the session found it.
-    if (TSessionJournal* journal = SessionJournalOf(*this)) journal->NoteDayWrite(*this, day);
-    WorkloadFile.Write(d - 1, empty);
-    // Scheduling puts an element at the head of the chain: from the last
-    // entry back, the chain keeps its order without the invalid entries.
+    w = TWorkloadRecord{};
+    // Each entry goes to the head of the day: from the last entry back, the
+    // chain keeps its order without the invalid entries.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
       if (*it <= 0) continue;
-      ScheduleElement(*it, day);
+      LinkAtHead(*this, *it, recordOf(*it), day, w);
       ++ProgressDone;
     }
   }
+  WriteSchedule(*this, image);
   if (!Cancelled && static_cast<int64_t>(MemorizedFound) != DataRecord.MemorizedElements)
     ReportError("Unexpected number of items in the repetition schedule" + nl + "Expected: " + Num(MemorizedFound) +
                 nl + "Found:    " + Num(DataRecord.MemorizedElements));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "collection/consistency_check.h"
@@ -291,6 +292,49 @@ TEST_F(RepairCheckupCases, CircularDayChainIsRebuiltWithEachElementOnce) {
          EXPECT_EQ(+w.ScheduledItems, 2);
          EXPECT_EQ(+t.Db().ReadItemInfo(a).NextScheduled, b);
          EXPECT_EQ(+t.Db().ReadItemInfo(b).NextScheduled, 0);
+       }});
+}
+
+// Chains cross-linked between days and holding an element that is not
+// memorized: every day is relinked with its own elements, each in the order
+// it had before the damage, whichever day the walk reaches first.
+TEST_F(RepairCheckupCases, CrossLinkedDaysAreRelinkedInTheirFormerOrder) {
+  std::map<int32_t, TWorkloadRecord> days;
+  std::map<int32_t, int32_t> links;
+  for (int32_t e : Memorized) {
+    days[DueDay(e)] = Day(DueDay(e));
+    links[e] = Db().ReadItemInfo(e).NextScheduled;
+  }
+  ASSERT_GE(days.size(), 2u);
+  Run({"cross-linked days",
+       [&](RepairCheckup& t) {
+         // Each day's tail runs on into the next day's chain, the last
+         // day's into the first: the walk meets elements of days it has
+         // relinked already and of days still to come.
+         std::vector<int32_t> heads;
+         for (const auto& [day, w] : days) heads.push_back(w.FirstScheduled);
+         for (size_t i = 0; i < heads.size(); ++i) {
+           int32_t tail = heads[i];
+           while (t.Db().ReadItemInfo(tail).NextScheduled != 0) tail = t.Db().ReadItemInfo(tail).NextScheduled;
+           t.SetInfo(tail, [&](TItemInfo& r) { r.NextScheduled = heads[(i + 1) % heads.size()]; });
+         }
+         // A pending element heads the last day.
+         const int32_t last = days.rbegin()->first;
+         TWorkloadRecord w = t.Day(last);
+         t.SetInfo(t.Pending[0], [&](TItemInfo& r) { r.NextScheduled = w.FirstScheduled; });
+         w.FirstScheduled = t.Pending[0];
+         t.SetDay(last, w);
+       },
+       "Wrong repetition date",
+       [&](RepairCheckup& t) {
+         EXPECT_NE(t.Report().find("Unmemorized item #" + std::to_string(t.Pending[0])), std::string::npos);
+         for (const auto& [day, w] : days) {
+           const TWorkloadRecord now = t.Day(day);
+           EXPECT_EQ(+now.FirstScheduled, +w.FirstScheduled) << day;
+           EXPECT_EQ(+now.ScheduledItems, +w.ScheduledItems) << day;
+           EXPECT_EQ(+now.ScheduledTopics, +w.ScheduledTopics) << day;
+         }
+         for (const auto& [e, next] : links) EXPECT_EQ(+t.Db().ReadItemInfo(e).NextScheduled, next) << e;
        }});
 }
 

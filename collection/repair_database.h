@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,14 @@ class TRDatabase : public TDatabase {
 
   // ---- steps of the basic checkup, public for their tests ---------------------
   void VerifyElement(uint32_t n);
+  // What the element check holds a record's pointers against, read once for
+  // many elements.
+  struct TElementBounds {
+    int64_t Titles = 0;
+    std::optional<uint32_t> ComponentBytes;  // read at the first need
+  };
+  // The check of element n's record and tree record as read.
+  void VerifyElement(uint32_t n, TItemInfo r, TContentsRecord c, TElementBounds& bounds);
   void VerifyCounts();
   void PadContentsFile();
   void VerifyChildList(uint32_t x);
@@ -168,6 +177,9 @@ class TRDatabase : public TDatabase {
   TKeptTotals keptTotals_{};
   bool totalsKept_ = false;
 };
+
+// Records the checkup reads or writes at once.
+inline constexpr int64_t RepairRecordBlock = 65536;
 
 // Line break of a repair message: its continuation lines are indented.
 inline constexpr const char* RepairNewLine = "\r\n   ";
