@@ -12,6 +12,7 @@
 #include "collection/repetition_commit.h"
 #include "collection/retention_record.h"
 #include "collection/scheduling_services.h"
+#include "collection/workload_guard.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
@@ -51,6 +52,12 @@ void TDatabase::ResetCollection() {
     const int32_t count = GetElementCount();
     {
       TBatchScope batch(*this, "Resetting collection", count, TBatchFiles::ElementsAndHistory);
+      // Every memorized element leaves its day chain, in tree order, not in
+      // the chains' order: with the chains noted, each leaves without a walk
+      // of its day from the head. The records are still written as each
+      // element goes, so a cancel or a crash leaves what a single reset does.
+      TWorkloadGuard workload(*this);
+      TDayChainBatch chains(DayChains);
       std::vector<bool> reached(size_t(count) + 1, false);
       int32_t done = 0;
       bool stopped = false;
