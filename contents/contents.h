@@ -60,6 +60,8 @@ class IContentsView {
   // tree, the element window and the element data window for reviewing.
   virtual void OpenMirror() {}
   virtual void ArrangeForReview() {}
+  // The find dialog of a text search limited to the selected branch.
+  virtual void OpenBranchSearch() {}
 };
 
 // Controls that the access mode and the user level show or enable.
@@ -233,6 +235,10 @@ class TContents {
   // A process-menu command that runs an operation: its parameters asked,
   // then the branch run.
   void RunProcessCommand(TContentsCommand command);
+  // The selected branch written as the subset file "lastbranch.sub" of the
+  // subsets folder; empty when there is no selection or it failed
+  // (reported).
+  std::string SaveBranchToLastBranchFile();
   // A title typed into a node.
   void Rename(int32_t element, const std::string& title);
   // The elements of the selected nodes, in the order they were selected.
@@ -242,6 +248,9 @@ class TContents {
   TContentsNode* SelectedNode() const;
   // The element's descendants in tree order, then the element itself.
   void CollectBranch(int32_t top, TQueue& branch);
+  // The branch of top saved as the named file of the subsets folder; its
+  // path, or empty when it failed (reported).
+  std::string SaveBranchFile(int32_t top, const char* name);
   void Select(TContentsNode* node);
   // The node's children read again, unfolded again when they were.
   void Reload(TContentsNode* node);

@@ -247,8 +247,10 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::LearnBranch:
     case C::ReviewAll:
     case C::ReviewTopics:
-    // The report is a new file in the collection's folder.
+    // The report is a new file in the collection's folder; the search writes
+    // its result subsets there.
     case C::SaveReport:
+    case C::SearchBranch:
       s.Enabled = c.CollectionOpen && c.Access != amReadOnly;
       break;
     case C::Accept:
@@ -294,7 +296,6 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::ApplyTemplate:      // the choice of a template in its registry
     case C::ReplaceTemplate:    // the choice of a template in its registry
     case C::AddTemplate:        // the choice of a template in its registry
-    case C::SearchBranch:       // the search engine and its find dialog
     case C::Options:            // the options dialog
       s.Enabled = false;
       break;
@@ -335,6 +336,9 @@ void TContents::Run(TContentsCommand command) {
     }
     case C::FindNext:
       if (!FindText.empty()) FindInView(FindText, soDown);
+      return;
+    case C::SearchBranch:
+      if (view_ != nullptr && GetSelectedElement() != 0) view_->OpenBranchSearch();
       return;
     case C::Font:
       if (view_ != nullptr) view_->ChooseFont();
@@ -404,7 +408,6 @@ void TContents::Run(TContentsCommand command) {
     case C::NewTasklist:
     case C::BrowseBranch:
     case C::BrowseChildren:
-    case C::SearchBranch:
     case C::CreateCategory:
     case C::ConvertToCategory:
     case C::SetCategoryRoot:

@@ -56,18 +56,29 @@ void TContents::AdvanceTopics() {
   // The advancement reads its set from advance.sub: the branch goes there
   // first, so that what advances is what the user selected, not the set a
   // browser left behind.
+  if (SaveBranchFile(top, "advance.sub").empty()) return;
+  AdvanceTopicReview(db_, range);
+}
+
+std::string TContents::SaveBranchFile(int32_t top, const char* name) {
   std::string folder;
-  if (!db_.GetSubsetsFolder(folder)) return;
-  const std::string file = (std::filesystem::path(folder) / "advance.sub").string();
+  if (!db_.GetSubsetsFolder(folder)) return {};
+  const std::string file = (std::filesystem::path(folder) / name).string();
   try {
     TQueue branch("", false);
     CollectBranch(top, branch);
-    if (!branch.SaveToFile(file)) return;
+    if (!branch.SaveToFile(file)) return {};
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save node subset to " + file, e);
-    return;
+    return {};
   }
-  AdvanceTopicReview(db_, range);
+  return file;
+}
+
+std::string TContents::SaveBranchToLastBranchFile() {
+  const int32_t top = GetSelectedElement();
+  if (top == 0) return {};
+  return SaveBranchFile(top, "lastbranch.sub");
 }
 
 void TContents::DismissSelected() {

@@ -180,6 +180,9 @@ void TSearchEngine::LimitToBranch(const std::string& branchFile) {
   const std::string file = ResultFile();
   if (file.empty()) return;
   IntersectSubsets(branchFile, file, file);
+  // An empty intersection removes the file; the browser shows it empty.
+  std::error_code ec;
+  if (!fs::exists(file, ec)) WriteSubset(file, {});
 }
 
 std::string TSearchEngine::NothingFoundText() const {

@@ -53,6 +53,17 @@ void PrepareSearchPattern(TSearchDefinition& d) {
   if (d.SearchText.empty() && !d.MayFind.empty()) d.SearchText = d.MayFind.front();
 }
 
+void TakeFindSettings(TSearchDefinition& d, const std::string& text, bool matchCase, bool wholeWord) {
+  d.SearchText = text;
+  d.CaseSensitive = matchCase;
+  d.MatchWords = wholeWord;
+  d.MultiTerm = false;
+  d.MustFind.clear();
+  d.MayFind.clear();
+  d.MustNotFind.clear();
+  PrepareSearchPattern(d);
+}
+
 namespace {
 
 constexpr const char* MustFindKey = "Must find";

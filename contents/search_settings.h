@@ -58,6 +58,9 @@ std::string FoldSearchCase(std::string_view utf8);
 // The phrases of the dialog's fields: the pattern (folded unless case
 // sensitive), and the lists folded alike.
 void PrepareSearchPattern(TSearchDefinition& d);
+// The fields of a standard find dialog as a single-phrase search: the
+// lists of an earlier multi-term search no longer apply.
+void TakeFindSettings(TSearchDefinition& d, const std::string& text, bool matchCase, bool wholeWord);
 
 // The saved definitions of one search.ini. Nothing is written while the
 // collection is read-only.

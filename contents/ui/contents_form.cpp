@@ -28,6 +28,7 @@
 #include <tuple>
 
 #include "collection/database.h"
+#include "contents/search_settings.h"
 #include "contents/ui/branch_options_dialog.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/process_menu.h"
@@ -36,6 +37,7 @@
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
+#include "foundation/ui/find_dialog.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
 #include "scheduling/ui/mercy_window.h"
@@ -364,7 +366,28 @@ void TContentsForm::BringToFront(bool show) {
   activateWindow();
 }
 
-bool TContentsForm::CloseFindDialog() { return false; }
+bool TContentsForm::CloseFindDialog() {
+  if (branchFind_.isNull() || !branchFind_->isVisible()) return false;
+  branchFind_->close();
+  return true;
+}
+
+void TContentsForm::OpenBranchSearch() {
+  if (branchFind_.isNull()) {
+    branchFind_ = new TFindDialog(this, [this](const TFindRequest& request) {
+      TakeFindSettings(SearchSettings, request.Text, request.MatchCase, request.WholeWord);
+      SearchSettings.Kind = TSearchKind::Branch;
+      SearchSettings.RegistryKind = rkText;
+      SearchSettings.Subset = 0;
+      branchFind_->close();
+      if (Windows != nullptr && Windows->SearchBranch) Windows->SearchBranch(engine_);
+    });
+    branchFind_->setObjectName("BranchSearch");
+    branchFind_->setWindowTitle("Search branch");
+    branchFind_->SetDirectionEnabled(false);
+  }
+  branchFind_->Open(SearchSettings.SearchText);
+}
 
 void TContentsForm::ShowEditPage() { ToolBar->setCurrentIndex(0); }
 

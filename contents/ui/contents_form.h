@@ -27,6 +27,7 @@ class QTreeView;
 namespace kv {
 
 class TContentsWindows;
+class TFindDialog;
 
 class TContentsForm : public QWidget, public IContentsView {
   Q_OBJECT
@@ -55,6 +56,7 @@ class TContentsForm : public QWidget, public IContentsView {
   bool ShowBranchOptions(TBranchOperation operation, TBranchOptions& options) override;
   void OpenMirror() override;
   void ArrangeForReview() override;
+  void OpenBranchSearch() override;
 
   // The windows this one is arranged with; nullptr for a window alone.
   TContentsWindows* Windows = nullptr;
@@ -102,6 +104,8 @@ class TContentsForm : public QWidget, public IContentsView {
   TCommandActions<TContentsCommand> actions_;
 
   TContents engine_;
+  // The find dialog of "Search branch", made on first use.
+  QPointer<TFindDialog> branchFind_;
   // The boxes as their tool bar shows them: a tool bar shows its widgets
   // again when they fit, so they are hidden through their actions.
   QAction *modeAction_, *typeAction_;

@@ -422,11 +422,13 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::ArrangeInFolders, readOnly, {true, false, false}},
       {TContentsCommand::Statistics, learnOnly, {true, false, false}},
       {TContentsCommand::Find, readOnly, {true, true, false}},
-      // Learning and the report write to the collection; learn-only access
-      // still learns.
+      // Learning, the report and the branch search write to the collection;
+      // learn-only access still learns and searches.
       {TContentsCommand::Learn, learnOnly, {true, true, false}},
       {TContentsCommand::ReviewTopics, readOnly, {true, false, false}},
       {TContentsCommand::SaveReport, readOnly, {true, false, false}},
+      {TContentsCommand::SearchBranch, readOnly, {true, false, false}},
+      {TContentsCommand::SearchBranch, learnOnly, {true, true, false}},
       {TContentsCommand::Accept, {}, {true, false, false}},
       {TContentsCommand::Delete, readOnly, {true, false, false}},
       {TContentsCommand::Statistics, browserSet, {true, true, false}},
@@ -442,7 +444,6 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::MoveToBranch, {}, {true, true, false}},
       // Engines of later work stay disabled at any access.
       {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
-      {TContentsCommand::SearchBranch, {}, {true, false, false}},
       {TContentsCommand::ModifyOrdinal, {}, {false, false, false}},
   };
   for (const Case& c : cases)

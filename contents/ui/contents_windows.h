@@ -3,6 +3,7 @@
 // filter dialogs as the lower modules reach them through ContentsSeam. The
 // shell makes one at start-up; it makes the main tree window and installs
 // itself until it goes.
+#include <functional>
 #include <memory>
 
 #include "contents/contents_install.h"
@@ -10,6 +11,7 @@
 namespace kv {
 
 class TDatabase;
+class TContents;
 class TContentsForm;
 class TParamsForm;
 class TPathListForm;
@@ -77,6 +79,10 @@ class TContentsWindows final : public TContentsServices {
   bool TaskManagerOpen() override;
   void TaskManagerFocusGrid() override;
   void LoadTasklist(bool force) override;
+
+  // Runs the search the settings hold over the tree's selected branch and
+  // shows what it found; the shell supplies it.
+  std::function<void(TContents& tree)> SearchBranch;
 
  private:
   TDatabase& db_;

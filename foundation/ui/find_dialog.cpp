@@ -79,6 +79,8 @@ TFindRequest TFindDialog::Request() const {
   return {text_->text().toUtf8().toStdString(), matchCase_->isChecked(), wholeWord_->isChecked(), up_->isChecked()};
 }
 
+void TFindDialog::SetDirectionEnabled(bool enabled) { up_->parentWidget()->setEnabled(enabled); }
+
 void TFindDialog::FindNext() {
   const TFindRequest request = Request();
   if (!request.Text.empty() && find_) find_(request);

@@ -29,6 +29,8 @@ class TFindDialog final : public QDialog {
   // the user left them.
   void Open(const std::string& text);
   TFindRequest Request() const;
+  // A search that goes through everything has no direction to choose.
+  void SetDirectionEnabled(bool enabled);
 
  private:
   void FindNext();

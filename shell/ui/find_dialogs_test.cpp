@@ -1,6 +1,7 @@
 // The "Find elements" dialog in the running program: a search typed into it
 // opens its result in the subset browser; its web search goes to the
-// desktop as one encoded query; saved definitions come back.
+// desktop as one encoded query; saved definitions come back. The tree's
+// "Search branch" finds only within the selected branch.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,11 +10,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include "contents/search_settings.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
 #include "contents/ui/find_elements_dialog.h"
+#include "foundation/ui/find_dialog.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
 
@@ -94,6 +99,69 @@ TEST_F(FindDialogs, AWordTypedAndSearchedOpensTheElementsThatHoldItInABrowser) {
   Click(dialog, "LastUsed");
   EXPECT_EQ(dialog.FindText()->text(), "okapi");
   EXPECT_TRUE(dialog.DetailsShown());
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(FindDialogs, SearchBranchFindsTheTextOnlyInTheSelectedBranch) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const int32_t zebra = AddItem(p, "Where does the Zebra live?", "Africa");
+  const int32_t stripes = AddItem(p, "What has stripes?", "the zebra and the tiger");
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(tree.isVisible());
+  TBrowserWindows& browsers = p.Main.Browsers();
+  const auto search = [&](int32_t top, const QString& text) -> TFindDialog* {
+    tree.activateWindow();
+    if (!QTest::qWaitForWindowActive(&tree)) return nullptr;
+    tree.Engine().MakeVisible(top, true);
+    tree.Outline1->setFocus();
+    QTest::keyClick(tree.Outline1, Qt::Key_F, Qt::ControlModifier);
+    auto* dialog = tree.findChild<TFindDialog*>("BranchSearch");
+    if (dialog == nullptr || !dialog->isVisible()) return nullptr;
+    auto* field = dialog->findChild<QLineEdit*>("FindText");
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("FindNext"), Qt::LeftButton);
+    QApplication::processEvents();
+    return dialog;
+  };
+  const auto found = [&] {
+    std::set<int32_t> rows;
+    if (!browsers.IsOpen(bkSubset)) return rows;
+    TBrowserForm& browser = *browsers.Browser(bkSubset);
+    for (int32_t r = 1; r <= browser.Engine().ElementCount(); ++r) rows.insert(browser.Engine().ElementAtRow(r));
+    return rows;
+  };
+
+  // The branch of one item holds one of the two that mention the word.
+  TFindDialog* dialog = search(zebra, "zebra");
+  ASSERT_NE(dialog, nullptr) << "Ctrl+F in the tree opens the branch search";
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(found(), (std::set<int32_t>{zebra}));
+  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "1 users of \"ZEBRA\"");
+
+  // The root's branch holds both; the word is offered again.
+  tree.Engine().MakeVisible(1, true);
+  tree.FindButton->click();
+  ASSERT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("FindText")->selectedText(), "zebra");
+  testing::Screenshot(*dialog, "search-branch");
+  dialog->close();
+  ASSERT_NE(search(1, "zebra"), nullptr);
+  EXPECT_EQ(found(), (std::set<int32_t>{zebra, stripes}));
+
+  // A word found elsewhere but not in the branch leaves an empty browser;
+  // a word found nowhere is told.
+  ASSERT_NE(search(zebra, "tiger"), nullptr);
+  EXPECT_EQ(found(), std::set<int32_t>{});
+  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "0 users of \"TIGER\"");
+  search(1, "okapi");
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "\"okapi\" not found");
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }

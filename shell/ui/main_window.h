@@ -45,6 +45,8 @@ class TBrowserWindows;
 class TContentsWindows;
 class TTimeBar;
 class TFindElementsDialog;
+class TContents;
+class TSearchEngine;
 
 class TKV8Main final : public QMainWindow, public IMainWindowView, public IElementWindowHost {
   Q_OBJECT
@@ -178,6 +180,9 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void OpenFindElements();
   void CloseFindElements();
   void RunElementSearch();
+  // The search of the settings limited to the tree's selected branch.
+  void RunBranchSearch(TContents& tree);
+  void ShowElementResult(const TSearchEngine& engine);
   void GoToElementNumber();
   // UM_ElementChanged: the element's data, node and browser rows shown
   // again, the element window's learning buttons and the statistics.

@@ -27,6 +27,7 @@ namespace kv {
 void TKV8Main::BuildBrowsing() {
   contents_ = std::make_unique<TContentsWindows>(shell_->Db());
   browsers_ = std::make_unique<TBrowserWindows>(shell_->Db(), &contents_->Params());
+  contents_->SearchBranch = [this](TContents& tree) { RunBranchSearch(tree); };
 }
 
 void TKV8Main::BrowseOutstanding() {

@@ -1,12 +1,15 @@
 // The main window's find commands: the "Find elements" dialog and the
-// element search it starts, whose result opens in the subset browser.
+// element searches it and the tree's "Search branch" start, whose result
+// opens in the subset browser.
 #include <filesystem>
 #include <string>
 
 #include "collection/database.h"
+#include "contents/contents.h"
 #include "contents/search_engine.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_windows.h"
 #include "contents/ui/find_elements_dialog.h"
 #include "foundation/errors.h"
 #include "shell/ui/main_window.h"
@@ -45,6 +48,22 @@ void TKV8Main::RunElementSearch() {
   CloseFindElements();
   TSearchEngine engine(shell_->Db());
   if (!engine.RunEngine(true) && SearchSettings.FoundCount == 0) return;
+  ShowElementResult(engine);
+}
+
+void TKV8Main::RunBranchSearch(TContents& tree) {
+  CloseFindElements();
+  // The branch is taken as it was chosen, before the search can move the
+  // tree's selection.
+  const std::string branch = tree.SaveBranchToLastBranchFile();
+  if (branch.empty()) return;
+  TSearchEngine engine(shell_->Db());
+  if (!engine.RunEngine(true) && SearchSettings.FoundCount == 0) return;
+  if (!engine.NothingFound()) engine.LimitToBranch(branch);
+  ShowElementResult(engine);
+}
+
+void TKV8Main::ShowElementResult(const TSearchEngine& engine) {
   if (engine.NothingFound()) {
     ShowInformation(engine.NothingFoundText());
     return;
