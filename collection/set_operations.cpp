@@ -30,14 +30,6 @@ std::string BranchOperationName(TBranchOperation operation) { return BranchOpera
 
 namespace {
 
-// Elements between two refreshes of the progress box: the slow operations
-// (templates, Done with its question, titles) show each step or nearly.
-uint16_t ProgressStepOf(TBranchOperation operation) {
-  if (operation == boMergeTemplate || operation == boAddTemplate) return 1;
-  if (operation == boExecuteDone || operation == boSetTitle) return 3;
-  return 150;
-}
-
 // What an operation writes, checked before anything changes; none for the
 // operations that only read or change nothing.
 std::optional<TWriteKind> WriteKindOf(TBranchOperation operation) {
@@ -74,33 +66,6 @@ std::optional<TWriteKind> WriteKindOf(TBranchOperation operation) {
   return std::nullopt;
 }
 
-// The counters, sums and statistics of a new run; the parameters the caller
-// set stay.
-void ResetCounters(TSubsetOperationRecord& s) {
-  TSubsetOperationRecord fresh;
-  fresh.RangeLow = s.RangeLow;
-  fresh.RangeHigh = s.RangeHigh;
-  fresh.ForgettingIndex = s.ForgettingIndex;
-  fresh.AFactorValue = s.AFactorValue;
-  fresh.AFactorFactor = s.AFactorFactor;
-  fresh.Ordinal = s.Ordinal;
-  fresh.OrdinalStep = s.OrdinalStep;
-  fresh.BlendWeight = s.BlendWeight;
-  fresh.Template = s.Template;
-  fresh.MoveTarget = s.MoveTarget;
-  fresh.MoveCategory = s.MoveCategory;
-  fresh.TitleText = std::move(s.TitleText);
-  fresh.BlendFile = std::move(s.BlendFile);
-  fresh.BlendQueue = std::move(s.BlendQueue);
-  s = std::move(fresh);
-}
-
-std::string ResultText(TBranchOperation operation, const TSubsetOperationRecord& s) {
-  if (operation < boMove) return std::to_string(s.ChangedCount) + " conversion(s) done";
-  if (operation == boMove || operation == boReschedule) return std::to_string(s.ChangedCount) + " element(s) moved";
-  return std::to_string(s.ChangedCount) + " element(s) found among " + std::to_string(s.ScannedCount);
-}
-
 }  // namespace
 
 void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
@@ -128,8 +93,7 @@ void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
       s.OrdinalStep = double(to - from) / set.Count();
     }
     if (operation == boBlendOrdinals && !s.BlendQueue) throw std::logic_error("No subset to blend ordinals with");
-    ResetCounters(s);
-    s.ProgressStep = ProgressStepOf(operation);
+    ResetSubsetCounters(s, operation);
 
     IElementWindowServices& window = *ElementWindowSeam;
     window.DeactivateElement();
@@ -177,7 +141,7 @@ void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
     if (operation == boCollectStatistics)
       SubsetStatisticsReport(db, s);
     else
-      ShowInformation(ResultText(operation, s));
+      ShowInformation(BatchResultText(operation, s));
     window.MarkForReload(true);
     window.ActivateElement(false);
   } catch (const std::exception& e) {

@@ -19,6 +19,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/queue.h"
 #include "scheduling/ui/mercy_window.h"
+#include "testing/widget_input.h"
 #include "testing/memorized_elements.h"
 
 namespace kv {
@@ -43,20 +44,6 @@ std::vector<std::string> Captions(const QMenu* menu) {
   for (const QAction* a : menu->actions())
     if (a->isVisible() && !a->isSeparator()) captions.push_back(a->text().toStdString());
   return captions;
-}
-
-// The item at the end of a path of captions from a menu.
-QAction* MenuItem(const QMenu* menu, std::initializer_list<const char*> path) {
-  QAction* found = nullptr;
-  for (const char* caption : path) {
-    if (menu == nullptr) return nullptr;
-    found = nullptr;
-    for (QAction* a : menu->actions())
-      if (a->text() == caption) found = a;
-    if (found == nullptr) return nullptr;
-    menu = found->menu();
-  }
-  return found;
 }
 
 class ContentsWindow : public ::testing::Test, public testing::TSmallTree {
@@ -183,7 +170,7 @@ TEST_F(ContentsWindow, ContextMenuComesFromTheCommandTable) {
     ASSERT_NE(a, nullptr) << row.Caption;
     EXPECT_EQ(a->text(), row.Caption);
     const QMenu* menu = InProcessMenu(row.Placement) ? form_.ProcessMenu : form_.PopupMenu1;
-    if (const char* submenu = ContentsSubmenuCaption(row.Placement)) menu = MenuItem(menu, {submenu})->menu();
+    if (const char* submenu = ContentsSubmenuCaption(row.Placement)) menu = testing::MenuPathItem(menu, {submenu})->menu();
     EXPECT_EQ(menu->actions().contains(a), row.Placement != TContentsPlacement::Hidden) << row.Caption;
   }
   // The menus hold what the window offers, in its order; the process menu
@@ -191,11 +178,11 @@ TEST_F(ContentsWindow, ContextMenuComesFromTheCommandTable) {
   EXPECT_EQ(Captions(form_.PopupMenu1),
             (std::vector<std::string>{"&New", "&View", "Delete", "Rename", "&Dismiss", "&Learn", "&Search", "&Category",
                                       "&Tools", "Customi&ze", "&Process branch", "Close"}));
-  EXPECT_EQ(MenuItem(form_.PopupMenu1, {"&Process branch"})->menu(), form_.ProcessMenu);
+  EXPECT_EQ(testing::MenuPathItem(form_.PopupMenu1, {"&Process branch"})->menu(), form_.ProcessMenu);
   EXPECT_EQ(Captions(form_.ProcessMenu),
             (std::vector<std::string>{"&Learning", "&Ordinal", "A-Factor", "&Forgetting index", "&Template", "&Move",
                                       "Type", "Set t&itle", "Statistics"}));
-  EXPECT_EQ(Captions(MenuItem(form_.ProcessMenu, {"&Learning"})->menu()),
+  EXPECT_EQ(Captions(testing::MenuPathItem(form_.ProcessMenu, {"&Learning"})->menu()),
             (std::vector<std::string>{"&Learn", "&Review all", "Review &topics", "&Postpone", "&Advance", "Dilute",
                                       "&Spread", "&Remember", "Forget", "&Dismiss", "&Undismiss", "Done",
                                       "Add to drill", "Reset history"}));
@@ -215,7 +202,7 @@ TEST_F(ContentsWindow, SpreadGivesTheWholeBranchToMercy) {
   TAccessModeGuard access(amFullAccess);
   form_.ShowOptions();
   form_.Engine().MakeVisible(Beta, true);
-  QAction* spread = MenuItem(form_.PopupMenu1, {"&Process branch", "&Learning", "&Spread"});
+  QAction* spread = testing::MenuPathItem(form_.PopupMenu1, {"&Process branch", "&Learning", "&Spread"});
   ASSERT_NE(spread, nullptr);
   QString planned;
   auto takePlan = [&planned] {
@@ -262,7 +249,7 @@ TEST_F(ContentsWindow, AdvanceBringsForwardTheTopicsOfTheSelectedBranch) {
   const TItemInfo outsideBefore = S.Db.ReadItemInfo(outside);
   const TItemInfo inBranchBefore = S.Db.ReadItemInfo(inBranch);
   form_.Engine().MakeVisible(Beta, true);
-  QAction* advance = MenuItem(form_.ProcessMenu, {"&Learning", "&Advance"});
+  QAction* advance = testing::MenuPathItem(form_.ProcessMenu, {"&Learning", "&Advance"});
   ASSERT_NE(advance, nullptr);
 
   // Cancelling the range changes nothing.
@@ -315,10 +302,10 @@ TEST_F(ContentsWindow, ProcessMenuRunsOverTheSelectedBranch) {
   TAccessModeGuard access(amFullAccess);
   form_.ShowOptions();
   form_.Engine().MakeVisible(Beta, true);
-  QAction* setOrdinal = MenuItem(form_.PopupMenu1, {"&Process branch", "&Ordinal", "Set ordinal"});
-  QAction* setTitle = MenuItem(form_.ProcessMenu, {"Set t&itle"});
-  QAction* makeItems = MenuItem(form_.ProcessMenu, {"Type", "Make &items"});
-  QAction* statistics = MenuItem(form_.ProcessMenu, {"Statistics"});
+  QAction* setOrdinal = testing::MenuPathItem(form_.PopupMenu1, {"&Process branch", "&Ordinal", "Set ordinal"});
+  QAction* setTitle = testing::MenuPathItem(form_.ProcessMenu, {"Set t&itle"});
+  QAction* makeItems = testing::MenuPathItem(form_.ProcessMenu, {"Type", "Make &items"});
+  QAction* statistics = testing::MenuPathItem(form_.ProcessMenu, {"Statistics"});
   ASSERT_TRUE(setOrdinal && setTitle && makeItems && statistics);
 
   // The parameter, the question, then Beta's descendants and Beta itself.
@@ -366,7 +353,7 @@ TEST_F(ContentsWindow, ArrangeInFoldersAsksTheFolderSize) {
   TAccessModeGuard access(amFullAccess);
   form_.ShowOptions();
   for (int i = 0; i < 10; ++i) S.AddPendingElement(etItem, Gamma);
-  QAction* arrange = MenuItem(form_.PopupMenu1, {"&Tools", "&Arrange in folders"});
+  QAction* arrange = testing::MenuPathItem(form_.PopupMenu1, {"&Tools", "&Arrange in folders"});
   ASSERT_NE(arrange, nullptr);
   // Too few to arrange.
   form_.Engine().MakeVisible(Alpha, true);
