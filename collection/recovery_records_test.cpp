@@ -32,13 +32,13 @@ TEST(RecoveryRecords, ReadOneByOneUntilAShareOfTheFileThenWholeKeepingWhatWasSet
   changed.Title = -7;
   records.Set(7, changed);
   int32_t e = 1;
-  for (; !records.Whole() && e <= kCount; ++e) ASSERT_EQ(records[e].Title, e == 7 ? -7 : e) << e;
+  for (; !records.Whole() && e <= kCount; ++e) ASSERT_EQ(int32_t{records[e].Title}, e == 7 ? -7 : e) << e;
   ASSERT_TRUE(records.Whole());
   EXPECT_EQ(records.ReadOneByOne(), kCount / 4);
-  EXPECT_EQ(records[7].Title, -7);
-  for (; e <= kCount; ++e) ASSERT_EQ(records[e].Title, e) << e;
+  EXPECT_EQ(int32_t{records[7].Title}, -7);
+  for (; e <= kCount; ++e) ASSERT_EQ(int32_t{records[e].Title}, e) << e;
   records.Set(kCount, changed);
-  EXPECT_EQ(records.All()[kCount].Title, -7);
+  EXPECT_EQ(int32_t{records.All()[kCount].Title}, -7);
 }
 
 }  // namespace
