@@ -104,10 +104,11 @@ bool ReadSlot(TStoreWindow& store, int64_t position, TSlotMembers& slot) {
 
 namespace {
 
-// The uses of the given live elements (all when `users` is none) and of
-// the templates' component data; the slots read through a window of that
-// size.
-TCollectionUses Gather(TDatabase& db, const std::vector<TItemInfo>& records, const std::vector<int32_t>* users,
+// The uses of the given live elements (all 1..count when `users` is none)
+// and of the templates' component data; the slots read through a window of
+// that size.
+template <class RecordOf>
+TCollectionUses Gather(TDatabase& db, int32_t count, const RecordOf& record, const std::vector<int32_t>* users,
                        size_t window) {
   TCollectionUses gathered;
   std::vector<TRegistryUses>& uses = gathered.ByKind;
@@ -118,20 +119,20 @@ TCollectionUses Gather(TDatabase& db, const std::vector<TItemInfo>& records, con
   };
 
   std::vector<TSlotOwner> slots;
-  auto visit = [&](size_t e) {
-    if (e < 1 || e >= records.size()) return;
-    const TItemInfo& r = records[e];
+  auto visit = [&](int32_t e) {
+    if (e < 1 || e > count) return;
+    const TItemInfo& r = record(e);
     if (r.Status == esDeleted) return;
-    const auto user = static_cast<int32_t>(e);
+    const int32_t user = e;
     add(rkText, r.Title, user, true);
     add(rkComment, r.Comment, user, true);
     add(rkTemplate, r.Template, user, true);
     if (r.ComponentPosition >= 0) slots.push_back({r.ComponentPosition, user});
   };
   if (users)
-    for (int32_t e : *users) visit(static_cast<size_t>(std::max(e, 0)));
+    for (int32_t e : *users) visit(e);
   else
-    for (size_t e = 1; e < records.size(); ++e) visit(e);
+    for (int32_t e = 1; e <= count; ++e) visit(e);
   if (IRegistry* templates = uses[rkTemplate].Registry)
     for (int32_t p = 1; p <= templates->CountMemberRecords(); ++p)
       if (!templates->IsMemberDeleted(p))
@@ -158,13 +159,14 @@ TCollectionUses Gather(TDatabase& db, const std::vector<TItemInfo>& records, con
 }  // namespace
 
 TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& records) {
-  return Gather(db, records, nullptr, size_t{1} << 20);
+  const auto record = [&records](int32_t e) -> const TItemInfo& { return records[static_cast<size_t>(e)]; };
+  return Gather(db, static_cast<int32_t>(records.size()) - 1, record, nullptr, size_t{1} << 20);
 }
 
-TCollectionUses GatherTouchedUses(TDatabase& db, const std::vector<TItemInfo>& records,
+TCollectionUses GatherTouchedUses(TDatabase& db, int32_t count, const TRecordOf& record,
                                   const std::vector<int32_t>& touched) {
   // Touched slots lie far apart: each is read alone.
-  return Gather(db, records, &touched, 0);
+  return Gather(db, count, record, &touched, 0);
 }
 
 std::vector<TNamedMember> SlotMembers(TDatabase& db, int64_t position) {

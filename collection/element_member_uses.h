@@ -6,6 +6,7 @@
 // of its slots (components and element parameters, as the component data
 // reads them; a template's as user 0).
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "collection/component_data.h"
@@ -28,8 +29,11 @@ struct TCollectionUses {
 
 // records[e] is element e's record (records[0] is not used).
 TCollectionUses GatherMemberUses(TDatabase& db, const std::vector<TItemInfo>& records);
-// The same for the live elements of `touched` alone (and the templates).
-TCollectionUses GatherTouchedUses(TDatabase& db, const std::vector<TItemInfo>& records,
+// Element e's record (1..the element count).
+using TRecordOf = std::function<TItemInfo(int32_t)>;
+// The same for the live elements of `touched` alone (and the templates),
+// their records asked of `record`.
+TCollectionUses GatherTouchedUses(TDatabase& db, int32_t count, const TRecordOf& record,
                                   const std::vector<int32_t>& touched);
 // The members the component slot at the position names (none when it
 // cannot be read).

@@ -176,8 +176,8 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
 }
 
 std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const std::vector<int32_t>& released,
-                                                   const std::vector<int32_t>& touched, const std::vector<bool>& live,
-                                                   bool& whole) {
+                                                   const std::vector<int32_t>& touched,
+                                                   const std::function<bool(int32_t)>& live, bool& whole) {
   whole = false;
   std::vector<std::string> lines;
   IRegistry* registry = uses.Registry;
@@ -222,7 +222,7 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
   std::sort(byMember.begin(), byMember.end());
 
-  auto isLive = [&](int32_t u) { return u >= 1 && static_cast<size_t>(u) < live.size() && live[static_cast<size_t>(u)]; };
+  auto isLive = [&](int32_t u) { return u >= 1 && live(u); };
   auto unseen = [&](int32_t u) { return std::binary_search(uses.Unseen.begin(), uses.Unseen.end(), u); };
   struct TChange {
     int32_t Member;

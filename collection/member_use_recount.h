@@ -13,6 +13,7 @@
 // component store (element_member_uses.h) and one read of each registry's
 // member and user files, and set right member by member through the registry.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,10 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
 // are not all listed (more than the list holds) cannot be recounted so:
 // then nothing is changed and `whole` is set, for the recount of the whole
 // registry.
+// `live(e)` tells whether element e lives; it is asked of listed users
+// only.
 std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const std::vector<int32_t>& released,
-                                                   const std::vector<int32_t>& touched, const std::vector<bool>& live,
-                                                   bool& whole);
+                                                   const std::vector<int32_t>& touched,
+                                                   const std::function<bool(int32_t)>& live, bool& whole);
 
 }  // namespace kv

@@ -13,6 +13,7 @@
 #include "collection/element_member_uses.h"
 #include "collection/registry_services.h"
 #include "foundation/errors.h"
+#include "foundation/queue.h"
 
 namespace kv {
 
@@ -23,7 +24,7 @@ struct TJournalHeader {
   char Magic[4];
   uint32_t Version;
   int32_t BaseCount;
-  int32_t Reserved;
+  int32_t BasePending;
   TDataRecord Base;
 };
 struct TEntryHead {
@@ -38,6 +39,7 @@ struct TEntryMember {
 #pragma pack(pop)
 static_assert(sizeof(TJournalHeader) == 16 + 790);
 static_assert(offsetof(TJournalHeader, BaseCount) == 8);
+static_assert(offsetof(TJournalHeader, BasePending) == 12);
 static_assert(offsetof(TJournalHeader, Base) == 16);
 static_assert(sizeof(TEntryHead) == 7);
 static_assert(sizeof(TEntryMember) == 5);
@@ -47,8 +49,9 @@ static_assert(sizeof(TEntryMember) == 5);
 enum TFound : uint8_t { fdSaid = 0, fdRecord = 1, fdNone = 2, fdDay = 3 };
 
 constexpr char kMagic[4] = {'K', 'V', 'S', 'J'};
-// Version 1 journals knew no days: read as damaged, they cost the whole pass.
-constexpr uint32_t kVersion = 2;
+// Version 1 journals knew no days, version 2 not the pending queue: read as
+// damaged, they cost the whole pass.
+constexpr uint32_t kVersion = 3;
 constexpr int32_t kLastDay = 65535;
 // More members than a slot of 100 components and its parameters can name
 // is damage.
@@ -63,12 +66,14 @@ std::optional<TTouchedElements> ParseSessionJournal(std::span<const uint8_t> byt
     return std::nullopt;
   }
   std::memcpy(&header, bytes.data(), sizeof header);
-  if (std::memcmp(header.Magic, kMagic, 4) != 0 || header.Version != kVersion || header.BaseCount < 0) {
+  if (std::memcmp(header.Magic, kMagic, 4) != 0 || header.Version != kVersion || header.BaseCount < 0 ||
+      header.BasePending < 0) {
     fault = "the journal of the session is damaged (header)";
     return std::nullopt;
   }
   TTouchedElements touched;
   touched.BaseCount = header.BaseCount;
+  touched.BasePending = header.BasePending;
   touched.Base = header.Base;
   std::vector<bool> found;
   std::vector<bool> days(kLastDay + 1, false);
@@ -144,7 +149,7 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
   }
 }
 
-TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, const TDataRecord& base)
+TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int32_t pending, const TDataRecord& base)
     : file_(TFileHandle::Open(path, TOpenMode::Create)),
       touched_(static_cast<size_t>(std::max(elements, 0)) + 1),
       days_(kLastDay + 1, false) {
@@ -152,6 +157,7 @@ TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, cons
   std::memcpy(header.Magic, kMagic, 4);
   header.Version = kVersion;
   header.BaseCount = elements;
+  header.BasePending = std::max(pending, 0);
   header.Base = base;
   file_.WriteAt(0, &header, sizeof header);
   size_ = sizeof header;
@@ -240,7 +246,8 @@ TSessionJournal* SessionJournalOf(const TDatabase& db) {
 void BeginSessionJournal(TDatabase& db) {
   EndSessionJournal(db);
   Journals()[&db] =
-      std::make_unique<TSessionJournal>(db.CollectionFile(SessionJournalFile), db.GetElementCount(), db.DataRecord);
+      std::make_unique<TSessionJournal>(db.CollectionFile(SessionJournalFile), db.GetElementCount(),
+                                        db.PendingQueue ? db.PendingQueue->Count() : 0, db.DataRecord);
 }
 
 void EndSessionJournal(const TDatabase& db) { Journals().erase(&db); }

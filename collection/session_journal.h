@@ -19,7 +19,11 @@
 // The first entry of an element holds its record as the session found it,
 // and the journal begins with the collection record of then: the totals,
 // averages and distributions are that record's, changed by what the
-// touched elements became.
+// touched elements became. It begins with the length of the pending queue
+// then too, which held every pending element once: when the queue now
+// holds as many untouched pending elements as there were less the touched
+// ones pending then, none of them left it, and only the touched elements
+// may be missing.
 //
 // The first write of a day of the schedule appends the day with the first
 // element of its chain as the session found it, before the day changes.
@@ -27,8 +31,9 @@
 // session began, so the opening after a cut-off session rebuilds only those
 // days and the days its touched elements were or are due on.
 //
-// Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 2,
-// the element records when the session began, 0) and the 790-byte
+// Layout (little-endian): a 16-byte header (the bytes "KVSJ", version 3,
+// the element records and the length of the pending queue when the session
+// began) and the 790-byte
 // collection record, then entries: the element (32-bit; 0 for a template's
 // component slot), the number of members (16-bit), what it was (8-bit: 0
 // said before, 1 its 47-byte record follows, 2 it had no record), and each
@@ -77,6 +82,7 @@ struct TStartDay {
 // What a journal holds.
 struct TTouchedElements {
   int32_t BaseCount = 0;          // element records when the session began
+  int32_t BasePending = 0;        // the pending queue's length then
   TDataRecord Base{};             // the collection record then
   std::vector<int32_t> Elements;  // touched, ascending, each once; 0: a template slot
   std::vector<TFoundElement> Found;  // each touched element once (not 0)
@@ -93,10 +99,10 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
 
 class TSessionJournal {
  public:
-  // A new journal for a session of a collection of `elements` records and
-  // that collection record: the file made anew with its header. Throws when
-  // it cannot be written.
-  TSessionJournal(const std::string& path, int32_t elements, const TDataRecord& base);
+  // A new journal for a session of a collection of `elements` records, a
+  // pending queue of that length and that collection record: the file made
+  // anew with its header. Throws when it cannot be written.
+  TSessionJournal(const std::string& path, int32_t elements, int32_t pending, const TDataRecord& base);
   // Before element e's record is written: `before` is its record (none for
   // a new one).
   void NoteRecordWrite(TDatabase& db, int32_t element, const TItemInfo* before, const TItemInfo& after);

@@ -26,8 +26,9 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-// Header of a journal begun with 5 element records, then the collection record.
-std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})) {
+// Header of a journal begun with 5 element records and 2 pending, then the
+// collection record.
+std::vector<uint8_t> Header(std::vector<uint8_t> head = Bytes({'K', 'V', 'S', 'J', 3, 0, 0, 0, 5, 0, 0, 0, 2, 0, 0, 0})) {
   return head + std::vector<uint8_t>(sizeof(TDataRecord), 0);
 }
 // What an entry says of its element as the session found it.
@@ -90,6 +91,10 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
       {"wrong magic", Header(Bytes({'K', 'V', 'S', 'X', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
       {"a journal that knew no days", Header(Bytes({'K', 'V', 'S', 'J', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {},
        0, 0},
+      {"a journal that knew no pending queue",
+       Header(Bytes({'K', 'V', 'S', 'J', 2, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})), false, {}, 0, 0},
+      {"a negative pending queue", Header(Bytes({'K', 'V', 'S', 'J', 3, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0x80})), false,
+       {}, 0, 0},
       {"a day noted twice", two + Day(12, 3) + Day(12, 4), false, {}, 0, 0},
       {"day 0", two + Day(0, 3), false, {}, 0, 0},
       {"a day beyond the schedule", two + Day(65536, 3), false, {}, 0, 0},
@@ -114,6 +119,7 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
       continue;
     }
     EXPECT_EQ(read->BaseCount, 5) << c.What;
+    EXPECT_EQ(read->BasePending, 2) << c.What;
     EXPECT_EQ(read->Elements, c.Elements) << c.What;
     EXPECT_EQ(read->Found.size(), c.Found) << c.What;
     EXPECT_EQ(read->Released.size(), c.Released) << c.What;

@@ -15,6 +15,7 @@
 #include "collection/database.h"
 #include "collection/collection_statistics.h"
 #include "collection/file_guard.h"
+#include "collection/recovery_records.h"
 #include "collection/element_member_uses.h"
 #include "collection/session_journal.h"
 #include "collection/tree_journal.h"
@@ -47,11 +48,36 @@ void CopyLearningAverages(const TDataRecord& from, TDataRecord& to) {
   for (auto [begin, end] : kDistributions) std::memcpy(y + begin, x + begin, end - begin);
 }
 
+// The journal of the session when it is sound and lists every element the
+// session added; otherwise nothing, and why not.
+std::optional<TTouchedElements> ReadWholeJournal(TDatabase& db, int32_t count, std::string& fault) {
+  std::optional<TTouchedElements> touched = ReadSessionJournal(db, fault);
+  if (touched)
+    for (int32_t e = std::max(touched->BaseCount, 0) + 1; e <= count; ++e)
+      if (!std::binary_search(touched->Elements.begin(), touched->Elements.end(), e)) {
+        fault = "the journal of the session misses element #" + Num(e);
+        return std::nullopt;
+      }
+  return touched;
+}
+
 struct TRecovery {
+  TRecovery(TDatabase& db, std::vector<std::string>& lines)
+      : Db(db),
+        Lines(lines),
+        Count(db.GetElementCount()),
+        Touched(ReadWholeJournal(db, Count, Fault)),
+        Records(db.ElementInfoFile, Count, !Touched) {}
+
   TDatabase& Db;
   std::vector<std::string>& Lines;
   int32_t Count = 0;
-  std::vector<TItemInfo> Records;  // element n at n
+  // Why every element is looked at, when the journal cannot tell.
+  std::string Fault;
+  // The elements the session touched, when its journal is sound and whole.
+  std::optional<TTouchedElements> Touched;
+  // With the journal only the records looked at are read.
+  TRecoveryRecords Records;
   // What the recovery asks of the tree, element n at n: read in blocks, one
   // byte each rather than the whole tree records.
   static constexpr uint8_t kLinked = 1;    // in the tree, under a parent
@@ -59,10 +85,6 @@ struct TRecovery {
   std::vector<uint8_t> Tree;
   // Names of records the recovery itself took back.
   std::vector<TReleasedMember> Dropped;
-  // The elements the session touched, when its journal is sound and whole;
-  // otherwise why not (every element is looked at then).
-  std::optional<TTouchedElements> Touched;
-  std::string Fault;
   // The elements whose place in the tree is looked at.
   std::vector<int32_t> Candidates;
   std::vector<int32_t> touchedNow_;
@@ -73,18 +95,6 @@ struct TRecovery {
   };
 
   void Load() {
-    Count = Db.GetElementCount();
-    Touched = ReadSessionJournal(Db, Fault);
-    // Every element the session added is in it, or it is not whole.
-    if (Touched)
-      for (int32_t e = std::max(Touched->BaseCount, 0) + 1; e <= Count; ++e)
-        if (!std::binary_search(Touched->Elements.begin(), Touched->Elements.end(), e)) {
-          Fault = "the journal of the session misses element #" + Num(e);
-          Touched.reset();
-          break;
-        }
-    Records.assign(static_cast<size_t>(Count) + 1, TItemInfo{});
-    if (Count > 0) Db.ElementInfoFile.ReadRange(0, Count, &Records[1]);
     const int64_t links = std::min<int64_t>(Db.ContentsFile.RecordCount(), Count);
     Tree.assign(static_cast<size_t>(Count) + 1, 0);  // beyond the tree file: not in it
     auto flags = [](const TContentsRecord& t) -> uint8_t {
@@ -110,7 +120,7 @@ struct TRecovery {
 
   void Write(int32_t e, const TItemInfo& r) {
     Db.WriteItemInfo(e, r);
-    Records[e] = r;
+    Records.Set(e, r);
   }
 
   // An addition cut off before it reached the tree never happened; an
@@ -118,7 +128,7 @@ struct TRecovery {
   void RemoveUnlinkedAdditions() {
     int removed = 0;
     for (int32_t e : Candidates) {
-      const TItemInfo& r = Records[e];
+      const TItemInfo r = Records[e];
       if (r.Status == esDeleted || (Tree[e] & kLinked) != 0) continue;
       if (r.Status != esPending || r.ComponentPosition != -1) {
         Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
@@ -183,7 +193,8 @@ struct TRecovery {
     const std::vector<int32_t>& looked = Touched ? TouchedNow() : all;
     int32_t lastDue = 0;
     for (int32_t e : looked)
-      if (Records[e].Status == esMemorized && DueDay(Records[e]) <= 65535) lastDue = std::max(lastDue, DueDay(Records[e]));
+      if (const TItemInfo r = Records[e]; r.Status == esMemorized && DueDay(r) <= 65535)
+        lastDue = std::max(lastDue, DueDay(r));
     int64_t days = workload.RecordCount();
     if (days < lastDue) {
       for (; days < lastDue; ++days) workload.Write(days, TWorkloadRecord{});
@@ -196,8 +207,8 @@ struct TRecovery {
       RebuildAllDays(static_cast<int32_t>(days), counts);
     int cleared = 0;
     for (int32_t e : looked) {
-      if (Records[e].Status == esMemorized || Records[e].NextScheduled == 0) continue;
       TItemInfo r = Records[e];
+      if (r.Status == esMemorized || r.NextScheduled == 0) continue;
       r.NextScheduled = 0;
       Write(e, r);
       ++cleared;
@@ -206,6 +217,16 @@ struct TRecovery {
       Lines.push_back("Memorized elements that no day chain held, scheduled again: " + Num(counts.Rescheduled));
     if (counts.Relinked + cleared) Lines.push_back("Links of the day chains set right: " + Num(counts.Relinked + cleared));
     if (counts.Recounted) Lines.push_back("Days whose counts or first element were set right: " + Num(counts.Recounted));
+  }
+
+  bool IsTouched(int32_t e) const { return std::binary_search(Touched->Elements.begin(), Touched->Elements.end(), e); }
+
+  // The pending elements the session did not touch: the pending queue held
+  // every pending element once when it began, the touched ones among them.
+  int64_t UntouchedPending() const {
+    int64_t pending = Touched->BasePending;
+    for (const TFoundElement& f : Touched->Found) pending -= f.Record && f.Record->Status == esPending;
+    return pending;
   }
 
   // The touched elements the collection has now.
@@ -223,9 +244,10 @@ struct TRecovery {
     std::vector<TWorkloadRecord> stored(static_cast<size_t>(days) + 1);
     if (days > 0) Db.WorkloadFile.ReadRange(0, days, &stored[1]);
     std::vector<std::vector<int32_t>> due(static_cast<size_t>(days) + 1);
+    const std::vector<TItemInfo>& records = Records.All();
     for (int32_t e = 1; e <= Count; ++e)
-      if (Records[e].Status == esMemorized && DueDay(Records[e]) >= 1 && DueDay(Records[e]) <= days)
-        due[DueDay(Records[e])].push_back(e);
+      if (records[e].Status == esMemorized && DueDay(records[e]) >= 1 && DueDay(records[e]) <= days)
+        due[DueDay(records[e])].push_back(e);
     for (int32_t day = 1; day <= days; ++day) SetDay(day, stored[day], due[day], counts);
   }
 
@@ -259,8 +281,11 @@ struct TRecovery {
       bool sound = true;
       for (int32_t e = first < 0 ? stored.FirstScheduled : first; e != 0 && sound;) {
         const auto it = found.find(e);
-        const TItemInfo* then = it == found.end() ? (e >= 1 && e <= Count ? &Records[e] : nullptr)
-                                                  : (it->second->Record ? &*it->second->Record : nullptr);
+        std::optional<TItemInfo> then;
+        if (it != found.end())
+          then = it->second->Record;
+        else if (e >= 1 && e <= Count)
+          then = Records[e];
         sound = then && seen.insert(e).second && then->Status == esMemorized && DueDay(*then) == day;
         if (!sound) break;
         if (it == found.end()) members.push_back(e);
@@ -269,14 +294,15 @@ struct TRecovery {
       if (!sound) damaged.push_back(day);
     }
     for (int32_t e : TouchedNow()) {
-      const TItemInfo& r = Records[e];
+      const TItemInfo r = Records[e];
       if (r.Status == esMemorized && due.count(DueDay(r))) due[DueDay(r)].push_back(e);
     }
     if (!damaged.empty()) {
       for (int32_t day : damaged) due[day].clear();
+      const std::vector<TItemInfo>& records = Records.All();
       for (int32_t e = 1; e <= Count; ++e)
-        if (Records[e].Status == esMemorized && std::binary_search(damaged.begin(), damaged.end(), DueDay(Records[e])))
-          due[DueDay(Records[e])].push_back(e);
+        if (records[e].Status == esMemorized && std::binary_search(damaged.begin(), damaged.end(), DueDay(records[e])))
+          due[DueDay(records[e])].push_back(e);
     }
     for (auto& [day, members] : due) {
       std::sort(members.begin(), members.end());
@@ -347,8 +373,8 @@ struct TRecovery {
            Real48ToDouble(b.TopicBurden)};
       derived = std::exchange(Db.DataRecord, stored);
     } else {
-      t = CountElementTotals(Records);
-      DeriveLearningAverages(Records, derived);
+      t = CountElementTotals(Records.All());
+      DeriveLearningAverages(Records.All(), derived);
     }
     TDataRecord& d = Db.DataRecord;
     if (d.TotalElements != t.Elements || d.TotalItems != t.Items || d.MemorizedElements != t.Memorized ||
@@ -384,11 +410,11 @@ struct TRecovery {
   // have more users than their lists hold) every member is.
   void RecountMemberUses() {
     const std::optional<TTouchedElements>& touched = Touched;
-    std::vector<bool> live(Records.size(), false);
-    for (int32_t e = 1; e <= Count; ++e) live[e] = Records[e].Status != esDeleted;
     std::vector<bool> whole(rkTasklist + 1, !touched);
     if (touched) {
-      TCollectionUses gathered = GatherTouchedUses(Db, Records, touched->Elements);
+      const auto record = [this](int32_t e) { return Records[e]; };
+      const auto live = [this](int32_t e) { return e <= Count && Records[e].Status != esDeleted; };
+      TCollectionUses gathered = GatherTouchedUses(Db, Count, record, touched->Elements);
       SetRight(gathered, [&](TRegistryUses& uses) {
         std::vector<int32_t> released;
         for (const std::vector<TReleasedMember>* list : {&touched->Released, &std::as_const(Dropped)})
@@ -401,7 +427,10 @@ struct TRecovery {
       });
     }
     if (std::find(whole.begin(), whole.end(), true) == whole.end()) return;
-    TCollectionUses gathered = GatherMemberUses(Db, Records);
+    const std::vector<TItemInfo>& records = Records.All();
+    std::vector<bool> live(records.size(), false);
+    for (int32_t e = 1; e <= Count; ++e) live[e] = records[e].Status != esDeleted;
+    TCollectionUses gathered = GatherMemberUses(Db, records);
     SetRight(gathered, [&](TRegistryUses& uses) {
       return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live) : std::vector<std::string>{};
     });
@@ -449,19 +478,28 @@ struct TRecovery {
     if (TQueue* q = Db.PendingQueue.get()) {
       std::vector<bool> queued(static_cast<size_t>(Count) + 1, false);
       std::vector<int32_t> kept;
+      int64_t untouched = 0;  // pending elements the session did not touch, queued
       for (int32_t i = 1; i <= q->Count(); ++i) {
         const int32_t e = q->GetItem(i);
         if (e < 1 || e > Count || queued[e] || Records[e].Status != esPending) continue;
         queued[e] = true;
         kept.push_back(e);
+        untouched += Touched && !IsTouched(e);
       }
       const size_t dropped = static_cast<size_t>(q->Count()) - kept.size();
       size_t added = 0;
-      for (int32_t e = 2; e <= Count; ++e)
-        if (Records[e].Status == esPending && !queued[e]) {
-          kept.push_back(e);
-          ++added;
-        }
+      auto add = [&](int32_t e, const TItemInfo& r) {
+        if (e < 2 || r.Status != esPending || queued[e]) return;
+        kept.push_back(e);
+        ++added;
+      };
+      if (Touched && untouched == UntouchedPending()) {
+        // Every pending element the session did not touch is queued.
+        for (int32_t e : TouchedNow()) add(e, Records[e]);
+      } else {
+        const std::vector<TItemInfo>& records = Records.All();
+        for (int32_t e = 2; e <= Count; ++e) add(e, records[e]);
+      }
       if (dropped + added > 0) {
         q->Clear();
         for (size_t i = 0; i < kept.size(); ++i) q->SetItem(static_cast<int32_t>(i + 1), kept[i]);
@@ -530,7 +568,7 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   TElementInfoGuard info(db);
   TContentsGuard tree(db);
   TWorkloadGuard workload(db);
-  TRecovery recovery{db, lines, 0, {}, {}, {}, {}, {}, {}, {}};
+  TRecovery recovery(db, lines);
   recovery.Load();
   recovery.RemoveUnlinkedAdditions();
   recovery.UnlinkDeletedLeaves();

@@ -17,7 +17,10 @@
 // - the collection totals, memorized counts, burdens, averages and
 //   distributions are the records';
 // - the pending queue holds every pending element once, the final drill only
-//   memorized ones;
+//   memorized ones: with the journal the queues' elements are looked at and
+//   the touched elements added where missing, unless the pending queue
+//   lacks an untouched pending element (session_journal.h), when every
+//   element is;
 // - the members of every registry that elements name (titles, comments,
 //   templates, what components and parameters name) count the live elements
 //   and templates that name them, and records name no deleted member
@@ -27,6 +30,8 @@
 //   every member, which the report says.
 // What each registry set right in its own files as it opened (a name index
 // that missed the session's changes) is listed with the rest.
+// With the journal only the records of the elements looked at are read
+// (recovery_records.h).
 // Everything set right is listed, one line each, for the report.
 #include <string>
 #include <vector>
