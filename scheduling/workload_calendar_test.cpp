@@ -111,6 +111,88 @@ TEST_F(WorkloadCalendar, WhatWasDone) {
   }
 }
 
+TEST_F(WorkloadCalendar, YearPanelsOfTheSchedule) {
+  struct Case {
+    TWorkloadMode mode;
+    std::string march, annual, monthly, daily;
+  };
+  // March holds 2 items and a topic; no other month holds anything.
+  const Case cases[] = {
+      {wmWorkload, "0.1", "3", "3", "0.1"},  // 3 / 31 days
+      {wmItems, "0.1", "2", "2", "0.1"},
+      {wmTopics, "0", "1", "1", "0"},
+  };
+  for (const Case& c : cases) {
+    const TWorkloadYearPanel year = FillYearPanel(s_.Db, 2024, c.mode);
+    EXPECT_EQ(year.Months[2].Value, c.march) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Months[3].Value, "0") << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Annual, c.annual) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Monthly, c.monthly) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Daily, c.daily) << WorkloadModeNames[c.mode];
+  }
+  const TWorkloadYearPanel year = FillYearPanel(s_.Db, 2024, wmWorkload);
+  EXPECT_EQ(year.Header, "2024");
+  EXPECT_EQ(year.Months[1].No, "") << "February is before the learning process";
+  EXPECT_EQ(year.Months[2].No, "1.");
+  EXPECT_EQ(year.Months[2].Month, 1);
+  EXPECT_EQ(year.Months[11].No, "10.");
+  EXPECT_EQ(year.Months[2].Date, FormatDateTime("yyyy mmm", EncodeDate(2024, 3, 1)));
+  const TWorkloadYearPanel empty = FillYearPanel(s_.Db, 2023, wmWorkload);
+  EXPECT_EQ(empty.Annual + " " + empty.Monthly + " " + empty.Daily, "0 0 0") << "no month with data";
+}
+
+TEST_F(WorkloadCalendar, YearPanelsOfWhatWasDone) {
+  LearnFreshItem();
+  testing::GradeNextDay(s_, elements_[0], 4);
+  testing::GradeNextDay(s_, elements_[0], 1);
+  ASSERT_EQ(s_.Db.GetToday(), 5);
+  struct Case {
+    TWorkloadMode mode;
+    std::string march, april, annual, monthly, daily;
+  };
+  // March to day 5: 3 graded (days 1, 4 and 5, the larger of the two files
+  // each), 4 repetitions with the new item of day 3; retention 1 of 3 both
+  // ways.
+  const Case cases[] = {
+      {wmRetention, "33.3->33.3", "-", "N/A", "N/A", "33.3->33.3"},
+      {wmRepetitions, "   1+0   ", "-", "4", "4", "1+0=1"},
+      {wmNewItems, "   0", "-", "1", "1", "0.2"},
+  };
+  for (const Case& c : cases) {
+    const TWorkloadYearPanel year = FillYearPanel(s_.Db, 2024, c.mode);
+    EXPECT_EQ(year.Months[2].Value, c.march) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Months[3].Value, c.april) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Annual, c.annual) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Monthly, c.monthly) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Daily, c.daily) << WorkloadModeNames[c.mode];
+  }
+  EXPECT_EQ(FillYearPanel(s_.Db, 2023, wmRetention).Daily, "N/A") << "no counted day";
+}
+
+TEST_F(WorkloadCalendar, DailySelectionAndYearMoves) {
+  struct Case {
+    int row, column;
+    TDailySelection to;
+  };
+  // Three panels: value columns 2, 6 and 10.
+  const Case cases[] = {
+      {5, 2, {5, 2, 0}},
+      {5, 3, {5, 6, 0}},    // the spacer: the next panel
+      {5, 4, {5, 6, 0}},    // the number column of a panel: its value
+      {5, 14, {5, 10, 1}},  // past the last panel: the months move on
+      {5, -2, {5, 2, -1}},  // before the first: they move back
+      {0, 6, {1, 6, 0}},    // the header row is no day
+      {40, 6, {31, 6, 0}},  // nor the SUM rows
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MoveDailySelection(c.row, c.column, 3), c.to) << c.row << "," << c.column;
+  EXPECT_EQ(MoveYearPanels(2024, 1, 6), 2025);
+  EXPECT_EQ(MoveYearPanels(2024, -4, 6), 2019);
+  EXPECT_EQ(MoveYearPanels(2024, 4, 1), 2026) << "four panels move two years at least";
+  EXPECT_EQ(MoveYearPanels(2049, 4, 6), 2050);
+  EXPECT_EQ(MoveYearPanels(1988, -4, 6), 1987);
+}
+
 TEST_F(WorkloadCalendar, TheExportFile) {
   LearnFreshItem();
   testing::GradeNextDay(s_, elements_[0], 4);
