@@ -370,6 +370,8 @@ bool SaveStatisticsToFile(TDatabase& db, const std::string& text) {
     const std::filesystem::path chosen(file);
     db.ReportPath = chosen.parent_path().string();
     std::filesystem::create_directories(chosen.parent_path());
+    // Another report of the same day is not lost unasked.
+    if (!ConfirmOverwrite(file)) return false;
     std::ofstream out(chosen, std::ios::binary | std::ios::trunc);
     out << text << "\r\n";
     out.close();
