@@ -35,6 +35,10 @@ inline constexpr std::array<TWorkloadDateFormat, 5> WorkloadDateFormats = {{
 struct TWorkloadDayRow {
   int32_t Day = 0;  // learning day number (may be 0 or below)
   std::string No, Date, Value;
+  // The "No" cell's colour (red in the low byte) in the retention and
+  // repetitions modes: the day's repetitions on the blue scale, its
+  // retention on the green one; -1 elsewhere (the mode's own colour).
+  int32_t NoColor = -1;
 };
 struct TWorkloadMonthPanel {
   std::string Header;  // "mmm yyyy"

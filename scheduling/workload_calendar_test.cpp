@@ -37,6 +37,13 @@ class WorkloadCalendar : public ::testing::Test {
     s_.Db.ComputeRepetitionResults(fresh, 4, first, false);
     s_.Db.CommitItemOptimizationData(fresh, first, false);
   }
+  // A fresh item on day 3; the first item passed on day 4 and lost on day 5.
+  void LearnPassAndFail() {
+    LearnFreshItem();
+    testing::GradeNextDay(s_, elements_[0], 4);
+    testing::GradeNextDay(s_, elements_[0], 1);
+    ASSERT_EQ(s_.Db.GetToday(), 5);
+  }
   std::vector<std::string> Values(const TWorkloadMonthPanel& panel, size_t days) {
     std::vector<std::string> v;
     for (size_t i = 0; i < days; ++i) v.push_back(panel.Days[i].Value);
@@ -84,11 +91,7 @@ TEST_F(WorkloadCalendar, ScheduledDaysSumsAndAverages) {
 }
 
 TEST_F(WorkloadCalendar, WhatWasDone) {
-  LearnFreshItem();
-  // Day 4: the first item passed (grade 4); day 5: it failed (grade 1).
-  testing::GradeNextDay(s_, elements_[0], 4);
-  testing::GradeNextDay(s_, elements_[0], 1);
-  ASSERT_EQ(s_.Db.GetToday(), 5);
+  LearnPassAndFail();
   struct Case {
     TWorkloadMode mode;
     V days;  // 1 to 6 March
@@ -109,6 +112,17 @@ TEST_F(WorkloadCalendar, WhatWasDone) {
     EXPECT_EQ(panel.Sum, c.sum) << WorkloadModeNames[c.mode];
     EXPECT_EQ(panel.Average, c.average) << WorkloadModeNames[c.mode];
   }
+}
+
+TEST_F(WorkloadCalendar, DayNumbersColouredByWhatWasDone) {
+  // Day 4 recalls the item of day 1, day 5 recalls it again: day 4 holds a
+  // full retention both ways.
+  testing::GradeNextDay(s_, elements_[0], 4);
+  testing::GradeNextDay(s_, elements_[0], 4);
+  constexpr int32_t White = 0xFFFFFF, FullGreen = 77 | 255 << 8;  // red 255 - 178 (0.7 x 255, halves to even)
+  EXPECT_EQ(FillMonthPanel(s_.Db, 2024, 3, wmRepetitions, "c").Days[3].NoColor, FullGreen);
+  EXPECT_EQ(FillMonthPanel(s_.Db, 2024, 3, wmRetention, "c").Days[3].NoColor, White) << "one repetition is pale";
+  EXPECT_EQ(FillMonthPanel(s_.Db, 2024, 3, wmWorkload, "c").Days[3].NoColor, -1) << "the mode's own colour";
 }
 
 TEST_F(WorkloadCalendar, YearPanelsOfTheSchedule) {
@@ -142,10 +156,7 @@ TEST_F(WorkloadCalendar, YearPanelsOfTheSchedule) {
 }
 
 TEST_F(WorkloadCalendar, YearPanelsOfWhatWasDone) {
-  LearnFreshItem();
-  testing::GradeNextDay(s_, elements_[0], 4);
-  testing::GradeNextDay(s_, elements_[0], 1);
-  ASSERT_EQ(s_.Db.GetToday(), 5);
+  LearnPassAndFail();
   struct Case {
     TWorkloadMode mode;
     std::string march, april, annual, monthly, daily;

@@ -302,7 +302,10 @@ void TWorkloadForm::RefreshDaily() {
       const TWorkloadDayRow& d = panel.Days[i];
       const int row = static_cast<int>(i) + 1;
       QTableWidgetItem* no = put(row, 0, d.No, d.Day);
-      if (!d.No.empty()) no->setBackground(ModeColours[mode_]);
+      if (!d.No.empty()) {
+        const int32_t c = d.NoColor;
+        no->setBackground(c < 0 ? ModeColours[mode_] : QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+      }
       put(row, 1, d.Date, d.Day);
       put(row, 2, d.Value, d.Day);
     }
@@ -357,7 +360,9 @@ void TWorkloadForm::RefreshMonthly() {
       const TWorkloadMonthRow& row = panel.Months[size_t(m)];
       const int calendarMonth = year * 12 + m;
       QTableWidgetItem* no = put(m + 1, 0, row.No, row.Month, calendarMonth);
-      if (!row.No.empty()) no->setBackground(ModeColours[mode_]);
+      // A month carries no colour of its own in the retention and repetitions modes.
+      if (!row.No.empty()) no->setBackground(mode_ == wmRetention || mode_ == wmRepetitions ? QColor(Qt::white)
+                                                                                             : ModeColours[mode_]);
       put(m + 1, 1, row.Date, row.Month, calendarMonth);
       put(m + 1, 2, row.Value, row.Month, calendarMonth);
     }

@@ -104,13 +104,18 @@ TEST_F(MainWindow, StatisticsWindowShowsAndStoresItsValues) {
   EXPECT_EQ(p.Main.StatisticsWindow(), stats) << "closing only hides it";
 }
 
-TEST_F(MainWindow, WorkloadCalendarFromTheKeyAndTheStatisticsMenu) {
-  TProgram p(Settings(), Bus);
+// The workload window as Ctrl+W opens it at the professional level.
+TWorkloadForm* OpenWorkload(TProgram& p) {
   p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_TRUE(p.Db().CollectionOpen);
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   p.Key(Qt::Key_W, Qt::ControlModifier);
-  TWorkloadForm* w = TWorkloadForm::Instance();
+  return TWorkloadForm::Instance();
+}
+
+TEST_F(MainWindow, WorkloadCalendarFromTheKeyAndTheStatisticsMenu) {
+  TProgram p(Settings(), Bus);
+  TWorkloadForm* w = OpenWorkload(p);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   EXPECT_GE(w->Panels(), 2);
@@ -156,11 +161,7 @@ void WorkloadKey(TWorkloadForm& w, QTableWidget* grid, Qt::Key key, Qt::Keyboard
 
 TEST_F(MainWindow, WorkloadMonthlyPageAndItsMoves) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  p.Key(Qt::Key_W, Qt::ControlModifier);
-  TWorkloadForm* w = TWorkloadForm::Instance();
+  TWorkloadForm* w = OpenWorkload(p);
   ASSERT_NE(w, nullptr);
   w->resize(900, 900);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
@@ -231,11 +232,7 @@ TEST_F(MainWindow, WorkloadMonthlyPageAndItsMoves) {
 
 TEST_F(MainWindow, WorkloadDailySelectionScrollsAtTheEdges) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  p.Key(Qt::Key_W, Qt::ControlModifier);
-  TWorkloadForm* w = TWorkloadForm::Instance();
+  TWorkloadForm* w = OpenWorkload(p);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   QTableWidget* g = w->StringGrid1;
