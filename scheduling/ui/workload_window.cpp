@@ -45,6 +45,12 @@ QTableWidget* NewGrid(QWidget* parent, const char* name, int rows, int rowHeight
   grid->setWordWrap(false);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  // The panels stand still, the last one cut off: time moves through them.
+  grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScrollBar* bar = grid->horizontalScrollBar();
+  QObject::connect(bar, &QScrollBar::valueChanged, grid, [bar](int at) {
+    if (at != 0) bar->setValue(0);
+  });
   return grid;
 }
 
@@ -408,7 +414,6 @@ void TWorkloadForm::FocusDay(int32_t day) {
         selecting_ = true;
         StringGrid1->setCurrentCell(dayOfMonth, p * 4 + 2);
         selecting_ = false;
-        StringGrid1->horizontalScrollBar()->setValue(0);
         return;
       }
     }
@@ -423,8 +428,6 @@ void TWorkloadForm::SelectDaily(int row, int column) {
   selecting_ = true;
   StringGrid1->setCurrentCell(to.Row, to.Column);
   selecting_ = false;
-  // The panels stand still: the months move through them.
-  StringGrid1->horizontalScrollBar()->setValue(0);
 }
 
 void TWorkloadForm::SelectMonthly(int row, int column) {

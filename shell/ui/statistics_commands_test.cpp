@@ -267,6 +267,7 @@ TEST_F(MainWindow, WorkloadDailySelectionScrollsAtTheEdges) {
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(4, 4)).center());
   EXPECT_EQ(g->currentRow(), 4);
   EXPECT_EQ(g->currentColumn(), 6);
+  EXPECT_EQ(g->columnViewportPosition(0), 0) << "the first panel stays whole";
   Screenshot(*w, "workload_daily_scrolled");
   w->Command(TWorkloadCommand::Close)->trigger();
   QApplication::processEvents();
