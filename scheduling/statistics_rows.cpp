@@ -12,6 +12,7 @@
 #include "foundation/clock.h"
 #include "collection/element_names.h"
 #include "collection/element_sets.h"
+#include "collection/repetition_commit.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -233,6 +234,21 @@ std::string StatisticValue(TDatabase& db, TStatisticsRow row) {
   return {};
 }
 
+TStatusCounters UpdateStatusCounters(TDatabase& db) {
+  const TGradingPreview& p = db.GradingPreview;
+  TStatusCounters c;
+  const int64_t m = int64_t{db.DataRecord.MemorizedElements} + p.NewElements;
+  const int64_t pending = (db.PendingQueue ? db.PendingQueue->Count() : 0) + int64_t{p.PendingCorrection};
+  c.Memorized = Num(m) + "/" + Num(m + pending);
+  const int64_t outstanding = int64_t{db.GetOutstandingCount(true)} +
+                              (db.FinalDrillQueue ? db.FinalDrillQueue->Count() : 0) + p.DrillCorrection;
+  if (outstanding > MaxOutstanding && outstanding <= INT32_MAX) MaxOutstanding = static_cast<int32_t>(outstanding);
+  // A new element adds to the day's total once it is stored.
+  const int64_t maximum = int64_t{MaxOutstanding} + p.NewElements;
+  c.Outstanding = maximum != 0 ? "(" + GetOutstandingText(db) + ")/" + Num(maximum) : "0";
+  return c;
+}
+
 std::string TimeStatisticValue(TDatabase& db, TStatisticsRow row, TDateTime now) {
   try {
     switch (row) {
@@ -354,6 +370,8 @@ bool SaveStatisticsToFile(TDatabase& db, const std::string& text) {
     const std::filesystem::path chosen(file);
     db.ReportPath = chosen.parent_path().string();
     std::filesystem::create_directories(chosen.parent_path());
+    // Another report of the same day is not lost unasked.
+    if (!ConfirmOverwrite(file)) return false;
     std::ofstream out(chosen, std::ios::binary | std::ios::trunc);
     out << text << "\r\n";
     out.close();

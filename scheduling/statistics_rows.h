@@ -49,6 +49,10 @@ class IStatisticsHost {
   virtual void SetAlarm(double minutes) { (void)minutes; }
   virtual void ShowWorkload() {}
   virtual void BringElementWindowToFront() {}
+  // The status bar's two counters.
+  virtual void ShowStatusCounters(const std::string& memorized, const std::string& outstanding) {
+    (void)memorized, (void)outstanding;
+  }
 };
 extern TSeam<IStatisticsHost> StatisticsHostSeam;
 
@@ -66,6 +70,15 @@ std::string StatisticValue(TDatabase& db, TStatisticsRow row);
 // "Date", "Alarm" and "Time" at the moment now. "Time" moves the session's
 // start when the clock went back or the session seems to last too long.
 std::string TimeStatisticValue(TDatabase& db, TStatisticsRow row, TDateTime now);
+
+// The status bar's counters: memorized "/" memorized + pending, and
+// "(" the outstanding text ")/" the day's maximum (or "0" while that is 0),
+// both with the graded repetition not yet stored. The day's maximum rises
+// to what is outstanding now (final drill included) when that is more.
+struct TStatusCounters {
+  std::string Memorized, Outstanding;
+};
+TStatusCounters UpdateStatusCounters(TDatabase& db);
 
 // What an edit of a value cell did.
 enum class TStatisticEditResult : uint8_t {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "collection/database.h"
 #include "foundation/collection_access.h"
@@ -120,6 +122,76 @@ TEST_F(StatisticsRows, AGradedRepetitionNotYetStoredIsShown) {
   // Both burdens back at the day's start: nothing changed today.
   EXPECT_EQ(Value("Burden"), "3.000+0.500");
   EXPECT_EQ(Value("Burden +/-"), "No change");
+}
+
+TEST_F(StatisticsRows, EachGradedPreviewCorrectsTheRowsItTouches) {
+  struct Preview {
+    const char* what;
+    TGradingPreview p;
+    double fiChange;
+  };
+  TGradingPreview dueItem;  // a due item repeated: out of the outstanding, into the drill
+  dueItem.PreviewItemCorrection = -1;
+  dueItem.DrillCorrection = 1;
+  dueItem.ItemBurdenChange = -0.25;
+  dueItem.RepetitionFlag = 1;
+  TGradingPreview newItem;
+  newItem.MemorizedItemsCorrection = 1;
+  newItem.PendingCorrection = -1;
+  newItem.NewElements = 1;
+  TGradingPreview newTopic;
+  newTopic.PendingCorrection = -1;
+  newTopic.NewElements = 1;
+  const Preview previews[] = {{"due item", dueItem, 0.66}, {"new item", newItem, 0}, {"new topic", newTopic, 0}};
+  struct Case {
+    const char* preview;
+    const char* row;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"due item", "Outstanding", "2+1+1 el."},
+      {"due item", "Workload", "24 sec."},           // 8 s x 3.0 a day
+      {"due item", "Daily cost", "40.000 min/it."},  // 0.4 min / 0.01 it a day
+      {"due item", "Speed", "9 it/ann/min"},
+      {"due item", "Retention", "93.35%"},  // of 13.00%
+      {"due item", "Measured FI", "13.00% (22.2%)"},  // 2 lapses in 9 repetitions
+      {"due item", "Dismissed", "3 el."},
+      {"new item", "Memorized", "6 el. (85.7%)"},
+      {"new item", "Dismissed", "3 el."},  // one moves from pending to memorized
+      {"new item", "Memorized items", "4 it. (80%)"},  // the stored count
+      {"new item", "Cost", "2.880 min/it."},
+      {"new item", "Daily cost", "34.667 min/it."},
+      {"new item", "Outstanding", "3+1 el."},
+      {"new topic", "Memorized", "6 el. (85.7%)"},
+      {"new topic", "Pending", "1 el."},
+      {"new topic", "Dismissed", "3 el."},
+      {"new topic", "Memorized/Day", "0.0100 it/day"},  // no item more
+      {"new topic", "Cost", "3.600 min/it."},
+  };
+  for (const Preview& preview : previews) {
+    s_.Db.GradingPreview = preview.p;
+    s_.Db.PreviewFIChange = preview.fiChange;
+    for (const Case& c : cases)
+      if (std::string(c.preview) == preview.what) {
+        EXPECT_EQ(Value(c.row), c.value) << c.preview << ": " << c.row;
+      }
+  }
+}
+
+TEST_F(StatisticsRows, TheReportFileIsNotOverwrittenUnasked) {
+  const std::string file = (std::filesystem::path(s_.Db.CollectionPath).parent_path() / "report.txt").string();
+  std::ofstream(file, std::ios::binary) << "earlier";
+  s_.Shell.TextFileName = file;
+  const auto read = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  s_.Box.Answer(mrNo, "Overwrite file?");
+  EXPECT_FALSE(SaveStatisticsToFile(s_.Db, "COLLECTION STATISTICS"));
+  EXPECT_EQ(read(), "earlier");
+  s_.Box.Answer(mrYes, "Overwrite file?");
+  EXPECT_TRUE(SaveStatisticsToFile(s_.Db, "COLLECTION STATISTICS"));
+  EXPECT_EQ(read(), "COLLECTION STATISTICS\r\n");
 }
 
 TEST_F(StatisticsRows, NothingMemorized) {

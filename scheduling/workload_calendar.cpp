@@ -7,6 +7,7 @@
 
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/scale_colors.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/number_format.h"
@@ -94,11 +95,13 @@ TWorkloadMonthPanel FillMonthPanel(TDatabase& db, int year, int month, TWorkload
         g += done.G, t += done.T, gb += done.Gb, tb += done.Tb, n += done.N;
         switch (mode) {
           case wmRetention:
+            row.NoColor = ScaleColor(TColorScale::Blue, done.T, 10, 200);
             row.Value = "-";
             if (done.G > 0) row.Value = FormatFloat("0.#", done.R * 100);
             if (done.Gb > 0) row.Value += "->" + FormatFloat("0.#", done.Rb * 100);
             break;
           case wmRepetitions:
+            row.NoColor = ScaleColor(TColorScale::Green, (done.R + done.Rb) * 50, 70, 100);
             row.Value = done.T == 0 && done.Tb == 0
                             ? "-"
                             : Num(std::max(done.G, done.Gb)) + "+" + Num(std::max(done.T - done.G, done.Tb - done.Gb));

@@ -35,6 +35,10 @@ inline constexpr std::array<TWorkloadDateFormat, 5> WorkloadDateFormats = {{
 struct TWorkloadDayRow {
   int32_t Day = 0;  // learning day number (may be 0 or below)
   std::string No, Date, Value;
+  // The "No" cell's colour (red in the low byte) in the retention and
+  // repetitions modes: the day's repetitions on the blue scale, its
+  // retention on the green one; -1 elsewhere (the mode's own colour).
+  int32_t NoColor = -1;
 };
 struct TWorkloadMonthPanel {
   std::string Header;  // "mmm yyyy"
@@ -42,6 +46,23 @@ struct TWorkloadMonthPanel {
   std::string Sum, Average;
 };
 TWorkloadMonthPanel FillMonthPanel(TDatabase& db, int year, int month, TWorkloadMode mode, const std::string& dateFormat);
+
+// One year of the monthly page: a row a month (the collection's month
+// number, "yyyy mmm" and the month's figure), then "Annual", "Monthly" and
+// "Daily".
+struct TWorkloadMonthRow {
+  int32_t Month = 0;  // collection month number (1 = the month of the first day)
+  std::string No, Date, Value;
+};
+struct TWorkloadYearPanel {
+  std::string Header;  // "yyyy"
+  std::array<TWorkloadMonthRow, 12> Months;
+  std::string Annual, Monthly, Daily;
+};
+TWorkloadYearPanel FillYearPanel(TDatabase& db, int year, TWorkloadMode mode);
+// The first year a move of the monthly page by panels reaches: one panel a
+// year; four panels (shown - 1) years, at least 2; within 1987..2050.
+int MoveYearPanels(int firstYear, int panels, int panelsShown);
 
 // A month with its year; months outside 1..12 carry into the year, and the
 // year stays within 1987..2050.
@@ -53,6 +74,18 @@ inline constexpr int FirstCalendarYear = 1987, LastCalendarYear = 2050;
 TCalendarMonth MovedMonth(TCalendarMonth from, int months);
 // Forward is refused from 2050 on, back before 1988: the month unchanged.
 TCalendarMonth MovePanels(TCalendarMonth from, int panels, int panelsShown);
+
+// Where a move of the daily selection lands: rows stay within the days
+// (1..31); a column that is no value column goes to the value column of
+// its panel (of the next one from a spacer); past the last panel the
+// selection stays on it and the first month moves on by one, before the
+// first one it moves back by one.
+struct TDailySelection {
+  int Row = 1, Column = 2;
+  int MonthShift = 0;  // -1, 0 or +1
+  bool operator==(const TDailySelection&) const = default;
+};
+TDailySelection MoveDailySelection(int row, int column, int panels);
 
 // "dd-mmm-yyyy-<mode>.sub" with the English month, whatever the locale.
 std::string DaySubsetFileName(TDatabase& db, int32_t day, TWorkloadMode mode);
@@ -84,7 +117,9 @@ void ViewDay(TDatabase& db, int32_t day, TWorkloadMode mode);
 namespace kv {
 
 // The commands of the workload window: tool bar and local menu.
-enum class TWorkloadCommand : uint8_t { View, Export, Home, End, Back4, Back, Ahead, Ahead4, NextMode, Refresh, Close };
+enum class TWorkloadCommand : uint8_t {
+  Browse, Daily, Monthly, View, SwitchPages, Export, Home, End, Back4, Back, Ahead, Ahead4, NextMode, Refresh, Close
+};
 struct TWorkloadCommandRow {
   TWorkloadCommand Id;
   const char* Name;
@@ -93,8 +128,13 @@ struct TWorkloadCommandRow {
   const char* Hint;
   bool InMenu;
 };
-inline constexpr std::array<TWorkloadCommandRow, 11> WorkloadCommands = {{
+inline constexpr std::array<TWorkloadCommandRow, 15> WorkloadCommands = {{
+    {TWorkloadCommand::Browse, "MIBrowse", "&Browse repetitions", "", "Browse the elements of the selected day", true},
+    {TWorkloadCommand::Daily, "MIDaily", "&Daily workload", "Alt+D", "Show the daily page", true},
+    {TWorkloadCommand::Monthly, "MIMonthly", "&Monthly", "Alt+M", "Show the monthly page", true},
     {TWorkloadCommand::View, "MIView", "&View", "Return", "View the selected entry", true},
+    {TWorkloadCommand::SwitchPages, "MISwitch", "&Switch panels", "Ctrl+Tab", "Switch between the daily and the monthly page",
+     true},
     {TWorkloadCommand::Export, "ExportWorkload", "Export", "", "Save data in an Excel file", false},
     {TWorkloadCommand::Home, "Home", "Home", "Home", "Go to the beginning of the schedule", false},
     {TWorkloadCommand::End, "End_", "End", "End", "Go to the furthest scheduled element", false},

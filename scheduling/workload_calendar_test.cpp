@@ -37,6 +37,13 @@ class WorkloadCalendar : public ::testing::Test {
     s_.Db.ComputeRepetitionResults(fresh, 4, first, false);
     s_.Db.CommitItemOptimizationData(fresh, first, false);
   }
+  // A fresh item on day 3; the first item passed on day 4 and lost on day 5.
+  void LearnPassAndFail() {
+    LearnFreshItem();
+    testing::GradeNextDay(s_, elements_[0], 4);
+    testing::GradeNextDay(s_, elements_[0], 1);
+    ASSERT_EQ(s_.Db.GetToday(), 5);
+  }
   std::vector<std::string> Values(const TWorkloadMonthPanel& panel, size_t days) {
     std::vector<std::string> v;
     for (size_t i = 0; i < days; ++i) v.push_back(panel.Days[i].Value);
@@ -84,11 +91,7 @@ TEST_F(WorkloadCalendar, ScheduledDaysSumsAndAverages) {
 }
 
 TEST_F(WorkloadCalendar, WhatWasDone) {
-  LearnFreshItem();
-  // Day 4: the first item passed (grade 4); day 5: it failed (grade 1).
-  testing::GradeNextDay(s_, elements_[0], 4);
-  testing::GradeNextDay(s_, elements_[0], 1);
-  ASSERT_EQ(s_.Db.GetToday(), 5);
+  LearnPassAndFail();
   struct Case {
     TWorkloadMode mode;
     V days;  // 1 to 6 March
@@ -109,6 +112,96 @@ TEST_F(WorkloadCalendar, WhatWasDone) {
     EXPECT_EQ(panel.Sum, c.sum) << WorkloadModeNames[c.mode];
     EXPECT_EQ(panel.Average, c.average) << WorkloadModeNames[c.mode];
   }
+}
+
+TEST_F(WorkloadCalendar, DayNumbersColouredByWhatWasDone) {
+  // Day 4 recalls the item of day 1, day 5 recalls it again: day 4 holds a
+  // full retention both ways.
+  testing::GradeNextDay(s_, elements_[0], 4);
+  testing::GradeNextDay(s_, elements_[0], 4);
+  constexpr int32_t White = 0xFFFFFF, FullGreen = 77 | 255 << 8;  // red 255 - 178 (0.7 x 255, halves to even)
+  EXPECT_EQ(FillMonthPanel(s_.Db, 2024, 3, wmRepetitions, "c").Days[3].NoColor, FullGreen);
+  EXPECT_EQ(FillMonthPanel(s_.Db, 2024, 3, wmRetention, "c").Days[3].NoColor, White) << "one repetition is pale";
+  EXPECT_EQ(FillMonthPanel(s_.Db, 2024, 3, wmWorkload, "c").Days[3].NoColor, -1) << "the mode's own colour";
+}
+
+TEST_F(WorkloadCalendar, YearPanelsOfTheSchedule) {
+  struct Case {
+    TWorkloadMode mode;
+    std::string march, annual, monthly, daily;
+  };
+  // March holds 2 items and a topic; no other month holds anything.
+  const Case cases[] = {
+      {wmWorkload, "0.1", "3", "3", "0.1"},  // 3 / 31 days
+      {wmItems, "0.1", "2", "2", "0.1"},
+      {wmTopics, "0", "1", "1", "0"},
+  };
+  for (const Case& c : cases) {
+    const TWorkloadYearPanel year = FillYearPanel(s_.Db, 2024, c.mode);
+    EXPECT_EQ(year.Months[2].Value, c.march) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Months[3].Value, "0") << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Annual, c.annual) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Monthly, c.monthly) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Daily, c.daily) << WorkloadModeNames[c.mode];
+  }
+  const TWorkloadYearPanel year = FillYearPanel(s_.Db, 2024, wmWorkload);
+  EXPECT_EQ(year.Header, "2024");
+  EXPECT_EQ(year.Months[1].No, "") << "February is before the learning process";
+  EXPECT_EQ(year.Months[2].No, "1.");
+  EXPECT_EQ(year.Months[2].Month, 1);
+  EXPECT_EQ(year.Months[11].No, "10.");
+  EXPECT_EQ(year.Months[2].Date, FormatDateTime("yyyy mmm", EncodeDate(2024, 3, 1)));
+  const TWorkloadYearPanel empty = FillYearPanel(s_.Db, 2023, wmWorkload);
+  EXPECT_EQ(empty.Annual + " " + empty.Monthly + " " + empty.Daily, "0 0 0") << "no month with data";
+}
+
+TEST_F(WorkloadCalendar, YearPanelsOfWhatWasDone) {
+  LearnPassAndFail();
+  struct Case {
+    TWorkloadMode mode;
+    std::string march, april, annual, monthly, daily;
+  };
+  // March to day 5: 3 graded (days 1, 4 and 5, the larger of the two files
+  // each), 4 repetitions with the new item of day 3; retention 1 of 3 both
+  // ways.
+  const Case cases[] = {
+      {wmRetention, "33.3->33.3", "-", "N/A", "N/A", "33.3->33.3"},
+      {wmRepetitions, "   1+0   ", "-", "4", "4", "1+0=1"},
+      {wmNewItems, "   0", "-", "1", "1", "0.2"},
+  };
+  for (const Case& c : cases) {
+    const TWorkloadYearPanel year = FillYearPanel(s_.Db, 2024, c.mode);
+    EXPECT_EQ(year.Months[2].Value, c.march) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Months[3].Value, c.april) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Annual, c.annual) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Monthly, c.monthly) << WorkloadModeNames[c.mode];
+    EXPECT_EQ(year.Daily, c.daily) << WorkloadModeNames[c.mode];
+  }
+  EXPECT_EQ(FillYearPanel(s_.Db, 2023, wmRetention).Daily, "N/A") << "no counted day";
+}
+
+TEST_F(WorkloadCalendar, DailySelectionAndYearMoves) {
+  struct Case {
+    int row, column;
+    TDailySelection to;
+  };
+  // Three panels: value columns 2, 6 and 10.
+  const Case cases[] = {
+      {5, 2, {5, 2, 0}},
+      {5, 3, {5, 6, 0}},    // the spacer: the next panel
+      {5, 4, {5, 6, 0}},    // the number column of a panel: its value
+      {5, 14, {5, 10, 1}},  // past the last panel: the months move on
+      {5, -2, {5, 2, -1}},  // before the first: they move back
+      {0, 6, {1, 6, 0}},    // the header row is no day
+      {40, 6, {31, 6, 0}},  // nor the SUM rows
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MoveDailySelection(c.row, c.column, 3), c.to) << c.row << "," << c.column;
+  EXPECT_EQ(MoveYearPanels(2024, 1, 6), 2025);
+  EXPECT_EQ(MoveYearPanels(2024, -4, 6), 2019);
+  EXPECT_EQ(MoveYearPanels(2024, 4, 1), 2026) << "four panels move two years at least";
+  EXPECT_EQ(MoveYearPanels(2049, 4, 6), 2050);
+  EXPECT_EQ(MoveYearPanels(1988, -4, 6), 1987);
 }
 
 TEST_F(WorkloadCalendar, TheExportFile) {

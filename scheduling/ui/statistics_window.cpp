@@ -210,6 +210,7 @@ bool TStatsForm::EditingRow(int row) const {
 void TStatsForm::UpdateStatistics() {
   if (!db_.CollectionOpen) return;
   filling_ = true;
+  UpdateStatusBar();
   try {
     RefreshCommands();
     UpdateTimeStatistics(true);
@@ -221,6 +222,15 @@ void TStatsForm::UpdateStatistics() {
     ShowExceptionError("Error displaying process statistics", e);
   }
   filling_ = false;
+}
+
+void TStatsForm::UpdateStatusBar() {
+  try {
+    const TStatusCounters counters = UpdateStatusCounters(db_);
+    StatisticsHostSeam->ShowStatusCounters(counters.Memorized, counters.Outstanding);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error updating status bar", e);
+  }
 }
 
 void TStatsForm::UpdateTimeStatistics(bool force) {

@@ -34,6 +34,8 @@ class TStatsForm : public QWidget, public IStatisticsWindow {
 
   void UpdateStatistics() override;
   void UpdateTimeStatistics(bool force);
+  // The status bar's counters; raises the day's maximum outstanding.
+  void UpdateStatusBar();
   // The rows in the order shown, with their values.
   std::vector<std::pair<std::string, std::string>> ShownRows() const;
   // The grid row (in display order) of a name; -1 when none.

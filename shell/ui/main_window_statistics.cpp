@@ -1,6 +1,8 @@
 // The statistics window, the workload calendar, the learning simulation and
 // the statistics report, as the main window offers them.
 #include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
 
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
@@ -20,7 +22,20 @@ namespace {
 // The plan alarm and the windows the statistics window opens.
 class TStatisticsHost final : public IStatisticsHost {
  public:
-  explicit TStatisticsHost(TKV8Main& main) : main_(main) {}
+  explicit TStatisticsHost(TKV8Main& main) : main_(main) {
+    memorized_ = Counter("MemorizedLabel", "Number of memorized elements and the number of all elements that are to be learnt");
+    outstanding_ = Counter("OutstandingLabel", "Number of outstanding elements within the day's maximum");
+  }
+  void ShowStatusCounters(const std::string& memorized, const std::string& outstanding) override {
+    memorized_->setText(QString::fromStdString(memorized));
+    outstanding_->setText(QString::fromStdString(outstanding));
+    // A long text takes a smaller font, down to 5 points, rather than being cut.
+    QFont font = main_.statusBar()->font();
+    while (font.pointSize() > 5 &&
+           QFontMetrics(font).horizontalAdvance(outstanding_->text()) >= outstanding_->width() - 3)
+      font.setPointSize(font.pointSize() - 1);
+    outstanding_->setFont(font);
+  }
   TDateTime AlarmTime() override { return main_.Shell().Alarm().AlarmTime; }
   void SetAlarm(double minutes) override {
     if (minutes <= 0) main_.Shell().Alarm().ClearAlarm();
@@ -32,7 +47,18 @@ class TStatisticsHost final : public IStatisticsHost {
   }
 
  private:
+  QLabel* Counter(const char* name, const char* hint) {
+    auto* label = new QLabel(&main_);
+    label->setObjectName(name);
+    label->setToolTip(hint);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setFixedWidth(main_.fontMetrics().averageCharWidth() * 16);
+    main_.statusBar()->addPermanentWidget(label);
+    return label;
+  }
+
   TKV8Main& main_;
+  QLabel *memorized_, *outstanding_;
 };
 
 // The browsers the workload calendar opens on a day.

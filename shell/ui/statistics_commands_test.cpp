@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -16,7 +17,9 @@
 #include <iterator>
 
 #include "collection/database.h"
+#include "collection/repetition_commit.h"
 #include "foundation/collection_access.h"
+#include "foundation/day_numbers.h"
 #include "scheduling/ui/simulation_dialog.h"
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/ui/workload_window.h"
@@ -101,13 +104,18 @@ TEST_F(MainWindow, StatisticsWindowShowsAndStoresItsValues) {
   EXPECT_EQ(p.Main.StatisticsWindow(), stats) << "closing only hides it";
 }
 
-TEST_F(MainWindow, WorkloadCalendarFromTheKeyAndTheStatisticsMenu) {
-  TProgram p(Settings(), Bus);
+// The workload window as Ctrl+W opens it at the professional level.
+TWorkloadForm* OpenWorkload(TProgram& p) {
   p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_TRUE(p.Db().CollectionOpen);
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   p.Key(Qt::Key_W, Qt::ControlModifier);
-  TWorkloadForm* w = TWorkloadForm::Instance();
+  return TWorkloadForm::Instance();
+}
+
+TEST_F(MainWindow, WorkloadCalendarFromTheKeyAndTheStatisticsMenu) {
+  TProgram p(Settings(), Bus);
+  TWorkloadForm* w = OpenWorkload(p);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   EXPECT_GE(w->Panels(), 2);
@@ -140,6 +148,168 @@ TEST_F(MainWindow, WorkloadCalendarFromTheKeyAndTheStatisticsMenu) {
   ASSERT_NE(TWorkloadForm::Instance(), nullptr);
   EXPECT_EQ(TWorkloadForm::Instance()->Mode(), wmItems);
   TWorkloadForm::Instance()->close();
+}
+
+// A key on a grid of the workload window, where the keyboard focus is.
+void WorkloadKey(TWorkloadForm& w, QTableWidget* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  grid->setFocus();
+  QTest::keyClick(grid, key, modifiers);
+  QApplication::processEvents();
+}
+
+TEST_F(MainWindow, WorkloadMonthlyPageAndItsMoves) {
+  TProgram p(Settings(), Bus);
+  TWorkloadForm* w = OpenWorkload(p);
+  ASSERT_NE(w, nullptr);
+  w->resize(900, 900);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  int year, month, day;
+  DecodeDate(p.Db().DayToDate(p.Db().GetToday()), year, month, day);
+
+  // Alt+M: the year of the selected day, a panel a year, the months' figures.
+  WorkloadKey(*w, w->StringGrid1, Qt::Key_M, Qt::AltModifier);
+  ASSERT_TRUE(w->MonthlyShown());
+  EXPECT_EQ(w->FirstYear(), year);
+  EXPECT_EQ(w->YearPanelRows(), 2) << "a tall window holds two rows of years";
+  const int across = w->YearPanelsAcross();
+  ASSERT_GE(across, 2);
+  QTableWidget* g = w->StringGrid2;
+  ASSERT_EQ(g->columnCount(), across * 4);
+  const TWorkloadYearPanel first = FillYearPanel(p.Db(), year, wmWorkload);
+  const TWorkloadYearPanel second = FillYearPanel(p.Db(), year + 1, wmWorkload);
+  EXPECT_EQ(g->item(0, 1)->text().toStdString(), first.Header);
+  EXPECT_EQ(g->item(0, 5)->text().toStdString(), second.Header);
+  for (int m = 0; m < 12; ++m) {
+    EXPECT_EQ(g->item(m + 1, 0)->text().toStdString(), first.Months[size_t(m)].No) << m;
+    EXPECT_EQ(g->item(m + 1, 2)->text().toStdString(), first.Months[size_t(m)].Value) << m;
+  }
+  EXPECT_EQ(g->item(13, 1)->text(), "Annual");
+  EXPECT_EQ(g->item(13, 2)->text().toStdString(), first.Annual);
+  EXPECT_EQ(g->item(15, 2)->text().toStdString(), first.Daily);
+  EXPECT_EQ(g->item(16, 1), nullptr);
+  EXPECT_EQ(g->item(17, 1)->text().toStdString(),
+            FillYearPanel(p.Db(), year + across, wmWorkload).Months[0].Date)
+      << "the second row of years has no header";
+  Screenshot(*w, "workload_monthly");
+
+  // Sideways a panel at a time; past the right edge the years scroll by one.
+  g->setCurrentCell(3, 2);
+  EXPECT_EQ(g->currentColumn(), 2);
+  for (int k = 1; k < across; ++k) WorkloadKey(*w, g, Qt::Key_Right);
+  EXPECT_EQ(g->currentColumn(), across * 4 - 2);
+  EXPECT_EQ(w->FirstYear(), year);
+  WorkloadKey(*w, g, Qt::Key_Right);
+  EXPECT_EQ(w->FirstYear(), year + 1);
+  EXPECT_EQ(g->currentColumn(), across * 4 - 2);
+  g->setCurrentCell(5, 1);
+  EXPECT_EQ(g->currentColumn(), 2) << "only value cells are selected";
+  WorkloadKey(*w, g, Qt::Key_Left);
+  EXPECT_EQ(w->FirstYear(), year);
+  WorkloadKey(*w, g, Qt::Key_PageDown);
+  EXPECT_EQ(w->FirstYear(), MoveYearPanels(year, 4, across * 2));
+  WorkloadKey(*w, g, Qt::Key_PageUp);
+  EXPECT_EQ(w->FirstYear(), year);
+  // Mode and page: the monthly page follows the mode.
+  w->Command(TWorkloadCommand::NextMode)->trigger();
+  EXPECT_EQ(g->item(13, 2)->text().toStdString(), FillYearPanel(p.Db(), year, wmItems).Annual);
+
+  // Enter: the selected month (May) begins the daily page.
+  g->setCurrentCell(5, 2);
+  WorkloadKey(*w, g, Qt::Key_Return);
+  EXPECT_FALSE(w->MonthlyShown());
+  EXPECT_EQ(w->FirstMonth(), (TCalendarMonth{5, year}));
+  // Ctrl+Tab switches the pages: back at the year of the selected day.
+  WorkloadKey(*w, w->StringGrid1, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_TRUE(w->MonthlyShown());
+  EXPECT_EQ(w->FirstYear(), year);
+  WorkloadKey(*w, g, Qt::Key_D, Qt::AltModifier);
+  EXPECT_FALSE(w->MonthlyShown());
+  w->Command(TWorkloadCommand::Close)->trigger();
+  QApplication::processEvents();
+}
+
+TEST_F(MainWindow, WorkloadDailySelectionScrollsAtTheEdges) {
+  TProgram p(Settings(), Bus);
+  TWorkloadForm* w = OpenWorkload(p);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  QTableWidget* g = w->StringGrid1;
+  const int panels = w->Panels();
+  ASSERT_GE(panels, 2);
+  const TCalendarMonth start = w->FirstMonth();
+  w->FocusDay(p.Db().DateToDay(start.Year, start.Month, 10));
+  ASSERT_EQ(g->currentColumn(), 2);
+  for (int k = 1; k < panels; ++k) WorkloadKey(*w, g, Qt::Key_Right);
+  EXPECT_EQ(g->currentColumn(), panels * 4 - 2);
+  EXPECT_EQ(w->FirstMonth(), start);
+  // Past the last panel: the selection stays there and the months move on.
+  WorkloadKey(*w, g, Qt::Key_Right);
+  EXPECT_EQ(w->FirstMonth(), MovedMonth(start, 1));
+  EXPECT_EQ(g->currentColumn(), panels * 4 - 2);
+  EXPECT_EQ(g->currentRow(), 10);
+  const TCalendarMonth last = MovedMonth(start, panels);
+  EXPECT_EQ(w->SelectedDay(), p.Db().DateToDay(last.Year, last.Month, 10));
+  for (int k = 1; k < panels; ++k) WorkloadKey(*w, g, Qt::Key_Left);
+  EXPECT_EQ(g->currentColumn(), 2);
+  // Before the first panel they move back.
+  WorkloadKey(*w, g, Qt::Key_Left);
+  WorkloadKey(*w, g, Qt::Key_Left);
+  EXPECT_EQ(w->FirstMonth(), MovedMonth(start, -1));
+  EXPECT_EQ(g->currentColumn(), 2);
+  // Rows stay on the days: the header and SUM rows are not reached.
+  for (int k = 0; k < 12; ++k) WorkloadKey(*w, g, Qt::Key_Up);
+  EXPECT_EQ(g->currentRow(), 1);
+  for (int k = 0; k < 40; ++k) WorkloadKey(*w, g, Qt::Key_Down);
+  EXPECT_EQ(g->currentRow(), 31);
+  // A press on the number of a day selects its value.
+  QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(4, 4)).center());
+  EXPECT_EQ(g->currentRow(), 4);
+  EXPECT_EQ(g->currentColumn(), 6);
+  EXPECT_EQ(g->columnViewportPosition(0), 0) << "the first panel stays whole";
+  Screenshot(*w, "workload_daily_scrolled");
+  w->Command(TWorkloadCommand::Close)->trigger();
+  QApplication::processEvents();
+}
+
+TEST_F(MainWindow, StatusBarCountersAndTheDaysMaximum) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  TDatabase& db = p.Db();
+  ASSERT_TRUE(db.CollectionOpen);
+  auto* memorized = p.Main.findChild<QLabel*>("MemorizedLabel");
+  auto* outstanding = p.Main.findChild<QLabel*>("OutstandingLabel");
+  ASSERT_TRUE(memorized && outstanding);
+  const int64_t m = db.DataRecord.MemorizedElements;
+  const int64_t pending = db.PendingQueue->Count();
+  const int32_t drill = db.FinalDrillQueue ? db.FinalDrillQueue->Count() : 0;
+  MaxOutstanding = 0;
+  db.OutstandingItems = 0;
+  db.OutstandingTopics = 0;
+  p.Main.UpdateStatistics();
+  EXPECT_EQ(memorized->text().toStdString(), std::to_string(m) + "/" + std::to_string(m + pending));
+  if (drill == 0) {
+    EXPECT_EQ(outstanding->text(), "0") << "nothing due all day";
+  }
+  db.OutstandingItems = 3;
+  db.OutstandingTopics = 1;
+  p.Main.UpdateStatistics();
+  EXPECT_EQ(MaxOutstanding, 4 + drill) << "the day's maximum rises";
+  const std::string drillText = drill > 0 ? "+" + std::to_string(drill) : "";
+  EXPECT_EQ(outstanding->text().toStdString(), "(3+1" + drillText + ")/" + std::to_string(4 + drill));
+  db.OutstandingItems = 1;
+  p.Main.UpdateStatistics();
+  EXPECT_EQ(MaxOutstanding, 4 + drill) << "and does not fall";
+  EXPECT_EQ(outstanding->text().toStdString(), "(1+1" + drillText + ")/" + std::to_string(4 + drill));
+  // A new element graded and not yet stored counts already.
+  db.GradingPreview.NewElements = 1;
+  db.GradingPreview.PendingCorrection = -1;
+  p.Main.UpdateStatistics();
+  EXPECT_EQ(memorized->text().toStdString(), std::to_string(m + 1) + "/" + std::to_string(m + pending));
+  EXPECT_EQ(outstanding->text().toStdString(), "(1+1" + drillText + ")/" + std::to_string(5 + drill));
+  db.GradingPreview = TGradingPreview{};
+  Screenshot(p.Main, "main_window_status_counters");
 }
 
 TEST_F(MainWindow, SimulationRunsStopsAndResumes) {
