@@ -59,12 +59,18 @@ enum class TElementChoiceKind : uint8_t {
   MoveBranch = 6,          // a tree window's branch becomes its last child
   MoveBrowserSet = 8,      // the caller (a browser) moves its set under it
   MoveElement = 9,         // the element window's element moves under it
+  BranchChild = 10,        // the caller (a browser) browses its branch
 };
 
-// A window that asked for an element and takes the one accepted.
+struct TElementChoice;
+
+// A window that asked for an element and takes the one accepted. Every
+// choice names one; what the chosen element is for is the caller's to do.
 class IElementChoiceCaller {
  public:
-  virtual void ElementChosen(TElementChoiceKind kind, int32_t element) = 0;
+  // An exception leaves the choice waiting, so that the user can try
+  // another element.
+  virtual void ElementChosen(const TElementChoice& choice, int32_t element) = 0;
 
  protected:
   ~IElementChoiceCaller() = default;
@@ -77,8 +83,8 @@ struct TElementChoice {
   int32_t Element = 0;    // the element the caller acts on
   uint8_t Parameter = 0;  // the component of a hyperlink
   int32_t Preset = 0;     // shown in the tree when the choice starts; 0 none
-  // The window the chosen element goes to, for the kinds that name one; it
-  // withdraws its requests before it goes (EndElementChoiceOf).
+  // The window the chosen element goes to; it withdraws its requests before
+  // it goes (EndElementChoiceOf).
   IElementChoiceCaller* Caller = nullptr;
 };
 
@@ -117,6 +123,11 @@ class IContentsServices {
   virtual void StartElementChoice(const TElementChoice& choice) {}
   // A caller that goes ends a request of its own still waiting.
   virtual void EndElementChoiceOf(IElementChoiceCaller* caller) {}
+  // The main tree window moves the element under the target in its
+  // drag-and-drop mode and shows it there.
+  virtual void MoveElementTo(int32_t element, int32_t target) {}
+  // Closes the main tree window (it stays for the run, hidden).
+  virtual void CloseContents() {}
 
   // --- Element filter ---
   virtual bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& filter,

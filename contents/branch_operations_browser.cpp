@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
@@ -125,13 +126,14 @@ void TBrowser::MoveBrowserElements(int32_t target, int32_t category) {
   ProcessBrowserElements(TContentsCommand::MoveToBranch, boMove);
 }
 
-void TBrowser::ElementChosen(TElementChoiceKind kind, int32_t element) {
-  switch (kind) {
+void TBrowser::ElementChosen(const TElementChoice& choice, int32_t element) {
+  switch (choice.Kind) {
     case TElementChoiceKind::MoveBrowserSet: MoveBrowserElements(element, 0); return;
-    case TElementChoiceKind::ComponentHyperlink:  // the element window's
-    case TElementChoiceKind::MoveBranch:          // a tree window's
-    case TElementChoiceKind::MoveElement:         // the element window's
-      return;
+    case TElementChoiceKind::BranchChild: SelectBranchChild(element); return;
+    case TElementChoiceKind::ComponentHyperlink:
+    case TElementChoiceKind::MoveBranch:
+    case TElementChoiceKind::MoveElement:
+      throw std::logic_error("A browser asked for a choice of another window");
   }
 }
 

@@ -141,8 +141,9 @@ class TBrowser final : public IElementChoiceCaller {
   // The set moved under the target (each element its last child), given
   // the category when it is not 0; the tree then selects the target.
   void MoveBrowserElements(int32_t target, int32_t category);
-  // "To a &branch": the target is chosen in the knowledge tree.
-  void ElementChosen(TElementChoiceKind kind, int32_t element) override;
+  // "To a &branch" and "&Branch": the element is chosen in the knowledge
+  // tree.
+  void ElementChosen(const TElementChoice& choice, int32_t element) override;
 
   // Sorts the set by the key, largest first. Column 0 is a menu command;
   // any other is the grid column position whose header was clicked, and
@@ -198,6 +199,11 @@ class TBrowser final : public IElementChoiceCaller {
   // Refuses a child that would add nothing (reported), else generates
   // last_child.sub and browses it.
   void OpenChildBrowser(TBrowserKind childKind);
+  // "&Branch": the knowledge tree waits for the branch; accepted, it is
+  // the branch root, the tree closes and the child of the set's elements
+  // within that branch is browsed.
+  void ChooseBranchChild();
+  void SelectBranchChild(int32_t element);
   // A subset file of the subsets folder is deleted after a question.
   void DeleteSubsetFile();
 

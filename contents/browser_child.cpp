@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "contents/browser.h"
@@ -138,6 +139,24 @@ void TBrowser::OpenChildBrowser(TBrowserKind childKind) {
   if (childKind == bkFiltered && !view_->AskFilter()) return;
   const std::string file = SubsetPath("last_child.sub");
   if (GenerateChildFile(file, childKind)) view_->BrowseSubsetFile(file);
+}
+
+void TBrowser::ChooseBranchChild() {
+  if (model_.Items() == nullptr) return;
+  TElementChoice choice;
+  choice.Kind = TElementChoiceKind::BranchChild;
+  choice.Caller = this;
+  ContentsSeam->StartElementChoice(choice);
+}
+
+void TBrowser::SelectBranchChild(int32_t element) {
+  try {
+    BranchRoot = element;
+    ContentsSeam->CloseContents();
+    OpenChildBrowser(bkChild9);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot select a new branch child", e);
+  }
 }
 
 void TBrowser::DeleteSubsetFile() {

@@ -221,14 +221,10 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::ChildTopics:
     case C::ChildTasks:
     case C::ChildFilter:
+    case C::ChildBranch:
       // A child is written to last_child.sub.
       s.Visible = c.Access != amReadOnly;
       s.Enabled = c.HasSet && c.Access != amReadOnly;
-      break;
-    case C::ChildBranch:
-      // The knowledge tree does not yet choose a branch for a browser.
-      s.Visible = c.Access != amReadOnly;
-      s.Enabled = false;
       break;
     case C::Learn:
     case C::RandomTest:
@@ -368,7 +364,7 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::ChildTopics: OpenChildBrowser(bkTopics); return;
     case C::ChildTasks: OpenChildBrowser(bkTasks); return;
     case C::ChildFilter: OpenChildBrowser(bkFiltered); return;
-    case C::ChildBranch: return;  // not reached: disabled until the tree chooses a branch for a browser
+    case C::ChildBranch: ChooseBranchChild(); return;
     case C::Learn: LearnBrowserElements(3); return;
     case C::ProcessBrowser:
       if (view_ != nullptr) view_->PopupProcessMenu();

@@ -62,6 +62,9 @@ class IContentsView {
   virtual void ArrangeForReview() {}
   // The find dialog of a text search limited to the selected branch.
   virtual void OpenBranchSearch() {}
+  // The ancestors window lists its element's path again (a move changed
+  // it).
+  virtual void RefreshAncestors() {}
 };
 
 // Controls that the access mode and the user level show or enable.
@@ -85,7 +88,7 @@ int AutoScrollStep(int y, int clientHeight);
 bool StartsAutoScroll(int y, int clientHeight);
 inline constexpr int AutoScrollFirstDelay = 500, AutoScrollRepeatDelay = 80;
 
-class TContents {
+class TContents final : public IElementChoiceCaller {
  public:
   explicit TContents(TDatabase& db, bool mirror = false);
   TContents(const TContents&) = delete;
@@ -171,6 +174,8 @@ class TContents {
   // Ends the choice when the caller is the one that asked for it.
   void EndElementChoiceOf(IElementChoiceCaller* caller);
   void AcceptChoice();
+  // A choice this window asked the main one for (kind 6).
+  void ElementChosen(const TElementChoice& choice, int32_t element) override;
   // "To a &branch": the main tree window waits for the branch that the
   // selected element (here) is to join.
   void ChooseBranchTarget();
@@ -265,9 +270,6 @@ class TContents {
   QItemSelectionModel selection_;
   IContentsView* view_ = nullptr;
   bool bringingUp_ = false;
-  // The tree window whose branch an element choice moves (this one or the
-  // other); compared only, since the other window may have gone.
-  const TContents* choiceCaller_ = nullptr;
 };
 
 }  // namespace kv

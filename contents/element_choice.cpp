@@ -1,9 +1,10 @@
 // Element choice: another window asks the main knowledge-tree window for an
 // element; the user selects it in the tree and accepts it ("Accept", Enter
 // or a double click), and the element goes to what the request is for.
+#include <stdexcept>
+
 #include "collection/database.h"
 #include "contents/contents.h"
-#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -12,7 +13,6 @@ void TContents::StartElementChoice(const TElementChoice& choice) {
   BringUp(true);
   Choice = choice;
   ChoiceActive = true;
-  choiceCaller_ = nullptr;
   if (choice.Preset != 0) MakeVisible(choice.Preset, true);
 }
 
@@ -29,37 +29,39 @@ void TContents::AcceptChoice() {
     ShowError("LinkStatus=lsInactive at TContents.LinkClick");
     return;
   }
-  try {
-    const int32_t chosen = GetSelectedElement();
-    switch (Choice.Kind) {
-      case TElementChoiceKind::ComponentHyperlink:
-        ElementWindowSeam->SetHyperlinkFromContents(Choice.Element, Choice.Parameter, chosen);
-        break;
-      case TElementChoiceKind::MoveBranch: {
-        // The window that asked moves it, so that its own tree shows the
-        // branch where it went.
-        TContents& caller = Other != nullptr && choiceCaller_ == Other ? *Other : *this;
-        caller.MoveNode(Choice.Element, chosen, 0, mmLastChild);
-        break;
-      }
-      case TElementChoiceKind::MoveElement:
-        MoveElementTo(Choice.Element, chosen, DragDropMode);
-        break;
-      case TElementChoiceKind::MoveBrowserSet:
-        if (Choice.Caller == nullptr) {
-          EndElementChoice();
-          ShowError("Caller=nil at TContents.LinkClick");
-          return;
-        }
-        // The choice ends first: the move rebuilds this window's tree.
-        EndElementChoice();
-        Choice.Caller->ElementChosen(Choice.Kind, chosen);
-        return;
-    }
+  if (Choice.Caller == nullptr) {
     EndElementChoice();
+    ShowError("Caller=nil at TContents.LinkClick");
+    return;
+  }
+  // A copy, ended first: the caller may start a new choice while it takes
+  // this one.
+  const TElementChoice choice = Choice;
+  EndElementChoice();
+  try {
+    choice.Caller->ElementChosen(choice, GetSelectedElement());
   } catch (const std::exception& e) {
     // The choice stays, so that the user can try another element.
+    if (!ChoiceActive) {
+      Choice = choice;
+      ChoiceActive = true;
+    }
     ShowExceptionError("Cannot set up Contents link", e);
+  }
+}
+
+void TContents::ElementChosen(const TElementChoice& choice, int32_t element) {
+  switch (choice.Kind) {
+    case TElementChoiceKind::MoveBranch:
+      // The window that asked moves it, so that its own tree shows the
+      // branch where it went.
+      MoveNode(choice.Element, element, 0, mmLastChild);
+      return;
+    case TElementChoiceKind::ComponentHyperlink:
+    case TElementChoiceKind::MoveBrowserSet:
+    case TElementChoiceKind::MoveElement:
+    case TElementChoiceKind::BranchChild:
+      throw std::logic_error("A tree window asked for a choice of another window");
   }
 }
 
@@ -70,8 +72,8 @@ void TContents::ChooseBranchTarget() {
   TElementChoice choice;
   choice.Kind = TElementChoiceKind::MoveBranch;
   choice.Element = element;
+  choice.Caller = this;
   main.StartElementChoice(choice);
-  main.choiceCaller_ = this;
 }
 
 }  // namespace kv

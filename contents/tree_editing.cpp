@@ -271,6 +271,8 @@ void TContents::MoveNode(int32_t element, int32_t target, int32_t category, uint
         Other->MoveNodeInTree(element, target, mode);
         if (neighbour != 0) Other->MakeVisible(neighbour, false);
       }
+      // The path listed may run through the branch that moved.
+      if (view_ != nullptr) view_->RefreshAncestors();
     }
     RefreshNodeIcon(element, true);
     RefreshNodeIcon(target, true);
@@ -289,6 +291,7 @@ void TContents::MoveElementTo(int32_t element, int32_t target, uint8_t mode) {
     db_.UpdateCategoryAfterMove(element, 0);
     RebuildAndShow(element, false);
     if (Other != nullptr) Other->RebuildAndShow(Other->GetSelectedElement(), false);
+    if (view_ != nullptr) view_->RefreshAncestors();
   } catch (const std::exception& e) {
     ShowExceptionError("Error moving a node", e);
   }

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModelTester>
 #include <random>
+#include <stdexcept>
+#include <utility>
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
@@ -125,6 +127,71 @@ TEST_F(TreeEditing, BothWindowsStayInStepThroughALongRandomSequence) {
   }
   EXPECT_EQ(CheckCollectionConsistency(S.Db), std::vector<std::string>{});
   EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
+}
+
+// A window that asks for elements and keeps those it is given; while
+// Refuse is set it fails to take one.
+class TChoiceTaker final : public IElementChoiceCaller {
+ public:
+  std::vector<std::pair<TElementChoiceKind, int32_t>> Given;
+  bool Refuse = false;
+  void ElementChosen(const TElementChoice& choice, int32_t element) override {
+    if (Refuse) throw std::runtime_error("not taken");
+    Given.emplace_back(choice.Kind, element);
+  }
+};
+
+// The accepted element goes to the window that asked, once; a failed
+// handover leaves the choice waiting; a caller that goes ends only its own
+// choice; a choice without a caller or none at all is an error.
+TEST_F(TreeEditing, AnAcceptedElementGoesOnceToTheWindowThatAsked) {
+  TChoiceTaker caller, stranger;
+  TElementChoice choice;
+  choice.Kind = TElementChoiceKind::BranchChild;
+  choice.Caller = &caller;
+  choice.Preset = BetaOne;
+  main_.StartElementChoice(choice);
+  EXPECT_EQ(main_.GetSelectedElement(), BetaOne) << "the preset is shown";
+  caller.Refuse = true;
+  main_.AcceptChoice();
+  ASSERT_FALSE(S.Box.Errors().empty());
+  EXPECT_EQ(S.Box.Errors().back().rfind("Cannot set up Contents link", 0), 0u) << S.Box.Errors().back();
+  EXPECT_TRUE(main_.ChoiceActive) << "the user may try another element";
+  caller.Refuse = false;
+  Select(main_, Gamma);
+  main_.AcceptChoice();
+  using Given = std::vector<std::pair<TElementChoiceKind, int32_t>>;
+  EXPECT_EQ(caller.Given, (Given{{TElementChoiceKind::BranchChild, Gamma}}));
+  EXPECT_FALSE(main_.ChoiceActive);
+  S.Box.Clear();
+  main_.AcceptChoice();
+  EXPECT_EQ(S.Box.Errors(), std::vector<std::string>{"LinkStatus=lsInactive at TContents.LinkClick"});
+  EXPECT_EQ(caller.Given.size(), 1u);
+
+  main_.StartElementChoice(choice);
+  main_.EndElementChoiceOf(&stranger);
+  EXPECT_TRUE(main_.ChoiceActive);
+  main_.EndElementChoiceOf(&caller);
+  EXPECT_FALSE(main_.ChoiceActive);
+  choice.Caller = nullptr;
+  main_.StartElementChoice(choice);
+  S.Box.Clear();
+  main_.AcceptChoice();
+  EXPECT_EQ(S.Box.Errors(), std::vector<std::string>{"Caller=nil at TContents.LinkClick"});
+  EXPECT_FALSE(main_.ChoiceActive);
+  EXPECT_TRUE(caller.Given.size() == 1 && stranger.Given.empty());
+
+  // "To a branch" from the mirror: the main window waits, the mirror moves.
+  Select(mirror_, Alpha);
+  mirror_.Run(TContentsCommand::MoveToBranch);
+  ASSERT_TRUE(main_.ChoiceActive);
+  EXPECT_EQ(main_.Choice.Caller, &mirror_);
+  Select(main_, Gamma);
+  main_.AcceptChoice();
+  EXPECT_EQ(S.Db.GetParent(Alpha), Gamma);
+  EXPECT_EQ(mirror_.GetSelectedElement(), Gamma) << "the window that asked shows where the branch went";
+  EXPECT_EQ(OutOfStep(S.Db, main_), std::vector<std::string>{});
+  EXPECT_EQ(OutOfStep(S.Db, mirror_), std::vector<std::string>{});
 }
 
 TEST_F(TreeEditing, DeletionAsksAboutTheDescendantsFirst) {

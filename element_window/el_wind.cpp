@@ -24,6 +24,8 @@ TElWind::TElWind(IElementView& view, TDatabase& db)
 }
 
 TElWind::~TElWind() {
+  // A choice still waiting in the knowledge tree has no one to answer.
+  ContentsSeam->EndElementChoiceOf(this);
   if (Shown() && !DeactivationLocked) {
     try {
       DestroyComponents();

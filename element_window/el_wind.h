@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "collection/component_data.h"
+#include "collection/contents_services.h"
 #include "collection/repetition_data.h"
 #include "element_window/component_objects.h"
 #include "element_window/mode_rules.h"
@@ -56,7 +57,7 @@ struct TElementWindowOptions {
   int32_t DefaultElement = 0;  // shown by Esc in browsing mode; 0 none
 };
 
-class TElWind {
+class TElWind : public IElementChoiceCaller {
  public:
   // FormCreate: the window over view for the collection object db.
   TElWind(IElementView& view, TDatabase& db);
@@ -220,6 +221,8 @@ class TElWind {
   // "&Move": the knowledge tree waits for the branch the shown element is to
   // join, and moves it there when the user accepts one.
   void ChooseBranchForElement();
+  // The element accepted in the knowledge tree for one of the two.
+  void ElementChosen(const TElementChoice& choice, int32_t element) override;
 
   // ---- modes -----------------------------------------------------------------------
   void SetMode(uint8_t mode);

@@ -18,6 +18,7 @@ void TElWind::ChooseHyperlinkElement() {
   choice.Element = ElementNo;
   choice.Parameter = CurrentComponent;
   choice.Preset = ComponentData->GetComponentHyperlink(CurrentComponent);
+  choice.Caller = this;
   ContentsSeam->StartElementChoice(choice);
 }
 
@@ -27,7 +28,23 @@ void TElWind::ChooseBranchForElement() {
   TElementChoice choice;
   choice.Kind = TElementChoiceKind::MoveElement;
   choice.Element = ElementNo;
+  choice.Caller = this;
   ContentsSeam->StartElementChoice(choice);
+}
+
+void TElWind::ElementChosen(const TElementChoice& choice, int32_t element) {
+  switch (choice.Kind) {
+    case TElementChoiceKind::ComponentHyperlink:
+      SetHyperlinkFromContents(choice.Element, choice.Parameter, element);
+      return;
+    case TElementChoiceKind::MoveElement:
+      ContentsSeam->MoveElementTo(choice.Element, element);
+      return;
+    case TElementChoiceKind::MoveBranch:
+    case TElementChoiceKind::MoveBrowserSet:
+    case TElementChoiceKind::BranchChild:
+      throw std::logic_error("The element window asked for a choice of another window");
+  }
 }
 
 void TElWind::SetHyperlinkFromContents(int32_t element, uint8_t component, int32_t target) {

@@ -56,9 +56,6 @@ class TElWindServices final : public IElementWindowServices {
   TElementCommandState CommandState(TElementCommand command) override;
   void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   void StartSetLearning(uint8_t mode) override;
-  void SetHyperlinkFromContents(int32_t element, uint8_t component, int32_t target) override {
-    w_.SetHyperlinkFromContents(element, component, target);
-  }
   int32_t AddElement(uint8_t elementType) override {
     return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
   }

@@ -328,10 +328,6 @@ class IElementWindowServices {
   // Runs the set prepared in SubsetLearning from its first element: 3 subset
   // learning, 4 material review, 5 topic review.
   virtual void StartSetLearning(uint8_t mode) {}
-  // An element chosen in the knowledge tree for a component's hyperlink:
-  // shows the element, links the component to the target, brings the window
-  // up. "Cannot set a new hyperlink" on failure.
-  virtual void SetHyperlinkFromContents(int32_t element, uint8_t component, int32_t target) {}
   // Appends a new element of the type (0 topic, 1 item, 2 task) with the
   // current category's template and shows it; its number, 0 when none.
   virtual int32_t AddElement(uint8_t elementType) = 0;

@@ -206,7 +206,7 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
                                "Export all texts", "&Export as text", "&Transfer"}));
   // "Save pending" is the pending browser's only; the windows of other
   // work are offered, disabled.
-  for (TBrowserCommand off : {TBrowserCommand::SavePending, TBrowserCommand::ChildBranch,
+  for (TBrowserCommand off : {TBrowserCommand::SavePending,
                               TBrowserCommand::RepetitionsGraph, TBrowserCommand::Transfer})
     EXPECT_FALSE(form_->Action(off)->isEnabled()) << form_->Action(off)->text().toStdString();
   for (const char* name : {"ProcessElementsButton", "MemorizedButton", "ToolButton1", "TopicsBtn", "PostponeBtn",

@@ -31,6 +31,7 @@
 #include "contents/search_settings.h"
 #include "contents/ui/branch_options_dialog.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/path_list_form.h"
 #include "contents/ui/process_menu.h"
 #include "contents/ui/state_images.h"
 #include "foundation/collection_access.h"
@@ -327,6 +328,10 @@ bool TContentsForm::ShowBranchOptions(TBranchOperation operation, TBranchOptions
 
 void TContentsForm::OpenMirror() {
   if (Windows != nullptr) Windows->OpenMirror();
+}
+
+void TContentsForm::RefreshAncestors() {
+  if (Windows != nullptr) Windows->PathList().RefreshPathList();
 }
 
 void TContentsForm::ArrangeForReview() {

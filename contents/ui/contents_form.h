@@ -57,6 +57,7 @@ class TContentsForm : public QWidget, public IContentsView {
   void OpenMirror() override;
   void ArrangeForReview() override;
   void OpenBranchSearch() override;
+  void RefreshAncestors() override;
 
   // The windows this one is arranged with; nullptr for a window alone.
   TContentsWindows* Windows = nullptr;

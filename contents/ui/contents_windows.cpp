@@ -4,6 +4,7 @@
 
 #include "collection/database.h"
 #include "contents/ui/contents_form.h"
+#include "contents/edit_settings.h"
 #include "contents/window_arrangement.h"
 #include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/interval_dialog_form.h"
@@ -70,6 +71,8 @@ void TContentsWindows::OpenMirror() {
 void TContentsWindows::CloseMirror() {
   if (!mirror_) return;
   TContentsForm* mirror = mirror_.release();
+  // A branch it waits to move has nowhere to go.
+  contents_->Engine().EndElementChoiceOf(&mirror->Engine());
   mirror->Windows = nullptr;
   contents_->Engine().Other = nullptr;
   mirror->Engine().Other = nullptr;
@@ -169,6 +172,12 @@ void TContentsWindows::StartElementChoice(const TElementChoice& choice) {
 void TContentsWindows::EndElementChoiceOf(IElementChoiceCaller* caller) {
   if (contents_) contents_->Engine().EndElementChoiceOf(caller);
 }
+
+void TContentsWindows::MoveElementTo(int32_t element, int32_t target) {
+  contents_->Engine().MoveElementTo(element, target, DragDropMode);
+}
+
+void TContentsWindows::CloseContents() { contents_->close(); }
 
 void TContentsWindows::SetParamsMinimized(bool minimized) {
   if (minimized)

@@ -59,6 +59,8 @@ class TContentsWindows final : public TContentsServices {
   void ApplyContentsAccess() override;
   void StartElementChoice(const TElementChoice& choice) override;
   void EndElementChoiceOf(IElementChoiceCaller* caller) override;
+  void MoveElementTo(int32_t element, int32_t target) override;
+  void CloseContents() override;
 
   // --- Element data window ---
   void SetParamsMinimized(bool minimized) override;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
+#include "contents/ui/path_list_form.h"
 #include "foundation/collection_access.h"
 #include "foundation/queue.h"
 #include "foundation/ui/program_windows.h"
@@ -150,6 +152,39 @@ TEST_F(TreeEditingWindow, ABranchDraggedAwayAndBackStandsWhereItStood) {
   EXPECT_EQ(CheckCollectionConsistency(S.Db), std::vector<std::string>{});
 }
 
+// The ancestors window lists the path of an element inside the branch the
+// user drags away: the list follows the move, and the move back.
+TEST_F(TreeEditingWindow, TheAncestorsWindowFollowsADraggedBranch) {
+  TPathListForm& ancestors = windows_.PathList();
+  windows_.ShowAncestors(AlphaTwo);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&ancestors));
+  QApplication::setActiveWindow(&form_);
+  auto listed = [&] {
+    std::vector<std::pair<std::string, int32_t>> lines;
+    for (int i = 0; i < ancestors.ListBox1->count(); ++i)
+      lines.emplace_back(ancestors.ListBox1->item(i)->text().toStdString(),
+                         ancestors.ListBox1->item(i)->data(Qt::UserRole).toInt());
+    return lines;
+  };
+  const auto before = listed();
+  ASSERT_EQ(before.size(), 4u);
+  EXPECT_EQ(before[1], std::make_pair(std::string("....Alpha"), Alpha));
+
+  ASSERT_TRUE(Drag(Alpha, Gamma));
+  ASSERT_EQ(S.Db.GetParent(Alpha), Gamma);
+  const auto after = listed();
+  ASSERT_EQ(after.size(), 5u) << "one level deeper";
+  EXPECT_EQ(after[1], std::make_pair(std::string("....Gamma"), Gamma));
+  EXPECT_EQ(after[2], std::make_pair(std::string("........Alpha"), Alpha));
+  EXPECT_EQ(after[3], std::make_pair(std::string("............Alpha two"), AlphaTwo));
+  EXPECT_EQ(ancestors.ListBox1->currentRow(), 3) << "the element's own line stays selected";
+
+  form_.ModeCombo->setCurrentIndex(1);
+  emit form_.ModeCombo->activated(1);
+  ASSERT_TRUE(Drag(Alpha, Beta));
+  EXPECT_EQ(listed(), before);
+}
+
 TEST_F(TreeEditingWindow, KeysMenusAndButtonsAddInsertRenameAndDelete) {
   // "&Add" adds a child of the default type and starts editing its title.
   Click(Beta);
@@ -266,11 +301,16 @@ TEST_F(TreeEditingWindow, TheMirrorStandsBesideTheMainWindowUntilEitherGoes) {
     SCOPED_TRACE(way.What);
     QPointer<TContentsForm> opened = &OpenMirror();
     ASSERT_NE(opened.data(), &form_);
+    // The mirror waits for a branch to move its element to.
+    opened->Engine().MakeVisible(Alpha, true);
+    opened->Action(TContentsCommand::MoveToBranch)->trigger();
+    ASSERT_TRUE(form_.Engine().ChoiceActive);
     way.Act(*opened);
     SettleWindows();
     EXPECT_EQ(windows_.Mirror(), nullptr);
     EXPECT_TRUE(opened.isNull()) << "the mirror is freed";
     EXPECT_EQ(form_.Engine().Other, nullptr);
+    EXPECT_FALSE(form_.Engine().ChoiceActive) << "its choice went with it";
   }
   // The main window itself stays for the whole run.
   EXPECT_FALSE(form_.testAttribute(Qt::WA_DeleteOnClose));

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
@@ -23,6 +24,7 @@
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/path_list_form.h"
 #include "contents/ui/process_menu.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/widget_input.h"
@@ -221,7 +223,21 @@ TEST_F(TitleAndChoice, MoveTakesTheShownElementUnderTheBranchAcceptedInTheTree) 
   EXPECT_EQ(Box.Informations().back(), "Cannot make an elements its own child");
   EXPECT_FALSE(tree.Engine().ChoiceActive);
 
-  // Through the element menu, the second time.
+  // Through the element menu, the second time, with the ancestors window
+  // open on the element: it lists the path the element now has.
+  p.Activate();
+  QTest::mouseClick(p.Main.findChild<QToolButton*>("PathListButton"), Qt::LeftButton);
+  TPathListForm& ancestors = p.Main.ContentsWindows().PathList();
+  ASSERT_TRUE(ancestors.isVisible());
+  auto listedElements = [&] {
+    std::vector<int32_t> lines;
+    for (int i = 0; i < ancestors.ListBox1->count(); ++i)
+      lines.push_back(ancestors.ListBox1->item(i)->data(Qt::UserRole).toInt());
+    return lines;
+  };
+  const std::vector<int32_t> before = listedElements();
+  ASSERT_GE(before.size(), 3u);
+  EXPECT_EQ(before[before.size() - 2], moved);
   QAction* move = p.Window->CommandAction(TElementCommand::MoveToBranch);
   ASSERT_NE(move, nullptr);
   EXPECT_EQ(move->text(), "&Move");
@@ -233,6 +249,10 @@ TEST_F(TitleAndChoice, MoveTakesTheShownElementUnderTheBranchAcceptedInTheTree) 
   QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(p.Db().GetParent(moved), branch);
+  std::vector<int32_t> after = before;
+  after.insert(after.end() - 2, branch);
+  EXPECT_EQ(listedElements(), after) << "the branch stands between the element and its old parent";
+  Screenshot(ancestors, "ancestors-after-move");
   EXPECT_EQ(tree.Engine().GetSelectedElement(), moved) << "the tree shows the element where it went";
   EXPECT_FALSE(tree.AcceptButton->isEnabled());
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
@@ -348,6 +368,62 @@ TEST_F(TitleAndChoice, ABrowsersSetMovedUnderAnElementChosenInTheTree) {
   EXPECT_EQ(children, expected);
   EXPECT_EQ(p.Db().GetParent(holder), 1);
   EXPECT_EQ(tree.Engine().GetSelectedElement(), target) << "the tree selects the target";
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// "&Child", "&Branch" in the browser of all elements: the knowledge tree
+// comes up waiting for the branch; accepted, the tree closes and the subset
+// browser lists the set's elements within that branch, in the set's order.
+TEST_F(TitleAndChoice, ABranchChosenInTheTreeGivesTheBrowsersBranchChild) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_N, Qt::AltModifier);
+  const int32_t branch = p.Window->Engine().ElementNo;
+  std::vector<int32_t> within{branch};
+  for (int i = 0; i < 2; ++i) {
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    within.push_back(p.Window->Engine().ElementNo);
+    ASSERT_TRUE(p.Db().MoveElement(within.back(), branch, mmLastChild));
+  }
+  p.Key(Qt::Key_A, Qt::AltModifier);  // outside the branch
+  const int32_t outside = p.Window->Engine().ElementNo;
+
+  TBrowserWindows& browsers = p.Main.Browsers();
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  p.ClickMenu({"MIView", "MIBrowseAll"});
+  TBrowserForm* all = browsers.Browser(bkElements);
+  ASSERT_NE(all, nullptr);
+  all->RefreshCommands();
+  QAction* child = all->Action(TBrowserCommand::ChildBranch);
+  ASSERT_TRUE(child->isEnabled());
+  EXPECT_EQ(MenuPathItem(all->PopupMenu1, {"&Child", "&Branch"}), child);
+  // The set's elements within the branch, in the set's order.
+  std::vector<int32_t> expected;
+  for (int32_t r = 1; r <= all->Engine().ElementCount(); ++r)
+    if (const int32_t e = all->Engine().ElementAtRow(r); std::find(within.begin(), within.end(), e) != within.end())
+      expected.push_back(e);
+  EXPECT_EQ(expected.size(), within.size());
+  child->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.isVisible()) << "the tree comes up for the choice";
+  ASSERT_TRUE(tree.Engine().ChoiceActive);
+  EXPECT_EQ(browsers.Browser(bkSubset), nullptr) << "nothing is browsed before the choice is accepted";
+  tree.Engine().MakeVisible(branch, true);
+  Screenshot(tree, "branch-child-choice");
+  QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(tree.Engine().ChoiceActive);
+  EXPECT_FALSE(tree.isVisible()) << "the tree closes";
+  ASSERT_NE(browsers.Browser(bkSubset), nullptr);
+  const TBrowser& subset = browsers.Browser(bkSubset)->Engine();
+  std::vector<int32_t> rows;
+  for (int32_t r = 1; r <= subset.ElementCount(); ++r) rows.push_back(subset.ElementAtRow(r));
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(std::find(rows.begin(), rows.end(), outside), rows.end());
+  Screenshot(*browsers.Browser(bkSubset), "branch-child-browser");
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
