@@ -183,8 +183,11 @@ class TBrowser final : public IElementChoiceCaller {
   void AskSaveSelection(bool all);
 
   // --- Title search (browser_find.cpp) ---
-  // The text sought last; F3 seeks it again.
+  // The search run last; its direction stays for F3.
   TTitleSearch LastSearch;
+  // The search the commands offer and F3 runs: the program's search text
+  // (in the collection's code page) with its case and whole-word options.
+  TTitleSearch CurrentSearch() const;
   // The next row whose title holds the text, from the row after (or before)
   // the current one; false when none did (reported).
   bool FindNext(const TTitleSearch& search);

@@ -336,17 +336,19 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::SaveSelection: AskSaveSelection(false); return;
     case C::SaveAll: AskSaveSelection(true); return;
     case C::Find:
-      if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::Next, LastSearch.Text);
+      if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::Next, CurrentSearch().Text);
       return;
-    case C::FindNext:
-      if (LastSearch.Text.empty()) {
+    case C::FindNext: {
+      const TTitleSearch search = CurrentSearch();
+      if (search.Text.empty()) {
         if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::Next, "");
       } else {
-        FindNext(LastSearch);
+        FindNext(search);
       }
       return;
+    }
     case C::FindAll:
-      if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::All, LastSearch.Text);
+      if (view_ != nullptr) view_->OpenFindDialog(TTitleFind::All, CurrentSearch().Text);
       return;
     case C::DeleteSubset: DeleteSubsetFile(); return;
     case C::ChildSelected: OpenChildBrowser(bkSubset); return;

@@ -4,10 +4,12 @@
 
 #include "collection/database.h"
 #include "contents/browser.h"
+#include "contents/search_settings.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_search.h"
+#include "platform/codepage.h"
 
 namespace kv {
 
@@ -17,6 +19,15 @@ bool TitleHolds(const TBrowserRow& row, const TTitleSearch& search) {
   return SearchString(row.Texts[bfTitle], search.Text, static_cast<TSearchOptions>(search.Options | soDown)) != 0;
 }
 }  // namespace
+
+TTitleSearch TBrowser::CurrentSearch() const {
+  TTitleSearch search;
+  const std::string ini = db_.CollectionOpen ? db_.CollectionFile("search.ini") : std::string();
+  search.Text = Utf8ToStored(CurrentSearchText(ini));
+  search.Options = static_cast<uint16_t>((LastSearch.Options & soDown) | (SearchSettings.CaseSensitive ? soMatchCase : 0) |
+                                         (SearchSettings.MatchWords ? soWholeWord : 0));
+  return search;
+}
 
 bool TBrowser::FindNext(const TTitleSearch& search) {
   if (search.Text.empty() || view_ == nullptr) return false;

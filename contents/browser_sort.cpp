@@ -16,6 +16,7 @@
 #include "foundation/errors.h"
 #include "foundation/codecs.h"
 #include "foundation/rounding.h"
+#include "registries/registry.h"
 
 namespace kv {
 
@@ -24,19 +25,20 @@ namespace {
 using K = TBrowserSortKey;
 
 // The 1-based place of every text member in the name index, by member
-// position; 0 for a member the index lacks. Walking the index once beats a
-// name search per element on a large set.
+// position; 0 for a member the index lacks. The index is taken whole in one
+// pass (not place by place), whatever subset the registry shows.
 class TTitleOrder {
  public:
   explicit TTitleOrder(IRegistry* texts) {
-    if (texts == nullptr) return;
+    auto* registry = dynamic_cast<TRegistry*>(texts);
+    if (registry == nullptr) return;
     TRegistryFiles files(texts);
-    count_ = texts->IndexCount();
+    const std::vector<int32_t> positions = registry->NameIndexPositions();
+    count_ = static_cast<int32_t>(positions.size());
+    place_.assign(static_cast<size_t>(std::max(registry->HighestPosition(), 0)) + 1, 0);
     for (int32_t index = 1; index <= count_; ++index) {
-      const int32_t position = texts->PositionAtIndex(index);
-      if (position <= 0) continue;
-      if (static_cast<size_t>(position) >= place_.size()) place_.resize(static_cast<size_t>(position) + 1, 0);
-      place_[static_cast<size_t>(position)] = index;
+      const int32_t position = positions[static_cast<size_t>(index - 1)];
+      if (position > 0 && static_cast<size_t>(position) < place_.size()) place_[static_cast<size_t>(position)] = index;
     }
   }
   // Members less the place: the first name gets the largest key, and a

@@ -81,4 +81,16 @@ std::string WebSearchAddress(const std::string& query) {
   return "https://www.google.com/search?q=" + encoded.toStdString();
 }
 
+bool TakeUnicodeFind(const std::string& htmlText, const std::string& plainText, TSearchDefinition& d) {
+  d.MustFind.clear();
+  d.MayFind.clear();
+  d.MustNotFind.clear();
+  d.SearchText = CutAtCharacter(htmlText);
+  if (d.SearchText.empty()) d.SearchText = CutAtCharacter(plainText);
+  d.MatchWords = false;
+  d.CaseSensitive = true;
+  d.MultiTerm = false;
+  return !htmlText.empty() && !plainText.empty();
+}
+
 }  // namespace kv

@@ -29,6 +29,12 @@ std::string WebQuery(const TSearchDefinition& d);
 // whole, so that no term can add parameters or change the address.
 std::string WebSearchAddress(const std::string& query);
 
+// What the "Find Unicode" dialog searches for: the text of its HTML control,
+// else the text of its plain field, as the exact bytes (one phrase, case
+// sensitive, not whole words). True when both held text: the HTML one is
+// used.
+bool TakeUnicodeFind(const std::string& htmlText, const std::string& plainText, TSearchDefinition& d);
+
 // The commands of the dialog's context menu and keys.
 enum class TFindCommand : uint8_t {
   RestoreLast,

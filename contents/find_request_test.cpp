@@ -35,5 +35,34 @@ TEST(FindFields, BecomeTheListsOfTheSearchAndOneWebQuery) {
   EXPECT_EQ(WebSearchAddress("a&b=c #d é"), "https://www.google.com/search?q=a%26b%3Dc%20%23d%20%C3%A9");
 }
 
+TEST(UnicodeFind, TakesTheHtmlTextElseThePlainOneAsOneExactPhrase) {
+  struct Case {
+    std::string Html, Plain;
+    bool Both;
+    std::string Expected;
+  } cases[] = {
+      {"été", "", false, "été"},
+      {"", "ÉTÉ", false, "ÉTÉ"},
+      {"été", "summer", true, "été"},
+      {"", "", false, ""},
+      // Cut at a character boundary.
+      {std::string(119, 'a') + "é", "", false, std::string(119, 'a')},
+  };
+  for (const Case& c : cases) {
+    TSearchDefinition d;
+    d.MustFind = {"m"};
+    d.MayFind = {"x"};
+    d.MustNotFind = {"n"};
+    d.MatchWords = true;
+    d.MultiTerm = true;
+    EXPECT_EQ(TakeUnicodeFind(c.Html, c.Plain, d), c.Both) << c.Expected;
+    EXPECT_EQ(d.SearchText, c.Expected);
+    EXPECT_TRUE(d.MustFind.empty() && d.MayFind.empty() && d.MustNotFind.empty()) << c.Expected;
+    EXPECT_TRUE(d.CaseSensitive);
+    EXPECT_FALSE(d.MatchWords);
+    EXPECT_FALSE(d.MultiTerm);
+  }
+}
+
 }  // namespace
 }  // namespace kv

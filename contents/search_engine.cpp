@@ -66,29 +66,38 @@ bool TSearchEngine::SearchRegistry(const std::string& text, const std::string& r
   if (elementResult && !resultFile.empty()) WriteSubset(resultFile, {});
   if (s_.FoundCount > 0) {
     try {
-      const int n = request.Subset + 1;
-      if (elementResult) {
-        registry->StoreSubset(n, found.Positions);
-        registry->SetSubset(n);
-        registry->CollectSubsetUsers(resultFile, Quoted(s_.SearchPattern));
-        registry->SetSubset(0);
-      } else {
-        // In name order.
-        registry->SetSubset(0);
-        std::vector<std::pair<int32_t, int32_t>> byName;
-        for (int32_t p : found.Positions) byName.emplace_back(registry->IndexOfPosition(p), p);
-        std::sort(byName.begin(), byName.end());
-        std::vector<int32_t> sorted;
-        for (const auto& [index, p] : byName) sorted.push_back(p);
-        registry->StoreSubset(n, sorted);
-        registry->SetSubset(n);
-      }
+      if (!FinishRegistryResult(*registry, request.Subset, found.Positions, resultFile, elementResult)) return false;
     } catch (const std::exception& e) {
       ShowExceptionError("Error displaying search results", e);
       return false;
     }
   }
   return !found.Cancelled && !found.Failed;
+}
+
+bool TSearchEngine::FinishRegistryResult(TRegistry& registry, int subset, const std::vector<int32_t>& found,
+                                         const std::string& resultFile, bool elementResult) {
+  // The hits become the next subset, with a key file beside it that puts
+  // them in name order: the highest position less the member's place in the
+  // searched subset's name index, so that the largest key is the first name.
+  registry.SetSubset(subset);
+  const int32_t highest = registry.HighestPosition();
+  TQueue keys("", false);
+  for (int32_t p : found) keys.Add(highest - registry.IndexOfPosition(p) + 1, true);
+  const int n = subset + 1;
+  registry.StoreSubset(n, found);
+  const std::string keyFile = registry.GetFileStem() + ".ord";
+  if (!keys.SaveToFile(keyFile)) return false;  // reported
+  if (elementResult) {
+    registry.SetSubset(n);
+    registry.CollectSubsetUsers(resultFile, Quoted(s_.SearchPattern));
+    registry.SetSubset(0);
+    return true;
+  }
+  SortSubsetFile(registry.GetSubsetFileName(n).string(), keyFile);
+  registry.ReloadMembers(n);
+  fs::remove(keyFile);
+  return true;
 }
 
 bool TSearchEngine::RunEngine(bool elementResult) {

@@ -7,12 +7,14 @@
 // by their Must-find and Must-not-find phrases.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "contents/search_settings.h"
 
 namespace kv {
 
 class TDatabase;
+class TRegistry;
 
 class TSearchEngine {
  public:
@@ -41,6 +43,12 @@ class TSearchEngine {
   std::string ResultCaption(int32_t count) const;
 
  private:
+  // The found members become subset subset + 1 of the registry, with their
+  // sort keys in stem.ord; an element search collects their users into
+  // resultFile, a registry search sorts the subset into name order. False
+  // when a file could not be written (reported).
+  bool FinishRegistryResult(TRegistry& registry, int subset, const std::vector<int32_t>& found,
+                            const std::string& resultFile, bool elementResult);
   // The texts of the element's text components, decoded, each after a
   // blank; folded unless case-sensitive.
   std::string SiftText(int32_t element);

@@ -127,6 +127,38 @@ TEST_F(SearchEngine, OnlyTheSearchedSubsetAndTheMembersOwnTextsAreFound) {
   EXPECT_EQ(ScanRegistry(Texts(), request).Positions, std::vector<int32_t>{pear});
 }
 
+TEST_F(SearchEngine, HitsBecomeTheNextSubsetWithNameOrderKeysAndARegistrySearchIsSortedByThem) {
+  Item("zebra b");
+  Item("zebra a");
+  Item("zebra c");
+  const int32_t a = Member("zebra a"), b = Member("zebra b"), c = Member("zebra c");
+  const std::string subset = Texts().GetSubsetFileName(1).string(), keyFile = Texts().GetFileStem() + ".ord";
+  const auto values = [](const std::string& file) {
+    TQueue q(file, false);
+    std::vector<int32_t> out;
+    for (int32_t i = 1; i <= q.Count(); ++i) out.push_back(q.GetItem(i));
+    return out;
+  };
+  // An element search leaves the hits in the order of the names file, each
+  // with a key that is larger the earlier its name comes.
+  EXPECT_EQ(Found("zebra").size(), 3u);
+  EXPECT_EQ(values(subset), (std::vector<int32_t>{b, a, c}));
+  const std::vector<int32_t> keys = values(keyFile);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_GT(keys[1], keys[0]);
+  EXPECT_GT(keys[0], keys[2]);
+  EXPECT_LE(keys[1], Texts().HighestPosition());
+  EXPECT_EQ(Texts().CurrentSubset(), 0);
+  // A registry search sorts the subset by the keys, shows it and drops them.
+  SearchSettings = {};
+  SearchSettings.SearchText = "zebra";
+  EXPECT_TRUE(Engine.RunEngine(false));
+  EXPECT_EQ(values(subset), (std::vector<int32_t>{a, b, c}));
+  EXPECT_FALSE(std::filesystem::exists(keyFile));
+  EXPECT_EQ(Texts().CurrentSubset(), 1);
+  EXPECT_EQ(Texts().PositionAtIndex(1), a);
+}
+
 TEST_F(SearchEngine, MultiTermSearchesAddMayFindAndSiftByMustAndMustNot) {
   const int32_t cat = Item("a cat"), dog = Item("a dog"), both = Item("a cat and a dog"), bird = Item("a bird");
   struct Case {

@@ -176,4 +176,11 @@ bool TSearchDefinitions::Delete(const std::string& name) {
   }
 }
 
+std::string CurrentSearchText(const std::string& iniPath) {
+  if (!SearchSettings.SearchText.empty() || iniPath.empty()) return SearchSettings.SearchText;
+  TSearchDefinition last;
+  if (!TSearchDefinitions(iniPath).Load(TSearchDefinitions::LastUsed, last)) return {};
+  return last.SearchText;
+}
+
 }  // namespace kv

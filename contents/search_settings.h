@@ -62,6 +62,11 @@ void PrepareSearchPattern(TSearchDefinition& d);
 // lists of an earlier multi-term search no longer apply.
 void TakeFindSettings(TSearchDefinition& d, const std::string& text, bool matchCase, bool wholeWord);
 
+// The text a title search offers: the search text of the settings, or,
+// before any search of this run, the one last used, from the "Last used"
+// definition of the search.ini at iniPath (empty: none).
+std::string CurrentSearchText(const std::string& iniPath);
+
 // The saved definitions of one search.ini. Nothing is written while the
 // collection is read-only.
 class TSearchDefinitions {

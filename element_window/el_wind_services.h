@@ -25,6 +25,7 @@ class TElWindServices final : public IElementWindowServices {
   void UnlockDeactivation(bool setByMe) override { w_.UnlockDeactivation(setByMe); }
   int32_t ElementNo() override { return w_.ElementNo; }
   uint8_t GetComponentNo() override { return w_.ElementNo != 0 ? w_.GetComponentNo() : 0; }
+  std::string SelectedText() override { return w_.ElementNo != 0 ? w_.GetCurrentText() : std::string(); }
   TComponentData* ComponentData() override { return w_.ElementNo != 0 ? w_.ComponentData.get() : nullptr; }
   void SetTemplateMember(int32_t member) override { w_.TemplateUsed = member; }
   void GoToElement(int32_t element) override { w_.GoToElement(element); }

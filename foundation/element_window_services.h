@@ -276,6 +276,9 @@ class IElementWindowServices {
   // --- The shown element ---
   virtual int32_t ElementNo() = 0;  // 0 = none
   virtual uint8_t GetComponentNo() = 0;
+  // The selected text of the current text component (UTF-8); empty when
+  // nothing is selected.
+  virtual std::string SelectedText() { return {}; }
   // The window's own component data (task and category changes are applied
   // to it); nullptr when no element is shown.
   virtual TComponentData* ComponentData() = 0;

@@ -153,6 +153,9 @@ class TRegistry : public virtual IRegistry {
   int32_t PivotBetween(const TPositionList& list, int32_t first, int32_t last);
   bool FindMember(const std::string& name, int32_t& position) override;
   int32_t PositionAtIndex(int32_t index) override;
+  // The members of the name index (whatever subset is current) in name
+  // order, taken in one pass.
+  std::vector<int32_t> NameIndexPositions();
   int32_t IndexOfPosition(int32_t position) override;
   int32_t GetSlotAtIndex(int32_t index);
   // Members of the current subset whose Format is `format`, saved as subset n.

@@ -82,6 +82,30 @@ void TRegistry::SetSubset(int subsetNo) {
   }
 }
 
+namespace {
+// The positions of a subset file, read in one go; cut tells whether the
+// file ends inside a position.
+std::vector<int32_t> ReadPositions(const fs::path& file, bool& cut) {
+  TRegistryFile f;
+  f.Open(file, false, false);
+  std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
+  if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
+  cut = f.Size() % 4 != 0;
+  return positions;
+}
+}  // namespace
+
+std::vector<int32_t> TRegistry::NameIndexPositions() {
+  // While the index is not in memory its file is what it holds (a broken
+  // session's changes were replayed into it at opening), and an order needs
+  // none of the checks that a first load makes for lookups.
+  std::error_code ec;
+  const fs::path file = GetSubsetFileName(0);
+  if (subsets_[0].Loaded || withoutFiles_ || !fs::exists(file, ec)) return NameIndex().ToVector();
+  bool cut = false;
+  return ReadPositions(file, cut);
+}
+
 void TRegistry::LoadMembers(int subsetNo) {
   TSubset& s = subsets_[subsetNo];
   if (s.Loaded) return;
@@ -90,12 +114,9 @@ void TRegistry::LoadMembers(int subsetNo) {
     std::error_code ec;
     s.Items.Clear();
     if (fs::exists(file, ec)) {
-      TRegistryFile f;
-      f.Open(file, false, false);
-      std::vector<int32_t> positions(static_cast<size_t>(f.Size() / 4));
-      if (!positions.empty()) f.Read(0, positions.data(), positions.size() * 4);
-      s.Items.Assign(positions);
-      if (subsetNo == 0 && f.Size() % 4 != 0) indexFileDamaged_ = true;
+      bool cut = false;
+      s.Items.Assign(ReadPositions(file, cut));
+      if (subsetNo == 0 && cut) indexFileDamaged_ = true;
     } else {
       if (subsetNo == 0 && !withoutFiles_) indexFileDamaged_ = true;
       if (WritesFiles() && fs::exists(Folder(), ec)) {

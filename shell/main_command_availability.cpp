@@ -150,6 +150,9 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::GoToAncestor: return Usable(shown);
     case C::FindElements: return {writable, open && writable};
     case C::FindTexts: return Both(writable);
+    // The searches write their result into the collection's subsets folder.
+    case C::FindSelection: return {writable, shown && writable};
+    case C::FindUnicode: return {writable, open && writable};
     // Learn
     case C::LearnOutstanding: return Usable(outstanding);
     case C::LearnNew: return Usable(fresh);

@@ -196,6 +196,10 @@ constexpr TMainCommandRow Commands[] = {
       "Find a text substring in the current collection"),
     // The registry window that shows found texts comes with later work.
     R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", nullptr, Later),
+    R(C::FindSelection, M::Search, "MIFindSelection", "Find selection", nullptr, 0,
+      "Find elements containing the currently selected text"),
+    R(C::FindUnicode, M::Search, "MIFindUnicode", "Find &Unicode", nullptr, 0,
+      "Search for a Unicode string (as typed in or selected in a component)"),
 
     // ---- Learn
     R(C::LearnAllStages, M::Learn, "MILearnAll", "All stages", "Ctrl+L"),

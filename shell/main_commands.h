@@ -175,6 +175,8 @@ enum class TMainCommand : uint16_t {
   GoToAncestor,
   FindElements,
   FindTexts,
+  FindSelection,
+  FindUnicode,
   // Learn
   LearnAllStages,
   LearnOutstanding,

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "collection/database.h"
+#include "contents/search_settings.h"
 #include "contents/ui/element_filter_form.h"
 #include "contents/ui/process_menu.h"
 #include "foundation/text_search.h"
@@ -314,8 +315,12 @@ void TBrowserForm::OpenFindDialog(TTitleFind mode, const std::string& text) {
   findMode_ = mode;
   if (FindDialog == nullptr) {
     FindDialog = new TFindDialog(this, [this](const TFindRequest& request) {
+      // The text becomes the program's search text, which every title
+      // search and F3 offer from then on.
+      TakeFindSettings(SearchSettings, CutAtCharacter(request.Text), request.MatchCase, request.WholeWord);
+      SearchSettings.Kind = findMode_ == TTitleFind::All ? TSearchKind::BrowserFindAll : TSearchKind::BrowserFind;
       TTitleSearch search;
-      search.Text = QStringToAnsi(QString::fromStdString(request.Text));
+      search.Text = QStringToAnsi(QString::fromStdString(SearchSettings.SearchText));
       search.Options = static_cast<uint16_t>((request.Backward ? 0 : soDown) | (request.MatchCase ? soMatchCase : 0) |
                                              (request.WholeWord ? soWholeWord : 0));
       switch (findMode_) {

@@ -17,6 +17,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "contents/contents_install.h"
+#include "contents/search_settings.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
 #include "foundation/element_window_services.h"
@@ -53,6 +54,7 @@ class BrowserSelection : public ::testing::Test {
     for (int i = 1; i <= 6; ++i) items_.push_back(s_.AddElement(etItem, 1, "Item " + std::to_string(i)));
   }
   ~BrowserSelection() override {
+    SearchSettings = {};
     windows_.CloseBrowsers();
     QApplication::processEvents();
     UserLevel = level_;
@@ -249,6 +251,22 @@ TEST_F(BrowserSelection, FindNextGoesEitherWayAndFindAllBrowsesTheMatches) {
   // Whole words: "apple" is not in "Apples and more".
   Form()->SetCurrentRow(1);
   EXPECT_FALSE(Form()->Engine().FindNext({"apple", 1 | (1u << 11)}));
+  // The text is the program's search text: before any search of a run the
+  // one last used comes from search.ini, offered by Ctrl+F and sought by F3.
+  SearchSettings = {};
+  TSearchDefinition last;
+  last.SearchText = "pear";
+  ASSERT_TRUE(TSearchDefinitions(s_.Db.CollectionFile("search.ini")).Save(TSearchDefinitions::LastUsed, last));
+  Form()->SetCurrentRow(0);
+  QTest::keyClick(Form()->StringGrid1, Qt::Key_F3);
+  EXPECT_EQ(Form()->CurrentRow(), 2);
+  QTest::keyClick(Form()->StringGrid1, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(text->text(), "pear");
+  // A search in the dialog becomes the program's search text.
+  text->setText("Apples");
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(Form()->CurrentRow(), 3);
+  EXPECT_EQ(SearchSettings.SearchText, "Apples");
 
   // Find all keeps the rows marked before and browses them all.
   Form()->Engine().Model().SetMark(0, TRowMark::Selected);

@@ -23,6 +23,7 @@
 #include "foundation/codecs.h"
 #include "foundation/queue.h"
 #include "foundation/rounding.h"
+#include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 
@@ -370,6 +371,29 @@ TEST_F(BrowserSorting, AnEmptySetHasNothingToSort) {
 }
 
 // The keys themselves, where the window cannot show them apart.
+TEST_F(BrowserSorting, TitlesSortByTheNameIndexWhateverTheRegistryShowsOrHasInMemory) {
+  ASSERT_NE(form_, nullptr);
+  auto& texts = dynamic_cast<TRegistry&>(*s_.Db.GetRegistry(rkText));
+  const std::vector<int32_t> byName = Order({1, 4, 3, 0, 2});
+  // The registry shows a subset of one of the titles.
+  texts.StoreSubset(1, {texts.PositionAtIndex(1)});
+  texts.SetSubset(1);
+  SortItem("By forgetting")->trigger();
+  ASSERT_NE(Rows(), byName);
+  SortItem("By &title")->trigger();
+  EXPECT_EQ(Rows(), byName);
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+  // An index not in memory is read from its file, and stays out of memory.
+  texts.SetSubset(0);
+  texts.SaveIndexes();
+  texts.UnloadMembers(0);
+  SortItem("By forgetting")->trigger();
+  SortItem("By &title")->trigger();
+  EXPECT_EQ(Rows(), byName);
+  EXPECT_FALSE(texts.SubsetLoaded(0));
+  EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
+}
+
 TEST_F(BrowserSorting, TitlesOutsideTheIndexComeFirstAndStrayNumbersLast) {
   TQueue set("", false), keys("", false);
   const int32_t untitled = s_.AddElement(etItem, 1);

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,12 +19,14 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_open.h"
+#include "foundation/ui/window_placement_ui.h"
 
 namespace kv {
 
 namespace {
 
 constexpr const char* RecentSearches = "Recent searches";
+constexpr const char* PlacementName = "Find";
 
 bool FindCommandHidden(const std::string& caption) {
   for (const TFindCommandRow& r : FindCommands())
@@ -169,6 +172,8 @@ void TFindElementsDialog::Present() {
   ClearLists();
   findText_->setText(QString::fromStdString(SearchSettings.SearchText));
   ListDefinitions(RecentSearches);
+  // Where it was last left; the width and height are the layout's.
+  RestoreWindowPlacementEx(this, PlacementName, false, false);
   show();
   raise();
   activateWindow();
@@ -300,6 +305,43 @@ void TFindElementsDialog::RunCommand(TFindCommand command) {
       matchCase_->setFocus();
       return;
   }
+}
+
+std::optional<TFindCommand> TFindElementsDialog::CommandOfKey(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const TFindCommandRow& r : FindCommands())
+    if (QKeySequence(r.Shortcut).matches(pressed) == QKeySequence::ExactMatch) return r.Id;
+  return std::nullopt;
+}
+
+bool TFindElementsDialog::event(QEvent* e) {
+  // Claimed before the shortcuts are looked at, so that a program-wide key
+  // of the same name neither fires here nor makes the two ambiguous.
+  if (e->type() == QEvent::ShortcutOverride && CommandOfKey(*static_cast<QKeyEvent*>(e))) {
+    e->accept();
+    return true;
+  }
+  return QDialog::event(e);
+}
+
+void TFindElementsDialog::keyPressEvent(QKeyEvent* e) {
+  if (const std::optional<TFindCommand> command = CommandOfKey(*e)) {
+    e->accept();
+    RunCommand(*command);
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void TFindElementsDialog::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
+    SaveWindowPlacement(this, PlacementName);
+  QDialog::changeEvent(e);
+}
+
+void TFindElementsDialog::hideEvent(QHideEvent* e) {
+  SaveWindowPlacement(this, PlacementName);
+  QDialog::hideEvent(e);
 }
 
 }  // namespace kv

@@ -2,9 +2,11 @@
 // The "Find elements" dialog: a find text, AND, OR and NOT phrase lists
 // below a fold ("details"), saved search definitions and a web search of
 // the same terms. Modeless; its owner closes it and runs the search when
-// "&Find" is pressed (OnFind).
+// "&Find" is pressed (OnFind). It comes back where it was last left, by
+// the placement named "Find".
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "contents/find_request.h"
@@ -45,7 +47,17 @@ class TFindElementsDialog final : public QDialog {
 
   QLineEdit* FindText() const { return findText_; }
 
+ protected:
+  // The dialog's keys are its own while it is the active window, even where
+  // the program has a key of the same name for everywhere (Ctrl+R).
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
+  // The command of the dialog's table whose key the event is.
+  std::optional<TFindCommand> CommandOfKey(const QKeyEvent& key) const;
   TFindFields Fields() const;
   void FocusMemo(QPlainTextEdit* memo);
   void ClearLists();

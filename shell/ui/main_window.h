@@ -180,6 +180,16 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void OpenFindElements();
   void CloseFindElements();
   void RunElementSearch();
+  // "Find selection": the elements whose texts hold the text selected in
+  // the element window.
+  void FindSelection();
+  // "Find Unicode": the modal dialog over the element window, then the
+  // exact, case-sensitive search of what was typed or pasted into it.
+  void FindUnicode();
+  // The engine's element search with the floating toolbars out of the way
+  // (back afterwards, also after a cancel or a failure) and the element
+  // window's deactivation locked.
+  bool RunSearchEngine(TSearchEngine& engine);
   // The search of the settings limited to the tree's selected branch.
   void RunBranchSearch(TContents& tree);
   void ShowElementResult(const TSearchEngine& engine);

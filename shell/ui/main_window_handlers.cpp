@@ -128,6 +128,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::BrowseLast: BrowseRecentSubset("last_browser.sub"); break;
     case C::BrowseSearched: BrowseRecentSubset("searched.sub"); break;
     case C::FindElements: OpenFindElements(); break;
+    case C::FindSelection: FindSelection(); break;
+    case C::FindUnicode: FindUnicode(); break;
     case C::BrowseSubset: browsers_->BrowseSubsetFile({}); break;
     case C::BrowseFilter: BrowseKind(bkFiltered); break;
     case C::BrowseLearned: BrowseRecentSubset("learn.sub"); break;

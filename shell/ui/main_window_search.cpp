@@ -1,8 +1,12 @@
-// The main window's find commands: the "Find elements" dialog and the
-// element searches it and the tree's "Search branch" start, whose result
-// opens in the subset browser.
+// The main window's find commands: the "Find elements" and "Find Unicode"
+// dialogs, "Find selection", and the element searches they and the tree's
+// "Search branch" start, whose result opens in the subset browser.
+#include <QApplication>
+#include <QPointer>
+#include <QToolBar>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "collection/database.h"
 #include "contents/contents.h"
@@ -11,6 +15,8 @@
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/find_elements_dialog.h"
+#include "contents/ui/find_unicode_dialog.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "shell/ui/main_window.h"
 
@@ -44,10 +50,77 @@ void TKV8Main::CloseFindElements() {
   findDialog_->hide();
 }
 
+namespace {
+
+// While the engine searches, the floating toolbars are hidden and the
+// element window keeps its place; whatever way the search ends, both come
+// back.
+class TSearchScope {
+ public:
+  explicit TSearchScope(QWidget& main) {
+    for (QToolBar* bar : main.findChildren<QToolBar*>())
+      if (bar->isFloating() && bar->isVisible()) {
+        bar->hide();
+        hidden_.emplace_back(bar);
+      }
+    ElementWindowSeam->LockDeactivation(true, locked_);
+  }
+  ~TSearchScope() {
+    ElementWindowSeam->UnlockDeactivation(locked_);
+    for (const QPointer<QToolBar>& bar : hidden_)
+      if (bar) bar->show();
+  }
+  TSearchScope(const TSearchScope&) = delete;
+  TSearchScope& operator=(const TSearchScope&) = delete;
+
+ private:
+  std::vector<QPointer<QToolBar>> hidden_;
+  bool locked_ = false;
+};
+
+}  // namespace
+
+bool TKV8Main::RunSearchEngine(TSearchEngine& engine) {
+  TSearchScope scope(*this);
+  return engine.RunEngine(true);
+}
+
 void TKV8Main::RunElementSearch() {
   CloseFindElements();
   TSearchEngine engine(shell_->Db());
-  if (!engine.RunEngine(true) && SearchSettings.FoundCount == 0) return;
+  if (!RunSearchEngine(engine) && SearchSettings.FoundCount == 0) return;
+  ShowElementResult(engine);
+}
+
+void TKV8Main::FindSelection() {
+  if (!shell_->Db().CollectionOpen) return;
+  const std::string selected = CutAtCharacter(ElementWindowSeam->SelectedText());
+  if (selected.empty()) {
+    ShowError("Selection is empty");
+    return;
+  }
+  SearchSettings.SearchText = selected;
+  SearchSettings.MultiTerm = false;
+  TSearchEngine engine(shell_->Db());
+  if (!RunSearchEngine(engine) && SearchSettings.FoundCount == 0) return;
+  ShowElementResult(engine);
+}
+
+void TKV8Main::FindUnicode() {
+  if (!shell_->Db().CollectionOpen) return;
+  QWidget* owner = this;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->objectName() == "ElWind") owner = top;
+  bool accepted = false;
+  {
+    TFindUnicodeDialog dialog(owner);
+    dialog.setModal(true);
+    dialog.Present(ElementWindowSeam->SelectedText());
+    accepted = dialog.exec() == QDialog::Accepted;
+  }
+  if (!accepted || SearchSettings.SearchText.empty()) return;
+  TSearchEngine engine(shell_->Db());
+  if (!RunSearchEngine(engine) && SearchSettings.FoundCount == 0) return;
   ShowElementResult(engine);
 }
 
@@ -58,7 +131,7 @@ void TKV8Main::RunBranchSearch(TContents& tree) {
   const std::string branch = tree.SaveBranchToLastBranchFile();
   if (branch.empty()) return;
   TSearchEngine engine(shell_->Db());
-  if (!engine.RunEngine(true) && SearchSettings.FoundCount == 0) return;
+  if (!RunSearchEngine(engine) && SearchSettings.FoundCount == 0) return;
   if (!engine.NothingFound()) engine.LimitToBranch(branch);
   ShowElementResult(engine);
 }

@@ -76,6 +76,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIPreviousBrowser", "no earlier browser"},
     {"Main:MIRandomPending", "no element is pending"},
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
+    {"Main:MIFindSelection", "nothing is selected in the element window"},
     {"Contents:Tools>Arrange in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Tools>Regroup in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Process branch>Learning>Learn", "the branch has nothing outstanding at the beginner's level"},
