@@ -648,7 +648,9 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
           // Unlinking must have taken b out of the branch; otherwise the
           // tree is damaged and going on would erase the wrong elements.
           if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
-          if (box) box->ShowDone(SubsetOperation.ChangedCount);
+          // The counts and the memory in use every 64 leaves: measuring the
+          // memory walks the whole heap.
+          if (box && (SubsetOperation.ChangedCount % 64 == 0 || b == n)) box->ShowDone(SubsetOperation.ChangedCount);
           if (b == n) break;
         }
       } catch (const std::exception& e) {
