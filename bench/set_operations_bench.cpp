@@ -3,19 +3,23 @@
 // written), and a branch of 100,000 children arranged in folders.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/memorized_million.h"
+#include "bench/million_with_registries.h"
 #include "bench/open_million.h"
 #include "collection/element_folders.h"
 #include "collection/element_state.h"
 #include "collection/set_operations.h"
+#include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 // The in-memory registries of the tests: titles are all the registries give
-// here.
+// the run over a million here; the arrangement in folders has the program's
+// own.
 #include "testing/memory_registries.cpp"
 
 namespace {
@@ -80,20 +84,38 @@ void ReshapeTree(const std::string& contentsFile) {
 
 // The 100,000 children of one element arranged in folders of 70 (the
 // default size for the default children limit): 38 folders of 38 folders,
-// every child moved, every title of the branch renumbered. One arrangement a
-// run: a second would start from the folders.
+// every child moved, every title of the branch renumbered. On a fresh copy
+// of the collection with the program's own registries on disk
+// (million_with_registries.h), whose text registry finds a title through its
+// name index. One arrangement a run: a second would start from the folders.
 void BM_ArrangeInFoldersOf100000Children(benchmark::State& state) {
-  kv::bench::TOpenMillion m("kv_folders_bench");
-  ReshapeTree((m.f.dir / "million" / "info" / "contents.dat").string());
-  if (!m.Open()) {
-    state.SkipWithError("collection not opened");
-    return;
+  kv::InstallRegistryFactory();
+  kv::bench::TCountingBox box;
+  kv::bench::TMillionWithRegistries& fixture = kv::bench::TMillionWithRegistries::Get(20'000);
+  const std::string kno = fixture.Copy("folders");
+  ReshapeTree((std::filesystem::path(kno).parent_path() / "million" / "info" / "contents.dat").string());
+  kv::MessageBoxSeam.Install(&box);
+  auto db = std::make_unique<kv::TDatabase>();
+  kv::Database = db.get();
+  std::string path = kno;
+  db->OpenCollection(path, true);
+  box.Messages = 0;
+  box.First.clear();
+  if (!db->CollectionOpen) state.SkipWithError("collection not opened");
+  for (auto _ : state) {
+    if (!db->CollectionOpen) break;
+    kv::ArrangeInFolders(*db, 2, 70, true);
   }
-  m.ForgetOpeningMessages();
-  for (auto _ : state) kv::ArrangeInFolders(*m.db, 2, 70, true);
-  if (m.db->GetChildrenCount(2) != 38) state.SkipWithError("not 38 folders below the branch");
-  if (m.db->GetDescendantCount(2) <= BranchChildren) state.SkipWithError("no folders made");
-  if (m.box.Messages != 0) state.SkipWithError(("reported: " + m.box.First).c_str());
+  if (db->CollectionOpen) {
+    if (db->GetChildrenCount(2) != 38) state.SkipWithError("not 38 folders below the branch");
+    if (db->GetDescendantCount(2) <= BranchChildren) state.SkipWithError("no folders made");
+    if (box.Messages != 0) state.SkipWithError(("reported: " + box.First).c_str());
+    db->CloseCollection();
+  }
+  kv::Database = nullptr;
+  db.reset();
+  fixture.Remove(kno);
+  kv::MessageBoxSeam.Install(nullptr);
 }
 
 BENCHMARK(BM_SetOrdinalsOfAMillion)->Unit(benchmark::kSecond)->Iterations(1);

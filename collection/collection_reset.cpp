@@ -8,6 +8,7 @@
 #include "collection/batch_operation.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/repetition_commit.h"
 #include "collection/retention_record.h"
@@ -23,11 +24,20 @@ namespace kv {
 namespace {
 
 // Resets one element; false when the element could not be reset, which
-// ends the walk: an element left memorized must keep its history.
-bool ResetOneElement(TDatabase& db, int32_t element) {
+// ends the walk: an element left memorized must keep its history. A reset
+// item joins the end of the pending queue once: queued (by element number)
+// says which elements the queue holds, so that no search of the growing
+// queue is made per element.
+bool ResetOneElement(TDatabase& db, int32_t element, std::vector<bool>& queued) {
   TItemInfo r = db.ReadItemInfo(element);
   if (r.Status == esDeleted) return true;
-  if (r.Status == esMemorized && !db.ResetElement(element, 0)) return false;
+  if (r.Status == esMemorized) {
+    if (!db.ResetElement(element, QueuedByCaller)) return false;
+    if (db.PendingQueue && !queued[size_t(element)]) {
+      db.PendingQueue->Add(element, true);
+      queued[size_t(element)] = true;
+    }
+  }
   // The history's records are released before the head that reaches them
   // goes, so that no record is left that no element reaches.
   db.DeleteRepetitionHistory(element);
@@ -59,12 +69,16 @@ void TDatabase::ResetCollection() {
       TWorkloadGuard workload(*this);
       TDayChainBatch chains(DayChains);
       std::vector<bool> reached(size_t(count) + 1, false);
+      std::vector<bool> queued(size_t(count) + 1, false);
+      if (PendingQueue)
+        for (int32_t i = 1; i <= PendingQueue->Count(); ++i)
+          if (const int32_t e = PendingQueue->GetItem(i); e >= 1 && e <= count) queued[size_t(e)] = true;
       int32_t done = 0;
       bool stopped = false;
       const auto step = [&](int32_t element) {
         if (element < 1 || element > count || reached[size_t(element)]) return true;
         reached[size_t(element)] = true;
-        if (!ResetOneElement(*this, element)) return !(stopped = true);
+        if (!ResetOneElement(*this, element, queued)) return !(stopped = true);
         ++done;
         if (done % 10 == 0) {
           batch.Box().ShowDone(done);

@@ -678,8 +678,10 @@ void TDatabase::CloseCollection() {
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();
-    CloseRecordFiles();
+    // A tree change still open writes its journal before the tree file
+    // writes what it holds.
     TreeJournal.reset();
+    CloseRecordFiles();
     EndSessionJournal(*this);
     if (!IsReadOnly()) {
       Sync.SyncChangedFiles(*this);

@@ -3,6 +3,7 @@
 // learning parameters of single elements. Each keeps the pending queue, the
 // day schedule, subset learning and the collection totals consistent.
 #include "collection/element_state.h"
+#include "collection/erasure_batch.h"
 
 #include <algorithm>
 #include <memory>
@@ -157,7 +158,7 @@ bool TDatabase::ResetElement(int32_t element, int32_t pendingPosition) {
     r = ReadItemInfo(element);
     ClearRepetitionValues(r, GetToday());
     WriteItemInfo(element, r);
-    if (PendingQueue) {
+    if (PendingQueue && pendingPosition != QueuedByCaller) {
       if (pendingPosition > 0)
         PendingQueue->MoveTo(element, pendingPosition);
       else
@@ -221,7 +222,8 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, -1);
       if (item) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
     }
-    WriteKnoFile(false);
+    // A run of erasures writes the collection record once, at its end.
+    if (!TErasureBatch::Of(*this)) WriteKnoFile(false);
     // The members of the title, comment and template let the element go once
     // its record no longer names them: a crash before leaves a use counted
     // for a deleted element (recounted at the next opening), never an

@@ -13,6 +13,10 @@ namespace kv {
 // then post no UM_ElementChanged and ask no per-element questions.
 extern bool BatchRunning;
 
+// ResetElement's pendingPosition when the caller puts the element into the
+// pending queue itself (0: the end of the queue, unless it is there already).
+inline constexpr int32_t QueuedByCaller = -1;
+
 // The running batch operation over a set of elements: its parameters, its
 // counters and the learning statistics it collects.
 struct TSubsetOperationRecord {

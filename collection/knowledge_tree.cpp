@@ -11,9 +11,8 @@
 
 #include "collection/database.h"
 #include "collection/element_state.h"
+#include "collection/erasure_batch.h"
 #include "collection/file_guard.h"
-#include "collection/day_chain_index.h"
-#include "collection/workload_guard.h"
 #include "collection/tree_journal.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
@@ -621,13 +620,14 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
     // tree back as it was, and the opening then takes the leaves already
     // erased out of it again (session_recovery.h). A deletion stopped by the
     // user or by a damaged link keeps the leaves that went.
+    // The tree records are held by the change and written once each at its
+    // end; the days by the erasures (erasure_batch.h). The element records
+    // are written as each leaf goes: an erased record must reach its file
+    // before its history and its members let it go, and before its parent
+    // is erased.
     TTreeChange batch(*this);
     {
-      // Erased items leave long day chains without a walk each. The records
-      // are written as each leaf goes, not held: an erased record must reach
-      // its file before its history and its members let it go.
-      TWorkloadGuard workload(*this);
-      TDayChainBatch chains(DayChains);
+      TErasureBatch erasures(*this);
       try {
         const int64_t limit = ContentsFile.RecordCount();
         for (int64_t steps = 0;; ++steps) {
@@ -648,7 +648,9 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
           // Unlinking must have taken b out of the branch; otherwise the
           // tree is damaged and going on would erase the wrong elements.
           if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
-          if (box) box->ShowDone(SubsetOperation.ChangedCount);
+          // The counts and the memory in use every 64 leaves: measuring the
+          // memory walks the whole heap.
+          if (box && (SubsetOperation.ChangedCount % 64 == 0 || b == n)) box->ShowDone(SubsetOperation.ChangedCount);
           if (b == n) break;
         }
       } catch (const std::exception& e) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "collection/consistency_check.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
+#include "platform/kill_points.h"
 #include "testing/queue_values.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
@@ -249,6 +252,45 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   EXPECT_EQ(db.GetChildrenCount(b), 4);
   EXPECT_EQ(db.GetDescendantCount(1), 1 + 5);
   ExpectConsistent();
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+}
+
+// A deleted branch writes its element, day and tree records in runs, not
+// one by one; the titles its items named are let go once their records are
+// written, and the memorized ones leave their day chains.
+TEST_F(KnowledgeTree, ABranchDeletionWritesInRunsAndLetsItsTitlesGo) {
+  auto& db = s.Db;
+  const int32_t a = s.AddPendingElement(etTopic), keep = s.AddPendingElement();
+  std::vector<int32_t> items, titles;
+  for (int i = 0; i < 30; ++i) {
+    items.push_back(s.AddPendingElement(etItem, a));
+    db.SetTitleText(items.back(), "item " + std::to_string(i));
+    ASSERT_TRUE(db.CommitElement(items.back(), 2 + i % 4, true));
+    db.FinalDrillQueue->Remove(items.back());  // memorized on another day
+    titles.push_back(int32_t{db.ReadItemInfo(items.back()).Title});
+  }
+  const int32_t memorized = db.DataRecord.MemorizedElements;
+  const int64_t passes = KillPointsPassed();
+  db.DeleteBranch(a);
+  // One at a time wrote about a dozen records per element; what is left is
+  // each element's record and its note, its title's use and its history:
+  // the tree, the days and the collection record are written once.
+  EXPECT_LE(KillPointsPassed() - passes, 5 * 31);
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_TRUE(db.IsDeleted(items[i])) << items[i];
+    EXPECT_EQ(db.Registries.TextRegistry->GetUseCount(titles[i]), 0) << "title of " << items[i];
+  }
+  EXPECT_EQ(+db.DataRecord.MemorizedElements, memorized - 30);
+  EXPECT_EQ(Children(1), std::vector<int32_t>{keep});
+  ExpectConsistent();
+  s.Close();  // what was written, as the next opening finds it
+  ASSERT_TRUE(s.Open());
+  EXPECT_TRUE(db.IsDeleted(a));
+  EXPECT_EQ(+db.DataRecord.MemorizedElements, memorized - 30);
+  TConsistencyOptions options;
+  options.Retention = false;  // no repetition made: no retention records
+  const std::vector<std::string> faults = CheckCollectionConsistency(db, options);
+  EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
   EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
 }
 

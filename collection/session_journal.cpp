@@ -163,7 +163,8 @@ TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int3
   size_ = sizeof header;
 }
 
-void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members) {
+void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members,
+                             bool mayHold) {
   const size_t count = std::min<size_t>(members.size(), kMaxMembers);
   const bool record = first && found;
   const size_t recordSize = record ? sizeof(TItemInfo) : 0;
@@ -176,17 +177,34 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
     const TEntryMember m{members[i].Kind, members[i].Member};
     std::memcpy(entry.data() + sizeof head + recordSize + i * sizeof m, &m, sizeof m);
   }
-  Write(entry);
+  Write(entry, mayHold);
   elementNoted_ = true;
   if (element == 0) return;
   if (static_cast<size_t>(element) >= touched_.size()) touched_.resize(static_cast<size_t>(element) + 1);
   touched_[static_cast<size_t>(element)] = true;
 }
 
-void TSessionJournal::Write(const std::vector<uint8_t>& entry) {
+void TSessionJournal::Write(const std::vector<uint8_t>& entry, bool mayHold) {
+  if (holding_ > 0 && mayHold) {
+    held_.insert(held_.end(), entry.begin(), entry.end());
+    return;
+  }
+  WriteHeldNotes();
   // One write: an entry is whole or torn at the end, never mixed.
   file_.WriteAt(size_, entry.data(), entry.size());
   size_ += static_cast<int64_t>(entry.size());
+}
+
+void TSessionJournal::WriteHeldNotes() {
+  if (held_.empty()) return;
+  // Whole entries in one write: a kill leaves them whole or a torn tail.
+  file_.WriteAt(size_, held_.data(), held_.size());
+  size_ += static_cast<int64_t>(held_.size());
+  held_.clear();
+}
+
+void TSessionJournal::ReleaseNotes() {
+  if (holding_ > 0 && --holding_ == 0) WriteHeldNotes();
 }
 
 void TSessionJournal::NoteDayWrite(TDatabase& db, int32_t day) {
@@ -196,7 +214,7 @@ void TSessionJournal::NoteDayWrite(TDatabase& db, int32_t day) {
   const TEntryHead head{day, 0, fdDay};
   std::memcpy(entry.data(), &head, sizeof head);
   std::memcpy(entry.data() + sizeof head, &first, sizeof first);
-  Write(entry);
+  Write(entry, false);
   days_[static_cast<size_t>(day)] = true;
 }
 
@@ -212,7 +230,9 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
   }
   const bool first = !Known(element);
   if (!first && released.empty()) return;
-  Append(element, before, first, released);
+  // Only a record write waits for the held records: a member it stops
+  // naming may let the element go before them.
+  Append(element, before, first, released, released.empty());
 }
 
 void TSessionJournal::Rebase(const TDataRecord& base) {
@@ -225,7 +245,7 @@ void TSessionJournal::NoteMembers(TDatabase& db, int32_t element, std::span<cons
   const bool first = element != 0 && !Known(element);
   std::optional<TItemInfo> found;
   if (first && element <= db.GetElementCount()) found = db.ReadItemInfo(element);
-  Append(element, found ? &*found : nullptr, first, members);
+  Append(element, found ? &*found : nullptr, first, members, false);
 }
 
 namespace {

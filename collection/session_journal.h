@@ -116,14 +116,28 @@ class TSessionJournal {
   // The collection record as the opening leaves it, while no element is
   // touched yet: the checks of the opening may have set its counts right.
   void Rebase(const TDataRecord& base);
+  // From HoldNotes to the matching ReleaseNotes (they nest) the first note
+  // of an element's record write that stops naming no member stays in
+  // memory, for a batch that holds the element records too: the held notes
+  // reach the file in one write at WriteHeldNotes (which the batch calls
+  // before its held records reach their file), before any other note, and
+  // at the outermost ReleaseNotes. Notes that name members, and days, are
+  // written at once, the held ones first: what they guard is not held. Held
+  // notes that cannot be written stay held, and the failure is thrown.
+  void HoldNotes() { ++holding_; }
+  void ReleaseNotes();
+  void WriteHeldNotes();
 
  private:
-  void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members);
+  void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members,
+              bool mayHold);
   bool Known(int32_t element) const {
     return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
   }
-  void Write(const std::vector<uint8_t>& entry);
+  void Write(const std::vector<uint8_t>& entry, bool mayHold);
   TFileHandle file_;
+  int holding_ = 0;
+  std::vector<uint8_t> held_;
   int64_t size_ = 0;
   bool elementNoted_ = false;
   std::vector<bool> touched_;

@@ -11,6 +11,7 @@
 
 #include "collection/batch_operation.h"
 #include "collection/database.h"
+#include "collection/element_record_batch.h"
 #include "collection/element_state.h"
 #include "collection/file_guard.h"
 #include "collection/scheduling_services.h"
@@ -64,6 +65,42 @@ std::optional<TWriteKind> WriteKindOf(TBranchOperation operation) {
     case boSetForgettingIndex: return TWriteKind::Learning;
   }
   return std::nullopt;
+}
+
+// The operations that change only fields of each element's own record,
+// which a held run of records may write at its end.
+bool ChangesOwnRecordsOnly(TBranchOperation operation) {
+  switch (operation) {
+    case boSetOrdinal:
+    case boSetPositionOrdinal:
+    case boSetPendingOrdinal:
+    case boSetDifficultyOrdinal:
+    case boSpreadOrdinals:
+    case boBlendOrdinals:
+    case boSetTopicAFactor:
+    case boScaleTopicAFactor:
+    case boSetForgettingIndex: return true;
+    case boDismiss:
+    case boExecuteDone:
+    case boForget:
+    case boMakeItem:
+    case boMakeTopic:
+    case boUndismiss:
+    case boMemorize:
+    case boResetHistory:
+    case boModifyOrdinals:
+    case boApplyTemplate:
+    case boImposeTemplate:
+    case boDetachTemplate:
+    case boMergeTemplate:
+    case boAddTemplate:
+    case boSetTitle:
+    case boAddToDrill:
+    case boMove:
+    case boReschedule:
+    case boCollectStatistics: return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -121,8 +158,13 @@ void ProcessSubset(TDatabase& db, TQueue& set, TBranchOperation operation) {
         tree.emplace(db);
         moves.emplace(db);
       }
+      // One field per element: the records and their journal notes are
+      // written in runs, not one by one. A stop keeps what was changed.
+      std::optional<TElementRecordBatch> records;
+      if (ChangesOwnRecordsOnly(operation)) records.emplace(db);
       for (int32_t i = 1; i <= set.Count(); ++i) {
         ProcessElement(db, i, set.GetItem(i), operation);
+        if (records) records->ElementDone();
         // The box is polled at its refreshes; a cancel from a question
         // (Done) stops at once.
         if (box->Cancelled() || (i % s.ProgressStep == 0 && box->Break())) break;

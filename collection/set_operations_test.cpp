@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
 #include "collection/element_state.h"
+#include "collection/session_journal.h"
 #include "collection/set_operations.h"
 #include "foundation/codecs.h"
 #include "foundation/collection_access.h"
 #include "foundation/progress_box.h"
+#include "platform/kill_points.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -265,6 +270,63 @@ TEST(SetOperations, AFailureAfterTheWalkLeavesNoBatchBehind) {
   EXPECT_NE(f.S.Box.Errors()[0].find("Error processing an element subset"), std::string::npos);
   EXPECT_FALSE(BatchRunning);
   EXPECT_EQ(ProgressBox, nullptr);
+}
+
+// The element file and the session journal as a kill at one pass of the
+// file layer would leave them.
+struct TRunSnapshot {
+  std::string Elements, Journal;
+};
+std::vector<TRunSnapshot>* RunSnapshots = nullptr;
+std::string RunElementsPath, RunJournalPath;
+void TakeRunSnapshot(int64_t) {
+  RunSnapshots->push_back({TTempFolder::Read(RunElementsPath), TTempFolder::Read(RunJournalPath)});
+}
+
+// New ordinals for a set are written in runs: the session journal's notes
+// in one write, then the records, neighbours in one write. A kill at any of
+// those writes leaves every record that differs from how the session found
+// it listed in the journal.
+TEST(SetOperations, OrdinalsOfASetAreWrittenInRunsEachRecordNotedFirst) {
+  testing::TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  TQueue set("", false);
+  for (int i = 0; i < 40; ++i) set.Add(s.AddPendingElement(i % 3 == 0 ? etTopic : etItem), true);
+  s.Close();  // a fresh session: nothing noted yet
+  ASSERT_TRUE(s.Open());
+  RunElementsPath = s.Db.ElementInfoFile.Path().string();
+  RunJournalPath = s.Db.CollectionFile(SessionJournalFile);
+  const std::string before = TTempFolder::Read(RunElementsPath);
+  std::vector<TRunSnapshot> snapshots;
+  RunSnapshots = &snapshots;
+  SubsetOperation = {};
+  SubsetOperation.Ordinal = 4321;
+  WatchKillPoints(TakeRunSnapshot);
+  ProcessSubset(s.Db, set, boSetOrdinal);
+  WatchKillPoints(nullptr);
+  EXPECT_EQ(s.Box.Informations().back(), "40 conversion(s) done");
+  for (int32_t i = 1; i <= set.Count(); ++i) EXPECT_EQ(s.Db.GetOrdinal(set.GetItem(i)), 4321) << i;
+  // The notes and the records, in a write each (the elements are neighbours).
+  EXPECT_LE(snapshots.size(), 3u);
+  snapshots.push_back({TTempFolder::Read(RunElementsPath), TTempFolder::Read(RunJournalPath)});
+  int changedAtSomePass = 0;
+  for (size_t pass = 0; pass < snapshots.size(); ++pass) {
+    const TRunSnapshot& cut = snapshots[pass];
+    std::string fault;
+    const std::optional<TTouchedElements> noted = ParseSessionJournal(
+        {reinterpret_cast<const uint8_t*>(cut.Journal.data()), cut.Journal.size()}, fault);
+    ASSERT_TRUE(noted) << "pass " << pass << ": " << fault;
+    ASSERT_EQ(cut.Elements.size(), before.size());
+    for (size_t n = 0; n * sizeof(TItemInfo) < before.size(); ++n) {
+      if (cut.Elements.compare(n * sizeof(TItemInfo), sizeof(TItemInfo), before, n * sizeof(TItemInfo),
+                               sizeof(TItemInfo)) == 0)
+        continue;
+      ++changedAtSomePass;
+      EXPECT_TRUE(std::binary_search(noted->Elements.begin(), noted->Elements.end(), int32_t(n + 1)))
+          << "element " << n + 1 << " written before its note, pass " << pass;
+    }
+  }
+  EXPECT_GT(changedAtSomePass, 0);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "collection/tree_journal.h"
 
-#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "collection/database.h"
@@ -11,15 +11,14 @@
 namespace kv {
 
 namespace {
-// One journal entry: the element, whether its record existed, its bytes.
-#pragma pack(push, 1)
-struct TJournalEntry {
-  int32_t Element;
-  uint8_t Existed;
-  TContentsRecord Record;
-};
-#pragma pack(pop)
-static_assert(sizeof(TJournalEntry) == 42);
+using TJournalEntry = TTreeJournalEntry;
+
+// Every tree record written inside a change is named to Save first. Once
+// this many have been named since the tree last wrote what it holds, the
+// journal and then the held records are written: the tree file would write
+// them of itself at 65,536 (platform/record_file.cpp), perhaps before their
+// former bytes reached the journal.
+constexpr size_t HeldAtMost = 1 << 15;
 
 // The records as they were before the change began; a record the change
 // appended becomes a removed record, as the element had none.
@@ -43,6 +42,27 @@ std::vector<TJournalEntry> ReadEntries(const TFileHandle& file) {
 }
 }  // namespace
 
+TTreeJournal::TTreeJournal(std::string path, TRecordFile<TContentsRecord>& tree)
+    : path_(std::move(path)), tree_(tree) {}
+
+TTreeJournal::~TTreeJournal() {
+  // A change cut off (the collection closed inside it) keeps its journal for
+  // the next opening, which puts the tree back; what it saved goes there
+  // before the tree file writes what it holds at its closing.
+  if (depth_ == 0) return;
+  try {
+    try {
+      WritePending();
+    } catch (...) {
+      // Not in the journal: those records go back to their former bytes.
+      WriteBack(pending_, tree_);
+      throw;
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write the journal of the knowledge tree", e);
+  }
+}
+
 void TTreeJournal::Begin() {
   if (depth_ > 0) {
     ++depth_;
@@ -51,38 +71,64 @@ void TTreeJournal::Begin() {
   // A journal that cannot be opened leaves no change begun.
   if (!file_) file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
   saved_.clear();
+  held_.clear();
+  pending_.clear();
   failed_ = false;
   depth_ = 1;
+  tree_.HoldWrites();
 }
 
 void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree) {
   if (depth_ == 0) return;
-  std::vector<TJournalEntry> entries;
+  if (held_.size() + elements.size() > HeldAtMost) {
+    WritePending();
+    tree_.ReleaseWrites();
+    tree_.HoldWrites();
+    held_.clear();
+  }
+  held_.insert(elements.begin(), elements.end());
   for (int32_t element : elements) {
-    const auto listed = [element](const TJournalEntry& e) { return e.Element == element; };
-    if (saved_.count(element) || std::any_of(entries.begin(), entries.end(), listed)) continue;
+    if (!saved_.insert(element).second) continue;
     TJournalEntry entry{};
     entry.Element = element;
     entry.Existed = element >= 1 && element <= tree.RecordCount();
     if (entry.Existed) entry.Record = tree.Read(element - 1);
-    entries.push_back(entry);
+    pending_.push_back(entry);
   }
-  if (entries.empty()) return;
-  const size_t bytes = entries.size() * sizeof(TJournalEntry);
-  file_.WriteAt(size_, entries.data(), bytes);
+}
+
+void TTreeJournal::WritePending() {
+  if (pending_.empty()) return;
+  const size_t bytes = pending_.size() * sizeof(TJournalEntry);
+  file_.WriteAt(size_, pending_.data(), bytes);
   size_ += static_cast<int64_t>(bytes);
-  // Only a record in the journal counts as saved.
-  for (const TJournalEntry& entry : entries) saved_.insert(int32_t{entry.Element});
+  pending_.clear();
 }
 
 void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
   if (depth_ == 0) return;
   if (!complete) failed_ = true;
   if (--depth_ > 0) return;
-  if (size_ == 0) return;
-  if (failed_) WriteBack(ReadEntries(file_), tree);
-  file_.Truncate(0);
-  size_ = 0;
+  // The journal first, then each changed record once, in runs of
+  // neighbours. Records whose former bytes cannot reach the journal get
+  // them back before anything is written, and the change is undone.
+  std::exception_ptr unsaved;
+  try {
+    WritePending();
+  } catch (...) {
+    unsaved = std::current_exception();
+    WriteBack(pending_, tree_);
+    pending_.clear();
+    failed_ = true;
+  }
+  // A failure here keeps the journal: the next opening puts the tree back.
+  tree_.ReleaseWrites();
+  if (size_ > 0) {
+    if (failed_) WriteBack(ReadEntries(file_), tree);
+    file_.Truncate(0);
+    size_ = 0;
+  }
+  if (unsaved) std::rethrow_exception(unsaved);
 }
 
 TTreeChange::TTreeChange(TDatabase& db) : db_(db) {
@@ -91,7 +137,7 @@ TTreeChange::TTreeChange(TDatabase& db) : db_(db) {
   db_.CheckWriteAccess(TWriteKind::Content);
   if (db_.ContentsOpen && !db_.ContentsFile.Writable())
     throw TFileError("write read-only file", db_.ContentsFile.Path(), 0);
-  if (!db_.TreeJournal) db_.TreeJournal = std::make_unique<TTreeJournal>(db_.CollectionFile(TreeJournalFile));
+  if (!db_.TreeJournal) db_.TreeJournal = std::make_unique<TTreeJournal>(db_.CollectionFile(TreeJournalFile), db_.ContentsFile);
   db_.TreeJournal->Begin();
 }
 

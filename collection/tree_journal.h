@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "collection/contents_record.h"
 #include "platform/file_handle.h"
@@ -30,15 +31,34 @@ class TDatabase;
 
 inline constexpr const char* TreeJournalFile = "info\\contents.jnl";
 
+// One journal entry: the element, whether its record existed, its bytes.
+#pragma pack(push, 1)
+struct TTreeJournalEntry {
+  int32_t Element;
+  uint8_t Existed;
+  TContentsRecord Record;
+};
+#pragma pack(pop)
+static_assert(sizeof(TTreeJournalEntry) == 42);
+
 class TTreeJournal {
  public:
-  explicit TTreeJournal(std::string path) : path_(std::move(path)) {}
-  // Changes nest: only the outermost one empties the journal.
+  // The journal of the tree file given, which outlives it.
+  TTreeJournal(std::string path, TRecordFile<TContentsRecord>& tree);
+  ~TTreeJournal();
+  TTreeJournal(const TTreeJournal&) = delete;
+  TTreeJournal& operator=(const TTreeJournal&) = delete;
+  // Changes nest: only the outermost one empties the journal. From the
+  // outermost Begin to its End the tree's writes are held in memory
+  // (HoldWrites), so that a batch reads each record from the file once and
+  // writes each changed one once, at its end, in runs of neighbours.
   void Begin();
   // Before tree records are written inside a change: the former bytes of
   // each (or, for a record that extends the file, the note that it is new)
-  // go to the journal in one write, once per record and change. A change
-  // that knows its records up front saves them together.
+  // are saved once per record and change. The saved bytes stay in memory
+  // too and reach the journal in one write, before the held records reach
+  // the tree: at the change's end, or each time a large change has written
+  // many records.
   void Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree);
   void Save(int32_t element, const TRecordFile<TContentsRecord>& tree) { Save({&element, 1}, tree); }
   // The end of a change: complete, the journal is emptied; cut short by a
@@ -48,12 +68,16 @@ class TTreeJournal {
   void End(bool complete, TRecordFile<TContentsRecord>& tree);
 
  private:
+  void WritePending();  // throws; what is pending stays so
   std::string path_;
+  TRecordFile<TContentsRecord>& tree_;
   TFileHandle file_;
   int depth_ = 0;
   bool failed_ = false;
   int64_t size_ = 0;
   std::unordered_set<int32_t> saved_;
+  std::unordered_set<int32_t> held_;  // named since the tree last wrote
+  std::vector<TTreeJournalEntry> pending_;  // saved, not yet in the file
 };
 
 // A change of the tree in the open collection for the scope; Commit marks it

@@ -78,10 +78,16 @@ TEST(TreeJournal, AChangeCutOffAtAnyWriteIsUndoneWhole) {
     SCOPED_TRACE(c.Name);
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
+    // Elements between them in the file, so that the records a change
+    // writes are not all neighbours: the tree gets them in more than one
+    // write, and a kill can fall between two.
     TTree t{};
     t.a = s.AddPendingElement(etTopic);
+    s.AddPendingElement(etItem);
     t.b = s.AddPendingElement(etTopic, t.a);
+    s.AddPendingElement(etItem);
     t.c = s.AddPendingElement(etItem, t.b);
+    s.AddPendingElement(etItem);
     t.d = s.AddPendingElement(etItem, t.b);
     TreePath = s.Db.CollectionFile("info\\contents.dat");
     JournalPath = s.Db.CollectionFile(TreeJournalFile);
@@ -134,26 +140,43 @@ TEST(TreeJournal, AFailedChangeInsideABatchPutsTheBatchBack) {
   EXPECT_EQ(TTempFolder::Read(s.Db.CollectionFile(TreeJournalFile)), "");
 }
 
-// A change saves each record once, however often it writes it, and the
-// records saved together reach the journal in one write.
-TEST(TreeJournal, RecordsAreSavedOnceAndTogether) {
+// A change saves each record once, however often it writes it. While the
+// tree's writes are held, the saved records reach the journal in one write
+// just before the held records reach the tree, then the journal is emptied.
+TEST(TreeJournal, RecordsAreSavedOnceAndReachTheJournalBeforeTheTree) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
   const int32_t a = s.AddPendingElement(etTopic);
   const int32_t b = s.AddPendingElement(etTopic, a);
   auto& tree = s.Db.ContentsFile;
-  const std::string path = s.Db.CollectionFile(TreeJournalFile);
-  TTreeJournal journal(path);
+  TreePath = s.Db.CollectionFile("info\\contents.dat");
+  JournalPath = s.Db.CollectionFile(TreeJournalFile);
+  const std::string before = TTempFolder::Read(TreePath);
+  TTreeJournal journal(JournalPath, tree);
   journal.Begin();
   const int64_t passes = KillPointsPassed();
   const int32_t batch[] = {b, a, b, 1, b + 1};
   journal.Save(batch, tree);
-  EXPECT_EQ(KillPointsPassed() - passes, 1);
   journal.Save(a, tree);
   journal.Save(batch, tree);
-  EXPECT_EQ(KillPointsPassed() - passes, 1);
+  for (int32_t e : {a, b}) {
+    TContentsRecord r = tree.Read(e - 1);
+    r.DescendantCount += 7;
+    tree.Write(e - 1, r);
+  }
+  EXPECT_EQ(KillPointsPassed() - passes, 0) << "written before the change ended";
+
+  std::vector<TSnapshot> snapshots;
+  Snapshots = &snapshots;
+  WatchKillPoints(TakeSnapshot);
+  journal.End(true, tree);
+  WatchKillPoints(nullptr);
+  // The journal, the two neighbours in one write, the journal emptied.
+  ASSERT_EQ(snapshots.size(), 3u);
+  EXPECT_EQ(snapshots[1].Tree, before);
+  EXPECT_NE(snapshots[2].Tree, before);
   // b, a, the root and the new record b + 1, each once and in that order.
-  const std::string bytes = TTempFolder::Read(path);
+  const std::string& bytes = snapshots[1].Journal;
   ASSERT_EQ(bytes.size(), 4u * 42);
   const int32_t expected[] = {b, a, 1, b + 1};
   for (int i = 0; i < 4; ++i) {
@@ -162,8 +185,8 @@ TEST(TreeJournal, RecordsAreSavedOnceAndTogether) {
     EXPECT_EQ(element, expected[i]) << i;
     EXPECT_EQ(bytes[42 * i + 4], i < 3 ? 1 : 0) << "existed " << i;
   }
-  journal.End(true, tree);
-  EXPECT_EQ(TTempFolder::Read(path), "");
+  EXPECT_EQ(TTempFolder::Read(JournalPath), "");
+  EXPECT_EQ(+tree.Read(a - 1).DescendantCount, 8);
 }
 
 }  // namespace

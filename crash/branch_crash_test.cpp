@@ -33,16 +33,24 @@ class BranchCrash : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(S.Open());
-    // A branch of 1 + 3 + 12 elements and a target of its own, all pending.
+    // A branch of 1 + 3 + 12 elements and a target of its own.
     auto add = [this](int32_t parent, TElementType type) {
       const int32_t e = S.Db.AddNewElement(-1, parent, type, lmLastChild);
       S.Db.PendingQueue->Add(e, false);
       return e;
     };
+    // Titled items, half of them memorized with a history: their deletion
+    // lets members and histories go.
     Branch = add(1, etTopic);
     for (int i = 0; i < 3; ++i) {
       const int32_t folder = add(Branch, etTopic);
-      for (int j = 0; j < 4; ++j) add(folder, etItem);
+      for (int j = 0; j < 4; ++j) {
+        const int32_t item = add(folder, etItem);
+        S.Db.SetTitleText(item, "Item " + std::to_string(i) + "." + std::to_string(j));
+        if (j % 2 == 0) {
+          ASSERT_TRUE(S.Db.CommitElement(item, 4, false));
+        }
+      }
     }
     Target = add(1, etTopic);
     add(Target, etItem);
