@@ -16,9 +16,10 @@ using TJournalEntry = TTreeJournalEntry;
 // Every tree record written inside a change is named to Save first. Once
 // this many have been named since the tree last wrote what it holds, the
 // journal and then the held records are written: the tree file would write
-// them of itself at 65,536 (platform/record_file.cpp), perhaps before their
-// former bytes reached the journal.
-constexpr size_t HeldAtMost = 1 << 15;
+// them of itself at RecordFileMaxHeld, perhaps before their former bytes
+// reached the journal.
+constexpr size_t HeldAtMost = RecordFileMaxHeld / 2;
+static_assert(HeldAtMost < RecordFileMaxHeld);
 
 // The records as they were before the change began; a record the change
 // appended becomes a removed record, as the element had none.

@@ -8,8 +8,6 @@
 namespace kv {
 
 namespace {
-// Held records are written out once this many are held.
-constexpr size_t MaxHeldRecords = 1 << 16;
 }  // namespace
 
 void TRecordFileBase::Open(const std::filesystem::path& path) {
@@ -105,7 +103,7 @@ void TRecordFileBase::WriteRecords(int64_t index, int64_t count, const void* rec
     recent_.Keep(index + i, bytes + i * recordSize_);
   }
   count_ = std::max(count_, index + count);
-  if (held_.Count() >= MaxHeldRecords) WriteHeld();
+  if (held_.Count() >= RecordFileMaxHeld) WriteHeld();
 }
 
 void TRecordFileBase::WriteToFile(int64_t index, int64_t count, const void* records) {

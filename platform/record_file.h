@@ -22,6 +22,9 @@
 
 namespace kv {
 
+// A file holding writes writes them out of itself once this many are held.
+inline constexpr size_t RecordFileMaxHeld = size_t{1} << 16;
+
 // The untyped part, shared by every record type.
 class TRecordFileBase {
  public:
