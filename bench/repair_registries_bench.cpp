@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/component_slots.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
+#include "bench/repair_setup.h"
 #include "bench/repair_step_clock.h"
-#include "collection/component_data.h"
-#include "collection/component_store.h"
-#include "collection/file_guard.h"
 #include "collection/repair_database.h"
 #include "foundation/progress_box.h"
 // The base fixture builds its files with the in-memory registries.
@@ -30,53 +27,6 @@ using kv::bench::TMillionWithRegistries;
 
 constexpr int32_t kDueToday = 20'000;
 constexpr int32_t kSlotMembers = 10'000;
-
-// A text component naming the element's title, in one font, for every
-// element: the slots appended to the store in one write, the records in one.
-void AddTitleComponents(kv::TDatabase& db) {
-  using namespace kv;
-  using kv::bench::GiveEveryElementATextComponent;
-  TFontRecord fontRecord{};
-  const int32_t font = dynamic_cast<IFontRegistry&>(*db.GetRegistry(rkFont)).AddFont(fontRecord, "Bench font", false);
-  GiveEveryElementATextComponent(db, TElementParameters{}, [font](int32_t, const TItemInfo& record) {
-    TTextComponentRecord text{};
-    text.Font = font;
-    text.Text = record.Title;
-    return text;
-  });
-  const int32_t elements = db.GetElementCount();
-  std::vector<TItemInfo> info(static_cast<size_t>(elements));
-  {
-    TElementInfoGuard guard(db);
-    db.ElementInfoFile.ReadRange(0, elements, info.data());
-  }
-  // Each title member is used twice now: by its element's title and its component.
-  IRegistry& texts = *db.GetRegistry(rkText);
-  TRegistryFiles files(&texts);
-  for (int32_t e = 1; e <= elements; ++e) {
-    int32_t title = info[static_cast<size_t>(e) - 1].Title;
-    texts.AddMemberUser(title, e);
-  }
-  std::vector<int32_t> listed;
-  for (int32_t e = 1; e < IRegistry::MaxListedUsers; ++e) listed.push_back(e);
-  db.GetRegistry(rkFont)->SetMemberUsers(font, elements, listed);
-}
-
-// Image members with a file each in a slot of their own.
-void AddImageMembers(kv::TDatabase& db) {
-  using namespace kv;
-  IRegistry& images = *db.GetRegistry(rkImage);
-  TRegistryFiles files(&images);
-  for (int32_t i = 1; i <= kSlotMembers; ++i) {
-    const int32_t slot = db.AllocateSlot(false);
-    const int32_t p = images.AddMember("Picture " + std::to_string(i));
-    images.SetMemberSlot(p, slot);
-    images.SetMemberFormat(p, 2);
-    TFileHandle f = TFileHandle::Open(db.GetFilespacePath(slot, "jpg", fmPrimary), TOpenMode::Create);
-    f.Write("jpeg", 4);
-  }
-  db.WriteKnoFile(false);
-}
 
 // Runs one repair step on the collection opened as the repair's object;
 // the share of each of its parts (by the first line each shows) and the
@@ -132,7 +82,7 @@ void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step st
 void BM_RebuildRegistries(benchmark::State& state) {
   kv::RepairOptions = kv::TRepairOptions{};
   kv::RepairOptions.RebuildRegistries = true;
-  RunStep(state, "rebuild", AddTitleComponents, [](kv::TRDatabase& r) { r.RecoverRegistries(); },
+  RunStep(state, "rebuild", kv::bench::AddTitleComponents, [](kv::TRDatabase& r) { r.RecoverRegistries(); },
           {"Recovering registries", "Rebuilding ", "Registering components", "Transferring templates", "Verifying ",
            "Copying registry"});
 }
@@ -143,7 +93,9 @@ BENCHMARK(BM_RebuildRegistries)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_VerifyFilespace(benchmark::State& state) {
   kv::RepairOptions = kv::TRepairOptions{};
   kv::RepairOptions.VerifyFilespace = true;
-  RunStep(state, "filespace", AddImageMembers, [](kv::TRDatabase& r) { r.VerifyFilespace(); });
+  RunStep(
+      state, "filespace", [](kv::TDatabase& db) { kv::bench::AddImageMembers(db, kSlotMembers); },
+      [](kv::TRDatabase& r) { r.VerifyFilespace(); });
 }
 BENCHMARK(BM_VerifyFilespace)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -385,6 +385,64 @@ TEST_F(RepairCheckup, AWideBranchIsSoundAndKeepsEveryChild) {
   ExpectConsistent("wide branch");
 }
 
+// Every record of a tree of a few levels damaged in its redundant parts
+// (each record's place and counts can be told from the child lists): two
+// faults a record, one that its parent's list mends and one that its own
+// visit mends, so that a later write of a record must carry the earlier
+// mend. The mended tree is the tree as it was, record for record.
+TEST_F(RepairCheckup, ATreeDamagedInItsLinksAndCountsIsMendedToWhatItWas) {
+  for (int i = 0; i < 4; ++i) {
+    const int32_t branch = AddTopic(Topic);
+    for (int j = 0; j < 5; ++j) {
+      const int32_t twig = AddTopic(branch);
+      if (j % 2 == 0) AddTopic(twig);
+    }
+  }
+  const int32_t count = Db().GetContentsRecordCount();
+  std::vector<TContentsRecord> sound(static_cast<size_t>(count) + 1);
+  for (int32_t e = 1; e <= count; ++e) sound[e] = Tree(e);
+
+  struct TFault {
+    const char* Reported;
+    std::function<void(TContentsRecord&, int32_t)> Damage;
+  };
+  const std::vector<TFault> byList = {
+      {"Wrong parent: ", [](TContentsRecord& r, int32_t) { r.Parent = r.Parent == 1 ? 2 : 1; }},
+      {"Previous sibling mismatched.", [](TContentsRecord& r, int32_t e) { r.PrevSibling = e; }},
+  };
+  const std::vector<TFault> byVisit = {
+      {"Wrong children count at ", [](TContentsRecord& r, int32_t) { r.ChildCount += 3; }},
+      {"Wrong descendant count at ", [](TContentsRecord& r, int32_t) { r.DescendantCount += 5; }},
+      {"Last child wrongly set at #",
+       [](TContentsRecord& r, int32_t) {
+         if (r.ChildCount > 1) r.LastChild = r.FirstChild;
+       }},
+      {"Element is marked as deleted in the hierarchy #", [](TContentsRecord& r, int32_t) { r.Deleted = 1; }},
+  };
+  for (int32_t e = 2; e <= count; ++e) {
+    if (sound[e].Deleted != 0) continue;
+    SetTree(e, [&](TContentsRecord& r) {
+      byList[e % byList.size()].Damage(r, e);
+      byVisit[e % byVisit.size()].Damage(r, e);
+    });
+  }
+  Repair();
+  const std::string report = Report();
+  for (const auto* faults : {&byList, &byVisit})
+    for (const TFault& f : *faults) EXPECT_NE(report.find(f.Reported), std::string::npos) << f.Reported;
+  EXPECT_EQ(report.find("is missing from Contents"), std::string::npos) << report;
+  ASSERT_EQ(Db().GetContentsRecordCount(), count);
+  for (int32_t e = 1; e <= count; ++e) {
+    const TContentsRecord now = Tree(e), was = sound[e];
+    EXPECT_EQ(std::memcmp(&now, &was, sizeof now), 0)
+        << "#" << e << " parent " << now.Parent << "/" << was.Parent << " prev " << now.PrevSibling << "/"
+        << was.PrevSibling << " last " << now.LastChild << "/" << was.LastChild << " children " << now.ChildCount
+        << "/" << was.ChildCount << " descendants " << now.DescendantCount << "/" << was.DescendantCount
+        << " deleted " << +now.Deleted << "/" << +was.Deleted;
+  }
+  ExpectConsistent("the mended tree");
+}
+
 // ---- the sequence ------------------------------------------------------------------------
 
 TEST_F(RepairCheckup, ASoundCollectionGivesAReportWithoutErrors) {

@@ -5,7 +5,9 @@
 //
 // A damaged tree may hold cycles and lists of any length, so nothing here
 // recurses per ancestor and every loop is bounded by the number of elements.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "collection/contents_services.h"
 #include "collection/file_guard.h"
@@ -22,11 +24,44 @@ constexpr uint32_t efListed = 1u << 8;
 }  // namespace
 
 TContentsRecord TRDatabase::TreeRecord(int32_t element) {
+  if (!heldTree_.empty()) {
+    if (element < 1 || static_cast<size_t>(element) > heldTree_.size())
+      throw std::out_of_range("No tree record #" + Num(element));
+    return heldTree_[static_cast<size_t>(element) - 1];
+  }
   TContentsGuard guard(*this);
   if (element < 1 || static_cast<uint32_t>(element) > ElementCount || element > ContentsFile.RecordCount())
     throw std::out_of_range("No tree record #" + Num(element));
   return ContentsFile.Read(element - 1);
 }
+
+void TRDatabase::PutTreeRecord(int32_t element, const TContentsRecord& record) {
+  const TContentsRecord now = TreeRecord(element);
+  if (std::memcmp(&now, &record, sizeof record) == 0) return;
+  SetContentsRecord(element, record);
+  if (!heldTree_.empty()) heldTree_[static_cast<size_t>(element) - 1] = record;
+}
+
+namespace {
+// The records of the tree walk held for its length, dropped however it ends.
+class THeldTree {
+ public:
+  THeldTree(std::vector<TContentsRecord>& held, TRecordFile<TContentsRecord>& file, uint32_t elements)
+      : held_(held) {
+    const int64_t count = std::min<int64_t>(file.RecordCount(), elements);
+    held_.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    for (int64_t i = 0; i < count; i += RepairRecordBlock)
+      file.ReadRange(i, std::min(RepairRecordBlock, count - i), held_.data() + i);
+  }
+  ~THeldTree() { Drop(); }
+  void Drop() { std::vector<TContentsRecord>().swap(held_); }
+  THeldTree(const THeldTree&) = delete;
+  THeldTree& operator=(const THeldTree&) = delete;
+
+ private:
+  std::vector<TContentsRecord>& held_;
+};
+}  // namespace
 
 void TRDatabase::PadContentsFile() {
   try {
@@ -57,6 +92,7 @@ void TRDatabase::VerifyContents() {
     PadContentsFile();
     if (ElementCount == 0) return;
     ++ProgressDone;
+    THeldTree held(heldTree_, ContentsFile, ElementCount);
     TContentsRecord root = TreeRecord(1);
     // The links of a packed record are copied, never bound by reference.
     auto mend = [this](int32_t link, const char* text, bool wrong) {
@@ -71,7 +107,7 @@ void TRDatabase::VerifyContents() {
     root.LastChild = mend(root.LastChild, "Non-existent last child of the system", outside(root.LastChild));
     root.Parent = 0;
     root.Deleted = 0;
-    SetContentsRecord(1, root);
+    PutTreeRecord(1, root);
     SetFlag(1, efListed);
     VerifyChildList(1);
     SetFlag(1, efPlaced);
@@ -86,6 +122,7 @@ void TRDatabase::VerifyContents() {
       if (++steps > ElementCount) break;
       x = NextInTree(x);
     }
+    held.Drop();
     if (!Cancelled) {
       PlaceOrphans();
       RecountDescendants();
@@ -127,7 +164,7 @@ void TRDatabase::VerifyContentsNode(uint32_t element) {
     if (t.Deleted != 0 && !deleted) {
       ReportError("Non-deleted element marked as deleted in the Contents");
       t.Deleted = 0;
-      SetContentsRecord(x, t);
+      PutTreeRecord(x, t);
     }
     if (deleted) {
       // A deleted element reached by the walk: its links go; the list that
@@ -136,7 +173,7 @@ void TRDatabase::VerifyContentsNode(uint32_t element) {
         ReportError("Non-zero components of a deleted Contents element #" + Num(x));
       ClearContentsRecord(t);
       t.Deleted = 1;
-      SetContentsRecord(x, t);
+      PutTreeRecord(x, t);
       SetFlag(element, efPlaced);
       return;
     }
@@ -144,19 +181,19 @@ void TRDatabase::VerifyContentsNode(uint32_t element) {
     if (outside(t.FirstChild)) {
       ReportError("Invalid first child. Branch=" + Num(x) + nl + "Value=" + Num(t.FirstChild));
       t.FirstChild = outside(t.LastChild) ? 0 : t.LastChild;
-      SetContentsRecord(x, t);
+      PutTreeRecord(x, t);
     }
     if (outside(t.LastChild)) {
       ReportError("Invalid last child. Branch=" + Num(x) + nl + "Value=" + Num(t.LastChild));
       t.LastChild = t.FirstChild;
-      SetContentsRecord(x, t);
+      PutTreeRecord(x, t);
     }
     if (t.FirstChild != 0 && TestFlag(t.FirstChild, efPlaced)) {
       ReportError("Circular link! First child of #" + Num(x) + " is #" + Num(t.FirstChild) + nl +
                   "First child is now set to zero");
       // A list without a head has no tail either.
       t.FirstChild = t.LastChild = 0;
-      SetContentsRecord(x, t);
+      PutTreeRecord(x, t);
     }
     VerifyChildList(element);
   } catch (const std::exception& e) {
@@ -179,7 +216,7 @@ void TRDatabase::VerifyChildList(uint32_t element) {
     auto cut = [&] {
       if (p != 0) {
         previous.NextSibling = 0;
-        SetContentsRecord(p, previous);
+        PutTreeRecord(p, previous);
       } else {
         t.FirstChild = 0;
       }
@@ -206,11 +243,11 @@ void TRDatabase::VerifyChildList(uint32_t element) {
         // Its parent stays, so that orphans below it find their way up.
         s.Deleted = 1;
         s.PrevSibling = s.NextSibling = 0;
-        SetContentsRecord(c, s);
+        PutTreeRecord(c, s);
         SetFlag(c, efListed | efPlaced);
         if (p != 0) {
           previous.NextSibling = next;
-          SetContentsRecord(p, previous);
+          PutTreeRecord(p, previous);
         } else {
           t.FirstChild = next;
         }
@@ -232,7 +269,7 @@ void TRDatabase::VerifyChildList(uint32_t element) {
         s.PrevSibling = p;
         changed = true;
       }
-      if (changed) SetContentsRecord(c, s);
+      if (changed) PutTreeRecord(c, s);
       p = c;
       previous = s;
       c = s.NextSibling;
@@ -249,7 +286,7 @@ void TRDatabase::VerifyChildList(uint32_t element) {
                   "Reported=" + Num(storedChildren));
       t.ChildCount = count;
     }
-    if (std::memcmp(&t, &before, sizeof t) != 0) SetContentsRecord(x, t);
+    if (std::memcmp(&t, &before, sizeof t) != 0) PutTreeRecord(x, t);
     if (sum != storedDescendants) {
       ReportError("Wrong descendant count at " + ElementCaption(x) + nl + "Found=" + Num(sum) + nl +
                   "Reported=" + Num(storedDescendants));
@@ -265,13 +302,13 @@ void TRDatabase::SetDescendantCount(uint32_t element, int32_t value) {
   try {
     TContentsRecord t = TreeRecord(x);
     t.DescendantCount = value;
-    SetContentsRecord(x, t);
+    PutTreeRecord(x, t);
     // Up the ancestors, bounded: a cycle of parents cannot hold it.
     int32_t a = t.Parent;
     for (uint32_t steps = 0; a != 0 && steps < ElementCount; ++steps) {
       TContentsRecord r = TreeRecord(a);
       r.DescendantCount = CountDescendants(static_cast<uint32_t>(a));
-      SetContentsRecord(a, r);
+      PutTreeRecord(a, r);
       a = r.Parent;
     }
   } catch (const std::exception&) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "collection/contents_services.h"
+#include "collection/file_guard.h"
 #include "collection/registry_services.h"
 #include "collection/repair_database.h"
 #include "foundation/collection_access.h"
@@ -44,7 +45,12 @@ void RunChecks(TRDatabase& db, const std::string& path) {
     if (o.VerifyFilespace && !db.Cancelled) db.VerifyFilespace();
     if (o.RebuildLexicon && !db.Cancelled) db.RebuildLexicon();
     if (!db.Cancelled) db.ReportFilespaceChange();
-    if (o.VerifyRepHistory && !db.Cancelled) db.RecoverRepetitionHistory(db.Cancelled);
+    if (o.VerifyRepHistory && !db.Cancelled) {
+      // The history step reads every element's record, most more than
+      // once: the file stays open for it instead of opening at each read.
+      TElementInfoGuard records(db);
+      db.RecoverRepetitionHistory(db.Cancelled);
+    }
     if (!db.Cancelled && db.Progress != nullptr) db.Progress->FlushLog();
     if (o.BasicCheckup && db.Cancelled) db.RestoreDistributions();
     if (!db.Cancelled) db.VerifyFirstWorkloadDay();

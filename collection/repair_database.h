@@ -158,8 +158,16 @@ class TRDatabase : public TDatabase {
   // Fields private to one step go below, each under its step's name.
 
   // The tree check: a tree record by number, range-checked against the
-  // elements under repair.
+  // elements under repair; from the held records while the walk holds them.
   TContentsRecord TreeRecord(int32_t element);
+  // Writes a tree record the check changed (through SetContentsRecord, so
+  // with its journal note) and keeps the held copy; an unchanged one is
+  // not written.
+  void PutTreeRecord(int32_t element, const TContentsRecord& record);
+  // The walk holds every tree record in memory, read in blocks: it reads
+  // each several times and writes few. Empty outside the walk (placing
+  // orphans links through the tree's own routines, which write the file).
+  std::vector<TContentsRecord> heldTree_;
   // The walk's next element in tree order; 0 at the end.
   uint32_t NextInTree(uint32_t x);
   // Every descendant count made true from the child lists as they stand.

@@ -35,6 +35,18 @@ std::vector<fs::path> StemFiles(const fs::path& folder, const std::string& stem)
   return files;
 }
 
+// A registry's files held in memory for a pass, released however it ends.
+class THeldInMemory {
+ public:
+  explicit THeldInMemory(IRegistry& registry) : registry_(registry) { registry_.HoldFilesInMemory(); }
+  ~THeldInMemory() { registry_.ReleaseFiles(); }
+  THeldInMemory(const THeldInMemory&) = delete;
+  THeldInMemory& operator=(const THeldInMemory&) = delete;
+
+ private:
+  IRegistry& registry_;
+};
+
 void RemoveFiles(const std::vector<fs::path>& files) {
   std::error_code ec;
   for (const fs::path& file : files) fs::remove(file, ec);  // a link goes as a link
@@ -72,7 +84,10 @@ void TRDatabase::RebuildLexicon() {
     const int32_t n = texts->CountMemberRecords();
     AddRepairLine(*this, "Building new lexicon: " + std::to_string(n) + " texts");
     {
-      TRegistryFiles textFiles(texts), lexiconFiles(fresh.get());
+      // Every text is read and every word added: both registries' files
+      // are held in memory for the pass (a file call or more per word
+      // otherwise) and the new lexicon's written once at its end.
+      THeldInMemory textFiles(*texts), lexiconFiles(*fresh);
       for (int32_t p = 1; p <= n; ++p) {
         ProgressDone += 400;
         if (p % 50 == 0) {
@@ -88,6 +103,7 @@ void TRDatabase::RebuildLexicon() {
         texts->GetMemberName(q, text);
         words->AddWords(text, p);
       }
+      if (!Cancelled) fresh->StoreHeldFiles();
     }
     if (Cancelled) {
       AddRepairLine(*this, "The lexicon is kept as it was");

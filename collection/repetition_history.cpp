@@ -132,6 +132,16 @@ TRepetitionRecord TRepetitionHistory::StoredRecord(int64_t n) {
 TRepetitionRecord TRepetitionHistory::ReadRecord(int64_t n) {
   TRepetitionRecord r;
   if (!file_.IsOpen()) throw std::runtime_error("RepHist.dat is not open");
+  if (rebuilding_ && n >= 1 && n <= file_.RecordCount()) {
+    constexpr int64_t block = 256;
+    const int64_t i = n - 1;
+    if (i < readBlockFirst_ || i >= readBlockFirst_ + static_cast<int64_t>(readBlock_.size())) {
+      readBlockFirst_ = i / block * block;
+      readBlock_.resize(static_cast<size_t>(std::min(block, file_.RecordCount() - readBlockFirst_)));
+      file_.ReadRange(readBlockFirst_, static_cast<int64_t>(readBlock_.size()), readBlock_.data());
+    }
+    return readBlock_[static_cast<size_t>(i - readBlockFirst_)];
+  }
   r = file_.Read(n - 1);
   return r;
 }
@@ -685,8 +695,18 @@ double TRepetitionHistory::InspectElementHistory(int32_t element, int32_t& grade
 
 // ---- rebuild ---------------------------------------------------------------------------
 
-int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, TRecordFile<TRepetitionRecord>& out) {
-  const TItemInfo info = host_.GetItemInfo(element);
+void TRepetitionHistory::TRebuiltFile::Append(const TRepetitionRecord& record) {
+  Pending.push_back(record);
+  if (Pending.size() >= 65536) Flush();
+}
+
+void TRepetitionHistory::TRebuiltFile::Flush() {
+  if (Pending.empty()) return;
+  File.WriteRange(File.RecordCount(), static_cast<int64_t>(Pending.size()), Pending.data());
+  Pending.clear();
+}
+
+int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemInfo& info, TRebuiltFile& out) {
   if (info.HistoryHead == 0) return 0;
   TElementHistory h;
   int32_t head = 0;
@@ -694,7 +714,7 @@ int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, TRecordFile<T
   int32_t previous = 0;
   for (TRepetitionRecord r : h) {
     r.Next = previous;
-    out.Write(out.RecordCount(), r);
+    out.Append(r);
     previous = CheckedNarrow<int32_t>(out.RecordCount());
   }
   return previous;
@@ -767,8 +787,8 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
     rebuilding_ = true;
     reached_.assign(static_cast<size_t>(RecordCount()), 0);
     oldSize = RecordCount() * 20;
-    TRecordFile<TRepetitionRecord> out;
-    out.Create(newPath);
+    TRebuiltFile out;
+    out.File.Create(newPath);
     ProgressBox->SetReportText("Reviewing repetition history");
     for (int32_t n = 1; n <= elements; ++n) {
       if (n % 300 == 0) {
@@ -778,14 +798,16 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
           break;
         }
       }
-      heads[n] = host_.GetItemInfo(n).Status == esDeleted ? 0 : RebuildElementHistory(n, out);
+      const TItemInfo info = host_.GetItemInfo(n);
+      heads[n] = info.Status == esDeleted ? 0 : RebuildElementHistory(n, info, out);
     }
     if (!cancelled) {
       ProgressBox->SetReportText("Exporting stray repetition records");
       ExportStrayRecords();
     }
+    out.Flush();
     newSize = out.RecordCount() * 20;
-    out.Close();
+    out.File.Close();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot recover repetition history", e);
     cancelled = true;  // nothing is replaced
@@ -793,6 +815,8 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
   rebuilding_ = false;
   reached_.clear();
   reached_.shrink_to_fit();
+  std::vector<TRepetitionRecord>().swap(readBlock_);
+  readBlockFirst_ = 0;
   CloseRepHist(opened);
   if (!cancelled) {
     ShowInformation("Repetition history compressed from " + FormatByteSize(oldSize) + " to " + FormatByteSize(newSize));

@@ -97,7 +97,16 @@ class TRepetitionHistory {
   TAction CheckSuccession(TElementHistory& history, size_t i);
   bool SwapImprovesSuccession(const TElementHistory& history, size_t i);
   double SuccessionScore(const TRepetitionRecord* a, const TRepetitionRecord* b);
-  int32_t RebuildElementHistory(int32_t element, TRecordFile<TRepetitionRecord>& out);
+  // The rebuilt history file, appended to in blocks (a write per record
+  // was most of the rebuild's time).
+  struct TRebuiltFile {
+    TRecordFile<TRepetitionRecord> File;
+    std::vector<TRepetitionRecord> Pending;
+    int64_t RecordCount() const { return File.RecordCount() + static_cast<int64_t>(Pending.size()); }
+    void Append(const TRepetitionRecord& record);
+    void Flush();
+  };
+  int32_t RebuildElementHistory(int32_t element, const TItemInfo& info, TRebuiltFile& out);
   void ExportStrayRecords();
   std::string DateText(int32_t day);
 
@@ -106,6 +115,10 @@ class TRepetitionHistory {
   bool open_ = false;        // open, possibly without a file (read-only, none yet)
   bool rebuilding_ = false;  // loads report and write nothing
   std::vector<uint8_t> reached_;
+  // While rebuilding (nothing written to the file) records are read in
+  // small blocks: a history's records mostly lie together.
+  std::vector<TRepetitionRecord> readBlock_;
+  int64_t readBlockFirst_ = 0;  // index of readBlock_[0] in the file
   std::string firstCaption_;
 };
 
