@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "registries/ui/registry_form.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/registry_indexes.h"
@@ -168,6 +169,7 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 
 void TKV8Main::CloseChildWindows() {
   CloseBrowsers();
+  CloseRegistryWindows();
   // The next collection finds the dialog in its short form, the lists empty.
   if (findDialog_) {
     findDialog_->hide();
