@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QTest>
 
@@ -33,19 +34,27 @@ void BM_TextRegistryWindowToTheEnd(benchmark::State& state) {
   db->OpenCollection(path, true);
   if (!db->CollectionOpen) state.SkipWithError("the collection did not open");
   int32_t last = 0;
+  double openMs = 0, shownMs = 0, endMs = 0;
   for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
     if (!kv::OpenRegistryWindow(kv::rkText, nullptr)) {
       state.SkipWithError("the window did not open");
       break;
     }
     kv::TRegistryForm* form = kv::RegistryWindow(kv::rkText);
+    openMs += clock.nsecsElapsed() / 1e6;
     QApplication::processEvents();
+    shownMs += clock.nsecsElapsed() / 1e6;
     form->MemberListBox->setFocus();
     QTest::keyClick(form->MemberListBox, Qt::Key_End);
     QApplication::processEvents();
+    endMs += clock.nsecsElapsed() / 1e6;
     last = form->MemberListBox->currentIndex().row() + 1;
     state.PauseTiming();
-    if (last != form->Engine().Count() || last < TMillionWithRegistries::Elements)
+    const QRect shown = form->MemberListBox->visualRect(form->MemberListBox->currentIndex());
+    if (last != form->Engine().Count() || last < TMillionWithRegistries::Elements ||
+        !form->MemberListBox->viewport()->rect().contains(shown))
       state.SkipWithError("the end was not reached");
     kv::CloseRegistryWindows();
     QApplication::processEvents();
@@ -53,6 +62,11 @@ void BM_TextRegistryWindowToTheEnd(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["members"] = last;
+  // Where the time goes: made and bound, then shown, then at the end.
+  const double runs = std::max<double>(1, state.iterations());
+  state.counters["open_ms"] = openMs / runs;
+  state.counters["shown_ms"] = shownMs / runs;
+  state.counters["end_ms"] = endMs / runs;
   db->CloseCollection();
   kv::Database = nullptr;
   fixture.Remove(kno);

@@ -287,8 +287,13 @@ void TRegistryForm::ShowList() {
   if (modelCount_ != engine_.Count()) {
     modelCount_ = engine_.Count();
     model_->Reset();
-  } else {
-    emit model_->dataChanged(model_->index(0), model_->index(std::max(modelCount_ - 1, 0)));
+  } else if (modelCount_ > 0) {
+    // Only the rows in view are read again: names and marks of the others
+    // are read when they come into view.
+    const QModelIndex top = MemberListBox->indexAt(QPoint(1, 1));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = std::min(modelCount_ - 1, first + VisibleRows() + 1);
+    emit model_->dataChanged(model_->index(first), model_->index(last));
   }
   const TListPlace p = engine_.Place();
   if (modelCount_ > 0) {

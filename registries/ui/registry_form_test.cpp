@@ -19,6 +19,7 @@
 #include <filesystem>
 
 #include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
 #include "registries/object_registry.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
@@ -84,7 +85,12 @@ class RegistryFormTest : public ::testing::Test {
 
 TEST_F(RegistryFormTest, OpensOneWindowPerKindAndRefusesAnEmptyRegistry) {
   for (const char* name : {"Gamma", "Alpha", "Beta"}) texts_->AddMember(name);
+  const TUserLevel level = UserLevel;
+  UserLevel = ulProfessional;
   TRegistryForm& form = Open(rkText);
+  // Tool bar, labels and buttons are offered above the basic level.
+  EXPECT_TRUE(form.ButtonPanel->isVisible());
+  EXPECT_TRUE(form.PathPanel->isVisible());
   const int32_t count = form.Engine().Count();
   EXPECT_GE(count, 3);
   EXPECT_EQ(form.windowTitle().toStdString(), "Text Registry (" + std::to_string(count) + " members)");
@@ -93,6 +99,7 @@ TEST_F(RegistryFormTest, OpensOneWindowPerKindAndRefusesAnEmptyRegistry) {
   EXPECT_TRUE(OpenRegistryWindow(rkText, nullptr));
   EXPECT_EQ(RegistryWindow(rkText), &form);
   Grab(form, "registry_text.png");
+  UserLevel = level;
 
   s_.Box.Clear();
   EXPECT_FALSE(OpenRegistryWindow(rkSound, nullptr));
@@ -154,6 +161,9 @@ TEST_F(RegistryFormTest, KeysMoveTheListAndTypingFindsANameWithinTheFindBoxLimit
   }
   QTest::keyClick(form.MemberListBox, Qt::Key_End);
   EXPECT_EQ(Selected(form), last);
+  EXPECT_TRUE(form.MemberListBox->viewport()->rect().contains(
+      form.MemberListBox->visualRect(form.MemberListBox->currentIndex())))
+      << "the last member is in view";
 
   // Typing in the list goes into the find box and finds the nearest name.
   form.MemberListBox->setFocus();
