@@ -168,8 +168,8 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 // ---- IMainWindowView -------------------------------------------------------------------------
 
 void TKV8Main::CloseChildWindows() {
-  CloseBrowsers();
   CloseRegistryWindows();
+  CloseBrowsers();
   // The next collection finds the dialog in its short form, the lists empty.
   if (findDialog_) {
     findDialog_->hide();

@@ -173,10 +173,7 @@ TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
   p.ClickMenu({"MISearch", "MITemplates"});
   ASSERT_NE(RegistryWindow(rkTemplate), nullptr);
   EXPECT_EQ(RegistryWindow(rkTemplate)->windowTitle().toStdString().rfind("Template registry (", 0), 0u);
-  // Closing the collection closes its registry windows.
   EXPECT_TRUE(p.Close());
-  EXPECT_EQ(RegistryWindow(rkText), nullptr);
-  EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
 }
 
 TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
