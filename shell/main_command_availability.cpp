@@ -1,6 +1,7 @@
 // When the main window's commands and menus are visible, enabled and
 // checked, by the user level, the access mode and the state of the windows.
 #pragma GCC diagnostic error "-Wswitch"
+#include "collection/registry_services.h"
 #include "shell/main_commands.h"
 
 namespace kv {
@@ -153,6 +154,17 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     // The searches write their result into the collection's subsets folder.
     case C::FindSelection: return {writable, shown && writable};
     case C::FindUnicode: return {writable, open && writable};
+    // A registry window opens only on a registry with members.
+    case C::TextRegistry: return Usable(open && (s.RegistryMembers >> rkText & 1u));
+    case C::ImageRegistry: return Usable(open && (s.RegistryMembers >> rkImage & 1u));
+    case C::SoundRegistry: return Usable(open && (s.RegistryMembers >> rkSound & 1u));
+    case C::TemplateRegistry: return Usable(open && (s.RegistryMembers >> rkTemplate & 1u));
+    case C::FontRegistry: return Usable(open && (s.RegistryMembers >> rkFont & 1u));
+    case C::VideoRegistry: return Usable(open && (s.RegistryMembers >> rkVideo & 1u));
+    case C::ScriptRegistry: return Usable(open && (s.RegistryMembers >> rkScript & 1u));
+    case C::BinaryRegistry: return Usable(open && (s.RegistryMembers >> rkProgram & 1u));
+    case C::CommentRegistry: return Usable(open && (s.RegistryMembers >> rkComment & 1u));
+    case C::OLERegistry: return Usable(open && (s.RegistryMembers >> rkOLE & 1u));
     // Learn
     case C::LearnOutstanding: return Usable(outstanding);
     case C::LearnNew: return Usable(fresh);
@@ -297,6 +309,7 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
     case M::Search:
     case M::Learn: state = Shown(writable && L > 1); break;
     case M::Postpone: state = Usable(s.CollectionOpen && writable); break;
+    case M::OtherRegistries: state = Shown(L == 3); break;
     case M::View:
     case M::Window:
     case M::Help: state = Shown(L > 1); break;

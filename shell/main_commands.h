@@ -36,6 +36,7 @@ enum class TMainMenu : uint8_t {
   Font,
   Menus,
   Search,
+  OtherRegistries,
   Learn,
   SelectedStages,
   Postpone,
@@ -177,6 +178,16 @@ enum class TMainCommand : uint16_t {
   FindTexts,
   FindSelection,
   FindUnicode,
+  TextRegistry,
+  ImageRegistry,
+  SoundRegistry,
+  TemplateRegistry,
+  FontRegistry,
+  VideoRegistry,
+  ScriptRegistry,
+  BinaryRegistry,
+  CommentRegistry,
+  OLERegistry,
   // Learn
   LearnAllStages,
   LearnOutstanding,
@@ -343,6 +354,7 @@ struct TMainWindowState {
   bool LastBrowser = false;    // subsets/last_browser.sub exists
   bool SearchResults = false;  // subsets/searched.sub exists
   bool PhoneticRegistries = false;
+  uint32_t RegistryMembers = 0;  // bit k: the registry of kind k has members
   // The main window
   uint16_t RecentShown = 0;  // bit n-1: recent collection n is listed
   bool ClipBoxHolding = false;

@@ -54,6 +54,13 @@ TMainWindowState ReadMainWindowState(TDatabase& db, bool trimShortcuts) {
   }
   s.Dragging = window.CommandState(TElementCommand::DraggingMode).Checked;
   s.PhoneticRegistries = db.Registries.PhoneticRegistries != nullptr;
+  for (int kind = rkText; kind <= rkTasklist; ++kind) {
+    try {
+      if (IRegistry* r = db.Registries.Get(kind); r && r->IndexCount() > 0) s.RegistryMembers |= 1u << kind;
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot count registry members", e);
+    }
+  }
   try {
     s.Pending = db.PendingQueue ? db.PendingQueue->Count() : 0;
     s.Drill = db.FinalDrillQueue ? db.FinalDrillQueue->Count() : 0;

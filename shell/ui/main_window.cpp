@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "registries/ui/registry_form.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/registry_indexes.h"
@@ -167,6 +168,7 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 // ---- IMainWindowView -------------------------------------------------------------------------
 
 void TKV8Main::CloseChildWindows() {
+  CloseRegistryWindows();
   CloseBrowsers();
   // The next collection finds the dialog in its short form, the lists empty.
   if (findDialog_) {

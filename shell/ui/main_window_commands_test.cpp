@@ -23,6 +23,7 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
+#include "registries/ui/registry_form.h"
 #include "contents/tasklist_store.h"
 #include "element_window/ui/el_wind_form.h"
 #include "shell/ui/main_window_fixture.h"
@@ -150,6 +151,29 @@ TEST_F(MainWindow, TasklistKeyOpensTheTaskManagerAsAModalWindow) {
   EXPECT_TRUE(modal);
   EXPECT_EQ(TaskManager, nullptr) << "closed and freed";
   EXPECT_EQ(caption.rfind("Tasklist: " + GetCurrentTasklistName() + " (", 0), 0u) << caption;
+}
+
+// The Search menu opens the registry windows of the registries that have
+// members; an empty one is not offered.
+TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Db().Registries.TextRegistry->AddMember("Osmosis");
+  p.WithMenuOpen("MISearch", [&] {
+    EXPECT_TRUE(p.Main.Action("MITextRegistry")->isEnabled());
+    EXPECT_FALSE(p.Main.Action("MISounds")->isEnabled()) << "the sound registry is empty";
+  });
+  p.ClickMenu({"MISearch", "MITextRegistry"});
+  TRegistryForm* texts = RegistryWindow(rkText);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_TRUE(texts->isVisible());
+  EXPECT_EQ(texts->windowTitle().toStdString().rfind("Text Registry (", 0), 0u);
+  p.ClickMenu({"MISearch", "MITemplates"});
+  ASSERT_NE(RegistryWindow(rkTemplate), nullptr);
+  EXPECT_EQ(RegistryWindow(rkTemplate)->windowTitle().toStdString().rfind("Template registry (", 0), 0u);
+  EXPECT_TRUE(p.Close());
 }
 
 TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {

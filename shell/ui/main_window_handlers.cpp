@@ -18,6 +18,7 @@
 #include "contents/ui/task_manager_form.h"
 #include "foundation/element_window_services.h"
 #include "foundation/file_selection.h"
+#include "registries/ui/registry_form.h"
 #include "scheduling/algorithm_plugin.h"
 #include "scheduling/ui/mercy_window.h"
 #include "scheduling/ui/postpone_dialog.h"
@@ -259,6 +260,16 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::RegistryMenu:
     case C::FindTexts: break;
     case C::Tasklist: OpenTaskManager(); break;
+    case C::TextRegistry: OpenRegistryWindow(rkText, this); break;
+    case C::ImageRegistry: OpenRegistryWindow(rkImage, this); break;
+    case C::SoundRegistry: OpenRegistryWindow(rkSound, this); break;
+    case C::TemplateRegistry: OpenRegistryWindow(rkTemplate, this); break;
+    case C::FontRegistry: OpenRegistryWindow(rkFont, this); break;
+    case C::VideoRegistry: OpenRegistryWindow(rkVideo, this); break;
+    case C::ScriptRegistry: OpenRegistryWindow(rkScript, this); break;
+    case C::BinaryRegistry: OpenRegistryWindow(rkProgram, this); break;
+    case C::CommentRegistry: OpenRegistryWindow(rkComment, this); break;
+    case C::OLERegistry: OpenRegistryWindow(rkOLE, this); break;
     case C::Tasklists:
     case C::ApplyFilter:
     case C::Plan:

@@ -1,0 +1,206 @@
+#pragma once
+// The registry window's engine: the members of one registry in the order of
+// its current subset, the current member and its preview, the users of a
+// member, the type-ahead lookup, the link request of a window that asks for
+// a member, and the member commands. The window (registries/ui/registry_form.h)
+// draws the list and the preview controls and answers through
+// IRegistryWindowView; everything it decides is made here.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "registries/registry_window_commands.h"
+
+namespace kv {
+
+class IImageView;
+class IWebText;
+class TRegistry;
+
+// The window's caption title of a kind ("Text Registry", "Image registry" ...).
+std::string RegistryKindTitle(TRegistryKind kind, int32_t translationPercent = 0);
+// The caption: title, " Subset " n when not 0, " (" count " members)".
+std::string RegistryCaption(const std::string& title, int subset, int32_t count);
+// The name an exported member file is proposed under: the title with ".",
+// ":", "/", "\", CR and LF as "_", then "." and the extension.
+std::string ExportFileName(const std::string& title, const std::string& extension);
+
+// The place of the list: the first visible index (top) and the current one,
+// both 1-based in the current subset.
+struct TListPlace {
+  int32_t Top = 1;
+  int32_t Current = 1;
+  bool operator==(const TListPlace&) const = default;
+};
+
+enum class TListKey : uint8_t { Home, End, PageUp, PageDown };
+// Where a key of the member list moves the place, for rows visible rows and
+// count members: Page Up T-R+1, C-R+1; Page Down T+R-1, C+R-1; End
+// T=N-R+3, C=N; Home 1, 1; each limited to 1..N.
+TListPlace MoveByKey(TListKey key, TListPlace place, int32_t rows, int32_t count);
+
+// Where the focus is when Escape is pressed, and what Escape does there.
+enum class TEscapeFocus : uint8_t { ElementList, Editor, MemberList, Combo, Other };
+enum class TEscapeAction : uint8_t { FocusList, EmptyAndFocusCombo, EmptyCombo, CloseWindow, FocusCombo };
+TEscapeAction EscapeAction(TEscapeFocus focus, bool comboEmpty, bool editorEditing);
+
+// The longest text the find box holds: its caret and selection are kept in
+// a byte while a name is looked up.
+inline constexpr int MaxFindText = 255;
+
+// The status labels of the current member.
+struct TRegistryLabels {
+  std::string Index, Users, Position, Slot, Path;
+  bool PathMissing = false;  // a file missing or undefined
+  bool Deleted = false;
+};
+
+// What a link request names (the request code and the requester's state).
+enum class TLinkStatus : uint8_t { Active = 0, Inactive = 1 };
+struct TLinkRequest {
+  TLinkStatus Status = TLinkStatus::Inactive;
+  uint8_t Request = 0;     // the request code (0 to 25)
+  int32_t Context = 0;     // the element shown when the request was made
+  uint8_t Argument = 0;    // the component number
+  int32_t Preset = 0;      // the member shown first
+};
+
+// Carries out what Accept does for a request code with the accepted member.
+// Installed by the element window; a registry window without one refuses.
+class IRegistryLinkTarget {
+ public:
+  virtual ~IRegistryLinkTarget() = default;
+  // The caption of an element, for the changed-element message.
+  virtual std::string ElementCaption(int32_t element) = 0;
+  // The element shown now (0: none) and a visit to another one.
+  virtual int32_t ShownElement() = 0;
+  virtual void GoToElement(int32_t element) = 0;
+  // Links member to component `component` of the shown element (code 5),
+  // to every selected component of its kind (code 4), or applies a
+  // template (codes 0 to 3 as merge modes). True when something changed.
+  virtual bool LinkMember(const TLinkRequest& request, TRegistryKind kind, int32_t member) = 0;
+};
+
+class IRegistryWindowView {
+ public:
+  virtual ~IRegistryWindowView() = default;
+  // Count, place, marks or caption changed: redraw the rows.
+  virtual void ShowList() = 0;
+  // Whole rows the list shows at once.
+  virtual int VisibleRows() = 0;
+  virtual void ShowUsers(const std::vector<std::pair<std::string, int32_t>>& users, int selected) = 0;
+  virtual void ShowLabels(const TRegistryLabels& labels) = 0;
+  // The preview controls of the kinds: the page view of texts, the image
+  // view, and a plain text for the others.
+  virtual IWebText& Web() = 0;
+  virtual IImageView& Image() = 0;
+  virtual void ShowPlainPreview(const std::string& utf8) = 0;
+  virtual void ClearPreview() = 0;
+  // The page view was edited since the member was shown; cleared after a
+  // save that went through.
+  virtual bool WebModified() = 0;
+  virtual void SetWebModified(bool modified) = 0;
+  virtual void SetWebReadOnly(bool readOnly) = 0;
+  // The page view's document as RTF (for a rich-text member).
+  virtual std::string WebRtf() = 0;
+  virtual void FocusEditor() = 0;
+  virtual void FocusUsers() = 0;
+  virtual void CloseWindow() = 0;
+};
+
+class TRegistryWindow {
+ public:
+  TRegistryWindow(TRegistryKind kind, IRegistryWindowView& view);
+
+  TRegistryKind Kind() const { return kind_; }
+  TRegistry& Registry() const { return *registry_; }
+  // Binds the window to the open collection's registry of its kind; false
+  // (with the stem + " registry is empty") when its subset 0 has no member.
+  bool Setup();
+
+  int32_t Count() const;
+  TListPlace Place() const { return place_; }
+  int32_t ShownIndex() const { return shown_; }
+  // The member at an index (1-based) and its one-line title.
+  int32_t PositionAt(int32_t index) const;
+  std::string TitleAt(int32_t index) const;
+  int32_t CurrentPosition() const;
+  bool Marked(int32_t index) const;
+  void SetMark(int32_t index, bool marked);
+  std::string Caption() const;
+  const std::deque<std::string>& History() const { return history_; }
+
+  // Draws the list at top with current as the current member, saving the
+  // edits of the member shown first; false when a failed save kept it.
+  bool ShowMembers(int32_t top, int32_t current);
+  bool ShowCurrent(int32_t index, bool saveEdits, bool addToHistory);
+  void MoveBy(TListKey key);
+  void GoToPosition(int32_t position);
+  // The member nearest to the text (case-insensitive name order).
+  void LocateByName(const std::string& text);
+  // Redraws after a member was added, renamed or deleted.
+  void RefreshList(const std::string& name);
+  void AddToHistory(const std::string& title);
+  // False with "No item selected" when there is no current member.
+  bool CheckSelection();
+
+  // Saves what the preview's editor changed of the loaded member; false
+  // when the save failed: the edit stays in the editor, to be saved again.
+  bool SaveEdits();
+
+  void Run(TRegistryCommand command);
+  TRegistryCommandContext Context() const;
+  TRegistryCommandState State(TRegistryCommand command) const { return RegistryCommandState(command, Context()); }
+
+  // The users of the current member into the element list.
+  void ListCurrentUsers();
+  const std::vector<std::pair<std::string, int32_t>>& Users() const { return users_; }
+  int32_t ListedIndex() const { return listed_; }
+  // Shows user row (0-based) in the element window; false when none.
+  bool ViewUser(int row);
+  int SelectedUser = -1;  // the element list's row, -1 none
+
+  // Link mode.
+  void BeginLink(const TLinkRequest& request);
+  void EndLink() { link_.Status = TLinkStatus::Inactive; }
+  // Deactivating the window disables Accept until the next request.
+  void Deactivate() { acceptEnabled_ = false; }
+  bool Linking() const { return link_.Status == TLinkStatus::Active && acceptEnabled_; }
+  const TLinkRequest& Link() const { return link_; }
+  void Accept();
+  static IRegistryLinkTarget* LinkTarget;
+
+ private:
+  void ShowPreview(int32_t position);
+  void ShowTextMember(int32_t position);
+  void ShowLabelsOf(int32_t index, int32_t position, const std::string& fileName, bool deleted);
+  bool SaveTextEdits();
+  void Rename();
+  void Delete();
+  void Add();
+  void ExportFile();
+  void OverwriteFile();
+  void ShowPath();
+  void RandomPick();
+  void AskPosition();
+  void ShowUtf8Codes();
+  void MarkAll(bool marked);
+
+  TRegistryKind kind_;
+  IRegistryWindowView& view_;
+  TRegistry* registry_ = nullptr;
+  TListPlace place_;
+  int32_t shown_ = -1;    // the index the preview shows; -1 rebuilds it
+  int32_t loaded_ = 0;    // the member the editor holds; 0 none
+  uint8_t loadedFormat_ = 0;
+  int32_t listed_ = 0;    // the index whose users are listed
+  std::vector<std::pair<std::string, int32_t>> users_;
+  std::vector<uint8_t> marks_;  // by position
+  std::deque<std::string> history_;
+  TLinkRequest link_;
+  bool acceptEnabled_ = false;
+};
+
+}  // namespace kv

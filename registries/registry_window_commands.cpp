@@ -1,0 +1,154 @@
+#include "registries/registry_window_commands.h"
+
+#include <stdexcept>
+
+namespace kv {
+
+namespace {
+using C = TRegistryCommand;
+using M = TRegistryMenu;
+constexpr bool Later = true;
+constexpr TRegistryCommandRow Rows[] = {
+    {C::ListElements, "&List elements", "", M::View},
+    {C::ViewElement, "&View element", "", M::View},
+    {C::GoToElement, "&Go to element", "", M::View},
+    {C::BrowseCurrent, "&Browse current", "Ctrl+B", M::View, Later},
+    {C::BrowseAll, "Browse &all", "Shift+Ctrl+B", M::View, Later},
+    {C::RandomPick, "&Random pick", "F11", M::View},
+    {C::GoToPosition, "Go to position", "Ctrl+G", M::View},
+    {C::Path, "Path", "", M::View},
+    {C::Play, "Play", "Ctrl+F10", M::View, Later},
+    {C::Clear, "&Clear", "Esc", M::View},
+    {C::EditText, "&Edit text", "Ctrl+E", M::Edit},
+    {C::EditTranslation, "Edit &translation", "Ctrl+T", M::Edit, Later},
+    {C::CopyPath, "&Copy path", "", M::Edit, Later},
+    {C::OverwriteFile, "&Overwrite file", "", M::Edit},
+    {C::Utf8Codes, "UTF-8 codes", "", M::Edit},
+    {C::Find, "&Find", "Ctrl+S", M::Search, Later},
+    {C::FindFirst, "Find first", "Ctrl+F", M::Search, Later},
+    {C::FindNext, "Find &next", "F3", M::Search, Later},
+    {C::FindAndReplace, "Find and &replace", "Ctrl+R", M::Search, Later},
+    {C::ApplyFilter, "&Apply filter", "", M::Search, Later},
+    {C::Rename, "&Rename", "F6", M::Top},
+    {C::Delete, "&Delete", "", M::Top},
+    {C::ImportFiles, "&Import files", "", M::Tools, Later},
+    {C::ImportText, "Import text", "", M::Tools, Later},
+    {C::ExportFile, "Export file", "", M::Tools},
+    {C::ExportAsText, "Export as text", "", M::Tools, Later},
+    {C::SortForFrequency, "Sort for frequency", "", M::Tools, Later},
+    {C::SortForSize, "Sort for size", "", M::Tools, Later},
+    {C::SortForPriority, "Sort for priority", "", M::Tools, Later},
+    {C::InternalizeFiles, "Internalize files", "", M::Tools, Later},
+    {C::Repair, "Repair", "", M::Tools, Later},
+    {C::DeleteUnused, "Delete unused", "", M::Tools, Later},
+    {C::SizeStatistics, "Size statistics", "", M::Tools, Later},
+    {C::AddPredefinedTemplates, "Add predefined templates", "", M::Tools, Later},
+    {C::GenerateElements, "Generate elements", "", M::Tools, Later},
+    {C::ExtractToSubset, "&Extract to subset", "Shift+Ctrl+Return", M::Selection, Later},
+    {C::SelectAll, "&Select all", "", M::Selection},
+    {C::UnselectAll, "&Unselect all", "", M::Selection},
+    {C::PreviousSubset, "Previous subset", "Alt+Left", M::Subset, Later},
+    {C::NextSubset, "Next subset", "Alt+Right", M::Subset, Later},
+    {C::DeleteSubset, "Delete subset", "", M::Subset, Later},
+    {C::MatchToSubset, "&Match to subset", "", M::Subset, Later},
+    {C::SelectFormat, "Select format", "", M::Subset, Later},
+    {C::SelectUntranslated, "Select untranslated", "", M::Subset, Later},
+    {C::Close, "&Close", "Ctrl+F4", M::Top},
+    {C::Insert, "Insert", "", M::Buttons, Later},
+    {C::Accept, "Accept", "", M::Buttons},
+    {C::Add, "Add", "Alt+A", M::Buttons},
+};
+}  // namespace
+
+std::span<const TRegistryCommandRow> RegistryCommands() { return Rows; }
+
+const TRegistryCommandRow& RegistryCommandRow(TRegistryCommand id) {
+  for (const TRegistryCommandRow& row : Rows)
+    if (row.Id == id) return row;
+  throw std::out_of_range("No registry window command");
+}
+
+const char* RegistryMenuCaption(TRegistryMenu menu) {
+  switch (menu) {
+    case M::View: return "&View";
+    case M::Edit: return "&Edit";
+    case M::Search: return "&Search and replace";
+    case M::Tools: return "&Tools";
+    case M::Selection: return "Selection";
+    case M::Subset: return "Subset";
+    case M::Top:
+    case M::Buttons: return "";
+  }
+  return "";
+}
+
+bool HasObjectFiles(TRegistryKind kind) { return kind >= rkImage && kind <= rkProgram; }
+
+TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryCommandContext& c) {
+  const bool full = c.Access == amFullAccess;
+  const bool any = c.Count > 0;
+  const TRegistryKind k = c.Kind;
+  // Windows whose users are not elements, or that embed an editor of their own.
+  const bool noView = k == rkTemplate || k == rkPhoneticWord || k == rkPhoneticTranscription || k == rkCategory ||
+                      k == rkTasklist;
+  TRegistryCommandState s;
+  switch (id) {
+    case C::ListElements:
+    case C::GoToElement:
+    case C::GoToPosition:
+    case C::Utf8Codes:
+    case C::SelectAll:
+    case C::UnselectAll: s.Enabled = any; break;
+    case C::ViewElement: s.Enabled = any && !noView; break;
+    case C::RandomPick: s.Enabled = c.Count > 1; break;
+    case C::Path: s.Enabled = any && HasObjectFiles(k); break;
+    case C::Clear:
+    case C::Close: s.Enabled = true; break;
+    // The text window edits its texts in the HTML view.
+    case C::EditText: s.Enabled = any && k == rkText; break;
+    case C::OverwriteFile: s.Enabled = full && any && (HasObjectFiles(k) || k == rkText || k == rkOLE); break;
+    case C::Rename:
+    case C::Delete: s.Enabled = full && any; break;
+    case C::ExportFile: s.Enabled = any && (k == rkText || HasObjectFiles(k)); break;
+    case C::Accept: s.Enabled = c.Linking && any; break;
+    // Members named by a typed name; the kinds with their own dialogs come
+    // with later work.
+    case C::Add:
+      s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE);
+      break;
+    case C::AddPredefinedTemplates: s.Visible = k == rkTemplate; break;
+    case C::BrowseCurrent:
+    case C::BrowseAll:
+    case C::Play:
+    case C::EditTranslation:
+    case C::CopyPath:
+    case C::Find:
+    case C::FindFirst:
+    case C::FindNext:
+    case C::FindAndReplace:
+    case C::ApplyFilter:
+    case C::ImportFiles:
+    case C::ImportText:
+    case C::ExportAsText:
+    case C::SortForFrequency:
+    case C::SortForSize:
+    case C::SortForPriority:
+    case C::InternalizeFiles:
+    case C::Repair:
+    case C::DeleteUnused:
+    case C::SizeStatistics:
+    case C::GenerateElements:
+    case C::ExtractToSubset:
+    case C::PreviousSubset:
+    case C::NextSubset:
+    case C::DeleteSubset:
+    case C::MatchToSubset:
+    case C::SelectFormat:
+    case C::SelectUntranslated:
+    case C::Insert: break;
+  }
+  if (RegistryCommandRow(id).Later) s.Enabled = false;
+  return s;
+}
+
+}  // namespace kv

@@ -1,0 +1,96 @@
+// The registry window's rules without a window: the list keys, the Escape
+// rules, the proposed export names and which commands each kind offers.
+#include <gtest/gtest.h>
+
+#include "registries/registry_window.h"
+
+namespace kv {
+namespace {
+
+TEST(RegistryListKeys, MoveTopAndCurrentAsTheTableSays) {
+  struct TCase {
+    TListKey Key;
+    TListPlace From;
+    int32_t Rows, Count;
+    TListPlace To;
+  };
+  const TCase cases[] = {
+      {TListKey::Home, {40, 45}, 10, 100, {1, 1}},
+      // End leaves two empty rows below the last member.
+      {TListKey::End, {1, 1}, 10, 100, {93, 100}},
+      {TListKey::PageDown, {1, 3}, 10, 100, {10, 12}},
+      {TListKey::PageUp, {20, 25}, 10, 100, {11, 16}},
+      // Near the start the current index never falls below 1.
+      {TListKey::PageUp, {2, 4}, 10, 100, {1, 1}},
+      {TListKey::PageDown, {95, 98}, 10, 100, {100, 100}},
+      // A list shorter than the rows keeps its top at the first member.
+      {TListKey::End, {1, 1}, 10, 5, {1, 5}},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(MoveByKey(c.Key, c.From, c.Rows, c.Count), c.To)
+        << static_cast<int>(c.Key) << " from " << c.From.Top << "," << c.From.Current;
+}
+
+TEST(RegistryEscape, MovesTheFocusBackBeforeItCloses) {
+  using F = TEscapeFocus;
+  using A = TEscapeAction;
+  EXPECT_EQ(EscapeAction(F::ElementList, false, false), A::FocusList);
+  EXPECT_EQ(EscapeAction(F::Editor, true, false), A::FocusList);
+  EXPECT_EQ(EscapeAction(F::MemberList, false, false), A::EmptyAndFocusCombo);
+  EXPECT_EQ(EscapeAction(F::Combo, false, false), A::EmptyCombo);
+  EXPECT_EQ(EscapeAction(F::Combo, true, false), A::CloseWindow);
+  EXPECT_EQ(EscapeAction(F::Other, true, false), A::FocusCombo);
+}
+
+TEST(RegistryExportName, NamesOneFileWhateverTheTitleHolds) {
+  EXPECT_EQ(ExportFileName("Fig. 2: leaf", "jpg"), "Fig_ 2_ leaf.jpg");
+  EXPECT_EQ(ExportFileName("../../etc/passwd", "png"), "______etc_passwd.png");
+  EXPECT_EQ(ExportFileName("a\\b\r\nc", "htm"), "a_b__c.htm");
+  EXPECT_EQ(ExportFileName("", "wav"), "_.wav");
+}
+
+TEST(RegistryCaption, ShowsSubsetAndCount) {
+  EXPECT_EQ(RegistryCaption(RegistryKindTitle(rkText), 0, 12), "Text Registry (12 members)");
+  EXPECT_EQ(RegistryCaption(RegistryKindTitle(rkImage), 2, 3), "Image registry Subset 2 (3 members)");
+  EXPECT_EQ(RegistryKindTitle(rkTemplate), "Template registry");
+}
+
+TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
+  using C = TRegistryCommand;
+  struct TCase {
+    C Command;
+    TRegistryKind Kind;
+    TAccessMode Access;
+    int32_t Count;
+    bool Linking;
+    bool Enabled;
+  };
+  const TCase cases[] = {
+      {C::Rename, rkText, amFullAccess, 3, false, true},
+      {C::Rename, rkText, amReadOnly, 3, false, false},
+      {C::Delete, rkImage, amLearnOnly, 3, false, false},
+      {C::ExportFile, rkImage, amReadOnly, 3, false, true},
+      {C::ExportFile, rkTemplate, amFullAccess, 3, false, false},
+      {C::OverwriteFile, rkSound, amFullAccess, 3, false, true},
+      {C::OverwriteFile, rkSound, amReadOnly, 3, false, false},
+      {C::ViewElement, rkTemplate, amFullAccess, 3, false, false},
+      {C::ViewElement, rkText, amFullAccess, 3, false, true},
+      {C::Accept, rkText, amReadOnly, 3, true, true},
+      {C::Accept, rkText, amFullAccess, 3, false, false},
+      {C::RandomPick, rkText, amFullAccess, 1, false, false},
+      {C::EditText, rkText, amFullAccess, 1, false, true},
+      {C::EditText, rkImage, amFullAccess, 1, false, false},
+      {C::Path, rkImage, amFullAccess, 1, false, true},
+      {C::Path, rkText, amFullAccess, 1, false, false},
+      {C::Find, rkText, amFullAccess, 3, false, false},
+  };
+  for (const TCase& c : cases) {
+    TRegistryCommandContext context{c.Kind, c.Access, c.Count, c.Linking};
+    EXPECT_EQ(RegistryCommandState(c.Command, context).Enabled, c.Enabled)
+        << RegistryCommandRow(c.Command).Caption << " kind " << int(c.Kind) << " access " << int(c.Access);
+  }
+  EXPECT_FALSE(RegistryCommandState(C::AddPredefinedTemplates, {rkText}).Visible);
+}
+
+}  // namespace
+}  // namespace kv

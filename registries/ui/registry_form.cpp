@@ -1,0 +1,504 @@
+#include "registries/ui/registry_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <array>
+#include <map>
+
+#include "foundation/shell_services.h"
+#include "registries/member_controls.h"
+#include "registries/ui/member_views.h"
+#include "registries/ui/registry_member_model.h"
+#include "registries/ui/registry_web_view.h"
+
+namespace kv {
+
+namespace {
+
+std::array<TRegistryForm*, 17> Windows{};
+
+using C = TRegistryCommand;
+
+// The button panel, in its order, and the commands behind the buttons.
+constexpr std::pair<C, const char*> Buttons[] = {
+    {C::Insert, "Insert"}, {C::Accept, "Accept"},        {C::Rename, "Rename"},     {C::ListElements, "List"},
+    {C::BrowseCurrent, "Browse"}, {C::Add, "Add"}, {C::GoToElement, "Go to"},
+};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TRegistryForm::TRegistryForm(TRegistryKind kind, QWidget* parent)
+    : QWidget(parent, Qt::Window), engine_(kind, *this) {
+  setObjectName("RegistryForm");
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+
+  SpeedBar = new QToolBar(this);
+  SpeedBar->setObjectName("SpeedBar");
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  auto* popUp = new QToolButton(this);
+  popUp->setObjectName("PopUpButton");
+  popUp->setText("Menu");
+  popUp->setMenu(PopupMenu1);
+  popUp->setPopupMode(QToolButton::InstantPopup);
+  SpeedBar->addWidget(popUp);
+  layout->addWidget(SpeedBar);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  auto* left = new QWidget(splitter);
+  auto* leftLayout = new QVBoxLayout(left);
+  leftLayout->setContentsMargins(0, 0, 0, 0);
+  ComboBox1 = new QComboBox(left);
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->setEditable(true);
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->setMaxVisibleItems(21);
+  ComboBox1->lineEdit()->setMaxLength(MaxFindText);
+  leftLayout->addWidget(ComboBox1);
+  MemberListBox = new QListView(left);
+  MemberListBox->setObjectName("MemberListBox");
+  // Every row is as high as the first: the view never measures the others.
+  MemberListBox->setUniformItemSizes(true);
+  MemberListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+  MemberListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  model_ = new TRegistryMemberModel(engine_, this);
+  MemberListBox->setModel(model_);
+  leftLayout->addWidget(MemberListBox);
+
+  auto* right = new QSplitter(Qt::Vertical, splitter);
+  preview_ = new QStackedWidget(right);
+  WebView = new QTextEdit(preview_);
+  WebView->setObjectName("WebView");
+  ImageView = new QLabel(preview_);
+  ImageView->setObjectName("ImageView");
+  ImageView->setAlignment(Qt::AlignCenter);
+  ImageView->setScaledContents(false);
+  Editor = new QPlainTextEdit(preview_);
+  Editor->setObjectName("Editor");
+  Editor->setReadOnly(true);
+  preview_->addWidget(WebView);
+  preview_->addWidget(ImageView);
+  preview_->addWidget(Editor);
+  ElementListBox = new QListWidget(right);
+  ElementListBox->setObjectName("ElementListBox");
+  right->setStretchFactor(0, 3);
+  right->setStretchFactor(1, 1);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 2);
+  layout->addWidget(splitter, 1);
+
+  PathPanel = new QWidget(this);
+  PathPanel->setObjectName("PathPanel");
+  auto* pathLayout = new QHBoxLayout(PathPanel);
+  pathLayout->setContentsMargins(2, 0, 2, 0);
+  for (auto [label, name] : {std::pair{&IndexLabel, "IndexLabel"}, std::pair{&UserLabel, "UserLabel"},
+                             std::pair{&PositLabel, "PositLabel"}, std::pair{&SlotLabel, "SlotLabel"},
+                             std::pair{&PathLabel, "PathLabel"}}) {
+    *label = new QLabel(PathPanel);
+    (*label)->setObjectName(name);
+    pathLayout->addWidget(*label, *label == PathLabel ? 1 : 0);
+  }
+  layout->addWidget(PathPanel);
+  ButtonPanel = new QWidget(this);
+  ButtonPanel->setObjectName("ButtonPanel");
+  new QHBoxLayout(ButtonPanel);
+  layout->addWidget(ButtonPanel);
+
+  web_ = std::make_unique<TRegistryWebView>(WebView);
+  image_ = std::make_unique<TLabelImageView>(ImageView);
+  BuildCommands();
+
+  MemberListBox->installEventFilter(this);
+  ComboBox1->installEventFilter(this);
+  ComboBox1->lineEdit()->installEventFilter(this);
+  connect(MemberListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& index) { RowChosen(index); });
+  connect(MemberListBox, &QListView::doubleClicked, this, [this] {
+    RunCommand(engine_.Linking() ? C::Accept : C::ListElements);
+  });
+  connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TRegistryForm::Typed);
+  connect(ComboBox1, qOverload<int>(&QComboBox::activated), this,
+          [this](int) { engine_.LocateByName(ComboBox1->currentText().toStdString()); });
+  connect(ElementListBox, &QListWidget::currentRowChanged, this, [this](int row) { engine_.SelectedUser = row; });
+  connect(ElementListBox, &QListWidget::itemDoubleClicked, this, [this] { RunCommand(C::GoToElement); });
+  connect(MemberListBox->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (syncing_) return;
+    const QModelIndex top = MemberListBox->indexAt(QPoint(1, 1));
+    if (top.isValid()) {
+      TListPlace p = engine_.Place();
+      // Scrolling keeps the current member; only the top moves.
+      syncing_ = true;
+      engine_.ShowMembers(top.row() + 1, p.Current);
+      syncing_ = false;
+    }
+  });
+  resize(760, 480);
+}
+
+TRegistryForm::~TRegistryForm() {
+  for (auto& w : Windows)
+    if (w == this) w = nullptr;
+}
+
+void TRegistryForm::BuildCommands() {
+  std::map<TRegistryMenu, QMenu*> menus;
+  for (TRegistryMenu m : {TRegistryMenu::View, TRegistryMenu::Edit, TRegistryMenu::Search}) {
+    menus[m] = PopupMenu1->addMenu(RegistryMenuCaption(m));
+  }
+  auto menuOf = [&](TRegistryMenu m) -> QMenu* {
+    if (m == TRegistryMenu::Top) return PopupMenu1;
+    if (m == TRegistryMenu::Buttons) return nullptr;
+    auto found = menus.find(m);
+    if (found != menus.end()) return found->second;
+    return menus[m] = PopupMenu1->addMenu(RegistryMenuCaption(m));
+  };
+  for (const TRegistryCommandRow& row : RegistryCommands()) {
+    auto* a = new QAction(row.Caption, this);
+    if (*row.Shortcut != '\0') a->setShortcut(QKeySequence(row.Shortcut));
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+    const C id = row.Id;
+    connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_.emplace_back(id, a);
+    if (QMenu* m = menuOf(row.Menu)) m->addAction(a);
+  }
+  auto* buttonLayout = static_cast<QHBoxLayout*>(ButtonPanel->layout());
+  for (const auto& [id, caption] : Buttons) {
+    auto* b = new QPushButton(caption, ButtonPanel);
+    b->setObjectName(QString(caption).remove(' ') + "Button");
+    b->setAutoDefault(false);
+    const C command = id;
+    connect(b, &QPushButton::clicked, this, [this, command] { RunCommand(command); });
+    buttons_.emplace_back(id, b);
+    buttonLayout->addWidget(b);
+  }
+  // Ctrl+A adds as Alt+A does; Alt+B browses and Alt+F10 opens the menu.
+  auto* ctrlA = new QAction(this);
+  ctrlA->setShortcut(QKeySequence("Ctrl+A"));
+  connect(ctrlA, &QAction::triggered, this, [this] { RunCommand(C::Add); });
+  addAction(ctrlA);
+  auto* popUpKey = new QAction(this);
+  popUpKey->setShortcut(QKeySequence("Alt+F10"));
+  connect(popUpKey, &QAction::triggered, this, [this] {
+    PopupMenu1->popup(mapToGlobal(QPoint(0, SpeedBar->height())));
+  });
+  addAction(popUpKey);
+  buttonLayout->addStretch();
+}
+
+QAction* TRegistryForm::Action(TRegistryCommand id) const {
+  for (const auto& [command, action] : actions_)
+    if (command == id) return action;
+  return nullptr;
+}
+
+TRegistryCommand TRegistryForm::DefaultCommand() const {
+  if (engine_.Linking()) return C::Accept;
+  if (engine_.ListedIndex() != 0 && engine_.ListedIndex() == engine_.Place().Current) return C::GoToElement;
+  return C::ListElements;
+}
+
+void TRegistryForm::RefreshCommands() {
+  for (const auto& [id, action] : actions_) {
+    const TRegistryCommandState s = engine_.State(id);
+    action->setVisible(s.Visible);
+    action->setEnabled(s.Enabled);
+  }
+  const C defaultCommand = DefaultCommand();
+  for (const auto& [id, button] : buttons_) {
+    const TRegistryCommandState s = engine_.State(id);
+    button->setEnabled(s.Enabled);
+    button->setDefault(id == defaultCommand);
+  }
+  const bool full = CollectionAccess == amFullAccess;
+  SpeedBar->setVisible(UserLevel > ulBasic && full);
+  ButtonPanel->setVisible(UserLevel > ulBasic && full);
+  PathPanel->setVisible(UserLevel > ulBasic);
+  setWindowTitle(Q(engine_.Caption()));
+}
+
+void TRegistryForm::RunCommand(TRegistryCommand id) {
+  if (id == C::Clear) {
+    Escape();
+  } else {
+    engine_.Run(id);
+  }
+  if (!isVisible()) return;
+  RefreshCommands();
+}
+
+bool TRegistryForm::Setup() {
+  if (!engine_.Setup()) return false;
+  switch (engine_.Kind()) {
+    case rkText: preview_->setCurrentWidget(WebView); break;
+    case rkImage: preview_->setCurrentWidget(ImageView); break;
+    case rkNone:
+    case rkFont:
+    case rkLexicon:
+    case rkSound:
+    case rkVideo:
+    case rkScript:
+    case rkProgram:
+    case rkTemplate:
+    case rkTranslation:
+    case rkPhoneticWord:
+    case rkPhoneticTranscription:
+    case rkComment:
+    case rkOLE:
+    case rkCategory:
+    case rkTasklist: preview_->setCurrentWidget(Editor); break;
+  }
+  engine_.ShowMembers(1, 1);
+  RefreshCommands();
+  return true;
+}
+
+// ---------------------------------------------------------------- the list
+
+void TRegistryForm::ShowList() {
+  if (syncing_ && modelCount_ == engine_.Count()) {
+    // A scroll of the view itself: the rows are in place.
+    return;
+  }
+  const bool was = syncing_;
+  syncing_ = true;
+  if (modelCount_ != engine_.Count()) {
+    modelCount_ = engine_.Count();
+    model_->Reset();
+  } else if (modelCount_ > 0) {
+    // Only the rows in view are read again: names and marks of the others
+    // are read when they come into view.
+    const QModelIndex top = MemberListBox->indexAt(QPoint(1, 1));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = std::min(modelCount_ - 1, first + VisibleRows() + 1);
+    emit model_->dataChanged(model_->index(first), model_->index(last));
+  }
+  const TListPlace p = engine_.Place();
+  if (modelCount_ > 0) {
+    MemberListBox->scrollTo(model_->index(p.Top - 1), QAbstractItemView::PositionAtTop);
+    const QModelIndex current = model_->index(p.Current - 1);
+    MemberListBox->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    MemberListBox->scrollTo(current, QAbstractItemView::EnsureVisible);
+  }
+  syncing_ = was;
+  setWindowTitle(Q(engine_.Caption()));
+}
+
+int TRegistryForm::VisibleRows() {
+  const int height = MemberListBox->sizeHintForRow(0);
+  if (height <= 0) return 1;
+  return std::max(1, MemberListBox->viewport()->height() / height);
+}
+
+void TRegistryForm::RowChosen(const QModelIndex& index) {
+  if (syncing_ || !index.isValid()) return;
+  const QModelIndex top = MemberListBox->indexAt(QPoint(1, 1));
+  syncing_ = true;
+  // A click shows the member and adds it to the history.
+  engine_.ShowMembers(top.isValid() ? top.row() + 1 : index.row() + 1, index.row() + 1);
+  engine_.AddToHistory(engine_.TitleAt(index.row() + 1));
+  syncing_ = false;
+  if (engine_.Place().Current != index.row() + 1) ShowList();  // a failed save kept the member
+  RefreshCommands();
+}
+
+void TRegistryForm::Typed(const QString& text) {
+  engine_.LocateByName(text.toStdString());
+  RefreshCommands();
+}
+
+bool TRegistryForm::ListKey(QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_Home: engine_.MoveBy(TListKey::Home); break;
+    case Qt::Key_End: engine_.MoveBy(TListKey::End); break;
+    case Qt::Key_PageUp: engine_.MoveBy(TListKey::PageUp); break;
+    case Qt::Key_PageDown: engine_.MoveBy(TListKey::PageDown); break;
+    case Qt::Key_Delete: RunCommand(C::Delete); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: RunCommand(DefaultCommand()); return true;
+    default: {
+      // Typing in the list looks the name up through the find box, which
+      // holds no more than its limit.
+      const QString text = key->text();
+      if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+      QString typed = ComboBox1->currentText() + text;
+      if (typed.size() > MaxFindText) return true;
+      ComboBox1->setEditText(typed);
+      ComboBox1->setFocus();
+      Typed(typed);
+      return true;
+    }
+  }
+  RefreshCommands();
+  return true;
+}
+
+bool TRegistryForm::ComboKey(QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      MemberListBox->setFocus();
+      engine_.MoveBy(key->key() == Qt::Key_PageUp ? TListKey::PageUp : TListKey::PageDown);
+      RefreshCommands();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: MemberListBox->setFocus(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: RunCommand(DefaultCommand()); return true;
+    default: return false;
+  }
+}
+
+bool TRegistryForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == MemberListBox) return ListKey(key);
+    if (watched == ComboBox1 || watched == ComboBox1->lineEdit()) return ComboKey(key);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TRegistryForm::Escape() {
+  TEscapeFocus focus = TEscapeFocus::Other;
+  QWidget* f = QApplication::focusWidget();
+  if (f == ElementListBox) focus = TEscapeFocus::ElementList;
+  else if (f == WebView || f == Editor) focus = TEscapeFocus::Editor;
+  else if (f == MemberListBox) focus = TEscapeFocus::MemberList;
+  else if (f == ComboBox1 || f == ComboBox1->lineEdit()) focus = TEscapeFocus::Combo;
+  switch (EscapeAction(focus, ComboBox1->currentText().isEmpty(), false)) {
+    case TEscapeAction::FocusList:
+      // Leaving the editor saves what was edited.
+      engine_.SaveEdits();
+      MemberListBox->setFocus();
+      break;
+    case TEscapeAction::EmptyAndFocusCombo:
+      ComboBox1->setEditText({});
+      ComboBox1->setFocus();
+      break;
+    case TEscapeAction::EmptyCombo: ComboBox1->setEditText({}); break;
+    case TEscapeAction::CloseWindow: close(); break;
+    case TEscapeAction::FocusCombo: ComboBox1->setFocus(); break;
+  }
+}
+
+// ---------------------------------------------------------------- preview and users
+
+void TRegistryForm::ShowUsers(const std::vector<std::pair<std::string, int32_t>>& users, int selected) {
+  ElementListBox->blockSignals(true);
+  ElementListBox->clear();
+  for (const auto& [title, element] : users) ElementListBox->addItem(Q(title));
+  if (selected >= 0 && selected < ElementListBox->count()) ElementListBox->setCurrentRow(selected);
+  ElementListBox->blockSignals(false);
+}
+
+void TRegistryForm::ShowLabels(const TRegistryLabels& l) {
+  IndexLabel->setText(Q(l.Index));
+  UserLabel->setText(Q(l.Users));
+  PositLabel->setText(Q(l.Position));
+  SlotLabel->setText(Q(l.Slot));
+  PathLabel->setText(Q(l.Path));
+  PathLabel->setStyleSheet(l.Deleted ? "color: red" : l.PathMissing ? "color: fuchsia" : "");
+}
+
+IWebText& TRegistryForm::Web() { return *web_; }
+IImageView& TRegistryForm::Image() { return *image_; }
+
+void TRegistryForm::ShowPlainPreview(const std::string& utf8) { Editor->setPlainText(Q(utf8)); }
+
+void TRegistryForm::ClearPreview() {
+  web_->ClearDocument();
+  image_->ClearPicture();
+  Editor->clear();
+  PathLabel->clear();
+}
+
+bool TRegistryForm::WebModified() { return engine_.Kind() == rkText && web_->Modified(); }
+void TRegistryForm::SetWebModified(bool modified) { web_->SetModified(modified); }
+void TRegistryForm::SetWebReadOnly(bool readOnly) { WebView->setReadOnly(readOnly); }
+std::string TRegistryForm::WebRtf() { return web_->Rtf(); }
+
+void TRegistryForm::FocusEditor() {
+  if (preview_->currentWidget() == WebView) WebView->setFocus();
+  else Editor->setFocus();
+}
+
+void TRegistryForm::FocusUsers() { ElementListBox->setFocus(); }
+
+void TRegistryForm::CloseWindow() { close(); }
+
+void TRegistryForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    // Leaving the window saves the edits; Accept waits for a new request.
+    engine_.SaveEdits();
+    if (engine_.Linking()) engine_.Deactivate();
+    RefreshCommands();
+  }
+  QWidget::changeEvent(event);
+}
+
+void TRegistryForm::closeEvent(QCloseEvent* event) {
+  engine_.SaveEdits();
+  engine_.EndLink();
+  // The kind is no longer open: the next request makes a new window.
+  for (auto& w : Windows)
+    if (w == this) w = nullptr;
+  QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the windows
+
+bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
+  if (kind == rkNone || kind >= Windows.size()) return false;
+  if (TRegistryForm* open = Windows[kind]) {
+    open->showNormal();
+    open->raise();
+    open->activateWindow();
+    return true;
+  }
+  auto* form = new TRegistryForm(kind, parent);
+  if (!form->Setup()) {
+    delete form;
+    return false;
+  }
+  Windows[kind] = form;
+  form->show();
+  form->raise();
+  form->activateWindow();
+  return true;
+}
+
+TRegistryForm* RegistryWindow(TRegistryKind kind) { return kind < Windows.size() ? Windows[kind] : nullptr; }
+
+void CloseRegistryWindows() {
+  for (TRegistryForm*& w : Windows) {
+    if (!w) continue;
+    TRegistryForm* closing = w;
+    w = nullptr;
+    closing->close();
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,110 @@
+#pragma once
+// The registry window: the find box and the member list on the left, the
+// preview of the current member with the list of its users on the right,
+// the status labels and the button panel below, and the command menu built
+// from the registry window's command table. One window per registry kind;
+// OpenRegistryWindow makes or reveals it.
+#include <QWidget>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "registries/registry_window.h"
+
+class QComboBox;
+class QLabel;
+class QListView;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QTextEdit;
+class QToolBar;
+
+namespace kv {
+
+class TLabelImageView;
+class TRegistryMemberModel;
+class TRegistryWebView;
+
+class TRegistryForm final : public QWidget, public IRegistryWindowView {
+  Q_OBJECT
+
+ public:
+  TRegistryForm(TRegistryKind kind, QWidget* parent = nullptr);
+  ~TRegistryForm() override;
+
+  TRegistryWindow& Engine() { return engine_; }
+  bool Setup();
+  QAction* Action(TRegistryCommand id) const;
+  void RefreshCommands();
+  // The default button: Accept in link mode, Go to once the users are
+  // listed, else List.
+  TRegistryCommand DefaultCommand() const;
+  void Escape();
+
+  QComboBox* ComboBox1 = nullptr;
+  QListView* MemberListBox = nullptr;
+  QListWidget* ElementListBox = nullptr;
+  QTextEdit* WebView = nullptr;
+  QLabel* ImageView = nullptr;
+  QPlainTextEdit* Editor = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QToolBar* SpeedBar = nullptr;
+  QWidget* ButtonPanel = nullptr;
+  QWidget* PathPanel = nullptr;
+  QLabel *IndexLabel = nullptr, *UserLabel = nullptr, *PositLabel = nullptr, *SlotLabel = nullptr,
+         *PathLabel = nullptr;
+
+  // IRegistryWindowView
+  void ShowList() override;
+  int VisibleRows() override;
+  void ShowUsers(const std::vector<std::pair<std::string, int32_t>>& users, int selected) override;
+  void ShowLabels(const TRegistryLabels& labels) override;
+  IWebText& Web() override;
+  IImageView& Image() override;
+  void ShowPlainPreview(const std::string& utf8) override;
+  void ClearPreview() override;
+  bool WebModified() override;
+  void SetWebModified(bool modified) override;
+  void SetWebReadOnly(bool readOnly) override;
+  std::string WebRtf() override;
+  void FocusEditor() override;
+  void FocusUsers() override;
+  void CloseWindow() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildCommands();
+  void RowChosen(const QModelIndex& index);
+  void Typed(const QString& text);
+  bool ListKey(QKeyEvent* key);
+  bool ComboKey(QKeyEvent* key);
+  void RunCommand(TRegistryCommand id);
+
+  TRegistryWindow engine_;
+  std::unique_ptr<TRegistryWebView> web_;
+  std::unique_ptr<TLabelImageView> image_;
+  TRegistryMemberModel* model_ = nullptr;
+  QStackedWidget* preview_ = nullptr;
+  std::vector<std::pair<TRegistryCommand, QAction*>> actions_;
+  std::vector<std::pair<TRegistryCommand, QPushButton*>> buttons_;
+  int32_t modelCount_ = -1;
+  bool syncing_ = false;
+};
+
+// Opens the registry window of the kind, or reveals the one that is open;
+// false (with the stem + " registry is empty") when the registry has no
+// member.
+bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent);
+// The open registry window of a kind, or none.
+TRegistryForm* RegistryWindow(TRegistryKind kind);
+// Closes every registry window (the collection closes).
+void CloseRegistryWindows();
+
+}  // namespace kv

@@ -1,0 +1,315 @@
+// The registry window driven as a person drives it: opened per kind, its
+// list moved by keys and typing, members edited, renamed, deleted and
+// exported, users listed and visited, and a member accepted for a request.
+#include "registries/ui/registry_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <filesystem>
+
+#include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
+#include "registries/object_registry.h"
+#include "registries/registry.h"
+#include "registries/registry_factory.h"
+#include "registries/text_registry.h"
+#include "testing/scratch_collection.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the registry window asks of the element window.
+class TVisitedElements final : public TNoElementWindow {
+ public:
+  int32_t ElementNo() override { return shown; }
+  void GoToElement(int32_t element) override { visited.push_back(shown = element); }
+  void MarkForReload(bool) override { ++reloads; }
+  int32_t shown = 0;
+  std::vector<int32_t> visited;
+  int reloads = 0;
+};
+
+class RegistryFormTest : public ::testing::Test {
+ protected:
+  RegistryFormTest() : s_(0, &factory_) {}
+  void SetUp() override {
+    ASSERT_TRUE(s_.Open());
+    texts_ = dynamic_cast<TTextRegistry*>(s_.Db.Registries.TextRegistry.get());
+    ASSERT_NE(texts_, nullptr);
+  }
+  void TearDown() override {
+    CloseRegistryWindows();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  TRegistryForm& Open(TRegistryKind kind) {
+    EXPECT_TRUE(OpenRegistryWindow(kind, nullptr));
+    TRegistryForm* form = RegistryWindow(kind);
+    form->resize(700, 420);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    return *form;
+  }
+  static int32_t AddFile(TObjectRegistry& r, const fs::path& file, const char* name) {
+    UnattendedRegistryAdd = true;
+    const int32_t member = r.AddObjectFileNoUser(file.string(), name);
+    UnattendedRegistryAdd = false;
+    return member;
+  }
+  static std::string Current(TRegistryForm& f) { return f.Engine().TitleAt(f.Engine().Place().Current); }
+  static std::string Selected(TRegistryForm& f) {
+    return f.MemberListBox->currentIndex().data().toString().toStdString();
+  }
+  void Grab(TRegistryForm& f, const char* name) {
+    f.grab().save(QString::fromStdString((fs::temp_directory_path() / name).string()));
+  }
+
+  TRegistryFactory factory_;
+  testing::TScratchCollection s_;
+  TTextRegistry* texts_ = nullptr;
+  TVisitedElements element_;
+  TSeamGuard<IElementWindowServices> elementGuard_{ElementWindowSeam, &element_};
+};
+
+TEST_F(RegistryFormTest, OpensOneWindowPerKindAndRefusesAnEmptyRegistry) {
+  for (const char* name : {"Gamma", "Alpha", "Beta"}) texts_->AddMember(name);
+  const TUserLevel level = UserLevel;
+  UserLevel = ulProfessional;
+  TRegistryForm& form = Open(rkText);
+  // Tool bar, labels and buttons are offered above the basic level.
+  EXPECT_TRUE(form.ButtonPanel->isVisible());
+  EXPECT_TRUE(form.PathPanel->isVisible());
+  const int32_t count = form.Engine().Count();
+  EXPECT_GE(count, 3);
+  EXPECT_EQ(form.windowTitle().toStdString(), "Text Registry (" + std::to_string(count) + " members)");
+  EXPECT_EQ(form.MemberListBox->model()->rowCount(), count);
+  // A second request reveals the same window.
+  EXPECT_TRUE(OpenRegistryWindow(rkText, nullptr));
+  EXPECT_EQ(RegistryWindow(rkText), &form);
+  Grab(form, "registry_text.png");
+  UserLevel = level;
+
+  s_.Box.Clear();
+  EXPECT_FALSE(OpenRegistryWindow(rkSound, nullptr));
+  EXPECT_EQ(RegistryWindow(rkSound), nullptr);
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"sound registry is empty"});
+}
+
+TEST_F(RegistryFormTest, ImageAndTemplateWindowsShowTheirMembers) {
+  auto* images = dynamic_cast<TObjectRegistry*>(s_.Db.Registries.ImageRegistry.get());
+  ASSERT_NE(images, nullptr);
+  const fs::path file = s_.Folder.Path() / "leaf.png";
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  ASSERT_GT(AddFile(*images, file, "Leaf"), 0);
+  TRegistryForm& imageForm = Open(rkImage);
+  EXPECT_EQ(imageForm.windowTitle().toStdString(), "Image registry (1 members)");
+  EXPECT_FALSE(imageForm.ImageView->pixmap().isNull());
+  EXPECT_NE(imageForm.PathLabel->text().toStdString().find(" bytes)"), std::string::npos);
+  Grab(imageForm, "registry_image.png");
+
+  IRegistry* templates = s_.Db.Registries.TemplateRegistry.get();
+  if (templates->IndexCount() == 0) templates->AddMember("Classic");
+  TRegistryForm& templateForm = Open(rkTemplate);
+  EXPECT_EQ(templateForm.Editor->toPlainText().toStdString(), Current(templateForm));
+  EXPECT_FALSE(templateForm.Action(TRegistryCommand::ViewElement)->isEnabled());
+  Grab(templateForm, "registry_template.png");
+}
+
+TEST_F(RegistryFormTest, KeysMoveTheListAndTypingFindsANameWithinTheFindBoxLimit) {
+  char name[] = "Member 000";
+  for (int i = 0; i < 150; ++i) {
+    std::snprintf(name, sizeof name, "Member %03d", i);
+    texts_->AddMember(name);
+  }
+  TRegistryForm& form = Open(rkText);
+  const int32_t n = form.Engine().Count();
+  const std::string last = form.Engine().TitleAt(n);
+  form.MemberListBox->setFocus();
+  const int32_t rows = form.VisibleRows();
+  ASSERT_GT(rows, 3);
+  struct TCase {
+    Qt::Key Key;
+    int32_t Current;  // index expected afterwards
+  };
+  const TCase cases[] = {
+      {Qt::Key_End, n},
+      {Qt::Key_Home, 1},
+      {Qt::Key_PageDown, rows},
+      {Qt::Key_PageDown, 2 * rows - 1},
+      {Qt::Key_PageUp, rows},
+      {Qt::Key_PageUp, 1},
+      {Qt::Key_PageUp, 1},
+  };
+  for (const TCase& c : cases) {
+    QTest::keyClick(form.MemberListBox, c.Key);
+    EXPECT_EQ(form.Engine().Place().Current, c.Current) << c.Key;
+    EXPECT_EQ(form.MemberListBox->currentIndex().row() + 1, c.Current) << c.Key;
+  }
+  QTest::keyClick(form.MemberListBox, Qt::Key_End);
+  EXPECT_EQ(Selected(form), last);
+  EXPECT_TRUE(form.MemberListBox->viewport()->rect().contains(
+      form.MemberListBox->visualRect(form.MemberListBox->currentIndex())))
+      << "the last member is in view";
+
+  // Typing in the list goes into the find box and finds the nearest name.
+  form.MemberListBox->setFocus();
+  QTest::keyClicks(form.MemberListBox, "m");
+  QTest::keyClicks(form.ComboBox1->lineEdit(), "ember 12");
+  EXPECT_EQ(form.ComboBox1->currentText().toStdString(), "member 12");
+  EXPECT_EQ(Current(form), "Member 120");
+  EXPECT_EQ(Selected(form), "Member 120");
+  // The find box holds no more than it can look up.
+  QTest::keyClicks(form.ComboBox1->lineEdit(), QString(300, 'x'));
+  EXPECT_EQ(form.ComboBox1->currentText().size(), MaxFindText);
+}
+
+TEST_F(RegistryFormTest, RenameDeleteAndUsersAreAskedAndShown) {
+  const int32_t topic = s_.AddElement(etTopic, 1, "Plants");
+  const int32_t older = s_.AddElement(etItem, topic, "Roots");
+  const int32_t newer = s_.AddElement(etItem, topic, "Leaves");
+  const int32_t used = texts_->AddItem("Chlorophyll", older);
+  texts_->AddMemberUser(const_cast<int32_t&>(used), newer);
+  const int32_t lone = texts_->AddMember("Xylem");
+  TRegistryForm& form = Open(rkText);
+  form.Engine().GoToPosition(used);
+
+  // Go to before listing visits the newest user; List then Go to the oldest.
+  QTest::mouseClick(form.findChild<QPushButton*>("GotoButton"), Qt::LeftButton);
+  EXPECT_EQ(element_.visited, std::vector<int32_t>{newer});
+  ASSERT_EQ(RegistryWindow(rkText), nullptr) << "Go to closes the window";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TRegistryForm& again = Open(rkText);
+  again.Engine().GoToPosition(used);
+  QTest::mouseClick(again.findChild<QPushButton*>("ListButton"), Qt::LeftButton);
+  ASSERT_EQ(again.ElementListBox->count(), 2);
+  EXPECT_EQ(again.ElementListBox->item(0)->text().toStdString(), "Roots");
+  EXPECT_EQ(again.ElementListBox->item(1)->text().toStdString(), "Leaves");
+  element_.visited.clear();
+  again.Action(TRegistryCommand::ViewElement)->trigger();
+  EXPECT_EQ(element_.visited, std::vector<int32_t>{older});
+
+  // F6 renames the member and the list follows it to its new place.
+  again.MemberListBox->setFocus();
+  s_.Box.Input("Zeaxanthin");
+  QTest::keyClick(&again, Qt::Key_F6);
+  std::string name;
+  int32_t p = used;
+  texts_->GetMemberName(p, name);
+  EXPECT_EQ(name, "Zeaxanthin");
+  EXPECT_EQ(Current(again), "Zeaxanthin");
+
+  // Delete asks first; No keeps the member.
+  again.Engine().GoToPosition(lone);
+  s_.Box.Answer(mrNo, "Do you want to delete this member:");
+  again.Action(TRegistryCommand::Delete)->trigger();
+  EXPECT_FALSE(texts_->IsMemberDeleted(lone));
+  // A member without users goes on Yes.
+  s_.Box.Answer(mrYes, "Do you want to delete this member:");
+  again.Action(TRegistryCommand::Delete)->trigger();
+  EXPECT_TRUE(texts_->IsMemberDeleted(lone));
+  EXPECT_NE(Current(again), "Xylem");
+  // A member with users is asked about once more.
+  again.Engine().GoToPosition(used);
+  s_.Box.Answer(mrYes, "Do you want to delete this member:");
+  s_.Box.Answer(mrYes, "user(s)");
+  again.MemberListBox->setFocus();
+  QTest::keyClick(again.MemberListBox, Qt::Key_Delete);
+  EXPECT_TRUE(texts_->IsMemberDeleted(used));
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+  EXPECT_GE(element_.reloads, 1);
+}
+
+TEST_F(RegistryFormTest, ExportWritesOneSafelyNamedFileIntoTheChosenFolder) {
+  auto* images = dynamic_cast<TObjectRegistry*>(s_.Db.Registries.ImageRegistry.get());
+  const fs::path file = s_.Folder.Path() / "source.png";
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  const int32_t member = AddFile(*images, file, "x");
+  images->RenameMember(member, "Fig. 1: ../leaf", false);
+  TRegistryForm& form = Open(rkImage);
+
+  testing::TScriptedFileDialogs dialogs;
+  const fs::path folder = s_.Folder.Path() / "out";
+  fs::create_directories(folder);
+  dialogs.Accept((folder / "Fig_ 1_ ___leaf.png").string());
+  form.Action(TRegistryCommand::ExportFile)->trigger();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(fs::path(dialogs.Requests()[0].InitialName).filename().string(), "Fig_ 1_ ___leaf.png");
+  EXPECT_TRUE(fs::exists(folder / "Fig_ 1_ ___leaf.png"));
+  EXPECT_EQ(s_.Box.Informations().back(), "Object saved as:\n" + (folder / "Fig_ 1_ ___leaf.png").string());
+
+  // An existing target is overwritten only when the user says so.
+  s_.Box.Answer(mrNo, "Overwrite file?");
+  dialogs.Accept((folder / "Fig_ 1_ ___leaf.png").string());
+  fs::resize_file(folder / "Fig_ 1_ ___leaf.png", 3);
+  form.Action(TRegistryCommand::ExportFile)->trigger();
+  EXPECT_EQ(fs::file_size(folder / "Fig_ 1_ ___leaf.png"), 3u);
+}
+
+TEST_F(RegistryFormTest, EditedTextsAreSavedOnLeavingAndAFailedSaveKeepsTheEdit) {
+  const int32_t topic = s_.AddElement(etTopic, 1, "Cells");
+  const int32_t plain = texts_->AddItem("Mitochondria", topic);
+  const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Ribosome}";
+  const int32_t rich = texts_->AddRtf(rtf);
+  ASSERT_GT(rich, 0);
+  texts_->AddMember("Zygote");
+  TRegistryForm& form = Open(rkText);
+
+  form.Engine().GoToPosition(plain);
+  form.Action(TRegistryCommand::EditText)->trigger();
+  QTest::keyClick(form.WebView, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(form.WebView, " matrix");
+  form.Engine().GoToPosition(rich);
+  std::string name;
+  int32_t p = plain;
+  texts_->GetMemberName(p, name);
+  EXPECT_EQ(name, "Mitochondria matrix");
+  EXPECT_EQ(texts_->GetMemberFormat(p), 0) << "a plain text stays plain";
+  EXPECT_GE(element_.reloads, 1);
+
+  // A rich text is stored back as rich text.
+  QTest::keyClick(form.WebView, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(form.WebView, "s");
+  QTest::keyClick(form.MemberListBox, Qt::Key_Home);
+  std::string stored;
+  ASSERT_TRUE(texts_->GetMemberRtf(rich, stored));
+  EXPECT_NE(stored.find("Ribosomes"), std::string::npos);
+  p = rich;
+  texts_->GetMemberName(p, name);
+  EXPECT_EQ(name, "Ribosomes");
+
+  // A save that cannot be made keeps the member current with its edit.
+  form.Engine().GoToPosition(plain);
+  QTest::keyClicks(form.WebView, "Outer ");
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    s_.Box.Clear();
+    form.Engine().GoToPosition(rich);
+    EXPECT_EQ(form.Engine().CurrentPosition(), plain);
+    EXPECT_NE(form.WebView->toPlainText().toStdString().find("Outer "), std::string::npos);
+    ASSERT_EQ(s_.Box.Errors().size(), 1u);
+    EXPECT_EQ(s_.Box.Errors()[0].rfind("Cannot modify registry member text", 0), 0u);
+  }
+  form.Engine().GoToPosition(rich);
+  p = plain;
+  texts_->GetMemberName(p, name);
+  EXPECT_EQ(name.rfind("Outer ", 0), 0u) << name;
+}
+
+}  // namespace
+}  // namespace kv

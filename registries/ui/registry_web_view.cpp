@@ -1,0 +1,64 @@
+#include "registries/ui/registry_web_view.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "foundation/document_text.h"
+#include "foundation/errors.h"
+#include "foundation/rtf_text_document.h"
+
+namespace kv {
+
+void TRegistryWebView::ClearDocument() {
+  edit_->clear();
+  plain_ = false;
+  LoadedMember = 0;
+  LoadedSlot = 0;
+}
+
+void TRegistryWebView::LoadFile(const std::string& fileName) {
+  QFile file(QString::fromStdString(fileName));
+  plain_ = false;
+  if (!file.open(QIODevice::ReadOnly)) {
+    edit_->setPlainText(QString::fromStdString("Cannot find file: " + fileName));
+    SetModified(false);
+    return;
+  }
+  // Pictures of the page are found beside its file.
+  edit_->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath() + "/"));
+  edit_->setHtml(QString::fromUtf8(file.readAll()));
+  SetModified(false);
+}
+
+void TRegistryWebView::ShowPlainText(const std::string& utf8) {
+  edit_->setPlainText(QString::fromStdString(utf8));
+  plain_ = true;
+  SetModified(false);
+}
+
+void TRegistryWebView::ShowRtf(const std::string& rtf) {
+  LoadRtfIntoDocument(*edit_->document(), rtf);
+  plain_ = false;
+  SetModified(false);
+}
+
+std::string TRegistryWebView::PageText() { return edit_->toPlainText().toStdString(); }
+
+TPageSave TRegistryWebView::SaveToFile(const std::string& fileName) {
+  if (plain_) {
+    SetModified(false);
+    return TPageSave::NoMarkup;
+  }
+  if (!WriteStringToTextFile(fileName, edit_->toHtml().toStdString())) return TPageSave::Failed;
+  SetModified(false);
+  return TPageSave::Written;
+}
+
+std::string TRegistryWebView::Rtf() const { return DocumentToRtf(*edit_->document()); }
+bool TRegistryWebView::Modified() const { return edit_->document()->isModified(); }
+void TRegistryWebView::SetModified(bool modified) { edit_->document()->setModified(modified); }
+
+}  // namespace kv

@@ -1,0 +1,31 @@
+#pragma once
+// The registry window's page view: a text edit that shows a text member as
+// a page (plain, rich or HTML) and gives back what the user edited.
+#include <string>
+
+#include "registries/html_members.h"
+
+class QTextEdit;
+
+namespace kv {
+
+class TRegistryWebView final : public IWebText {
+ public:
+  explicit TRegistryWebView(QTextEdit* edit) : edit_(edit) {}
+  void ClearDocument() override;
+  void LoadFile(const std::string& fileName) override;
+  void ShowPlainText(const std::string& utf8) override;
+  void ShowRtf(const std::string& rtf) override;
+  std::string PageText() override;
+  // A plain text shown as a page holds no markup: the member stays plain.
+  TPageSave SaveToFile(const std::string& fileName) override;
+  std::string Rtf() const;
+  bool Modified() const;
+  void SetModified(bool modified);
+
+ private:
+  QTextEdit* edit_;
+  bool plain_ = false;
+};
+
+}  // namespace kv
