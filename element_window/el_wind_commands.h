@@ -45,7 +45,9 @@ enum class TCommandGroup : uint8_t {
   // ComponentMenu and its submenus
   ComponentMenu,
   ComponentClipboard,
+  ComponentReading,
   ComponentText,
+  ComponentReference,
   ComponentAlignment,
   ComponentEdit,
   ComponentMode,
