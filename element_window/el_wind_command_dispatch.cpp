@@ -267,10 +267,12 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::FollowHyperlink: w.FollowElementHyperlink(); break;
       case C::Hyperlink: w.ChooseHyperlinkElement(); break;
       // Incremental reading and references
-      case C::RememberExtract: w.ExtractSelection(nkTopic, true, false); break;
+      case C::RememberExtract:
+      case C::ExtractButton: w.ExtractSelection(nkTopic, true, false); break;
       case C::ScheduleExtract: w.ExtractSelection(nkTopic, true, true); break;
       case C::QueueExtract: w.ExtractSelection(nkTopic, false, false); break;
-      case C::RememberCloze: w.GenerateCloze(true, false); break;
+      case C::RememberCloze:
+      case C::ClozeButton: w.GenerateCloze(true, false); break;
       case C::ScheduleCloze: w.GenerateCloze(true, true); break;
       case C::QueueCloze: w.GenerateCloze(false, false); break;
       case C::SetReadPoint: w.SetReadPoint(); break;

@@ -92,9 +92,9 @@ const TElementCommandRow Rows[] = {
     {C::LastElement, "", nullptr, "Go to the last element (Ctrl+End)", G::NavigationBar, "EndB"},
     {C::PasteArticle, "Article", nullptr, "Paste an article to Kelvandor (Ctrl+Alt+N)", G::NavigationBar,
      "PasteArticle", Sep},
-    {C::RememberExtract, "Extract", nullptr, "Extract the selected fragment of text as a separate topic for review (Alt+X)",
+    {C::ExtractButton, "Extract", nullptr, "Extract the selected fragment of text as a separate topic for review (Alt+X)",
      G::NavigationBar, "ExtractButton"},
-    {C::RememberCloze, "Cloze", nullptr,
+    {C::ClozeButton, "Cloze", nullptr,
      "Convert a sentence into a cloze question (the selected keyword will become the answer)(Alt+Z)", G::NavigationBar,
      "ClozeButton"},
     {C::FollowHyperlink, "Link", nullptr, "Go to the element this one links to", G::NavigationBar, "HyperlinkBtn",
@@ -653,7 +653,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::QueueExtract:
     case C::RememberCloze:
     case C::ScheduleCloze:
-    case C::QueueCloze: return Button(layout.NavigationExtrasVisible, editable && c.HasEditableText);
+    case C::QueueCloze: return Usable(editable && c.HasEditableText);
+    case C::ExtractButton:
+    case C::ClozeButton: return Button(layout.NavigationExtrasVisible, editable && c.HasEditableText);
     case C::TaskExtract:
     case C::LocateExtracts: return Later(true);
     case C::SetReadPoint:

@@ -115,10 +115,13 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
   int32_t child = 0;
   try {
     TUpdateLock lock(*this);
-    SaveEditors();
+    // The passage is taken from the text as the reader sees it, before
+    // anything is saved or shown anew.
     TTextDocument& sourceText = EditedDocument(q);
     ClampPassage(sourceText, start, length);
+    const QTextDocumentFragment passage = PassageOf(sourceText, start, length);
     const int scrollTop = sourceText.ScrollTop();
+    SaveEditors();
     const std::string reference = MakeReferenceTag(q);
     const TItemInfo info = db_.GetItemInfo(source);
     const double sourceAFactor = info.AFactor / 1000.0;
@@ -128,7 +131,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
     child = StartChild(kind == nkTask ? etTask : etTopic, "Child: " + Caption);
     if (child == 0) return 0;
     TTextDocument& text = EditedDocument(q);
-    ReplaceDocumentWith(text, PassageOf(text, start, length));
+    ReplaceDocumentWith(text, passage);
     if (!reference.empty()) {
       if (html) {
         AppendReferenceBlock(text, reference);
@@ -211,12 +214,12 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
         ComputeNewOrdinal(db_.GetElementCount(), db_.GetChildrenCount(source), Real48ToDouble(info.Ordinal));
     int answer = 0;
     const bool noAnswer = FindOtherAnswerComponent(q, answer);
+    TTextDocument& sourceText = EditedDocument(q);
+    ClampPassage(sourceText, start, length);
+    const QTextDocumentFragment passage = PassageOf(sourceText, start, length);
 
     child = StartChild(etItem, "Child: " + Caption);
     if (child == 0) return 0;
-    TTextDocument& question = EditedDocument(q);
-    ClampPassage(question, start, length);
-    const QTextDocumentFragment passage = PassageOf(question, start, length);
     if (noAnswer) {
       if (!AddAnswerComponent(q, html ? ctHTML : ctRTF)) throw std::runtime_error("The answer component is missing");
       answer = GetComponentNo();

@@ -171,6 +171,8 @@ enum class TElementCommand : uint16_t {
   GoToReadPoint,
   ClearReadPoint,
   Ignore,
+  ExtractButton,  // the navigation bar's buttons of the two
+  ClozeButton,
   PasteArticle,
   Links,
   Hyperlink,
