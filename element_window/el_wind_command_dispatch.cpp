@@ -38,6 +38,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
     c.HasImage |= t == ctImage;
   }
   c.HasTexts = c.HasEditableText;
+  c.HasReadPoint = data.Parameters.ReadPointComponent != 0;
   c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
   const TItemInfo info = db.GetItemInfo(w.ElementNo);
   c.Buttons = DisplayButtons(c.Access, w.ElementNo, info.Status, info.ElementType, data.Parameters.Hyperlink != 0);

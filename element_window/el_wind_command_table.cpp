@@ -604,7 +604,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     // References: the marking of labels comes with later work.
     case C::ShowReference:
     case C::CopyReference: return Usable(shown);
-    case C::ShowCitation: return Show(In(t, {ctText, ctRTF, ctHTML}), current);
+    // Without a current component the first text is cited.
+    case C::ShowCitation: return Show(t == ctNone || In(t, {ctText, ctRTF, ctHTML}), shown);
     case C::SelectReference:
     case C::MarkTitle:
     case C::MarkAuthor:
@@ -660,8 +661,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::LocateExtracts: return Later(true);
     case C::SetReadPoint:
     case C::Ignore: return Usable(edit && (t == ctRTF || t == ctHTML));
-    case C::GoToReadPoint: return Usable(shown);
-    case C::ClearReadPoint: return Usable(edit && In(t, {ctText, ctRTF, ctHTML}));
+    case C::GoToReadPoint: return Usable(shown && c.HasReadPoint);
+    case C::ClearReadPoint: return Usable(edit && c.HasReadPoint && In(t, {ctText, ctRTF, ctHTML}));
     case C::PasteArticle: return Button(layout.NavigationExtrasVisible, full && c.CollectionOpen);
     case C::Links: return Later(!IsLine(t));
     case C::Hyperlink: return Usable(edit);

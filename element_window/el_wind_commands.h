@@ -110,6 +110,7 @@ struct TCommandContext {
   bool HasQuestionAndAnswer = false;  // for "&Q&&A "
   bool HasTexts = false;              // for "Te&xts"
   bool HasImage = false;
+  bool HasReadPoint = false;
   TDisplayButtons Buttons;
   THistoryButtons History;
   // The clipboard and the collection

@@ -72,9 +72,12 @@ void TElWind::ShowReference() {
 }
 
 void TElWind::ShowCitation() {
-  if (!Shown() || !HasCurrentComponent()) return;
+  if (!Shown()) return;
   SaveEditors();
-  const TReference r = ParseReference(LabelledText(*this, CurrentComponent), "", "");
+  int k = HasCurrentComponent() ? CurrentComponent : 0;
+  for (int n = 1; k == 0 && n <= GetComponentNo(); ++n)
+    if (LabelledKind(GetType(n))) k = n;
+  const TReference r = k != 0 && LabelledKind(GetType(k)) ? ParseReference(LabelledText(*this, k), "", "") : TReference{};
   if (r.Title.empty() && r.Author.empty() && r.From.empty()) {
     ShowInformation("No fields marked with reference labels");
     return;

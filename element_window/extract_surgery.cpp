@@ -21,11 +21,10 @@ QTextDocumentFragment PassageOf(const TTextDocument& document, int start, int le
 }
 
 void ReplaceDocumentWith(TTextDocument& document, const QTextDocumentFragment& fragment) {
+  // Cleared whole rather than deleted as a selection: the rest of a long
+  // article goes without an undo record of its own.
+  document.Document().clear();
   QTextCursor c(&document.Document());
-  c.select(QTextCursor::Document);
-  c.removeSelectedText();
-  // A fragment that starts in a table leaves an empty paragraph before it;
-  // the document starts with the passage itself.
   if (document.IsRich()) c.insertFragment(fragment);
   else c.insertText(fragment.toPlainText());
   document.SetCursor(c);

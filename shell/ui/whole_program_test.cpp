@@ -114,11 +114,22 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIdeHTMLize", "a plain text has no HTML"},
     {"Main:Plaintext1", "the text is plain already"},
     {"Element:MIPlainText", "the text is plain already"},
+    {"Element:MIShowReference", "the texts carry no reference labels: the element's title is shown"},
+    {"Element:MIShowCitation", "the texts carry no reference labels"},
+    {"Element:MICopyReference", "the texts carry no reference labels"},
     {"Browser:Inv: Edit question", "the key E before it left every text, the question first, in editing"},
     {"Browser:Select all elements", "at the beginner's level the selection column is hidden"},
     {"Browser:Clear selection", "at the beginner's level the selection column is hidden"},
     {"Browser:Invert selection", "at the beginner's level the selection column is hidden"},
     {"Element:MIPresentationMode", "in a read-only collection the element window is in presentation already"},
+    {"Element:MIRememberExtract", "no text is being edited with a selection"},
+    {"Element:MIScheduleExtract", "no text is being edited with a selection"},
+    {"Element:MIQueueExtraction", "no text is being edited with a selection"},
+    {"Element:MIRememberCloze", "no text is being edited with a selection"},
+    {"Element:MIScheduleCloze", "no text is being edited with a selection"},
+    {"Element:MIQueueCloze", "no text is being edited with a selection"},
+    {"Element:ExtractButton@bar", "no text is being edited with a selection"},
+    {"Element:ClozeButton@bar", "no text is being edited with a selection"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
