@@ -58,13 +58,18 @@ int32_t TElWind::StartChild(TElementType type, const std::string& childTitle) {
   const int32_t source = ElementNo;
   const int32_t child = db_.AddNewElement(-1, source, type, lmLastChild);
   if (child == 0) return 0;
-  db_.CopyComponentData(source, child, false);
-  ReadPointHandled = true;
-  ShowElement(child, emPresentation);
-  if (ElementNo != child) throw std::runtime_error("The new element #" + std::to_string(child) + " cannot be shown");
-  db_.SetTitleText(child, childTitle);
-  Caption = childTitle;
-  return child;
+  try {
+    db_.CopyComponentData(source, child, false);
+    ReadPointHandled = true;
+    ShowElement(child, emPresentation);
+    if (ElementNo != child) throw std::runtime_error("The new element #" + std::to_string(child) + " cannot be shown");
+    db_.SetTitleText(child, childTitle);
+    Caption = childTitle;
+    return child;
+  } catch (...) {
+    DropHalfMadeChild(source, child);
+    throw;
+  }
 }
 
 void TElWind::FinishChild(int32_t child, bool remember, bool schedule, bool queue) {
@@ -113,6 +118,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
   const int32_t source = ElementNo;
   const TReadingState state = SaveReadingState();
   int32_t child = 0;
+  bool complete = false;  // the child has its text and its place
   try {
     TUpdateLock lock(*this);
     // The passage is taken from the text as the reader sees it, before
@@ -148,6 +154,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
     if (html) db_.SetAFactor(source, 1.01 + 0.95 * (sourceAFactor - 1.01));
     AdjustTitle();
     FinishChild(child, remember, schedule, kind != nkTask);
+    complete = true;
 
     ReadPointHandled = true;
     GoToElement(source);
@@ -167,7 +174,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
     SetModifyStatus(mbElement);
     return child;
   } catch (const std::exception& e) {
-    if (child != 0 && ElementNo != source) DropHalfMadeChild(source, child), child = 0;
+    if (child != 0 && !complete) DropHalfMadeChild(source, child), child = 0;
     ShowExceptionError("Error extracting selection", e);
     return child;
   }
@@ -207,6 +214,7 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
   const int32_t source = ElementNo;
   const TReadingState state = SaveReadingState();
   int32_t child = 0;
+  bool complete = false;  // the child has its text and its place
   try {
     TUpdateLock lock(*this);
     const TItemInfo info = db_.GetItemInfo(source);
@@ -237,6 +245,7 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
     db_.SetOrdinal(child, ordinal);
     SaveComponents();
     FinishChild(child, remember, schedule, true);
+    complete = true;
 
     ReadPointHandled = true;
     GoToElement(source);
@@ -252,7 +261,7 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
     EditedDocument(q).SetSelection(start, length);
     return child;
   } catch (const std::exception& e) {
-    if (child != 0 && ElementNo != source) DropHalfMadeChild(source, child), child = 0;
+    if (child != 0 && !complete) DropHalfMadeChild(source, child), child = 0;
     ShowExceptionError("Error generating cloze deletion", e);
     return child;
   }
@@ -329,6 +338,9 @@ void TElWind::IgnoreText() {
   if (!Shown() || !HasCurrentComponent()) return;
   const uint8_t type = GetType(CurrentComponent);
   if (type != ctRTF && type != ctHTML) return;
+  // Only a selection is marked; a bare caret would style what is typed next.
+  TTextDocument* text = TextControl(CurrentComponent);
+  if (!text || !text->HasSelection()) return;
   SetProcessedStyle(CurrentComponent, ptsIgnored);
   SetReadPoint();
 }

@@ -130,6 +130,8 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIQueueCloze", "no text is being edited with a selection"},
     {"Element:ExtractButton@bar", "no text is being edited with a selection"},
     {"Element:ClozeButton@bar", "no text is being edited with a selection"},
+    {"Element:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
+    {"Element:MIIgnoreText", "nothing is selected"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
