@@ -132,6 +132,8 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:ClozeButton@bar", "no text is being edited with a selection"},
     {"Element:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
     {"Element:MIIgnoreText", "nothing is selected"},
+    {"Element:MISelectAll", "after the jump to the read-point the text is in editing with the read-point selected"},
+    {"Element:MICut", "after the jump to the read-point the selection is the read-point's one character"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
