@@ -152,6 +152,10 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
     case UM_Back: GoBack(); break;
     case UM_Forward: GoForward(); break;
     case UM_ParentElement: NavigationButtonClick(TNavigationButton::Parent); break;
+    // Only while the element it was posted for is still shown.
+    case UM_GoToReadPoint:
+      if (Shown() && lParam == ElementNo) GoToReadPoint();
+      break;
     default:
       // Media, scripts and links handle their own messages.
       learning_->HandleMessage(message, wParam, lParam);

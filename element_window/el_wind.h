@@ -18,6 +18,7 @@
 
 #include "collection/component_data.h"
 #include "collection/contents_services.h"
+#include "collection/item_info.h"
 #include "collection/repetition_data.h"
 #include "element_window/component_objects.h"
 #include "element_window/mode_rules.h"
@@ -532,6 +533,38 @@ class TElWind : public IElementChoiceCaller {
   void SetEditingFont(int component, int32_t fontMember);
   IWebHost& WebHost();
 
+  // ---- incremental reading (el_wind_reading.cpp) -----------------------------------
+  // The selection of the edited text as a new child of the shown element (a
+  // topic, or a task), remembered (asking its first interval with schedule)
+  // or queued; the source marks the passage and its read-point stands
+  // behind it. The new element, or 0.
+  int32_t ExtractSelection(TNewElementKind kind, bool remember, bool schedule);
+  // The selection as the answer of a new child item whose question is the
+  // text with "[...]" in its place.
+  int32_t GenerateCloze(bool remember, bool schedule);
+  // An answer-only component of the type below the question component.
+  bool AddAnswerComponent(int source, uint8_t type);
+  // The read-point of the element: the selection of the current RTF or HTML
+  // component (a bare caret: the character before it).
+  void SetReadPoint();
+  void GoToReadPoint();
+  void ClearReadPoint();
+  // The selection marked as less important, and the read-point set there.
+  void IgnoreText();
+
+  // ---- references and articles (el_wind_references.cpp, el_wind_articles.cpp) ----
+  // The reference block of a component's text: its labelled lines printed
+  // back, lines ending in "<br>".
+  std::string MakeReferenceTag(int component);
+  std::string FindReferenceTag();
+  void ShowReference();
+  void ShowCitation();
+  void CopyReference();
+  // A new article from the clipboard's text: the new element, or 0.
+  int32_t AddClipboardText(TNewElementKind kind, uint8_t categorySource);
+  // The article button: a topic from the clipboard, next seen tomorrow.
+  void PasteArticle();
+
   // ---- display controls (el_wind_display.cpp) -----------------------------------
   // Moves the display control to the component's bounds; true when they
   // changed.
@@ -599,6 +632,15 @@ class TElWind : public IElementChoiceCaller {
   void StoreAndReapply(int component, const char* failure, const std::function<void()>& store);
   // Each text component shown in the mode, current and all selected, in turn.
   void ForVisibleTexts(const std::function<void()>& change);
+  struct TReadingState;
+  TReadingState SaveReadingState();
+  void RestoreReadingState(const TReadingState& state, bool withGrade);
+  // A child of the shown element with its data, shown; 0 when none was made.
+  int32_t StartChild(TElementType type, const std::string& childTitle);
+  void FinishChild(int32_t child, bool remember, bool schedule, bool queue);
+  void DropHalfMadeChild(int32_t source, int32_t child);
+  // The text control of a component put into editing; throws without one.
+  TTextDocument& EditedDocument(int component);
   std::unique_ptr<IWebHost> webHost_;
   std::array<TRect, MaxComponents + 1> placed_{};  // where each display control was put
   // Controls of the element left, by component place, with their types.

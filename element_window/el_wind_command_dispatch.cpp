@@ -38,6 +38,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
     c.HasImage |= t == ctImage;
   }
   c.HasTexts = c.HasEditableText;
+  c.HasReadPoint = data.Parameters.ReadPointComponent != 0;
   c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
   const TItemInfo info = db.GetItemInfo(w.ElementNo);
   c.Buttons = DisplayButtons(c.Access, w.ElementNo, info.Status, info.ElementType, data.Parameters.Hyperlink != 0);
@@ -266,6 +267,23 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::History: w.BrowseHistory(); break;
       case C::FollowHyperlink: w.FollowElementHyperlink(); break;
       case C::Hyperlink: w.ChooseHyperlinkElement(); break;
+      // Incremental reading and references
+      case C::RememberExtract:
+      case C::ExtractButton: w.ExtractSelection(nkTopic, true, false); break;
+      case C::ScheduleExtract: w.ExtractSelection(nkTopic, true, true); break;
+      case C::QueueExtract: w.ExtractSelection(nkTopic, false, false); break;
+      case C::RememberCloze:
+      case C::ClozeButton: w.GenerateCloze(true, false); break;
+      case C::ScheduleCloze: w.GenerateCloze(true, true); break;
+      case C::QueueCloze: w.GenerateCloze(false, false); break;
+      case C::SetReadPoint: w.SetReadPoint(); break;
+      case C::GoToReadPoint: w.GoToReadPoint(); break;
+      case C::ClearReadPoint: w.ClearReadPoint(); break;
+      case C::Ignore: w.IgnoreText(); break;
+      case C::PasteArticle: w.PasteArticle(); break;
+      case C::ShowReference: w.ShowReference(); break;
+      case C::ShowCitation: w.ShowCitation(); break;
+      case C::CopyReference: w.CopyReference(); break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
       case C::ComponentColor:       // backgrounds and colours
@@ -279,9 +297,17 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::RegistryMember:       // registry links
       case C::SelectionLinks:       // registry links
       case C::InsertHTMLLink:       // registry links
-      case C::Reading:              // incremental reading
-      case C::Ignore:               // incremental reading
-      case C::Reference:            // references
+      case C::TaskExtract:          // tasklists
+      case C::LocateExtracts:       // the subset browser of extracts
+      case C::SelectReference:      // marking reference labels
+      case C::MarkTitle:            // marking reference labels
+      case C::MarkAuthor:           // marking reference labels
+      case C::MarkDate:             // marking reference labels
+      case C::MarkSource:           // marking reference labels
+      case C::MarkEMail:            // marking reference labels
+      case C::MarkLink:             // marking reference labels
+      case C::MarkImage:            // marking reference labels
+      case C::InsertCitation:       // marking reference labels
       case C::ComponentOrder:       // the component order dialog
       case C::AlignmentTool:        // the alignment dialog
       case C::DisplayAt:            // the display-at dialog

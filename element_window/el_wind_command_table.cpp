@@ -37,7 +37,10 @@ const TCommandGroupRow Groups[] = {
     {G::GoTo, G::ElementMenu, "Go to", "MIGoTo", nullptr},
     {G::ComponentMenu, G::None, "", "ComponentMenu", nullptr},
     {G::ComponentClipboard, G::ComponentMenu, "Copy/Cut/Paste", "MICopyCutPaste", nullptr},
+    {G::ComponentReading, G::ComponentMenu, "&Reading", "MIReading", nullptr},
     {G::ComponentText, G::ComponentMenu, "Te&xt", "MITexts", nullptr},
+    {G::ComponentReference, G::ComponentText, "Reference", "MIReference",
+     "Mark portions of text as reference items proliferating along extracts"},
     {G::ComponentAlignment, G::ComponentText, "&Alignment", "MITextAlignment", nullptr},
     {G::ComponentEdit, G::ComponentMenu, "&Edit", "MIEditMenu", nullptr},
     {G::ComponentMode, G::ComponentMenu, "Mode", "MIComponentMode", nullptr},
@@ -87,6 +90,13 @@ const TElementCommandRow Rows[] = {
     {C::ParentElement, "", nullptr, "Go to the parent (Ctrl+Up)", G::NavigationBar, "ParentB"},
     {C::NextElement, "", nullptr, "Go to the next element (Alt+PgDn)", G::NavigationBar, "NElementB"},
     {C::LastElement, "", nullptr, "Go to the last element (Ctrl+End)", G::NavigationBar, "EndB"},
+    {C::PasteArticle, "Article", nullptr, "Paste an article to Kelvandor (Ctrl+Alt+N)", G::NavigationBar,
+     "PasteArticle", Sep},
+    {C::ExtractButton, "Extract", nullptr, "Extract the selected fragment of text as a separate topic for review (Alt+X)",
+     G::NavigationBar, "ExtractButton"},
+    {C::ClozeButton, "Cloze", nullptr,
+     "Convert a sentence into a cloze question (the selected keyword will become the answer)(Alt+Z)", G::NavigationBar,
+     "ClozeButton"},
     {C::FollowHyperlink, "Link", nullptr, "Go to the element this one links to", G::NavigationBar, "HyperlinkBtn",
      Sep},
 
@@ -242,9 +252,29 @@ const TElementCommandRow Rows[] = {
     {C::BoldVisibleTexts, "Inv: Bold", "Ctrl+B", "Make every visible text bold", G::Hidden, "MIInvBold"},
 
     // ---- ComponentMenu
-    {C::Reading, "&Reading", nullptr, "Extracts, clozes and the read-point of the text", G::ComponentMenu,
-     "MIReading"},
-    {C::Ignore, "&Ignore", nullptr, "Mark the selected text as ignored", G::ComponentMenu, "MIIgnore"},
+    {C::RememberExtract, "Remember extract", "Alt+X", "Extract the selected fragment as a new topic and memorize it",
+     G::ComponentReading, "MIRememberExtract"},
+    {C::ScheduleExtract, "Schedule extract", nullptr, "Extract the selected fragment and choose its first interval",
+     G::ComponentReading, "MIScheduleExtract"},
+    {C::QueueExtract, "Queue extract", nullptr, "Extract the selected fragment into the pending queue",
+     G::ComponentReading, "MIQueueExtraction"},
+    {C::TaskExtract, "Task extract", nullptr, "Extract the selected fragment as a task of the current tasklist",
+     G::ComponentReading, "MIExtractTask"},
+    {C::RememberCloze, "Remember cloze", "Alt+Z", "Turn the selection into the answer of a new item and memorize it",
+     G::ComponentReading, "MIRememberCloze", Sep},
+    {C::ScheduleCloze, "Schedule cloze", nullptr, "Make a cloze of the selection and choose its first interval",
+     G::ComponentReading, "MIScheduleCloze"},
+    {C::QueueCloze, "Queue cloze", nullptr, "Make a cloze of the selection into the pending queue",
+     G::ComponentReading, "MIQueueCloze"},
+    {C::LocateExtracts, "Locate extracts", nullptr, "Browse all extracts of the source article", G::ComponentReading,
+     "MILocateExtracts", Sep},
+    {C::SetReadPoint, "&Set read-point", "Ctrl+F7", "Remember how far the text was read", G::ComponentReading,
+     "MISetReadPoint", Sep},
+    {C::GoToReadPoint, "&Go to read-point", "Alt+F7", "Go to the place where reading stopped", G::ComponentReading,
+     "MIGoToReadPoint"},
+    {C::ClearReadPoint, "&Clear read-point", "Shift+Ctrl+F7", "Forget the read-point of the element",
+     G::ComponentReading, "MIClearReadPoint"},
+    {C::Ignore, "&Ignore", nullptr, "Mark text as less important", G::ComponentReading, "MIIgnoreText"},
     {C::Links, "Lin&ks", nullptr, "Links of the component to elements and registry members", G::ComponentMenu,
      "MILinks"},
     {C::LinkFont, "&Link font", nullptr, "Link a font from the font registry to the component", G::ComponentMenu,
@@ -330,7 +360,25 @@ const TElementCommandRow Rows[] = {
      "MIPasteHTML"},
     {C::InsertHTMLLink, "Insert HTML link", nullptr, "Insert a link into HTML source text", G::ComponentText,
      "MIInsertHTMLLink"},
-    {C::Reference, "Reference", nullptr, "Reference of the text", G::ComponentText, "MIReference"},
+    {C::SelectReference, "Select", "Alt+Q", "Choose the reference label of the selection", G::ComponentReference,
+     "MISelectReference"},
+    {C::MarkTitle, "Title", nullptr, "Mark the selection as the title", G::ComponentReference, "MITitleRef"},
+    {C::MarkAuthor, "Author", nullptr, "Mark the selection as the author", G::ComponentReference, "MIAuthor"},
+    {C::MarkDate, "Date", nullptr, "Mark the selection as the date", G::ComponentReference, "MIDateRef"},
+    {C::MarkSource, "Source", nullptr, "Mark the selection as the source", G::ComponentReference, "MISource"},
+    {C::MarkEMail, "E-mail", nullptr, "Mark the selection as the author's e-mail", G::ComponentReference,
+     "Email1"},
+    {C::MarkLink, "Link", nullptr, "Mark the selection as the link of the source", G::ComponentReference, "Link1"},
+    {C::MarkImage, "&Image", nullptr, "Mark the selected picture as the illustration", G::ComponentReference,
+     "MIImageReference"},
+    {C::CopyReference, "Copy Reference", nullptr, "Copy the reference of the text to the clipboard",
+     G::ComponentReference, "MICopyReference", Sep},
+    {C::ShowReference, "Show Reference", "Shift+Ctrl+F3", "Show the reference of the text", G::ComponentReference,
+     "MIShowReference"},
+    {C::ShowCitation, "Show Citation", nullptr, "Show the citation of the text", G::ComponentReference,
+     "MIShowCitation"},
+    {C::InsertCitation, "Insert Citation", nullptr, "Insert the citation of the text", G::ComponentReference,
+     "MIInsertCitation"},
     {C::DownloadImages, "Download images", "Ctrl+F8", "Download the images of the HTML text", G::ComponentText,
      "MIDownloadImages"},
     {C::CopyTranscription, "Copy transcription", "Ctrl+Shift+Y", "Copy the phonetic transcription of the text",
@@ -553,7 +601,20 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::SwapLTRRTL: return Usable(edit && t == ctHTML);
     case C::PasteHTML: return Show(t == ctHTML, edit && c.ClipboardText);
     case C::InsertHTMLLink: return Later(t == ctHTML);
-    case C::Reference: return Later(t == ctHTML);
+    // References: the marking of labels comes with later work.
+    case C::ShowReference:
+    case C::CopyReference: return Usable(shown);
+    // Without a current component the first text is cited.
+    case C::ShowCitation: return Show(t == ctNone || In(t, {ctText, ctRTF, ctHTML}), shown);
+    case C::SelectReference:
+    case C::MarkTitle:
+    case C::MarkAuthor:
+    case C::MarkDate:
+    case C::MarkSource:
+    case C::MarkEMail:
+    case C::MarkLink:
+    case C::MarkImage:
+    case C::InsertCitation: return Later(t == ctHTML);
     case C::SelectAllTexts: return Usable(current && (t == ctRTF || t == ctHTML));
     case C::IncreaseVisibleFonts:
     case C::DecreaseVisibleFonts:
@@ -586,8 +647,23 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::PlainText: return Show(t == ctRTF || t == ctHTML, edit);
     case C::DeHTMLize: return Show(t == ctHTML, edit);
     // The component menu's items whose engines come with later work.
-    case C::Reading: return Later(In(t, {ctText, ctRTF, ctHTML}));
-    case C::Ignore: return Later(true);
+    // Incremental reading works on the edited text, whichever component is
+    // current. Tasks and the subset browser of extracts come with later work.
+    case C::RememberExtract:
+    case C::ScheduleExtract:
+    case C::QueueExtract:
+    case C::RememberCloze:
+    case C::ScheduleCloze:
+    case C::QueueCloze: return Usable(editable && c.HasEditableText);
+    case C::ExtractButton:
+    case C::ClozeButton: return Button(layout.NavigationExtrasVisible, editable && c.HasEditableText);
+    case C::TaskExtract:
+    case C::LocateExtracts: return Later(true);
+    case C::SetReadPoint:
+    case C::Ignore: return Usable(edit && (t == ctRTF || t == ctHTML));
+    case C::GoToReadPoint: return Usable(shown && c.HasReadPoint);
+    case C::ClearReadPoint: return Usable(edit && c.HasReadPoint && In(t, {ctText, ctRTF, ctHTML}));
+    case C::PasteArticle: return Button(layout.NavigationExtrasVisible, full && c.CollectionOpen);
     case C::Links: return Later(!IsLine(t));
     case C::Hyperlink: return Usable(edit);
     case C::DeleteRegistryLink:
@@ -726,6 +802,8 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ComponentMenu: return Both(shown && t != ctNone);
     case G::ComponentClipboard: return Both(In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
     case G::ComponentText: return Both(FontKind(t));
+    case G::ComponentReading:
+    case G::ComponentReference: return Both(In(t, {ctText, ctRTF, ctHTML}));
     case G::ComponentAlignment: return Usable(In(t, {ctText, ctSound, ctRTF, ctHTML}));
     case G::ComponentMCT: return Both(In(t, {ctText, ctImage, ctSound, ctVideo, ctRTF, ctOLE}));
   }

@@ -45,7 +45,9 @@ enum class TCommandGroup : uint8_t {
   // ComponentMenu and its submenus
   ComponentMenu,
   ComponentClipboard,
+  ComponentReading,
   ComponentText,
+  ComponentReference,
   ComponentAlignment,
   ComponentEdit,
   ComponentMode,
@@ -108,6 +110,7 @@ struct TCommandContext {
   bool HasQuestionAndAnswer = false;  // for "&Q&&A "
   bool HasTexts = false;              // for "Te&xts"
   bool HasImage = false;
+  bool HasReadPoint = false;
   TDisplayButtons Buttons;
   THistoryButtons History;
   // The clipboard and the collection

@@ -105,7 +105,7 @@ TEST(ElementCommands, ComponentMenuByType) {
       {C::ComponentColor, ctImage, false}, {C::ComponentColor, ctEllipse, true}, {C::ComponentColor, ctRTF, true},
       {C::Links, ctDownLine, false},       {C::Links, ctEllipse, true},          {C::BrushStyle, ctRRect, true},
       {C::BrushStyle, ctUpLine, false},    {C::LineThickness, ctUpLine, true},  {C::ShapeMenu, ctDownLine, true},
-      {C::ButtonText, ctProgram, true},    {C::InsertOLEObject, ctOLE, true},   {C::Reading, ctImage, false},
+      {C::ButtonText, ctProgram, true},    {C::InsertOLEObject, ctOLE, true},   {C::ShowCitation, ctImage, false},
       {C::CaseSensitive, ctSpell, true},   {C::CaseSensitive, ctText, false},   {C::FullHTML, ctHTML, true},
       {C::FullHTML, ctRTF, false},         {C::DeHTMLize, ctHTML, true},        {C::DeHTMLize, ctRTF, false},
       {C::PlainText, ctRTF, true},         {C::PlainText, ctText, false},       {C::ViewFile, ctImage, true},

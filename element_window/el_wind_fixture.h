@@ -134,7 +134,11 @@ class TFakeView final : public IElementView {
     width = Width;
     height = Height;
   }
+  // The next controls asked for cannot be made (a window system out of
+  // resources).
+  int ViewerFailures = 0;
   std::unique_ptr<IComponentViewer> CreateViewer(int, uint8_t type) override {
+    if (ViewerFailures > 0 && ViewerFailures--) throw std::runtime_error("No resources for a new control");
     return std::make_unique<TFakeViewer>(type);
   }
   std::unique_ptr<IComponentFrame> CreateFrame(int, uint8_t type) override {

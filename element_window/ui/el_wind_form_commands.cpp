@@ -139,7 +139,9 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::GoTo:
       case TCommandGroup::ComponentMenu:
       case TCommandGroup::ComponentClipboard:
+      case TCommandGroup::ComponentReading:
       case TCommandGroup::ComponentText:
+      case TCommandGroup::ComponentReference:
       case TCommandGroup::ComponentAlignment:
       case TCommandGroup::ComponentEdit:
       case TCommandGroup::ComponentMode:
