@@ -492,6 +492,12 @@ bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
 
 TRegistryForm* RegistryWindow(TRegistryKind kind) { return kind < Windows.size() ? Windows[kind] : nullptr; }
 
+bool AnyRegistryWindowOpen() {
+  for (const TRegistryForm* w : Windows)
+    if (w) return true;
+  return false;
+}
+
 void CloseRegistryWindows() {
   for (TRegistryForm*& w : Windows) {
     if (!w) continue;

@@ -106,5 +106,7 @@ bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent);
 TRegistryForm* RegistryWindow(TRegistryKind kind);
 // Closes every registry window (the collection closes).
 void CloseRegistryWindows();
+// True while any registry window is open.
+bool AnyRegistryWindowOpen();
 
 }  // namespace kv

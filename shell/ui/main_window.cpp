@@ -167,8 +167,12 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 
 // ---- IMainWindowView -------------------------------------------------------------------------
 
+// Esc in the element window closes the registry windows first.
+bool TKV8Main::RegistryWindowsOpen() { return AnyRegistryWindowOpen(); }
+void TKV8Main::CloseRegistryWindows() { kv::CloseRegistryWindows(); }
+
 void TKV8Main::CloseChildWindows() {
-  CloseRegistryWindows();
+  kv::CloseRegistryWindows();
   CloseBrowsers();
   // The next collection finds the dialog in its short form, the lists empty.
   if (findDialog_) {

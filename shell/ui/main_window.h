@@ -129,6 +129,8 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void SetSourceViewButton(bool down) override;
   bool BrowserOpen() override;
   void BringBrowserForward() override;
+  bool RegistryWindowsOpen() override;
+  void CloseRegistryWindows() override;
   void BringContentsUp() override;
   void UpdateContentsCaptions() override;
   void UpdateContentsTitles(int32_t element) override;

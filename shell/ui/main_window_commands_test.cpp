@@ -173,6 +173,20 @@ TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
   p.ClickMenu({"MISearch", "MITemplates"});
   ASSERT_NE(RegistryWindow(rkTemplate), nullptr);
   EXPECT_EQ(RegistryWindow(rkTemplate)->windowTitle().toStdString().rfind("Template registry (", 0), 0u);
+  // Esc in the element window closes the registry windows first.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p.Window.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(RegistryWindow(rkText), nullptr);
+  EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
+  // No registry window outlives its collection.
+  p.ClickMenu({"MISearch", "MITextRegistry"});
+  ASSERT_NE(RegistryWindow(rkText), nullptr);
+  p.Main.Shell().Collections().CloseCollection();
+  EXPECT_FALSE(p.Db().CollectionOpen);
+  EXPECT_EQ(RegistryWindow(rkText), nullptr);
+  EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
   EXPECT_TRUE(p.Close());
 }
 
