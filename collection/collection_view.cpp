@@ -16,6 +16,9 @@ namespace {
 std::string ICollectionView::CollectionFile(const std::string&) { NoCollection(); }
 TItemInfo ICollectionView::GetItemInfo(int32_t) { NoCollection(); }
 void ICollectionView::SetItemInfo(int32_t, const TItemInfo&) { NoCollection(); }
+void ICollectionView::GetItemInfoBlock(int32_t first, int32_t count, TItemInfo* records) {
+  for (int32_t i = 0; i < count; ++i) records[i] = GetItemInfo(first + i);
+}
 TDateTime ICollectionView::DayToDate(int32_t) { NoCollection(); }
 int32_t ICollectionView::DateTextToDay(const std::string&, int32_t) { NoCollection(); }
 double ICollectionView::MeasuredForgettingIndex() { NoCollection(); }

@@ -57,6 +57,10 @@ class ICollectionView : public ICollectionInfo {
   virtual int32_t GetElementCount() { return 0; }
   virtual TItemInfo GetItemInfo(int32_t element);
   virtual void SetItemInfo(int32_t element, const TItemInfo& info);
+  // count records from element first on, as GetItemInfo gives them, in one
+  // read where the store allows (a walk over every element); throws when
+  // the records cannot be read.
+  virtual void GetItemInfoBlock(int32_t first, int32_t count, TItemInfo* records);
   // Numbers outside the collection's elements count as deleted.
   virtual bool IsDeleted(int32_t element) { return element < 1; }
   // The element as messages name it ("Item #12: title").

@@ -1,8 +1,10 @@
 // The collection object as the one view of the open collection.
+#include <algorithm>
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "collection/file_guard.h"
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
 #include "foundation/exchange_services.h"
@@ -30,6 +32,15 @@ class TDatabase::TView final : public ICollectionView {
   int32_t GetElementCount() override { return db_.GetElementCount(); }
   TItemInfo GetItemInfo(int32_t element) override { return db_.GetItemInfo(element); }
   void SetItemInfo(int32_t element, const TItemInfo& info) override { db_.SetItemInfo(element, info); }
+  void GetItemInfoBlock(int32_t first, int32_t count, TItemInfo* records) override {
+    TElementInfoGuard guard(db_);
+    // Records beyond the file's end are left to GetItemInfo, which reports
+    // them and gives a deleted record.
+    const int64_t stored = std::clamp<int64_t>(db_.ElementInfoFile.RecordCount() - (first - 1), 0, count);
+    if (first >= 1 && stored > 0) db_.ElementInfoFile.ReadRange(first - 1, stored, records);
+    for (int32_t i = 0; i < count; ++i)
+      records[i] = first >= 1 && i < stored ? db_.AsCurrentRecord(records[i]) : db_.GetItemInfo(first + i);
+  }
   bool IsDeleted(int32_t element) override {
     return element < 1 || element > db_.GetElementCount() || db_.IsDeleted(element);
   }

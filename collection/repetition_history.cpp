@@ -301,7 +301,7 @@ double TRepetitionHistory::SuccessionScore(const TRepetitionRecord* a, const TRe
     const double l = a->Lapses > b->Lapses ? 0.8 : (a->Lapses == b->Lapses && r == 1) ? 2 : 0;
     return (3 * d + 3 * i + 3 * rep + l) / 10;
   } catch (const std::exception&) {
-    ShowError("Error determining succession of repetitions\n" + firstCaption_);
+    ShowError("Error determining succession of repetitions\n" + host_.ElementCaption(firstElement_));
     return 0.5;
   }
 }
@@ -346,7 +346,8 @@ void TRepetitionHistory::VerifyElementHistory(TElementHistory& h, int32_t elemen
   changed = false;
   if (h.empty()) return;
   try {
-    firstCaption_ = host_.ElementCaption(h.front().Element);
+    // Named only when a message needs it: a caption is a registry lookup.
+    firstElement_ = h.front().Element;
     // Each unclean pass sorts or shortens the history; the bound only guards
     // against a pair of records whose order the scores cannot settle.
     for (int pass = 0; pass < 1000; ++pass) {
@@ -398,10 +399,15 @@ void TRepetitionHistory::VerifyElementHistory(TElementHistory& h, int32_t elemen
 }
 
 void TRepetitionHistory::LoadElementHistory(int32_t element, TElementHistory& history, int32_t& head) {
+  LoadElementHistory(element, nullptr, history, head);
+}
+
+void TRepetitionHistory::LoadElementHistory(int32_t element, const TItemInfo* known, TElementHistory& history,
+                                            int32_t& head) {
   history.clear();
   try {
     TRepHistGuard guard(*this);
-    const TItemInfo info = host_.GetItemInfo(element);
+    const TItemInfo info = known ? *known : host_.GetItemInfo(element);
     head = info.HistoryHead;
     Collect(element, history, info);
     bool changed = false;
@@ -695,6 +701,14 @@ double TRepetitionHistory::InspectElementHistory(int32_t element, int32_t& grade
 
 // ---- rebuild ---------------------------------------------------------------------------
 
+namespace {
+// Blocks of the rebuild's reads: element records, and the old history file,
+// held whole up to a bound (20 bytes a record; 80 MB for 4,000,000).
+constexpr int32_t ElementBlock = 65536;
+constexpr int64_t HistoryBlock = 65536;
+constexpr int64_t HeldHistoryRecords = int64_t{1} << 25;
+}  // namespace
+
 void TRepetitionHistory::TRebuiltFile::Append(const TRepetitionRecord& record) {
   Pending.push_back(record);
   if (Pending.size() >= 65536) Flush();
@@ -710,7 +724,7 @@ int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemIn
   if (info.HistoryHead == 0) return 0;
   TElementHistory h;
   int32_t head = 0;
-  LoadElementHistory(element, h, head);
+  LoadElementHistory(element, &info, h, head);
   int32_t previous = 0;
   for (TRepetitionRecord r : h) {
     r.Next = previous;
@@ -785,21 +799,37 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
     OpenRepHist(opened);
     if (!open_) return;
     rebuilding_ = true;
-    reached_.assign(static_cast<size_t>(RecordCount()), 0);
-    oldSize = RecordCount() * 20;
+    const int64_t stored = RecordCount();
+    reached_.assign(static_cast<size_t>(stored), 0);
+    oldSize = stored * 20;
+    // The old file is read once, front to back, and the chains are followed
+    // in memory; a file too large to hold is read through the small window.
+    if (stored <= HeldHistoryRecords) {
+      readBlock_.resize(static_cast<size_t>(stored));
+      readBlockFirst_ = 0;
+      for (int64_t i = 0; i < stored; i += HistoryBlock)
+        file_.ReadRange(i, std::min(HistoryBlock, stored - i), readBlock_.data() + i);
+    }
     TRebuiltFile out;
     out.File.Create(newPath);
     ProgressBox->SetReportText("Reviewing repetition history");
-    for (int32_t n = 1; n <= elements; ++n) {
-      if (n % 300 == 0) {
-        ProgressBox->ShowIncrement(21000);
-        if (ProgressBox->Break()) {
-          cancelled = true;
-          break;
+    std::vector<TItemInfo> infos;
+    for (int32_t first = 1; first <= elements && !cancelled; first += ElementBlock) {
+      const int32_t count = std::min(ElementBlock, elements - first + 1);
+      infos.resize(static_cast<size_t>(count));
+      host_.GetItemInfoBlock(first, count, infos.data());
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t n = first + i;
+        if (n % 300 == 0) {
+          ProgressBox->ShowIncrement(21000);
+          if (ProgressBox->Break()) {
+            cancelled = true;
+            break;
+          }
         }
+        const TItemInfo& info = infos[static_cast<size_t>(i)];
+        heads[n] = info.Status == esDeleted ? 0 : RebuildElementHistory(n, info, out);
       }
-      const TItemInfo info = host_.GetItemInfo(n);
-      heads[n] = info.Status == esDeleted ? 0 : RebuildElementHistory(n, info, out);
     }
     if (!cancelled) {
       ProgressBox->SetReportText("Exporting stray repetition records");
@@ -837,12 +867,21 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
   if (!replaced) return;
   // The new heads fit only the new file: written only once it is in place.
   ProgressBox->SetReportText("Updating ItemInfo with new repetition history pointers");
-  for (int32_t n = 1; n <= elements; ++n) {
-    TItemInfo info = host_.GetItemInfo(n);
-    if (info.HistoryHead != heads[n]) {
-      info.HistoryHead = heads[n];
-      host_.SetItemInfo(n, info);
+  try {
+    std::vector<TItemInfo> infos;
+    for (int32_t first = 1; first <= elements; first += ElementBlock) {
+      const int32_t count = std::min(ElementBlock, elements - first + 1);
+      infos.resize(static_cast<size_t>(count));
+      host_.GetItemInfoBlock(first, count, infos.data());
+      for (int32_t i = 0; i < count; ++i) {
+        TItemInfo& info = infos[static_cast<size_t>(i)];
+        if (info.HistoryHead == heads[first + i]) continue;
+        info.HistoryHead = heads[first + i];
+        host_.SetItemInfo(first + i, info);
+      }
     }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot update ItemInfo with new repetition history pointers", e);
   }
 }
 

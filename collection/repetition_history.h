@@ -92,6 +92,8 @@ class TRepetitionHistory {
   TRepetitionRecord ReadRecord(int64_t n);
   void WriteRecord(int64_t n, const TRepetitionRecord& record);
   int32_t AppendRecord(const TRepetitionRecord& record);
+  // known: the element's record when the caller has read it.
+  void LoadElementHistory(int32_t element, const TItemInfo* known, TElementHistory& history, int32_t& head);
   void Collect(int32_t element, TElementHistory& history, const TItemInfo& info);
   void AppendCurrentState(TElementHistory& history, int32_t element, const TItemInfo& info);
   TAction CheckSuccession(TElementHistory& history, size_t i);
@@ -119,7 +121,7 @@ class TRepetitionHistory {
   // small blocks: a history's records mostly lie together.
   std::vector<TRepetitionRecord> readBlock_;
   int64_t readBlockFirst_ = 0;  // index of readBlock_[0] in the file
-  std::string firstCaption_;
+  int32_t firstElement_ = 0;  // of the history being verified
 };
 
 // Opens the history for a scope with the nesting rule.

@@ -412,6 +412,47 @@ TEST_F(RepetitionHistoryTest, RebuildCompactsAndReplacesTheFileBeforeTheHeads) {
   EXPECT_EQ(log.ErrorCount(), 2);  // the stray record, the deleted element's history
 }
 
+// Elements around the first block boundary of the rebuild's reads, their
+// records interleaved in the file, one chain running through a record of
+// another element.
+TEST_F(RepetitionHistoryTest, RebuildKeepsEachChainAcrossBlocksAndDropsAForeignRecord) {
+  constexpr int32_t a = 65536, b = 65537, c = 65538;
+  host.infos.resize(c + 3);
+  Chain(a, {Rec(a, 1, 0, 10, 4)});
+  Chain(c, {Rec(c, 1, 0, 12, 4)});
+  Chain(b, {Rec(b, 1, 0, 11, 4)});
+  int32_t head = host.infos[c].HistoryHead;
+  TRepetitionRecord foreign = Rec(b, 2, 0, 30, 3, 19);
+  foreign.Next = head;
+  history.AppendRepetitionRecord(foreign, head);
+  host.infos[c].HistoryHead = head;
+  Chain(b, {Rec(b, 2, 0, 21, 4, 10)});
+  Chain(c, {Rec(c, 2, 0, 22, 5, 10)});
+  Chain(a, {Rec(a, 2, 0, 20, 4, 10)});
+
+  testing::TScriptedProgress progress;
+  TProgressBox log(true);
+  log.Start("repair", c + 2);
+  bool cancelled = true;
+  history.RecoverRepetitionHistory(cancelled);
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(Bytes().size(), 6u * 20);
+  const struct {
+    int32_t element;
+    int16_t firstDate, secondDate;
+  } expected[] = {{a, 10, 20}, {b, 11, 21}, {c, 12, 22}};
+  for (const auto& x : expected) {
+    SCOPED_TRACE(x.element);
+    TElementHistory chain;
+    history.ReadStoredChain(x.element, host.infos[x.element].HistoryHead, chain);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0].Date, x.firstDate);
+    EXPECT_EQ(chain[1].Date, x.secondDate);
+  }
+  EXPECT_EQ(int(host.infos[c + 1].HistoryHead), 0);
+  EXPECT_EQ(log.ErrorCount(), 2);  // the foreign record, the element whose history it was in
+}
+
 TEST(IntervalFitting, GrowthAndFit) {
   double factor = 0;
   uint16_t first = 0;
