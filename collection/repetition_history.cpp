@@ -703,10 +703,12 @@ double TRepetitionHistory::InspectElementHistory(int32_t element, int32_t& grade
 
 namespace {
 // Blocks of the rebuild's reads: element records, and the old history file,
-// held whole up to a bound (20 bytes a record; 80 MB for 4,000,000).
+// held whole up to a bound (20 bytes a record; 80 MB for 4,000,000, at most
+// 320 MB). A larger file is read through the small window: slower, but the
+// repair must not be the program that runs out of memory.
 constexpr int32_t ElementBlock = 65536;
 constexpr int64_t HistoryBlock = 65536;
-constexpr int64_t HeldHistoryRecords = int64_t{1} << 25;
+constexpr int64_t HeldHistoryRecords = int64_t{1} << 24;
 }  // namespace
 
 void TRepetitionHistory::TRebuiltFile::Append(const TRepetitionRecord& record) {
