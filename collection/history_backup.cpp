@@ -95,7 +95,12 @@ class TLineReader {
         offset_ += static_cast<int64_t>(n);
         buffer_.resize(n);
         at_ = 0;
-        if (n == 0) return !line.empty() || pendingCR_;
+        if (n == 0) {
+          // A lone CR ends the last line once; the next call finds the end.
+          const bool last = !line.empty() || pendingCR_;
+          pendingCR_ = false;
+          return last;
+        }
       }
       const char c = buffer_[at_++];
       if (c == '\n') {

@@ -145,6 +145,18 @@ TEST_F(HistoryBackup, AnAbandonedRecordGoesToTheElementItNamesAndBadLinesAreSkip
   EXPECT_EQ(after[0].Date, before.back().Date);
 }
 
+TEST_F(HistoryBackup, AFileEndingInALoneCarriageReturnIsReadToItsEnd) {
+  const int32_t e = Learned({4});
+  const TElementHistory before = HistoryOf(e);
+  Db.ResetCollection();
+  const std::string line = Db.RepetitionHistory().RepetitionRecordToText(before.back());
+  const std::string file = (S.Folder.Path() / "cut.txt").string();
+  std::ofstream(file, std::ios::binary) << "Repetition history backup\r\nCollection=" << Db.CollectionPath
+                                        << "\r\nDate=today\r\n\r\n" << line << "\r\n\r";
+  ReadRepetitionHistoryBackup(Db, file);  // it once read the last CR for ever
+  EXPECT_EQ(HistoryOf(e).size(), 1u);
+}
+
 TEST(HistoryBackupPath, SameCollectionByNameWhateverTheFolder) {
   EXPECT_TRUE(IsSameCollectionPath("/home/kim/systems/Biology", "/home/kim/systems/Biology"));
   EXPECT_TRUE(IsSameCollectionPath("C:\\KV\\systems\\biology", "/home/kim/systems/Biology"));
