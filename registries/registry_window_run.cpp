@@ -251,15 +251,22 @@ void TRegistryWindow::OverwriteFile() {
     if (picked.empty()) return;
     if (!Database) throw std::runtime_error("No collection");
     int32_t slot = registry_->GetMemberSlot(position);
-    // The old file goes only once the new one is picked, and only the slot's
-    // own file: an outside file a link names stays.
-    if (slot > 0 && status == mfsPresent && fs::path(file).parent_path() ==
-                                                fs::path(registry_->WritableMemberFile(position, "x")).parent_path())
-      DeleteFileQuiet(file);
+    // Only the slot's own file is replaced: an outside file a link names stays.
+    const bool ownFile = slot > 0 && status == mfsPresent &&
+                         fs::path(file).parent_path() ==
+                             fs::path(registry_->WritableMemberFile(position, "x")).parent_path();
     slot = Database->CopyToFilespace(picked, slot);
-    if (slot == 0) return;  // reported
+    if (slot == 0) return;  // reported; the old file stays
     registry_->SetMemberSlot(position, slot);
     if (kind_ != rkProgram) registry_->SetFormatFromFile(position, picked);
+    // The old file goes once the new one is in place, unless the copy wrote
+    // over it (the same extension).
+    if (ownFile) {
+      std::string now;
+      TMemberFileStatus nowStatus = mfsNone;
+      registry_->FindMemberFile(position, 0, now, false, nowStatus);
+      if (fs::path(now) != fs::path(file)) DeleteFileQuiet(file);
+    }
     shown_ = -1;
     ShowCurrent(place_.Current, false, false);
   } catch (const std::exception& e) {

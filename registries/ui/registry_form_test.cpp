@@ -261,6 +261,40 @@ TEST_F(RegistryFormTest, ExportWritesOneSafelyNamedFileIntoTheChosenFolder) {
   EXPECT_EQ(fs::file_size(folder / "Fig_ 1_ ___leaf.png"), 3u);
 }
 
+TEST_F(RegistryFormTest, OverwriteFileKeepsTheOldFileUntilTheNewOneIsInPlace) {
+  auto* images = dynamic_cast<TObjectRegistry*>(s_.Db.Registries.ImageRegistry.get());
+  const fs::path file = s_.Folder.Path() / "first.png";
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  const int32_t member = AddFile(*images, file, "x");
+  std::string stored;
+  TMemberFileStatus status = mfsNone;
+  int32_t at = member;
+  images->FindMemberFile(at, 0, stored, false, status);
+  ASSERT_EQ(status, mfsPresent);
+  TRegistryForm& form = Open(rkImage);
+
+  // A file that cannot be copied leaves the member's own file as it was.
+  testing::TScriptedFileDialogs dialogs;
+  dialogs.Accept((s_.Folder.Path() / "gone.png").string());
+  form.Action(TRegistryCommand::OverwriteFile)->trigger();
+  EXPECT_TRUE(fs::exists(stored));
+
+  // A copied file takes its place.
+  const fs::path second = s_.Folder.Path() / "second.png";
+  picture = QImage(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(second.string())));
+  dialogs.Accept(second.string());
+  form.Action(TRegistryCommand::OverwriteFile)->trigger();
+  std::string now;
+  at = member;
+  images->FindMemberFile(at, 0, now, false, status);
+  ASSERT_EQ(status, mfsPresent);
+  EXPECT_EQ(fs::file_size(now), fs::file_size(second));
+}
+
 TEST_F(RegistryFormTest, EditedTextsAreSavedOnLeavingAndAFailedSaveKeepsTheEdit) {
   const int32_t topic = s_.AddElement(etTopic, 1, "Cells");
   const int32_t plain = texts_->AddItem("Mitochondria", topic);
