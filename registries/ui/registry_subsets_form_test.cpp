@@ -293,6 +293,32 @@ TEST_F(RegistrySubsetsFormTest, ReplaceAllRefusesRecursionAndRenamesEachMemberOn
   EXPECT_FALSE(d->isVisible());
 }
 
+TEST_F(RegistrySubsetsFormTest, ReplaceAllOverAHundredThousandMembersRenamesEachOnce) {
+  char name[16];
+  texts_->HoldFiles();
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(name, sizeof name, "m%06d", i);
+    texts_->AddMember(name);
+  }
+  texts_->ReleaseFiles();
+  TRegistryForm& f = OpenTexts();
+  Trigger(f, C::FindAndReplace);
+  TRegistryReplaceDialog* d = f.ReplaceDialog();
+  // Not refused: "M00" is not in "ZZZZM0". Yet every result holds the find
+  // text again and moves to the end of the name order, where a walk down
+  // the list would meet it again, and again.
+  d->FindText->setText("m00");
+  d->ReplaceText->setText("zzzzm0");
+  s_.Box.Clear();
+  QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"1000 substitutions done"});
+  int32_t p = 0;
+  EXPECT_TRUE(texts_->FindMember("zzzzm00123", p));
+  EXPECT_FALSE(texts_->FindMember("m000123", p));
+  EXPECT_TRUE(texts_->FindMember("m001000", p)) << "beyond the matches";
+  EXPECT_EQ(f.Engine().Count(), 100000);
+}
+
 TEST_F(RegistrySubsetsFormTest, DeleteUnusedWithAllDeletesTheRestAndReportsEach) {
   int32_t used = texts_->AddMember("kept");
   texts_->AddMemberUser(used, 7);

@@ -44,6 +44,7 @@ TEST_F(FindTexts, TheTextRegistryWindowShowsExactlyTheMembersFound) {
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   IRegistry& texts = *p.Db().Registries.TextRegistry;
   for (const char* name : {"Osmosis in plants", "Diffusion", "Reverse osmosis", "Mitosis"}) texts.AddMember(name);
   ASSERT_TRUE(p.Main.Action("MIFindSubstring")->isEnabled());
@@ -62,9 +63,9 @@ TEST_F(FindTexts, TheTextRegistryWindowShowsExactlyTheMembersFound) {
   // Nothing found: said, and the window shows the registry searched.
   p.ClickMenu({"MISearch", "MIFindSubstring"});
   EXPECT_EQ(RegistryWindow(rkText), nullptr) << "the open text registry window is closed first";
-  p.Box.Clear();
+  Box.Clear();
   TypeAndFind(*dialog, "photosynthesis");
-  EXPECT_EQ(p.Box.Informations(), std::vector<std::string>{"\"photosynthesis\" not found"});
+  EXPECT_EQ(Box.Informations(), std::vector<std::string>{"\"photosynthesis\" not found"});
   ASSERT_NE(RegistryWindow(rkText), nullptr);
   EXPECT_EQ(RegistryWindow(rkText)->Engine().Registry().CurrentSubset(), 0);
 }
