@@ -311,11 +311,11 @@ TEST_F(RegistrySubsetsFormTest, ReplaceAllOverAHundredThousandMembersRenamesEach
   d->ReplaceText->setText("zzzzm0");
   s_.Box.Clear();
   QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
-  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"1000 substitutions done"});
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"10000 substitutions done"});
   int32_t p = 0;
   EXPECT_TRUE(texts_->FindMember("zzzzm00123", p));
   EXPECT_FALSE(texts_->FindMember("m000123", p));
-  EXPECT_TRUE(texts_->FindMember("m001000", p)) << "beyond the matches";
+  EXPECT_TRUE(texts_->FindMember("m010000", p)) << "beyond the matches";
   EXPECT_EQ(f.Engine().Count(), 100000);
 }
 
