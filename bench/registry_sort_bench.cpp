@@ -8,7 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <functional>
 
 #include <cstdio>
 
@@ -76,37 +76,12 @@ class TSortRun {
   std::unique_ptr<kv::TDatabase> db_;
 };
 
-void BM_SortForFrequency(benchmark::State& state) {
-  TSortRun run("registry_sort");
-  if (!run.Open()) state.SkipWithError("the collection did not open");
-  int32_t shown = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    kv::TRegistryForm* form = run.Window();
-    if (!form) {
-      state.SkipWithError("the window did not open");
-      break;
-    }
-    // A fresh sort each time: no earlier result is offered.
-    std::filesystem::remove(form->Engine().Registry().GetFileStem() + ".SRT");
-    state.ResumeTiming();
-    form->Action(kv::TRegistryCommand::SortForFrequency)->trigger();
-    QApplication::processEvents();
-    state.PauseTiming();
-    shown = form->Engine().Count();
-    if (!form->Engine().Registry().KeySorted || shown < TMillionWithRegistries::Elements)
-      state.SkipWithError("the sort result is not shown");
-    kv::CloseRegistryWindows();
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    state.ResumeTiming();
-  }
-  state.counters["members"] = shown;
-}
-BENCHMARK(BM_SortForFrequency)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BM_RepairNameOrder(benchmark::State& state) {
-  TSortRun run("registry_reindex");
+// Times one menu command of the text registry window, opened afresh for
+// each run; prepare runs before the timing, check after it.
+void MeasureCommand(benchmark::State& state, const char* copy, kv::TRegistryCommand command,
+                    const std::function<void(kv::TRegistryForm&)>& prepare,
+                    const std::function<bool(kv::TRegistryForm&)>& check) {
+  TSortRun run(copy);
   if (!run.Open()) state.SkipWithError("the collection did not open");
   int32_t members = 0;
   for (auto _ : state) {
@@ -116,18 +91,36 @@ void BM_RepairNameOrder(benchmark::State& state) {
       state.SkipWithError("the window did not open");
       break;
     }
+    prepare(*form);
     state.ResumeTiming();
-    form->Action(kv::TRegistryCommand::Repair)->trigger();
+    form->Action(command)->trigger();
     QApplication::processEvents();
     state.PauseTiming();
     members = form->Engine().Count();
-    if (form->Engine().Registry().CountIndexOrderFaults() != 0) state.SkipWithError("the index is out of order");
+    if (!check(*form)) state.SkipWithError("the command did not do its work");
     kv::CloseRegistryWindows();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();
   }
   state.counters["members"] = members;
+}
+
+void BM_SortForFrequency(benchmark::State& state) {
+  MeasureCommand(
+      state, "registry_sort", kv::TRegistryCommand::SortForFrequency,
+      // A fresh sort each time: no earlier result is offered.
+      [](kv::TRegistryForm& f) { std::filesystem::remove(f.Engine().Registry().GetFileStem() + ".SRT"); },
+      [](kv::TRegistryForm& f) {
+        return f.Engine().Registry().KeySorted && f.Engine().Count() >= TMillionWithRegistries::Elements;
+      });
+}
+BENCHMARK(BM_SortForFrequency)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_RepairNameOrder(benchmark::State& state) {
+  MeasureCommand(
+      state, "registry_reindex", kv::TRegistryCommand::Repair, [](kv::TRegistryForm&) {},
+      [](kv::TRegistryForm& f) { return f.Engine().Registry().CountIndexOrderFaults() == 0; });
 }
 BENCHMARK(BM_RepairNameOrder)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,8 @@
 #include "platform/atomic_replace.h"
 #include "platform/file_handle.h"
 #include "registries/registry.h"
+#include "registries/registry_detail.h"
+#include "registries/registry_file.h"
 #include "registries/registry_window.h"
 #include "registries/translation_registry.h"
 
@@ -193,17 +195,24 @@ void TRegistryWindow::SortRegistry(TRegistrySortMode mode) {
     std::vector<std::pair<int32_t, int32_t>> keyed;  // key, position
     keyed.reserve(static_cast<size_t>(highest));
     {
+      // The member file is read in blocks; the use count is in the record,
+      // the other keys ask the member's files.
       TFilesBracket files(*registry_);
-      TRegistryMemberRecord record;
-      for (int32_t p = 1; p <= highest; ++p) {
+      TRegistryFile mem;
+      mem.Open(registry_->GetFileStem() + ".mem", false, false);
+      bool stopped = false;
+      registry_detail::ForEachRecordOf(mem, [&](int32_t p, const TRegistryMemberRecord& record) {
+        if (stopped || p > highest) return;
         if (p % every == 0) {
           box.ShowDone(p);
-          if (box.Break()) break;  // the part sorted so far is used
+          if (box.Break()) {
+            stopped = true;  // the part sorted so far is used
+            return;
+          }
         }
-        if (!registry_->GetMemberRecord(p, record) || record.TextOffset == 0) continue;
-        const int32_t key = mode == TRegistrySortMode::Frequency ? record.UseCount : SortKey(mode, p);
-        keyed.emplace_back(key, p);
-      }
+        if (record.TextOffset == 0) return;
+        keyed.emplace_back(mode == TRegistrySortMode::Frequency ? record.UseCount : SortKey(mode, p), p);
+      });
     }
     box.AddMessage("Sorting", false);
     // Largest key first; equal keys keep the order of positions.

@@ -272,6 +272,7 @@ TEST_F(RegistrySubsetsFormTest, ReplaceAllRefusesRecursionAndRenamesEachMemberOn
   TRegistryReplaceDialog* d = f.ReplaceDialog();
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(d->isVisible());
+  d->grab().save(QString::fromStdString((fs::temp_directory_path() / "registry_replace.png").string()));
   auto replaceAll = [&](const char* from, const char* to) {
     d->FindText->setText(from);
     d->ReplaceText->setText(to);
