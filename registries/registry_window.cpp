@@ -112,6 +112,8 @@ bool TRegistryWindow::Setup() {
     return false;
   }
   registry_->SetSubset(0);
+  // A sort result belongs to the window that showed it.
+  registry_->KeySorted = false;
   if (registry_->SubsetCount(0) == 0) {
     ShowInformation(registry_->Name() + " registry is empty");
     registry_ = nullptr;

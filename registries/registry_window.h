@@ -50,6 +50,32 @@ TEscapeAction EscapeAction(TEscapeFocus focus, bool comboEmpty, bool editorEditi
 // a byte while a name is looked up.
 inline constexpr int MaxFindText = 255;
 
+// What the registry window's find and replace dialogs hand over.
+enum class TRegistryFindMode : uint8_t { Search, FindFirst };
+struct TRegistryFind {
+  std::string Text;  // UTF-8
+  bool MatchCase = false;
+  bool WholeWord = false;
+  bool Down = true;
+};
+
+enum class TRegistrySortMode : uint8_t { Frequency, Priority, FileSize };
+
+// A registry search in `current` of `all` members is left to the search
+// engine (which reads the whole names file) unless the subset is small for
+// the text's length: d = min(2.5^length + 1, 400), the engine when
+// current >= all / d.
+bool SearchUsesEngine(int32_t all, int32_t current, size_t textLength);
+// The sort key of a hit that puts hits in name order, largest first: the
+// highest position less the member's index in the whole registry, plus 1.
+int32_t NameOrderKey(int32_t highest, int32_t index);
+// The priority of a member for the sort: more users first; among equal use
+// counts, small files whose users have small ordinals first. fileSize < 0:
+// no file.
+int32_t PriorityKey(int32_t useCount, double meanOrdinal, int64_t fileSize);
+// "n substitution(s) done".
+std::string SubstitutionsDone(int32_t count);
+
 // The status labels of the current member.
 struct TRegistryLabels {
   std::string Index, Users, Position, Slot, Path;
@@ -108,6 +134,15 @@ class IRegistryWindowView {
   virtual void FocusEditor() = 0;
   virtual void FocusUsers() = 0;
   virtual void CloseWindow() = 0;
+  // The find dialog (modeless) for a registry search or a find among the
+  // names, and the replace dialog; both preset with the text.
+  virtual void OpenFindDialog(TRegistryFindMode mode, const std::string& text) = 0;
+  virtual void OpenReplaceDialog(const std::string& text) = 0;
+  virtual void CloseFindDialogs() = 0;
+  // A sort result is shown: the find box is emptied, disabled and greyed.
+  virtual void SetSortedView(bool sorted) = 0;
+  virtual void SetFindBoxText(const std::string& utf8) = 0;
+  virtual void FocusList() = 0;
 };
 
 class TRegistryWindow {
@@ -172,7 +207,43 @@ class TRegistryWindow {
   void Accept();
   static IRegistryLinkTarget* LinkTarget;
 
+  // Subsets, searches and replacements (registry_window_search.cpp,
+  // registry_window_subsets.cpp).
+  void SwitchSubset(int subset);
+  // The find dialog's confirmation: a registry search into the next subset,
+  // or in find-first mode the next name that holds the text.
+  void SearchMembers(TRegistryFindMode mode, const TRegistryFind& find);
+  // From the current member in the find's direction; false when not found.
+  bool FindText(const TRegistryFind& find);
+  void ReplaceCurrent(const TRegistryFind& find, const std::string& replacement);
+  // The number of substitutions made.
+  int32_t ReplaceAll(const TRegistryFind& find, const std::string& replacement);
+  void SortRegistry(TRegistrySortMode mode);
+  // The text the find and replace dialogs share.
+  const std::string& SearchText() const { return lastFind_.Text; }
+  bool Busy() const { return busy_; }
+
+  // The tools (registry_window_tools.cpp).
+  void DeleteUnused();
+  std::string SizeStatisticsReport();
+
  private:
+  // The subset the next building command writes; false in the last one.
+  bool TakeTargetSubset(int& target);
+  void ScanSubset(const TRegistryFind& find, int target);
+  void PreviousSubset();
+  void NextSubset();
+  void DeleteCurrentSubset();
+  void LeaveSortedSubset(int below);
+  void UseSortedSubset();
+  int32_t SortKey(TRegistrySortMode mode, int32_t position);
+  void ExtractToSubset();
+  void MatchToSubset();
+  void SelectFormat();
+  void SelectUntranslated();
+  void Repair();
+  void ShowSizeStatistics();
+
   void ShowPreview(int32_t position);
   void ShowTextMember(int32_t position);
   void ShowLabelsOf(int32_t index, int32_t position, const std::string& fileName, bool deleted);
@@ -201,6 +272,8 @@ class TRegistryWindow {
   std::deque<std::string> history_;
   TLinkRequest link_;
   bool acceptEnabled_ = false;
+  TRegistryFind lastFind_;  // the last find, for Find next
+  bool busy_ = false;
 };
 
 }  // namespace kv

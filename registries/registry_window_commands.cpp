@@ -24,10 +24,10 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::CopyPath, "&Copy path", "", M::Edit, Later},
     {C::OverwriteFile, "&Overwrite file", "", M::Edit},
     {C::Utf8Codes, "UTF-8 codes", "", M::Edit},
-    {C::Find, "&Find", "Ctrl+S", M::Search, Later},
-    {C::FindFirst, "Find first", "Ctrl+F", M::Search, Later},
-    {C::FindNext, "Find &next", "F3", M::Search, Later},
-    {C::FindAndReplace, "Find and &replace", "Ctrl+R", M::Search, Later},
+    {C::Find, "&Find", "Ctrl+S", M::Search},
+    {C::FindFirst, "Find first", "Ctrl+F", M::Search},
+    {C::FindNext, "Find &next", "F3", M::Search},
+    {C::FindAndReplace, "Find and &replace", "Ctrl+R", M::Search},
     {C::ApplyFilter, "&Apply filter", "", M::Search, Later},
     {C::Rename, "&Rename", "F6", M::Top},
     {C::Delete, "&Delete", "", M::Top},
@@ -35,24 +35,24 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::ImportText, "Import text", "", M::Tools, Later},
     {C::ExportFile, "Export file", "", M::Tools},
     {C::ExportAsText, "Export as text", "", M::Tools, Later},
-    {C::SortForFrequency, "Sort for frequency", "", M::Tools, Later},
-    {C::SortForSize, "Sort for size", "", M::Tools, Later},
-    {C::SortForPriority, "Sort for priority", "", M::Tools, Later},
+    {C::SortForFrequency, "Sort for frequency", "", M::Tools},
+    {C::SortForSize, "Sort for size", "", M::Tools},
+    {C::SortForPriority, "Sort for priority", "", M::Tools},
     {C::InternalizeFiles, "Internalize files", "", M::Tools, Later},
-    {C::Repair, "Repair", "", M::Tools, Later},
-    {C::DeleteUnused, "Delete unused", "", M::Tools, Later},
-    {C::SizeStatistics, "Size statistics", "", M::Tools, Later},
+    {C::Repair, "Repair", "", M::Tools},
+    {C::DeleteUnused, "Delete unused", "", M::Tools},
+    {C::SizeStatistics, "Size statistics", "", M::Tools},
     {C::AddPredefinedTemplates, "Add predefined templates", "", M::Tools, Later},
     {C::GenerateElements, "Generate elements", "", M::Tools, Later},
-    {C::ExtractToSubset, "&Extract to subset", "Shift+Ctrl+Return", M::Selection, Later},
+    {C::ExtractToSubset, "&Extract to subset", "Shift+Ctrl+Return", M::Selection},
     {C::SelectAll, "&Select all", "", M::Selection},
     {C::UnselectAll, "&Unselect all", "", M::Selection},
-    {C::PreviousSubset, "Previous subset", "Alt+Left", M::Subset, Later},
-    {C::NextSubset, "Next subset", "Alt+Right", M::Subset, Later},
-    {C::DeleteSubset, "Delete subset", "", M::Subset, Later},
-    {C::MatchToSubset, "&Match to subset", "", M::Subset, Later},
-    {C::SelectFormat, "Select format", "", M::Subset, Later},
-    {C::SelectUntranslated, "Select untranslated", "", M::Subset, Later},
+    {C::PreviousSubset, "Previous subset", "Alt+Left", M::Subset},
+    {C::NextSubset, "Next subset", "Alt+Right", M::Subset},
+    {C::DeleteSubset, "Delete subset", "", M::Subset},
+    {C::MatchToSubset, "&Match to subset", "", M::Subset},
+    {C::SelectFormat, "Select format", "", M::Subset},
+    {C::SelectUntranslated, "Select untranslated", "", M::Subset},
     {C::Close, "&Close", "Ctrl+F4", M::Top},
     {C::Insert, "Insert", "", M::Buttons, Later},
     {C::Accept, "Accept", "", M::Buttons},
@@ -86,6 +86,7 @@ bool HasObjectFiles(TRegistryKind kind) { return kind >= rkImage && kind <= rkPr
 
 TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryCommandContext& c) {
   const bool full = c.Access == amFullAccess;
+  const bool writable = c.Access != amReadOnly;
   const bool any = c.Count > 0;
   const TRegistryKind k = c.Kind;
   // Windows whose users are not elements, or that embed an editor of their own.
@@ -117,34 +118,38 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
       s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE);
       break;
     case C::AddPredefinedTemplates: s.Visible = k == rkTemplate; break;
+    // Searches and subsets write the registry's subset files.
+    case C::Find: s.Enabled = writable && any; break;
+    case C::FindFirst:
+    case C::FindNext: s.Enabled = any; break;
+    case C::FindAndReplace: s.Enabled = full && any; break;
+    case C::SortForFrequency:
+    case C::SortForSize:
+    case C::ExtractToSubset:
+    case C::MatchToSubset: s.Enabled = writable && any; break;
+    case C::SortForPriority:
+      s.Visible = HasObjectFiles(k);
+      s.Enabled = writable && any;
+      break;
+    case C::SelectFormat: s.Enabled = writable && any && (k == rkText || k == rkImage); break;
+    case C::SelectUntranslated: s.Enabled = writable && any && k == rkText && c.HasTranslations; break;
+    case C::PreviousSubset: s.Enabled = c.Subset > 0; break;
+    case C::NextSubset: s.Enabled = c.Subset < 5 && c.NextSubsetExists; break;
+    case C::DeleteSubset: s.Enabled = full && c.Subset > 0; break;
+    case C::Repair: s.Enabled = full; break;
+    case C::DeleteUnused: s.Enabled = full && any; break;
+    case C::SizeStatistics: s.Enabled = any; break;
     case C::BrowseCurrent:
     case C::BrowseAll:
     case C::Play:
     case C::EditTranslation:
     case C::CopyPath:
-    case C::Find:
-    case C::FindFirst:
-    case C::FindNext:
-    case C::FindAndReplace:
     case C::ApplyFilter:
     case C::ImportFiles:
     case C::ImportText:
     case C::ExportAsText:
-    case C::SortForFrequency:
-    case C::SortForSize:
-    case C::SortForPriority:
     case C::InternalizeFiles:
-    case C::Repair:
-    case C::DeleteUnused:
-    case C::SizeStatistics:
     case C::GenerateElements:
-    case C::ExtractToSubset:
-    case C::PreviousSubset:
-    case C::NextSubset:
-    case C::DeleteSubset:
-    case C::MatchToSubset:
-    case C::SelectFormat:
-    case C::SelectUntranslated:
     case C::Insert: break;
   }
   if (RegistryCommandRow(id).Later) s.Enabled = false;

@@ -94,6 +94,9 @@ struct TRegistryCommandContext {
   TAccessMode Access = amFullAccess;
   int32_t Count = 0;        // members of the current subset
   bool Linking = false;     // a link request waits and the window may accept
+  int Subset = 0;           // the subset shown
+  bool NextSubsetExists = false;  // the file of the subset above exists
+  bool HasTranslations = false;   // the collection has a translation registry
 };
 
 struct TRegistryCommandState {

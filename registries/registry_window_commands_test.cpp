@@ -82,7 +82,16 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
       {C::EditText, rkImage, amFullAccess, 1, false, false},
       {C::Path, rkImage, amFullAccess, 1, false, true},
       {C::Path, rkText, amFullAccess, 1, false, false},
-      {C::Find, rkText, amFullAccess, 3, false, false},
+      {C::Find, rkText, amFullAccess, 3, false, true},
+      {C::Find, rkText, amReadOnly, 3, false, false},  // it writes a subset file
+      {C::FindFirst, rkText, amReadOnly, 3, false, true},
+      {C::FindAndReplace, rkText, amLearnOnly, 3, false, false},
+      {C::SortForFrequency, rkText, amLearnOnly, 3, false, true},
+      {C::SortForFrequency, rkText, amReadOnly, 3, false, false},
+      {C::SelectFormat, rkSound, amFullAccess, 3, false, false},
+      {C::SelectFormat, rkImage, amFullAccess, 3, false, true},
+      {C::Repair, rkText, amLearnOnly, 3, false, false},
+      {C::PreviousSubset, rkText, amFullAccess, 3, false, false},  // subset 0
   };
   for (const TCase& c : cases) {
     TRegistryCommandContext context{c.Kind, c.Access, c.Count, c.Linking};
@@ -90,6 +99,17 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
         << RegistryCommandRow(c.Command).Caption << " kind " << int(c.Kind) << " access " << int(c.Access);
   }
   EXPECT_FALSE(RegistryCommandState(C::AddPredefinedTemplates, {rkText}).Visible);
+  EXPECT_FALSE(RegistryCommandState(C::SortForPriority, {rkText}).Visible);
+  EXPECT_TRUE(RegistryCommandState(C::SortForPriority, {rkVideo}).Visible);
+  // The chain: back from any subset above 0, on only where a subset file is above.
+  TRegistryCommandContext inSubset{rkText, amLearnOnly, 3, false, 2, false};
+  EXPECT_TRUE(RegistryCommandState(C::PreviousSubset, inSubset).Enabled);
+  EXPECT_FALSE(RegistryCommandState(C::NextSubset, inSubset).Enabled);
+  EXPECT_FALSE(RegistryCommandState(C::DeleteSubset, inSubset).Enabled) << "needs full access";
+  inSubset.NextSubsetExists = true;
+  EXPECT_TRUE(RegistryCommandState(C::NextSubset, inSubset).Enabled);
+  inSubset.Subset = 5;
+  EXPECT_FALSE(RegistryCommandState(C::NextSubset, inSubset).Enabled);
 }
 
 }  // namespace

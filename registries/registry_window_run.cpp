@@ -58,6 +58,37 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::Close: view_.CloseWindow(); break;
     case C::Accept: Accept(); break;
     case C::Add: Add(); break;
+    case C::Find:
+      if (int target = 0; TakeTargetSubset(target)) {
+        // The subset a search writes goes first: an old result never
+        // stands for the new one.
+        registry_->UnloadMembers(target);
+        std::error_code ec;
+        fs::remove(registry_->GetSubsetFileName(target), ec);
+        view_.OpenFindDialog(TRegistryFindMode::Search, lastFind_.Text);
+      }
+      break;
+    case C::FindFirst: view_.OpenFindDialog(TRegistryFindMode::FindFirst, lastFind_.Text); break;
+    case C::FindNext:
+      if (lastFind_.Text.empty())
+        view_.OpenFindDialog(TRegistryFindMode::FindFirst, lastFind_.Text);
+      else if (FindText(lastFind_))
+        view_.FocusList();
+      break;
+    case C::FindAndReplace: view_.OpenReplaceDialog(lastFind_.Text); break;
+    case C::SortForFrequency: SortRegistry(TRegistrySortMode::Frequency); break;
+    case C::SortForSize: SortRegistry(TRegistrySortMode::FileSize); break;
+    case C::SortForPriority: SortRegistry(TRegistrySortMode::Priority); break;
+    case C::Repair: Repair(); break;
+    case C::DeleteUnused: DeleteUnused(); break;
+    case C::SizeStatistics: ShowSizeStatistics(); break;
+    case C::ExtractToSubset: ExtractToSubset(); break;
+    case C::PreviousSubset: PreviousSubset(); break;
+    case C::NextSubset: NextSubset(); break;
+    case C::DeleteSubset: DeleteCurrentSubset(); break;
+    case C::MatchToSubset: MatchToSubset(); break;
+    case C::SelectFormat: SelectFormat(); break;
+    case C::SelectUntranslated: SelectUntranslated(); break;
     // Commands whose engines come with later work stay disabled; their
     // availability never lets them get here.
     case C::BrowseCurrent:
@@ -65,30 +96,13 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::Play:
     case C::EditTranslation:
     case C::CopyPath:
-    case C::Find:
-    case C::FindFirst:
-    case C::FindNext:
-    case C::FindAndReplace:
     case C::ApplyFilter:
     case C::ImportFiles:
     case C::ImportText:
     case C::ExportAsText:
-    case C::SortForFrequency:
-    case C::SortForSize:
-    case C::SortForPriority:
     case C::InternalizeFiles:
-    case C::Repair:
-    case C::DeleteUnused:
-    case C::SizeStatistics:
     case C::AddPredefinedTemplates:
     case C::GenerateElements:
-    case C::ExtractToSubset:
-    case C::PreviousSubset:
-    case C::NextSubset:
-    case C::DeleteSubset:
-    case C::MatchToSubset:
-    case C::SelectFormat:
-    case C::SelectUntranslated:
     case C::Insert: break;
   }
 }
@@ -99,6 +113,12 @@ TRegistryCommandContext TRegistryWindow::Context() const {
   c.Access = CollectionAccess;
   c.Count = Count();
   c.Linking = Linking();
+  if (registry_) {
+    c.Subset = registry_->CurrentSubset();
+    std::error_code ec;
+    c.NextSubsetExists = c.Subset < 5 && fs::exists(registry_->GetSubsetFileName(c.Subset + 1), ec);
+    c.HasTranslations = Database && Database->Registries.Get(rkTranslation) != nullptr;
+  }
   return c;
 }
 

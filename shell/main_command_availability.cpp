@@ -150,7 +150,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::GoToElement: return Usable(open);
     case C::GoToAncestor: return Usable(shown);
     case C::FindElements: return {writable, open && writable};
-    case C::FindTexts: return Both(writable);
+    // The found texts become a subset file of the text registry.
+    case C::FindTexts: return {writable, open && writable};
     // The searches write their result into the collection's subsets folder.
     case C::FindSelection: return {writable, shown && writable};
     case C::FindUnicode: return {writable, open && writable};

@@ -195,8 +195,7 @@ constexpr TMainCommandRow Commands[] = {
     F(C::GoToAncestor, M::Search, "MIGoToAncestor", "Go to ancestor", E::Ancestor, "Alt+P"),
     R(C::FindElements, M::Search, "MIFindElements", "&Find elements", "Ctrl+F", Sep,
       "Find a text substring in the current collection"),
-    // The registry window that shows found texts comes with later work.
-    R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", nullptr, Later),
+    R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", nullptr),
     R(C::FindSelection, M::Search, "MIFindSelection", "Find selection", nullptr, 0,
       "Find elements containing the currently selected text"),
     R(C::FindUnicode, M::Search, "MIFindUnicode", "Find &Unicode", nullptr, 0,

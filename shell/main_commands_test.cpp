@@ -78,7 +78,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::ComponentMenu, "VVV VVV AAA AAA"},
       {C::NextComponent, "--A --A --A --A"},
       {C::PlainText, "--A --A --A --A"},
-      {C::FindTexts, "-VV -VV -VV -VV"},
+      {C::FindTexts, "-AA -AA -AA -AA"},
       {C::Mercy, "-AA -AA -AA -AA"},
       {C::RandomReview, "-AA -AA -AA -AA"},
       {C::Memorize, "-AA -AA -AA -AA"},

@@ -24,9 +24,12 @@
 #include <map>
 
 #include "foundation/shell_services.h"
+#include "foundation/ui/find_dialog.h"
 #include "registries/member_controls.h"
+#include "registries/registry.h"
 #include "registries/ui/member_views.h"
 #include "registries/ui/registry_member_model.h"
+#include "registries/ui/registry_replace_dialog.h"
 #include "registries/ui/registry_web_view.h"
 
 namespace kv {
@@ -325,6 +328,8 @@ void TRegistryForm::RowChosen(const QModelIndex& index) {
 }
 
 void TRegistryForm::Typed(const QString& text) {
+  // A sort result is not in name order: nothing to look up there.
+  if (engine_.Registry().KeySorted) return;
   engine_.LocateByName(text.toStdString());
   RefreshCommands();
 }
@@ -449,6 +454,69 @@ void TRegistryForm::FocusUsers() { ElementListBox->setFocus(); }
 
 void TRegistryForm::CloseWindow() { close(); }
 
+// ---------------------------------------------------------------- find and replace
+
+void TRegistryForm::OpenFindDialog(TRegistryFindMode mode, const std::string& text) {
+  CloseFindDialogs();
+  if (!findDialog_) {
+    findDialog_ = new TFindDialog(this, [this](const TFindRequest& r) {
+      TRegistryFind find;
+      find.Text = r.Text;
+      find.MatchCase = r.MatchCase;
+      find.WholeWord = r.WholeWord;
+      find.Down = !r.Backward;
+      engine_.SearchMembers(findMode_, find);
+      if (findMode_ == TRegistryFindMode::FindFirst && findDialog_->isVisible()) findDialog_->raise();
+      if (isVisible()) RefreshCommands();
+    });
+    findDialog_->setObjectName("RegistryFindDialog");
+  }
+  findMode_ = mode;
+  // A registry search goes through the whole subset.
+  findDialog_->SetDirectionEnabled(mode == TRegistryFindMode::FindFirst);
+  findDialog_->Open(text);
+}
+
+void TRegistryForm::OpenReplaceDialog(const std::string& text) {
+  CloseFindDialogs();
+  if (!replaceDialog_) {
+    replaceDialog_ = new TRegistryReplaceDialog(
+        this, [this](TReplaceAction action, const TRegistryFind& find, const std::string& replacement) {
+          switch (action) {
+            case TReplaceAction::Find: engine_.FindText(find); break;
+            case TReplaceAction::Replace:
+              engine_.ReplaceCurrent(find, replacement);
+              engine_.FindText(find);
+              break;
+            case TReplaceAction::ReplaceAll: engine_.ReplaceAll(find, replacement); break;
+          }
+          if (isVisible()) RefreshCommands();
+        });
+    replaceDialog_->setObjectName("RegistryReplaceDialog");
+  }
+  replaceDialog_->Open(text);
+}
+
+void TRegistryForm::CloseFindDialogs() {
+  if (findDialog_) findDialog_->hide();
+  if (replaceDialog_) replaceDialog_->hide();
+}
+
+void TRegistryForm::SetSortedView(bool sorted) {
+  if (sorted) ComboBox1->setEditText({});
+  ComboBox1->setEnabled(!sorted);
+  ComboBox1->setStyleSheet(sorted ? "QComboBox { background: palette(dark); }" : QString());
+}
+
+void TRegistryForm::SetFindBoxText(const std::string& utf8) {
+  const bool was = syncing_;
+  syncing_ = true;
+  ComboBox1->setEditText(Q(utf8));
+  syncing_ = was;
+}
+
+void TRegistryForm::FocusList() { MemberListBox->setFocus(); }
+
 void TRegistryForm::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     // Leaving the window saves the edits; Accept waits for a new request.
@@ -460,6 +528,7 @@ void TRegistryForm::changeEvent(QEvent* event) {
 }
 
 void TRegistryForm::closeEvent(QCloseEvent* event) {
+  CloseFindDialogs();
   engine_.SaveEdits();
   engine_.EndLink();
   // The kind is no longer open: the next request makes a new window.
@@ -496,6 +565,14 @@ bool AnyRegistryWindowOpen() {
   for (const TRegistryForm* w : Windows)
     if (w) return true;
   return false;
+}
+
+bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent) {
+  if (!OpenRegistryWindow(kind, parent)) return false;
+  TRegistryForm* form = RegistryWindow(kind);
+  form->Engine().SwitchSubset(subset);
+  form->RefreshCommands();
+  return true;
 }
 
 void CloseRegistryWindows() {

@@ -24,7 +24,9 @@ class QToolBar;
 
 namespace kv {
 
+class TFindDialog;
 class TLabelImageView;
+class TRegistryReplaceDialog;
 class TRegistryMemberModel;
 class TRegistryWebView;
 
@@ -73,6 +75,15 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   void FocusEditor() override;
   void FocusUsers() override;
   void CloseWindow() override;
+  void OpenFindDialog(TRegistryFindMode mode, const std::string& text) override;
+  void OpenReplaceDialog(const std::string& text) override;
+  void CloseFindDialogs() override;
+  void SetSortedView(bool sorted) override;
+  void SetFindBoxText(const std::string& utf8) override;
+  void FocusList() override;
+  // The find and replace dialogs, made on first use.
+  TFindDialog* FindDialog() const { return findDialog_; }
+  TRegistryReplaceDialog* ReplaceDialog() const { return replaceDialog_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,6 +105,9 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   QStackedWidget* preview_ = nullptr;
   std::vector<std::pair<TRegistryCommand, QAction*>> actions_;
   std::vector<std::pair<TRegistryCommand, QPushButton*>> buttons_;
+  TFindDialog* findDialog_ = nullptr;
+  TRegistryFindMode findMode_ = TRegistryFindMode::Search;
+  TRegistryReplaceDialog* replaceDialog_ = nullptr;
   int32_t modelCount_ = -1;
   bool syncing_ = false;
 };
@@ -108,5 +122,7 @@ TRegistryForm* RegistryWindow(TRegistryKind kind);
 void CloseRegistryWindows();
 // True while any registry window is open.
 bool AnyRegistryWindowOpen();
+// Opens the registry window of the kind on a subset (a search result).
+bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent);
 
 }  // namespace kv

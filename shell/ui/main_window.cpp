@@ -1,3 +1,5 @@
+#include "contents/engine_registry_search.h"
+#include "foundation/ui/find_dialog.h"
 #include "shell/ui/main_window.h"
 
 #include <QAction>
@@ -56,6 +58,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   KV8Main = this;
   repairDialog_ = std::make_unique<TQtRepairOptionsDialog>();
   previousRepairDialog_ = RepairOptionsDialogSeam.Install(repairDialog_.get());
+  registrySearch_ = std::make_unique<TEngineRegistrySearch>();
+  previousRegistrySearch_ = RegistrySearchSeam.Install(registrySearch_.get());
   OnHalt = [] {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -111,6 +115,7 @@ TKV8Main::~TKV8Main() {
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
+  RegistrySearchSeam.Install(previousRegistrySearch_);
   // The browsers go while the collection is open. The engine ends the
   // session in its destructor and may call back into this window on the way:
   // shell_ stays set until it is gone, and the tree windows stay until then.

@@ -44,7 +44,10 @@ namespace kv {
 class TBrowserWindows;
 class TContentsWindows;
 class TTimeBar;
+class TFindDialog;
 class TFindElementsDialog;
+class IRegistrySearch;
+struct TFindRequest;
 class TContents;
 class TSearchEngine;
 
@@ -182,6 +185,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void OpenFindElements();
   void CloseFindElements();
   void RunElementSearch();
+  // "Find texts": the find dialog for a search of the text registry, whose
+  // result the text registry window shows as a subset.
+  void OpenFindTexts();
+  void RunTextSearch(const TFindRequest& request);
   // "Find selection": the elements whose texts hold the text selected in
   // the element window.
   void FindSelection();
@@ -210,6 +217,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   std::unique_ptr<TContentsWindows> contents_;
   std::unique_ptr<TBrowserWindows> browsers_;
   std::unique_ptr<TFindElementsDialog> findDialog_;
+  std::unique_ptr<TFindDialog> findTexts_;
+  // The registry window's registry search runs on the search engine.
+  std::unique_ptr<IRegistrySearch> registrySearch_;
+  IRegistrySearch* previousRegistrySearch_ = nullptr;
   std::unique_ptr<TStatsForm> stats_;
   std::unique_ptr<IStatisticsHost> statisticsHost_;
   std::unique_ptr<IWorkloadHost> workloadHost_;

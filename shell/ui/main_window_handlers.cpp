@@ -257,8 +257,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ComposeOther:
     case C::ContentsMenu:
     case C::BrowserMenu:
-    case C::RegistryMenu:
-    case C::FindTexts: break;
+    case C::RegistryMenu: break;
+    case C::FindTexts: OpenFindTexts(); break;
     case C::Tasklist: OpenTaskManager(); break;
     case C::TextRegistry: OpenRegistryWindow(rkText, this); break;
     case C::ImageRegistry: OpenRegistryWindow(rkImage, this); break;

@@ -18,6 +18,8 @@
 #include "contents/ui/find_unicode_dialog.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/ui/find_dialog.h"
+#include "registries/ui/registry_form.h"
 #include "shell/ui/main_window.h"
 
 namespace kv {
@@ -90,6 +92,42 @@ void TKV8Main::RunElementSearch() {
   TSearchEngine engine(shell_->Db());
   if (!RunSearchEngine(engine) && SearchSettings.FoundCount == 0) return;
   ShowElementResult(engine);
+}
+
+void TKV8Main::OpenFindTexts() {
+  if (!shell_->Db().CollectionOpen) return;
+  CloseFindElements();
+  // The text registry window shows the result: an open one would show a
+  // subset the search replaces.
+  if (TRegistryForm* open = RegistryWindow(rkText)) open->close();
+  if (!findTexts_) {
+    findTexts_ = std::make_unique<TFindDialog>(this, [this](const TFindRequest& r) { RunTextSearch(r); });
+    findTexts_->setObjectName("FindTextsDialog");
+    findTexts_->setWindowFlag(Qt::Window);
+    // The search goes through the whole registry.
+    findTexts_->SetDirectionEnabled(false);
+  }
+  findTexts_->Open(SearchSettings.SearchText);
+}
+
+void TKV8Main::RunTextSearch(const TFindRequest& request) {
+  if (findTexts_) findTexts_->hide();
+  if (TRegistryForm* open = RegistryWindow(rkText)) open->close();
+  TakeFindSettings(SearchSettings, CutAtCharacter(request.Text), request.MatchCase, request.WholeWord);
+  SearchSettings.Kind = TSearchKind::Texts;
+  SearchSettings.RegistryKind = rkText;
+  SearchSettings.Subset = 0;
+  TSearchEngine engine(shell_->Db());
+  {
+    TSearchScope scope(*this);
+    engine.RunEngine(false);
+  }
+  if (engine.NothingFound()) {
+    ShowInformation(engine.NothingFoundText());
+    OpenRegistrySubset(rkText, SearchSettings.Subset, this);
+    return;
+  }
+  OpenRegistrySubset(rkText, SearchSettings.Subset + 1, this);
 }
 
 void TKV8Main::FindSelection() {
