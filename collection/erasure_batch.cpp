@@ -1,9 +1,11 @@
 #include "collection/erasure_batch.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
 #include "collection/database.h"
+#include "collection/file_guard.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_history.h"
 #include "foundation/errors.h"
@@ -31,6 +33,43 @@ void LetGoOfErasedRecord(TDatabase& db, int32_t element, const TItemInfo& before
   if (before.HistoryHead != 0) {
     int32_t head = before.HistoryHead;  // the record is packed: no reference into it
     db.RepetitionHistory().DeleteElementHistory(element, head);
+  }
+}
+
+void NoteEveryDayChain(TDatabase& db) {
+  if (!db.DayChains.Active()) return;
+  TWorkloadGuard workload(db);
+  TElementInfoGuard info(db);
+  const int64_t records = db.ElementInfoFile.RecordCount();
+  std::vector<int32_t> next(static_cast<size_t>(records) + 1, 0);
+  {
+    constexpr int64_t Block = 1 << 16;
+    std::vector<TItemInfo> block(static_cast<size_t>(std::min(Block, records)));
+    for (int64_t first = 0; first < records; first += Block) {
+      const int64_t count = std::min(Block, records - first);
+      db.ElementInfoFile.ReadRange(first, count, block.data());
+      for (int64_t i = 0; i < count; ++i) next[static_cast<size_t>(first + i + 1)] = block[static_cast<size_t>(i)].NextScheduled;
+    }
+  }
+  std::vector<TWorkloadRecord> days(static_cast<size_t>(db.WorkloadFile.RecordCount()));
+  db.WorkloadFile.ReadRange(0, static_cast<int64_t>(days.size()), days.data());
+  std::vector<int32_t> chain;
+  for (size_t d = 0; d < days.size(); ++d) {
+    const int32_t day = static_cast<int32_t>(d) + 1;
+    if (!db.DayChains.MayNote(day)) continue;
+    const TWorkloadRecord& w = days[d];
+    const int64_t limit = 2 * (int64_t{w.ScheduledItems} + w.ScheduledTopics) + 2;
+    chain.clear();
+    bool sound = true;
+    for (int32_t e = w.FirstScheduled; e != 0; e = next[static_cast<size_t>(e)]) {
+      sound = e >= 1 && e <= records && static_cast<int64_t>(chain.size()) < limit;
+      if (!sound) break;
+      chain.push_back(e);
+    }
+    if (sound)
+      db.DayChains.Note(day, chain);
+    else
+      db.DayChains.Refuse(day);
   }
 }
 

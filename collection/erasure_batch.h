@@ -67,6 +67,14 @@ class TErasureBatch {
   std::unordered_set<int32_t> parents_;               // of the erased elements held
 };
 
+// Notes the chain of every day of the schedule in the collection's day
+// chain index (a batch runs), from one read of the element file in blocks:
+// for a run that takes elements out of most days, where walking each day's
+// chain on its first removal reads every scheduled record on its own. Days
+// already noted or refused are left as they are; a chain that leaves the
+// file or runs longer than twice its counts is refused (its removals walk).
+void NoteEveryDayChain(TDatabase& db);
+
 // Lets go the members (title, comment, template) and the history an erased
 // element's record named; failures are thrown.
 void LetGoOfErasedRecord(TDatabase& db, int32_t element, const TItemInfo& before);

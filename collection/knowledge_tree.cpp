@@ -627,6 +627,9 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
     {
       TErasureBatch erasures(*this);
       try {
+        // A large branch takes its memorized elements out of most days:
+        // their chains are read at once, not walked a record at a time.
+        if (GetContentsRecord(n).DescendantCount >= 256) NoteEveryDayChain(*this);
         const int64_t limit = ContentsFile.RecordCount();
         for (int64_t steps = 0;; ++steps) {
           if (steps > limit) CycleError(n);

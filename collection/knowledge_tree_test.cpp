@@ -307,6 +307,32 @@ TEST_F(KnowledgeTree, ABranchDeletionWritesInRunsAndLetsItsTitlesGo) {
   EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
 }
 
+// A large branch reads the day chains at once: its memorized items leave
+// chains they share with items that stay, and each chain keeps those.
+TEST_F(KnowledgeTree, ALargeBranchLeavesTheDayChainsItSharesWhole) {
+  auto& db = s.Db;
+  const int32_t a = s.AddPendingElement(etTopic);
+  int32_t kept = 0;
+  for (int i = 0; i < 3 * 128; ++i) {
+    const bool inBranch = i % 3 != 0;
+    const int32_t e = s.AddPendingElement(etItem, inBranch ? a : 1);
+    ASSERT_TRUE(db.CommitElement(e, 2 + i % 5, true));
+    db.FinalDrillQueue->Remove(e);
+    if (!inBranch) ++kept;
+  }
+  ASSERT_GE(db.GetDescendantCount(a), 256);
+  db.DeleteBranch(a);
+  EXPECT_TRUE(db.IsDeleted(a));
+  EXPECT_EQ(+db.DataRecord.MemorizedElements, kept);
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+  s.Close();
+  ASSERT_TRUE(s.Open());
+  TConsistencyOptions options;
+  options.Retention = false;  // no repetition made: no retention records
+  const std::vector<std::string> faults = CheckCollectionConsistency(db, options);
+  EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+}
+
 TEST_F(KnowledgeTree, BranchDeletionStopsAtAnElementBeingArranged) {
   auto& db = s.Db;
   int32_t a = s.AddElement(etTopic, 1);  // no descendants: no progress box takes the message
