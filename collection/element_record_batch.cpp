@@ -35,8 +35,10 @@ TElementRecordBatch::~TElementRecordBatch() {
   }
 }
 
-void TElementRecordBatch::ElementDone() {
-  if (++elements_ % ElementsPerWrite == 0) Write();
+bool TElementRecordBatch::ElementDone() {
+  if (++elements_ % ElementsPerWrite != 0) return false;
+  Write();
+  return true;
 }
 
 void TElementRecordBatch::Write() {

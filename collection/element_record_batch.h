@@ -31,12 +31,13 @@ class TElementRecordBatch {
   // After each element: every few thousand, what is held is written. Far
   // fewer records than the element file writes of itself (record_file.h):
   // each element writes its own record only.
-  void ElementDone();
-
- private:
+  // True when it wrote what was held.
+  bool ElementDone();
   // The held notes, then the held records; when the notes cannot be
   // written, the records stay held and the failure is thrown.
   void Write();
+
+ private:
   TDatabase& db_;
   int32_t elements_ = 0;
   TElementInfoGuard info_;

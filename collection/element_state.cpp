@@ -222,28 +222,20 @@ void TDatabase::RemoveElementInfo(int32_t element, bool markDeleted) {
       DataRecord.TotalElements = ChangedCount(DataRecord.TotalElements, -1);
       if (item) DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
     }
-    // A run of erasures writes the collection record once, at its end.
-    if (!TErasureBatch::Of(*this)) WriteKnoFile(false);
+    // A run of erasures writes the collection record once, at its end, and
+    // lets go what the record named once the record is in its file.
+    TErasureBatch* run = TErasureBatch::Of(*this);
+    if (!run) WriteKnoFile(false);
     // The members of the title, comment and template let the element go once
-    // its record no longer names them: a crash before leaves a use counted
-    // for a deleted element (recounted at the next opening), never an
-    // element naming a member that was deleted for want of users.
-    struct TNamed {
-      IRegistry* Registry;
-      int32_t Member;
-    };
-    for (TNamed named : {TNamed{Registries.TextRegistry.get(), old.Title},
-                         TNamed{Registries.CommentRegistry.get(), old.Comment},
-                         TNamed{Registries.TemplateRegistry.get(), old.Template}}) {
-      int32_t user = element;
-      if (named.Member > 0 && named.Registry) named.Registry->RemoveMemberUser(named.Member, user);
-    }
-    // The history goes once no record names it: a crash before leaves
-    // records no element reaches, never an element whose history is reused.
-    if (old.HistoryHead != 0) {
-      int32_t head = old.HistoryHead;
-      history_->DeleteElementHistory(element, head);
-    }
+    // its record no longer names them, and its history goes once no record
+    // names it: a crash before leaves a use counted for a deleted element
+    // (recounted at the next opening) or history records no element
+    // reaches, never an element naming a member that was deleted for want of
+    // users or a history that is reused.
+    if (run)
+      run->LetGoLater(element, old);
+    else
+      LetGoOfErasedRecord(*this, element, old);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot remove element information for #" + Num(element), e);
   }

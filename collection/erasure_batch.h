@@ -6,13 +6,26 @@
 // file) is written once, at the end, where erasing one element at a time
 // writes its day and the collection record each time.
 //
-// The element records are still written as each leaf goes, with the
-// journal's note of each before it: a leaf is erased before its parent, and
-// a kill must never leave an erased element above a live one (the opening
-// takes erased leaves out of the tree, bottom up). A kill before the end
-// leaves days and totals behind the element records, which the opening's
-// recovery sets right from them (session_recovery.h).
+// The erased element records are held too, and reach the file every few
+// thousand leaves and at the end (element_record_batch.h): the journal's
+// held notes first, then the records, neighbours in one write. The records
+// go by index, not in the order they were erased, so before an element
+// whose children were erased since the last write is erased itself, those
+// children reach the file: a kill at any write never leaves an erased
+// element above a live one (the opening takes erased leaves out of the
+// tree, bottom up). The members and the history an erased record named are
+// let go only once the record is in its file: a kill before leaves a use
+// counted for a deleted element, never a live record naming a member or a
+// history that was let go. A kill before the end leaves days and totals
+// behind the element records, which the opening's recovery sets right from
+// them (session_recovery.h).
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 #include "collection/day_chain_index.h"
+#include "collection/element_record_batch.h"
+#include "collection/item_info.h"
 #include "collection/workload_guard.h"
 
 namespace kv {
@@ -20,7 +33,8 @@ namespace kv {
 class TErasureBatch {
  public:
   explicit TErasureBatch(TDatabase& db);
-  // Writes the held days and the collection record; failures are reported.
+  // Writes the held records, lets go what they named, writes the held days
+  // and the collection record; failures are reported.
   ~TErasureBatch();
   TErasureBatch(const TErasureBatch&) = delete;
   TErasureBatch& operator=(const TErasureBatch&) = delete;
@@ -28,11 +42,41 @@ class TErasureBatch {
   // The run of the collection, none while none runs.
   static TErasureBatch* Of(const TDatabase& db);
 
+  // The members and the history the element's record named before it was
+  // erased, let go once the erased record is in its file.
+  void LetGoLater(int32_t element, const TItemInfo& before);
+  // Before an element is erased: its erased children, when some are held,
+  // are written first.
+  void BeforeErasing(int32_t element);
+  // After an element was erased and left its parent: every few thousand,
+  // what is held is written.
+  void ElementDone(int32_t parent);
+
  private:
+  // The outermost run writes; an inner one stands in for it.
+  TErasureBatch& Outermost();
+  // The held records, then what they named let go.
+  void Write();
+  void LetGo();
   TDatabase& db_;
   TErasureBatch* outer_;
   TWorkloadGuard workload_;
   TDayChainBatch chains_;
+  TElementRecordBatch records_;
+  std::vector<std::pair<int32_t, TItemInfo>> named_;  // erased elements as they were
+  std::unordered_set<int32_t> parents_;               // of the erased elements held
 };
+
+// Notes the chain of every day of the schedule in the collection's day
+// chain index (a batch runs), from one read of the element file in blocks:
+// for a run that takes elements out of most days, where walking each day's
+// chain on its first removal reads every scheduled record on its own. Days
+// already noted or refused are left as they are; a chain that leaves the
+// file or runs longer than twice its counts is refused (its removals walk).
+void NoteEveryDayChain(TDatabase& db);
+
+// Lets go the members (title, comment, template) and the history an erased
+// element's record named; failures are thrown.
+void LetGoOfErasedRecord(TDatabase& db, int32_t element, const TItemInfo& before);
 
 }  // namespace kv

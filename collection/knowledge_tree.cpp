@@ -621,14 +621,15 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
     // erased out of it again (session_recovery.h). A deletion stopped by the
     // user or by a damaged link keeps the leaves that went.
     // The tree records are held by the change and written once each at its
-    // end; the days by the erasures (erasure_batch.h). The element records
-    // are written as each leaf goes: an erased record must reach its file
-    // before its history and its members let it go, and before its parent
-    // is erased.
+    // end; the days and the element records by the erasures
+    // (erasure_batch.h), children's records before their parent's.
     TTreeChange batch(*this);
     {
       TErasureBatch erasures(*this);
       try {
+        // A large branch takes its memorized elements out of most days:
+        // their chains are read at once, not walked a record at a time.
+        if (GetContentsRecord(n).DescendantCount >= 256) NoteEveryDayChain(*this);
         const int64_t limit = ContentsFile.RecordCount();
         for (int64_t steps = 0;; ++steps) {
           if (steps > limit) CycleError(n);
@@ -642,12 +643,15 @@ void TDatabase::DeleteBranchElements(int32_t n, TProgressBox* box) {
             break;
           }
           // A leaf goes as a single deletion does: its record first, then
-          // its place in the tree.
+          // its place in the tree; a folder's record after its children's.
+          const int32_t parent = GetContentsRecord(b).Parent;
+          erasures.BeforeErasing(b);
           EraseElement(b);
           DeleteHierarchyElement(b);
           // Unlinking must have taken b out of the branch; otherwise the
           // tree is damaged and going on would erase the wrong elements.
           if (b != n && GetLastDescendant(n) == b) throw std::runtime_error("Cannot unlink " + ElementCaption(b));
+          erasures.ElementDone(parent);
           // The counts and the memory in use every 64 leaves: measuring the
           // memory walks the whole heap.
           if (box && (SubsetOperation.ChangedCount % 64 == 0 || b == n)) box->ShowDone(SubsetOperation.ChangedCount);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,12 @@ TEST_F(KnowledgeTree, BranchesAreDeletedBottomUpAndCancelLeavesAConsistentTree) 
   EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
 }
 
+int ElementFileWrites = 0;
+std::filesystem::path ElementFilePath;
+void CountElementFileWrites(const std::filesystem::path& file, int64_t, size_t) {
+  if (file == ElementFilePath) ++ElementFileWrites;
+}
+
 // A deleted branch writes its element, day and tree records in runs, not
 // one by one; the titles its items named are let go once their records are
 // written, and the memorized ones leave their day chains.
@@ -271,11 +278,17 @@ TEST_F(KnowledgeTree, ABranchDeletionWritesInRunsAndLetsItsTitlesGo) {
   }
   const int32_t memorized = db.DataRecord.MemorizedElements;
   const int64_t passes = KillPointsPassed();
+  ElementFileWrites = 0;
+  ElementFilePath = db.ElementInfoFile.Path();
+  WatchWrites(CountElementFileWrites);
   db.DeleteBranch(a);
+  WatchWrites(nullptr);
   // One at a time wrote about a dozen records per element; what is left is
-  // each element's record and its note, its title's use and its history:
-  // the tree, the days and the collection record are written once.
-  EXPECT_LE(KillPointsPassed() - passes, 5 * 31);
+  // each element's note (it names a title), its title's use and its
+  // history: the tree, the days, the collection record and the element
+  // records are written in runs (the items', then the folder's).
+  EXPECT_LE(ElementFileWrites, 2);
+  EXPECT_LE(KillPointsPassed() - passes, 4 * 31);
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_TRUE(db.IsDeleted(items[i])) << items[i];
     EXPECT_EQ(db.Registries.TextRegistry->GetUseCount(titles[i]), 0) << "title of " << items[i];
@@ -292,6 +305,32 @@ TEST_F(KnowledgeTree, ABranchDeletionWritesInRunsAndLetsItsTitlesGo) {
   const std::vector<std::string> faults = CheckCollectionConsistency(db, options);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
   EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+}
+
+// A large branch reads the day chains at once: its memorized items leave
+// chains they share with items that stay, and each chain keeps those.
+TEST_F(KnowledgeTree, ALargeBranchLeavesTheDayChainsItSharesWhole) {
+  auto& db = s.Db;
+  const int32_t a = s.AddPendingElement(etTopic);
+  int32_t kept = 0;
+  for (int i = 0; i < 3 * 128; ++i) {
+    const bool inBranch = i % 3 != 0;
+    const int32_t e = s.AddPendingElement(etItem, inBranch ? a : 1);
+    ASSERT_TRUE(db.CommitElement(e, 2 + i % 5, true));
+    db.FinalDrillQueue->Remove(e);
+    if (!inBranch) ++kept;
+  }
+  ASSERT_GE(db.GetDescendantCount(a), 256);
+  db.DeleteBranch(a);
+  EXPECT_TRUE(db.IsDeleted(a));
+  EXPECT_EQ(+db.DataRecord.MemorizedElements, kept);
+  EXPECT_EQ(s.Box.Errors(), std::vector<std::string>{});
+  s.Close();
+  ASSERT_TRUE(s.Open());
+  TConsistencyOptions options;
+  options.Retention = false;  // no repetition made: no retention records
+  const std::vector<std::string> faults = CheckCollectionConsistency(db, options);
+  EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
 }
 
 TEST_F(KnowledgeTree, BranchDeletionStopsAtAnElementBeingArranged) {
