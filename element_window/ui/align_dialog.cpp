@@ -2,14 +2,14 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <initializer_list>
 #include <utility>
+
+#include "element_window/ui/dialog_buttons.h"
 
 namespace kv {
 
@@ -52,11 +52,7 @@ TAlignDlg::TAlignDlg(QWidget* owner) : QDialog(owner) {
   height_ = AddGroup(this, grid, 1, 1, "Height",
                      {{"HeightNoChange", "No change"}, {"VShrink", "Shrink to the smallest"},
                       {"VGrow", "Grow to the largest"}});
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OK");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("Cancel");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addWidget(buttons);

@@ -12,7 +12,7 @@
 #include "collection/database.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/component_viewers.h"
-#include "element_window/ui/el_wind_form_fixture.h"
+#include "element_window/ui/el_wind_layout_fixture.h"
 #include "registries/registry.h"
 #include "testing/scripted_dialogs.h"
 
@@ -25,34 +25,14 @@ using testing::Shoot;
 
 constexpr TColor Red = 0x0000FF, Green = 0x00FF00;
 
-class ElWindColorsTest : public testing::TElWindFormFixture {
+class ElWindColorsTest : public testing::TElWindLayoutFixture {
  protected:
-  ElWindColorsTest() : level_(UserLevel) { UserLevel = ulProfessional; }
-  ~ElWindColorsTest() override { UserLevel = level_; }
-
-  // The command's item, enabled, chosen from its menu.
-  void Pick(C command) {
-    form_->RefreshCommands();
-    QAction* action = form_->CommandAction(command);
-    ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(form_->Menu(CommandRow(command).Group)->actions().contains(action));
-    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << action->text().toStdString();
-    action->trigger();
-    ProcessEvents();
-  }
   // The colour dialog the next command opens answers with the colour.
   void ChooseInDialog(TColor color) {
-    picked_ = false;
-    watch_ = [this, color] {
-      if (auto* d = dynamic_cast<QColorDialog*>(QApplication::activeModalWidget())) {
-        picked_ = true;
-        d->setCurrentColor(ToQColor(color));
-        d->accept();
-        return;
-      }
-      QTimer::singleShot(5, form_.get(), watch_);
-    };
-    QTimer::singleShot(0, form_.get(), watch_);
+    Answer<QColorDialog>([color](QColorDialog& d) {
+      d.setCurrentColor(ToQColor(color));
+      d.accept();
+    });
   }
   bool Checked(C command) {
     form_->RefreshCommands();
@@ -68,12 +48,6 @@ class ElWindColorsTest : public testing::TElWindFormFixture {
     return member;
   }
   QColor PaintedAt(QPoint at) { return form_->ComponentArea()->grab().toImage().pixelColor(at); }
-
-  bool picked_ = false;
-  std::function<void()> watch_;
-
- private:
-  TUserLevel level_;
 };
 
 TEST_F(ElWindColorsTest, ComponentsFollowTheElementColourUntilGivenTheirOwn) {
@@ -85,8 +59,8 @@ TEST_F(ElWindColorsTest, ComponentsFollowTheElementColourUntilGivenTheirOwn) {
   ProcessEvents();
 
   ChooseInDialog(Red);
-  Pick(C::ElementColor);
-  ASSERT_TRUE(picked_);
+  Choose(C::ElementColor);
+  ASSERT_TRUE(answered_);
   EXPECT_EQ(int32_t{W().ComponentData->Parameters.ElementColor}, Red);
   EXPECT_EQ(W().GetComponentColor(1), Red) << "follows the element";
   EXPECT_EQ(PaintedAt({400, 300}), ToQColor(Red));
@@ -95,25 +69,25 @@ TEST_F(ElWindColorsTest, ComponentsFollowTheElementColourUntilGivenTheirOwn) {
   W().SetCurrentComponent(2);
   EXPECT_TRUE(Checked(C::DefaultColor));
   ChooseInDialog(Red);
-  Pick(C::ComponentColor);
+  Choose(C::ComponentColor);
   EXPECT_EQ(W().ComponentData->GetComponentColor(2), StoredDefaultColor);
   ChooseInDialog(Green);
-  Pick(C::ComponentColor);
+  Choose(C::ComponentColor);
   EXPECT_EQ(W().ComponentData->GetComponentColor(2), Green);
   EXPECT_FALSE(Checked(C::DefaultColor));
   Shoot(*form_, "component-colours");
 
   // A later element colour reaches only the components that follow it.
   ChooseInDialog(Green | 0x800000);
-  Pick(C::ElementColor);
+  Choose(C::ElementColor);
   EXPECT_EQ(W().GetComponentColor(1), Green | 0x800000);
   EXPECT_EQ(W().GetComponentColor(2), Green);
 
   // "Default color" lets it follow again, then fixes the element colour.
-  Pick(C::DefaultColor);
+  Choose(C::DefaultColor);
   EXPECT_EQ(W().ComponentData->GetComponentColor(2), StoredDefaultColor);
   EXPECT_TRUE(Checked(C::DefaultColor));
-  Pick(C::DefaultColor);
+  Choose(C::DefaultColor);
   EXPECT_EQ(W().ComponentData->GetComponentColor(2), Green | 0x800000);
 
   W().SaveComponents();
@@ -122,7 +96,7 @@ TEST_F(ElWindColorsTest, ComponentsFollowTheElementColourUntilGivenTheirOwn) {
   // A text's colour is remembered for new texts.
   W().SetCurrentComponent(1);
   ChooseInDialog(Red);
-  Pick(C::ComponentColor);
+  Choose(C::ComponentColor);
   EXPECT_EQ(Db().Settings.TextBackgroundColor, Red);
 }
 
@@ -139,14 +113,14 @@ TEST_F(ElWindColorsTest, TheBackgroundPictureItsArrangementAndTheDefault) {
   EXPECT_TRUE(Checked(C::ArrangeTile));
   Shoot(*form_, "background-tiled");
 
-  Pick(C::ArrangeCenter);
+  Choose(C::ArrangeCenter);
   EXPECT_EQ(W().ComponentData->Parameters.BackgroundStyle, bsCenter);
   EXPECT_TRUE(Checked(C::ArrangeCenter));
   EXPECT_FALSE(Checked(C::ArrangeTile));
   const QWidget* area = form_->ComponentArea();
   EXPECT_EQ(PaintedAt({area->width() / 2, area->height() / 2}), QColor(Qt::red));
   EXPECT_NE(PaintedAt({5, 5}), QColor(Qt::red));
-  Pick(C::ArrangeStretch);
+  Choose(C::ArrangeStretch);
   EXPECT_EQ(PaintedAt({5, 5}), QColor(Qt::red));
   Shoot(*form_, "background-stretched");
 
@@ -156,7 +130,7 @@ TEST_F(ElWindColorsTest, TheBackgroundPictureItsArrangementAndTheDefault) {
   images->AddMemberUser(member, e);
   ASSERT_EQ(images->GetUseCount(own), 1);
   Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
-  Pick(C::BackgroundDelete);
+  Choose(C::BackgroundDelete);
   EXPECT_EQ(int32_t{W().ComponentData->Parameters.BackgroundImage}, 0);
   EXPECT_EQ(images->GetUseCount(own), 0);
   EXPECT_TRUE(W().BackgroundFile.empty());
@@ -185,7 +159,7 @@ TEST_F(ElWindColorsTest, TheBackgroundPictureItsArrangementAndTheDefault) {
   files.Accept(file);
   Scratch.Box.Input("Meadow");
   Scratch.Box.Answer(mrYes, "Leave the original file?");
-  Pick(C::BackgroundImport);
+  Choose(C::BackgroundImport);
   const int32_t imported = int32_t{W().ComponentData->Parameters.BackgroundImage};
   EXPECT_NE(imported, 0);
   EXPECT_EQ(images->GetUseCount(imported), 1);

@@ -16,7 +16,7 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/align_dialog.h"
 #include "element_window/ui/display_at_dialog.h"
-#include "element_window/ui/el_wind_form_fixture.h"
+#include "element_window/ui/el_wind_layout_fixture.h"
 #include "element_window/ui/order_editor.h"
 
 namespace kv {
@@ -26,35 +26,12 @@ using C = TElementCommand;
 using testing::ProcessEvents;
 using testing::Shoot;
 
-class ElWindLayoutDialogsTest : public testing::TElWindFormFixture {
+class ElWindLayoutDialogsTest : public testing::TElWindLayoutFixture {
  protected:
-  ElWindLayoutDialogsTest() : level_(UserLevel) { UserLevel = ulProfessional; }
-  ~ElWindLayoutDialogsTest() override { UserLevel = level_; }
-
-  // The next modal dialog of type T gets act, from the event loop, while
-  // the command that opened it waits.
-  template <class T>
-  void Answer(std::function<void(T&)> act) {
-    answered_ = false;
-    poll_ = [this, act] {
-      if (auto* d = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-        answered_ = true;
-        act(*d);
-        return;
-      }
-      QTimer::singleShot(5, form_.get(), poll_);
-    };
-    QTimer::singleShot(0, form_.get(), poll_);
-  }
-  // The command's item chosen from its menu, as a click on it does.
-  void Choose(C command) {
-    QAction* action = form_->CommandAction(command);
-    ASSERT_NE(action, nullptr);
-    ASSERT_TRUE(form_->Menu(CommandRow(command).Group)->actions().contains(action));
-    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << action->text().toStdString();
-    action->trigger();
-    ProcessEvents();
-    EXPECT_TRUE(answered_) << "no dialog for " << action->text().toStdString();
+  // Chosen, and a dialog came for it.
+  void Open(C command) {
+    Choose(command);
+    EXPECT_TRUE(answered_) << "no dialog for " << CommandRow(command).Caption;
   }
   static void Press(QDialog& d, const char* name) {
     auto* button = d.findChild<QAbstractButton*>(name);
@@ -62,12 +39,6 @@ class ElWindLayoutDialogsTest : public testing::TElWindFormFixture {
     QTest::mouseClick(button, Qt::LeftButton);
   }
   TRect Bounds(int k) { return W().GetComponentBounds(k); }
-
-  bool answered_ = false;
-  std::function<void()> poll_;
-
- private:
-  TUserLevel level_;
 };
 
 TEST_F(ElWindLayoutDialogsTest, AlignmentAndSizeActsOnTheFramesInEditingAndDragging) {
@@ -90,7 +61,7 @@ TEST_F(ElWindLayoutDialogsTest, AlignmentAndSizeActsOnTheFramesInEditingAndDragg
     Shoot(d, "alignment-dialog");
     Press(d, "OK");
   });
-  Choose(C::AlignmentTool);
+  Open(C::AlignmentTool);
   EXPECT_EQ(Bounds(1), (TRect{25, 10, 200, 40}));
   EXPECT_EQ(Bounds(2), (TRect{25, 80, 100, 40}));
   EXPECT_EQ(Bounds(3), (TRect{60, 150, 150, 40})) << "browsing: not selected";
@@ -99,7 +70,7 @@ TEST_F(ElWindLayoutDialogsTest, AlignmentAndSizeActsOnTheFramesInEditingAndDragg
     QTest::mouseClick(d.findChild<QRadioButton*>("HCenter"), Qt::LeftButton, {}, QPoint(5, 5));
     Press(d, "Cancel");
   });
-  Choose(C::AlignmentTool);
+  Open(C::AlignmentTool);
   EXPECT_EQ(Bounds(1).Left, 25) << "cancelled";
 
   // Centred in the window: its width, whatever the component area's.
@@ -107,7 +78,7 @@ TEST_F(ElWindLayoutDialogsTest, AlignmentAndSizeActsOnTheFramesInEditingAndDragg
     QTest::mouseClick(d.findChild<QRadioButton*>("HCenter"), Qt::LeftButton, {}, QPoint(5, 5));
     Press(d, "OK");
   });
-  Choose(C::AlignmentTool);
+  Open(C::AlignmentTool);
   EXPECT_EQ(Bounds(2).Left, form_->width() / 2 - 50);
   W().SaveComponents();
   int left = 0, top = 0, width = 0, height = 0;
@@ -138,7 +109,7 @@ TEST_F(ElWindLayoutDialogsTest, TheOrderEditorReordersTheComponents) {
     Shoot(d, "order-editor");
     Press(d, "OK");
   });
-  Choose(C::ComponentOrder);
+  Open(C::ComponentOrder);
   EXPECT_EQ(W().ComponentData->GetRegisteredName(1, true), "Gamma");
   EXPECT_EQ(W().GetType(3), ctImage);
   EXPECT_TRUE(W().IsAnswerComponent(1)) << "the display set moves with its component";
@@ -151,7 +122,7 @@ TEST_F(ElWindLayoutDialogsTest, TheOrderEditorReordersTheComponents) {
     d.Grid()->verticalHeader()->moveSection(0, 2);
     QTest::keyClick(&d, Qt::Key_Escape);
   });
-  Choose(C::ComponentOrder);
+  Open(C::ComponentOrder);
   EXPECT_EQ(TextOf(*Stored(e), 1), "Gamma") << "cancelled";
 }
 
@@ -169,7 +140,7 @@ TEST_F(ElWindLayoutDialogsTest, ANewOrderOfTemplateExtrasBecomesTheElementsOwn) 
     d.Grid()->verticalHeader()->moveSection(1, 0);
     Press(d, "OK");
   });
-  Choose(C::ComponentOrder);
+  Open(C::ComponentOrder);
   EXPECT_EQ(Db().GetTemplate(e), 0) << "the template's look became the element's own";
   const auto stored = Stored(e);
   ASSERT_EQ(stored->ComponentNo, 2);
@@ -190,7 +161,7 @@ TEST_F(ElWindLayoutDialogsTest, DisplayAtAndPlayAtEditTheSetsOfTheCurrentCompone
     d.Box(0)->setChecked(false);
     Press(d, "Cancel");
   });
-  Choose(C::DisplayAt);
+  Open(C::DisplayAt);
   EXPECT_EQ(W().ComponentData->GetDisplayAt(1), 0xFF) << "cancelled";
 
   Answer<TShowTimeDialog>([](TShowTimeDialog& d) {
@@ -198,7 +169,7 @@ TEST_F(ElWindLayoutDialogsTest, DisplayAtAndPlayAtEditTheSetsOfTheCurrentCompone
     Shoot(d, "display-at-dialog");
     Press(d, "OK");
   });
-  Choose(C::DisplayAt);
+  Open(C::DisplayAt);
   EXPECT_EQ(W().ComponentData->GetDisplayAt(1), 0x03) << "visible only in editing and dragging";
   W().SetMode(emPresentation);
   EXPECT_FALSE(form_->ComponentControl(1)->isVisible());
@@ -210,7 +181,7 @@ TEST_F(ElWindLayoutDialogsTest, DisplayAtAndPlayAtEditTheSetsOfTheCurrentCompone
     testing::Tick(d.Box(0));  // "At browsing" off
     Press(d, "OK");
   });
-  Choose(C::DisplayAt);
+  Open(C::DisplayAt);
   EXPECT_EQ(W().ComponentData->GetDisplayAt(2), 0xFB);
   EXPECT_EQ(Db().Settings.SoundDisplayAt, 0xFB);
   const TDisplayAt played = W().ComponentData->GetPlayAt(2);
@@ -219,7 +190,7 @@ TEST_F(ElWindLayoutDialogsTest, DisplayAtAndPlayAtEditTheSetsOfTheCurrentCompone
     testing::Tick(d.Box(5));  // "After grading" the other way
     Press(d, "OK");
   });
-  Choose(C::PlayAt);
+  Open(C::PlayAt);
   EXPECT_EQ(W().ComponentData->GetPlayAt(2), (played | 0x03) ^ 0x80) << "editing and dragging always";
   EXPECT_EQ(W().ComponentData->GetDisplayAt(2), 0xFB);
 }

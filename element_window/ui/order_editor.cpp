@@ -1,12 +1,11 @@
 #include "element_window/ui/order_editor.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "element_window/ui/dialog_buttons.h"
 #include "foundation/ui/window_placement_ui.h"
 
 namespace kv {
@@ -33,6 +32,7 @@ TOrderEditor::TOrderEditor(QWidget* owner, const std::vector<TOrderRow>& rows) :
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->verticalHeader()->setSectionsMovable(true);
+  grid_->verticalHeader()->setFixedWidth(14);
   grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 3);
   // The last column takes the width the others leave.
   grid_->horizontalHeader()->setStretchLastSection(true);
@@ -53,11 +53,7 @@ TOrderEditor::TOrderEditor(QWidget* owner, const std::vector<TOrderRow>& rows) :
     grid_->setVerticalHeaderItem(r, new QTableWidgetItem(QString()));
   }
   connect(grid_->verticalHeader(), &QHeaderView::sectionMoved, this, [this] { Renumber(); });
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("OK");
-  buttons->button(QDialogButtonBox::Cancel)->setObjectName("Cancel");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = OkCancelButtons(this);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grid_, 1);
   layout->addWidget(buttons);
