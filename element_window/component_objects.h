@@ -28,6 +28,7 @@ struct TRect {
 };
 
 class IComponentFrame;
+class ILayoutDialogs;
 
 // The display control of one component (browsing and learning states).
 class IComponentViewer {
@@ -179,6 +180,13 @@ class IElementView {
   // Pops the element menu or the current component's menu up at the mouse.
   enum class TPopup : uint8_t { ElementMenu, ComponentMenu };
   virtual void Popup(TPopup menu) {}
+  // The alignment, component order and display-at dialogs (nullptr: none).
+  virtual ILayoutDialogs* LayoutDialogs() { return nullptr; }
+  // The background picture from a file (empty: none); false when the file
+  // holds no picture the window can show.
+  virtual bool SetBackgroundPicture(const std::string& file) { return false; }
+  // The cross cursor of creation mode over the component area, or back.
+  virtual void SetCreationCursor(bool on) {}
   // The navigation bar together with the caption bar, or neither.
   virtual void SetNavigationShown(bool shown) {}
   virtual bool NavigationShown() const { return true; }

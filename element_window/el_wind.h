@@ -20,7 +20,9 @@
 #include "collection/contents_services.h"
 #include "collection/item_info.h"
 #include "collection/repetition_data.h"
+#include "element_window/background_layout.h"
 #include "element_window/component_objects.h"
+#include "element_window/layout_alignment.h"
 #include "element_window/mode_rules.h"
 #include "foundation/message_bus.h"
 #include "registries/font_registry.h"
@@ -270,6 +272,7 @@ class TElWind : public IElementChoiceCaller {
   TRect GetComponentBounds(int component) const;
   // The colour a component shows: its own, or the element's when it has none.
   TColor GetComponentColor(int component);
+  void ApplyComponentColor(int component);
   bool CreateComponent(int left, int top, uint8_t type, int height, int width);
   // A new component of the type in a state, sized to a fraction of the area
   // and placed clear of the earlier ones (component_placement.h); the
@@ -565,6 +568,54 @@ class TElWind : public IElementChoiceCaller {
   // The article button: a topic from the clipboard, next seen tomorrow.
   void PasteArticle();
 
+  // ---- alignment, component order and display sets (el_wind_arrangement.cpp) ----
+  // "&Alignment and size": the selected frames (editing and dragging state)
+  // aligned and sized by the dialog's rules.
+  void ShowAlignDialog();
+  void AlignComponents(const TAlignRequest& request);
+  // "Component &order": the order editor, then the components in the order
+  // chosen (former numbers, new order).
+  void ComponentOrderCommand();
+  void ApplyComponentOrder(const std::vector<int>& order);
+  // "&Display at" and "Play at" of the current component.
+  void DisplayAtCommand();
+  void PlayAtCommand();
+
+  // ---- drawing new components (el_wind_creation.cpp) --------------------------------
+  // A component tool dropped on the window starts creation mode at the drop
+  // point (component-area coordinates); the mouse then shows the rectangle
+  // (or line) being drawn, and the next click makes the component there.
+  bool Creating = false;
+  int CreateStartX = 0, CreateStartY = 0;
+  int CreateCurrentX = 0, CreateCurrentY = 0;
+  uint8_t CreateSource = ctNone;  // the type of the dropped tool
+  void StartCreation(uint8_t type, int x, int y);
+  void DragComponent(int x, int y);
+  void CreateComponentFromDrag(int x, int y);
+  // The status panel: "X=" and "Y=" of the mouse.
+  void ShowCursorPosition(int x, int y);
+
+  // ---- background and colours (el_wind_background.cpp, el_wind_colors.cpp) ----
+  std::string BackgroundFile;  // the file of the background shown; empty: none
+  // The element's background picture, or the collection's default one.
+  int32_t BackgroundMember();
+  void LoadBackground();
+  // Where the paint box draws the loaded picture of the size given; a
+  // tiled or centred picture without a size becomes stretched for good.
+  TBackgroundPlan PlanShownBackground(int pictureWidth, int pictureHeight, int boxWidth, int boxHeight);
+  void SetBackgroundMember(int32_t oldMember, int32_t newMember);
+  // "&Import file", "&Delete" and "&Arrangement" of "&Background".
+  void ImportBackground();
+  void DeleteBackground();
+  void SetBackgroundStyle(TBackgroundStyle style);
+  // "Color" of the element and "&Color", "Default color" of the component.
+  void EditElementColor();
+  void SetElementColor(TColor color);
+  void EditComponentColor();
+  void SetComponentColor(int component, TColor color, uint8_t status);
+  void SetComponentTransparent(int component, bool on);
+  void MIDefaultColorClick();
+
   // ---- display controls (el_wind_display.cpp) -----------------------------------
   // Moves the display control to the component's bounds; true when they
   // changed.
@@ -606,7 +657,6 @@ class TElWind : public IElementChoiceCaller {
   TAccessMode Access() const;
   bool ValidComponent(int component) const { return component >= 1 && component <= GetComponentNo(); }
   std::string ElementCaption();
-  void ApplyComponentColor(int component);
   void SetLearningState(uint8_t& mode);
   bool IsFramed(int component) const;
   void PlaceShadow();

@@ -39,6 +39,8 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
   }
   c.HasTexts = c.HasEditableText;
   c.HasReadPoint = data.Parameters.ReadPointComponent != 0;
+  c.HasBackground = data.Parameters.BackgroundImage != 0;
+  c.BackgroundStyle = data.Parameters.BackgroundStyle;
   c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
   const TItemInfo info = db.GetItemInfo(w.ElementNo);
   c.Buttons = DisplayButtons(c.Access, w.ElementNo, info.Status, info.ElementType, data.Parameters.Hyperlink != 0);
@@ -56,6 +58,7 @@ void GatherComponent(TElWind& w, TCommandContext& c) {
   c.FullHTML = data.GetHTMLFlag(k) != 0;
   c.Alignment = AlignmentToCenter(data.GetAlignment(k));
   c.TestRole = data.GetTestElement(k);
+  c.FollowsElementColor = data.GetComponentColor(k) == StoredDefaultColor;
 }
 
 }  // namespace
@@ -200,6 +203,19 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ElementMenu: w.View().Popup(IElementView::TPopup::ElementMenu); break;
       case C::ViewSource: w.MIViewSourceClick(); break;
       case C::NumberTags: w.SetTagView(!w.TagsShown); break;
+      case C::AlignmentTool: w.ShowAlignDialog(); break;
+      case C::BackgroundImport: w.ImportBackground(); break;
+      case C::BackgroundDelete: w.DeleteBackground(); break;
+      case C::ArrangeTopLeft: w.SetBackgroundStyle(bsTopLeft); break;
+      case C::ArrangeCenter: w.SetBackgroundStyle(bsCenter); break;
+      case C::ArrangeTile: w.SetBackgroundStyle(bsTile); break;
+      case C::ArrangeStretch: w.SetBackgroundStyle(bsStretch); break;
+      case C::ElementColor: w.EditElementColor(); break;
+      case C::ComponentColor: w.EditComponentColor(); break;
+      case C::DefaultColor: w.MIDefaultColorClick(); break;
+      case C::ComponentOrder: w.ComponentOrderCommand(); break;
+      case C::DisplayAt: w.DisplayAtCommand(); break;
+      case C::PlayAt: w.PlayAtCommand(); break;
       case C::MoveToClipBox: w.MoveToClipBox(); break;
       case C::ComponentPresentation: w.SetComponentState(k, emPresentation); break;
       case C::ComponentEditing: w.SetComponentState(k, emEditing); break;
@@ -286,10 +302,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::CopyReference: w.CopyReference(); break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
-      case C::ComponentColor:       // backgrounds and colours
-      case C::DefaultColor:         // backgrounds and colours
-      case C::ElementColor:         // backgrounds and colours
-      case C::Background:           // backgrounds and colours
+      case C::BackgroundLink:       // the image registry's link mode
       case C::LinkFont:             // registry links
       case C::LinkRegistryFont:     // the registry member chooser
       case C::Links:                // registry links
@@ -308,10 +321,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::MarkLink:             // marking reference labels
       case C::MarkImage:            // marking reference labels
       case C::InsertCitation:       // marking reference labels
-      case C::ComponentOrder:       // the component order dialog
-      case C::AlignmentTool:        // the alignment dialog
-      case C::DisplayAt:            // the display-at dialog
-      case C::PlayAt:               // the display-at dialog
       case C::DeleteFile:           // component files
       case C::ImportFile:           // component files
       case C::ExternalFile:         // component files

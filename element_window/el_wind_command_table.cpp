@@ -31,6 +31,8 @@ const TCommandGroupRow Groups[] = {
     {G::ElementCopy, G::ElementMenu, "Copy", "MICopyMenu", nullptr},
     {G::ElementType, G::ElementMenu, "Ty&pe", "MIType", nullptr},
     {G::ElementComponents, G::ElementMenu, "Components", "MIComponents", nullptr},
+    {G::ElementBackground, G::ElementMenu, "&Background", "MIBackground", "Choose the background picture of the element"},
+    {G::BackgroundArrangement, G::ElementBackground, "&Arrangement", "MIArrangement", nullptr},
     {G::ElementTemplate, G::ElementMenu, "&Template", "MITemplate",
      "Save or load element templates to and from files and/or registries"},
     {G::ElementMode, G::ElementMenu, "Mode", "MIElementMode", nullptr},
@@ -165,8 +167,20 @@ const TElementCommandRow Rows[] = {
      G::ElementMenu, "MIAutoPlay", Check},
     {C::Scaled, "Scaled", nullptr, "Scale the components with the size of the window", G::ElementMenu, "MIScaled",
      Check},
-    {C::Background, "&Background", nullptr, "Choose the background picture of the element", G::ElementMenu,
-     "MIBackground"},
+    {C::BackgroundImport, "&Import file", nullptr, "Import a picture file as the background of the element",
+     G::ElementBackground, "MIImportBackground"},
+    {C::BackgroundLink, "&Link from registry", nullptr, "Choose the background picture in the image registry",
+     G::ElementBackground, "MILinkBackground"},
+    {C::BackgroundDelete, "&Delete", nullptr, "Remove the background picture of the element", G::ElementBackground,
+     "MIBckgDelete"},
+    {C::ArrangeTopLeft, "Top-&left", nullptr, "The picture in the top-left corner", G::BackgroundArrangement,
+     "MIBckgTopLeft", Check},
+    {C::ArrangeCenter, "&Center", nullptr, "The picture in the middle", G::BackgroundArrangement, "MIBckgCenter",
+     Check},
+    {C::ArrangeTile, "&Tile", nullptr, "The picture repeated over the whole element", G::BackgroundArrangement,
+     "MIBckgTile", Check},
+    {C::ArrangeStretch, "&Stretch", nullptr, "The picture stretched over the whole element",
+     G::BackgroundArrangement, "MIBckgStretch", Check},
     {C::ElementColor, "Color", nullptr, "Change the color of the element", G::ElementMenu, "MIElementColor"},
     {C::SelectionLinks, "&Selection", nullptr,
      "Perform operations on a group of selected components in the editing mode", G::ElementMenu, "MISelection"},
@@ -185,9 +199,9 @@ const TElementCommandRow Rows[] = {
      G::ElementComponents, "MIDragLeft"},
     {C::DragRight, "Drag right", "Ctrl+Alt+Right", "Move the components in the dragging mode one pixel right",
      G::ElementComponents, "MIDragRight"},
-    {C::ComponentOrder, "Component order", "Ctrl+Shift+O", "Change the order of the components",
+    {C::ComponentOrder, "Component &order", "Ctrl+Shift+O", "Change the order of the components",
      G::ElementComponents, "MIComponentOrder", Sep},
-    {C::AlignmentTool, "Alignment", nullptr, "Align components in dragging and editing modes", G::ElementComponents,
+    {C::AlignmentTool, "&Alignment and size", nullptr, "Align components in dragging and editing modes", G::ElementComponents,
      "MIAlignment"},
 
     {C::SaveAsTemplate, "&Save as template", nullptr, "Save current element as a template in the template registry",
@@ -557,7 +571,10 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::LinkFont: return Later(FontKind(t));
     case C::LinkRegistryFont: return Later(true);
     case C::ComponentColor:
-    case C::DefaultColor: return Later(In(t, {ctText, ctSpell, ctSound, ctRTF}) || IsShape(t) || IsLine(t));
+    case C::DefaultColor: {
+      const bool colours = In(t, {ctText, ctSpell, ctSound, ctRTF}) || IsShape(t) || IsLine(t);
+      return {colours, colours && edit, colours && command == C::DefaultColor && c.FollowsElementColor};
+    }
     case C::AlignLeft:
     case C::AlignCenter:
     case C::AlignRight: {
@@ -676,7 +693,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::InsertOLEObject:
     case C::OLEProperties: return Later(t == ctOLE);
     case C::SoundAndVideo: return Later(t == ctSound || t == ctVideo);
-    case C::PlayAt:
+    case C::PlayAt: return Show(t == ctSound, edit);
     case C::Recorder: return Later(t == ctSound);
     case C::ExtractSection: return Later(t == ctSound || t == ctVideo);
     case C::ImageMenu: return Later(t == ctImage);
@@ -688,9 +705,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ButtonText: return Later(t == ctScript || t == ctProgram);
     case C::BrowserMenu:
     case C::OpenInNewWindow: return Later(t == ctHTML);
-    case C::DisplayAt: return Later(true);
+    case C::DisplayAt: return Usable(edit);
     case C::ComponentOrder:
-    case C::AlignmentTool: return Later(full);
+    case C::AlignmentTool: return Usable(editable);
     // Adding elements
     case C::AddItem:
     case C::AddNote:
@@ -726,12 +743,19 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::Scaled: return Checked(editable, shown && c.Scaled);
     case C::DetachTemplate:
     case C::ImposeTemplate: return Usable(editable && c.HasTemplate);
-    // Later work: element mail, backgrounds and colours, registry links,
-    // the template menu, element transfer and paste, component files,
+    // Backgrounds and colours
+    case C::BackgroundImport:
+    case C::ElementColor: return Usable(editable);
+    case C::BackgroundDelete: return Usable(editable && c.HasBackground);
+    case C::ArrangeTopLeft: return Checked(editable, c.BackgroundStyle == 2);
+    case C::ArrangeCenter: return Checked(editable, c.BackgroundStyle == 1);
+    case C::ArrangeTile: return Checked(editable, c.BackgroundStyle == 0);
+    case C::ArrangeStretch: return Checked(editable, c.BackgroundStyle == 3);
+    // Later work: element mail, the image registry's link mode, registry
+    // links, the template menu, element transfer and paste, component files,
     // pictures, sounds, translation, phonetics, spelling and image download.
     case C::EMail:
-    case C::Background:
-    case C::ElementColor:
+    case C::BackgroundLink:
     case C::SelectionLinks:
     case C::SaveAsTemplate:
     case C::SaveAsDefaultTemplate:
@@ -799,6 +823,8 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ElementTemplate:
     case G::GoTo: return Usable(shown);
     case G::ElementMode: return Both(true);
+    case G::ElementBackground: return Usable(shown && c.Access == amFullAccess);
+    case G::BackgroundArrangement: return Both(true);
     case G::ComponentMenu: return Both(shown && t != ctNone);
     case G::ComponentClipboard: return Both(In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
     case G::ComponentText: return Both(FontKind(t));

@@ -39,6 +39,8 @@ enum class TCommandGroup : uint8_t {
   ElementCopy,
   ElementType,
   ElementComponents,
+  ElementBackground,
+  BackgroundArrangement,
   ElementTemplate,
   ElementMode,
   GoTo,
@@ -111,6 +113,8 @@ struct TCommandContext {
   bool HasTexts = false;              // for "Te&xts"
   bool HasImage = false;
   bool HasReadPoint = false;
+  bool HasBackground = false;  // a background picture of the element's own
+  uint8_t BackgroundStyle = 0;
   TDisplayButtons Buttons;
   THistoryButtons History;
   // The clipboard and the collection
@@ -128,6 +132,7 @@ struct TCommandContext {
   bool FullHTML = false;
   uint8_t Alignment = 0;  // the stored alignment code of texts and sounds
   uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
+  bool FollowsElementColor = false;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

@@ -52,7 +52,10 @@ void TElWind::ApplyComponentColor(int k) {
 bool TElWind::CreateComponent(int left, int top, uint8_t type, int height, int width) {
   try {
     const int n = GetComponentNo() + 1;
-    if (n > MaxComponents) throw std::length_error("An element holds at most 100 components");
+    if (n > MaxComponents) {
+      ShowError("Too many components");
+      return false;
+    }
     if (!ComponentData->AddComponent(n, type)) throw std::runtime_error("The component could not be allocated");
     ComponentData->SetComponentBounds(n, left, top, width, height);
     return true;

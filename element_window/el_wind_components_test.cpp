@@ -44,7 +44,7 @@ TEST_F(ElWindComponentsTest, AddComponentPlacesClearOfTheOthersAndStopsAtAHundre
   EXPECT_FALSE(W().CreateComponent(0, 0, ctEllipse, 5, 5));
   EXPECT_EQ(W().GetComponentNo(), MaxComponents);
   ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
-  EXPECT_EQ(Scratch.Box.Errors()[0].rfind("Error creating new component", 0), 0u);
+  EXPECT_EQ(Scratch.Box.Errors()[0], "Too many components");
 }
 
 TEST_F(ElWindComponentsTest, CurrentComponentWrapsAndSelectionSteps) {

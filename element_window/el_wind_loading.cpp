@@ -198,6 +198,7 @@ void TElWind::ApplyElementParameters(bool reset) {
     if (reset) ComponentData->ResetElementParameters(true);
     const TColor color = ComponentData->Parameters.ElementColor;
     view_.SetAreaColor(color == -1 || color == -16 ? clBtnFace : color);
+    LoadBackground();
     view_.Repaint();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot determine element parameters", e);

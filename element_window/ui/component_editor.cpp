@@ -1,5 +1,7 @@
 #include "element_window/ui/component_editor.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -192,12 +194,15 @@ void TComponentEditor::mouseMoveEvent(QMouseEvent* event) {
   const QPoint d = event->globalPosition().toPoint() - pressedAt_;
   QRect g = startGeometry_;
   constexpr int minimum = 2 * Border + 4;
+  // The component's left and top edges stay at 0 or beyond: one pushed
+  // further would lie out of reach.
   if (edges_ == 0) {
     g.translate(d);
+    g.moveTo(std::max(g.left(), -Border), std::max(g.top(), -Border));
   } else {
-    if (edges_ & eLeft) g.setLeft(std::min(g.left() + d.x(), g.right() - minimum));
+    if (edges_ & eLeft) g.setLeft(std::clamp(g.left() + d.x(), -Border, std::max(g.right() - minimum, -Border)));
     if (edges_ & eRight) g.setRight(std::max(g.right() + d.x(), g.left() + minimum));
-    if (edges_ & eTop) g.setTop(std::min(g.top() + d.y(), g.bottom() - minimum));
+    if (edges_ & eTop) g.setTop(std::clamp(g.top() + d.y(), -Border, std::max(g.bottom() - minimum, -Border)));
     if (edges_ & eBottom) g.setBottom(std::max(g.bottom() + d.y(), g.top() + minimum));
   }
   setGeometry(g);

@@ -122,8 +122,11 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   area_->setObjectName(QStringLiteral("PaintBox1"));
   paintBox->OnPaint = [this](QPainter& painter) {
     if (engine_ && engine_->TagsShown) PaintTags(painter, engine_->ComponentTags());
+    else if (engine_ && !background_.isNull()) PaintBackground(painter);
+    if (engine_ && engine_->Creating) PaintCreationLine(painter);
   };
   area_->setAutoFillBackground(true);
+  area_->setAcceptDrops(true);
   scroll_->setWidget(area_);
   column->addWidget(scroll_, 1);
   WatchMouse(area_);
@@ -472,6 +475,7 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
   if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
     if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->parentWidget() == area_)
       area_->updateGeometry();
+  if (engine_ && CreationEvent(watched, event)) return true;
   if (engine_ && watched == datePanel_ && event->type() == QEvent::MouseButtonDblClick) {
     ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo);
     return true;

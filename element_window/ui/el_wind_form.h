@@ -9,6 +9,7 @@
 // Creating it installs the window in ElementWindowSeam and as the dialogs'
 // owner (ElWind) and, when the program's message bus is the Qt one,
 // registers it for the element window's messages. The shell creates one at start-up; tests create their own.
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "element_window/component_objects.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_commands.h"
+#include "element_window/layout_dialogs.h"
 #include "element_window/learning_controller.h"
 #include "element_window/window_commands.h"
 
@@ -28,6 +30,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QMouseEvent;
+class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -90,6 +93,9 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool NavigationShown() const override;
   TWindowParts WindowParts() override;
   void ShowTitleEditor(int32_t element, const std::string& title) override;
+  ILayoutDialogs* LayoutDialogs() override;
+  bool SetBackgroundPicture(const std::string& file) override;
+  void SetCreationCursor(bool on) override;
   bool CloseTitleEditor() override;
 
   // ILearningView
@@ -140,6 +146,12 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void WatchMouse(QWidget* widget);
   bool PageLinkClick(QObject* watched, const QMouseEvent& mouse);
   void ShowLeechAlert(int32_t element);
+  // el_wind_background_paint.cpp
+  void PaintBackground(QPainter& painter);
+  // el_wind_creation_input.cpp: a dropped component tool and the drawing
+  // of the new component; true when the event was taken.
+  bool CreationEvent(QObject* watched, QEvent* event);
+  void PaintCreationLine(QPainter& painter);
 
   QScrollArea* scroll_ = nullptr;
   QWidget* area_ = nullptr;
@@ -160,11 +172,13 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QPointer<QWidget> titleEditor_;
   TAccessLayout layout_;
   TColor areaColor_ = clBtnFace;
+  QImage background_;  // the element's background picture; null: none
   bool warning_ = false;
   int busy_ = 0;
   std::unique_ptr<TElWind> engine_;
   std::unique_ptr<TElWindServices> services_;
   std::unique_ptr<IPendingQueueDialog> pendingDialog_;
+  std::unique_ptr<ILayoutDialogs> layoutDialogs_;  // made when first used
   IPendingQueueDialog* previousPendingDialog_ = nullptr;
   TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
   QTimer* flashTimer_ = nullptr;       // the flashes of the grade feedback still to come

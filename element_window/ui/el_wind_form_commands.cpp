@@ -134,6 +134,8 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ElementCopy:
       case TCommandGroup::ElementType:
       case TCommandGroup::ElementComponents:
+      case TCommandGroup::ElementBackground:
+      case TCommandGroup::BackgroundArrangement:
       case TCommandGroup::ElementTemplate:
       case TCommandGroup::ElementMode:
       case TCommandGroup::GoTo:
