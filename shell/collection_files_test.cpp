@@ -20,12 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TShellFixture;
 
-// The files below folder, relative, except those under the skipped folders.
+// The files below folder, relative, except those under the skipped folders
+// and those an open session keeps beside the data (its journals and
+// settings, written while it runs or at its end).
 std::set<std::string> FilesBelow(const fs::path& folder, const std::set<std::string>& skipped = {}) {
   std::set<std::string> files;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
     const std::string rel = fs::relative(it->path(), folder).generic_string();
     if (skipped.count(rel.substr(0, rel.find('/')))) continue;
+    if (rel == "collection.ini" || rel.find("session.") != std::string::npos || it->path().extension() == ".pjn")
+      continue;
     if (it->is_regular_file()) files.insert(rel);
   }
   return files;
@@ -152,10 +156,11 @@ TEST_F(CollectionFiles, QuickBackupWithDateStampTemplatesIncluded) {
   EXPECT_EQ(FilesBelow(backup), FilesBelow(Source, {"temp"}));
   EXPECT_EQ(F.Db().Settings.LastFolders[10], location);
 
+  EXPECT_TRUE(fs::exists(backup.string() + ".Kno"));
   // Declined: nothing is copied.
   F.Box.Choose("D");
   Files().QuickBackup();
-  EXPECT_EQ(std::distance(fs::directory_iterator(location), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(location), fs::directory_iterator()), 2);
 }
 
 TEST_F(CollectionFiles, GarbageDeletesTheChosenWorkFolders) {

@@ -64,7 +64,7 @@ TEST_F(HelpTopics, WithoutHelpFilesTheOnlinePageIsOfferedOnceAMonth) {
 
 TEST_F(HelpTopics, TheSourceByModeAndAge) {
   const std::string chm = (ProgramFolder() / "bin" / "kvhelp.chm").string();
-  const std::string html = "file://" + (ProgramFolder() / "help" / "help").string() + "/guide.htm";
+  const std::string html = (ProgramFolder() / "help" / "help").string() + "/guide.htm";
   struct Case {
     int mode, chmDays, htmDays;
     std::string opened;
@@ -91,7 +91,7 @@ TEST_F(HelpTopics, TheSourceByModeAndAge) {
 TEST_F(HelpTopics, OldHtmlHelpAsksAboutTheOnlineHelpAtMostOnceAMonth) {
   Files(-1, 301);
   Mode() = hmHtml;
-  const std::string html = "file://" + (ProgramFolder() / "help" / "help").string() + "/guide.htm";
+  const std::string html = (ProgramFolder() / "help" / "help").string() + "/guide.htm";
   F.Box.Answer(mrNo, "Your HTML help is out of date");
   EXPECT_EQ(Show(), html);
   EXPECT_EQ(Show(), html) << "asked again within 30 days";
@@ -105,7 +105,7 @@ TEST_F(HelpTopics, OldHtmlHelpAsksAboutTheOnlineHelpAtMostOnceAMonth) {
 TEST_F(HelpTopics, ATopicNameNeverLeavesTheHelpFolder) {
   Files(-1, 10);
   Mode() = hmHtml;
-  const std::string folder = "file://" + (ProgramFolder() / "help" / "help").string() + "/";
+  const std::string folder = (ProgramFolder() / "help" / "help").string() + "/";
   EXPECT_EQ(Show("../../etc/passwd"), folder + "index.htm");
   EXPECT_EQ(Show("hints"), folder + "hints.htm");
 }

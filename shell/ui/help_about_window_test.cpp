@@ -49,9 +49,9 @@ class HelpMenu : public MainWindow {
 };
 
 TEST_F(HelpMenu, PagesOpenInTheBrowserFromTheHelpFolder) {
-  UserLevel = ulMiddle;
   TProgram p(Settings(), Bus);
   p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   const fs::path pages = ProgramFolder() / "help" / "help";
   TTempFolder::Write(pages / "index.htm", "<html></html>");
   p.Main.Shell().Program().Settings.HelpMode = hmHtml;
@@ -61,7 +61,7 @@ TEST_F(HelpMenu, PagesOpenInTheBrowserFromTheHelpFolder) {
   for (const auto& [item, page] : items) {
     Desktop.Opened.clear();
     p.ClickMenu({"MIHelpMenu", item});
-    EXPECT_EQ(Desktop.Opened, std::vector<std::string>{"file://" + pages.string() + "/" + page}) << item;
+    EXPECT_EQ(Desktop.Opened, std::vector<std::string>{pages.string() + "/" + page}) << item;
   }
   Desktop.Opened.clear();
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MIInternetHelp"});
@@ -71,9 +71,9 @@ TEST_F(HelpMenu, PagesOpenInTheBrowserFromTheHelpFolder) {
 }
 
 TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
-  UserLevel = ulMiddle;
   TProgram p(Settings(), Bus);
   p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   QImage image(100, 60, QImage::Format_RGB32);
   image.fill(Qt::blue);
   const std::string gif = (Folder.Path() / "mine.png").string();

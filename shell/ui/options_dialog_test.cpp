@@ -59,12 +59,21 @@ class OptionsWindow : public MainWindow {
   testing::TCheapPasswordHash cheap_;
 };
 
-void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+// A click on a control of the dialog: its page comes to the front first, as
+// a person turns to it.
+void Click(QAbstractButton* b) {
+  for (QWidget* w = b; w; w = w->parentWidget())
+    if (auto* pages = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+      pages->setCurrentWidget(w);
+  QApplication::processEvents();
+  b->click();
+  QApplication::processEvents();
+}
 
 TEST_F(OptionsWindow, EveryPageOkTakesAndCancelDropsTheValues) {
-  UserLevel = ulProfessional;
   TProgram p(Settings(), Bus);
   p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   ASSERT_TRUE(p.Db().CollectionOpen);
   const uint8_t fiBefore = p.Db().DataRecord.DefaultForgettingIndex;
 
@@ -117,15 +126,15 @@ TEST_F(OptionsWindow, EveryPageOkTakesAndCancelDropsTheValues) {
 
   // The page used last comes up again.
   ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
-    EXPECT_EQ(d.PageControl1->currentIndex(), 5);
+    EXPECT_EQ(d.PageControl1->currentIndex(), 4);
     Click(d.CancelBtn);
   }));
 }
 
 TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
-  UserLevel = ulProfessional;
   TProgram p(Settings(), Bus);
   p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   ASSERT_TRUE(SetCollectionPassword(p.Db(), "secret"));
   bool stayedOpen = false;
   ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
@@ -153,9 +162,9 @@ TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
 }
 
 TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
-  UserLevel = ulProfessional;
   TProgram p(Settings(), Bus);
   p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   TElWind& w = p.Window->Engine();
   const int32_t item = w.AddElement(nkItem, false);
   ASSERT_NE(item, 0);
@@ -179,9 +188,9 @@ TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
 }
 
 TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
-  UserLevel = ulMiddle;
   TProgram p(Settings(), Bus);
   p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra",
                      "[Translation]\r\nFile=&Fichier\r\nBeginner=D\xE9" "butant\r\nMiddle=Moyen\r\n");
   ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
