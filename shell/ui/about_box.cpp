@@ -1,6 +1,6 @@
 #include "shell/ui/about_box.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -53,7 +53,7 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
   layout->addWidget(Label2);
   BottomPanel = new QWidget(this);
   BottomPanel->setObjectName("BottomPanel");
-  auto* bottom = new QHBoxLayout(BottomPanel);
+  auto* bottom = new QGridLayout(BottomPanel);
   Version = new QLabel(QString("Build: ") + ProgramBuild, BottomPanel);
   Version->setObjectName("Version");
   Date = new QLabel(QString("Date: ") + ProgramBuildDate, BottomPanel);
@@ -66,8 +66,12 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
   Reseller->setFlat(true);
   ContributionsButton = new QPushButton("Contributions", BottomPanel);
   ContributionsButton->setObjectName("ContributionsButton");
-  for (QWidget* w : std::initializer_list<QWidget*>{Version, Date, ChangePictureLabel, Reseller, ContributionsButton})
-    bottom->addWidget(w);
+  // The build on one line, what the box leads to on the next.
+  bottom->addWidget(Version, 0, 0);
+  bottom->addWidget(Date, 0, 1, 1, 2);
+  bottom->addWidget(ChangePictureLabel, 1, 0);
+  bottom->addWidget(Reseller, 1, 1);
+  bottom->addWidget(ContributionsButton, 1, 2);
   layout->addWidget(BottomPanel);
   BottomPanel->setVisible(!splash);
   if (!splash) {

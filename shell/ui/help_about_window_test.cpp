@@ -29,21 +29,7 @@ class HelpMenu : public MainWindow {
  public:
   // Acts on the about box once it is up, then closes it.
   bool WithAboutBox(TProgram& p, std::function<void(TAboutBox&)> act) {
-    bool seen = false;
-    QObject alive;
-    std::function<void()> poll = [&] {
-      auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) {
-        QTimer::singleShot(10, &alive, poll);
-        return;
-      }
-      seen = true;
-      act(*box);
-      box->close();
-    };
-    QTimer::singleShot(10, &alive, poll);
-    p.ClickMenu({"MIHelpMenu", "MIAbout"});
-    return seen;
+    return testing::WithModalDialog<TAboutBox>([&] { p.ClickMenu({"MIHelpMenu", "MIAbout"}); }, act);
   }
   testing::TRecordingDesktop Desktop;
 };

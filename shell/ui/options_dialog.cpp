@@ -91,6 +91,13 @@ void SetCombo(QComboBox* c, const std::vector<std::string>& items, const std::st
   c->setCurrentText(Q(text));
 }
 
+// A caption whose accelerator goes to the control.
+QLabel* Caption(QWidget* page, const char* text, QWidget* buddy) {
+  auto* label = new QLabel(text, page);
+  label->setBuddy(buddy);
+  return label;
+}
+
 // The page last used, kept in the program settings.
 constexpr const char* PageSection = "Windows";
 constexpr const char* PageKey = "Options page";
@@ -122,6 +129,8 @@ TOptionsDialog::TOptionsDialog(TDatabase& db, TProgramIni& program, TOptionsHook
   Help->setEnabled(false);
   for (QPushButton* b : {OKBtn, CancelBtn, Help}) buttons->addWidget(b);
   layout->addLayout(buttons);
+  // Wide enough for the seven page tabs.
+  setMinimumWidth(620);
   connect(OKBtn, &QPushButton::clicked, this, &TOptionsDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &TOptionsDialog::reject);
   setFont(ToQFont(program_.Settings.MainFont));
@@ -149,7 +158,9 @@ void TOptionsDialog::BuildLearning() {
   FILabel = new QLabel(page);
   FILabel->setObjectName("FILabel");
   FI = Bar(page, "FI", MinOptionsForgettingIndex, MaxOptionsForgettingIndex, 4);
-  l->addWidget(new QLabel("&Forgetting index", page));
+  auto* fiCaption = new QLabel("&Forgetting index", page);
+  fiCaption->setBuddy(FI);
+  l->addWidget(fiCaption);
   auto* row = new QHBoxLayout;
   row->addWidget(FI);
   row->addWidget(FILabel);
@@ -194,7 +205,7 @@ void TOptionsDialog::BuildAccess() {
   auto* storage = new QHBoxLayout;
   storage->addWidget(SecondaryStorageEdit);
   storage->addWidget(SecondaryStorageBtn);
-  form->addRow("Seco&ndary storage", storage);
+  form->addRow(Caption(page, "Seco&ndary storage", SecondaryStorageEdit), storage);
   connect(SecondaryStorageBtn, &QPushButton::clicked, this, [this] {
     std::string folder = S(SecondaryStorageEdit->text());
     if (FileDialogsSeam->SelectDirectory(folder, folder)) SecondaryStorageEdit->setText(Q(folder));
@@ -212,7 +223,7 @@ void TOptionsDialog::BuildAccess() {
   auto* element = new QHBoxLayout;
   element->addWidget(DefaultElement);
   element->addWidget(SelectDefaultElement);
-  form->addRow("&Default element", element);
+  form->addRow(Caption(page, "&Default element", SelectDefaultElement), element);
   l->addLayout(form);
   connect(SelectDefaultElement, &QPushButton::clicked, this, [this] {
     const int32_t preset = values_.DefaultElement;
@@ -316,7 +327,7 @@ void TOptionsDialog::BuildKelvandor() {
   ChildrenLimit->setSingleStep(10);
   connect(ChildrenLimit, &QSlider::valueChanged, this,
           [this](int n) { ChildrenLimitLabel->setText(QString::number(n)); });
-  l->addWidget(new QLabel("C&hildren limit per branch:", page));
+  l->addWidget(Caption(page, "C&hildren limit per branch:", ChildrenLimit));
   auto* row = new QHBoxLayout;
   row->addWidget(ChildrenLimit);
   row->addWidget(ChildrenLimitLabel);

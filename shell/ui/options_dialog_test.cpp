@@ -39,22 +39,7 @@ class OptionsWindow : public MainWindow {
   // Acts on the dialog once it is up (polling until then), then the command
   // runs through the Tools menu; false when the dialog never came.
   bool WithOptions(TProgram& p, std::function<void(TOptionsDialog&)> act) {
-    bool seen = false;
-    QObject alive;
-    std::function<void()> poll = [&] {
-      auto* d = qobject_cast<TOptionsDialog*>(QApplication::activeModalWidget());
-      if (d == nullptr) {
-        QTimer::singleShot(10, &alive, poll);
-        return;
-      }
-      seen = true;
-      act(*d);
-      // Whatever the action left open ends here, as the close box would.
-      if (d->isVisible()) QTimer::singleShot(0, d, [d] { d->reject(); });
-    };
-    QTimer::singleShot(10, &alive, poll);
-    p.ClickMenu({"MITools", "MIOptions"});
-    return seen;
+    return testing::WithModalDialog<TOptionsDialog>([&] { p.ClickMenu({"MITools", "MIOptions"}); }, act);
   }
   testing::TCheapPasswordHash cheap_;
 };

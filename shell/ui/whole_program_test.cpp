@@ -86,6 +86,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIImportSM", "the import of older versions is not in this version"},
     {"Main:MIImportOther", "the import of older Q&A text is not in this version"},
     {"Main:MIExportXML", "the XML export is not in this version"},
+    {"Main:MIExportLearningProcess", "the learning-process export is not in this version"},
     {"Main:MIExportAsText", "the text export is not in this version"},
     {"Main:MITransferSubset", "the subset transfer is not in this version"},
     {"Main:MIExportQA", "the Q&A text export is not in this version"},
