@@ -60,6 +60,7 @@ enum class TElementChoiceKind : uint8_t {
   MoveBrowserSet = 8,      // the caller (a browser) moves its set under it
   MoveElement = 9,         // the element window's element moves under it
   BranchChild = 10,        // the caller (a browser) browses its branch
+  DefaultElement = 24,     // the options dialog's default element
 };
 
 struct TElementChoice;

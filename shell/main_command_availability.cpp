@@ -35,20 +35,38 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::NewCollection: return {};
     case C::DeleteCollection: return {L > 1, full};
     case C::RepairCollection: return {L > 1, full && open};
-    case C::CopyCollection: return {L > 0, full};
+    case C::CopyCollection: return {L > 0, full && open};
     case C::MergeCollection: return Shown(L > 1);
-    case C::Properties: return Both(L > 1);
+    case C::Properties: return {L > 1, open};
     case C::ResetRepetitionHistory:
     case C::ResetMatrices:
     case C::ResetForgettingIndex:
     case C::ResetResponseTime: return Usable(open);
     case C::SortPendingByOrdinal:
     case C::SortPendingByContents: return {L == 3 && writable, open};
-    case C::SemiCopy: return Shown(L == 3);
+    case C::SemiCopy: return {L == 3, full && open};
+    case C::MoveCollection: return {L == 3, full && open};
+    case C::QuickBackup: return {L > 0, open};
     case C::ResetCollection: return Both(L > 1 && writable);
-    case C::Garbage: return Shown(L == 3 && full);
+    case C::Garbage: return {L == 3 && full, open};
     case C::ImportOlder:
-    case C::ImportTranslation: return Both(full);
+    case C::ImportTranslation:
+    case C::ImportQAXML:
+    case C::ImportQAText:
+    case C::ImportLearningXML:
+    case C::ImportLearningText:
+    case C::ImportText:
+    case C::ImportOtherKelvandors:
+    case C::ImportWebPages:
+    case C::ImportMail: return Both(full && open);
+    // Export reads the collection only.
+    case C::ExportXML:
+    case C::ExportAsText:
+    case C::ExportSubsetText:
+    case C::ExportQAText:
+    case C::ExportHTML:
+    case C::ExportTranslation: return Usable(open);
+    case C::ExportLearningProcess: return Usable(open && s.Memorized > 0);
     case C::ImportRepHistory: return Usable(open && writable);
     case C::ExportRepHistory: return Usable(open);
     case C::Beginner:
@@ -240,6 +258,13 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::SelectTasklist: return Usable(open);
     case C::Hints: return Shown(L > 2);
     case C::NextWindow: return {};
+    case C::HelpFrontPage:
+    case C::HelpGuide:
+    case C::HelpContents:
+    case C::HelpHints:
+    case C::HelpContext:
+    case C::OnlineHelp:
+    case C::About: return {};
     // The hidden groups
     case C::Memorize: return {writable, writable && shown};
     case C::Forget:
@@ -299,6 +324,7 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
     case M::FileTools: state = Both(L > 1 && full); break;
     case M::ResetParameters: state = Shown(L == 3 && writable); break;
     case M::Import:
+    case M::ImportLearning:
     case M::Export: state = Both(L == 3 && full); break;
     // Beginners and Basic users of a collection that hides it do not see
     // the level menu.
@@ -314,6 +340,7 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
     case M::View:
     case M::Window:
     case M::Help: state = Shown(L > 1); break;
+    case M::Web: break;
     case M::ViewOther:
     case M::Select: state = Shown(L > 2); break;
     case M::Tools: state = Both(L > 1); break;

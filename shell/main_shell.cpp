@@ -40,12 +40,18 @@ TMainShell::TMainShell(IMainWindowView& view, const std::string& settingsFolder,
       db_(std::make_unique<TDatabase>()),
       previousDatabase_(Database),
       collections_(*db_, program_, view),
+      files_(*db_, program_, collections_),
+      translation_(program_.Settings.MainFont),
       clock_(*ClockSeam),
       previousClock_(ClockSeam.Install(&clock_)),
       alarm_(view, &program_.Ini(), clock_.System()),
       previousShell_(ShellSeam.Install(this)) {
   Database = db_.get();
   ApplyProgramSettings(program_.Settings);
+  if (HasInterfaceLanguage(program_.Settings.InterfaceLanguage)) {
+    translation_.SetLanguage(program_.Settings.InterfaceLanguage, true, false);
+    program_.Settings.InterfaceLanguage = translation_.Language;
+  }
   clock_.SetOffsetDays(program_.Settings.LearningDateOffset);
   db_->ReportPath = program_.Settings.ReportPath;
   alarm_.AlarmTime = program_.Settings.AlarmTime;

@@ -15,6 +15,8 @@
 
 #include "foundation/shell_services.h"
 #include "shell/collection_commands.h"
+#include "shell/collection_files.h"
+#include "shell/interface_translation.h"
 #include "shell/element_commands.h"
 #include "shell/learning_date.h"
 #include "shell/plan_alarm.h"
@@ -40,6 +42,8 @@ class TMainShell final : public TNoShell {
   TDatabase& Db() { return *db_; }
   TProgramIni& Program() { return program_; }
   TCollectionCommands& Collections() { return collections_; }
+  TCollectionFiles& Files() { return files_; }
+  TInterfaceTranslation& Translation() { return translation_; }
   TRepetitionStopwatch& Stopwatch() { return stopwatch_; }
   TPlanAlarm& Alarm() { return alarm_; }
   TLearningDateClock& LearningDate() { return clock_; }
@@ -148,6 +152,8 @@ class TMainShell final : public TNoShell {
   std::unique_ptr<TDatabase> db_;
   TDatabase* previousDatabase_;
   TCollectionCommands collections_;
+  TCollectionFiles files_;
+  TInterfaceTranslation translation_;
   TRepetitionStopwatch stopwatch_;
   TLearningDateClock clock_;
   IClock* previousClock_;

@@ -155,12 +155,21 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   // The one refresh of every menu, action and key from the availability of
   // the commands in the current state.
   void RefreshCommands();
+  // The beginner's texts of the File and Level menus in the interface
+  // language, while one is in use.
+  void ApplyTranslation();
   TMainWindowState CurrentState();
   QAction* CommandAction(TMainCommand command) const { return commands_[static_cast<size_t>(command)]; }
   // ---- the handler (main_window_handlers.cpp) ----
   void RunCommand(TMainCommand command);
   // "Tasklist" (F4): the task manager on the current tasklist.
   void OpenTaskManager();
+  // An import or export whose engine is not in this version: says so.
+  void ExchangeNotAvailable(const TMainCommandRow& row);
+  // Tools : Options, modal; the program settings written after it.
+  void OpenOptions();
+  // The interface language switched, its table loaded or created.
+  void SetInterfaceLanguage(const std::string& language);
   void Forward(TElementCommand command);
   void BrowseKind(TBrowserKind kind);
   void RandomTestOf(TBrowserKind kind);

@@ -10,7 +10,9 @@
 
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
+#include "foundation/conversions.h"
 #include "platform/codepage.h"
+#include "shell/interface_translation.h"
 #include "shell/main_window_state.h"
 #include "shell/ui/main_window.h"
 
@@ -117,6 +119,29 @@ void TKV8Main::RefreshCommands() {
     keyAction->setEnabled(s.Enabled);
     if (keyAction->shortcut() != hiddenKey) keyAction->setShortcut(hiddenKey);
   }
+  ApplyTranslation();
+}
+
+void TKV8Main::ApplyTranslation() {
+  using C = TMainCommand;
+  using M = TMainMenu;
+  const TInterfaceTranslation& t = shell_->Translation();
+  // Only beginners see the translated texts.
+  const bool inUse = UserLevel <= ulBasic && HasInterfaceLanguage(t.Language);
+  const auto text = [&](int n, const char* english) {
+    return inUse ? AnsiToQString(t.TranslatedText(n)) : QString::fromUtf8(english);
+  };
+  const std::pair<M, int> menus[] = {{M::File, 0}, {M::Level, 4}};
+  for (const auto& [menu, n] : menus) menus_[static_cast<size_t>(menu)]->setTitle(text(n, MainMenuRow(menu).Caption));
+  const std::pair<C, int> commands[] = {{C::NewCollection, 1}, {C::OpenCollection, 2}, {C::Exit, 3},
+                                        {C::Beginner, 5},      {C::Basic, 6},          {C::Middle, 7},
+                                        {C::Professional, 8}};
+  for (const auto& [command, n] : commands) {
+    const QString caption = text(n, MainCommandRow(command).Caption);
+    if (CommandAction(command)->text() != caption) CommandAction(command)->setText(caption);
+  }
+  const QFont font = inUse ? ToQFont(t.Font) : this->font();
+  for (M menu : {M::File, M::Level}) menus_[static_cast<size_t>(menu)]->menuAction()->setFont(font);
 }
 
 QToolButton* TKV8Main::ClipBoxButton() const {

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -140,6 +142,28 @@ class TProgram {
   std::unique_ptr<TElWindForm> Window;
   int Halts = 0;
 };
+
+// Runs trigger and acts on the modal dialog of class D once it is up
+// (polling until then); whatever the action leaves open is closed as its
+// close box would. False when the dialog never came.
+template <class D>
+bool WithModalDialog(const std::function<void()>& trigger, const std::function<void(D&)>& act) {
+  bool seen = false;
+  QObject alive;
+  std::function<void()> poll = [&] {
+    auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      QTimer::singleShot(10, &alive, poll);
+      return;
+    }
+    seen = true;
+    act(*d);
+    if (d->isVisible()) QTimer::singleShot(0, d, [d] { d->reject(); });
+  };
+  QTimer::singleShot(10, &alive, poll);
+  trigger();
+  return seen;
+}
 
 class MainWindow : public ::testing::Test {
  public:

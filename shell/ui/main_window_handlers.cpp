@@ -17,6 +17,7 @@
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
 #include "foundation/element_window_services.h"
+#include "foundation/errors.h"
 #include "foundation/file_selection.h"
 #include "registries/ui/registry_form.h"
 #include "scheduling/algorithm_plugin.h"
@@ -26,6 +27,12 @@
 #include "shell/learn_commands.h"
 #include "shell/random_learning.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/about_box.h"
+#include "shell/ui/options_dialog.h"
+#include "shell/help_topics.h"
+#include "shell/element_transfer.h"
+#include "shell/interface_translation.h"
+#include "foundation/shell_open.h"
 #include "shell/window_cycle.h"
 
 namespace kv {
@@ -58,6 +65,12 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::SortPendingByOrdinal: SortPendingByOrdinal(db); break;
     case C::SortPendingByContents: SortPendingByContents(db); break;
     case C::ResetCollection: ResetWholeCollection(db); break;
+    case C::CopyCollection: shell_->Files().CopyOrMoveCollection(false, false); break;
+    case C::SemiCopy: shell_->Files().CopyOrMoveCollection(true, false); break;
+    case C::MoveCollection: shell_->Files().CopyOrMoveCollection(false, true); break;
+    case C::QuickBackup: shell_->Files().QuickBackup(); break;
+    case C::Properties: shell_->Files().Properties(); break;
+    case C::Garbage: shell_->Files().Garbage(); break;
     case C::ImportRepHistory: ImportRepetitionHistory(db); break;
     case C::ExportRepHistory: ExportRepetitionHistory(db); break;
     case C::Beginner:
@@ -175,6 +188,13 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::SelectCategory: DropDown(categoryCombo_); break;
     case C::SelectTasklist: DropDown(taskCombo_); break;
     case C::NextWindow: ActivateNextWindow(); break;
+    case C::HelpFrontPage: ShowHelpTopic(shell_->Program(), "help"); break;
+    case C::HelpGuide: ShowHelpTopic(shell_->Program(), "guide"); break;
+    case C::HelpContents: ShowHelpTopic(shell_->Program(), "index"); break;
+    case C::HelpHints: ShowHelpTopic(shell_->Program(), "hints"); break;
+    case C::HelpContext: ShowHelpTopic(shell_->Program(), "helpmenu"); break;
+    case C::OnlineHelp: ShellOpenFile(std::string(OnlineHelpAddress) + "index.htm"); break;
+    case C::About: ShowAboutBox(this); break;
     case C::Ancestors: ShowAncestors(Window().ElementNo()); break;
     case C::ClipBox:
       // Ctrl+click empties the clipbox; a plain click leaves it as it is.
@@ -241,13 +261,24 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::PreviousElement:
     case C::ParentElement: Forward(row.Forward); break;
     // Disabled until their windows and engines exist (the rows say which).
-    case C::CopyCollection:
-    case C::MergeCollection:
-    case C::Properties:
-    case C::SemiCopy:
-    case C::Garbage:
+    case C::MergeCollection: MergeCollection(db, collections); break;
     case C::ImportOlder:
     case C::ImportTranslation:
+    case C::ImportQAXML:
+    case C::ImportQAText:
+    case C::ImportLearningXML:
+    case C::ImportLearningText:
+    case C::ImportText:
+    case C::ImportOtherKelvandors:
+    case C::ExportXML:
+    case C::ExportLearningProcess:
+    case C::ExportAsText:
+    case C::ExportSubsetText:
+    case C::ExportQAText:
+    case C::ExportHTML:
+    case C::ExportTranslation:
+    case C::ImportWebPages:
+    case C::ImportMail: ExchangeNotAvailable(row); break;
     case C::Warrior:
     case C::AddArticle:
     case C::EMailCategory:
@@ -270,15 +301,41 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::BinaryRegistry: OpenRegistryWindow(rkProgram, this); break;
     case C::CommentRegistry: OpenRegistryWindow(rkComment, this); break;
     case C::OLERegistry: OpenRegistryWindow(rkOLE, this); break;
+    case C::Options: OpenOptions(); break;
     case C::Tasklists:
     case C::ApplyFilter:
     case C::Plan:
     case C::Timeline:
     case C::Analysis:
-    case C::Options:
     case C::Hints:
     case C::TasklistRegistry: break;
   }
+  RefreshCommands();
+}
+
+void TKV8Main::ExchangeNotAvailable(const TMainCommandRow& row) {
+  QString caption = QString::fromUtf8(row.Caption);
+  caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+  ShowInformation(caption.toStdString() + ": not available in this version of Kelvandor\r\n" +
+                  "The import and export of learning material come with a later version");
+}
+
+void TKV8Main::OpenOptions() {
+  TOptionsHooks hooks;
+  hooks.SetLevel = [this](TUserLevel level) { SetLevel(level); };
+  hooks.ApplyAccess = [this] {
+    shell_->Collections().ApplyAccessMode();
+    RefreshCommands();
+  };
+  hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
+  ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);
+  shell_->SaveProgramSettings();
+}
+
+void TKV8Main::SetInterfaceLanguage(const std::string& language) {
+  TInterfaceTranslation& t = shell_->Translation();
+  t.SetLanguage(language, true, true);
+  shell_->Program().Settings.InterfaceLanguage = t.Language;
   RefreshCommands();
 }
 

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <algorithm>
+#include <memory>
 #include <QSessionManager>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "shell/qt_library_calls.h"
+#include "shell/ui/about_box.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_password_prompt.h"
 #include "shell/ui/qt_registry_dialogs.h"
@@ -52,6 +54,10 @@ int RunProgram(int argc, char* argv[]) {
     TQtLibraryCalls libraryCalls;
     TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
 
+    // The splash screen stands until the start is over.
+    auto splash = std::make_unique<TAboutBox>(true);
+    splash->show();
+    QApplication::processEvents();
     TKV8Main main(UserSettingsFolder().string());
     messageBus.Register(TWindowId::MainWindow, &main);
     // The registries' font dialog and the lexicon's browser, over the main
@@ -86,6 +92,7 @@ int RunProgram(int argc, char* argv[]) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     main.StartUp(args);
+    splash.reset();
     const int code = app.exec();
     messageBus.Unregister(TWindowId::MainWindow);
     TIniFile::SetWriteErrorHandler(nullptr);

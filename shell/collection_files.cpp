@@ -1,0 +1,266 @@
+#include "shell/collection_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "collection/collection_version.h"
+#include "collection/database.h"
+#include "foundation/choice_dialogs.h"
+#include "foundation/clock.h"
+#include "foundation/conversions.h"
+#include "foundation/cursor.h"
+#include "foundation/desktop_integration.h"
+#include "foundation/day_numbers.h"
+#include "foundation/errors.h"
+#include "foundation/file_copy.h"
+#include "foundation/file_ops.h"
+#include "foundation/file_selection.h"
+#include "foundation/program_build.h"
+#include "foundation/queue.h"
+#include "foundation/shell_services.h"
+#include "foundation/system_info.h"
+#include "foundation/text_utils.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "shell/collection_commands.h"
+#include "shell/program_settings.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int BackupFolderIndex = 10;  // LastFolders: Backup
+
+std::string StripKno(const std::string& path) {
+  fs::path p(path);
+  if (SameTextAscii(p.extension().string(), ".kno")) p.replace_extension();
+  return p.string();
+}
+
+// One path inside the other (or equal), compared as the disk resolves them.
+bool Nested(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const fs::path x = fs::weakly_canonical(a, ec), y = fs::weakly_canonical(b, ec);
+  auto [ix, iy] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+  return ix == x.end() || iy == y.end();
+}
+
+// Where a copy may write: a folder that does not exist yet, or one that is
+// empty or holds a collection; never a link, never inside the source.
+bool MayWriteCollectionFolder(const std::string& source, const std::string& target) {
+  std::error_code ec;
+  const fs::path t(target);
+  if (Nested(source, target)) {
+    ShowError("Cannot copy collection\r\nThe target lies inside the collection or holds it:\r\n" + target);
+    return false;
+  }
+  if (fs::is_symlink(t, ec) || (fs::exists(t, ec) && !IsCollectionFolder(target))) {
+    ShowError("Cannot copy collection\r\nThe target folder is not a collection folder:\r\n" + target);
+    return false;
+  }
+  return true;
+}
+
+// The .kno file of a base path, found whatever its case; the new name when
+// there is none.
+std::string KnoOf(const std::string& base) {
+  std::error_code ec;
+  for (const char* ext : {".Kno", ".kno", ".KNO"}) {
+    const fs::path p = ResolveCaseInsensitive(base + ext);
+    if (fs::exists(p, ec)) return p.string();
+  }
+  return base + ".Kno";
+}
+
+uint64_t CollectionSizeAt(const std::string& kno, const std::string& base) {
+  std::error_code ec;
+  const auto knoSize = fs::file_size(kno, ec);
+  return (ec ? 0 : knoSize) + GetFolderTreeSize(base);
+}
+
+}  // namespace
+
+std::string BackupName(const std::string& collectionName, double now) {
+  return collectionName + " " + FormatDateTime("(yyyy-mm-dd hh-nn-ss)", now);
+}
+
+bool CopyCollectionFiles(const std::string& sourceKno, const std::string& target, bool move, bool eraseTarget,
+                         const std::vector<std::string>& excluded) {
+  const std::string source = StripKno(sourceKno);
+  TWaitCursor hourglass;
+  const auto needed = static_cast<uint64_t>(std::llround(CollectionSizeAt(sourceKno, source) * 1.3));
+  if (!CheckDiskSpace(fs::path(target).parent_path().string(), needed)) return false;
+  if (!MayWriteCollectionFolder(source, target)) return false;
+  if (!MakeDirectoryPath(target)) {
+    ShowError("Cannot copy collection\r\n" + target);
+    return false;
+  }
+  const std::string targetKno = KnoOf(target);
+  DeleteFileQuiet(targetKno);
+  const std::string newKno = target + ".Kno";
+  if (!CopyFileChecked(sourceKno, newKno)) {
+    ShowError("Error copying " + source);
+    return false;
+  }
+  // No other program changes the collection while its folder is copied.
+  const int lock = OpenFileLocked(sourceKno);
+  ExcludedFolders = std::vector<std::string>();
+  for (const std::string& e : excluded) ExcludedFolders->push_back((fs::path(source) / e).string());
+  const bool copied = CopyDirectoryTree(source, target, eraseTarget);
+  ExcludedFolders.reset();
+  CloseLockedFile(lock);
+  if (!copied) {
+    DeleteFileQuiet(newKno);
+    return false;
+  }
+  if (move && DeleteDirectoryTree(source, true)) DeleteFileQuiet(sourceKno);
+  return true;
+}
+
+TCollectionFiles::TCollectionFiles(TDatabase& db, TProgramIni& program, TCollectionCommands& collections)
+    : db_(db), program_(program), collections_(collections) {}
+
+void TCollectionFiles::Reopen(const std::string& base) {
+  TSkipPasswordOnce skip(base);
+  std::string path = KnoOf(base);
+  collections_.OpenCollection(path, true);
+}
+
+void TCollectionFiles::CopyOrMoveCollection(bool semi, bool move) {
+  if (!db_.CollectionOpen) return;
+  const std::string above = fs::path(db_.CollectionPath).parent_path().string();
+  const std::string chosen = collections_.AskCollectionFileName(above, db_.CollectionName + " (copy)", false);
+  if (chosen.empty()) return;
+  const std::string target = StripKno(chosen);
+  std::error_code ec;
+  const std::string elements = (fs::path(target) / "elements").string();
+  if (semi && fs::exists(chosen, ec) && FolderExists(elements) && IsCollectionFolder(target) &&
+      AskYesNo("Do you want to retain original ELEMENTS after Semi-Copy?\r\n   " + elements) == mrNo)
+    DeleteDirectoryTree(elements, false);
+  const std::string& secondaryNow = db_.Settings.SecondaryStoragePath;
+  std::string secondary = secondaryNow != db_.CollectionPath ? secondaryNow : "";
+  if (semi) {
+    switch (AskYesNoCancel("Do you want to retain secondary storage at\r\n" + secondary)) {
+      case mrYes: break;
+      case mrNo: secondary.clear(); break;
+      default: return;
+    }
+  }
+  std::vector<std::string> excluded;
+  if (semi) excluded = {"elements", "subsets", "reports", "temp", "files", "recover"};
+  const std::string source = db_.CollectionPath;
+  const std::string sourceKno = db_.KnoPath();
+  collections_.CloseCollection();
+  const bool copied = CopyCollectionFiles(sourceKno, target, move, !semi, excluded);
+  if (copied) {
+    try {
+      TIniFile ini((fs::path(target) / "collection.ini").string());
+      ini.WriteString("Storage", "Secondary", secondary);
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the settings of " + target, e);
+    }
+  } else {
+    RemoveFirstFromPickList(program_.Ini(), program_.ReadOnly());
+  }
+  // A failed move keeps the old collection, which opens again.
+  if (move && copied) {
+    Reopen(target);
+    // Closing put the old location on top of the list; it is gone.
+    RemoveFirstFromPickList(program_.Ini(), program_.ReadOnly());
+    return;
+  }
+  Reopen(source);
+  if (copied) AddToPickList(program_.Ini(), program_.ReadOnly(), target);
+}
+
+void TCollectionFiles::QuickBackup() {
+  if (!db_.CollectionOpen) return;
+  std::string& stored = db_.Settings.LastFolders[BackupFolderIndex];
+  std::string location = FolderExists(stored) ? stored
+                                              : (fs::path(db_.CollectionPath).parent_path() / "backup").string() + "/";
+  const std::string name = BackupName(db_.CollectionName, Now());
+  for (;;) {
+    const std::string answer = SelectChoice(
+        "Do you want to back up the collection?\r\nCollection: " + db_.CollectionPath + "\r\n\r\n" +
+            "Location: " + location + "\r\n" + "Name: " + name,
+        {"B", "C", "D"}, {"&Backup at the above location", "&Change the location", "&Do not backup"});
+    if (answer == "B") break;
+    if (answer != "C") return;
+    std::string folder;
+    if (!FileDialogsSeam->SelectDirectory(location, folder) || folder.empty()) return;
+    location = folder;
+  }
+  while (location.size() > 1 && (location.back() == '/' || location.back() == '\\')) location.pop_back();
+  stored = location;
+  const std::string target = (fs::path(location) / name).string();
+  const std::string source = db_.CollectionPath;
+  const std::string sourceKno = db_.KnoPath();
+  collections_.CloseCollection();
+  const bool copied = CopyCollectionFiles(sourceKno, target, false, false,
+                                          {"subset", "html", "temp", "files", "subsets", "recover"});
+  Reopen(source);
+  if (copied) AddToPickList(program_.Ini(), program_.ReadOnly(), target);
+}
+
+void TCollectionFiles::Properties() {
+  if (!db_.CollectionOpen) return;
+  TWaitCursor hourglass;
+  const std::string head = "Collection name: " + db_.CollectionName + "\r\n" + "Path: " + db_.CollectionPath + "\r\n";
+  const std::string rest =
+      "Collection File Structure: " + CollectionVersionName(db_.DataRecord.FormatVersion) + "\r\n" +
+      "Program File Structure: " + CollectionVersionName(CurrentFormatVersion) + "\r\n" +
+      "Vacated storage slots: " + std::to_string(db_.EmptySlots ? db_.EmptySlots->Count() : 0) + "\r\n" +
+      "Running Kelvandor: " + ProgramFilePath() + "\r\n" + ProgramNameAndBuild() + "\r\n\r\n" + BuildSystemReport();
+  if (AskYesNoCancel(head + "\r\n" + rest + "\r\n\r\n" + "Do you want to collect data sizes?") != mrYes) return;
+  const uint64_t primary = db_.GetCollectionSize();
+  const std::string& secondaryPath = db_.Settings.SecondaryStoragePath;
+  const uint64_t secondary = secondaryPath == db_.CollectionPath ? 0 : GetFolderTreeSize(secondaryPath);
+  const std::string sizes = "Primary storage: " + FormatByteSize(primary) + "\r\n" +
+                            "Secondary storage: " + FormatByteSize(secondary) + "\r\n" +
+                            "Total Size: " + FormatByteSize(primary + secondary) + "\r\n";
+  ShowInformation(head + "\r\n" + sizes + "\r\n" + rest);
+}
+
+void TCollectionFiles::Garbage() {
+  if (!db_.CollectionOpen) return;
+  const std::string chosen = SelectChecksAtDefault("Components to be erased:", "THRS",
+                                                   {"Temporary files", "HTML pages", "Reports", "Subset files"});
+  if (chosen.find_first_of("THRS") == std::string::npos) return;
+  struct TWorkFolder {
+    char Key;
+    const char* Folder;
+    const char* Label;
+  };
+  const TWorkFolder folders[] = {
+      {'T', "temp", "TEMP: "}, {'H', "html", "HTML: "}, {'R', "reports", "REPORTS: "}, {'S', "subsets", "SUBSETS: "}};
+  std::vector<std::string> doomed;
+  std::string list;
+  uint64_t total = 0;
+  for (const TWorkFolder& f : folders) {
+    if (chosen.find(f.Key) == std::string::npos) continue;
+    const std::string path = db_.CollectionFile(f.Folder);
+    const uint64_t size = FolderExists(path) ? GetFolderTreeSize(path) : 0;
+    if (size == 0) continue;
+    if (!list.empty()) list += "\r\n";
+    list += f.Label + FormatByteSize(size);
+    total += size;
+    doomed.push_back(path);
+  }
+  if (total == 0) {
+    ShowInformation("Nothing to delete");
+    return;
+  }
+  if (AskYesNo("Deleting files:\r\nTotal size: " + FormatByteSize(total) + "\r\n" + "Directories to delete:\r\n" + list +
+               "\r\n" + "Continue?") != mrYes)
+    return;
+  const uint64_t before = db_.GetWorkFoldersSize();
+  for (const std::string& path : doomed) DeleteDirectoryTree(path, false);
+  const uint64_t after = db_.GetWorkFoldersSize();
+  ShowInformation(before == after ? std::string("Nothing deleted") : "Files deleted: " + FormatByteSize(before - after));
+}
+
+}  // namespace kv

@@ -1,0 +1,55 @@
+#pragma once
+// The File menu's operations on the open collection as a whole: copy,
+// semi-copy (without the media), move, quick backup, properties and the
+// deletion of work files. Each closes the collection while its files are
+// handled and opens it (or the result) again without asking for the
+// password.
+//
+// Safety: a copy or move writes only into a folder that is absent, empty or
+// recognisably a collection's (IsCollectionFolder), never through a
+// symbolic link and never into the source itself; the source is deleted
+// only after the whole copy succeeded. A move that fails opens the old
+// collection again.
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class TDatabase;
+class TProgramIni;
+class TCollectionCommands;
+
+// The backup folder name's date part: " (yyyy-mm-dd hh-mm-ss)".
+std::string BackupName(const std::string& collectionName, double now);
+
+// Copies the collection at source (both without extension: the .Kno file
+// beside the folder) to target. The source .Kno stays locked while its
+// folder is copied. With move the source goes once the copy is whole.
+// excluded: folders of the source the copy skips. False, with the reason
+// reported and the source untouched, when the copy cannot be made.
+bool CopyCollectionFiles(const std::string& sourceKno, const std::string& target, bool move, bool eraseTarget,
+                         const std::vector<std::string>& excluded = {});
+
+class TCollectionFiles {
+ public:
+  TCollectionFiles(TDatabase& db, TProgramIni& program, TCollectionCommands& collections);
+
+  // File : Copy collection, Tools : Semi-copy, Tools : Move collection.
+  void CopyOrMoveCollection(bool semi, bool move);
+  // Tools : Quick backup: a copy with a date stamp in the backup folder.
+  void QuickBackup();
+  // File : Properties.
+  void Properties();
+  // Tools : Garbage: the work folders chosen are deleted.
+  void Garbage();
+
+ private:
+  // Opens the collection at base again without its password.
+  void Reopen(const std::string& base);
+
+  TDatabase& db_;
+  TProgramIni& program_;
+  TCollectionCommands& collections_;
+};
+
+}  // namespace kv

@@ -1,0 +1,66 @@
+#pragma once
+// The interface texts a beginner meets (the File and Level menus, the
+// learning buttons, the grade names, a few questions), in English or taken
+// from a translation table: <LANGUAGE>.tra, an ini file with the section
+// "Translation" (the English text without '&' as key, the translated text
+// as value) and the section "Font" (the font of the translated buttons).
+//
+// Tables are looked for in the user's translat folder first, then in the
+// translat folder shipped with the program; new and edited tables go to the
+// user's folder. A language name is only ever a bare file name.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "foundation/font_record.h"
+
+namespace kv {
+
+inline constexpr int TranslatedTextCount = 50;
+inline constexpr size_t MaxTranslatedTextLength = 42;
+using TInterfaceTexts = std::array<std::string, TranslatedTextCount>;
+
+// The built-in English texts, by number.
+const TInterfaceTexts& EnglishTexts();
+
+// A language name usable as a file name: not empty, no folder separators,
+// no "..", no wildcards.
+bool IsLanguageName(const std::string& name);
+// "None" and "English" (any case, or empty) mean no translation.
+bool HasInterfaceLanguage(const std::string& language);
+
+// The table file of the language: the user's when it exists, else the
+// shipped one when that exists, else the user's (to be created).
+std::string TranslationFileName(const std::string& language);
+std::string UserTranslationFolder();
+std::string ShippedTranslationFolder();
+// The languages of every table of both folders, each once, sorted.
+std::vector<std::string> TranslationLanguages();
+
+class TInterfaceTranslation {
+ public:
+  explicit TInterfaceTranslation(TFont mainFont = {});
+
+  std::string Language = "None";
+  TInterfaceTexts Texts;  // empty entries show the English text
+  TFont Font;             // of the translated buttons
+
+  // Texts[n], or the English text n when that is empty.
+  std::string TranslatedText(int n) const;
+  // The English texts, except "&New collection" and "&Open collection".
+  void ResetToEnglish();
+  // The language (its folder and extension dropped; empty becomes "None")
+  // and, with load, its table; a missing table is created with create, else
+  // the language falls back to "None". False when nothing was loaded.
+  bool SetLanguage(const std::string& name, bool load, bool create);
+  // Reads the table of the language; a missing one is created with create.
+  bool Load(bool create);
+  // Writes the table to the user's folder. The name "NONE" is refused.
+  // Throws on a write failure.
+  void Save(const std::string& language) const;
+
+ private:
+  TFont mainFont_;
+};
+
+}  // namespace kv

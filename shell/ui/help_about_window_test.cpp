@@ -1,0 +1,89 @@
+// The Help menu as a person uses it: the help pages open in the desktop's
+// browser from the program's help folder, and the about box shows the
+// picture the user chose, again the next time.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/paths.h"
+#include "shell/help_topics.h"
+#include "shell/ui/about_box.h"
+#include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
+
+namespace kv {
+namespace {
+
+using testing::MainWindow;
+using testing::Screenshot;
+using testing::TProgram;
+namespace fs = std::filesystem;
+
+class HelpMenu : public MainWindow {
+ public:
+  // Acts on the about box once it is up, then closes it.
+  bool WithAboutBox(TProgram& p, std::function<void(TAboutBox&)> act) {
+    return testing::WithModalDialog<TAboutBox>([&] { p.ClickMenu({"MIHelpMenu", "MIAbout"}); }, act);
+  }
+  testing::TRecordingDesktop Desktop;
+};
+
+TEST_F(HelpMenu, PagesOpenInTheBrowserFromTheHelpFolder) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  const fs::path pages = ProgramFolder() / "help" / "help";
+  TTempFolder::Write(pages / "index.htm", "<html></html>");
+  p.Main.Shell().Program().Settings.HelpMode = hmHtml;
+  const std::pair<const char*, const char*> items[] = {
+      {"MIFrontPage", "help.htm"}, {"MIHelpGuide", "guide.htm"}, {"MIHelpContents", "index.htm"},
+      {"MIHintsAndTips", "hints.htm"}, {"MIHelpContext", "helpmenu.htm"}};
+  for (const auto& [item, page] : items) {
+    Desktop.Opened.clear();
+    p.ClickMenu({"MIHelpMenu", item});
+    EXPECT_EQ(Desktop.Opened, std::vector<std::string>{pages.string() + "/" + page}) << item;
+  }
+  Desktop.Opened.clear();
+  p.ClickMenu({"MIHelpMenu", "MIWeb", "MIInternetHelp"});
+  ASSERT_EQ(Desktop.Opened.size(), 1u);
+  EXPECT_EQ(Desktop.Opened[0].rfind("https://", 0), 0u);
+  EXPECT_EQ(Box.Texts(), std::vector<std::string>{});
+}
+
+TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  QImage image(100, 60, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const std::string gif = (Folder.Path() / "mine.png").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(gif)));
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    EXPECT_TRUE(box.isModal());
+    EXPECT_TRUE(box.BottomPanel->isVisible());
+    EXPECT_FALSE(box.Label1->isVisible()) << "the built-in picture carries the title";
+    Files.Accept(gif);
+    QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60));
+    EXPECT_EQ(box.width(), 360) << "a narrow picture keeps the box's width";
+    Screenshot(box, "about_box");
+  }));
+  EXPECT_TRUE(fs::exists(ProgramFolder() / "bin" / "about.png"));
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60)) << "shown again";
+    // No file chosen: the built-in picture comes back after Yes.
+    Files.CancelBrowser();
+    Box.Answer(mrYes, "Restore the default picture?");
+    QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
+  }));
+  EXPECT_FALSE(fs::exists(ProgramFolder() / "bin" / "about.png"));
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,569 @@
+#include "shell/ui/options_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "foundation/conversions.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/file_selection.h"
+#include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "shell/program_settings.h"
+
+namespace kv {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QCheckBox* Box(QWidget* page, QLayout* layout, const char* name, const char* caption) {
+  auto* b = new QCheckBox(caption, page);
+  b->setObjectName(name);
+  layout->addWidget(b);
+  return b;
+}
+
+// Radio buttons in a titled group; the ids are the values.
+QButtonGroup* Radios(QWidget* page, QLayout* layout, const char* title, std::initializer_list<const char*> names,
+                     std::initializer_list<const char*> captions) {
+  auto* frame = new QGroupBox(title, page);
+  auto* inner = new QVBoxLayout(frame);
+  auto* group = new QButtonGroup(frame);
+  auto name = names.begin();
+  int id = 0;
+  for (const char* caption : captions) {
+    auto* r = new QRadioButton(caption, frame);
+    r->setObjectName(*name++);
+    inner->addWidget(r);
+    group->addButton(r, id++);
+  }
+  layout->addWidget(frame);
+  return group;
+}
+
+QSlider* Bar(QWidget* page, const char* name, int min, int max, int pageStep) {
+  auto* s = new QSlider(Qt::Horizontal, page);
+  s->setObjectName(name);
+  s->setRange(min, max);
+  s->setPageStep(pageStep);
+  return s;
+}
+
+QLineEdit* Edit(QWidget* page, const char* name) {
+  auto* e = new QLineEdit(page);
+  e->setObjectName(name);
+  return e;
+}
+
+QPushButton* Button(QWidget* page, const char* name, const char* caption) {
+  auto* b = new QPushButton(caption, page);
+  b->setObjectName(name);
+  return b;
+}
+
+QLineEdit* PasswordField(QWidget* page, const char* name) {
+  QLineEdit* e = Edit(page, name);
+  e->setEchoMode(QLineEdit::Password);
+  return e;
+}
+
+void SetCombo(QComboBox* c, const std::vector<std::string>& items, const std::string& text) {
+  c->clear();
+  for (const std::string& i : items) c->addItem(Q(i));
+  c->setCurrentText(Q(text));
+}
+
+// A caption whose accelerator goes to the control.
+QLabel* Caption(QWidget* page, const char* text, QWidget* buddy) {
+  auto* label = new QLabel(text, page);
+  label->setBuddy(buddy);
+  return label;
+}
+
+// The page last used, kept in the program settings.
+constexpr const char* PageSection = "Windows";
+constexpr const char* PageKey = "Options page";
+
+}  // namespace
+
+TOptionsDialog::TOptionsDialog(TDatabase& db, TProgramIni& program, TOptionsHooks hooks, QWidget* owner)
+    : QDialog(owner), db_(db), program_(program), hooks_(std::move(hooks)) {
+  setObjectName("Options");
+  setWindowTitle("Options");
+  auto* layout = new QVBoxLayout(this);
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName("PageControl1");
+  layout->addWidget(PageControl1);
+  BuildLearning();
+  BuildAccess();
+  BuildLanguage();
+  BuildKelvandor();
+  BuildMouse();
+  BuildLeeches();
+  BuildFonts();
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  OKBtn = Button(this, "OKBtn", "&OK");
+  OKBtn->setDefault(true);
+  CancelBtn = Button(this, "CancelBtn", "Cancel");
+  Help = Button(this, "Help", "Help");
+  // The help pages come with later work.
+  Help->setEnabled(false);
+  for (QPushButton* b : {OKBtn, CancelBtn, Help}) buttons->addWidget(b);
+  layout->addLayout(buttons);
+  // Wide enough for the seven page tabs.
+  setMinimumWidth(620);
+  connect(OKBtn, &QPushButton::clicked, this, &TOptionsDialog::accept);
+  connect(CancelBtn, &QPushButton::clicked, this, &TOptionsDialog::reject);
+  setFont(ToQFont(program_.Settings.MainFont));
+  values_ = ReadOptions(db_, program_.Settings);
+  Show(values_);
+  const int page = static_cast<int>(program_.Ini().ReadInteger(PageSection, PageKey, 0));
+  PageControl1->setCurrentIndex(page >= 0 && page < PageControl1->count() ? page : 0);
+}
+
+TOptionsDialog::~TOptionsDialog() {
+  ContentsSeam->EndElementChoiceOf(this);
+  if (!program_.ReadOnly()) {
+    try {
+      program_.Ini().WriteInteger(PageSection, PageKey, PageControl1->currentIndex());
+    } catch (const std::exception&) {
+      if (DebugMode) ShowError("Error closing Options dialog");
+    }
+  }
+}
+
+void TOptionsDialog::BuildLearning() {
+  auto* page = new QWidget;
+  page->setObjectName("LearningTab");
+  auto* l = new QVBoxLayout(page);
+  FILabel = new QLabel(page);
+  FILabel->setObjectName("FILabel");
+  FI = Bar(page, "FI", MinOptionsForgettingIndex, MaxOptionsForgettingIndex, 4);
+  auto* fiCaption = new QLabel("&Forgetting index", page);
+  fiCaption->setBuddy(FI);
+  l->addWidget(fiCaption);
+  auto* row = new QHBoxLayout;
+  row->addWidget(FI);
+  row->addWidget(FILabel);
+  l->addLayout(row);
+  connect(FI, &QSlider::valueChanged, this, [this](int n) { FILabel->setText(QString::number(n) + " %"); });
+  RandomizeDrillBtn = Box(page, l, "RandomizeDrillBtn", "Always randomize final drill");
+  SkipDrillBtn = Box(page, l, "SkipDrillBtn", "Skip final drill");
+  SoundMode = Radios(page, l, "Sound Feedback", {"smNoneButton", "smDefaultButton", "smCustomButton"},
+                     {"None", "Default", "Custom"});
+  auto* sounds = new QFormLayout;
+  SuccessSoundEdit = Edit(page, "SuccessSoundEdit");
+  FailureSoundEdit = Edit(page, "FailureSoundEdit");
+  sounds->addRow("Success", SuccessSoundEdit);
+  sounds->addRow("Failure", FailureSoundEdit);
+  l->addLayout(sounds);
+  connect(SoundMode, &QButtonGroup::idClicked, this, [this](int id) {
+    const bool custom = id == sfCustom;
+    SuccessSoundEdit->setEnabled(custom);
+    FailureSoundEdit->setEnabled(custom);
+    if (!custom) {
+      SuccessSoundEdit->clear();
+      FailureSoundEdit->clear();
+    }
+  });
+  MidnightShiftBar = Bar(page, "MidnightShiftBar", 0, 16, 3);
+  l->addWidget(new QLabel("Midnight clock shift (hours)", page));
+  l->addWidget(MidnightShiftBar);
+  auto* history = Box(page, l, "RepetitionHistoryBox", "Full repetition &history");
+  history->setChecked(true);
+  history->setEnabled(false);
+  l->addStretch();
+  PageControl1->addTab(page, "&Learning");
+}
+
+void TOptionsDialog::BuildAccess() {
+  auto* page = new QWidget;
+  page->setObjectName("DataAccessTab");
+  auto* l = new QVBoxLayout(page);
+  auto* form = new QFormLayout;
+  SecondaryStorageEdit = Edit(page, "SecondaryStorageEdit");
+  SecondaryStorageBtn = Button(page, "SecondaryStorageBtn", "...");
+  auto* storage = new QHBoxLayout;
+  storage->addWidget(SecondaryStorageEdit);
+  storage->addWidget(SecondaryStorageBtn);
+  form->addRow(Caption(page, "Seco&ndary storage", SecondaryStorageEdit), storage);
+  connect(SecondaryStorageBtn, &QPushButton::clicked, this, [this] {
+    std::string folder = S(SecondaryStorageEdit->text());
+    if (FileDialogsSeam->SelectDirectory(folder, folder)) SecondaryStorageEdit->setText(Q(folder));
+    raise();
+  });
+  OldPasswordEdit = PasswordField(page, "OldPasswordEdit");
+  PasswordEdit = PasswordField(page, "PasswordEdit");
+  VerifyPasswordEdit = PasswordField(page, "VerifyPasswordEdit");
+  form->addRow("Old password", OldPasswordEdit);
+  form->addRow("&Password", PasswordEdit);
+  form->addRow("Verify new password", VerifyPasswordEdit);
+  DefaultElement = Edit(page, "DefaultElement");
+  DefaultElement->setReadOnly(true);
+  SelectDefaultElement = Button(page, "SelectDefaultElement", "...");
+  auto* element = new QHBoxLayout;
+  element->addWidget(DefaultElement);
+  element->addWidget(SelectDefaultElement);
+  form->addRow(Caption(page, "&Default element", SelectDefaultElement), element);
+  l->addLayout(form);
+  connect(SelectDefaultElement, &QPushButton::clicked, this, [this] {
+    const int32_t preset = values_.DefaultElement;
+    values_.DefaultElement = 0;
+    ShowDefaultElement();
+    ContentsSeam->SetContentsMinimized(false);
+    TElementChoice choice;
+    choice.Kind = TElementChoiceKind::DefaultElement;
+    choice.Preset = preset;
+    choice.Caller = this;
+    ContentsSeam->StartElementChoice(choice);
+  });
+  Level = Radios(page, l, "Access level", {"BeginnerBtn", "BasicBtn", "MiddleBtn", "ProfessionalBtn"},
+                 {"Beginner", "&Basic", "Middle", "Professional"});
+  connect(Level, &QButtonGroup::idClicked, this, [this](int id) {
+    if (filling_ || static_cast<TUserLevel>(id) == UserLevel) return;
+    try {
+      if (hooks_.SetLevel) hooks_.SetLevel(static_cast<TUserLevel>(id));
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot change the level", e);
+    }
+    raise();
+  });
+  Access = Radios(page, l, "Access mode", {"ReadOnlyButton", "LearnOnlyButton", "FullAccessButton"},
+                  {"&Read only", "L&earn only", "&Full access"});
+  connect(Access, &QButtonGroup::idClicked, this, [this](int id) {
+    if (filling_) return;
+    CollectionAccess = static_cast<TAccessMode>(id);
+    if (hooks_.ApplyAccess) hooks_.ApplyAccess();
+    activateWindow();
+  });
+  HideNavigation = Box(page, l, "HideNavigation", "Hide navigation toolbar");
+  connect(HideNavigation, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    if (on) ElementWindowSeam->HideNavigation();
+    else ElementWindowSeam->ShowNavigation();
+  });
+  HideLevelBox = Box(page, l, "HideLevelBox", "Hide Level menu");
+  DebugBox = Box(page, l, "DebugBox", "Debugging version");
+  connect(DebugBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (!filling_) DebugMode = on;
+  });
+  CompileLexiconBox = Box(page, l, "CompileLexiconBox", "Compile lexicon on-the-fly");
+  l->addStretch();
+  PageControl1->addTab(page, "A&ccess");
+}
+
+void TOptionsDialog::BuildLanguage() {
+  auto* page = new QWidget;
+  page->setObjectName("LanguageTab");
+  auto* form = new QFormLayout(page);
+  PhoneticCombo = new QComboBox(page);
+  PhoneticCombo->setObjectName("PhoneticCombo");
+  form->addRow("&Phonetic transcription", PhoneticCombo);
+  LocalizationCombo = new QComboBox(page);
+  LocalizationCombo->setObjectName("LocalizationCombo");
+  LocalizationCombo->setEditable(true);
+  form->addRow("Local&ization language:", LocalizationCombo);
+  TranslationCombo = new QComboBox(page);
+  TranslationCombo->setObjectName("TranslationCombo");
+  TranslationCombo->setEditable(true);
+  form->addRow("Collection &translation", TranslationCombo);
+  TranslateSoundsBox = Box(page, form, "TranslateSoundsBox", "Translate &sounds on mouse move");
+  auto* program = new QLineEdit("English", page);
+  program->setObjectName("ProgramLanguage");
+  program->setEnabled(false);
+  form->addRow("Program", program);
+  PageControl1->addTab(page, "Lan&guage");
+}
+
+void TOptionsDialog::BuildKelvandor() {
+  auto* page = new QWidget;
+  page->setObjectName("KelvandorTab");
+  auto* l = new QVBoxLayout(page);
+  auto* form = new QFormLayout;
+  HelpSystem = new QComboBox(page);
+  HelpSystem->setObjectName("HelpSystem");
+  HelpSystem->addItems({"Microsoft Help (CHM)", "HTML Help", "Internet Help", "Optimize"});
+  form->addRow("Help system", HelpSystem);
+  BackgroundEdit = Edit(page, "BackgroundEdit");
+  form->addRow("Default &background image", BackgroundEdit);
+  PlugInEdit = Edit(page, "PlugInEdit");
+  PlugInEdit->setEnabled(false);
+  form->addRow("Plug-In DLL path:", PlugInEdit);
+  l->addLayout(form);
+  auto* plug = new QHBoxLayout;
+  InstallPlug = Button(page, "InstallPlug", "Install");
+  // Installing a plug-in from the dialog comes with later work.
+  InstallPlug->setEnabled(false);
+  DefaultAlgorithm = Button(page, "DefaultAlgorithm", "Restore default");
+  plug->addWidget(InstallPlug);
+  plug->addWidget(DefaultAlgorithm);
+  l->addLayout(plug);
+  connect(DefaultAlgorithm, &QPushButton::clicked, this, [this] {
+    RestoreDefaultAlgorithm(db_);
+    PlugInEdit->setText("(none installed)");
+  });
+  ChildrenLimitLabel = new QLabel(page);
+  ChildrenLimitLabel->setObjectName("ChildrenLimitLabel");
+  ChildrenLimit = Bar(page, "ChildrenLimit", MinChildrenLimit, MaxChildrenLimit, 25);
+  ChildrenLimit->setSingleStep(10);
+  connect(ChildrenLimit, &QSlider::valueChanged, this,
+          [this](int n) { ChildrenLimitLabel->setText(QString::number(n)); });
+  l->addWidget(Caption(page, "C&hildren limit per branch:", ChildrenLimit));
+  auto* row = new QHBoxLayout;
+  row->addWidget(ChildrenLimit);
+  row->addWidget(ChildrenLimitLabel);
+  l->addLayout(row);
+  TrimShortcutsBox = Box(page, l, "TrimShortcutsBox", "Trim Shortcuts");
+  RemoveFormattingBox = Box(page, l, "RemoveFormattingBox", "Remove hidden formatting");
+  MarkHTMLBox = Box(page, l, "MarkHTMLBox", "HTML status borders");
+  l->addStretch();
+  PageControl1->addTab(page, "&Kelvandor");
+}
+
+void TOptionsDialog::BuildMouse() {
+  auto* page = new QWidget;
+  page->setObjectName("MouseTab");
+  auto* l = new QVBoxLayout(page);
+  auto* translation = new QGroupBox("Translation", page);
+  auto* tl = new QVBoxLayout(translation);
+  TranslationOnMouseMove = Box(translation, tl, "TranslationOnMouseMove", "On mouse move");
+  TranslationOnMiddleClick = Box(translation, tl, "TranslationOnMiddleClick", "On middle button click");
+  auto* fixedCtrl = Box(translation, tl, "TranslationOnCtrlClick", "On Ctrl+click");
+  fixedCtrl->setChecked(true);
+  fixedCtrl->setEnabled(false);
+  l->addWidget(translation);
+  auto* phonetic = new QGroupBox("Phonetic transcription", page);
+  auto* pl = new QVBoxLayout(phonetic);
+  TranscriptionOnMouseMove = Box(phonetic, pl, "TranscriptionOnMouseMove", "On mouse move");
+  TranscriptionOnMiddleClick = Box(phonetic, pl, "TranscriptionOnMiddleClick", "On middle button click");
+  Box(phonetic, pl, "TranscriptionOnCtrlClick", "On Ctrl+click")->setEnabled(false);
+  l->addWidget(phonetic);
+  EditTextsOnClick = Box(page, l, "EditTextsOnClick", "Edit on click");
+  ActivateOnMouseMoveBox = Box(page, l, "ActivateOnMouseMoveBox", "Activate edited components on mouse move");
+  const std::pair<QCheckBox*, TMouseOption> triggers[] = {
+      {TranslationOnMouseMove, TMouseOption::TranslationOnMouseMove},
+      {TranslationOnMiddleClick, TMouseOption::TranslationOnMiddleClick},
+      {TranscriptionOnMouseMove, TMouseOption::TranscriptionOnMouseMove},
+      {TranscriptionOnMiddleClick, TMouseOption::TranscriptionOnMiddleClick},
+  };
+  for (const auto& [box, option] : triggers)
+    connect(box, &QCheckBox::toggled, this, [this, option = option](bool on) {
+      if (filling_) return;
+      Collect();
+      CheckMouseOption(values_, option, on);
+      Show(values_);
+    });
+  l->addStretch();
+  PageControl1->addTab(page, "&Mouse");
+}
+
+void TOptionsDialog::BuildLeeches() {
+  auto* page = new QWidget;
+  page->setObjectName("Leeches");
+  auto* l = new QVBoxLayout(page);
+  LeechChoices = Radios(page, l, "Leech management",
+                        {"LeechNone", "LeechWizard", "LeechAutoForget", "LeechAutoPostpone"},
+                        {"None", "Wizard", "Auto-forget", "Auto-postpone"});
+  UseSemiLeechesBox = Box(page, l, "UseSemiLeechesBox", "Include semi-leeches");
+  connect(LeechChoices, &QButtonGroup::idClicked, this, [this](int id) {
+    if (filling_) return;
+    Collect();
+    ChooseLeechMode(values_, static_cast<uint8_t>(id));
+    Show(values_);
+  });
+  connect(UseSemiLeechesBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    Collect();
+    CheckSemiLeeches(values_, on);
+    Show(values_);
+  });
+  l->addStretch();
+  PageControl1->addTab(page, "Leeches");
+}
+
+void TOptionsDialog::BuildFonts() {
+  auto* page = new QWidget;
+  page->setObjectName("Fonts");
+  auto* l = new QVBoxLayout(page);
+  // The collection's question and answer fonts, each with its sample.
+  const std::pair<const char*, TFont TCollectionSettings::*> fonts[] = {
+      {"&Question font", &TCollectionSettings::QuestionFont},
+      {"&Answer font", &TCollectionSettings::AnswerFont},
+  };
+  for (const auto& [caption, member] : fonts) {
+    auto* row = new QHBoxLayout;
+    auto* button = Button(page, member == &TCollectionSettings::QuestionFont ? "QuestionFontButton" : "AnswerFontButton",
+                          caption);
+    auto* sample = new QLabel("AaBbYyZz", page);
+    sample->setFont(ToQFont(db_.Settings.*member));
+    row->addWidget(button);
+    row->addWidget(sample);
+    l->addLayout(row);
+    connect(button, &QPushButton::clicked, this, [this, member = member, sample] {
+      bool ok = false;
+      const QFont f = QFontDialog::getFont(&ok, ToQFont(db_.Settings.*member), this);
+      if (!ok) return;
+      db_.Settings.*member = FromQFont(f, (db_.Settings.*member).Color);
+      sample->setFont(f);
+    });
+  }
+  DefaultFontInHTML = Box(page, l, "DefaultFontInHTML", "Use question and answer fonts in HTML");
+  l->addStretch();
+  PageControl1->addTab(page, "Fonts");
+}
+
+void TOptionsDialog::Show(const TOptionValues& v) {
+  filling_ = true;
+  FI->setValue(v.ForgettingIndex);
+  FILabel->setText(QString::number(v.ForgettingIndex) + " %");
+  RandomizeDrillBtn->setChecked(v.RandomizeDrill);
+  SkipDrillBtn->setChecked(v.SkipDrill);
+  SoundMode->button(v.SoundMode)->setChecked(true);
+  SuccessSoundEdit->setText(Q(v.SuccessSound));
+  FailureSoundEdit->setText(Q(v.FailureSound));
+  SuccessSoundEdit->setEnabled(v.SoundMode == sfCustom);
+  FailureSoundEdit->setEnabled(v.SoundMode == sfCustom);
+  MidnightShiftBar->setValue(v.MidnightShift);
+  SecondaryStorageEdit->setText(Q(v.SecondaryStorage));
+  ShowDefaultElement();
+  Level->button(v.Level)->setChecked(true);
+  Access->button(v.Access)->setChecked(true);
+  for (QAbstractButton* b : Access->buttons()) b->setEnabled(!v.AccessFixed);
+  HideNavigation->setChecked(v.HideNavigation);
+  HideLevelBox->setChecked(v.HideLevel);
+  DebugBox->setChecked(v.DebugMode);
+  CompileLexiconBox->setChecked(v.CompileLexicon);
+  SetCombo(PhoneticCombo, PhoneticList(ProgramFolder().string()), v.Phonetic);
+  SetCombo(LocalizationCombo, LocalizationList(), v.Localization);
+  SetCombo(TranslationCombo, TranslationList(db_.CollectionPath), v.Translation);
+  TranslateSoundsBox->setChecked(v.TranslateSounds);
+  HelpSystem->setCurrentIndex(v.HelpMode);
+  BackgroundEdit->setText(Q(v.Background));
+  PlugInEdit->setText(db_.Settings.PluginPath.empty() ? "(none installed)" : Q(db_.Settings.PluginPath));
+  ChildrenLimit->setValue(v.ChildrenLimit);
+  ChildrenLimitLabel->setText(QString::number(v.ChildrenLimit));
+  TrimShortcutsBox->setChecked(v.TrimShortcuts);
+  RemoveFormattingBox->setChecked(v.RemoveFormatting);
+  MarkHTMLBox->setChecked(v.MarkHTMLBorders);
+  TranslationOnMouseMove->setChecked(v.TranslationOnMouseMove);
+  TranslationOnMiddleClick->setChecked(v.TranslationOnMiddleClick);
+  TranscriptionOnMouseMove->setChecked(v.TranscriptionOnMouseMove);
+  TranscriptionOnMiddleClick->setChecked(v.TranscriptionOnMiddleClick);
+  EditTextsOnClick->setChecked(v.EditOnClick);
+  ActivateOnMouseMoveBox->setChecked(v.ActivateOnMouseMove);
+  LeechChoices->button(v.LeechMode)->setChecked(true);
+  UseSemiLeechesBox->setChecked(v.SemiLeeches);
+  DefaultFontInHTML->setChecked(v.UseHTMLFont);
+  filling_ = false;
+}
+
+void TOptionsDialog::ShowDefaultElement() {
+  DefaultElement->setText(values_.DefaultElement == 0 ? QString("Last used")
+                                                      : AnsiToQString(db_.ElementCaption(values_.DefaultElement)));
+}
+
+void TOptionsDialog::Collect() {
+  TOptionValues& v = values_;
+  v.ForgettingIndex = FI->value();
+  v.RandomizeDrill = RandomizeDrillBtn->isChecked();
+  v.SkipDrill = SkipDrillBtn->isChecked();
+  v.SoundMode = static_cast<TSoundFeedback>(SoundMode->checkedId());
+  v.SuccessSound = S(SuccessSoundEdit->text());
+  v.FailureSound = S(FailureSoundEdit->text());
+  v.MidnightShift = MidnightShiftBar->value();
+  v.SecondaryStorage = S(SecondaryStorageEdit->text());
+  v.OldPassword = S(OldPasswordEdit->text());
+  v.NewPassword = S(PasswordEdit->text());
+  v.VerifyPassword = S(VerifyPasswordEdit->text());
+  v.Level = static_cast<TUserLevel>(Level->checkedId());
+  v.Access = static_cast<TAccessMode>(Access->checkedId());
+  v.HideNavigation = HideNavigation->isChecked();
+  v.HideLevel = HideLevelBox->isChecked();
+  v.DebugMode = DebugBox->isChecked();
+  v.CompileLexicon = CompileLexiconBox->isChecked();
+  v.Phonetic = S(PhoneticCombo->currentText());
+  v.Localization = S(LocalizationCombo->currentText());
+  v.Translation = S(TranslationCombo->currentText());
+  v.TranslateSounds = TranslateSoundsBox->isChecked();
+  v.HelpMode = HelpSystem->currentIndex();
+  v.Background = S(BackgroundEdit->text());
+  v.ChildrenLimit = ChildrenLimit->value();
+  v.TrimShortcuts = TrimShortcutsBox->isChecked();
+  v.RemoveFormatting = RemoveFormattingBox->isChecked();
+  v.MarkHTMLBorders = MarkHTMLBox->isChecked();
+  v.TranslationOnMouseMove = TranslationOnMouseMove->isChecked();
+  v.TranslationOnMiddleClick = TranslationOnMiddleClick->isChecked();
+  v.TranscriptionOnMouseMove = TranscriptionOnMouseMove->isChecked();
+  v.TranscriptionOnMiddleClick = TranscriptionOnMiddleClick->isChecked();
+  v.EditOnClick = EditTextsOnClick->isChecked();
+  v.ActivateOnMouseMove = ActivateOnMouseMoveBox->isChecked();
+  v.LeechMode = static_cast<uint8_t>(LeechChoices->checkedId());
+  v.SemiLeeches = UseSemiLeechesBox->isChecked();
+  v.UseHTMLFont = DefaultFontInHTML->isChecked();
+}
+
+const TOptionValues& TOptionsDialog::Values() {
+  Collect();
+  return values_;
+}
+
+void TOptionsDialog::accept() {
+  Collect();
+  const bool closes = TakeOptions(db_, program_.Settings, values_);
+  if (closes && values_.Localization != program_.Settings.InterfaceLanguage && hooks_.SetInterfaceLanguage)
+    hooks_.SetInterfaceLanguage(values_.Localization);
+  // The typed passwords never stay in the fields.
+  for (QLineEdit* e : {OldPasswordEdit, PasswordEdit, VerifyPasswordEdit}) e->clear();
+  if (!closes) return;
+  SecondaryStorageEdit->setText(Q(values_.SecondaryStorage));
+  QDialog::accept();
+}
+
+void TOptionsDialog::ElementChosen(const TElementChoice& choice, int32_t element) {
+  if (choice.Kind != TElementChoiceKind::DefaultElement)
+    throw std::logic_error("The options dialog asked for a choice of another window");
+  try {
+    values_.DefaultElement = element;
+    ShowDefaultElement();
+    ContentsSeam->SetContentsMinimized(true);
+    raise();
+    activateWindow();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot select a new default element", e);
+  }
+}
+
+void ShowOptions(TDatabase& db, TProgramIni& program, TOptionsHooks hooks, QWidget* owner) {
+  try {
+    ContentsSeam->CloseContents();
+    TOptionsDialog dialog(db, program, std::move(hooks), owner);
+    // Modal to the main window only: the knowledge tree stays open to
+    // choose the default element in.
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.exec();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error creating modal dialog box Options", e);
+  }
+  ElementWindowSeam->ShowElementWindow();
+}
+
+}  // namespace kv

@@ -1,0 +1,107 @@
+#pragma once
+// The Options dialog: seven pages over one TOptionValues record. The
+// controls show the record; OK takes it (shell/options.h) and closes only
+// when its checks pass. The level and access-mode buttons, the navigation
+// toolbar, debugging, the plug-in reset and the default element act at once
+// and stay in effect after Cancel.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "collection/contents_services.h"
+#include "shell/options.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+
+namespace kv {
+
+class TDatabase;
+class TProgramIni;
+
+// What the dialog's immediate actions ask of the main window.
+struct TOptionsHooks {
+  std::function<void(TUserLevel)> SetLevel;
+  std::function<void()> ApplyAccess;  // CollectionAccess changed
+  // Another interface language: its table loaded (created when missing).
+  std::function<void(const std::string&)> SetInterfaceLanguage;
+};
+
+class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
+  Q_OBJECT
+
+ public:
+  TOptionsDialog(TDatabase& db, TProgramIni& program, TOptionsHooks hooks, QWidget* owner = nullptr);
+  ~TOptionsDialog() override;
+
+  // OK: the dialog stays open when a check fails.
+  void accept() override;
+  // The default element chosen in the knowledge tree.
+  void ElementChosen(const TElementChoice& choice, int32_t element) override;
+  // The record as the controls show it now.
+  const TOptionValues& Values();
+
+  QTabWidget* PageControl1;
+  QPushButton *OKBtn, *CancelBtn, *Help;
+  // Learning
+  QSlider* FI;
+  QLabel* FILabel;
+  QCheckBox *RandomizeDrillBtn, *SkipDrillBtn;
+  QButtonGroup* SoundMode;
+  QLineEdit *SuccessSoundEdit, *FailureSoundEdit;
+  QSlider* MidnightShiftBar;
+  // Access
+  QLineEdit *SecondaryStorageEdit, *OldPasswordEdit, *PasswordEdit, *VerifyPasswordEdit, *DefaultElement;
+  QPushButton *SecondaryStorageBtn, *SelectDefaultElement;
+  QButtonGroup *Level, *Access;
+  QCheckBox *HideNavigation, *HideLevelBox, *DebugBox, *CompileLexiconBox;
+  // Language
+  QComboBox *PhoneticCombo, *LocalizationCombo, *TranslationCombo;
+  QCheckBox* TranslateSoundsBox;
+  // Kelvandor
+  QComboBox* HelpSystem;
+  QLineEdit *BackgroundEdit, *PlugInEdit;
+  QPushButton *InstallPlug, *DefaultAlgorithm;
+  QSlider* ChildrenLimit;
+  QLabel* ChildrenLimitLabel;
+  QCheckBox *TrimShortcutsBox, *RemoveFormattingBox, *MarkHTMLBox;
+  // Mouse
+  QCheckBox *TranslationOnMouseMove, *TranslationOnMiddleClick, *TranscriptionOnMouseMove,
+      *TranscriptionOnMiddleClick, *EditTextsOnClick, *ActivateOnMouseMoveBox;
+  // Leeches
+  QButtonGroup* LeechChoices;
+  QCheckBox* UseSemiLeechesBox;
+  // Fonts
+  QCheckBox* DefaultFontInHTML;
+
+ private:
+  void BuildLearning();
+  void BuildAccess();
+  void BuildLanguage();
+  void BuildKelvandor();
+  void BuildMouse();
+  void BuildLeeches();
+  void BuildFonts();
+  // The controls from the record, and the record from the controls.
+  void Show(const TOptionValues& v);
+  void Collect();
+  void ShowDefaultElement();
+
+  TDatabase& db_;
+  TProgramIni& program_;
+  TOptionsHooks hooks_;
+  TOptionValues values_;
+  bool filling_ = false;  // the controls are being filled: no immediate action
+};
+
+// Tools : Options: the dialog, modal, on the page used last.
+void ShowOptions(TDatabase& db, TProgramIni& program, TOptionsHooks hooks, QWidget* owner);
+
+}  // namespace kv

@@ -1,0 +1,201 @@
+// Tools : Options as a person uses it: every page, OK and Cancel, the
+// password fields, the rules between boxes, and the default element chosen
+// in the knowledge tree while the dialog waits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "collection/database.h"
+#include "collection/learning_queue.h"
+#include "collection/repetition_commit.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "shell/collection_password.h"
+#include "shell/options.h"
+#include "shell/ui/main_window_fixture.h"
+#include "shell/ui/options_dialog.h"
+#include "platform/paths.h"
+
+namespace kv {
+namespace {
+
+using testing::MainWindow;
+using testing::Screenshot;
+using testing::TProgram;
+
+class OptionsWindow : public MainWindow {
+ public:
+  // Acts on the dialog once it is up (polling until then), then the command
+  // runs through the Tools menu; false when the dialog never came.
+  bool WithOptions(TProgram& p, std::function<void(TOptionsDialog&)> act) {
+    return testing::WithModalDialog<TOptionsDialog>([&] { p.ClickMenu({"MITools", "MIOptions"}); }, act);
+  }
+  testing::TCheapPasswordHash cheap_;
+};
+
+// A click on a control of the dialog: its page comes to the front first, as
+// a person turns to it.
+void Click(QAbstractButton* b) {
+  for (QWidget* w = b; w; w = w->parentWidget())
+    if (auto* pages = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+      pages->setCurrentWidget(w);
+  QApplication::processEvents();
+  b->click();
+  QApplication::processEvents();
+}
+
+TEST_F(OptionsWindow, EveryPageOkTakesAndCancelDropsTheValues) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  const uint8_t fiBefore = p.Db().DataRecord.DefaultForgettingIndex;
+
+  // Cancel: a changed value is dropped.
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    d.FI->setValue(4);
+    Click(d.SkipDrillBtn);
+    Click(d.CancelBtn);
+  }));
+  EXPECT_EQ(p.Db().DataRecord.DefaultForgettingIndex, fiBefore);
+  EXPECT_FALSE(SkipDrill);
+
+  std::vector<std::string> pages;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    EXPECT_TRUE(d.isModal());
+    for (int i = 0; i < d.PageControl1->count(); ++i) {
+      d.PageControl1->setCurrentIndex(i);
+      QApplication::processEvents();
+      pages.push_back(d.PageControl1->tabText(i).toStdString());
+      Screenshot(d, ("options_" + std::to_string(i)).c_str());
+    }
+    d.PageControl1->setCurrentIndex(5);
+    d.FI->setValue(14);
+    EXPECT_EQ(d.FILabel->text().toStdString(), "14 %");
+    Click(d.SkipDrillBtn);
+    d.ChildrenLimit->setValue(200);
+    // The leech rule: an automatic mode drops semi-leeches; ticking them
+    // again goes back to the wizard.
+    Click(d.LeechChoices->button(lcAutoForget));
+    EXPECT_FALSE(d.UseSemiLeechesBox->isChecked());
+    Click(d.UseSemiLeechesBox);
+    EXPECT_TRUE(d.LeechChoices->button(lcWizard)->isChecked());
+    Click(d.LeechChoices->button(lcAutoPostpone));
+    // The mouse rule.
+    Click(d.TranslationOnMouseMove);
+    Click(d.TranslationOnMiddleClick);
+    EXPECT_FALSE(d.TranslationOnMouseMove->isChecked());
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(pages, (std::vector<std::string>{"&Learning", "A&ccess", "Lan&guage", "&Kelvandor", "&Mouse", "Leeches",
+                                             "Fonts"}));
+  EXPECT_EQ(p.Db().DataRecord.DefaultForgettingIndex, 14);
+  EXPECT_TRUE(SkipDrill);
+  EXPECT_EQ(p.Db().Settings.ChildrenLimit, 200);
+  EXPECT_EQ(p.Db().Settings.LeechMode, lcAutoPostpone);
+  EXPECT_FALSE(p.Db().Settings.HuntSemiLeeches);
+  EXPECT_TRUE(p.Db().Settings.TranslationOnMiddleClick);
+  EXPECT_FALSE(p.Db().Settings.TranslationOnMouseMove);
+  SkipDrill = false;
+
+  // The page used last comes up again.
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    EXPECT_EQ(d.PageControl1->currentIndex(), 4);
+    Click(d.CancelBtn);
+  }));
+}
+
+TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  ASSERT_TRUE(SetCollectionPassword(p.Db(), "secret"));
+  bool stayedOpen = false;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(d.PasswordEdit->text().isEmpty()) << "the password is never shown";
+    EXPECT_EQ(d.PasswordEdit->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(d.OldPasswordEdit, "wrong");
+    QTest::keyClicks(d.PasswordEdit, "fresh");
+    QTest::keyClicks(d.VerifyPasswordEdit, "fresh");
+    Click(d.OKBtn);
+    stayedOpen = d.isVisible();
+    EXPECT_TRUE(d.OldPasswordEdit->text().isEmpty() && d.PasswordEdit->text().isEmpty());
+    QTest::keyClicks(d.OldPasswordEdit, "secret");
+    QTest::keyClicks(d.PasswordEdit, "fresh");
+    QTest::keyClicks(d.VerifyPasswordEdit, "fresh");
+    // A level button acts at once and stays after Cancel.
+    Click(d.Level->button(ulMiddle));
+    EXPECT_EQ(UserLevel, ulMiddle);
+    Click(d.OKBtn);
+  }));
+  EXPECT_TRUE(stayedOpen) << "a wrong old password keeps the dialog open";
+  EXPECT_TRUE(testing::Contains(Box.Informations(), "old password"));
+  EXPECT_TRUE(CheckCollectionPassword(p.Db(), "fresh"));
+  EXPECT_EQ(UserLevel, ulMiddle);
+}
+
+TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TElWind& w = p.Window->Engine();
+  const int32_t item = w.AddElement(nkItem, false);
+  ASSERT_NE(item, 0);
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(1);
+    Click(d.SelectDefaultElement);
+    EXPECT_EQ(d.DefaultElement->text().toStdString(), "Last used");
+    ASSERT_TRUE(tree.Engine().ChoiceActive);
+    EXPECT_EQ(tree.Engine().Choice.Kind, TElementChoiceKind::DefaultElement);
+    tree.Engine().MakeVisible(item, true);
+    tree.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+    Click(tree.AcceptButton);
+    EXPECT_FALSE(tree.Engine().ChoiceActive);
+    EXPECT_EQ(d.DefaultElement->text().toStdString(), p.Db().ElementCaption(item));
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(p.Db().Settings.DefaultElement, item);
+  EXPECT_FALSE(tree.Engine().ChoiceActive);
+}
+
+TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra",
+                     "[Translation]\r\nFile=&Fichier\r\nBeginner=D\xE9" "butant\r\nMiddle=Moyen\r\n");
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(2);
+    EXPECT_GE(d.LocalizationCombo->findText("TESTISH"), 0);
+    d.LocalizationCombo->setCurrentText("TESTISH");
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(p.Main.Shell().Program().Settings.InterfaceLanguage, "TESTISH");
+  QMenu* file = p.Main.Menu("MIFile");
+  EXPECT_EQ(file->title().toStdString(), "&File") << "above Basic the interface stays English";
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  ASSERT_EQ(UserLevel, ulBeginner);
+  EXPECT_EQ(file->title().toStdString(), "&Fichier");
+  EXPECT_EQ(p.Main.Action("ActBeginner")->text(), QString::fromUtf8("D\u00e9butant"));
+  EXPECT_EQ(p.Main.Action("MIExit")->text().toStdString(), "E&xit") << "an empty entry shows the English text";
+  Screenshot(p.Main, "main_window_translated");
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  EXPECT_EQ(file->title().toStdString(), "&File");
+}
+
+}  // namespace
+}  // namespace kv
