@@ -181,6 +181,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
       if (QApplication::keyboardModifiers() & Qt::ControlModifier) shell_->ClearComponentClipBox();
       break;
     // The element window carries these out on the element it shows.
+    case C::AddArticle:
+    case C::HTMLFile:
     case C::HTMLNote:
     case C::DeleteElement:
     case C::Duplicate:
@@ -249,7 +251,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ImportOlder:
     case C::ImportTranslation:
     case C::Warrior:
-    case C::AddArticle:
     case C::EMailCategory:
     case C::AddToTasklist:
     case C::CreateCategory:
