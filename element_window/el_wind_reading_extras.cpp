@@ -16,6 +16,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
 #include "foundation/text_utils.h"
+#include "platform/private_temp.h"
 
 namespace kv {
 
@@ -49,8 +50,11 @@ void TElWind::LocateExtracts() {
   try {
     int32_t article = db_.GetReference(ElementNo);
     if (article == 0) article = ElementNo;
+    // A read-only collection gets no file: the list goes to the program's
+    // own temporary folder.
     std::string folder;
-    if (!db_.GetSubsetsFolder(folder)) throw std::runtime_error("No subsets folder");
+    if (db_.IsReadOnly()) folder = PrivateTempFolder().string();
+    else if (!db_.GetSubsetsFolder(folder)) throw std::runtime_error("No subsets folder");
     const std::string file = (std::filesystem::path(folder) / "extracts.sub").string();
     const int32_t count = db_.GetElementCount();
     TQueue list(std::string(), false);

@@ -1,5 +1,7 @@
 #include "foundation/html_replace.h"
 
+#include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "foundation/document_text.h"
@@ -81,6 +83,8 @@ int ReplaceInHTML(std::string_view source, std::string_view find, std::string_vi
 int ReplaceInHTMLFile(const std::string& fileName, std::string_view find, std::string_view replace,
                       uint32_t flags) {
   try {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) throw std::runtime_error("File not found");
     const std::string html = ReadFileToString(fileName);
     std::string replaced;
     const int count = ReplaceInHTML(html, find, replace, replaced, flags);

@@ -187,5 +187,38 @@ TEST_F(ImageDownloadFormTest, ImagesAreDownloadedAndLocalizedBesideThePage) {
   EXPECT_NE(after.find(server_.Url("/gone.png").toStdString()), std::string::npos) << "the failed one stays";
 }
 
+// "&Import": the downloads become image components in the right half of
+// the element, the page moves to the left half, the temporary files go.
+TEST_F(ImageDownloadFormTest, DownloadsAreImportedAsImageComponents) {
+  server_.Pages["/a.png"] = {200, Png(Qt::blue)};
+  server_.Pages["/b.gif.png"] = {200, Png(Qt::green)};
+  std::string file;
+  const int32_t e = PageElement("<p><img src=\"" + server_.Url("/a.png").toStdString() + "\"><img src=\"" +
+                                    server_.Url("/b.gif.png").toStdString() + "\"></p>",
+                                file);
+  const int pageWidth = W().GetComponentBounds(1).Width;
+  WithDialog([&](TImageDownloadDialog& d) {
+    QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
+    QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
+    ASSERT_TRUE(Button(d, "ImportBtn")->isEnabled());
+    QTest::mouseClick(Button(d, "ImportBtn"), Qt::LeftButton);
+  });
+  ASSERT_EQ(W().ElementNo, e);
+  ASSERT_EQ(W().GetComponentNo(), 3);
+  EXPECT_EQ(W().GetComponentBounds(1).Width, pageWidth / 2);
+  int width = 0, height = 0;
+  form_->GetComponentAreaSize(width, height);
+  for (int k : {2, 3}) {
+    EXPECT_EQ(W().GetType(k), ctImage);
+    EXPECT_NE(W().ComponentData->GetImageMember(k), 0);
+    EXPECT_GE(W().GetComponentBounds(k).Left, width / 2) << k;
+    EXPECT_EQ(W().GetComponentState(k), emDragging);
+  }
+  std::string temp;
+  Db().GetTempFolder(temp);
+  EXPECT_TRUE(FindFileByMask(temp + "/ImageDownload-" + std::to_string(e) + "-*.*").empty());
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
 }  // namespace
 }  // namespace kv
