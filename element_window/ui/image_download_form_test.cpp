@@ -193,7 +193,7 @@ TEST_F(ImageDownloadFormTest, DownloadsAreImportedAsImageComponents) {
   server_.Pages["/a.png"] = {200, Png(Qt::blue)};
   server_.Pages["/b.gif.png"] = {200, Png(Qt::green)};
   std::string file;
-  const int32_t e = PageElement("<p><img src=\"" + server_.Url("/a.png").toStdString() + "\"><img src=\"" +
+  const int32_t e = PageElement("<p>Reef <img src=\"" + server_.Url("/a.png").toStdString() + "\"> and <img src=\"" +
                                     server_.Url("/b.gif.png").toStdString() + "\"></p>",
                                 file);
   const int pageWidth = W().GetComponentBounds(1).Width;
@@ -201,6 +201,9 @@ TEST_F(ImageDownloadFormTest, DownloadsAreImportedAsImageComponents) {
     QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
     QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
     ASSERT_TRUE(Button(d, "ImportBtn")->isEnabled());
+    // The image registry asks each picture's name.
+    Scratch.Box.Input("Blue reef");
+    Scratch.Box.Input("Green reef");
     QTest::mouseClick(Button(d, "ImportBtn"), Qt::LeftButton);
   });
   ASSERT_EQ(W().ElementNo, e);
