@@ -145,14 +145,11 @@ TLinkOpening OpenLinkedFile(const std::string& file) {
       ShowError("Cannot find file\r\n" + target);
       return TLinkOpening::Failed;
     }
-    const TLinkedFile kind = ClassifyLinkedFile(target);
-    if (kind != TLinkedFile::Document) {
-      const std::string what = kind == TLinkedFile::Script ? "script" : "program";
-      if (AskYesNoCancelDefaultNo("This link runs a " + what + ":\r\n" + target + "\r\nDo you want to run it?") !=
-          mrYes)
-        return TLinkOpening::Declined;
-      if (kind == TLinkedFile::Script) return TLinkOpening::RunScript;
-      return ShellRunFile(target) > 32 ? TLinkOpening::Opened : TLinkOpening::Failed;
+    // A link is text anyone may have written: it opens documents, it never
+    // starts a program or a script, whatever the user would answer.
+    if (ClassifyLinkedFile(target) != TLinkedFile::Document) {
+      ShowError("Cannot open a program or script from a link\r\n" + target);
+      return TLinkOpening::Refused;
     }
     return ShellOpenFile(target) > 32 ? TLinkOpening::Opened : TLinkOpening::Failed;
   } catch (const std::exception& e) {

@@ -3,9 +3,8 @@
 // clicks them: "KelvandorElementNo=(n)" and "KelvandorElementTitle=(title)"
 // go to an element, "KelvandorRegistryMember=(n,kind)" opens a registry
 // member and "KelvandorSlotFile=(slot)" a filespace slot's file. Files are
-// opened as documents; a file that would run as a program or script runs
-// only after the user agreed to it by name. Nothing here runs when a text is
-// loaded.
+// opened as documents only: a file that would run as a program or script is
+// refused. Nothing here runs when a text is loaded.
 #include <cstdint>
 #include <string>
 
@@ -37,8 +36,7 @@ TLinkedFile ClassifyLinkedFile(const std::string& file);
 // What opening a linked file came to.
 enum class TLinkOpening : uint8_t {
   Opened,     // handed to the desktop
-  RunScript,  // the user agreed: the element window runs the script
-  Declined,   // the user did not agree to run it
+  Refused,    // it would run as a program or script (reported)
   ShowMember, // a member without a file: the element window shows it
   Failed,     // missing or not opened (reported)
 };

@@ -88,7 +88,9 @@ TEST_F(InternalLinks, ImportedFilesMapTheirOldSlotsToTheNewOnes) {
   ImportHtmlSlots.Clear();
 }
 
-TEST_F(InternalLinks, DocumentsOpenAndProgramsRunOnlyWhenTheUserAgrees) {
+// A link opens documents only: whatever the user would answer, a program or
+// a script named by a link never runs.
+TEST_F(InternalLinks, DocumentsOpenAndProgramsAndScriptsNeverRun) {
   const std::string picture = At("elements/5.jpg").string(), tool = At("elements/6.sh").string(),
                     script = At("elements/7.scr").string(), loose = At("elements/8").string();
   for (const std::string& f : {picture, tool, script}) TTempFolder::Write(f, "x");
@@ -101,35 +103,31 @@ TEST_F(InternalLinks, DocumentsOpenAndProgramsRunOnlyWhenTheUserAgrees) {
 
   EXPECT_EQ(OpenSlotFile(s.Db, 5), TLinkOpening::Opened);
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{picture});
-  s.Box.Answer(mrNo, "This link runs a program:\r\n" + tool + "\r\nDo you want to run it?");
-  EXPECT_EQ(OpenSlotFile(s.Db, 6), TLinkOpening::Declined);
-  EXPECT_EQ(desktop.Opened.size(), 1u) << "declined: nothing runs";
-  s.Box.Answer(mrYes, tool);
-  EXPECT_EQ(OpenLinkedFile(tool), TLinkOpening::Opened);
-  EXPECT_EQ(desktop.Opened.back(), tool);
-  s.Box.Answer(mrYes, "This link runs a script:\r\n" + script);
-  EXPECT_EQ(OpenSlotFile(s.Db, 7), TLinkOpening::RunScript);
-  EXPECT_EQ(desktop.Opened.size(), 2u) << "the element window runs the script itself";
+  const std::string program = At("elements/11").string();
+  TTempFolder::Write(program, "#!/bin/sh\n");
+  ::chmod(program.c_str(), 0755);
+  for (const std::string& f : {tool, script, loose + ".dat", program}) {
+    EXPECT_EQ(OpenLinkedFile(f), TLinkOpening::Refused) << f;
+    EXPECT_EQ(s.Box.Errors().back(), "Cannot open a program or script from a link\r\n" + f);
+  }
+  EXPECT_EQ(OpenSlotFile(s.Db, 6), TLinkOpening::Refused);
+  EXPECT_EQ(OpenSlotFile(s.Db, 7), TLinkOpening::Refused);
+  EXPECT_EQ(desktop.Opened.size(), 1u);
+  EXPECT_TRUE(desktop.Started.empty());
 
-  // A link file in a slot is followed for reading only.
+  // A link file in a slot is followed for reading only, and to a document only.
   const std::string link = At("elements/9.lnk").string();
   TTempFolder::Write(link, picture + "\r\nignored");
   EXPECT_EQ(OpenSlotFile(s.Db, 9), TLinkOpening::Opened);
   EXPECT_EQ(desktop.Opened.back(), picture);
   EXPECT_EQ(TTempFolder::Read(link), picture + "\r\nignored");
-
-  // Agreed to, a program of this system starts without a shell; the agreed
-  // files above that are none were opened as documents.
-  const std::string program = At("elements/11").string();
-  TTempFolder::Write(program, "#!/bin/sh\n");
-  ::chmod(program.c_str(), 0755);
-  s.Box.Answer(mrYes, program);
-  EXPECT_EQ(OpenLinkedFile(program), TLinkOpening::Opened);
-  EXPECT_EQ(desktop.Started, std::vector<std::string>{program});
+  TTempFolder::Write(link, program + "\r\n");
+  EXPECT_EQ(OpenSlotFile(s.Db, 9), TLinkOpening::Refused);
 
   EXPECT_EQ(OpenSlotFile(s.Db, 10), TLinkOpening::Failed);
   EXPECT_EQ(s.Box.Errors().back(), "Cannot find the file of filespace slot #10");
   EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+  EXPECT_TRUE(desktop.Started.empty());
 }
 
 // A registry whose members' files lie where a test puts them.
@@ -151,8 +149,7 @@ TEST_F(InternalLinks, RegistryLinksOpenTheMembersFile) {
   s.Db.Registries.ProgramRegistry = std::move(programs);
   registry.File = At("elements/3.exe").string();
   TTempFolder::Write(registry.File, "MZ");
-  s.Box.Answer(mrCancel, "This link runs a program:\r\n" + registry.File);
-  EXPECT_EQ(OpenRegistryLink(s.Db, rkProgram, 1), TLinkOpening::Declined);
+  EXPECT_EQ(OpenRegistryLink(s.Db, rkProgram, 1), TLinkOpening::Refused);
   EXPECT_TRUE(desktop.Opened.empty());
   registry.Status = mfsNone;
   EXPECT_EQ(OpenRegistryLink(s.Db, rkProgram, 1), TLinkOpening::ShowMember);

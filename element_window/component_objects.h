@@ -159,6 +159,8 @@ class IElementView {
   virtual void OpenTextSearch(int component) {}
   // A web or mail address, in the desktop's browser or mail program.
   virtual void OpenAddress(const std::string& address) {}
+  // The "Download images" dialog on HTML component n, modal.
+  virtual void ShowImageDownload(int component) {}
   // Freezes and releases the window's painting.
   virtual void SetUpdatesEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

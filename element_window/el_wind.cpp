@@ -149,6 +149,8 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
     case UM_ViewComponentFile:
       if (Shown() && lParam == ElementNo) ViewComponentFile(static_cast<int>(wParam));
       break;
+    case UM_OpenRegistryLink: OpenRegistryLinkMessage(static_cast<uint8_t>(wParam), static_cast<int32_t>(lParam)); break;
+    case UM_OpenSlotFile: OpenSlotFileMessage(static_cast<int32_t>(lParam)); break;
     case UM_Back: GoBack(); break;
     case UM_Forward: GoForward(); break;
     case UM_ParentElement: NavigationButtonClick(TNavigationButton::Parent); break;

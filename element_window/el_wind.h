@@ -36,6 +36,7 @@ class TTextDocument;
 class TRichEdit;
 class TWeb;
 class IWebHost;
+class TImageDownload;
 
 // How the window serves learning.
 enum TLearningMode : uint8_t {
@@ -124,6 +125,10 @@ class TElWind : public IElementChoiceCaller {
   void UnlockUpdate(bool changedByMe);
   // A window message addressed to the element window.
   void HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam);
+  // A page's links to a registry member and to a filespace slot: the file
+  // opened as a document (a member without one is shown); nothing runs.
+  void OpenRegistryLinkMessage(uint8_t kind, int32_t member);
+  void OpenSlotFileMessage(int32_t slot);
 
   // ---- showing elements -------------------------------------------------------
   void NewElement(int32_t element, uint8_t mode, int32_t leftElement);
@@ -535,6 +540,17 @@ class TElWind : public IElementChoiceCaller {
   int32_t AddHTMLNote(TNewElementKind kind, uint8_t categorySource);
   void SetEditingFont(int component, int32_t fontMember);
   IWebHost& WebHost();
+  // "Download images" on the current HTML component; the dialog's "&Import"
+  // and "Localize" (the page's images copied beside its file).
+  void MIDownloadImagesClick();
+  void ImportDownloadedImages(TImageDownload& download);
+  void LocalizeDownloadedImages(TImageDownload& download, int component);
+  // Leaving an element: its downloads still in the temp folder, deleted
+  // when the user agrees.
+  void DeleteDownloadedImages();
+  // The filespace folder of the slot of a component's text member; empty
+  // when it has none (a page linked from outside the collection).
+  std::string ComponentSlotFolder(int component);
 
   // ---- incremental reading (el_wind_reading.cpp) -----------------------------------
   // The selection of the edited text as a new child of the shown element (a
@@ -563,6 +579,26 @@ class TElWind : public IElementChoiceCaller {
   void ShowReference();
   void ShowCitation();
   void CopyReference();
+  // "Task extract": the new child joins the current tasklist (value 10, a
+  // unit of time per 1000 characters), dismissed, its parameters shown.
+  void MakeExtractTask(int32_t child, int q);
+  // The element as a task of the current tasklist with the value and the
+  // time of its text; the task (throws when it cannot join).
+  int32_t AddReadingTask(int32_t element, double value, int64_t textLength);
+  // "Locate extracts": the source article and every element that names it
+  // as its source, in the subset browser.
+  void LocateExtracts();
+  // "Select" and the label commands: the selection of the edited HTML text
+  // marked as the label's value, once in the document.
+  void SelectReferenceLabel();
+  void MarkReferenceLabel(const std::string& label);
+  // Which of two titles (or both joined) to use; empty when cancelled.
+  std::string ChooseTitleOption(const std::string& newTitle, const std::string& oldTitle);
+  // The HTML citation of the current HTML text at its selection.
+  void InsertCitation();
+  // A new article from an HTML file the user picks (kind and category
+  // source as AppendElement); false when none was made.
+  bool ImportHTMLFile(uint8_t categorySource, TNewElementKind kind);
   // A new article from the clipboard's text: the new element, or 0.
   int32_t AddClipboardText(TNewElementKind kind, uint8_t categorySource);
   // The article button: a topic from the clipboard, next seen tomorrow.

@@ -5,9 +5,18 @@
 #include <QMimeData>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "collection/task_record.h"
+#include "element_window/element_window_host.h"
 #include "element_window/el_wind.h"
 #include "element_window/text_document.h"
 #include "foundation/errors.h"
+#include "foundation/file_kinds.h"
+#include "foundation/path_texts.h"
+#include "foundation/file_selection.h"
+#include "foundation/text_utils.h"
+#include "registries/html_members.h"
+#include "registries/text_registry.h"
 #include "scheduling/algorithm_services.h"
 
 namespace kv {
@@ -54,6 +63,54 @@ int32_t TElWind::AddClipboardText(TNewElementKind kind, uint8_t categorySource) 
 
 void TElWind::PasteArticle() {
   if (AddClipboardText(nkTopic, 0) != 0) RescheduleInDays(1);
+}
+
+bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
+  if (!CollectionOpen() || Access() != amFullAccess) return false;
+  int32_t element = 0;
+  try {
+    // The file first: a cancelled pick leaves no empty element behind.
+    const std::string file = BrowseForFile("", TFileKindSet{1} << fkHTML);
+    if (file.empty()) return false;
+    const std::string extension = UpperCaseAscii(ExtractExtNoDot(file));
+    if (extension != "HTM" && extension != "HTML") {
+      ShowError("Cannot import " + file + "\r\nIt is not an HTML file");
+      return false;
+    }
+    auto* texts = dynamic_cast<TTextRegistry*>(db_.GetRegistry(rkText));
+    if (!texts) throw std::runtime_error("No text registry");
+    element = AppendElement(kind, categorySource, false, true);
+    if (element == 0) return false;
+    if (GetComponentNo() == 0 || GetType(1) != ctHTML) {
+      DeleteAllComponents();
+      AddComponent(ctHTML, emEditing, 1.0);
+    }
+    SetCurrentComponent(1);
+    const int32_t member = kv::ImportHTMLFile(*texts, file, true);
+    if (member == 0) return false;
+    LinkComponentText(1, member, false);
+    SetModifyStatus(mbElement);
+    SaveComponents();
+    RefreshElement();
+    // The length of what is read: the member's text.
+    const std::string text = GetComponentText(1);
+    const int64_t length = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
+    std::string title = text;
+    MakeTitleLine(title);
+    if (title.size() > 200) title.resize(200);
+    if (kind == nkTask) {
+      AddReadingTask(element, 1, length);
+      SetComponentState(1, emPresentation);
+      ElementWindowHostSeam->EditElementParameters(element);
+    }
+    SetElementTitle(title.empty() ? "-" : title);
+    db_.SetAFactor(element, AFactorFromTextLength(length));
+    SetComponentState(1, emPresentation);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot import the HTML file as a new article", e);
+    return false;
+  }
 }
 
 }  // namespace kv

@@ -300,6 +300,21 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ShowReference: w.ShowReference(); break;
       case C::ShowCitation: w.ShowCitation(); break;
       case C::CopyReference: w.CopyReference(); break;
+      case C::TaskExtract: w.ExtractSelection(nkTask, false, false); break;
+      case C::LocateExtracts: w.LocateExtracts(); break;
+      case C::SelectReference: w.SelectReferenceLabel(); break;
+      case C::MarkTitle: w.MarkReferenceLabel("Title"); break;
+      case C::MarkAuthor: w.MarkReferenceLabel("Author"); break;
+      case C::MarkDate: w.MarkReferenceLabel("Date"); break;
+      case C::MarkSource: w.MarkReferenceLabel("Source"); break;
+      case C::MarkEMail: w.MarkReferenceLabel("E-mail"); break;
+      case C::MarkLink: w.MarkReferenceLabel("Link"); break;
+      case C::MarkImage: w.MarkReferenceLabel("Image"); break;
+      case C::InsertCitation: w.InsertCitation(); break;
+      case C::DownloadImages: w.MIDownloadImagesClick(); break;
+      case C::ImportHTMLArticle:
+        if (w.ImportHTMLFile(0, nkTopic)) w.RescheduleInDays(1);
+        break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
       case C::BackgroundLink:       // the image registry's link mode
@@ -310,17 +325,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::RegistryMember:       // registry links
       case C::SelectionLinks:       // registry links
       case C::InsertHTMLLink:       // registry links
-      case C::TaskExtract:          // tasklists
-      case C::LocateExtracts:       // the subset browser of extracts
-      case C::SelectReference:      // marking reference labels
-      case C::MarkTitle:            // marking reference labels
-      case C::MarkAuthor:           // marking reference labels
-      case C::MarkDate:             // marking reference labels
-      case C::MarkSource:           // marking reference labels
-      case C::MarkEMail:            // marking reference labels
-      case C::MarkLink:             // marking reference labels
-      case C::MarkImage:            // marking reference labels
-      case C::InsertCitation:       // marking reference labels
       case C::DeleteFile:           // component files
       case C::ImportFile:           // component files
       case C::ExternalFile:         // component files
@@ -353,7 +357,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::PasteTemplate:        // the template menu
       case C::PasteElement:         // element paste and transfer
       case C::TransferElement:      // element paste and transfer
-      case C::DownloadImages:       // image download
       case C::CopyTranscription:    // translation and transcription
       case C::AddPronunciation:     // phonetics
       case C::Spellcheck:           // spelling

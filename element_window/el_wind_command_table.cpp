@@ -422,6 +422,7 @@ const TElementCommandRow Rows[] = {
 
     // ---- the main window's commands without a control here
     {C::RandomReview, "Random review", nullptr, "Show a random element", G::None, ""},
+    {C::ImportHTMLArticle, "&HTML file", nullptr, "Add a new article from an HTML file", G::None, ""},
     {C::RandomLearning, "Random learning", nullptr, "Learn the random-test set", G::None, ""},
     {C::RandomTest, "Random test", nullptr, "Test the random-test set", G::None, ""},
     {C::BoldFont, "Bold font", nullptr, "Bold the current font", G::None, ""},
@@ -618,7 +619,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::SwapLTRRTL: return Usable(edit && t == ctHTML);
     case C::PasteHTML: return Show(t == ctHTML, edit && c.ClipboardText);
     case C::InsertHTMLLink: return Later(t == ctHTML);
-    // References: the marking of labels comes with later work.
+    // References: labels are marked in HTML texts only.
     case C::ShowReference:
     case C::CopyReference: return Usable(shown);
     // Without a current component the first text is cited.
@@ -631,7 +632,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::MarkEMail:
     case C::MarkLink:
     case C::MarkImage:
-    case C::InsertCitation: return Later(t == ctHTML);
+    case C::InsertCitation: return Show(t == ctHTML, edit);
     case C::SelectAllTexts: return Usable(current && (t == ctRTF || t == ctHTML));
     case C::IncreaseVisibleFonts:
     case C::DecreaseVisibleFonts:
@@ -674,13 +675,14 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::QueueCloze: return Usable(editable && c.HasEditableText);
     case C::ExtractButton:
     case C::ClozeButton: return Button(layout.NavigationExtrasVisible, editable && c.HasEditableText);
-    case C::TaskExtract:
-    case C::LocateExtracts: return Later(true);
+    case C::TaskExtract: return Usable(editable && c.HasEditableText);
+    case C::LocateExtracts: return Usable(shown);
     case C::SetReadPoint:
     case C::Ignore: return Usable(edit && (t == ctRTF || t == ctHTML));
     case C::GoToReadPoint: return Usable(shown && c.HasReadPoint);
     case C::ClearReadPoint: return Usable(edit && c.HasReadPoint && In(t, {ctText, ctRTF, ctHTML}));
     case C::PasteArticle: return Button(layout.NavigationExtrasVisible, full && c.CollectionOpen);
+    case C::ImportHTMLArticle: return Usable(full && c.CollectionOpen);
     case C::Links: return Later(!IsLine(t));
     case C::Hyperlink: return Usable(edit);
     case C::DeleteRegistryLink:
@@ -777,7 +779,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ViewFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
                                   current && In(t, {ctImage, ctSound, ctVideo, ctRTF, ctHTML}));
     case C::SaveFile: return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}));
-    case C::DownloadImages: return Later(t == ctHTML);
+    case C::DownloadImages: return Show(t == ctHTML, edit);
     case C::CopyTranscription: return Later(t == ctText || t == ctSpell);
     case C::Spellcheck: return Later(FontKind(t));
     // Navigation

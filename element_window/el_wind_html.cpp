@@ -18,19 +18,21 @@ namespace kv {
 
 namespace {
 
-// A link of a page that leads out of the program. A web or mail address goes
-// to the desktop; a file goes through the linked-file opening, which asks
-// before anything would run; a script address is never run.
+// A link of a page that leads out of the program. Only web and mail
+// addresses go to the desktop; a file goes through the linked-file opening,
+// which opens existing documents only and never runs a program or script.
+// Any other address (scripts, other programs' schemes) is refused.
 void OpenPageLink(const std::string& link, IElementView& view) {
   const QUrl url(QString::fromUtf8(link.data(), static_cast<qsizetype>(link.size())));
   const QString scheme = url.scheme().toLower();
-  if (scheme == "javascript" || scheme == "vbscript" || scheme == "data") return;
-  if (url.isLocalFile()) {
-    OpenLinkedFile(url.toLocalFile().toStdString());
-  } else if (scheme.size() > 1) {  // one letter is a drive
+  if (scheme == "http" || scheme == "https" || scheme == "mailto") {
     view.OpenAddress(link);
-  } else {
+  } else if (url.isLocalFile()) {
+    OpenLinkedFile(url.toLocalFile().toStdString());
+  } else if (scheme.size() <= 1) {  // a path; one letter is a drive
     OpenLinkedFile(link);
+  } else {
+    ShowError("Cannot follow the link\r\n" + link + "\r\nOnly web and mail addresses are followed");
   }
 }
 

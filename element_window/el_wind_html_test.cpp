@@ -168,9 +168,9 @@ TEST_F(ElWindHtmlTest, LinksAlignmentAndDirection) {
 }
 
 // Links that lead out of a page: addresses go to the browser, a file is
-// opened as a document, a program runs only when the user agrees to it, and
-// a script address never runs.
-TEST_F(ElWindHtmlTest, LinksOutOfThePageRunNothingUnasked) {
+// opened as a document, and neither a program nor a script address ever
+// runs.
+TEST_F(ElWindHtmlTest, LinksOutOfThePageRunNothing) {
   testing::TRecordingDesktop desktop;
   TTempFolder folder;
   const std::string document = (folder.Path() / "notes.pdf").string();
@@ -188,18 +188,15 @@ TEST_F(ElWindHtmlTest, LinksOutOfThePageRunNothingUnasked) {
   host.OpenExternalLink("file://" + document);
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{document});
 
-  Scratch.Box.Answer(mrNo, "This link runs a program");
   host.OpenExternalLink(program);
-  EXPECT_EQ(desktop.Opened.size(), 1u) << "declined: nothing runs";
-  Scratch.Box.Answer(mrYes, "This link runs a program");
-  host.OpenExternalLink(program);
-  EXPECT_EQ(desktop.Started, std::vector<std::string>{program}) << "agreed: started without a shell";
+  EXPECT_EQ(desktop.Opened.size(), 1u);
+  EXPECT_TRUE(desktop.Started.empty()) << "a link never starts a program";
 
   host.OpenExternalLink("javascript:alert(1)");
   host.OpenExternalLink("JavaScript:alert(1)");
   EXPECT_EQ(View.Addresses.size(), 2u);
   EXPECT_EQ(desktop.Opened.size(), 1u);
-  EXPECT_EQ(desktop.Started.size(), 1u);
+  EXPECT_TRUE(desktop.Started.empty());
   EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
 }
 

@@ -45,6 +45,7 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
     }
     if (element == 0) return;
     CommitRepetition(false);
+    if (element != ElementNo) DeleteDownloadedImages();
     ResetElementState();
     if (view_.IsMinimized()) view_.RestoreFromMinimized();
     if (element == ElementNo) {

@@ -153,6 +153,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
     db_.SetOrdinal(child, ordinal);
     if (html) db_.SetAFactor(source, 1.01 + 0.95 * (sourceAFactor - 1.01));
     AdjustTitle();
+    if (kind == nkTask) MakeExtractTask(child, q);
     FinishChild(child, remember, schedule, kind != nkTask);
     complete = true;
 

@@ -62,6 +62,8 @@ class IElementWindowHost {
   virtual void ShowAncestors(int32_t element) {}
   // The browser of the visit history.
   virtual void BrowseHistory() {}
+  // The subset browser on the elements of a queue file.
+  virtual void BrowseSubsetFile(const std::string& file) {}
   // Captions of both knowledge-tree windows after an element went.
   virtual void UpdateContentsCaptions() {}
   // The element's node in both knowledge-tree windows after its title

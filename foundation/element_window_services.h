@@ -174,6 +174,7 @@ enum class TElementCommand : uint16_t {
   ExtractButton,  // the navigation bar's buttons of the two
   ClozeButton,
   PasteArticle,
+  ImportHTMLArticle,  // a new article from an HTML file, seen again tomorrow
   Links,
   Hyperlink,
   DeleteRegistryLink,

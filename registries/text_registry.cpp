@@ -12,6 +12,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/html_replace.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/rtf_reader.h"
@@ -459,25 +460,12 @@ void TTextRegistry::ReplaceInHtmlFile(int32_t position, const std::string& oldTe
     TMemberFileStatus status;
     FindMemberFile(p, 0, fileName, false, status);
     if (status != mfsPresent || ContainsLinkFile(fileName)) return;
-    std::string html = ReadWholeFile(fileName);
     // Only the text between the tags changes; the HTML holds the text in the
     // bytes it was written in.
-    const std::string from = Utf8ToStored(oldText), to = Utf8ToStored(newText);
+    const std::string html = ReadWholeFile(fileName);
     std::string out;
-    int32_t replaced = 0;
-    size_t at = 0;
-    while (at < html.size()) {
-      const size_t open = html.find('<', at);
-      std::string text = html.substr(at, open == std::string::npos ? std::string::npos : open - at);
-      replaced += ReplaceText(text, from, to, matchCase);
-      out += text;
-      if (open == std::string::npos) break;
-      const size_t close = html.find('>', open);
-      out += html.substr(open, close == std::string::npos ? std::string::npos : close - open + 1);
-      if (close == std::string::npos) break;
-      at = close + 1;
-    }
-    if (replaced == 0) return;
+    if (ReplaceInHTML(html, Utf8ToStored(oldText), Utf8ToStored(newText), out, matchCase ? hfMatchCase : 0) <= 0)
+      return;
     ReplaceFile(fileName, out.data(), out.size());
   } catch (const std::exception&) {
     ShowError(std::string("Error at HTML replacement") + kCrlf + DescribeMember(position));

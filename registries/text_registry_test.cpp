@@ -211,9 +211,9 @@ TEST_F(TextRegistryTest, HtmlReplacementKeepsTheTags) {
   TTextRegistry r(rkText, nullptr, "text", dir_.string());
   const int32_t p = r.AddObjectMember("red in red", 9);
   r.SetMemberFormat(p, 2);
-  std::ofstream(dir_ / "9.HTM", std::ios::binary) << "<p class=\"red\">red in <b style=\"color:red\">RED</b></p>";
+  std::ofstream(dir_ / "9.HTM", std::ios::binary) << "<p class=\"red\">red in <b style=\"color:red\">R<i>E</i>D</b></p>";
   EXPECT_EQ(r.ReplaceMemberText(p, "red in red", "red", "blue", 0), 2);
-  EXPECT_EQ(TTempFolder::Read(dir_ / "9.HTM"), "<p class=\"red\">blue in <b style=\"color:red\">blue</b></p>");
+  EXPECT_EQ(TTempFolder::Read(dir_ / "9.HTM"), "<p class=\"red\">blue in <b style=\"color:red\">b<i>l</i>ue</b></p>");
   std::string name;
   int32_t q = p;
   r.GetMemberName(q, name);

@@ -99,7 +99,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     // access.
     case C::AddItem: return Usable(full && open);
     case C::AddNote:
-    case C::AddArticle: return {L >= 2, full && open};
+    case C::AddArticle:
+    case C::HTMLFile: return {L >= 2, full && open};
     case C::HTMLNote: return {L == 3, full && open};
     case C::AddTask: return {L == 3, full && open};
     case C::EMailCategory:

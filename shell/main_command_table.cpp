@@ -134,8 +134,9 @@ constexpr TMainCommandRow Commands[] = {
     // ---- Edit
     R(C::AddItem, M::Edit, "MIAddItem", "Add a new &item", "Alt+A", Front | Trim),
     R(C::AddNote, M::Edit, "MINote", "&Note", "Alt+N", Front | Trim),
-    R(C::AddArticle, M::Edit, "MIAddArticle", "Add a new &article", "Ctrl+Alt+N", Later | Trim),
+    F(C::AddArticle, M::Edit, "MIAddArticle", "Add a new &article", E::PasteArticle, "Ctrl+Alt+N", Front | Trim),
     F(C::HTMLNote, M::AddToCategory, "MIHTMLNote", "HTML note", E::AddHTMLNote, "Ctrl+H", Front),
+    F(C::HTMLFile, M::AddToCategory, "MIHTMLFile", "&HTML file", E::ImportHTMLArticle, "Ctrl+Alt+H", Front | Trim),
     R(C::EMailCategory, M::AddToCategory, "MIEMailCat", "&E-mail", "Ctrl+Alt+E", Later | Trim),
     R(C::AddTask, M::Edit, "ActAddTask", "Add a new task", "Ctrl+Alt+A", Front | Trim),
     // The tasklist registry window and the category wizard come with later work.

@@ -125,6 +125,7 @@ enum class TMainCommand : uint16_t {
   AddItem,
   AddNote,
   AddArticle,
+  HTMLFile,  // "&HTML file" of "Add to category"
   AddTask,
   AddToTasklist,
   CreateCategory,

@@ -3,6 +3,7 @@
 // whatever the mode; new slots are numbered on from a first number. It
 // stands in for the open collection's filespace while it lives; every other
 // call goes to the view installed before it.
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,17 @@ class TSlotFolder final : public TCollectionViewStandIn {
     return (root_ / (std::to_string(slot) + (extension.empty() ? "" : "." + extension))).string();
   }
   int32_t AllocateSlot() override { return ++last_; }
+  // A copy of the file in a new slot (or the given one), under the slot's
+  // name with the file's extension upper-cased.
+  int32_t CopyToFilespace(const std::string& source, int32_t slot) override {
+    if (slot == 0) slot = AllocateSlot();
+    std::string extension = std::filesystem::path(source).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::error_code ec;
+    std::filesystem::copy_file(source, root_ / (std::to_string(slot) + extension),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    return ec ? 0 : slot;
+  }
   void MakeSlotFolder(int32_t) override {}
   void AddEmptySlot(int32_t slot) override { Emptied.push_back(slot); }
 

@@ -77,6 +77,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool ChooseColor(TColor& color) override;
   void OpenTextSearch(int component) override;
   void OpenAddress(const std::string& address) override;
+  void ShowImageDownload(int component) override;  // image_download_dialog.cpp
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }

@@ -2,7 +2,7 @@
 // the real desktop shell over a desktop of the test's own: an OLE object is
 // opened as a document and never run, a program component starts its
 // program only after the question, the links of a page open web and mail
-// addresses and ask about any other, and a page's source goes to an editor,
+// addresses and refuse any other, and a page's source goes to an editor,
 // never to the browser.
 #include <QApplication>
 #include <QPushButton>
@@ -146,10 +146,22 @@ TEST_F(ElWindLaunchTest, AProgramComponentRunsItsProgramOnlyAfterTheQuestion) {
   EXPECT_TRUE(Scratch.Box.Errors().empty());
 }
 
-TEST_F(ElWindLaunchTest, LinksOfAPageOpenWebAndMailAndAskAboutAnyOtherAddress) {
+// A click on a link of a page follows web and mail addresses, the
+// program's own links to elements and registry members, and opens existing
+// documents; every other address and every program or script is refused.
+TEST_F(ElWindLaunchTest, LinksOfAPageFollowWebMailElementsAndDocumentsOnly) {
+  const std::string out = desktop_.Path("ran");
+  const std::string tool = desktop_.Recorder("tool", out);
+  const std::string sheet = desktop_.Put("sheet.ods", "PK\3\4 a sheet");
+  const int32_t note = Registry(rkText).AddMember("A note\r\nof two lines");
+  const int32_t target = MakeElement({{ctText, "Target"}});
   const int32_t e = PageElement(
       "<p><a href=\"https://example.com/x\">web</a> <a href=\"mailto:someone@example.com\">mail</a> "
-      "<a href=\"ftp://files.example.com/notes.txt\">files</a> <a href=\"steam://run/10\">game</a></p>");
+      "<a href=\"ftp://files.example.com/notes.txt\">files</a> <a href=\"steam://run/10\">game</a> "
+      "<a href=\"javascript:alert(1)\">script</a> <a href=\"file://" + tool + "\">tool</a> "
+      "<a href=\"file://" + sheet + "\">sheet</a> <a href=\"file:///nowhere/gone.pdf\">gone</a> "
+      "<a href=\"KelvandorRegistryMember=(" + std::to_string(note) + ",text)\">member</a> "
+      "<a href=\"KelvandorElementNo=(" + std::to_string(target) + ")\">element</a></p>");
   W().GoToElement(e);
   ProcessEvents();
   QTextEdit* page = Control<QTextEdit>(1);
@@ -161,16 +173,32 @@ TEST_F(ElWindLaunchTest, LinksOfAPageOpenWebAndMailAndAskAboutAnyOtherAddress) {
   EXPECT_EQ(desktop_.Opened, (std::vector<QUrl>{QUrl("https://example.com/x"), QUrl("mailto:someone@example.com")}));
 
   desktop_.Opened.clear();
-  Scratch.Box.Answer(mrNo, "ftp://files.example.com/notes.txt");
-  ClickLink(page, "files");
-  Scratch.Box.Answer(mrNo, "steam://run/10");
-  ClickLink(page, "game");
-  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
-  EXPECT_TRUE(desktop_.Opened.empty()) << "declined addresses stay closed";
+  struct Refused {
+    const char* word;
+    std::string error;
+  } refused[] = {
+      {"files", "Cannot follow the link\r\nftp://files.example.com/notes.txt"},
+      {"game", "Cannot follow the link\r\nsteam://run/10"},
+      {"script", "Cannot follow the link\r\njavascript:alert(1)"},
+      {"tool", "Cannot open a program or script from a link\r\n" + tool},
+      {"gone", "Cannot find file\r\n/nowhere/gone.pdf"},
+  };
+  for (const Refused& r : refused) {
+    Scratch.Box.Clear();
+    ClickLink(page, r.word);
+    ASSERT_EQ(Scratch.Box.Errors().size(), 1u) << r.word;
+    EXPECT_EQ(Scratch.Box.Errors()[0].rfind(r.error, 0), 0u) << Scratch.Box.Errors()[0];
+  }
+  EXPECT_TRUE(desktop_.Opened.empty());
+  EXPECT_FALSE(Ran(out)) << "the program ran";
 
-  Scratch.Box.Answer(mrYes, "ftp://files.example.com/notes.txt");
-  ClickLink(page, "files");
-  EXPECT_EQ(desktop_.Opened, std::vector<QUrl>{QUrl("ftp://files.example.com/notes.txt")});
+  Scratch.Box.Clear();
+  ClickLink(page, "sheet");
+  EXPECT_EQ(desktop_.Opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(sheet))});
+  ClickLink(page, "member");
+  EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"Registry reference:\r\n\"A note of two lines\""});
+  ClickLink(page, "element");
+  EXPECT_EQ(W().ElementNo, target);
   EXPECT_TRUE(Scratch.Box.Errors().empty());
 }
 

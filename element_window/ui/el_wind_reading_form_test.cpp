@@ -8,9 +8,14 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include "collection/task_record.h"
 #include "element_window/el_wind_commands.h"
+#include "element_window/element_window_host.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/queue.h"
+#include "testing/memory_tasklists.h"
+#include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 #include "scheduling/algorithm_services.h"
 
 namespace kv {
@@ -18,6 +23,12 @@ namespace {
 
 using C = TElementCommand;
 using testing::ProcessEvents;
+
+std::string ReadingSaid(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + " | ";
+  return out;
+}
 
 class ElWindReadingFormTest : public testing::TElWindFormFixture {
  protected:
@@ -126,6 +137,142 @@ TEST_F(ElWindReadingFormTest, AReadingSessionFromArticleToLearnedCloze) {
   PressKeys(Qt::Key_4);
   PressKeys(Qt::Key_Return);  // Next Repetition
   EXPECT_EQ(StoredGrades(cloze), std::vector<int>{4});
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+
+// The main window as reading reaches it: the parameters dialog and the
+// subset browser.
+class TReadingHost final : public IElementWindowHost {
+ public:
+  std::vector<int32_t> Parameters;
+  std::vector<std::string> Browsed;
+  TReadingHost() : previous_(ElementWindowHostSeam.Install(this)) {}
+  ~TReadingHost() override { ElementWindowHostSeam.Install(previous_); }
+  void EditElementParameters(int32_t element) override { Parameters.push_back(element); }
+  void BrowseSubsetFile(const std::string& file) override { Browsed.push_back(file); }
+
+ private:
+  IElementWindowHost* previous_;
+};
+
+// A task extract joins the current tasklist and is not queued; "Locate
+// extracts" from any extract lists the whole family of the article.
+TEST_F(ElWindReadingFormTest, TaskExtractsJoinTheTasklistAndLocateExtractsFindsTheFamily) {
+  TReadingHost host;
+  testing::TMemoryContents tasklists;
+  Db().CreateTasklist("Reading");
+  ASSERT_NE(Db().Tasklist, nullptr);
+  QApplication::clipboard()->setText("Alpha part one.\nBravo part two.\nCharlie part three.");
+  QTest::mouseClick(form_->NavigationButton("PasteArticle"), Qt::LeftButton);
+  ProcessEvents();
+  const int32_t article = W().ElementNo;
+  W().SetCurrentComponent(1);
+  ChooseReadingItem(C::ComponentEditing);
+  SelectText(1, "Bravo", "two.");
+  const int length = Doc(1).SelLength();
+  ChooseReadingItem(C::TaskExtract);
+  const int32_t task = Db().GetLastChild(article);
+  ASSERT_NE(task, 0) << ReadingSaid(Scratch.Box.Texts());
+  EXPECT_EQ(Db().GetItemInfo(task).ElementType, etTask);
+  EXPECT_FALSE(Db().PendingQueue->Contains(task)) << "a task is not queued";
+  EXPECT_FALSE(Db().IsMemorized(task));
+  EXPECT_EQ(host.Parameters, std::vector<int32_t>{task}) << "its parameters are shown";
+  int32_t number = 0, tasklist = 0;
+  Db().GetTaskData(task, number, tasklist);
+  ASSERT_NE(number, 0);
+  TTaskRecord record{};
+  Db().ReadTaskInfo(tasklist, number, record);
+  EXPECT_EQ(record.Element, task);
+  EXPECT_EQ(record.Value, 10);
+  W().GoToElement(task);
+  EXPECT_NEAR(record.Time, QString::fromStdString(Doc(1).PlainText()).size() / 1000.0, 0.0015) << length;
+
+  // An extract of the extract, then the family from the grandchild.
+  W().GoToElement(article);
+  W().SetCurrentComponent(1);
+  ChooseReadingItem(C::ComponentEditing);
+  SelectText(1, "Alpha", "one.");
+  ChooseReadingItem(C::QueueExtract);
+  const int32_t first = Db().GetLastChild(article);
+  W().GoToElement(first);
+  W().SetCurrentComponent(1);
+  ChooseReadingItem(C::ComponentEditing);
+  SelectText(1, "Alpha", "part");
+  ChooseReadingItem(C::QueueExtract);
+  const int32_t grandchild = Db().GetLastChild(first);
+  ASSERT_NE(grandchild, 0);
+  W().GoToElement(grandchild);
+  ChooseReadingItem(C::LocateExtracts);
+  ASSERT_EQ(host.Browsed.size(), 1u);
+  TQueue found(host.Browsed[0], false);
+  std::vector<int32_t> family;
+  for (int32_t i = 1; i <= found.Count(); ++i) family.push_back(found.GetItem(i));
+  std::sort(family.begin(), family.end());
+  std::vector<int32_t> expected{article, task, first, grandchild};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(family, expected);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// Reference labels marked on an HTML article: each label once in the
+// document, the title also the element's, and the citation built from them.
+TEST_F(ElWindReadingFormTest, ReferenceLabelsAreMarkedOnceAndCited) {
+  QApplication::clipboard()->setText("Harbour Notes\nby Ada Brant\nPublished 1998 in Sea Weekly\nBody text\nEnd.");
+  QTest::mouseClick(form_->NavigationButton("PasteArticle"), Qt::LeftButton);
+  ProcessEvents();
+  const int32_t article = W().ElementNo;
+  W().SetCurrentComponent(1);
+  ChooseReadingItem(C::ComponentEditing);
+  const auto mark = [&](const QString& from, const QString& to, C command) {
+    SelectText(1, from, to);
+    ChooseReadingItem(command);
+  };
+  mark("Ada", "Brant", C::MarkAuthor);
+  mark("Sea", "Weekly", C::MarkSource);
+  mark("1998", "1998", C::MarkDate);
+  mark("Harbour", "Notes", C::MarkTitle);
+  EXPECT_EQ(Db().GetTitleText(article), "Harbour Notes");
+  std::string text = Doc(1).PlainText();
+  EXPECT_NE(text.find("#Author: Ada Brant"), std::string::npos) << text;
+  EXPECT_NE(text.find("#Source: Sea Weekly"), std::string::npos) << text;
+
+  // A second title replaces the first label; the user takes the new title.
+  Scratch.Box.Choose("N", "Which title should be used?");
+  mark("Body", "text", C::MarkTitle);
+  text = Doc(1).PlainText();
+  EXPECT_EQ(text.find("#Title:"), text.rfind("#Title:")) << text;
+  EXPECT_NE(text.find("#Title: Body text"), std::string::npos) << text;
+  EXPECT_EQ(Db().GetTitleText(article), "Body text");
+
+  Doc(1).SetSelection(Doc(1).CharacterCount(), 0);
+  ChooseReadingItem(C::InsertCitation);
+  text = Doc(1).PlainText();
+  EXPECT_NE(text.find("Ada Brant (1998) Body text. Sea Weekly."), std::string::npos) << text;
+  testing::Shoot(*form_, "reading_reference_labels");
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// "&HTML file" makes a new topic of the page the user picks; a cancelled
+// pick makes nothing.
+TEST_F(ElWindReadingFormTest, AnHtmlFileBecomesANewArticle) {
+  testing::TScriptedFileDialogs files;
+  TTempFolder folder;
+  const std::string page = folder / "reef.htm";
+  TTempFolder::Write(page, "<html><body><p>Coral reefs grow slowly.</p></body></html>");
+  const int32_t count = Db().GetElementCount();
+  files.CancelBrowser();
+  RunElementCommand(W(), C::ImportHTMLArticle);
+  EXPECT_EQ(Db().GetElementCount(), count);
+
+  files.Accept(page);
+  RunElementCommand(W(), C::ImportHTMLArticle);
+  ASSERT_EQ(Db().GetElementCount(), count + 1) << ReadingSaid(Scratch.Box.Texts());
+  const int32_t article = W().ElementNo;
+  ASSERT_EQ(W().GetType(1), ctHTML);
+  EXPECT_NE(Doc(1).PlainText().find("Coral reefs grow slowly."), std::string::npos);
+  EXPECT_EQ(Db().GetTitleText(article), "Coral reefs grow slowly.");
+  EXPECT_EQ(Db().GetItemInfo(article).ElementType, etTopic);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

@@ -127,6 +127,7 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   bool RepetitionHistoryOpen() override;
   void CloseRepetitionHistory() override;
   void EditElementParameters(int32_t element) override;
+  void BrowseSubsetFile(const std::string& file) override;
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }
   void StopResponseStopwatch() override { shell_->StopStopwatch(); }
   void SetSourceViewButton(bool down) override;

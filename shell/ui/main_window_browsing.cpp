@@ -73,6 +73,8 @@ void TKV8Main::EditElementParameters(int32_t element) {
   contents_->EditElementParameters(element);
 }
 
+void TKV8Main::BrowseSubsetFile(const std::string& file) { browsers_->BrowseSubsetFile(file); }
+
 void TKV8Main::ElementChanged(int32_t element) {
   try {
     IElementWindowServices& window = *ElementWindowSeam;

@@ -201,6 +201,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
       if (QApplication::keyboardModifiers() & Qt::ControlModifier) shell_->ClearComponentClipBox();
       break;
     // The element window carries these out on the element it shows.
+    case C::AddArticle:
+    case C::HTMLFile:
     case C::HTMLNote:
     case C::DeleteElement:
     case C::Duplicate:
@@ -280,7 +282,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ImportWebPages:
     case C::ImportMail: ExchangeNotAvailable(row); break;
     case C::Warrior:
-    case C::AddArticle:
     case C::EMailCategory:
     case C::AddToTasklist:
     case C::CreateCategory:

@@ -94,6 +94,14 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIExportTranslation", "the translation export is not in this version"},
     {"Main:MIImportWebPages", "the web page import is not in this version"},
     {"Main:MIImportMail", "the mail import is not in this version"},
+    {"Element:MITitleRef", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:MIAuthor", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:MIDateRef", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:MISource", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:Email1", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:Link1", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:MIImageReference", "the page of the HTML note is empty: nothing is selected"},
+    {"Element:MIInsertCitation", "the page of the HTML note is empty: it has no title label"},
     {"Contents:Tools>Arrange in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Tools>Regroup in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Process branch>Learning>Learn", "the branch has nothing outstanding at the beginner's level"},
@@ -126,7 +134,6 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIDeleteContent", "no text is selected"},
     {"Main:MIEditFile", "a plain text has no file"},
     {"Element:MIEditFile", "a plain text has no file"},
-    {"Main:MIFilterRTF", "a plain text has no rich text to filter"},
     {"Element:MIFilter", "a plain text has no rich text to filter"},
     {"Main:MIDeHTMLize", "a plain text has no HTML"},
     {"Element:MIdeHTMLize", "a plain text has no HTML"},
@@ -150,8 +157,9 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:ClozeButton@bar", "no text is being edited with a selection"},
     {"Element:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
     {"Element:MIIgnoreText", "nothing is selected"},
-    {"Element:MISelectAll", "after the jump to the read-point the text is in editing with the read-point selected"},
-    {"Element:MICut", "after the jump to the read-point the selection is the read-point's one character"},
+    {"Element:MISelectAll", "the current component is the HTML note's empty page: all of it is nothing"},
+    {"Element:MICut", "the current component is the HTML note's empty page: nothing is selected"},
+    {"Element:MIExtractTask", "no text is being edited with a selection"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
@@ -357,7 +365,9 @@ void Describe(QWidget* w, std::string& out) {
   if (qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QLabel*>(w))
     out += " " + w->font().toString().toStdString();
   if (auto* t = qobject_cast<QTextEdit*>(w)) out += " " + t->toHtml().toStdString() + std::to_string(t->textCursor().position()) + ":" + std::to_string(t->textCursor().anchor()) + (t->isReadOnly() ? "r" : "w");
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) out += " " + p->toPlainText().toStdString();
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    out += " " + p->toPlainText().toStdString() + std::to_string(p->textCursor().position()) + ":" +
+           std::to_string(p->textCursor().anchor());
   else if (auto* l = qobject_cast<QLabel*>(w)) out += " " + l->text().toStdString() + std::to_string(l->pixmap().cacheKey());
   else if (auto* e = qobject_cast<QLineEdit*>(w)) out += " " + e->text().toStdString();
   else if (auto* c = qobject_cast<QComboBox*>(w)) out += " " + c->currentText().toStdString();

@@ -1,0 +1,227 @@
+// "Download images" through the element window's menu: the page's images
+// listed, fetched from a web server on this computer, and localized beside
+// the page; failures leave no file and the page as it was.
+#include <QBuffer>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "element_window/el_wind_commands.h"
+#include "element_window/ui/el_wind_form_fixture.h"
+#include "element_window/ui/image_download_dialog.h"
+#include "element_window/ui/network_image_fetcher.h"
+#include "foundation/file_ops.h"
+#include "registries/text_registry.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProcessEvents;
+
+// A web server on 127.0.0.1 answering each path with a status and a body.
+class TLocalWebServer {
+ public:
+  struct TPage {
+    int Status = 200;
+    QByteArray Body;
+  };
+  std::map<QString, TPage> Pages;
+  int Requests = 0;
+
+  TLocalWebServer() {
+    EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { Answer(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  QString Url(const QString& path) const {
+    return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+  }
+
+ private:
+  void Answer(QTcpSocket* socket) {
+    const QByteArray request = socket->readAll();
+    if (!request.startsWith("GET ")) return;
+    ++Requests;
+    const QString path = QString::fromLatin1(request.mid(4, request.indexOf(' ', 4) - 4));
+    const auto found = Pages.find(path);
+    const TPage page = found == Pages.end() ? TPage{404, "missing"} : found->second;
+    socket->write("HTTP/1.1 " + QByteArray::number(page.Status) + " X\r\nContent-Length: " +
+                  QByteArray::number(page.Body.size()) + "\r\nConnection: close\r\n\r\n" + page.Body);
+    socket->disconnectFromHost();
+  }
+  QTcpServer server_;
+};
+
+QByteArray Png(QColor colour) {
+  QImage picture(8, 6, QImage::Format_RGB32);
+  picture.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}
+
+TEST(ImageDownloadTexts, ImagesAreListedOnceAndNamedSafely) {
+  const auto images = ListPageImages(
+      "<p><img src=\"http://x/a/b.gif\" alt=\"Two\r\nlines\"><IMG SRC='http://x/c.png'>"
+      "<img src=\"http://x/a/b.gif\"><img src=\"http://x/shape.svg\"><img src=\"http://x/\"><img alt=\"none\"></p>");
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(ImageItemText(images[0]), "Two-lines --- http://x/a/b.gif");
+  EXPECT_EQ(ImageItemText(images[1]), "c.png --- http://x/c.png");
+  EXPECT_EQ(ImageItemText(images[2]), "shape.svg --- http://x/shape.svg");
+  EXPECT_EQ(ImageItemText(images[3]), "Image #5 --- http://x/");
+
+  struct Case {
+    const char *src, *extension, *name;
+  } cases[] = {
+      {"http://x/a/b.gif", "GIF", "b.gif"},
+      {"http://x/p.JPEG?size=2#top", "JPEG", "p.JPEG"},
+      {"http://x/shape.svg", "", ""},
+      {"http://x/..%2F..%2Fetc%2Fcron.png", "PNG", "_2F.._2Fetc_2Fcron.png"},
+      {"http://x/a\\..\\..\\evil.png", "PNG", "evil.png"},
+      {"http://x/.hidden.png", "PNG", "hidden.png"},
+      {"http://x/sp ace$.bmp", "BMP", "sp_ace_.bmp"},
+      {"http://x/", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DownloadExtension(c.src), c.extension) << c.src;
+    EXPECT_EQ(SafeImageFileName(c.src), std::string(c.name).empty() ? "" : c.name) << c.src;
+  }
+}
+
+class ImageDownloadFormTest : public testing::TElWindFormFixture {
+ protected:
+  // An element of one HTML component showing the page; its file.
+  int32_t PageElement(const std::string& html, std::string& file) {
+    auto* texts = dynamic_cast<TTextRegistry*>(Db().GetRegistry(rkText));
+    const int32_t member = texts->AddHTMLMember(html);
+    int32_t p = member;
+    std::string name;
+    texts->GetMemberName(p, name);
+    const int32_t e = MakeElement({{ctHTML, "", {10, 10, 500, 300}}}, etTopic, "Page",
+                                  [&](TComponentData& d) { d.SetComponentText(1, member, false); });
+    W().GoToElement(e);
+    ProcessEvents();
+    W().SetCurrentComponent(1);
+    file = W().GetComponentFile(1, false);
+    return e;
+  }
+  // Runs the dialog opened by Ctrl+F8, acting on it while it is up.
+  void WithDialog(const std::function<void(TImageDownloadDialog&)>& act) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = dynamic_cast<TImageDownloadDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      ran = true;
+      act(*dialog);
+      if (dialog->isVisible()) dialog->reject();
+    });
+    QTest::keyClick(form_.get(), Qt::Key_F8, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_TRUE(ran) << "no dialog";
+  }
+  static QPushButton* Button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(name); }
+  TLocalWebServer server_;
+};
+
+TEST_F(ImageDownloadFormTest, ImagesAreDownloadedAndLocalizedBesideThePage) {
+  server_.Pages["/pics/b.png"] = {200, Png(Qt::red)};
+  server_.Pages["/big.png"] = {200, QByteArray(MaxDownloadedImageBytes + 1, 'x')};
+  const std::string html = "<p>Shore <img src=\"" + server_.Url("/pics/b.png").toStdString() +
+                           "\" alt=\"Red\"> <img src=\"" + server_.Url("/gone.png").toStdString() +
+                           "\"> <img src=\"" + server_.Url("/big.png").toStdString() + "\"></p>";
+  std::string file;
+  const int32_t e = PageElement(html, file);
+  ASSERT_FALSE(file.empty());
+  const std::string before = TTempFolder::Read(file);
+  std::string temp;
+  Db().GetTempFolder(temp);
+
+  // The missing and the oversized image fail and leave nothing behind.
+  WithDialog([&](TImageDownloadDialog& d) {
+    auto* list = d.findChild<QListWidget*>("ListBox1");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "Red --- " + server_.Url("/pics/b.png").toStdString());
+    QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
+    EXPECT_FALSE(Button(d, "ImportBtn")->isEnabled());
+    QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
+    EXPECT_FALSE(Button(d, "LocalizeBtn")->isEnabled()) << "two of three failed";
+    list->item(1)->setCheckState(Qt::Unchecked);
+    list->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_TRUE(Button(d, "LocalizeBtn")->isEnabled());
+    testing::Shoot(d, "image_download");
+    QTest::mouseClick(Button(d, "LocalizeBtn"), Qt::LeftButton);
+  });
+  std::string said;
+  for (const std::string& t : Scratch.Box.Texts()) said += t + " | ";
+  EXPECT_EQ(Scratch.Box.Errors().size(), 2u) << said;
+  EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"OK"});
+  EXPECT_TRUE(fs::exists(temp + "/ImageDownload-" + std::to_string(e) + "-1.PNG"));
+  for (int k : {2, 3}) {
+    EXPECT_TRUE(FindFileByMask(temp + "/ImageDownload-" + std::to_string(e) + "-" + std::to_string(k) + ".*").empty())
+        << k;
+  }
+
+  // The page now points to its folder, which holds the picture.
+  const fs::path page(file);
+  const fs::path local = page.parent_path() / (page.stem().string() + "_files") / "b.png";
+  ASSERT_TRUE(fs::exists(local));
+  EXPECT_EQ(TTempFolder::Read(local), Png(Qt::red).toStdString());
+  const std::string after = TTempFolder::Read(file);
+  EXPECT_NE(after, before);
+  EXPECT_NE(after.find(page.stem().string() + "_files/b.png"), std::string::npos) << after;
+  EXPECT_NE(after.find(server_.Url("/gone.png").toStdString()), std::string::npos) << "the failed one stays";
+}
+
+// "&Import": the downloads become image components in the right half of
+// the element, the page moves to the left half, the temporary files go.
+TEST_F(ImageDownloadFormTest, DownloadsAreImportedAsImageComponents) {
+  server_.Pages["/a.png"] = {200, Png(Qt::blue)};
+  server_.Pages["/b.gif.png"] = {200, Png(Qt::green)};
+  std::string file;
+  const int32_t e = PageElement("<p>Reef <img src=\"" + server_.Url("/a.png").toStdString() + "\"> and <img src=\"" +
+                                    server_.Url("/b.gif.png").toStdString() + "\"></p>",
+                                file);
+  const int pageWidth = W().GetComponentBounds(1).Width;
+  WithDialog([&](TImageDownloadDialog& d) {
+    QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
+    QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
+    ASSERT_TRUE(Button(d, "ImportBtn")->isEnabled());
+    // The image registry asks each picture's name.
+    Scratch.Box.Input("Blue reef");
+    Scratch.Box.Input("Green reef");
+    QTest::mouseClick(Button(d, "ImportBtn"), Qt::LeftButton);
+  });
+  ASSERT_EQ(W().ElementNo, e);
+  ASSERT_EQ(W().GetComponentNo(), 3);
+  EXPECT_EQ(W().GetComponentBounds(1).Width, pageWidth / 2);
+  int width = 0, height = 0;
+  form_->GetComponentAreaSize(width, height);
+  for (int k : {2, 3}) {
+    EXPECT_EQ(W().GetType(k), ctImage);
+    EXPECT_NE(W().ComponentData->GetImageMember(k), 0);
+    EXPECT_GE(W().GetComponentBounds(k).Left, width / 2) << k;
+    EXPECT_EQ(W().GetComponentState(k), emDragging);
+  }
+  std::string temp;
+  Db().GetTempFolder(temp);
+  EXPECT_TRUE(FindFileByMask(temp + "/ImageDownload-" + std::to_string(e) + "-*.*").empty());
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+}  // namespace
+}  // namespace kv
