@@ -111,10 +111,11 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Delete: s.Enabled = full && any; break;
     case C::ExportFile: s.Enabled = any && (k == rkText || HasObjectFiles(k)); break;
     case C::Accept: s.Enabled = c.Linking && any; break;
-    // Members named by a typed name; the kinds with their own dialogs come
-    // with later work.
+    // Members named by a typed name, categories, tasklists and
+    // pronunciations; fonts and files come with later work.
     case C::Add:
-      s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE);
+      s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE ||
+                           k == rkCategory || k == rkTasklist || k == rkPhoneticWord || k == rkPhoneticTranscription);
       break;
     case C::AddPredefinedTemplates: s.Visible = k == rkTemplate; break;
     case C::BrowseCurrent:

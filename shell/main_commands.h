@@ -188,6 +188,7 @@ enum class TMainCommand : uint16_t {
   BinaryRegistry,
   CommentRegistry,
   OLERegistry,
+  Categories,
   // Learn
   LearnAllStages,
   LearnOutstanding,

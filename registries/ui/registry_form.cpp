@@ -25,9 +25,12 @@
 
 #include "foundation/shell_services.h"
 #include "registries/member_controls.h"
+#include "registries/ui/category_editor_form.h"
 #include "registries/ui/member_views.h"
+#include "registries/ui/pronunciation_dialogs.h"
 #include "registries/ui/registry_member_model.h"
 #include "registries/ui/registry_web_view.h"
+#include "registries/ui/tasklist_editor_form.h"
 
 namespace kv {
 
@@ -236,6 +239,7 @@ void TRegistryForm::RefreshCommands() {
   SpeedBar->setVisible(UserLevel > ulBasic && full);
   ButtonPanel->setVisible(UserLevel > ulBasic && full);
   PathPanel->setVisible(UserLevel > ulBasic);
+  if (recordEditor_) recordEditor_->RefreshCommands();
   setWindowTitle(Q(engine_.Caption()));
 }
 
@@ -266,9 +270,16 @@ bool TRegistryForm::Setup() {
     case rkPhoneticWord:
     case rkPhoneticTranscription:
     case rkComment:
-    case rkOLE:
+    case rkOLE: preview_->setCurrentWidget(Editor); break;
     case rkCategory:
-    case rkTasklist: preview_->setCurrentWidget(Editor); break;
+    case rkTasklist: {
+      auto focusList = [this] { MemberListBox->setFocus(); };
+      if (engine_.Kind() == rkCategory) recordEditor_ = new TCategoryEditorForm(focusList, preview_);
+      else recordEditor_ = new TTasklistEditorForm(focusList, preview_);
+      preview_->addWidget(recordEditor_);
+      preview_->setCurrentWidget(recordEditor_);
+      break;
+    }
   }
   engine_.ShowMembers(1, 1);
   RefreshCommands();
@@ -388,6 +399,10 @@ void TRegistryForm::Escape() {
   else if (f == WebView || f == Editor) focus = TEscapeFocus::Editor;
   else if (f == MemberListBox) focus = TEscapeFocus::MemberList;
   else if (f == ComboBox1 || f == ComboBox1->lineEdit()) focus = TEscapeFocus::Combo;
+  else if (recordEditor_ && recordEditor_->isAncestorOf(f)) {
+    recordEditor_->Quit();
+    return;
+  }
   switch (EscapeAction(focus, ComboBox1->currentText().isEmpty(), false)) {
     case TEscapeAction::FocusList:
       // Leaving the editor saves what was edited.
@@ -428,7 +443,16 @@ IImageView& TRegistryForm::Image() { return *image_; }
 
 void TRegistryForm::ShowPlainPreview(const std::string& utf8) { Editor->setPlainText(Q(utf8)); }
 
+void TRegistryForm::ShowRecordMember(int32_t position) {
+  if (recordEditor_) recordEditor_->ShowMember(position);
+}
+
+void TRegistryForm::AskPronunciation(std::string& word, std::string& transcription) {
+  kv::AskPronunciation(this, word, transcription);
+}
+
 void TRegistryForm::ClearPreview() {
+  if (recordEditor_) recordEditor_->ShowMember(0);
   web_->ClearDocument();
   image_->ClearPicture();
   Editor->clear();
@@ -496,6 +520,23 @@ bool AnyRegistryWindowOpen() {
   for (const TRegistryForm* w : Windows)
     if (w) return true;
   return false;
+}
+
+bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWidget* parent, const QPoint* at) {
+  const bool isNew = RegistryWindow(kind) == nullptr;
+  if (!OpenRegistryWindow(kind, parent)) return false;
+  TRegistryForm* form = RegistryWindow(kind);
+  if (isNew && at) form->move(*at);
+  form->Engine().BeginLink(request);
+  form->RefreshCommands();
+  form->raise();
+  form->activateWindow();
+  return true;
+}
+
+void WithdrawMemberRequests(const IMemberRequester* requester) {
+  for (TRegistryForm* w : Windows)
+    if (w && w->Engine().Link().Requester == requester) w->Engine().EndLink();
 }
 
 void CloseRegistryWindows() {

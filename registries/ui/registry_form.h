@@ -25,6 +25,7 @@ class QToolBar;
 namespace kv {
 
 class TLabelImageView;
+class TRecordEditorForm;
 class TRegistryMemberModel;
 class TRegistryWebView;
 
@@ -73,6 +74,11 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   void FocusEditor() override;
   void FocusUsers() override;
   void CloseWindow() override;
+  void ShowRecordMember(int32_t position) override;
+  void AskPronunciation(std::string& word, std::string& transcription) override;
+
+  // The category or tasklist editor of those windows; none in the others.
+  TRecordEditorForm* RecordEditor() const { return recordEditor_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +98,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   std::unique_ptr<TLabelImageView> image_;
   TRegistryMemberModel* model_ = nullptr;
   QStackedWidget* preview_ = nullptr;
+  TRecordEditorForm* recordEditor_ = nullptr;
   std::vector<std::pair<TRegistryCommand, QAction*>> actions_;
   std::vector<std::pair<TRegistryCommand, QPushButton*>> buttons_;
   int32_t modelCount_ = -1;
@@ -108,5 +115,12 @@ TRegistryForm* RegistryWindow(TRegistryKind kind);
 void CloseRegistryWindows();
 // True while any registry window is open.
 bool AnyRegistryWindowOpen();
+// Opens the registry window of the kind (or reveals it) in link mode for the
+// request; a window made for it is placed with its corner at `at` when
+// given. False when the registry is empty.
+bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWidget* parent,
+                           const QPoint* at = nullptr);
+// Ends the link requests of a requester that goes, in every registry window.
+void WithdrawMemberRequests(const IMemberRequester* requester);
 
 }  // namespace kv

@@ -24,6 +24,7 @@
 #include "collection/ui/repair_options_dialog.h"
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
+#include "registries/registry_window.h"
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
@@ -48,7 +49,10 @@ class TFindElementsDialog;
 class TContents;
 class TSearchEngine;
 
-class TKV8Main final : public QMainWindow, public IMainWindowView, public IElementWindowHost {
+class TKV8Main final : public QMainWindow,
+                       public IMainWindowView,
+                       public IElementWindowHost,
+                       public IMemberRequester {
   Q_OBJECT
 
  public:
@@ -158,6 +162,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void RunCommand(TMainCommand command);
   // "Tasklist" (F4): the task manager on the current tasklist.
   void OpenTaskManager();
+  // Opens the registry window of the kind asking for a member (the current
+  // category or tasklist); MemberAccepted makes the accepted one current.
+  void RequestMember(TRegistryKind kind, uint8_t code, int32_t preset);
+  void MemberAccepted(const TLinkRequest& request, int32_t member) override;
   void Forward(TElementCommand command);
   void BrowseKind(TBrowserKind kind);
   void RandomTestOf(TBrowserKind kind);
