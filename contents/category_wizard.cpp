@@ -1,6 +1,7 @@
 #include "contents/category_wizard.h"
 
 #include <stdexcept>
+#include <tuple>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -109,9 +110,15 @@ int32_t TCategoryWizard::Finish() {
     tree_.UpdateContentsTitles(root, name);
     record_.Root = record_.Hook = root;
     std::string report;
-    db.VerifyTemplate(record_.ItemTemplate, 13, report, "item");
-    db.VerifyTemplate(record_.TopicTemplate, 11, report, "topic");
-    db.VerifyTemplate(record_.TaskTemplate, 11, report, "task");
+    // A missing template gives way to a predefined one (fields of a packed
+    // record go through a copy).
+    for (auto [field, standard, kind] : {std::tuple{&TCategoryRecord::ItemTemplate, 13, "item"},
+                                         std::tuple{&TCategoryRecord::TopicTemplate, 11, "topic"},
+                                         std::tuple{&TCategoryRecord::TaskTemplate, 11, "task"}}) {
+      int32_t templ = record_.*field;
+      db.VerifyTemplate(templ, standard, report, kind);
+      record_.*field = templ;
+    }
     record_.Ordinal = 100;
     const int32_t category = categories->AddCategory(record_, name, false);
     if (category == 0) return 0;

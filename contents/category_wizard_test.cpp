@@ -68,9 +68,9 @@ TEST_F(CategoryWizardTest, TheTopicTemplateIsTheTaskTemplateOfANewTasklist) {
     const int32_t task = wizard.Record().TaskTemplate;
     wizard.SetTemplate(7, 19);
     wizard.SetTemplate(9, 20);
-    EXPECT_EQ(wizard.Record().ItemTemplate, 7);
-    EXPECT_EQ(wizard.Record().TopicTemplate, 9);
-    EXPECT_EQ(wizard.Record().TaskTemplate, tasklist ? 9 : task);
+    EXPECT_EQ(+wizard.Record().ItemTemplate, 7);
+    EXPECT_EQ(+wizard.Record().TopicTemplate, 9);
+    EXPECT_EQ(+wizard.Record().TaskTemplate, tasklist ? 9 : task);
     EXPECT_THROW(wizard.SetTemplate(9, 21), std::logic_error);
   }
 }
@@ -91,8 +91,8 @@ TEST_F(CategoryWizardTest, FinishMakesTheRootWhereTheTreeStands) {
     ASSERT_NE(category, 0);
     const TCategoryRecord r = Category(category);
     const int32_t root = r.Root;
-    EXPECT_EQ(r.Hook, root);
-    EXPECT_EQ(r.Ordinal, 100);
+    EXPECT_EQ(+r.Hook, root);
+    EXPECT_EQ(+r.Ordinal, 100);
     const std::string name = *c.Name ? c.Name : "New category";
     EXPECT_EQ(S.Db.GetTitleText(root), name);
     EXPECT_EQ(MemberName(*S.Db.Registries.CategoryRegistry, category), name);
@@ -105,7 +105,7 @@ TEST_F(CategoryWizardTest, FinishMakesTheRootWhereTheTreeStands) {
       EXPECT_EQ(S.Db.GetParent(root), S.Db.GetParent(selected));
       EXPECT_EQ(S.Db.GetNextSibling(root), selected) << "just before the selected element";
     }
-    EXPECT_NE(r.ItemTemplate, 0) << "a missing template is replaced by a predefined one";
+    EXPECT_NE(+r.ItemTemplate, 0) << "a missing template is replaced by a predefined one";
     EXPECT_EQ(elWind_.Current, root);
     int32_t tasklist = 0;
     EXPECT_EQ(S.Db.Registries.TasklistRegistry->FindMember(name, tasklist) && tasklist != 0, c.Tasklist);

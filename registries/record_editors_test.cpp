@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "registries/category_editor.h"
 #include "registries/registry_factory.h"
 #include "registries/tasklist_editor.h"
@@ -107,25 +109,25 @@ TEST_F(RecordEditorTest, EachFieldOfTheCategoryIsWrittenAsItIsLeft) {
   EXPECT_EQ(editor.HookText(), "Cell biology");
 
   editor.LeaveForgettingIndex("1");
-  EXPECT_EQ(StoredCategory(category).ForgettingIndex, 3);
+  EXPECT_EQ(+StoredCategory(category).ForgettingIndex, 3);
   editor.LeaveForgettingIndex("25");
-  EXPECT_EQ(StoredCategory(category).ForgettingIndex, 20);
+  EXPECT_EQ(+StoredCategory(category).ForgettingIndex, 20);
   editor.LeaveForgettingIndex("");
-  EXPECT_EQ(StoredCategory(category).ForgettingIndex, 0);
+  EXPECT_EQ(+StoredCategory(category).ForgettingIndex, 0);
   EXPECT_EQ(editor.ForgettingIndexField(), "Default");
 
   EXPECT_EQ(editor.LeaveOrdinal("-5"), "0");
-  EXPECT_EQ(StoredCategory(category).Ordinal, 0);
+  EXPECT_EQ(+StoredCategory(category).Ordinal, 0);
   EXPECT_EQ(editor.LeaveOrdinal("2000000"), "1000000");
   EXPECT_EQ(editor.LeaveOrdinal("12.3456"), "12.346");
   // Text that is not a number keeps the stored ordinal.
   EXPECT_EQ(editor.LeaveOrdinal("soon"), "12.346");
-  EXPECT_DOUBLE_EQ(StoredCategory(category).Ordinal, 12.3456);
+  EXPECT_DOUBLE_EQ(+StoredCategory(category).Ordinal, 12.3456);
 
   for (auto [state, stored] : {std::pair{TAutoApply::Checked, 2}, std::pair{TAutoApply::Grayed, 1},
                                std::pair{TAutoApply::Unchecked, 0}}) {
     editor.SetAutoApply(state);
-    EXPECT_EQ(StoredCategory(category).AutoMerge, stored);
+    EXPECT_EQ(+StoredCategory(category).AutoMerge, stored);
   }
   EXPECT_TRUE(s_.Box.Errors().empty());
 }
@@ -139,11 +141,11 @@ TEST_F(RecordEditorTest, TemplatesAreTakenByNameOrFromTheTemplateRegistry) {
   editor.ShowCategoryMember(category);
 
   editor.LeaveTemplate(" Cloze ");
-  EXPECT_EQ(StoredCategory(category).ItemTemplate, cloze);
+  EXPECT_EQ(+StoredCategory(category).ItemTemplate, cloze);
   EXPECT_EQ(editor.TemplateText(), "Cloze");
   editor.LeaveTemplate("Nothing like it");
   EXPECT_EQ(s_.Box.Errors(), std::vector<std::string>{"No template found: Nothing like it"});
-  EXPECT_EQ(StoredCategory(category).ItemTemplate, 0);
+  EXPECT_EQ(+StoredCategory(category).ItemTemplate, 0);
   EXPECT_EQ(editor.TemplateText(), "Classic");
 
   view_.log.clear();
@@ -151,8 +153,8 @@ TEST_F(RecordEditorTest, TemplatesAreTakenByNameOrFromTheTemplateRegistry) {
   EXPECT_EQ(view_.log, std::vector<std::string>{"template 20 " + std::to_string(StoredCategory(category).TopicTemplate)});
   editor.SetTemplate(article, TopicTemplateRequest);
   editor.SetTemplate(cloze, TaskTemplateRequest);
-  EXPECT_EQ(StoredCategory(category).TopicTemplate, article);
-  EXPECT_EQ(StoredCategory(category).TaskTemplate, cloze);
+  EXPECT_EQ(+StoredCategory(category).TopicTemplate, article);
+  EXPECT_EQ(+StoredCategory(category).TaskTemplate, cloze);
   EXPECT_THROW(editor.SetTemplate(cloze, 17), std::logic_error);
 }
 
@@ -176,15 +178,15 @@ TEST_F(RecordEditorTest, RootAndHookComeFromTheKnowledgeTree) {
     ASSERT_EQ(tree.started.size(), 2u);
     EXPECT_EQ(static_cast<int>(tree.started[1].Kind), 23);
     tree.started[1].Caller->ElementChosen(tree.started[1], hook);
-    EXPECT_EQ(StoredCategory(category).Root, root);
-    EXPECT_EQ(StoredCategory(category).Hook, hook);
+    EXPECT_EQ(+StoredCategory(category).Root, root);
+    EXPECT_EQ(+StoredCategory(category).Hook, hook);
     EXPECT_EQ(editor.HookText(), "Acids");
     EXPECT_EQ(view_.log.back(), "front");
     // An element that is not there is refused with the reason.
     editor.SetBranch(0, TElementChoiceKind::CategoryHook);
     ASSERT_EQ(s_.Box.Errors().size(), 1u);
     EXPECT_EQ(s_.Box.Errors()[0].rfind("Cannot select a new branch into a category", 0), 0u);
-    EXPECT_EQ(StoredCategory(category).Hook, hook);
+    EXPECT_EQ(+StoredCategory(category).Hook, hook);
   }
   // The editor that goes ends its choice in the tree.
   ASSERT_EQ(tree.ended.size(), 1u);
@@ -197,8 +199,8 @@ TEST_F(RecordEditorTest, ACategoryIsMendedQuietlyAsItIsShown) {
   Categories().WriteCategory(category, broken);
   TCategoryEditor editor(view_);
   editor.ShowCategoryMember(category);
-  EXPECT_EQ(StoredCategory(category).Root, 1);
-  EXPECT_EQ(StoredCategory(category).Hook, 1);
+  EXPECT_EQ(+StoredCategory(category).Root, 1);
+  EXPECT_EQ(+StoredCategory(category).Hook, 1);
   EXPECT_TRUE(s_.Box.Texts().empty());
 }
 
@@ -214,10 +216,10 @@ TEST_F(RecordEditorTest, NothingIsWrittenWithoutFullAccess) {
   categoryEditor.LeaveForgettingIndex("7");
   EXPECT_EQ(tasklistEditor.LeaveTime("9"), tasklistEditor.TimeText());
   tasklistEditor.SetAutoEvaluate(!tasklistEditor.AutoEvaluate());
-  EXPECT_EQ(StoredCategory(category).ForgettingIndex, before.ForgettingIndex);
-  EXPECT_EQ(categoryEditor.Record().ForgettingIndex, before.ForgettingIndex);
-  EXPECT_EQ(StoredTasklist(CurrentTasklist).Time, tasklistBefore.Time);
-  EXPECT_EQ(StoredTasklist(CurrentTasklist).AutoEvaluate, tasklistBefore.AutoEvaluate);
+  EXPECT_EQ(+StoredCategory(category).ForgettingIndex, +before.ForgettingIndex);
+  EXPECT_EQ(+categoryEditor.Record().ForgettingIndex, +before.ForgettingIndex);
+  EXPECT_EQ(+StoredTasklist(CurrentTasklist).Time, +tasklistBefore.Time);
+  EXPECT_EQ(+StoredTasklist(CurrentTasklist).AutoEvaluate, +tasklistBefore.AutoEvaluate);
   EXPECT_EQ(s_.Box.Errors().size(), 3u);
 }
 
@@ -233,24 +235,24 @@ TEST_F(RecordEditorTest, TheTasklistIsWrittenAsItsFieldsAreLeft) {
   EXPECT_EQ(editor.PriorityText(), "100");
 
   EXPECT_EQ(editor.LeaveTime("0,05"), "0.1");
-  EXPECT_EQ(StoredTasklist(tasklist).Time, 0.1);
+  EXPECT_EQ(+StoredTasklist(tasklist).Time, 0.1);
   EXPECT_EQ(editor.LeaveTime("5000"), "1000");
   EXPECT_EQ(editor.LeaveTime("4"), "4");
   EXPECT_EQ(editor.LeaveTime("four"), "4");
-  EXPECT_EQ(StoredTasklist(tasklist).Time, 4);
+  EXPECT_EQ(+StoredTasklist(tasklist).Time, 4);
   // The priority follows only when the tasklist is shown again.
   EXPECT_EQ(editor.PriorityText(), "25");
   EXPECT_EQ(editor.LeaveValue("-3"), "0");
   EXPECT_EQ(editor.LeaveValue("20000"), "10000");
-  EXPECT_EQ(StoredTasklist(tasklist).Value, 10000);
+  EXPECT_EQ(+StoredTasklist(tasklist).Value, 10000);
   editor.SetAutoEvaluate(true);
-  EXPECT_EQ(StoredTasklist(tasklist).AutoEvaluate, 1);
+  EXPECT_EQ(+StoredTasklist(tasklist).AutoEvaluate, 1);
 
   view_.log.clear();
   editor.Run(TTasklistEditorCommand::Archive);
   EXPECT_EQ(view_.log, std::vector<std::string>{"category 18 " + std::to_string(start.ArchiveCategory)});
   editor.SetCategory(CurrentCategory, ArchiveCategoryRequest);
-  EXPECT_EQ(StoredTasklist(tasklist).ArchiveCategory, CurrentCategory);
+  EXPECT_EQ(+StoredTasklist(tasklist).ArchiveCategory, CurrentCategory);
   EXPECT_EQ(view_.log.back(), "front");
   EXPECT_TRUE(s_.Box.Errors().empty());
 }
@@ -265,9 +267,9 @@ TEST_F(RecordEditorTest, AZeroTimeFromTheFileIsShownAsATenthAndWrittenWithTheNex
   editor.ShowTasklistMember(tasklist);
   EXPECT_EQ(editor.TimeText(), "0.1");
   EXPECT_EQ(editor.PriorityText(), "50");
-  EXPECT_EQ(StoredTasklist(tasklist).Time, 0);
+  EXPECT_EQ(+StoredTasklist(tasklist).Time, 0);
   editor.LeaveValue("6");
-  EXPECT_EQ(StoredTasklist(tasklist).Time, 0.1);
+  EXPECT_EQ(+StoredTasklist(tasklist).Time, 0.1);
 }
 
 }  // namespace

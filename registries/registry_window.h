@@ -129,6 +129,12 @@ class IRegistryWindowView {
   virtual void ShowRecordMember(int32_t position) { (void)position; }
   // "Add pronunciation": the word and transcription added (empty: none).
   virtual void AskPronunciation(std::string& word, std::string& transcription) { word.clear(), transcription.clear(); }
+  // The phonetic character picker: the character, a blank when cancelled;
+  // the character typed into the find box at its caret (at the end when
+  // the caret is at the start), or put in place of the editor's selection.
+  virtual char PickPhoneticChar() { return ' '; }
+  virtual void TypeIntoFind(char c) { (void)c; }
+  virtual void ReplaceEditorSelection(const std::string& text) { (void)text; }
 };
 
 class TRegistryWindow {
@@ -206,6 +212,7 @@ class TRegistryWindow {
   void AddCategory();
   void AddTasklist();
   void AddPronunciation();
+  void InsertPhoneticChar();
   void ExportFile();
   void OverwriteFile();
   void ShowPath();

@@ -24,6 +24,7 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::CopyPath, "&Copy path", "", M::Edit, Later},
     {C::OverwriteFile, "&Overwrite file", "", M::Edit},
     {C::Utf8Codes, "UTF-8 codes", "", M::Edit},
+    {C::PhoneticChar, "Phonetic character", "", M::Edit, false, "Insert a phonetic character"},
     {C::Find, "&Find", "Ctrl+S", M::Search, Later},
     {C::FindFirst, "Find first", "Ctrl+F", M::Search, Later},
     {C::FindNext, "Find &next", "F3", M::Search, Later},
@@ -106,6 +107,9 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Close: s.Enabled = true; break;
     // The text window edits its texts in the HTML view.
     case C::EditText: s.Enabled = any && k == rkText; break;
+    case C::PhoneticChar:
+      s.Enabled = c.PhoneticRegistries && (k == rkLexicon || k == rkPhoneticWord || k == rkPhoneticTranscription);
+      break;
     case C::OverwriteFile: s.Enabled = full && any && (HasObjectFiles(k) || k == rkText || k == rkOLE); break;
     case C::Rename:
     case C::Delete: s.Enabled = full && any; break;

@@ -29,6 +29,7 @@ enum class TRegistryCommand : uint8_t {
   CopyPath,
   OverwriteFile,
   Utf8Codes,
+  PhoneticChar,
   // Search and replace
   Find,
   FindFirst,
@@ -94,6 +95,7 @@ struct TRegistryCommandContext {
   TAccessMode Access = amFullAccess;
   int32_t Count = 0;        // members of the current subset
   bool Linking = false;     // a link request waits and the window may accept
+  bool PhoneticRegistries = false;  // the collection has the phonetic twin registries
 };
 
 struct TRegistryCommandState {

@@ -2,6 +2,8 @@
 // rules, the proposed export names and which commands each kind offers.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "registries/registry_window.h"
 
 namespace kv {
@@ -83,6 +85,10 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
       {C::Path, rkImage, amFullAccess, 1, false, true},
       {C::Path, rkText, amFullAccess, 1, false, false},
       {C::Find, rkText, amFullAccess, 3, false, false},
+      {C::Add, rkCategory, amFullAccess, 1, false, true},
+      {C::Add, rkTasklist, amLearnOnly, 1, false, false},
+      {C::Add, rkPhoneticWord, amFullAccess, 1, false, true},
+      {C::Add, rkTranslation, amFullAccess, 1, false, false},
   };
   for (const TCase& c : cases) {
     TRegistryCommandContext context{c.Kind, c.Access, c.Count, c.Linking};
@@ -90,6 +96,14 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
         << RegistryCommandRow(c.Command).Caption << " kind " << int(c.Kind) << " access " << int(c.Access);
   }
   EXPECT_FALSE(RegistryCommandState(C::AddPredefinedTemplates, {rkText}).Visible);
+  // The phonetic character needs the phonetic registries and a kind that
+  // takes it.
+  for (auto [kind, registries, enabled] : {std::tuple{rkPhoneticTranscription, true, true},
+                                           std::tuple{rkLexicon, true, true}, std::tuple{rkPhoneticWord, false, false},
+                                           std::tuple{rkText, true, false}}) {
+    const TRegistryCommandContext context{kind, amReadOnly, 1, false, registries};
+    EXPECT_EQ(RegistryCommandState(C::PhoneticChar, context).Enabled, enabled) << int(kind);
+  }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::EditText: view_.FocusEditor(); break;
     case C::OverwriteFile: OverwriteFile(); break;
     case C::Utf8Codes: ShowUtf8Codes(); break;
+    case C::PhoneticChar: InsertPhoneticChar(); break;
     case C::Rename: Rename(); break;
     case C::Delete: Delete(); break;
     case C::ExportFile: ExportFile(); break;
@@ -100,6 +101,7 @@ TRegistryCommandContext TRegistryWindow::Context() const {
   c.Access = CollectionAccess;
   c.Count = Count();
   c.Linking = Linking();
+  c.PhoneticRegistries = Database && Database->Registries.PhoneticRegistries != nullptr;
   return c;
 }
 
@@ -233,7 +235,8 @@ void TRegistryWindow::AddCategory() {
     categories->InitCategory(record);
     const int32_t position = categories->AddCategory(record, name, false);
     if (position == 0) return;
-    categories->GetCategory(record.Position = position, record);
+    int32_t added = position;
+    categories->GetCategory(added, record);
     CollectionViewSeam->SetCurrentCategory(position, record);
     ShellSeam->FillCategoryCombo();
     marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
@@ -275,6 +278,31 @@ void TRegistryWindow::AddPronunciation() {
   if (word.empty() || transcription.empty()) return;
   marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
   RefreshList(MemberTitleLine(kind_ == rkPhoneticWord ? word : transcription));
+}
+
+void TRegistryWindow::InsertPhoneticChar() {
+  const char c = view_.PickPhoneticChar();
+  if (c == ' ') return;  // cancelled
+  switch (kind_) {
+    // The lexicon looks the character up with the word typed so far.
+    case rkLexicon:
+    case rkPhoneticTranscription: view_.TypeIntoFind(c); return;
+    case rkPhoneticWord: view_.ReplaceEditorSelection(std::string(1, c)); return;
+    case rkNone:
+    case rkText:
+    case rkFont:
+    case rkImage:
+    case rkSound:
+    case rkVideo:
+    case rkScript:
+    case rkProgram:
+    case rkTemplate:
+    case rkTranslation:
+    case rkComment:
+    case rkOLE:
+    case rkCategory:
+    case rkTasklist: ReportBug("Wrong registry type in TranscrButtonClick"); return;
+  }
 }
 
 void TRegistryWindow::MarkAll(bool marked) {

@@ -93,6 +93,7 @@ TCatWizDlg::TCatWizDlg(TContentsForm& tree, bool createTasklist, QWidget* owner)
 
   // The knowledge-tree window closes and its tree control serves here.
   tree_.Engine().WizardActive = true;
+  treeWasShown_ = tree_.isVisible();
   tree_.hide();
   locationLayout_->addWidget(tree_.Outline1, 1);
   tree_.Outline1->show();
@@ -115,6 +116,8 @@ void TCatWizDlg::ReturnTree() {
   layout->insertWidget(1, tree_.Outline1, 1);
   tree_.Outline1->show();
   tree_.Engine().WizardActive = false;
+  // The tree window comes back as it was.
+  if (treeWasShown_) tree_.show();
 }
 
 QPushButton* TCatWizDlg::Button(C id) const {

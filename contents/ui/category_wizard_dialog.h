@@ -52,6 +52,7 @@ class TCatWizDlg final : public QDialog, public IMemberRequester {
   TCategoryWizard engine_;
   QVBoxLayout* locationLayout_ = nullptr;
   bool treeTaken_ = false;
+  bool treeWasShown_ = false;
   int32_t created_ = 0;
   std::vector<std::pair<TCategoryWizardCommand, QPushButton*>> buttons_;
 };

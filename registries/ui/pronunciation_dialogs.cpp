@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -68,6 +69,7 @@ TFontForm::TFontForm(const QString& phoneticFont, QWidget* owner) : QDialog(owne
   }
   Button(TCharPickerCommand::Ok)->setDefault(true);
   layout->addLayout(buttons);
+  resize(300, 440);
   // A row selected in either list, by mouse or key, is selected in both.
   connect(AsciiList, &QListWidget::currentRowChanged, PhoneticList, [this](int row) { PhoneticList->setCurrentRow(row); });
   connect(PhoneticList, &QListWidget::currentRowChanged, AsciiList, [this](int row) { AsciiList->setCurrentRow(row); });
@@ -140,7 +142,9 @@ TAddTranscription::TAddTranscription(const QString& word, const QString& phoneti
   form->addRow("Te&xt", Word);
   auto* transcriptionRow = new QHBoxLayout;
   transcriptionRow->addWidget(Transcription, 1);
-  form->addRow("&Transcription", transcriptionRow);
+  auto* transcriptionLabel = new QLabel("&Transcription", this);
+  transcriptionLabel->setBuddy(Transcription);
+  form->addRow(transcriptionLabel, transcriptionRow);
   layout->addLayout(form);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -155,6 +159,7 @@ TAddTranscription::TAddTranscription(const QString& word, const QString& phoneti
       case TPronunciationCommand::InsertChar:
         b->setObjectName("CharMapButton");
         b->setText(QString::fromUtf8("\u0259"));  // a phonetic glyph
+        b->setFixedWidth(b->sizeHint().height() + 8);
         transcriptionRow->addWidget(b);
         break;
       case TPronunciationCommand::Ok:

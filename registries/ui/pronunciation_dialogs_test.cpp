@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,8 +17,10 @@
 
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry_factory.h"
+#include "registries/ui/registry_form.h"
 #include "testing/scratch_collection.h"
 
 namespace kv {
@@ -36,16 +40,16 @@ class TTextOfElement final : public TNoElementWindow {
 // Answers the next modal dialog of type T with the action.
 template <class T>
 void WhenModal(QObject& alive, std::function<void(T&)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [&alive, act, poll] {
+  auto* timer = new QTimer(&alive);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
     auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) {
-      QTimer::singleShot(10, &alive, *poll);
-      return;
-    }
+    if (!d || !d->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
     act(*d);
-  };
-  QTimer::singleShot(10, &alive, *poll);
+  });
+  timer->start();
 }
 
 TEST(CharPickerTest, RowsMoveTogetherAndOkOrADoubleClickPicks) {
@@ -160,6 +164,52 @@ TEST_F(AddPronunciationTest, AnEmptyFieldAddsNothingAndCancelKeepsNothing) {
   AskPronunciation(nullptr, word, transcription);
   EXPECT_EQ(word, "");
   EXPECT_EQ(TranscriptionOf("sea"), "");
+}
+
+TEST_F(AddPronunciationTest, ThePronunciationWindowsTakeAPickedCharacterAndAddPairs) {
+  twins_->AddPair("sea", "si:");
+  // The button panel shows above the basic level.
+  struct TLevel {
+    TUserLevel Was = UserLevel;
+    TLevel() { UserLevel = ulProfessional; }
+    ~TLevel() { UserLevel = Was; }
+  } level;
+  ASSERT_TRUE(OpenRegistryWindow(rkPhoneticTranscription, nullptr));
+  TRegistryForm& sounds = *RegistryWindow(rkPhoneticTranscription);
+  sounds.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sounds));
+  QAction* pick = sounds.Action(TRegistryCommand::PhoneticChar);
+  ASSERT_TRUE(pick->isEnabled());
+  sounds.ComboBox1->setEditText("si");
+  sounds.ComboBox1->lineEdit()->setCursorPosition(0);
+  // A caret at the start goes to the end first; a cancelled pick types nothing.
+  WhenModal<TFontForm>(alive_, [](TFontForm& picker) {
+    picker.AsciiList->setCurrentRow(11);
+    QTest::mouseClick(picker.Button(TCharPickerCommand::Ok), Qt::LeftButton);
+  });
+  pick->trigger();
+  EXPECT_EQ(sounds.ComboBox1->currentText(), "si@");
+  WhenModal<TFontForm>(alive_, [](TFontForm& picker) {
+    QTest::mouseClick(picker.Button(TCharPickerCommand::Cancel), Qt::LeftButton);
+  });
+  pick->trigger();
+  EXPECT_EQ(sounds.ComboBox1->currentText(), "si@");
+  sounds.close();
+
+  // Add in the word window asks for the pair and lists the new word.
+  ASSERT_TRUE(OpenRegistryWindow(rkPhoneticWord, nullptr));
+  TRegistryForm& words = *RegistryWindow(rkPhoneticWord);
+  WhenModal<TAddTranscription>(alive_, [](TAddTranscription& d) {
+    d.Word->setText("sky");
+    d.Transcription->setText("skaI");
+    QTest::mouseClick(d.Button(TPronunciationCommand::Ok), Qt::LeftButton);
+  });
+  QTest::mouseClick(words.findChild<QPushButton*>("AddButton"), Qt::LeftButton);
+  EXPECT_EQ(TranscriptionOf("sky"), "skaI");
+  EXPECT_EQ(words.Engine().TitleAt(words.Engine().Place().Current), "sky");
+  EXPECT_TRUE(s_.Box.Errors().empty());
+  CloseRegistryWindows();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

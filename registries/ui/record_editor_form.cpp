@@ -1,10 +1,8 @@
 #include "registries/ui/record_editor_form.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 
 #include "registries/ui/registry_form.h"
 
@@ -21,13 +19,8 @@ TRecordEditorForm::TRecordEditorForm(std::function<void()> focusList, QWidget* p
 TRecordEditorForm::~TRecordEditorForm() { WithdrawMemberRequests(this); }
 
 void TRecordEditorForm::RequestMember(TRegistryKind kind, uint8_t code, int32_t preset, QPushButton* button) {
-  // A new window opens below the button, kept well inside the screen.
-  QPoint at = button->mapToGlobal(QPoint(0, button->height()));
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect r = screen->availableGeometry();
-    at.setX(std::min(at.x(), r.left() + r.width() * 6 / 10));
-    at.setY(std::min(at.y(), r.top() + r.height() * 6 / 10));
-  }
+  // A new window opens below the button.
+  const QPoint at = button->mapToGlobal(QPoint(0, button->height()));
   TLinkRequest request;
   request.Request = code;
   request.Preset = preset;

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "registries/registry_factory.h"
 #include "registries/ui/category_editor_form.h"
 #include "registries/ui/registry_form.h"
@@ -75,16 +77,16 @@ TEST_F(RecordEditorFormTest, TheCategoryEditorWritesEachFieldAsItIsLeft) {
   EXPECT_EQ(editor->TemplateEdit->text(), QString::fromStdString(editor->Engine().TemplateText()));
 
   TypeAndLeave(editor->ForgettingIndexEdit, "1");
-  EXPECT_EQ(Category(category).ForgettingIndex, 3);
+  EXPECT_EQ(+Category(category).ForgettingIndex, 3);
   EXPECT_EQ(editor->ForgettingIndexEdit->text(), "3");
   TypeAndLeave(editor->ForgettingIndexEdit, "25");
-  EXPECT_EQ(Category(category).ForgettingIndex, 20);
+  EXPECT_EQ(+Category(category).ForgettingIndex, 20);
   TypeAndLeave(editor->ForgettingIndexEdit, "none");
   EXPECT_EQ(editor->ForgettingIndexEdit->text(), "Default");
   TypeAndLeave(editor->OrdinalEdit, "-5");
-  EXPECT_EQ(Category(category).Ordinal, 0);
+  EXPECT_EQ(+Category(category).Ordinal, 0);
   TypeAndLeave(editor->OrdinalEdit, "2000000");
-  EXPECT_EQ(Category(category).Ordinal, 1000000);
+  EXPECT_EQ(+Category(category).Ordinal, 1000000);
   EXPECT_EQ(editor->OrdinalEdit->text(), "1000000");
 
   // Clicks cycle unchecked, checked, grayed.
@@ -92,7 +94,7 @@ TEST_F(RecordEditorFormTest, TheCategoryEditorWritesEachFieldAsItIsLeft) {
   ASSERT_EQ(Category(category).AutoMerge, 0);
   for (int stored : {2, 1, 0}) {
     QTest::mouseClick(editor->AutoApplyBox, Qt::LeftButton, {}, QPoint(4, editor->AutoApplyBox->height() / 2));
-    EXPECT_EQ(Category(category).AutoMerge, stored);
+    EXPECT_EQ(+Category(category).AutoMerge, stored);
   }
   SaveShot(window, "category-editor");
 
@@ -123,7 +125,7 @@ TEST_F(RecordEditorFormTest, ATemplateAcceptedInTheTemplateRegistryReachesTheCat
     picker->Engine().GoToPosition(cloze);
     QTest::mouseClick(picker->findChild<QPushButton*>("AcceptButton"), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(Category(category).*field, cloze);
+    EXPECT_EQ(+(Category(category).*field), cloze);
     EXPECT_EQ(RegistryWindow(rkTemplate), nullptr) << "Accept closes the template window";
   }
   EXPECT_EQ(editor->TemplateEdit->text(), "Cloze");
@@ -172,14 +174,14 @@ TEST_F(RecordEditorFormTest, TheTasklistEditorLimitsTimeAndValueAndTakesItsCateg
     SCOPED_TRACE(c.Typed);
     TypeAndLeave(editor->*c.Field, c.Typed);
     EXPECT_EQ((editor->*c.Field)->text(), c.Shown);
-    EXPECT_DOUBLE_EQ(Tasklist(reading).*c.Stored, c.Expected);
+    EXPECT_DOUBLE_EQ(+(Tasklist(reading).*c.Stored), c.Expected);
   }
   EXPECT_EQ(editor->PriorityEdit->text(), "100") << "the priority waits for the tasklist to be shown again";
   window.Engine().GoToPosition(CurrentTasklist);
   window.Engine().GoToPosition(reading);
   EXPECT_EQ(editor->PriorityEdit->text(), "25");
   QTest::mouseClick(editor->AutoEvaluateBox, Qt::LeftButton, {}, QPoint(4, editor->AutoEvaluateBox->height() / 2));
-  EXPECT_EQ(Tasklist(reading).AutoEvaluate, 1);
+  EXPECT_EQ(+Tasklist(reading).AutoEvaluate, 1);
   SaveShot(window, "tasklist-editor");
 
   // "Archive" asks the category registry; Accept there sets the archive.
@@ -194,7 +196,7 @@ TEST_F(RecordEditorFormTest, TheTasklistEditorLimitsTimeAndValueAndTakesItsCateg
   picker->Engine().GoToPosition(archive);
   QTest::mouseClick(picker->findChild<QPushButton*>("AcceptButton"), Qt::LeftButton);
   QApplication::processEvents();
-  EXPECT_EQ(Tasklist(reading).ArchiveCategory, archive);
+  EXPECT_EQ(+Tasklist(reading).ArchiveCategory, archive);
   EXPECT_EQ(editor->ArchiveEdit->text(), "Archive");
   EXPECT_EQ(RegistryWindow(rkCategory), nullptr);
   EXPECT_TRUE(s_.Box.Errors().empty());

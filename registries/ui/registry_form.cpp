@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +27,7 @@
 #include <map>
 
 #include "foundation/shell_services.h"
+#include "platform/codepage.h"
 #include "registries/member_controls.h"
 #include "registries/ui/category_editor_form.h"
 #include "registries/ui/member_views.h"
@@ -186,6 +190,10 @@ void TRegistryForm::BuildCommands() {
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_.emplace_back(id, a);
     if (QMenu* m = menuOf(row.Menu)) m->addAction(a);
+    if (id == C::PhoneticChar) {
+      SpeedBar->addAction(a);
+      SpeedBar->widgetForAction(a)->setObjectName("TranscrButton");
+    }
   }
   auto* buttonLayout = static_cast<QHBoxLayout*>(ButtonPanel->layout());
   for (const auto& [id, caption] : Buttons) {
@@ -451,6 +459,21 @@ void TRegistryForm::AskPronunciation(std::string& word, std::string& transcripti
   kv::AskPronunciation(this, word, transcription);
 }
 
+char TRegistryForm::PickPhoneticChar() { return kv::PickPhoneticChar(this); }
+
+void TRegistryForm::TypeIntoFind(char c) {
+  QLineEdit* find = ComboBox1->lineEdit();
+  if (find->cursorPosition() == 0) find->end(false);
+  find->insert(QString(QChar(c)));
+  Typed(find->text());
+}
+
+void TRegistryForm::ReplaceEditorSelection(const std::string& text) {
+  QTextCursor cursor = Editor->textCursor();
+  cursor.insertText(AnsiToQString(text));
+  Editor->setTextCursor(cursor);
+}
+
 void TRegistryForm::ClearPreview() {
   if (recordEditor_) recordEditor_->ShowMember(0);
   web_->ClearDocument();
@@ -526,7 +549,16 @@ bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWid
   const bool isNew = RegistryWindow(kind) == nullptr;
   if (!OpenRegistryWindow(kind, parent)) return false;
   TRegistryForm* form = RegistryWindow(kind);
-  if (isNew && at) form->move(*at);
+  if (isNew && at) {
+    // Kept well inside the screen.
+    QPoint corner = *at;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect r = screen->availableGeometry();
+      corner.setX(std::min(corner.x(), r.left() + r.width() * 6 / 10));
+      corner.setY(std::min(corner.y(), r.top() + r.height() * 6 / 10));
+    }
+    form->move(corner);
+  }
   form->Engine().BeginLink(request);
   form->RefreshCommands();
   form->raise();

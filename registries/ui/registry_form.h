@@ -76,6 +76,9 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   void CloseWindow() override;
   void ShowRecordMember(int32_t position) override;
   void AskPronunciation(std::string& word, std::string& transcription) override;
+  char PickPhoneticChar() override;
+  void TypeIntoFind(char c) override;
+  void ReplaceEditorSelection(const std::string& text) override;
 
   // The category or tasklist editor of those windows; none in the others.
   TRecordEditorForm* RecordEditor() const { return recordEditor_; }

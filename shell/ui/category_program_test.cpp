@@ -104,7 +104,7 @@ TEST_F(CategoryProgram, TheRootOfACategoryIsAcceptedInTheKnowledgeTree) {
     TCategoryRecord stored{};
     int32_t position = category;
     dynamic_cast<ICategoryRegistry&>(*p.Db().Registries.CategoryRegistry).GetCategory(position, stored);
-    EXPECT_EQ(stored.*field, branch);
+    EXPECT_EQ(+(stored.*field), branch);
   }
   EXPECT_EQ(editor->RootEdit->text().toStdString(), p.Db().GetTitleText(branch));
 
