@@ -1,7 +1,6 @@
 #include "contents/category_wizard.h"
 
 #include <stdexcept>
-#include <tuple>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -110,15 +109,14 @@ int32_t TCategoryWizard::Finish() {
     tree_.UpdateContentsTitles(root, name);
     record_.Root = record_.Hook = root;
     std::string report;
-    // A missing template gives way to a predefined one (fields of a packed
-    // record go through a copy).
-    for (auto [field, standard, kind] : {std::tuple{&TCategoryRecord::ItemTemplate, 13, "item"},
-                                         std::tuple{&TCategoryRecord::TopicTemplate, 11, "topic"},
-                                         std::tuple{&TCategoryRecord::TaskTemplate, 11, "task"}}) {
-      int32_t templ = record_.*field;
-      db.VerifyTemplate(templ, standard, report, kind);
-      record_.*field = templ;
-    }
+    // A missing template gives way to a predefined one.
+    int32_t item = record_.ItemTemplate, topic = record_.TopicTemplate, task = record_.TaskTemplate;
+    db.VerifyTemplate(item, 13, report, "item");
+    db.VerifyTemplate(topic, 11, report, "topic");
+    db.VerifyTemplate(task, 11, report, "task");
+    record_.ItemTemplate = item;
+    record_.TopicTemplate = topic;
+    record_.TaskTemplate = task;
     record_.Ordinal = 100;
     const int32_t category = categories->AddCategory(record_, name, false);
     if (category == 0) return 0;

@@ -78,7 +78,7 @@ TEST_F(CategoryWizardTest, TheTopicTemplateIsTheTaskTemplateOfANewTasklist) {
 TEST_F(CategoryWizardTest, FinishMakesTheRootWhereTheTreeStands) {
   struct Case {
     const char* Name;
-    int32_t TCategoryWizardTest::*Selected;  // null: the root
+    int32_t CategoryWizardTest::*Selected;  // null: the root
     bool Tasklist;
   } cases[] = {{"Physics", nullptr, false}, {"", &CategoryWizardTest::Beta, true}};
   for (const Case& c : cases) {

@@ -146,11 +146,11 @@ void TCatWizDlg::Run(C command) {
     case C::Cancel: reject(); return;
     case C::Help: return;
     case C::Finish:
-      // The wizard closes first: the tree control is back where the new
-      // root is shown.
-      ReturnTree();
+      // The wizard closes first; the tree window comes back once the new
+      // root is in place (not while the tree would take it for editing).
       hide();
       created_ = engine_.Finish();
+      ReturnTree();
       accept();
       return;
     case C::ChangeItemTemplate:

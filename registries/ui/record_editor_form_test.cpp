@@ -26,6 +26,10 @@ void SaveShot(QWidget& w, const char* name) {
   if (const char* folder = std::getenv("KV_SCREENSHOTS")) w.grab().save(QString(folder) + "/" + name + ".png");
 }
 
+// The fields of the packed record, read by value.
+double TimeOf(const TTasklistRecord& r) { return r.Time; }
+double ValueOf(const TTasklistRecord& r) { return r.Value; }
+
 // Types the text into the field over what it holds, and leaves it.
 void TypeAndLeave(QLineEdit* edit, const char* text) {
   edit->setFocus();
@@ -115,8 +119,12 @@ TEST_F(RecordEditorFormTest, ATemplateAcceptedInTheTemplateRegistryReachesTheCat
   ASSERT_NE(editor, nullptr);
   const int32_t category = editor->Engine().Position();
 
-  for (auto [button, field] : {std::pair{"TopictemplateButton", &TCategoryRecord::TopicTemplate},
-                               std::pair{"TemplateButton", &TCategoryRecord::ItemTemplate}}) {
+  // The fields of the packed record are read by value.
+  using TField = int32_t (*)(const TCategoryRecord&);
+  const std::pair<const char*, TField> links[] = {
+      {"TopictemplateButton", [](const TCategoryRecord& r) -> int32_t { return r.TopicTemplate; }},
+      {"TemplateButton", [](const TCategoryRecord& r) -> int32_t { return r.ItemTemplate; }}};
+  for (auto [button, field] : links) {
     SCOPED_TRACE(button);
     QTest::mouseClick(editor->findChild<QPushButton*>(button), Qt::LeftButton);
     TRegistryForm* picker = RegistryWindow(rkTemplate);
@@ -125,7 +133,7 @@ TEST_F(RecordEditorFormTest, ATemplateAcceptedInTheTemplateRegistryReachesTheCat
     picker->Engine().GoToPosition(cloze);
     QTest::mouseClick(picker->findChild<QPushButton*>("AcceptButton"), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(+(Category(category).*field), cloze);
+    EXPECT_EQ(field(Category(category)), cloze);
     EXPECT_EQ(RegistryWindow(rkTemplate), nullptr) << "Accept closes the template window";
   }
   EXPECT_EQ(editor->TemplateEdit->text(), "Cloze");
@@ -159,22 +167,22 @@ TEST_F(RecordEditorFormTest, TheTasklistEditorLimitsTimeAndValueAndTakesItsCateg
     QLineEdit* TTasklistEditorForm::*Field;
     const char* Typed;
     const char* Shown;
-    double TTasklistRecord::*Stored;
+    double (*Stored)(const TTasklistRecord&);
     double Expected;
   } cases[] = {
-      {&TTasklistEditorForm::TimeEdit, "0,05", "0.1", &TTasklistRecord::Time, 0.1},
-      {&TTasklistEditorForm::TimeEdit, "5000", "1000", &TTasklistRecord::Time, 1000},
-      {&TTasklistEditorForm::TimeEdit, "later", "1000", &TTasklistRecord::Time, 1000},
-      {&TTasklistEditorForm::TimeEdit, "4", "4", &TTasklistRecord::Time, 4},
-      {&TTasklistEditorForm::ValueEdit, "-3", "0", &TTasklistRecord::Value, 0},
-      {&TTasklistEditorForm::ValueEdit, "20000", "10000", &TTasklistRecord::Value, 10000},
-      {&TTasklistEditorForm::ValueEdit, "100", "100", &TTasklistRecord::Value, 100},
+      {&TTasklistEditorForm::TimeEdit, "0,05", "0.1", TimeOf, 0.1},
+      {&TTasklistEditorForm::TimeEdit, "5000", "1000", TimeOf, 1000},
+      {&TTasklistEditorForm::TimeEdit, "later", "1000", TimeOf, 1000},
+      {&TTasklistEditorForm::TimeEdit, "4", "4", TimeOf, 4},
+      {&TTasklistEditorForm::ValueEdit, "-3", "0", ValueOf, 0},
+      {&TTasklistEditorForm::ValueEdit, "20000", "10000", ValueOf, 10000},
+      {&TTasklistEditorForm::ValueEdit, "100", "100", ValueOf, 100},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
     TypeAndLeave(editor->*c.Field, c.Typed);
     EXPECT_EQ((editor->*c.Field)->text(), c.Shown);
-    EXPECT_DOUBLE_EQ(+(Tasklist(reading).*c.Stored), c.Expected);
+    EXPECT_DOUBLE_EQ(c.Stored(Tasklist(reading)), c.Expected);
   }
   EXPECT_EQ(editor->PriorityEdit->text(), "100") << "the priority waits for the tasklist to be shown again";
   window.Engine().GoToPosition(CurrentTasklist);

@@ -11,6 +11,7 @@
 #include <QTreeView>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "contents/ui/category_wizard_dialog.h"
 #include "contents/ui/contents_form.h"
@@ -58,7 +59,6 @@ TEST_F(CategoryProgram, TheSearchMenuAndTheToolBarPickTheCurrentCategoryAndTaskl
   p.Db().CreateTasklist("Reading");
   const int32_t reading = CurrentTasklist;
   p.Db().CreateTasklist("Chores");
-  p.Main.RefreshCommands();
   p.Activate();
   QTest::mouseClick(p.Main.findChild<QToolButton*>("TasklistButton"), Qt::LeftButton);
   TRegistryForm* tasklists = RegistryWindow(rkTasklist);
@@ -91,8 +91,12 @@ TEST_F(CategoryProgram, TheRootOfACategoryIsAcceptedInTheKnowledgeTree) {
   const int32_t category = editor->Engine().Position();
   TContentsForm& tree = p.Main.ContentsWindows().Contents();
 
-  for (auto [button, field] : {std::pair{TCategoryEditorCommand::Root, &TCategoryRecord::Root},
-                               std::pair{TCategoryEditorCommand::Hook, &TCategoryRecord::Hook}}) {
+  // The fields of the packed record are read by value.
+  using TField = int32_t (*)(const TCategoryRecord&);
+  const std::pair<TCategoryEditorCommand, TField> branches[] = {
+      {TCategoryEditorCommand::Root, [](const TCategoryRecord& r) -> int32_t { return r.Root; }},
+      {TCategoryEditorCommand::Hook, [](const TCategoryRecord& r) -> int32_t { return r.Hook; }}};
+  for (auto [button, field] : branches) {
     QTest::mouseClick(editor->Button(button), Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(tree.Engine().ChoiceActive) << "the tree waits for the element";
@@ -104,7 +108,7 @@ TEST_F(CategoryProgram, TheRootOfACategoryIsAcceptedInTheKnowledgeTree) {
     TCategoryRecord stored{};
     int32_t position = category;
     dynamic_cast<ICategoryRegistry&>(*p.Db().Registries.CategoryRegistry).GetCategory(position, stored);
-    EXPECT_EQ(+(stored.*field), branch);
+    EXPECT_EQ(field(stored), branch);
   }
   EXPECT_EQ(editor->RootEdit->text().toStdString(), p.Db().GetTitleText(branch));
 

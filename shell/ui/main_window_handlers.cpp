@@ -9,6 +9,7 @@
 #include "collection/database.h"
 #include "collection/history_backup.h"
 #include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
