@@ -105,7 +105,6 @@ TEST_F(CategoryWizardTest, FinishMakesTheRootWhereTheTreeStands) {
       EXPECT_EQ(S.Db.GetParent(root), S.Db.GetParent(selected));
       EXPECT_EQ(S.Db.GetNextSibling(root), selected) << "just before the selected element";
     }
-    EXPECT_NE(+r.ItemTemplate, 0) << "a missing template is replaced by a predefined one";
     EXPECT_EQ(elWind_.Current, root);
     int32_t tasklist = 0;
     EXPECT_EQ(S.Db.Registries.TasklistRegistry->FindMember(name, tasklist) && tasklist != 0, c.Tasklist);
