@@ -60,6 +60,8 @@ enum class TElementChoiceKind : uint8_t {
   MoveBrowserSet = 8,      // the caller (a browser) moves its set under it
   MoveElement = 9,         // the element window's element moves under it
   BranchChild = 10,        // the caller (a browser) browses its branch
+  CategoryRoot = 22,       // the caller (a category editor) takes it as root
+  CategoryHook = 23,       // ... and as the hook of new elements
   DefaultElement = 24,     // the options dialog's default element
 };
 

@@ -638,12 +638,15 @@ uint16_t TDatabase::VerifyCategory(TCategoryRecord& r, bool report) {
     r.Hook = r.Root;
     correct("Hook not a child of root");
   }
-  for (auto [field, standard, kind] : {std::tuple{&r.TaskTemplate, 6, "task"}, std::tuple{&r.TopicTemplate, 11, "topic"},
-                                       std::tuple{&r.ItemTemplate, 13, "item"}}) {
-    int32_t templ = *field;
-    if (VerifyTemplate(templ, standard, text, kind)) changed = true;
-    *field = templ;
-  }
+  // The record is packed: its fields are read and written by value, never
+  // through a pointer, which would be misaligned.
+  int32_t task = r.TaskTemplate, topic = r.TopicTemplate, item = r.ItemTemplate;
+  if (VerifyTemplate(task, 6, text, "task")) changed = true;
+  if (VerifyTemplate(topic, 11, text, "topic")) changed = true;
+  if (VerifyTemplate(item, 13, text, "item")) changed = true;
+  r.TaskTemplate = task;
+  r.TopicTemplate = topic;
+  r.ItemTemplate = item;
   if (changed && report && !RepairRunning && !OlderStructure)
     ShowInformation("Category verification:\r\n" + text + "!\r\n\r\nNew category settings:\r\nCategory: " +
                     GetCategoryName(r.Position) + "\r\nRoot: " + ElementCaption(r.Root) + "\r\nHook: " +

@@ -133,6 +133,8 @@ void TBrowser::ElementChosen(const TElementChoice& choice, int32_t element) {
     case TElementChoiceKind::ComponentHyperlink:
     case TElementChoiceKind::MoveBranch:
     case TElementChoiceKind::MoveElement:
+    case TElementChoiceKind::CategoryRoot:
+    case TElementChoiceKind::CategoryHook:
     case TElementChoiceKind::DefaultElement:
       throw std::logic_error("A browser asked for a choice of another window");
   }

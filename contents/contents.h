@@ -65,6 +65,9 @@ class IContentsView {
   // The ancestors window lists its element's path again (a move changed
   // it).
   virtual void RefreshAncestors() {}
+  // The category wizard over the main tree window, making a tasklist too
+  // when asked.
+  virtual void RunCategoryWizard(bool createTasklist) { (void)createTasklist; }
 };
 
 // Controls that the access mode and the user level show or enable.

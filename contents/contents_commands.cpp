@@ -275,12 +275,13 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Rename:
     case C::MoveEmptyElements:
     case C::MoveToBranch:
+    // The category wizard adds a root element to the tree.
+    case C::NewCategory:
+    case C::NewTasklist:
+    case C::CreateCategory:
       s.Enabled = full;
       break;
     // Engines that come with later work: disabled until then.
-    case C::NewCategory:        // the category wizard
-    case C::NewTasklist:        // the category wizard
-    case C::CreateCategory:     // the category wizard
     case C::ConvertToCategory:  // the category registry's records
     case C::SetCategoryRoot:    // the category registry's records
     case C::SetCategoryHook:    // the category registry's records
@@ -403,12 +404,16 @@ void TContents::Run(TContentsCommand command) {
     case C::SetTitle:
     case C::BlendOrdinals:
     case C::Statistics: RunProcessCommand(command); return;
-    // Disabled by the availability rule until their engines come.
     case C::NewCategory:
+    case C::CreateCategory:
+      if (view_ != nullptr) view_->RunCategoryWizard(false);
+      return;
     case C::NewTasklist:
+      if (view_ != nullptr) view_->RunCategoryWizard(true);
+      return;
+    // Disabled by the availability rule until their engines come.
     case C::BrowseBranch:
     case C::BrowseChildren:
-    case C::CreateCategory:
     case C::ConvertToCategory:
     case C::SetCategoryRoot:
     case C::SetCategoryHook:

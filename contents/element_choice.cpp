@@ -61,6 +61,8 @@ void TContents::ElementChosen(const TElementChoice& choice, int32_t element) {
     case TElementChoiceKind::MoveBrowserSet:
     case TElementChoiceKind::MoveElement:
     case TElementChoiceKind::BranchChild:
+    case TElementChoiceKind::CategoryRoot:
+    case TElementChoiceKind::CategoryHook:
     case TElementChoiceKind::DefaultElement:
       throw std::logic_error("A tree window asked for a choice of another window");
   }

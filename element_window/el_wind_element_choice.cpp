@@ -43,6 +43,8 @@ void TElWind::ElementChosen(const TElementChoice& choice, int32_t element) {
     case TElementChoiceKind::MoveBranch:
     case TElementChoiceKind::MoveBrowserSet:
     case TElementChoiceKind::BranchChild:
+    case TElementChoiceKind::CategoryRoot:
+    case TElementChoiceKind::CategoryHook:
     case TElementChoiceKind::DefaultElement:
       throw std::logic_error("The element window asked for a choice of another window");
   }

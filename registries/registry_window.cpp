@@ -260,9 +260,9 @@ void TRegistryWindow::ShowPreview(int32_t position) {
     case rkPhoneticWord:
     case rkPhoneticTranscription:
     case rkComment:
-    case rkOLE:
     case rkCategory:
-    case rkTasklist: {
+    case rkTasklist: view_.ShowRecordMember(position); break;
+    case rkOLE: {
       std::string name;
       int32_t p = position;
       registry_->GetMemberName(p, name);

@@ -85,12 +85,28 @@ struct TRegistryLabels {
 
 // What a link request names (the request code and the requester's state).
 enum class TLinkStatus : uint8_t { Active = 0, Inactive = 1 };
+struct TLinkRequest;
+
+// A window that asks for a member for itself (the editors of the category
+// and tasklist registry windows, the category wizard) and takes the one
+// accepted. It withdraws its requests before it goes
+// (WithdrawMemberRequests in registries/ui/registry_form.h).
+class IMemberRequester {
+ public:
+  virtual void MemberAccepted(const TLinkRequest& request, int32_t member) = 0;
+
+ protected:
+  ~IMemberRequester() = default;
+};
+
 struct TLinkRequest {
   TLinkStatus Status = TLinkStatus::Inactive;
   uint8_t Request = 0;     // the request code (0 to 25)
   int32_t Context = 0;     // the element shown when the request was made
   uint8_t Argument = 0;    // the component number
   int32_t Preset = 0;      // the member shown first
+  // Takes the accepted member; none: the element window (LinkTarget).
+  IMemberRequester* Requester = nullptr;
 };
 
 // Carries out what Accept does for a request code with the accepted member.
@@ -143,6 +159,17 @@ class IRegistryWindowView {
   virtual void SetSortedView(bool sorted) = 0;
   virtual void SetFindBoxText(const std::string& utf8) = 0;
   virtual void FocusList() = 0;
+  // The category and tasklist windows show the member's record in their
+  // editor (0: none).
+  virtual void ShowRecordMember(int32_t position) { (void)position; }
+  // "Add pronunciation": the word and transcription added (empty: none).
+  virtual void AskPronunciation(std::string& word, std::string& transcription) { word.clear(), transcription.clear(); }
+  // The phonetic character picker: the character, a blank when cancelled;
+  // the character typed into the find box at its caret (at the end when
+  // the caret is at the start), or put in place of the editor's selection.
+  virtual char PickPhoneticChar() { return ' '; }
+  virtual void TypeIntoFind(char c) { (void)c; }
+  virtual void ReplaceEditorSelection(const std::string& text) { (void)text; }
 };
 
 class TRegistryWindow {
@@ -245,12 +272,18 @@ class TRegistryWindow {
   void ShowSizeStatistics();
 
   void ShowPreview(int32_t position);
+  // Accept for a request of the element window: checks the linking element.
+  void AcceptForElementWindow(int32_t member);
   void ShowTextMember(int32_t position);
   void ShowLabelsOf(int32_t index, int32_t position, const std::string& fileName, bool deleted);
   bool SaveTextEdits();
   void Rename();
   void Delete();
   void Add();
+  void AddCategory();
+  void AddTasklist();
+  void AddPronunciation();
+  void InsertPhoneticChar();
   void ExportFile();
   void OverwriteFile();
   void ShowPath();

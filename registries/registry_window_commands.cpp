@@ -24,6 +24,7 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::CopyPath, "&Copy path", "", M::Edit, Later},
     {C::OverwriteFile, "&Overwrite file", "", M::Edit},
     {C::Utf8Codes, "UTF-8 codes", "", M::Edit},
+    {C::PhoneticChar, "Phonetic character", "", M::Edit, false, "Insert a phonetic character"},
     {C::Find, "&Find", "Ctrl+S", M::Search},
     {C::FindFirst, "Find first", "Ctrl+F", M::Search},
     {C::FindNext, "Find &next", "F3", M::Search},
@@ -107,15 +108,19 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Close: s.Enabled = true; break;
     // The text window edits its texts in the HTML view.
     case C::EditText: s.Enabled = any && k == rkText; break;
+    case C::PhoneticChar:
+      s.Enabled = c.PhoneticRegistries && (k == rkLexicon || k == rkPhoneticWord || k == rkPhoneticTranscription);
+      break;
     case C::OverwriteFile: s.Enabled = full && any && (HasObjectFiles(k) || k == rkText || k == rkOLE); break;
     case C::Rename:
     case C::Delete: s.Enabled = full && any; break;
     case C::ExportFile: s.Enabled = any && (k == rkText || HasObjectFiles(k)); break;
     case C::Accept: s.Enabled = c.Linking && any; break;
-    // Members named by a typed name; the kinds with their own dialogs come
-    // with later work.
+    // Members named by a typed name, categories, tasklists and
+    // pronunciations; fonts and files come with later work.
     case C::Add:
-      s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE);
+      s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE ||
+                           k == rkCategory || k == rkTasklist || k == rkPhoneticWord || k == rkPhoneticTranscription);
       break;
     case C::AddPredefinedTemplates: s.Visible = k == rkTemplate; break;
     // Searches and subsets write the registry's subset files.

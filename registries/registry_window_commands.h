@@ -29,6 +29,7 @@ enum class TRegistryCommand : uint8_t {
   CopyPath,
   OverwriteFile,
   Utf8Codes,
+  PhoneticChar,
   // Search and replace
   Find,
   FindFirst,
@@ -97,6 +98,7 @@ struct TRegistryCommandContext {
   int Subset = 0;           // the subset shown
   bool NextSubsetExists = false;  // the file of the subset above exists
   bool HasTranslations = false;   // the collection has a translation registry
+  bool PhoneticRegistries = false;  // the collection has the phonetic twin registries
 };
 
 struct TRegistryCommandState {

@@ -2,6 +2,8 @@
 // rules, the proposed export names and which commands each kind offers.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "registries/registry_window.h"
 
 namespace kv {
@@ -92,6 +94,10 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
       {C::SelectFormat, rkImage, amFullAccess, 3, false, true},
       {C::Repair, rkText, amLearnOnly, 3, false, false},
       {C::PreviousSubset, rkText, amFullAccess, 3, false, false},  // subset 0
+      {C::Add, rkCategory, amFullAccess, 1, false, true},
+      {C::Add, rkTasklist, amLearnOnly, 1, false, false},
+      {C::Add, rkPhoneticWord, amFullAccess, 1, false, true},
+      {C::Add, rkTranslation, amFullAccess, 1, false, false},
   };
   for (const TCase& c : cases) {
     TRegistryCommandContext context{c.Kind, c.Access, c.Count, c.Linking};
@@ -110,6 +116,14 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
   EXPECT_TRUE(RegistryCommandState(C::NextSubset, inSubset).Enabled);
   inSubset.Subset = 5;
   EXPECT_FALSE(RegistryCommandState(C::NextSubset, inSubset).Enabled);
+  // The phonetic character needs the phonetic registries and a kind that
+  // takes it.
+  for (auto [kind, registries, enabled] : {std::tuple{rkPhoneticTranscription, true, true},
+                                           std::tuple{rkLexicon, true, true}, std::tuple{rkPhoneticWord, false, false},
+                                           std::tuple{rkText, true, false}}) {
+    const TRegistryCommandContext context{.Kind = kind, .Access = amReadOnly, .Count = 1, .PhoneticRegistries = registries};
+    EXPECT_EQ(RegistryCommandState(C::PhoneticChar, context).Enabled, enabled) << int(kind);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/file_ops.h"
 #include "foundation/file_selection.h"
 #include "foundation/message_box.h"
+#include "foundation/shell_services.h"
 #include "registries/registry.h"
 #include "registries/registry_window.h"
 
@@ -50,6 +51,7 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::EditText: view_.FocusEditor(); break;
     case C::OverwriteFile: OverwriteFile(); break;
     case C::Utf8Codes: ShowUtf8Codes(); break;
+    case C::PhoneticChar: InsertPhoneticChar(); break;
     case C::Rename: Rename(); break;
     case C::Delete: Delete(); break;
     case C::ExportFile: ExportFile(); break;
@@ -119,6 +121,7 @@ TRegistryCommandContext TRegistryWindow::Context() const {
     c.NextSubsetExists = c.Subset < 5 && fs::exists(registry_->GetSubsetFileName(c.Subset + 1), ec);
     c.HasTranslations = Database && Database->Registries.Get(rkTranslation) != nullptr;
   }
+  c.PhoneticRegistries = Database && Database->Registries.PhoneticRegistries != nullptr;
   return c;
 }
 
@@ -203,6 +206,25 @@ void TRegistryWindow::Delete() {
 }
 
 void TRegistryWindow::Add() {
+  switch (kind_) {
+    case rkCategory: AddCategory(); return;
+    case rkTasklist: AddTasklist(); return;
+    case rkPhoneticWord:
+    case rkPhoneticTranscription: AddPronunciation(); return;
+    case rkNone:
+    case rkText:
+    case rkFont:
+    case rkLexicon:
+    case rkImage:
+    case rkSound:
+    case rkVideo:
+    case rkScript:
+    case rkProgram:
+    case rkTemplate:
+    case rkTranslation:
+    case rkComment:
+    case rkOLE: break;
+  }
   std::string name;
   if (!MessageBoxSeam->InputQuery("Add member", "Name:", name)) return;
   name = TrimMemberName(name);
@@ -216,6 +238,90 @@ void TRegistryWindow::Add() {
     RefreshList(MemberTitleLine(name));
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding new member", e);
+  }
+}
+
+void TRegistryWindow::AddCategory() {
+  if (AskYesNo("Do you want to create a new category in the root of contents?") != mrYes) return;
+  std::string name = "New category";
+  if (!MessageBoxSeam->InputQuery("Category name", "New name", name)) return;
+  name = TrimMemberName(name);
+  if (name.empty()) return;
+  try {
+    CollectionViewSeam->CheckWriteAccess(TWriteKind::Content);
+    auto* categories = dynamic_cast<ICategoryRegistry*>(registry_);
+    if (!categories) throw std::logic_error("not a category registry");
+    TCategoryRecord record{};
+    categories->InitCategory(record);
+    const int32_t position = categories->AddCategory(record, name, false);
+    if (position == 0) return;
+    int32_t added = position;
+    categories->GetCategory(added, record);
+    CollectionViewSeam->SetCurrentCategory(position, record);
+    ShellSeam->FillCategoryCombo();
+    marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
+    RefreshList(MemberTitleLine(name));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error adding a category", e);
+  }
+}
+
+void TRegistryWindow::AddTasklist() {
+  std::string name = "New tasklist";
+  if (!MessageBoxSeam->InputQuery("Tasklist name", "New name", name)) return;
+  name = TrimMemberName(name);
+  if (name.empty()) return;
+  // Tasklist names are kept with a capital first letter and the rest lower.
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  try {
+    int32_t existing = 0;
+    if (registry_->FindMember(name, existing) && existing != 0) {
+      ShowError("Tasklist names must be unique");
+      return;
+    }
+    if (AskYesNo("Do you want to add a new tasklist based in the current category?\nCategory=" +
+                 Database->GetCategoryName(0)) != mrYes)
+      return;
+    CollectionViewSeam->CheckWriteAccess(TWriteKind::Content);
+    Database->CreateTasklist(name);
+    marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
+    RefreshList(MemberTitleLine(name));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error adding a tasklist", e);
+  }
+}
+
+void TRegistryWindow::AddPronunciation() {
+  std::string word, transcription;
+  view_.AskPronunciation(word, transcription);
+  if (word.empty() || transcription.empty()) return;
+  marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
+  RefreshList(MemberTitleLine(kind_ == rkPhoneticWord ? word : transcription));
+}
+
+void TRegistryWindow::InsertPhoneticChar() {
+  const char c = view_.PickPhoneticChar();
+  if (c == ' ') return;  // cancelled
+  switch (kind_) {
+    // The lexicon looks the character up with the word typed so far.
+    case rkLexicon:
+    case rkPhoneticTranscription: view_.TypeIntoFind(c); return;
+    case rkPhoneticWord: view_.ReplaceEditorSelection(std::string(1, c)); return;
+    case rkNone:
+    case rkText:
+    case rkFont:
+    case rkImage:
+    case rkSound:
+    case rkVideo:
+    case rkScript:
+    case rkProgram:
+    case rkTemplate:
+    case rkTranslation:
+    case rkComment:
+    case rkOLE:
+    case rkCategory:
+    case rkTasklist: ReportBug("Wrong registry type in TranscrButtonClick"); return;
   }
 }
 
@@ -375,18 +481,11 @@ void TRegistryWindow::Accept() {
   }
   const int32_t member = CurrentPosition();
   try {
-    if (!LinkTarget) throw std::runtime_error("no window takes the member");
-    // Codes whose requester is the element window: it must still show the
-    // element that asked, or it goes back to it first.
-    const uint8_t code = link_.Request;
-    if ((code == 4 || code == 5 || code == 7 || code == 11 || code == 12 || code == 13) && link_.Context != 0 &&
-        LinkTarget->ShownElement() != link_.Context) {
-      ShowInformation("The linking element has changed:\nExpected: " + LinkTarget->ElementCaption(link_.Context) +
-                      "\nFound:    " + LinkTarget->ElementCaption(LinkTarget->ShownElement()));
-      LinkTarget->GoToElement(link_.Context);
+    if (link_.Requester) {
+      link_.Requester->MemberAccepted(link_, member);
+    } else {
+      AcceptForElementWindow(member);
     }
-    // Accepting the member that is linked already changes nothing.
-    if (!((code == 4 || code == 5 || code == 7) && member == link_.Preset)) LinkTarget->LinkMember(link_, kind_, member);
   } catch (const std::exception& e) {
     std::string stem = registry_->Name();
     if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
@@ -396,6 +495,21 @@ void TRegistryWindow::Accept() {
   EndLink();
   acceptEnabled_ = false;
   view_.CloseWindow();
+}
+
+void TRegistryWindow::AcceptForElementWindow(int32_t member) {
+  if (!LinkTarget) throw std::runtime_error("no window takes the member");
+  // Codes whose requester is the element window: it must still show the
+  // element that asked, or it goes back to it first.
+  const uint8_t code = link_.Request;
+  if ((code == 4 || code == 5 || code == 7 || code == 11 || code == 12 || code == 13) && link_.Context != 0 &&
+      LinkTarget->ShownElement() != link_.Context) {
+    ShowInformation("The linking element has changed:\nExpected: " + LinkTarget->ElementCaption(link_.Context) +
+                    "\nFound:    " + LinkTarget->ElementCaption(LinkTarget->ShownElement()));
+    LinkTarget->GoToElement(link_.Context);
+  }
+  // Accepting the member that is linked already changes nothing.
+  if (!((code == 4 || code == 5 || code == 7) && member == link_.Preset)) LinkTarget->LinkMember(link_, kind_, member);
 }
 
 }  // namespace kv

@@ -104,14 +104,16 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::HTMLNote: return {L == 3, full && open};
     case C::AddTask: return {L == 3, full && open};
     case C::EMailCategory:
-    case C::AddToTasklist:
-    case C::CreateTasklist: return Shown(L == 3);
-    case C::CreateCategory: return {};
+    case C::AddToTasklist: return Shown(L == 3);
+    // The wizard adds the new category's root element to the tree.
+    case C::CreateTasklist: return {L == 3, full && open};
+    case C::CreateCategory: return Usable(full && open);
     case C::DeleteElement:
     case C::Duplicate:
     case C::Swap: return Usable(shown && full);
-    case C::CopyTranscription:
-    case C::AddPronunciation: return Usable(shown && s.PhoneticRegistries);
+    case C::CopyTranscription: return Usable(shown && s.PhoneticRegistries);
+    // The pair goes into the phonetic registries: a change of content.
+    case C::AddPronunciation: return Usable(open && full && s.PhoneticRegistries);
     case C::AddText:
     case C::AddRichText:
     case C::AddHTML:
@@ -185,6 +187,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::BinaryRegistry: return Usable(open && (s.RegistryMembers >> rkProgram & 1u));
     case C::CommentRegistry: return Usable(open && (s.RegistryMembers >> rkComment & 1u));
     case C::OLERegistry: return Usable(open && (s.RegistryMembers >> rkOLE & 1u));
+    case C::Categories: return {L == 3, open && (s.RegistryMembers >> rkCategory & 1u)};
+    case C::Tasklists: return {L == 3, open && (s.RegistryMembers >> rkTasklist & 1u)};
     // Learn
     case C::LearnOutstanding: return Usable(outstanding);
     case C::LearnNew: return Usable(fresh);
@@ -242,7 +246,6 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::StatisticsReport:
     case C::PlugInStatistics:
     case C::Workload: return Usable(open);
-    case C::Tasklists:
     case C::Plan:
     case C::Timeline:
     case C::Analysis:
@@ -287,7 +290,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::ParentElement: return Usable(shown && !s.Dragging);
     // Toolbar buttons
     case C::Ancestors: return Usable(shown);
-    case C::TasklistRegistry: return Usable(full);
+    case C::TasklistRegistry: return Usable(full && open && (s.RegistryMembers >> rkTasklist & 1u));
     // The clipbox is enabled and down while it holds a component.
     case C::ClipBox: return {full, s.ClipBoxHolding, s.ClipBoxHolding};
   }

@@ -139,10 +139,9 @@ constexpr TMainCommandRow Commands[] = {
     F(C::HTMLFile, M::AddToCategory, "MIHTMLFile", "&HTML file", E::ImportHTMLArticle, "Ctrl+Alt+H", Front | Trim),
     R(C::EMailCategory, M::AddToCategory, "MIEMailCat", "&E-mail", "Ctrl+Alt+E", Later | Trim),
     R(C::AddTask, M::Edit, "ActAddTask", "Add a new task", "Ctrl+Alt+A", Front | Trim),
-    // The tasklist registry window and the category wizard come with later work.
     R(C::AddToTasklist, M::Edit, "MIAddToTasklist", "Add to tasklist", nullptr, Later),
-    R(C::CreateCategory, M::Edit, "MICreateCategory", "Create &category", nullptr, Later),
-    R(C::CreateTasklist, M::Edit, "MICreateTasklist", "Create &tasklist", nullptr, Later),
+    R(C::CreateCategory, M::Edit, "MICreateCategory", "Create &category"),
+    R(C::CreateTasklist, M::Edit, "MICreateTasklist", "Create &tasklist"),
     F(C::DeleteElement, M::Edit, "MIDeleteElement", "&Delete element", E::DeleteElement, "Ctrl+Shift+Del", Sep | Front),
     F(C::Duplicate, M::Edit, "MIDuplicate", "Duplicate", E::Duplicate, "Ctrl+Alt+D", Trim),
     F(C::Swap, M::Edit, "MISwap", "Swap", E::SwapQuestionAnswer, "Ctrl+Shift+S"),
@@ -163,7 +162,8 @@ constexpr TMainCommandRow Commands[] = {
     R(C::EditFirstAnswer, M::EditText, "MIEditFirstA", "Edit first &answer\tA", nullptr, Front),
     R(C::EditAll, M::EditText, "MIEditTexts", "&Edit all\tE", nullptr, Front),
     F(C::EditTitle, M::EditText, "MIEditTitle", "Edit &title", E::EditTitle, "Alt+T", Front),
-    F(C::AddPronunciation, M::EditText, "MIAddPronunciation", "Add pronunciation", E::AddPronunciation),
+    R(C::AddPronunciation, M::EditText, "MIAddPronunciation", "Add pronunciation", "Ctrl+Alt+Q", 0,
+      "Add a new phonetic transcription entry in the phonetic registry"),
     F(C::BoldFont, M::Font, "MIBold", "Bold font", E::BoldFont, "Ctrl+B"),
     F(C::ItalicFont, M::Font, "MIItalic", "Italic font", E::ItalicFont, "Ctrl+I"),
     F(C::UnderlineFont, M::Font, "MIUnderline", "Underline font", E::UnderlineFont, "Ctrl+U"),
@@ -234,6 +234,8 @@ constexpr TMainCommandRow Commands[] = {
       "Open a registry with comments to individual elements"),
     R(C::OLERegistry, M::OtherRegistries, "MIOLEObject", "&OLE Object", nullptr, 0,
       "Open a registry with all OLE objects used by the collection"),
+    R(C::Categories, M::Search, "MICategories", "&Categories", nullptr, 0, "Open the registry with all categories"),
+    R(C::Tasklists, M::Search, "MITasklists", "Tas&klists", nullptr, 0, "Open a registry with all tasklists"),
 
     // ---- Learn
     R(C::LearnAllStages, M::Learn, "MILearnAll", "All stages", "Ctrl+L"),
@@ -297,7 +299,6 @@ constexpr TMainCommandRow Commands[] = {
     // the analysis window and the options dialog come with later work.
     R(C::Workload, M::Tools, "MIWorkload", "&Workload", "Ctrl+W"),
     R(C::Tasklist, M::Tools, "MITasklist", "Tasklist", "F4", 0),
-    R(C::Tasklists, M::Tools, "MITasklists", "Tas&klists", nullptr, Later),
     R(C::ApplyFilter, M::Tools, "MIApplyFilter", "&Apply filter", nullptr, Later),
     R(C::ViewReport, M::Tools, "MIReport", "&View report"),
     R(C::Plan, M::Tools, "MIPlan", "&Plan", "Ctrl+P", Sep | Later),
@@ -351,7 +352,7 @@ constexpr TMainCommandRow Commands[] = {
     // ---- Toolbar buttons
     OnToolbar(R(C::Ancestors, M::None, "PathListButton", "Ancestors", nullptr, 0, "Ancestors of the displayed element"),
               TMainToolbar::Actions),
-    OnToolbar(R(C::TasklistRegistry, M::None, "TasklistButton", "Tasklists", nullptr, Later,
+    OnToolbar(R(C::TasklistRegistry, M::None, "TasklistButton", "Tasklists", nullptr, 0,
                 "Open a registry with all tasklists"),
               TMainToolbar::Actions),
     OnToolbar(R(C::ClipBox, M::None, "CompClipBox", "ClipBox", nullptr, mfCheckable, "Component ClipBox (empty)"),

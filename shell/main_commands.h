@@ -209,6 +209,7 @@ enum class TMainCommand : uint16_t {
   BinaryRegistry,
   CommentRegistry,
   OLERegistry,
+  Categories,
   // Learn
   LearnAllStages,
   LearnOutstanding,

@@ -76,7 +76,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::AddTask, "--H --H --H VVA"},
       {C::HTMLNote, "--H --H --H VVA"},
       {C::AddToTasklist, "--- --- --- VVV"},
-      {C::CreateTasklist, "--- --- --- VVV"},
+      {C::CreateTasklist, "--H --H --H VVA"},
       {C::EMailCategory, "--- --- --- VVV"},
       {C::ComposeOther, "--- --- --- VVV"},
       {C::DeleteComponents, "HHH HHH HHH AAA"},

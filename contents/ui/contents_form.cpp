@@ -30,6 +30,7 @@
 #include "collection/database.h"
 #include "contents/search_settings.h"
 #include "contents/ui/branch_options_dialog.h"
+#include "contents/ui/category_wizard_dialog.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/path_list_form.h"
 #include "contents/ui/process_menu.h"
@@ -332,6 +333,12 @@ void TContentsForm::OpenMirror() {
 
 void TContentsForm::RefreshAncestors() {
   if (Windows != nullptr) Windows->PathList().RefreshPathList();
+}
+
+void TContentsForm::RunCategoryWizard(bool createTasklist) {
+  // The wizard borrows the main tree window's tree control.
+  TContentsForm& main = Windows != nullptr ? Windows->Contents() : *this;
+  kv::RunCategoryWizard(main, createTasklist, main.parentWidget());
 }
 
 void TContentsForm::ArrangeForReview() {

@@ -58,6 +58,7 @@ class TContentsForm : public QWidget, public IContentsView {
   void ArrangeForReview() override;
   void OpenBranchSearch() override;
   void RefreshAncestors() override;
+  void RunCategoryWizard(bool createTasklist) override;
 
   // The windows this one is arranged with; nullptr for a window alone.
   TContentsWindows* Windows = nullptr;

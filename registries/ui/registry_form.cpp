@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,10 +30,14 @@
 #include "foundation/ui/find_dialog.h"
 #include "registries/member_controls.h"
 #include "registries/registry.h"
+#include "platform/codepage.h"
+#include "registries/ui/category_editor_form.h"
 #include "registries/ui/member_views.h"
+#include "registries/ui/pronunciation_dialogs.h"
 #include "registries/ui/registry_member_model.h"
 #include "registries/ui/registry_replace_dialog.h"
 #include "registries/ui/registry_web_view.h"
+#include "registries/ui/tasklist_editor_form.h"
 
 namespace kv {
 
@@ -186,6 +193,10 @@ void TRegistryForm::BuildCommands() {
     connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
     actions_.emplace_back(id, a);
     if (QMenu* m = menuOf(row.Menu)) m->addAction(a);
+    if (id == C::PhoneticChar) {
+      SpeedBar->addAction(a);
+      SpeedBar->widgetForAction(a)->setObjectName("TranscrButton");
+    }
   }
   auto* buttonLayout = static_cast<QHBoxLayout*>(ButtonPanel->layout());
   for (const auto& [id, caption] : Buttons) {
@@ -239,6 +250,7 @@ void TRegistryForm::RefreshCommands() {
   SpeedBar->setVisible(UserLevel > ulBasic && full);
   ButtonPanel->setVisible(UserLevel > ulBasic && full);
   PathPanel->setVisible(UserLevel > ulBasic);
+  if (recordEditor_) recordEditor_->RefreshCommands();
   setWindowTitle(Q(engine_.Caption()));
 }
 
@@ -269,9 +281,16 @@ bool TRegistryForm::Setup() {
     case rkPhoneticWord:
     case rkPhoneticTranscription:
     case rkComment:
-    case rkOLE:
+    case rkOLE: preview_->setCurrentWidget(Editor); break;
     case rkCategory:
-    case rkTasklist: preview_->setCurrentWidget(Editor); break;
+    case rkTasklist: {
+      auto focusList = [this] { MemberListBox->setFocus(); };
+      if (engine_.Kind() == rkCategory) recordEditor_ = new TCategoryEditorForm(focusList, preview_);
+      else recordEditor_ = new TTasklistEditorForm(focusList, preview_);
+      preview_->addWidget(recordEditor_);
+      preview_->setCurrentWidget(recordEditor_);
+      break;
+    }
   }
   engine_.ShowMembers(1, 1);
   RefreshCommands();
@@ -393,6 +412,10 @@ void TRegistryForm::Escape() {
   else if (f == WebView || f == Editor) focus = TEscapeFocus::Editor;
   else if (f == MemberListBox) focus = TEscapeFocus::MemberList;
   else if (f == ComboBox1 || f == ComboBox1->lineEdit()) focus = TEscapeFocus::Combo;
+  else if (recordEditor_ && recordEditor_->isAncestorOf(f)) {
+    recordEditor_->Quit();
+    return;
+  }
   switch (EscapeAction(focus, ComboBox1->currentText().isEmpty(), false)) {
     case TEscapeAction::FocusList:
       // Leaving the editor saves what was edited.
@@ -433,7 +456,31 @@ IImageView& TRegistryForm::Image() { return *image_; }
 
 void TRegistryForm::ShowPlainPreview(const std::string& utf8) { Editor->setPlainText(Q(utf8)); }
 
+void TRegistryForm::ShowRecordMember(int32_t position) {
+  if (recordEditor_) recordEditor_->ShowMember(position);
+}
+
+void TRegistryForm::AskPronunciation(std::string& word, std::string& transcription) {
+  kv::AskPronunciation(this, word, transcription);
+}
+
+char TRegistryForm::PickPhoneticChar() { return kv::PickPhoneticChar(this); }
+
+void TRegistryForm::TypeIntoFind(char c) {
+  QLineEdit* find = ComboBox1->lineEdit();
+  if (find->cursorPosition() == 0) find->end(false);
+  find->insert(QString(QChar(c)));
+  Typed(find->text());
+}
+
+void TRegistryForm::ReplaceEditorSelection(const std::string& text) {
+  QTextCursor cursor = Editor->textCursor();
+  cursor.insertText(AnsiToQString(text));
+  Editor->setTextCursor(cursor);
+}
+
 void TRegistryForm::ClearPreview() {
+  if (recordEditor_) recordEditor_->ShowMember(0);
   web_->ClearDocument();
   image_->ClearPicture();
   Editor->clear();
@@ -573,6 +620,32 @@ bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent) {
   form->Engine().SwitchSubset(subset);
   form->RefreshCommands();
   return true;
+}
+
+bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWidget* parent, const QPoint* at) {
+  const bool isNew = RegistryWindow(kind) == nullptr;
+  if (!OpenRegistryWindow(kind, parent)) return false;
+  TRegistryForm* form = RegistryWindow(kind);
+  if (isNew && at) {
+    // Kept well inside the screen.
+    QPoint corner = *at;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect r = screen->availableGeometry();
+      corner.setX(std::min(corner.x(), r.left() + r.width() * 6 / 10));
+      corner.setY(std::min(corner.y(), r.top() + r.height() * 6 / 10));
+    }
+    form->move(corner);
+  }
+  form->Engine().BeginLink(request);
+  form->RefreshCommands();
+  form->raise();
+  form->activateWindow();
+  return true;
+}
+
+void WithdrawMemberRequests(const IMemberRequester* requester) {
+  for (TRegistryForm* w : Windows)
+    if (w && w->Engine().Link().Requester == requester) w->Engine().EndLink();
 }
 
 void CloseRegistryWindows() {

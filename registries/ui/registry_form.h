@@ -27,6 +27,7 @@ namespace kv {
 class TFindDialog;
 class TLabelImageView;
 class TRegistryReplaceDialog;
+class TRecordEditorForm;
 class TRegistryMemberModel;
 class TRegistryWebView;
 
@@ -84,6 +85,14 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   // The find and replace dialogs, made on first use.
   TFindDialog* FindDialog() const { return findDialog_; }
   TRegistryReplaceDialog* ReplaceDialog() const { return replaceDialog_; }
+  void ShowRecordMember(int32_t position) override;
+  void AskPronunciation(std::string& word, std::string& transcription) override;
+  char PickPhoneticChar() override;
+  void TypeIntoFind(char c) override;
+  void ReplaceEditorSelection(const std::string& text) override;
+
+  // The category or tasklist editor of those windows; none in the others.
+  TRecordEditorForm* RecordEditor() const { return recordEditor_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +112,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   std::unique_ptr<TLabelImageView> image_;
   TRegistryMemberModel* model_ = nullptr;
   QStackedWidget* preview_ = nullptr;
+  TRecordEditorForm* recordEditor_ = nullptr;
   std::vector<std::pair<TRegistryCommand, QAction*>> actions_;
   std::vector<std::pair<TRegistryCommand, QPushButton*>> buttons_;
   TFindDialog* findDialog_ = nullptr;
@@ -124,5 +134,12 @@ void CloseRegistryWindows();
 bool AnyRegistryWindowOpen();
 // Opens the registry window of the kind on a subset (a search result).
 bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent);
+// Opens the registry window of the kind (or reveals it) in link mode for the
+// request; a window made for it is placed with its corner at `at` when
+// given. False when the registry is empty.
+bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWidget* parent,
+                           const QPoint* at = nullptr);
+// Ends the link requests of a requester that goes, in every registry window.
+void WithdrawMemberRequests(const IMemberRequester* requester);
 
 }  // namespace kv

@@ -110,6 +110,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
 
 TKV8Main::~TKV8Main() {
   qApp->removeEventFilter(this);
+  WithdrawMemberRequests(this);
   EndStatistics();
   datePickerTimer_->stop();
   planTimer_->stop();

@@ -24,6 +24,7 @@
 #include "collection/ui/repair_options_dialog.h"
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
+#include "registries/registry_window.h"
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
@@ -51,7 +52,10 @@ struct TFindRequest;
 class TContents;
 class TSearchEngine;
 
-class TKV8Main final : public QMainWindow, public IMainWindowView, public IElementWindowHost {
+class TKV8Main final : public QMainWindow,
+                       public IMainWindowView,
+                       public IElementWindowHost,
+                       public IMemberRequester {
   Q_OBJECT
 
  public:
@@ -171,6 +175,10 @@ class TKV8Main final : public QMainWindow, public IMainWindowView, public IEleme
   void OpenOptions();
   // The interface language switched, its table loaded or created.
   void SetInterfaceLanguage(const std::string& language);
+  // Opens the registry window of the kind asking for a member (the current
+  // category or tasklist); MemberAccepted makes the accepted one current.
+  void RequestMember(TRegistryKind kind, uint8_t code, int32_t preset);
+  void MemberAccepted(const TLinkRequest& request, int32_t member) override;
   void Forward(TElementCommand command);
   void BrowseKind(TBrowserKind kind);
   void RandomTestOf(TBrowserKind kind);

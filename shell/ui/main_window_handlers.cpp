@@ -9,9 +9,11 @@
 #include "collection/database.h"
 #include "collection/history_backup.h"
 #include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
 #include "contents/ui/browser_windows.h"
+#include "contents/ui/category_wizard_dialog.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
@@ -19,6 +21,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
+#include "registries/ui/pronunciation_dialogs.h"
 #include "registries/ui/registry_form.h"
 #include "scheduling/algorithm_plugin.h"
 #include "scheduling/ui/mercy_window.h"
@@ -36,6 +39,12 @@
 #include "shell/window_cycle.h"
 
 namespace kv {
+
+namespace {
+// The link requests of the main window: the category and the tasklist
+// picked in their registry windows become current.
+constexpr uint8_t CategorySelectionRequest = 14, TasklistSelectionRequest = 15;
+}  // namespace
 
 namespace {
 
@@ -209,7 +218,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Swap:
     case C::CopyTranscription:
     case C::EditTitle:
-    case C::AddPronunciation:
     case C::BoldFont:
     case C::ItalicFont:
     case C::UnderlineFont:
@@ -284,8 +292,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Warrior:
     case C::EMailCategory:
     case C::AddToTasklist:
-    case C::CreateCategory:
-    case C::CreateTasklist:
     case C::ComposeOther:
     case C::ContentsMenu:
     case C::BrowserMenu:
@@ -303,13 +309,38 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::CommentRegistry: OpenRegistryWindow(rkComment, this); break;
     case C::OLERegistry: OpenRegistryWindow(rkOLE, this); break;
     case C::Options: OpenOptions(); break;
-    case C::Tasklists:
+    case C::CreateCategory: RunCategoryWizard(contents_->Contents(), false, this); break;
+    case C::CreateTasklist: RunCategoryWizard(contents_->Contents(), true, this); break;
+    case C::Categories: RequestMember(rkCategory, CategorySelectionRequest, CurrentCategory); break;
+    case C::Tasklists: OpenRegistryWindow(rkTasklist, this); break;
+    case C::TasklistRegistry: RequestMember(rkTasklist, TasklistSelectionRequest, CurrentTasklist); break;
+    case C::AddPronunciation: {
+      std::string word, transcription;
+      AskPronunciation(this, word, transcription);
+      break;
+    }
     case C::ApplyFilter:
     case C::Plan:
     case C::Timeline:
     case C::Analysis:
-    case C::Hints:
-    case C::TasklistRegistry: break;
+    case C::Hints: break;
+  }
+  RefreshCommands();
+}
+
+void TKV8Main::RequestMember(TRegistryKind kind, uint8_t code, int32_t preset) {
+  TLinkRequest request;
+  request.Request = code;
+  request.Preset = preset;
+  request.Requester = this;
+  RequestRegistryMember(kind, request, this);
+}
+
+void TKV8Main::MemberAccepted(const TLinkRequest& request, int32_t member) {
+  switch (request.Request) {
+    case CategorySelectionRequest: shell_->SelectCategory(member); break;
+    case TasklistSelectionRequest: shell_->SelectTasklist(member); break;
+    default: throw std::logic_error("Not a request of the main window: " + std::to_string(request.Request));
   }
   RefreshCommands();
 }
