@@ -40,8 +40,10 @@ enum class TCommandGroup : uint8_t {
   ElementType,
   ElementComponents,
   ElementTemplate,
+  ElementTemplateFlags,
   ElementMode,
   GoTo,
+  SearchPopup,  // the Search button's menu
   // ComponentMenu and its submenus
   ComponentMenu,
   ComponentClipboard,
@@ -102,6 +104,7 @@ struct TCommandContext {
   bool Scaled = false;
   bool HasTemplate = false;
   bool SourceView = false;
+  uint8_t TemplateFlags = 0;  // the element parameters' template flag bits
   bool TagsShown = false;
   bool Dragging = false;  // some component is in dragging state
   bool HasQuestionText = false;   // a text, spell, RTF or HTML question component

@@ -12,6 +12,9 @@
 
 namespace kv {
 
+// The main window's searches the element window's Search button offers.
+enum class TElementSearch : uint8_t { FindElements, TextRegistry };
+
 class IElementWindowHost {
  public:
   virtual ~IElementWindowHost() = default;
@@ -62,6 +65,8 @@ class IElementWindowHost {
   virtual void ShowAncestors(int32_t element) {}
   // The browser of the visit history.
   virtual void BrowseHistory() {}
+  // The main window's find-elements dialog or text registry window.
+  virtual void RunSearch(TElementSearch what) {}
   // Captions of both knowledge-tree windows after an element went.
   virtual void UpdateContentsCaptions() {}
   // The element's node in both knowledge-tree windows after its title

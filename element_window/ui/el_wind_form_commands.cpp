@@ -135,8 +135,10 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ElementType:
       case TCommandGroup::ElementComponents:
       case TCommandGroup::ElementTemplate:
+      case TCommandGroup::ElementTemplateFlags:
       case TCommandGroup::ElementMode:
       case TCommandGroup::GoTo:
+      case TCommandGroup::SearchPopup:
       case TCommandGroup::ComponentMenu:
       case TCommandGroup::ComponentClipboard:
       case TCommandGroup::ComponentReading:

@@ -1,5 +1,5 @@
 // The main window's side of navigation: the ancestors window and the
-// history browser.
+// history browser, and the searches the element window asks for.
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -25,6 +25,13 @@ void TKV8Main::ShowAncestors(int32_t element) {
 
 void TKV8Main::BrowseHistory() {
   if (browsers_) browsers_->OpenBrowser(bkHistory, {});
+}
+
+void TKV8Main::RunSearch(TElementSearch what) {
+  switch (what) {
+    case TElementSearch::FindElements: RunCommand(TMainCommand::FindElements); break;
+    case TElementSearch::TextRegistry: RunCommand(TMainCommand::TextRegistry); break;
+  }
 }
 
 }  // namespace kv
