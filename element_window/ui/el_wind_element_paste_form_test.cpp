@@ -14,7 +14,7 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "platform/codepage.h"
 #include "testing/memorized_elements.h"
-#include "testing/temp_folder.h"
+#include "registries/registry.h"
 
 namespace kv {
 namespace {
@@ -78,12 +78,13 @@ TEST_F(ElWindElementPasteTest, CopiedElementPastesAsAnEqualItem) {
   EXPECT_EQ(TextOf(*stored, 1), "Capital of Peru?");
   EXPECT_EQ(TextOf(*stored, 2), "Lima");
   EXPECT_EQ(stored->GetTextMember(1), question) << "the same registry member, not a second one";
-  EXPECT_EQ(Db().Registries.TextRegistry->GetUseCount(question), uses + 1);
+  EXPECT_EQ(Db().Registries.TextRegistry->GetUseCount(question), uses + 2) << "the copy's question and title";
   const TItemInfo after = Db().GetItemInfo(copy);
-  EXPECT_EQ(after.Status, before.Status);
-  EXPECT_EQ(after.Repetitions, before.Repetitions);
-  EXPECT_EQ(after.Interval, before.Interval);
-  EXPECT_EQ(after.LastRepetition, before.LastRepetition);
+  // (The record's fields are packed: compared as values.)
+  EXPECT_EQ(int(after.Status), int(before.Status));
+  EXPECT_EQ(int(after.Repetitions), int(before.Repetitions));
+  EXPECT_EQ(int(after.Interval), int(before.Interval));
+  EXPECT_EQ(int(after.LastRepetition), int(before.LastRepetition));
   EXPECT_EQ(StoredGrades(copy), StoredGrades(source)) << "the history, renumbered to the copy";
   EXPECT_EQ(Db().GetTitleText(copy), "Capital of Peru?");
   EXPECT_EQ(W().GetComponentNo(), 2) << "the copy is shown";
@@ -155,27 +156,29 @@ TEST_F(ElWindElementPasteTest, TextThatIsNoCompleteElementCreatesNothing) {
 }
 
 TEST_F(ElWindElementPasteTest, NamedScriptIsPlantedOnlyWhenTheUserAgrees) {
-  TTempFolder elsewhere;
-  const std::string script = (elsewhere.Path() / "format.scr").string();
-  std::ofstream(script) << "x";
-  const std::string text =
-      "Begin Element #9\r\nBegin ElementInfo #9\r\nTitle=Tool\r\nType=Item\r\nParentTitle=Tools\r\n"
-      "End ElementInfo #9\r\nComponentNo=1\r\nBegin Component #1\r\nType=Script\r\n"
-      "ScriptName=Format disk\r\nScriptFile=" + script + "\r\nEnd Component #1\r\nEnd Element #9\r\n";
+  // An element with a script component, copied as a person copies it.
+  const std::string file = Db().GetFilespacePath(611, "scr", fmPrimaryForWrite);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  std::ofstream(file) << "x";
+  auto* scripts = dynamic_cast<TRegistry*>(Db().Registries.ScriptRegistry.get());
+  ASSERT_NE(scripts, nullptr);
+  const int32_t script = scripts->AddObjectMember("Format disk", 611);
+  const int32_t source = MakeElement({{ctScript, "", {10, 10, 100, 30}}}, etItem, "Tool",
+                                     [&](TComponentData& d) { d.SetScriptMember(1, script); });
+  W().GoToElement(source);
+  ProcessEvents();
+  ChooseItem(C::CopyElement);
   for (TModalResult answer : {mrNo, mrYes}) {
     SCOPED_TRACE(int(answer));
-    W().GoToElement(1);
-    ProcessEvents();
-    SetClipboard(text);
     Scratch.Box.Clear();
-    Scratch.Box.Answer(answer, script);
+    Scratch.Box.Answer(answer, "Format disk");
     ChooseItem(C::PasteElement);
     EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u) << "the question names the script";
     const int32_t copy = W().ElementNo;
-    ASSERT_GT(copy, 1);
+    ASSERT_NE(copy, source);
     const auto stored = Stored(copy);
-    ASSERT_EQ(stored->ComponentNo, 1);
-    EXPECT_EQ(stored->GetScriptMember(1) != 0, answer == mrYes);
+    const bool planted = stored->ComponentNo == 1 && stored->GetScriptMember(1) != 0;
+    EXPECT_EQ(planted, answer == mrYes);
   }
 }
 

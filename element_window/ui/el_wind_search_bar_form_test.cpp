@@ -49,6 +49,7 @@ TEST_F(ElWindSearchBarTest, SearchButtonAndItsMenuHandTheSearchesOn) {
   ProcessEvents();
   QToolButton* search = Button("SearchButton");
   ASSERT_NE(search, nullptr);
+  testing::Shoot(*form_, "navigation_bar");
   QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(5, search->height() / 2));
   ProcessEvents();
   ASSERT_EQ(host_.Searches, std::vector<TElementSearch>{TElementSearch::FindElements});

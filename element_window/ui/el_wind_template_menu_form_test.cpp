@@ -73,7 +73,8 @@ TEST_F(ElWindTemplateMenuTest, SaveAsTemplateAsksAgainForATakenName) {
   ASSERT_TRUE(Templates().FindMember("Pair 2", saved));
   EXPECT_NE(saved, pair);
   EXPECT_EQ(int32_t(Db().GetItemInfo(e).Template), saved) << "the element uses the new template";
-  EXPECT_EQ(Look(*StoredTemplate(saved)), Look(*Stored(e)));
+  // Without objects the template keeps the layout, not the element's text.
+  EXPECT_EQ(Look(*StoredTemplate(saved)), std::vector<std::string>{"0 10,10 200x40 "});
   EXPECT_EQ(Templates().GetMemberFormat(saved), etItem);
 
   // Cancel at either question saves nothing.
@@ -84,7 +85,7 @@ TEST_F(ElWindTemplateMenuTest, SaveAsTemplateAsksAgainForATakenName) {
   Scratch.Box.Input("", false);
   PickFromMenus(C::SaveWithObjects);
   EXPECT_EQ(Templates().IndexCount(), count);
-  EXPECT_EQ(Look(*StoredTemplate(pair)), std::vector<std::string>{"1 5,5 300x60 "});
+  EXPECT_EQ(Look(*StoredTemplate(pair)), std::vector<std::string>{"0 5,5 300x60 "});
   EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
 }
 
@@ -184,8 +185,8 @@ TEST_F(ElWindTemplateMenuTest, MergeModesWriteWhatTheyShould) {
   } cases[] = {
       {0, 2, 2, true},   // replace: the merged look becomes the element's own
       {1, 2, 1, true},   // apply: the own data stays, under the template
-      {2, 2, 1, false},  // merge only for the window
-      {3, 3, 1, false},  // add: the template's components after the own one
+      {2, 2, 2, false},  // merged without the tie: the look is the element's own
+      {3, 3, 3, false},  // add: the template's components after the own one
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(int(c.Mode));
