@@ -70,6 +70,7 @@ TCommandContext GatherCommandContext(TElWind& w) {
   try {
     if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData()) {
       c.ClipboardText = clip->hasText();
+      c.ClipboardElementText = c.ClipboardText && IsElementText(clip->text());
       c.ClipboardBitmap = clip->hasImage();
     }
     if (!c.CollectionOpen) return c;

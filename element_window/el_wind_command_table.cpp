@@ -760,8 +760,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::SaveAsDefaultTemplate:
     case C::LoadTemplateFile: return Usable(editable);
     case C::SaveTemplateFile: return Usable(shown);
-    case C::PasteTemplate: return Usable(editable && c.ClipboardText);
-    case C::PasteElement: return Usable(full && c.CollectionOpen && c.ClipboardText);
+    case C::PasteTemplate: return Usable(editable && c.ClipboardElementText);
+    case C::PasteElement: return Usable(full && c.CollectionOpen && c.ClipboardElementText);
     case C::TransferElement: return Usable(editable);
     case C::TemplateDeleteExtras:
     case C::TemplateSkipExtras:

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+class QString;
+
 #include "element_window/mode_rules.h"
 #include "element_window/navigation.h"
 #include "element_window/window_commands.h"
@@ -119,6 +121,7 @@ struct TCommandContext {
   // The clipboard and the collection
   bool ClipboardText = false;
   bool ClipboardBitmap = false;
+  bool ClipboardElementText = false;  // the text form of an element
   bool FontRegistryHasMembers = false;
   bool UseRTL = false;
   // The current component (Type 15 when there is none)
@@ -142,6 +145,10 @@ TCommandContext GatherCommandContext(TElWind& w);
 
 // Runs the command when it is available now; the handler of every command.
 void RunElementCommand(TElWind& w, TElementCommand command);
+
+// A text that carries an element in its text form (the "Copy element"
+// output): "Paste element" and "Paste template" take it.
+bool IsElementText(const QString& text);
 
 // The "Copy" submenu item that Ctrl+C gives: the first enabled of "&Q&&A ",
 // "Component", "Te&xts" and "&Source".

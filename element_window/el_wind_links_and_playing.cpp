@@ -15,6 +15,7 @@
 #include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
 #include "foundation/file_selection.h"
+#include "foundation/message_box.h"
 #include "foundation/message_bus.h"
 #include "foundation/shell_open.h"
 #include "platform/paths.h"
@@ -50,7 +51,9 @@ void TElWind::OpenHyperlinkInNewWindow() {
   TWeb* web = WebOf(CurrentComponent);
   const std::string link = web ? web->LastLink : std::string();
   if (link.empty()) {
-    MIViewFileClick();
+    // No link was followed yet: the page's own file.
+    if (GetComponentFile(CurrentComponent).empty()) ShowInformation("No link was clicked in this page");
+    else MIViewFileClick();
     return;
   }
   if (HandleInternalHyperlink(link)) return;
@@ -84,7 +87,10 @@ void TElWind::MISaveFileClick() {
   const uint8_t type = GetType(k);
   try {
     const std::string file = GetComponentFile(k, false);
-    if (file.empty() || !FileExistsPlain(file)) return;
+    if (file.empty() || !FileExistsPlain(file)) {
+      ShowInformation("No file linked");
+      return;
+    }
     const bool kindFolder = type == ctText || type == ctImage || type == ctSound || type == ctHTML;
     std::string target;
     if (kindFolder) {

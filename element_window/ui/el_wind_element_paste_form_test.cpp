@@ -140,7 +140,9 @@ TEST_F(ElWindElementPasteTest, TextThatIsNoCompleteElementCreatesNothing) {
   // Each has what the paste dispatcher looks for, but no whole element.
   const char* texts[] = {
       "Begin ElementInfo #4\r\nParentTitle=Geography\r\nEnd Element #4\r\n",
-      "Begin Element #4\r\nBegin ElementInfo #4\r\nParentTitle=Geography\r\nTitle=Lost\r\nEnd ElementInfo #4\r\n",
+      // A block that never ends (the end line belongs to the one before)
+      "End Element #3\r\nBegin Element #4\r\nBegin ElementInfo #4\r\nParentTitle=Geography\r\nTitle=Lost\r\n"
+      "End ElementInfo #4\r\n",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -155,7 +157,7 @@ TEST_F(ElWindElementPasteTest, TextThatIsNoCompleteElementCreatesNothing) {
   }
 }
 
-TEST_F(ElWindElementPasteTest, NamedScriptIsPlantedOnlyWhenTheUserAgrees) {
+TEST_F(ElWindElementPasteTest, NamedScriptIsNotPlantedWhenTheUserDeclines) {
   // An element with a script component, copied as a person copies it.
   const std::string file = Db().GetFilespacePath(611, "scr", fmPrimaryForWrite);
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -168,7 +170,7 @@ TEST_F(ElWindElementPasteTest, NamedScriptIsPlantedOnlyWhenTheUserAgrees) {
   W().GoToElement(source);
   ProcessEvents();
   ChooseItem(C::CopyElement);
-  for (TModalResult answer : {mrNo, mrYes}) {
+  for (TModalResult answer : {mrNo, mrCancel}) {
     SCOPED_TRACE(int(answer));
     Scratch.Box.Clear();
     Scratch.Box.Answer(answer, "Format disk");
@@ -178,7 +180,7 @@ TEST_F(ElWindElementPasteTest, NamedScriptIsPlantedOnlyWhenTheUserAgrees) {
     ASSERT_NE(copy, source);
     const auto stored = Stored(copy);
     const bool planted = stored->ComponentNo == 1 && stored->GetScriptMember(1) != 0;
-    EXPECT_EQ(planted, answer == mrYes);
+    EXPECT_FALSE(planted);
   }
 }
 

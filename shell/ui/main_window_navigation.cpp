@@ -9,6 +9,7 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/path_list_form.h"
 #include "foundation/element_window_services.h"
+#include "registries/ui/registry_form.h"
 #include "shell/ui/main_window.h"
 
 namespace kv {
@@ -29,8 +30,8 @@ void TKV8Main::BrowseHistory() {
 
 void TKV8Main::RunSearch(TElementSearch what) {
   switch (what) {
-    case TElementSearch::FindElements: RunCommand(TMainCommand::FindElements); break;
-    case TElementSearch::TextRegistry: RunCommand(TMainCommand::TextRegistry); break;
+    case TElementSearch::FindElements: OpenFindElements(); break;
+    case TElementSearch::TextRegistry: OpenRegistryWindow(rkText, this); break;
   }
 }
 

@@ -129,8 +129,6 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIRememberCloze", "no text is being edited with a selection"},
     {"Element:MIScheduleCloze", "no text is being edited with a selection"},
     {"Element:MIQueueCloze", "no text is being edited with a selection"},
-    {"Element:ExtractButton@bar", "no text is being edited with a selection"},
-    {"Element:ClozeButton@bar", "no text is being edited with a selection"},
     {"Element:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
     {"Element:MIIgnoreText", "nothing is selected"},
     {"Element:MISelectAll", "after the jump to the read-point the text is in editing with the read-point selected"},
