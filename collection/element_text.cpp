@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -971,82 +972,91 @@ int32_t ElementTextDateToDay(TDatabase& db, const std::string& text) {
   return db.DateToDay(year, month, day);
 }
 
+TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source) {
+  TElementTextBlock block;
+  std::string line, key, value;
+  PopFirstString(list, line);
+  const size_t begin = line.find("Begin Element #");
+  if (begin == std::string::npos) throw std::runtime_error("No element block: " + line);
+  block.SourceElement = std::atoi(line.c_str() + begin + std::strlen("Begin Element #"));
+  TItemInfo& info = block.Info;
+  db.InitItemInfo(info, etTopic);
+  while (!list.empty()) {
+    const std::string& front = list.front();
+    if (front.find("End Element #") != std::string::npos) {
+      list.erase(list.begin());
+      block.Complete = true;
+      break;
+    }
+    if (front.find("Begin ElementInfo #") != std::string::npos || front.find("End ElementInfo #") != std::string::npos) {
+      list.erase(list.begin());
+      continue;
+    }
+    if (front.find("Begin RepHist #") != std::string::npos) {
+      list.erase(list.begin());
+      db.RepetitionHistory().ReadRepetitionHistoryList(list, block.Records);
+      block.History = true;
+      continue;
+    }
+    if (front.find("Begin Component #") != std::string::npos || UpperCaseAscii(front).rfind("ELEMENTCOLOR", 0) == 0) {
+      // The component data runs from its first parameter to its last block.
+      while (!list.empty() && list.front().find("Begin RepHist #") == std::string::npos &&
+             list.front().find("End Element #") == std::string::npos) {
+        block.Components.push_back(list.front());
+        list.erase(list.begin());
+      }
+      continue;
+    }
+    PopKeyValueLine(list, key, value);
+    if (key == "Source") source.Collection = value;
+    else if (key == "Title") block.Title = value;
+    else if (key == "Type") info.ElementType = NameIndex(value, {"Topic", "Item", "Task", "Neutral"}, etTopic);
+    else if (key == "Status")
+      info.Status = NameIndex(value, {"Pending", "Memorized", "Dismissed", "Deleted"}, esPending);
+    else if (key == "FirstGrade") info.FirstGrade = static_cast<uint8_t>(ToInt(value));
+    else if (key == "Ordinal") {
+      double x = 0;
+      int code = 0;
+      ValDecimal(value, x, code);
+      info.Ordinal = DoubleToReal48(x);
+    } else if (key == "Repetitions") info.Repetitions = static_cast<uint8_t>(ToInt(value));
+    else if (key == "Lapses") info.Lapses = static_cast<uint8_t>(ToInt(value));
+    else if (key == "Interval") info.Interval = static_cast<uint16_t>(ToInt(value));
+    else if (key == "LastRepetition") info.LastRepetition = static_cast<int16_t>(ElementTextDateToDay(db, value));
+    else if (key == "AFactor" || key == "UFactor") {
+      double x = 0;
+      int code = 0;
+      ValDecimal(value, x, code);
+      (key == "AFactor" ? info.AFactor : info.UFactor) = static_cast<uint16_t>(std::lround(x * 1000));
+    } else if (key == "ForgettingIndex") info.ForgettingIndex = static_cast<uint8_t>(ToInt(value));
+  }
+  return block;
+}
+
+void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source) {
+  if (!block.Components.empty()) {
+    TComponentData data(db.ComponentData->Database);
+    data.ParentElement = element;
+    LoadFromList(db, data, block.Components, false, false, source);
+    data.ParentElement = element;
+    data.Modified = true;
+    data.Save(element);
+  }
+  db.IntegrateElement(element, block.Info);
+  if (block.History && !block.Records.empty()) {
+    for (TRepetitionRecord& r : block.Records) r.Element = element;
+    db.SaveElementHistory(block.Records);
+  }
+}
+
 int32_t ReadElementText(TDatabase& db, std::vector<std::string>& list, int32_t parent, TElementTextSource& source) {
   try {
-    std::string line, key, value;
-    PopFirstString(list, line);
-    if (line.find("Begin Element #") == std::string::npos) throw std::runtime_error("No element block: " + line);
-    std::string title;
-    TItemInfo info{};
-    db.InitItemInfo(info, etTopic);
-    bool history = false;
-    TElementHistory records;
-    std::vector<std::string> components;
-    while (!list.empty()) {
-      const std::string& front = list.front();
-      if (front.find("End Element #") != std::string::npos) {
-        list.erase(list.begin());
-        break;
-      }
-      if (front.find("Begin ElementInfo #") != std::string::npos || front.find("End ElementInfo #") != std::string::npos) {
-        list.erase(list.begin());
-        continue;
-      }
-      if (front.find("Begin RepHist #") != std::string::npos) {
-        list.erase(list.begin());
-        db.RepetitionHistory().ReadRepetitionHistoryList(list, records);
-        history = true;
-        continue;
-      }
-      if (front.find("Begin Component #") != std::string::npos || UpperCaseAscii(front).rfind("ELEMENTCOLOR", 0) == 0) {
-        // The component data runs from its first parameter to its last block.
-        while (!list.empty() && list.front().find("Begin RepHist #") == std::string::npos &&
-               list.front().find("End Element #") == std::string::npos) {
-          components.push_back(list.front());
-          list.erase(list.begin());
-        }
-        continue;
-      }
-      PopKeyValueLine(list, key, value);
-      if (key == "Source") source.Collection = value;
-      else if (key == "Title") title = value;
-      else if (key == "Type") info.ElementType = NameIndex(value, {"Topic", "Item", "Task", "Neutral"}, etTopic);
-      else if (key == "Status")
-        info.Status = NameIndex(value, {"Pending", "Memorized", "Dismissed", "Deleted"}, esPending);
-      else if (key == "FirstGrade") info.FirstGrade = static_cast<uint8_t>(ToInt(value));
-      else if (key == "Ordinal") {
-        double x = 0;
-        int code = 0;
-        ValDecimal(value, x, code);
-        info.Ordinal = DoubleToReal48(x);
-      } else if (key == "Repetitions") info.Repetitions = static_cast<uint8_t>(ToInt(value));
-      else if (key == "Lapses") info.Lapses = static_cast<uint8_t>(ToInt(value));
-      else if (key == "Interval") info.Interval = static_cast<uint16_t>(ToInt(value));
-      else if (key == "LastRepetition") info.LastRepetition = static_cast<int16_t>(ElementTextDateToDay(db, value));
-      else if (key == "AFactor" || key == "UFactor") {
-        double x = 0;
-        int code = 0;
-        ValDecimal(value, x, code);
-        (key == "AFactor" ? info.AFactor : info.UFactor) = static_cast<uint16_t>(std::lround(x * 1000));
-      } else if (key == "ForgettingIndex") info.ForgettingIndex = static_cast<uint8_t>(ToInt(value));
-    }
-    if (info.Status == esDeleted) return 0;
-    const int32_t element = db.AddNewElement(0, parent, static_cast<TElementType>(info.ElementType), lmLastChild);
+    TElementTextBlock block = ParseElementText(db, list, source);
+    if (block.Info.Status == esDeleted) return 0;
+    const int32_t element = db.AddNewElement(0, parent, static_cast<TElementType>(block.Info.ElementType), lmLastChild);
     if (element <= 0) return 0;
-    db.SetTitleText(element, title);
-    if (!components.empty()) {
-      TComponentData data(db.ComponentData->Database);
-      data.ParentElement = element;
-      LoadFromList(db, data, components, false, false, source);
-      data.ParentElement = element;
-      data.Modified = true;
-      data.Save(element);
-    }
-    db.IntegrateElement(element, info);
-    if (history && !records.empty()) {
-      for (TRepetitionRecord& r : records) r.Element = element;
-      db.SaveElementHistory(records);
-    }
+    db.SetTitleText(element, block.Title);
+    ApplyElementTextBlock(db, block, element, source);
     return element;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read element text", e);

@@ -18,6 +18,7 @@
 
 #include "collection/component_data.h"
 #include "collection/item_info.h"
+#include "collection/repetition_record.h"
 
 namespace kv {
 
@@ -86,6 +87,21 @@ int32_t ResolveHyperlink(TDatabase& db, const std::string& value, const TElement
 // A date of the form the text writes ("dd.mm.yy") as a learning day of the
 // collection; the century is the one that puts the year nearest to today.
 int32_t ElementTextDateToDay(TDatabase& db, const std::string& text);
+// One element block as read, before anything of it enters the collection.
+struct TElementTextBlock {
+  int32_t SourceElement = 0;  // the number of "Begin Element #", 0 when none
+  bool Complete = false;      // its "End Element #" line was read
+  std::string Title;
+  TItemInfo Info{};
+  bool History = false;
+  TElementHistory Records;
+  std::vector<std::string> Components;  // the component data's lines
+};
+// Takes one element block from the front of the list; throws when the list
+// does not start with one. Writes nothing.
+TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source);
+// The block's components, learning data and history become those of element.
+void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source);
 // Reads one element block as a new element, the last child of parent: its
 // record, components and repetition history. Returns the new element or 0.
 int32_t ReadElementText(TDatabase& db, std::vector<std::string>& list, int32_t parent, TElementTextSource& source);

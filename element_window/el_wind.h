@@ -37,6 +37,8 @@ class TRichEdit;
 class TWeb;
 class IWebHost;
 class TImageDownload;
+struct TElementTextBlock;
+struct TElementTextSource;
 
 // How the window serves learning.
 enum TLearningMode : uint8_t {
@@ -175,6 +177,32 @@ class TElWind : public IElementChoiceCaller {
   // the template's components after the element's own.
   void LoadTemplate(int32_t member, uint8_t mode);
   void UseTemplate(int32_t member, uint8_t mode);
+  // ---- the template menu and whole elements as text (el_wind_template_files.cpp,
+  // el_wind_element_paste.cpp) ----
+  // True when the template's type fits the element, or the user chose to
+  // keep the element's type or take the template's.
+  bool ConfirmTemplateType(int32_t member);
+  // The look as a template member named by the user (preset to the title);
+  // the member, 0 when nothing was saved. The element then uses it.
+  int32_t SaveAsTemplate(bool withObjects);
+  int32_t SaveNamedTemplate(const std::string& name, bool withObjects);
+  // Saved as a template that becomes the current category's item template.
+  void SaveAsDefaultTemplate();
+  // Template files (.tpl) in the collection's "files" folder.
+  void SaveTemplateFile();
+  void ChooseTemplateFile();
+  void LoadTemplateFile(const std::string& path);
+  // The components of the element text in the clipboard replace the shown
+  // element's own (asking first when it has any).
+  void PasteTemplate();
+  // Template flag 0 to 3 of the element turned over; shown merged again.
+  void ToggleTemplateFlag(uint8_t bit);
+  // A new item made from an element text; 0 when the text is no complete
+  // element (then nothing is created) or nothing was added.
+  int32_t PasteElementText(const std::string& text);
+  void PasteElement();
+  // The shown element copied into a collection the user picks.
+  void TransferElement();
 
   // ---- adding and removing elements --------------------------------------------
   // New element of a kind in the current category (categorySource 0) or the
@@ -353,6 +381,20 @@ class TElWind : public IElementChoiceCaller {
   void MIViewFileClick();
   void MIEditFileClick();
   void ViewComponentFile(int component);
+  // (el_wind_links_and_playing.cpp) The file of a filespace slot named by a
+  // clicked link (UM_OpenSlotFile); a program or script only after the
+  // user's consent naming it.
+  void OpenSlotFileLink(int32_t slot);
+  // "Open in &new window": the link last clicked in the current HTML
+  // component (else "&View file"): web and mail addresses and existing
+  // documents only.
+  void OpenHyperlinkInNewWindow();
+  // UM_PlayComponent: a sound or video component plays; programs and
+  // scripts run only from their own button.
+  void PlayComponent(int component);
+  // "&Save file": a copy of the current component's file where the user
+  // chooses.
+  void MISaveFileClick();
   // A program component's button: its program member runs after the
   // registry's question naming it (unless this user trusts that very file).
   void RunProgram(int component);
@@ -727,6 +769,12 @@ class TElWind : public IElementChoiceCaller {
   void DropHalfMadeChild(int32_t source, int32_t child);
   // The text control of a component put into editing; throws without one.
   TTextDocument& EditedDocument(int component);
+  // The parsed element text becomes the shown element: its components,
+  // learning data, history and title.
+  void ApplyElementText(TElementTextBlock& block, TElementTextSource& source);
+  // The components read replace the shown element's own: they are stored
+  // as its own data, without a template.
+  void ReplaceComponentsWith(const std::function<void(TComponentData&)>& read);
   std::unique_ptr<IWebHost> webHost_;
   std::array<TRect, MaxComponents + 1> placed_{};  // where each display control was put
   // Controls of the element left, by component place, with their types.

@@ -22,12 +22,6 @@ namespace {
 
 bool IsMemoKind(uint8_t type) { return type == ctText || type == ctSpell || type == ctSound; }
 
-// The element text form that Copy element writes.
-bool IsElementText(const QString& text) {
-  return text.contains(QStringLiteral("Begin ElementInfo #")) && text.contains(QStringLiteral("End Element #")) &&
-         text.contains(QStringLiteral("ParentTitle="));
-}
-
 void SetClipboardLines(const std::vector<std::string>& lines) {
   QString text;
   for (const std::string& line : lines) text += AnsiToQString(line) + QStringLiteral("\r\n");
@@ -35,6 +29,11 @@ void SetClipboardLines(const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+bool IsElementText(const QString& text) {
+  return text.contains(QStringLiteral("Begin ElementInfo #")) && text.contains(QStringLiteral("End Element #")) &&
+         text.contains(QStringLiteral("ParentTitle="));
+}
 
 void TElWind::UndoCurrent() {
   if (!HasCurrentComponent()) return;
@@ -58,12 +57,8 @@ void TElWind::PasteFromClipboard() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data) return;
   if (data->hasText()) {
-    // Until elements can be pasted, an element text goes in as text.
-    const TElementCommand paste = TElementCommand::PasteElement;
-    if (IsElementText(data->text()) && CommandAvailability(paste, GatherCommandContext(*this)).Enabled)
-      RunElementCommand(*this, paste);
-    else
-      PasteIntoComponent();
+    if (IsElementText(data->text())) PasteElement();
+    else PasteIntoComponent();
     return;
   }
   // A picture goes into an image component: the picture paste comes with

@@ -27,6 +27,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
   c.Scaled = data.Parameters.Scaled != 0;
   c.HasTemplate = db.GetTemplate(w.ElementNo) != 0;
   c.SourceView = w.SourceView;
+  c.TemplateFlags = data.Parameters.TemplateFlags;
   c.TagsShown = w.TagsShown;
   for (int k = 1; k <= c.ComponentCount; ++k) {
     const uint8_t t = w.GetType(k);
@@ -72,6 +73,7 @@ TCommandContext GatherCommandContext(TElWind& w) {
   try {
     if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData()) {
       c.ClipboardText = clip->hasText();
+      c.ClipboardElementText = c.ClipboardText && IsElementText(clip->text());
       c.ClipboardBitmap = clip->hasImage();
     }
     if (!c.CollectionOpen) return c;
@@ -260,6 +262,22 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::Scaled: w.SetScaled(!context.Scaled); break;
       case C::DetachTemplate: w.DetachTemplate(); break;
       case C::ImposeTemplate: w.ImposeTemplate(true, true); break;
+      case C::SaveAsTemplate: w.SaveAsTemplate(false); break;
+      case C::SaveWithObjects: w.SaveAsTemplate(true); break;
+      case C::SaveAsDefaultTemplate: w.SaveAsDefaultTemplate(); break;
+      case C::SaveTemplateFile: w.SaveTemplateFile(); break;
+      case C::LoadTemplateFile: w.ChooseTemplateFile(); break;
+      case C::PasteTemplate: w.PasteTemplate(); break;
+      case C::TemplateDeleteExtras:
+      case C::TemplateSkipExtras:
+      case C::TemplateCheckSource:
+      case C::TemplateCheckTemplate:
+        w.ToggleTemplateFlag(static_cast<uint8_t>(static_cast<int>(command) - static_cast<int>(C::TemplateDeleteExtras)));
+        break;
+      case C::PasteElement: w.PasteElement(); break;
+      case C::TransferElement: w.TransferElement(); break;
+      case C::OpenInNewWindow: w.OpenHyperlinkInNewWindow(); break;
+      case C::SaveFile: w.MISaveFileClick(); break;
       case C::EditFile: w.MIEditFileClick(); break;
       case C::ViewFile: w.MIViewFileClick(); break;
       case C::FilterRTF: w.MIFilterClick(); break;
@@ -283,6 +301,10 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::History: w.BrowseHistory(); break;
       case C::FollowHyperlink: w.FollowElementHyperlink(); break;
       case C::Hyperlink: w.ChooseHyperlinkElement(); break;
+      case C::SearchButton:
+      case C::FindElements: ElementWindowHostSeam->RunSearch(TElementSearch::FindElements); break;
+      case C::SearchTextRegistry: ElementWindowHostSeam->RunSearch(TElementSearch::TextRegistry); break;
+      case C::FindString: w.MISearchTextClick(); break;
       // Incremental reading and references
       case C::RememberExtract:
       case C::ExtractButton: w.ExtractSelection(nkTopic, true, false); break;
@@ -328,7 +350,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::DeleteFile:           // component files
       case C::ImportFile:           // component files
       case C::ExternalFile:         // component files
-      case C::SaveFile:             // component files
       case C::InsertOLEObject:      // OLE objects
       case C::OLEProperties:        // OLE objects
       case C::SoundAndVideo:        // sounds and videos
@@ -343,23 +364,17 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ScriptMenu:           // scripts
       case C::ButtonText:           // scripts
       case C::BrowserMenu:          // the web browser's own menu
-      case C::OpenInNewWindow:      // web navigation
       case C::EMail:                // element mail
-      case C::SaveAsTemplate:       // the template menu
-      case C::SaveAsDefaultTemplate:  // default templates of categories
-      case C::SaveWithObjects:      // the template menu
       case C::MergeWithTemplate:    // the registry member chooser
-      case C::ChooseTemplate:       // the template menu
-      case C::AddTemplate:          // the template menu
-      case C::SaveTemplateFile:     // the template menu
-      case C::LoadTemplateFile:     // the template menu
-      case C::TemplateFlags:        // the template menu
-      case C::PasteTemplate:        // the template menu
-      case C::PasteElement:         // element paste and transfer
-      case C::TransferElement:      // element paste and transfer
+      case C::ChooseTemplate:       // the registry member chooser
+      case C::AddTemplate:          // the registry member chooser
       case C::CopyTranscription:    // translation and transcription
       case C::AddPronunciation:     // phonetics
       case C::Spellcheck:           // spelling
+      case C::FindWord:             // the lexicon registry
+      case C::InstantTranslation:   // translation and transcription
+      case C::InstantTranscription: // translation and transcription
+      case C::MailButton:           // element mail
         break;
     }
   } catch (const std::exception& e) {

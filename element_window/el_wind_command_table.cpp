@@ -35,8 +35,11 @@ const TCommandGroupRow Groups[] = {
     {G::BackgroundArrangement, G::ElementBackground, "&Arrangement", "MIArrangement", nullptr},
     {G::ElementTemplate, G::ElementMenu, "&Template", "MITemplate",
      "Save or load element templates to and from files and/or registries"},
+    {G::ElementTemplateFlags, G::ElementTemplate, "Template flags", "MITemplateFlags",
+     "How a template is applied to this element"},
     {G::ElementMode, G::ElementMenu, "Mode", "MIElementMode", nullptr},
     {G::GoTo, G::ElementMenu, "Go to", "MIGoTo", nullptr},
+    {G::SearchPopup, G::None, "", "SearchPopup", nullptr},
     {G::ComponentMenu, G::None, "", "ComponentMenu", nullptr},
     {G::ComponentClipboard, G::ComponentMenu, "Copy/Cut/Paste", "MICopyCutPaste", nullptr},
     {G::ComponentReading, G::ComponentMenu, "&Reading", "MIReading", nullptr},
@@ -84,6 +87,8 @@ const TElementCommandRow Rows[] = {
     {C::Back, "<", nullptr, "Go to the previously visited element (Alt+Left)", G::NavigationBar, "BackButton"},
     {C::Forward, ">", nullptr, "Backtrack the steps of revisited elements (Alt+Right)", G::NavigationBar,
      "ForwardButton"},
+    {C::SearchButton, "&Search", nullptr, "Search for a text in the current collection", G::NavigationBar,
+     "SearchButton"},
     {C::History, "History", nullptr, "Show the list of most recently visited elements", G::NavigationBar,
      "HistoryButton"},
     {C::NextButton, "Next", nullptr, "", G::NavigationBar, "NextButton"},
@@ -101,6 +106,22 @@ const TElementCommandRow Rows[] = {
      "ClozeButton"},
     {C::FollowHyperlink, "Link", nullptr, "Go to the element this one links to", G::NavigationBar, "HyperlinkBtn",
      Sep},
+    {C::InstantTranslation, "Translate", nullptr,
+     "Translate texts when mouse is moved over the component (Alt+U)", G::NavigationBar, "InstantTranslation"},
+    {C::InstantTranscription, "Transcribe", nullptr,
+     "Replace texts with phonetic transcription when the mouse is moved over the component (Alt+Y)",
+     G::NavigationBar, "InstantTranscription"},
+    {C::MailButton, "Mail", nullptr, "Send current element via e-mail", G::NavigationBar, "MailButton"},
+
+    // ---- the Search button's menu (its keys belong to the main window)
+    {C::FindElements, "&Find elements", "Ctrl+F", "Find a text substring in the current collection", G::SearchPopup,
+     "MIFindElements", cfShortcutShown},
+    {C::FindWord, "Find word", nullptr, "Review the lexicon registry to find a given word", G::SearchPopup,
+     "MIFindWord"},
+    {C::SearchTextRegistry, "Search text registry", "Ctrl+Alt+X", "Review texts in the text registry",
+     G::SearchPopup, "MISearchTextRegistry", cfShortcutShown},
+    {C::FindString, "Find string", "F3", "Find a string in a text component", G::SearchPopup, "MIFindString",
+     cfShortcutShown},
 
     // ---- ElementMenu
     {C::ForceRepetition, "&Execute repetition", "Ctrl+Shift+R", "Execute element's repetition today",
@@ -227,8 +248,15 @@ const TElementCommandRow Rows[] = {
      "MISaveTemplateFile", Sep},
     {C::LoadTemplateFile, "Load from file", nullptr, "Apply a template loaded from a template file",
      G::ElementTemplate, "MILoadTemplateFile"},
-    {C::TemplateFlags, "Template flags", nullptr, "How a template is applied to this element", G::ElementTemplate,
-     "MITemplateFlags"},
+    {C::TemplateDeleteExtras, "Delete template extras", nullptr,
+     "When applying a template, delete all template components that do not match the source", G::ElementTemplateFlags,
+     "MIDeleteTemplateExtras", Check},
+    {C::TemplateSkipExtras, "Skip source extras", nullptr, "Delete all source components that do not match the template",
+     G::ElementTemplateFlags, "MISkipSourceExtras", Check},
+    {C::TemplateCheckSource, "Check source", nullptr, "The source's flags decide how the template is applied",
+     G::ElementTemplateFlags, "MICheckSource", Check},
+    {C::TemplateCheckTemplate, "Check template", nullptr, "The template's flags decide how the template is applied",
+     G::ElementTemplateFlags, "MICheckTemplate", Check},
 
     {C::EditingMode, "Editing", "Ctrl+E", "Switch to editing mode (Alt+click)", G::ElementMode, "MIEditingMode",
      Check},
@@ -312,7 +340,8 @@ const TElementCommandRow Rows[] = {
      G::ComponentMenu, "MIViewSource"},
     {C::FilterRTF, "Filter", "F6", "Filter the codes of the text", G::ComponentMenu, "MIFilter"},
     {C::BrowserMenu, "Browser menu", nullptr, "Show the menu of the web browser", G::ComponentMenu, "MIHTMLMenu"},
-    {C::OpenInNewWindow, "Open in &new window", nullptr, "Open the link last clicked in a new window",
+    {C::OpenInNewWindow, "Open in &new window", nullptr,
+     "Open a new browser window with the page pointed to by the hyperlink",
      G::ComponentMenu, "MIOpenInNewWindow"},
     {C::DeleteFile, "Delete file", nullptr, "Delete the file of the component", G::ComponentMenu, "MIDeleteFile"},
     {C::ImportFile, "&Import file", "Ctrl+Q", "Import a file into the current component", G::ComponentMenu,
@@ -705,8 +734,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::LineThickness: return Later(IsLine(t));
     case C::ScriptMenu: return Later(t == ctScript);
     case C::ButtonText: return Later(t == ctScript || t == ctProgram);
-    case C::BrowserMenu:
-    case C::OpenInNewWindow: return Later(t == ctHTML);
+    case C::BrowserMenu: return Later(t == ctHTML);
+    case C::OpenInNewWindow: return Show(t == ctHTML, shown);
     case C::DisplayAt: return Usable(edit);
     case C::ComponentOrder:
     case C::AlignmentTool: return Usable(editable);
@@ -753,24 +782,31 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ArrangeCenter: return Checked(editable, c.BackgroundStyle == 1);
     case C::ArrangeTile: return Checked(editable, c.BackgroundStyle == 0);
     case C::ArrangeStretch: return Checked(editable, c.BackgroundStyle == 3);
-    // Later work: element mail, the image registry's link mode, registry
-    // links, the template menu, element transfer and paste, component files,
-    // pictures, sounds, translation, phonetics, spelling and image download.
+    // Templates and element paste
+    case C::SaveAsTemplate:
+    case C::SaveWithObjects:
+    case C::SaveAsDefaultTemplate:
+    case C::LoadTemplateFile: return Usable(editable);
+    case C::SaveTemplateFile: return Usable(shown);
+    case C::PasteTemplate: return Usable(editable && c.ClipboardElementText);
+    case C::PasteElement: return Usable(full && c.CollectionOpen && c.ClipboardElementText);
+    case C::TransferElement: return Usable(editable);
+    case C::TemplateDeleteExtras:
+    case C::TemplateSkipExtras:
+    case C::TemplateCheckSource:
+    case C::TemplateCheckTemplate: {
+      const int bit = static_cast<int>(command) - static_cast<int>(C::TemplateDeleteExtras);
+      return Checked(editable, shown && (c.TemplateFlags >> bit & 1) != 0);
+    }
+    // Later work: element mail, registry links (with the templates chosen in
+    // the registry window), pictures, sounds, translation, phonetics and
+    // spelling.
     case C::EMail:
     case C::BackgroundLink:
     case C::SelectionLinks:
-    case C::SaveAsTemplate:
-    case C::SaveAsDefaultTemplate:
-    case C::SaveWithObjects:
     case C::MergeWithTemplate:
     case C::ChooseTemplate:
     case C::AddTemplate:
-    case C::SaveTemplateFile:
-    case C::LoadTemplateFile:
-    case C::TemplateFlags:
-    case C::PasteTemplate:
-    case C::PasteElement:
-    case C::TransferElement:
     case C::AddPronunciation:
     case C::RepeatAutoplay: return Later(true);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);
@@ -778,7 +814,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
                                   edit && In(t, {ctImage, ctSound, ctRTF, ctHTML}));
     case C::ViewFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
                                   current && In(t, {ctImage, ctSound, ctVideo, ctRTF, ctHTML}));
-    case C::SaveFile: return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}));
+    case C::SaveFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}), current);
     case C::DownloadImages: return Show(t == ctHTML, edit);
     case C::CopyTranscription: return Later(t == ctText || t == ctSpell);
     case C::Spellcheck: return Later(FontKind(t));
@@ -798,6 +834,15 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::Previous:
     case C::NextButton: return Usable(shown);
     case C::Contents: return Usable(c.CollectionOpen);
+    case C::SearchButton:
+    case C::FindElements:
+    case C::SearchTextRegistry: return Usable(c.CollectionOpen);
+    case C::FindString: return Usable(current && In(t, {ctText, ctRTF, ctHTML}));
+    // The lexicon search, translation and mail come with later work.
+    case C::FindWord: return Later(true);
+    case C::InstantTranslation:
+    case C::InstantTranscription:
+    case C::MailButton: return Later(layout.NavigationExtrasVisible);
   }
   return {};
 }
@@ -823,11 +868,13 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ElementType:
     case G::ElementComponents:
     case G::ElementTemplate:
+    case G::ElementTemplateFlags:
     case G::GoTo: return Usable(shown);
     case G::ElementMode: return Both(true);
     case G::ElementBackground: return Usable(shown && c.Access == amFullAccess);
     case G::BackgroundArrangement: return Both(true);
     case G::ComponentMenu: return Both(shown && t != ctNone);
+    case G::SearchPopup: return Both(c.CollectionOpen);
     case G::ComponentClipboard: return Both(In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
     case G::ComponentText: return Both(FontKind(t));
     case G::ComponentReading:

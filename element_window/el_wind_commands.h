@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+class QString;
+
 #include "element_window/mode_rules.h"
 #include "element_window/navigation.h"
 #include "element_window/window_commands.h"
@@ -42,8 +44,10 @@ enum class TCommandGroup : uint8_t {
   ElementBackground,
   BackgroundArrangement,
   ElementTemplate,
+  ElementTemplateFlags,
   ElementMode,
   GoTo,
+  SearchPopup,  // the Search button's menu
   // ComponentMenu and its submenus
   ComponentMenu,
   ComponentClipboard,
@@ -104,6 +108,7 @@ struct TCommandContext {
   bool Scaled = false;
   bool HasTemplate = false;
   bool SourceView = false;
+  uint8_t TemplateFlags = 0;  // the element parameters' template flag bits
   bool TagsShown = false;
   bool Dragging = false;  // some component is in dragging state
   bool HasQuestionText = false;   // a text, spell, RTF or HTML question component
@@ -120,6 +125,7 @@ struct TCommandContext {
   // The clipboard and the collection
   bool ClipboardText = false;
   bool ClipboardBitmap = false;
+  bool ClipboardElementText = false;  // the text form of an element
   bool FontRegistryHasMembers = false;
   bool UseRTL = false;
   // The current component (Type 15 when there is none)
@@ -144,6 +150,10 @@ TCommandContext GatherCommandContext(TElWind& w);
 
 // Runs the command when it is available now; the handler of every command.
 void RunElementCommand(TElWind& w, TElementCommand command);
+
+// A text that carries an element in its text form (the "Copy element"
+// output): "Paste element" and "Paste template" take it.
+bool IsElementText(const QString& text);
 
 // The "Copy" submenu item that Ctrl+C gives: the first enabled of "&Q&&A ",
 // "Component", "Te&xts" and "&Source".

@@ -276,6 +276,7 @@ void TElWind::LoadTemplate(int32_t member, uint8_t mode) {
       return;
     }
     SaveComponents();
+    if (!ConfirmTemplateType(member)) return;
     DestroyComponents();
     UseTemplate(member, mode);
     SaveComponents();

@@ -12,6 +12,9 @@
 
 namespace kv {
 
+// The main window's searches the element window's Search button offers.
+enum class TElementSearch : uint8_t { FindElements, TextRegistry };
+
 class IElementWindowHost {
  public:
   virtual ~IElementWindowHost() = default;
@@ -64,6 +67,8 @@ class IElementWindowHost {
   virtual void BrowseHistory() {}
   // The subset browser on the elements of a queue file.
   virtual void BrowseSubsetFile(const std::string& file) {}
+  // The main window's find-elements dialog or text registry window.
+  virtual void RunSearch(TElementSearch what) {}
   // Captions of both knowledge-tree windows after an element went.
   virtual void UpdateContentsCaptions() {}
   // The element's node in both knowledge-tree windows after its title

@@ -249,7 +249,11 @@ enum class TElementCommand : uint16_t {
   LoadTemplateFile,
   CopyTemplate,
   PasteTemplate,
-  TemplateFlags,
+  // "Template flags": how a template is applied (flag bits 0 to 3)
+  TemplateDeleteExtras,
+  TemplateSkipExtras,
+  TemplateCheckSource,
+  TemplateCheckTemplate,
   // Component files
   EditFile,
   SaveFile,
@@ -279,6 +283,16 @@ enum class TElementCommand : uint16_t {
   Contents,
   History,
   FollowHyperlink,
+  // The navigation bar's Search button and its menu, and the buttons of
+  // translation and mail
+  SearchButton,
+  FindElements,
+  FindWord,
+  SearchTextRegistry,
+  FindString,
+  InstantTranslation,
+  InstantTranscription,
+  MailButton,
 };
 
 // What the element window makes of one of its commands now.

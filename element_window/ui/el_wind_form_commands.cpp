@@ -137,8 +137,10 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ElementBackground:
       case TCommandGroup::BackgroundArrangement:
       case TCommandGroup::ElementTemplate:
+      case TCommandGroup::ElementTemplateFlags:
       case TCommandGroup::ElementMode:
       case TCommandGroup::GoTo:
+      case TCommandGroup::SearchPopup:
       case TCommandGroup::ComponentMenu:
       case TCommandGroup::ComponentClipboard:
       case TCommandGroup::ComponentReading:
@@ -162,9 +164,13 @@ void TElWindForm::RefreshCommands() {
     for (const auto& [command, button] : buttons_) {
       const TElementCommandState state = CommandAvailability(command, context);
       button->setEnabled(state.Enabled);
-      // The navigation bar shows its buttons through the actions of the bar.
+      // The navigation bar shows its buttons through the actions of the bar,
+      // which also hand their own enabled state to the buttons they show.
       if (navigation_ && button->parentWidget() == navigation_) {
-        if (QAction* place = navigation_->findChild<QAction*>(button->objectName())) place->setVisible(state.Visible);
+        if (QAction* place = navigation_->findChild<QAction*>(button->objectName())) {
+          place->setEnabled(state.Enabled);
+          place->setVisible(state.Visible);
+        }
       } else {
         button->setVisible(state.Visible);
       }

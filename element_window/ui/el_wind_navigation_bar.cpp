@@ -101,6 +101,9 @@ void TElWindForm::ApplyNavigationLayout(const TAccessLayout& layout) {
   QToolButton* next = NavigationButton("NextButton");
   next->setMenu(layout.DropDownButtons ? nextPopup_ : nullptr);
   next->setPopupMode(layout.DropDownButtons ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  QToolButton* search = NavigationButton("SearchButton");
+  search->setMenu(layout.DropDownButtons ? Menu(TCommandGroup::SearchPopup) : nullptr);
+  search->setPopupMode(layout.DropDownButtons ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
 }
 
 void TElWindForm::SetNavigationShown(bool shown) {

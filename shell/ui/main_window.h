@@ -145,6 +145,7 @@ class TKV8Main final : public QMainWindow,
   void UpdatePathList(int32_t element) override;
   void ShowAncestors(int32_t element) override;
   void BrowseHistory() override;
+  void RunSearch(TElementSearch what) override;
 
  protected:
   bool event(QEvent* event) override;

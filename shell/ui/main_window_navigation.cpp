@@ -1,5 +1,5 @@
 // The main window's side of navigation: the ancestors window and the
-// history browser.
+// history browser, and the searches the element window asks for.
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -9,6 +9,7 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/path_list_form.h"
 #include "foundation/element_window_services.h"
+#include "registries/ui/registry_form.h"
 #include "shell/ui/main_window.h"
 
 namespace kv {
@@ -25,6 +26,13 @@ void TKV8Main::ShowAncestors(int32_t element) {
 
 void TKV8Main::BrowseHistory() {
   if (browsers_) browsers_->OpenBrowser(bkHistory, {});
+}
+
+void TKV8Main::RunSearch(TElementSearch what) {
+  switch (what) {
+    case TElementSearch::FindElements: OpenFindElements(); break;
+    case TElementSearch::TextRegistry: OpenRegistryWindow(rkText, this); break;
+  }
 }
 
 }  // namespace kv
