@@ -131,7 +131,6 @@ void TElWind::UnlockUpdate(bool changedByMe) {
 void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam) {
   switch (message) {
     case UM_PlayComponent: PlayComponent(static_cast<int>(wParam)); break;
-    case UM_OpenSlotFile: OpenSlotFileLink(static_cast<int32_t>(lParam)); break;
     case UM_GoToElement: GoToElement(static_cast<int32_t>(lParam)); break;
     case UM_RestoreFocus:
       SetDefaultFocus();

@@ -381,11 +381,7 @@ class TElWind : public IElementChoiceCaller {
   void MIViewFileClick();
   void MIEditFileClick();
   void ViewComponentFile(int component);
-  // (el_wind_links_and_playing.cpp) The file of a filespace slot named by a
-  // clicked link (UM_OpenSlotFile); a program or script only after the
-  // user's consent naming it.
-  void OpenSlotFileLink(int32_t slot);
-  // "Open in &new window": the link last clicked in the current HTML
+  // (el_wind_links_and_playing.cpp) "Open in &new window": the link last clicked in the current HTML
   // component (else "&View file"): web and mail addresses and existing
   // documents only.
   void OpenHyperlinkInNewWindow();

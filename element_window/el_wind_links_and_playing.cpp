@@ -34,18 +34,6 @@ bool IsWebOrMailAddress(const QUrl& url) {
 
 }  // namespace
 
-void TElWind::OpenSlotFileLink(int32_t slot) {
-  if (!CollectionOpen()) return;
-  try {
-    // A script of the program is handed to the script engine once the user
-    // agreed to run it; the engine runs nothing without that.
-    if (OpenSlotFile(db_, slot) == TLinkOpening::RunScript)
-      PostUserMessage(TWindowId::ElementWindow, UM_RunScriptSlot, 0, slot);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot process Kelvandor filespace slot", e);
-  }
-}
-
 void TElWind::OpenHyperlinkInNewWindow() {
   if (!HasCurrentComponent()) return;
   TWeb* web = WebOf(CurrentComponent);

@@ -90,7 +90,7 @@ TEST_F(ElWindLinksTest, NewWindowOpensWebAndMailAddressesAndDocumentsOnly) {
   }
 }
 
-TEST_F(ElWindLinksTest, ClickedSlotLinkRunsNothingWithoutConsent) {
+TEST_F(ElWindLinksTest, ClickedSlotLinkOpensDocumentsAndNeverRunsAProgramOrScript) {
   const std::string document = SlotFile(601, "txt");
   const std::string script = SlotFile(602, "scr");
   const std::string program = SlotFile(603, "sh", 0755);
@@ -108,9 +108,10 @@ TEST_F(ElWindLinksTest, ClickedSlotLinkRunsNothingWithoutConsent) {
   for (const std::string& file : {script, program}) {
     SCOPED_TRACE(file);
     posted.Clear();
-    Scratch.Box.Answer(mrNo, file);
     W().HandleMessage(UM_OpenSlotFile, 0, file == script ? 602 : 603);
-    EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u) << "asked, naming the file";
+    ASSERT_FALSE(Scratch.Box.Errors().empty());
+    EXPECT_EQ(Scratch.Box.Errors().back(), "Cannot open a program or script from a link\r\n" + file)
+        << "refused and reported, naming the file";
     EXPECT_EQ(desktop_.Opened.size(), 1u);
     EXPECT_TRUE(desktop_.Started.empty());
     EXPECT_EQ(posted.Count(UM_RunScriptSlot), 0u);
