@@ -9,6 +9,7 @@
 #include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
 #include "element_window/learning_controller.h"
+#include "element_window/registry_links.h"
 #include "element_window/template_links.h"
 #include "foundation/errors.h"
 
@@ -267,6 +268,13 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::History: w.BrowseHistory(); break;
       case C::FollowHyperlink: w.FollowElementHyperlink(); break;
       case C::Hyperlink: w.ChooseHyperlinkElement(); break;
+      case C::RegistryMember: ChooseComponentMember(w, false); break;
+      case C::LinkFont:
+      case C::LinkRegistryFont: ChooseComponentMember(w, true); break;
+      case C::SelectionLinks: ChooseGroupMember(w); break;
+      case C::ChooseTemplate: ChooseTemplateMember(w, 0); break;
+      case C::MergeWithTemplate: ChooseTemplateMember(w, 1); break;
+      case C::AddTemplate: ChooseTemplateMember(w, 3); break;
       // Incremental reading and references
       case C::RememberExtract:
       case C::ExtractButton: w.ExtractSelection(nkTopic, true, false); break;
@@ -290,12 +298,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::DefaultColor:         // backgrounds and colours
       case C::ElementColor:         // backgrounds and colours
       case C::Background:           // backgrounds and colours
-      case C::LinkFont:             // registry links
-      case C::LinkRegistryFont:     // the registry member chooser
       case C::Links:                // registry links
       case C::DeleteRegistryLink:   // registry links
-      case C::RegistryMember:       // registry links
-      case C::SelectionLinks:       // registry links
       case C::InsertHTMLLink:       // registry links
       case C::TaskExtract:          // tasklists
       case C::LocateExtracts:       // the subset browser of extracts
@@ -335,9 +339,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::SaveAsTemplate:       // the template menu
       case C::SaveAsDefaultTemplate:  // default templates of categories
       case C::SaveWithObjects:      // the template menu
-      case C::MergeWithTemplate:    // the registry member chooser
-      case C::ChooseTemplate:       // the template menu
-      case C::AddTemplate:          // the template menu
       case C::SaveTemplateFile:     // the template menu
       case C::LoadTemplateFile:     // the template menu
       case C::TemplateFlags:        // the template menu

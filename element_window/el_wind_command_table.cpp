@@ -33,6 +33,8 @@ const TCommandGroupRow Groups[] = {
     {G::ElementComponents, G::ElementMenu, "Components", "MIComponents", nullptr},
     {G::ElementTemplate, G::ElementMenu, "&Template", "MITemplate",
      "Save or load element templates to and from files and/or registries"},
+    {G::ElementSelection, G::ElementMenu, "&Selection", "MISelection",
+     "Perform operations on a group of selected components in the editing mode"},
     {G::ElementMode, G::ElementMenu, "Mode", "MIElementMode", nullptr},
     {G::GoTo, G::ElementMenu, "Go to", "MIGoTo", nullptr},
     {G::ComponentMenu, G::None, "", "ComponentMenu", nullptr},
@@ -168,8 +170,9 @@ const TElementCommandRow Rows[] = {
     {C::Background, "&Background", nullptr, "Choose the background picture of the element", G::ElementMenu,
      "MIBackground"},
     {C::ElementColor, "Color", nullptr, "Change the color of the element", G::ElementMenu, "MIElementColor"},
-    {C::SelectionLinks, "&Selection", nullptr,
-     "Perform operations on a group of selected components in the editing mode", G::ElementMenu, "MISelection"},
+    {C::SelectionLinks, "&Link registry member", nullptr,
+     "Link a registry member to a group of components in the editing mode", G::ElementSelection,
+     "MILinkRegistryMember"},
 
     {C::NextComponent, "&Next component", nullptr, "Select the next component", G::ElementComponents,
      "MINextComponent"},
@@ -313,7 +316,7 @@ const TElementCommandRow Rows[] = {
     {C::Recorder, "&Recorder", nullptr, "Record the sound of the component", G::ComponentMenu, "MIRecorder"},
     {C::ExtractSection, "&Extract section", nullptr, "Extract the section played as a new element",
      G::ComponentMenu, "MIExtractSection"},
-    {C::RegistryMember, "&Registry member", nullptr, "Link a registry member to the component", G::ComponentMenu,
+    {C::RegistryMember, "&Registry member", "Ctrl+Shift+K", "Link a registry member to the component", G::ComponentMenu,
      "MIRegistryMember"},
     {C::ComponentColor, "&Color", nullptr, "Change the color of the current component", G::ComponentMenu,
      "MIComponentColor"},
@@ -554,8 +557,13 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::EditFont:
     case C::DefaultFont: return Show(FontKind(t), edit && c.FontRegistryHasMembers);
     case C::NewFont: return Show(FontKind(t), edit);
-    case C::LinkFont: return Later(FontKind(t));
-    case C::LinkRegistryFont: return Later(true);
+    case C::LinkFont: return Show(FontKind(t), edit && c.FontRegistryHasMembers);
+    case C::LinkRegistryFont: return Usable(edit && FontKind(t) && c.FontRegistryHasMembers);
+    // Templates chosen in the template registry.
+    case C::MergeWithTemplate:
+    case C::ChooseTemplate:
+    case C::AddTemplate: return Usable(editable);
+    case C::SelectionLinks: return Usable(editable);
     case C::ComponentColor:
     case C::DefaultColor: return Later(In(t, {ctText, ctSpell, ctSound, ctRTF}) || IsShape(t) || IsLine(t));
     case C::AlignLeft:
@@ -669,7 +677,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::DeleteRegistryLink:
       return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
     case C::RegistryMember:
-      return Later(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
+      return Show(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}), edit);
     case C::DeleteFile: return Later(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
     case C::ImportFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML}));
     case C::ExternalFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
@@ -732,13 +740,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::EMail:
     case C::Background:
     case C::ElementColor:
-    case C::SelectionLinks:
     case C::SaveAsTemplate:
     case C::SaveAsDefaultTemplate:
     case C::SaveWithObjects:
-    case C::MergeWithTemplate:
-    case C::ChooseTemplate:
-    case C::AddTemplate:
     case C::SaveTemplateFile:
     case C::LoadTemplateFile:
     case C::TemplateFlags:
@@ -797,6 +801,7 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ElementType:
     case G::ElementComponents:
     case G::ElementTemplate:
+    case G::ElementSelection:
     case G::GoTo: return Usable(shown);
     case G::ElementMode: return Both(true);
     case G::ComponentMenu: return Both(shown && t != ctNone);

@@ -40,6 +40,7 @@ enum class TCommandGroup : uint8_t {
   ElementType,
   ElementComponents,
   ElementTemplate,
+  ElementSelection,
   ElementMode,
   GoTo,
   // ComponentMenu and its submenus

@@ -58,11 +58,11 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::Close: view_.CloseWindow(); break;
     case C::Accept: Accept(); break;
     case C::Add: Add(); break;
+    case C::Play: PlayMember(CurrentPosition()); break;
     // Commands whose engines come with later work stay disabled; their
     // availability never lets them get here.
     case C::BrowseCurrent:
     case C::BrowseAll:
-    case C::Play:
     case C::EditTranslation:
     case C::CopyPath:
     case C::Find:

@@ -135,6 +135,7 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ElementType:
       case TCommandGroup::ElementComponents:
       case TCommandGroup::ElementTemplate:
+      case TCommandGroup::ElementSelection:
       case TCommandGroup::ElementMode:
       case TCommandGroup::GoTo:
       case TCommandGroup::ComponentMenu:

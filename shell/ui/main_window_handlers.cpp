@@ -270,6 +270,10 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::BinaryRegistry: OpenRegistryWindow(rkProgram, this); break;
     case C::CommentRegistry: OpenRegistryWindow(rkComment, this); break;
     case C::OLERegistry: OpenRegistryWindow(rkOLE, this); break;
+    case C::LexiconRegistry: OpenRegistryWindow(rkLexicon, this); break;
+    case C::TranslationRegistry: OpenRegistryWindow(rkTranslation, this); break;
+    case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
+    case C::PronunciationBySound: OpenRegistryWindow(rkPhoneticTranscription, this); break;
     case C::Tasklists:
     case C::ApplyFilter:
     case C::Plan:
