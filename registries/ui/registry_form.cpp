@@ -209,10 +209,10 @@ void TRegistryForm::BuildCommands() {
     buttonLayout->addWidget(b);
   }
   // Ctrl+A adds as Alt+A does; Alt+B browses and Alt+F10 opens the menu.
-  auto* ctrlA = new QAction(this);
-  ctrlA->setShortcut(QKeySequence("Ctrl+A"));
-  connect(ctrlA, &QAction::triggered, this, [this] { RunCommand(C::Add); });
-  addAction(ctrlA);
+  addKey_ = new QAction(this);
+  addKey_->setShortcut(QKeySequence("Ctrl+A"));
+  connect(addKey_, &QAction::triggered, this, [this] { RunCommand(C::Add); });
+  addAction(addKey_);
   auto* popUpKey = new QAction(this);
   popUpKey->setShortcut(QKeySequence("Alt+F10"));
   connect(popUpKey, &QAction::triggered, this, [this] {
@@ -240,6 +240,8 @@ void TRegistryForm::RefreshCommands() {
     action->setVisible(s.Visible);
     action->setEnabled(s.Enabled);
   }
+  // The second key of Add follows Add: it offers nothing where Add is not.
+  addKey_->setEnabled(engine_.State(C::Add).Enabled);
   const C defaultCommand = DefaultCommand();
   for (const auto& [id, button] : buttons_) {
     const TRegistryCommandState s = engine_.State(id);

@@ -99,6 +99,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   QStackedWidget* preview_ = nullptr;
   std::vector<std::pair<TRegistryCommand, QAction*>> actions_;
   std::vector<std::pair<TRegistryCommand, QPushButton*>> buttons_;
+  QAction* addKey_ = nullptr;  // Ctrl+A
   int32_t modelCount_ = -1;
   bool syncing_ = false;
 };
