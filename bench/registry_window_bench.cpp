@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QListView>
+#include <QTableView>
 #include <QTest>
 
 #include "bench/counting_box.h"

@@ -9,6 +9,7 @@
 #include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
 #include "element_window/learning_controller.h"
+#include "element_window/registry_links.h"
 #include "element_window/template_links.h"
 #include "foundation/errors.h"
 
@@ -305,6 +306,13 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::FindElements: ElementWindowHostSeam->RunSearch(TElementSearch::FindElements); break;
       case C::SearchTextRegistry: ElementWindowHostSeam->RunSearch(TElementSearch::TextRegistry); break;
       case C::FindString: w.MISearchTextClick(); break;
+      case C::RegistryMember: ChooseComponentMember(w, false); break;
+      case C::LinkFont:
+      case C::LinkRegistryFont: ChooseComponentMember(w, true); break;
+      case C::SelectionLinks: ChooseGroupMember(w); break;
+      case C::ChooseTemplate: ChooseTemplateMember(w, 0); break;
+      case C::MergeWithTemplate: ChooseTemplateMember(w, 1); break;
+      case C::AddTemplate: ChooseTemplateMember(w, 3); break;
       // Incremental reading and references
       case C::RememberExtract:
       case C::ExtractButton: w.ExtractSelection(nkTopic, true, false); break;
@@ -340,12 +348,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
       case C::BackgroundLink:       // the image registry's link mode
-      case C::LinkFont:             // registry links
-      case C::LinkRegistryFont:     // the registry member chooser
       case C::Links:                // registry links
       case C::DeleteRegistryLink:   // registry links
-      case C::RegistryMember:       // registry links
-      case C::SelectionLinks:       // registry links
       case C::InsertHTMLLink:       // registry links
       case C::DeleteFile:           // component files
       case C::ImportFile:           // component files
@@ -365,9 +369,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ButtonText:           // scripts
       case C::BrowserMenu:          // the web browser's own menu
       case C::EMail:                // element mail
-      case C::MergeWithTemplate:    // the registry member chooser
-      case C::ChooseTemplate:       // the registry member chooser
-      case C::AddTemplate:          // the registry member chooser
       case C::CopyTranscription:    // translation and transcription
       case C::AddPronunciation:     // phonetics
       case C::Spellcheck:           // spelling

@@ -37,6 +37,8 @@ const TCommandGroupRow Groups[] = {
      "Save or load element templates to and from files and/or registries"},
     {G::ElementTemplateFlags, G::ElementTemplate, "Template flags", "MITemplateFlags",
      "How a template is applied to this element"},
+    {G::ElementSelection, G::ElementMenu, "&Selection", "MISelection",
+     "Perform operations on a group of selected components in the editing mode"},
     {G::ElementMode, G::ElementMenu, "Mode", "MIElementMode", nullptr},
     {G::GoTo, G::ElementMenu, "Go to", "MIGoTo", nullptr},
     {G::SearchPopup, G::None, "", "SearchPopup", nullptr},
@@ -203,8 +205,9 @@ const TElementCommandRow Rows[] = {
     {C::ArrangeStretch, "&Stretch", nullptr, "The picture stretched over the whole element",
      G::BackgroundArrangement, "MIBckgStretch", Check},
     {C::ElementColor, "Color", nullptr, "Change the color of the element", G::ElementMenu, "MIElementColor"},
-    {C::SelectionLinks, "&Selection", nullptr,
-     "Perform operations on a group of selected components in the editing mode", G::ElementMenu, "MISelection"},
+    {C::SelectionLinks, "&Link registry member", nullptr,
+     "Link a registry member to a group of components in the editing mode", G::ElementSelection,
+     "MILinkRegistryMember"},
 
     {C::NextComponent, "&Next component", nullptr, "Select the next component", G::ElementComponents,
      "MINextComponent"},
@@ -356,7 +359,7 @@ const TElementCommandRow Rows[] = {
     {C::Recorder, "&Recorder", nullptr, "Record the sound of the component", G::ComponentMenu, "MIRecorder"},
     {C::ExtractSection, "&Extract section", nullptr, "Extract the section played as a new element",
      G::ComponentMenu, "MIExtractSection"},
-    {C::RegistryMember, "&Registry member", nullptr, "Link a registry member to the component", G::ComponentMenu,
+    {C::RegistryMember, "&Registry member", "Ctrl+Shift+K", "Link a registry member to the component", G::ComponentMenu,
      "MIRegistryMember"},
     {C::ComponentColor, "&Color", nullptr, "Change the color of the current component", G::ComponentMenu,
      "MIComponentColor"},
@@ -598,8 +601,13 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::EditFont:
     case C::DefaultFont: return Show(FontKind(t), edit && c.FontRegistryHasMembers);
     case C::NewFont: return Show(FontKind(t), edit);
-    case C::LinkFont: return Later(FontKind(t));
-    case C::LinkRegistryFont: return Later(true);
+    case C::LinkFont: return Show(FontKind(t), edit && c.FontRegistryHasMembers);
+    case C::LinkRegistryFont: return Usable(edit && FontKind(t) && c.FontRegistryHasMembers);
+    // Templates chosen in the template registry.
+    case C::MergeWithTemplate:
+    case C::ChooseTemplate:
+    case C::AddTemplate: return Usable(editable);
+    case C::SelectionLinks: return Usable(editable);
     case C::ComponentColor:
     case C::DefaultColor: {
       const bool colours = In(t, {ctText, ctSpell, ctSound, ctRTF}) || IsShape(t) || IsLine(t);
@@ -717,7 +725,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::DeleteRegistryLink:
       return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
     case C::RegistryMember:
-      return Later(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
+      return Show(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}), edit);
     case C::DeleteFile: return Later(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
     case C::ImportFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML}));
     case C::ExternalFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
@@ -798,15 +806,10 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
       const int bit = static_cast<int>(command) - static_cast<int>(C::TemplateDeleteExtras);
       return Checked(editable, shown && (c.TemplateFlags >> bit & 1) != 0);
     }
-    // Later work: element mail, registry links (with the templates chosen in
-    // the registry window), pictures, sounds, translation, phonetics and
-    // spelling.
+    // Later work: element mail, the image registry's link mode for
+    // backgrounds, pictures, sounds, translation, phonetics and spelling.
     case C::EMail:
     case C::BackgroundLink:
-    case C::SelectionLinks:
-    case C::MergeWithTemplate:
-    case C::ChooseTemplate:
-    case C::AddTemplate:
     case C::AddPronunciation:
     case C::RepeatAutoplay: return Later(true);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);
@@ -869,6 +872,7 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ElementComponents:
     case G::ElementTemplate:
     case G::ElementTemplateFlags:
+    case G::ElementSelection:
     case G::GoTo: return Usable(shown);
     case G::ElementMode: return Both(true);
     case G::ElementBackground: return Usable(shown && c.Access == amFullAccess);

@@ -45,6 +45,7 @@ enum class TCommandGroup : uint8_t {
   BackgroundArrangement,
   ElementTemplate,
   ElementTemplateFlags,
+  ElementSelection,
   ElementMode,
   GoTo,
   SearchPopup,  // the Search button's menu

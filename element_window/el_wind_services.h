@@ -1,14 +1,17 @@
 #pragma once
 // The element window as the foundation and the collection reach it
-// (ElementWindowSeam): installed while it lives, over its engine.
+// (ElementWindowSeam), and as the registry windows hand it an accepted
+// member (TRegistryWindow::LinkTarget): installed while it lives, over its
+// engine.
 #include "element_window/el_wind.h"
 #include "element_window/element_actions.h"
 #include "element_window/learning_controller.h"
 #include "foundation/element_window_services.h"
+#include "registries/registry_window.h"
 
 namespace kv {
 
-class TElWindServices final : public IElementWindowServices {
+class TElWindServices final : public IElementWindowServices, public IRegistryLinkTarget {
  public:
   // Installs itself in ElementWindowSeam; the previous one comes back when
   // it goes.
@@ -85,6 +88,13 @@ class TElWindServices final : public IElementWindowServices {
  private:
   TElWind& w_;
   IElementWindowServices* previous_;
+  IRegistryLinkTarget* previousLinkTarget_;
+
+ public:
+  // IRegistryLinkTarget
+  std::string ElementCaption(int32_t element) override;
+  int32_t ShownElement() override { return w_.ElementNo; }
+  bool LinkMember(const TLinkRequest& request, TRegistryKind kind, int32_t member) override;
   bool synch_ = true;  // the window starts with the tree following it
 };
 

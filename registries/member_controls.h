@@ -20,6 +20,8 @@ class IMediaPlayerControl {
   virtual ~IMediaPlayerControl() = default;
   // The file to play; "" leaves the player without one.
   virtual void SetFileName(const std::string& file) = 0;
+  // Plays the file from its start.
+  virtual void Play() = 0;
   virtual void Close() = 0;
 };
 

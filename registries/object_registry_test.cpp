@@ -28,6 +28,7 @@ struct TRecordingControls final : IImageView, IMediaPlayerControl, IOleContainer
     Log.push_back("picture " + fs::path(file).filename().string() + " " + std::to_string(format));
   }
   void SetFileName(const std::string& file) override { Log.push_back("play " + fs::path(file).filename().string()); }
+  void Play() override { Log.push_back("start"); }
   void Close() override { Log.push_back("close"); }
   void LoadFromFile(const std::string& file) override { Log.push_back("ole " + TTempFolder::Read(file)); }
   void SaveToFile(const std::string& file) override { TTempFolder::Write(file, Object); }

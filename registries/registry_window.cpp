@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -26,6 +27,11 @@ namespace fs = std::filesystem;
 IRegistryLinkTarget* TRegistryWindow::LinkTarget = nullptr;
 
 namespace {
+IRegistryWindows NoRegistryWindows;
+}  // namespace
+TSeam<IRegistryWindows> RegistryWindowsSeam(&NoRegistryWindows);
+
+namespace {
 
 constexpr size_t HistoryLimit = 30;
 
@@ -35,7 +41,7 @@ std::string Prefixed(const char* prefix, int32_t value) {
 
 }  // namespace
 
-std::string RegistryKindTitle(TRegistryKind kind, int32_t translationPercent) {
+std::string RegistryKindTitle(TRegistryKind kind, const TRegistryTitleFacts& facts) {
   switch (kind) {
     case rkText: return "Text Registry";
     case rkFont: return "Font Registry";
@@ -46,9 +52,18 @@ std::string RegistryKindTitle(TRegistryKind kind, int32_t translationPercent) {
     case rkScript: return "Script registry";
     case rkProgram: return "Binary registry";
     case rkTemplate: return "Template registry";
-    case rkTranslation: return "Translation registry (" + std::to_string(translationPercent) + "%)";
+    case rkTranslation: {
+      // The share of texts translated, with at most two decimals.
+      const double percent = facts.TextMembers > 0 ? 100.0 * facts.TranslationMembers / facts.TextMembers : 0;
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.2f", percent);
+      std::string shown = buffer;
+      while (shown.back() == '0') shown.pop_back();
+      if (shown.back() == '.') shown.pop_back();
+      return "Translation registry (" + shown + "%)";
+    }
     case rkPhoneticWord:
-    case rkPhoneticTranscription: return "Phonetic Transcription";
+    case rkPhoneticTranscription: return "Phonetic Transcription for " + facts.PhoneticLanguage;
     case rkComment: return "Comments registry";
     case rkOLE: return "OLE Registry";
     case rkCategory: return "Category registry";
@@ -157,8 +172,15 @@ void TRegistryWindow::SetMark(int32_t index, bool marked) {
 }
 
 std::string TRegistryWindow::Caption() const {
-  if (!registry_) return RegistryKindTitle(kind_);
-  return RegistryCaption(RegistryKindTitle(kind_), registry_->CurrentSubset(), Count());
+  TRegistryTitleFacts facts;
+  if (Database && (kind_ == rkTranslation || kind_ == rkPhoneticWord || kind_ == rkPhoneticTranscription)) {
+    if (IRegistry* texts = Database->Registries.TextRegistry.get()) facts.TextMembers = texts->IndexCount();
+    if (IRegistry* translations = Database->Registries.TranslationRegistry.get())
+      facts.TranslationMembers = translations->IndexCount();
+    facts.PhoneticLanguage = Database->Settings.PhoneticLanguage;
+  }
+  if (!registry_) return RegistryKindTitle(kind_, facts);
+  return RegistryCaption(RegistryKindTitle(kind_, facts), registry_->CurrentSubset(), Count());
 }
 
 bool TRegistryWindow::ShowMembers(int32_t top, int32_t current) {
@@ -237,6 +259,10 @@ void TRegistryWindow::ShowPreview(int32_t position) {
           ShowExceptionError("Cannot update image object", e);
         }
       } else {
+        if (kind_ == rkSound || kind_ == rkVideo) {
+          if (status == mfsPresent) PlayMember(position);
+          else view_.Player().Close();
+        }
         std::string name;
         p = position;
         registry_->GetMemberName(p, name);
@@ -271,6 +297,25 @@ void TRegistryWindow::ShowPreview(int32_t position) {
     }
   }
   ShowLabelsOf(place_.Current, position, file, false);
+}
+
+void TRegistryWindow::PlayMember(int32_t position) {
+  if (Database && Database->Settings.BlockPlayers) return;
+  auto* objects = dynamic_cast<TObjectRegistry*>(registry_);
+  if (!objects) return;
+  try {
+    int32_t p = position;
+    if (kind_ == rkSound) objects->AssignSoundFile(view_.Player(), p);
+    else objects->AssignVideoFile(view_.Player(), p);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open registry player", e);
+    return;
+  }
+  try {
+    view_.Player().Play();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot play the selected object", e);
+  }
 }
 
 void TRegistryWindow::ShowTextMember(int32_t position) {

@@ -11,16 +11,24 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/seam.h"
 #include "registries/registry_window_commands.h"
 
 namespace kv {
 
 class IImageView;
+class IMediaPlayerControl;
 class IWebText;
 class TRegistry;
 
+// What the titles of the translation and pronunciation windows name.
+struct TRegistryTitleFacts {
+  int32_t TextMembers = 0;
+  int32_t TranslationMembers = 0;
+  std::string PhoneticLanguage;  // the collection's pronunciation language
+};
 // The window's caption title of a kind ("Text Registry", "Image registry" ...).
-std::string RegistryKindTitle(TRegistryKind kind, int32_t translationPercent = 0);
+std::string RegistryKindTitle(TRegistryKind kind, const TRegistryTitleFacts& facts = {});
 // The caption: title, " Subset " n when not 0, " (" count " members)".
 std::string RegistryCaption(const std::string& title, int subset, int32_t count);
 // The name an exported member file is proposed under: the title with ".",
@@ -125,6 +133,21 @@ class IRegistryLinkTarget {
   virtual bool LinkMember(const TLinkRequest& request, TRegistryKind kind, int32_t member) = 0;
 };
 
+// The registry windows as a window that asks for a member reaches them; the
+// registries' window layer implements it and the shell installs it. Without
+// it (tests of engines, a headless run) no registry window opens.
+class IRegistryWindows {
+ public:
+  virtual ~IRegistryWindows() = default;
+  // Opens the registry window of the kind in link mode for request; false
+  // when it did not open (an empty registry), and then no request waits.
+  virtual bool OpenLink(TRegistryKind kind, const TLinkRequest& request) {
+    (void)kind, (void)request;
+    return false;
+  }
+};
+extern TSeam<IRegistryWindows> RegistryWindowsSeam;
+
 class IRegistryWindowView {
  public:
   virtual ~IRegistryWindowView() = default;
@@ -138,6 +161,8 @@ class IRegistryWindowView {
   // view, and a plain text for the others.
   virtual IWebText& Web() = 0;
   virtual IImageView& Image() = 0;
+  // The player of the sound and video windows.
+  virtual IMediaPlayerControl& Player() = 0;
   virtual void ShowPlainPreview(const std::string& utf8) = 0;
   virtual void ClearPreview() = 0;
   // The page view was edited since the member was shown; cleared after a
@@ -275,6 +300,9 @@ class TRegistryWindow {
   // Accept for a request of the element window: checks the linking element.
   void AcceptForElementWindow(int32_t member);
   void ShowTextMember(int32_t position);
+  // Gives the player the sound or video member's file and plays it, unless
+  // the collection blocks its players.
+  void PlayMember(int32_t position);
   void ShowLabelsOf(int32_t index, int32_t position, const std::string& fileName, bool deleted);
   bool SaveTextEdits();
   void Rename();

@@ -17,7 +17,7 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::RandomPick, "&Random pick", "F11", M::View},
     {C::GoToPosition, "Go to position", "Ctrl+G", M::View},
     {C::Path, "Path", "", M::View},
-    {C::Play, "Play", "Ctrl+F10", M::View, Later},
+    {C::Play, "Play", "Ctrl+F10", M::View},
     {C::Clear, "&Clear", "Esc", M::View},
     {C::EditText, "&Edit text", "Ctrl+E", M::Edit},
     {C::EditTranslation, "Edit &translation", "Ctrl+T", M::Edit, Later},
@@ -104,6 +104,7 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::ViewElement: s.Enabled = any && !noView; break;
     case C::RandomPick: s.Enabled = c.Count > 1; break;
     case C::Path: s.Enabled = any && HasObjectFiles(k); break;
+    case C::Play: s.Enabled = any && (k == rkSound || k == rkVideo); break;
     case C::Clear:
     case C::Close: s.Enabled = true; break;
     // The text window edits its texts in the HTML view.
@@ -146,7 +147,6 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::SizeStatistics: s.Enabled = any; break;
     case C::BrowseCurrent:
     case C::BrowseAll:
-    case C::Play:
     case C::EditTranslation:
     case C::CopyPath:
     case C::ApplyFilter:

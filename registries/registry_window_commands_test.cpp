@@ -57,6 +57,23 @@ TEST(RegistryCaption, ShowsSubsetAndCount) {
   EXPECT_EQ(RegistryKindTitle(rkTemplate), "Template registry");
 }
 
+TEST(RegistryCaption, TranslationShareAndPronunciationLanguage) {
+  struct TCase {
+    TRegistryKind Kind;
+    TRegistryTitleFacts Facts;
+    const char* Title;
+  } cases[] = {
+      {rkTranslation, {3, 1, ""}, "Translation registry (33.33%)"},
+      {rkTranslation, {8, 4, ""}, "Translation registry (50%)"},
+      {rkTranslation, {40, 1, ""}, "Translation registry (2.5%)"},
+      {rkTranslation, {0, 0, ""}, "Translation registry (0%)"},  // no texts: no division by zero
+      {rkPhoneticWord, {0, 0, "Polish"}, "Phonetic Transcription for Polish"},
+      {rkPhoneticTranscription, {0, 0, "Polish"}, "Phonetic Transcription for Polish"},
+      {rkLexicon, {}, "Search"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(RegistryKindTitle(c.Kind, c.Facts), c.Title) << c.Title;
+}
+
 TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
   using C = TRegistryCommand;
   struct TCase {

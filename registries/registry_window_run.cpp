@@ -91,11 +91,11 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::MatchToSubset: MatchToSubset(); break;
     case C::SelectFormat: SelectFormat(); break;
     case C::SelectUntranslated: SelectUntranslated(); break;
+    case C::Play: PlayMember(CurrentPosition()); break;
     // Commands whose engines come with later work stay disabled; their
     // availability never lets them get here.
     case C::BrowseCurrent:
     case C::BrowseAll:
-    case C::Play:
     case C::EditTranslation:
     case C::CopyPath:
     case C::ApplyFilter:

@@ -4,6 +4,8 @@
 #include "collection/registry_services.h"
 #include "shell/main_commands.h"
 
+#include <cctype>
+
 namespace kv {
 
 namespace {
@@ -189,6 +191,11 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::OLERegistry: return Usable(open && (s.RegistryMembers >> rkOLE & 1u));
     case C::Categories: return {L == 3, open && (s.RegistryMembers >> rkCategory & 1u)};
     case C::Tasklists: return {L == 3, open && (s.RegistryMembers >> rkTasklist & 1u)};
+    case C::LexiconRegistry: return Usable(open && (s.RegistryMembers >> rkLexicon & 1u));
+    case C::TranslationRegistry: return Usable(open && (s.RegistryMembers >> rkTranslation & 1u));
+    // The twin registries open even while empty: their windows say so.
+    case C::PronunciationByWord:
+    case C::PronunciationBySound: return Usable(open && s.PhoneticRegistries);
     // Learn
     case C::LearnOutstanding: return Usable(outstanding);
     case C::LearnNew: return Usable(fresh);
@@ -364,5 +371,13 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
 
 TUserLevel NextLevel(TUserLevel level) { return static_cast<TUserLevel>((level + 1) % 4); }
 TUserLevel PreviousLevel(TUserLevel level) { return static_cast<TUserLevel>((level + 3) % 4); }
+
+std::string TranslationRegistryCaption(const std::string& language) {
+  if (language.empty()) return "Translation";
+  std::string caption = language;
+  for (char& c : caption) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  caption[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[0])));
+  return caption + " tra&nslation";
+}
 
 }  // namespace kv

@@ -236,6 +236,14 @@ constexpr TMainCommandRow Commands[] = {
       "Open a registry with all OLE objects used by the collection"),
     R(C::Categories, M::Search, "MICategories", "&Categories", nullptr, 0, "Open the registry with all categories"),
     R(C::Tasklists, M::Search, "MITasklists", "Tas&klists", nullptr, 0, "Open a registry with all tasklists"),
+    R(C::LexiconRegistry, M::OtherRegistries, "MIFindWord", "Find word", nullptr, 0,
+      "Review the lexicon registry to find a given word"),
+    R(C::TranslationRegistry, M::OtherRegistries, "MITranslation", "Tra&nslation", nullptr, 0,
+      "Open a registry with all translation texts"),
+    R(C::PronunciationByWord, M::OtherRegistries, "MIPronunciationByWord", "&Pronunciation by word", nullptr, 0,
+      "Open a registry with phonetic transcription"),
+    R(C::PronunciationBySound, M::OtherRegistries, "MIPronunciationBySound", "Pronunciation by soun&d", nullptr, 0,
+      "Open a registry with phonetic transcription sorted by transcription"),
 
     // ---- Learn
     R(C::LearnAllStages, M::Learn, "MILearnAll", "All stages", "Ctrl+L"),

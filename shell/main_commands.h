@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
@@ -210,6 +211,10 @@ enum class TMainCommand : uint16_t {
   CommentRegistry,
   OLERegistry,
   Categories,
+  LexiconRegistry,
+  TranslationRegistry,
+  PronunciationByWord,
+  PronunciationBySound,
   // Learn
   LearnAllStages,
   LearnOutstanding,
@@ -384,6 +389,9 @@ struct TMainWindowState {
   bool LastBrowser = false;    // subsets/last_browser.sub exists
   bool SearchResults = false;  // subsets/searched.sub exists
   bool PhoneticRegistries = false;
+  // The collection's translation language when it has a translation
+  // registry; empty otherwise.
+  std::string TranslationLanguage;
   uint32_t RegistryMembers = 0;  // bit k: the registry of kind k has members
   // The main window
   uint16_t RecentShown = 0;  // bit n-1: recent collection n is listed
@@ -410,5 +418,10 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& state);
 // After Professional comes Beginner; before Beginner comes Professional.
 TUserLevel NextLevel(TUserLevel level);
 TUserLevel PreviousLevel(TUserLevel level);
+
+// The caption of the translation registry's item: the language with a
+// capital first letter + " tra&nslation" while the collection has a
+// translation registry (language not empty), else "Translation".
+std::string TranslationRegistryCaption(const std::string& language);
 
 }  // namespace kv

@@ -54,6 +54,7 @@ TMainWindowState ReadMainWindowState(TDatabase& db, bool trimShortcuts) {
   }
   s.Dragging = window.CommandState(TElementCommand::DraggingMode).Checked;
   s.PhoneticRegistries = db.Registries.PhoneticRegistries != nullptr;
+  if (db.Registries.TranslationRegistry) s.TranslationLanguage = db.Settings.TranslationLanguage;
   for (int kind = rkText; kind <= rkTasklist; ++kind) {
     try {
       if (IRegistry* r = db.Registries.Get(kind); r && r->IndexCount() > 0) s.RegistryMembers |= 1u << kind;

@@ -138,6 +138,7 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::BackgroundArrangement:
       case TCommandGroup::ElementTemplate:
       case TCommandGroup::ElementTemplateFlags:
+      case TCommandGroup::ElementSelection:
       case TCommandGroup::ElementMode:
       case TCommandGroup::GoTo:
       case TCommandGroup::SearchPopup:

@@ -19,6 +19,11 @@ void TMediaPlayerControl::SetFileName(const std::string& file) {
                                   : QUrl::fromLocalFile(QString::fromStdString(FindExistingPath(file).string())));
 }
 
+void TMediaPlayerControl::Play() {
+  player_->setPosition(0);
+  player_->play();
+}
+
 void TMediaPlayerControl::Close() {
   player_->stop();
   player_->setSource(QUrl());

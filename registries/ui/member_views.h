@@ -24,6 +24,7 @@ class TMediaPlayerControl final : public IMediaPlayerControl {
  public:
   explicit TMediaPlayerControl(QMediaPlayer* player) : player_(player) {}
   void SetFileName(const std::string& file) override;
+  void Play() override;
   void Close() override;
 
  private:

@@ -1,6 +1,9 @@
 #include "registries/ui/registry_form.h"
 
 #include <QAction>
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QVideoWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,7 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -19,6 +22,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextCursor>
+#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -87,10 +91,20 @@ TRegistryForm::TRegistryForm(TRegistryKind kind, QWidget* parent)
   ComboBox1->setMaxVisibleItems(21);
   ComboBox1->lineEdit()->setMaxLength(MaxFindText);
   leftLayout->addWidget(ComboBox1);
-  MemberListBox = new QListView(left);
+  MemberListBox = new QTableView(left);
   MemberListBox->setObjectName("MemberListBox");
-  // Every row is as high as the first: the view never measures the others.
-  MemberListBox->setUniformItemSizes(true);
+  // One column of rows of one fixed height: the view places a row by its
+  // number alone and never lays out the million rows of a large registry
+  // (a list view walks every row once when its model is set).
+  MemberListBox->horizontalHeader()->hide();
+  MemberListBox->horizontalHeader()->setStretchLastSection(true);
+  MemberListBox->verticalHeader()->hide();
+  MemberListBox->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  MemberListBox->verticalHeader()->setDefaultSectionSize(MemberListBox->fontMetrics().height() + 4);
+  MemberListBox->setShowGrid(false);
+  MemberListBox->setWordWrap(false);
+  MemberListBox->setSelectionBehavior(QAbstractItemView::SelectRows);
+  MemberListBox->setTabKeyNavigation(false);  // Tab leaves the list as it leaves a list box
   MemberListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   MemberListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
   model_ = new TRegistryMemberModel(engine_, this);
@@ -145,7 +159,7 @@ TRegistryForm::TRegistryForm(TRegistryKind kind, QWidget* parent)
   ComboBox1->lineEdit()->installEventFilter(this);
   connect(MemberListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { RowChosen(index); });
-  connect(MemberListBox, &QListView::doubleClicked, this, [this] {
+  connect(MemberListBox, &QAbstractItemView::doubleClicked, this, [this] {
     RunCommand(engine_.Linking() ? C::Accept : C::ListElements);
   });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TRegistryForm::Typed);
@@ -209,10 +223,10 @@ void TRegistryForm::BuildCommands() {
     buttonLayout->addWidget(b);
   }
   // Ctrl+A adds as Alt+A does; Alt+B browses and Alt+F10 opens the menu.
-  auto* ctrlA = new QAction(this);
-  ctrlA->setShortcut(QKeySequence("Ctrl+A"));
-  connect(ctrlA, &QAction::triggered, this, [this] { RunCommand(C::Add); });
-  addAction(ctrlA);
+  addKey_ = new QAction(this);
+  addKey_->setShortcut(QKeySequence("Ctrl+A"));
+  connect(addKey_, &QAction::triggered, this, [this] { RunCommand(C::Add); });
+  addAction(addKey_);
   auto* popUpKey = new QAction(this);
   popUpKey->setShortcut(QKeySequence("Alt+F10"));
   connect(popUpKey, &QAction::triggered, this, [this] {
@@ -240,6 +254,8 @@ void TRegistryForm::RefreshCommands() {
     action->setVisible(s.Visible);
     action->setEnabled(s.Enabled);
   }
+  // The second key of Add follows Add: it offers nothing where Add is not.
+  addKey_->setEnabled(engine_.State(C::Add).Enabled);
   const C defaultCommand = DefaultCommand();
   for (const auto& [id, button] : buttons_) {
     const TRegistryCommandState s = engine_.State(id);
@@ -264,16 +280,29 @@ void TRegistryForm::RunCommand(TRegistryCommand id) {
   RefreshCommands();
 }
 
+void TRegistryForm::BeginLink(const TLinkRequest& request) {
+  engine_.BeginLink(request);
+  RefreshCommands();
+  raise();
+  activateWindow();
+}
+
 bool TRegistryForm::Setup() {
   if (!engine_.Setup()) return false;
   switch (engine_.Kind()) {
     case rkText: preview_->setCurrentWidget(WebView); break;
     case rkImage: preview_->setCurrentWidget(ImageView); break;
+    case rkVideo: {
+      // The video plays on the panel.
+      Player();
+      auto* display = preview_->findChild<QWidget*>("PlayerDisplay");
+      preview_->setCurrentWidget(display ? display : static_cast<QWidget*>(Editor));
+      break;
+    }
     case rkNone:
     case rkFont:
     case rkLexicon:
     case rkSound:
-    case rkVideo:
     case rkScript:
     case rkProgram:
     case rkTemplate:
@@ -329,7 +358,7 @@ void TRegistryForm::ShowList() {
 }
 
 int TRegistryForm::VisibleRows() {
-  const int height = MemberListBox->sizeHintForRow(0);
+  const int height = MemberListBox->verticalHeader()->defaultSectionSize();
   if (height <= 0) return 1;
   return std::max(1, MemberListBox->viewport()->height() / height);
 }
@@ -453,6 +482,11 @@ void TRegistryForm::ShowLabels(const TRegistryLabels& l) {
 
 IWebText& TRegistryForm::Web() { return *web_; }
 IImageView& TRegistryForm::Image() { return *image_; }
+
+IMediaPlayerControl& TRegistryForm::Player() {
+  if (!player_) player_ = MakeRegistryPlayer(preview_);
+  return *player_;
+}
 
 void TRegistryForm::ShowPlainPreview(const std::string& utf8) { Editor->setPlainText(Q(utf8)); }
 
@@ -586,6 +620,20 @@ void TRegistryForm::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- the windows
 
+namespace {
+std::unique_ptr<IMediaPlayerControl> MakeQtPlayer(QWidget* panel) {
+  auto* player = new QMediaPlayer(panel);
+  player->setAudioOutput(new QAudioOutput(player));
+  auto* display = new QVideoWidget(panel);
+  display->setObjectName("PlayerDisplay");
+  player->setVideoOutput(display);
+  if (auto* stack = qobject_cast<QStackedWidget*>(panel)) stack->addWidget(display);
+  return std::make_unique<TMediaPlayerControl>(player);
+}
+}  // namespace
+
+TRegistryPlayerMaker MakeRegistryPlayer = MakeQtPlayer;
+
 bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
   if (kind == rkNone || kind >= Windows.size()) return false;
   if (TRegistryForm* open = Windows[kind]) {
@@ -603,6 +651,12 @@ bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
   form->show();
   form->raise();
   form->activateWindow();
+  return true;
+}
+
+bool OpenRegistryLink(TRegistryKind kind, const TLinkRequest& request, QWidget* parent) {
+  if (!OpenRegistryWindow(kind, parent)) return false;
+  Windows[kind]->BeginLink(request);
   return true;
 }
 

@@ -13,7 +13,7 @@
 
 class QComboBox;
 class QLabel;
-class QListView;
+class QTableView;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
@@ -46,9 +46,12 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   // listed, else List.
   TRegistryCommand DefaultCommand() const;
   void Escape();
+  // Link mode for a window that asks for a member: Accept becomes the
+  // default button and the window comes to the front.
+  void BeginLink(const TLinkRequest& request);
 
   QComboBox* ComboBox1 = nullptr;
-  QListView* MemberListBox = nullptr;
+  QTableView* MemberListBox = nullptr;  // one column
   QListWidget* ElementListBox = nullptr;
   QTextEdit* WebView = nullptr;
   QLabel* ImageView = nullptr;
@@ -67,6 +70,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   void ShowLabels(const TRegistryLabels& labels) override;
   IWebText& Web() override;
   IImageView& Image() override;
+  IMediaPlayerControl& Player() override;
   void ShowPlainPreview(const std::string& utf8) override;
   void ClearPreview() override;
   bool WebModified() override;
@@ -110,6 +114,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   TRegistryWindow engine_;
   std::unique_ptr<TRegistryWebView> web_;
   std::unique_ptr<TLabelImageView> image_;
+  std::unique_ptr<IMediaPlayerControl> player_;  // made with the first sound or video
   TRegistryMemberModel* model_ = nullptr;
   QStackedWidget* preview_ = nullptr;
   TRecordEditorForm* recordEditor_ = nullptr;
@@ -118,14 +123,41 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   TFindDialog* findDialog_ = nullptr;
   TRegistryFindMode findMode_ = TRegistryFindMode::Search;
   TRegistryReplaceDialog* replaceDialog_ = nullptr;
+  QAction* addKey_ = nullptr;  // Ctrl+A
   int32_t modelCount_ = -1;
   bool syncing_ = false;
 };
+
+// Makes the player of the sound and video windows over the preview panel (a
+// video shows on it); the tests' maker records instead, having no audio
+// device.
+using TRegistryPlayerMaker = std::unique_ptr<IMediaPlayerControl> (*)(QWidget* panel);
+extern TRegistryPlayerMaker MakeRegistryPlayer;
 
 // Opens the registry window of the kind, or reveals the one that is open;
 // false (with the stem + " registry is empty") when the registry has no
 // member.
 bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent);
+// Opens the registry window of the kind in link mode for a request; false
+// when it could not open (an empty registry), and no request waits then.
+bool OpenRegistryLink(TRegistryKind kind, const TLinkRequest& request, QWidget* parent);
+
+// The registry windows for the engines (RegistryWindowsSeam), owned by a
+// window of the program; installed while it lives.
+class TQtRegistryWindows final : public IRegistryWindows {
+ public:
+  explicit TQtRegistryWindows(QWidget* owner) : owner_(owner), previous_(RegistryWindowsSeam.Install(this)) {}
+  ~TQtRegistryWindows() override { RegistryWindowsSeam.Install(previous_); }
+  TQtRegistryWindows(const TQtRegistryWindows&) = delete;
+  TQtRegistryWindows& operator=(const TQtRegistryWindows&) = delete;
+  bool OpenLink(TRegistryKind kind, const TLinkRequest& request) override {
+    return OpenRegistryLink(kind, request, owner_);
+  }
+
+ private:
+  QWidget* owner_;
+  IRegistryWindows* previous_;
+};
 // The open registry window of a kind, or none.
 TRegistryForm* RegistryWindow(TRegistryKind kind);
 // Closes every registry window (the collection closes).

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTableView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +25,7 @@
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
 #include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -231,6 +232,62 @@ TEST_F(RegistryFormTest, RenameDeleteAndUsersAreAskedAndShown) {
   EXPECT_TRUE(texts_->IsMemberDeleted(used));
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
   EXPECT_GE(element_.reloads, 1);
+}
+
+// Stands in for the media player: no audio device in the tests.
+std::vector<std::string> PlayerCalls;
+class TRecordingPlayer final : public IMediaPlayerControl {
+ public:
+  void SetFileName(const std::string& file) override {
+    PlayerCalls.push_back("file " + fs::path(file).filename().string());
+  }
+  void Play() override { PlayerCalls.push_back("play"); }
+  void Close() override { PlayerCalls.push_back("close"); }
+};
+std::unique_ptr<IMediaPlayerControl> MakeRecordingPlayer(QWidget*) { return std::make_unique<TRecordingPlayer>(); }
+
+TEST_F(RegistryFormTest, SoundWindowPlaysTheMemberShownUnlessPlayersAreBlocked) {
+  const TRegistryPlayerMaker previous = MakeRegistryPlayer;
+  MakeRegistryPlayer = MakeRecordingPlayer;
+  PlayerCalls.clear();
+  auto* sounds = dynamic_cast<TObjectRegistry*>(s_.Db.Registries.SoundRegistry.get());
+  ASSERT_NE(sounds, nullptr);
+  TTempFolder::Write(s_.Folder.Path() / "bell.wav", "RIFF0000WAVE");
+  TTempFolder::Write(s_.Folder.Path() / "gong.wav", "RIFF0000WAVE");
+  AddFile(*sounds, s_.Folder.Path() / "bell.wav", "Bell");
+  AddFile(*sounds, s_.Folder.Path() / "gong.wav", "Gong");
+  TRegistryForm& form = Open(rkSound);
+  ASSERT_EQ(Current(form), "Bell");
+  ASSERT_GE(PlayerCalls.size(), 2u);
+  EXPECT_EQ(PlayerCalls[PlayerCalls.size() - 1], "play");
+  EXPECT_EQ(PlayerCalls[PlayerCalls.size() - 2].rfind("file ", 0), 0u);
+  EXPECT_EQ(form.Editor->toPlainText().toStdString(), "Bell") << "the sound's text under it";
+
+  // The key plays it again; the next member plays as it is shown.
+  PlayerCalls.clear();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(form.Action(TRegistryCommand::Play)->isEnabled());
+  QTest::keyClick(&form, Qt::Key_F10, Qt::ControlModifier);
+  ASSERT_EQ(PlayerCalls.size(), 2u);
+  EXPECT_EQ(PlayerCalls[0].rfind("file ", 0), 0u);
+  EXPECT_EQ(PlayerCalls[1], "play");
+  PlayerCalls.clear();
+  form.MemberListBox->setFocus();
+  QTest::keyClick(form.MemberListBox, Qt::Key_Down);
+  EXPECT_EQ(Current(form), "Gong");
+  EXPECT_EQ(PlayerCalls.size(), 2u);
+  EXPECT_EQ(PlayerCalls.back(), "play");
+
+  s_.Db.Settings.BlockPlayers = true;
+  PlayerCalls.clear();
+  QTest::keyClick(form.MemberListBox, Qt::Key_Up);
+  form.Action(TRegistryCommand::Play)->trigger();
+  EXPECT_TRUE(PlayerCalls.empty()) << "blocked players neither open nor play";
+  s_.Db.Settings.BlockPlayers = false;
+  Grab(form, "registry_sound.png");
+  CloseRegistryWindows();
+  MakeRegistryPlayer = previous;
 }
 
 TEST_F(RegistryFormTest, ExportWritesOneSafelyNamedFileIntoTheChosenFolder) {

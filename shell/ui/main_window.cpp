@@ -57,6 +57,9 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   setObjectName("KV8Main");
   KV8Main = this;
   repairDialog_ = std::make_unique<TQtRepairOptionsDialog>();
+  // Windows that ask for a registry member open the registry windows as
+  // the Search menu does, owned by this window.
+  registryWindows_ = std::make_unique<TQtRegistryWindows>(this);
   previousRepairDialog_ = RepairOptionsDialogSeam.Install(repairDialog_.get());
   registrySearch_ = std::make_unique<TEngineRegistrySearch>();
   previousRegistrySearch_ = RegistrySearchSeam.Install(registrySearch_.get());
@@ -117,6 +120,7 @@ TKV8Main::~TKV8Main() {
   ElementWindowHostSeam.Install(previousHost_);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
+  registryWindows_.reset();
   // The browsers go while the collection is open. The engine ends the
   // session in its destructor and may call back into this window on the way:
   // shell_ stays set until it is gone, and the tree windows stay until then.

@@ -43,6 +43,7 @@ class QToolButton;
 namespace kv {
 
 class TBrowserWindows;
+class TQtRegistryWindows;
 class TContentsWindows;
 class TTimeBar;
 class TFindDialog;
@@ -248,6 +249,7 @@ class TKV8Main final : public QMainWindow,
   IElementWindowHost* previousHost_;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;
+  std::unique_ptr<TQtRegistryWindows> registryWindows_;
   IRepairOptionsDialog* previousRepairDialog_ = nullptr;
   std::array<QAction*, MainCommandCount> commands_{};
   std::array<QAction*, MainCommandCount> keys_{};  // a command's key while its menu entry is hidden

@@ -119,6 +119,8 @@ void TKV8Main::RefreshCommands() {
     keyAction->setEnabled(s.Enabled);
     if (keyAction->shortcut() != hiddenKey) keyAction->setShortcut(hiddenKey);
   }
+  CommandAction(TMainCommand::TranslationRegistry)
+      ->setText(QString::fromStdString(TranslationRegistryCaption(state.TranslationLanguage)));
   ApplyTranslation();
 }
 

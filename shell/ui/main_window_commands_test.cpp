@@ -23,6 +23,7 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
+#include "registries/phonetic_registries.h"
 #include "registries/ui/registry_form.h"
 #include "contents/tasklist_store.h"
 #include "element_window/ui/el_wind_form.h"
@@ -187,6 +188,59 @@ TEST_F(MainWindow, SearchMenuOpensTheRegistryWindows) {
   EXPECT_FALSE(p.Db().CollectionOpen);
   EXPECT_EQ(RegistryWindow(rkText), nullptr);
   EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
+  EXPECT_TRUE(p.Close());
+}
+
+// The lexicon, translation and pronunciation windows open from "&Other
+// registries" under their own titles.
+TEST_F(MainWindow, OtherRegistriesOpenTheLanguageRegistries) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  p.WithMenuOpen("MISearch", [&] {
+    EXPECT_EQ(p.Main.Action("MITranslation")->text(), "Translation");
+    EXPECT_FALSE(p.Main.Action("MITranslation")->isEnabled()) << "no translation registry";
+    EXPECT_FALSE(p.Main.Action("MIPronunciationByWord")->isEnabled()) << "no pronunciation registries";
+  });
+  db.Settings.TranslationLanguage = "GERMAN";
+  db.CreateTranslationRegistry();
+  ASSERT_NE(db.Registries.TranslationRegistry, nullptr);
+  db.Registries.TranslationRegistry->AddMember("Haus");
+  {
+    // The pronunciation registries of a language, as a user's own.
+    TTwinRegistries polish(ProgramFolder().string(), "Polish");
+    polish.AddPair("dom", "dOm");
+  }
+  db.Settings.PhoneticLanguage = "Polish";
+  db.CreatePhoneticRegistries();
+  ASSERT_NE(db.Registries.PhoneticRegistries, nullptr);
+  db.Registries.LexiconRegistry->AddMember("house");
+  p.WithMenuOpen("MISearch", [&] { EXPECT_EQ(p.Main.Action("MITranslation")->text(), "German tra&nslation"); });
+
+  struct TCase {
+    const char* Item;
+    TRegistryKind Kind;
+    const char* Title;
+  } cases[] = {
+      {"MIFindWord", rkLexicon, "Search (1 members)"},
+      {"MITranslation", rkTranslation, "Translation registry ("},
+      {"MIPronunciationByWord", rkPhoneticWord, "Phonetic Transcription for Polish ("},
+      {"MIPronunciationBySound", rkPhoneticTranscription, "Phonetic Transcription for Polish ("},
+  };
+  for (const TCase& c : cases) {
+    p.ClickMenu({"MISearch", "MIOtherRegistries", c.Item});
+    TRegistryForm* form = RegistryWindow(c.Kind);
+    ASSERT_NE(form, nullptr) << c.Item;
+    EXPECT_EQ(form->windowTitle().toStdString().rfind(c.Title, 0), 0u) << form->windowTitle().toStdString();
+    EXPECT_FALSE(form->Action(TRegistryCommand::ViewElement)->isEnabled() && c.Kind >= rkPhoneticWord)
+        << "pronunciation users are not elements";
+  }
+  EXPECT_FALSE(RegistryWindow(rkTranslation)->Action(TRegistryCommand::Add)->isEnabled())
+      << "translations come with their texts";
+  Screenshot(*RegistryWindow(rkTranslation), "translation-registry");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
 

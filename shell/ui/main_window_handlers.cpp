@@ -319,6 +319,10 @@ void TKV8Main::RunCommand(TMainCommand command) {
       AskPronunciation(this, word, transcription);
       break;
     }
+    case C::LexiconRegistry: OpenRegistryWindow(rkLexicon, this); break;
+    case C::TranslationRegistry: OpenRegistryWindow(rkTranslation, this); break;
+    case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
+    case C::PronunciationBySound: OpenRegistryWindow(rkPhoneticTranscription, this); break;
     case C::ApplyFilter:
     case C::Plan:
     case C::Timeline:

@@ -50,6 +50,7 @@
 #include "contents/ui/contents_windows.h"
 #include "element_window/ui/el_wind_form.h"
 #include "platform/ini_file.h"
+#include "registries/ui/registry_form.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/immutable_file.h"
 #include "testing/recording_desktop.h"
@@ -75,6 +76,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:Advanced1", "no topic was advanced yet"},
     {"Main:MIPreviousBrowser", "no earlier browser"},
     {"Main:MIRandomPending", "no element is pending"},
+    {"Main:MIRandomizeRepetitions", "the fresh collection has no outstanding repetition"},
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
     {"Main:MIFindSelection", "nothing is selected in the element window"},
     {"Main:MIImportQAXML", "the Q&A XML import is not in this version"},
@@ -107,6 +109,9 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Contents:Process branch>Learning>Learn", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review all", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review topics", "the branch has nothing outstanding at the beginner's level"},
+    {"Element:MILinkRegistryMember", "no component of the shown element is in editing mode"},
+    {"Registry:Edit>UTF-8 codes", "the codes of the member's name are shown in a message"},
+    {"Registry:Tools>Export file", "a plain text member has no file to export"},
 };
 
 // Commands that, in the states this test brings them, find nothing to act
@@ -124,6 +129,7 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Main:MINextWindow", "the cycle stays on the window that is active"},
     {"Main:MIViewFile", "a plain text has no file"},
     {"Browser:View", "the current row is the element shown"},
+    {"Registry:View>View element", "the first member's user is the element shown"},
     {"Main:MIItalic", "no text is selected"},
     {"Main:MIUnderline", "no text is selected"},
     {"Main:MIFontUp", "no text is selected"},
@@ -288,7 +294,7 @@ class TAnsweringFiles final : public IFileDialogs {
 enum class TRoute { Menu, Button, Key };
 
 struct TControl {
-  std::string Window;  // "Main", "Element", "Contents" or "Browser"
+  std::string Window;  // "Main", "Element", "Contents", "Browser" or "Registry"
   std::string Name;    // its object name, else its caption path
   TRoute Route;
   QAction* Action = nullptr;
@@ -376,7 +382,7 @@ void Describe(QWidget* w, std::string& out) {
   else if (auto* s = qobject_cast<QStackedWidget*>(w)) out += " page " + std::to_string(s->currentIndex());
   if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
     QAbstractItemModel* m = v->model();
-    out += " rows " + std::to_string(m ? m->rowCount() : 0) + " at " + std::to_string(v->currentIndex().row()) + "/" + std::to_string(v->currentIndex().internalId());
+    out += " rows " + std::to_string(m ? m->rowCount() : 0) + " at " + std::to_string(v->currentIndex().row()) + "/" + std::to_string(v->currentIndex().internalId()) + " check " + v->currentIndex().data(Qt::CheckStateRole).toString().toStdString();
     if (auto* tree = qobject_cast<QTreeView*>(w))
       for (QModelIndex i = m->index(0, 0); i.isValid(); i = tree->indexBelow(i)) out += "|" + i.data().toString().toStdString();
     if (auto* table = qobject_cast<QTableView*>(w))
@@ -477,6 +483,7 @@ class WholeProgram : public testing::MainWindow {
     // A child of no selected row leaves an empty subset browser: commands
     // start from the browser of all elements.
     if (!Browser() || Browser()->Engine().ElementCount() == 0) open("MIBrowseAll");
+    if (!RegistryWindow(rkText)) open("MITextRegistry");
     QApplication::processEvents();
   }
 
@@ -522,9 +529,11 @@ class WholeProgram : public testing::MainWindow {
     return nullptr;
   }
 
-  // The knowledge tree and the browsers stay open between commands.
+  // The knowledge tree, the browsers and the text registry window stay open
+  // between commands.
   bool Open(QWidget* w) {
-    return w == &program_->Main.ContentsWindows().Contents() || qobject_cast<TBrowserForm*>(w);
+    return w == &program_->Main.ContentsWindows().Contents() || qobject_cast<TBrowserForm*>(w) ||
+           (RegistryWindow(rkText) && w == RegistryWindow(rkText));
   }
 
   // Everything a person can trigger now.
@@ -565,6 +574,16 @@ class WholeProgram : public testing::MainWindow {
       MenuControls("Browser", b->PopupMenu1, "", out, seen);
       ToolbarControls("Browser", b->SpeedBar, out, seen);
       KeyControls("Browser", b, out, seen);
+    }
+    if (TRegistryForm* r = RegistryWindow(rkText); r && r->isVisible()) {
+      std::set<QAction*> seen;
+      r->RefreshCommands();
+      MenuControls("Registry", r->PopupMenu1, "", out, seen);
+      ToolbarControls("Registry", r->SpeedBar, out, seen);
+      if (r->ButtonPanel->isVisible())
+        for (QPushButton* b : r->ButtonPanel->findChildren<QPushButton*>())
+          if (b->isVisible() && b->isEnabled()) out.push_back({"Registry", b->objectName().toStdString(), TRoute::Button, nullptr, b});
+      KeyControls("Registry", r, out, seen);
     }
     return out;
   }

@@ -1,0 +1,203 @@
+// Linking a registry member into the shown element as a person does it: a
+// command of the element window opens the registry window of the kind in
+// link mode, the person picks a member and presses Accept, and the element
+// uses the member.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "collection/component_data.h"
+#include "collection/database.h"
+#include "element_window/registry_links.h"
+#include "element_window/ui/el_wind_form.h"
+#include "collection/registry_services.h"
+#include "registries/ui/registry_form.h"
+#include "shell/ui/main_window_fixture.h"
+
+namespace kv {
+namespace {
+
+using testing::MainWindow;
+using testing::Screenshot;
+using testing::TProgram;
+
+// Clicks the command's item in the element window's menu that holds it, as
+// the pop-up shows it.
+void ClickElementCommand(TElWindForm& form, QMenu& menu, TElementCommand command) {
+  QAction* action = form.CommandAction(command);
+  ASSERT_NE(action, nullptr);
+  menu.popup(form.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+  ASSERT_TRUE(action->isVisible() && action->isEnabled());
+  const QPoint at = menu.actionGeometry(action).center();
+  QTest::mouseMove(&menu, at);
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, at);
+  QApplication::processEvents();
+}
+
+// Clicks the member of the title in the registry window's list, then Accept.
+void AcceptMember(TRegistryForm& reg, const QString& title) {
+  QAbstractItemModel* model = reg.MemberListBox->model();
+  QModelIndex row;
+  for (int i = 0; i < model->rowCount() && !row.isValid(); ++i)
+    if (model->index(i, 0).data().toString() == title) row = model->index(i, 0);
+  ASSERT_TRUE(row.isValid()) << title.toStdString();
+  reg.MemberListBox->scrollTo(row);
+  QTest::mouseClick(reg.MemberListBox->viewport(), Qt::LeftButton, {}, reg.MemberListBox->visualRect(row).center());
+  auto* accept = reg.findChild<QPushButton*>("AcceptButton");
+  ASSERT_NE(accept, nullptr);
+  ASSERT_TRUE(accept->isEnabled()) << "Accept waits for the member";
+  EXPECT_TRUE(accept->isDefault()) << "Enter accepts";
+  QTest::mouseClick(accept, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+class RegistryLink : public MainWindow {
+ protected:
+  // The program on an item with two text components, the first current.
+  void Open(TProgram& p) {
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    TElWind& w = p.Window->Engine();
+    ASSERT_NE(w.ElementNo, 0);
+    // Only the two texts of the test, not those of the item's template.
+    w.DeleteAllComponents();
+    ASSERT_EQ(w.GetComponentNo(), 0);
+    ASSERT_TRUE(w.AddComponent(ctText, emEditing, 0.3));
+    ASSERT_TRUE(w.SetComponentText(1, "Question"));
+    ASSERT_TRUE(w.AddComponent(ctText, emEditing, 0.3));
+    ASSERT_TRUE(w.SetComponentText(2, "Answer"));
+    w.SaveComponents();
+    w.SetCurrentComponent(1);
+    IRegistry& texts = *p.Db().Registries.TextRegistry;
+    osmosis_ = texts.AddMember("Osmosis");
+    diffusion_ = texts.AddMember("Diffusion");
+    ASSERT_GT(diffusion_, 0);
+    p.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  }
+  std::vector<int32_t> Users(TProgram& p, int32_t member) {
+    std::vector<int32_t> users;
+    p.Db().Registries.TextRegistry->GetNoOfUser(member, users, false);
+    return users;
+  }
+  int32_t osmosis_ = 0, diffusion_ = 0;
+};
+
+TEST_F(RegistryLink, RegistryMemberPutsTheAcceptedTextIntoTheComponent) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TElWind& w = p.Window->Engine();
+  const int32_t element = w.ElementNo;
+  const int32_t before = w.ComponentData->GetTextMember(1);
+
+  ClickElementCommand(*p.Window, *p.Window->ComponentMenu(), TElementCommand::RegistryMember);
+  TRegistryForm* reg = RegistryWindow(rkText);
+  ASSERT_NE(reg, nullptr) << "the text registry opens in link mode";
+  EXPECT_TRUE(reg->Engine().Linking());
+  EXPECT_EQ(reg->Engine().CurrentPosition(), before) << "preset to the component's own text";
+  Screenshot(*reg, "registry-link");
+
+  AcceptMember(*reg, "Diffusion");
+  EXPECT_EQ(RegistryWindow(rkText), nullptr) << "Accept closes the window";
+  EXPECT_EQ(w.ElementNo, element);
+  EXPECT_EQ(w.ComponentData->GetTextMember(1), diffusion_);
+  int32_t answer = 0;
+  ASSERT_TRUE(p.Db().Registries.TextRegistry->FindMember("Answer", answer));
+  EXPECT_EQ(w.ComponentData->GetTextMember(2), answer) << "the other component keeps its text";
+  EXPECT_EQ(Users(p, diffusion_), std::vector<int32_t>{element});
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+
+  // The key does the same; accepting the member it has changes nothing.
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p.Window.get(), Qt::Key_K,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  reg = RegistryWindow(rkText);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->Engine().CurrentPosition(), diffusion_);
+  AcceptMember(*reg, "Diffusion");
+  EXPECT_EQ(RegistryWindow(rkText), nullptr);
+  EXPECT_EQ(w.ComponentData->GetTextMember(1), diffusion_);
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(RegistryLink, GroupLinkGivesEveryEditedComponentTheMember) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TElWind& w = p.Window->Engine();
+  w.SetComponentState(1, emEditing);
+  w.SetComponentState(2, emEditing);
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ElementSelection), TElementCommand::SelectionLinks);
+  TRegistryForm* reg = RegistryWindow(rkText);
+  ASSERT_NE(reg, nullptr) << testing::JoinedLines(Box.Informations());
+  AcceptMember(*reg, "Osmosis");
+  EXPECT_EQ(w.ComponentData->GetTextMember(1), osmosis_);
+  EXPECT_EQ(w.ComponentData->GetTextMember(2), osmosis_);
+  EXPECT_EQ(Users(p, osmosis_), std::vector<int32_t>{w.ElementNo});
+
+  // Components of two kinds make no group: nothing opens.
+  ASSERT_TRUE(w.AddComponent(ctImage, emEditing, 0.2));
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ElementSelection), TElementCommand::SelectionLinks);
+  EXPECT_EQ(RegistryWindow(rkText), nullptr);
+  EXPECT_EQ(RegistryWindow(rkImage), nullptr);
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "All components must be of same type and in edit mode");
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(RegistryLink, ReplaceWithTemplateAppliesTheAcceptedTemplate) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TElWind& w = p.Window->Engine();
+  IRegistry& templates = *p.Db().Registries.TemplateRegistry;
+  int32_t classic = 0;
+  ASSERT_TRUE(templates.FindMember("Classic", classic));
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ElementTemplate), TElementCommand::ChooseTemplate);
+  TRegistryForm* reg = RegistryWindow(rkTemplate);
+  ASSERT_NE(reg, nullptr) << "the template registry opens in link mode";
+  if (w.TemplateUsed != 0) {
+    EXPECT_EQ(reg->Engine().CurrentPosition(), w.TemplateUsed) << "preset to the element's template";
+  }
+  AcceptMember(*reg, "Classic");
+  EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
+  EXPECT_EQ(w.TemplateUsed, classic);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// Linking writes the element: without full access no registry window waits
+// for a member, and one that waits when the access drops changes nothing.
+TEST_F(RegistryLink, NoLinkWithoutFullAccess) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TElWind& w = p.Window->Engine();
+  const int32_t before = w.ComponentData->GetTextMember(1);
+  ClickElementCommand(*p.Window, *p.Window->ComponentMenu(), TElementCommand::RegistryMember);
+  TRegistryForm* reg = RegistryWindow(rkText);
+  ASSERT_NE(reg, nullptr);
+  CollectionAccess = amReadOnly;
+  AcceptMember(*reg, "Diffusion");
+  EXPECT_EQ(w.ComponentData->GetTextMember(1), before);
+  EXPECT_EQ(Users(p, diffusion_), std::vector<int32_t>{});
+  ASSERT_FALSE(Box.Errors().empty());
+  EXPECT_EQ(Box.Errors().back().rfind("Error establishing new registry link", 0), 0u) << Box.Errors().back();
+
+  p.Window->RefreshCommands();
+  EXPECT_FALSE(p.Window->CommandAction(TElementCommand::RegistryMember)->isEnabled());
+  ChooseComponentMember(w, false);
+  EXPECT_EQ(RegistryWindow(rkText), nullptr);
+  CollectionAccess = amFullAccess;
+  EXPECT_TRUE(p.Close());
+}
+
+}  // namespace
+}  // namespace kv
