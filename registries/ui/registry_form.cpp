@@ -654,12 +654,6 @@ bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
   return true;
 }
 
-bool OpenRegistryLink(TRegistryKind kind, const TLinkRequest& request, QWidget* parent) {
-  if (!OpenRegistryWindow(kind, parent)) return false;
-  Windows[kind]->BeginLink(request);
-  return true;
-}
-
 TRegistryForm* RegistryWindow(TRegistryKind kind) { return kind < Windows.size() ? Windows[kind] : nullptr; }
 
 bool AnyRegistryWindowOpen() {
@@ -690,11 +684,12 @@ bool RequestRegistryMember(TRegistryKind kind, const TLinkRequest& request, QWid
     }
     form->move(corner);
   }
-  form->Engine().BeginLink(request);
-  form->RefreshCommands();
-  form->raise();
-  form->activateWindow();
+  form->BeginLink(request);
   return true;
+}
+
+bool TQtRegistryWindows::OpenLink(TRegistryKind kind, const TLinkRequest& request) {
+  return RequestRegistryMember(kind, request, owner_);
 }
 
 void WithdrawMemberRequests(const IMemberRequester* requester) {

@@ -138,9 +138,6 @@ extern TRegistryPlayerMaker MakeRegistryPlayer;
 // false (with the stem + " registry is empty") when the registry has no
 // member.
 bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent);
-// Opens the registry window of the kind in link mode for a request; false
-// when it could not open (an empty registry), and no request waits then.
-bool OpenRegistryLink(TRegistryKind kind, const TLinkRequest& request, QWidget* parent);
 
 // The registry windows for the engines (RegistryWindowsSeam), owned by a
 // window of the program; installed while it lives.
@@ -150,9 +147,7 @@ class TQtRegistryWindows final : public IRegistryWindows {
   ~TQtRegistryWindows() override { RegistryWindowsSeam.Install(previous_); }
   TQtRegistryWindows(const TQtRegistryWindows&) = delete;
   TQtRegistryWindows& operator=(const TQtRegistryWindows&) = delete;
-  bool OpenLink(TRegistryKind kind, const TLinkRequest& request) override {
-    return OpenRegistryLink(kind, request, owner_);
-  }
+  bool OpenLink(TRegistryKind kind, const TLinkRequest& request) override;
 
  private:
   QWidget* owner_;

@@ -76,7 +76,6 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:Advanced1", "no topic was advanced yet"},
     {"Main:MIPreviousBrowser", "no earlier browser"},
     {"Main:MIRandomPending", "no element is pending"},
-    {"Main:MIRandomizeRepetitions", "the fresh collection has no outstanding repetition"},
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
     {"Main:MIFindSelection", "nothing is selected in the element window"},
     {"Main:MIImportQAXML", "the Q&A XML import is not in this version"},
@@ -110,6 +109,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Contents:Process branch>Learning>Review all", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review topics", "the branch has nothing outstanding at the beginner's level"},
     {"Element:MILinkRegistryMember", "no component of the shown element is in editing mode"},
+    {"Registry:Tools>Size statistics", "the size statistics are a report shown in a message"},
     {"Registry:Edit>UTF-8 codes", "the codes of the member's name are shown in a message"},
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
 };
@@ -122,6 +122,8 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MIAlignLeft", "the text is already aligned left"},
     {"Main:ResetTimer@bar", "the stopwatch stands at zero"},
     {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},
+    {"Browser:Find current", "the browser's current row already holds the element shown"},
+    {"Browser:Random review", "the random row drawn is the current row, whose element is shown"},
     {"Contents:View>Element", "the selected node is the element shown"},
     {"Contents:Search>Find next", "nothing was searched yet"},
     {"Contents:Process branch>Statistics", "the branch's statistics report is the command's effect"},
@@ -197,6 +199,10 @@ const std::map<std::string, const char*> KnownErrors = {};
 // The tree's deletion and dismissal show the element in the element window
 // (which notes the visit) before they ask, so that the user sees what goes.
 const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss"};
+// Questions whose No picks another way on rather than cancelling: "Use old
+// sort result?" answered No sorts anew.
+const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
+                                        "Registry:Tools>Sort for priority"};
 
 enum class TAnswers { Cancel, Accept };
 
@@ -329,6 +335,9 @@ void ToolbarControls(const std::string& window, QToolBar* bar, std::vector<TCont
   if (!bar->isVisible()) return;
   for (QToolButton* b : bar->findChildren<QToolButton*>()) {
     if (!b->isVisible() || !b->isEnabled() || b->objectName() == "qt_toolbar_ext_button") continue;
+    // A button that only pops up a menu is reached through the menu's own
+    // actions, listed with the menu.
+    if (b->menu() && b->popupMode() == QToolButton::InstantPopup && !b->defaultAction()) continue;
     if (QAction* a = b->defaultAction()) {
       if (seen.insert(a).second) out.push_back({window, NameOf(a, "") + "@bar", TRoute::Menu, a});
     } else {
@@ -480,10 +489,12 @@ class WholeProgram : public testing::MainWindow {
       if (a && a->isEnabled()) a->trigger();
     };
     if (!main.ContentsWindows().Contents().isVisible()) open("MIOpenContents");
+    // The registry window opens before the browser, which stays the window
+    // on top as the commands expect.
+    if (!RegistryWindow(rkText)) open("MITextRegistry");
     // A child of no selected row leaves an empty subset browser: commands
     // start from the browser of all elements.
     if (!Browser() || Browser()->Engine().ElementCount() == 0) open("MIBrowseAll");
-    if (!RegistryWindow(rkText)) open("MITextRegistry");
     QApplication::processEvents();
   }
 
@@ -709,7 +720,7 @@ class WholeProgram : public testing::MainWindow {
         EXPECT_EQ(before.at("collection"), after.at("collection")) << where << " wrote to a read-only collection:\n"
                                                                    << Difference(before.at("collection"), after.at("collection"));
       }
-      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(id)) {
+      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(id) && !NoGoesOn.count(id)) {
         EXPECT_EQ(before.at("collection data"), after.at("collection data"))
             << where << ": cancelled, yet the collection changed:\n"
             << Difference(before.at("collection data"), after.at("collection data"));
