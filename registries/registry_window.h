@@ -308,6 +308,11 @@ class TRegistryWindow {
   void Rename();
   void Delete();
   void Add();
+  // The name of a member to add, asked and trimmed; false when cancelled or
+  // empty.
+  bool AskNewMemberName(const char* caption, const char* prompt, std::string& name);
+  // The list after an addition, on the member added.
+  void ShowAddedMember(const std::string& name);
   void AddCategory();
   void AddTasklist();
   void AddPronunciation();

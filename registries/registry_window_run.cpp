@@ -226,27 +226,33 @@ void TRegistryWindow::Add() {
     case rkOLE: break;
   }
   std::string name;
-  if (!MessageBoxSeam->InputQuery("Add member", "Name:", name)) return;
-  name = TrimMemberName(name);
-  if (name.empty()) return;
+  if (!AskNewMemberName("Add member", "Name:", name)) return;
   try {
     const int saved = registry_->CurrentSubset();
     registry_->SetSubset(0);
     registry_->AddMember(name);
     registry_->SetSubset(saved);
-    marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
-    RefreshList(MemberTitleLine(name));
+    ShowAddedMember(name);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding new member", e);
   }
 }
 
+bool TRegistryWindow::AskNewMemberName(const char* caption, const char* prompt, std::string& name) {
+  if (!MessageBoxSeam->InputQuery(caption, prompt, name)) return false;
+  name = TrimMemberName(name);
+  return !name.empty();
+}
+
+void TRegistryWindow::ShowAddedMember(const std::string& name) {
+  marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
+  RefreshList(MemberTitleLine(name));
+}
+
 void TRegistryWindow::AddCategory() {
   if (AskYesNo("Do you want to create a new category in the root of contents?") != mrYes) return;
   std::string name = "New category";
-  if (!MessageBoxSeam->InputQuery("Category name", "New name", name)) return;
-  name = TrimMemberName(name);
-  if (name.empty()) return;
+  if (!AskNewMemberName("Category name", "New name", name)) return;
   try {
     CollectionViewSeam->CheckWriteAccess(TWriteKind::Content);
     auto* categories = dynamic_cast<ICategoryRegistry*>(registry_);
@@ -259,8 +265,7 @@ void TRegistryWindow::AddCategory() {
     categories->GetCategory(added, record);
     CollectionViewSeam->SetCurrentCategory(position, record);
     ShellSeam->FillCategoryCombo();
-    marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
-    RefreshList(MemberTitleLine(name));
+    ShowAddedMember(name);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding a category", e);
   }
@@ -268,9 +273,7 @@ void TRegistryWindow::AddCategory() {
 
 void TRegistryWindow::AddTasklist() {
   std::string name = "New tasklist";
-  if (!MessageBoxSeam->InputQuery("Tasklist name", "New name", name)) return;
-  name = TrimMemberName(name);
-  if (name.empty()) return;
+  if (!AskNewMemberName("Tasklist name", "New name", name)) return;
   // Tasklist names are kept with a capital first letter and the rest lower.
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
@@ -285,8 +288,7 @@ void TRegistryWindow::AddTasklist() {
       return;
     CollectionViewSeam->CheckWriteAccess(TWriteKind::Content);
     Database->CreateTasklist(name);
-    marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
-    RefreshList(MemberTitleLine(name));
+    ShowAddedMember(name);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding a tasklist", e);
   }
@@ -296,8 +298,7 @@ void TRegistryWindow::AddPronunciation() {
   std::string word, transcription;
   view_.AskPronunciation(word, transcription);
   if (word.empty() || transcription.empty()) return;
-  marks_.resize(static_cast<size_t>(registry_->HighestPosition()) + 1, 0);
-  RefreshList(MemberTitleLine(kind_ == rkPhoneticWord ? word : transcription));
+  ShowAddedMember(kind_ == rkPhoneticWord ? word : transcription);
 }
 
 void TRegistryWindow::InsertPhoneticChar() {
