@@ -437,7 +437,9 @@ bool IsPlainFile(TDatabase& db, const TElementTextSource& source, const std::str
 }
 
 bool MayUseFile(TDatabase& db, const TElementTextSource& source, const std::string& file, bool launcher) {
-  if (launcher && !source.LaunchersAllowed) return false;
+  // The question about launchers named their files: the answer covers them
+  // wherever they lie.
+  if (launcher) return source.LaunchersAllowed;
   return IsPlainFile(db, source, file) || source.OutsideFilesAllowed;
 }
 

@@ -47,6 +47,8 @@ uint8_t TElWind::GetElementType() {
   return db_.GetElementType(ElementNo);
 }
 
+void TElWind::SetElementType(uint8_t type, bool) { Actions().SetElementType(type); }
+
 void TElWind::FormDeactivate() {
   ElementWindowHostSeam->EnableElementShortcuts(false);
   DeactivateElement();

@@ -105,6 +105,11 @@ class TElWind : public IElementChoiceCaller {
   // Element type of the shown element (3 for none).
   virtual uint8_t GetElementType();
   virtual void SaveComponents();
+  // Makes what is shown a topic, an item or a task.
+  virtual void SetElementType(uint8_t type, bool ask);
+  // True in the template registry's window, whose menus offer no template
+  // operation.
+  virtual bool ShowsTemplate() const { return false; }
 
   // ---- lifecycle ------------------------------------------------------------
   void FormActivate() { ActivateElement(false); }
@@ -380,6 +385,12 @@ class TElWind : public IElementChoiceCaller {
   // desktop's viewer or editor; UM_ViewComponentFile opens component n's.
   void MIViewFileClick();
   void MIEditFileClick();
+  // "Delete file": the first existing copy of the current component's file,
+  // after asking; a second copy then comes into use.
+  void MIDeleteFileClick();
+  // "&Import file" (asLink false) and "External file" (true): a file chosen
+  // in the browser becomes component n's member; the member, 0 for none.
+  int32_t ImportComponentFile(int component, bool asLink);
   void ViewComponentFile(int component);
   // (el_wind_links_and_playing.cpp) "Open in &new window": the link last clicked in the current HTML
   // component (else "&View file"): web and mail addresses and existing

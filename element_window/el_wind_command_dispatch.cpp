@@ -82,6 +82,8 @@ TCommandContext GatherCommandContext(TElWind& w) {
     if (IRegistry* fonts = db.GetRegistry(rkFont)) c.FontRegistryHasMembers = fonts->IndexCount() > 0;
     c.History = w.HistoryButtons();
     c.ElementShown = w.ElementNo != 0;
+    c.TemplateWindow = w.ShowsTemplate();
+    if (c.TemplateWindow) c.ElementType = w.GetElementType();
     if (!c.ElementShown) return c;
     GatherElement(w, db, c);
     if (w.HasCurrentComponent()) GatherComponent(w, c);
@@ -208,6 +210,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::NumberTags: w.SetTagView(!w.TagsShown); break;
       case C::AlignmentTool: w.ShowAlignDialog(); break;
       case C::BackgroundImport: w.ImportBackground(); break;
+      case C::BackgroundLink: ChooseBackgroundMember(w); break;
       case C::BackgroundDelete: w.DeleteBackground(); break;
       case C::ArrangeTopLeft: w.SetBackgroundStyle(bsTopLeft); break;
       case C::ArrangeCenter: w.SetBackgroundStyle(bsCenter); break;
@@ -256,9 +259,9 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::CopyTemplate: w.CopyElementToClipboard(); break;
       case C::CopyQuestionAnswer: w.CopyTexts(TElWind::TCopyKind::QuestionAnswer); break;
       case C::CopyTexts: w.CopyTexts(TElWind::TCopyKind::Texts); break;
-      case C::SetTopic: actions.SetElementType(etTopic); break;
-      case C::SetItem: actions.SetElementType(etItem); break;
-      case C::SetTask: actions.SetElementType(etTask); break;
+      case C::SetTopic: w.SetElementType(etTopic, true); break;
+      case C::SetItem: w.SetElementType(etItem, true); break;
+      case C::SetTask: w.SetElementType(etTask, true); break;
       case C::AutoPlay: w.SetAutoPlay(!context.AutoPlay); break;
       case C::Scaled: w.SetScaled(!context.Scaled); break;
       case C::DetachTemplate: w.DetachTemplate(); break;
@@ -281,6 +284,9 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::SaveFile: w.MISaveFileClick(); break;
       case C::EditFile: w.MIEditFileClick(); break;
       case C::ViewFile: w.MIViewFileClick(); break;
+      case C::DeleteFile: w.MIDeleteFileClick(); break;
+      case C::ImportFile: w.ImportComponentFile(k, false); break;
+      case C::ExternalFile: w.ImportComponentFile(k, true); break;
       case C::FilterRTF: w.MIFilterClick(); break;
       case C::DeHTMLize: w.MIdeHTMLizeClick(); break;
       case C::PlainText: w.ConvertToPlainText(k, true); break;
@@ -347,13 +353,9 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
         break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
-      case C::BackgroundLink:       // the image registry's link mode
       case C::Links:                // registry links
       case C::DeleteRegistryLink:   // registry links
       case C::InsertHTMLLink:       // registry links
-      case C::DeleteFile:           // component files
-      case C::ImportFile:           // component files
-      case C::ExternalFile:         // component files
       case C::InsertOLEObject:      // OLE objects
       case C::OLEProperties:        // OLE objects
       case C::SoundAndVideo:        // sounds and videos

@@ -1,4 +1,5 @@
 // The element window's command table and the availability of its commands.
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <stdexcept>
@@ -540,6 +541,14 @@ TElementCommandState Button(bool visible, bool enabled) { return {visible, enabl
 // built.
 TElementCommandState Later(bool visible) { return {visible, false, false}; }
 
+bool IsTemplateOperation(TElementCommand command) {
+  static constexpr TElementCommand operations[] = {
+      C::SaveAsTemplate, C::SaveAsDefaultTemplate, C::SaveWithObjects, C::MergeWithTemplate,
+      C::ChooseTemplate, C::DetachTemplate,        C::ImposeTemplate,  C::AddTemplate,
+      C::SourceView,     C::LoadTemplateFile,      C::PasteTemplate};
+  return std::find(std::begin(operations), std::end(operations), command) != std::end(operations);
+}
+
 }  // namespace
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c) {
@@ -551,6 +560,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
   const bool current = shown && t != ctNone;
   const bool edit = editable && current;  // the current component may be changed
   const TAccessLayout layout = AccessLayout(c.Access, c.Level);
+  // A template shown in the template registry's window is itself the
+  // template: no template operation applies to it.
+  if (c.TemplateWindow && IsTemplateOperation(command)) return Usable(false);
   switch (command) {
     // Learning: the commands that change the learning status do nothing in
     // a read-only collection.
@@ -726,9 +738,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
       return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
     case C::RegistryMember:
       return Show(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}), edit);
-    case C::DeleteFile: return Later(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
-    case C::ImportFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML}));
-    case C::ExternalFile: return Later(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}));
+    case C::DeleteFile: return Show(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}), edit);
+    case C::ImportFile: return Show(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML}), edit);
+    case C::ExternalFile: return Show(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}), edit);
     case C::InsertOLEObject:
     case C::OLEProperties: return Later(t == ctOLE);
     case C::SoundAndVideo: return Later(t == ctSound || t == ctVideo);
@@ -773,7 +785,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::SetTopic:
     case C::SetItem: {
       const uint8_t type = command == C::SetTopic ? etTopic : etItem;
-      return Checked(editable, shown && c.ElementType == type);
+      const bool typed = shown || c.TemplateWindow;
+      return Checked(full && typed, typed && c.ElementType == type);
     }
     // A task takes its place in a tasklist, whose store comes with later
     // work: until then the item only shows that the element is a task.
@@ -784,6 +797,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ImposeTemplate: return Usable(editable && c.HasTemplate);
     // Backgrounds and colours
     case C::BackgroundImport:
+    case C::BackgroundLink:
     case C::ElementColor: return Usable(editable);
     case C::BackgroundDelete: return Usable(editable && c.HasBackground);
     case C::ArrangeTopLeft: return Checked(editable, c.BackgroundStyle == 2);
@@ -806,10 +820,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
       const int bit = static_cast<int>(command) - static_cast<int>(C::TemplateDeleteExtras);
       return Checked(editable, shown && (c.TemplateFlags >> bit & 1) != 0);
     }
-    // Later work: element mail, the image registry's link mode for
-    // backgrounds, pictures, sounds, translation, phonetics and spelling.
+    // Later work: element mail, pictures, sounds, translation, phonetics and
+    // spelling.
     case C::EMail:
-    case C::BackgroundLink:
     case C::AddPronunciation:
     case C::RepeatAutoplay: return Later(true);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);

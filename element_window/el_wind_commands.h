@@ -102,6 +102,7 @@ struct TCommandContext {
   bool CollectionOpen = false;
   // The shown element
   bool ElementShown = false;
+  bool TemplateWindow = false;  // a template member is shown instead
   uint8_t ElementMode = 2;  // TElementMode
   uint8_t ElementType = 0;  // TElementType
   int ComponentCount = 0;

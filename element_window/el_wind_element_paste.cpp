@@ -10,6 +10,7 @@
 
 #include "collection/database.h"
 #include "collection/element_text.h"
+#include "collection/filespace_slots.h"
 #include "element_window/el_wind.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -45,6 +46,24 @@ std::vector<std::string> ElementBlockLines(const std::string& text) {
   return lines;
 }
 
+// The reader's working tables for one element text: old element numbers and
+// old slots to the new ones, and the HTML pages whose links follow them.
+// Fresh for each text and emptied however the reading ends.
+class TImportTables {
+ public:
+  TImportTables() { Clear(); }
+  ~TImportTables() { Clear(); }
+  TImportTables(const TImportTables&) = delete;
+  TImportTables& operator=(const TImportTables&) = delete;
+
+ private:
+  static void Clear() {
+    ImportElementMap.Clear();
+    ImportSlotMap.Clear();
+    ImportHtmlSlots.Clear();
+  }
+};
+
 }  // namespace
 
 int32_t TElWind::PasteElementText(const std::string& text) {
@@ -74,7 +93,12 @@ void TElWind::ApplyElementText(TElementTextBlock& block, TElementTextSource& sou
   try {
     ClearElement();
     ComponentData->DisposeComponents();
+    TImportTables tables;
     ApplyElementTextBlock(db_, block, ElementNo, source);
+    // The copied pages' links to the element itself and to each other's
+    // files follow it to its new number and slots.
+    if (block.SourceElement > 0) ImportElementMap.SetItem(block.SourceElement, ElementNo);
+    db_.ConvertQueuedHtmlFiles();
     MarkForReload(true);
     LoadComponents();
     SetElementTitle(block.Title);

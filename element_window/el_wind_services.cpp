@@ -32,6 +32,10 @@ bool TElWindServices::LinkMember(const TLinkRequest& request, TRegistryKind kind
     case 3: w_.LoadTemplate(member, request.Request); return true;
     case 4: LinkSelectionToMember(w_, kind, member); return true;
     case 5: EstablishRegistryLink(w_, request.Argument, kind, member); return true;
+    case 7:
+      if (kind != rkImage) throw std::logic_error("A background is a picture of the image registry");
+      w_.SetBackgroundMember(w_.ComponentData->Parameters.BackgroundImage, member);
+      return true;
     default: throw std::logic_error("The element window makes no link of request " + std::to_string(request.Request));
   }
 }

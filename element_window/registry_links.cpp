@@ -14,7 +14,7 @@ namespace kv {
 namespace {
 
 // The request codes of the element window's link commands.
-constexpr uint8_t lrSelection = 4, lrComponent = 5;
+constexpr uint8_t lrSelection = 4, lrComponent = 5, lrBackground = 7;
 
 bool UsesFonts(uint8_t type) {
   return type == ctText || type == ctSpell || type == ctSound || type == ctRTF || type == ctHTML;
@@ -73,6 +73,15 @@ void ChooseTemplateMember(TElWind& w, uint8_t mergeMode) {
   // element's own template.
   if (mergeMode != 3) request.Preset = w.TemplateUsed;
   RegistryWindowsSeam->OpenLink(rkTemplate, request);
+}
+
+void ChooseBackgroundMember(TElWind& w) {
+  if (!MayLink(w)) return;
+  TLinkRequest request;
+  request.Request = lrBackground;
+  request.Context = w.ElementNo;
+  request.Preset = w.ComponentData->Parameters.BackgroundImage;
+  RegistryWindowsSeam->OpenLink(rkImage, request);
 }
 
 void EstablishRegistryLink(TElWind& w, int k, uint8_t kind, int32_t member) {

@@ -19,6 +19,9 @@ void ChooseGroupMember(TElWind& w);
 // The template registry waits for a template to apply with a merge mode
 // (0 replace, 1 apply, 3 add).
 void ChooseTemplateMember(TElWind& w, uint8_t mergeMode);
+// "&Background" > "&Link from registry": the image registry waits for the
+// element's background picture, shown first at the present one.
+void ChooseBackgroundMember(TElWind& w);
 
 // What the registry window hands back when the user accepts a member.
 void EstablishRegistryLink(TElWind& w, int component, uint8_t kind, int32_t member);

@@ -2,9 +2,20 @@
 
 #include "collection/database.h"
 #include "element_window/template_links.h"
+#include "foundation/collection_access.h"
 #include "foundation/errors.h"
 
 namespace kv {
+
+TTemplateElWind::~TTemplateElWind() {
+  if (TemplateMember <= 0) return;
+  try {
+    SaveComponents();
+    DestroyComponents();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot store template #" + std::to_string(TemplateMember), e);
+  }
+}
 
 void TTemplateElWind::ShowTemplate(int32_t member) {
   try {
@@ -30,6 +41,17 @@ uint8_t TTemplateElWind::GetElementType() {
   int32_t member = TemplateMember;
   if (!templates || member <= 0) return etNeutral;
   return templates->GetMemberFormat(member);
+}
+
+void TTemplateElWind::SetElementType(uint8_t type, bool) {
+  IRegistry* templates = Db().GetRegistry(rkTemplate);
+  if (!templates || TemplateMember <= 0 || CollectionAccess != amFullAccess || type > etTask) return;
+  try {
+    templates->SetMemberFormat(TemplateMember, type);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot set the type of template #" + std::to_string(TemplateMember), e);
+  }
+  View().RefreshCommands();
 }
 
 void TTemplateElWind::SaveComponents() {

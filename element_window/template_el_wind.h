@@ -9,6 +9,8 @@ namespace kv {
 class TTemplateElWind final : public TElWind {
  public:
   using TElWind::TElWind;
+  // Stores the edits of the template shown, then lets go of its components.
+  ~TTemplateElWind() override;
 
   int32_t TemplateMember = 0;  // 0 = none
 
@@ -19,6 +21,9 @@ class TTemplateElWind final : public TElWind {
   // Stores the components as the member's template data when they changed;
   // only with full access, as every writer of the collection.
   void SaveComponents() override;
+  // Writes the member's format byte; never an element record.
+  void SetElementType(uint8_t type, bool ask) override;
+  bool ShowsTemplate() const override { return TemplateMember > 0; }
 };
 
 }  // namespace kv

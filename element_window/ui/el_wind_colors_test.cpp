@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "element_window/ui/component_viewers.h"
 #include "element_window/ui/el_wind_layout_fixture.h"
 #include "registries/registry.h"
+#include "registries/ui/registry_form.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -163,6 +165,38 @@ TEST_F(ElWindColorsTest, TheBackgroundPictureItsArrangementAndTheDefault) {
   const int32_t imported = int32_t{W().ComponentData->Parameters.BackgroundImage};
   EXPECT_NE(imported, 0);
   EXPECT_EQ(images->GetUseCount(imported), 1);
+}
+
+// "&Link from registry" opens the image registry at the present background;
+// the picture accepted there becomes the element's own.
+TEST_F(ElWindColorsTest, ABackgroundLinkedFromTheImageRegistry) {
+  const int32_t own = AddBackgroundPicture("Red tile", Qt::red, 7);
+  const int32_t other = AddBackgroundPicture("Blue tile", Qt::blue, 8);
+  const int32_t e = MakeElement({{ctText, "Over a picture", {200, 200, 200, 40}}}, etItem, "Pictured",
+                                [&](TComponentData& d) { d.Parameters.BackgroundImage = own; });
+  IRegistry* images = Db().GetRegistry(rkImage);
+  int32_t member = own;
+  images->AddMemberUser(member, e);
+  W().GoToElement(e);
+  ProcessEvents();
+  TQtRegistryWindows windows(form_.get());
+  Choose(C::BackgroundLink);
+  TRegistryForm* picker = RegistryWindow(rkImage);
+  ASSERT_NE(picker, nullptr) << "the image registry opens";
+  ASSERT_TRUE(picker->Engine().Linking());
+  EXPECT_EQ(picker->Engine().Link().Preset, own);
+  picker->Engine().GoToPosition(other);
+  Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
+  QTest::mouseClick(picker->findChild<QPushButton*>("AcceptButton"), Qt::LeftButton);
+  ProcessEvents();
+  EXPECT_EQ(RegistryWindow(rkImage), nullptr) << "Accept closes the registry window";
+  EXPECT_EQ(int32_t{W().ComponentData->Parameters.BackgroundImage}, other);
+  EXPECT_EQ(images->GetUseCount(other), 1);
+  EXPECT_EQ(images->GetUseCount(own), 0);
+  EXPECT_EQ(PaintedAt({5, 5}), QColor(Qt::blue));
+  W().SaveComponents();
+  EXPECT_EQ(int32_t{Stored(e)->Parameters.BackgroundImage}, other);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
 }
 
 // A picture whose size cannot be read (an empty image) is stretched; the

@@ -8,13 +8,19 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <fstream>
+#include <functional>
 
 #include "collection/database.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "platform/codepage.h"
 #include "testing/memorized_elements.h"
+#include "registries/html_members.h"
 #include "registries/registry.h"
+#include "registries/text_registry.h"
+#include "foundation/element_window_services.h"
+#include "foundation/shell_services.h"
+#include "testing/scripted_dialogs.h"
 
 namespace kv {
 namespace {
@@ -134,6 +140,105 @@ TEST_F(ElWindElementPasteTest, CopiedElementPastesIntoAnotherCollection) {
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
+// The shell's opening of a collection as the element window meets it: the
+// window lets go of its element, then the other collection opens.
+class TCollectionSwitch final : public TNoShell {
+ public:
+  explicit TCollectionSwitch(std::function<void(const std::string&)> open) : open_(std::move(open)) {}
+  void OpenCollection(std::string& path, int) override {
+    Opened.push_back(path);
+    open_(path);
+  }
+  std::vector<std::string> Opened;
+
+ private:
+  std::function<void(const std::string&)> open_;
+};
+
+TEST_F(ElWindElementPasteTest, TransferElementCarriesTheElementIntoTheChosenCollection) {
+  const int32_t source = LearnedItem();
+  const std::vector<int> grades = StoredGrades(source);
+  const std::string sourcePath = Db().KnoPath();
+  W().GoToElement(source);
+  ProcessEvents();
+  const std::string target = (Scratch.Folder.Path() / "other" / "Other.kno").string();
+  std::filesystem::create_directories(Scratch.Folder.Path() / "other");
+  TCollectionSwitch shell([this](const std::string& path) {
+    ElementWindowSeam->EmptyWindow();
+    storage_.reset();
+    Scratch.Close();
+    Scratch.KnoPath = path;
+    ASSERT_TRUE(Scratch.Open());
+  });
+  TSeamGuard<IShellServices> shellGuard(ShellSeam, &shell);
+  testing::TScriptedFileDialogs files;
+  files.Accept(target);
+  Scratch.Box.Answer(mrNo, "Return to the source collection\r\n" + sourcePath);
+  ChooseItem(C::TransferElement);
+  ASSERT_EQ(shell.Opened, std::vector<std::string>{target});
+  EXPECT_EQ(std::filesystem::path(Db().KnoPath()).parent_path(), std::filesystem::path(target).parent_path());
+  const int32_t copy = W().ElementNo;
+  ASSERT_GT(copy, 1);
+  const auto stored = Stored(copy);
+  ASSERT_EQ(stored->ComponentNo, 2);
+  EXPECT_EQ(TextOf(*stored, 1), "Capital of Peru?");
+  EXPECT_EQ(TextOf(*stored, 2), "Lima");
+  EXPECT_EQ(StoredGrades(copy), grades);
+  EXPECT_EQ(Db().GetTitleText(copy), "Capital of Peru?");
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+}
+
+// A page pasted into another collection is a copy in a slot of its own: its
+// links to its own element and to its own file follow the copy.
+TEST_F(ElWindElementPasteTest, LinksOfAPastedPageFollowTheCopy) {
+  auto& texts = dynamic_cast<TTextRegistry&>(*Db().Registries.TextRegistry);
+  int32_t page = 0;
+  const int32_t source = MakeElement({{ctHTML, "", {10, 10, 300, 100}}}, etTopic, "Linked page",
+                                     [&](TComponentData& d) {
+                                       page = AddHTMLMember(texts, "<p>Page</p>");
+                                       const int32_t slot = texts.GetMemberSlot(page);
+                                       std::string file;
+                                       TMemberFileStatus status = mfsNone;
+                                       int32_t p = page;
+                                       texts.GetMemberFile(p, 0, file, false, status);
+                                       ASSERT_EQ(status, mfsPresent);
+                                       std::ofstream(file)
+                                           << "<html><body><p>See <a href=\"KelvandorElementNo=(" << d.ParentElement
+                                           << ")\">this page</a> and <a href=\"KelvandorSlotFile=(" << slot
+                                           << ")\">its file</a></p></body></html>";
+                                       d.SetComponentText(1, page, false);
+                                     });
+  W().GoToElement(source);
+  ProcessEvents();
+  ChooseItem(C::CopyElement);
+
+  form_.reset();
+  storage_.reset();
+  Scratch.Close();
+  Scratch.KnoPath = (Scratch.Folder.Path() / "other" / "Other.kno").string();
+  std::filesystem::create_directories(Scratch.Folder.Path() / "other");
+  ASSERT_TRUE(Scratch.Open());
+  // The copy gets another number than the original had.
+  Scratch.AddElement(etTopic, 1, "Earlier");
+  MakeForm();
+  W().GoToElement(1);
+  ProcessEvents();
+  // The page lies outside the collection the text goes into.
+  Scratch.Box.Answer(mrYes, "Use these files?");
+  ChooseItem(C::PasteElement);
+  const int32_t copy = W().ElementNo;
+  ASSERT_NE(copy, source);
+  auto& otherTexts = dynamic_cast<TTextRegistry&>(*Db().Registries.TextRegistry);
+  const int32_t copied = Stored(copy)->GetTextMember(1);
+  ASSERT_GT(copied, 0);
+  const int32_t slot = otherTexts.GetMemberSlot(copied);
+  const std::string html = ReadTextMemberHTML(otherTexts, copied);
+  EXPECT_NE(html.find("KelvandorElementNo=(" + std::to_string(copy) + ")\">this page"), std::string::npos) << html;
+  EXPECT_NE(html.find("KelvandorSlotFile=(" + std::to_string(slot) + ")\">its file"), std::string::npos) << html;
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+}
+
 TEST_F(ElWindElementPasteTest, TextThatIsNoCompleteElementCreatesNothing) {
   W().GoToElement(1);
   ProcessEvents();
@@ -157,11 +262,10 @@ TEST_F(ElWindElementPasteTest, TextThatIsNoCompleteElementCreatesNothing) {
   }
 }
 
-TEST_F(ElWindElementPasteTest, NamedScriptIsNotPlantedWhenTheUserDeclines) {
-  // An element with a script component, copied as a person copies it.
-  const std::string file = Db().GetFilespacePath(611, "scr", fmPrimaryForWrite);
-  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-  std::ofstream(file) << "x";
+TEST_F(ElWindElementPasteTest, NamedScriptIsPlantedOnlyWhenTheUserAgrees) {
+  // An element with a script component, copied as a person copies it; the
+  // script's file lies in the slot where its registry finds it.
+  std::ofstream(slots_ / "611.scr") << "x";
   auto* scripts = dynamic_cast<TRegistry*>(Db().Registries.ScriptRegistry.get());
   ASSERT_NE(scripts, nullptr);
   const int32_t script = scripts->AddObjectMember("Format disk", 611);
@@ -170,6 +274,19 @@ TEST_F(ElWindElementPasteTest, NamedScriptIsNotPlantedWhenTheUserDeclines) {
   W().GoToElement(source);
   ProcessEvents();
   ChooseItem(C::CopyElement);
+  {
+    SCOPED_TRACE("agreed");
+    Scratch.Box.Clear();
+    Scratch.Box.Answer(mrYes, "Format disk");
+    ChooseItem(C::PasteElement);
+    EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u) << "the question names the script";
+    const int32_t copy = W().ElementNo;
+    ASSERT_NE(copy, source);
+    const auto stored = Stored(copy);
+    ASSERT_EQ(stored->ComponentNo, 1);
+    EXPECT_EQ(stored->GetScriptMember(1), script) << "the script member itself, not a second one";
+    EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+  }
   for (TModalResult answer : {mrNo, mrCancel}) {
     SCOPED_TRACE(int(answer));
     Scratch.Box.Clear();

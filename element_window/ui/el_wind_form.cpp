@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,7 @@
 #include "element_window/el_wind_services.h"
 #include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
+#include "element_window/template_el_wind.h"
 #include "element_window/window_input.h"
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/component_viewers.h"
@@ -102,7 +104,7 @@ void PaintTags(QPainter& painter, const std::vector<TElWind::TComponentTag>& tag
 
 }  // namespace
 
-TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
+TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMainWindow(parent), role_(role) {
   setObjectName(QStringLiteral("ElWind"));
   setWindowTitle(QStringLiteral("Element"));
   auto* central = new QWidget(this);
@@ -148,6 +150,19 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
   column->addWidget(bottom_);
   setCentralWidget(central);
 
+  if (role_ == TElWindRole::Template) {
+    engine_ = std::make_unique<TTemplateElWind>(*this, db);
+    engine_->Learning().SetView(this);
+    BuildNavigationBar();
+    BuildCommands();
+    // Inside the panel of the registry window: no border, no navigation,
+    // no learning buttons.
+    setWindowFlags(Qt::Widget);
+    navigation_->hide();
+    bottom_->hide();
+    SetAreaColor(clBtnFace);
+    return;
+  }
   engine_ = std::make_unique<TElWind>(*this, db);
   engine_->Learning().SetView(this);
   services_ = std::make_unique<TElWindServices>(*engine_);
@@ -168,8 +183,10 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent) : QMainWindow(parent) {
 }
 
 TElWindForm::~TElWindForm() {
-  if (auto* bus = dynamic_cast<TQtMessageBus*>(MessageBusSeam.Get())) bus->Unregister(TWindowId::ElementWindow);
-  PendingQueueDialogSeam.Install(previousPendingDialog_);
+  if (role_ == TElWindRole::Element) {
+    if (auto* bus = dynamic_cast<TQtMessageBus*>(MessageBusSeam.Get())) bus->Unregister(TWindowId::ElementWindow);
+    PendingQueueDialogSeam.Install(previousPendingDialog_);
+  }
   services_.reset();
   // The component objects own controls in the area: they go first.
   engine_.reset();

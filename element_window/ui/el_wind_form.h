@@ -46,12 +46,19 @@ class TDatabase;
 class TElWindServices;
 class TFindDialog;
 
+// The program's one element window, or the template element window that
+// the template registry's window holds in its right panel: that one shows
+// template members, has no navigation bar and no bottom notebook, and
+// serves none of the element window's seams.
+enum class TElWindRole : uint8_t { Element, Template };
+
 class TElWindForm final : public QMainWindow, public IElementView, public ILearningView {
  public:
-  explicit TElWindForm(TDatabase& db, QWidget* parent = nullptr);
+  explicit TElWindForm(TDatabase& db, QWidget* parent = nullptr, TElWindRole role = TElWindRole::Element);
   ~TElWindForm() override;
 
   TElWind& Engine() { return *engine_; }
+  TElWindRole Role() const { return role_; }
   QWidget* ComponentArea() const { return area_; }
   // The widget of component n's display control (nullptr when none).
   QWidget* ComponentControl(int component) const;
@@ -184,6 +191,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
   QTimer* flashTimer_ = nullptr;       // the flashes of the grade feedback still to come
   int flashesLeft_ = 0;
+  TElWindRole role_;
 };
 
 }  // namespace kv

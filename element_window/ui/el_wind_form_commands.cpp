@@ -74,6 +74,9 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
   action->setCheckable(row.Flags & cfCheckable);
   if (row.Shortcut && !(row.Flags & cfShortcutShown)) {
     action->setShortcut(QKeySequence(Text(row.Shortcut)));
+    // Inside the registry window the keys belong to the registry window
+    // unless the focus is in the template.
+    if (role_ == TElWindRole::Template) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     // An action in a closed or hidden menu fires its shortcut only when the
     // window holds it too.
     addAction(action);

@@ -1,0 +1,21 @@
+#pragma once
+// The template element window of the template registry's window: the
+// element window over a template member, made inside the registry window's
+// right panel, which owns it and which it fills.
+#include <cstdint>
+
+class QWidget;
+
+namespace kv {
+
+class TDatabase;
+class TElWindForm;
+
+// Makes the template element window in panel (added to the panel's layout,
+// or to a layout of its own that it fills) and shows it. The panel owns it.
+TElWindForm* MakeTemplateElementWindow(TDatabase& db, QWidget* panel);
+// Shows template member in the window; the edits of the template shown so
+// far are stored first (with full access only).
+void ShowTemplateInWindow(TElWindForm& window, int32_t member);
+
+}  // namespace kv
