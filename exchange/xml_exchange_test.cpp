@@ -301,17 +301,17 @@ TEST_F(XmlImportNodes, BadNodesAreReportedAndTheRestImported) {
       "</KelvandorCollection>");
   TXmlImport run(S.Db, true, TTextUpdatePolicy::None, hook);
   ASSERT_TRUE(run.Run(file));
-  EXPECT_EQ(run.Counts().Added, 3);
-  EXPECT_EQ(S.Db.GetElementCount(), count + 3);
-  const int32_t negative = S.Db.GetFirstChild(hook);
-  EXPECT_EQ(S.Db.GetTitleText(negative), "Negative");
-  const int32_t huge = S.Db.GetNextSibling(negative);
+  EXPECT_EQ(run.Counts().Added, 2);
+  EXPECT_EQ(S.Db.GetElementCount(), count + 2);
+  const int32_t huge = S.Db.GetFirstChild(hook);
   EXPECT_EQ(S.Db.GetTitleText(huge), "Huge");
+  EXPECT_EQ(S.Db.GetNextSibling(huge), 0);
   EXPECT_TRUE(S.Db.IsTopic(huge));  // "item" in lower case makes a topic
   EXPECT_EQ(S.Db.GetTitleText(S.Db.GetFirstChild(huge)), "Child");
   const std::string report = Report(S, "XML Import");
-  EXPECT_NE(report.find("Error in KelvandorCollection at node #2"), std::string::npos) << report;
-  EXPECT_NE(report.find("Error in KelvandorCollection at node #3"), std::string::npos) << report;
+  for (const char* refused : {"node #1", "node #2", "node #3"})
+    EXPECT_NE(report.find(std::string("Error in KelvandorCollection at ") + refused), std::string::npos)
+        << refused << "\n" << report;
   EXPECT_EQ(report.find("Error in KelvandorCollection at node #4"), std::string::npos) << report;
   const auto faults = CheckCollectionConsistency(S.Db);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);

@@ -117,6 +117,8 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     int64_t id = 1;
     if (!node.Find("ID")) ShowError("Element does not have an ID number\r\n" + XmlDocumentText(node));
     else id = WholeNumber(node.TextOf("ID"));
+    // An ID names an element: a number of 0 or below names none and is refused.
+    if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + node.TextOf("ID"));
     if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
     const bool item = node.TextOf("Type") == "Item";
     const std::string question = StoredText(node.TextOf("Content/Question"));
