@@ -980,6 +980,15 @@ int32_t ElementTextDateToDay(TDatabase& db, const std::string& text) {
 
 namespace {
 
+// What the reader put right (a wrong key, a bad value replaced by its
+// default) goes into the running import's log and report. A paste has
+// neither: it reports an incomplete block itself, and defaults stand in for
+// bad values of a complete one.
+void ReportReaderFault(const std::string& text) {
+  if (ProgressBox) ProgressBox->AddMessage(text, true);
+  else if (ReportToFile) WriteReportLine(text);
+}
+
 // A whole number of a field of the element record; out of its range throws.
 template <typename T>
 T FieldNumber(const std::string& value) {
@@ -996,7 +1005,7 @@ uint16_t FactorValue(const std::string& key, const std::string& value, double fa
   int code = 0;
   ValDecimal(value, x, code);
   if (code != 0 || !(x >= 0) || x > 65.535) {
-    WriteReportLine("Wrong " + key + ": " + value);
+    ReportReaderFault("Wrong " + key + ": " + value);
     x = fallback;
   }
   return static_cast<uint16_t>(RoundHalfEven(x * 1000));
@@ -1010,9 +1019,7 @@ int32_t LastRepetitionValue(TDatabase& db, const std::string& text, TItemInfo& i
     if (day < std::numeric_limits<int16_t>::min() || day > std::numeric_limits<int16_t>::max())
       throw std::out_of_range(text);
   } catch (const std::exception&) {
-    const std::string message = "Wrong date of the last repetition: " + text + " (El=" + Num(element) + ")";
-    if (ProgressBox) ProgressBox->AddMessage(message, true);
-    else WriteReportLine(message);
+    ReportReaderFault("Wrong date of the last repetition: " + text + " (El=" + Num(element) + ")");
     return 0;
   }
   // A repetition before the first day: the next one falls on day 1 or later.
@@ -1032,13 +1039,13 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
     for (const char* expected : keys) {
       if (list.empty() || list.front().find("End ElementInfo #") != std::string::npos ||
           list.front().find("End Element #") != std::string::npos) {
-        ShowError("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected));
+        ReportReaderFault("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected));
         return;
       }
       PopKeyValueLine(list, key, value);
       if (!SameTextAscii(key, expected)) {
-        ShowError("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected) +
-                  "\r\n   Found=" + key);
+        ReportReaderFault("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected) +
+                               "\r\n   Found=" + key);
         while (!list.empty() && list.front().find("End ElementInfo #") == std::string::npos &&
                list.front().find("End Element #") == std::string::npos)
           list.erase(list.begin());
@@ -1050,13 +1057,13 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
       else if (k == "Type") {
         info.ElementType = NameIndex(value, {"Topic", "Item", "Task", "Neutral"}, 255);
         if (info.ElementType == 255) {
-          WriteReportLine("Wrong element type: " + value);
+          ReportReaderFault("Wrong element type: " + value);
           info.ElementType = etItem;
         }
       } else if (k == "Status") {
         info.Status = NameIndex(value, {"Pending", "Memorized", "Dismissed", "Deleted"}, 255);
         if (info.Status == 255) {
-          WriteReportLine("Wrong element status: " + value);
+          ReportReaderFault("Wrong element status: " + value);
           info.Status = esDismissed;
         }
       } else if (k == "FirstGrade") info.FirstGrade = FieldNumber<uint8_t>(value);
@@ -1065,7 +1072,7 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
         int code = 0;
         ValDecimal(value, x, code);
         if (code != 0 || !std::isfinite(x)) {
-          WriteReportLine("Wrong ordinal: " + value);
+          ReportReaderFault("Wrong ordinal: " + value);
           x = 100;
         }
         info.Ordinal = DoubleToReal48(x);
@@ -1082,10 +1089,11 @@ void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElemen
     if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) {
       list.erase(list.begin());
     } else {
-      WriteReportLine("Expected: End ElementInfo #\r\n   Found: " + (list.empty() ? std::string() : list.front()));
+      ReportReaderFault("Expected: End ElementInfo #\r\n   Found: " +
+                             (list.empty() ? std::string() : list.front()));
     }
   } catch (const std::exception&) {
-    WriteReportLine("Error reading element data at #" + Num(block.SourceElement));
+    ReportReaderFault("Error reading element data at #" + Num(block.SourceElement));
     while (!list.empty() && list.front().find("End ElementInfo #") == std::string::npos &&
            list.front().find("End Element #") == std::string::npos)
       list.erase(list.begin());
@@ -1157,7 +1165,7 @@ TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list
       try {
         block.Parent = ToInt(value);
       } catch (const std::exception&) {
-        WriteReportLine("Wrong parent " + value);
+        ReportReaderFault("Wrong parent " + value);
         block.Parent = 0;
       }
     }
