@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <istream>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 
@@ -28,6 +29,8 @@
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/path_texts.h"
+#include "foundation/progress_box.h"
+#include "foundation/rounding.h"
 #include "foundation/queue.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
@@ -819,7 +822,10 @@ int32_t ResolveHyperlink(TDatabase& db, const std::string& value, const TElement
   } catch (const std::exception&) {
     return 0;
   }
-  if (source.ElementMap) return source.ElementMap->GetItem(n);
+  if (source.ElementMap) {
+    const auto found = source.ElementMap->find(n);
+    return found != source.ElementMap->end() ? found->second : 0;
+  }
   return SameTextAscii(source.Collection, db.CollectionPath) ? n : 0;
 }
 
@@ -974,15 +980,154 @@ int32_t ElementTextDateToDay(TDatabase& db, const std::string& text) {
   return db.DateToDay(year, month, day);
 }
 
+namespace {
+
+// What the reader put right (a wrong key, a bad value replaced by its
+// default) goes into the running import's log and report. A paste has
+// neither: it reports an incomplete block itself, and defaults stand in for
+// bad values of a complete one.
+void ReportReaderFault(const std::string& text) {
+  if (ProgressBox) ProgressBox->AddMessage(text, true);
+  else if (ReportToFile) WriteReportLine(text);
+}
+
+// A whole number of a field of the element record; out of its range throws.
+template <typename T>
+T FieldNumber(const std::string& value) {
+  const int32_t n = ToInt(value);
+  if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max())
+    throw std::out_of_range("Out of range: " + value);
+  return static_cast<T>(n);
+}
+
+// A factor with a point or a comma, in thousandths; a bad value is reported
+// and the default stands.
+uint16_t FactorValue(const std::string& key, const std::string& value, double fallback) {
+  double x = 0;
+  int code = 0;
+  ValDecimal(value, x, code);
+  if (code != 0 || !(x >= 0) || x > 65.535) {
+    ReportReaderFault("Wrong " + key + ": " + value);
+    x = fallback;
+  }
+  return static_cast<uint16_t>(RoundHalfEven(x * 1000));
+}
+
+int32_t LastRepetitionValue(TDatabase& db, const std::string& text, TItemInfo& info, int32_t element) {
+  if (text == "0") return 0;
+  int32_t day = 0;
+  try {
+    day = ElementTextDateToDay(db, text);
+    if (day < std::numeric_limits<int16_t>::min() || day > std::numeric_limits<int16_t>::max())
+      throw std::out_of_range(text);
+  } catch (const std::exception&) {
+    ReportReaderFault("Wrong date of the last repetition: " + text + " (El=" + Num(element) + ")");
+    return 0;
+  }
+  // A repetition before the first day: the next one falls on day 1 or later.
+  if (info.Status == esMemorized && day + info.Interval <= 0) info.Interval = static_cast<uint16_t>(1 - day);
+  return day;
+}
+
+// The learning-data keys, in the order the writer gives them; the first key
+// out of place ends the block and the later fields keep their defaults.
+void ReadElementInfoBlock(TDatabase& db, std::vector<std::string>& list, TElementTextBlock& block) {
+  static const char* const keys[] = {"Title",       "Type",     "Status",         "FirstGrade",       "Ordinal",
+                                     "Repetitions", "Lapses",   "Interval",       "LastRepetition",   "AFactor",
+                                     "UFactor",     "RepetitionHistory", "ForgettingIndex"};
+  TItemInfo& info = block.Info;
+  std::string key, value;
+  try {
+    for (const char* expected : keys) {
+      if (list.empty() || list.front().find("End ElementInfo #") != std::string::npos ||
+          list.front().find("End Element #") != std::string::npos) {
+        ReportReaderFault("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected));
+        return;
+      }
+      PopKeyValueLine(list, key, value);
+      if (!SameTextAscii(key, expected)) {
+        ReportReaderFault("Wrong token found in the parsed text file\r\n   Expected=" + std::string(expected) +
+                               "\r\n   Found=" + key);
+        while (!list.empty() && list.front().find("End ElementInfo #") == std::string::npos &&
+               list.front().find("End Element #") == std::string::npos)
+          list.erase(list.begin());
+        if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) list.erase(list.begin());
+        return;
+      }
+      const std::string k = expected;
+      if (k == "Title") block.Title = value;
+      else if (k == "Type") {
+        info.ElementType = NameIndex(value, {"Topic", "Item", "Task", "Neutral"}, 255);
+        if (info.ElementType == 255) {
+          ReportReaderFault("Wrong element type: " + value);
+          info.ElementType = etItem;
+        }
+      } else if (k == "Status") {
+        info.Status = NameIndex(value, {"Pending", "Memorized", "Dismissed", "Deleted"}, 255);
+        if (info.Status == 255) {
+          ReportReaderFault("Wrong element status: " + value);
+          info.Status = esDismissed;
+        }
+      } else if (k == "FirstGrade") info.FirstGrade = FieldNumber<uint8_t>(value);
+      else if (k == "Ordinal") {
+        double x = 0;
+        int code = 0;
+        ValDecimal(value, x, code);
+        if (code != 0 || !std::isfinite(x)) {
+          ReportReaderFault("Wrong ordinal: " + value);
+          x = 100;
+        }
+        info.Ordinal = DoubleToReal48(x);
+      } else if (k == "Repetitions") info.Repetitions = FieldNumber<uint8_t>(value);
+      else if (k == "Lapses") info.Lapses = FieldNumber<uint8_t>(value);
+      else if (k == "Interval") info.Interval = FieldNumber<uint16_t>(value);
+      else if (k == "LastRepetition")
+        info.LastRepetition = static_cast<int16_t>(LastRepetitionValue(db, value, info, block.SourceElement));
+      else if (k == "AFactor") info.AFactor = FactorValue("AFactor", value, 3.5);
+      else if (k == "UFactor") info.UFactor = FactorValue("UFactor", value, 2.0);
+      else if (k == "RepetitionHistory") info.HistoryHead = 0;  // the history is stored anew
+      else if (k == "ForgettingIndex") info.ForgettingIndex = FieldNumber<uint8_t>(value);
+    }
+    if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) {
+      list.erase(list.begin());
+    } else {
+      ReportReaderFault("Expected: End ElementInfo #\r\n   Found: " +
+                             (list.empty() ? std::string() : list.front()));
+    }
+  } catch (const std::exception&) {
+    ReportReaderFault("Error reading element data at #" + Num(block.SourceElement));
+    while (!list.empty() && list.front().find("End ElementInfo #") == std::string::npos &&
+           list.front().find("End Element #") == std::string::npos)
+      list.erase(list.begin());
+    if (!list.empty() && list.front().find("End ElementInfo #") != std::string::npos) list.erase(list.begin());
+  }
+}
+
+}  // namespace
+
+int32_t ElementBlockNumber(const std::string& line) {
+  const size_t begin = line.find("Begin Element #");
+  if (begin == std::string::npos) return 0;
+  std::string number = line.substr(begin + std::strlen("Begin Element #"));
+  number = number.substr(0, number.find(' '));
+  try {
+    const int32_t n = ToInt(number);
+    return n > 0 ? n : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source) {
   TElementTextBlock block;
   std::string line, key, value;
+  while (!list.empty() && list.front().rfind("Begin Element #", 0) != 0) list.erase(list.begin());
+  if (list.empty()) throw std::runtime_error("No valid element data found");
   PopFirstString(list, line);
-  const size_t begin = line.find("Begin Element #");
-  if (begin == std::string::npos) throw std::runtime_error("No element block: " + line);
-  block.SourceElement = std::atoi(line.c_str() + begin + std::strlen("Begin Element #"));
+  block.SourceElement = ElementBlockNumber(line);
+  if (block.SourceElement <= 0) throw std::runtime_error("No valid element number: " + line);
   TItemInfo& info = block.Info;
-  db.InitItemInfo(info, etTopic);
+  db.InitItemInfo(info, etItem);
   while (!list.empty()) {
     const std::string& front = list.front();
     if (front.find("End Element #") != std::string::npos) {
@@ -990,7 +1135,12 @@ TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list
       block.Complete = true;
       break;
     }
-    if (front.find("Begin ElementInfo #") != std::string::npos || front.find("End ElementInfo #") != std::string::npos) {
+    if (front.find("Begin ElementInfo #") != std::string::npos) {
+      list.erase(list.begin());
+      ReadElementInfoBlock(db, list, block);
+      continue;
+    }
+    if (front.find("End ElementInfo #") != std::string::npos) {
       list.erase(list.begin());
       continue;
     }
@@ -1010,40 +1160,33 @@ TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list
       continue;
     }
     PopKeyValueLine(list, key, value);
-    if (key == "Source") source.Collection = value;
-    else if (key == "Title") block.Title = value;
-    else if (key == "Type") info.ElementType = NameIndex(value, {"Topic", "Item", "Task", "Neutral"}, etTopic);
-    else if (key == "Status")
-      info.Status = NameIndex(value, {"Pending", "Memorized", "Dismissed", "Deleted"}, esPending);
-    else if (key == "FirstGrade") info.FirstGrade = static_cast<uint8_t>(ToInt(value));
-    else if (key == "Ordinal") {
-      double x = 0;
-      int code = 0;
-      ValDecimal(value, x, code);
-      info.Ordinal = DoubleToReal48(x);
-    } else if (key == "Repetitions") info.Repetitions = static_cast<uint8_t>(ToInt(value));
-    else if (key == "Lapses") info.Lapses = static_cast<uint8_t>(ToInt(value));
-    else if (key == "Interval") info.Interval = static_cast<uint16_t>(ToInt(value));
-    else if (key == "LastRepetition") info.LastRepetition = static_cast<int16_t>(ElementTextDateToDay(db, value));
-    else if (key == "AFactor" || key == "UFactor") {
-      double x = 0;
-      int code = 0;
-      ValDecimal(value, x, code);
-      (key == "AFactor" ? info.AFactor : info.UFactor) = static_cast<uint16_t>(std::lround(x * 1000));
-    } else if (key == "ForgettingIndex") info.ForgettingIndex = static_cast<uint8_t>(ToInt(value));
+    if (SameTextAscii(key, "Source")) source.Collection = block.Source = value;
+    else if (SameTextAscii(key, "Title")) block.Title = value;
+    else if (SameTextAscii(key, "ParentTitle")) block.ParentTitle = value;
+    else if (SameTextAscii(key, "Parent")) {
+      try {
+        block.Parent = ToInt(value);
+      } catch (const std::exception&) {
+        ReportReaderFault("Wrong parent " + value);
+        block.Parent = 0;
+      }
+    }
   }
   return block;
 }
 
+void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source) {
+  if (block.Components.empty()) return;
+  TComponentData data(db.ComponentData->Database);
+  data.ParentElement = element;
+  LoadFromList(db, data, block.Components, false, false, source);
+  data.ParentElement = element;
+  data.Modified = true;
+  data.Save(element);
+}
+
 void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source) {
-  if (!block.Components.empty()) {
-    TComponentData data(db.ComponentData->Database);
-    data.ParentElement = element;
-    LoadFromList(db, data, block.Components, false, false, source);
-    data.ParentElement = element;
-    data.Modified = true;
-    data.Save(element);
-  }
+  SaveElementTextComponents(db, block, element, source);
   db.IntegrateElement(element, block.Info);
   if (block.History && !block.Records.empty()) {
     for (TRepetitionRecord& r : block.Records) r.Element = element;

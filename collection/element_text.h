@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "collection/component_data.h"
@@ -43,7 +44,9 @@ struct TElementTextSource {
   // The Source= value: the collection the text was written in.
   std::string Collection;
   // Old element number -> new one while a transfer or merge translates them.
-  const TQueue* ElementMap = nullptr;
+  // A hash map: the numbers come from the text and are never used to size
+  // anything.
+  const std::unordered_map<int32_t, int32_t>* ElementMap = nullptr;
   // Set once the named files were checked (and, where needed, confirmed).
   bool FilesChecked = false;
   bool OutsideFilesAllowed = false;
@@ -91,15 +94,26 @@ int32_t ElementTextDateToDay(TDatabase& db, const std::string& text);
 struct TElementTextBlock {
   int32_t SourceElement = 0;  // the number of "Begin Element #", 0 when none
   bool Complete = false;      // its "End Element #" line was read
+  std::string Source;         // the collection the text was written in
+  int32_t Parent = 0;         // the parent's number in that collection
+  std::string ParentTitle;
   std::string Title;
   TItemInfo Info{};
   bool History = false;
   TElementHistory Records;
   std::vector<std::string> Components;  // the component data's lines
 };
-// Takes one element block from the front of the list; throws when the list
-// does not start with one. Writes nothing.
+// The number after "Begin Element #"; 0 when the line has none or it is not
+// a positive number (such a block is dropped whole).
+int32_t ElementBlockNumber(const std::string& line);
+// Takes one element block from the list, dropping the lines before it;
+// throws when there is none or its number is not positive. The learning
+// data keys must come in the writer's order: the first one out of place
+// ends them and the later ones keep the defaults of a new item. Bad values
+// are written to the report and replaced by defaults. Writes nothing else.
 TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source);
+// The block's components become those of element.
+void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source);
 // The block's components, learning data and history become those of element.
 void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source);
 // Reads one element block as a new element, the last child of parent: its

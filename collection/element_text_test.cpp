@@ -349,8 +349,7 @@ TEST_F(ElementText, HyperlinksSurviveOnlyWithinTheirCollection) {
   other.Collection = "/somewhere/else";
   EXPECT_EQ(ResolveHyperlink(Db, "12", Source), 12);
   EXPECT_EQ(ResolveHyperlink(Db, "12", other), 0);
-  TQueue map("", false);
-  map.SetItem(12, 40);
+  const std::unordered_map<int32_t, int32_t> map = {{12, 40}};
   other.ElementMap = &map;
   EXPECT_EQ(ResolveHyperlink(Db, "12", other), 40);
 }

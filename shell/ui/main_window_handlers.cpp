@@ -34,6 +34,7 @@
 #include "shell/ui/options_dialog.h"
 #include "shell/help_topics.h"
 #include "shell/element_transfer.h"
+#include "shell/exchange_commands.h"
 #include "shell/interface_translation.h"
 #include "foundation/shell_open.h"
 #include "shell/window_cycle.h"
@@ -81,6 +82,10 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Properties: shell_->Files().Properties(); break;
     case C::Garbage: shell_->Files().Garbage(); break;
     case C::ImportRepHistory: ImportRepetitionHistory(db); break;
+    case C::ImportText: RunExchangeCommand(TExchangeCommand::ImportElementText, db, collections); break;
+    case C::ImportLearningText: RunExchangeCommand(TExchangeCommand::ImportLearningBackup, db, collections); break;
+    case C::ImportLearningXML: RunExchangeCommand(TExchangeCommand::ImportLearningXML, db, collections); break;
+    case C::ExportXML: RunExchangeCommand(TExchangeCommand::ExportXML, db, collections); break;
     case C::ExportRepHistory: ExportRepetitionHistory(db); break;
     case C::Beginner:
     case C::Basic:
@@ -276,11 +281,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ImportTranslation:
     case C::ImportQAXML:
     case C::ImportQAText:
-    case C::ImportLearningXML:
-    case C::ImportLearningText:
-    case C::ImportText:
     case C::ImportOtherKelvandors:
-    case C::ExportXML:
     case C::ExportLearningProcess:
     case C::ExportAsText:
     case C::ExportSubsetText:

@@ -1,0 +1,112 @@
+// XML learning material of 100,000 items: written from a collection (each
+// item with its question, answer and learning data, nested under 100
+// topics), and read into an empty collection, where every node becomes a
+// new element with its components and its learning data.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/counting_box.h"
+#include "collection/database.h"
+#include "collection/item_texts.h"
+#include "exchange/xml_export.h"
+#include "exchange/xml_import.h"
+#include "foundation/collection_access.h"
+#include "platform/paths.h"
+#include "registries/registry_factory.h"
+#include "scheduling/scheduling_install.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t Topics = 100;
+constexpr int32_t ItemsPerTopic = 1'000;
+
+struct TBenchCollection {
+  fs::path dir;
+  std::unique_ptr<kv::TDatabase> db = std::make_unique<kv::TDatabase>();
+  explicit TBenchCollection(const std::string& name)
+      : dir(fs::temp_directory_path() / ("kv-exchange-bench-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    kv::SetProgramFolder(dir / "program");
+    kv::Database = db.get();
+    kv::CollectionAccess = kv::amFullAccess;
+    std::string path = (dir / "bench.Kno").string();
+    db->StartUpOpen = true;
+    db->OpenCollection(path, true);
+  }
+  ~TBenchCollection() {
+    db->CloseCollection();
+    fs::remove_all(dir);
+  }
+};
+
+// 100 topics of 1,000 items; every other item learned once.
+void Fill(kv::TDatabase& db) {
+  for (int32_t t = 0; t < Topics; ++t) {
+    const int32_t topic = db.AddNewElement(0, 1, kv::etTopic, kv::lmLastChild);
+    kv::TItemTexts texts;
+    kv::SetItemTexts(texts, "Topic " + std::to_string(t), "");
+    db.BuildComponentsFromTexts(topic, texts);
+    for (int32_t i = 0; i < ItemsPerTopic; ++i) {
+      const int32_t e = db.AddNewElement(0, topic, kv::etItem, kv::lmLastChild);
+      kv::SetItemTexts(texts, "Question " + std::to_string(t) + "." + std::to_string(i) + " of the benchmark?",
+                       "Answer " + std::to_string(i) + " of topic " + std::to_string(t));
+      db.PendingQueue->Add(e, false);
+      db.BuildComponentsFromTexts(e, texts);
+      if (i % 2 == 0) db.CommitElement(e, 3 + i % 20, true);
+    }
+  }
+}
+
+std::vector<int32_t> All(kv::TDatabase& db) {
+  std::vector<int32_t> items;
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) items.push_back(e);
+  return items;
+}
+
+void BM_ExportXml100k(benchmark::State& state) {
+  kv::bench::TCountingBox box;
+  kv::MessageBoxSeam.Install(&box);
+  kv::InstallSchedulingServices();
+  kv::InstallRegistryFactory();
+  TBenchCollection c("export");
+  Fill(*c.db);
+  const std::vector<int32_t> items = All(*c.db);
+  const std::string file = (c.dir / "out.xml").string();
+  for (auto _ : state) kv::WriteXMLFile(*c.db, items, file, {});
+  state.counters["elements"] = static_cast<double>(items.size());
+  state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+  if (box.Messages != 0) state.SkipWithError(box.First.c_str());
+}
+BENCHMARK(BM_ExportXml100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportXml100k(benchmark::State& state) {
+  kv::bench::TCountingBox box;
+  kv::MessageBoxSeam.Install(&box);
+  kv::InstallSchedulingServices();
+  kv::InstallRegistryFactory();
+  const fs::path file = fs::temp_directory_path() / ("kv-exchange-bench-" + std::to_string(getpid()) + ".xml");
+  {
+    TBenchCollection source("source");
+    Fill(*source.db);
+    kv::WriteXMLFile(*source.db, All(*source.db), file.string(), {});
+  }
+  TBenchCollection target("target");  // one run: the collection is empty at its start
+  for (auto _ : state) {
+    kv::TXmlImport run(*target.db, true, kv::TTextUpdatePolicy::All, 1);
+    run.Run(file.string());
+    state.counters["added"] = run.Counts().Added;
+    state.counters["learning"] = run.Counts().LearningUpdated;
+  }
+  fs::remove(file);
+}
+BENCHMARK(BM_ImportXml100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,71 @@
+#pragma once
+// The import of element text into the open collection: the element text a
+// person chooses (new elements under the element shown) and the backup of
+// the learning process (the collection's own elements get their learning
+// data back).
+//
+// The file is read twice for element text: the first pass creates every
+// element and takes its learning data and history, so that the second pass,
+// which loads the components, can translate links to elements that come
+// later in the file. Numbers read from the file only ever index hash maps.
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kv {
+
+class TDatabase;
+
+enum class TImportKind : uint8_t {
+  ElementText = 3,      // new elements from element text
+  LearningProcess = 5,  // learning data of the collection's own elements
+};
+
+// Reads the next element's lines, up to its "End Element #" line, into list
+// (cleared first; empty lines are left out). A block whose number is not a
+// positive number is dropped: the list comes back empty. False when the file
+// gave no lines at all.
+bool ReadElementBlock(std::istream& file, std::vector<std::string>& list);
+
+struct TImportCounts {
+  int32_t Scanned = 0;   // blocks taken in the first pass
+  int32_t Imported = 0;  // blocks whose components were loaded
+  int32_t Errors = 0;    // entries of the import's error log
+  std::string LastError;
+};
+
+class TElementTextImport {
+ public:
+  // anchor: the parent of every element whose parent is not in the file.
+  TElementTextImport(TDatabase& db, TImportKind kind, int32_t anchor);
+
+  // Runs the import of the file with its progress box and report; false when
+  // nothing was imported because the file or its header was refused.
+  bool Run(const std::string& file);
+
+  const TImportCounts& Counts() const { return counts_; }
+  // File number -> element created for it (element text only).
+  const std::unordered_map<int32_t, int32_t>& ElementMap() const { return elementMap_; }
+
+ private:
+  bool ReadLearningBackupHeader(std::istream& in, const std::string& file);
+  bool CheckImportToken(const std::string& line, const std::string& expected, std::string& value);
+  void ImportUserProfile(const std::string& file);
+  void CollectElements(std::istream& in);
+  void CreateImportedComponents(std::istream& in, const std::string& folder);
+  void ReportImportError(const std::string& text);
+  bool TextImport() const { return kind_ == TImportKind::ElementText; }
+
+  TDatabase& db_;
+  TImportKind kind_;
+  int32_t anchor_;
+  std::string context_;
+  int32_t linesRead_ = 0;
+  int32_t current_ = 0;
+  TImportCounts counts_;
+  std::unordered_map<int32_t, int32_t> elementMap_;
+};
+
+}  // namespace kv

@@ -1,0 +1,161 @@
+#include "exchange/xml_document.h"
+
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/atomic_replace.h"
+
+namespace kv {
+
+TXmlNode* TXmlNode::Append(std::string name, std::string text) {
+  auto node = std::make_unique<TXmlNode>();
+  node->Name = std::move(name);
+  node->Text = std::move(text);
+  node->Parent = this;
+  Children.push_back(std::move(node));
+  return Children.back().get();
+}
+
+const TXmlNode* TXmlNode::Find(std::string_view path) const {
+  const TXmlNode* node = this;
+  while (!path.empty() && node) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    const TXmlNode* next = nullptr;
+    for (const auto& child : node->Children)
+      if (child->Name == name) {
+        next = child.get();
+        break;
+      }
+    node = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return node;
+}
+
+std::string TXmlNode::TextOf(std::string_view path) const {
+  const TXmlNode* node = Find(path);
+  return node ? node->Text : std::string();
+}
+
+void TXmlNode::Collect(std::string_view name, std::vector<const TXmlNode*>& nodes) const {
+  // Depth first without recursion: a deeply nested file cannot exhaust the stack.
+  std::vector<std::pair<const TXmlNode*, size_t>> stack{{this, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next == node->Children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TXmlNode* child = node->Children[next++].get();
+    if (child->Name == name) nodes.push_back(child);
+    stack.push_back({child, 0});
+  }
+}
+
+size_t TXmlNode::CountOf(std::string_view name) const {
+  std::vector<const TXmlNode*> nodes;
+  Collect(name, nodes);
+  return nodes.size() + (Name == name ? 1 : 0);
+}
+
+std::unique_ptr<TXmlNode> ReadXmlDocument(std::string_view bytes) {
+  QXmlStreamReader reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  std::unique_ptr<TXmlNode> root;
+  TXmlNode* current = nullptr;
+  while (!reader.atEnd()) {
+    switch (reader.readNext()) {
+      case QXmlStreamReader::DTD:
+        if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("ENTITY")))
+          throw std::runtime_error("The document type declares entities");
+        break;
+      case QXmlStreamReader::StartElement: {
+        const std::string name = reader.name().toString().toStdString();
+        if (!current) {
+          if (root) throw std::runtime_error("More than one root element");
+          root = std::make_unique<TXmlNode>();
+          root->Name = name;
+          current = root.get();
+        } else {
+          current = current->Append(name);
+        }
+        break;
+      }
+      case QXmlStreamReader::EndElement:
+        if (current) current = current->Parent;
+        break;
+      case QXmlStreamReader::Characters:
+        if (current) current->Text += reader.text().toString().toStdString();
+        break;
+      case QXmlStreamReader::EntityReference:
+        throw std::runtime_error("Undeclared entity: " + reader.name().toString().toStdString());
+      case QXmlStreamReader::NoToken:
+      case QXmlStreamReader::Invalid:
+      case QXmlStreamReader::StartDocument:
+      case QXmlStreamReader::EndDocument:
+      case QXmlStreamReader::Comment:
+      case QXmlStreamReader::ProcessingInstruction: break;
+    }
+  }
+  if (reader.hasError())
+    throw std::runtime_error(reader.errorString().toStdString() + " (line " + std::to_string(reader.lineNumber()) +
+                             ")");
+  if (!root) throw std::runtime_error("The document is empty");
+  return root;
+}
+
+std::unique_ptr<TXmlNode> ReadXmlFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open " + file);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return ReadXmlDocument(bytes.str());
+}
+
+namespace {
+
+void WriteNode(QXmlStreamWriter& writer, const TXmlNode& root) {
+  // Iterative, as the reader: the tree may be as deep as the knowledge tree.
+  std::vector<std::pair<const TXmlNode*, size_t>> stack{{&root, 0}};
+  writer.writeStartElement(QString::fromStdString(root.Name));
+  if (!root.Text.empty()) writer.writeCharacters(QString::fromStdString(root.Text));
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next == node->Children.size()) {
+      writer.writeEndElement();
+      stack.pop_back();
+      continue;
+    }
+    const TXmlNode* child = node->Children[next++].get();
+    if (child->Children.empty()) {
+      writer.writeTextElement(QString::fromStdString(child->Name), QString::fromStdString(child->Text));
+    } else {
+      writer.writeStartElement(QString::fromStdString(child->Name));
+      if (!child->Text.empty()) writer.writeCharacters(QString::fromStdString(child->Text));
+      stack.push_back({child, 0});
+    }
+  }
+}
+
+}  // namespace
+
+std::string XmlDocumentText(const TXmlNode& root) {
+  QByteArray bytes;
+  QXmlStreamWriter writer(&bytes);
+  writer.setAutoFormatting(true);
+  writer.setAutoFormattingIndent(1);
+  WriteNode(writer, root);
+  std::string text = bytes.toStdString();
+  // The writer opens with a line break where a declaration would stand.
+  if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  return text;
+}
+
+void WriteXmlDocument(const TXmlNode& root, const std::string& file) {
+  ReplaceFile(file, XmlDocumentText(root));
+}
+
+}  // namespace kv

@@ -1,0 +1,326 @@
+#include "exchange/xml_import.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include "collection/database.h"
+#include "collection/item_texts.h"
+#include "exchange/text_similarity.h"
+#include "exchange/xml_document.h"
+#include "exchange/xml_learning_merge.h"
+#include "foundation/choice_dialogs.h"
+#include "foundation/collection_access.h"
+#include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
+#include "foundation/errors.h"
+#include "foundation/file_selection.h"
+#include "foundation/number_format.h"
+#include "foundation/progress_box.h"
+#include "foundation/rounding.h"
+#include "foundation/text_utils.h"
+#include "platform/codepage.h"
+
+namespace kv {
+
+namespace {
+
+std::string Num(int64_t n) { return std::to_string(n); }
+
+int64_t WholeNumber(const std::string& text) {
+  std::string t = text;
+  TrimCharSet(t, MakeCharSet(" \t\r\n"), true, true);
+  int64_t n = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (ec != std::errc() || end != t.data() + t.size() || t.empty()) throw std::invalid_argument("Not a number: " + text);
+  return n;
+}
+
+// A factor of the file: a decimal point, whatever the locale.
+bool PointNumber(const std::string& text, double& value) {
+  std::string t = text;
+  TrimCharSet(t, MakeCharSet(" \t\r\n"), true, true);
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  return ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(value);
+}
+
+// Characters the collection's code page holds stay as they are; others
+// become numeric character references.
+std::string StoredText(const std::string& utf8) {
+  std::string ansi;
+  if (Utf8ToCp1252(utf8, ansi)) return ansi;
+  std::u16string wide;
+  Utf8OrAnsiToWide(utf8, wide);
+  WideToHtmlEntities(wide, ansi);
+  return ansi;
+}
+
+}  // namespace
+
+double CombinedSimilarity(double q, double a) { return std::sqrt(q * (q + 2 * a) / 3); }
+
+TTextUpdateDecision DecideTextUpdate(TTextUpdatePolicy policy, double similarity, bool learningUpdated) {
+  switch (policy) {
+    case TTextUpdatePolicy::Recent: return learningUpdated ? TTextUpdateDecision::Update : TTextUpdateDecision::Keep;
+    case TTextUpdatePolicy::All: return similarity * 100 > 8 ? TTextUpdateDecision::Update : TTextUpdateDecision::Keep;
+    case TTextUpdatePolicy::OneByOne: return TTextUpdateDecision::Ask;
+    case TTextUpdatePolicy::None:
+    case TTextUpdatePolicy::Suggestions:
+    case TTextUpdatePolicy::Cancel: return TTextUpdateDecision::Keep;
+  }
+  return TTextUpdateDecision::Keep;
+}
+
+bool LowTextSimilarity(double similarity) { return similarity * 100 < 15; }
+
+TXmlImport::TXmlImport(TDatabase& db, bool update, TTextUpdatePolicy policy, int32_t parentHook)
+    : db_(db), update_(update), policy_(update ? policy : TTextUpdatePolicy::All), hook_(parentHook) {}
+
+bool TXmlImport::Run(const std::string& file) {
+  std::unique_ptr<TXmlNode> document;
+  try {
+    db_.CheckWriteAccess(TWriteKind::Content);
+    document = ReadXmlFile(file);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot read XML file " + file, e);
+    return false;
+  }
+  std::vector<const TXmlNode*> nodes;
+  if (document->Name == "KelvandorElement") nodes.push_back(document.get());
+  document->Collect("KelvandorElement", nodes);
+  const bool reportOpen = OpenReportFile("XML Import", false);
+  TProgressBox box;
+  box.Start("Importing from " + file, static_cast<int64_t>(nodes.size()));
+  if (nodes.empty())
+    ShowError("This file does not form a correct KelvandorElement tree structure\r\n"
+              "   Please inspect the file for damaged content\r\n   ");
+  for (size_t i = 0; i < nodes.size() && !stop_; ++i) {
+    ImportNode(*nodes[i], i + 1);
+    box.SetCounter("Changes", counts_.Added + counts_.LearningUpdated + counts_.TextsUpdated);
+    if ((i + 1) % 20 == 0) {
+      box.ShowDone(static_cast<int64_t>(i + 1));
+      if (box.Break()) break;
+    }
+  }
+  ShowInformation("XML UPDATE STATISTICS:\r\n   New elements added: " + Num(counts_.Added) +
+                  "\r\n   Learning updated: " + Num(counts_.LearningUpdated) + "\r\n   Texts updated: " +
+                  Num(counts_.TextsUpdated) + "\r\n");
+  box.Finish();
+  if (reportOpen) CloseReportFile(true);
+  return true;
+}
+
+void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
+  try {
+    int64_t id = 1;
+    if (!node.Find("ID")) ShowError("Element does not have an ID number\r\n" + XmlDocumentText(node));
+    else id = WholeNumber(node.TextOf("ID"));
+    // An ID names an element: a number of 0 or below names none and is refused.
+    if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + node.TextOf("ID"));
+    if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
+    const bool item = node.TextOf("Type") == "Item";
+    const std::string question = StoredText(node.TextOf("Content/Question"));
+    const std::string answer = StoredText(node.TextOf("Content/Answer"));
+    const std::string title = node.Find("Title") ? StoredText(node.TextOf("Title")) : question;
+    const TXmlNode* learning = node.Find("LearningData");
+    // Only numbers inside the collection are elements; the rest are new.
+    const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id));
+    int32_t parent = 0;
+    if (node.Parent && node.Parent->Name == "KelvandorElement" && node.Parent->Find("ID")) {
+      const auto found = idMap_.find(WholeNumber(node.Parent->TextOf("ID")));
+      if (found != idMap_.end()) parent = found->second;
+    }
+    int32_t element = 0;
+    const bool add = !update_ || (!valid && (!question.empty() || !answer.empty()));
+    if (add) {
+      element = AddXMLElement(parent, item, title, learning, answer, question);
+      if (element == 0) return;
+      if (update_) ShowInformation("Adding a new element\r\n" + db_.ElementCaption(element) + "\r\n");
+      idMap_[id] = element;
+      return;  // its learning data was taken as it was added
+    }
+    if (!valid) return;
+    element = static_cast<int32_t>(id);
+    std::string oldQ, oldA;
+    db_.GetQuestionAndAnswer(element, oldQ, oldA);
+    std::string report;
+    double similarity = 1;
+    CompareTexts(element, oldQ, oldA, question, answer, report, similarity);
+    const bool learned = MergeXMLLearningData(element, learning, similarity);
+    ApplyTextUpdate(element, report, question, similarity, learned, answer);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error in KelvandorCollection at node #" + Num(static_cast<int64_t>(index)), e);
+  }
+}
+
+int32_t TXmlImport::AddXMLElement(int32_t parent, bool item, const std::string& title, const TXmlNode* learning,
+                                  const std::string& answer, const std::string& question) {
+  try {
+    const TElementType type = item ? etItem : etTopic;
+    int32_t target = parent;
+    if (target == 0) {
+      if (!db_.IsValidElement(hook_)) {
+        ShowError("Import append hook does not exists\r\n" + Num(hook_));
+        return 0;
+      }
+      target = hook_;
+    }
+    const int32_t element = db_.AddNewElement(0, target, type, lmLastChild);
+    if (element <= 0) return 0;
+    if (item) {
+      TItemTexts texts;
+      SetItemTexts(texts, question.empty() ? title : question, answer);
+      if (db_.PendingQueue) db_.PendingQueue->Add(element, false);
+      db_.BuildComponentsFromTexts(element, texts);
+    } else {
+      db_.SetStatusDismissed(element);
+      db_.SetTitleText(element, title);
+    }
+    MergeXMLLearningData(element, learning, 1);
+    ++counts_.Added;
+    return element;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error adding a new XML element", e);
+    return 0;
+  }
+}
+
+bool TXmlImport::MergeXMLLearningData(int32_t element, const TXmlNode* learning, double similarity) {
+  const std::string caption = db_.ElementCaption(element);
+  try {
+    if (!learning || !learning->Find("LastRepetition")) return false;
+    const TItemInfo old = db_.GetItemInfo(element);
+    TItemInfo n = old;
+    const int32_t today = db_.GetToday();
+    int32_t day = db_.WordDate(DMYToDate(learning->TextOf("LastRepetition")));
+    if (day > today) {
+      ShowError("Last repetition executed in the future!\r\nChanging from: " + db_.DayToString(day) + "\r\nTo: " +
+                db_.DayToString(today) + " (today)\r\n" + caption);
+      day = today;
+    }
+    if (old.LastRepetition == day) return false;
+    if (old.LastRepetition == today && old.Repetitions > 0) {
+      ShowError("Ignoring element repeated today\r\n" + caption);
+      return false;
+    }
+    if (day < today - 62) {
+      ShowError("Ignoring repetitions older than 2 months\r\n" + caption);
+      return false;
+    }
+    if (similarity * 100 < 8) {
+      ShowError("Learning data update skipped due to low text similarity\r\n" + caption);
+      return false;
+    }
+    if (day < std::numeric_limits<int16_t>::min()) throw std::out_of_range("Day out of range");
+    n.LastRepetition = static_cast<int16_t>(day);
+    const auto bounded = [](int64_t v, int64_t hi) {
+      if (v < 0 || v > hi) throw std::out_of_range("Value out of range: " + std::to_string(v));
+      return v;
+    };
+    n.Interval = learning->Find("Interval") ? static_cast<uint16_t>(bounded(WholeNumber(learning->TextOf("Interval")), 65535)) : 0;
+    n.Lapses = learning->Find("Lapses") ? static_cast<uint8_t>(bounded(WholeNumber(learning->TextOf("Lapses")), 255)) : 0;
+    if (!learning->Find("Repetitions")) throw std::runtime_error("No Repetitions");
+    n.Repetitions = static_cast<uint8_t>(bounded(WholeNumber(learning->TextOf("Repetitions")), 255));
+    if (n.Repetitions == old.Repetitions && n.Lapses == old.Lapses) return false;
+    if (!learning->Find("AFactor")) throw std::runtime_error("No AFactor");
+    double af = 0, uf = 0;
+    if (!PointNumber(learning->TextOf("AFactor"), af) || af < 0 || af > 65.535) af = 1.3;
+    if (!PointNumber(learning->TextOf("UFactor"), uf) || uf <= 0 || uf > 65.535) uf = n.Repetitions == 1 ? 1.0 : 1.1;
+    n.AFactor = static_cast<uint16_t>(RoundHalfEven(af * 1000));
+    n.UFactor = static_cast<uint16_t>(RoundHalfEven(uf * 1000));
+    if (n.Interval != 0) n.Status = esMemorized;
+    TLearningMerge merge(db_);
+    merge.LearningUpdated = counts_.LearningUpdated;
+    if (!merge.IntegrateRepetitionData(element, old, n)) return false;
+    ++counts_.LearningUpdated;
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error processing XML learning data of " + caption, e);
+    return false;
+  }
+}
+
+void TXmlImport::CompareTexts(int32_t element, const std::string& oldQ, const std::string& oldA,
+                              const std::string& newQ, const std::string& newA, std::string& report,
+                              double& similarity) {
+  report.clear();
+  similarity = 1;
+  if (oldQ == newQ && oldA == newA) return;
+  report = "Element #" + Num(element) + "\r\n   ";
+  double q = 1, a = 1;
+  if (oldQ != newQ) {
+    q = TextSimilarity(newQ, oldQ);
+    report += "Old Q: " + oldQ + "\r\n   New Q: " + newQ + "\r\n   Question similarity: " +
+              FormatFloat("0.####", q * 100) + "%\r\n   ";
+  }
+  if (oldA != newA) {
+    a = TextSimilarity(newA, oldA);
+    report += "Old A: " + oldA + "\r\n   New A: " + newA + "\r\n   Answer similarity: " +
+              FormatFloat("0.####", a * 100) + "%\r\n   ";
+  }
+  similarity = CombinedSimilarity(q, a);
+  report += "SIMILARITY: " + FormatFloat("0.###", similarity * 100) + "%";
+}
+
+void TXmlImport::ApplyTextUpdate(int32_t element, const std::string& report, const std::string& newQ,
+                                 double similarity, bool learningUpdated, const std::string& newA) {
+  if (report.empty()) return;
+  bool update = false;
+  switch (DecideTextUpdate(policy_, similarity, learningUpdated)) {
+    case TTextUpdateDecision::Update: update = true; break;
+    case TTextUpdateDecision::Ask: {
+      ElementWindowSeam->GoToElement(element);
+      const TModalResult answer = AskYesNoCancel("Do you want to update element texts?\r\n\r\n" + report);
+      update = answer == mrYes;
+      stop_ = answer == mrCancel;
+      break;
+    }
+    case TTextUpdateDecision::Keep: break;
+  }
+  if (update && LowTextSimilarity(similarity)) {
+    const bool confirmed =
+        policy_ == TTextUpdatePolicy::OneByOne &&
+        AskYesNoCancelDefaultNo("LOW SIMILARITY!!!\r\nAre you sure you want to change?\r\n\r\n\r\n" + report) == mrYes;
+    if (!confirmed) {
+      ShowError("TEXT UPDATE SKIPPED due to low similarity\r\n" + report + "\r\n\r\n");
+      return;
+    }
+  }
+  if (update) {
+    db_.UpdateElementTexts(element, newQ, newA);
+    ++counts_.TextsUpdated;
+    ShowInformation("TEXT UPDATED {" + Num(counts_.TextsUpdated) + "}\r\n" + report + "\r\n\r\n");
+    return;
+  }
+  if (policy_ == TTextUpdatePolicy::None || policy_ == TTextUpdatePolicy::Cancel) return;
+  std::string reason = "Undefined";
+  if (policy_ == TTextUpdatePolicy::Recent) reason = "Editing not accompanied by a repetition";
+  if (policy_ == TTextUpdatePolicy::OneByOne) reason = "User decision";
+  if (policy_ == TTextUpdatePolicy::Suggestions) reason = "Only suggestions requested";
+  if (similarity * 100 < 8) reason = "Low similarity";
+  ShowInformation("NO UPDATE\r\n   " + report + "\r\n   Reason: " + reason + "\r\n\r\n");
+}
+
+bool ChooseAndImportXML(TDatabase& db, int32_t hook) {
+  const std::string choice = SelectChoice(
+      "How do you want to introduce text updates?", {"R", "A", "D", "N", "S", "C"},
+      {"Update texts associated with more &recent repetitions", "Update &all texts", "&Decide on a one-by-one basis",
+       "Do &not update texts", "Report &suggestions only", "&Cancel XML import"});
+  TTextUpdatePolicy policy = TTextUpdatePolicy::Cancel;
+  if (choice == "R") policy = TTextUpdatePolicy::Recent;
+  if (choice == "A") policy = TTextUpdatePolicy::All;
+  if (choice == "D") policy = TTextUpdatePolicy::OneByOne;
+  if (choice == "N") policy = TTextUpdatePolicy::None;
+  if (choice == "S") policy = TTextUpdatePolicy::Suggestions;
+  if (policy == TTextUpdatePolicy::Cancel) return false;
+  const std::string file = BrowseForTextFile(std::filesystem::path(db.CollectionPath).parent_path().string());
+  if (file.empty()) return false;
+  // The element shown is stored first, so it is not saved over what comes in.
+  ElementWindowSeam->DeactivateElement();
+  TXmlImport run(db, true, policy, hook);
+  return run.Run(file);
+}
+
+}  // namespace kv
