@@ -69,6 +69,7 @@ TOptimizationRecord& CommittedRecord() { return Algorithm.State().Committed(); }
 
 TAnalysisDlg* TAnalysisDlg::ShowAnalysis(TDatabase& db, QWidget* owner) {
   if (instance_) {
+    if (instance_->isHidden() || instance_->isMinimized()) instance_->showNormal();
     instance_->raise();
     instance_->activateWindow();
     return instance_;
