@@ -78,7 +78,6 @@ TAnalysisDlg* TAnalysisDlg::ShowAnalysis(TDatabase& db, QWidget* owner) {
   form->LoadSettings();
   form->RefreshPage();
   RestoreWindowPlacement(form, "Analysis");
-  form->placed_ = true;
   form->show();
   form->raise();
   form->OK->setFocus();
@@ -322,7 +321,8 @@ void TAnalysisDlg::LoadSettings() {
 
 void TAnalysisDlg::SaveSettings() {
   TIniFile* ini = db_.CollectionIni.get();
-  if (!ini) return;
+  // A read-only collection keeps its settings file as it was.
+  if (!ini || CollectionAccess == amReadOnly || db_.IsReadOnly()) return;
   ini->WriteInteger("Defaults", "Analysis page", Notebook->currentIndex());
   ini->WriteInteger("Defaults", "Usage page", UseTabIndex->currentIndex());
   ini->WriteInteger("Defaults", "Distributions page", DistrTabSet->currentIndex());
@@ -531,10 +531,5 @@ void TAnalysisDlg::resizeEvent(QResizeEvent* event) {
   RepaintAll();
 }
 
-void TAnalysisDlg::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && placed_ && !isActiveWindow() && isVisible())
-    SaveWindowPlacement(this, "Analysis");
-}
 
 }  // namespace kv

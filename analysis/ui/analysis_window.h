@@ -70,7 +70,6 @@ class TAnalysisDlg : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   TAnalysisDlg(TDatabase& db, QWidget* owner);
@@ -91,7 +90,6 @@ class TAnalysisDlg : public QWidget {
   static TAnalysisDlg* instance_;
   TDatabase& db_;
   bool filling_ = false;  // the window fills the grid or moves tabs itself
-  bool placed_ = false;
   std::array<QAction*, AnalysisCommands.size()> actions_{};
   std::array<QToolButton*, AnalysisCommands.size()> buttons_{};
 };

@@ -331,6 +331,15 @@ TEST_F(AnalysisWindow, PagesAreRememberedAndPrintingLeavesOutTheBottomBar) {
   EXPECT_EQ(c.Db.CollectionIni->ReadInteger("Defaults", "Graphs page", -1), 1);
   w = TAnalysisDlg::ShowAnalysis(c.Db, nullptr);
   EXPECT_EQ(w->Page(), apGraphs);
+  // Read-only, the pages are not stored.
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    w->Notebook->setCurrentIndex(apUse);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(c.Db.CollectionIni->ReadInteger("Defaults", "Analysis page", -1), apGraphs);
+  w = TAnalysisDlg::ShowAnalysis(c.Db, nullptr);
   EXPECT_EQ(w->GraphTabset->currentIndex(), 1);
   EXPECT_EQ(w->Graph.XCaption, "Expected forgetting index");
   EXPECT_EQ(w->UseTabIndex->currentIndex(), 6);
