@@ -216,6 +216,8 @@ class TBrowser final : public IElementChoiceCaller {
   void SavePending();
   // The set becomes the final drill queue, kept in this order.
   void SaveDrill();
+  // The repetition histories of the set, graphed.
+  void ShowRepetitionsGraph();
   // The set is learned (3), reviewed (4) or its topics reviewed (5) in the
   // element window; the browser closes once that started.
   void LearnBrowserElements(uint8_t mode);

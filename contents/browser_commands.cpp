@@ -249,7 +249,9 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::SwapQuestionAnswer:
       s.Enabled = c.HasSet && c.Access == amFullAccess;
       break;
-    case C::RepetitionsGraph:  // the repetitions graph window
+    case C::RepetitionsGraph:
+      s.Enabled = c.HasSet;
+      break;
     case C::ExportXML:         // XML export
     case C::ExportQAText:      // question-and-answer export
     case C::ExportAllTexts:    // question-and-answer export
@@ -379,7 +381,7 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::SwapQuestionAnswer: SwapQuestionsAndAnswers(); return;
     case C::RandomTest: RandomTest(false); return;
     case C::RandomLearning: RandomTest(true); return;
-    case C::RepetitionsGraph:
+    case C::RepetitionsGraph: ShowRepetitionsGraph(); return;
     case C::ExportXML:
     case C::ExportQAText:
     case C::ExportAllTexts:

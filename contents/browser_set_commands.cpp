@@ -1,6 +1,7 @@
 // Commands over the browser's whole set: it becomes the pending or the final
 // drill queue, is learned, tested, rescheduled for today, or has its
 // questions and answers swapped.
+#include <algorithm>
 #include <filesystem>
 
 #include "collection/component_data.h"
@@ -8,6 +9,7 @@
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
 #include "contents/browser.h"
+#include "contents/repetitions_graph_seam.h"
 #include "foundation/collection_access.h"
 #include "foundation/cursor.h"
 #include "foundation/element_window_services.h"
@@ -37,6 +39,15 @@ void TBrowser::SavePending() {
   if (model_.Items() == nullptr || CollectionAccess == amReadOnly) return;
   if (AskYesNo("Overwrite pending queue?") != mrYes) return;
   ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", model_.Items()->Elements);
+}
+
+void TBrowser::ShowRepetitionsGraph() {
+  const TItems* items = model_.Items();
+  if (items == nullptr) return;
+  std::vector<int32_t> elements;
+  elements.reserve(static_cast<size_t>(std::max(items->Count(), 0)));
+  for (int32_t k = 1; k <= items->Count(); ++k) elements.push_back(items->GetItem(k));
+  RepetitionsGraphSeam->ShowRepetitionsGraph(std::move(elements));
 }
 
 void TBrowser::SaveDrill() {

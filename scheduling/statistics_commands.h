@@ -16,7 +16,7 @@ struct TStatsCommandRow {
   const char* Shortcut;
   const char* Hint;
   uint8_t Placement;
-  // The analysis window, the built-in layouts and the help pages come with
+  // The built-in layouts and the help pages come with
   // later work: their buttons stay disabled until then.
   bool Later;
 };
@@ -25,7 +25,7 @@ inline constexpr std::array<TStatsCommandRow, 5> StatsCommands = {{
     {TStatsCommand::Workload, "MICalendar", "Workload", "Ctrl+W", "Show the workload calendar", spMenu | spToolBar,
      false},
     {TStatsCommand::Report, "MIReport", "&Report", "", "Save the statistics in a text file", spMenu, false},
-    {TStatsCommand::Analysis, "Analysis", "Analysis", "", "Analysis of the learning process", spToolBar, true},
+    {TStatsCommand::Analysis, "Analysis", "Analysis", "", "Analysis of the learning process", spToolBar, false},
     {TStatsCommand::Warrior, "WarriorLayoutBtn", "Warrior", "", "Apply the Warrior layout", spToolBar, true},
     {TStatsCommand::Help, "ToolButton5", "Help", "", "Help on statistics", spToolBar, true},
 }};

@@ -48,6 +48,7 @@ class IStatisticsHost {
   // minutes 0 clears the alarm.
   virtual void SetAlarm(double minutes) { (void)minutes; }
   virtual void ShowWorkload() {}
+  virtual void ShowAnalysis() {}
   virtual void BringElementWindowToFront() {}
   // The status bar's two counters.
   virtual void ShowStatusCounters(const std::string& memorized, const std::string& outstanding) {

@@ -255,8 +255,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::Workload: return Usable(open);
     case C::Plan:
     case C::Timeline:
-    case C::Analysis:
     case C::Options: return {};
+    case C::Analysis: return Usable(open);
     case C::Tasklist: return {L > 2, full};
     case C::ApplyFilter: return Both(full);
     case C::ViewReport: return {L == 3, open};

@@ -15,6 +15,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "contents/contents_install.h"
+#include "contents/repetitions_graph_seam.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
@@ -206,9 +207,22 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
                                "Export all texts", "&Export as text", "&Transfer"}));
   // "Save pending" is the pending browser's only; the windows of other
   // work are offered, disabled.
-  for (TBrowserCommand off : {TBrowserCommand::SavePending,
-                              TBrowserCommand::RepetitionsGraph, TBrowserCommand::Transfer})
+  for (TBrowserCommand off : {TBrowserCommand::SavePending, TBrowserCommand::Transfer})
     EXPECT_FALSE(form_->Action(off)->isEnabled()) << form_->Action(off)->text().toStdString();
+  // The repetitions graph is handed the browser's set.
+  struct TRecordingGraph final : IRepetitionsGraphWindow {
+    void ShowRepetitionsGraph(std::vector<int32_t> elements) override { Shown.push_back(std::move(elements)); }
+    std::vector<std::vector<int32_t>> Shown;
+  } graph;
+  {
+    TSeamGuard<IRepetitionsGraphWindow> guard(RepetitionsGraphSeam, &graph);
+    form_->Action(TBrowserCommand::RepetitionsGraph)->trigger();
+  }
+  ASSERT_EQ(graph.Shown.size(), 1u);
+  std::vector<int32_t> set;
+  for (int32_t k = 1; k <= form_->Engine().ElementCount(); ++k) set.push_back(form_->Engine().ElementAtRow(k));
+  EXPECT_EQ(graph.Shown[0], set);
+  EXPECT_FALSE(set.empty());
   for (const char* name : {"ProcessElementsButton", "MemorizedButton", "ToolButton1", "TopicsBtn", "PostponeBtn",
                            "SaveRepsButton", "FindBtn", "RandomBtn"})
     EXPECT_NE(form_->SpeedBar->findChild<QToolButton*>(name), nullptr) << name;

@@ -161,9 +161,9 @@ void TStatsForm::RefreshCommands() {
 void TStatsForm::Run(TStatsCommand id) {
   switch (id) {
     case TStatsCommand::Workload: StatisticsHostSeam->ShowWorkload(); break;
+    case TStatsCommand::Analysis: StatisticsHostSeam->ShowAnalysis(); break;
     case TStatsCommand::Report: SaveStatisticsToFile(db_, CollectionStatisticsText(db_, ShownRows())); break;
     // Disabled until their windows exist (the rows say so).
-    case TStatsCommand::Analysis:
     case TStatsCommand::Warrior:
     case TStatsCommand::Help: break;
   }

@@ -184,6 +184,7 @@ void TKV8Main::CloseRegistryWindows() { kv::CloseRegistryWindows(); }
 void TKV8Main::CloseChildWindows() {
   kv::CloseRegistryWindows();
   CloseBrowsers();
+  CloseAnalysis();
   // The next collection finds the dialog in its short form, the lists empty.
   if (findDialog_) {
     findDialog_->hide();

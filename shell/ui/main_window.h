@@ -22,6 +22,7 @@
 
 #include "collection/element_sets.h"
 #include "collection/ui/repair_options_dialog.h"
+#include "contents/repetitions_graph_seam.h"
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
 #include "registries/registry_window.h"
@@ -92,6 +93,9 @@ class TKV8Main final : public QMainWindow,
   QToolButton* ClipBoxButton() const;
   // The workload calendar (Tools, Ctrl+W, the statistics window's menu).
   void ShowWorkload();
+  void ShowAnalysis();
+  // Closes the analysis window, which keeps its page and any matrix edit.
+  void CloseAnalysis();
   TStatsForm* StatisticsWindow() const { return stats_.get(); }
 
   // ---- IMainWindowView ----
@@ -132,6 +136,7 @@ class TKV8Main final : public QMainWindow,
   bool RepetitionHistoryOpen() override;
   void CloseRepetitionHistory() override;
   void EditElementParameters(int32_t element) override;
+  void RefreshAnalysisAndWorkload() override;
   void BrowseSubsetFile(const std::string& file) override;
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }
   void StopResponseStopwatch() override { shell_->StopStopwatch(); }
@@ -246,6 +251,8 @@ class TKV8Main final : public QMainWindow,
   std::unique_ptr<IWorkloadHost> workloadHost_;
   IStatisticsHost* previousStatisticsHost_ = nullptr;
   IWorkloadHost* previousWorkloadHost_ = nullptr;
+  std::unique_ptr<IRepetitionsGraphWindow> repetitionsGraph_;
+  IRepetitionsGraphWindow* previousRepetitionsGraph_ = nullptr;
   IElementWindowHost* previousHost_;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;

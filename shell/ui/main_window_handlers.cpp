@@ -196,6 +196,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ElementData: ShowElementDataWindow(); break;
     case C::StatisticsWindow: ShowStatistics(); break;
     case C::Workload: ShowWorkload(); break;
+    case C::Analysis: ShowAnalysis(); break;
     case C::Simulation: ShowSimulation(); break;
     case C::StatisticsReport: SaveStatisticsReport(); break;
     case C::OpenContents: ShowContentsWindow(); break;
@@ -327,7 +328,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ApplyFilter:
     case C::Plan:
     case C::Timeline:
-    case C::Analysis:
     case C::Hints: break;
   }
   RefreshCommands();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include "analysis/ui/analysis_window.h"
+#include "analysis/ui/repetitions_graph_window.h"
 #include "collection/database.h"
 #include "collection/scheduling_services.h"
 #include "contents/ui/browser_windows.h"
@@ -42,6 +44,7 @@ class TStatisticsHost final : public IStatisticsHost {
     else main_.Shell().Alarm().SetAlarm(minutes);
   }
   void ShowWorkload() override { main_.ShowWorkload(); }
+  void ShowAnalysis() override { main_.ShowAnalysis(); }
   void BringElementWindowToFront() override {
     if (main_.Shell().Db().CollectionOpen) ElementWindowSeam->ShowElementWindow();
   }
@@ -79,6 +82,8 @@ class TWorkloadHost final : public IWorkloadHost {
 void TKV8Main::BuildStatistics() {
   statisticsHost_ = std::make_unique<TStatisticsHost>(*this);
   previousStatisticsHost_ = StatisticsHostSeam.Install(statisticsHost_.get());
+  repetitionsGraph_ = std::make_unique<TRepetitionsGraphWindow>(shell_->Db());
+  previousRepetitionsGraph_ = RepetitionsGraphSeam.Install(repetitionsGraph_.get());
   workloadHost_ = std::make_unique<TWorkloadHost>(*browsers_);
   previousWorkloadHost_ = WorkloadHostSeam.Install(workloadHost_.get());
   stats_ = std::make_unique<TStatsForm>(shell_->Db(), this);
@@ -86,9 +91,11 @@ void TKV8Main::BuildStatistics() {
 
 void TKV8Main::EndStatistics() {
   if (TWorkloadForm* workload = TWorkloadForm::Instance()) delete workload;
+  delete TAnalysisDlg::Instance();
   stats_.reset();
   WorkloadHostSeam.Install(previousWorkloadHost_);
   StatisticsHostSeam.Install(previousStatisticsHost_);
+  RepetitionsGraphSeam.Install(previousRepetitionsGraph_);
 }
 
 void TKV8Main::ShowStatistics() { stats_->BringUp(); }
@@ -104,6 +111,25 @@ void TKV8Main::ShowWorkload() {
     ShowExceptionError("Cannot open Workload", e);
   }
 }
+
+void TKV8Main::ShowAnalysis() {
+  TDatabase& db = shell_->Db();
+  if (!db.CollectionOpen) return;
+  try {
+    TAnalysisDlg::ShowAnalysis(db, this);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open Analysis", e);
+  }
+}
+
+void TKV8Main::CloseAnalysis() {
+  if (TAnalysisDlg* analysis = TAnalysisDlg::Instance()) {
+    analysis->close();
+    delete analysis;
+  }
+}
+
+void TKV8Main::RefreshAnalysisAndWorkload() { UpdateAnalysisWindow(); }
 
 void TKV8Main::ShowSimulation() { kv::ShowSimulation(shell_->Db(), this); }
 
