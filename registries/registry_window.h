@@ -293,6 +293,7 @@ class TRegistryWindow {
   void MatchToSubset();
   void SelectFormat();
   void SelectUntranslated();
+  void ApplyFilter();
   void Repair();
   void ShowSizeStatistics();
 

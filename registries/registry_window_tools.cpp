@@ -11,6 +11,7 @@
 #include "foundation/progress_box.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry.h"
+#include "registries/registry_exchange.h"
 #include "registries/registry_window.h"
 #include "registries/twin_recovery.h"
 
@@ -141,5 +142,24 @@ std::string TRegistryWindow::SizeStatisticsReport() {
 }
 
 void TRegistryWindow::ShowSizeStatistics() { ShowInformation(SizeStatisticsReport()); }
+
+void TRegistryWindow::ApplyFilter() {
+  if (!registry_) return;
+  busy_ = true;
+  try {
+    // Each member is filtered once: a renamed member moves in the name
+    // order and would otherwise be met again.
+    std::vector<int32_t> members;
+    const int32_t n = Count();
+    members.reserve(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) members.push_back(PositionAt(i));
+    RegistryExchangeSeam->ApplyFilterToRegistry(*registry_, members);
+    shown_ = -1;
+    ShowMembers(place_.Top, place_.Current);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error filtering registry", e);
+  }
+  busy_ = false;
+}
 
 }  // namespace kv

@@ -18,6 +18,8 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
+#include "exchange/replace_filter_runs.h"
+#include "exchange/ui/text_import_dialog.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -81,6 +83,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Properties: shell_->Files().Properties(); break;
     case C::Garbage: shell_->Files().Garbage(); break;
     case C::ImportRepHistory: ImportRepetitionHistory(db); break;
+    case C::ImportQAText: ShowTextImport(db, this); break;
     case C::ExportRepHistory: ExportRepetitionHistory(db); break;
     case C::Beginner:
     case C::Basic:
@@ -275,7 +278,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ImportOlder:
     case C::ImportTranslation:
     case C::ImportQAXML:
-    case C::ImportQAText:
     case C::ImportLearningXML:
     case C::ImportLearningText:
     case C::ImportText:
@@ -324,6 +326,10 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
     case C::PronunciationBySound: OpenRegistryWindow(rkPhoneticTranscription, this); break;
     case C::ApplyFilter:
+      CloseBrowsers();
+      CloseRegistryWindows();
+      ApplyFilterToCollection(db);
+      break;
     case C::Plan:
     case C::Timeline:
     case C::Analysis:

@@ -79,7 +79,6 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
     {"Main:MIFindSelection", "nothing is selected in the element window"},
     {"Main:MIImportQAXML", "the Q&A XML import is not in this version"},
-    {"Main:MIImportQA", "the Q&A text import is not in this version"},
     {"Main:MIImportXML", "the XML import of the learning process is not in this version"},
     {"Main:MIImportLearningProcess", "the learning-process text import is not in this version"},
     {"Main:MIImportText", "the element text import is not in this version"},
