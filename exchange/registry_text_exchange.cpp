@@ -3,7 +3,9 @@
 
 #include "collection/database.h"
 #include "exchange/replace_filter.h"
+#include "exchange/registry_text_import.h"
 #include "exchange/replace_filter_runs.h"
+#include "exchange/translation_export.h"
 #include "registries/registry_exchange.h"
 
 namespace kv {
@@ -19,6 +21,15 @@ class TRegistryExchange final : public IRegistryExchange {
     cutText.clear();
     tagName = FilterTag;
     return ReplaceFilter.FilterString(text, true, cutText);
+  }
+  void WriteTranslationTextLine(std::ostream& out, int32_t position, bool, int32_t& count, int mode) override {
+    if (Database) WriteTranslationRecord(*Database, out, position, 0, count, mode);
+  }
+  void WriteTranslationWordLine(std::ostream& out, int kind, int32_t position, int32_t& count, int mode) override {
+    if (Database) WriteTranscriptionRecord(*Database, out, kind, position, count, mode);
+  }
+  void ImportRegistryTextFile(IRegistry& registry) override {
+    if (Database) kv::ImportRegistryTextFile(*Database, registry);
   }
   void ApplyFilterToRegistry(IRegistry& registry, const std::vector<int32_t>& positions) override {
     if (Database) kv::ApplyFilterToRegistry(*Database, registry, positions);

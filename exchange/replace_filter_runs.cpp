@@ -155,8 +155,9 @@ int32_t ApplyFilterToRegistry(TDatabase& db, IRegistry& registry, const std::vec
           FilterPlainMember(registry, p, unique, count);
       }
     }
-    ShowInformation(ReportFilterChanges(count));
     CloseReportFile(true);
+    // After the report: with it open, the message would go there only.
+    ShowInformation(ReportFilterChanges(count));
   } catch (const std::exception& e) {
     if (ReportToFile) CloseReportFile(false);
     ShowExceptionError("Error filtering registry", e);

@@ -15,6 +15,10 @@ void IRegistryExchange::ApplyFilterToRegistry(IRegistry&, const std::vector<int3
   throw std::runtime_error("Replace filters are not available");
 }
 
+void IRegistryExchange::ImportRegistryTextFile(IRegistry&) {
+  throw std::runtime_error("Registry text import is not available");
+}
+
 namespace {
 IRegistryExchange defaultExchange;
 }  // namespace

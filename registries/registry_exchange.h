@@ -28,6 +28,9 @@ class IRegistryExchange {
   // The registry window's "Apply filter" on the members of its list, each
   // once, in the list's order.
   virtual void ApplyFilterToRegistry(IRegistry& registry, const std::vector<int32_t>& positions);
+  // The registry window's "Import text": texts of the registry's members
+  // (transcriptions for the phonetic word registry) read back from a file.
+  virtual void ImportRegistryTextFile(IRegistry& registry);
 };
 
 extern TSeam<IRegistryExchange> RegistryExchangeSeam;

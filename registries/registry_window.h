@@ -294,6 +294,8 @@ class TRegistryWindow {
   void SelectFormat();
   void SelectUntranslated();
   void ApplyFilter();
+  void ImportText();
+  void ExportAsText();
   void Repair();
   void ShowSizeStatistics();
 

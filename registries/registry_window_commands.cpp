@@ -33,9 +33,9 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::Rename, "&Rename", "F6", M::Top},
     {C::Delete, "&Delete", "", M::Top},
     {C::ImportFiles, "&Import files", "", M::Tools, Later},
-    {C::ImportText, "Import text", "", M::Tools, Later},
+    {C::ImportText, "Import text", "", M::Tools},
     {C::ExportFile, "Export file", "", M::Tools},
-    {C::ExportAsText, "Export as text", "", M::Tools, Later},
+    {C::ExportAsText, "Export as text", "", M::Tools},
     {C::SortForFrequency, "Sort for frequency", "", M::Tools},
     {C::SortForSize, "Sort for size", "", M::Tools},
     {C::SortForPriority, "Sort for priority", "", M::Tools},
@@ -150,9 +150,9 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::BrowseAll:
     case C::EditTranslation:
     case C::CopyPath:
+    case C::ImportText: s.Enabled = full && any; break;
+    case C::ExportAsText: s.Enabled = any; break;
     case C::ImportFiles:
-    case C::ImportText:
-    case C::ExportAsText:
     case C::InternalizeFiles:
     case C::GenerateElements:
     case C::Insert: break;

@@ -18,7 +18,9 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
+#include "exchange/registry_text_import.h"
 #include "exchange/replace_filter_runs.h"
+#include "exchange/text_export.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
@@ -84,6 +86,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Garbage: shell_->Files().Garbage(); break;
     case C::ImportRepHistory: ImportRepetitionHistory(db); break;
     case C::ImportQAText: ShowTextImport(db, this); break;
+    case C::ImportTranslation: ImportTranslationText(db); break;
+    case C::ExportLearningProcess: ExportLearningProcess(db, 1); break;
     case C::ExportRepHistory: ExportRepetitionHistory(db); break;
     case C::Beginner:
     case C::Basic:
@@ -276,14 +280,12 @@ void TKV8Main::RunCommand(TMainCommand command) {
     // Disabled until their windows and engines exist (the rows say which).
     case C::MergeCollection: MergeCollection(db, collections); break;
     case C::ImportOlder:
-    case C::ImportTranslation:
     case C::ImportQAXML:
     case C::ImportLearningXML:
     case C::ImportLearningText:
     case C::ImportText:
     case C::ImportOtherKelvandors:
     case C::ExportXML:
-    case C::ExportLearningProcess:
     case C::ExportAsText:
     case C::ExportSubsetText:
     case C::ExportQAText:

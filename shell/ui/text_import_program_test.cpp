@@ -7,6 +7,9 @@
 
 #include "collection/database.h"
 #include "exchange/ui/text_import_dialog.h"
+#include "foundation/document_text.h"
+#include "registries/translation_registry.h"
+#include "testing/recording_desktop.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/widget_input.h"
 
@@ -60,6 +63,36 @@ TEST_F(TextImportProgram, AFileTypedThatIsMissingIsReportedAndCancelImportsNothi
   EXPECT_EQ(p.Db().DataRecord.TotalElements, before);
   ASSERT_FALSE(Box.Informations().empty());
   EXPECT_EQ(Box.Informations().back(), "File not found: " + missing);
+}
+
+TEST_F(TextImportProgram, TheTranslationImportReadsTranslationsIntoTheNamedLanguage) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  IRegistry& texts = *p.Db().GetRegistry(rkText);
+  const int32_t house = texts.AddMember("house");
+  const std::string file = (Folder.Path() / "german.txt").string();
+  TTempFolder::Write(file, "***** #1 Text (Pos=" + std::to_string(house) + ")\r\nhouse\r\n***** #1 Transl (Pos=" +
+                               std::to_string(house) + ")\r\nHaus\r\n*********************\r\n\r\n"
+                               "***** #2 Text (Pos=0)\r\nunknown\r\n***** #2 Transl (Pos=0)\r\nfremd\r\n**********\r\n");
+  TRecordingDesktop desktop;
+  Box.Input("German");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MITranslationImport"});
+  EXPECT_EQ(p.Db().Settings.TranslationLanguage, "German");
+  EXPECT_EQ(GetTranslation(house), "Haus");
+  EXPECT_EQ(Box.Errors(), std::vector<std::string>{}) << "a text not found is logged, not shown";
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  const std::string report = ReadFileToString(desktop.Opened[0]);
+  EXPECT_NE(report.find("Text not found: unknown"), std::string::npos) << report;
+  EXPECT_NE(report.find("Imported translations: 1"), std::string::npos) << report;
+  // A language that would name a path is refused before anything changes.
+  Box.Input("../German");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MITranslationImport"});
+  EXPECT_EQ(p.Db().Settings.TranslationLanguage, "German");
+  ASSERT_EQ(Box.Errors().size(), 1u);
+  EXPECT_EQ(Box.Errors()[0].rfind("Cannot use the translation language ../German", 0), 0u);
 }
 
 }  // namespace
