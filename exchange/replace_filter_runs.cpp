@@ -91,7 +91,7 @@ void FilterElement(TDatabase& db, TTextRegistry& texts, int32_t element, std::ve
 }  // namespace
 
 int32_t ApplyFilterToCollection(TDatabase& db) {
-  if (ChooseFilterFile(db).empty() || !ReplaceFilter.LoadFilter(db.Settings.ReplaceFilterPath)) return -1;
+  if (!ReplaceFilter.LoadFilter(db.Settings.ReplaceFilterPath)) return -1;
   auto* texts = dynamic_cast<TTextRegistry*>(db.GetRegistry(rkText));
   if (!texts) return -1;
   int32_t count = 0;

@@ -22,7 +22,7 @@ bool LoadCollectionFilter(TDatabase& db);
 // The count of members replaced; -1 when nothing ran.
 int32_t ApplyFilterToRegistry(TDatabase& db, IRegistry& registry, const std::vector<int32_t>& positions);
 
-// The main window's "Apply filter": the title and the component texts of
+// The main window's "Apply filter" with the filter file just chosen: the title and the component texts of
 // every element through the filter, each text member once however many
 // elements use it; cut texts marked for the comment go to the element's
 // comment under the component's tag. The count of texts replaced; -1 when

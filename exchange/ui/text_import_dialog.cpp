@@ -73,6 +73,8 @@ TImportTXTDlg::TImportTXTDlg(TDatabase& db, QWidget* owner) : QDialog(owner, Qt:
   ChangeFile->setAutoDefault(false);
   Edit1 = new QLineEdit(AnsiToQString(ImportTextFile), bevel);
   Edit1->setObjectName("Edit1");
+  // Room for a path of some length.
+  Edit1->setMinimumWidth(320);
   fileRow->addWidget(ChangeFile);
   fileRow->addWidget(Edit1, 1);
   inner->addLayout(fileRow);

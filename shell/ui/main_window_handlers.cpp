@@ -328,6 +328,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
     case C::PronunciationBySound: OpenRegistryWindow(rkPhoneticTranscription, this); break;
     case C::ApplyFilter:
+      // The windows that show texts close only once a filter was chosen.
+      if (ChooseFilterFile(db).empty()) break;
       CloseBrowsers();
       CloseRegistryWindows();
       ApplyFilterToCollection(db);
