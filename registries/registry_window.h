@@ -293,6 +293,9 @@ class TRegistryWindow {
   void MatchToSubset();
   void SelectFormat();
   void SelectUntranslated();
+  void ApplyFilter();
+  void ImportText();
+  void ExportAsText();
   void Repair();
   void ShowSizeStatistics();
 

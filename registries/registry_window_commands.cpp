@@ -29,13 +29,13 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::FindFirst, "Find first", "Ctrl+F", M::Search},
     {C::FindNext, "Find &next", "F3", M::Search},
     {C::FindAndReplace, "Find and &replace", "Ctrl+R", M::Search},
-    {C::ApplyFilter, "&Apply filter", "", M::Search, Later},
+    {C::ApplyFilter, "&Apply filter", "Replace texts in the registry by using a filter file (FLT)", M::Search},
     {C::Rename, "&Rename", "F6", M::Top},
     {C::Delete, "&Delete", "", M::Top},
     {C::ImportFiles, "&Import files", "", M::Tools, Later},
-    {C::ImportText, "Import text", "", M::Tools, Later},
+    {C::ImportText, "Import text", "", M::Tools},
     {C::ExportFile, "Export file", "", M::Tools},
-    {C::ExportAsText, "Export as text", "", M::Tools, Later},
+    {C::ExportAsText, "Export as text", "", M::Tools},
     {C::SortForFrequency, "Sort for frequency", "", M::Tools},
     {C::SortForSize, "Sort for size", "", M::Tools},
     {C::SortForPriority, "Sort for priority", "", M::Tools},
@@ -128,7 +128,8 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Find: s.Enabled = writable && any; break;
     case C::FindFirst:
     case C::FindNext: s.Enabled = any; break;
-    case C::FindAndReplace: s.Enabled = full && any; break;
+    case C::FindAndReplace:
+    case C::ApplyFilter: s.Enabled = full && any; break;
     case C::SortForFrequency:
     case C::SortForSize:
     case C::ExtractToSubset:
@@ -149,10 +150,9 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::BrowseAll:
     case C::EditTranslation:
     case C::CopyPath:
-    case C::ApplyFilter:
+    case C::ImportText: s.Enabled = full && any; break;
+    case C::ExportAsText: s.Enabled = any; break;
     case C::ImportFiles:
-    case C::ImportText:
-    case C::ExportAsText:
     case C::InternalizeFiles:
     case C::GenerateElements:
     case C::Insert: break;

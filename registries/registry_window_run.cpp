@@ -92,16 +92,16 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::SelectFormat: SelectFormat(); break;
     case C::SelectUntranslated: SelectUntranslated(); break;
     case C::Play: PlayMember(CurrentPosition()); break;
+    case C::ApplyFilter: ApplyFilter(); break;
+    case C::ImportText: ImportText(); break;
+    case C::ExportAsText: ExportAsText(); break;
     // Commands whose engines come with later work stay disabled; their
     // availability never lets them get here.
     case C::BrowseCurrent:
     case C::BrowseAll:
     case C::EditTranslation:
     case C::CopyPath:
-    case C::ApplyFilter:
     case C::ImportFiles:
-    case C::ImportText:
-    case C::ExportAsText:
     case C::InternalizeFiles:
     case C::AddPredefinedTemplates:
     case C::GenerateElements:

@@ -1,6 +1,7 @@
 // The registry window's whole-registry tools: the checkup, deleting the
 // members nothing uses, and the size report.
 #include <cmath>
+#include <filesystem>
 
 #include "collection/database.h"
 #include "collection/file_formats.h"
@@ -9,8 +10,11 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/progress_box.h"
+#include "foundation/shell_open.h"
+#include "foundation/shell_services.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry.h"
+#include "registries/registry_exchange.h"
 #include "registries/registry_window.h"
 #include "registries/twin_recovery.h"
 
@@ -141,5 +145,63 @@ std::string TRegistryWindow::SizeStatisticsReport() {
 }
 
 void TRegistryWindow::ShowSizeStatistics() { ShowInformation(SizeStatisticsReport()); }
+
+void TRegistryWindow::ApplyFilter() {
+  if (!registry_) return;
+  busy_ = true;
+  try {
+    // Each member is filtered once: a renamed member moves in the name
+    // order and would otherwise be met again.
+    std::vector<int32_t> members;
+    const int32_t n = Count();
+    members.reserve(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) members.push_back(PositionAt(i));
+    RegistryExchangeSeam->ApplyFilterToRegistry(*registry_, members);
+    shown_ = -1;
+    ShowMembers(place_.Top, place_.Current);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error filtering registry", e);
+  }
+  busy_ = false;
+}
+
+void TRegistryWindow::ImportText() {
+  if (!registry_) return;
+  busy_ = true;
+  try {
+    RegistryExchangeSeam->ImportRegistryTextFile(*registry_);
+    shown_ = -1;
+    ShowMembers(place_.Top, place_.Current);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error importing registry texts", e);
+  }
+  busy_ = false;
+}
+
+void TRegistryWindow::ExportAsText() {
+  namespace fs = std::filesystem;
+  if (!registry_ || !Database) return;
+  const fs::path folder = fs::path(Database->CollectionPath) / "reports";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::string file;
+  ShellSeam->AskTextFileName(folder.string(), registry_->Name() + ".txt", file);
+  if (file.empty()) return;
+  // The twin texts: translations beside texts, texts beside translations,
+  // transcriptions beside words.
+  bool twins = false;
+  int mode = 3;  // every member
+  const bool phonetic = Database->Registries.PhoneticRegistries != nullptr;
+  if (kind_ == rkText) {
+    twins = Database->Registries.Get(rkTranslation) != nullptr && AskYesNo("Add translations?") == mrYes;
+  } else if (kind_ == rkTranslation) {
+    twins = AskYesNo("Add original texts?") == mrYes;
+  } else if (kind_ == rkPhoneticWord || kind_ == rkLexicon) {
+    twins = phonetic && AskYesNo("Add transcriptions?") == mrYes;
+    if (kind_ == rkLexicon && twins && AskYesNo("Select missing transcriptions?") == mrYes) mode = 1;
+  }
+  registry_->ExportToTextFile(file, twins, mode);
+  ShellOpenFile(file);
+}
 
 }  // namespace kv

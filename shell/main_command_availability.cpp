@@ -258,7 +258,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::Options: return {};
     case C::Analysis: return Usable(open);
     case C::Tasklist: return {L > 2, full};
-    case C::ApplyFilter: return Both(full);
+    case C::ApplyFilter: return Both(full && open);
     case C::ViewReport: return {L == 3, open};
     case C::StatisticsWindow:
     case C::ElementData: return {};

@@ -307,7 +307,7 @@ constexpr TMainCommandRow Commands[] = {
     // and the options dialog come with later work.
     R(C::Workload, M::Tools, "MIWorkload", "&Workload", "Ctrl+W"),
     R(C::Tasklist, M::Tools, "MITasklist", "Tasklist", "F4", 0),
-    R(C::ApplyFilter, M::Tools, "MIApplyFilter", "&Apply filter", nullptr, Later),
+    R(C::ApplyFilter, M::Tools, "MIApplyFilter", "&Apply filter"),
     R(C::ViewReport, M::Tools, "MIReport", "&View report"),
     R(C::Plan, M::Tools, "MIPlan", "&Plan", "Ctrl+P", Sep | Later),
     R(C::Timeline, M::Tools, "MITime", "&Timeline", nullptr, Later),

@@ -89,7 +89,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::RandomReview, "-AA -AA -AA -AA"},
       {C::Memorize, "-AA -AA -AA -AA"},
       {C::RepetitionHistory, "--A --A --A --A"},
-      {C::ApplyFilter, "--V --V --V --V"},
+      {C::ApplyFilter, "--A --A --A --A"},
       {C::Tasklist, "--H --H --H VVA"},
       {C::ViewReport, "HHH HHH HHH AAA"},
       {C::Hints, "--- --- --- VVV"},

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "element_window/ui/el_wind_form.h"
+#include "exchange/registry_text_exchange.h"
 #include "foundation/ui/qt_message_bus.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
@@ -170,6 +171,7 @@ class MainWindow : public ::testing::Test {
   MainWindow() {
     SetProgramFolder(Folder.Path() / "program");
     InstallSchedulingServices();
+    InstallRegistryExchange();
     CollectionAccess = amFullAccess;
     UserLevel = ulBeginner;
   }

@@ -18,6 +18,10 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
+#include "exchange/registry_text_import.h"
+#include "exchange/replace_filter_runs.h"
+#include "exchange/text_export.h"
+#include "exchange/ui/text_import_dialog.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -86,6 +90,9 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ImportLearningText: RunExchangeCommand(TExchangeCommand::ImportLearningBackup, db, collections); break;
     case C::ImportLearningXML: RunExchangeCommand(TExchangeCommand::ImportLearningXML, db, collections); break;
     case C::ExportXML: RunExchangeCommand(TExchangeCommand::ExportXML, db, collections); break;
+    case C::ImportQAText: ShowTextImport(db, this); break;
+    case C::ImportTranslation: ImportTranslationText(db); break;
+    case C::ExportLearningProcess: ExportLearningProcess(db, 1); break;
     case C::ExportRepHistory: ExportRepetitionHistory(db); break;
     case C::Beginner:
     case C::Basic:
@@ -279,11 +286,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     // Disabled until their windows and engines exist (the rows say which).
     case C::MergeCollection: MergeCollection(db, collections); break;
     case C::ImportOlder:
-    case C::ImportTranslation:
     case C::ImportQAXML:
-    case C::ImportQAText:
     case C::ImportOtherKelvandors:
-    case C::ExportLearningProcess:
     case C::ExportAsText:
     case C::ExportSubsetText:
     case C::ExportQAText:
@@ -326,6 +330,12 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
     case C::PronunciationBySound: OpenRegistryWindow(rkPhoneticTranscription, this); break;
     case C::ApplyFilter:
+      // The windows that show texts close only once a filter was chosen.
+      if (ChooseFilterFile(db).empty()) break;
+      CloseBrowsers();
+      CloseRegistryWindows();
+      ApplyFilterToCollection(db);
+      break;
     case C::Plan:
     case C::Timeline:
     case C::Hints: break;

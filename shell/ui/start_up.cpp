@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "element_window/ui/el_wind_form.h"
+#include "exchange/registry_text_exchange.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
 #include "shell/qt_library_calls.h"
@@ -51,6 +52,7 @@ int RunProgram(int argc, char* argv[]) {
     InstallProgressWindow();
     InstallRegistryFactory();
     InstallSchedulingServices();
+    InstallRegistryExchange();
     TQtLibraryCalls libraryCalls;
     TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
 

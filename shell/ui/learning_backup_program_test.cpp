@@ -1,0 +1,45 @@
+// The running program offscreen: File : Tools : Export : Learning process
+// writes the backup and the copy of the optimization record beside it.
+#include <QApplication>
+
+#include "collection/database.h"
+#include "foundation/document_text.h"
+#include "platform/paths.h"
+#include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
+
+namespace kv::testing {
+namespace {
+
+using LearningBackupProgram = MainWindow;
+
+TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  // Two items added and memorized: the command needs memorized elements.
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  TDatabase& db = p.Db();
+  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
+    if (!db.IsMemorized(e)) {
+      ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
+    }
+  p.Window->Engine().GoToElement(2);
+  QApplication::processEvents();
+  TRecordingDesktop desktop;
+  const std::string file = (ProgramFolder() / "backup" / "learning.txt").string();
+  Files.Accept(file);
+  Box.Choose("A", "Choose learning export method?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportLearningProcess"});
+  const std::string text = ReadFileToString(file);
+  EXPECT_EQ(text.rfind("Learning process backup for: " + p.Db().CollectionPath, 0), 0u) << text.substr(0, 200);
+  EXPECT_NE(text.find("Begin Element #1"), std::string::npos);
+  EXPECT_EQ(ReadFileToString((ProgramFolder() / "backup" / "learning.LR1").string()),
+            ReadFileToString(p.Db().CollectionFile("info\\kv8opt.dat")));
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{file});
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+}  // namespace
+}  // namespace kv::testing

@@ -1,0 +1,99 @@
+// The running program offscreen: the question-and-answer text import from
+// the File menu, through its dialog.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "collection/database.h"
+#include "exchange/ui/text_import_dialog.h"
+#include "foundation/document_text.h"
+#include "registries/translation_registry.h"
+#include "testing/recording_desktop.h"
+#include "shell/ui/main_window_fixture.h"
+#include "testing/widget_input.h"
+
+namespace kv::testing {
+namespace {
+
+using TextImportProgram = MainWindow;
+
+TEST_F(TextImportProgram, TheFileMenuImportsQuestionsAndAnswersThroughTheDialog) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const std::string file = (Folder.Path() / "capitals.txt").string();
+  TTempFolder::Write(file, "\xEF\xBB\xBFQ: Capital of France?\nA:Paris\nQ: Capital of Peru?\nA: Lima\n");
+  const int32_t before = p.Db().DataRecord.TotalElements;
+  Files.Accept(file);
+  const bool shown = WithModalDialog<TImportTXTDlg>([&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQA"}); },
+                                                    [&](TImportTXTDlg& d) {
+                                                      Screenshot(d, "import_text_dialog");
+                                                      EXPECT_EQ(d.Edit1->text().toStdString(), file);
+                                                      EXPECT_TRUE(d.DecodeUTFBox->isChecked());
+                                                      QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+                                                    });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(p.Db().DataRecord.TotalElements, before + 2);
+  std::vector<std::string> titles;
+  for (int32_t e = before + 1; e <= before + 2; ++e) titles.push_back(p.Db().GetTitleText(e));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Capital of France?", "Capital of Peru?"}));
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+TEST_F(TextImportProgram, AFileTypedThatIsMissingIsReportedAndCancelImportsNothing) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const std::string file = (Folder.Path() / "one.txt").string();
+  TTempFolder::Write(file, "Q: q\nA: a\n");
+  const int32_t before = p.Db().DataRecord.TotalElements;
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>([&] { p.Key(Qt::Key_F8, Qt::NoModifier); },
+                                             [&](TImportTXTDlg& d) { QTest::mouseClick(d.CancelBtn, Qt::LeftButton); }));
+  EXPECT_EQ(p.Db().DataRecord.TotalElements, before);
+  Files.Accept(file);
+  const std::string missing = (Folder.Path() / "gone.txt").string();
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>([&] { p.Key(Qt::Key_F8, Qt::NoModifier); },
+                                             [&](TImportTXTDlg& d) {
+                                               Type(d.Edit1, missing.c_str());
+                                               QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+                                             }));
+  EXPECT_EQ(p.Db().DataRecord.TotalElements, before);
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "File not found: " + missing);
+}
+
+TEST_F(TextImportProgram, TheTranslationImportReadsTranslationsIntoTheNamedLanguage) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  IRegistry& texts = *p.Db().GetRegistry(rkText);
+  const int32_t house = texts.AddMember("house");
+  const std::string file = (Folder.Path() / "german.txt").string();
+  TTempFolder::Write(file, "***** #1 Text (Pos=" + std::to_string(house) + ")\r\nhouse\r\n***** #1 Transl (Pos=" +
+                               std::to_string(house) + ")\r\nHaus\r\n*********************\r\n\r\n"
+                               "***** #2 Text (Pos=0)\r\nunknown\r\n***** #2 Transl (Pos=0)\r\nfremd\r\n**********\r\n");
+  TRecordingDesktop desktop;
+  Box.Input("German");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MITranslationImport"});
+  EXPECT_EQ(p.Db().Settings.TranslationLanguage, "German");
+  EXPECT_EQ(GetTranslation(house), "Haus");
+  EXPECT_EQ(Box.Errors(), std::vector<std::string>{}) << "a text not found is logged, not shown";
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  const std::string report = ReadFileToString(desktop.Opened[0]);
+  EXPECT_NE(report.find("Text not found: unknown"), std::string::npos) << report;
+  EXPECT_NE(report.find("Imported translations: 1"), std::string::npos) << report;
+  // A language that would name a path is refused before anything changes.
+  Box.Input("../German");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MITranslationImport"});
+  EXPECT_EQ(p.Db().Settings.TranslationLanguage, "German");
+  ASSERT_EQ(Box.Errors().size(), 1u);
+  EXPECT_EQ(Box.Errors()[0].rfind("Cannot use the translation language ../German", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kv::testing
