@@ -83,6 +83,8 @@ enum class TMainCommand : uint16_t {
   Garbage,
   MoveCollection,
   QuickBackup,
+  RenameCollection,
+  ViewAsHtml,
   ImportOlder,
   ImportTranslation,
   ImportRepHistory,

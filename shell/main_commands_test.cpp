@@ -64,6 +64,8 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::Garbage, "HHH HHH HHH HHA"},
       {C::MoveCollection, "--H --H --H VVA"},
       {C::QuickBackup, "HHH AAA AAA AAA"},
+      {C::RenameCollection, "VVA VVA VVA VVA"},
+      {C::ViewAsHtml, "AAA AAA AAA AAA"},
       {C::ExportXML, "AAA AAA AAA AAA"},
       {C::Options, "AAA AAA AAA AAA"},
       {C::About, "AAA AAA AAA AAA"},

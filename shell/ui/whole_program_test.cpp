@@ -420,6 +420,7 @@ class WholeProgram : public testing::MainWindow {
     closer_.start();
     Picks.Out = Folder.Path() / "out";
     fs::create_directories(Picks.Out);
+    fs::create_directories(Backups());
     Picks.SpareCollection = [this] { return CopyCollection("spare" + std::to_string(++copies_)); };
   }
 
@@ -462,6 +463,9 @@ class WholeProgram : public testing::MainWindow {
       TIniFile ini((folder_ / "collection.ini").string());
       ini.WriteInteger("Access", "Mode", access_ == amReadOnly ? amFullAccess : access_);
       ini.WriteInteger("Access", "Level", level_);
+      // Quick backups go to a folder of the test's own, away from the
+      // folder whose every file the read-only passes watch.
+      ini.WriteString("Path", "Backup", Backups().string());
       ini.UpdateFile();
     }
     if (access_ == amReadOnly) {
@@ -481,6 +485,7 @@ class WholeProgram : public testing::MainWindow {
   }
 
   TDatabase& Db() { return program_->Db(); }
+  fs::path Backups() const { return Folder.Path() / "backups"; }
 
   void OpenWindows() {
     TKV8Main& main = program_->Main;
@@ -799,6 +804,8 @@ class WholeProgram : public testing::MainWindow {
 };
 
 TEST_F(WholeProgram, EveryCommandOfEveryWindowDoesSomethingAtEveryLevelAndAccess) {
+  // No command may write into the folder the program was started in.
+  TScratchCurrentFolder cwd;
   MakeCollection();
   const auto start = std::chrono::steady_clock::now();
   for (TAccessMode access : {amReadOnly, amLearnOnly, amFullAccess})
@@ -810,6 +817,7 @@ TEST_F(WholeProgram, EveryCommandOfEveryWindowDoesSomethingAtEveryLevelAndAccess
     EXPECT_TRUE(UsedMessageOnly().count(id)) << id << " is listed as message-only but never was";
   for (const auto& [id, why] : NothingToActOn)
     EXPECT_TRUE(UsedNothing().count(id)) << id << " is listed as finding nothing to act on but never did";
+  EXPECT_TRUE(cwd.Empty()) << "a command wrote into the working folder";
 }
 
 // A menu opened and closed again leaves the main window's keys working.
