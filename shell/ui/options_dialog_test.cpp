@@ -170,6 +170,39 @@ TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
   }));
   EXPECT_EQ(p.Db().Settings.DefaultElement, item);
   EXPECT_FALSE(tree.Engine().ChoiceActive);
+  // The element window goes there by Esc once nothing else is open.
+  w.GoToElement(1);
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  p.LearnKey(Qt::Key_Escape);
+  EXPECT_EQ(w.ElementNo, item);
+}
+
+TEST_F(OptionsWindow, EditOnClickDecidesWhatAClickOnATextDoes) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TElWind& w = p.Window->Engine();
+  ASSERT_NE(w.AddElement(nkTopic, false), 0);
+  ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
+  ASSERT_TRUE(w.SetComponentText(1, "Click me"));
+  w.SetMode(emPresentation);
+  QApplication::processEvents();
+  for (const bool on : {false, true}) {
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      if (d.EditTextsOnClick->isChecked() != on) Click(d.EditTextsOnClick);
+      Click(d.OKBtn);
+    }));
+    EXPECT_EQ(p.Db().Settings.EditOnClick, on);
+    ASSERT_EQ(w.GetComponentState(1), emPresentation);
+    QWidget* text = p.Window->ComponentControl(1);
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(w.GetComponentState(1), on ? emEditing : emPresentation) << "edit on click " << on;
+    w.SetMode(emPresentation);
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
