@@ -289,6 +289,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::LearnBranch:
     case C::PostponeBranch:
     case C::TestRepetitionCycle: return Usable(writable && shown);
+    case C::ImportFile: return Usable(full && shown);
     case C::RepetitionHistory: return {full, full && shown};
     case C::Ahead:
     case C::Back:

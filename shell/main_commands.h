@@ -310,6 +310,7 @@ enum class TMainCommand : uint16_t {
   LearnBranch,
   PostponeBranch,
   TestRepetitionCycle,
+  ImportFile,
   Ahead,
   Back,
   FirstElement,

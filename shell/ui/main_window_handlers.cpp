@@ -268,6 +268,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::LearnBranch:
     case C::PostponeBranch:
     case C::TestRepetitionCycle:
+    case C::ImportFile:
     case C::Ahead:
     case C::Back:
     case C::FirstElement:
