@@ -198,7 +198,9 @@ const std::map<std::string, const char*> KnownErrors = {};
 // what was done.
 // The tree's deletion and dismissal show the element in the element window
 // (which notes the visit) before they ask, so that the user sees what goes.
-const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss"};
+// Saving the element as a template file stores its components before the
+// file is asked for, so that the file holds what the window shows.
+const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile"};
 // Questions whose No picks another way on rather than cancelling: "Use old
 // sort result?" answered No sorts anew.
 const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
