@@ -56,13 +56,6 @@ enum TLearningMode : uint8_t {
 // Kinds of new elements made from the window.
 enum TNewElementKind : uint8_t { nkTopic = 0, nkItem = 1, nkTask = 2 };
 
-// Program options the window reads (section "Access" of the program
-// settings); the shell sets them.
-struct TElementWindowOptions {
-  bool EditOnClick = true;
-  int32_t DefaultElement = 0;  // shown by Esc in browsing mode; 0 none
-};
-
 class TElWind : public IElementChoiceCaller {
  public:
   // FormCreate: the window over view for the collection object db.
@@ -99,7 +92,8 @@ class TElWind : public IElementChoiceCaller {
   uint8_t ModifyStatus = 0;
   TBottomPage Page = bpDisplay;
   std::string Caption = "Element";
-  TElementWindowOptions Options;
+  // Edit on click and the default element (shown by Esc in browsing) are
+  // the collection's settings, read from there as the options dialog sets them.
 
   // ---- the virtual operations of the window ---------------------------------
   // Element type of the shown element (3 for none).

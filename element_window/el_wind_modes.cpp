@@ -267,7 +267,7 @@ void TElWind::ExecuteEsc() {
     c.BrowserOpen = host.BrowserOpen();
     c.DefaultLayoutApplies = !standard.empty() && standard != "Last used" && standard != last;
     c.HtmlFollowedLink = c.HtmlCanGoBack;
-    c.DefaultElementSet = Options.DefaultElement != 0;
+    c.DefaultElementSet = db_.Settings.DefaultElement != 0;
     // Selections are cleared as the step is reached, after the windows above.
     const bool beforeSelections = c.HtmlCanGoBack || c.CurrentComponentEditing || c.AnyComponentFramed ||
                                   c.RegistryWindowsOpen || c.WorkloadShown;
@@ -308,7 +308,7 @@ void TElWind::ExecuteEsc() {
       case A::ReloadHtml:
         if (HasCurrentComponent()) LoadViewer(CurrentComponent);
         break;
-      case A::GoToDefaultElement: GoToElement(Options.DefaultElement); break;
+      case A::GoToDefaultElement: GoToElement(db_.Settings.DefaultElement); break;
       default: break;  // closing the dialogs of later parts, cleared selections, nothing to do
     }
   } catch (const std::exception& e) {

@@ -192,7 +192,7 @@ TEST_F(ElWindTest, EscLeavesOneComponentThenTheWholeEditingMode) {
 
   // In browsing, Esc goes to the default element once nothing else is open.
   const int32_t home = MakeElement({{ctText, "Home"}});
-  W().Options.DefaultElement = home;
+  W().Db().Settings.DefaultElement = home;
   W().ExecuteEsc();
   EXPECT_EQ(W().ElementNo, home);
 }
@@ -206,7 +206,7 @@ TEST_F(ElWindTest, EscInBrowsingWithTheContentsLayoutTouchesNothing) {
   TSeamGuard<IElementWindowHost> guard(ElementWindowHostSeam, &host);
   const int32_t e = MakeElement({{ctText, "Stay"}});
   W().GoToElement(e);
-  W().Options.DefaultElement = 1;
+  W().Db().Settings.DefaultElement = 1;
   W().ExecuteEsc();
   EXPECT_EQ(host.contents, 1);
   EXPECT_EQ(W().ElementNo, e);

@@ -1,6 +1,7 @@
 #include "element_window/window_input.h"
 
 #include "collection/component_data.h"
+#include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/element_actions.h"
@@ -43,7 +44,7 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
   }
   if (w.Learning().EvaluateMultipleChoice(k)) return TClickResult::Handled;
   const uint8_t type = w.GetType(k);
-  const bool editOnClick = w.Options.EditOnClick && full;
+  const bool editOnClick = w.Db().Settings.EditOnClick && full;
   if (IsTextKind(type)) {
     if (editOnClick) w.EditComponent(k);
     else w.SetDefaultFocus();

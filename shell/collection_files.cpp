@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "collection/collection_version.h"
 #include "collection/database.h"
 #include "foundation/choice_dialogs.h"
@@ -19,6 +21,7 @@
 #include "foundation/file_selection.h"
 #include "foundation/program_build.h"
 #include "foundation/queue.h"
+#include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "foundation/system_info.h"
 #include "foundation/text_utils.h"
@@ -49,20 +52,36 @@ bool Nested(const fs::path& a, const fs::path& b) {
   return ix == x.end() || iy == y.end();
 }
 
-// Where a copy may write: a folder that does not exist yet, or one that is
-// empty or holds a collection; never a link, never inside the source.
-bool MayWriteCollectionFolder(const std::string& source, const std::string& target) {
+// Where a copy or move may write: a folder that does not exist yet, or one
+// that is empty or holds a collection; never a link, never inside the
+// source. cannot: the first line of the refusal.
+bool MayWriteCollectionFolder(const std::string& source, const std::string& target,
+                              const std::string& cannot = "Cannot copy collection") {
   std::error_code ec;
   const fs::path t(target);
+  if (!t.is_absolute()) {
+    ShowError(cannot + "\r\nThe target is not a full path:\r\n" + target);
+    return false;
+  }
   if (Nested(source, target)) {
-    ShowError("Cannot copy collection\r\nThe target lies inside the collection or holds it:\r\n" + target);
+    ShowError(cannot + "\r\nThe target lies inside the collection or holds it:\r\n" + target);
     return false;
   }
   if (fs::is_symlink(t, ec) || (fs::exists(t, ec) && !IsCollectionFolder(target))) {
-    ShowError("Cannot copy collection\r\nThe target folder is not a collection folder:\r\n" + target);
+    ShowError(cannot + "\r\nThe target folder is not a collection folder:\r\n" + target);
     return false;
   }
   return true;
+}
+
+// The file system that holds path, or the nearest folder above it that exists.
+dev_t DeviceOf(fs::path path) {
+  struct stat st {};
+  while (::stat(path.c_str(), &st) != 0) {
+    if (!path.has_relative_path()) return 0;
+    path = path.parent_path();
+  }
+  return st.st_dev;
 }
 
 // The .kno file of a base path, found whatever its case; the new name when
@@ -74,6 +93,17 @@ std::string KnoOf(const std::string& base) {
     if (fs::exists(p, ec)) return p.string();
   }
   return base + ".Kno";
+}
+
+// The stored backup folder when it names an existing folder by a full path;
+// else the default beside the collection. An empty or relative value (a
+// hand-edited or foreign settings file) would otherwise resolve against the
+// working folder of whoever started the program.
+std::string BackupLocation(const std::string& stored, const std::string& collectionPath) {
+  const fs::path native = FindExistingPath(stored);
+  std::error_code ec;
+  if (!stored.empty() && native.is_absolute() && fs::is_directory(native, ec)) return native.string();
+  return (fs::path(collectionPath).parent_path() / "backup").string() + "/";
 }
 
 uint64_t CollectionSizeAt(const std::string& kno, const std::string& base) {
@@ -93,8 +123,8 @@ bool CopyCollectionFiles(const std::string& sourceKno, const std::string& target
   const std::string source = StripKno(sourceKno);
   TWaitCursor hourglass;
   const auto needed = static_cast<uint64_t>(std::llround(CollectionSizeAt(sourceKno, source) * 1.3));
-  if (!CheckDiskSpace(fs::path(target).parent_path().string(), needed)) return false;
   if (!MayWriteCollectionFolder(source, target)) return false;
+  if (!CheckDiskSpace(fs::path(target).parent_path().string(), needed)) return false;
   if (!MakeDirectoryPath(target)) {
     ShowError("Cannot copy collection\r\n" + target);
     return false;
@@ -119,6 +149,25 @@ bool CopyCollectionFiles(const std::string& sourceKno, const std::string& target
   }
   if (move && DeleteDirectoryTree(source, true)) DeleteFileQuiet(sourceKno);
   return true;
+}
+
+TMoveResult MoveCollectionFiles(const std::string& sourceKno, const std::string& target) {
+  const std::string source = StripKno(sourceKno);
+  TWaitCursor hourglass;
+  if (!MakeDirectoryPath(target)) {
+    ShowError("Cannot move collection\r\n" + target);
+    return TMoveResult::Unchanged;
+  }
+  const std::string newKno = target + ".Kno";
+  DeleteFileQuiet(KnoOf(target));
+  if (!CopyFileChecked(sourceKno, newKno)) {
+    ShowError("Error moving " + source);
+    return TMoveResult::Unchanged;
+  }
+  if (!MoveDirectoryTree(source, target)) return TMoveResult::Damaged;
+  if (FolderExists(source)) DeleteDirectoryTree(source, true);
+  DeleteFileQuiet(sourceKno);
+  return TMoveResult::Moved;
 }
 
 TCollectionFiles::TCollectionFiles(TDatabase& db, TProgramIni& program, TCollectionCommands& collections)
@@ -180,8 +229,7 @@ void TCollectionFiles::CopyOrMoveCollection(bool semi, bool move) {
 void TCollectionFiles::QuickBackup() {
   if (!db_.CollectionOpen) return;
   std::string& stored = db_.Settings.LastFolders[BackupFolderIndex];
-  std::string location = FolderExists(stored) ? stored
-                                              : (fs::path(db_.CollectionPath).parent_path() / "backup").string() + "/";
+  std::string location = BackupLocation(stored, db_.CollectionPath);
   const std::string name = BackupName(db_.CollectionName, Now());
   for (;;) {
     const std::string answer = SelectChoice(
@@ -192,7 +240,8 @@ void TCollectionFiles::QuickBackup() {
     if (answer != "C") return;
     std::string folder;
     if (!FileDialogsSeam->SelectDirectory(location, folder) || folder.empty()) return;
-    location = folder;
+    // A relative answer is taken beside the collection, never in the working folder.
+    location = (fs::path(db_.CollectionPath).parent_path() / NativePath(folder)).string();
   }
   while (location.size() > 1 && (location.back() == '/' || location.back() == '\\')) location.pop_back();
   stored = location;
@@ -204,6 +253,60 @@ void TCollectionFiles::QuickBackup() {
                                           {"subset", "html", "temp", "files", "subsets", "recover"});
   Reopen(source);
   if (copied) AddToPickList(program_.Ini(), program_.ReadOnly(), target);
+}
+
+void TCollectionFiles::RenameCollection() {
+  if (!db_.CollectionOpen) return;
+  const std::string source = db_.CollectionPath;
+  const std::string above = fs::path(source).parent_path().string();
+  const std::string chosen = collections_.AskCollectionFileName(above, db_.CollectionName, true);
+  if (chosen.empty()) return;
+  const std::string target = StripKno(chosen);
+  // Within one file system a rename only renames; across two it would be a
+  // long copy that a break leaves split.
+  if (DeviceOf(target) != DeviceOf(source)) {
+    ShowInformation("Cannot rename between drives");
+    return;
+  }
+  std::error_code ec;
+  if (fs::weakly_canonical(target, ec) == fs::weakly_canonical(source, ec)) {
+    ShowInformation("No change");
+    return;
+  }
+  if (!MayWriteCollectionFolder(source, target, "Cannot rename collection")) return;
+  if (AskYesNoCancelDefaultNo("Do you want to rename your collection?\r\nOld name: " + source + "\r\n" +
+                              "New name: " + target + "\r\n\r\n" +
+                              "Warning! Never use rename on precious data or unreliable media!") != mrYes ||
+      AskYesNoCancelDefaultNo("Are you sure?\r\n\r\nAborted rename may damage your collection!") != mrYes)
+    return;
+  const std::string sourceKno = db_.KnoPath();
+  collections_.CloseCollection();
+  // The old place leaves the recent list that closing put it on.
+  RemoveFirstFromPickList(program_.Ini(), program_.ReadOnly());
+  switch (MoveCollectionFiles(sourceKno, target)) {
+    case TMoveResult::Moved: Reopen(target); return;
+    // Nothing moved: the collection is still where it was.
+    case TMoveResult::Unchanged: Reopen(source); return;
+    case TMoveResult::Damaged:
+      ShowError(
+          "Fatal error occurred when moving files\r\nPlease copy ALL moved files manually back to the original "
+          "location\r\nKelvandor will close now!\r\nDO NOT OPEN KELVANDOR BEFORE YOU RESTORE THE FILES MANUALLY!");
+      ShellSeam->HaltProgram();
+      return;
+  }
+}
+
+TViewHtml TCollectionFiles::ViewAsHtml() {
+  if (!db_.CollectionOpen) return TViewHtml::Done;
+  const std::string index = db_.CollectionFile("html/index.htm");
+  std::error_code ec;
+  if (!fs::is_regular_file(index, ec)) {
+    return AskYesNo("HTML files not found\r\nFile: " + index + "\r\n" + "Export as HTML?") == mrYes
+               ? TViewHtml::ExportWanted
+               : TViewHtml::Done;
+  }
+  ShellOpenFile(index);
+  return TViewHtml::Done;
 }
 
 void TCollectionFiles::Properties() {

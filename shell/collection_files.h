@@ -9,7 +9,7 @@
 // recognisably a collection's (IsCollectionFolder), never through a
 // symbolic link and never into the source itself; the source is deleted
 // only after the whole copy succeeded. A move that fails opens the old
-// collection again.
+// collection again. A rename moves only into the same kinds of folder.
 #include <string>
 #include <vector>
 
@@ -30,6 +30,23 @@ std::string BackupName(const std::string& collectionName, double now);
 bool CopyCollectionFiles(const std::string& sourceKno, const std::string& target, bool move, bool eraseTarget,
                          const std::vector<std::string>& excluded = {});
 
+// What a move of a collection's files left behind.
+enum class TMoveResult {
+  Moved,      // the files are at the target, the source is gone
+  Unchanged,  // nothing was moved: the source is whole
+  Damaged,    // the files may lie split between the two places
+};
+
+// Moves the collection at sourceKno (its .Kno file and its folder) to target
+// (without extension). Failures are reported here.
+TMoveResult MoveCollectionFiles(const std::string& sourceKno, const std::string& target);
+
+// What File : Tools : View as HTML leaves to its caller.
+enum class TViewHtml {
+  Done,          // the pages were opened, or the user declined to make them
+  ExportWanted,  // there are no pages and the user wants the HTML export
+};
+
 class TCollectionFiles {
  public:
   TCollectionFiles(TDatabase& db, TProgramIni& program, TCollectionCommands& collections);
@@ -38,6 +55,11 @@ class TCollectionFiles {
   void CopyOrMoveCollection(bool semi, bool move);
   // Tools : Quick backup: a copy with a date stamp in the backup folder.
   void QuickBackup();
+  // File : Tools : Rename collection: a move within one file system, asked
+  // twice; a move that leaves files in two places stops the program.
+  void RenameCollection();
+  // File : Tools : View as HTML: the collection's HTML pages in the browser.
+  TViewHtml ViewAsHtml();
   // File : Properties.
   void Properties();
   // Tools : Garbage: the work folders chosen are deleted.

@@ -13,6 +13,8 @@
 #include "collection/consistency_check.h"
 #include "platform/ini_file.h"
 #include "shell/shell_fixture.h"
+#include "testing/immutable_file.h"
+#include "testing/recording_desktop.h"
 
 namespace kv {
 namespace {
@@ -161,6 +163,124 @@ TEST_F(CollectionFiles, QuickBackupWithDateStampTemplatesIncluded) {
   F.Box.Choose("D");
   Files().QuickBackup();
   EXPECT_EQ(std::distance(fs::directory_iterator(location), fs::directory_iterator()), 2);
+}
+
+TEST_F(CollectionFiles, RenameAsksTwiceThenOpensTheNewPlace) {
+  const std::string rename = "Do you want to rename your collection?\r\nOld name: " + Source;
+  // Declined at the second question: nothing moves.
+  F.Files.Accept(F.Kno("Renamed"));
+  F.Box.Answer(mrYes, rename);
+  F.Box.Answer(mrNo, "Aborted rename may damage your collection!");
+  Files().RenameCollection();
+  EXPECT_EQ(OpenBase(), Source);
+  EXPECT_FALSE(fs::exists(F.Base("Renamed")));
+
+  const std::set<std::string> before = FilesBelow(Source);
+  F.Files.Accept(F.Kno("Renamed"));
+  F.Box.Answer(mrYes, rename);
+  F.Box.Answer(mrYes, "Are you sure?");
+  Files().RenameCollection();
+  ASSERT_EQ(OpenBase(), F.Base("Renamed"));
+  EXPECT_EQ(F.Passwords.Prompts, 0);
+  EXPECT_FALSE(fs::exists(Source));
+  EXPECT_FALSE(fs::exists(F.Kno("Home")));
+  EXPECT_EQ(FilesBelow(F.Base("Renamed")), before);
+  for (const std::string& r : F.Recent()) EXPECT_NE(r, Source) << "the old place left the recent list";
+  EXPECT_EQ(CheckCollectionConsistency(F.Db()), std::vector<std::string>{});
+  EXPECT_EQ(F.Db().DataRecord.TotalItems, 2);
+  EXPECT_EQ(F.Box.PendingAnswers(), 0u);
+}
+
+TEST_F(CollectionFiles, RenameRefusedOrFailedKeepsTheCollectionWhereItWas) {
+  const fs::path letters = F.Base("Letters");
+  TTempFolder::Write(letters / "dear.txt", "precious");
+  const fs::path blocked = fs::path(F.Base("plain.txt")) / "Renamed";  // below a file: no folder can be made
+  TTempFolder::Write(F.Base("plain.txt"), "a file");
+  const std::set<std::string> before = FilesBelow(Source);
+  struct TCase {
+    std::string Target;
+    const char* Said;
+    bool Asked;  // the two questions came before the failure
+  };
+  const TCase cases[] = {{F.Kno("Home"), "No change", false},
+                         {letters.string() + ".Kno", "Cannot rename collection", false},
+                         {(fs::path(Source) / "inner.Kno").string(), "Cannot rename collection", false},
+                         {blocked.string() + ".Kno", "Cannot move collection", true}};
+  for (const TCase& c : cases) {
+    F.Box.Clear();
+    F.Files.Accept(c.Target);
+    if (c.Target == F.Kno("Home")) {
+      F.Box.Answer(mrYes);  // the overwrite of an existing file, confirmed twice
+      F.Box.Answer(mrYes, "Sure?");
+    }
+    if (c.Asked) {
+      F.Box.Answer(mrYes, "Do you want to rename your collection?");
+      F.Box.Answer(mrYes, "Are you sure?");
+      F.Box.Answer(mrNo, "Delete obstructing file:");
+    }
+    Files().RenameCollection();
+    EXPECT_EQ(OpenBase(), Source) << c.Target;
+    EXPECT_TRUE(testing::Contains(F.Box.Texts(), c.Said)) << c.Target << "\n" << testing::JoinedLines(F.Box.Texts());
+    EXPECT_EQ(F.Box.PendingAnswers(), 0u) << c.Target;
+    EXPECT_EQ(FilesBelow(Source), before) << c.Target;
+    EXPECT_TRUE(fs::exists(F.Kno("Home")));
+  }
+  EXPECT_EQ(TTempFolder::Read(letters / "dear.txt"), "precious");
+  EXPECT_EQ(F.View.Halts, 0);
+}
+
+TEST_F(CollectionFiles, RenameThatLeavesFilesInTwoPlacesStopsTheProgram) {
+  // A file that cannot leave the old folder splits the collection.
+  testing::TImmutableFile stuck((fs::path(Source) / "elements" / "1.txt").string());
+  if (!stuck.Set()) GTEST_SKIP() << "the file system has no immutable flag";
+  F.Files.Accept(F.Kno("Renamed"));
+  F.Box.Answer(mrYes, "Do you want to rename your collection?");
+  F.Box.Answer(mrYes, "Are you sure?");
+  EXPECT_THROW(Files().RenameCollection(), THaltRequest);
+  EXPECT_EQ(F.View.Halts, 1);
+  EXPECT_TRUE(testing::Contains(F.Box.Errors(), "Fatal error occurred when moving files"));
+  EXPECT_TRUE(fs::exists(F.Kno("Home"))) << "the old file stays for the manual restore";
+}
+
+TEST_F(CollectionFiles, ViewAsHtmlOpensThePagesOrOffersTheExport) {
+  testing::TRecordingDesktop desktop;
+  const fs::path index = fs::path(Source) / "html" / "index.htm";
+  F.Box.Answer(mrNo, "HTML files not found\r\nFile: " + index.string() + "\r\nExport as HTML?");
+  EXPECT_EQ(Files().ViewAsHtml(), TViewHtml::Done);
+  F.Box.Answer(mrYes, "Export as HTML?");
+  EXPECT_EQ(Files().ViewAsHtml(), TViewHtml::ExportWanted);
+  EXPECT_TRUE(desktop.Opened.empty());
+  TTempFolder::Write(index, "<html></html>");
+  EXPECT_EQ(Files().ViewAsHtml(), TViewHtml::Done);
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{index.string()});
+  EXPECT_EQ(F.Box.PendingAnswers(), 0u);
+}
+
+TEST_F(CollectionFiles, QuickBackupNeverLandsInTheWorkingFolder) {
+  TScratchCurrentFolder cwd;
+  const fs::path beside = fs::path(Source).parent_path() / "backup";
+  struct TCase {
+    std::string Stored;   // the backup folder in the collection's settings
+    std::string Picked;   // a changed location, when the user changes it
+  };
+  const TCase cases[] = {{"", ""}, {"backups", ""}, {"c:\\backups", ""}, {"", "elsewhere"}};
+  for (const TCase& c : cases) {
+    F.Db().Settings.LastFolders[10] = c.Stored;
+    F.Box.Clear();
+    if (!c.Picked.empty()) {
+      F.Box.Choose("C");
+      F.Files.Folder(c.Picked);
+    }
+    F.Box.Choose("B");
+    Files().QuickBackup();
+    ASSERT_EQ(OpenBase(), Source);
+    const fs::path expected = c.Picked.empty() ? beside : fs::path(Source).parent_path() / c.Picked;
+    EXPECT_EQ(F.Db().Settings.LastFolders[10], expected.string()) << c.Stored << c.Picked;
+    EXPECT_TRUE(fs::exists(fs::path(F.Recent().front()).string() + ".Kno")) << F.Recent().front();
+    EXPECT_EQ(fs::path(F.Recent().front()).parent_path(), expected) << c.Stored << c.Picked;
+    EXPECT_TRUE(cwd.Empty()) << "a backup went into the working folder: " << c.Stored << c.Picked;
+    F.Clock.AdvanceMs(1000);  // the next backup gets a name of its own
+  }
 }
 
 TEST_F(CollectionFiles, GarbageDeletesTheChosenWorkFolders) {

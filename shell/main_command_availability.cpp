@@ -49,6 +49,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::SemiCopy: return {L == 3, full && open};
     case C::MoveCollection: return {L == 3, full && open};
     case C::QuickBackup: return {L > 0, open};
+    case C::RenameCollection: return Usable(full && open);
+    case C::ViewAsHtml: return Usable(open);
     case C::ResetCollection: return Both(L > 1 && writable);
     case C::Garbage: return {L == 3 && full, open};
     case C::ImportOlder:
@@ -287,6 +289,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::LearnBranch:
     case C::PostponeBranch:
     case C::TestRepetitionCycle: return Usable(writable && shown);
+    case C::ImportFile: return Usable(full && shown);
     case C::RepetitionHistory: return {full, full && shown};
     case C::Ahead:
     case C::Back:

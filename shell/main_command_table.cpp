@@ -89,9 +89,11 @@ constexpr TMainCommandRow Commands[] = {
     R(C::SortPendingByContents, M::FileTools, "MISortByHierarchy", "Sort pending by &contents"),
     R(C::SemiCopy, M::FileTools, "MISemiCopy", "&Semi-copy", nullptr, Sep),
     R(C::MoveCollection, M::FileTools, "MIMove", "Move co&llection"),
+    R(C::RenameCollection, M::FileTools, "MIRename", "Rename collection"),
     R(C::QuickBackup, M::FileTools, "MIQuickBackup", "&Quick backup", "Shift+F12"),
     R(C::ResetCollection, M::FileTools, "MIReset", "&Reset collection"),
     R(C::Garbage, M::FileTools, "MIGarbage", "&Garbage"),
+    R(C::ViewAsHtml, M::FileTools, "MIViewHTML", "View as &HTML"),
     R(C::ImportQAXML, M::Import, "MIImportQAXML", "&Q&&A XML"),
     R(C::ImportQAText, M::Import, "MIImportQA", "Q&&A text", "F8"),
     R(C::ImportLearningXML, M::ImportLearning, "MIImportXML", "&XML file"),
@@ -349,6 +351,10 @@ constexpr TMainCommandRow Commands[] = {
     F(C::PostponeBranch, M::ElementShortcuts, "MIPostpone1", "Postpone", E::Postpone, "Ctrl+Alt+P", Trim),
     F(C::TestRepetitionCycle, M::ElementShortcuts, "MITestRepetition", "Test repetition cycle",
       E::TestRepetitionCycle, "Ctrl+Shift+L"),
+    // The element window carries the same key: each is a window shortcut, so
+    // the key is this window's only while it is the active one, and either
+    // way the element window runs the command.
+    F(C::ImportFile, M::ElementShortcuts, "MIImportFile", "Import file", E::ImportFile, "Ctrl+Q", Front),
     F(C::Ahead, M::Jump, "Ahead1", "Ahead", E::Ahead, "Alt+Right"),
     F(C::Back, M::Jump, "Back1", "Back", E::Back, "Alt+Left"),
     F(C::FirstElement, M::Jump, "FirstElement1", "First Element", E::FirstElement, "Alt+Home"),

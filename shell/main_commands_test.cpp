@@ -64,6 +64,9 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::Garbage, "HHH HHH HHH HHA"},
       {C::MoveCollection, "--H --H --H VVA"},
       {C::QuickBackup, "HHH AAA AAA AAA"},
+      {C::RenameCollection, "VVA VVA VVA VVA"},
+      {C::ViewAsHtml, "AAA AAA AAA AAA"},
+      {C::ImportFile, "VVA VVA VVA VVA"},
       {C::ExportXML, "AAA AAA AAA AAA"},
       {C::Options, "AAA AAA AAA AAA"},
       {C::About, "AAA AAA AAA AAA"},
@@ -194,6 +197,22 @@ TEST(MainCommands, StateOfTheWindowsDecides) {
   EXPECT_TRUE(MainMenuState(M::Level, s).Visible);
   EXPECT_EQ(NextLevel(ulProfessional), ulBeginner);
   EXPECT_EQ(PreviousLevel(ulBeginner), ulProfessional);
+}
+
+// Ctrl+Q is the element window's "Import file" in both windows: the main
+// window's key hands the command over and is dead exactly when the element
+// window's command is.
+TEST(MainCommands, ImportFileKeyFollowsTheElementWindow) {
+  const TMainCommandRow& row = MainCommandRow(C::ImportFile);
+  EXPECT_TRUE(row.Forwards);
+  EXPECT_EQ(row.Forward, TElementCommand::ImportFile);
+  EXPECT_STREQ(row.Shortcut, "Ctrl+Q");
+  for (const bool elementEnabled : {false, true}) {
+    const TCommandState s = MainCommandState(C::ImportFile, Busy(3, amFullAccess), {true, elementEnabled, false});
+    EXPECT_EQ(s.Enabled, elementEnabled);
+    EXPECT_TRUE(s.KeyActive);
+  }
+  EXPECT_FALSE(MainCommandState(C::ImportFile, Busy(3, amLearnOnly), {true, true, false}).Enabled);
 }
 
 // Every row has a name of its own and a key Qt reads; no two commands

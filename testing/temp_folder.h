@@ -59,4 +59,20 @@ class TTempFolder {
   std::filesystem::path path_;
 };
 
+// The working folder for a scope: a scratch one, put back afterwards, so
+// that a stray relative path lands here, where a test can see it, and never
+// in the source or build tree.
+class TScratchCurrentFolder {
+ public:
+  TScratchCurrentFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(folder_.Path()); }
+  ~TScratchCurrentFolder() { std::filesystem::current_path(previous_); }
+  TScratchCurrentFolder(const TScratchCurrentFolder&) = delete;
+  TScratchCurrentFolder& operator=(const TScratchCurrentFolder&) = delete;
+  bool Empty() const { return std::filesystem::is_empty(folder_.Path()); }
+
+ private:
+  TTempFolder folder_;
+  std::filesystem::path previous_;
+};
+
 }  // namespace kv

@@ -142,7 +142,7 @@ void TComponentEditor::ApplyState(uint8_t state) {
     if (memo_) {
       const bool readOnly = FrameMemoReadOnly(type_, state, CollectionAccess,
                                               w_.ComponentData->GetComponentHyperlink(compNo_) != 0,
-                                              w_.Options.EditOnClick);
+                                              w_.Db().Settings.EditOnClick);
       memo_->setReadOnly(readOnly);
       SetBackground(memo_, dragging ? clBtnShadow : w_.GetComponentColor(compNo_));
     }

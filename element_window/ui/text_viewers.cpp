@@ -231,7 +231,7 @@ class TWebViewer final : public TDocumentViewer<TWeb> {
       w_.SetCurrentComponent(component_);
       return false;
     }
-    if (left && !(e->modifiers() & Qt::ControlModifier) && CollectionAccess == amFullAccess && w_.Options.EditOnClick) {
+    if (left && !(e->modifiers() & Qt::ControlModifier) && CollectionAccess == amFullAccess && w_.Db().Settings.EditOnClick) {
       w_.SetCurrentComponent(component_);
       w_.EditComponent(component_);
     }

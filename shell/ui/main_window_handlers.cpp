@@ -83,6 +83,11 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::SemiCopy: shell_->Files().CopyOrMoveCollection(true, false); break;
     case C::MoveCollection: shell_->Files().CopyOrMoveCollection(false, true); break;
     case C::QuickBackup: shell_->Files().QuickBackup(); break;
+    case C::RenameCollection: shell_->Files().RenameCollection(); break;
+    case C::ViewAsHtml:
+      // The pages come from the HTML export, which says whether it is there.
+      if (shell_->Files().ViewAsHtml() == TViewHtml::ExportWanted) ExchangeNotAvailable(MainCommandRow(C::ExportHTML));
+      break;
     case C::Properties: shell_->Files().Properties(); break;
     case C::Garbage: shell_->Files().Garbage(); break;
     case C::ImportRepHistory: ImportRepetitionHistory(db); break;
@@ -276,6 +281,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::LearnBranch:
     case C::PostponeBranch:
     case C::TestRepetitionCycle:
+    case C::ImportFile:
     case C::Ahead:
     case C::Back:
     case C::FirstElement:

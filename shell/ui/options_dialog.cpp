@@ -25,6 +25,8 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "scheduling/plugin_installation.h"
+#include "shell/help_topics.h"
 #include "shell/program_settings.h"
 
 namespace kv {
@@ -98,6 +100,9 @@ QLabel* Caption(QWidget* page, const char* text, QWidget* buddy) {
   return label;
 }
 
+// The help page of the dialog.
+constexpr const char* OptionsHelpTopic = "options";
+
 // The page last used, kept in the program settings.
 constexpr const char* PageSection = "Windows";
 constexpr const char* PageKey = "Options page";
@@ -125,14 +130,13 @@ TOptionsDialog::TOptionsDialog(TDatabase& db, TProgramIni& program, TOptionsHook
   OKBtn->setDefault(true);
   CancelBtn = Button(this, "CancelBtn", "Cancel");
   Help = Button(this, "Help", "Help");
-  // The help pages come with later work.
-  Help->setEnabled(false);
   for (QPushButton* b : {OKBtn, CancelBtn, Help}) buttons->addWidget(b);
   layout->addLayout(buttons);
   // Wide enough for the seven page tabs.
   setMinimumWidth(620);
   connect(OKBtn, &QPushButton::clicked, this, &TOptionsDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &TOptionsDialog::reject);
+  connect(Help, &QPushButton::clicked, this, [this] { ShowHelpTopic(program_, OptionsHelpTopic); });
   setFont(ToQFont(program_.Settings.MainFont));
   values_ = ReadOptions(db_, program_.Settings);
   Show(values_);
@@ -253,6 +257,8 @@ void TOptionsDialog::BuildAccess() {
     if (filling_) return;
     CollectionAccess = static_cast<TAccessMode>(id);
     if (hooks_.ApplyAccess) hooks_.ApplyAccess();
+    // An installation resets the learning process: full access only.
+    InstallPlug->setEnabled(CollectionAccess == amFullAccess);
     activateWindow();
   });
   HideNavigation = Box(page, l, "HideNavigation", "Hide navigation toolbar");
@@ -311,12 +317,16 @@ void TOptionsDialog::BuildKelvandor() {
   l->addLayout(form);
   auto* plug = new QHBoxLayout;
   InstallPlug = Button(page, "InstallPlug", "Install");
-  // Installing a plug-in from the dialog comes with later work.
-  InstallPlug->setEnabled(false);
   DefaultAlgorithm = Button(page, "DefaultAlgorithm", "Restore default");
   plug->addWidget(InstallPlug);
   plug->addWidget(DefaultAlgorithm);
   l->addLayout(plug);
+  connect(InstallPlug, &QPushButton::clicked, this, [this] {
+    const std::string file = BrowseForRegistryFile("", rkProgram, true);
+    if (file.empty()) return;
+    const TPlugInInstallation installed = InstallAlgorithmPlugIn(db_, file, [this] { db_.ResetCollection(); });
+    PlugInEdit->setText(installed.Valid ? Q(installed.Setting) : Q(installed.Description));
+  });
   connect(DefaultAlgorithm, &QPushButton::clicked, this, [this] {
     RestoreDefaultAlgorithm(db_);
     PlugInEdit->setText("(none installed)");
@@ -448,6 +458,7 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   Level->button(v.Level)->setChecked(true);
   Access->button(v.Access)->setChecked(true);
   for (QAbstractButton* b : Access->buttons()) b->setEnabled(!v.AccessFixed);
+  InstallPlug->setEnabled(CollectionAccess == amFullAccess);
   HideNavigation->setChecked(v.HideNavigation);
   HideLevelBox->setChecked(v.HideLevel);
   DebugBox->setChecked(v.DebugMode);

@@ -22,10 +22,12 @@
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/collection_password.h"
+#include "shell/help_topics.h"
 #include "shell/options.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/options_dialog.h"
 #include "platform/paths.h"
+#include "testing/recording_desktop.h"
 
 namespace kv {
 namespace {
@@ -170,6 +172,86 @@ TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
   }));
   EXPECT_EQ(p.Db().Settings.DefaultElement, item);
   EXPECT_FALSE(tree.Engine().ChoiceActive);
+  // The element window goes there by Esc once nothing else is open.
+  w.GoToElement(1);
+  p.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+  p.LearnKey(Qt::Key_Escape);
+  EXPECT_EQ(w.ElementNo, item);
+}
+
+TEST_F(OptionsWindow, EditOnClickDecidesWhatAClickOnATextDoes) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TElWind& w = p.Window->Engine();
+  ASSERT_NE(w.AddElement(nkTopic, false), 0);
+  ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
+  ASSERT_TRUE(w.SetComponentText(1, "Click me"));
+  w.SetMode(emPresentation);
+  QApplication::processEvents();
+  for (const bool on : {false, true}) {
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      if (d.EditTextsOnClick->isChecked() != on) Click(d.EditTextsOnClick);
+      Click(d.OKBtn);
+    }));
+    EXPECT_EQ(p.Db().Settings.EditOnClick, on);
+    ASSERT_EQ(w.GetComponentState(1), emPresentation);
+    QWidget* text = p.Window->ComponentControl(1);
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(w.GetComponentState(1), on ? emEditing : emPresentation) << "edit on click " << on;
+    w.SetMode(emPresentation);
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(OptionsWindow, HelpButtonOpensTheOptionsPageAndLeavesTheDialogOpen) {
+  testing::TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  const std::filesystem::path pages = ProgramFolder() / "help" / "help";
+  TTempFolder::Write(pages / "index.htm", "<html></html>");
+  p.Main.Shell().Program().Settings.HelpMode = hmHtml;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    ASSERT_TRUE(d.Help->isEnabled());
+    Click(d.Help);
+    EXPECT_TRUE(d.isVisible());
+    Click(d.CancelBtn);
+  }));
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{(pages / "options.htm").string()});
+}
+
+TEST_F(OptionsWindow, PlugInInstalledFromTheDialogAndRestored) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const std::string library = std::string(KV_TEST_PLUGIN_FOLDER) + "/test_plugin_full.so";
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(3);
+    ASSERT_TRUE(d.InstallPlug->isEnabled());
+    Files.CancelBrowser();
+    Click(d.InstallPlug);
+    EXPECT_EQ(d.PlugInEdit->text().toStdString(), "(none installed)") << "nothing chosen, nothing changed";
+    Files.Accept(library);
+    Click(d.InstallPlug);
+    EXPECT_EQ(d.PlugInEdit->text().toStdString(), "test_plugin_full.so");
+    EXPECT_TRUE(testing::Contains(Box.Informations(), "Installation successful for: "))
+        << testing::JoinedLines(Box.Texts());
+    EXPECT_EQ(p.Db().Settings.PluginPath, "test_plugin_full.so");
+    EXPECT_TRUE(std::filesystem::exists(ProgramFolder() / "alg" / "test_plugin_full.so"));
+    Click(d.DefaultAlgorithm);
+    EXPECT_EQ(d.PlugInEdit->text().toStdString(), "(none installed)");
+    // Without full access nothing may reset the learning process.
+    Click(d.Access->button(amLearnOnly));
+    EXPECT_FALSE(d.InstallPlug->isEnabled());
+    Click(d.Access->button(amFullAccess));
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(p.Db().Settings.PluginPath, "");
+  EXPECT_TRUE(testing::Contains(Box.Informations(), "Algorithm KV-10 restored"));
 }
 
 TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {

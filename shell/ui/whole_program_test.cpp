@@ -193,7 +193,9 @@ const std::map<std::string, const char*> KnownErrors = {};
 // what was done.
 // The tree's deletion and dismissal show the element in the element window
 // (which notes the visit) before they ask, so that the user sees what goes.
-const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss"};
+// Saving the element as a template file stores its components before the
+// file is asked for, so that the file holds what the window shows.
+const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile"};
 // Questions whose No picks another way on rather than cancelling: "Use old
 // sort result?" answered No sorts anew.
 const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
@@ -415,6 +417,7 @@ class WholeProgram : public testing::MainWindow {
     closer_.start();
     Picks.Out = Folder.Path() / "out";
     fs::create_directories(Picks.Out);
+    fs::create_directories(Backups());
     Picks.SpareCollection = [this] { return CopyCollection("spare" + std::to_string(++copies_)); };
   }
 
@@ -457,6 +460,9 @@ class WholeProgram : public testing::MainWindow {
       TIniFile ini((folder_ / "collection.ini").string());
       ini.WriteInteger("Access", "Mode", access_ == amReadOnly ? amFullAccess : access_);
       ini.WriteInteger("Access", "Level", level_);
+      // Quick backups go to a folder of the test's own, away from the
+      // folder whose every file the read-only passes watch.
+      ini.WriteString("Path", "Backup", Backups().string());
       ini.UpdateFile();
     }
     if (access_ == amReadOnly) {
@@ -476,6 +482,7 @@ class WholeProgram : public testing::MainWindow {
   }
 
   TDatabase& Db() { return program_->Db(); }
+  fs::path Backups() const { return Folder.Path() / "backups"; }
 
   void OpenWindows() {
     TKV8Main& main = program_->Main;
@@ -794,6 +801,8 @@ class WholeProgram : public testing::MainWindow {
 };
 
 TEST_F(WholeProgram, EveryCommandOfEveryWindowDoesSomethingAtEveryLevelAndAccess) {
+  // No command may write into the folder the program was started in.
+  TScratchCurrentFolder cwd;
   MakeCollection();
   const auto start = std::chrono::steady_clock::now();
   for (TAccessMode access : {amReadOnly, amLearnOnly, amFullAccess})
@@ -805,6 +814,7 @@ TEST_F(WholeProgram, EveryCommandOfEveryWindowDoesSomethingAtEveryLevelAndAccess
     EXPECT_TRUE(UsedMessageOnly().count(id)) << id << " is listed as message-only but never was";
   for (const auto& [id, why] : NothingToActOn)
     EXPECT_TRUE(UsedNothing().count(id)) << id << " is listed as finding nothing to act on but never did";
+  EXPECT_TRUE(cwd.Empty()) << "a command wrote into the working folder";
 }
 
 // A menu opened and closed again leaves the main window's keys working.
