@@ -5,6 +5,7 @@
 
 #include "collection/collection_view.h"
 #include "element_window/el_wind_commands.h"
+#include "element_window/html_links.h"
 #include "element_window/registry_links.h"
 #include "element_window/element_window_host.h"
 #include "foundation/errors.h"
@@ -32,6 +33,9 @@ bool TElWindServices::LinkMember(const TLinkRequest& request, TRegistryKind kind
     case 3: w_.LoadTemplate(member, request.Request); return true;
     case 4: LinkSelectionToMember(w_, kind, member); return true;
     case 5: EstablishRegistryLink(w_, request.Argument, kind, member); return true;
+    case 11:
+    case 12:
+    case 13: LinkHTMLToMember(w_, request, member); return true;
     default: throw std::logic_error("The element window makes no link of request " + std::to_string(request.Request));
   }
 }
