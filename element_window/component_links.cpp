@@ -49,9 +49,10 @@ void AskHyperlinkNumber(TElWind& w) {
   if (!MayChange(w)) return;
   const int k = w.CurrentComponent;
   try {
-    int32_t target = 0;
-    if (!ReadElementNumber(SelectedText(w, k), target)) target = w.ComponentData->GetComponentHyperlink(k);
     const int32_t count = w.Db().GetElementCount();
+    int32_t target = 0;
+    if (!ReadElementNumber(SelectedText(w, k), target) || target > count)
+      target = w.ComponentData->GetComponentHyperlink(k);
     for (;;) {
       if (!GetIntValue("Input hyperlink", target, 0, count)) return;
       if (target == 0 || !w.Db().IsDeleted(target)) break;

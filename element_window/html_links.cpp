@@ -145,6 +145,8 @@ void InsertElementNumberLink(TElWind& w) {
     if (!ReadElementNumber(clipboard, preset) || preset == 0)
       preset = w.Db().History ? w.Db().History->BackQueue.PeekFirst() : 0;
   }
+  // A number beyond the collection is no proposal: the shown element is.
+  if (preset < 1 || preset > w.Db().GetElementCount()) preset = w.ElementNo;
   const int32_t element = AskElementNumber(w.Db(), preset);
   if (element != 0) w.LinkHTMLSelection(k, ElementAddress(element));
 }
