@@ -109,6 +109,8 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Contents:Process branch>Learning>Review all", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review topics", "the branch has nothing outstanding at the beginner's level"},
     {"Element:MILinkRegistryMember", "no component of the shown element is in editing mode"},
+    {"Element:MILinkRegistryFont", "no component of the shown element is in editing mode"},
+    {"Element:MIDeleteRegistryLink", "the HTML note's new page has no text member yet"},
     {"Registry:Tools>Size statistics", "the size statistics are a report shown in a message"},
     {"Registry:Edit>UTF-8 codes", "the codes of the member's name are shown in a message"},
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
