@@ -59,6 +59,7 @@ enum class TElementChoiceKind : uint8_t {
   MoveBranch = 6,          // a tree window's branch becomes its last child
   MoveBrowserSet = 8,      // the caller (a browser) moves its set under it
   MoveElement = 9,         // the element window's element moves under it
+  HTMLLinkElement = 11,    // the element window links the selected HTML text to it
   BranchChild = 10,        // the caller (a browser) browses its branch
   CategoryRoot = 22,       // the caller (a category editor) takes it as root
   CategoryHook = 23,       // ... and as the hook of new elements

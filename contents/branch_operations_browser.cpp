@@ -136,6 +136,7 @@ void TBrowser::ElementChosen(const TElementChoice& choice, int32_t element) {
     case TElementChoiceKind::CategoryRoot:
     case TElementChoiceKind::CategoryHook:
     case TElementChoiceKind::DefaultElement:
+    case TElementChoiceKind::HTMLLinkElement:
       throw std::logic_error("A browser asked for a choice of another window");
   }
 }

@@ -64,6 +64,7 @@ void TContents::ElementChosen(const TElementChoice& choice, int32_t element) {
     case TElementChoiceKind::CategoryRoot:
     case TElementChoiceKind::CategoryHook:
     case TElementChoiceKind::DefaultElement:
+    case TElementChoiceKind::HTMLLinkElement:
       throw std::logic_error("A tree window asked for a choice of another window");
   }
 }

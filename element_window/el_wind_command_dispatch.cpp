@@ -8,6 +8,8 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
+#include "element_window/component_links.h"
+#include "element_window/html_links.h"
 #include "element_window/learning_controller.h"
 #include "element_window/registry_links.h"
 #include "element_window/template_links.h"
@@ -61,6 +63,7 @@ void GatherComponent(TElWind& w, TCommandContext& c) {
   c.Alignment = AlignmentToCenter(data.GetAlignment(k));
   c.TestRole = data.GetTestElement(k);
   c.FollowsElementColor = data.GetComponentColor(k) == StoredDefaultColor;
+  c.HasHyperlink = data.GetComponentHyperlink(k) != 0;
 }
 
 }  // namespace
@@ -315,7 +318,19 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::RegistryMember: ChooseComponentMember(w, false); break;
       case C::LinkFont:
       case C::LinkRegistryFont: ChooseComponentMember(w, true); break;
-      case C::SelectionLinks: ChooseGroupMember(w); break;
+      case C::SelectionLinks: ChooseGroupMember(w, false); break;
+      case C::SelectionFonts: ChooseGroupMember(w, true); break;
+      case C::HyperlinkNumber: AskHyperlinkNumber(w); break;
+      case C::DeleteHyperlink: DeleteHyperlink(w); break;
+      case C::PlayOnClick: AskPlayOnClick(w); break;
+      case C::DeleteRegistryLink: UnlinkRegistryMember(w); break;
+      case C::HTMLLinkWeb: InsertWebLink(w); break;
+      case C::HTMLLinkElement: ChooseHTMLLinkElement(w); break;
+      case C::HTMLLinkElementNumber: InsertElementNumberLink(w); break;
+      case C::HTMLLinkText: ChooseHTMLLinkMember(w, rkText); break;
+      case C::HTMLLinkFile: InsertHTMLFileLink(w); break;
+      case C::HTMLLinkImage: ChooseHTMLLinkMember(w, rkImage); break;
+      case C::HTMLLinkScript: ChooseHTMLLinkMember(w, rkScript); break;
       case C::ChooseTemplate: ChooseTemplateMember(w, 0); break;
       case C::MergeWithTemplate: ChooseTemplateMember(w, 1); break;
       case C::AddTemplate: ChooseTemplateMember(w, 3); break;
@@ -353,9 +368,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
         break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
-      case C::Links:                // registry links
-      case C::DeleteRegistryLink:   // registry links
-      case C::InsertHTMLLink:       // registry links
       case C::InsertOLEObject:      // OLE objects
       case C::OLEProperties:        // OLE objects
       case C::SoundAndVideo:        // sounds and videos

@@ -46,7 +46,9 @@ const TCommandGroupRow Groups[] = {
     {G::ComponentMenu, G::None, "", "ComponentMenu", nullptr},
     {G::ComponentClipboard, G::ComponentMenu, "Copy/Cut/Paste", "MICopyCutPaste", nullptr},
     {G::ComponentReading, G::ComponentMenu, "&Reading", "MIReading", nullptr},
+    {G::ComponentLinks, G::ComponentMenu, "Lin&ks", "MILinks", nullptr},
     {G::ComponentText, G::ComponentMenu, "Te&xt", "MITexts", nullptr},
+    {G::ComponentHTMLLink, G::ComponentText, "Insert HTML link", "MIInsertHTMLLink", nullptr},
     {G::ComponentReference, G::ComponentText, "Reference", "MIReference",
      "Mark portions of text as reference items proliferating along extracts"},
     {G::ComponentAlignment, G::ComponentText, "&Alignment", "MITextAlignment", nullptr},
@@ -209,6 +211,9 @@ const TElementCommandRow Rows[] = {
     {C::SelectionLinks, "&Link registry member", nullptr,
      "Link a registry member to a group of components in the editing mode", G::ElementSelection,
      "MILinkRegistryMember"},
+    {C::SelectionFonts, "Link registry &font", nullptr,
+     "Link a registry font to a group of components in the editing mode", G::ElementSelection,
+     "MILinkRegistryFont"},
 
     {C::NextComponent, "&Next component", nullptr, "Select the next component", G::ElementComponents,
      "MINextComponent"},
@@ -321,16 +326,25 @@ const TElementCommandRow Rows[] = {
     {C::ClearReadPoint, "&Clear read-point", "Shift+Ctrl+F7", "Forget the read-point of the element",
      G::ComponentReading, "MIClearReadPoint"},
     {C::Ignore, "&Ignore", nullptr, "Mark text as less important", G::ComponentReading, "MIIgnoreText"},
-    {C::Links, "Lin&ks", nullptr, "Links of the component to elements and registry members", G::ComponentMenu,
-     "MILinks"},
-    {C::LinkFont, "&Link font", nullptr, "Link a font from the font registry to the component", G::ComponentMenu,
-     "MILinkFont"},
+    {C::RegistryMember, "&Registry member", "Ctrl+Shift+K", "Connect an object from the relevant registry",
+     G::ComponentLinks, "MIRegistryMember"},
+    // Ctrl+K is the hyperlink's: "Web address" of an HTML text, which the
+    // key also names in other programs, would make the key ambiguous.
+    {C::Hyperlink, "&Hyperlink", "Ctrl+K", "Specify the component's hyperlink", G::ComponentLinks, "MIHyperlink"},
+    {C::HyperlinkNumber, "Hyperlink &number", nullptr,
+     "View or input the number of element to link from the component", G::ComponentLinks, "MIHyperlinkNumber"},
+    {C::LinkFont, "&Font", "Ctrl+Shift+F", "Link a font from the font registry", G::ComponentLinks, "MIFontLink"},
+    {C::PlayOnClick, "&Play on click", nullptr, "Determine which component should be played on mouse click",
+     G::ComponentLinks, "MIClickPlay"},
+    {C::ExternalFile, "External file", nullptr, "Connect an external file with a given component", G::ComponentLinks,
+     "MIExternalFile"},
+    {C::DeleteRegistryLink, "&Delete registry link", nullptr, "Delete registry link ", G::ComponentLinks,
+     "MIDeleteRegistryLink"},
+    {C::DeleteHyperlink, "Delete hyperlink", nullptr, "Delete the hyperlink associated with the component",
+     G::ComponentLinks, "MIDeleteHyperlink"},
     {C::DefaultFont, "&Default font", nullptr, "Use the default font of the collection", G::ComponentMenu,
      "MIDefaultFont"},
     {C::EditFont, "&Font", nullptr, "Set the font of the current component", G::ComponentMenu, "MIEditFont"},
-    {C::Hyperlink, "&Hyperlink", nullptr, "Link the component to another element", G::ComponentMenu, "MIHyperlink"},
-    {C::DeleteRegistryLink, "&Delete registry link", nullptr, "Unlink the registry member of the component",
-     G::ComponentMenu, "MIDeleteRegistryLink"},
 
     {C::Undo, "Undo", "Ctrl+Z", "Undo the last change of the text", G::ComponentClipboard, "MIUndo", Shown},
     {C::Cut, "Cut", "Ctrl+X", "Cut the selection to the clipboard", G::ComponentClipboard, "MICut", Shown | Sep},
@@ -350,8 +364,6 @@ const TElementCommandRow Rows[] = {
     {C::DeleteFile, "Delete file", nullptr, "Delete the file of the component", G::ComponentMenu, "MIDeleteFile"},
     {C::ImportFile, "&Import file", "Ctrl+Q", "Import a file into the current component", G::ComponentMenu,
      "MIImport"},
-    {C::ExternalFile, "External file", nullptr, "Link a file outside the collection", G::ComponentMenu,
-     "MIExternalFile"},
     {C::InsertOLEObject, "Insert OLE object", nullptr, "Insert an object", G::ComponentMenu, "MIInsertOLE"},
     {C::OLEProperties, "OLE properties", nullptr, "Properties of the object", G::ComponentMenu, "MIOLEProperties"},
     {C::SoundAndVideo, "&Sound and video", nullptr, "Player panel of the component", G::ComponentMenu,
@@ -360,8 +372,6 @@ const TElementCommandRow Rows[] = {
     {C::Recorder, "&Recorder", nullptr, "Record the sound of the component", G::ComponentMenu, "MIRecorder"},
     {C::ExtractSection, "&Extract section", nullptr, "Extract the section played as a new element",
      G::ComponentMenu, "MIExtractSection"},
-    {C::RegistryMember, "&Registry member", "Ctrl+Shift+K", "Link a registry member to the component", G::ComponentMenu,
-     "MIRegistryMember"},
     {C::ComponentColor, "&Color", nullptr, "Change the color of the current component", G::ComponentMenu,
      "MIComponentColor"},
     {C::DefaultColor, "Default color", nullptr, "Use the color of the element", G::ComponentMenu, "MIDefaultColor",
@@ -380,6 +390,9 @@ const TElementCommandRow Rows[] = {
 
     {C::NewFont, "&New font", nullptr, "Add a new font to the font registry and use it with the selected component",
      G::ComponentText, "MINewFont"},
+    // The key is the one of "Lin&ks" > "&Font", the same command.
+    {C::LinkFont, "&Link font", "Ctrl+Shift+F", "Use a font stored in the font registry", G::ComponentText,
+     "MILinkFont", Shown},
     {C::Transparent, "&Transparent", nullptr, "Show the element's background through the text", G::ComponentText,
      "MITransparent", Check},
     {C::ReadOnly, "Read only", nullptr, "Protect the text against changes", G::ComponentText, "MIReadOnly", Check},
@@ -405,8 +418,20 @@ const TElementCommandRow Rows[] = {
      "MITextRTL"},
     {C::PasteHTML, "Paste HTML", nullptr, "Paste the clipboard's text as HTML source", G::ComponentText,
      "MIPasteHTML"},
-    {C::InsertHTMLLink, "Insert HTML link", nullptr, "Insert a link into HTML source text", G::ComponentText,
-     "MIInsertHTMLLink"},
+    {C::HTMLLinkWeb, "Web address", nullptr, "Insert a WWW URL into HTML source text", G::ComponentHTMLLink,
+     "MIHTMLLinkWeb"},
+    {C::HTMLLinkElement, "Element", nullptr, "Insert a link to another element into HTML source text",
+     G::ComponentHTMLLink, "MIHTMLLinkElement"},
+    {C::HTMLLinkElementNumber, "Element number", nullptr, "Link to an element with a given number",
+     G::ComponentHTMLLink, "MIHTMLLinkElementNumber"},
+    {C::HTMLLinkText, "Text registry", nullptr, "Insert a link to another registry text into HTML source text",
+     G::ComponentHTMLLink, "MIHTMLLinkText"},
+    {C::HTMLLinkFile, "HTML file", nullptr, "Insert a link to another HTML file into HTML source text",
+     G::ComponentHTMLLink, "MIHTMLLinkFile"},
+    {C::HTMLLinkImage, "Registry image", nullptr, "Insert an image from image registry", G::ComponentHTMLLink,
+     "MIHTMLLinkImage"},
+    {C::HTMLLinkScript, "Registry script", nullptr, "Insert a link to a Kelvandor script", G::ComponentHTMLLink,
+     "MIHTMLLinkScript"},
     {C::SelectReference, "Select", "Alt+Q", "Choose the reference label of the selection", G::ComponentReference,
      "MISelectReference"},
     {C::MarkTitle, "Title", nullptr, "Mark the selection as the title", G::ComponentReference, "MITitleRef"},
@@ -528,6 +553,8 @@ bool In(uint8_t type, std::initializer_list<uint8_t> types) {
 bool IsShape(uint8_t t) { return In(t, {ctEllipse, ctRect, ctRRect}); }
 bool IsLine(uint8_t t) { return In(t, {ctDownLine, ctUpLine}); }
 bool FontKind(uint8_t t) { return In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}); }
+// The components that play another one when clicked.
+bool ClickPlays(uint8_t t) { return In(t, {ctText, ctImage, ctRTF, ctOLE}) || IsShape(t); }
 
 TElementCommandState Both(bool on) { return {on, on, false}; }
 TElementCommandState Usable(bool enabled) { return {true, enabled, false}; }
@@ -619,7 +646,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::MergeWithTemplate:
     case C::ChooseTemplate:
     case C::AddTemplate: return Usable(editable);
-    case C::SelectionLinks: return Usable(editable);
+    case C::SelectionLinks:
+    case C::SelectionFonts: return Usable(editable);
     case C::ComponentColor:
     case C::DefaultColor: {
       const bool colours = In(t, {ctText, ctSpell, ctSound, ctRTF}) || IsShape(t) || IsLine(t);
@@ -667,7 +695,14 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::FullHTML: return {t == ctHTML, edit && t == ctHTML, t == ctHTML && c.FullHTML};
     case C::SwapLTRRTL: return Usable(edit && t == ctHTML);
     case C::PasteHTML: return Show(t == ctHTML, edit && c.ClipboardText);
-    case C::InsertHTMLLink: return Later(t == ctHTML);
+    // Links wrapped around the selection of the HTML text being edited.
+    case C::HTMLLinkWeb:
+    case C::HTMLLinkElement:
+    case C::HTMLLinkElementNumber:
+    case C::HTMLLinkText:
+    case C::HTMLLinkFile:
+    case C::HTMLLinkImage:
+    case C::HTMLLinkScript: return Usable(edit && t == ctHTML && c.State == emEditing);
     // References: labels are marked in HTML texts only.
     case C::ShowReference:
     case C::CopyReference: return Usable(shown);
@@ -732,10 +767,12 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ClearReadPoint: return Usable(edit && c.HasReadPoint && In(t, {ctText, ctRTF, ctHTML}));
     case C::PasteArticle: return Button(layout.NavigationExtrasVisible, full && c.CollectionOpen);
     case C::ImportHTMLArticle: return Usable(full && c.CollectionOpen);
-    case C::Links: return Later(!IsLine(t));
-    case C::Hyperlink: return Usable(edit);
+    case C::Hyperlink:
+    case C::HyperlinkNumber: return Usable(edit);
+    case C::DeleteHyperlink: return Usable(edit && c.HasHyperlink);
+    case C::PlayOnClick: return Show(ClickPlays(t), edit);
     case C::DeleteRegistryLink:
-      return Later(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}));
+      return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}), edit);
     case C::RegistryMember:
       return Show(In(t, {ctText, ctSpell, ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML, ctOLE}), edit);
     case C::DeleteFile: return Show(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}), edit);
@@ -893,7 +930,12 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ComponentMenu: return Both(shown && t != ctNone);
     case G::SearchPopup: return Both(c.CollectionOpen);
     case G::ComponentClipboard: return Both(In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
+    case G::ComponentLinks: return Both(t != ctNone && !IsLine(t));
     case G::ComponentText: return Both(FontKind(t));
+    case G::ComponentHTMLLink: {
+      const bool html = t == ctHTML;
+      return {html, html && shown && c.Access == amFullAccess && c.State == emEditing, false};
+    }
     case G::ComponentReading:
     case G::ComponentReference: return Both(In(t, {ctText, ctRTF, ctHTML}));
     case G::ComponentAlignment: return Usable(In(t, {ctText, ctSound, ctRTF, ctHTML}));

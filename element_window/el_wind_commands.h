@@ -53,7 +53,9 @@ enum class TCommandGroup : uint8_t {
   ComponentMenu,
   ComponentClipboard,
   ComponentReading,
+  ComponentLinks,
   ComponentText,
+  ComponentHTMLLink,
   ComponentReference,
   ComponentAlignment,
   ComponentEdit,
@@ -141,6 +143,7 @@ struct TCommandContext {
   uint8_t Alignment = 0;  // the stored alignment code of texts and sounds
   uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
   bool FollowsElementColor = false;
+  bool HasHyperlink = false;  // the current component links to an element
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

@@ -63,6 +63,8 @@ TEST(ElementCommands, AccessGuardsEveryWrite) {
       {C::DefaultRTL, ctText},      {C::ReadOnly, ctHTML},        {C::PlainText, ctRTF},
       {C::FullHTML, ctHTML},        {C::DeHTMLize, ctHTML},       {C::SwapLTRRTL, ctHTML},
       {C::Subscript, ctHTML},       {C::CaseSensitive, ctSpell},  {C::FilterRTF, ctRTF},
+      {C::HyperlinkNumber, ctImage}, {C::PlayOnClick, ctRect},    {C::DeleteRegistryLink, ctSound},
+      {C::HTMLLinkWeb, ctHTML},     {C::HTMLLinkImage, ctHTML},   {C::SelectionFonts, ctText},
   };
   auto context = [](TAccessMode access, uint8_t type) {
     TCommandContext c = ShownText(access);
@@ -103,7 +105,7 @@ TEST(ElementCommands, ComponentMenuByType) {
     bool Visible;
   } cases[] = {
       {C::ComponentColor, ctImage, false}, {C::ComponentColor, ctEllipse, true}, {C::ComponentColor, ctRTF, true},
-      {C::Links, ctDownLine, false},       {C::Links, ctEllipse, true},          {C::BrushStyle, ctRRect, true},
+      {C::PlayOnClick, ctSound, false},    {C::PlayOnClick, ctEllipse, true},    {C::BrushStyle, ctRRect, true},
       {C::BrushStyle, ctUpLine, false},    {C::LineThickness, ctUpLine, true},  {C::ShapeMenu, ctDownLine, true},
       {C::ButtonText, ctProgram, true},    {C::InsertOLEObject, ctOLE, true},   {C::ShowCitation, ctImage, false},
       {C::CaseSensitive, ctSpell, true},   {C::CaseSensitive, ctText, false},   {C::FullHTML, ctHTML, true},
@@ -119,6 +121,22 @@ TEST(ElementCommands, ComponentMenuByType) {
   html.Type = ctImage;
   EXPECT_TRUE(GroupAvailability(G::ComponentMCT, html).Visible);
   EXPECT_FALSE(GroupAvailability(G::ComponentText, html).Visible) << "a picture has no text";
+  EXPECT_TRUE(GroupAvailability(G::ComponentLinks, html).Visible);
+  html.Type = ctUpLine;
+  EXPECT_FALSE(GroupAvailability(G::ComponentLinks, html).Visible) << "a line links nothing";
+  // Links go into the HTML text being edited only.
+  html.Type = ctHTML;
+  EXPECT_TRUE(GroupAvailability(G::ComponentHTMLLink, html).Enabled);
+  html.State = emPresentation;
+  EXPECT_EQ(GroupAvailability(G::ComponentHTMLLink, html), (TElementCommandState{true, false, false}));
+  EXPECT_FALSE(CommandAvailability(C::HTMLLinkElement, html).Enabled);
+  html.Type = ctRTF;
+  EXPECT_FALSE(GroupAvailability(G::ComponentHTMLLink, html).Visible);
+  // Only a link there is can be deleted.
+  TCommandContext linked = ShownText();
+  EXPECT_FALSE(CommandAvailability(C::DeleteHyperlink, linked).Enabled);
+  linked.HasHyperlink = true;
+  EXPECT_TRUE(CommandAvailability(C::DeleteHyperlink, linked).Enabled);
   EXPECT_EQ(SoundAndVideoCaption(ctVideo), "&Video");
   EXPECT_EQ(SoundAndVideoCaption(ctSound), "&Sound");
   // Items whose engines come later are shown where they belong but never

@@ -1,12 +1,14 @@
 // The element window's commands that ask the knowledge tree for an element
-// (a component's hyperlink, the branch to move the element to) and the
-// answer that comes back.
+// (a component's hyperlink, the branch to move the element to, the target
+// of an HTML link) and the answer that comes back.
 #include <stdexcept>
 
 #include "collection/component_data.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "element_window/component_links.h"
 #include "element_window/el_wind.h"
+#include "element_window/html_links.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -40,6 +42,9 @@ void TElWind::ElementChosen(const TElementChoice& choice, int32_t element) {
     case TElementChoiceKind::MoveElement:
       ContentsSeam->MoveElementTo(choice.Element, element);
       return;
+    case TElementChoiceKind::HTMLLinkElement:
+      LinkHTMLToElement(*this, choice.Element, choice.Parameter, element);
+      return;
     case TElementChoiceKind::MoveBranch:
     case TElementChoiceKind::MoveBrowserSet:
     case TElementChoiceKind::BranchChild:
@@ -55,11 +60,8 @@ void TElWind::SetHyperlinkFromContents(int32_t element, uint8_t component, int32
     GoToElement(element);
     if (ElementNo != element || component < 1 || component > GetComponentNo())
       throw std::runtime_error("The component is gone");
-    ComponentData->SetHyperlink(component, target);
-    SetModifyStatus(mbElement);
-    SaveComponents();
     SetCurrentComponent(component);
-    SetComponentState(component, emPresentation);
+    StoreHyperlink(*this, component, target);
     ShowElementWindow();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set a new hyperlink", e);

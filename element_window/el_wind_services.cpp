@@ -5,6 +5,7 @@
 
 #include "collection/collection_view.h"
 #include "element_window/el_wind_commands.h"
+#include "element_window/html_links.h"
 #include "element_window/registry_links.h"
 #include "element_window/element_window_host.h"
 #include "foundation/errors.h"
@@ -36,6 +37,9 @@ bool TElWindServices::LinkMember(const TLinkRequest& request, TRegistryKind kind
       if (kind != rkImage) throw std::logic_error("A background is a picture of the image registry");
       w_.SetBackgroundMember(w_.ComponentData->Parameters.BackgroundImage, member);
       return true;
+    case 11:
+    case 12:
+    case 13: LinkHTMLToMember(w_, request, member); return true;
     default: throw std::logic_error("The element window makes no link of request " + std::to_string(request.Request));
   }
 }

@@ -7,6 +7,9 @@
 #include "element_window/mode_rules.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
+#include "collection/database.h"
+#include "collection/registry_services.h"
 #include "registries/registry_window.h"
 
 namespace kv {
@@ -51,10 +54,24 @@ void ChooseComponentMember(TElWind& w, bool font) {
   RegistryWindowsSeam->OpenLink(static_cast<TRegistryKind>(kind), request);
 }
 
-void ChooseGroupMember(TElWind& w) {
+void ChooseGroupMember(TElWind& w, bool font) {
   if (!MayLink(w)) return;
   uint8_t kind = rkNone;
-  if (!w.GetGroupRegistryKind(kind) || kind == rkNone) {
+  if (font) {
+    // Selected: in editing or dragging state.
+    bool any = false, fit = true;
+    for (int i = 1; i <= w.GetComponentNo(); ++i) {
+      const uint8_t state = w.GetComponentState(i);
+      if (state > emDragging) continue;
+      any = true;
+      fit = fit && state == emEditing && UsesFonts(w.GetType(i));
+    }
+    if (!any || !fit) {
+      ShowInformation("All components must use fonts and be in edit mode");
+      return;
+    }
+    kind = rkFont;
+  } else if (!w.GetGroupRegistryKind(kind) || kind == rkNone) {
     ShowInformation("All components must be of same type and in edit mode");
     return;
   }
@@ -62,6 +79,41 @@ void ChooseGroupMember(TElWind& w) {
   request.Request = lrSelection;
   request.Context = w.ElementNo;
   RegistryWindowsSeam->OpenLink(static_cast<TRegistryKind>(kind), request);
+}
+
+void UnlinkRegistryMember(TElWind& w) {
+  if (!MayLink(w) || !w.HasCurrentComponent()) return;
+  const int k = w.CurrentComponent;
+  try {
+    const uint8_t kind = w.ComponentData->GetComponentRegistryKind(k);
+    IRegistry* registry = kind == rkNone ? nullptr : w.Db().GetRegistry(kind);
+    int32_t member = registry ? w.ComponentData->GetComponentMember(k, kind) : 0;
+    if (member == 0) {
+      ShowInformation("No link found");
+      return;
+    }
+    const uint8_t type = w.GetType(k);
+    const bool media = type == ctSound || type == ctVideo;
+    // A player must let go of the file before the question names it.
+    if (media)
+      for (int i = 1; i <= w.GetComponentNo(); ++i)
+        if (const uint8_t t = w.GetType(i); (t == ctSound || t == ctVideo) && w.Viewers[i]) w.Viewers[i]->Stop();
+    std::string name;
+    int32_t position = member;
+    registry->GetMemberName(position, name);
+    if (name.empty() && registry->IsMemberDeleted(member)) name = "#deleted registry member#";
+    std::string question = "Delete registry link?\r\nMember: \"" + name + "\"";
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    position = member;
+    registry->GetMemberFile(position, 0, file, false, status);
+    if (status == mfsPresent && !file.empty()) question += "\r\nFile: " + file;
+    if (AskYesNo(question) != mrYes) return;
+    SetComponentMember(w, k, 0, kind);
+    w.SaveComponents();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot unlink registry member", e);
+  }
 }
 
 void ChooseTemplateMember(TElWind& w, uint8_t mergeMode) {

@@ -13,9 +13,14 @@ class TElWind;
 // registry of the current component's kind, or the font registry, waits
 // for the component's new member, shown first at its present one.
 void ChooseComponentMember(TElWind& w, bool font);
-// "&Selection" > "&Link registry member": the components in editing state,
-// all of one type, get one member.
-void ChooseGroupMember(TElWind& w);
+// "&Selection" > "&Link registry member" (font false): the components in
+// editing state, all of one type, get one member; "Link registry &font"
+// (font true): the selected components, all in editing state and all
+// showing text, get one font.
+void ChooseGroupMember(TElWind& w, bool font);
+// "&Delete registry link": after the question naming the member (and its
+// file), the current component no longer uses a member of its registry.
+void UnlinkRegistryMember(TElWind& w);
 // The template registry waits for a template to apply with a merge mode
 // (0 replace, 1 apply, 3 add).
 void ChooseTemplateMember(TElWind& w, uint8_t mergeMode);

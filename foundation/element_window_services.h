@@ -114,7 +114,14 @@ enum class TElementCommand : uint16_t {
   FullHTML,
   SwapLTRRTL,
   PasteHTML,
-  InsertHTMLLink,
+  // "Insert HTML link": a link wrapped around the selection of an HTML text
+  HTMLLinkWeb,
+  HTMLLinkElement,
+  HTMLLinkElementNumber,
+  HTMLLinkText,
+  HTMLLinkFile,
+  HTMLLinkImage,
+  HTMLLinkScript,
   // References of the text
   SelectReference,
   MarkTitle,
@@ -175,8 +182,11 @@ enum class TElementCommand : uint16_t {
   ClozeButton,
   PasteArticle,
   ImportHTMLArticle,  // a new article from an HTML file, seen again tomorrow
-  Links,
+  // "Lin&ks" of the current component
   Hyperlink,
+  HyperlinkNumber,
+  DeleteHyperlink,
+  PlayOnClick,
   DeleteRegistryLink,
   RegistryMember,
   DeleteFile,
@@ -236,6 +246,7 @@ enum class TElementCommand : uint16_t {
   ElementColor,
   EMail,
   SelectionLinks,
+  SelectionFonts,  // "Link registry &font" for the selected components
   // Templates
   SaveAsTemplate,
   SaveAsDefaultTemplate,

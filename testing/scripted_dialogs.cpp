@@ -60,6 +60,7 @@ std::vector<std::string> TScriptedMessageBox::Informations() const {
 void TScriptedMessageBox::Clear() {
   shown_.clear();
   plain_.clear();
+  presets_.clear();
   choices_.clear();
 }
 
@@ -91,6 +92,7 @@ void TScriptedMessageBox::PlainMessage(const std::string& text) { plain_.push_ba
 bool TScriptedMessageBox::InputQuery(const std::string& caption, const std::string& prompt,
                                      std::string& value) {
   shown_.push_back({TMsgKind::Information, caption, prompt, {}});
+  presets_.push_back(value);
   if (inputs_.empty()) {
     ADD_FAILURE() << "Unexpected input box: " << caption << " / " << prompt;
     return false;

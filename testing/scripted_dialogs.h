@@ -36,6 +36,8 @@ class TScriptedMessageBox final : public IMessageBox {
   void Answer(TModalResult result, std::string mustContain = {});
   // Queue the text the next input box returns (nullopt-like: cancel = false).
   void Input(std::string value, bool accept = true);
+  // The text each input box showed when it opened, in order.
+  const std::vector<std::string>& InputPresets() const { return presets_; }
   // Queue the answer of the next choice dialog ("" = cancelled); it may name
   // the text its message must contain.
   void Choose(std::string answer, std::string mustContain = {});
@@ -77,6 +79,7 @@ class TScriptedMessageBox final : public IMessageBox {
   std::vector<TChoiceRequest> choices_;
   std::vector<TShownMessage> shown_;
   std::vector<std::string> plain_;
+  std::vector<std::string> presets_;
   TSeam<IMessageBox>* installedOn_ = nullptr;
   IMessageBox* previous_ = nullptr;
 };

@@ -148,7 +148,9 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ComponentMenu:
       case TCommandGroup::ComponentClipboard:
       case TCommandGroup::ComponentReading:
+      case TCommandGroup::ComponentLinks:
       case TCommandGroup::ComponentText:
+      case TCommandGroup::ComponentHTMLLink:
       case TCommandGroup::ComponentReference:
       case TCommandGroup::ComponentAlignment:
       case TCommandGroup::ComponentEdit:
@@ -186,6 +188,8 @@ void TElWindForm::RefreshCommands() {
     }
     if (QAction* sound = CommandAction(TElementCommand::SoundAndVideo))
       sound->setText(QString::fromStdString(SoundAndVideoCaption(context.Type)));
+    if (QAction* play = CommandAction(TElementCommand::PlayOnClick))
+      play->setText(QString::fromStdString(engine_->ClickPlayCaption(engine_->CurrentComponent)));
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting up component pop-up menu", e);
   }

@@ -1,23 +1,35 @@
 // Linking a registry member into the shown element as a person does it: a
 // command of the element window opens the registry window of the kind in
 // link mode, the person picks a member and presses Accept, and the element
-// uses the member.
+// uses the member, or its HTML text links to it.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QTableView>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <filesystem>
 
+#include "collection/collection_view.h"
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/registry_services.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
 #include "element_window/registry_links.h"
 #include "element_window/ui/el_wind_form.h"
-#include "collection/registry_services.h"
+#include "element_window/web.h"
+#include "registries/font_registry.h"
+#include "registries/registry.h"
 #include "registries/ui/registry_form.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -31,6 +43,7 @@ using testing::TProgram;
 void ClickElementCommand(TElWindForm& form, QMenu& menu, TElementCommand command) {
   QAction* action = form.CommandAction(command);
   ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(menu.actions().contains(action)) << "not an item of " << menu.objectName().toStdString();
   menu.popup(form.mapToGlobal(QPoint(10, 10)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
   ASSERT_TRUE(action->isVisible() && action->isEnabled());
@@ -98,7 +111,7 @@ TEST_F(RegistryLink, RegistryMemberPutsTheAcceptedTextIntoTheComponent) {
   const int32_t element = w.ElementNo;
   const int32_t before = w.ComponentData->GetTextMember(1);
 
-  ClickElementCommand(*p.Window, *p.Window->ComponentMenu(), TElementCommand::RegistryMember);
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ComponentLinks), TElementCommand::RegistryMember);
   TRegistryForm* reg = RegistryWindow(rkText);
   ASSERT_NE(reg, nullptr) << "the text registry opens in link mode";
   EXPECT_TRUE(reg->Engine().Linking());
@@ -181,7 +194,7 @@ TEST_F(RegistryLink, NoLinkWithoutFullAccess) {
   Open(p);
   TElWind& w = p.Window->Engine();
   const int32_t before = w.ComponentData->GetTextMember(1);
-  ClickElementCommand(*p.Window, *p.Window->ComponentMenu(), TElementCommand::RegistryMember);
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ComponentLinks), TElementCommand::RegistryMember);
   TRegistryForm* reg = RegistryWindow(rkText);
   ASSERT_NE(reg, nullptr);
   CollectionAccess = amReadOnly;
@@ -196,6 +209,159 @@ TEST_F(RegistryLink, NoLinkWithoutFullAccess) {
   ChooseComponentMember(w, false);
   EXPECT_EQ(RegistryWindow(rkText), nullptr);
   CollectionAccess = amFullAccess;
+  EXPECT_TRUE(p.Close());
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Links into the selection of an HTML text whose targets come from the
+// registry windows and the knowledge tree.
+class HtmlLinkFromRegistry : public RegistryLink {
+ protected:
+  // The program on an element of one HTML component in editing, whose page
+  // reads "Read more here" with "more" selected.
+  TWeb& OpenPage(TProgram& p) {
+    Open(p);
+    TElWind& w = p.Window->Engine();
+    w.DeleteAllComponents();
+    EXPECT_TRUE(w.AddComponent(ctHTML, emEditing, 0.5));
+    w.SetCurrentComponent(1);
+    TWeb* web = w.WebOf(1);
+    EXPECT_NE(web, nullptr);
+    web->SetHTML("<p>Read more here</p>");
+    w.SaveEditors();
+    w.SaveComponents();
+    EXPECT_TRUE(web->Find("more", true, false, false));
+    return *web;
+  }
+  static std::string Href(TWeb& web, const char* word) {
+    QTextCursor at = web.Document().find(QString::fromLatin1(word));
+    if (at.isNull()) return std::string("<missing ") + word + ">";
+    at.setPosition(at.selectionStart() + 1);
+    return at.charFormat().anchorHref().toStdString();
+  }
+  // A member of the kind whose file lies in a new filespace slot.
+  int32_t SlotMember(TProgram& p, uint8_t kind, const std::string& name, const std::string& extension,
+                     int32_t& slot) {
+    slot = CollectionViewSeam->AllocateSlot();
+    const std::string file = CollectionViewSeam->GetFilespacePath(slot, extension, 1);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    if (kind == rkImage) {
+      QImage picture(30, 20, QImage::Format_RGB32);
+      picture.fill(Qt::blue);
+      EXPECT_TRUE(picture.save(QString::fromStdString(file)));
+    } else {
+      TTempFolder::Write(file, "Hello");
+    }
+    auto* registry = dynamic_cast<TRegistry*>(p.Db().GetRegistry(kind));
+    const int32_t member = registry->AddObjectMember(name, slot);
+    if (kind == rkImage) registry->SetMemberFormat(member, 5);
+    return member;
+  }
+};
+
+TEST_F(HtmlLinkFromRegistry, TextAndScriptMembersAreLinkedByTheirOwnAddresses) {
+  TProgram p(Settings(), Bus);
+  TWeb& web = OpenPage(p);
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ComponentHTMLLink), TElementCommand::HTMLLinkText);
+  TRegistryForm* reg = RegistryWindow(rkText);
+  ASSERT_NE(reg, nullptr) << "the text registry waits for the member";
+  AcceptMember(*reg, "Osmosis");
+  EXPECT_EQ(Href(web, "more"), "KelvandorRegistryMember=(" + std::to_string(osmosis_) + ",text)");
+
+  int32_t slot = 0;
+  SlotMember(p, rkScript, "Greeting", "SCR", slot);
+  ASSERT_TRUE(web.Find("here", true, false, false));
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ComponentHTMLLink), TElementCommand::HTMLLinkScript);
+  reg = RegistryWindow(rkScript);
+  ASSERT_NE(reg, nullptr);
+  AcceptMember(*reg, "Greeting");
+  EXPECT_EQ(Href(web, "here"), "KelvandorSlotFile=(" + std::to_string(slot) + ")");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(HtmlLinkFromRegistry, ARegistryImageIsPutIntoThePageAndShown) {
+  TProgram p(Settings(), Bus);
+  OpenPage(p);
+  TElWind& w = p.Window->Engine();
+  int32_t slot = 0;
+  SlotMember(p, rkImage, "Blue box", "png", slot);
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ComponentHTMLLink), TElementCommand::HTMLLinkImage);
+  TRegistryForm* reg = RegistryWindow(rkImage);
+  ASSERT_NE(reg, nullptr) << "the image registry waits for the picture";
+  AcceptMember(*reg, "Blue box");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+
+  const std::string page = TTempFolder::Read(w.GetComponentFile(1));
+  EXPECT_EQ(page.find("KelvandorInsertHTMLImageLink"), std::string::npos) << page;
+  const std::string tag = "<img src=\"" + CollectionViewSeam->SlotPathFromSlot(
+                                              p.Db().GetRegistry(rkText)->GetMemberSlot(
+                                                  w.ComponentData->GetTextMember(1)), slot) + ".png\"";
+  EXPECT_NE(page.find(tag), std::string::npos) << page;
+  // The page shown again holds the picture, loaded from its file.
+  TWeb* shown = w.WebOf(1);
+  ASSERT_NE(shown, nullptr);
+  bool pictured = false;
+  for (QTextBlock b = shown->Document().begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat()) {
+        const QString name = it.fragment().charFormat().toImageFormat().name();
+        pictured = !shown->Document().resource(QTextDocument::ImageResource, QUrl(name)).isNull();
+      }
+  EXPECT_TRUE(pictured);
+  Screenshot(*p.Window, "html-image-link");
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(HtmlLinkFromRegistry, AnElementChosenInTheTreeIsLinked) {
+  TProgram p(Settings(), Bus);
+  TWeb& web = OpenPage(p);
+  TElWind& w = p.Window->Engine();
+  const int32_t source = w.ElementNo;
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ComponentHTMLLink), TElementCommand::HTMLLinkElement);
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(tree.isVisible()) << "the tree comes up for the choice";
+  tree.Engine().MakeVisible(1, true);
+  QTest::mouseClick(tree.AcceptButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.ElementNo, source);
+  EXPECT_EQ(Href(web, "more"), "KelvandorElementNo=(1)");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+TEST_F(HtmlLinkFromRegistry, SelectedTextsGetOneRegistryFont) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TElWind& w = p.Window->Engine();
+  TFont font;
+  font.Name = "Serif";
+  font.Height = -19;
+  auto* fonts = dynamic_cast<TFontRegistry*>(p.Db().GetRegistry(rkFont));
+  ASSERT_NE(fonts, nullptr);
+  Box.Input("Headline");  // the new font's name
+  const int32_t member = fonts->RegisterFont(font);
+  ASSERT_GT(member, 0);
+  w.SetComponentState(1, emEditing);
+  w.SetComponentState(2, emEditing);
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ElementSelection), TElementCommand::SelectionFonts);
+  TRegistryForm* reg = RegistryWindow(rkFont);
+  ASSERT_NE(reg, nullptr) << testing::JoinedLines(Box.Informations());
+  AcceptMember(*reg, "Headline");
+  EXPECT_EQ(w.ComponentData->GetFontMember(1), member);
+  EXPECT_EQ(w.ComponentData->GetFontMember(2), member);
+
+  // A picture among them has no font: nothing opens.
+  ASSERT_TRUE(w.AddComponent(ctImage, emEditing, 0.2));
+  ClickElementCommand(*p.Window, *p.Window->Menu(TCommandGroup::ElementSelection), TElementCommand::SelectionFonts);
+  EXPECT_EQ(RegistryWindow(rkFont), nullptr);
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "All components must use fonts and be in edit mode");
   EXPECT_TRUE(p.Close());
 }
 

@@ -104,6 +104,8 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Element:MILinkRegistryMember", "no component of the shown element is in editing mode"},
     {"Element:MILinkBackground", "the image registry is empty: no picture to link"},
     {"Element:MIDeleteFile", "the HTML note's empty page has no file"},
+    {"Element:MILinkRegistryFont", "no component of the shown element is in editing mode"},
+    {"Element:MIDeleteRegistryLink", "the HTML note's new page has no text member yet"},
     {"Registry:Tools>Size statistics", "the size statistics are a report shown in a message"},
     {"Registry:Edit>UTF-8 codes", "the codes of the member's name are shown in a message"},
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
