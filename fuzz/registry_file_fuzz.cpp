@@ -1,8 +1,9 @@
 // Reads one damaged file of a registry, the others whole: every reader of the
 // member records, the names, the name index, the user lists, the data and
 // RTF stores must end with a message, never a crash, a hang or a sanitizer
-// report; then a member is added, one renamed and one deleted, and the
-// registry closed over the damaged file. Linked once per file (FuzzFile:
+// report; the name index is rebuilt from what is left; then a member is
+// added, one renamed and one deleted, and the registry closed over the
+// damaged file. Linked once per file (FuzzFile:
 // mem, reg, ptr, pjn, lst, su1, dat, rtf); the input's first byte picks the
 // registry (its value modulo the number of registries) and, with its top bit,
 // accepts the rebuild a damaged registry offers; the rest is the file.
@@ -238,6 +239,8 @@ void Exercise(IRegistry& registry) {
     }
     base->DeleteSubset(1);
     base->SetSubset(0);
+    // The checkup's rebuild reads every record and name over the damage.
+    base->Reindex(true);
   }
   registry.AddItem("zeta", 99);
   ChangeMembers(registry);

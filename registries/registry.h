@@ -324,6 +324,15 @@ class TRegistry : public virtual IRegistry {
   void ReadRecord(int32_t position, TRegistryMemberRecord& record);
   void WriteRecord(int32_t position, const TRegistryMemberRecord& record);
   std::string ReadEntry(int32_t position, const TRegistryMemberRecord& record);
+  // A member and its stored name.
+  struct TNamedMember {
+    int32_t Position = 0;
+    std::string Name;
+  };
+  // The names of members whose records hold one, as ReadEntry reads them,
+  // their entries read in runs of the names file in file order: one read
+  // per run instead of one per member.
+  void ReadEntries(std::vector<std::pair<int32_t, TRegistryMemberRecord>>& members, std::vector<TNamedMember>& named);
   // Writes the .reg entry of a name at the end of the file; sets the
   // record's TextOffset and TextLength.
   void AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record);
@@ -352,6 +361,13 @@ class TRegistry : public virtual IRegistry {
   // terminator and the member's position. Only such an entry is read,
   // blanked or overwritten: after damage another member's may lie there.
   bool OwnsEntry(int32_t position, const TRegistryMemberRecord& record);
+  // The checks of ReadEntry: before the entry is read (false when there is
+  // no entry to read, reported when it should be there), and on its bytes
+  // (the name without its terminator, empty and reported when the entry is
+  // another member's).
+  bool EntryToRead(int32_t position, const TRegistryMemberRecord& record);
+  std::string NameOfEntry(int32_t position, std::string entry);
+  void ReportLostName(int32_t position, const char* fault);
   // Overwrites the member's own old entry with bytes of value 2.
   void BlankEntry(int32_t position, const TRegistryMemberRecord& record);
   // Link n of the user file, with the files open; false, with the damage

@@ -145,21 +145,42 @@ void TRegistry::RebuildNameIndex(bool unsaved) {
       box = std::make_unique<TProgressBox>();
       box->Start("Reindexing registry", highest_);
     }
-    auto& list = subsets_[0].Items;
-    for (int32_t p = 1; p <= highest_; ++p) {
-      if (box && p % 300 == 0) box->ShowDone(p);
-      TRegistryMemberRecord r;
-      ReadRecord(p, r);
-      if (r.TextOffset == 0) continue;
-      ForgetName(p);
-      // Each member goes where a lookup of its name places it, as additions do.
-      const std::string name = IndexName(p);
-      int32_t index = 1;
-      const bool found = !list.Empty() && BinarySearchIndex(name, index);
-      if (found && (kind_ == rkTranslation || kind_ == rkComment))
-        ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(name)));
-      list.Insert(std::clamp<int32_t>(index, 1, list.Size() + 1) - 1, p);
+    // Every live member's name read in one pass over each file, then all put
+    // in name order at once: a lookup and an insertion per member took about
+    // a minute for a million members.
+    std::vector<std::pair<int32_t, TRegistryMemberRecord>> live;
+    live.reserve(static_cast<size_t>(std::max(highest_, 0)));
+    ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
+      if (box && p % 65536 == 0) box->ShowDone(std::min(p, highest_));
+      if (p <= highest_ && r.TextOffset != 0) live.emplace_back(p, r);
+    });
+    std::vector<TNamedMember> named;
+    ReadEntries(live, named);
+    live = {};
+    // The order of a name index: upper case first, then the exact bytes
+    // descending, each upper-case form made once; equal names keep the
+    // order of their positions.
+    std::vector<std::string> upper(named.size());
+    for (size_t i = 0; i < named.size(); ++i) upper[i] = UpperCp1252(named[i].Name);
+    std::vector<uint32_t> order(named.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      if (const int c = upper[a].compare(upper[b]); c != 0) return c < 0;
+      return named[a].Name.compare(named[b].Name) > 0;
+    });
+    upper = {};
+    std::vector<int32_t> positions;
+    positions.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      TNamedMember& member = named[order[k]];
+      if (k > 0 && (kind_ == rkTranslation || kind_ == rkComment) && member.Name == named[order[k - 1]].Name)
+        ShowError("Duplicate name: " + MemberTitleLine(StoredToUtf8(member.Name)));
+      positions.push_back(member.Position);
     }
+    for (TNamedMember& member : named) names_.Keep(member.Position, std::move(member.Name));
+    if (box) box->ShowDone(highest_);
+    auto& list = subsets_[0].Items;
+    list.Assign(positions);
     const int32_t newCount = list.Size();
     if (newCount != oldCount && !unsaved)
       ShowError(std::string("Wrong size of registry index") + kCrlf + "Reported: " + std::to_string(oldCount) + kCrlf +

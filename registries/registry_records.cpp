@@ -162,22 +162,7 @@ bool TRegistry::IsFreeRecord(int32_t position) {
 }
 
 std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& record) {
-  if (record.TextOffset <= 0) return {};
-  if (record.TextLength == 0 || record.TextLength == 6) return {};
-  if (record.TextLength < 7) {
-    ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
-    return {};
-  }
-  // A name the file lost reads as empty: reported once, as each further
-  // lost name has the same cause.
-  const auto lost = [&](const char* fault) {
-    ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
-                                                 ": the entry of position " + std::to_string(position) + " " + fault +
-                                                 kCrlf + "Names that the file lost read as empty" + kCrlf +
-                                                 "Run File : Recover (Ctrl+F12)");
-    return std::string();
-  };
-  if (!EntryInsideFile(record)) return lost("lies beyond the end of the file");
+  if (!EntryToRead(position, record)) return {};
   std::string entry(static_cast<size_t>(record.TextLength), '\0');
   try {
     regFile_.Read(record.TextOffset - 1, entry.data(), entry.size());
@@ -185,11 +170,79 @@ std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& 
     ShowExceptionError("Error reading from a text file", e);
     return {};
   }
+  return NameOfEntry(position, std::move(entry));
+}
+
+bool TRegistry::EntryToRead(int32_t position, const TRegistryMemberRecord& record) {
+  if (record.TextOffset <= 0) return false;
+  if (record.TextLength == 0 || record.TextLength == 6) return false;
+  if (record.TextLength < 7) {
+    ShowError("TextLen<7 in ExtractTextFromFile: " + std::to_string(record.TextLength));
+    return false;
+  }
+  if (!EntryInsideFile(record)) {
+    ReportLostName(position, "lies beyond the end of the file");
+    return false;
+  }
+  return true;
+}
+
+std::string TRegistry::NameOfEntry(int32_t position, std::string entry) {
   // Another member's entry where the file was cut and written on is not
   // this member's name.
-  if (!IsOwnEntry(entry, position)) return lost("has no terminator");
+  if (!IsOwnEntry(entry, position)) {
+    ReportLostName(position, "has no terminator");
+    return {};
+  }
   entry.resize(entry.size() - 6);
   return entry;
+}
+
+void TRegistry::ReportLostName(int32_t position, const char* fault) {
+  // A name the file lost reads as empty: reported once, as each further
+  // lost name has the same cause.
+  ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
+                                               ": the entry of position " + std::to_string(position) + " " + fault +
+                                               kCrlf + "Names that the file lost read as empty" + kCrlf +
+                                               "Run File : Recover (Ctrl+F12)");
+}
+
+void TRegistry::ReadEntries(std::vector<std::pair<int32_t, TRegistryMemberRecord>>& members,
+                            std::vector<TNamedMember>& named) {
+  named.clear();
+  named.reserve(members.size());
+  for (const auto& [position, record] : members) named.push_back({position, {}});
+  // The entries to read, in file order; the others keep their empty names.
+  std::vector<size_t> toRead;
+  for (size_t i = 0; i < members.size(); ++i)
+    if (EntryToRead(members[i].first, members[i].second)) toRead.push_back(i);
+  const auto offset = [&](size_t i) { return int64_t{members[i].second.TextOffset} - 1; };
+  const auto end = [&](size_t i) { return offset(i) + members[i].second.TextLength; };
+  std::sort(toRead.begin(), toRead.end(), [&](size_t a, size_t b) { return offset(a) < offset(b); });
+  // Runs of up to 4 MB (one longer entry is a run of its own); the gaps of
+  // blanked entries between them are read and passed over.
+  constexpr int64_t kRun = 4 << 20;
+  std::vector<char> run;
+  for (size_t first = 0; first < toRead.size();) {
+    const int64_t start = offset(toRead[first]);
+    int64_t stop = end(toRead[first]);
+    size_t last = first + 1;
+    for (; last < toRead.size() && end(toRead[last]) - start <= kRun; ++last) stop = std::max(stop, end(toRead[last]));
+    run.resize(static_cast<size_t>(stop - start));
+    try {
+      regFile_.Read(start, run.data(), run.size());
+    } catch (const std::exception& e) {
+      ShowExceptionError("Error reading from a text file", e);
+      first = last;
+      continue;
+    }
+    for (size_t k = first; k < last; ++k) {
+      const size_t i = toRead[k];
+      named[i].Name = NameOfEntry(members[i].first, std::string(run.data() + (offset(i) - start),
+                                                               static_cast<size_t>(members[i].second.TextLength)));
+    }
+    first = last;
+  }
 }
 
 void TRegistry::AppendEntry(int32_t position, const std::string& stored, TRegistryMemberRecord& record) {

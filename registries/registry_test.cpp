@@ -593,6 +593,43 @@ TEST_F(RegistryTest, ReindexKeepsAndReportsDuplicateComments) {
   EXPECT_EQ(r->PositionAtIndex(3), 2) << "upper case after lower case";
 }
 
+// The rebuild reads the names where the file holds them, in any order of
+// positions and with blanked entries between them, and puts them in the
+// index's order: upper case first (one fixed table), then lower case before
+// upper case. A member without a text stays out.
+TEST_F(RegistryTest, ReindexOrdersNamesWhateverTheirPlaceInTheNamesFile) {
+  const std::vector<std::string> names = {"beta", "\xC9" "COLE", "alpha", "", "Beta", "Zeta", "\xE9" "cole", "ecole"};
+  std::vector<TRegistryMemberRecord> records(names.size());
+  std::string reg;
+  for (size_t i = names.size(); i-- > 0;) {
+    if (names[i].empty()) continue;
+    reg += std::string(9, '\2');  // an entry blanked by an earlier rename
+    const auto pos = static_cast<int32_t>(i + 1);
+    records[i].TextOffset = static_cast<int32_t>(reg.size() + 1);
+    records[i].TextLength = static_cast<int32_t>(names[i].size() + 6);
+    reg += names[i] + '\0' + std::string(reinterpret_cast<const char*>(&pos), 4) + '\1';
+  }
+  std::string mem;
+  for (const auto& r : records) mem.append(reinterpret_cast<const char*>(&r), 30);
+  fs::create_directories(dir_ / "registry");
+  TTempFolder::Write(Reg("comment.mem"), mem);
+  TTempFolder::Write(Reg("comment.reg"), reg);
+  TTempFolder::Write(Reg("comment.lst"), "");
+  TTempFolder::Write(Reg("comment.ptr"), "");
+  box_.Answer(mrNo, "The name index of the comment registry is damaged");
+  auto r = Text(rkComment);
+  box_.Clear();
+  r->Reindex();
+  const std::vector<int32_t> order = {3, 1, 5, 8, 6, 7, 2};  // alpha beta Beta ecole Zeta école ÉCOLE
+  ASSERT_EQ(r->IndexCount(), static_cast<int32_t>(order.size()));
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(r->PositionAtIndex(static_cast<int32_t>(i + 1)), order[i]) << i;
+  EXPECT_EQ(r->CountIndexOrderFaults(), 0);
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Wrong size of registry index\r\nReported: 0\r\nFound: 7"});
+  int32_t p = 0;
+  EXPECT_TRUE(r->FindMember("Zeta", p));
+  EXPECT_EQ(p, 6);
+}
+
 // A member's place in the name index, whether names repeat or stand out of
 // order, and after a duplicate is deleted.
 TEST_F(RegistryTest, IndexPlacesSurviveDuplicatesAndDisorder) {

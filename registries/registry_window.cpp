@@ -271,10 +271,16 @@ void TRegistryWindow::ShowPreview(int32_t position) {
       break;
     }
     case rkTemplate: {
-      std::string name;
-      int32_t p = position;
-      registry_->GetMemberName(p, name);
-      view_.ShowPlainPreview(name);
+      try {
+        if (!view_.ShowTemplate(position)) {
+          std::string name;
+          int32_t p = position;
+          registry_->GetMemberName(p, name);
+          view_.ShowPlainPreview(name);
+        }
+      } catch (const std::exception& e) {
+        ShowExceptionError("Cannot view a template", e);
+      }
       if (Database) file = (fs::path(Database->GetInfoFolder()) / "compon.dat").string();
       status = mfsPresent;
       break;
@@ -442,6 +448,14 @@ bool TRegistryWindow::CheckSelection() {
 // ---------------------------------------------------------------- edits
 
 bool TRegistryWindow::SaveEdits() {
+  if (loaded_ != 0 && kind_ == rkTemplate) {
+    try {
+      view_.SaveTemplate();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot modify registry member", e);
+    }
+    return true;
+  }
   if (loaded_ == 0 || !view_.WebModified()) return true;
   std::string before;
   int32_t p = loaded_;

@@ -187,6 +187,12 @@ class IRegistryWindowView {
   // The category and tasklist windows show the member's record in their
   // editor (0: none).
   virtual void ShowRecordMember(int32_t position) { (void)position; }
+  // The template window shows the template in its embedded element window,
+  // the one shown before stored first when it changed; false when the window
+  // has none. SaveTemplate stores the changes of the template shown. Both
+  // throw on a failure.
+  virtual bool ShowTemplate(int32_t position) { (void)position; return false; }
+  virtual void SaveTemplate() {}
   // "Add pronunciation": the word and transcription added (empty: none).
   virtual void AskPronunciation(std::string& word, std::string& transcription) { word.clear(), transcription.clear(); }
   // The phonetic character picker: the character, a blank when cancelled;

@@ -37,23 +37,12 @@ TCategoryEditorForm::TCategoryEditorForm(std::function<void()> focusList, QWidge
     : TRecordEditorForm(std::move(focusList), parent), engine_(*this) {
   setObjectName("CategoryEditor");
   auto* grid = new QGridLayout(this);
-  auto field = [this](const char* name, bool readOnly) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    return e;
-  };
-  RootEdit = field("RootEdit", true);
-  HookEdit = field("HookEdit", true);
-  TemplateEdit = field("TemplateEdit", false);
-  OrdinalEdit = field("OrdinalEdit", false);
-  ForgettingIndexEdit = field("ForgettingIndexEdit", false);
-  for (const auto& row : CategoryEditorCommands()) {
-    const C id = row.Id;
-    auto run = [this, id] { engine_.Run(id); };
-    if (row.Button) buttons_.emplace_back(id, AddButton(row.Caption, row.Hint, run));
-    else actions_.emplace_back(id, AddMenuItem(row.Caption, row.Shortcut, row.Hint, run));
-  }
+  RootEdit = AddField("RootEdit", true);
+  HookEdit = AddField("HookEdit", true);
+  TemplateEdit = AddField("TemplateEdit", false);
+  OrdinalEdit = AddField("OrdinalEdit", false);
+  ForgettingIndexEdit = AddField("ForgettingIndexEdit", false);
+  commands_.Build(*this, CategoryEditorCommands(), [this](C id) { engine_.Run(id); });
   grid->addWidget(Button(C::Root), 0, 0);
   grid->addWidget(RootEdit, 0, 1, 1, 2);
   grid->addWidget(Button(C::Hook), 1, 0);
@@ -96,25 +85,9 @@ TCategoryEditorForm::TCategoryEditorForm(std::function<void()> focusList, QWidge
   RefreshCommands();
 }
 
-QPushButton* TCategoryEditorForm::Button(C id) const {
-  for (const auto& [command, button] : buttons_)
-    if (command == id) return button;
-  return nullptr;
-}
-
-QAction* TCategoryEditorForm::Action(C id) const {
-  for (const auto& [command, action] : actions_)
-    if (command == id) return action;
-  return nullptr;
-}
-
 void TCategoryEditorForm::RefreshCommands() {
   const bool shown = engine_.Position() != 0;
-  for (const auto& row : CategoryEditorCommands()) {
-    const bool enabled = RecordEditorCommandEnabled(row, CollectionAccess) && (shown || !row.Writes);
-    if (QPushButton* b = Button(row.Id)) b->setEnabled(enabled);
-    if (QAction* a = Action(row.Id)) a->setEnabled(enabled);
-  }
+  commands_.Refresh(shown);
   const bool editable = shown && CollectionAccess == amFullAccess;
   for (QLineEdit* e : {TemplateEdit, OrdinalEdit, ForgettingIndexEdit}) e->setReadOnly(!editable);
   AutoApplyBox->setEnabled(editable);

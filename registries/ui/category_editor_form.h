@@ -2,9 +2,6 @@
 // The category editor in the category registry window's right panel: the
 // link buttons built from the editor's command table, the root, hook and
 // template fields, the ordinal, the forgetting index and "Auto-Apply".
-#include <utility>
-#include <vector>
-
 #include "registries/category_editor.h"
 #include "registries/ui/record_editor_form.h"
 
@@ -20,8 +17,8 @@ class TCategoryEditorForm final : public TRecordEditorForm, public ICategoryEdit
   TCategoryEditorForm(std::function<void()> focusList, QWidget* parent);
 
   TCategoryEditor& Engine() { return engine_; }
-  QPushButton* Button(TCategoryEditorCommand id) const;
-  QAction* Action(TCategoryEditorCommand id) const;
+  QPushButton* Button(TCategoryEditorCommand id) const { return commands_.Button(id); }
+  QAction* Action(TCategoryEditorCommand id) const { return commands_.Action(id); }
 
   QLineEdit *RootEdit = nullptr, *HookEdit = nullptr, *TemplateEdit = nullptr, *OrdinalEdit = nullptr,
             *ForgettingIndexEdit = nullptr;
@@ -41,8 +38,7 @@ class TCategoryEditorForm final : public TRecordEditorForm, public ICategoryEdit
 
  private:
   TCategoryEditor engine_;
-  std::vector<std::pair<TCategoryEditorCommand, QPushButton*>> buttons_;
-  std::vector<std::pair<TCategoryEditorCommand, QAction*>> actions_;
+  TCommandControls<TCategoryEditorCommand> commands_;
   bool showing_ = false;
 };
 

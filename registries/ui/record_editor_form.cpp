@@ -1,6 +1,7 @@
 #include "registries/ui/record_editor_form.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -60,5 +61,24 @@ QAction* TRecordEditorForm::AddMenuItem(const char* caption, const char* shortcu
   Menu->addAction(a);
   return a;
 }
+
+QLineEdit* TRecordEditorForm::AddField(const char* name, bool readOnly) {
+  auto* e = new QLineEdit(this);
+  e->setObjectName(name);
+  e->setReadOnly(readOnly);
+  return e;
+}
+
+template <class TCommand>
+void TRecordEditorForm::TCommandControls<TCommand>::Refresh(bool shown) const {
+  for (const auto& row : rows_) {
+    const bool enabled = RecordEditorCommandEnabled(row, CollectionAccess) && (shown || !row.Writes);
+    if (QPushButton* b = Button(row.Id)) b->setEnabled(enabled);
+    if (QAction* a = Action(row.Id)) a->setEnabled(enabled);
+  }
+}
+
+template class TRecordEditorForm::TCommandControls<TCategoryEditorCommand>;
+template class TRecordEditorForm::TCommandControls<TTasklistEditorCommand>;
 
 }  // namespace kv

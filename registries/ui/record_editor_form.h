@@ -5,10 +5,15 @@
 // it the member shown and its Escape.
 #include <QWidget>
 #include <functional>
+#include <span>
+#include <utility>
+#include <vector>
 
+#include "registries/record_editor_commands.h"
 #include "registries/registry_window.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 
@@ -40,8 +45,45 @@ class TRecordEditorForm : public QWidget, public IMemberRequester {
   // A button and a menu item for a command row; the menu shows the key.
   QPushButton* AddButton(const char* caption, const char* hint, std::function<void()> run);
   QAction* AddMenuItem(const char* caption, const char* shortcut, const char* hint, std::function<void()> run);
+  QLineEdit* AddField(const char* name, bool readOnly);
+
+  // The buttons and menu items of an editor's command table.
+  template <class TCommand>
+  class TCommandControls {
+   public:
+    using TRows = std::span<const TRecordEditorCommandRow<TCommand>>;
+    // One control per row: a button or a menu item that runs the command.
+    void Build(TRecordEditorForm& form, TRows rows, const std::function<void(TCommand)>& run) {
+      rows_ = rows;
+      for (const auto& row : rows) {
+        const TCommand id = row.Id;
+        auto click = [run, id] { run(id); };
+        if (row.Button) buttons_.emplace_back(id, form.AddButton(row.Caption, row.Hint, click));
+        else actions_.emplace_back(id, form.AddMenuItem(row.Caption, row.Shortcut, row.Hint, click));
+      }
+    }
+    QPushButton* Button(TCommand id) const { return Find(buttons_, id); }
+    QAction* Action(TCommand id) const { return Find(actions_, id); }
+    // A command that changes the record needs full access and a record shown.
+    void Refresh(bool shown) const;
+
+   private:
+    template <class TControl>
+    static TControl* Find(const std::vector<std::pair<TCommand, TControl*>>& controls, TCommand id) {
+      for (const auto& [command, control] : controls)
+        if (command == id) return control;
+      return nullptr;
+    }
+    TRows rows_;
+    std::vector<std::pair<TCommand, QPushButton*>> buttons_;
+    std::vector<std::pair<TCommand, QAction*>> actions_;
+  };
 
   std::function<void()> focusList_;
 };
+
+// Both editors' tables; the controls are made in record_editor_form.cpp.
+extern template class TRecordEditorForm::TCommandControls<TCategoryEditorCommand>;
+extern template class TRecordEditorForm::TCommandControls<TTasklistEditorCommand>;
 
 }  // namespace kv

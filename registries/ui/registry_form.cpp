@@ -305,12 +305,20 @@ bool TRegistryForm::Setup() {
     case rkSound:
     case rkScript:
     case rkProgram:
-    case rkTemplate:
     case rkTranslation:
     case rkPhoneticWord:
     case rkPhoneticTranscription:
     case rkComment:
     case rkOLE: preview_->setCurrentWidget(Editor); break;
+    case rkTemplate:
+      if (MakeTemplatePreview) templatePreview_ = MakeTemplatePreview(preview_);
+      if (templatePreview_) {
+        preview_->addWidget(templatePreview_->Widget());
+        preview_->setCurrentWidget(templatePreview_->Widget());
+      } else {
+        preview_->setCurrentWidget(Editor);
+      }
+      break;
     case rkCategory:
     case rkTasklist: {
       auto focusList = [this] { MemberListBox->setFocus(); };
@@ -494,6 +502,16 @@ void TRegistryForm::ShowRecordMember(int32_t position) {
   if (recordEditor_) recordEditor_->ShowMember(position);
 }
 
+bool TRegistryForm::ShowTemplate(int32_t position) {
+  if (!templatePreview_) return false;
+  templatePreview_->ShowTemplate(position);
+  return true;
+}
+
+void TRegistryForm::SaveTemplate() {
+  if (templatePreview_) templatePreview_->SaveTemplate();
+}
+
 void TRegistryForm::AskPronunciation(std::string& word, std::string& transcription) {
   kv::AskPronunciation(this, word, transcription);
 }
@@ -633,6 +651,7 @@ std::unique_ptr<IMediaPlayerControl> MakeQtPlayer(QWidget* panel) {
 }  // namespace
 
 TRegistryPlayerMaker MakeRegistryPlayer = MakeQtPlayer;
+TTemplatePreviewMaker MakeTemplatePreview = nullptr;
 
 bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
   if (kind == rkNone || kind >= Windows.size()) return false;

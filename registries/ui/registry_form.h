@@ -31,6 +31,20 @@ class TRecordEditorForm;
 class TRegistryMemberModel;
 class TRegistryWebView;
 
+// The template window's preview: the element window over a template member,
+// embedded in the right panel. The element window's module makes it.
+class ITemplatePreview {
+ public:
+  virtual ~ITemplatePreview() = default;
+  // The window, made with the panel as its parent.
+  virtual QWidget* Widget() = 0;
+  // Stores the template shown so far when it changed, then shows member;
+  // throws on a failure.
+  virtual void ShowTemplate(int32_t member) = 0;
+  // Stores the changes of the template shown.
+  virtual void SaveTemplate() = 0;
+};
+
 class TRegistryForm final : public QWidget, public IRegistryWindowView {
   Q_OBJECT
 
@@ -90,6 +104,10 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   TFindDialog* FindDialog() const { return findDialog_; }
   TRegistryReplaceDialog* ReplaceDialog() const { return replaceDialog_; }
   void ShowRecordMember(int32_t position) override;
+  bool ShowTemplate(int32_t position) override;
+  void SaveTemplate() override;
+  // The template window's embedded element window; none in the others.
+  ITemplatePreview* TemplatePreview() const { return templatePreview_.get(); }
   void AskPronunciation(std::string& word, std::string& transcription) override;
   char PickPhoneticChar() override;
   void TypeIntoFind(char c) override;
@@ -118,6 +136,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   TRegistryMemberModel* model_ = nullptr;
   QStackedWidget* preview_ = nullptr;
   TRecordEditorForm* recordEditor_ = nullptr;
+  std::unique_ptr<ITemplatePreview> templatePreview_;
   std::vector<std::pair<TRegistryCommand, QAction*>> actions_;
   std::vector<std::pair<TRegistryCommand, QPushButton*>> buttons_;
   TFindDialog* findDialog_ = nullptr;
@@ -127,6 +146,11 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   int32_t modelCount_ = -1;
   bool syncing_ = false;
 };
+
+using TTemplatePreviewMaker = std::unique_ptr<ITemplatePreview> (*)(QWidget* panel);
+// Set by the program at start-up; while it is unset, the template window
+// shows the template's name.
+extern TTemplatePreviewMaker MakeTemplatePreview;
 
 // Makes the player of the sound and video windows over the preview panel (a
 // video shows on it); the tests' maker records instead, having no audio

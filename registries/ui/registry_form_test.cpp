@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/element_window_services.h"
@@ -288,6 +289,61 @@ TEST_F(RegistryFormTest, SoundWindowPlaysTheMemberShownUnlessPlayersAreBlocked) 
   Grab(form, "registry_sound.png");
   CloseRegistryWindows();
   MakeRegistryPlayer = previous;
+}
+
+// Stands for the element window over a template: records what the template
+// window asks of it; a member named "!Broken" fails to show.
+std::vector<std::string> TemplateCalls;
+class TRecordingTemplatePreview final : public ITemplatePreview {
+ public:
+  explicit TRecordingTemplatePreview(QWidget* panel) : label_(new QLabel(panel)) {
+    label_->setObjectName("TemplateWindow");
+  }
+  QWidget* Widget() override { return label_; }
+  void ShowTemplate(int32_t member) override {
+    std::string name;
+    Database->Registries.TemplateRegistry->GetMemberName(member, name);
+    if (name == "!Broken") throw std::runtime_error("no components");
+    TemplateCalls.push_back("show " + name);
+  }
+  void SaveTemplate() override { TemplateCalls.push_back("save"); }
+
+ private:
+  QLabel* label_;
+};
+std::unique_ptr<ITemplatePreview> MakeRecordingTemplatePreview(QWidget* panel) {
+  return std::make_unique<TRecordingTemplatePreview>(panel);
+}
+
+TEST_F(RegistryFormTest, TemplateWindowShowsEachTemplateInItsElementWindowAndStoresItWhenLeft) {
+  IRegistry& templates = *s_.Db.Registries.TemplateRegistry;
+  // Before the predefined templates in name order.
+  for (const char* name : {"!Broken", "!Cloze", "!Classic"}) templates.AddMember(name);
+  const TTemplatePreviewMaker previous = MakeTemplatePreview;
+  MakeTemplatePreview = MakeRecordingTemplatePreview;
+  TemplateCalls.clear();
+  TRegistryForm& form = Open(rkTemplate);
+  ASSERT_NE(form.TemplatePreview(), nullptr);
+  QWidget* window = form.TemplatePreview()->Widget();
+  EXPECT_TRUE(window->isVisible()) << "the element window fills the right panel";
+  EXPECT_FALSE(form.Editor->isVisible());
+  ASSERT_EQ(Current(form), "!Broken");
+  EXPECT_EQ(s_.Box.Errors().size(), 1u);
+  EXPECT_NE(s_.Box.Errors().back().find("Cannot view a template"), std::string::npos);
+  EXPECT_NE(form.PathLabel->text().toStdString().find("compon.dat"), std::string::npos);
+
+  form.MemberListBox->setFocus();
+  QTest::keyClick(form.MemberListBox, Qt::Key_Down);
+  QTest::keyClick(form.MemberListBox, Qt::Key_Down);
+  EXPECT_EQ(TemplateCalls, (std::vector<std::string>{"save", "show !Classic", "save", "show !Cloze"}))
+      << "each template is stored before the next is shown";
+  TemplateCalls.clear();
+  form.close();
+  // Leaving the window and closing it each store it: a second store of an
+  // unchanged template writes nothing.
+  ASSERT_FALSE(TemplateCalls.empty()) << "closing stores the template shown";
+  EXPECT_EQ(std::count(TemplateCalls.begin(), TemplateCalls.end(), "save"), std::ssize(TemplateCalls));
+  MakeTemplatePreview = previous;
 }
 
 TEST_F(RegistryFormTest, ExportWritesOneSafelyNamedFileIntoTheChosenFolder) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "foundation/element_window_services.h"
 #include "foundation/ui/find_dialog.h"
+#include "registries/object_registry.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
 #include "registries/text_registry.h"
@@ -341,6 +343,60 @@ TEST_F(RegistrySubsetsFormTest, DeleteUnusedWithAllDeletesTheRestAndReportsEach)
   EXPECT_NE(report.find("spare three"), std::string::npos);
   EXPECT_EQ(report.find("spare one"), std::string::npos);
   EXPECT_NE(report.find("MEMBERS DELETED: 2"), std::string::npos);
+}
+
+// One image file: its count shows in the totals but not its size, which
+// needs two; the second file brings the size line and the averages.
+TEST_F(RegistrySubsetsFormTest, SizeStatisticsReportsEachFormatAndTheTotals) {
+  auto* images = dynamic_cast<TObjectRegistry*>(s_.Db.Registries.ImageRegistry.get());
+  ASSERT_NE(images, nullptr);
+  auto addPicture = [&](const char* file, const char* name, int side) {
+    const fs::path path = s_.Folder.Path() / file;
+    QImage picture(side, side, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+    UnattendedRegistryAdd = true;
+    EXPECT_GT(images->AddObjectFileNoUser(path.string(), name), 0);
+    UnattendedRegistryAdd = false;
+    return static_cast<uint64_t>(fs::file_size(path));
+  };
+  auto bytes = [](uint64_t n) { return std::to_string(n) + " bytes"; };
+  auto report = [&] {
+    EXPECT_TRUE(OpenRegistryWindow(rkImage, nullptr));
+    TRegistryForm* f = RegistryWindow(rkImage);
+    s_.Box.Clear();
+    Trigger(*f, C::SizeStatistics);
+    EXPECT_EQ(s_.Box.Informations().size(), 1u);
+    std::string text = s_.Box.Informations().empty() ? "" : s_.Box.Informations().back();
+    CloseRegistryWindows();
+    return text;
+  };
+  const uint64_t leaf = addPicture("leaf.png", "Leaf", 20);
+  std::string r = report();
+  EXPECT_EQ(r.rfind("FORMAT ", 0), 0u) << r;
+  EXPECT_NE(r.find(":\n   Member count=1\n   Total texts size=4 bytes (avg. 4 bytes)\n"
+                   "   Primary storage files count=1\n   Primary storage files size=" +
+                   bytes(leaf) + " (avg. " + bytes(leaf) + ")\n   Secondary storage files count=0\n"
+                   "   Linked files count=0\n   Total files count=1\n   Total files size=" + bytes(leaf)),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("\n\nTOTALS:\n   Primary file count: 1\n   Secondary file count: 0\n   Linked file count: 0\n\n"
+                   "   TOTAL TEXTS SIZE: 4 bytes\n   TOTAL FILES: 1\n   TOTAL FILES SIZE: " + bytes(leaf) +
+                   "\n   TOTAL SIZE: " + bytes(leaf + 4) + "\n"),
+            std::string::npos)
+      << r;
+  EXPECT_EQ(r.find("INCOMPLETE"), std::string::npos);
+
+  const uint64_t bark = addPicture("bark.png", "Bark", 60);
+  r = report();
+  EXPECT_NE(r.find("   Member count=2\n   Total texts size=8 bytes (avg. 4 bytes)\n   Primary storage files count=2\n"
+                   "   Primary storage files size=" + bytes(leaf + bark) + " (avg. " +
+                   bytes((leaf + bark + 1) / 2) + ")"),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find("   Primary file count: 2\n   Primary file size: " + bytes(leaf + bark) + "\n"), std::string::npos)
+      << r;
+  EXPECT_NE(r.find("   TOTAL FILES: 2\n"), std::string::npos) << r;
 }
 
 }  // namespace

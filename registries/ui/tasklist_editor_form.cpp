@@ -21,23 +21,12 @@ TTasklistEditorForm::TTasklistEditorForm(std::function<void()> focusList, QWidge
     : TRecordEditorForm(std::move(focusList), parent), engine_(*this) {
   setObjectName("TasklistEditor");
   auto* grid = new QGridLayout(this);
-  auto field = [this](const char* name, bool readOnly) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    return e;
-  };
-  CategoryEdit = field("CategoryEdit", true);
-  ArchiveEdit = field("ArchiveEdit", true);
-  ValueEdit = field("ValueEdit", false);
-  TimeEdit = field("TimeEdit", false);
-  PriorityEdit = field("PriorityEdit", true);
-  for (const auto& row : TasklistEditorCommands()) {
-    const TC id = row.Id;
-    auto run = [this, id] { engine_.Run(id); };
-    if (row.Button) buttons_.emplace_back(id, AddButton(row.Caption, row.Hint, run));
-    else actions_.emplace_back(id, AddMenuItem(row.Caption, row.Shortcut, row.Hint, run));
-  }
+  CategoryEdit = AddField("CategoryEdit", true);
+  ArchiveEdit = AddField("ArchiveEdit", true);
+  ValueEdit = AddField("ValueEdit", false);
+  TimeEdit = AddField("TimeEdit", false);
+  PriorityEdit = AddField("PriorityEdit", true);
+  commands_.Build(*this, TasklistEditorCommands(), [this](TC id) { engine_.Run(id); });
   grid->addWidget(Button(TC::Category), 0, 0);
   grid->addWidget(CategoryEdit, 0, 1, 1, 2);
   grid->addWidget(Button(TC::Archive), 1, 0);
@@ -67,25 +56,9 @@ TTasklistEditorForm::TTasklistEditorForm(std::function<void()> focusList, QWidge
   RefreshCommands();
 }
 
-QPushButton* TTasklistEditorForm::Button(TC id) const {
-  for (const auto& [command, button] : buttons_)
-    if (command == id) return button;
-  return nullptr;
-}
-
-QAction* TTasklistEditorForm::Action(TC id) const {
-  for (const auto& [command, action] : actions_)
-    if (command == id) return action;
-  return nullptr;
-}
-
 void TTasklistEditorForm::RefreshCommands() {
   const bool shown = engine_.Position() != 0;
-  for (const auto& row : TasklistEditorCommands()) {
-    const bool enabled = RecordEditorCommandEnabled(row, CollectionAccess) && (shown || !row.Writes);
-    if (QPushButton* b = Button(row.Id)) b->setEnabled(enabled);
-    if (QAction* a = Action(row.Id)) a->setEnabled(enabled);
-  }
+  commands_.Refresh(shown);
   const bool editable = shown && CollectionAccess == amFullAccess;
   for (QLineEdit* e : {ValueEdit, TimeEdit}) e->setReadOnly(!editable);
   AutoEvaluateBox->setEnabled(editable);

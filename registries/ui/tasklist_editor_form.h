@@ -2,9 +2,6 @@
 // The tasklist editor in the tasklist registry window's right panel: the
 // "Category" and "Archive" link buttons built from the editor's command
 // table, the default value, time and priority, and "Auto-Evaluate".
-#include <utility>
-#include <vector>
-
 #include "registries/tasklist_editor.h"
 #include "registries/ui/record_editor_form.h"
 
@@ -20,8 +17,8 @@ class TTasklistEditorForm final : public TRecordEditorForm, public ITasklistEdit
   TTasklistEditorForm(std::function<void()> focusList, QWidget* parent);
 
   TTasklistEditor& Engine() { return engine_; }
-  QPushButton* Button(TTasklistEditorCommand id) const;
-  QAction* Action(TTasklistEditorCommand id) const;
+  QPushButton* Button(TTasklistEditorCommand id) const { return commands_.Button(id); }
+  QAction* Action(TTasklistEditorCommand id) const { return commands_.Action(id); }
 
   QLineEdit *CategoryEdit = nullptr, *ArchiveEdit = nullptr, *ValueEdit = nullptr, *TimeEdit = nullptr,
             *PriorityEdit = nullptr;
@@ -41,8 +38,7 @@ class TTasklistEditorForm final : public TRecordEditorForm, public ITasklistEdit
 
  private:
   TTasklistEditor engine_;
-  std::vector<std::pair<TTasklistEditorCommand, QPushButton*>> buttons_;
-  std::vector<std::pair<TTasklistEditorCommand, QAction*>> actions_;
+  TCommandControls<TTasklistEditorCommand> commands_;
   bool showing_ = false;
 };
 
