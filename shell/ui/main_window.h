@@ -49,6 +49,8 @@ class TTimeBar;
 class TFindDialog;
 class TFindElementsDialog;
 class IRegistrySearch;
+class IPlanningServices;
+class IPlannerHost;
 struct TFindRequest;
 class TContents;
 class TSearchEngine;
@@ -92,6 +94,10 @@ class TKV8Main final : public QMainWindow,
   QToolButton* ClipBoxButton() const;
   // The workload calendar (Tools, Ctrl+W, the statistics window's menu).
   void ShowWorkload();
+  // The sleep chart on the collection's repetition timeline.
+  void ShowTimeline();
+  // The daily planner (one window, not modal).
+  void ShowPlanner();
   TStatsForm* StatisticsWindow() const { return stats_.get(); }
 
   // ---- IMainWindowView ----
@@ -129,6 +135,7 @@ class TKV8Main final : public QMainWindow,
   void ShowRepetitionHistory(int32_t element) override;
   // A graded repetition shows in the statistics before it is stored.
   void UpdateStatistics() override;
+  void RecordActivityTime() override;
   bool RepetitionHistoryOpen() override;
   void CloseRepetitionHistory() override;
   void EditElementParameters(int32_t element) override;
@@ -241,6 +248,11 @@ class TKV8Main final : public QMainWindow,
   // The registry window's registry search runs on the search engine.
   std::unique_ptr<IRegistrySearch> registrySearch_;
   IRegistrySearch* previousRegistrySearch_ = nullptr;
+  // The repetition timeline, loaded and saved with the collection.
+  std::unique_ptr<IPlanningServices> planning_;
+  IPlanningServices* previousPlanning_ = nullptr;
+  // The planner's alarm and activity dialog.
+  std::unique_ptr<IPlannerHost> plannerHost_;
   std::unique_ptr<TStatsForm> stats_;
   std::unique_ptr<IStatisticsHost> statisticsHost_;
   std::unique_ptr<IWorkloadHost> workloadHost_;

@@ -324,8 +324,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
     case C::PronunciationBySound: OpenRegistryWindow(rkPhoneticTranscription, this); break;
     case C::ApplyFilter:
-    case C::Plan:
-    case C::Timeline:
+    case C::Timeline: ShowTimeline(); break;
+    case C::Plan: ShowPlanner(); break;
     case C::Analysis:
     case C::Hints: break;
   }
