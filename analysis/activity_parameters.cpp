@@ -2,24 +2,16 @@
 
 #include <algorithm>
 
-#include "foundation/conversions.h"
+#include "analysis/plan_texts.h"
 
 namespace kv {
 
 namespace {
 
-std::string Trim(const std::string& s, const char* set) {
-  const size_t b = s.find_first_not_of(set);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(set) - b + 1);
-}
-
 // A whole number, or -1.
 long WholeNumber(const std::string& text) {
   double v = 0;
-  int code = 0;
-  ValDecimal(Trim(text, " "), v, code);
-  return code != 0 || text.empty() || v < 0 ? -1 : static_cast<long>(v);
+  return !ReadNumber(TrimmedOf(text, " "), v) || v < 0 ? -1 : static_cast<long>(v);
 }
 
 }  // namespace
@@ -35,15 +27,15 @@ void TActivityParameters::Load() {
   ByDay = ActivityText.size() > 2 && ActivityText[2] == 'D';
   std::string rest = ActivityText.size() > 5 ? ActivityText.substr(5) : std::string();
   for (size_t row = 0; row < Rows.size(); ++row) {
-    rest = Trim(rest, " |");
+    rest = TrimmedOf(rest, " |");
     if (rest.empty() || rest == "}") break;
     const size_t blank = rest.find(' ');
-    std::string length = Trim(rest.substr(0, blank), " |");
+    std::string length = TrimmedOf(rest.substr(0, blank), " |");
     rest = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
     const long minutes = WholeNumber(length);
     if (minutes > Length) length = std::to_string(Length);
     const size_t end = rest.find_first_of("|}");
-    Rows[row] = {Trim(rest.substr(0, end), " |"), length};
+    Rows[row] = {TrimmedOf(rest.substr(0, end), " |"), length};
     rest = end == std::string::npos ? std::string() : rest.substr(end + 1);
   }
 }

@@ -16,6 +16,7 @@
 #include "foundation/message_box.h"
 #include "foundation/number_format.h"
 #include "foundation/shell_open.h"
+#include "foundation/text_utils.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
@@ -62,10 +63,6 @@ constexpr TPlanCommandRow kRows[] = {
     {C::Close, "&Close", "Esc", "Close the schedule", ppPopup, "", false, true},
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool FileExists(const fs::path& path) {
   std::error_code ec;
@@ -102,7 +99,7 @@ void TPlanner::FillPlanList() {
   PlanList.clear();
   std::error_code ec;
   for (fs::directory_iterator it(PlansFolder(), ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file() && Upper(it->path().extension().string()) == ".TXT")
+    if (it->is_regular_file() && UpperCaseAscii(it->path().extension().string()) == ".TXT")
       PlanList.push_back(it->path().stem().string());
   std::sort(PlanList.begin(), PlanList.end());
 }
@@ -121,7 +118,7 @@ void TPlanner::OpenPlan(const std::string& name) {
   RememberedRow = 0;
   MakeDirectoryPath(PlansFolder());
   const std::string path =
-      Upper(name).find(".TXT") != std::string::npos ? name : (fs::path(PlansFolder()) / (name + ".txt")).string();
+      UpperCaseAscii(name).find(".TXT") != std::string::npos ? name : (fs::path(PlansFolder()) / (name + ".txt")).string();
   if (SameButCase(path, PlanPath)) return;
   PlanPath = path;
   Loading = true;
@@ -154,7 +151,7 @@ void TPlanner::LoadSelectedSchedule(const std::string& name) {
 bool TPlanner::SavePlanFile(const std::string& given, bool daily) {
   std::string path = given;
   if (path.empty()) {
-    if (Upper(BareName()) == "NONAME" || PlanPath == "none") return SaveAs();
+    if (UpperCaseAscii(BareName()) == "NONAME" || PlanPath == "none") return SaveAs();
     MakeDirectoryPath(PlansFolder());
     path = PlanPath;
   } else if (!SameButCase(path, PlanPath) && !ConfirmOverwrite(path)) {
@@ -287,7 +284,7 @@ void TPlanner::RowDragged(int from, int to) {
   // The first row keeps the schedule's start: a row dragged to the top
   // becomes the second.
   const int target = std::max(to, 2);
-  Plan.MoveRow(from, from < target ? target : target);
+  Plan.MoveRow(from, target);
   Plan.SetFixed(target, false);
   Plan.SetFixed(1, true);
   Plan.Modified = true;

@@ -3,12 +3,24 @@
 // box, scripted file dialogs, and a host that records the alarm and answers
 // the activity parameters dialog.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "analysis/planner.h"
 #include "analysis/timeline_fixture.h"
 
 namespace kv::testing {
+
+// A plan read from activity lines, as a plan file fills it, then computed.
+inline TSchedulePlan PlanOfLines(std::initializer_list<const char*> lines, double hours = 16) {
+  TSchedulePlan plan;
+  plan.SetLength(hours);
+  double previous = 0;
+  int row = 1;
+  for (const char* line : lines) plan.ParseActivityLine(line, row++, previous);
+  plan.Recompute(false);
+  return plan;
+}
 
 class TRecordingPlannerHost final : public IPlannerHost {
  public:

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "analysis/plan_texts.h"
 #include "analysis/schedule_plan.h"
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
@@ -20,23 +21,7 @@ const char* const kCharset = "<meta charset=\"utf-8\">";
 
 std::string Esc(const std::string& text) { return HtmlEscape(text, false); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
-std::string Trim(const std::string& s, const char* set = " \r\n") {
-  const size_t b = s.find_first_not_of(set);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(set) - b + 1);
-}
-
-bool IsNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  int code = 0;
-  ValDecimal(text, value, code);
-  return code == 0;
-}
 
 std::vector<std::string> Head(const std::string& title, const std::string& heading) {
   return {"<html>", "<head>", kGenerator, kCharset, "<title>" + title + "</title>", "</head>", "<body>",
@@ -55,10 +40,10 @@ std::vector<std::string> ScheduleReport(const TSchedulePlan& plan, const std::st
     if (!plan.Used(r)) continue;
     const double fitted = plan.Number(pcActLen, r);
     std::string item = "<li>" + plan.Text(pcStart, r) + (plan.Fixed(r) ? " - " : " . ");
-    const std::string activity = Trim(plan.Text(pcActivity, r));
+    const std::string activity = TrimmedOf(plan.Text(pcActivity, r));
     if (fitted <= 0.3) {
       // A closing mark (the end, the night) is kept for the end of the list.
-      const std::string upper = Upper(activity);
+      const std::string upper = UpperCaseAscii(activity);
       if (pending.empty() && (upper.find("END") != std::string::npos || upper.find("SLEEP") != std::string::npos))
         pending = item + Esc(activity) + "</li>";
       continue;
@@ -116,31 +101,31 @@ std::vector<TActivityTotal> CollectTotals(const TSchedulePlan& plan) {
   std::vector<TActivityTotal> totals;
   for (int r = 1; r < plan.RowCount(); ++r) {
     const std::string& activity = plan.Text(pcActivity, r);
-    const std::string text = Trim(activity, " :");
+    const std::string text = TrimmedOf(activity, " :");
     size_t end = text.find_first_of(" :");
-    const std::string key = Trim(text.substr(0, end), " :");
+    const std::string key = TrimmedOf(text.substr(0, end), " :");
     if (key.empty()) continue;
     auto nextWord = [&text, &end] {
       if (end == std::string::npos) return std::string();
       const size_t b = text.find_first_not_of(" :", end);
       if (b == std::string::npos) return end = std::string::npos, std::string();
       end = text.find_first_of(" :", b);
-      return Upper(text.substr(b, end == std::string::npos ? std::string::npos : end - b));
+      return UpperCaseAscii(text.substr(b, end == std::string::npos ? std::string::npos : end - b));
     };
     double minutes = 0;
     std::string word = nextWord();
-    if (!IsNumber(word, minutes)) {
+    if (!ReadNumber(word, minutes)) {
       minutes = 0;
       if (word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z') {
         word = nextWord();
-        if (!IsNumber(word, minutes)) minutes = 0;
+        if (!ReadNumber(word, minutes)) minutes = 0;
       }
       if (minutes == 0) minutes = plan.Number(pcActLen, r);
     }
     if (minutes <= 0) continue;
     const long whole = std::lround(minutes);
     auto same = std::find_if(totals.begin(), totals.end(),
-                             [&key](const TActivityTotal& t) { return Upper(t.Key) == Upper(key); });
+                             [&key](const TActivityTotal& t) { return UpperCaseAscii(t.Key) == UpperCaseAscii(key); });
     if (same == totals.end()) {
       if (totals.size() >= 255) continue;
       totals.push_back({key, 0, {}});

@@ -5,27 +5,18 @@
 
 #include <algorithm>
 
+#include "analysis/planner_fixture.h"
 #include "analysis/schedule_plan.h"
 
 namespace kv {
 namespace {
-
-TSchedulePlan ReportPlan(std::initializer_list<const char*> lines, double hours = 16) {
-  TSchedulePlan plan;
-  plan.SetLength(hours);
-  double previous = 0;
-  int row = 1;
-  for (const char* line : lines) plan.ParseActivityLine(line, row++, previous);
-  plan.Recompute(false);
-  return plan;
-}
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 TEST(PlannerReports, TotalsCountTheNamedMinutesElseTheFittedLength) {
-  const TSchedulePlan plan = ReportPlan({"60 07:00 Reading 45 min of history", "30 - Gym B 30", "60 - Lunch",
+  const TSchedulePlan plan = testing::PlanOfLines({"60 07:00 Reading 45 min of history", "30 - Gym B 30", "60 - Lunch",
                                          "10 - reading 20", "10 - Reading: 25"});
   const std::vector<TActivityTotal> totals = CollectTotals(plan);
   ASSERT_EQ(totals.size(), 3u);
@@ -40,7 +31,7 @@ TEST(PlannerReports, TotalsCountTheNamedMinutesElseTheFittedLength) {
 
 TEST(PlannerReports, DelaysListTheLongestFirstSkippedLastAndExtras) {
   // 10 hours: A takes 130 % of its optimum, C 70 %; X asked for nothing.
-  TSchedulePlan plan = ReportPlan({"60 07:00 A <b>", "0 13:30 B", "60 - C", "30 - #Skipped: D"}, 10);
+  TSchedulePlan plan = testing::PlanOfLines({"60 07:00 A <b>", "0 13:30 B", "60 - C", "30 - #Skipped: D"}, 10);
   const std::vector<std::string> lines = DelaysReport(plan, "Dec 15, 2026, Tue", EncodeDate(2026, 12, 15));
   const auto at = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
   const std::string a = "<li><b>130%</b>: A &lt;b&gt; <i>(60->390 min.)</i></li>";
@@ -55,7 +46,7 @@ TEST(PlannerReports, DelaysListTheLongestFirstSkippedLastAndExtras) {
 }
 
 TEST(PlannerReports, TheScheduleKeepsAClosingMarkForTheEnd) {
-  const TSchedulePlan plan = ReportPlan({"60 07:00 Work", "0 - Pause", "60 - Read & rest", "0 - END of day"});
+  const TSchedulePlan plan = testing::PlanOfLines({"60 07:00 Work", "0 - Pause", "60 - Read & rest", "0 - END of day"});
   const std::vector<std::string> lines = ScheduleReport(plan, "Day");
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[lines.size() - 4], "<li>23:00 . END of day</li>");

@@ -3,22 +3,12 @@
 
 #include <initializer_list>
 
+#include "analysis/planner_fixture.h"
 #include "analysis/schedule_plan.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
 namespace {
-
-// A plan read from activity lines, as a plan file fills it, then computed.
-TSchedulePlan PlanOf(std::initializer_list<const char*> lines, double hours = 16) {
-  TSchedulePlan plan;
-  plan.SetLength(hours);
-  double previous = 0;
-  int row = 1;
-  for (const char* line : lines) plan.ParseActivityLine(line, row++, previous);
-  plan.Recompute(false);
-  return plan;
-}
 
 std::vector<std::string> ColumnTexts(const TSchedulePlan& plan, TPlanColumn column) {
   std::vector<std::string> texts;
@@ -42,7 +32,7 @@ TEST(ScheduleComputation, SegmentsShareTheirTimeByRequestedLengths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TSchedulePlan plan = PlanOf(c.lines);
+    const TSchedulePlan plan = testing::PlanOfLines(c.lines);
     EXPECT_EQ(ColumnTexts(plan, pcActLen), c.fitted);
     // The starts follow the fitted lengths; the spare row holds the end.
     EXPECT_EQ(plan.Text(pcStart, 1), "07:00");
@@ -54,7 +44,7 @@ TEST(ScheduleComputation, SegmentsShareTheirTimeByRequestedLengths) {
 TEST(ScheduleComputation, PercentsAndDelaysCompareWithTheOptimumLayout) {
   // 10 hours; without fixed times A and C would take 5 hours each; the fixed
   // start of B at 13:30 gives A 6.5 hours (130 %) and C 3.5.
-  TSchedulePlan plan = PlanOf({"60 07:00 A", "0 13:30 B", "60 - C"}, 10);
+  TSchedulePlan plan = testing::PlanOfLines({"60 07:00 A", "0 13:30 B", "60 - C"}, 10);
   EXPECT_EQ(ColumnTexts(plan, pcOptLen), (std::vector<std::string>{"300", "0", "300"}));
   EXPECT_EQ(ColumnTexts(plan, pcPercent), (std::vector<std::string>{"130", "0", "70"}));
   EXPECT_EQ(ColumnTexts(plan, pcDelay), (std::vector<std::string>{"0", "90", "90"}));
@@ -63,7 +53,7 @@ TEST(ScheduleComputation, PercentsAndDelaysCompareWithTheOptimumLayout) {
   EXPECT_EQ(plan.Text(pcMarg, 1), "10");
 
   // Rows with no requested time between fixed rows take it all: beyond 999 %.
-  plan = PlanOf({"60 07:00 A", "0 08:00 Z", "0 - Y", "60 10:00 W"});
+  plan = testing::PlanOfLines({"60 07:00 A", "0 08:00 Z", "0 - Y", "60 10:00 W"});
   EXPECT_EQ(plan.Text(pcActLen, 2), "60");
   EXPECT_EQ(plan.Text(pcPercent, 2), ">999");
   EXPECT_EQ(plan.Cell(pcPercent, 2).Value, 999000);
@@ -76,7 +66,7 @@ TEST(ScheduleComputation, PercentsAndDelaysCompareWithTheOptimumLayout) {
   } delays[] = {{0.5, "0"}, {7.26, "-7.3"}, {12.4, "-12"}};
   for (const Delay& d : delays) {
     SCOPED_TRACE(d.text);
-    plan = PlanOf({"60 07:00 A", "60 - B", "0 23:00 C"});
+    plan = testing::PlanOfLines({"60 07:00 A", "60 - B", "0 23:00 C"});
     plan.WriteTimeCell(pcStart, 3, false, 23 - d.minutes / 60);
     plan.Recompute(false);
     EXPECT_EQ(plan.Text(pcDelay, 3), d.text);
@@ -86,7 +76,7 @@ TEST(ScheduleComputation, PercentsAndDelaysCompareWithTheOptimumLayout) {
 TEST(ScheduleComputation, TypedStartsAfterMidnightAndBeyondTheEnd) {
   testing::TScriptedMessageBox box;
   // A fixed start beyond the end of the schedule is moved to the end.
-  TSchedulePlan plan = PlanOf({"60 07:00 A", "60 - B", "60 01:30 C"});
+  TSchedulePlan plan = testing::PlanOfLines({"60 07:00 A", "60 - B", "60 01:30 C"});
   EXPECT_DOUBLE_EQ(plan.Number(pcStart, 3), 23);
   EXPECT_DOUBLE_EQ(plan.TypedStart(2, "01:30"), 25.5);
   EXPECT_DOUBLE_EQ(plan.TypedStart(2, "x:30"), 7);
@@ -112,7 +102,7 @@ TEST(ScheduleComputation, TypedStartsAfterMidnightAndBeyondTheEnd) {
 }
 
 TEST(ScheduleComputation, TerminatingEndsTheScheduleAtTheRow) {
-  TSchedulePlan plan = PlanOf({"60 07:00 A", "60 - B", "60 - C", "60 - D"});
+  TSchedulePlan plan = testing::PlanOfLines({"60 07:00 A", "60 - B", "60 - C", "60 - D"});
   // B starts at 11:00 by the fit; ending there makes the day 4 hours long.
   const double now = 11;
   plan.Terminate(2, &now);

@@ -6,6 +6,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "analysis/plan_texts.h"
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
 #include "foundation/day_numbers.h"
@@ -27,25 +28,13 @@ const std::regex& FlagGroup() {
   return group;
 }
 
-std::string Trimmed(std::string s, const char* set = " \r\n") {
-  const size_t b = s.find_first_not_of(set);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(set) - b + 1);
-}
-
-bool ParseNumber(const std::string& text, double& value) {
-  if (text.empty()) return false;
-  int code = 0;
-  ValDecimal(text, value, code);
-  return code == 0;
-}
 
 // "7:30" as 7.5 hours; false when the hours are not a number.
 bool HoursMinutes(const std::string& text, double& hours) {
   const size_t colon = text.find(':');
-  if (!ParseNumber(Trimmed(text.substr(0, colon), " "), hours)) return false;
+  if (!ReadNumber(TrimmedOf(text.substr(0, colon), " "), hours)) return false;
   double minutes = 0;
-  if (colon != std::string::npos && !ParseNumber(Trimmed(text.substr(colon + 1), " "), minutes)) minutes = 0;
+  if (colon != std::string::npos && !ReadNumber(TrimmedOf(text.substr(colon + 1), " "), minutes)) minutes = 0;
   hours += minutes / 60;
   return true;
 }
@@ -124,7 +113,7 @@ void TSchedulePlan::MoveRow(int from, int to) {
 }
 
 bool TSchedulePlan::Used(int row) const {
-  return !Trimmed(Text(pcActivity, row), " ").empty() || (row < RowCount() && Fixed(row));
+  return !TrimmedOf(Text(pcActivity, row), " ").empty() || (row < RowCount() && Fixed(row));
 }
 
 void TSchedulePlan::SetLength(double hours) { Length = std::clamp(hours, 0.3, 28.0); }
@@ -183,7 +172,7 @@ double TSchedulePlan::TypedLength(const std::string& typed) {
   if (b == std::string::npos) return 0;
   const std::string text = typed.substr(b, typed.find_last_of("0123456789") - b + 1);
   double minutes = 0;
-  if (!ParseNumber(text, minutes)) {
+  if (!ReadNumber(text, minutes)) {
     ShowError("Wrong value: " + text);
     minutes = 60;
   }
@@ -193,7 +182,7 @@ double TSchedulePlan::TypedLength(const std::string& typed) {
 std::string TSchedulePlan::FormatActivityLine(int row) const {
   if (!Used(row)) return {};
   std::string line = std::to_string(std::lround(Requested(row))) + " " + (Fixed(row) && !Text(pcStart, row).empty() ? Text(pcStart, row) : "-");
-  const std::string text = Trimmed(Text(pcActivity, row));
+  const std::string text = TrimmedOf(Text(pcActivity, row));
   if (!text.empty()) line += " " + text;
   if (Rigid(row))
     line += " [R,]";
@@ -221,7 +210,7 @@ void TSchedulePlan::ParseActivityLine(const std::string& input, int row, double&
   };
   const std::string length = word();
   double minutes = 0;
-  if (ParseNumber(length, minutes))
+  if (ReadNumber(length, minutes))
     Cell(pcLength, row) = {length, Thousandths(minutes)};
   else
     Cell(pcLength, row) = {"10", 10000};
@@ -258,7 +247,7 @@ std::string DailyActivityLine(const std::string& line, TDateTime day) {
     size_t from = 0;
     while (choices.size() < 7 && from <= body.size()) {
       const size_t bar = body.find('|', from);
-      std::string sub = Trimmed(body.substr(from, bar == std::string::npos ? std::string::npos : bar - from), " |}");
+      std::string sub = TrimmedOf(body.substr(from, bar == std::string::npos ? std::string::npos : bar - from), " |}");
       if (!sub.empty()) choices.push_back(sub);
       if (bar == std::string::npos) break;
       from = bar + 1;
@@ -270,7 +259,7 @@ std::string DailyActivityLine(const std::string& line, TDateTime day) {
                                         : choices[Random(static_cast<uint32_t>(choices.size()))];
       const size_t blank = chosen.find(' ');
       const std::string minutes = chosen.substr(0, blank);
-      const std::string name = blank == std::string::npos ? std::string() : Trimmed(chosen.substr(blank + 1), " ");
+      const std::string name = blank == std::string::npos ? std::string() : TrimmedOf(chosen.substr(blank + 1), " ");
       result = minutes + " " + start + (name.empty() ? "" : " " + name);
       // The rigid flag of the template line goes with the form.
       if (std::regex_search(line, FlagGroup())) result += line.substr(line.rfind(" ["));

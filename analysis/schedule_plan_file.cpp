@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "analysis/plan_texts.h"
 #include "analysis/schedule_plan.h"
 #include "foundation/conversions.h"
 #include "platform/atomic_replace.h"
@@ -20,11 +21,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
+std::string Trim(const std::string& s) { return TrimmedOf(s, " \t"); }
 
 }  // namespace
 
@@ -69,9 +66,7 @@ void ReadPlanFile(const std::string& path, TSchedulePlan& plan) {
 
   plan.HoursText = hours;
   double length = DefaultScheduleLength;
-  int code = 0;
-  ValDecimal(hours, length, code);
-  plan.SetLength(code == 0 ? length : DefaultScheduleLength);
+  plan.SetLength(ReadNumber(hours, length) ? length : DefaultScheduleLength);
   int row = 1;
   double previous = 0;
   for (const auto& [number, line] : activities) {

@@ -15,8 +15,4 @@ void TTimelineServices::CloseActivityBlock() { Timeline.CloseActivityBlock(); }
 
 bool TTimelineServices::TimelineInUse() { return Timeline.Modified && !Timeline.Unreadable(Timeline.FileName); }
 
-void TTimelineServices::LoadSelectedSchedule() {
-  if (ReloadPlan) ReloadPlan();
-}
-
 }  // namespace kv

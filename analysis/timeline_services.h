@@ -2,7 +2,6 @@
 // The collection's side of the sleep chart and the planner: the repetition
 // timeline loaded with the collection, closed and saved with it. The main
 // window installs it on PlanningServicesSeam.
-#include <functional>
 #include <string>
 
 #include "collection/planning_services.h"
@@ -15,10 +14,8 @@ class TTimelineServices final : public IPlanningServices {
   void SaveTimelineFile(const std::string& path) override;
   void CloseActivityBlock() override;
   bool TimelineInUse() override;
-  void LoadSelectedSchedule() override;
-
-  // The open planner's reload of its chosen plan; empty while none is open.
-  std::function<void()> ReloadPlan;
+  // The planner's plan list loads its chosen plan itself.
+  void LoadSelectedSchedule() override {}
 };
 
 }  // namespace kv

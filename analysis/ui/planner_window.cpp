@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "analysis/ui/command_placement.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "platform/ini_file.h"
@@ -74,6 +75,17 @@ TPlanDlg::TPlanDlg(IPlannerHost& host, QWidget* parent) : QDialog(parent), plann
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->horizontalHeader()->setSectionsMovable(true);
+  grid_->verticalHeader()->setSectionsMovable(true);
+  // A row dragged by its header moves in the plan; the grid shows the plan's
+  // order again.
+  connect(grid_->verticalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+    if (showing_) return;
+    showing_ = true;
+    grid_->verticalHeader()->moveSection(to, from);
+    showing_ = false;
+    planner_.RowDragged(from + 1, to + 1);
+    ShowPlan();
+  });
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   grid_->installEventFilter(this);
   layout->addWidget(grid_, 1);
@@ -97,15 +109,7 @@ TPlanDlg::TPlanDlg(IPlannerHost& host, QWidget* parent) : QDialog(parent), plann
       popup_->addMenu(tools);
       alarmPlaced = true;
     }
-    if (r.Placement & ppToolbar) {
-      if (*r.ToolText == '\0') {
-        toolBar_->addAction(a);
-      } else {
-        QAction* tool = toolBar_->addAction(r.ToolText);
-        tool->setToolTip(r.Hint);
-        connect(tool, &QAction::triggered, a, &QAction::trigger);
-      }
-    }
+    if (r.Placement & ppToolbar) PlaceOnToolbar(toolBar_, a, r);
   }
   connect(alarm, &QMenu::aboutToShow, this, &TPlanDlg::RefreshCommands);
   connect(popup_, &QMenu::aboutToShow, this, &TPlanDlg::RefreshCommands);

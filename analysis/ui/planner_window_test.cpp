@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
@@ -118,6 +119,13 @@ TEST_F(PlannerWindow, SplitMergeAndSkipRowsFromTheMenu) {
   Key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Cell(4, pcActivity), "#Skipped: Reading | Writing");
   EXPECT_EQ(Cell(4, pcActLen), "0");
+
+  // A row dragged to the top becomes the second, not fixed.
+  form_->Grid()->verticalHeader()->moveSection(2, 0);
+  testing::ProcessEvents();
+  EXPECT_EQ(Planner().Plan.Text(pcActivity, 1), "Up");
+  EXPECT_EQ(Planner().Plan.Text(pcActivity, 2), "Lunch (#2)");
+  EXPECT_FALSE(Planner().Plan.Fixed(2));
 
   // A short row cannot be split; the last cannot be merged.
   Go(1, pcActivity);

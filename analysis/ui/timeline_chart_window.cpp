@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "analysis/circadian_approximation.h"
+#include "analysis/ui/command_placement.h"
 
 namespace kv {
 
@@ -190,16 +191,7 @@ TSleepForm::TSleepForm(TTimeline& timeline, QWidget* parent)
     connect(a, &QAction::triggered, this, [this, id = r.Id] { RunCommand(id); });
     if (r.Placement & cpFileMenu) file->addAction(a);
     if (r.Placement & cpEditMenu) edit->addAction(a);
-    if (r.Placement & cpToolbar) {
-      if (*r.ToolText == '\0') {
-        toolBar_->addAction(a);
-      } else {
-        // The tool button's own caption; it runs the same command.
-        QAction* tool = toolBar_->addAction(r.ToolText);
-        tool->setToolTip(r.Hint);
-        connect(tool, &QAction::triggered, a, &QAction::trigger);
-      }
-    }
+    if (r.Placement & cpToolbar) PlaceOnToolbar(toolBar_, a, r);
     if (r.Placement & cpPopup) {
       if (*r.PopupText == '\0') {
         popup_->addAction(a);
