@@ -46,9 +46,11 @@ std::string ReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
-// A record the chart can place: a real start on days 1..65535 and a real end.
+// A record the chart can place: a start on days 1..65535 and an end not
+// before it and within the next day.
 bool Placeable(const TTimelineBlock& b) {
-  return std::isfinite(b.Start) && std::isfinite(b.End) && b.Start >= 1 && b.Start < TimelineLastDay + 1.0;
+  return std::isfinite(b.Start) && std::isfinite(b.End) && b.Start >= 1 && b.Start < TimelineLastDay + 1.0 &&
+         b.End >= b.Start && b.End < b.Start + 2;
 }
 
 }  // namespace

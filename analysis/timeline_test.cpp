@@ -123,6 +123,8 @@ TEST_F(TimelineFile, DamagedRecordsAreLeftOutAndReported) {
       {"end not a number", Block(7000, nan), ""},
       {"beyond day 65535", Block(65536.2, 65536.3), ""},
       {"negative", Block(-3, -2), ""},
+      {"ending before its start", Block(7000.5, -2.6e38f), ""},
+      {"ending days after its start", Block(7000.5, 7003), ""},
       {"short tail", good, "\x01\x02\x03\x04\x05"},
   };
   for (const Case& c : cases) {
