@@ -23,7 +23,7 @@ std::vector<int32_t> ElementsIn(const std::string& text) {
   return elements;
 }
 
-class LearningBackup : public ::testing::Test {
+class LearningBackupExport : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(S.Open()); }
   std::string Export(int32_t root, TTextExportMode mode) {
@@ -37,7 +37,7 @@ class LearningBackup : public ::testing::Test {
   testing::TScratchCollection S;
 };
 
-TEST_F(LearningBackup, HeaderRecordsAndHistoriesOfTheChosenElements) {
+TEST_F(LearningBackupExport, HeaderRecordsAndHistoriesOfTheChosenElements) {
   const int32_t topic = S.AddElement(etTopic, 1, "Branch");
   const std::vector<int32_t> memorized = testing::MemorizeInThePast(S, {{etItem, 3, 2, topic}, {etItem, 5, 1, 1}});
   const int32_t pending = S.AddPendingElement(etItem, topic);

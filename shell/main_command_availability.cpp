@@ -255,8 +255,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::StatisticsReport:
     case C::PlugInStatistics:
     case C::Workload: return Usable(open);
-    case C::Plan:
-    case C::Timeline:
+    case C::Timeline: return Usable(open);
+    case C::Plan: return {};
     case C::Options: return {};
     case C::Analysis: return Usable(open);
     case C::Tasklist: return {L > 2, full};

@@ -305,14 +305,12 @@ constexpr TMainCommandRow Commands[] = {
     R(C::Simulation, M::Statistics, "MISimulation", "&Simulation"),
     R(C::StatisticsReport, M::Statistics, "MIGenerateReport", "&Report"),
     R(C::PlugInStatistics, M::Statistics, "MIPlugInStatistics", "&Plug-in statistics"),
-    // The registry windows, the replace filters, the planner, the timeline
-    // and the options dialog come with later work.
     R(C::Workload, M::Tools, "MIWorkload", "&Workload", "Ctrl+W"),
     R(C::Tasklist, M::Tools, "MITasklist", "Tasklist", "F4", 0),
     R(C::ApplyFilter, M::Tools, "MIApplyFilter", "&Apply filter"),
     R(C::ViewReport, M::Tools, "MIReport", "&View report"),
-    R(C::Plan, M::Tools, "MIPlan", "&Plan", "Ctrl+P", Sep | Later),
-    R(C::Timeline, M::Tools, "MITime", "&Timeline", nullptr, Later),
+    R(C::Plan, M::Tools, "MIPlan", "&Plan", "Ctrl+P", Sep),
+    R(C::Timeline, M::Tools, "MITime", "&Timeline", nullptr, 0),
     R(C::Analysis, M::Tools, "MIAnalysis", "&Analysis", "Ctrl+Alt+I", Trim),
     R(C::StatisticsWindow, M::Tools, "MIStatistics", "Statistics", nullptr, Sep),
     R(C::ElementData, M::Tools, "MIElementData", "&Element data"),

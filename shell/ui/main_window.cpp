@@ -1,6 +1,8 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
 #include "shell/ui/main_window.h"
+#include "analysis/planner.h"
+#include "analysis/timeline_services.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +65,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   previousRepairDialog_ = RepairOptionsDialogSeam.Install(repairDialog_.get());
   registrySearch_ = std::make_unique<TEngineRegistrySearch>();
   previousRegistrySearch_ = RegistrySearchSeam.Install(registrySearch_.get());
+  planning_ = std::make_unique<TTimelineServices>();
+  previousPlanning_ = PlanningServicesSeam.Install(planning_.get());
   OnHalt = [] {
     std::fflush(nullptr);
     std::_Exit(0);
@@ -120,6 +124,7 @@ TKV8Main::~TKV8Main() {
   ElementWindowHostSeam.Install(previousHost_);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
+  PlanningServicesSeam.Install(previousPlanning_);
   registryWindows_.reset();
   // The browsers go while the collection is open. The engine ends the
   // session in its destructor and may call back into this window on the way:

@@ -50,6 +50,8 @@ class TTimeBar;
 class TFindDialog;
 class TFindElementsDialog;
 class IRegistrySearch;
+class IPlanningServices;
+class IPlannerHost;
 struct TFindRequest;
 class TContents;
 class TSearchEngine;
@@ -96,6 +98,10 @@ class TKV8Main final : public QMainWindow,
   void ShowAnalysis();
   // Closes the analysis window, which keeps its page and any matrix edit.
   void CloseAnalysis();
+  // The sleep chart on the collection's repetition timeline.
+  void ShowTimeline();
+  // The daily planner (one window, not modal).
+  void ShowPlanner();
   TStatsForm* StatisticsWindow() const { return stats_.get(); }
 
   // ---- IMainWindowView ----
@@ -133,6 +139,7 @@ class TKV8Main final : public QMainWindow,
   void ShowRepetitionHistory(int32_t element) override;
   // A graded repetition shows in the statistics before it is stored.
   void UpdateStatistics() override;
+  void RecordActivityTime() override;
   bool RepetitionHistoryOpen() override;
   void CloseRepetitionHistory() override;
   void EditElementParameters(int32_t element) override;
@@ -246,6 +253,11 @@ class TKV8Main final : public QMainWindow,
   // The registry window's registry search runs on the search engine.
   std::unique_ptr<IRegistrySearch> registrySearch_;
   IRegistrySearch* previousRegistrySearch_ = nullptr;
+  // The repetition timeline, loaded and saved with the collection.
+  std::unique_ptr<IPlanningServices> planning_;
+  IPlanningServices* previousPlanning_ = nullptr;
+  // The planner's alarm and activity dialog.
+  std::unique_ptr<IPlannerHost> plannerHost_;
   std::unique_ptr<TStatsForm> stats_;
   std::unique_ptr<IStatisticsHost> statisticsHost_;
   std::unique_ptr<IWorkloadHost> workloadHost_;

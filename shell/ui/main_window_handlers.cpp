@@ -342,8 +342,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
       CloseRegistryWindows();
       ApplyFilterToCollection(db);
       break;
-    case C::Plan:
-    case C::Timeline:
+    case C::Timeline: ShowTimeline(); break;
+    case C::Plan: ShowPlanner(); break;
     case C::Hints: break;
   }
   RefreshCommands();
