@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "registries/ui/registry_form.h"
+#include "element_window/ui/template_el_wind_form.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/registry_indexes.h"
@@ -62,6 +63,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   // Windows that ask for a registry member open the registry windows as
   // the Search menu does, owned by this window.
   registryWindows_ = std::make_unique<TQtRegistryWindows>(this);
+  previousTemplatePreview_ = MakeTemplatePreview;
+  MakeTemplatePreview = MakeTemplateElementPreview;
   previousRepairDialog_ = RepairOptionsDialogSeam.Install(repairDialog_.get());
   registrySearch_ = std::make_unique<TEngineRegistrySearch>();
   previousRegistrySearch_ = RegistrySearchSeam.Install(registrySearch_.get());
@@ -122,6 +125,7 @@ TKV8Main::~TKV8Main() {
   datePickerTimer_->stop();
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
+  MakeTemplatePreview = previousTemplatePreview_;
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
   PlanningServicesSeam.Install(previousPlanning_);

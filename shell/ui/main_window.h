@@ -26,6 +26,7 @@
 #include "element_window/element_window_host.h"
 #include "foundation/element_window_services.h"
 #include "registries/registry_window.h"
+#include "registries/ui/registry_form.h"
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
@@ -266,6 +267,8 @@ class TKV8Main final : public QMainWindow,
   std::unique_ptr<IRepetitionsGraphWindow> repetitionsGraph_;
   IRepetitionsGraphWindow* previousRepetitionsGraph_ = nullptr;
   IElementWindowHost* previousHost_;
+  // The template registry window previews in the element window meanwhile.
+  TTemplatePreviewMaker previousTemplatePreview_ = nullptr;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;
   std::unique_ptr<TQtRegistryWindows> registryWindows_;

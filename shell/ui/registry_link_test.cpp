@@ -23,6 +23,7 @@
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "element_window/registry_links.h"
+#include "element_window/template_el_wind.h"
 #include "element_window/ui/el_wind_form.h"
 #include "element_window/web.h"
 #include "registries/font_registry.h"
@@ -183,6 +184,42 @@ TEST_F(RegistryLink, ReplaceWithTemplateAppliesTheAcceptedTemplate) {
   AcceptMember(*reg, "Classic");
   EXPECT_EQ(RegistryWindow(rkTemplate), nullptr);
   EXPECT_EQ(w.TemplateUsed, classic);
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// The template registry window shows each template in an element window of
+// its own, which types the template member, never an element.
+TEST_F(RegistryLink, TemplateWindowShowsTheChosenTemplateInAnElementWindow) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  const int32_t shown = p.Window->Engine().ElementNo;
+  IRegistry& templates = *p.Db().Registries.TemplateRegistry;
+  int32_t classic = 0;
+  ASSERT_TRUE(templates.FindMember("Classic", classic));
+  p.ClickMenu({"MISearch", "MITemplates"});
+  TRegistryForm* reg = RegistryWindow(rkTemplate);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_NE(reg->TemplatePreview(), nullptr) << "the program previews templates in the element window";
+  auto* preview = reg->findChild<TElWindForm*>("TemplateElWind");
+  ASSERT_NE(preview, nullptr);
+  QAbstractItemModel* model = reg->MemberListBox->model();
+  QModelIndex row;
+  for (int i = 0; i < model->rowCount() && !row.isValid(); ++i)
+    if (model->index(i, 0).data().toString() == "Classic") row = model->index(i, 0);
+  ASSERT_TRUE(row.isValid());
+  reg->MemberListBox->scrollTo(row);
+  QTest::mouseClick(reg->MemberListBox->viewport(), Qt::LeftButton, {}, reg->MemberListBox->visualRect(row).center());
+  QApplication::processEvents();
+  auto* engine = dynamic_cast<TTemplateElWind*>(&preview->Engine());
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->TemplateMember, classic);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_GT(engine->GetComponentNo(), 0) << "the template's components are shown";
+  Screenshot(*reg, "template_registry_preview");
+  reg->close();
+  QApplication::processEvents();
+  EXPECT_EQ(p.Window->Engine().ElementNo, shown) << "the main element window stays on its element";
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
