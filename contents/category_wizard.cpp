@@ -8,6 +8,7 @@
 #include "contents/contents.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/help_seam.h"
 #include "foundation/shell_services.h"
 
 namespace kv {
@@ -48,8 +49,7 @@ bool TCategoryWizard::Enabled(C command) const {
     case C::Next: return page_ != TWizardPage::Templates;
     case C::Finish: return page_ == TWizardPage::Templates;
     case C::Cancel: return true;
-    // The program's help comes with later work.
-    case C::Help: return false;
+    case C::Help: return HelpAvailable();
     case C::ChangeItemTemplate:
     case C::ChangeTopicTemplate: return page_ == TWizardPage::Templates;
   }

@@ -22,8 +22,10 @@ const char* PartWord(TRecordPart part) {
   return "Text";
 }
 
+// Any line with five asterisks in a row: the reader takes a line whose first
+// word holds them for a header, wherever in the word they stand.
 bool NeedsEscape(const std::string& line) {
-  return line.rfind("*****", 0) == 0 || line.rfind('\\', 0) == 0 || line.find(kTenAsterisks) != std::string::npos;
+  return line.rfind('\\', 0) == 0 || line.find("*****") != std::string::npos;
 }
 
 std::vector<std::string> Words(const std::string& line) {

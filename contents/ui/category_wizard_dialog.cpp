@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "contents/ui/contents_form.h"
+#include "foundation/help_seam.h"
 #include "platform/codepage.h"
 #include "registries/ui/registry_form.h"
 
@@ -144,7 +145,7 @@ void TCatWizDlg::Run(C command) {
     case C::Back: engine_.Back(); break;
     case C::Next: engine_.Next(); break;
     case C::Cancel: reject(); return;
-    case C::Help: return;
+    case C::Help: HelpPagesSeam->ShowTopic("categs"); return;
     case C::Finish:
       // The wizard closes first; the tree window comes back once the new
       // root is in place (not while the tree would take it for editing).

@@ -79,6 +79,7 @@ TEST_F(RegistryTextWindow, TranslationsGoOutAndComeBackMerged) {
   const int32_t cat = texts_->AddMember("cat");
   const int32_t header = ReplaceTranslation(*texts_, 0, "***** #1 Text (Pos=9)", "Kopf");
   const int32_t stars = ReplaceTranslation(*texts_, 0, "two\r\nten ********** stars", "zehn");
+  const int32_t inner = ReplaceTranslation(*texts_, 0, "a*****b #2 Text (Pos=4)", "innen");
   shell_.Named = (s_.Folder.Path() / "texts.txt").string();
   s_.Box.Answer(mrYes, "Add translations?");
   Run(TRegistryCommand::ExportAsText);
@@ -95,12 +96,13 @@ TEST_F(RegistryTextWindow, TranslationsGoOutAndComeBackMerged) {
   box.Finish();
   EXPECT_EQ(n.Merged, 1);
   EXPECT_EQ(n.Untranslated, 1) << "\"???\" stays untranslated";
-  EXPECT_EQ(n.Unchanged, 2) << "the texts that look like record lines are found again";
+  EXPECT_EQ(n.Unchanged, 3) << "the texts that look like record lines are found again";
   EXPECT_EQ(n.NotFound, 0);
   EXPECT_EQ(GetTranslation(house), "Haus / Heim");
   EXPECT_EQ(GetTranslation(cat), "???");
   EXPECT_EQ(GetTranslation(header), "Kopf");
   EXPECT_EQ(GetTranslation(stars), "zehn");
+  EXPECT_EQ(GetTranslation(inner), "innen");
   EXPECT_TRUE(s_.Box.Errors().empty()) << testing::JoinedLines(s_.Box.Errors());
 }
 

@@ -18,7 +18,11 @@
 #include "contents/ui/contents_windows.h"
 #include "registries/ui/category_editor_form.h"
 #include "registries/ui/registry_form.h"
+#include "platform/paths.h"
+#include "shell/help_topics.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
+#include "testing/temp_folder.h"
 
 namespace kv::testing {
 namespace {
@@ -123,9 +127,13 @@ TEST_F(CategoryProgram, TheRootOfACategoryIsAcceptedInTheKnowledgeTree) {
 }
 
 TEST_F(CategoryProgram, TheWizardMakesACategoryWithItsTasklistWhereTheTreeStands) {
+  TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
+  const std::filesystem::path pages = ProgramFolder() / "help" / "help";
+  TTempFolder::Write(pages / "index.htm", "<html></html>");
+  p.Main.Shell().Program().Settings.HelpMode = hmHtml;
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   p.Key(Qt::Key_N, Qt::AltModifier);
   const int32_t before = p.Window->Engine().ElementNo;
@@ -143,6 +151,8 @@ TEST_F(CategoryProgram, TheWizardMakesACategoryWithItsTasklistWhereTheTreeStands
     modal = wizard->isModal();
     treeOnPage = wizard->isAncestorOf(tree.Outline1);
     EXPECT_TRUE(wizard->CreateTasklistBox->isChecked());
+    EXPECT_TRUE(wizard->Button(TCategoryWizardCommand::Help)->isEnabled());
+    QTest::mouseClick(wizard->Button(TCategoryWizardCommand::Help), Qt::LeftButton);
     QTest::mouseClick(wizard->Button(TCategoryWizardCommand::Next), Qt::LeftButton);
     wizard->NameEdit->clear();
     QTest::keyClicks(wizard->NameEdit, "Astronomy");
@@ -155,6 +165,7 @@ TEST_F(CategoryProgram, TheWizardMakesACategoryWithItsTasklistWhereTheTreeStands
   p.ClickMenu({"MIEdit", "MICreateTasklist"});
   EXPECT_TRUE(modal);
   EXPECT_TRUE(treeOnPage) << "the wizard's first page holds the knowledge tree";
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{(pages / "categs.htm").string()}) << "Help shows its page";
   EXPECT_TRUE(tree.isAncestorOf(tree.Outline1)) << "the tree is back in its window";
   EXPECT_FALSE(tree.Engine().WizardActive);
   const int32_t root = p.Db().GetPrevSibling(before);

@@ -1,6 +1,7 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/help_topics.h"
 #include "analysis/planner.h"
 #include "analysis/timeline_services.h"
 
@@ -53,6 +54,17 @@ TProgramSettings Defaults(const QFont& font) {
   return DefaultProgramSettings(ScreenWidth, ScreenHeight, mainFont);
 }
 
+// The help pages of the program settings, for dialogs that cannot reach
+// them.
+class TProgramHelpPages final : public IHelpPages {
+ public:
+  explicit TProgramHelpPages(TMainShell& shell) : shell_(shell) {}
+  void ShowTopic(const std::string& topic) override { ShowHelpTopic(shell_.Program(), topic); }
+
+ private:
+  TMainShell& shell_;
+};
+
 }  // namespace
 
 TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
@@ -75,6 +87,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
     std::_Exit(0);
   };
   shell_ = std::make_unique<TMainShell>(*this, settingsFolder, Defaults(font()));
+  help_ = std::make_unique<TProgramHelpPages>(*shell_);
+  previousHelp_ = HelpPagesSeam.Install(help_.get());
   QFont interfaceFont = ToQFont(shell_->Program().Settings.MainFont);
   setFont(interfaceFont);
   AvgCharWidth = fontMetrics().averageCharWidth();
@@ -126,6 +140,7 @@ TKV8Main::~TKV8Main() {
   planTimer_->stop();
   ElementWindowHostSeam.Install(previousHost_);
   MakeTemplatePreview = previousTemplatePreview_;
+  HelpPagesSeam.Install(previousHelp_);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
   PlanningServicesSeam.Install(previousPlanning_);

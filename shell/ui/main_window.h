@@ -27,6 +27,7 @@
 #include "foundation/element_window_services.h"
 #include "registries/registry_window.h"
 #include "registries/ui/registry_form.h"
+#include "foundation/help_seam.h"
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
@@ -269,6 +270,9 @@ class TKV8Main final : public QMainWindow,
   IElementWindowHost* previousHost_;
   // The template registry window previews in the element window meanwhile.
   TTemplatePreviewMaker previousTemplatePreview_ = nullptr;
+  // The program's help pages for the dialogs below the shell.
+  std::unique_ptr<IHelpPages> help_;
+  IHelpPages* previousHelp_ = nullptr;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;
   std::unique_ptr<TQtRegistryWindows> registryWindows_;
