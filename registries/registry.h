@@ -214,6 +214,10 @@ class TRegistry : public virtual IRegistry {
   virtual int32_t AddObject(const std::string& fileName, const std::string& name, bool copyIn, int32_t user);
   static uint8_t FileFormatOf(const std::string& fileName);
   void SetFormatFromFile(int32_t position, const std::string& fileName);
+  // The member's object now lies in slot as fileName: slot and the file's
+  // format (a program keeps its own) change in one record write, so the
+  // member never names a slot with the format of its old file.
+  void MoveObjectToSlot(int32_t position, int32_t slot, const std::string& fileName);
   // A member whose slot holds only a link file naming the outside file.
   int32_t AddLinkedFile(const std::string& fileName);
   void CreateLinkFile(int32_t position, const std::string& target);

@@ -451,6 +451,16 @@ void TRegistry::SetMemberSlot(int32_t position, int32_t slot) {
                [&](TRegistryMemberRecord& r) { r.Slot = slot; });
 }
 
+void TRegistry::MoveObjectToSlot(int32_t position, int32_t slot, const std::string& fileName) {
+  if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
+  const uint8_t format = FileFormatOf(fileName);
+  ChangeRecord(position, "Cannot set registry filespace slot " + std::to_string(slot) + " at " + std::to_string(position),
+               [&](TRegistryMemberRecord& r) {
+                 r.Slot = slot;
+                 if (kind_ != rkProgram) r.Format = format;
+               });
+}
+
 void TRegistry::SetMemberSlotData(int32_t position, int32_t data) {
   if (!FullAccess() || position == 0 || IsInvalidPosition(position)) return;
   ChangeRecord(position, "Cannot set registry filespace slot data at " + std::to_string(position),

@@ -283,6 +283,7 @@ class TRegistryWindow {
 
   // The tools (registry_window_tools.cpp).
   void DeleteUnused();
+  void InternalizeFiles();
   std::string SizeStatisticsReport();
 
  private:

@@ -39,7 +39,7 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::SortForFrequency, "Sort for frequency", "", M::Tools},
     {C::SortForSize, "Sort for size", "", M::Tools},
     {C::SortForPriority, "Sort for priority", "", M::Tools},
-    {C::InternalizeFiles, "Internalize files", "", M::Tools, Later},
+    {C::InternalizeFiles, "Internalize files", "", M::Tools},
     {C::Repair, "Repair", "", M::Tools},
     {C::DeleteUnused, "Delete unused", "", M::Tools},
     {C::SizeStatistics, "Size statistics", "", M::Tools},
@@ -152,8 +152,12 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::CopyPath:
     case C::ImportText: s.Enabled = full && any; break;
     case C::ExportAsText: s.Enabled = any; break;
-    case C::ImportFiles:
+    // Takes outside and secondary files into the collection's own filespace.
     case C::InternalizeFiles:
+      s.Visible = HasObjectFiles(k);
+      s.Enabled = full && any;
+      break;
+    case C::ImportFiles:
     case C::GenerateElements:
     case C::Insert: break;
   }

@@ -95,6 +95,7 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::ApplyFilter: ApplyFilter(); break;
     case C::ImportText: ImportText(); break;
     case C::ExportAsText: ExportAsText(); break;
+    case C::InternalizeFiles: InternalizeFiles(); break;
     // Commands whose engines come with later work stay disabled; their
     // availability never lets them get here.
     case C::BrowseCurrent:
@@ -102,7 +103,6 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::EditTranslation:
     case C::CopyPath:
     case C::ImportFiles:
-    case C::InternalizeFiles:
     case C::AddPredefinedTemplates:
     case C::GenerateElements:
     case C::Insert: break;

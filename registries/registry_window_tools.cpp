@@ -1,17 +1,21 @@
 // The registry window's whole-registry tools: the checkup, deleting the
-// members nothing uses, and the size report.
+// members nothing uses, taking outside files in, and the size report.
 #include <cmath>
 #include <filesystem>
 
 #include "collection/database.h"
 #include "collection/file_formats.h"
+#include "collection/filespace_slots.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/message_box.h"
+#include "foundation/path_texts.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 #include "registries/phonetic_registries.h"
 #include "registries/registry.h"
 #include "registries/registry_exchange.h"
@@ -85,6 +89,80 @@ void TRegistryWindow::DeleteUnused() {
   }
   if (report) CloseReportFile(true);
   if (deleted > 0) ElementWindowSeam->MarkForReload(true);
+  RefreshList({});
+}
+
+namespace {
+
+// A member's file that lies only in the secondary filespace is copied into
+// the primary one under the same slot; true when a file was copied.
+bool CopySecondaryToPrimary(TRegistry& registry, int32_t position, std::string& copied) {
+  int32_t p = position;
+  std::string secondary, primary;
+  TMemberFileStatus status = mfsNone;
+  registry.FindMemberFile(p, fmSecondary, secondary, false, status);
+  if (status != mfsPresent) return false;
+  registry.FindMemberFile(p, fmPrimaryForWrite, primary, false, status);
+  if (status == mfsPresent || status == mfsNone) return false;
+  const int32_t slot = registry.GetMemberSlot(position);
+  const std::string ext = ExtractExtNoDot(secondary);
+  Database->MakeSlotFolder(slot);
+  copied = Database->GetFilespacePath(slot, "", fmPrimaryForWrite) + (ext.empty() ? "" : "." + ext);
+  return CopyFileChecked(secondary, copied);
+}
+
+}  // namespace
+
+void TRegistryWindow::InternalizeFiles() {
+  if (!HasObjectFiles(kind_)) {
+    ReportBug("Wrong registry type");
+    return;
+  }
+  if (!registry_ || !Database) return;
+  if (!registry_->FullAccess()) {
+    ShowError("Cannot internalize files: " + registry_->NoFullAccessReason());
+    return;
+  }
+  const bool secondary = AskYesNo("Do you also want to internalize secondary storage") == mrYes;
+  const bool report = OpenReportFile("internalize", false);
+  int32_t count = 0;
+  try {
+    TProgressBox box;
+    const int32_t highest = registry_->HighestPosition();
+    box.Start("Internalizing files", highest);
+    for (int32_t p = 1; p <= highest; ++p) {
+      if (p % 100 == 0) {
+        box.ShowDone(p);
+        if (box.Break()) break;
+      }
+      if (registry_->IsMemberDeleted(p)) continue;
+      if (std::string copied; secondary && CopySecondaryToPrimary(*registry_, p, copied)) {
+        box.AddMessage(copied, false);
+        ++count;
+      }
+      if (!registry_->IsExternalMember(p)) continue;
+      int32_t position = p;
+      std::string file;
+      TMemberFileStatus status = mfsNone;
+      registry_->GetMemberFile(position, fmExisting, file, false, status);
+      // A link file that could not be followed is no object to take in.
+      if (status != mfsPresent || UpperCaseAscii(ExtractExtNoDot(file)) == "LNK") {
+        box.AddMessage("File missing: " + file, true);
+        continue;
+      }
+      box.AddMessage(file, false);
+      const int32_t slot = Database->CopyFileToNewSlot(file);
+      if (slot == 0) continue;  // reported by the copy
+      registry_->MoveObjectToSlot(p, slot, file);
+      ++count;
+    }
+    box.AddMessage("Internalized files: " + std::to_string(count), false);
+    box.Finish();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error internalizing files", e);
+  }
+  if (report) CloseReportFile(true);
+  if (count > 0) ElementWindowSeam->MarkForReload(true);
   RefreshList({});
 }
 

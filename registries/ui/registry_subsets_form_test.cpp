@@ -399,5 +399,144 @@ TEST_F(RegistrySubsetsFormTest, SizeStatisticsReportsEachFormatAndTheTotals) {
   EXPECT_NE(r.find("   TOTAL FILES: 2\n"), std::string::npos) << r;
 }
 
+
+// ---------------------------------------------------------------- internalize
+
+class RegistryInternalizeTest : public RegistrySubsetsFormTest {
+ protected:
+  void SetUp() override {
+    RegistrySubsetsFormTest::SetUp();
+    images_ = dynamic_cast<TObjectRegistry*>(s_.Db.Registries.ImageRegistry.get());
+    ASSERT_NE(images_, nullptr);
+  }
+  TRegistryForm& OpenImages() {
+    EXPECT_TRUE(OpenRegistryWindow(rkImage, nullptr));
+    TRegistryForm* form = RegistryWindow(rkImage);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+    return *form;
+  }
+  static void Picture(const fs::path& path, Qt::GlobalColor colour) {
+    fs::create_directories(path.parent_path());
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+  }
+  static std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::string InternalizeReport() {
+    for (const auto& entry : fs::recursive_directory_iterator(s_.Folder.Path()))
+      if (entry.path().filename() == "internalize.txt") return Bytes(entry.path());
+    return {};
+  }
+  std::string MemberFile(int32_t position, int mode) {
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    images_->GetMemberFile(position, mode, file, false, status);
+    return status == mfsPresent ? file : std::string();
+  }
+  TObjectRegistry* images_ = nullptr;
+};
+
+// An outside file is copied into a new slot of the collection's own
+// filespace and its member relinked there with the file's format; a file
+// gone from outside is logged and its member left as it was.
+TEST_F(RegistryInternalizeTest, CopiesOutsideFilesIntoNewSlotsAndLogsMissingOnes) {
+  const fs::path outside = s_.Folder.Path() / "outside" / "harbour.png";
+  const fs::path gone = s_.Folder.Path() / "outside" / "gone.jpg";
+  Picture(outside, Qt::darkBlue);
+  Picture(gone, Qt::darkGreen);
+  UnattendedRegistryAdd = true;
+  const int32_t linked = images_->AddLinkedFile(outside.string());
+  const int32_t lost = images_->AddLinkedFile(gone.string());
+  UnattendedRegistryAdd = false;
+  ASSERT_GT(linked, 0);
+  ASSERT_GT(lost, 0);
+  fs::remove(gone);
+  // A format that is not the file's own: the relinked member must take the
+  // file's.
+  const uint8_t png = TRegistry::FileFormatOf(outside.string());
+  ASSERT_NE(png, 2);
+  images_->SetMemberFormat(linked, 2);
+  const int32_t oldSlot = images_->GetMemberSlot(linked);
+  const int32_t lostSlot = images_->GetMemberSlot(lost);
+  ASSERT_TRUE(images_->IsExternalMember(linked));
+
+  TRegistryForm& f = OpenImages();
+  s_.Box.Answer(mrNo, "Do you also want to internalize secondary storage");
+  Trigger(f, C::InternalizeFiles);
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+
+  EXPECT_FALSE(images_->IsExternalMember(linked));
+  const int32_t slot = images_->GetMemberSlot(linked);
+  EXPECT_NE(slot, oldSlot);
+  int32_t p = linked;
+  EXPECT_EQ(images_->GetMemberFormat(p), png);
+  EXPECT_EQ(MemberFile(linked, fmExisting), s_.Db.GetFilespacePath(slot, "png", fmPrimary));
+  EXPECT_EQ(Bytes(MemberFile(linked, fmExisting)), Bytes(outside));
+  EXPECT_TRUE(fs::exists(outside)) << "the outside file is copied, not moved";
+
+  EXPECT_TRUE(images_->IsExternalMember(lost));
+  EXPECT_EQ(images_->GetMemberSlot(lost), lostSlot);
+  const std::string report = InternalizeReport();
+  EXPECT_NE(report.find("File missing: " + gone.string()), std::string::npos) << report;
+  EXPECT_NE(report.find("Internalized files: 1"), std::string::npos) << report;
+}
+
+// A member whose file lies only in the secondary filespace gets a primary
+// copy when the user says Yes, and none on No.
+TEST_F(RegistryInternalizeTest, CopiesSecondaryStorageOnlyWhenAsked) {
+  const fs::path picked = s_.Folder.Path() / "outside" / "dunes.png";
+  Picture(picked, Qt::yellow);
+  UnattendedRegistryAdd = true;
+  const int32_t member = images_->AddObjectFileNoUser(picked.string(), "dunes");
+  UnattendedRegistryAdd = false;
+  ASSERT_GT(member, 0);
+  s_.Db.Settings.SecondaryStoragePath = (s_.Folder.Path() / "second").string();
+  const int32_t slot = images_->GetMemberSlot(member);
+  const fs::path primary = s_.Db.GetFilespacePath(slot, "png", fmPrimary);
+  const fs::path secondary = s_.Db.GetFilespacePath(slot, "png", fmSecondary);
+  fs::create_directories(secondary.parent_path());
+  fs::rename(primary, secondary);
+
+  TRegistryForm& f = OpenImages();
+  s_.Box.Answer(mrNo, "secondary storage");
+  Trigger(f, C::InternalizeFiles);
+  EXPECT_FALSE(fs::exists(primary));
+
+  s_.Box.Answer(mrYes, "secondary storage");
+  Trigger(f, C::InternalizeFiles);
+  EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+  ASSERT_TRUE(fs::exists(primary));
+  EXPECT_EQ(Bytes(primary), Bytes(picked));
+  EXPECT_TRUE(fs::exists(secondary)) << "the secondary file stays";
+  EXPECT_EQ(images_->GetMemberSlot(member), slot);
+  const std::string report = InternalizeReport();
+  EXPECT_NE(report.find(primary.string()), std::string::npos) << report;
+  EXPECT_NE(report.find("Internalized files: 1"), std::string::npos) << report;
+}
+
+// Only the windows of members with object files offer the tool, and only
+// with full access.
+TEST_F(RegistryInternalizeTest, OfferedOnlyInObjectWindowsWithFullAccess) {
+  texts_->AddMember("plain words");
+  TRegistryForm& texts = OpenTexts();
+  ASSERT_NE(texts.Action(C::InternalizeFiles), nullptr);
+  EXPECT_FALSE(texts.Action(C::InternalizeFiles)->isVisible());
+  TRegistryCommandContext c;
+  c.Count = 1;
+  for (TRegistryKind kind : {rkImage, rkSound, rkVideo, rkScript, rkProgram}) {
+    c.Kind = kind;
+    c.Access = amFullAccess;
+    EXPECT_TRUE(RegistryCommandState(C::InternalizeFiles, c).Visible) << kind;
+    EXPECT_TRUE(RegistryCommandState(C::InternalizeFiles, c).Enabled) << kind;
+    for (TAccessMode access : {amReadOnly, amLearnOnly}) {
+      c.Access = access;
+      EXPECT_FALSE(RegistryCommandState(C::InternalizeFiles, c).Enabled) << kind;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv
