@@ -19,6 +19,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
 #include "platform/atomic_replace.h"
+#include "platform/file_transfer.h"
 
 namespace kv {
 
@@ -34,13 +35,11 @@ uint64_t Thousands(uint64_t bytes) {
   return q;
 }
 
-}  // namespace
+bool CopyFileSynced(const std::string& source, const std::string& target, TProgressBox* box, TReplaceSync sync);
 
-bool CopyFileChecked(const std::string& source, const std::string& target) {
-  return CopyFileProgress(source, target, nullptr);
-}
-
-bool CopyFileProgress(const std::string& source, const std::string& target, TProgressBox* box) {
+// A copy of one file; with TReplaceSync::WithCollectionSync it is renamed
+// into place unsynced, for a tree copy that syncs once at its end.
+bool CopyOneFile(const std::string& source, const std::string& target, TProgressBox* box, TReplaceSync sync) {
   try {
     std::string nativeSource = NativePathOf(source);
     struct stat st {};
@@ -50,14 +49,14 @@ bool CopyFileProgress(const std::string& source, const std::string& target, TPro
       ReplaceFileContents(t, {});
       return true;
     }
-    return CopyFileData(source, target, box);
+    return CopyFileSynced(source, target, box, sync);
   } catch (const std::exception&) {
     ShowError("Cannot copy " + source + " to " + target);
     return false;
   }
 }
 
-bool CopyFileData(const std::string& source, const std::string& target, TProgressBox* box) {
+bool CopyFileSynced(const std::string& source, const std::string& target, TProgressBox* box, TReplaceSync sync) {
   if (source == target) {
     ShowInformation(std::string("Cannot copy file onto itself") + CRLF + target);
     return false;
@@ -101,24 +100,18 @@ bool CopyFileData(const std::string& source, const std::string& target, TProgres
     return false;
   }
   fchmod(out->File().Fd(), 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
-  std::vector<char> buffer(CopyBufferSize);
   uint64_t copied = 0;
   bool ok = true;
   for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
+    size_t n;
     try {
-      out->File().Write(buffer.data(), static_cast<size_t>(n));
+      n = CopyFileRange(in, out->File(), CopyBufferSize);
     } catch (const std::exception&) {
       ok = false;
       break;
     }
-    copied += static_cast<uint64_t>(n);
+    if (n == 0) break;
+    copied += n;
     if (copied > CopyBufferSize && box) {
       box->SetReportText(ShortenMiddle(target + " (" + FormatByteSize(copied) + ")", 63));
       if (box->Break()) {
@@ -135,12 +128,26 @@ bool CopyFileData(const std::string& source, const std::string& target, TProgres
   struct timespec times[2] = {ss.st_atim, ss.st_mtim};
   futimens(out->File().Fd(), times);
   try {
-    out->Commit();
+    out->Commit(sync);
   } catch (const std::exception&) {
     ShowError("Cannot create " + t);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyFileChecked(const std::string& source, const std::string& target) {
+  return CopyFileProgress(source, target, nullptr);
+}
+
+bool CopyFileProgress(const std::string& source, const std::string& target, TProgressBox* box) {
+  return CopyOneFile(source, target, box, TReplaceSync::Now);
+}
+
+bool CopyFileData(const std::string& source, const std::string& target, TProgressBox* box) {
+  return CopyFileSynced(source, target, box, TReplaceSync::Now);
 }
 
 bool MoveFileChecked(const std::string& source, const std::string& target) {
@@ -197,7 +204,7 @@ bool CopyFolderContents(const std::string& source, const std::string& target, ui
         CopyLink(from, to);
         ok = true;
       } else {
-        ok = CopyFileProgress(from, to, &box);
+        ok = CopyOneFile(from, to, &box, TReplaceSync::WithCollectionSync);
       }
       if (!ok && !box.Cancelled() &&
           AskYesNo(std::string("Continue copying the directory?") + CRLF + "From: " + source + CRLF + "To: " + target) !=
@@ -265,6 +272,16 @@ bool CopyDirectoryTree(const std::string& source, const std::string& target, boo
     box.Start("Copying " + FormatByteSize(size) + " to " + ShortenMiddle(target, 45), Thousands(size));
     uint64_t counter = 0;
     bool ok = CopyFolderContents(src, dst, counter, box);
+    // The files were renamed into place without a sync each: one sync of
+    // the file system makes the whole tree durable.
+    if (ok) {
+      try {
+        SyncFileSystemOf(NativePathOf(dst));
+      } catch (const std::exception& e) {
+        ShowExceptionError("Error copying " + source + " to " + target, e);
+        ok = false;
+      }
+    }
     if (!ok) DeleteDirectoryTree(dst, false);
     return ok;
   } catch (const std::exception&) {

@@ -66,6 +66,11 @@ std::string TranslationFileName(const std::string& language) {
   return (fs::path(UserTranslationFolder()) / name).string();
 }
 
+std::string UserTranslationFile(const std::string& language) {
+  if (!IsLanguageName(language)) return {};
+  return ResolveCaseInsensitive(fs::path(UserTranslationFolder()) / (UpperCaseAscii(language) + ".tra")).string();
+}
+
 std::vector<std::string> TranslationLanguages() {
   std::set<std::string> names;
   for (const std::string& folder : {UserTranslationFolder(), ShippedTranslationFolder()}) {
@@ -130,6 +135,12 @@ bool TInterfaceTranslation::Load(bool create) {
       return false;
     }
   }
+  return ReadTable(file);
+}
+
+bool TInterfaceTranslation::LoadFrom(const std::string& file) { return ReadTable(file); }
+
+bool TInterfaceTranslation::ReadTable(const std::string& file) {
   try {
     const TIniFile ini(file);
     TInterfaceTexts texts;
@@ -150,7 +161,11 @@ void TInterfaceTranslation::Save(const std::string& language) const {
   if (SameTextAscii(language, "NONE") || !IsLanguageName(language))
     throw std::invalid_argument("Not a language to save under: " + language);
   fs::create_directories(UserTranslationFolder());
-  TIniFile ini((fs::path(UserTranslationFolder()) / (UpperCaseAscii(language) + ".tra")).string());
+  SaveTo((fs::path(UserTranslationFolder()) / (UpperCaseAscii(language) + ".tra")).string());
+}
+
+void TInterfaceTranslation::SaveTo(const std::string& file) const {
+  TIniFile ini(file);
   for (int n = 0; n < TranslatedTextCount; ++n)
     ini.WriteString(TranslationSection, WithoutAmpersands(EnglishTexts()[n]), Cut(Texts[n]));
   WriteFontToIni(ini, Font, FontSection, FontPrefix);

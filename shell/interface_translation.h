@@ -34,6 +34,9 @@ bool HasInterfaceLanguage(const std::string& language);
 std::string TranslationFileName(const std::string& language);
 std::string UserTranslationFolder();
 std::string ShippedTranslationFolder();
+// The user's own table of the language, which a deletion removes; the
+// shipped tables are never deleted. "" for a name that is not a language.
+std::string UserTranslationFile(const std::string& language);
 // The languages of every table of both folders, each once, sorted.
 std::vector<std::string> TranslationLanguages();
 
@@ -55,11 +58,19 @@ class TInterfaceTranslation {
   bool SetLanguage(const std::string& name, bool load, bool create);
   // Reads the table of the language; a missing one is created with create.
   bool Load(bool create);
+  // Reads the texts and the font of a table file anywhere (an imported
+  // table) into the table of the current language. Failures are reported;
+  // false leaves the texts as they were.
+  bool LoadFrom(const std::string& file);
   // Writes the table to the user's folder. The name "NONE" is refused.
   // Throws on a write failure.
   void Save(const std::string& language) const;
+  // Writes the table to the file (an exported table). Throws on a failure.
+  void SaveTo(const std::string& file) const;
 
  private:
+  bool ReadTable(const std::string& file);
+
   TFont mainFont_;
 };
 

@@ -381,6 +381,7 @@ void TKV8Main::OpenOptions() {
     RefreshCommands();
   };
   hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
+  hooks.Translation = &shell_->Translation();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);
   shell_->SaveProgramSettings();
 }

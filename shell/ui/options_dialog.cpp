@@ -1,5 +1,6 @@
 #include "shell/ui/options_dialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,10 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <tuple>
 
 #include "collection/database.h"
 #include "foundation/conversions.h"
@@ -26,10 +30,16 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "scheduling/plugin_installation.h"
+#include "foundation/message_box.h"
+#include "foundation/text_utils.h"
 #include "shell/help_topics.h"
+#include "shell/interface_translation.h"
 #include "shell/program_settings.h"
+#include "shell/ui/translation_table_dialog.h"
 
 namespace kv {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -281,23 +291,136 @@ void TOptionsDialog::BuildLanguage() {
   auto* page = new QWidget;
   page->setObjectName("LanguageTab");
   auto* form = new QFormLayout(page);
+  // A field with the button that goes with it, on one row.
+  auto row = [](QWidget* field, QPushButton* button) {
+    auto* r = new QHBoxLayout;
+    r->addWidget(field, 1);
+    r->addWidget(button);
+    return r;
+  };
   PhoneticCombo = new QComboBox(page);
   PhoneticCombo->setObjectName("PhoneticCombo");
-  form->addRow("&Phonetic transcription", PhoneticCombo);
+  ChoosePhoneticFont = Button(page, "ChoosePhoneticFont", "Font");
+  form->addRow(Caption(page, "&Phonetic transcription", PhoneticCombo), row(PhoneticCombo, ChoosePhoneticFont));
   LocalizationCombo = new QComboBox(page);
   LocalizationCombo->setObjectName("LocalizationCombo");
   LocalizationCombo->setEditable(true);
-  form->addRow("Local&ization language:", LocalizationCombo);
+  Localization = Button(page, "Localization", "Locali&zation table");
+  Localization->setEnabled(hooks_.Translation != nullptr && hooks_.SetInterfaceLanguage != nullptr);
+  form->addRow(Caption(page, "Local&ization language:", LocalizationCombo), row(LocalizationCombo, Localization));
   TranslationCombo = new QComboBox(page);
   TranslationCombo->setObjectName("TranslationCombo");
   TranslationCombo->setEditable(true);
-  form->addRow("Collection &translation", TranslationCombo);
+  DeleteTranslation = Button(page, "DeleteTranslation", "Delete");
+  form->addRow(Caption(page, "Collection &translation", TranslationCombo), row(TranslationCombo, DeleteTranslation));
+  TransFontName = new QLabel(page);
+  TransFontName->setObjectName("TransFontName");
+  ChooseTransFont = Button(page, "ChooseTransFont", "&Font");
+  form->addRow("Translation font", row(TransFontName, ChooseTransFont));
   TranslateSoundsBox = Box(page, form, "TranslateSoundsBox", "Translate &sounds on mouse move");
   auto* program = new QLineEdit("English", page);
   program->setObjectName("ProgramLanguage");
   program->setEnabled(false);
   form->addRow("Program", program);
   PageControl1->addTab(page, "Lan&guage");
+
+  // The phonetic font keeps only its name; the translation font its name
+  // and its character set.
+  connect(ChoosePhoneticFont, &QPushButton::clicked, this, [this] {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(Q(values_.PhoneticFont)), this);
+    if (!ok) return;
+    values_.PhoneticFont = S(font.family());
+    ShowLanguageFonts();
+  });
+  connect(ChooseTransFont, &QPushButton::clicked, this, [this] {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(Q(values_.TranslationFont)), this);
+    if (!ok) return;
+    values_.TranslationFont = S(font.family());
+    ShowLanguageFonts();
+  });
+  connect(Localization, &QPushButton::clicked, this, &TOptionsDialog::EditLocalizationTable);
+  connect(DeleteTranslation, &QPushButton::clicked, this, &TOptionsDialog::DeleteTranslationFiles);
+}
+
+void TOptionsDialog::ShowLanguageFonts() {
+  TransFontName->setText(values_.TranslationFont.empty() ? QString("(default)") : Q(values_.TranslationFont));
+  ChoosePhoneticFont->setToolTip(Q(values_.PhoneticFont));
+}
+
+void TOptionsDialog::EditLocalizationTable() {
+  try {
+    std::string name = S(LocalizationCombo->currentText().trimmed());
+    // A table is made and edited under a language's own name.
+    if (!HasInterfaceLanguage(name)) {
+      name.clear();
+      if (!MessageBoxSeam->InputQuery("Localization language", "Language name", name)) return;
+      name = S(Q(name).trimmed());
+      if (SameTextAscii(name, "NONE")) return;
+      if (name.empty()) name = "New";
+    }
+    if (!IsLanguageName(name) || !HasInterfaceLanguage(name)) {
+      ShowInformation("Invalid language name: " + name);
+      return;
+    }
+    LocalizationCombo->setCurrentText(Q(name));
+    // The translated texts show at the beginner's level only.
+    const TUserLevel level = UserLevel;
+    if (hooks_.SetLevel) hooks_.SetLevel(ulBeginner);
+    hooks_.SetInterfaceLanguage(name);
+    {
+      TTranslationTable table(*hooks_.Translation, this);
+      table.exec();
+    }
+    if (hooks_.SetLevel) hooks_.SetLevel(level);
+    hooks_.SetInterfaceLanguage(hooks_.Translation->Language);
+    values_.Localization = program_.Settings.InterfaceLanguage;
+    SetCombo(LocalizationCombo, LocalizationList(), program_.Settings.InterfaceLanguage);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot create localization file", e);
+  }
+}
+
+void TOptionsDialog::DeleteTranslationFiles() {
+  try {
+    const std::string name = S(TranslationCombo->currentText().trimmed());
+    if (!SameTextAscii(name, "NONE")) {
+      if (!IsLanguageName(name)) {
+        ShowInformation("Invalid translation name: " + name);
+        return;
+      }
+      const fs::path folder = fs::path(db_.CollectionPath) / "translat";
+      const fs::path registry = ResolveCaseInsensitive(folder / (name + ".reg"));
+      std::error_code ec;
+      if (fs::is_regular_file(registry, ec)) {
+        if (db_.IsReadOnly()) {
+          ShowInformation("Cannot delete the translation of a read-only collection");
+          return;
+        }
+        if (AskYesNoCancelDefaultNo("Do you want to delete all translation files of " + name + "\r\n" +
+                                    (folder / (name + ".*")).string()) != mrYes ||
+            AskYesNoCancelDefaultNo("Sure?") != mrYes)
+          return;
+        db_.Registries.TranslationRegistry.reset();
+        // Every file named after the translation, whatever its extension.
+        const std::string prefix = UpperCaseAscii(name) + ".";
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+          if (it->is_regular_file() && UpperCaseAscii(it->path().filename().string()).rfind(prefix, 0) == 0)
+            files.push_back(it->path());
+        for (const fs::path& f : files) fs::remove(f);
+      } else {
+        ShowInformation("Warning! File not found:\r\n" + registry.string());
+      }
+    }
+    db_.Registries.TranslationRegistry.reset();
+    db_.Settings.TranslationLanguage = "NONE";
+    values_.Translation = "NONE";
+    SetCombo(TranslationCombo, TranslationList(db_.CollectionPath), "NONE");
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot delete translation registry", e);
+  }
 }
 
 void TOptionsDialog::BuildKelvandor() {
@@ -414,21 +537,44 @@ void TOptionsDialog::BuildFonts() {
   auto* page = new QWidget;
   page->setObjectName("Fonts");
   auto* l = new QVBoxLayout(page);
-  // The collection's question and answer fonts, each with its sample.
-  const std::pair<const char*, TFont TCollectionSettings::*> fonts[] = {
-      {"&Question font", &TCollectionSettings::QuestionFont},
-      {"&Answer font", &TCollectionSettings::AnswerFont},
-  };
-  for (const auto& [caption, member] : fonts) {
+  // Each font with its sample.
+  auto font = [&](const char* name, const char* caption, QPushButton*& button, QLabel*& sample, const QFont& shown) {
     auto* row = new QHBoxLayout;
-    auto* button = Button(page, member == &TCollectionSettings::QuestionFont ? "QuestionFontButton" : "AnswerFontButton",
-                          caption);
-    auto* sample = new QLabel("AaBbYyZz", page);
-    sample->setFont(ToQFont(db_.Settings.*member));
+    button = Button(page, name, caption);
+    sample = new QLabel("AaBbYyZz", page);
+    sample->setObjectName(QString(name).replace("Button", "Sample"));
+    sample->setFont(shown);
     row->addWidget(button);
-    row->addWidget(sample);
+    row->addWidget(sample, 1);
     l->addLayout(row);
-    connect(button, &QPushButton::clicked, this, [this, member = member, sample] {
+  };
+  // The tree's font as the collection keeps it, or as the open tree shows it.
+  TFontRecord contents{};
+  FontToFontRecord(db_.Settings.ContentsFont, contents);
+  ContentsSeam->GetContentsFont(contents);
+  TFont tree;
+  FontRecordToFont(tree, contents);
+  font("InterfaceFontButton", "Interface &font", InterfaceFontButton, InterfaceFontSample,
+       ToQFont(program_.Settings.MainFont));
+  font("QuestionFontButton", "&Question font", QuestionFontButton, QuestionFontSample,
+       ToQFont(db_.Settings.QuestionFont));
+  font("AnswerFontButton", "&Answer font", AnswerFontButton, AnswerFontSample, ToQFont(db_.Settings.AnswerFont));
+  font("ContentsFontButton", "&Contents font", ContentsFontButton, ContentsFontSample, ToQFont(tree));
+  font("HighlightFontButton", "&Highlight font", HighlightFontButton, HighlightFontSample,
+       ToQFont(db_.Settings.HighlighterFont));
+  DefaultFontInHTML = Box(page, l, "DefaultFontInHTML", "Use question and answer fonts in HTML");
+  l->addStretch();
+  PageControl1->addTab(page, "Fonts");
+
+  connect(InterfaceFontButton, &QPushButton::clicked, this, &TOptionsDialog::ChooseInterfaceFont);
+  // The collection's fonts: question, answer and highlighter.
+  const std::tuple<QPushButton*, QLabel*, TFont TCollectionSettings::*> collectionFonts[] = {
+      {QuestionFontButton, QuestionFontSample, &TCollectionSettings::QuestionFont},
+      {AnswerFontButton, AnswerFontSample, &TCollectionSettings::AnswerFont},
+      {HighlightFontButton, HighlightFontSample, &TCollectionSettings::HighlighterFont},
+  };
+  for (const auto& [button, sample, member] : collectionFonts) {
+    connect(button, &QPushButton::clicked, this, [this, member = member, sample = sample] {
       bool ok = false;
       const QFont f = QFontDialog::getFont(&ok, ToQFont(db_.Settings.*member), this);
       if (!ok) return;
@@ -436,9 +582,35 @@ void TOptionsDialog::BuildFonts() {
       sample->setFont(f);
     });
   }
-  DefaultFontInHTML = Box(page, l, "DefaultFontInHTML", "Use question and answer fonts in HTML");
-  l->addStretch();
-  PageControl1->addTab(page, "Fonts");
+  // The knowledge tree's font, which the tree and the ancestors list show.
+  connect(ContentsFontButton, &QPushButton::clicked, this, [this] {
+    TFontRecord record{};
+    FontToFontRecord(db_.Settings.ContentsFont, record);
+    ContentsSeam->GetContentsFont(record);
+    TFont current;
+    FontRecordToFont(current, record);
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, ToQFont(current), this);
+    if (!ok) return;
+    db_.Settings.ContentsFont = FromQFont(f, current.Color);
+    FontToFontRecord(db_.Settings.ContentsFont, record);
+    ContentsSeam->SetContentsFont(record);
+    ContentsFontSample->setFont(f);
+  });
+}
+
+void TOptionsDialog::ChooseInterfaceFont() {
+  bool ok = false;
+  QFont f = QFontDialog::getFont(&ok, ToQFont(program_.Settings.MainFont), this);
+  if (!ok) return;
+  // Sizes outside 6..14 points make the windows unusable.
+  f.setPointSize(std::clamp(f.pointSize() > 0 ? f.pointSize() : 9, 6, 14));
+  program_.Settings.MainFont = FromQFont(f, program_.Settings.MainFont.Color);
+  // Every window shows the interface font, except where a control keeps a
+  // font of its own (the knowledge tree, the texts of the elements).
+  QApplication::setFont(f);
+  for (QWidget* window : QApplication::topLevelWidgets()) window->setFont(f);
+  InterfaceFontSample->setFont(f);
 }
 
 void TOptionsDialog::Show(const TOptionValues& v) {
@@ -484,6 +656,7 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   LeechChoices->button(v.LeechMode)->setChecked(true);
   UseSemiLeechesBox->setChecked(v.SemiLeeches);
   DefaultFontInHTML->setChecked(v.UseHTMLFont);
+  ShowLanguageFonts();
   filling_ = false;
 }
 

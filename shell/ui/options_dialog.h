@@ -24,6 +24,7 @@ class QTabWidget;
 namespace kv {
 
 class TDatabase;
+class TInterfaceTranslation;
 class TProgramIni;
 
 // What the dialog's immediate actions ask of the main window.
@@ -32,6 +33,8 @@ struct TOptionsHooks {
   std::function<void()> ApplyAccess;  // CollectionAccess changed
   // Another interface language: its table loaded (created when missing).
   std::function<void(const std::string&)> SetInterfaceLanguage;
+  // The interface texts the localization table edits; none: no editing.
+  TInterfaceTranslation* Translation = nullptr;
 };
 
 class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
@@ -64,6 +67,8 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   QCheckBox *HideNavigation, *HideLevelBox, *DebugBox, *CompileLexiconBox;
   // Language
   QComboBox *PhoneticCombo, *LocalizationCombo, *TranslationCombo;
+  QPushButton *ChoosePhoneticFont, *Localization, *DeleteTranslation, *ChooseTransFont;
+  QLabel* TransFontName;
   QCheckBox* TranslateSoundsBox;
   // Kelvandor
   QComboBox* HelpSystem;
@@ -79,6 +84,8 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   QButtonGroup* LeechChoices;
   QCheckBox* UseSemiLeechesBox;
   // Fonts
+  QPushButton *InterfaceFontButton, *QuestionFontButton, *AnswerFontButton, *ContentsFontButton, *HighlightFontButton;
+  QLabel *InterfaceFontSample, *QuestionFontSample, *AnswerFontSample, *ContentsFontSample, *HighlightFontSample;
   QCheckBox* DefaultFontInHTML;
 
  private:
@@ -93,6 +100,10 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   void Show(const TOptionValues& v);
   void Collect();
   void ShowDefaultElement();
+  void ShowLanguageFonts();
+  void EditLocalizationTable();
+  void DeleteTranslationFiles();
+  void ChooseInterfaceFont();
 
   TDatabase& db_;
   TProgramIni& program_;

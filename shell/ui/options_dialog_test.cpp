@@ -7,13 +7,17 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "collection/database.h"
@@ -26,6 +30,11 @@
 #include "shell/options.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/options_dialog.h"
+#include "shell/ui/translation_table_dialog.h"
+#include "shell/interface_translation.h"
+#include "platform/ini_file.h"
+#include "foundation/conversions.h"
+#include "foundation/text_utils.h"
 #include "platform/paths.h"
 #include "testing/recording_desktop.h"
 
@@ -277,6 +286,149 @@ TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   Screenshot(p.Main, "main_window_translated");
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   EXPECT_EQ(file->title().toStdString(), "&File");
+}
+
+TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {
+  namespace fs = std::filesystem;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  Box.Input("Testish");
+  const std::string exported = Base("elsewhere.tra");
+  Files.Accept(exported);
+  bool tableSeen = false;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(2);
+    d.LocalizationCombo->setCurrentText("None");
+    tableSeen = testing::WithModalDialog<TTranslationTable>(
+        [&] { Click(d.Localization); },
+        [&](TTranslationTable& t) {
+          EXPECT_EQ(UserLevel, ulBeginner) << "the table is edited where its texts show";
+          EXPECT_EQ(t.StringGrid1->item(0, 0)->text().toStdString(), "&File");
+          t.StringGrid2->item(0, 0)->setText("&Fichier");
+          t.StringGrid2->item(5, 0)->setText(QString(60, 'x'));
+          t.StringGrid1->setCurrentCell(7, 0);
+          EXPECT_EQ(t.StringGrid2->currentRow(), 7) << "the grids select together";
+          Screenshot(t, "localization_table");
+          Click(t.ExportBtn);
+          Click(t.OKBtn);
+        });
+    EXPECT_EQ(UserLevel, ulMiddle);
+    EXPECT_TRUE(SameTextAscii(d.LocalizationCombo->currentText().toStdString(), "TESTISH"));
+    Click(d.OKBtn);
+  }));
+  ASSERT_TRUE(tableSeen);
+  const std::string file = UserTranslationFile("TESTISH");
+  for (const std::string& written : {file, exported}) {
+    ASSERT_TRUE(fs::is_regular_file(written)) << written;
+    const TIniFile ini(written);
+    EXPECT_EQ(ini.ReadString("Translation", "File", ""), "&Fichier");
+    EXPECT_EQ(ini.ReadString("Translation", "Beginner", ""), std::string(42, 'x')) << "cut to 42 characters";
+  }
+  EXPECT_TRUE(SameTextAscii(p.Main.Shell().Program().Settings.InterfaceLanguage, "TESTISH"));
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), "&Fichier");
+
+  // Delete in the table: the user's table goes and the interface is English.
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  Box.Answer(mrYes, "Do you want to delete");
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(2);
+    testing::WithModalDialog<TTranslationTable>([&] { Click(d.Localization); },
+                                                [&](TTranslationTable& t) {
+                                                  Click(t.DeleteBtn);
+                                                  EXPECT_TRUE(t.Deleted());
+                                                  EXPECT_EQ(t.StringGrid2->item(0, 0)->text().toStdString(), "&File");
+                                                  Click(t.CancelBtn);
+                                                });
+    EXPECT_EQ(d.LocalizationCombo->currentText().toStdString(), "None");
+    Click(d.OKBtn);
+  }));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(exported)) << "only the user's own table is deleted";
+  EXPECT_EQ(p.Main.Shell().Program().Settings.InterfaceLanguage, "None");
+  EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), "&File");
+}
+
+TEST_F(OptionsWindow, DeleteTranslationRemovesOnlyThatTranslationsFilesAfterTwoYeses) {
+  namespace fs = std::filesystem;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  const fs::path folder = fs::path(p.Db().CollectionPath) / "translat";
+  for (const char* name : {"XY.reg", "XY.mem", "xy.ord", "XYZ.reg"}) TTempFolder::Write(folder / name, "x");
+  struct TCase {
+    TModalResult first, second;
+    bool deleted;
+  };
+  for (const TCase& c : {TCase{mrNo, mrYes, false}, TCase{mrYes, mrCancel, false}, TCase{mrYes, mrYes, true}}) {
+    Box.Answer(c.first, "Do you want to delete all translation files of XY");
+    if (c.first == mrYes) Box.Answer(c.second, "Sure?");
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      d.PageControl1->setCurrentIndex(2);
+      d.TranslationCombo->setCurrentText("XY");
+      Click(d.DeleteTranslation);
+      EXPECT_EQ(d.TranslationCombo->currentText().toStdString(), c.deleted ? "NONE" : "XY");
+    }));
+    for (const char* name : {"XY.reg", "XY.mem", "xy.ord"}) EXPECT_EQ(fs::exists(folder / name), !c.deleted) << name;
+    EXPECT_TRUE(fs::exists(folder / "XYZ.reg"));
+  }
+  EXPECT_EQ(p.Db().Settings.TranslationLanguage, "NONE");
+  // A translation without its registry file: a warning, and no translation.
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(2);
+    d.TranslationCombo->setCurrentText("QQ");
+    Click(d.DeleteTranslation);
+    EXPECT_EQ(d.TranslationCombo->currentText().toStdString(), "NONE");
+  }));
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back().rfind("Warning! File not found:\r\n", 0), 0u);
+}
+
+TEST_F(OptionsWindow, FontsPageSetsTheInterfaceTreeAndHighlightFonts) {
+  const QFont before = QApplication::font();
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  // Answers the next font dialog, once it is up, with its font at the given size.
+  QObject alive;
+  std::function<void(int)> answerFont = [&](int points) {
+    QTimer::singleShot(10, &alive, [&, points] {
+      auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) {
+        answerFont(points);
+        return;
+      }
+      QFont font = dialog->currentFont();
+      font.setPointSize(points);
+      dialog->setCurrentFont(font);
+      QTest::keyClick(dialog, Qt::Key_Return);
+    });
+  };
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(6);
+    answerFont(20);
+    Click(d.InterfaceFontButton);
+    EXPECT_EQ(d.InterfaceFontSample->font().pointSize(), 14) << "the interface font is at most 14 points";
+    answerFont(17);
+    Click(d.HighlightFontButton);
+    answerFont(13);
+    Click(d.ContentsFontButton);
+    Screenshot(d, "options_fonts");
+    Click(d.OKBtn);
+  }));
+  // The stored height of a font of that many points.
+  auto height = [](int points) {
+    QFont f;
+    f.setPointSize(points);
+    return FromQFont(f).Height;
+  };
+  EXPECT_EQ(p.Main.Shell().Program().Settings.MainFont.Height, height(14));
+  EXPECT_EQ(QApplication::font().pointSize(), 14);
+  EXPECT_EQ(p.Main.font().pointSize(), 14);
+  EXPECT_EQ(p.Db().Settings.HighlighterFont.Height, height(17));
+  EXPECT_EQ(p.Db().Settings.ContentsFont.Height, height(13));
+  QApplication::setFont(before);
 }
 
 }  // namespace
