@@ -62,6 +62,7 @@ enum TConfirmButtons : unsigned {
   cbNo = 2,
   cbCancel = 4,
   cbAll = 8,
+  cbOk = 16,
 };
 
 class IMessageBox {
