@@ -167,9 +167,10 @@ class TElWindScriptHost final : public TScriptHost {
   bool ScriptErrorBox(const std::string& text) override {
     bool changed = false;
     w_.LockDeactivation(true, changed);
-    const TModalResult answer = MessageBoxSeam->Confirm(text, cbOk | cbCancel);
+    // Yes goes on with the next line; Cancel stops the script.
+    const TModalResult answer = MessageBoxSeam->Confirm(text, cbYes | cbCancel);
     w_.UnlockDeactivation(changed);
-    return answer == mrOk;
+    return answer == mrYes;
   }
 
  private:

@@ -92,6 +92,7 @@ TEST(ScriptLanguage, EachCommandChecksItsParametersAndGoesOnWithCorrectedValues)
       {"JUMP 3", {"Unknown command JUMP"}, {}},
   };
   testing::TScriptedMessageBox box;
+  TAccessModeGuard full(amFullAccess);
   for (const TLineCase& c : cases) {
     SCOPED_TRACE(c.Line);
     TFakeScriptHost host;

@@ -62,7 +62,6 @@ enum TConfirmButtons : unsigned {
   cbNo = 2,
   cbCancel = 4,
   cbAll = 8,
-  cbOk = 16,
 };
 
 class IMessageBox {

@@ -38,6 +38,15 @@ class ElWindScriptsTest : public testing::TElWindFormFixture {
     all << in.rdbuf();
     return all.str();
   }
+  // Types the lines into the memo, Return between them.
+  static void TypeLines(QPlainTextEdit* memo, std::initializer_list<const char*> lines) {
+    bool first = true;
+    for (const char* line : lines) {
+      if (!first) QTest::keyClick(memo, Qt::Key_Return);
+      QTest::keyClicks(memo, line);
+      first = false;
+    }
+  }
   // Runs the events until the window's script stops (or a second passes).
   void RunScript() {
     for (int i = 0; i < 100 && W().Scripts().Running(); ++i) QTest::qWait(10);
@@ -72,10 +81,14 @@ TEST_F(ElWindScriptsTest, ScriptWrittenInTheEditorRunsFromItsButton) {
       if (a->text() == "&Hide") a->trigger();
     EXPECT_EQ(editor->Memo()->toPlainText(), "HIDE <Component>");
     editor->Memo()->selectAll();
-    QTest::keyClicks(editor->Memo(), "HIDE 1\nTEXTOUT 3 'It`s done'\nWAIT 20\nSHOW 1");
+    TypeLines(editor->Memo(), {"HIDE 1", "TEXTOUT 3 'It`s done'", "WAIT 20", "SHOW 1"});
     testing::Shoot(*editor, "script_editor");
     QTest::mouseClick(editor->findChild<QPushButton*>("OK"), Qt::LeftButton);
     edited = true;
+  });
+  // Should the editor not come, it goes after a while and the test fails.
+  QTimer::singleShot(5000, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
   });
   edit->trigger();
   ProcessEvents();
@@ -127,7 +140,7 @@ TEST_F(ElWindScriptsTest, SharedScriptAsksBeforeAGlobalChangeAndClonesOnNo) {
   editor.show();
   ProcessEvents();
   editor.Memo()->moveCursor(QTextCursor::End);
-  QTest::keyClicks(editor.Memo(), "\nHIDE 2");
+  TypeLines(editor.Memo(), {"", "HIDE 2"});
   Scratch.Box.Answer(mrCancel, "Warning! This script is used by 2 other components");
   EXPECT_FALSE(editor.SaveScript());
   EXPECT_EQ(MemberText(member), "SHOW 1\r\n") << "Cancel saves nothing";
@@ -146,7 +159,7 @@ TEST_F(ElWindScriptsTest, TwoUsersAreAskedAboutOneOtherComponent) {
   for (int32_t user : {21, 22}) Scripts().AddMemberUser(member, user);
   TScriptEditor editor(Db(), member, form_.get());
   editor.show();
-  QTest::keyClicks(editor.Memo(), "; note\n");
+  TypeLines(editor.Memo(), {"; note", ""});
   Scratch.Box.Answer(mrYes, "Warning! This script is used by 1 another component\r\nDo you want the changes to be global?");
   QTest::mouseClick(editor.findChild<QPushButton*>("OK"), Qt::LeftButton);
   EXPECT_EQ(editor.result(), QDialog::Accepted);

@@ -321,9 +321,7 @@ TModalResult TQtMessageBox::Confirm(const std::string& text, unsigned buttons) {
   if (buttons & cbNo) box.addButton(QMessageBox::No);
   if (buttons & cbCancel) box.addButton(QMessageBox::Cancel);
   if (buttons & cbAll) box.addButton(QMessageBox::YesToAll);
-  if (buttons & cbOk) box.addButton(QMessageBox::Ok);
   switch (box.exec()) {
-    case QMessageBox::Ok: return mrOk;
     case QMessageBox::Yes: return mrYes;
     case QMessageBox::No: return mrNo;
     case QMessageBox::YesToAll: return mrAll;
