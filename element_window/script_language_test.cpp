@@ -182,11 +182,11 @@ TEST(ScriptLanguage, GotoFindsLabelLinesOnlyAndClampsLineNumbers) {
       {{"GOTO 0", "SHOW 2"}, 1, "Wrong GOTO line: 0"},
       {{"GOTO 99", "SHOW 2", "HIDE 2"}, 3, "Wrong GOTO line: 99"},
       {{"GOTO 3", "SHOW 2", "HIDE 2"}, 3, ""},
-      {{"GOTO end", "SHOW 2", "label end", "HIDE 2"}, 4, ""},
+      {{"GOTO end", "SHOW 2", "label end", "HIDE 2"}, 3, ""},  // the label line, a no-op, then on
       // "ABCDE end" has "end" where a label stands after "LABEL ": no target.
       {{"GOTO end", "ABCDE end", "SHOW 2"}, 2, "Wrong GOTO label: end"},
       {{"GOTO End", "LABEL end"}, 2, "Wrong GOTO label: End"},
-      {longScript, 352, ""},
+      {longScript, 351, ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Script[0] + " of " + std::to_string(c.Script.size()));

@@ -102,7 +102,8 @@ TEST_F(ElWindScriptsTest, ScriptWrittenInTheEditorRunsFromItsButton) {
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "Go");
   QTest::mouseClick(button, Qt::LeftButton);
-  EXPECT_EQ(button->text(), "Stop") << "the button stops the running script";
+  EXPECT_EQ(button->text().toStdString(), W().ComponentData->GetStopButtonText(2)) << "the button stops the running script";
+  EXPECT_NE(button->text(), "Go");
   QTest::qWait(15);
   EXPECT_FALSE(form_->ComponentControl(1)->isVisible());
   EXPECT_EQ(Control<QLabel>(3)->text(), "It's done");
