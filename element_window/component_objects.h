@@ -77,6 +77,13 @@ class IComponentViewer {
   // The document of a rich edit (RTF), an HTML control (a TWeb) or a spell
   // pad's memo; nullptr for the other kinds.
   virtual TTextDocument* TextDocument() { return nullptr; }
+  // Scripts: a picture file shown in place of the component's own (not
+  // stored), and one drawn over it at the top left, centred along an axis
+  // where it is smaller; false for controls that show no pictures.
+  virtual bool ShowPictureFile(const std::string& file) { return false; }
+  virtual bool DrawFrameFile(const std::string& file) { return false; }
+  // The position of the component's player; false while it has none.
+  virtual bool PlayerPosition(int64_t& position) const { return false; }
 };
 
 // The frame of a component in editing (0) or dragging (1) state.
@@ -197,6 +204,15 @@ class IElementView {
   virtual void ShowTitleEditor(int32_t element, const std::string& title) {}
   // Cancels an open title editor; false when none is open.
   virtual bool CloseTitleEditor() { return false; }
+  // The script timer: the next script step after the interval, or none.
+  virtual void ScheduleScriptStep(int milliseconds) {}
+  virtual void CancelScriptStep() {}
+  // A picture file drawn over the background (not stored); false when it
+  // holds no picture.
+  virtual bool DrawBackgroundFrame(const std::string& file) { return false; }
+  // The script editor on a script member, modal; the member it edited in
+  // the end (a clone, when it made one).
+  virtual int32_t ShowScriptEditor(int32_t member, int component) { return member; }
 };
 
 }  // namespace kv

@@ -24,6 +24,7 @@
 #include "element_window/component_objects.h"
 #include "element_window/layout_alignment.h"
 #include "element_window/mode_rules.h"
+#include "element_window/script_runner.h"
 #include "foundation/message_bus.h"
 #include "registries/font_registry.h"
 
@@ -721,6 +722,30 @@ class TElWind : public IElementChoiceCaller {
   void ReloadEditor(int component, int32_t member, bool force, uint8_t kind);
   void ReloadViewer(int component, int32_t member, bool force, uint8_t kind);
 
+  // ---- component scripts (el_wind_scripts.cpp) ---------------------------------------
+  // The button of script component n: stops its running script, else runs
+  // the script of its member.
+  void ScriptButtonClick(int component);
+  void LaunchScript(int component);
+  void TerminateScripts();
+  // The script timer's tick, the end of a playback a script waits for, and
+  // a grade given while a script waits for one.
+  void ScriptTimerTimer();
+  void ScriptPlaybackEnded();
+  void ScriptGradeGiven();
+  // "&Script": the script editor on the component's member (made first
+  // when it has none).
+  void EditScript(int component);
+  TScriptRunner& Scripts();
+  // The tests scripts set up; they outlive the script and go with the
+  // element.
+  TScriptDragMatch DragMatch;
+  int HitTestComponent = 0;
+  std::vector<int> HitPoints;  // x, y pairs
+  bool DragTextTransparent = false;
+  int WaitGradeComponent = 0;
+  void ClearScriptTests();
+
   IElementView& View() { return view_; }
   TDatabase& Db() { return db_; }
 
@@ -730,6 +755,9 @@ class TElWind : public IElementChoiceCaller {
   ICollectionView* host_;  // the collection as its component data sees it
   std::unique_ptr<TLearningController> learning_;
   std::unique_ptr<TElementActions> actions_;
+  std::unique_ptr<TScriptHost> scriptHost_;
+  std::unique_ptr<IScriptTimer> scriptTimer_;
+  std::unique_ptr<TScriptRunner> scripts_;
 
   bool CollectionOpen() const;
   bool Shown() const { return ElementNo != 0; }

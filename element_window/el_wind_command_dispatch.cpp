@@ -331,6 +331,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::HTMLLinkFile: InsertHTMLFileLink(w); break;
       case C::HTMLLinkImage: ChooseHTMLLinkMember(w, rkImage); break;
       case C::HTMLLinkScript: ChooseHTMLLinkMember(w, rkScript); break;
+      // Component scripts
+      case C::ScriptMenu: w.EditScript(k); break;
       case C::ChooseTemplate: ChooseTemplateMember(w, 0); break;
       case C::MergeWithTemplate: ChooseTemplateMember(w, 1); break;
       case C::AddTemplate: ChooseTemplateMember(w, 3); break;
@@ -379,7 +381,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::BrushStyle:           // shapes and lines
       case C::LineStyle:            // shapes and lines
       case C::LineThickness:        // shapes and lines
-      case C::ScriptMenu:           // scripts
       case C::ButtonText:           // scripts
       case C::BrowserMenu:          // the web browser's own menu
       case C::EMail:                // element mail

@@ -789,7 +789,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::BrushStyle: return Later(IsShape(t));
     case C::LineStyle:
     case C::LineThickness: return Later(IsLine(t));
-    case C::ScriptMenu: return Later(t == ctScript);
+    case C::ScriptMenu: return Show(t == ctScript, edit);
     case C::ButtonText: return Later(t == ctScript || t == ctProgram);
     case C::BrowserMenu: return Later(t == ctHTML);
     case C::OpenInNewWindow: return Show(t == ctHTML, shown);

@@ -102,6 +102,9 @@ void TElWind::PlayComponent(int component) {
   if (!Shown() || !ValidComponent(component) || !Viewers[component]) return;
   const uint8_t type = GetType(component);
   if (type == ctSound || type == ctVideo) Viewers[component]->Play();
+  // A script played from a script replaces it; programs start only from
+  // their own button.
+  if (type == ctScript) LaunchScript(component);
 }
 
 }  // namespace kv

@@ -45,7 +45,12 @@ void TElWind::NewElement(int32_t element, uint8_t mode, int32_t leftElement) {
     }
     if (element == 0) return;
     CommitRepetition(false);
-    if (element != ElementNo) DeleteDownloadedImages();
+    if (element != ElementNo) {
+      DeleteDownloadedImages();
+      // A script and the tests it set up belong to the element they ran on.
+      TerminateScripts();
+      ClearScriptTests();
+    }
     ResetElementState();
     if (view_.IsMinimized()) view_.RestoreFromMinimized();
     if (element == ElementNo) {

@@ -103,6 +103,13 @@ class IElementWindowHost {
   virtual bool DeleteTreeElement(int32_t element, bool ask) { return false; }
   // Saves the current layout of the windows.
   virtual void SaveCurrentLayout() {}
+
+  // --- Scripts ---
+  // The main window's status bar shown or hidden.
+  virtual void ShowStatusBar(bool show) {}
+  // The access mode (CollectionAccess) applied to every window; false when
+  // no main window is there to do it.
+  virtual bool ApplyAccessMode() { return false; }
 };
 
 extern TSeam<IElementWindowHost> ElementWindowHostSeam;

@@ -396,7 +396,10 @@ bool TLearningController::HandleMessage(TUserMessage message, int64_t wParam, in
     case UM_Learn: StartLearning(1); return true;
     case UM_ContinueRepetitions: ContinueRepetitions(); return true;
     case UM_RepetitionFeedback:
-      if (stillShown) RepetitionFeedbackArrived();
+      if (stillShown) {
+        RepetitionFeedbackArrived();
+        w_.ScriptGradeGiven();
+      }
       return true;
     case UM_DismissElement: actions.DismissShown(); return true;
     case UM_DeleteElement: actions.DeleteElement(); return true;

@@ -161,12 +161,18 @@ class TPictureControl final : public QWidget {
  public:
   using QWidget::QWidget;
   QImage Image;
+  QImage Frame;  // a script's frame over the picture; null: none
   uint8_t Stretch = 0;  // 0 none, 1 stretched, 2 proportional
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (Image.isNull()) return;
     QPainter p(this);
+    PaintImage(p);
+    if (!Frame.isNull())
+      p.drawImage(std::max(0, (width() - Frame.width()) / 2), std::max(0, (height() - Frame.height()) / 2), Frame);
+  }
+  void PaintImage(QPainter& p) {
+    if (Image.isNull()) return;
     if (Stretch == 1) {
       p.drawImage(rect(), Image);
     } else if (Stretch == 2) {
@@ -186,6 +192,7 @@ class TImageViewer final : public TComponentViewer {
     auto* picture = static_cast<TPictureControl*>(Control());
     picture->Stretch = w_.ComponentData->GetStretch(component_);
     picture->Image = QImage();
+    picture->Frame = QImage();
     const std::string file = MemberFile();
     if (!file.empty()) {
       QImageReader reader(QString::fromStdString(file));
@@ -195,6 +202,21 @@ class TImageViewer final : public TComponentViewer {
     picture->update();
   }
   bool HasPicture() const { return !static_cast<TPictureControl*>(Control())->Image.isNull(); }
+  bool ShowPictureFile(const std::string& file) override {
+    auto* picture = static_cast<TPictureControl*>(Control());
+    QImageReader reader(QString::fromStdString(file));
+    reader.setAutoTransform(true);
+    picture->Image = reader.read();
+    picture->Frame = QImage();
+    picture->update();
+    return !picture->Image.isNull();
+  }
+  bool DrawFrameFile(const std::string& file) override {
+    auto* picture = static_cast<TPictureControl*>(Control());
+    picture->Frame = QImage(QString::fromStdString(file));
+    picture->update();
+    return !picture->Frame.isNull();
+  }
   void MarkTest(bool correct) override {
     auto* picture = static_cast<TPictureControl*>(Control());
     if (picture->Image.isNull()) return;
@@ -260,7 +282,12 @@ class TButtonViewer final : public TComponentViewer {
     static_cast<QPushButton*>(Control())->setText(Utf8(w_.ComponentData->GetPlayButtonText(component_)));
   }
   bool Reusable() const override { return true; }
-  void Play() override { w_.RunProgram(component_); }  // scripts are not run here
+  void Play() override {
+    if (w_.GetType(component_) == ctScript) w_.ScriptButtonClick(component_);
+    else w_.RunProgram(component_);
+  }
+  // A script's button shows whether its script runs.
+  void ShowText(const std::string& utf8) override { static_cast<QPushButton*>(Control())->setText(Utf8(utf8)); }
 };
 
 // The object's file opened with the desktop's application for its type.
@@ -340,11 +367,18 @@ class TPlayerViewer final : public TComponentViewer {
   // Players are made on first use, so that showing an element opens no
   // device.
   void Play() override {
-    if (w_.Db().Settings.BlockPlayers) return;
     const std::string file = MemberFile();
-    if (file.empty()) return;
+    if (w_.Db().Settings.BlockPlayers || file.empty()) {
+      // Nothing plays: a script waiting for the end goes on.
+      w_.ScriptPlaybackEnded();
+      return;
+    }
     if (!player_) {
       player_ = new QMediaPlayer(Control());
+      QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, Control(), [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) w_.ScriptPlaybackEnded();
+      });
+      QObject::connect(player_, &QMediaPlayer::errorOccurred, Control(), [this] { w_.ScriptPlaybackEnded(); });
       auto* output = new QAudioOutput(player_);
       player_->setAudioOutput(output);
       if (video_) {
@@ -358,6 +392,11 @@ class TPlayerViewer final : public TComponentViewer {
   }
   void Stop() override {
     if (player_) player_->stop();
+  }
+  bool PlayerPosition(int64_t& position) const override {
+    if (!player_) return false;
+    position = player_->position();
+    return true;
   }
   int TextLength() const override {
     return panel()->Caption ? static_cast<int>(panel()->Caption->text().size()) : -1;

@@ -8,6 +8,7 @@ namespace kv {
 
 bool TElWindForm::SetBackgroundPicture(const std::string& file) {
   background_ = QImage();
+  backgroundFrame_ = QImage();
   if (!file.empty()) {
     QImageReader reader(QString::fromStdString(file));
     reader.setAutoTransform(true);
@@ -18,6 +19,13 @@ bool TElWindForm::SetBackgroundPicture(const std::string& file) {
 }
 
 void TElWindForm::PaintBackground(QPainter& painter) {
+  if (!background_.isNull()) PaintBackgroundPicture(painter);
+  if (!backgroundFrame_.isNull())
+    painter.drawImage(std::max(0, (area_->width() - backgroundFrame_.width()) / 2),
+                      std::max(0, (area_->height() - backgroundFrame_.height()) / 2), backgroundFrame_);
+}
+
+void TElWindForm::PaintBackgroundPicture(QPainter& painter) {
   const TBackgroundPlan plan =
       engine_->PlanShownBackground(background_.width(), background_.height(), area_->width(), area_->height());
   const QRect first(plan.First.Left, plan.First.Top, plan.First.Width, plan.First.Height);

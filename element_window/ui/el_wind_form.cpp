@@ -124,7 +124,7 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMa
   area_->setObjectName(QStringLiteral("PaintBox1"));
   paintBox->OnPaint = [this](QPainter& painter) {
     if (engine_ && engine_->TagsShown) PaintTags(painter, engine_->ComponentTags());
-    else if (engine_ && !background_.isNull()) PaintBackground(painter);
+    else if (engine_ && (!background_.isNull() || !backgroundFrame_.isNull())) PaintBackground(painter);
     if (engine_ && engine_->Creating) PaintCreationLine(painter);
   };
   area_->setAutoFillBackground(true);

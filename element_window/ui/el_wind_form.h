@@ -105,6 +105,11 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool SetBackgroundPicture(const std::string& file) override;
   void SetCreationCursor(bool on) override;
   bool CloseTitleEditor() override;
+  // el_wind_script_view.cpp
+  void ScheduleScriptStep(int milliseconds) override;
+  void CancelScriptStep() override;
+  bool DrawBackgroundFrame(const std::string& file) override;
+  int32_t ShowScriptEditor(int32_t member, int component) override;
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;
@@ -156,6 +161,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void ShowLeechAlert(int32_t element);
   // el_wind_background_paint.cpp
   void PaintBackground(QPainter& painter);
+  void PaintBackgroundPicture(QPainter& painter);
   // el_wind_creation_input.cpp: a dropped component tool and the drawing
   // of the new component; true when the event was taken.
   bool CreationEvent(QObject* watched, QEvent* event);
@@ -181,6 +187,8 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   TAccessLayout layout_;
   TColor areaColor_ = clBtnFace;
   QImage background_;  // the element's background picture; null: none
+  QImage backgroundFrame_;  // a script's frame over the background; null: none
+  QTimer* scriptTimer_ = nullptr;  // the next step of a running script
   bool warning_ = false;
   int busy_ = 0;
   std::unique_ptr<TElWind> engine_;

@@ -221,6 +221,13 @@ void TKV8Main::ShowCollection() {
   RefreshCommands();
 }
 
+void TKV8Main::ShowStatusBar(bool show) { statusBar()->setVisible(show); }
+
+bool TKV8Main::ApplyAccessMode() {
+  shell_->Collections().ApplyAccessMode();
+  return true;
+}
+
 void TKV8Main::ApplyAccess() {
   RefreshCommands();
   // The dock's toolbars belong to the levels Middle and Professional.

@@ -134,6 +134,8 @@ class TKV8Main final : public QMainWindow,
 
   // ---- IElementWindowHost (the main window's part) ----
   bool MainWindowVisible() override { return isVisible(); }
+  void ShowStatusBar(bool show) override;
+  bool ApplyAccessMode() override;
   void CloseProgram() override { close(); }
   bool ComponentTagsShown() override;
   void HideComponentTags() override;
