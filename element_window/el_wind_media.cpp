@@ -52,6 +52,8 @@ bool TElWind::PreparePlayer(int k, bool rewind) {
   try {
     if (!player->IsOpen() && !player->Open()) return false;
     ClosePlayersExcept(k);
+    // The end of this playback comes back to the component's number now.
+    player->OnCompleted = [this, k] { MediaCompleted(k); };
     ApplyExtract(k);
     if (rewind) player->Rewind();
     if (GetPlayerPanel(k) == pkSlider) Viewers[k]->SetupTrackBar();

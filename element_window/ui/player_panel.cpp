@@ -144,7 +144,6 @@ class TPlayerViewer final : public TComponentViewer {
       : TComponentViewer(w, new TPlayerPanel(area, video)), video_(video) {
     player_ = new TQtMediaPlayer(Control());
     if (video) player_->SetVideoOutput(panel()->Video);
-    player_->OnCompleted = [this] { w_.MediaCompleted(component_); };
     Connect();
   }
   void Load() override {
