@@ -14,6 +14,9 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/qt_media_player.h"
+#include "element_window/ui/track_section_dialog.h"
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace kv {
 namespace {
@@ -162,6 +165,41 @@ TEST_F(ElWindMediaFormTest, SoundMenuSwitchesThePanelsStrips) {
   W().SaveComponents();
   EXPECT_EQ(Stored(e)->GetContinuous(1), 1);
   EXPECT_EQ(Stored(e)->GetPanel(1), 1);
+}
+
+// "&Extract section": the dialog stays open after a wrong number and its
+// section becomes the component's on OK.
+TEST_F(ElWindMediaFormTest, TrackSectionDialogKeepsAWrongNumberForCorrection) {
+  const int32_t member = AddSound();
+  const int32_t e = MakeElement({{ctSound, "Hello", {10, 10, 200, 80}}}, etItem, {}, [&](TComponentData& data) {
+    data.SetSoundMember(1, member);
+    data.SetPlayAt(1, 0);
+  });
+  W().GoToElement(e);
+  ProcessEvents();
+  W().SetCurrentComponent(1);
+  ASSERT_TRUE(W().PlayerOf(1) && W().PlayerOf(1)->IsOpen());
+  bool stayedOpen = false;
+  QTimer::singleShot(300, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Extracting track sections");
+    testing::Shoot(*dialog, "track_sections");
+    dialog->findChild<QLineEdit*>("Start")->setText("100");
+    dialog->findChild<QLineEdit*>("End_")->setText("two");
+    dialog->findChild<QPushButton*>("OK")->click();
+    stayedOpen = dialog->isVisible();
+    dialog->findChild<QLineEdit*>("End_")->setText("250");
+    dialog->findChild<QPushButton*>("OK")->click();
+  });
+  Click(C::ExtractSection);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"Wrong ending position"});
+  int32_t start = 0, end = 0;
+  W().ComponentData->GetPlayRange(1, start, end);
+  EXPECT_EQ(start, 100);
+  EXPECT_EQ(end, 250);
+  EXPECT_TRUE(W().PlayerOf(1)->IsOpen()) << "the component's player is open again";
 }
 
 // The one test of a real playback: it needs a sound device.

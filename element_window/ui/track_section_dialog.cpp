@@ -99,8 +99,8 @@ TTrackSectionDialog::TTrackSectionDialog(const std::string& file, TTrackSection 
   timer_->setInterval(100);
   connect(timer_, &QTimer::timeout, this, [this] {
     posit_->setText(QString::fromStdString(TrackTimeText(player_->Position())));
-    if (scroll_->maximum() <= 1 && player_->Length() > 1) scroll_->setRange(1, editor_.ScrollMax());
     scrollUpdates_ = false;
+    if (scroll_->maximum() <= 1 && player_->Length() > 1) scroll_->setRange(1, editor_.ScrollMax());
     scroll_->setValue(player_->Position());
     scrollUpdates_ = true;
   });
@@ -129,7 +129,9 @@ TTrackSectionDialog::TTrackSectionDialog(const std::string& file, TTrackSection 
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   editor_.Open();
+  scrollUpdates_ = false;
   scroll_->setRange(1, editor_.ScrollMax());
+  scrollUpdates_ = true;
   ShowBoxes();
 }
 
