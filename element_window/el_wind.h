@@ -762,11 +762,12 @@ class TElWind : public IElementChoiceCaller {
   void DeleteUserSound();
   bool UserRecording() const;
   std::string UserSoundFileName();
+  // A sound member is linked to sound component n: its text becomes the
+  // member's name, after asking when both differ and neither is empty.
+  void AdjustLinkedSoundText(int component, int32_t member);
   // ContinuousPlay: the component playing now loops its section.
   bool ContinuousPlay = false;
   // ---- image components (el_wind_images.cpp) ----------------------------------
-  // The stored size mode of an image component (0 for another type).
-  uint8_t GetStretch(int component);
   // "Convert to JPEG", "Convert to GIF", "Convert to PNG" of the current
   // image component's bitmap file; format is "JPG", "GIF" or "PNG".
   void ConvertImage(const std::string& format);

@@ -40,6 +40,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
     c.HasAnswerText |= answer && (t == ctText || t == ctRTF || t == ctHTML);
     c.HasEditableText |= TextKind(t);
     c.HasImage |= t == ctImage;
+    c.HasMedia |= t == ctSound || t == ctVideo;
   }
   c.HasTexts = c.HasEditableText;
   c.HasReadPoint = data.Parameters.ReadPointComponent != 0;

@@ -911,7 +911,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     // spelling.
     case C::EMail:
     case C::AddPronunciation: return Later(true);
-    case C::RepeatAutoplay: return Usable(shown);
+    case C::RepeatAutoplay: return Usable(shown && c.HasMedia);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);
     case C::EditFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
                                   edit && In(t, {ctImage, ctSound, ctRTF, ctHTML}));

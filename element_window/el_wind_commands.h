@@ -124,6 +124,7 @@ struct TCommandContext {
   bool HasQuestionAndAnswer = false;  // for "&Q&&A "
   bool HasTexts = false;              // for "Te&xts"
   bool HasImage = false;
+  bool HasMedia = false;  // a sound or video component
   bool HasReadPoint = false;
   bool HasBackground = false;  // a background picture of the element's own
   uint8_t BackgroundStyle = 0;

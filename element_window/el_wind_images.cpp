@@ -13,14 +13,6 @@ namespace fs = std::filesystem;
 
 namespace kv {
 
-uint8_t TElWind::GetStretch(int k) {
-  if (!ValidComponent(k) || GetType(k) != ctImage) {
-    ReportBug("GetStretch called on non-image object");
-    return 0;
-  }
-  return ComponentData->GetStretch(k);
-}
-
 void TElWind::ConvertImage(const std::string& format) {
   const int k = CurrentComponent;
   if (Access() != amFullAccess || !ValidComponent(k) || GetType(k) != ctImage) return;

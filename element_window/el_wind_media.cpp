@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -207,6 +208,32 @@ void TElWind::ResetExtract(int k) {
   SetModifyStatus(mbTemplate);
   ApplyExtract(k);
   if (GetPlayerPanel(k) == pkSlider && Viewers[k]) Viewers[k]->SetupTrackBar();
+}
+
+void TElWind::AdjustLinkedSoundText(int k, int32_t member) {
+  if (!ValidComponent(k) || GetType(k) != ctSound || member <= 0) return;
+  try {
+    IRegistry* sounds = db_.GetRegistry(rkSound);
+    if (!sounds) return;
+    const TCharSet blanks = MakeCharSet("\r\n ");
+    const auto nameOf = [&](int32_t position) {
+      std::string name;
+      if (position > 0) sounds->GetMemberName(position, name);
+      TrimCharSet(name, blanks, true, true);
+      return name;
+    };
+    const int32_t current = ComponentData->GetSoundMember(k);
+    std::string text = GetComponentText(k);
+    TrimCharSet(text, blanks, true, true);
+    const std::string old = nameOf(current > 0 ? current : member);
+    const std::string name = nameOf(member);
+    if (text != old && !text.empty() && !old.empty()) {
+      if (AskYesNo("Replace sound's text?\r\nReplace: " + text + "\r\nWith: " + name) != mrYes) return;
+    }
+    SetComponentText(k, name);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error adjusting linked sound text", e);
+  }
 }
 
 // ---------------------------------------------------------------- the learner's recordings

@@ -6,6 +6,7 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/el_wind_fixture.h"
 #include "element_window/player_panel_rules.h"
+#include "element_window/registry_links.h"
 #include "element_window/track_sections.h"
 #include "testing/scripted_dialogs.h"
 
@@ -244,6 +245,25 @@ TEST_F(ElWindMediaTest, RecordingNeedsAWritableCollectionAndReportsTheDevice) {
   ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
   EXPECT_NE(Scratch.Box.Errors()[0].find("Error recording user sound"), std::string::npos);
   EXPECT_NE(Scratch.Box.Errors()[0].find("No sound input device"), std::string::npos);
+}
+
+TEST_F(ElWindMediaTest, ALinkedSoundNamesItsTextAfterAskingWhenTheyDiffer) {
+  IRegistry& sounds = *Db().Registries.SoundRegistry;
+  const int32_t first = sounds.AddMember("Bonjour");
+  const int32_t second = sounds.AddMember("Au revoir");
+  Show({{ctSound, "Bonjour"}, {ctSound, "my own words"}});
+  // The text follows its sound's name: replaced without a question.
+  W().ComponentData->SetSoundMember(1, first);
+  EstablishRegistryLink(W(), 1, rkSound, second);
+  EXPECT_EQ(W().GetComponentText(1), "Au revoir");
+  EXPECT_TRUE(Scratch.Box.Shown().empty());
+  // A text of its own is replaced only on Yes.
+  Scratch.Box.Answer(mrNo, "Replace sound's text?\r\nReplace: my own words\r\nWith: Bonjour");
+  EstablishRegistryLink(W(), 2, rkSound, first);
+  EXPECT_EQ(W().GetComponentText(2), "my own words");
+  Scratch.Box.Answer(mrYes, "Replace sound's text?");
+  EstablishRegistryLink(W(), 2, rkSound, second);
+  EXPECT_EQ(W().GetComponentText(2), "Au revoir");
 }
 
 TEST(PlayerPanelRules, RecordingsOfElementsAHundredThousandApartDoNotCollide) {
