@@ -560,6 +560,7 @@ uint8_t TComponentData::GetCaseSensitive(int component) const { KV_GET(uint8_t, 
 void TComponentData::SetCaseSensitive(int component, uint8_t flag) { KV_SET_ON_CHANGE(uint8_t, CaseSensitive, flag); }
 uint8_t TComponentData::GetPanel(int component) const { KV_GET(uint8_t, Panel, 0); }
 void TComponentData::SetPanel(int component, uint8_t panel) { KV_SET_ON_CHANGE(uint8_t, Panel, panel); }
+uint8_t TComponentData::GetContinuous(int component) const { KV_GET(uint8_t, Continuous, 0); }
 void TComponentData::SetContinuous(int component, uint8_t flag) { KV_SET_ON_CHANGE(uint8_t, Continuous, flag); }
 uint8_t TComponentData::GetLineWidth(int component) const { KV_GET(uint8_t, LineWidth, 1); }
 void TComponentData::SetLineWidth(int component, uint8_t width) { KV_SET(uint8_t, LineWidth, width); }

@@ -361,6 +361,7 @@ class TComponentData {
   void SetCaseSensitive(int component, uint8_t flag);
   uint8_t GetPanel(int component) const;
   void SetPanel(int component, uint8_t panel);
+  uint8_t GetContinuous(int component) const;
   void SetContinuous(int component, uint8_t flag);
   void GetPlayRange(int component, int32_t& start, int32_t& end) const;
   void SetPlayRange(int component, int32_t start, int32_t end);

@@ -12,11 +12,13 @@
 
 #include "collection/component_data.h"
 #include "foundation/font_record.h"
+#include "element_window/media_player.h"
 #include "element_window/navigation.h"
 
 namespace kv {
 
 class TTextDocument;
+struct TTrackSection;
 
 // A rectangle in pixels of the component area (before scrolling).
 struct TRect {
@@ -66,6 +68,13 @@ class IComponentViewer {
   // Plays the component (sound, video, script, program, OLE server).
   virtual void Play() {}
   virtual void Stop() {}
+  // Sound and video panels: their player (nullptr for other kinds), the
+  // strip they show (TPanelKind), its buttons by the player's mode, and the
+  // slider's range after the section changed.
+  virtual IMediaPlayer* MediaPlayer() { return nullptr; }
+  virtual void SetPanelKind(uint8_t kind) {}
+  virtual void UpdatePlayerButtons(TPlayerMode mode) {}
+  virtual void SetupTrackBar() {}
   // Shows the component as a right (lime, or the "correct" frame of an
   // image) or wrong (red) choice of a multiple-choice test.
   virtual void MarkTest(bool correct) {}
@@ -168,6 +177,13 @@ class IElementView {
   virtual void OpenAddress(const std::string& address) {}
   // The "Download images" dialog on HTML component n, modal.
   virtual void ShowImageDownload(int component) {}
+  // The player of the learner's recordings and its recorder (nullptr where
+  // the window has none).
+  virtual std::unique_ptr<IMediaPlayer> CreateMediaPlayer() { return nullptr; }
+  virtual std::unique_ptr<ISoundRecorder> CreateSoundRecorder() { return nullptr; }
+  // The track-section dialog on a player of the file, modal; false when
+  // cancelled, else section holds what the user marked.
+  virtual bool EditTrackSection(const std::string& file, TTrackSection& section) { return false; }
   // Freezes and releases the window's painting.
   virtual void SetUpdatesEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

@@ -133,6 +133,9 @@ void TElWind::UnlockUpdate(bool changedByMe) {
 void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam) {
   switch (message) {
     case UM_PlayComponent: PlayComponent(static_cast<int>(wParam)); break;
+    case UM_StartAutoplay:
+      if (Shown() && lParam == ElementNo) Autoplay(false);
+      break;
     case UM_GoToElement: GoToElement(static_cast<int32_t>(lParam)); break;
     case UM_RestoreFocus:
       SetDefaultFocus();

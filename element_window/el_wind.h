@@ -745,6 +745,56 @@ class TElWind : public IElementChoiceCaller {
   bool DragTextTransparent = false;
   int WaitGradeComponent = 0;
   void ClearScriptTests();
+  // ---- sounds, videos and their player panels (el_wind_media.cpp) ----------
+  // The player of a sound or video component's panel; nullptr otherwise.
+  IMediaPlayer* PlayerOf(int component);
+  // The component's section on its open player; an end past the track's
+  // length is cut to it and stored.
+  void ApplyExtract(int component);
+  // Opens the player when needed, stops every other one and applies the
+  // section; false when the player cannot play.
+  bool PreparePlayer(int component, bool rewind);
+  void PlayMedia(int component, bool rewind);
+  void StopMedia(int component);
+  void PauseMedia(int component);
+  // Stops the players of all sound and video components but one (0: all)
+  // and the learner's recording player.
+  void ClosePlayersExcept(int component);
+  // A playback of the component ended: the panels follow, and a continuous
+  // component plays its section again.
+  void MediaCompleted(int component);
+  void UpdatePlayerPanels();
+  // The element's first sound or video whose set holds its state plays
+  // (unless forced, only with the element's autoplay on). Scripts and
+  // programs never start by themselves.
+  void Autoplay(bool force);
+  void SetPlayerPanel(int component, uint8_t kind);
+  uint8_t GetPlayerPanel(int component);
+  bool GetContinuous(int component);
+  void ToggleContinuous(int component);
+  // "&Frames": the video's frames per step, asked until 1 to 50.
+  void AskVideoFrames(int component);
+  // "&Extract section" and "Reset extract".
+  void EditExtract(int component);
+  void ResetExtract(int component);
+  // The recorder strip: the original sound, the learner's recording
+  // (started when down is set, saved when released), its playback and its
+  // deletion.
+  void PlayOriginalSound(int component);
+  bool RecordUserSound(bool down);
+  void PlayUserSound();
+  void DeleteUserSound();
+  bool UserRecording() const;
+  std::string UserSoundFileName();
+  // A sound member is linked to sound component n: its text becomes the
+  // member's name, after asking when both differ and neither is empty.
+  void AdjustLinkedSoundText(int component, int32_t member);
+  // ContinuousPlay: the component playing now loops its section.
+  bool ContinuousPlay = false;
+  // ---- image components (el_wind_images.cpp) ----------------------------------
+  // "Convert to JPEG", "Convert to GIF", "Convert to PNG" of the current
+  // image component's bitmap file; format is "JPG", "GIF" or "PNG".
+  void ConvertImage(const std::string& format);
 
   IElementView& View() { return view_; }
   TDatabase& Db() { return db_; }
@@ -809,6 +859,11 @@ class TElWind : public IElementChoiceCaller {
   // Controls of the element left, by component place, with their types.
   std::array<std::unique_ptr<IComponentViewer>, MaxComponents + 1> spareViewers_;
   std::array<uint8_t, MaxComponents + 1> spareTypes_{};
+  // The learner's recordings: their player, their recorder and the
+  // component whose playback loops.
+  std::unique_ptr<IMediaPlayer> userSound_;
+  std::unique_ptr<ISoundRecorder> recorder_;
+  int playing_ = 0;
 };
 
 // A box of the component number tags: its text and place.

@@ -40,6 +40,7 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
     c.HasAnswerText |= answer && (t == ctText || t == ctRTF || t == ctHTML);
     c.HasEditableText |= TextKind(t);
     c.HasImage |= t == ctImage;
+    c.HasMedia |= t == ctSound || t == ctVideo;
   }
   c.HasTexts = c.HasEditableText;
   c.HasReadPoint = data.Parameters.ReadPointComponent != 0;
@@ -64,6 +65,13 @@ void GatherComponent(TElWind& w, TCommandContext& c) {
   c.TestRole = data.GetTestElement(k);
   c.FollowsElementColor = data.GetComponentColor(k) == StoredDefaultColor;
   c.HasHyperlink = data.GetComponentHyperlink(k) != 0;
+  if (c.Type == ctSound || c.Type == ctVideo) {
+    c.PanelKind = data.GetPanel(k);
+    c.Continuous = data.GetContinuous(k) != 0;
+    IMediaPlayer* player = w.PlayerOf(k);
+    c.PlayerOpen = player && player->IsOpen();
+  }
+  if (c.Type == ctImage) c.Stretch = data.GetStretch(k);
 }
 
 }  // namespace
@@ -365,6 +373,22 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::MarkImage: w.MarkReferenceLabel("Image"); break;
       case C::InsertCitation: w.InsertCitation(); break;
       case C::DownloadImages: w.MIDownloadImagesClick(); break;
+      // The player panel, track sections and pictures
+      case C::PanelNone: w.SetPlayerPanel(k, 1); break;
+      case C::PanelButtons: w.SetPlayerPanel(k, 2); break;
+      case C::PanelRecorder: w.SetPlayerPanel(k, 3); break;
+      case C::PanelSlider: w.SetPlayerPanel(k, 4); break;
+      case C::ContinuousPlay: w.ToggleContinuous(k); break;
+      case C::VideoFrames: w.AskVideoFrames(k); break;
+      case C::ExtractSection: w.EditExtract(k); break;
+      case C::ResetExtract: w.ResetExtract(k); break;
+      case C::RepeatAutoplay: w.Autoplay(true); break;
+      case C::ImageNormal: w.SetImageStretch(k, 0); break;
+      case C::ImageFill: w.SetImageStretch(k, 1); break;
+      case C::ImageStretch: w.SetImageStretch(k, 2); break;
+      case C::ConvertToJPG: w.ConvertImage("JPG"); break;
+      case C::ConvertToGIF: w.ConvertImage("GIF"); break;
+      case C::ConvertToPNG: w.ConvertImage("PNG"); break;
       case C::ImportHTMLArticle:
         if (w.ImportHTMLFile(0, nkTopic)) w.RescheduleInDays(1);
         break;
@@ -372,11 +396,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       // availability never lets them get here.
       case C::InsertOLEObject:      // OLE objects
       case C::OLEProperties:        // OLE objects
-      case C::SoundAndVideo:        // sounds and videos
-      case C::Recorder:             // sounds and videos
-      case C::ExtractSection:       // track sections
-      case C::RepeatAutoplay:       // the autoplay of sounds and videos
-      case C::ImageMenu:            // image components
       case C::ShapeMenu:            // shapes and lines
       case C::BrushStyle:           // shapes and lines
       case C::LineStyle:            // shapes and lines

@@ -55,6 +55,9 @@ const TCommandGroupRow Groups[] = {
     {G::ComponentEdit, G::ComponentMenu, "&Edit", "MIEditMenu", nullptr},
     {G::ComponentMode, G::ComponentMenu, "Mode", "MIComponentMode", nullptr},
     {G::ComponentMCT, G::ComponentMenu, "&MCT", "MIMCT", nullptr},
+    {G::ComponentSound, G::ComponentMenu, "&Sound and video", "MISoundMenu", "Player panel of the component"},
+    {G::ComponentImage, G::ComponentMenu, "&Image", "MIImage", "Picture of the component"},
+    {G::ComponentImageSize, G::ComponentImage, "&Size", "MIImageSize", "How the picture fills the component"},
 };
 
 // In the order the menus and pages show them.
@@ -366,17 +369,44 @@ const TElementCommandRow Rows[] = {
      "MIImport"},
     {C::InsertOLEObject, "Insert OLE object", nullptr, "Insert an object", G::ComponentMenu, "MIInsertOLE"},
     {C::OLEProperties, "OLE properties", nullptr, "Properties of the object", G::ComponentMenu, "MIOLEProperties"},
-    {C::SoundAndVideo, "&Sound and video", nullptr, "Player panel of the component", G::ComponentMenu,
-     "MISoundMenu"},
-    {C::PlayAt, "Play at", nullptr, "The modes in which the sound plays", G::ComponentMenu, "MIPlayAt"},
-    {C::Recorder, "&Recorder", nullptr, "Record the sound of the component", G::ComponentMenu, "MIRecorder"},
-    {C::ExtractSection, "&Extract section", nullptr, "Extract the section played as a new element",
-     G::ComponentMenu, "MIExtractSection"},
+    // ---- the player panel and the pictures
+    {C::PanelNone, "&None", nullptr, "No player controls under the sound or video", G::ComponentSound, "MINoPanel",
+     Check},
+    {C::PanelButtons, "&Buttons", nullptr, "Media player buttons under the sound or video", G::ComponentSound,
+     "MIButtonsPanel", Check},
+    {C::PanelSlider, "&Slider", nullptr, "A slider with Play, Pause and Stop", G::ComponentSound, "MISliderPanel",
+     Check},
+    {C::PanelRecorder, "&Recorder", nullptr, "Record your own pronunciation and compare it with the sound",
+     G::ComponentSound, "MIRecorderPanel", Check},
+    {C::ContinuousPlay, "Continuous", nullptr, "Play the sound or video again and again", G::ComponentSound,
+     "MIContinuousPlay", Check | Sep},
+    {C::PlayAt, "Play at", nullptr, "The modes in which the sound plays", G::ComponentSound, "MIPlayAt"},
+    {C::VideoFrames, "&Frames", nullptr, "Video frames per step", G::ComponentSound, "MIFrames"},
+    {C::ExtractSection, "&Extract section", nullptr, "Play only a section of the track", G::ComponentSound,
+     "MIExtract", Sep},
+    {C::ResetExtract, "Reset extract", nullptr, "Play the whole track", G::ComponentSound, "MIResetExtract"},
+    {C::AutoPlay, "A&utoPlay", nullptr, "Play the sounds and videos of the element as soon as it is displayed",
+     G::ComponentSound, "MISoundAutoPlay", Check | Sep},
+    {C::RepeatAutoplay, "Repeat Autoplay", nullptr, "Play the element's autoplay again", G::ComponentSound,
+     "MIRepeatAutoPlay"},
+    {C::ImageNormal, "&Normal", nullptr, "The picture in its natural size", G::ComponentImageSize, "MIImageNormal",
+     Check},
+    {C::ImageFill, "&Fill", nullptr, "The picture stretched to the component", G::ComponentImageSize, "MIImageFill",
+     Check},
+    {C::ImageStretch, "&Stretch", nullptr, "The picture stretched keeping its proportions", G::ComponentImageSize,
+     "MIImageStretch", Check},
+    {C::SwitchImageStretch, "Switch", nullptr, "Switch the size mode of the picture", G::ComponentImage,
+     "MISwitchImageSize"},
+    {C::ConvertToJPG, "Convert to JPEG", nullptr, "Replace the bitmap file with a JPEG file", G::ComponentImage,
+     "MIConvertToJPG", Sep},
+    {C::ConvertToGIF, "Convert to GIF", nullptr, "Replace the bitmap file with a GIF file", G::ComponentImage,
+     "MIConvertToGIF"},
+    {C::ConvertToPNG, "Convert to PNG", nullptr, "Replace the bitmap file with a PNG file", G::ComponentImage,
+     "MIConvertToPng"},
     {C::ComponentColor, "&Color", nullptr, "Change the color of the current component", G::ComponentMenu,
      "MIComponentColor"},
     {C::DefaultColor, "Default color", nullptr, "Use the color of the element", G::ComponentMenu, "MIDefaultColor",
      Check},
-    {C::ImageMenu, "&Image", nullptr, "Picture of the component", G::ComponentMenu, "MIImage"},
     {C::ShapeMenu, "Shape", nullptr, "Shape of the component", G::ComponentMenu, "MIShape"},
     {C::BrushStyle, "&Brush style", nullptr, "Brush of the shape", G::ComponentMenu, "MIBrushStyle"},
     {C::LineStyle, "Line s&tyle", nullptr, "Style of the line", G::ComponentMenu, "MILineStyle"},
@@ -522,7 +552,7 @@ const TElementCommandRow& CommandRow(TElementCommand command) {
   // Built once: the first row of each command (a command whose control is a
   // button keeps its menu row too).
   static const auto index = [] {
-    std::array<const TElementCommandRow*, 256> rows{};
+    std::array<const TElementCommandRow*, 512> rows{};
     for (const TElementCommandRow& row : Rows) {
       auto& slot = rows[static_cast<size_t>(row.Id)];
       if (!slot || slot->Group == G::NavigationBar || slot->Group == G::DisplayPage) slot = &row;
@@ -780,11 +810,31 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ExternalFile: return Show(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}), edit);
     case C::InsertOLEObject:
     case C::OLEProperties: return Later(t == ctOLE);
-    case C::SoundAndVideo: return Later(t == ctSound || t == ctVideo);
     case C::PlayAt: return Show(t == ctSound, edit);
-    case C::Recorder: return Later(t == ctSound);
-    case C::ExtractSection: return Later(t == ctSound || t == ctVideo);
-    case C::ImageMenu: return Later(t == ctImage);
+    case C::PanelNone:
+    case C::PanelButtons:
+    case C::PanelSlider:
+    case C::PanelRecorder: {
+      const uint8_t kind = command == C::PanelNone      ? 1
+                           : command == C::PanelButtons ? 2
+                           : command == C::PanelRecorder ? 3
+                                                         : 4;
+      const bool fits = command == C::PanelRecorder ? t == ctSound : t == ctSound || t == ctVideo;
+      return {fits, fits && edit, fits && c.PanelKind == kind};
+    }
+    case C::ContinuousPlay: return Checked(edit && (t == ctSound || t == ctVideo), c.Continuous);
+    case C::VideoFrames: return Show(t == ctVideo, current && c.PlayerOpen);
+    case C::ExtractSection: return Show(t == ctSound || t == ctVideo, edit && c.PlayerOpen);
+    case C::ResetExtract: return Show(t == ctSound || t == ctVideo, edit);
+    case C::ImageNormal:
+    case C::ImageFill:
+    case C::ImageStretch: {
+      const uint8_t mode = command == C::ImageNormal ? 0 : command == C::ImageFill ? 1 : 2;
+      return Checked(edit && t == ctImage, t == ctImage && c.Stretch == mode);
+    }
+    case C::ConvertToJPG:
+    case C::ConvertToGIF:
+    case C::ConvertToPNG: return Usable(edit && t == ctImage);
     case C::ShapeMenu: return Later(IsShape(t) || IsLine(t));
     case C::BrushStyle: return Later(IsShape(t));
     case C::LineStyle:
@@ -860,8 +910,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     // Later work: element mail, pictures, sounds, translation, phonetics and
     // spelling.
     case C::EMail:
-    case C::AddPronunciation:
-    case C::RepeatAutoplay: return Later(true);
+    case C::AddPronunciation: return Later(true);
+    case C::RepeatAutoplay: return Usable(shown && c.HasMedia);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);
     case C::EditFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
                                   edit && In(t, {ctImage, ctSound, ctRTF, ctHTML}));
@@ -940,6 +990,9 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ComponentReference: return Both(In(t, {ctText, ctRTF, ctHTML}));
     case G::ComponentAlignment: return Usable(In(t, {ctText, ctSound, ctRTF, ctHTML}));
     case G::ComponentMCT: return Both(In(t, {ctText, ctImage, ctSound, ctVideo, ctRTF, ctOLE}));
+    case G::ComponentSound: return Both(t == ctSound || t == ctVideo);
+    case G::ComponentImage: return Both(t == ctImage);
+    case G::ComponentImageSize: return Both(true);
   }
   return {};
 }

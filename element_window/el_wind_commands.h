@@ -61,6 +61,9 @@ enum class TCommandGroup : uint8_t {
   ComponentEdit,
   ComponentMode,
   ComponentMCT,
+  ComponentSound,      // "&Sound and video"
+  ComponentImage,      // "&Image"
+  ComponentImageSize,  // its "&Size"
 };
 
 struct TCommandGroupRow {
@@ -121,6 +124,7 @@ struct TCommandContext {
   bool HasQuestionAndAnswer = false;  // for "&Q&&A "
   bool HasTexts = false;              // for "Te&xts"
   bool HasImage = false;
+  bool HasMedia = false;  // a sound or video component
   bool HasReadPoint = false;
   bool HasBackground = false;  // a background picture of the element's own
   uint8_t BackgroundStyle = 0;
@@ -144,6 +148,12 @@ struct TCommandContext {
   uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
   bool FollowsElementColor = false;
   bool HasHyperlink = false;  // the current component links to an element
+  // Sounds and videos: the panel kind, looping, and an open player; the
+  // size mode of a picture.
+  uint8_t PanelKind = 0;
+  bool Continuous = false;
+  bool PlayerOpen = false;
+  uint8_t Stretch = 0;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

@@ -14,12 +14,14 @@
 #include "collection/database.h"
 #include "element_window/component_objects.h"
 #include "element_window/template_links.h"
+#include "element_window/track_sections.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_services.h"
 #include "element_window/rich_edit.h"
 #include "element_window/web.h"
 #include "foundation/shell_open.h"
 #include "registries/registry_factory.h"
+#include "testing/fake_media_player.h"
 #include "testing/memorized_elements.h"
 #include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
@@ -70,7 +72,11 @@ class TFakeViewer final : public IComponentViewer {
     if (type == ctRTF) Document = std::make_unique<TRichEdit>();
     else if (type == ctHTML) Document = std::make_unique<TWeb>();
     else if (type == ctSpell) Document = std::make_unique<TPlainTextDocument>();
+    if (type == ctSound || type == ctVideo) Media = std::make_unique<TFakeMediaPlayer>();
   }
+  std::unique_ptr<TFakeMediaPlayer> Media;  // sounds and videos
+  uint8_t PanelKind = 0;
+  TPlayerMode ButtonsMode = TPlayerMode::NotReady;  // the panel's buttons were set for
   uint8_t Type;
   std::unique_ptr<TTextDocument> Document;  // rich edit, HTML control or the pad's memo
   std::string Shown;                        // the text a label shows
@@ -106,6 +112,9 @@ class TFakeViewer final : public IComponentViewer {
   void SetTextFont(const TFont& font) override { Font = font; }
   void SetTextAlignment(TAlignment alignment) override { Alignment = alignment; }
   TTextDocument* TextDocument() override { return Document.get(); }
+  IMediaPlayer* MediaPlayer() override { return Media.get(); }
+  void SetPanelKind(uint8_t kind) override { PanelKind = kind; }
+  void UpdatePlayerButtons(TPlayerMode mode) override { ButtonsMode = mode; }
 };
 
 class TFakeView final : public IElementView {
@@ -191,6 +200,30 @@ class TFakeView final : public IElementView {
   std::string NextHint;
   void ApplyHistoryButtons(const THistoryButtons& buttons) override { HistoryButtons = buttons; }
   void SetNextHint(const std::string& hint) override { NextHint = hint; }
+  // The learner's recording player and recorder, and the track-section
+  // dialog's answer (nullopt: cancelled).
+  TFakeMediaPlayer* UserSound = nullptr;
+  TFakeSoundRecorder* Recorder = nullptr;
+  bool RecorderFails = false;
+  std::unique_ptr<IMediaPlayer> CreateMediaPlayer() override {
+    auto player = std::make_unique<TFakeMediaPlayer>();
+    UserSound = player.get();
+    return player;
+  }
+  std::unique_ptr<ISoundRecorder> CreateSoundRecorder() override {
+    auto recorder = std::make_unique<TFakeSoundRecorder>();
+    recorder->Fails = RecorderFails;
+    Recorder = recorder.get();
+    return recorder;
+  }
+  std::optional<TTrackSection> SectionAnswer;
+  std::string SectionFile;
+  bool EditTrackSection(const std::string& file, TTrackSection& section) override {
+    SectionFile = file;
+    if (!SectionAnswer) return false;
+    section = *SectionAnswer;
+    return true;
+  }
 };
 
 // Shown only at answer time (and in the editing states).

@@ -140,6 +140,7 @@ void EstablishRegistryLink(TElWind& w, int k, uint8_t kind, int32_t member) {
   try {
     if (CollectionAccess != amFullAccess) throw std::runtime_error("The collection is not open for changes");
     if (w.ElementNo == 0 || k < 1 || k > w.GetComponentNo()) throw std::runtime_error("The component is gone");
+    if (kind == rkSound) w.AdjustLinkedSoundText(k, member);
     SetComponentMember(w, k, member, kind);
     w.SaveComponents();
     // A new sound is heard at once.

@@ -194,8 +194,6 @@ enum class TElementCommand : uint16_t {
   ExternalFile,
   InsertOLEObject,
   OLEProperties,
-  SoundAndVideo,
-  Recorder,
   ExtractSection,
   ShapeMenu,
   BrushStyle,
@@ -203,7 +201,6 @@ enum class TElementCommand : uint16_t {
   LineThickness,
   ScriptMenu,
   ButtonText,
-  ImageMenu,
   BrowserMenu,
   OpenInNewWindow,
   // Adding elements
@@ -304,6 +301,21 @@ enum class TElementCommand : uint16_t {
   InstantTranslation,
   InstantTranscription,
   MailButton,
+  // The player panel of sounds and videos, their sections, and the size
+  // mode and conversions of pictures
+  PanelNone,
+  PanelButtons,
+  PanelSlider,
+  PanelRecorder,
+  ContinuousPlay,
+  VideoFrames,
+  ResetExtract,
+  ImageNormal,
+  ImageFill,
+  ImageStretch,
+  ConvertToJPG,
+  ConvertToGIF,
+  ConvertToPNG,
 };
 
 // What the element window makes of one of its commands now.

@@ -1,24 +1,21 @@
 #include "element_window/ui/component_viewers.h"
 
-#include <QAudioOutput>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/ui/component_editor.h"
+#include "element_window/ui/player_panel.h"
 #include "element_window/ui/text_viewers.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -317,110 +314,6 @@ class TOleViewer final : public TComponentViewer {
   QToolButton* button() const { return static_cast<QToolButton*>(Control()); }
 };
 
-// ---------------------------------------------------------------- sound and video
-
-class TPlayerPanel final : public QFrame {
- public:
-  TPlayerPanel(QWidget* parent, bool video) : QFrame(parent) {
-    setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(2, 2, 2, 2);
-    if (video) {
-      // The video's own widget is made when it first plays.
-      Screen = new QWidget(this);
-      Screen->setObjectName(QStringLiteral("Screen"));
-      new QVBoxLayout(Screen);
-      Screen->layout()->setContentsMargins(0, 0, 0, 0);
-      column->addWidget(Screen, 1);
-    } else {
-      Caption = new QLabel(this);
-      Caption->setWordWrap(true);
-      column->addWidget(Caption, 1);
-    }
-    auto* row = new QHBoxLayout;
-    PlayButton = new QToolButton(this);
-    PlayButton->setText(QStringLiteral("Play"));
-    StopButton = new QToolButton(this);
-    StopButton->setText(QStringLiteral("Stop"));
-    row->addWidget(PlayButton);
-    row->addWidget(StopButton);
-    row->addStretch();
-    column->addLayout(row);
-  }
-  QLabel* Caption = nullptr;
-  QWidget* Screen = nullptr;
-  QVideoWidget* Video = nullptr;
-  QToolButton* PlayButton = nullptr;
-  QToolButton* StopButton = nullptr;
-};
-
-class TPlayerViewer final : public TComponentViewer {
- public:
-  TPlayerViewer(TElWind& w, QWidget* area, bool video)
-      : TComponentViewer(w, new TPlayerPanel(area, video)), video_(video) {
-    QObject::connect(panel()->PlayButton, &QToolButton::clicked, [this] { Play(); });
-    QObject::connect(panel()->StopButton, &QToolButton::clicked, [this] { Stop(); });
-  }
-  void Load() override {
-    if (panel()->Caption) panel()->Caption->setText(Utf8(MemberText()));
-  }
-  // Players are made on first use, so that showing an element opens no
-  // device.
-  void Play() override {
-    const std::string file = MemberFile();
-    if (w_.Db().Settings.BlockPlayers || file.empty()) {
-      // Nothing plays: a script waiting for the end goes on.
-      w_.ScriptPlaybackEnded();
-      return;
-    }
-    if (!player_) {
-      player_ = new QMediaPlayer(Control());
-      QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, Control(), [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) w_.ScriptPlaybackEnded();
-      });
-      QObject::connect(player_, &QMediaPlayer::errorOccurred, Control(), [this] { w_.ScriptPlaybackEnded(); });
-      auto* output = new QAudioOutput(player_);
-      player_->setAudioOutput(output);
-      if (video_) {
-        panel()->Video = new QVideoWidget(panel()->Screen);
-        panel()->Screen->layout()->addWidget(panel()->Video);
-        player_->setVideoOutput(panel()->Video);
-      }
-    }
-    player_->setSource(QUrl::fromLocalFile(QString::fromStdString(file)));
-    player_->play();
-  }
-  void Stop() override {
-    if (player_) player_->stop();
-  }
-  bool PlayerPosition(int64_t& position) const override {
-    if (!player_) return false;
-    position = player_->position();
-    return true;
-  }
-  int TextLength() const override {
-    return panel()->Caption ? static_cast<int>(panel()->Caption->text().size()) : -1;
-  }
-  void SetTextFont(const TFont& font) override {
-    if (panel()->Caption) ApplyWidgetFont(panel()->Caption, font);
-  }
-  void SetTextAlignment(TAlignment alignment) override {
-    if (!panel()->Caption) return;
-    panel()->Caption->setAlignment((alignment == taCenter         ? Qt::AlignHCenter
-                                    : alignment == taRightJustify ? Qt::AlignRight
-                                                                  : Qt::AlignLeft) |
-                                   Qt::AlignTop);
-  }
-
- protected:
-  bool EditedInMemo() const override { return !video_; }
-
- private:
-  TPlayerPanel* panel() const { return static_cast<TPlayerPanel*>(Control()); }
-  bool video_;
-  QPointer<QMediaPlayer> player_;
-};
-
 }  // namespace
 
 std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget* area, uint8_t type) {
@@ -430,8 +323,8 @@ std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget
     case ctRTF:
     case ctHTML: return CreateTextViewer(window, area, type);
     case ctImage: return std::make_unique<TImageViewer>(window, area);
-    case ctSound: return std::make_unique<TPlayerViewer>(window, area, false);
-    case ctVideo: return std::make_unique<TPlayerViewer>(window, area, true);
+    case ctSound: return CreatePlayerViewer(window, area, false);
+    case ctVideo: return CreatePlayerViewer(window, area, true);
     case ctEllipse:
     case ctRect:
     case ctRRect:

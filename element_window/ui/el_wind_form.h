@@ -85,6 +85,10 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void OpenTextSearch(int component) override;
   void OpenAddress(const std::string& address) override;
   void ShowImageDownload(int component) override;  // image_download_dialog.cpp
+  // track_section_dialog.cpp
+  std::unique_ptr<IMediaPlayer> CreateMediaPlayer() override;
+  std::unique_ptr<ISoundRecorder> CreateSoundRecorder() override;
+  bool EditTrackSection(const std::string& file, TTrackSection& section) override;
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }

@@ -155,7 +155,10 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ComponentAlignment:
       case TCommandGroup::ComponentEdit:
       case TCommandGroup::ComponentMode:
-      case TCommandGroup::ComponentMCT: AddCommandAction(row); break;
+      case TCommandGroup::ComponentMCT:
+      case TCommandGroup::ComponentSound:
+      case TCommandGroup::ComponentImage:
+      case TCommandGroup::ComponentImageSize: AddCommandAction(row); break;
     }
   }
   FinishNavigationBar();
@@ -186,8 +189,8 @@ void TElWindForm::RefreshCommands() {
       menu->menuAction()->setVisible(state.Visible);
       menu->menuAction()->setEnabled(state.Enabled);
     }
-    if (QAction* sound = CommandAction(TElementCommand::SoundAndVideo))
-      sound->setText(QString::fromStdString(SoundAndVideoCaption(context.Type)));
+    if (QMenu* sound = Menu(TCommandGroup::ComponentSound))
+      sound->setTitle(QString::fromStdString(SoundAndVideoCaption(context.Type)));
     if (QAction* play = CommandAction(TElementCommand::PlayOnClick))
       play->setText(QString::fromStdString(engine_->ClickPlayCaption(engine_->CurrentComponent)));
   } catch (const std::exception& e) {
