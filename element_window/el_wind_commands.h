@@ -61,6 +61,8 @@ enum class TCommandGroup : uint8_t {
   ComponentEdit,
   ComponentMode,
   ComponentMCT,
+  ComponentUnits,  // in ComponentText
+  ElementMail,     // in ElementMenu
 };
 
 struct TCommandGroupRow {
@@ -144,6 +146,9 @@ struct TCommandContext {
   uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
   bool FollowsElementColor = false;
   bool HasHyperlink = false;  // the current component links to an element
+  // The collection's translation registry and the phonetic registries.
+  bool HasTranslations = false;
+  bool HasPhonetics = false;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

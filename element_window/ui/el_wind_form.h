@@ -105,6 +105,9 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool SetBackgroundPicture(const std::string& file) override;
   void SetCreationCursor(bool on) override;
   bool CloseTitleEditor() override;
+  TSpellAnswer AskSpelling(const std::string& word, const std::vector<std::string>& suggestions,
+                           std::string& replacement) override;            // spell_dialog.cpp
+  bool AskMailResponse(std::string& question, std::string& answer) override;  // mail_response_dialog.cpp
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;

@@ -155,7 +155,9 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ComponentAlignment:
       case TCommandGroup::ComponentEdit:
       case TCommandGroup::ComponentMode:
-      case TCommandGroup::ComponentMCT: AddCommandAction(row); break;
+      case TCommandGroup::ComponentMCT:
+      case TCommandGroup::ComponentUnits:
+      case TCommandGroup::ElementMail: AddCommandAction(row); break;
     }
   }
   FinishNavigationBar();
