@@ -215,6 +215,8 @@ void TElWind::MailSelectionAndMark(bool faq) {
     SaveEditors();
     TReference r;
     if (!MailSelection(k, faq, r)) return;
+    // Marking changes the element: only with full access.
+    if (Access() != amFullAccess) return;
     SetReadPoint();
     if (type != ctRTF && type != ctHTML) return;
     std::vector<std::string> options = {"Append recipient's name", "Append date stamp",

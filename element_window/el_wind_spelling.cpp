@@ -1,6 +1,7 @@
 // The spelling check of a text component: its words walked one by one, each
 // word the dictionary does not know shown in the "Spelling" dialog with the
 // dictionary's suggestions, and the chosen replacement put in its place.
+#include <algorithm>
 #include <map>
 
 #include "element_window/el_wind.h"

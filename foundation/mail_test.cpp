@@ -2,31 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/recording_mail.h"
+
 namespace kv {
 namespace {
 
 using Args = std::vector<std::string>;
 
-class TRecordingMailLauncher final : public IMailLauncher {
- public:
-  int Code = 0;  // of the mail program; -1: not installed
-  bool MailtoOpens = true;
-  std::vector<std::pair<std::string, Args>> Runs;
-  std::vector<std::string> Mailtos;
-  int Run(const std::string& program, const Args& arguments) override {
-    Runs.emplace_back(program, arguments);
-    return Code;
-  }
-  bool OpenMailto(const std::string& address) override {
-    Mailtos.push_back(address);
-    return MailtoOpens;
-  }
-};
-
 class MailTest : public ::testing::Test {
  protected:
-  TRecordingMailLauncher launcher_;
-  TSeamGuard<IMailLauncher> guard_{MailLauncherSeam, &launcher_};
+  testing::TRecordingMail launcher_;
   TMailMessage message_{"Ann Lee", "ann@example.org", "Tides; rm -rf ~ $(x) [Kelvandor #12]",
                         "Q: why?\r\n\r\nA: \"moon\" & sun", {"/tmp/c/12-1.rtf"}};
 };
@@ -35,8 +20,8 @@ TEST_F(MailTest, TheMessageTravelsAsAnArgumentListOfItsOwn) {
   std::string error;
   ASSERT_TRUE(SendMail(message_, error)) << error;
   ASSERT_EQ(launcher_.Runs.size(), 1u);
-  EXPECT_EQ(launcher_.Runs[0].first, "xdg-email");
-  EXPECT_EQ(launcher_.Runs[0].second,
+  EXPECT_EQ(launcher_.Programs[0], "xdg-email");
+  EXPECT_EQ(launcher_.Runs[0],
             (Args{"--utf8", "--subject", message_.Subject, "--body", message_.Body, "--attach", "/tmp/c/12-1.rtf",
                   "ann@example.org"}));
   EXPECT_TRUE(launcher_.Mailtos.empty());

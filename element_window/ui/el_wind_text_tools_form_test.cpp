@@ -17,8 +17,8 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/spell_dialog.h"
-#include "foundation/mail.h"
 #include "registries/registry.h"
+#include "testing/recording_mail.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -28,30 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using C = TElementCommand;
 using testing::ProcessEvents;
-
-class TMailRecorder final : public IMailLauncher {
- public:
-  std::vector<std::vector<std::string>> Runs;
-  int Run(const std::string&, const std::vector<std::string>& arguments) override {
-    Runs.push_back(arguments);
-    return 0;
-  }
-  bool OpenMailto(const std::string&) override { return false; }
-  // The value after an option of the last run ("" when absent).
-  std::string Option(const std::string& name) const {
-    const auto& a = Runs.back();
-    for (size_t i = 0; i + 1 < a.size(); ++i)
-      if (a[i] == name) return a[i + 1];
-    return {};
-  }
-  std::vector<std::string> Attachments() const {
-    std::vector<std::string> files;
-    const auto& a = Runs.back();
-    for (size_t i = 0; i + 1 < a.size(); ++i)
-      if (a[i] == "--attach") files.push_back(a[i + 1]);
-    return files;
-  }
-};
 
 class ElWindTextToolsFormTest : public testing::TElWindFormFixture {
  protected:
@@ -98,6 +74,7 @@ class ElWindTextToolsFormTest : public testing::TElWindFormFixture {
       if (auto* dialog = qobject_cast<TSpellDialog*>(QApplication::activeModalWidget())) {
         asked_.push_back(dialog->findChild<QLineEdit*>("ErrorEdit")->text().toStdString() + ">" +
                          dialog->findChild<QLineEdit*>("ReplaceEdit")->text().toStdString());
+        testing::Shoot(*dialog, "spelling_dialog");
         const std::string button = pendingButtons_.front();
         pendingButtons_.erase(pendingButtons_.begin());
         QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromStdString(button)), Qt::LeftButton);
@@ -114,8 +91,7 @@ class ElWindTextToolsFormTest : public testing::TElWindFormFixture {
 
   testing::TTempFolder dictionary_;
   std::vector<std::string> pendingButtons_, asked_;
-  TMailRecorder mail_;
-  TSeamGuard<IMailLauncher> mailGuard_{MailLauncherSeam, &mail_};
+  testing::TRecordingMail mail_;
 };
 
 TEST_F(ElWindTextToolsFormTest, F7CorrectsTehCatToTheCatThroughTheSpellingDialog) {

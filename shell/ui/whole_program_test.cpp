@@ -54,6 +54,7 @@
 #include "shell/ui/main_window_fixture.h"
 #include "testing/immutable_file.h"
 #include "testing/recording_desktop.h"
+#include "testing/recording_mail.h"
 
 namespace kv {
 namespace {
@@ -644,6 +645,7 @@ class WholeProgram : public testing::MainWindow {
     Files(Picks.Out, s["files"]);
     s["questions"] = std::to_string(Answers.Questions + Dialogs + Picks.Requests + Passwords.Prompts);
     s["opened"] = std::to_string(Desktop.Calls.size());
+    s["mailed"] = std::to_string(Mail.Runs.size());
     return s;
   }
 
@@ -775,6 +777,7 @@ class WholeProgram : public testing::MainWindow {
   TAnsweringBox Answers;
   TAnsweringFiles Picks;
   testing::TRecordingDesktop Desktop;
+  testing::TRecordingMail Mail;
   int Dialogs = 0;
   std::vector<std::string> DialogNames;
   int Triggered = 0;
