@@ -1,6 +1,7 @@
 // The element window's command table and the availability of its commands.
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -567,14 +568,17 @@ const TElementCommandRow& CommandRow(TElementCommand command) {
   // Built once: the first row of each command (a command whose control is a
   // button keeps its menu row too).
   static const auto index = [] {
-    std::array<const TElementCommandRow*, 256> rows{};
+    size_t count = 0;
+    for (const TElementCommandRow& row : Rows) count = std::max(count, static_cast<size_t>(row.Id) + 1);
+    std::vector<const TElementCommandRow*> rows(count, nullptr);
     for (const TElementCommandRow& row : Rows) {
       auto& slot = rows[static_cast<size_t>(row.Id)];
       if (!slot || slot->Group == G::NavigationBar || slot->Group == G::DisplayPage) slot = &row;
     }
     return rows;
   }();
-  const TElementCommandRow* row = index.at(static_cast<size_t>(command));
+  const size_t n = static_cast<size_t>(command);
+  const TElementCommandRow* row = n < index.size() ? index[n] : nullptr;
   if (!row) throw std::logic_error("Element command without a row: " + std::to_string(static_cast<int>(command)));
   return *row;
 }

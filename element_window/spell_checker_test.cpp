@@ -35,7 +35,7 @@ TEST(SpellWordWalk, AWordTakesTheSeparatorThatEndsIt) {
 }
 
 TEST(SpellChecker, ChecksAndSuggestsFromTheDictionary) {
-  testing::TTempFolder folder;
+  TTempFolder folder;
   const std::string base = (folder.Path() / "tiny").string();
   std::ofstream(base + ".aff") << "SET UTF-8\nTRY esianrtolcdugmfphbyvkw\n";
   std::ofstream(base + ".dic") << "3\nthe\ncat\nsat\n";

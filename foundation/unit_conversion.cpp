@@ -59,6 +59,7 @@ bool ConvertUnitText(std::string_view selection, TImperialUnit unit, std::string
   std::string s(selection), a;
   CutFirstToken(s, ':', a);
   std::string b = s;
+  if (!b.empty() && b[0] == ':') b.erase(0, 1);  // the colon after a quoted part
   a = CleanPart(a);
   b = CleanPart(b);
   double x = 0, y = 0;

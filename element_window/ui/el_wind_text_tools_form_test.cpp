@@ -3,6 +3,7 @@
 // menu, translation, and element mail from the "&E-mail" and "&Reading"
 // menus, with the mail program's argument list recorded.
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/spell_dialog.h"
+#include "platform/codepage.h"
 #include "registries/registry.h"
 #include "testing/recording_mail.h"
 #include "testing/scripted_dialogs.h"
@@ -71,7 +73,7 @@ class ElWindTextToolsFormTest : public testing::TElWindFormFixture {
   }
   void Poll() {
     QTimer::singleShot(5, form_.get(), [this] {
-      if (auto* dialog = qobject_cast<TSpellDialog*>(QApplication::activeModalWidget())) {
+      if (auto* dialog = dynamic_cast<TSpellDialog*>(QApplication::activeModalWidget())) {
         asked_.push_back(dialog->findChild<QLineEdit*>("ErrorEdit")->text().toStdString() + ">" +
                          dialog->findChild<QLineEdit*>("ReplaceEdit")->text().toStdString());
         testing::Shoot(*dialog, "spelling_dialog");
@@ -89,7 +91,7 @@ class ElWindTextToolsFormTest : public testing::TElWindFormFixture {
     return base;
   }
 
-  testing::TTempFolder dictionary_;
+  TTempFolder dictionary_;
   std::vector<std::string> pendingButtons_, asked_;
   testing::TRecordingMail mail_;
 };
