@@ -12,6 +12,7 @@
 #include "foundation/choice_dialogs.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
+#include "foundation/long_date_time.h"
 #include "foundation/errors.h"
 #include "foundation/mail.h"
 #include "foundation/message_box.h"
@@ -184,7 +185,7 @@ bool TElWind::MailSelection(int k, bool faq, TReference& r) {
     TReferenceSetting setting;
     setting.ElementTitle = db_.GetTitleText(ElementNo);
     setting.CollectionName = db_.CollectionName;
-    setting.Generated = FormatDateTime("dddddd, tt", Now());
+    setting.Generated = LongDateTimeText(Now());
     setting.Software = "Kelvandor";
     std::string body;
     if (faq) {
@@ -227,7 +228,7 @@ void TElWind::MailSelectionAndMark(bool faq) {
     if (answer.empty()) return;
     const bool name = answer[0] == 'A', date = answer[1] == 'D', font = answer[2] == 'C';
     const bool qa = faq && answer[3] == 'Q';
-    const std::string stamp = "(" + FormatDateTime("dddddd, tt", Now()) + ")";
+    const std::string stamp = "(" + LongDateTimeText(Now()) + ")";
     std::string mark;
     if (date) mark = " " + stamp + "\r\n";
     if (name) {

@@ -229,7 +229,7 @@ TEST_F(ElWindTextToolsFormTest, AttachmentsStayUntilTheCollectionClosesAndOnlyTh
 }
 
 TEST_F(ElWindTextToolsFormTest, AMailedFragmentIsMarkedWithTheAddresseeAsText) {
-  const int32_t e = MakeElement({{ctHTML, "Why do tides rise?<br>#From: Ann Lee<br>#E-mail: ann@example.org",
+  const int32_t e = MakeElement({{ctHTML, "Why do tides rise?<br>#From: Ann Lee [mailto:ann@example.org]",
                                   {10, 10, 300, 100}}},
                                 etTopic, "Question");
   Show(e, 1);
