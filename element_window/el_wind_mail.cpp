@@ -138,9 +138,10 @@ void TElWind::MailAsHTML() {
     std::string temp;
     if (!db_.GetTempFolder(temp)) throw std::runtime_error("No temp folder");
     const std::string file = (fs::path(temp) / (std::to_string(ElementNo) + ".htm")).string();
-    WriteElementPage(file);
+    // Cancel leaves nothing behind: the page is written after the question.
     const TModalResult answer = AskYesNoCancel("Preview HTML file?");
     if (answer == mrCancel) return;
+    WriteElementPage(file);
     if (answer == mrYes) ShellOpenFile(file);
     MailAttachments.push_back(file);
     SendOrThrow({r.From, r.FromEMail, MailSubject(r.Title, true),

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "collection/database.h"
@@ -259,6 +261,40 @@ TEST_F(ElWindTextToolsFormTest, AMailedFragmentIsMarkedWithTheAddresseeAsText) {
   EXPECT_EQ(mail_.Runs.size(), 1u);
   Edit(1);
   EXPECT_EQ(Doc(1).PlainText(), text);
+}
+
+TEST_F(ElWindTextToolsFormTest, AnFAQResponseGoesWithItsQuestionAndAnswerInsertedBelowTheFragment) {
+  const int32_t e = MakeElement({{ctHTML, "Why do tides rise?<br>#From: Ann Lee [mailto:ann@example.org]",
+                                  {10, 10, 300, 100}}},
+                                etTopic, "Question");
+  Show(e, 1);
+  Edit(1);
+  SelectWords(1, "Why do tides rise?");
+  // The "E-mail Response" dialog: an answer typed under the question.
+  std::function<void()> respond = [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog->objectName() != "MailResponseDlg") {
+      QTimer::singleShot(10, form_.get(), respond);
+      return;
+    }
+    testing::Shoot(*dialog, "mail_response_dialog");
+    auto* answer = dialog->findChild<QPlainTextEdit*>("AnswerMemo");
+    ASSERT_NE(answer, nullptr);
+    answer->setPlainText("The moon pulls the sea.");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
+  };
+  QTimer::singleShot(10, form_.get(), respond);
+  Scratch.Box.Choose("adcQ", "Mark the response:");
+  ChooseTool(C::MailFAQ);
+  ASSERT_EQ(mail_.Runs.size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());
+  EXPECT_EQ(mail_.Option("--body").rfind("Q: Why do tides rise?\r\n\r\nA: The moon pulls the sea.", 0), 0u);
+  Edit(1);
+  const std::string text = Doc(1).PlainText();
+  const std::string line(50, '_');
+  EXPECT_NE(text.find("Why do tides rise?\r\n" + line + "\r\nWhy do tides rise?\r\n" + line +
+                      "\r\nThe moon pulls the sea.\r\n" + line),
+            std::string::npos)
+      << text;
 }
 
 TEST_F(ElWindTextToolsFormTest, APastedMailIsNamedAfterItsSenderAndSubject) {
