@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "collection/component_data.h"
 #include "foundation/font_record.h"
@@ -229,6 +230,16 @@ class IElementView {
   // The script editor on a script member, modal; the member it edited in
   // the end (a clone, when it made one).
   virtual int32_t ShowScriptEditor(int32_t member, int component) { return member; }
+  // The "Spelling" dialog on a word not in the dictionary, modal; the
+  // replacement chosen comes back with Change and ChangeAll.
+  enum class TSpellAnswer : uint8_t { Ignore, Change, ChangeAll, Cancel };
+  virtual TSpellAnswer AskSpelling(const std::string& word, const std::vector<std::string>& suggestions,
+                                   std::string& replacement) {
+    return TSpellAnswer::Cancel;
+  }
+  // The "E-mail Response" dialog: the question given, the answer typed;
+  // false when cancelled.
+  virtual bool AskMailResponse(std::string& question, std::string& answer) { return false; }
 };
 
 }  // namespace kv

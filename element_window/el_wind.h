@@ -25,7 +25,9 @@
 #include "element_window/layout_alignment.h"
 #include "element_window/mode_rules.h"
 #include "element_window/script_runner.h"
+#include "element_window/reference.h"
 #include "foundation/message_bus.h"
+#include "foundation/unit_conversion.h"
 #include "registries/font_registry.h"
 
 namespace kv {
@@ -38,6 +40,7 @@ class TRichEdit;
 class TWeb;
 class IWebHost;
 class TImageDownload;
+class TTwinRegistries;
 struct TElementTextBlock;
 struct TElementTextSource;
 
@@ -795,6 +798,68 @@ class TElWind : public IElementChoiceCaller {
   // "Convert to JPEG", "Convert to GIF", "Convert to PNG" of the current
   // image component's bitmap file; format is "JPG", "GIF" or "PNG".
   void ConvertImage(const std::string& format);
+  // ---- text encodings and units (el_wind_text_encodings.cpp) --------------------
+  // "Encode UTF-8", "Decode UTF-8" and "Unicode" (code pages) of the
+  // current component's text.
+  void MIEncodeUTF8Click();
+  void MIDecodeUTF8Click();
+  void MIUnicodeClick();
+  // The selection converted from the imperial unit to a metric one.
+  void ConvertUnit(TImperialUnit unit);
+  bool CanConvertText(int component);
+
+  // ---- spelling (el_wind_spelling.cpp) ------------------------------------------
+  // The dictionary (base path of its .aff and .dic); empty: the installed one.
+  std::string SpellDictionary;
+  void MISpellCheckClick();
+  void SpellCheckComponent(int component);
+  // The selection of a text component becomes the text (selected after for
+  // RTF and HTML).
+  void ReplaceSelectedText(int component, const std::string& utf8);
+
+  // ---- element mail (el_wind_mail.cpp) ----------------------------------------
+  enum class TMailTextKind : uint8_t { QuestionAnswer, AllTexts, Source };
+  std::string LastAddressee;  // of the last mailed fragment
+  // Temporary files given to the mail program, deleted when the collection
+  // closes (the mail program reads them after it returns).
+  std::vector<std::string> MailAttachments;
+  void MailTexts(TMailTextKind kind);
+  void SendElement(bool withTexts);
+  void MailAsHTML();
+  bool MailSelection(int component, bool faq, TReference& reference);
+  void MailSelectionAndMark(bool faq);
+  void SetTitleFromMailHeaders(int component);
+  void DeleteMailAttachments();
+  std::string MailSubject(const std::string& title, bool html);
+  // The element's reference and its printed block.
+  TReference ElementReference(std::string& block);
+  bool IsMailTempFile(const std::string& tempFolder, const std::string& file) const;
+  void WriteElementPage(const std::string& file);
+
+  // ---- translation and transcription (el_wind_translation.cpp) --------------------
+  // The progressive transcription of a component: what is shown so far, what
+  // is still to transcribe, the element it was begun on and the steps made.
+  struct TTransliteration {
+    std::string Output, Remaining;
+    int32_t Element = 0;
+    bool Opened1 = false, Opened2 = false;  // the twin files this work opened
+    int Steps = 0;
+  };
+  std::array<TTransliteration, MaxComponents + 1> Transliterations{};
+  TTwinRegistries* PhoneticRegistries();
+  // A translation or transcription shown in place of the text (the
+  // component is then translated and its text never saved).
+  void ShowAlternateText(int component, const std::string& utf8);
+  void RestoreOriginal(int component);
+  bool Translate(int component, bool forced);
+  bool Transliterate(int component);
+  // One step of the transcription (UM_TransliterateComponent).
+  void TransliterateWord(int component);
+  void MITranslateClick();
+  void MITransliterateClick();
+  void MICopyTranscriptionClick();
+  // A middle click on the component; true when it did something.
+  bool MiddleClick(int component);
 
   IElementView& View() { return view_; }
   TDatabase& Db() { return db_; }

@@ -9,6 +9,7 @@
 #include "collection/task_record.h"
 #include "element_window/element_window_host.h"
 #include "element_window/el_wind.h"
+#include "element_window/reference.h"
 #include "element_window/text_document.h"
 #include "foundation/errors.h"
 #include "foundation/file_kinds.h"
@@ -62,7 +63,10 @@ int32_t TElWind::AddClipboardText(TNewElementKind kind, uint8_t categorySource) 
 }
 
 void TElWind::PasteArticle() {
-  if (AddClipboardText(nkTopic, 0) != 0) RescheduleInDays(1);
+  if (AddClipboardText(nkTopic, 0) == 0) return;
+  // A pasted mail is named after its sender and subject.
+  if (GetComponentNo() >= 1 && IsEMailHeader(GetComponentText(1))) SetTitleFromMailHeaders(1);
+  RescheduleInDays(1);
 }
 
 bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {

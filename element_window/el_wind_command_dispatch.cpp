@@ -47,6 +47,8 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
   c.HasBackground = data.Parameters.BackgroundImage != 0;
   c.BackgroundStyle = data.Parameters.BackgroundStyle;
   c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
+  c.HasTranslations = db.GetRegistry(rkTranslation) != nullptr;
+  c.HasPhonetics = db.Registries.PhoneticRegistries != nullptr;
   const TItemInfo info = db.GetItemInfo(w.ElementNo);
   c.Buttons = DisplayButtons(c.Access, w.ElementNo, info.Status, info.ElementType, data.Parameters.Hyperlink != 0);
 }
@@ -392,6 +394,42 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::ImportHTMLArticle:
         if (w.ImportHTMLFile(0, nkTopic)) w.RescheduleInDays(1);
         break;
+      // Encodings and units of texts, spelling, element mail
+      case C::EncodeUTF8: w.MIEncodeUTF8Click(); break;
+      case C::DecodeUTF8: w.MIDecodeUTF8Click(); break;
+      case C::CodePage: w.MIUnicodeClick(); break;
+      case C::UnitOunce:
+      case C::UnitPounds:
+      case C::UnitStone:
+      case C::UnitInch:
+      case C::UnitFeet:
+      case C::UnitYard:
+      case C::UnitMile:
+      case C::UnitKnot:
+      case C::UnitPint:
+      case C::UnitQuart:
+      case C::UnitGallon:
+      case C::UnitBarrel:
+      case C::UnitBushel:
+      case C::UnitAcre:
+      case C::UnitFahrenheit:
+      case C::UnitSquareFeet:
+      case C::UnitSquareMiles:
+        w.ConvertUnit(static_cast<TImperialUnit>(static_cast<int>(command) - static_cast<int>(C::UnitOunce)));
+        break;
+      case C::Spellcheck: w.MISpellCheckClick(); break;
+      case C::EMail:
+      case C::MailButton: w.SendElement(true); break;
+      case C::MailAttachment: w.SendElement(false); break;
+      case C::MailQuestionAnswer: w.MailTexts(TElWind::TMailTextKind::QuestionAnswer); break;
+      case C::MailTexts: w.MailTexts(TElWind::TMailTextKind::AllTexts); break;
+      case C::MailHTML: w.MailAsHTML(); break;
+      case C::MailSource: w.MailTexts(TElWind::TMailTextKind::Source); break;
+      case C::MailSelection: w.MailSelectionAndMark(false); break;
+      case C::MailFAQ: w.MailSelectionAndMark(true); break;
+      case C::TranslateAll: w.MITranslateClick(); break;
+      case C::TransliterateAll: w.MITransliterateClick(); break;
+      case C::CopyTranscription: w.MICopyTranscriptionClick(); break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
       case C::InsertOLEObject:      // OLE objects
@@ -402,14 +440,10 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::LineThickness:        // shapes and lines
       case C::ButtonText:           // scripts
       case C::BrowserMenu:          // the web browser's own menu
-      case C::EMail:                // element mail
-      case C::CopyTranscription:    // translation and transcription
       case C::AddPronunciation:     // phonetics
-      case C::Spellcheck:           // spelling
       case C::FindWord:             // the lexicon registry
       case C::InstantTranslation:   // translation and transcription
       case C::InstantTranscription: // translation and transcription
-      case C::MailButton:           // element mail
         break;
     }
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // The element window's command table and the availability of its commands.
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -58,6 +59,8 @@ const TCommandGroupRow Groups[] = {
     {G::ComponentSound, G::ComponentMenu, "&Sound and video", "MISoundMenu", "Player panel of the component"},
     {G::ComponentImage, G::ComponentMenu, "&Image", "MIImage", "Picture of the component"},
     {G::ComponentImageSize, G::ComponentImage, "&Size", "MIImageSize", "How the picture fills the component"},
+    {G::ComponentUnits, G::ComponentText, "Units", "MIUnits", "Convert imperial units in the selection to metric units"},
+    {G::ElementMail, G::ElementMenu, "&E-mail", "MIEMail", "Send the element or its texts via e-mail"},
 };
 
 // In the order the menus and pages show them.
@@ -160,7 +163,7 @@ const TElementCommandRow Rows[] = {
      G::ElementLearning, "MIPostponeBranch"},
     {C::TestRepetitionCycle, "Test repetition c&ycle", "Ctrl+Shift+L", "Simulate all stages of a repetition",
      G::ElementLearning, "MITestRepetition"},
-    {C::EMail, "&E-mail", nullptr, "Send the element via e-mail", G::ElementMenu, "MIEMail"},
+    {C::EMail, "&Element", nullptr, "Send the element via e-mail", G::ElementMail, "MIMailElement"},
 
     {C::ElementParameters, "Element &parameters", "Ctrl+Shift+P", "Edit or view item parameters", G::ElementEdit,
      "MIEditParameters"},
@@ -541,6 +544,49 @@ const TElementCommandRow Rows[] = {
      ""},
     {C::RepeatAutoplay, "Repeat autoplay", nullptr, "Play the element's autoplay again", G::None, ""},
     {C::Ahead, "Ahead", nullptr, "Show the answer, or go forward", G::None, ""},
+    // ---- encodings and units of texts, translation and transcription, element mail
+    {C::MailAttachment, "&Attachment", nullptr, "Send the element as attachments", G::ElementMail,
+     "MIMailAttachment"},
+    {C::MailQuestionAnswer, "&Q&&A", nullptr, "E-mail the question and the answer included in the component",
+     G::ElementMail, "MIMailQA"},
+    {C::MailTexts, "Te&xts", nullptr, "Send element texts via e-mail", G::ElementMail, "MIMailTexts"},
+    {C::MailHTML, "&HTML", nullptr, "Send the element as an HTML page via e-mail", G::ElementMail, "MIMailHTML"},
+    {C::MailSource, "&Source", nullptr, "Send the element's source text via e-mail", G::ElementMail,
+     "MIMailSource"},
+    {C::MailSelection, "&E-mail", nullptr, "Send the selected text via e-mail", G::ComponentReading,
+     "MIMailSelection", Sep},
+    {C::MailFAQ, "&E-mail FAQ", nullptr, "Respond to the selected fragment via an FAQ dialog", G::ComponentReading,
+     "MIMailFAQ"},
+    {C::TranslateAll, "Translate all", nullptr, "Show the translations of all plain texts", G::ComponentText,
+     "MITranslate", Sep},
+    {C::TransliterateAll, "Transliterate all", nullptr, "Show the phonetic transcriptions of all texts",
+     G::ComponentText, "MITransliterate"},
+    {C::EncodeUTF8, "Encode UTF-8", nullptr, "Show the text's UTF-8 encoding byte for byte", G::ComponentText,
+     "MIEncodeUTF8", Sep},
+    {C::DecodeUTF8, "Decode UTF-8", nullptr, "Repair a text whose UTF-8 encoding was read byte for byte",
+     G::ComponentText, "MIDecodeUTF8"},
+    {C::CodePage, "Unicode", nullptr, "Read the HTML text again in another code page", G::ComponentText,
+     "MIUnicode"},
+    {C::UnitOunce, "Ounce", nullptr, "Ounces to grams", G::ComponentUnits, "MIConvertOunce"},
+    {C::UnitPounds, "Pounds", nullptr, "Pounds:ounces to kilograms", G::ComponentUnits, "MIConvertPounds"},
+    {C::UnitStone, "Stone", nullptr, "Stones:pounds to kilograms", G::ComponentUnits, "MIConvertStone"},
+    {C::UnitInch, "Inch", nullptr, "Inches to centimeters", G::ComponentUnits, "MIConvertInch"},
+    {C::UnitFeet, "Feet", nullptr, "Feet:inches to meters", G::ComponentUnits, "MIConvertFeet"},
+    {C::UnitYard, "Yard", nullptr, "Yards:feet to meters", G::ComponentUnits, "MIConvertYard"},
+    {C::UnitMile, "Mile", nullptr, "Miles:feet to kilometers", G::ComponentUnits, "MIConvertMile"},
+    {C::UnitKnot, "Knot", nullptr, "Knots to kilometers per hour", G::ComponentUnits, "MIConvertKnot"},
+    {C::UnitPint, "Pint", nullptr, "Pints to liters", G::ComponentUnits, "MIConvertPint", Sep},
+    {C::UnitQuart, "Quart", nullptr, "Quarts to liters", G::ComponentUnits, "MIConvertQuart"},
+    {C::UnitGallon, "Gallon", nullptr, "Gallons to liters", G::ComponentUnits, "MIConvertGallon"},
+    {C::UnitBarrel, "Barrel", nullptr, "Barrels to liters", G::ComponentUnits, "MIConvertBarrel"},
+    {C::UnitBushel, "Bushel", nullptr, "Bushels to liters", G::ComponentUnits, "MIConvertBushel"},
+    {C::UnitAcre, "Acre", nullptr, "Acres to hectares", G::ComponentUnits, "MIConvertAcre", Sep},
+    {C::UnitFahrenheit, "Fahrenheit", nullptr, "Degrees Fahrenheit to Celsius", G::ComponentUnits,
+     "MIConvertFahrenheit"},
+    {C::UnitSquareFeet, "Square feet", nullptr, "Square feet to square meters", G::ComponentUnits,
+     "MISquareFeet"},
+    {C::UnitSquareMiles, "Square miles", nullptr, "Square miles to square kilometers", G::ComponentUnits,
+     "MISquareMiles"},
 };
 
 }  // namespace
@@ -552,14 +598,17 @@ const TElementCommandRow& CommandRow(TElementCommand command) {
   // Built once: the first row of each command (a command whose control is a
   // button keeps its menu row too).
   static const auto index = [] {
-    std::array<const TElementCommandRow*, 512> rows{};
+    size_t count = 0;
+    for (const TElementCommandRow& row : Rows) count = std::max(count, static_cast<size_t>(row.Id) + 1);
+    std::vector<const TElementCommandRow*> rows(count, nullptr);
     for (const TElementCommandRow& row : Rows) {
       auto& slot = rows[static_cast<size_t>(row.Id)];
       if (!slot || slot->Group == G::NavigationBar || slot->Group == G::DisplayPage) slot = &row;
     }
     return rows;
   }();
-  const TElementCommandRow* row = index.at(static_cast<size_t>(command));
+  const size_t n = static_cast<size_t>(command);
+  const TElementCommandRow* row = n < index.size() ? index[n] : nullptr;
   if (!row) throw std::logic_error("Element command without a row: " + std::to_string(static_cast<int>(command)));
   return *row;
 }
@@ -909,7 +958,6 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     }
     // Later work: element mail, pictures, sounds, translation, phonetics and
     // spelling.
-    case C::EMail:
     case C::AddPronunciation: return Later(true);
     case C::RepeatAutoplay: return Usable(shown && c.HasMedia);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);
@@ -919,8 +967,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
                                   current && In(t, {ctImage, ctSound, ctVideo, ctRTF, ctHTML}));
     case C::SaveFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}), current);
     case C::DownloadImages: return Show(t == ctHTML, edit);
-    case C::CopyTranscription: return Later(t == ctText || t == ctSpell);
-    case C::Spellcheck: return Later(FontKind(t));
+    case C::CopyTranscription: return Show(t == ctText || t == ctSpell, current && c.HasPhonetics);
+    case C::Spellcheck: return Show(In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}), edit);
     // Navigation
     case C::Back: return Usable(c.History.Back);
     case C::Forward: return Usable(c.History.Forward);
@@ -944,8 +992,39 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     // The lexicon search, translation and mail come with later work.
     case C::FindWord: return Later(true);
     case C::InstantTranslation:
-    case C::InstantTranscription:
-    case C::MailButton: return Later(layout.NavigationExtrasVisible);
+    case C::InstantTranscription: return Later(layout.NavigationExtrasVisible);
+    case C::MailButton: return Button(layout.NavigationExtrasVisible, shown);
+    // Encodings, units and mail
+    case C::EncodeUTF8:
+    case C::DecodeUTF8: return Show(In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}), edit);
+    case C::CodePage: return Show(t == ctHTML, edit);
+    case C::UnitOunce:
+    case C::UnitPounds:
+    case C::UnitStone:
+    case C::UnitInch:
+    case C::UnitFeet:
+    case C::UnitYard:
+    case C::UnitMile:
+    case C::UnitKnot:
+    case C::UnitPint:
+    case C::UnitQuart:
+    case C::UnitGallon:
+    case C::UnitBarrel:
+    case C::UnitBushel:
+    case C::UnitAcre:
+    case C::UnitFahrenheit:
+    case C::UnitSquareFeet:
+    case C::UnitSquareMiles: return Usable(edit && In(t, {ctText, ctSpell, ctSound, ctRTF, ctHTML}));
+    case C::EMail:
+    case C::MailAttachment:
+    case C::MailHTML:
+    case C::MailSource: return Usable(shown);
+    case C::MailQuestionAnswer: return Usable(shown && c.HasQuestionAndAnswer);
+    case C::MailTexts: return Usable(shown && c.HasTexts);
+    case C::MailSelection:
+    case C::MailFAQ: return Usable(shown && In(t, {ctText, ctRTF, ctHTML}));
+    case C::TranslateAll: return Usable(shown && c.HasTranslations);
+    case C::TransliterateAll: return Usable(shown && c.HasPhonetics);
   }
   return {};
 }
@@ -993,6 +1072,8 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ComponentSound: return Both(t == ctSound || t == ctVideo);
     case G::ComponentImage: return Both(t == ctImage);
     case G::ComponentImageSize: return Both(true);
+    case G::ComponentUnits: return Both(FontKind(t));
+    case G::ElementMail: return Usable(shown);
   }
   return {};
 }

@@ -64,6 +64,8 @@ enum class TCommandGroup : uint8_t {
   ComponentSound,      // "&Sound and video"
   ComponentImage,      // "&Image"
   ComponentImageSize,  // its "&Size"
+  ComponentUnits,  // in ComponentText
+  ElementMail,     // in ElementMenu
 };
 
 struct TCommandGroupRow {
@@ -154,6 +156,9 @@ struct TCommandContext {
   bool Continuous = false;
   bool PlayerOpen = false;
   uint8_t Stretch = 0;
+  // The collection's translation registry and the phonetic registries.
+  bool HasTranslations = false;
+  bool HasPhonetics = false;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

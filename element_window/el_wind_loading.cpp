@@ -370,6 +370,7 @@ bool TElWind::DeleteElementByNumber(int32_t element, bool ask) {
 }
 
 void TElWind::EmptyWindow() {
+  DeleteMailAttachments();
   DestroyComponents();
   ElementNo = 0;
   LoadedElement = 0;

@@ -37,6 +37,7 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
   }
   if (click.Ctrl && w.ComponentCtrlClick(k)) return TClickResult::Handled;
   if (framed) return TClickResult::Nothing;
+  if (click.Middle && w.MiddleClick(k)) return TClickResult::Handled;
 
   if (const int32_t link = w.ComponentData->GetComponentHyperlink(k); link != 0) {
     PostUserMessage(TWindowId::ElementWindow, UM_GoToElement, 0, link);

@@ -15,6 +15,7 @@
 #include "foundation/clock.h"
 #include "foundation/codecs.h"
 #include "foundation/day_numbers.h"
+#include "foundation/long_date_time.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
@@ -42,16 +43,6 @@ bool LearningMode(TTextExportMode mode) {
   return false;
 }
 
-// "dddddd, tt": the long date and the long time of the locale.
-std::string LongDateTime(TDateTime dt) {
-  int y, mo, d, h, mi, s, ms;
-  DecodeDate(dt, y, mo, d);
-  DecodeTime(dt, h, mi, s, ms);
-  const QLocale locale;
-  return QStringToAnsi(locale.toString(QDate(y, mo, d), QLocale::LongFormat) + ", " +
-                       locale.toString(QTime(h, mi, s), QLocale::LongFormat));
-}
-
 }  // namespace
 
 void WriteElementAsText(TDatabase& db, std::ostream& out, int32_t element, const TTextExportOptions& options) {
@@ -71,7 +62,7 @@ void WriteElementAsText(TDatabase& db, std::ostream& out, int32_t element, const
 
 void WriteLearningBackupHeader(TDatabase& db, std::ostream& out, const std::string& fileName) {
   out << "Learning process backup for: " << db.CollectionPath << "\r\n"
-      << "Created on: " << LongDateTime(Now()) << "\r\n\r\n"
+      << "Created on: " << LongDateTimeText(Now()) << "\r\n\r\n"
       << "FirstDay=" << FormatDateTime("dd.mm.yy", DayToDateTime(db.DataRecord.FirstDay)) << "\r\n"
       << "UserProfileFile=" << fs::path(fileName).replace_extension(".LR1").string() << "\r\n\r\n";
 }

@@ -316,6 +316,36 @@ enum class TElementCommand : uint16_t {
   ConvertToJPG,
   ConvertToGIF,
   ConvertToPNG,
+  // Encodings and units of texts, translation and transcription, element mail
+  EncodeUTF8,
+  DecodeUTF8,
+  CodePage,  // "Unicode"
+  UnitOunce,  // the "Units" submenu, in the order of TImperialUnit
+  UnitPounds,
+  UnitStone,
+  UnitInch,
+  UnitFeet,
+  UnitYard,
+  UnitMile,
+  UnitKnot,
+  UnitPint,
+  UnitQuart,
+  UnitGallon,
+  UnitBarrel,
+  UnitBushel,
+  UnitAcre,
+  UnitFahrenheit,
+  UnitSquareFeet,
+  UnitSquareMiles,
+  MailAttachment,
+  MailQuestionAnswer,
+  MailTexts,
+  MailHTML,
+  MailSource,
+  MailSelection,  // "&Reading" > "&E-mail"
+  MailFAQ,
+  TranslateAll,
+  TransliterateAll,
 };
 
 // What the element window makes of one of its commands now.

@@ -1,5 +1,7 @@
 #include "foundation/text_utils.h"
 
+#include "foundation/text_encodings.h"
+
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
@@ -735,10 +737,9 @@ void AnsiToWideCodePage(std::string_view s, int codePage, std::u16string& w) {
       q = QString::fromStdString(Cp1252ToUtf8(s));
       break;
     default: {
-      const std::string name = "windows-" + std::to_string(codePage);
-      QStringDecoder decoder(name.c_str());
-      if (decoder.isValid())
-        q = decoder.decode(QByteArrayView(s.data(), qsizetype(s.size())));
+      std::string utf8;
+      if (DecodeCodePage(s, codePage, utf8))
+        q = QString::fromStdString(utf8);
       else  // a code page this system cannot convert reads as the ANSI one
         q = QString::fromStdString(Cp1252ToUtf8(s));
     }

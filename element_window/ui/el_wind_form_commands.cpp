@@ -159,6 +159,8 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ComponentSound:
       case TCommandGroup::ComponentImage:
       case TCommandGroup::ComponentImageSize: AddCommandAction(row); break;
+      case TCommandGroup::ComponentUnits:
+      case TCommandGroup::ElementMail: AddCommandAction(row); break;
     }
   }
   FinishNavigationBar();

@@ -12,6 +12,7 @@
 #include "element_window/element_window_host.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "foundation/element_window_services.h"
+#include "testing/recording_mail.h"
 
 namespace kv {
 namespace {
@@ -77,7 +78,9 @@ TEST_F(ElWindSearchBarTest, SearchButtonAndItsMenuHandTheSearchesOn) {
   EXPECT_EQ(search->menu(), nullptr) << "a plain button at the lower levels";
 }
 
-TEST_F(ElWindSearchBarTest, TranslationAndMailButtonsWaitForTheirEngines) {
+TEST_F(ElWindSearchBarTest, TranslationButtonsWaitForTheirEngineAndTheMailButtonSendsTheElement) {
+  testing::TRecordingMail mail;
+  W().GoToElement(MakeElement({{ctText, "Tides", {10, 10, 200, 40}}}, etTopic, "Tides"));
   for (TUserLevel level : {ulBeginner, ulProfessional}) {
     SCOPED_TRACE(int(level));
     SetLevel(level);
@@ -87,9 +90,12 @@ TEST_F(ElWindSearchBarTest, TranslationAndMailButtonsWaitForTheirEngines) {
       QAction* place = form_->NavigationBar()->findChild<QAction*>(name);
       ASSERT_NE(place, nullptr) << name;
       EXPECT_EQ(place->isVisible(), level != ulBeginner) << name;
-      EXPECT_FALSE(button->isEnabled()) << name;
+      EXPECT_EQ(button->isEnabled(), std::string(name) == "MailButton") << name;
     }
   }
+  QTest::mouseClick(Button("MailButton"), Qt::LeftButton);
+  ASSERT_EQ(mail.Runs.size(), 1u);
+  EXPECT_EQ(mail.Option("--body").rfind("Tides", 0), 0u) << "the element goes with its texts";
 }
 
 }  // namespace

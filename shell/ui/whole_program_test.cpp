@@ -54,6 +54,7 @@
 #include "shell/ui/main_window_fixture.h"
 #include "testing/immutable_file.h"
 #include "testing/recording_desktop.h"
+#include "testing/recording_mail.h"
 
 namespace kv {
 namespace {
@@ -108,6 +109,26 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Element:MIDeleteRegistryLink", "the HTML note's new page has no text member yet"},
     {"Registry:Tools>Size statistics", "the size statistics are a report shown in a message"},
     {"Registry:Edit>UTF-8 codes", "the codes of the member's name are shown in a message"},
+    {"Element:MIConvertOunce", "nothing is selected"},
+    {"Element:MIConvertPounds", "nothing is selected"},
+    {"Element:MIConvertStone", "nothing is selected"},
+    {"Element:MIConvertInch", "nothing is selected"},
+    {"Element:MIConvertFeet", "nothing is selected"},
+    {"Element:MIConvertYard", "nothing is selected"},
+    {"Element:MIConvertMile", "nothing is selected"},
+    {"Element:MIConvertKnot", "nothing is selected"},
+    {"Element:MIConvertPint", "nothing is selected"},
+    {"Element:MIConvertQuart", "nothing is selected"},
+    {"Element:MIConvertGallon", "nothing is selected"},
+    {"Element:MIConvertBarrel", "nothing is selected"},
+    {"Element:MIConvertBushel", "nothing is selected"},
+    {"Element:MIConvertAcre", "nothing is selected"},
+    {"Element:MIConvertFahrenheit", "nothing is selected"},
+    {"Element:MISquareFeet", "nothing is selected"},
+    {"Element:MISquareMiles", "nothing is selected"},
+    {"Element:MIEncodeUTF8", "the plain ASCII text is its own UTF-8"},
+    {"Element:MIDecodeUTF8", "the plain ASCII text holds no mis-read UTF-8"},
+    {"Main:MISpellcheck", "the texts hold no word the dictionary lacks"},
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
 };
 
@@ -644,6 +665,7 @@ class WholeProgram : public testing::MainWindow {
     Files(Picks.Out, s["files"]);
     s["questions"] = std::to_string(Answers.Questions + Dialogs + Picks.Requests + Passwords.Prompts);
     s["opened"] = std::to_string(Desktop.Calls.size());
+    s["mailed"] = std::to_string(Mail.Runs.size());
     return s;
   }
 
@@ -775,6 +797,7 @@ class WholeProgram : public testing::MainWindow {
   TAnsweringBox Answers;
   TAnsweringFiles Picks;
   testing::TRecordingDesktop Desktop;
+  testing::TRecordingMail Mail;
   int Dialogs = 0;
   std::vector<std::string> DialogNames;
   int Triggered = 0;
