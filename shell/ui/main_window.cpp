@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QAudioOutput>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -107,8 +109,11 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   BuildCommands();
   BuildToolbars();
   // The hints as the program settings have them.
-  hintsOn_ = !shell_->Program().Settings.Hints;
-  SetHints(shell_->Program().Settings.Hints);
+  hintsOn_ = shell_->Program().Settings.Hints;
+  {
+    const QSignalBlocker quiet(hintsBox_);
+    hintsBox_->setChecked(hintsOn_);
+  }
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     // The current registry window, for its context menu.
     if (now && qobject_cast<TRegistryForm*>(now->window())) lastRegistry_ = now->window();

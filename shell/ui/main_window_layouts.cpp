@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabBar>
 #include <QToolBar>
 
 #include "collection/database.h"
@@ -83,10 +84,12 @@ int TKV8Main::DockHeight() const {
 void TKV8Main::FitDockHeight() {
   if (isMinimized() || isMaximized()) showNormal();
   const int h = DockHeight();
-  if (std::abs(height() - h) > 5 || !dockShown_) {
-    setMinimumHeight(0);
-    resize(width(), h);
+  if (dockShown_) {
+    // The page control: the tabs and one toolbar, 4 pixels above the edge.
+    dock_->tabBar()->setFixedHeight(fontMetrics().height() + 10);
+    dock_->setFixedHeight(h - menuBar()->sizeHint().height());
   }
+  if (std::abs(height() - h) > 5 || !dockShown_) resize(width(), h);
 }
 
 void TKV8Main::DockAllToolbars() {

@@ -14,6 +14,7 @@ bool WindowPositionsAllowed() { return QGuiApplication::platformName() != "wayla
 TToolbarDock::TToolbarDock(QWidget* owner) : QTabWidget(owner) {
   setObjectName("TopPanel");
   setDocumentMode(true);
+  setContentsMargins(0, 0, 0, 4);
   connect(tabBar(), &QTabBar::tabBarDoubleClicked, this, [this](int index) {
     if (index < 0) return;
     if (const auto kind = ToolbarByName(tabText(index).toStdString())) {
@@ -25,7 +26,9 @@ TToolbarDock::TToolbarDock(QWidget* owner) : QTabWidget(owner) {
 
 void TToolbarDock::SetToolbar(TToolbarKind kind, QToolBar* bar) {
   bars_[static_cast<int>(kind)] = bar;
-  bar->setObjectName(ToolbarCaption(kind));
+  // The toolbars' own names.
+  constexpr const char* names[ToolbarCount] = {"Tools", "Actions", "FormatBar", "Compose", "TimeBar", "Reading"};
+  bar->setObjectName(names[static_cast<int>(kind)]);
   bar->setWindowTitle(ToolbarCaption(kind));
   bar->setMovable(false);
   bar->setParent(this);

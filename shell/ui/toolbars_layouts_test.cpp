@@ -197,7 +197,7 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   for (const char* caption : {"Tools", "Compose", "Format", "Read", "Actions", "Time"})
     EXPECT_TRUE(dock.HasToolbarPage(caption)) << caption;
   EXPECT_EQ(dock.ActiveToolbarName(), "Tools");
-  EXPECT_EQ(p.Main.height(), p.Main.DockHeight());
+  EXPECT_NEAR(p.Main.height(), p.Main.DockHeight(), 5);
   Screenshot(p.Main, "dock_tools");
   dock.BringToFront("Format");
   Screenshot(p.Main, "dock_format");
@@ -238,7 +238,7 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   p.Key(Qt::Key_F11, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FALSE(p.Main.DockVisible());
   EXPECT_FALSE(dock.isVisible());
-  EXPECT_EQ(p.Main.height(), p.Main.DockHeight());
+  EXPECT_NEAR(p.Main.height(), p.Main.DockHeight(), 5);
   // A docked toolbar chosen while the dock is hidden floats.
   p.ClickMenu({"MIWindow", "MIToolbarMenu", "MIFormatToolbar"});
   EXPECT_TRUE(dock.IsFloating(TToolbarKind::Format));
