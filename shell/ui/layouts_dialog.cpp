@@ -1,5 +1,7 @@
 #include "shell/ui/layouts_dialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/toolbar_dock.h"
 

@@ -478,8 +478,14 @@ void TKV8Main::ActivateNextWindow() {
   switch (NextWindow(kind, UserLevel, DockVisible(), true)) {
     case TMainWindowKind::ElementWindow: Window().ShowElementWindow(); break;
     case TMainWindowKind::Contents: tree.Engine().BringUp(true); break;
-    case TMainWindowKind::ElementData: ShowElementDataWindow(); break;
-    case TMainWindowKind::Statistics: ShowStatistics(); break;
+    case TMainWindowKind::ElementData:
+      ShowElementDataWindow();
+      data.activateWindow();
+      break;
+    case TMainWindowKind::Statistics:
+      ShowStatistics();
+      stats_->activateWindow();
+      break;
     case TMainWindowKind::Dock:
       raise();
       activateWindow();

@@ -1,6 +1,7 @@
 // The toolbar dock, the window layouts, the hints, the status bar and the
 // background window of the main window.
 #include <QApplication>
+#include <cstdlib>
 #include <QColorDialog>
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/message_box.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "platform/ini_file.h"
@@ -221,7 +223,8 @@ bool TKV8Main::StoreLayout(const std::string& name, bool asDefault) {
       shot.Windows[i].Hidden = true;
       continue;
     }
-    const QRect r = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+    const bool normal = !w->isMinimized() && !w->isMaximized();
+    const QRect r = normal || !w->normalGeometry().isValid() ? w->geometry() : w->normalGeometry();
     shot.Windows[i] = {!w->isVisible(), StateOf(w), r.left(), r.top(), r.width(), r.height()};
   }
   shot.ActiveToolbar = dock_->ActiveToolbarName();
@@ -508,10 +511,18 @@ void TKV8Main::SetHints(bool show) {
   if (show == hintsOn_) return;
   hintsOn_ = show;
   if (hintsBox_->isChecked() != show) hintsBox_->setChecked(show);
-  TProgramSettings& program = shell_->Program().Settings;
-  program.Hints = show;
+  shell_->Program().Settings.Hints = show;
+  // Not stored while an interface translation is in use.
   const bool translated = UserLevel <= ulBasic && HasInterfaceLanguage(shell_->Translation().Language);
-  if (!translated) Run([this] { shell_->SaveProgramSettings(); });
+  if (!translated && !shell_->Program().ReadOnly()) {
+    try {
+      TIniFile& ini = shell_->Program().Ini();
+      ini.WriteBool("Windows", "Hints", show);
+      ini.UpdateFile();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write to kelvandor.ini", e);
+    }
+  }
   ElementWindowSeam->ShowElementWindow();
   if (!show) statBar_->HintBar->Clear();
   RefreshCommands();

@@ -1,5 +1,7 @@
 #include "shell/ui/status_windows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>

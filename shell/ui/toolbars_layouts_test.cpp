@@ -3,7 +3,10 @@
 // toolbars' buttons and the layouts dialog, over the real windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QStatusTipEvent>
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
