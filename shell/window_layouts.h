@@ -153,9 +153,9 @@ class TLayoutHistory {
   std::vector<std::string> names_;
 };
 
-struct TRect {
+struct TLayoutRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
-  friend bool operator==(const TRect&, const TRect&) = default;
+  friend bool operator==(const TLayoutRect&, const TLayoutRect&) = default;
 };
 
 // The standard arrangement's places: the element window half the screen (at
@@ -163,7 +163,7 @@ struct TRect {
 // ancestors window at left 25, top the element window's top less the
 // caption height, in its own size; the dock at (0, 0), as wide as the screen.
 struct TStandardPlaces {
-  TRect Element, Contents, Pathlist, Dock;
+  TLayoutRect Element, Contents, Pathlist, Dock;
 };
 TStandardPlaces StandardPlaces(const TScreenSize& screen, int captionHeight, int dockHeight, int pathlistWidth,
                                int pathlistHeight);
@@ -172,14 +172,14 @@ TStandardPlaces StandardPlaces(const TScreenSize& screen, int captionHeight, int
 // its right above the element data window. dockHeight: the dock's height
 // while it is visible (else 0); statusBarHeight likewise.
 struct TClassicPlaces {
-  TRect Statistics, Parameters, Element;
+  TLayoutRect Statistics, Parameters, Element;
 };
 TClassicPlaces ClassicPlaces(const TScreenSize& screen, int dockHeight, int statusBarHeight);
 
 // The warrior arrangement: as the classic one with the ancestors window
 // beside the element data window.
 struct TWarriorPlaces {
-  TRect Statistics, Pathlist, Parameters, Element;
+  TLayoutRect Statistics, Pathlist, Parameters, Element;
 };
 TWarriorPlaces WarriorPlaces(const TScreenSize& screen, int dockHeight, int statusBarHeight);
 // The left edges of the floating Format, Compose and Read toolbars: each

@@ -226,31 +226,31 @@ TEST(WindowLayouts, TheHistoryKeepsEachNameOnceWithTheCurrentOnTop) {
 
 TEST(WindowLayouts, BuiltInArrangementsForAScreen) {
   const TStandardPlaces s = StandardPlaces({1920, 1080}, 22, 90, 200, 150);
-  EXPECT_EQ(s.Element, (TRect{560, 270, 800, 540}));
-  EXPECT_EQ(s.Contents, (TRect{10, 10, 300, 200}));
-  EXPECT_EQ(s.Pathlist, (TRect{25, 248, 200, 150}));
-  EXPECT_EQ(s.Dock, (TRect{0, 0, 1920, 90}));
-  EXPECT_EQ(StandardPlaces({1024, 768}, 22, 90, 1, 1).Element, (TRect{256, 192, 512, 384}));
+  EXPECT_EQ(s.Element, (TLayoutRect{560, 270, 800, 540}));
+  EXPECT_EQ(s.Contents, (TLayoutRect{10, 10, 300, 200}));
+  EXPECT_EQ(s.Pathlist, (TLayoutRect{25, 248, 200, 150}));
+  EXPECT_EQ(s.Dock, (TLayoutRect{0, 0, 1920, 90}));
+  EXPECT_EQ(StandardPlaces({1024, 768}, 22, 90, 1, 1).Element, (TLayoutRect{256, 192, 512, 384}));
 
   // 1280 x 1024, dock 100 and status bar 25 visible: H = 899, S = 350
   // (0.33 W = 422 limited), P = 315.
   const TClassicPlaces c = ClassicPlaces({1280, 1024}, 100, 25);
-  EXPECT_EQ(c.Statistics, (TRect{0, 100, 350, 899}));
-  EXPECT_EQ(c.Parameters, (TRect{350, 684, 930, 315}));
-  EXPECT_EQ(c.Element, (TRect{350, 100, 930, 584}));
+  EXPECT_EQ(c.Statistics, (TLayoutRect{0, 100, 350, 899}));
+  EXPECT_EQ(c.Parameters, (TLayoutRect{350, 684, 930, 315}));
+  EXPECT_EQ(c.Element, (TLayoutRect{350, 100, 930, 584}));
   // A small screen without dock: S at least 190, H at least screen - 200.
   const TClassicPlaces small = ClassicPlaces({500, 400}, 0, 0);
-  EXPECT_EQ(small.Statistics, (TRect{0, 0, 190, 400}));
-  EXPECT_EQ(small.Parameters, (TRect{190, 250, 310, 150}));
+  EXPECT_EQ(small.Statistics, (TLayoutRect{0, 0, 190, 400}));
+  EXPECT_EQ(small.Parameters, (TLayoutRect{190, 250, 310, 150}));
   // A tall dock counts at most 160 for the top, but H stays at least screen - 200.
-  EXPECT_EQ(ClassicPlaces({1280, 1024}, 300, 0).Statistics, (TRect{0, 160, 350, 824}));
+  EXPECT_EQ(ClassicPlaces({1280, 1024}, 300, 0).Statistics, (TLayoutRect{0, 160, 350, 824}));
 
   // Warrior: B = round(0.26 x 930) = 242, D = 315, E = 684.
   const TWarriorPlaces w = WarriorPlaces({1280, 1024}, 100, 25);
-  EXPECT_EQ(w.Statistics, (TRect{0, 100, 350, 899}));
-  EXPECT_EQ(w.Pathlist, (TRect{350, 684, 242, 315}));
-  EXPECT_EQ(w.Parameters, (TRect{592, 684, 688, 315}));
-  EXPECT_EQ(w.Element, (TRect{350, 100, 930, 584}));
+  EXPECT_EQ(w.Statistics, (TLayoutRect{0, 100, 350, 899}));
+  EXPECT_EQ(w.Pathlist, (TLayoutRect{350, 684, 242, 315}));
+  EXPECT_EQ(w.Parameters, (TLayoutRect{592, 684, 688, 315}));
+  EXPECT_EQ(w.Element, (TLayoutRect{350, 100, 930, 584}));
   EXPECT_EQ(WarriorPlaces({400, 400}, 0, 0).Pathlist.Width, 100);
   // The toolbars move right to end 5 pixels before the edge when they fit.
   EXPECT_EQ(WarriorToolbarLefts(1280, 600, {300, 400, 900}), (std::array<int, 3>{975, 975, 975}));

@@ -33,6 +33,7 @@
 #include "collection/ui/rep_history_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/path_list_form.h"
 #include "contents/ui/find_elements_dialog.h"
 #include "contents/ui/params_form.h"
 #include "foundation/conversions.h"

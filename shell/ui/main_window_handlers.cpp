@@ -36,6 +36,7 @@
 #include "shell/learn_commands.h"
 #include "shell/random_learning.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_windows.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/options_dialog.h"
 #include "shell/help_topics.h"

@@ -273,7 +273,7 @@ void TKV8Main::ApplyDefaultPlace(TLayoutWindow which) {
   const TStandardPlaces places =
       StandardPlaces(Screen(), CaptionHeight, DockHeight(), contents_->PathList().width(),
                      contents_->PathList().height());
-  const auto place = [](QWidget* w, const TRect& r, bool show) {
+  const auto place = [](QWidget* w, const TLayoutRect& r, bool show) {
     if (w->isMaximized() || w->isMinimized()) w->showNormal();
     if (WindowPositionsAllowed())
       w->setGeometry(r.Left, r.Top, r.Width, r.Height);
@@ -401,7 +401,7 @@ void TKV8Main::ApplyStandardArrangement() {
 }
 
 namespace {
-void Place(QWidget* w, const TRect& r) {
+void Place(QWidget* w, const TLayoutRect& r) {
   if (!w) return;
   if (w->isMinimized() || w->isMaximized()) w->showNormal();
   if (WindowPositionsAllowed())
