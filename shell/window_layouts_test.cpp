@@ -15,7 +15,7 @@ const TScreenSize Screen{1280, 1024};
 // each look.
 struct LayoutFileFixture {
   TTempFolder Folder;
-  TScriptedMessageBox Box;
+  testing::TScriptedMessageBox Box;
   std::string File() const { return (Folder.Path() / "layout.ini").string(); }
   void Write(const std::string& text) const { TTempFolder::Write(Folder.Path() / "layout.ini", text); }
   std::string Read(const std::string& section, const std::string& key) const {
@@ -168,7 +168,7 @@ TEST(WindowLayouts, EntriesOutOfRangeAreClampedAndWrittenBack) {
   const TLayoutSwitches on = file.ReadSwitches("L");
   EXPECT_TRUE(on.Background && on.Dock && on.StatusBar);
   EXPECT_EQ(file.ReadActiveToolbar("L"), "Tools");
-  EXPECT_FALSE(file.HasLayout("L"));
+  EXPECT_TRUE(file.HasLayout("L"));  // it has an "Element" entry, though unreadable
   EXPECT_FALSE(file.HasLayout("M"));
 }
 

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabBar>
@@ -91,6 +92,8 @@ void TKV8Main::FitDockHeight() {
     dock_->tabBar()->setFixedHeight(fontMetrics().height() + 10);
     dock_->setFixedHeight(h - menuBar()->sizeHint().height());
   }
+  // The hidden page control leaves the window's minimum at once.
+  if (QLayout* l = layout()) l->activate();
   if (std::abs(height() - h) > 5 || !dockShown_) resize(width(), h);
 }
 
@@ -156,8 +159,8 @@ void TKV8Main::ShowComposeToolbar() {
     dock_->Float(TToolbarKind::Compose, corner.x(), corner.y());
   }
   QToolBar* bar = dock_->Toolbar(TToolbarKind::Compose);
-  dock_->FloatAt(TToolbarKind::Compose, (ScreenWidth - bar->width()) / 2, (ScreenHeight - bar->height()) / 2,
-                 bar->width(), bar->height());
+  bar->show();
+  if (WindowPositionsAllowed()) bar->move((ScreenWidth - bar->width()) / 2, (ScreenHeight - bar->height()) / 2);
 }
 
 // ---- the layout file -----------------------------------------------------------------------------

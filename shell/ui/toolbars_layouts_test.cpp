@@ -44,12 +44,21 @@ using testing::WithModalDialog;
 // The keys each window answers to now, with the actions that hold them: the
 // window's own actions and its children's, and the application-wide keys of
 // the main window.
+// The window an action's keys serve: that of the first widget above it that
+// is not a menu (a menu is a window of its own).
+QWidget* DockOwnerWindow(QObject* o) {
+  for (; o; o = o->parent())
+    if (auto* w = qobject_cast<QWidget*>(o); w && !qobject_cast<QMenu*>(w)) return w->window();
+  return nullptr;
+}
+
 std::multimap<QString, QString> DockActiveKeys(QWidget& window, QWidget& main) {
   std::multimap<QString, QString> keys;
   std::set<QAction*> seen;
   const auto add = [&](QAction* a, bool applicationOnly) {
     if (!seen.insert(a).second || a->shortcut().isEmpty() || !a->isEnabled()) return;
     if (applicationOnly && a->shortcutContext() != Qt::ApplicationShortcut) return;
+    if (!applicationOnly && DockOwnerWindow(a) != &window) return;
     keys.emplace(a->shortcut().toString(), a->objectName().isEmpty() ? a->text() : a->objectName());
   };
   for (QAction* a : window.findChildren<QAction*>()) add(a, false);
@@ -203,8 +212,10 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   EXPECT_NEAR(p.Main.height(), p.Main.DockHeight(), 5);
   Screenshot(p.Main, "dock_tools");
   dock.BringToFront("Format");
+  QApplication::processEvents();
   Screenshot(p.Main, "dock_format");
   dock.BringToFront("Compose");
+  QApplication::processEvents();
   Screenshot(p.Main, "dock_compose");
   // The Format toolbar's buttons run the element window's commands.
   QToolBar* format = dock.Toolbar(TToolbarKind::Format);
