@@ -302,7 +302,8 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::Layout8:
     case C::Layout9: {
       const int k = static_cast<int>(command) - static_cast<int>(C::Layout1) + 1;
-      return {k <= s.LayoutsListed, open, k == s.DefaultLayoutListed};
+      // Choosing one makes it the collection's default: a write.
+      return {k <= s.LayoutsListed, open && writable, k == s.DefaultLayoutListed};
     }
     case C::CopyElement:
     case C::PasteElement:

@@ -334,7 +334,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::SaveCustomLayout: SaveLayoutAs(false); break;
     case C::SaveDefaultLayout: SaveLayoutAs(true); break;
     case C::BackgroundColor: ChooseBackgroundColor(); break;
-    case C::StatusBar: SetStatusBar(!statusBarShown_); break;
+    // The window as it is: it may have been closed by other means.
+    case C::StatusBar: SetStatusBar(UserLevel == ulBeginner ? !statusBarShown_ : !StatusBarWindow()->isVisible()); break;
     case C::Background: ShowBackground(!BackgroundWindow()->isVisible()); break;
     case C::Hints: SetHints(!hintsOn_); break;
     case C::Layout1:
