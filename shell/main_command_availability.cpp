@@ -81,7 +81,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
       const bool current = LevelOf(command) == L;
       return {true, !current, current};
     }
-    case C::Warrior: return {};
+    case C::Warrior: return Usable(open);
     case C::NextLevel:
     case C::PreviousLevel: return Shown(L == 3);
     case C::Recent1:
@@ -156,9 +156,9 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     // components.
     case C::ElementMenu: return Usable(L > 1 && shown);
     case C::ComponentMenu: return Usable(L > 1 && shown && s.ComponentCount > 0);
-    case C::ContentsMenu:
-    case C::BrowserMenu:
-    case C::RegistryMenu: return {};
+    case C::ContentsMenu: return Usable(open);
+    case C::BrowserMenu: return Usable(s.BrowserCurrent);
+    case C::RegistryMenu: return Usable(s.RegistryCurrent);
     case C::NextComponent:
     case C::PlainText: return {full, full && shown};
     case C::DeleteComponents: return {L == 3, shown && s.ComponentCount > 0};
@@ -269,8 +269,60 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::OpenContents:
     case C::SelectCategory:
     case C::SelectTasklist: return Usable(open);
-    case C::Hints: return Shown(L > 2);
+    case C::Hints: return {L > 2, true, s.HintsOn};
     case C::NextWindow: return {};
+    // Window: the toolbar dock, the layouts, the status bar and the background
+    case C::ShowDock: return {true, true, s.DockVisible};
+    case C::ToolbarTools:
+    case C::ToolbarActions:
+    case C::ToolbarFormat:
+    case C::ToolbarCompose:
+    case C::ToolbarTime:
+    case C::ToolbarRead: {
+      const int bit = static_cast<int>(command) - static_cast<int>(C::ToolbarTools);
+      return {true, true, (s.ToolbarsShown >> bit & 1u) != 0};
+    }
+    case C::DockToolbars: return {};
+    case C::LayoutManager:
+    case C::ApplyDefaultLayout:
+    case C::WarriorLayout:
+    case C::ClassicLayout: return Usable(open);
+    case C::SaveCustomLayout:
+    case C::SaveDefaultLayout:
+    case C::BackgroundColor: return Usable(open && writable);
+    case C::StatusBar: return {true, true, s.StatusBarVisible};
+    case C::Background: return {true, true, s.BackgroundVisible};
+    case C::Layout1:
+    case C::Layout2:
+    case C::Layout3:
+    case C::Layout4:
+    case C::Layout5:
+    case C::Layout6:
+    case C::Layout7:
+    case C::Layout8:
+    case C::Layout9: {
+      const int k = static_cast<int>(command) - static_cast<int>(C::Layout1) + 1;
+      // Choosing one makes it the collection's default: a write.
+      return {k <= s.LayoutsListed, open && writable, k == s.DefaultLayoutListed};
+    }
+    case C::CopyElement:
+    case C::PasteElement:
+    case C::FontColor:
+    case C::EditFont:
+    case C::AlignLeft:
+    case C::AlignCenter:
+    case C::AlignRight:
+    case C::Bullets:
+    case C::Numbers:
+    case C::Outdent:
+    case C::Indent:
+    case C::Subscript:
+    case C::Superscript:
+    case C::ComponentColor:
+    case C::AlignmentTool:
+    case C::SaveTemplate:
+    case C::LoadTemplate: return Usable(shown);
+    case C::PresentationMode: return Usable(shown && full);
     case C::HelpFrontPage:
     case C::HelpGuide:
     case C::HelpContents:
@@ -319,7 +371,19 @@ TCommandState MainCommandState(TMainCommand command, const TMainWindowState& sta
     if (row.Flags & mfCheckable) s.Checked = s.Checked || element.Checked;
   }
   if (!row.Shortcut || ((row.Flags & mfTrimmable) && state.TrimShortcuts)) s.KeyActive = false;
+  // Alt+F10 is one context menu's at a time; an active registry window
+  // serves its own.
+  const bool contextMenu = command == C::ElementMenu || command == C::ComponentMenu || command == C::ContentsMenu ||
+                           command == C::BrowserMenu || command == C::RegistryMenu;
+  if (contextMenu) s.KeyActive = s.KeyActive && !state.RegistryActive && command == ContextMenuKeyOwner(state);
   return s;
+}
+
+TMainCommand ContextMenuKeyOwner(const TMainWindowState& s) {
+  if (s.ContentsActive) return C::ContentsMenu;
+  if (s.BrowserCurrent) return C::BrowserMenu;
+  if (s.RegistryCurrent) return C::RegistryMenu;
+  return C::ElementMenu;
 }
 
 TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
@@ -357,6 +421,8 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
     case M::Web: break;
     case M::ViewOther:
     case M::Select: state = Shown(L > 2); break;
+    case M::Toolbars:
+    case M::Layout: break;
     case M::Tools: state = Both(L > 1); break;
     case M::Randomize:
     case M::Statistics: state = {L > 2, full}; break;

@@ -52,6 +52,8 @@ enum class TMainMenu : uint8_t {
   Statistics,
   Window,
   Select,
+  Toolbars,
+  Layout,
   Help,
   Web,
   GlobalShortcuts,
@@ -61,7 +63,9 @@ enum class TMainMenu : uint8_t {
 };
 
 // The main window's toolbars that carry command buttons.
-enum class TMainToolbar : uint8_t { None, Actions };
+// Every command button of a toolbar comes from a row; the row's Toolbar is
+// the first toolbar that shows it, MainToolbarButtons lists them all.
+enum class TMainToolbar : uint8_t { None, Actions, Tools, Format, Compose, Time, Read };
 
 enum class TMainCommand : uint16_t {
   // File
@@ -289,6 +293,52 @@ enum class TMainCommand : uint16_t {
   SelectCategory,
   SelectTasklist,
   NextWindow,
+  // Window: the toolbar dock, the layouts, the status bar and the background
+  ShowDock,
+  ToolbarTools,  // the six toolbars' items, in the order of TToolbarKind
+  ToolbarActions,
+  ToolbarFormat,
+  ToolbarCompose,
+  ToolbarTime,
+  ToolbarRead,
+  DockToolbars,
+  LayoutManager,
+  ApplyDefaultLayout,
+  WarriorLayout,
+  ClassicLayout,
+  SaveCustomLayout,
+  SaveDefaultLayout,
+  BackgroundColor,
+  StatusBar,
+  Background,
+  Layout1,  // the listed layouts, Layout1 .. Layout9 in order
+  Layout2,
+  Layout3,
+  Layout4,
+  Layout5,
+  Layout6,
+  Layout7,
+  Layout8,
+  Layout9,
+  // The buttons of the Format and Compose toolbars that no menu carries
+  CopyElement,
+  PasteElement,
+  FontColor,
+  EditFont,
+  AlignLeft,
+  AlignCenter,
+  AlignRight,
+  Bullets,
+  Numbers,
+  Outdent,
+  Indent,
+  Subscript,
+  Superscript,
+  ComponentColor,
+  AlignmentTool,
+  SaveTemplate,
+  LoadTemplate,
+  PresentationMode,
   // Help
   HelpFrontPage,
   HelpGuide,
@@ -401,6 +451,18 @@ struct TMainWindowState {
   bool ClipBoxHolding = false;
   bool NumberTags = false;  // the component number tags are on
   bool SourceView = false;  // the element window shows the element's source
+  // The dock, the toolbars, the layouts and the other windows
+  bool DockVisible = false;
+  uint8_t ToolbarsShown = 0;  // bit k: the toolbar of TToolbarKind k is shown
+  bool StatusBarVisible = false;
+  bool BackgroundVisible = false;
+  bool HintsOn = false;
+  int LayoutsListed = 0;        // layouts in the Window menu's list (at most 9)
+  int DefaultLayoutListed = 0;  // the collection's default in that list, 1-based (0: none)
+  bool ContentsActive = false;  // the knowledge-tree window is the active window
+  bool BrowserCurrent = false;  // a browser is open
+  bool RegistryCurrent = false;  // a registry window is open
+  bool RegistryActive = false;  // ... and is the active window (it serves its own Alt+F10)
 };
 
 struct TCommandState {
@@ -417,6 +479,19 @@ struct TCommandState {
 TCommandState MainCommandState(TMainCommand command, const TMainWindowState& state,
                                const TElementCommandState& element = {true, true, false});
 TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& state);
+
+// The one of the five context-menu entries (Element, Component, Contents,
+// Browser, Registry) that has Alt+F10 now: Contents while the knowledge tree
+// is active, else Browser while a browser is open, else Registry while a
+// registry window is open, else Element.
+TMainCommand ContextMenuKeyOwner(const TMainWindowState& state);
+// The Format, Compose, Tools, Actions and Read toolbars' command buttons in
+// their order (a command may stand on several toolbars).
+struct TMainToolbarButton {
+  TMainToolbar Toolbar;
+  TMainCommand Command;
+};
+std::span<const TMainToolbarButton> MainToolbarButtons();
 
 // After Professional comes Beginner; before Beginner comes Professional.
 TUserLevel NextLevel(TUserLevel level);

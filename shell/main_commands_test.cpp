@@ -9,12 +9,17 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kv {
 namespace {
 
 using C = TMainCommand;
 using M = TMainMenu;
+
+// The Compose toolbar's bit in TMainWindowState::ToolbarsShown (the toolbars'
+// items follow the same order).
+constexpr int TToolbarKindIndexCompose = static_cast<int>(C::ToolbarCompose) - static_cast<int>(C::ToolbarTools);
 
 // An open collection with an element shown and something in every queue:
 // what is left hidden or disabled here is so by level and access.
@@ -81,7 +86,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::AddToTasklist, "--- --- --- VVV"},
       {C::CreateTasklist, "--H --H --H VVA"},
       {C::EMailCategory, "--- --- --- VVV"},
-      {C::ComposeOther, "--- --- --- VVV"},
+      {C::ComposeOther, "HHH HHH HHH AAA"},
       {C::DeleteComponents, "HHH HHH HHH AAA"},
       {C::ElementMenu, "VVV VVV AAA AAA"},
       {C::ComponentMenu, "VVV VVV AAA AAA"},
@@ -95,7 +100,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::ApplyFilter, "--A --A --A --A"},
       {C::Tasklist, "--H --H --H VVA"},
       {C::ViewReport, "HHH HHH HHH AAA"},
-      {C::Hints, "--- --- --- VVV"},
+      {C::Hints, "HHH HHH HHH AAA"},
       {C::ClipBox, "HHA HHA HHA HHA"},
       {C::RandomLearning, "VAA VAA VAA VAA"},
       {C::RandomizeRepetitions, "VAA VAA VAA VAA"},
@@ -213,6 +218,49 @@ TEST(MainCommands, ImportFileKeyFollowsTheElementWindow) {
     EXPECT_TRUE(s.KeyActive);
   }
   EXPECT_FALSE(MainCommandState(C::ImportFile, Busy(3, amLearnOnly), {true, true, false}).Enabled);
+}
+
+// Alt+F10 pops up one context menu: the knowledge tree's while it is active,
+// else an open browser's, else an open registry window's, else the element
+// window's; an active registry window answers the key itself.
+TEST(MainCommands, AltF10GoesToOneContextMenuByTheWindows) {
+  struct Case {
+    bool contents, browser, registry, registryActive;
+    const char* owner;  // nullptr: none of the main window's
+  };
+  const Case cases[] = {
+      {false, false, false, false, "MIElementMenu"}, {true, true, true, false, "MIContentsMenu"},
+      {false, true, true, false, "MIBrowserMenu"},   {false, false, true, false, "MIRegistryMenu"},
+      {false, false, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    TMainWindowState s = Busy(ulProfessional, amFullAccess);
+    s.ContentsActive = c.contents;
+    s.BrowserCurrent = c.browser;
+    s.RegistryCurrent = c.registry;
+    s.RegistryActive = c.registryActive;
+    std::vector<std::string> owners;
+    for (const TMainCommandRow& row : MainCommandRows()) {
+      const TCommandState state = MainCommandState(row.Id, s);
+      if (row.Shortcut && std::string(row.Shortcut) == "Alt+F10" && state.KeyActive && state.Enabled)
+        owners.push_back(row.Name);
+    }
+    EXPECT_EQ(owners, c.owner ? std::vector<std::string>{c.owner} : std::vector<std::string>{}) << c.owner;
+  }
+  // The browser's and the registry's entries are there only with their windows.
+  TMainWindowState s = Busy(ulProfessional, amFullAccess);
+  EXPECT_FALSE(MainCommandState(C::BrowserMenu, s).Enabled);
+  EXPECT_FALSE(MainCommandState(C::RegistryMenu, s).Enabled);
+  // The listed layouts: as many as there are, the default checked.
+  s.LayoutsListed = 3;
+  s.DefaultLayoutListed = 2;
+  EXPECT_EQ(MainCommandState(C::Layout2, s), (TCommandState{true, true, true, false}));
+  EXPECT_EQ(MainCommandState(C::Layout3, s), (TCommandState{true, true, false, false}));
+  EXPECT_FALSE(MainCommandState(C::Layout4, s).Visible);
+  // The toolbar items are checked while their toolbar shows.
+  s.ToolbarsShown = 1u << static_cast<int>(TToolbarKindIndexCompose);
+  EXPECT_TRUE(MainCommandState(C::ToolbarCompose, s).Checked);
+  EXPECT_FALSE(MainCommandState(C::ToolbarTools, s).Checked);
 }
 
 // Every row has a name of its own and a key Qt reads; no two commands

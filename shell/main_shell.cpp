@@ -237,6 +237,7 @@ void TMainShell::CollectionOpened() {
     const int32_t first = FirstElement();
     window.GoToElement(first);
     ContentsSeam->ParamsShowElementData(first);
+    view_.ApplyDefaultLayout();
     ShowWaitHint("");
     RunUpgradeRepairs(
         [this] {

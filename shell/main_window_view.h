@@ -15,6 +15,8 @@ class IMainWindowView {
   // --- Collections ---
   // Saves the window arrangement under a layout name.
   virtual void SaveLayout(const std::string& /*name*/) {}
+  // Arranges the windows as the collection's default layout has them.
+  virtual void ApplyDefaultLayout() {}
   // Closes the find dialogs, the workload window, the browsers and the
   // registry windows.
   virtual void CloseChildWindows() {}

@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QAudioOutput>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QSignalBlocker>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -31,6 +33,7 @@
 #include "collection/ui/rep_history_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/path_list_form.h"
 #include "contents/ui/find_elements_dialog.h"
 #include "contents/ui/params_form.h"
 #include "foundation/conversions.h"
@@ -42,7 +45,11 @@
 #include "foundation/ui/qt_message_bus.h"
 #include "foundation/window_placement.h"
 #include "platform/codepage.h"
+#include "platform/ini_file.h"
+#include "element_window/ui/component_viewers.h"
+#include "shell/ui/status_windows.h"
 #include "shell/ui/time_bar.h"
+#include "shell/ui/toolbar_dock.h"
 
 namespace kv {
 
@@ -94,13 +101,24 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   AvgCharWidth = fontMetrics().averageCharWidth();
   LineHeight = fontMetrics().height() + fontMetrics().leading();
   setWindowTitle(caption_);
-  hintBar_ = new QLabel(this);
-  hintBar_->setObjectName("HintBar");
-  statusBar()->addWidget(hintBar_, 1);
+  layoutFileName_ = settingsFolder + "/layout.ini";
+  statBar_ = new TStatBar(this);
+  statBar_->HintBar->OnDoubleClick = [this] { SetHints(!hintsOn_); };
+  back_ = std::make_unique<TBack>();
   BuildBrowsing();
   BuildStatistics();
   BuildCommands();
   BuildToolbars();
+  // The hints as the program settings have them.
+  hintsOn_ = shell_->Program().Settings.Hints;
+  {
+    const QSignalBlocker quiet(hintsBox_);
+    hintsBox_->setChecked(hintsOn_);
+  }
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    // The current registry window, for its context menu.
+    if (now && qobject_cast<TRegistryForm*>(now->window())) lastRegistry_ = now->window();
+  });
 
   repetitionTimer_ = new QTimer(this);
   repetitionTimer_->setObjectName("RepetitionTimer");
@@ -126,7 +144,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   // A strip at the top of the screen: the other windows stand below it.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    setGeometry(area.left(), area.top(), area.width(), sizeHint().height());
+    setGeometry(area.left(), area.top(), area.width(), DockHeight());
   }
   ApplyAccess();
   UpdateFileMenu();
@@ -152,6 +170,9 @@ TKV8Main::~TKV8Main() {
   std::default_delete<TMainShell>()(shell_.get());
   (void)shell_.release();
   contents_.reset();
+  back_.reset();
+  layouts_.reset();
+  layoutIni_.reset();
 }
 
 void TKV8Main::StartUp(const std::vector<std::string>& args) { Run([&] { shell_->StartUp(args); }); }
@@ -218,6 +239,8 @@ void TKV8Main::CloseChildWindows() {
 
 void TKV8Main::ShowCollection() {
   ContentsSeam->UpdateCaption();
+  TDatabase& db = shell_->Db();
+  if (db.CollectionOpen) back_->SetColor(ToQColor(db.Settings.BackgroundColor));
   RefreshCommands();
 }
 
@@ -230,10 +253,16 @@ bool TKV8Main::ApplyAccessMode() {
 
 void TKV8Main::ApplyAccess() {
   RefreshCommands();
-  // The dock's toolbars belong to the levels Middle and Professional.
-  const bool toolbars = UserLevel >= ulMiddle;
-  timeBar_->setVisible(toolbars);
-  actions_->setVisible(toolbars);
+  // The dock belongs to the levels Middle and Professional: it comes back
+  // with them when the level had hidden it.
+  if (UserLevel <= ulBasic && dockShown_) {
+    ShowDock(false);
+    dockHiddenByLevel_ = true;
+  } else if (UserLevel > ulBasic && dockHiddenByLevel_) {
+    dockHiddenByLevel_ = false;
+    ShowDock(true);
+  }
+  SetStatusBar(statusBarShown_);
 }
 
 void TKV8Main::UpdateFileMenu() {
@@ -257,18 +286,18 @@ void TKV8Main::UpdateFileMenu() {
 void TKV8Main::HideForLowLevels() {
   // The menu stays on this window: it carries every command the user has.
   HideFloatingToolbars();
-  timeBar_->hide();
-  actions_->hide();
-  if (contents_ && contents_->Params().isVisible()) contents_->Params().showMinimized();
-}
-
-void TKV8Main::HideFloatingToolbars() {
-  for (QToolBar* bar : findChildren<QToolBar*>())
-    if (bar->isFloating()) bar->hide();
+  ShowBackground(false);
+  if (dockShown_) dockHiddenByLevel_ = true;
+  ShowDock(false);
+  if (!contents_) return;
+  for (QWidget* w : {static_cast<QWidget*>(&contents_->Params()), static_cast<QWidget*>(&contents_->PathList()),
+                     static_cast<QWidget*>(stats_.get())})
+    if (w && w->isVisible()) w->showMinimized();
 }
 
 void TKV8Main::SetHint(const std::string& text) {
-  hintBar_->setText(AnsiToQString(text));
+  // The wait texts of long operations.
+  statBar_->HintBar->ShowHint(AnsiToQString(text));
   if (!text.empty()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

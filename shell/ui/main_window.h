@@ -33,8 +33,10 @@
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
 #include "shell/main_commands.h"
+#include "shell/window_layouts.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMediaPlayer;
@@ -49,6 +51,10 @@ class TBrowserWindows;
 class TQtRegistryWindows;
 class TContentsWindows;
 class TTimeBar;
+class TToolbarDock;
+class TStatBar;
+class TBack;
+class TIniFile;
 class TFindDialog;
 class TFindElementsDialog;
 class IRegistrySearch;
@@ -106,7 +112,59 @@ class TKV8Main final : public QMainWindow,
   void ShowPlanner();
   TStatsForm* StatisticsWindow() const { return stats_.get(); }
 
+  // ---- the toolbar dock (main_window_layouts.cpp) ----
+  // The page control of the docked toolbars; the six toolbars.
+  TToolbarDock* Dock() const { return dock_; }
+  // The dock shows its pages below the menu (the menu stays on the strip).
+  bool DockVisible() const;
+  void ShowDock(bool show);
+  // The menu's height, and with the dock shown the toolbar's and the tabs'.
+  int DockHeight() const;
+  void FitDockHeight();
+  // Shows the dock and docks every toolbar (Alt+F5).
+  void DockAllToolbars();
+  // Docked: while the dock is visible; floating: while shown.
+  bool IsToolbarShown(TToolbarKind kind) const;
+  // A docked toolbar floats at the mouse cursor; a hidden one comes back as
+  // the layout "Last used" has it.
+  void ShowToolbar(TToolbarKind kind);
+  void ShowAllToolbars();
+
+  // ---- the window layouts ----
+  TLayoutFile& Layouts();
+  TLayoutHistory& LayoutHistory() { return layoutHistory_; }
+  // Saves the arrangement under name (and as the collection's default).
+  bool StoreLayout(const std::string& name, bool asDefault);
+  // Applies the layout (empty: "Last used"); false when, above the level
+  // Basic, there is no such layout, and always at Beginner and Basic.
+  bool RestoreLayout(std::string name);
+  void SetDefaultLayout(const std::string& name);
+  void DeleteLayout(const std::string& name);
+  // Asks the name ("New Layout"); proposal empty: the default layout's name.
+  bool SaveLayoutAs(bool asDefault, std::string proposal = {});
+  void ApplyStandardArrangement();
+  void ApplyClassicLayout();
+  void ApplyWarriorLayout();
+  // The layouts dialog, modal.
+  void ShowLayoutManager();
+  std::vector<std::string> LayoutNames();
+  int DefaultLayoutNumber();
+  std::string DefaultLayoutName();
+
+  // ---- hints, the status bar and the background ----
+  void SetHints(bool show);
+  bool HintsOn() const { return hintsOn_; }
+  TStatBar* StatusBarWindow() const { return statBar_; }
+  void SetStatusBar(bool shown);
+  bool StatusBarShown() const { return statusBarShown_; }
+  TBack* BackgroundWindow() const { return back_.get(); }
+  void ShowBackground(bool show);
+  void ChooseBackgroundColor();
+  // The bar of today's repetitions from the open collection's counts.
+  void RefreshOutstandingBar();
+
   // ---- IMainWindowView ----
+  void SaveLayout(const std::string& name) override;
   void CloseChildWindows() override;
   void ShowCollection() override;
   void ApplyAccess() override;
@@ -163,6 +221,12 @@ class TKV8Main final : public QMainWindow,
   void ShowAncestors(int32_t element) override;
   void BrowseHistory() override;
   void RunSearch(TElementSearch what) override;
+  std::string LastAppliedLayout() override;
+  std::string DefaultLayout() override;
+  void ClearLayoutHistoryAndApplyDefault() override;
+  void ApplyDefaultLayout() override;
+  void SaveCurrentLayout() override;
+  void UpdateContextMenuShortcuts() override { RefreshCommands(); }
 
  protected:
   bool event(QEvent* event) override;
@@ -245,6 +309,22 @@ class TKV8Main final : public QMainWindow,
   // The Time and Actions toolbars (main_window_toolbars.cpp).
   void BuildToolbars();
   void SetLevel(TUserLevel level);
+  // The dock and the layouts (main_window_layouts.cpp).
+  void RestoreToolbar(const std::string& layout, TToolbarKind kind);
+  void ToggleToolbar(TToolbarKind kind);
+  void ShowComposeToolbar();
+  void SetDefaultLayoutNumber(int n);
+  std::array<QWidget*, LayoutWindowCount> LayoutWindows();
+  void ApplyWindowEntry(const std::string& layout, TLayoutWindow which, QWidget* w);
+  void ApplyDefaultPlace(TLayoutWindow which);
+  int ArrangementDockHeight() const;
+  int ArrangementStatusHeight() const;
+  void WarriorMode();
+  int DefaultLayoutIndex();
+  void RefreshLayoutItems(TMainWindowState& s);
+  void ApplyListedLayout(int k);
+  // "&Contents>", "&Browser>" and "&Registry>": the window's context menu.
+  void PopupContextMenu(TMainCommand command);
   void DateTimerTick();
   // Runs a command of the engine; a halt asked for on the way ends here.
   void Run(const std::function<void()>& command);
@@ -289,7 +369,6 @@ class TKV8Main final : public QMainWindow,
   TTimeBar* timeBar_ = nullptr;
   QToolBar* actions_ = nullptr;
   QLabel* memoryLabel_ = nullptr;
-  QLabel* hintBar_ = nullptr;
   QComboBox* taskCombo_ = nullptr;
   QComboBox* categoryCombo_ = nullptr;
   QTimer* repetitionTimer_ = nullptr;
@@ -297,6 +376,20 @@ class TKV8Main final : public QMainWindow,
   QTimer* planTimer_ = nullptr;
   QMediaPlayer* planAlarm_ = nullptr;
   QString caption_ = "Kelvandor 2004";
+  TToolbarDock* dock_ = nullptr;
+  bool dockShown_ = true;
+  bool dockHiddenByLevel_ = false;  // the level hid it, not the user
+  TStatBar* statBar_ = nullptr;
+  std::unique_ptr<TBack> back_;
+  std::string layoutFileName_;
+  std::unique_ptr<TIniFile> layoutIni_;
+  std::unique_ptr<TLayoutFile> layouts_;
+  TLayoutHistory layoutHistory_;
+  bool statusBarShown_ = false;
+  bool hintsOn_ = false;
+  QCheckBox* hintsBox_ = nullptr;
+  // The registry window last active, for "&Registry>".
+  QPointer<QWidget> lastRegistry_;
 };
 
 }  // namespace kv

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QStatusTipEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -14,7 +16,13 @@
 #include "platform/codepage.h"
 #include "shell/interface_translation.h"
 #include "shell/main_window_state.h"
+#include "contents/ui/browser_windows.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
+#include "registries/ui/registry_form.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_windows.h"
+#include "shell/ui/toolbar_dock.h"
 
 namespace kv {
 
@@ -59,9 +67,12 @@ void TKV8Main::BuildCommands() {
   }
   qApp->installEventFilter(this);
   // "Next window" serves the knowledge tree and the element data window as
-  // well.
-  CommandAction(TMainCommand::NextWindow)->setShortcutContext(Qt::ApplicationShortcut);
-  keys_[static_cast<size_t>(TMainCommand::NextWindow)]->setShortcutContext(Qt::ApplicationShortcut);
+  // well, and Alt+F10 pops up the context menu of the window at hand.
+  for (TMainCommand command : {TMainCommand::NextWindow, TMainCommand::ElementMenu, TMainCommand::ComponentMenu,
+                               TMainCommand::ContentsMenu, TMainCommand::BrowserMenu, TMainCommand::RegistryMenu}) {
+    CommandAction(command)->setShortcutContext(Qt::ApplicationShortcut);
+    keys_[static_cast<size_t>(command)]->setShortcutContext(Qt::ApplicationShortcut);
+  }
   for (const TMainMenuRow& row : MainMenuRows()) {
     if (row.Parent == TMainMenu::None) continue;
     QMenu* parent = menus_[static_cast<size_t>(row.Parent)];
@@ -78,6 +89,20 @@ TMainWindowState TKV8Main::CurrentState() {
   s.ClipBoxHolding = clipBoxHolding_;
   s.NumberTags = numberTags_;
   s.SourceView = sourceView_;
+  if (dock_) {
+    s.DockVisible = DockVisible();
+    for (int k = 0; k < ToolbarCount; ++k)
+      if (IsToolbarShown(static_cast<TToolbarKind>(k))) s.ToolbarsShown |= static_cast<uint8_t>(1u << k);
+  }
+  s.StatusBarVisible = statBar_ && statBar_->isVisible();
+  s.BackgroundVisible = back_ && back_->isVisible();
+  s.HintsOn = hintsOn_;
+  if (commands_[static_cast<size_t>(TMainCommand::Layout1)]) RefreshLayoutItems(s);
+  const QWidget* active = QApplication::activeWindow();
+  s.ContentsActive = contents_ && active == &contents_->Contents();
+  s.BrowserCurrent = browsers_ && browsers_->CurrentBrowser() != nullptr;
+  s.RegistryCurrent = AnyRegistryWindowOpen();
+  s.RegistryActive = qobject_cast<const TRegistryForm*>(active) != nullptr;
   return s;
 }
 
@@ -161,8 +186,11 @@ bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
   // to date first, so that a key finds the state of the moment it is
   // pressed.
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this)
+      (static_cast<QWidget*>(watched)->window() == this || static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10))
     RefreshCommands();
+  // The hint bar repeats the hints while they are on.
+  if (event->type() == QEvent::StatusTip && hintsOn_ && statBar_)
+    statBar_->HintBar->ShowHint(" " + static_cast<QStatusTipEvent*>(event)->tip());
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QToolBar>
 
 #include "collection/component_data.h"
@@ -12,6 +13,7 @@
 #include "collection/element_state.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
+#include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/category_wizard_dialog.h"
 #include "contents/ui/contents_form.h"
@@ -34,6 +36,7 @@
 #include "shell/learn_commands.h"
 #include "shell/random_learning.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_windows.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/options_dialog.h"
 #include "shell/help_topics.h"
@@ -42,6 +45,7 @@
 #include "shell/interface_translation.h"
 #include "foundation/shell_open.h"
 #include "shell/window_cycle.h"
+#include "foundation/window_placement.h"
 
 namespace kv {
 
@@ -288,7 +292,64 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::LastElement:
     case C::NextElement:
     case C::PreviousElement:
-    case C::ParentElement: Forward(row.Forward); break;
+    case C::ParentElement:
+    case C::CopyElement:
+    case C::PasteElement:
+    case C::FontColor:
+    case C::EditFont:
+    case C::AlignLeft:
+    case C::AlignCenter:
+    case C::AlignRight:
+    case C::Bullets:
+    case C::Numbers:
+    case C::Outdent:
+    case C::Indent:
+    case C::Subscript:
+    case C::Superscript:
+    case C::ComponentColor:
+    case C::AlignmentTool:
+    case C::SaveTemplate:
+    case C::LoadTemplate: Forward(row.Forward); break;
+    case C::PresentationMode: Window().SetMode(emPresentation); break;
+    // The toolbar dock, the layouts, the status bar and the background
+    case C::ShowDock: ShowDock(!DockVisible()); break;
+    case C::ToolbarTools:
+    case C::ToolbarActions:
+    case C::ToolbarFormat:
+    case C::ToolbarCompose:
+    case C::ToolbarTime:
+    case C::ToolbarRead:
+      ToggleToolbar(static_cast<TToolbarKind>(static_cast<int>(command) - static_cast<int>(C::ToolbarTools)));
+      break;
+    case C::DockToolbars: DockAllToolbars(); break;
+    case C::ComposeOther: ShowComposeToolbar(); break;
+    case C::LayoutManager: ShowLayoutManager(); break;
+    case C::ApplyDefaultLayout: ApplyDefaultLayout(); break;
+    case C::WarriorLayout:
+      ApplyWarriorLayout();
+      StoreLayout(WarriorLayout, false);
+      break;
+    case C::Warrior: WarriorMode(); break;
+    case C::ClassicLayout: ApplyClassicLayout(); break;
+    case C::SaveCustomLayout: SaveLayoutAs(false); break;
+    case C::SaveDefaultLayout: SaveLayoutAs(true); break;
+    case C::BackgroundColor: ChooseBackgroundColor(); break;
+    // The window as it is: it may have been closed by other means.
+    case C::StatusBar: SetStatusBar(UserLevel == ulBeginner ? !statusBarShown_ : !StatusBarWindow()->isVisible()); break;
+    case C::Background: ShowBackground(!BackgroundWindow()->isVisible()); break;
+    case C::Hints: SetHints(!hintsOn_); break;
+    case C::Layout1:
+    case C::Layout2:
+    case C::Layout3:
+    case C::Layout4:
+    case C::Layout5:
+    case C::Layout6:
+    case C::Layout7:
+    case C::Layout8:
+    case C::Layout9: ApplyListedLayout(static_cast<int>(command) - static_cast<int>(C::Layout1) + 1); break;
+    case C::ContentsMenu:
+    case C::BrowserMenu:
+    case C::RegistryMenu: PopupContextMenu(command); break;
     // Disabled until their windows and engines exist (the rows say which).
     case C::MergeCollection: MergeCollection(db, collections); break;
     case C::ImportOlder:
@@ -301,13 +362,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ExportTranslation:
     case C::ImportWebPages:
     case C::ImportMail: ExchangeNotAvailable(row); break;
-    case C::Warrior:
     case C::EMailCategory:
-    case C::AddToTasklist:
-    case C::ComposeOther:
-    case C::ContentsMenu:
-    case C::BrowserMenu:
-    case C::RegistryMenu: break;
+    case C::AddToTasklist: break;
     case C::FindTexts: OpenFindTexts(); break;
     case C::Tasklist: OpenTaskManager(); break;
     case C::TextRegistry: OpenRegistryWindow(rkText, this); break;
@@ -344,7 +400,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
       break;
     case C::Timeline: ShowTimeline(); break;
     case C::Plan: ShowPlanner(); break;
-    case C::Hints: break;
   }
   RefreshCommands();
 }
@@ -422,15 +477,55 @@ void TKV8Main::ActivateNextWindow() {
   else if (active == &tree) kind = TMainWindowKind::Contents;
   else if (active == &data) kind = TMainWindowKind::ElementData;
   else if (active == stats_.get()) kind = TMainWindowKind::Statistics;
-  // No toolbar dock yet: the cycle passes it by.
-  switch (NextWindow(kind, UserLevel, false, true)) {
+  else if (active == this) kind = TMainWindowKind::Dock;
+  switch (NextWindow(kind, UserLevel, DockVisible(), true)) {
     case TMainWindowKind::ElementWindow: Window().ShowElementWindow(); break;
     case TMainWindowKind::Contents: tree.Engine().BringUp(true); break;
-    case TMainWindowKind::ElementData: ShowElementDataWindow(); break;
-    case TMainWindowKind::Statistics: ShowStatistics(); break;
+    case TMainWindowKind::ElementData:
+      ShowElementDataWindow();
+      data.activateWindow();
+      break;
+    case TMainWindowKind::Statistics:
+      ShowStatistics();
+      stats_->activateWindow();
+      break;
     case TMainWindowKind::Dock:
+      raise();
+      activateWindow();
+      break;
     case TMainWindowKind::Other: break;
   }
+}
+
+void TKV8Main::PopupContextMenu(TMainCommand command) {
+  QMenu* menu = nullptr;
+  QWidget* window = nullptr;
+  int top = CaptionHeight;
+  if (command == TMainCommand::ContentsMenu) {
+    TContentsForm& tree = contents_->Contents();
+    tree.Engine().BringUp(true);
+    window = &tree;
+    menu = tree.PopupMenu1;
+    if (const QWidget* tools = tree.findChild<QWidget*>("ToolBar")) top = tools->geometry().bottom();
+  } else if (command == TMainCommand::BrowserMenu) {
+    TBrowserForm* browser = browsers_->CurrentBrowser();
+    if (!browser) return;
+    browser->BringUp();
+    window = browser;
+    menu = browser->PopupMenu1;
+  } else {
+    auto* registry = qobject_cast<TRegistryForm*>(lastRegistry_.data());
+    if (!registry || !registry->isVisible()) {
+      for (int kind = rkText; kind <= rkTasklist && !registry; ++kind)
+        registry = RegistryWindow(static_cast<TRegistryKind>(kind));
+    }
+    if (!registry) return;
+    registry->raise();
+    registry->activateWindow();
+    window = registry;
+    menu = registry->PopupMenu1;
+  }
+  if (menu && window) menu->popup(window->mapToGlobal(QPoint(0, top)));
 }
 
 void TKV8Main::DropDown(QComboBox* box) {

@@ -16,6 +16,7 @@
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/ui/workload_window.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/status_windows.h"
 
 namespace kv {
 
@@ -25,14 +26,15 @@ namespace {
 class TStatisticsHost final : public IStatisticsHost {
  public:
   explicit TStatisticsHost(TKV8Main& main) : main_(main) {
-    memorized_ = Counter("MemorizedLabel", "Number of memorized elements and the number of all elements that are to be learnt");
-    outstanding_ = Counter("OutstandingLabel", "Number of outstanding elements within the day's maximum");
+    memorized_ = Counter(main.StatusBarWindow()->MemorizedLabel);
+    outstanding_ = Counter(main.StatusBarWindow()->OutstandingLabel);
   }
   void ShowStatusCounters(const std::string& memorized, const std::string& outstanding) override {
     memorized_->setText(QString::fromStdString(memorized));
     outstanding_->setText(QString::fromStdString(outstanding));
     // A long text takes a smaller font, down to 5 points, rather than being cut.
-    QFont font = main_.statusBar()->font();
+    main_.RefreshOutstandingBar();
+    QFont font = main_.StatusBarWindow()->font();
     while (font.pointSize() > 5 &&
            QFontMetrics(font).horizontalAdvance(outstanding_->text()) >= outstanding_->width() - 3)
       font.setPointSize(font.pointSize() - 1);
@@ -50,13 +52,9 @@ class TStatisticsHost final : public IStatisticsHost {
   }
 
  private:
-  QLabel* Counter(const char* name, const char* hint) {
-    auto* label = new QLabel(&main_);
-    label->setObjectName(name);
-    label->setToolTip(hint);
+  QLabel* Counter(QLabel* label) {
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setFixedWidth(main_.fontMetrics().averageCharWidth() * 16);
-    main_.statusBar()->addPermanentWidget(label);
     return label;
   }
 

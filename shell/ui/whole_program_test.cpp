@@ -138,7 +138,6 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
 const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MICompPresentation", "the component is already in presentation"},
     {"Element:MIAlignLeft", "the text is already aligned left"},
-    {"Main:ResetTimer@bar", "the stopwatch stands at zero"},
     {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},
     {"Browser:Find current", "the browser's current row already holds the element shown"},
     {"Browser:Random review", "the random row drawn is the current row, whose element is shown"},
@@ -146,7 +145,6 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Contents:Search>Find next", "nothing was searched yet"},
     {"Contents:Process branch>Statistics", "the branch's statistics report is the command's effect"},
     {"Main:Ahead1", "no element lies ahead in the history"},
-    {"Main:MINextWindow", "the cycle stays on the window that is active"},
     {"Main:MIViewFile", "a plain text has no file"},
     {"Browser:View", "the current row is the element shown"},
     {"Registry:View>View element", "the first member's user is the element shown"},

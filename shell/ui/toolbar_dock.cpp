@@ -1,0 +1,123 @@
+#include "shell/ui/toolbar_dock.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "foundation/text_utils.h"
+
+namespace kv {
+
+bool WindowPositionsAllowed() { return QGuiApplication::platformName() != "wayland"; }
+
+TToolbarDock::TToolbarDock(QWidget* owner) : QTabWidget(owner) {
+  setObjectName("TopPanel");
+  setDocumentMode(true);
+  setContentsMargins(0, 0, 0, 4);
+  connect(tabBar(), &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+    if (index < 0) return;
+    if (const auto kind = ToolbarByName(tabText(index).toStdString())) {
+      const QPoint at = QCursor::pos();
+      Float(*kind, at.x(), at.y());
+    }
+  });
+}
+
+void TToolbarDock::SetToolbar(TToolbarKind kind, QToolBar* bar) {
+  bars_[static_cast<int>(kind)] = bar;
+  // The toolbars' own names.
+  constexpr const char* names[ToolbarCount] = {"Tools", "Actions", "FormatBar", "Compose", "TimeBar", "Reading"};
+  bar->setObjectName(names[static_cast<int>(kind)]);
+  bar->setWindowTitle(ToolbarCaption(kind));
+  bar->setMovable(false);
+  bar->setParent(this);
+  bar->hide();
+}
+
+int TToolbarDock::PageOf(TToolbarKind kind) const {
+  for (int i = 0; i < count(); ++i)
+    if (SameTextAscii(tabText(i).toStdString(), ToolbarCaption(kind))) return i;
+  return -1;
+}
+
+bool TToolbarDock::IsDocked(TToolbarKind kind) const { return PageOf(kind) >= 0; }
+
+bool TToolbarDock::IsFloating(TToolbarKind kind) const {
+  const QToolBar* bar = Toolbar(kind);
+  return bar && !IsDocked(kind) && bar->isWindow() && bar->isVisible();
+}
+
+bool TToolbarDock::HasToolbarPage(const std::string& caption) const {
+  for (int i = 0; i < count(); ++i)
+    if (SameTextAscii(tabText(i).toStdString(), caption)) return true;
+  return false;
+}
+
+void TToolbarDock::Dock(TToolbarKind kind) {
+  QToolBar* bar = Toolbar(kind);
+  if (!bar) return;
+  if (IsDocked(kind)) {
+    bar->show();
+    return;
+  }
+  bar->setWindowFlags(Qt::Widget);
+  bar->setFixedHeight(ToolbarHeight());
+  setCurrentIndex(addTab(bar, ToolbarCaption(kind)));
+  bar->show();
+  if (OnPagesChanged) OnPagesChanged();
+}
+
+void TToolbarDock::Float(TToolbarKind kind, int x, int y) {
+  QToolBar* bar = Toolbar(kind);
+  if (!bar) return;
+  if (!IsDocked(kind)) {
+    // A hidden toolbar shows; a floating one stays where it is.
+    if (!bar->isWindow()) {
+      bar->setParent(parentWidget(), Qt::Tool);
+      bar->move(x, y);
+    }
+    bar->show();
+    return;
+  }
+  FloatAt(kind, x, y, bar->width(), bar->height());
+}
+
+void TToolbarDock::FloatAt(TToolbarKind kind, int x, int y, int width, int height) {
+  QToolBar* bar = Toolbar(kind);
+  if (!bar) return;
+  const int page = PageOf(kind);
+  if (page >= 0) removeTab(page);
+  bar->setMinimumHeight(0);
+  bar->setMaximumHeight(QWIDGETSIZE_MAX);
+  bar->setParent(parentWidget(), Qt::Tool);
+  bar->setGeometry(x, y, width, height);
+  bar->show();
+  bar->raise();
+  if (page >= 0 && OnPagesChanged) OnPagesChanged();
+}
+
+void TToolbarDock::HideToolbar(TToolbarKind kind) {
+  QToolBar* bar = Toolbar(kind);
+  if (!bar) return;
+  const int page = PageOf(kind);
+  if (page >= 0) removeTab(page);
+  bar->hide();
+  if (page >= 0 && OnPagesChanged) OnPagesChanged();
+}
+
+bool TToolbarDock::BringToFront(const std::string& name) {
+  const auto kind = ToolbarByName(name);
+  const int page = kind ? PageOf(*kind) : -1;
+  if (page < 0) return false;
+  setCurrentIndex(page);
+  return true;
+}
+
+std::string TToolbarDock::ActiveToolbarName() const {
+  return count() == 0 ? std::string() : tabText(currentIndex()).toStdString();
+}
+
+int TToolbarDock::ToolbarHeight() const { return fontMetrics().height() + 20; }
+
+}  // namespace kv
