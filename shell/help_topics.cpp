@@ -1,5 +1,6 @@
 #include "shell/help_topics.h"
 
+#include <QUrl>
 #include <cctype>
 #include <filesystem>
 
@@ -97,6 +98,11 @@ void ShowHelpTopic(TProgramIni& program, const std::string& topic) {
     ShellOpenFile("file://" + htmlFolder + name + ".htm");
   else
     ShellOpenFile(online);
+}
+
+std::string WebSearchAddress(const std::string& text) {
+  const QByteArray query = QUrl::toPercentEncoding(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  return "https://www.google.com/search?q=Kelvandor+" + query.toStdString();
 }
 
 }  // namespace kv

@@ -58,10 +58,14 @@ enum class TMainMenu : uint8_t {
   Learning,
   ElementShortcuts,
   Jump,
+  // Reading, articles, links and the web
+  AddToTasklist,
+  Link,
 };
+inline constexpr int MainMenuCount = static_cast<int>(TMainMenu::Link) + 1;
 
 // The main window's toolbars that carry command buttons.
-enum class TMainToolbar : uint8_t { None, Actions };
+enum class TMainToolbar : uint8_t { None, Actions, Reading };
 
 enum class TMainCommand : uint16_t {
   // File
@@ -130,7 +134,6 @@ enum class TMainCommand : uint16_t {
   AddArticle,
   HTMLFile,  // "&HTML file" of "Add to category"
   AddTask,
-  AddToTasklist,
   CreateCategory,
   CreateTasklist,
   DeleteElement,
@@ -322,8 +325,57 @@ enum class TMainCommand : uint16_t {
   Ancestors,
   TasklistRegistry,
   ClipBox,
+  // ---- Reading, articles, registries, search, links, help and Esc
+  // The element shortcuts of incremental reading
+  Extract,
+  Cloze,
+  Reference,
+  ReadPointSet,
+  ReadPointClear,
+  ReadPointGoTo,
+  ShowReference,
+  TranslateAll,
+  TransliterateAll,
+  // The Read toolbar
+  ReadRememberExtract,
+  ReadScheduleExtract,
+  ReadTaskExtract,
+  ReadQueueExtract,
+  ReadRememberCloze,
+  ReadScheduleCloze,
+  ReadQueueCloze,
+  ReadIgnore,
+  ReadSetReadPoint,
+  ReadClearReadPoint,
+  ReadGoToReadPoint,
+  ApplyHighlighter,
+  ChooseHighlighter,
+  EditTextFile,
+  SendText,
+  SendFAQ,
+  ReadPasteArticle,
+  // Adding articles
+  ArticleCategory,
+  WebPageCategory,
+  URLCategory,
+  ArticleTasklist,
+  EMailTasklist,
+  HTMLFileTasklist,
+  // Search, registries and links
+  FindString,
+  ExportLexicon,
+  Hyperlink,
+  RegistryMemberLink,
+  ExternalFileLink,
+  // Help and the web
+  QuestionOfTheDay,
+  FAQHelp,
+  WebFAQ,
+  WebSearch,
+  // The Esc procedure
+  Escape,
 };
-inline constexpr int MainCommandCount = static_cast<int>(TMainCommand::ClipBox) + 1;
+inline constexpr int MainCommandCount = static_cast<int>(TMainCommand::Escape) + 1;
 
 enum TMainCommandFlag : uint16_t {
   mfCheckable = 0x01,
@@ -401,6 +453,12 @@ struct TMainWindowState {
   bool ClipBoxHolding = false;
   bool NumberTags = false;  // the component number tags are on
   bool SourceView = false;  // the element window shows the element's source
+  // The element window's current component: its type (15: none) and state
+  uint8_t CurrentType = 15;
+  uint8_t CurrentState = 0;
+  bool TipsFile = false;  // the question-of-the-day file exists
+  bool RegistryWindowOpen = false;
+  bool TasklistChosen = false;  // a current tasklist to add tasks to
 };
 
 struct TCommandState {
