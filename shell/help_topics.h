@@ -17,8 +17,6 @@ enum THelpMode : int { hmCompiled = 0, hmHtml = 1, hmOnline = 2, hmOptimize = 3 
 inline constexpr const char* OnlineHelpAddress = "https://kelvandor.example/archive/help2004/";
 inline constexpr const char* HelpDownloadAddress = "https://kelvandor.example/download/help.htm";
 
-// The product's web site, to which the Help menu's paths are appended.
-inline constexpr const char* ProductWebSite = "https://kelvandor.example";
 // The page of the web search for articles about the program: the text
 // percent-encoded whole (spaces as "%20"), so that nothing of it can add a
 // parameter or leave the query.

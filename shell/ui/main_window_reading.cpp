@@ -40,7 +40,7 @@ void TKV8Main::BuildReadToolbar() {
 void TKV8Main::ShowQuestionOfTheDay() {
   // The questions are English: none while the interface speaks another
   // language.
-  if (ShellServicesSeam->TranslationInUse() || !FileExistsPlain(GetTipsFileName())) return;
+  if (ShellSeam->TranslationInUse() || !FileExistsPlain(GetTipsFileName())) return;
   ElementWindowSeam->ShowElementWindow();
   QWidget* owner = QApplication::activeWindow();
   TQODDlg dialog(GetTipsFileName(), shell_->Program().Settings.ShowTips,
@@ -53,7 +53,7 @@ void TKV8Main::ShowQuestionOfTheDay() {
   shell_->SaveProgramSettings();
 }
 
-void TKV8Main::OpenWebPage(const std::string& path) { ShellOpenFile(std::string(ProductWebSite) + path); }
+void TKV8Main::OpenWebPage(const std::string& path) { ShellOpenFile(ProductWebSite + path); }
 
 void TKV8Main::SearchWeb() {
   std::string text;

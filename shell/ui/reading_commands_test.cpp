@@ -18,6 +18,7 @@
 #include <iterator>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "contents/ui/find_elements_dialog.h"
 #include "foundation/path_texts.h"
 #include "registries/ui/registry_form.h"
@@ -93,7 +94,7 @@ TEST_F(ReadingCommands, WebPagesAndTheWebSearchOpenInTheBrowser) {
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   p.ClickMenu({"MIHelpMenu", "MIFAQHelp"});
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MIFAQ"});
-  const std::string faq = std::string(ProductWebSite) + "/help/faq/index.htm";
+  const std::string faq = ProductWebSite + "/help/faq/index.htm";
   EXPECT_EQ(Desktop.Opened, (std::vector<std::string>{faq, faq}));
   Desktop.Opened.clear();
   // The whole text is encoded: its "&" and "#" cannot add to the query.
@@ -119,7 +120,7 @@ TEST_F(ReadingCommands, StatisticsReportIsADatedTextFileOpenedAfterwards) {
       << Files.Requests().back().InitialName;
   ASSERT_TRUE(fs::exists(report));
   const std::string text = FileText(report);
-  EXPECT_NE(text.find("Elements"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("COLLECTION STATISTICS\r\nCollection", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   EXPECT_EQ(Desktop.Opened, std::vector<std::string>{report.string()});
   // The next report starts in the folder of this one; an existing file is
@@ -135,26 +136,28 @@ TEST_F(ReadingCommands, AFailedHTMLFileTaskDeletesOnlyTheTaskItMade) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Db().CreateTasklist("Reading");
+  ASSERT_NE(CurrentTasklist, 0);
   TElWind& w = p.Window->Engine();
   ASSERT_NE(w.AddElement(nkItem, false), 0);
   p.WriteQuestionAndAnswer("Kept question", "Kept answer");
-  const int32_t shown = w.ElementNo;
-  CurrentTasklist = 1;
+  w.SaveComponents();
+  const int32_t shown = w.ElementNo, count = p.Db().GetElementCount();
   // Cancelled: nothing is made and nothing goes.
   Files.CancelBrowser();
   p.ClickMenu({"MIEdit", "MIAddToTasklist", "MIHTMLFileTask"});
-  EXPECT_EQ(p.Db().GetElementCount(), shown);
+  EXPECT_EQ(p.Db().GetElementCount(), count);
   EXPECT_EQ(w.ElementNo, shown);
   // A file that cannot be imported: the task made for it goes again, the
   // element shown before stays.
   Files.Accept((Folder.Path() / "gone.htm").string());
   p.ClickMenu({"MIEdit", "MIAddToTasklist", "MIHTMLFileTask"});
-  ASSERT_EQ(p.Db().GetElementCount(), shown + 1);
-  EXPECT_TRUE(p.Db().IsDeleted(shown + 1));
+  ASSERT_EQ(p.Db().GetElementCount(), count + 1);
+  EXPECT_TRUE(p.Db().IsDeleted(count + 1));
   EXPECT_FALSE(p.Db().IsDeleted(shown));
   w.GoToElement(shown);
   EXPECT_EQ(w.GetComponentText(1), "Kept question");
-  CurrentTasklist = 0;
+  EXPECT_FALSE(Box.Errors().empty()) << "the failed import says so";
 }
 
 TEST_F(ReadingCommands, RegistryMenuPopsUpTheCurrentRegistryWindowsMenu) {
