@@ -1,6 +1,5 @@
 #include "shell/help_topics.h"
 
-#include <QUrl>
 #include <cctype>
 #include <filesystem>
 
@@ -98,11 +97,6 @@ void ShowHelpTopic(TProgramIni& program, const std::string& topic) {
     ShellOpenFile("file://" + htmlFolder + name + ".htm");
   else
     ShellOpenFile(online);
-}
-
-std::string WebSearchAddress(const std::string& text) {
-  const QByteArray query = QUrl::toPercentEncoding(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  return "https://www.google.com/search?q=Kelvandor+" + query.toStdString();
 }
 
 }  // namespace kv

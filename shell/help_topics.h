@@ -17,11 +17,6 @@ enum THelpMode : int { hmCompiled = 0, hmHtml = 1, hmOnline = 2, hmOptimize = 3 
 inline constexpr const char* OnlineHelpAddress = "https://kelvandor.example/archive/help2004/";
 inline constexpr const char* HelpDownloadAddress = "https://kelvandor.example/download/help.htm";
 
-// The page of the web search for articles about the program: the text
-// percent-encoded whole (spaces as "%20"), so that nothing of it can add a
-// parameter or leave the query.
-std::string WebSearchAddress(const std::string& text);
-
 // A topic name may only name a page of the help: letters, digits, '-' and '_'.
 bool IsHelpTopicName(const std::string& name);
 

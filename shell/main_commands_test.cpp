@@ -79,7 +79,7 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::HTMLFile, "--H --H VVA VVA"},
       {C::AddTask, "--H --H --H VVA"},
       {C::HTMLNote, "--H --H --H VVA"},
-      {C::ArticleTasklist, "--H --H --H VVA"},
+      {C::ArticleTasklist, "VVA VVA VVA VVA"},  // its menu shows at the professional level
       {C::CreateTasklist, "--H --H --H VVA"},
       {C::EMailCategory, "--H --H --H VVA"},
       {C::ComposeOther, "--- --- --- VVV"},

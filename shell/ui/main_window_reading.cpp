@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "collection/database.h"
+#include "contents/find_request.h"
 #include "contents/ui/find_elements_dialog.h"
 #include "element_window/reading_services.h"
 #include "foundation/conversions.h"
@@ -58,7 +59,9 @@ void TKV8Main::OpenWebPage(const std::string& path) { ShellOpenFile(ProductWebSi
 void TKV8Main::SearchWeb() {
   std::string text;
   if (!MessageBoxSeam->InputQuery("Search", "Text to search:", text)) return;
-  ShellOpenFile(WebSearchAddress(text));
+  // Encoded whole with the program's name before it: no text can add a
+  // parameter or leave the query.
+  ShellOpenFile(WebSearchAddress("Kelvandor " + text));
 }
 
 void TKV8Main::PopUpRegistryMenu() {

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -92,6 +94,7 @@ TEST_F(ReadingCommands, WebPagesAndTheWebSearchOpenInTheBrowser) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  Screenshot(p.Main, "main_window_read_toolbar");
   p.ClickMenu({"MIHelpMenu", "MIFAQHelp"});
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MIFAQ"});
   const std::string faq = ProductWebSite + "/help/faq/index.htm";
@@ -100,7 +103,7 @@ TEST_F(ReadingCommands, WebPagesAndTheWebSearchOpenInTheBrowser) {
   // The whole text is encoded: its "&" and "#" cannot add to the query.
   Box.Input("two words&lang=x #top");
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MISearchWeb"});
-  EXPECT_EQ(Desktop.Opened, std::vector<std::string>{"https://www.google.com/search?q=Kelvandor+"
+  EXPECT_EQ(Desktop.Opened, std::vector<std::string>{"https://www.google.com/search?q=Kelvandor%20"
                                                      "two%20words%26lang%3Dx%20%23top"});
   Desktop.Opened.clear();
   Box.Input("anything", false);  // cancelled: nothing opens
@@ -143,6 +146,13 @@ TEST_F(ReadingCommands, AFailedHTMLFileTaskDeletesOnlyTheTaskItMade) {
   p.WriteQuestionAndAnswer("Kept question", "Kept answer");
   w.SaveComponents();
   const int32_t shown = w.ElementNo, count = p.Db().GetElementCount();
+  const auto texts = [&] {
+    std::vector<std::string> out;
+    for (int k = 1; k <= w.GetComponentNo(); ++k) out.push_back(w.GetComponentText(k));
+    return out;
+  };
+  const std::vector<std::string> kept = texts();
+  ASSERT_NE(std::find(kept.begin(), kept.end(), "Kept question"), kept.end());
   // Cancelled: nothing is made and nothing goes.
   Files.CancelBrowser();
   p.ClickMenu({"MIEdit", "MIAddToTasklist", "MIHTMLFileTask"});
@@ -156,7 +166,7 @@ TEST_F(ReadingCommands, AFailedHTMLFileTaskDeletesOnlyTheTaskItMade) {
   EXPECT_TRUE(p.Db().IsDeleted(count + 1));
   EXPECT_FALSE(p.Db().IsDeleted(shown));
   w.GoToElement(shown);
-  EXPECT_EQ(w.GetComponentText(1), "Kept question");
+  EXPECT_EQ(texts(), kept);
   EXPECT_FALSE(Box.Errors().empty()) << "the failed import says so";
 }
 
@@ -183,8 +193,8 @@ TEST_F(ReadingCommands, EscClosesAnOpenSearchDialogFirstThenReachesTheElementWin
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   p.ClickMenu({"MISearch", "MITextRegistry"});
   ASSERT_NE(RegistryWindow(rkText), nullptr);
-  p.Key(Qt::Key_F, Qt::ControlModifier);
-  ASSERT_TRUE(p.Main.FindDialog().isVisible());
+  p.ClickMenu({"MISearch", "MIFindElements"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.Main.FindDialog().isVisible(); }));
   p.Key(Qt::Key_Escape, Qt::NoModifier);
   EXPECT_FALSE(p.Main.FindDialog().isVisible());
   EXPECT_NE(RegistryWindow(rkText), nullptr) << "the first Esc only closed the dialog";
