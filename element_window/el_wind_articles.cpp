@@ -53,11 +53,15 @@ int32_t TElWind::AddClipboardText(TNewElementKind kind, uint8_t categorySource) 
     // The length of what is read, not of its markup.
     const int64_t length = QString::fromUtf8(text.PlainText()).size();
     db_.SetAFactor(element, AFactorFromTextLength(length));
+    // A task goes onto the current tasklist, valued by its length.
+    if (kind == nkTask) AddReadingTask(element, 1, length);
     AdjustTitle();
     SetComponentState(1, emPresentation);
     return element;
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding new text topic", e);
+    // A task that could not join its tasklist does not stay behind.
+    if (kind == nkTask && element != 0 && DeleteElementByNumber(element, false)) return 0;
     return element;
   }
 }
@@ -72,6 +76,12 @@ void TElWind::PasteArticle() {
 bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
   if (!CollectionOpen() || Access() != amFullAccess) return false;
   int32_t element = 0;
+  // A task whose import fails goes again: the element this import made,
+  // never the one shown before it.
+  const auto failed = [&] {
+    if (kind == nkTask && element != 0) DeleteElementByNumber(element, false);
+    return false;
+  };
   try {
     // The file first: a cancelled pick leaves no empty element behind.
     const std::string file = BrowseForFile("", TFileKindSet{1} << fkHTML);
@@ -91,7 +101,7 @@ bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
     }
     SetCurrentComponent(1);
     const int32_t member = kv::ImportHTMLFile(*texts, file, true);
-    if (member == 0) return false;
+    if (member == 0) return failed();
     LinkComponentText(1, member, false);
     SetModifyStatus(mbElement);
     SaveComponents();
@@ -113,7 +123,7 @@ bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot import the HTML file as a new article", e);
-    return false;
+    return failed();
   }
 }
 

@@ -14,11 +14,15 @@
 namespace kv {
 
 TElWindServices::TElWindServices(TElWind& window)
-    : w_(window), previous_(ElementWindowSeam.Install(this)), previousLinkTarget_(TRegistryWindow::LinkTarget) {
+    : w_(window),
+      previous_(ElementWindowSeam.Install(this)),
+      previousLinkTarget_(TRegistryWindow::LinkTarget),
+      previousReading_(ReadingServicesSeam.Install(this)) {
   TRegistryWindow::LinkTarget = this;
 }
 
 TElWindServices::~TElWindServices() {
+  ReadingServicesSeam.Install(previousReading_);
   TRegistryWindow::LinkTarget = previousLinkTarget_;
   ElementWindowSeam.Install(previous_);
 }
@@ -63,6 +67,55 @@ void TElWindServices::StartSetLearning(uint8_t mode) {
 }
 
 void TElWindServices::RunCommand(TElementCommand command) { RunElementCommand(w_, command); }
+
+uint8_t TElWindServices::CurrentComponentType() {
+  if (w_.ElementNo == 0 || !w_.HasCurrentComponent()) return ctNone;
+  return w_.GetType(w_.CurrentComponent);
+}
+
+uint8_t TElWindServices::CurrentComponentState() {
+  if (w_.ElementNo == 0 || !w_.HasCurrentComponent()) return emEditing;
+  return w_.GetComponentState(w_.CurrentComponent);
+}
+
+int32_t TElWindServices::AddClipboardArticle(uint8_t kind) {
+  const bool task = kind == nkTask;
+  const int32_t element = w_.AddClipboardText(task ? nkTask : nkTopic, task ? 1 : 0);
+  // A topic comes back tomorrow; a task waits on its tasklist.
+  if (element != 0 && !task) w_.RescheduleInDays(1);
+  return element;
+}
+
+bool TElWindServices::ImportHTMLArticle(uint8_t kind) {
+  const bool task = kind == nkTask;
+  if (!w_.ImportHTMLFile(task ? 1 : 0, task ? nkTask : nkTopic)) return false;
+  if (!task) w_.RescheduleInDays(1);
+  return true;
+}
+
+int32_t TElWindServices::AddQuestionItem(const std::string& question, const std::string& answer) {
+  int32_t element = 0;
+  try {
+    element = w_.AppendElement(nkItem, 0, true, false);
+    if (element == 0) return 0;
+    // The template gives the texts their places; without two components
+    // the item gets a question and an answer text of its own.
+    if (w_.GetComponentNo() < 2) {
+      w_.DeleteAllComponents();
+      w_.AddComponent(ctText, emEditing, 0.5);
+      w_.AddComponent(ctText, emEditing, 0.5);
+    }
+    w_.SetComponentText(1, question);
+    w_.SetComponentText(2, answer);
+    w_.SetModifyStatus(mbElement);
+    w_.SaveComponents();
+    w_.RefreshElement();
+    w_.Actions().Memorize(false);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot add the question as a new item", e);
+  }
+  return element;
+}
 
 TElementCommandState TElWindServices::CommandState(TElementCommand command) {
   return CommandAvailability(command, GatherCommandContext(w_));

@@ -7,11 +7,12 @@
 #include "element_window/element_actions.h"
 #include "element_window/learning_controller.h"
 #include "foundation/element_window_services.h"
+#include "element_window/reading_services.h"
 #include "registries/registry_window.h"
 
 namespace kv {
 
-class TElWindServices final : public IElementWindowServices, public IRegistryLinkTarget {
+class TElWindServices final : public IElementWindowServices, public IRegistryLinkTarget, public IReadingServices {
  public:
   // Installs itself in ElementWindowSeam; the previous one comes back when
   // it goes.
@@ -57,6 +58,13 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   TLearningStage LearningStage() override { return static_cast<TLearningStage>(w_.LearningPhase); }
   void SetLearningStage(TLearningStage stage) override { w_.LearningPhase = stage; }
   void RunCommand(TElementCommand command) override;
+  // IReadingServices
+  uint8_t CurrentComponentType() override;
+  uint8_t CurrentComponentState() override;
+  int32_t AddClipboardArticle(uint8_t kind) override;
+  bool ImportHTMLArticle(uint8_t kind) override;
+  void HighlightSelection() override { w_.HighlightSelection(); }
+  int32_t AddQuestionItem(const std::string& question, const std::string& answer) override;
   TElementCommandState CommandState(TElementCommand command) override;
   void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   void StartSetLearning(uint8_t mode) override;
@@ -89,6 +97,7 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   TElWind& w_;
   IElementWindowServices* previous_;
   IRegistryLinkTarget* previousLinkTarget_;
+  IReadingServices* previousReading_;
 
  public:
   // IRegistryLinkTarget

@@ -1,6 +1,7 @@
 // When the main window's commands and menus are visible, enabled and
 // checked, by the user level, the access mode and the state of the windows.
 #pragma GCC diagnostic error "-Wswitch"
+#include "collection/component_data.h"
 #include "collection/registry_services.h"
 #include "shell/main_commands.h"
 
@@ -107,8 +108,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::HTMLFile: return {L >= 2, full && open};
     case C::HTMLNote: return {L == 3, full && open};
     case C::AddTask: return {L == 3, full && open};
-    case C::EMailCategory:
-    case C::AddToTasklist: return Shown(L == 3);
+    case C::EMailCategory: return {L == 3, full && open};
     // The wizard adds the new category's root element to the tree.
     case C::CreateTasklist: return {L == 3, full && open};
     case C::CreateCategory: return Usable(full && open);
@@ -350,6 +350,54 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::NextElement:
     case C::PreviousElement: return Usable(open);
     case C::ParentElement: return Usable(shown && !s.Dragging);
+    // Extract and cloze act on a text, RTF or HTML component in editing;
+    // the reference only on HTML.
+    case C::Extract:
+    case C::Cloze: {
+      const bool text = s.CurrentType == ctText || s.CurrentType == ctRTF || s.CurrentType == ctHTML;
+      return Usable(shown && text && s.CurrentState == emEditing);
+    }
+    case C::Reference: return Usable(shown && s.CurrentType == ctHTML && s.CurrentState == emEditing);
+    case C::ReadPointSet:
+    case C::ReadPointClear:
+    case C::ReadPointGoTo:
+    case C::ShowReference:
+    case C::ReadRememberExtract:
+    case C::ReadScheduleExtract:
+    case C::ReadTaskExtract:
+    case C::ReadQueueExtract:
+    case C::ReadRememberCloze:
+    case C::ReadScheduleCloze:
+    case C::ReadQueueCloze:
+    case C::ReadIgnore:
+    case C::ReadSetReadPoint:
+    case C::ReadClearReadPoint:
+    case C::ReadGoToReadPoint:
+    case C::EditTextFile: return Usable(shown);
+    case C::ApplyHighlighter: return Usable(shown && full && s.CurrentType != ctNone);
+    // The font is the collection's.
+    case C::ChooseHighlighter: return Usable(open && writable);
+    case C::TranslateAll:
+    case C::TransliterateAll:
+    case C::SendText:
+    case C::SendFAQ: return Usable(shown);
+    case C::ReadPasteArticle:
+    case C::ArticleCategory: return Usable(full && open);
+    case C::ArticleTasklist:
+    case C::EMailTasklist:
+    case C::HTMLFileTasklist: return Usable(full && open && s.TasklistChosen);
+    case C::WebPageCategory:
+    case C::URLCategory: return Usable(full && open);
+    case C::FindString: return Usable(shown && s.CurrentType != ctNone);
+    case C::ExportLexicon: return Usable(open && (s.RegistryMembers >> rkLexicon & 1u));
+    case C::Hyperlink:
+    case C::RegistryMemberLink:
+    case C::ExternalFileLink: return Usable(shown && full);
+    case C::QuestionOfTheDay: return Usable(s.TipsFile);
+    case C::FAQHelp:
+    case C::WebFAQ:
+    case C::WebSearch:
+    case C::Escape: return {};
     // Toolbar buttons
     case C::Ancestors: return Usable(shown);
     case C::TasklistRegistry: return Usable(full && open && (s.RegistryMembers >> rkTasklist & 1u));
@@ -410,7 +458,9 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
     case M::Edit: state = Shown(full && L > 1); break;
     case M::AddToCategory:
     case M::EditText:
-    case M::Menus: state = Shown(L == 3); break;
+    case M::Menus:
+    case M::AddToTasklist:
+    case M::Link: state = Shown(L == 3); break;
     case M::Search:
     case M::Learn: state = Shown(writable && L > 1); break;
     case M::Postpone: state = Usable(s.CollectionOpen && writable); break;

@@ -72,6 +72,8 @@ constexpr TMainMenuRow Menus[] = {
     {M::Learning, M::GlobalShortcuts, "Classify1", "Learning", {}, 0},
     {M::ElementShortcuts, M::None, "MIElementShortcuts", "ElementShortcuts", {}, 0},
     {M::Jump, M::ElementShortcuts, "MIJump", "Jump", {}, 0},
+    {M::AddToTasklist, M::Edit, "MIAddToTasklist", "Add to tasklist", C::CreateCategory, 0},
+    {M::Link, M::Edit, "MILinkMenu", "&Link", C::NextComponent, 0},
 };
 
 constexpr TMainCommandRow Commands[] = {
@@ -140,9 +142,8 @@ constexpr TMainCommandRow Commands[] = {
     F(C::AddArticle, M::Edit, "MIAddArticle", "Add a new &article", E::PasteArticle, "Ctrl+Alt+N", Front | Trim),
     F(C::HTMLNote, M::AddToCategory, "MIHTMLNote", "HTML note", E::AddHTMLNote, "Ctrl+H", Front),
     F(C::HTMLFile, M::AddToCategory, "MIHTMLFile", "&HTML file", E::ImportHTMLArticle, "Ctrl+Alt+H", Front | Trim),
-    R(C::EMailCategory, M::AddToCategory, "MIEMailCat", "&E-mail", "Ctrl+Alt+E", Later | Trim),
+    R(C::EMailCategory, M::AddToCategory, "MIEMailCat", "&E-mail", "Ctrl+Alt+E", Front | Trim),
     R(C::AddTask, M::Edit, "ActAddTask", "Add a new task", "Ctrl+Alt+A", Front | Trim),
-    R(C::AddToTasklist, M::Edit, "MIAddToTasklist", "Add to tasklist", nullptr, Later),
     R(C::CreateCategory, M::Edit, "MICreateCategory", "Create &category"),
     R(C::CreateTasklist, M::Edit, "MICreateTasklist", "Create &tasklist"),
     F(C::DeleteElement, M::Edit, "MIDeleteElement", "&Delete element", E::DeleteElement, "Ctrl+Shift+Del", Sep | Front),
@@ -217,7 +218,8 @@ constexpr TMainCommandRow Commands[] = {
     F(C::GoToAncestor, M::Search, "MIGoToAncestor", "Go to ancestor", E::Ancestor, "Alt+P"),
     R(C::FindElements, M::Search, "MIFindElements", "&Find elements", "Ctrl+F", Sep,
       "Find a text substring in the current collection"),
-    R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", nullptr),
+    R(C::FindTexts, M::Search, "MIFindSubstring", "Find texts", "Ctrl+S", 0,
+      "Find text registry members containing a text"),
     R(C::FindSelection, M::Search, "MIFindSelection", "Find selection", nullptr, 0,
       "Find elements containing the currently selected text"),
     R(C::FindUnicode, M::Search, "MIFindUnicode", "Find &Unicode", nullptr, 0,
@@ -423,6 +425,99 @@ constexpr TMainCommandRow Commands[] = {
               TMainToolbar::Tools),
     OnToolbar(R(C::ClipBox, M::None, "CompClipBox", "ClipBox", nullptr, mfCheckable, "Component ClipBox (empty)"),
               TMainToolbar::Actions),
+
+    // ---- Reading, articles, registries, search, links, help and Esc
+    // The element shortcuts of incremental reading: the element window's
+    // commands on a current text of the right kind in editing.
+    F(C::Extract, M::ElementShortcuts, "MIExtract", "Extract", E::RememberExtract, "Alt+X"),
+    F(C::Cloze, M::ElementShortcuts, "MICloze", "Cloze", E::RememberCloze, "Alt+Z"),
+    F(C::Reference, M::ElementShortcuts, "MIReference", "Reference", E::SelectReference, "Alt+Q"),
+    F(C::ReadPointSet, M::ElementShortcuts, "MISetReadPoint", "Set read-point", E::SetReadPoint, "Ctrl+F7"),
+    F(C::ReadPointClear, M::ElementShortcuts, "MIClearReadPoint", "Clear read-point", E::ClearReadPoint,
+      "Ctrl+Shift+F7"),
+    F(C::ReadPointGoTo, M::ElementShortcuts, "MIGoToReadPoint", "Go to read-point", E::GoToReadPoint, "Alt+F7"),
+    F(C::ShowReference, M::ElementShortcuts, "MIShowReference", "Show reference", E::ShowReference,
+      "Ctrl+Shift+F3"),
+    // Their engine, translation and transcription, comes with later work.
+    R(C::TranslateAll, M::ElementShortcuts, "MITranslateAll", "Translate all", "Alt+U", Later),
+    R(C::TransliterateAll, M::ElementShortcuts, "MITransliterateAll", "Transliterate all", "Alt+Y", Later),
+    // The Read toolbar: the element window's command, then the element
+    // window to the front.
+    OnToolbar(F(C::ReadRememberExtract, M::None, "RememberExtract", "Remember extract", E::RememberExtract, nullptr, 0,
+                "Extract a fragment and memorize it"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadScheduleExtract, M::None, "ScheduleExtract", "Schedule extract", E::ScheduleExtract, nullptr, 0,
+                "Extract a fragment and schedule it for repetition on a given day"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadTaskExtract, M::None, "TaskExtract", "Task extract", E::TaskExtract, nullptr, 0,
+                "Extract a fragment and place it on the selected tasklist"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadQueueExtract, M::None, "QueueExtract", "Queue extract", E::QueueExtract, nullptr, 0,
+                "Extract a fragment and place it in the pending queue"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadRememberCloze, M::None, "RememberCloze", "Remember cloze", E::RememberCloze, nullptr, 0,
+                "Create a cloze deletion and memorize it"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadScheduleCloze, M::None, "ScheduleCloze", "Schedule cloze", E::ScheduleCloze, nullptr, 0,
+                "Create a cloze deletion and schedule it for repetition on a given day"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadQueueCloze, M::None, "QueueCloze", "Queue cloze", E::QueueCloze, nullptr, 0,
+                "Create a cloze deletion and place it in the pending queue"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadIgnore, M::None, "IgnoreText", "Ignore", E::Ignore, nullptr, 0,
+                "Ignore the selected text in further reading"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadSetReadPoint, M::None, "SetReadPoint", "Set read-point", E::SetReadPoint, nullptr, 0,
+                "Set the read-point on the selected text"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadClearReadPoint, M::None, "ClearReadPoint", "Clear read-point", E::ClearReadPoint, nullptr, 0,
+                "Delete the read-point"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadGoToReadPoint, M::None, "GoToReadPoint", "Go to read-point", E::GoToReadPoint, nullptr, 0,
+                "Go to the read-point"),
+              TMainToolbar::Read),
+    OnToolbar(R(C::ApplyHighlighter, M::None, "ApplyHighlighter", "Highlighter", nullptr, 0, "Apply highlighter font"),
+              TMainToolbar::Read),
+    OnToolbar(R(C::ChooseHighlighter, M::None, "ChooseHighlighter", "Highlighter font", nullptr, 0,
+                "Choose highlighter font"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::EditTextFile, M::None, "EditTextFile", "Edit file", E::EditFile, nullptr, 0,
+                "Edit the text in the default word processor"),
+              TMainToolbar::Read),
+    // Their engine, element mail, comes with later work.
+    OnToolbar(R(C::SendText, M::None, "SendText", "E-mail", nullptr, Later, "Send selected text via e-mail"),
+              TMainToolbar::Read),
+    OnToolbar(R(C::SendFAQ, M::None, "SendFAQ", "E-mail FAQ", nullptr, Later, "Respond to selected text via FAQ dialog"),
+              TMainToolbar::Read),
+    OnToolbar(F(C::ReadPasteArticle, M::None, "PasteArticle", "Article", E::PasteArticle, nullptr, 0,
+                "Paste an article to Kelvandor (Ctrl+Alt+N)"),
+              TMainToolbar::Read),
+    // Adding articles; the key of the category's article is "Add a new
+    // article"'s, one command in two menus.
+    F(C::ArticleCategory, M::AddToCategory, "MIArticleCat", "&Article", E::PasteArticle, nullptr, Front),
+    // Their engine, the web-page import, comes with later work.
+    R(C::WebPageCategory, M::AddToCategory, "MIWebPage", "&Web page", "Ctrl+Alt+U", Later),
+    R(C::URLCategory, M::AddToCategory, "MIURL", "&URL", nullptr, Later),
+    R(C::ArticleTasklist, M::AddToTasklist, "MIArticleTask", "&Article", "Ctrl+Alt+R", Front),
+    R(C::EMailTasklist, M::AddToTasklist, "MIEMailTask", "&E-mail", nullptr, Front),
+    R(C::HTMLFileTasklist, M::AddToTasklist, "MIHTMLFileTask", "&HTML file", nullptr, Front),
+    // Search, registries and links
+    F(C::FindString, M::Search, "MIFindString", "Find string", E::FindString, "F3", 0,
+      "Search the currently selected text component"),
+    R(C::ExportLexicon, M::Export, "MIExportLexicon", "Lex&icon", nullptr, 0,
+      "Export lexicon in the order of word-appearance in the collection"),
+    F(C::Hyperlink, M::Link, "MIHyperlink", "Hyperlink", E::Hyperlink, "Ctrl+K"),
+    F(C::RegistryMemberLink, M::Link, "MIRegistryMember", "Registry member", E::RegistryMember, "Ctrl+Shift+K"),
+    // Its key in the element window is the registry member's: here it has
+    // none, so that one key names one command.
+    F(C::ExternalFileLink, M::Link, "MIExternalFile", "External file", E::ExternalFile),
+    // Help and the web
+    R(C::QuestionOfTheDay, M::Help, "MITipOfTheDay", "&Question of the Day"),
+    R(C::FAQHelp, M::Help, "MIFAQHelp", "&FAQ"),
+    R(C::WebFAQ, M::Web, "MIFAQ", "&FAQ"),
+    R(C::WebSearch, M::Web, "MISearchWeb", "&Search", nullptr, 0, "Search Google for articles about Kelvandor"),
+    // The Esc procedure
+    R(C::Escape, M::GlobalShortcuts, "MIEscape", "Escape", "Esc"),
 };
 
 static_assert(std::size(Commands) == MainCommandCount, "one row per command");

@@ -60,7 +60,11 @@ enum class TMainMenu : uint8_t {
   Learning,
   ElementShortcuts,
   Jump,
+  // Reading, articles, links and the web
+  AddToTasklist,
+  Link,
 };
+inline constexpr int MainMenuCount = static_cast<int>(TMainMenu::Link) + 1;
 
 // The main window's toolbars that carry command buttons.
 // Every command button of a toolbar comes from a row; the row's Toolbar is
@@ -134,7 +138,6 @@ enum class TMainCommand : uint16_t {
   AddArticle,
   HTMLFile,  // "&HTML file" of "Add to category"
   AddTask,
-  AddToTasklist,
   CreateCategory,
   CreateTasklist,
   DeleteElement,
@@ -372,8 +375,57 @@ enum class TMainCommand : uint16_t {
   Ancestors,
   TasklistRegistry,
   ClipBox,
+  // ---- Reading, articles, registries, search, links, help and Esc
+  // The element shortcuts of incremental reading
+  Extract,
+  Cloze,
+  Reference,
+  ReadPointSet,
+  ReadPointClear,
+  ReadPointGoTo,
+  ShowReference,
+  TranslateAll,
+  TransliterateAll,
+  // The Read toolbar
+  ReadRememberExtract,
+  ReadScheduleExtract,
+  ReadTaskExtract,
+  ReadQueueExtract,
+  ReadRememberCloze,
+  ReadScheduleCloze,
+  ReadQueueCloze,
+  ReadIgnore,
+  ReadSetReadPoint,
+  ReadClearReadPoint,
+  ReadGoToReadPoint,
+  ApplyHighlighter,
+  ChooseHighlighter,
+  EditTextFile,
+  SendText,
+  SendFAQ,
+  ReadPasteArticle,
+  // Adding articles
+  ArticleCategory,
+  WebPageCategory,
+  URLCategory,
+  ArticleTasklist,
+  EMailTasklist,
+  HTMLFileTasklist,
+  // Search, registries and links
+  FindString,
+  ExportLexicon,
+  Hyperlink,
+  RegistryMemberLink,
+  ExternalFileLink,
+  // Help and the web
+  QuestionOfTheDay,
+  FAQHelp,
+  WebFAQ,
+  WebSearch,
+  // The Esc procedure
+  Escape,
 };
-inline constexpr int MainCommandCount = static_cast<int>(TMainCommand::ClipBox) + 1;
+inline constexpr int MainCommandCount = static_cast<int>(TMainCommand::Escape) + 1;
 
 enum TMainCommandFlag : uint16_t {
   mfCheckable = 0x01,
@@ -463,6 +515,12 @@ struct TMainWindowState {
   bool BrowserCurrent = false;  // a browser is open
   bool RegistryCurrent = false;  // a registry window is open
   bool RegistryActive = false;  // ... and is the active window (it serves its own Alt+F10)
+  // The element window's current component: its type (15: none) and state
+  uint8_t CurrentType = 15;
+  uint8_t CurrentState = 0;
+  bool TipsFile = false;  // the question-of-the-day file exists
+  bool RegistryWindowOpen = false;
+  bool TasklistChosen = false;  // a current tasklist to add tasks to
 };
 
 struct TCommandState {

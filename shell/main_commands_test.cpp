@@ -34,6 +34,7 @@ TMainWindowState Busy(int level, int access) {
   s.Pending = s.Drill = s.Outstanding = s.Memorized = s.Dismissed = 5;
   s.RandomTest = s.LastBrowser = s.SearchResults = s.PhoneticRegistries = true;
   s.ClipBoxHolding = true;
+  s.TasklistChosen = true;
   return s;
 }
 
@@ -83,9 +84,9 @@ TEST(MainCommands, CommandsByLevelAndAccess) {
       {C::HTMLFile, "--H --H VVA VVA"},
       {C::AddTask, "--H --H --H VVA"},
       {C::HTMLNote, "--H --H --H VVA"},
-      {C::AddToTasklist, "--- --- --- VVV"},
+      {C::ArticleTasklist, "VVA VVA VVA VVA"},  // its menu shows at the professional level
       {C::CreateTasklist, "--H --H --H VVA"},
-      {C::EMailCategory, "--- --- --- VVV"},
+      {C::EMailCategory, "--H --H --H VVA"},
       {C::ComposeOther, "HHH HHH HHH AAA"},
       {C::DeleteComponents, "HHH HHH HHH AAA"},
       {C::ElementMenu, "VVV VVV AAA AAA"},
@@ -124,6 +125,7 @@ TEST(MainCommands, MenusByLevelAndAccess) {
       {M::ResetParameters, "HHH HHH HHH HAA"}, {M::Select, "HHH HHH HHH AAA"},
       {M::ViewOther, "HHH HHH HHH AAA"},    {M::EditText, "HHH HHH HHH AAA"},
       {M::Postpone, "VAA VAA VAA VAA"},     {M::GlobalShortcuts, "HHH HHH HHH HHH"},
+      {M::AddToTasklist, "HHH HHH HHH AAA"}, {M::Link, "HHH HHH HHH AAA"},
   };
   for (const auto& [menu, expected] : rows)
     EXPECT_EQ(Letters([m = menu](const TMainWindowState& s) { return MainMenuState(m, s); }), expected)
@@ -204,6 +206,29 @@ TEST(MainCommands, StateOfTheWindowsDecides) {
   EXPECT_EQ(PreviousLevel(ulBeginner), ulProfessional);
 }
 
+// Alt+X and Alt+Z act only on a text, RTF or HTML component in editing;
+// Alt+Q only on HTML in editing.
+TEST(MainCommands, ExtractClozeAndReferenceByTheCurrentComponent) {
+  struct Case {
+    uint8_t type, state;
+    const char* enabled;  // extract, cloze, reference
+  };
+  const Case cases[] = {
+      {0, 0, "AA-"},  {12, 0, "AA-"}, {13, 0, "AAA"},  // text, RTF, HTML in editing
+      {13, 2, "---"},                                   // HTML in presentation
+      {2, 0, "---"},                                    // an image
+      {15, 0, "---"},                                   // no current component
+  };
+  for (const Case& c : cases) {
+    TMainWindowState s = Busy(ulProfessional, amFullAccess);
+    s.CurrentType = c.type;
+    s.CurrentState = c.state;
+    std::string got;
+    for (C command : {C::Extract, C::Cloze, C::Reference}) got += MainCommandState(command, s).Enabled ? 'A' : '-';
+    EXPECT_EQ(got, c.enabled) << int(c.type) << "/" << int(c.state);
+  }
+}
+
 // Ctrl+Q is the element window's "Import file" in both windows: the main
 // window's key hands the command over and is dead exactly when the element
 // window's command is.
@@ -280,6 +305,9 @@ TEST(MainCommands, NamesAndKeysAreUnambiguous) {
         for (bool test : {false, true}) {
           TMainWindowState s = Busy(level, access);
           s.Dragging = dragging;
+          // An HTML text in editing in a window with everything open.
+          s.CurrentType = 13;
+          s.TipsFile = s.RegistryWindowOpen = true;
           s.RandomTest = test;
           std::map<std::string, std::string> taken;
           for (const TMainCommandRow& row : MainCommandRows()) {

@@ -48,6 +48,8 @@ namespace kv {
 namespace {
 
 std::array<TRegistryForm*, 17> Windows{};
+// The registry window activated last.
+TRegistryForm* Current = nullptr;
 
 using C = TRegistryCommand;
 
@@ -184,6 +186,7 @@ TRegistryForm::TRegistryForm(TRegistryKind kind, QWidget* parent)
 TRegistryForm::~TRegistryForm() {
   for (auto& w : Windows)
     if (w == this) w = nullptr;
+  if (Current == this) Current = nullptr;
 }
 
 void TRegistryForm::BuildCommands() {
@@ -229,9 +232,7 @@ void TRegistryForm::BuildCommands() {
   addAction(addKey_);
   auto* popUpKey = new QAction(this);
   popUpKey->setShortcut(QKeySequence("Alt+F10"));
-  connect(popUpKey, &QAction::triggered, this, [this] {
-    PopupMenu1->popup(mapToGlobal(QPoint(0, SpeedBar->height())));
-  });
+  connect(popUpKey, &QAction::triggered, this, [this] { PopUpMenu(); });
   addAction(popUpKey);
   buttonLayout->addStretch();
 }
@@ -616,7 +617,10 @@ void TRegistryForm::SetFindBoxText(const std::string& utf8) {
 
 void TRegistryForm::FocusList() { MemberListBox->setFocus(); }
 
+void TRegistryForm::PopUpMenu() { PopupMenu1->popup(mapToGlobal(QPoint(0, SpeedBar->height()))); }
+
 void TRegistryForm::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Current = this;
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
     // Leaving the window saves the edits; Accept waits for a new request.
     engine_.SaveEdits();
@@ -633,6 +637,7 @@ void TRegistryForm::closeEvent(QCloseEvent* event) {
   // The kind is no longer open: the next request makes a new window.
   for (auto& w : Windows)
     if (w == this) w = nullptr;
+  if (Current == this) Current = nullptr;
   QWidget::closeEvent(event);
 }
 
@@ -674,6 +679,13 @@ bool OpenRegistryWindow(TRegistryKind kind, QWidget* parent) {
 }
 
 TRegistryForm* RegistryWindow(TRegistryKind kind) { return kind < Windows.size() ? Windows[kind] : nullptr; }
+
+TRegistryForm* CurrentRegistryWindow() {
+  if (Current) return Current;
+  for (TRegistryForm* w : Windows)
+    if (w) return Current = w;
+  return nullptr;
+}
 
 bool AnyRegistryWindowOpen() {
   for (const TRegistryForm* w : Windows)

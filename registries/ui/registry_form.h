@@ -63,6 +63,8 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   // Link mode for a window that asks for a member: Accept becomes the
   // default button and the window comes to the front.
   void BeginLink(const TLinkRequest& request);
+  // The command menu, popped up under the speed bar (Alt+F10).
+  void PopUpMenu();
 
   QComboBox* ComboBox1 = nullptr;
   QTableView* MemberListBox = nullptr;  // one column
@@ -183,6 +185,9 @@ TRegistryForm* RegistryWindow(TRegistryKind kind);
 void CloseRegistryWindows();
 // True while any registry window is open.
 bool AnyRegistryWindowOpen();
+// The registry window activated last; when it is gone, the first open one
+// by kind becomes current. None when no registry window is open.
+TRegistryForm* CurrentRegistryWindow();
 // Opens the registry window of the kind on a subset (a search result).
 bool OpenRegistrySubset(TRegistryKind kind, int subset, QWidget* parent);
 // Opens the registry window of the kind (or reveals it) in link mode for the

@@ -203,6 +203,10 @@ bool TKV8Main::event(QEvent* event) {
     case UM_CollectionOpened: Run([this] { shell_->CollectionOpened(); }); break;
     case UM_CheckDateChange: Run([this] { shell_->DateChangeWarning(); }); break;
     case UM_ElementChanged: Run([this, message] { ElementChanged(static_cast<int32_t>(message->LParam)); }); break;
+    case UM_ShowQuestionOfTheDay: Run([this] { ShowQuestionOfTheDay(); }); break;
+    case UM_ShowRegistryMember:
+      Run([this, message] { ShowRegistryMember(message->WParam, message->LParam); });
+      break;
     default: break;  // the messages of the browsing and help commands
   }
   return true;

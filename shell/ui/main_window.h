@@ -227,6 +227,13 @@ class TKV8Main final : public QMainWindow,
   void ApplyDefaultLayout() override;
   void SaveCurrentLayout() override;
   void UpdateContextMenuShortcuts() override { RefreshCommands(); }
+  // The success and failure sounds after grading: the sound member through
+  // the main window's player.
+  void PlaySoundMember(int32_t member) override;
+  // "Question of the Day" (Help menu, start-up): the question dialog over
+  // the element window, unless the interface speaks another language or
+  // there is no tips file.
+  void ShowQuestionOfTheDay();
 
  protected:
   bool event(QEvent* event) override;
@@ -253,6 +260,8 @@ class TKV8Main final : public QMainWindow,
   void OpenTaskManager();
   // An import or export whose engine is not in this version: says so.
   void ExchangeNotAvailable(const TMainCommandRow& row);
+  // What a command whose engine is not in this version says.
+  static std::string NotYetBuilt(const TMainCommandRow& row);
   // Tools : Options, modal; the program settings written after it.
   void OpenOptions();
   // The interface language switched, its table loaded or created.
@@ -306,6 +315,17 @@ class TKV8Main final : public QMainWindow,
   // UM_ElementChanged: the element's data, node and browser rows shown
   // again, the element window's learning buttons and the statistics.
   void ElementChanged(int32_t element);
+  // Around the element window (main_window_reading.cpp): a page of the
+  // product's web site, the web search, the current registry window's menu,
+  // the highlighter font, a registry member shown, and the Esc procedure.
+  void OpenWebPage(const std::string& path);
+  void SearchWeb();
+  void PopUpRegistryMenu();
+  void ChooseHighlighterFont();
+  void ShowRegistryMember(int64_t kind, int64_t position);
+  void ProcessEscape();
+  // The Read toolbar of the reading commands.
+  void BuildReadToolbar();
   // The Time and Actions toolbars (main_window_toolbars.cpp).
   void BuildToolbars();
   void SetLevel(TUserLevel level);
@@ -361,7 +381,7 @@ class TKV8Main final : public QMainWindow,
   IRepairOptionsDialog* previousRepairDialog_ = nullptr;
   std::array<QAction*, MainCommandCount> commands_{};
   std::array<QAction*, MainCommandCount> keys_{};  // a command's key while its menu entry is hidden
-  std::array<QMenu*, static_cast<size_t>(TMainMenu::Jump) + 1> menus_{};
+  std::array<QMenu*, static_cast<size_t>(MainMenuCount)> menus_{};
   uint16_t recentShown_ = 0;  // bit n-1: recent collection n is listed
   bool clipBoxHolding_ = false;
   bool numberTags_ = false;  // the component number tags are on
@@ -375,6 +395,8 @@ class TKV8Main final : public QMainWindow,
   QTimer* datePickerTimer_ = nullptr;
   QTimer* planTimer_ = nullptr;
   QMediaPlayer* planAlarm_ = nullptr;
+  QMediaPlayer* soundPlayer_ = nullptr;  // the sounds of grading
+  QToolBar* reading_ = nullptr;
   QString caption_ = "Kelvandor 2004";
   TToolbarDock* dock_ = nullptr;
   bool dockShown_ = true;

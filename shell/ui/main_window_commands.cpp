@@ -11,8 +11,12 @@
 #include <QToolButton>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "element_window/reading_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/conversions.h"
+#include "foundation/file_ops.h"
+#include "foundation/path_texts.h"
 #include "platform/codepage.h"
 #include "shell/interface_translation.h"
 #include "shell/main_window_state.h"
@@ -103,6 +107,12 @@ TMainWindowState TKV8Main::CurrentState() {
   s.BrowserCurrent = browsers_ && browsers_->CurrentBrowser() != nullptr;
   s.RegistryCurrent = AnyRegistryWindowOpen();
   s.RegistryActive = qobject_cast<const TRegistryForm*>(active) != nullptr;
+  IReadingServices& reading = *ReadingServicesSeam;
+  s.CurrentType = reading.CurrentComponentType();
+  s.CurrentState = reading.CurrentComponentState();
+  s.TipsFile = FileExistsPlain(GetTipsFileName());
+  s.RegistryWindowOpen = AnyRegistryWindowOpen();
+  s.TasklistChosen = s.CollectionOpen && CurrentTasklist > 0;
   return s;
 }
 
@@ -111,7 +121,7 @@ void TKV8Main::RefreshCommands() {
   // The menus first (the rows list a menu after its parent): an entry shows
   // only when every menu above it shows, and a key works only when every
   // menu above it is enabled. The shortcut groups never show.
-  constexpr size_t menuCount = static_cast<size_t>(TMainMenu::Jump) + 1;
+  constexpr size_t menuCount = static_cast<size_t>(MainMenuCount);
   std::array<bool, menuCount> shows{}, usable{};
   shows[0] = usable[0] = true;  // TMainMenu::None
   for (const TMainMenuRow& row : MainMenuRows()) {

@@ -24,6 +24,7 @@
 #include "exchange/replace_filter_runs.h"
 #include "exchange/text_export.h"
 #include "exchange/ui/text_import_dialog.h"
+#include "element_window/reading_services.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -362,8 +363,59 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ExportTranslation:
     case C::ImportWebPages:
     case C::ImportMail: ExchangeNotAvailable(row); break;
-    case C::EMailCategory:
-    case C::AddToTasklist: break;
+    // Their engines come with later work; the rows keep them disabled.
+    case C::TranslateAll:
+    case C::TransliterateAll:
+    case C::SendText:
+    case C::SendFAQ:
+    case C::WebPageCategory:
+    case C::URLCategory: ShowInformation(NotYetBuilt(row)); break;
+    // ---- Reading, articles, registries, search, links, help and Esc
+    case C::Extract:
+    case C::Cloze:
+    case C::Reference:
+    case C::ReadPointSet:
+    case C::ReadPointClear:
+    case C::ReadPointGoTo:
+    case C::ShowReference:
+    case C::FindString:
+    case C::Hyperlink:
+    case C::RegistryMemberLink:
+    case C::ExternalFileLink:
+    case C::ArticleCategory:
+    // Neither of these two brings the element window to the front.
+    case C::EditTextFile:
+    case C::ReadPasteArticle: Forward(row.Forward); break;
+    // The Read toolbar's buttons: the command, then the element window.
+    case C::ReadRememberExtract:
+    case C::ReadScheduleExtract:
+    case C::ReadTaskExtract:
+    case C::ReadQueueExtract:
+    case C::ReadRememberCloze:
+    case C::ReadScheduleCloze:
+    case C::ReadQueueCloze:
+    case C::ReadIgnore:
+    case C::ReadSetReadPoint:
+    case C::ReadClearReadPoint:
+    case C::ReadGoToReadPoint:
+      Forward(row.Forward);
+      Window().ShowElementWindow();
+      break;
+    case C::ApplyHighlighter:
+      ReadingServicesSeam->HighlightSelection();
+      Window().ShowElementWindow();
+      break;
+    case C::ChooseHighlighter: ChooseHighlighterFont(); break;
+    case C::EMailCategory: ReadingServicesSeam->AddClipboardArticle(etTopic); break;
+    case C::ArticleTasklist:
+    case C::EMailTasklist: ReadingServicesSeam->AddClipboardArticle(etTask); break;
+    case C::HTMLFileTasklist: ReadingServicesSeam->ImportHTMLArticle(etTask); break;
+    case C::ExportLexicon: db.ExportLexiconToText(); break;
+    case C::QuestionOfTheDay: ShowQuestionOfTheDay(); break;
+    case C::FAQHelp:
+    case C::WebFAQ: OpenWebPage("/help/faq/index.htm"); break;
+    case C::WebSearch: SearchWeb(); break;
+    case C::Escape: ProcessEscape(); break;
     case C::FindTexts: OpenFindTexts(); break;
     case C::Tasklist: OpenTaskManager(); break;
     case C::TextRegistry: OpenRegistryWindow(rkText, this); break;
@@ -419,6 +471,12 @@ void TKV8Main::MemberAccepted(const TLinkRequest& request, int32_t member) {
     default: throw std::logic_error("Not a request of the main window: " + std::to_string(request.Request));
   }
   RefreshCommands();
+}
+
+std::string TKV8Main::NotYetBuilt(const TMainCommandRow& row) {
+  QString caption = QString::fromUtf8(row.Caption);
+  caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
+  return caption.toStdString() + ": not available in this version of Kelvandor";
 }
 
 void TKV8Main::ExchangeNotAvailable(const TMainCommandRow& row) {

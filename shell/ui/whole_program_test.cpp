@@ -130,6 +130,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Element:MIDecodeUTF8", "the plain ASCII text holds no mis-read UTF-8"},
     {"Main:MISpellcheck", "the texts hold no word the dictionary lacks"},
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
+    {"Main:MIShowReference", "the texts carry no reference labels: the element's title is shown"},
 };
 
 // Commands that, in the states this test brings them, find nothing to act
@@ -185,6 +186,14 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MISelectAll", "the current component is the HTML note's empty page: all of it is nothing"},
     {"Element:MICut", "the current component is the HTML note's empty page: nothing is selected"},
     {"Element:MIExtractTask", "no text is being edited with a selection"},
+    {"Main:ScheduleExtract@bar", "no text is being edited with a selection"},
+    {"Main:TaskExtract@bar", "no text is being edited with a selection"},
+    {"Main:QueueExtract@bar", "no text is being edited with a selection"},
+    {"Main:RememberCloze@bar", "no text is being edited with a selection"},
+    {"Main:ScheduleCloze@bar", "no text is being edited with a selection"},
+    {"Main:QueueCloze@bar", "no text is being edited with a selection"},
+    {"Main:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
+    {"Element:MICopyComponent", "the main window's Esc run before it left no component current"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
