@@ -15,8 +15,12 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/element_text.h"
+#include "collection/filespace_slots.h"
 #include "collection/item_texts.h"
 #include "foundation/day_numbers.h"
+#include "registries/html_members.h"
+#include "registries/registry_factory.h"
+#include "registries/text_registry.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/recording_desktop.h"
@@ -214,10 +218,10 @@ TEST_F(LearningBackup, TheCollectionsOwnElementsGetTheirLearningDataBack) {
   EXPECT_EQ(+info.AFactor, 2750);
   EXPECT_EQ(S.Db.GetElementCount(), e);  // nothing was added
   EXPECT_NE(Report("Learning Import").find("Element beyond the size of the system: 999"), std::string::npos);
-  // The backup brings back histories the collection counted when they were
-  // learned; this one never learned them, so its retention is not compared.
+  // The backup's histories were never learned here: the retention records
+  // are built again from the histories and agree with them.
   TConsistencyOptions options;
-  options.Retention = false;
+  options.ExactRetention = true;
   const auto faults = CheckCollectionConsistency(S.Db, options);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
 }
@@ -242,6 +246,67 @@ TEST_F(LearningBackup, AWrongHeaderImportsNothing) {
   TElementTextImport run(S.Db, TImportKind::LearningProcess, 1);
   EXPECT_FALSE(run.Run(file));
   EXPECT_EQ(S.Box.Errors(), std::vector<std::string>{"Wrong header of the learning backup file\r\nSomething else"});
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(ImportedScripts, ElementLinesFollowTheElementsMadeForThem) {
+  const std::unordered_map<int32_t, int32_t> made{{12, 340}, {13, 0}};
+  struct {
+    const char* Before;
+    const char* After;
+  } cases[] = {
+      {"element 12 and more words\r\n", "ELEMENT 340\r\n"},
+      {"  Topic\t12\n", "ELEMENT 340\n"},
+      {"ELEMENT 99", "ELEMENT 0"},          // no element was made for it
+      {"ELEMENT 13\n", "ELEMENT 0\n"},
+      {"ELEMENT twelve\n", "ELEMENT 1\n"},  // no number
+      {"ELEMENT\n", "ELEMENT 1\n"},
+      {"ELEMENT 99999999999\n", "ELEMENT 0\n"},
+      {"GOTO ELEMENT 12\nelements 12\n", "GOTO ELEMENT 12\nelements 12\n"},
+      {"WAIT 5\r\nELEMENT 12\r\nEND", "WAIT 5\r\nELEMENT 340\r\nEND"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RenumberScriptLines(c.Before, made), c.After) << c.Before;
+}
+
+// Pages that come in with element text link to elements by their numbers in
+// the file: after the import they name the elements made for them.
+TEST(ImportedPages, LinksToElementsOfTheFileFollowThemToTheirNewNumbers) {
+  TRegistryFactory factory;
+  TScratchCollection s{0, &factory};
+  ASSERT_TRUE(s.Open());
+  testing::TRecordingDesktop desktop;
+  const fs::path elsewhere = s.Folder.Path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "17.htm", std::ios::binary)
+      << "<html><body><p>See <a href=\"KelvandorElementNo=(50)\">50</a></p></body></html>";
+  const std::string text =
+      "Begin Element #50\nParent=1\nParentTitle=x\n" + InfoBlock(50, "Target", "Topic", FullKeys) +
+      "End Element #50\n\nBegin Element #6\nParent=1\nParentTitle=x\n" + InfoBlock(6, "Page", "Item", FullKeys) +
+      "ComponentNo=1\nBegin Component #1\nType=HTML\nHTMName=See the target\nHTMFile=" +
+      (elsewhere / "17.htm").string() + "\nEnd Component #1\nEnd Element #6\n\n";
+  const fs::path file = elsewhere / "pages.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  TElementTextImport run(s.Db, TImportKind::ElementText, 1);
+  ASSERT_TRUE(run.Run(file.string()));
+  ASSERT_EQ(run.ElementMap().size(), 2u);
+  const int32_t target = run.ElementMap().at(50), page = run.ElementMap().at(6);
+  ASSERT_NE(target, 50) << "the fixture must renumber";
+  TComponentData data(s.Db.ComponentData->Database);
+  data.ParentElement = page;
+  data.LoadElement(page);
+  ASSERT_EQ(data.ComponentNo, 1);
+  auto* texts = dynamic_cast<TTextRegistry*>(s.Db.GetRegistry(rkText));
+  ASSERT_NE(texts, nullptr);
+  const std::string html = ReadTextMemberHTML(*texts, data.GetTextMember(1));
+  const std::string link = "<a href=\"KelvandorElementNo=(" + std::to_string(target) + ")\">" +
+                           std::to_string(target) + "</a>";
+  EXPECT_NE(html.find(link), std::string::npos) << html;
+  EXPECT_TRUE(ImportElementMap.empty() && ImportSlotMap.empty()) << "the tables are emptied after the import";
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include "exchange/text_similarity.h"
 #include "exchange/xml_document.h"
 #include "exchange/xml_learning_merge.h"
+#include "exchange/last_folders.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -121,8 +123,9 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + node.TextOf("ID"));
     if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
     const bool item = node.TextOf("Type") == "Item";
-    const std::string question = StoredText(node.TextOf("Content/Question"));
-    const std::string answer = StoredText(node.TextOf("Content/Answer"));
+    // HTML from the file is kept only through the allow-list.
+    const std::string question = StoredText(SanitizeHtml(node.TextOf("Content/Question")));
+    const std::string answer = StoredText(SanitizeHtml(node.TextOf("Content/Answer")));
     const std::string title = node.Find("Title") ? StoredText(node.TextOf("Title")) : question;
     const TXmlNode* learning = node.Find("LearningData");
     // Only numbers inside the collection are elements; the rest are new.
@@ -315,8 +318,9 @@ bool ChooseAndImportXML(TDatabase& db, int32_t hook) {
   if (choice == "N") policy = TTextUpdatePolicy::None;
   if (choice == "S") policy = TTextUpdatePolicy::Suggestions;
   if (policy == TTextUpdatePolicy::Cancel) return false;
-  const std::string file = BrowseForTextFile(std::filesystem::path(db.CollectionPath).parent_path().string());
+  const std::string file = BrowseForTextFile(ExchangeFolder(db, lfXML));
   if (file.empty()) return false;
+  RememberExchangeFolder(db, lfXML, file);
   // The element shown is stored first, so it is not saved over what comes in.
   ElementWindowSeam->DeactivateElement();
   TXmlImport run(db, true, policy, hook);
