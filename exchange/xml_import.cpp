@@ -8,16 +8,16 @@
 
 #include "collection/database.h"
 #include "collection/item_texts.h"
+#include "exchange/last_folders.h"
 #include "exchange/text_similarity.h"
 #include "exchange/xml_document.h"
 #include "exchange/xml_learning_merge.h"
-#include "exchange/last_folders.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
-#include "foundation/html_sanitizer.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/file_selection.h"
 #include "foundation/number_format.h"
 #include "foundation/progress_box.h"
@@ -307,6 +307,9 @@ void TXmlImport::ApplyTextUpdate(int32_t element, const std::string& report, con
 }
 
 bool ChooseAndImportXML(TDatabase& db, int32_t hook) {
+  const std::string file = BrowseForTextFile(ExchangeFolder(db, lfXML));
+  if (file.empty()) return false;
+  RememberExchangeFolder(db, lfXML, file);
   const std::string choice = SelectChoice(
       "How do you want to introduce text updates?", {"R", "A", "D", "N", "S", "C"},
       {"Update texts associated with more &recent repetitions", "Update &all texts", "&Decide on a one-by-one basis",
@@ -318,9 +321,6 @@ bool ChooseAndImportXML(TDatabase& db, int32_t hook) {
   if (choice == "N") policy = TTextUpdatePolicy::None;
   if (choice == "S") policy = TTextUpdatePolicy::Suggestions;
   if (policy == TTextUpdatePolicy::Cancel) return false;
-  const std::string file = BrowseForTextFile(ExchangeFolder(db, lfXML));
-  if (file.empty()) return false;
-  RememberExchangeFolder(db, lfXML, file);
   // The element shown is stored first, so it is not saved over what comes in.
   ElementWindowSeam->DeactivateElement();
   TXmlImport run(db, true, policy, hook);

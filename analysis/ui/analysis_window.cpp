@@ -467,8 +467,11 @@ void TAnalysisDlg::SizeGrid() {
   const QFontMetrics metrics(StringGrid1->font());
   int widest = 0;
   for (int c = 0; c < 20; ++c) {
-    widest = std::max(widest, metrics.horizontalAdvance(StringGrid1->horizontalHeaderItem(c)->text()));
-    for (int n = 0; n < 20; ++n) widest = std::max(widest, metrics.horizontalAdvance(StringGrid1->item(n, c)->text()));
+    if (const QTableWidgetItem* head = StringGrid1->horizontalHeaderItem(c))
+      widest = std::max(widest, metrics.horizontalAdvance(head->text()));
+    for (int n = 0; n < 20; ++n)
+      if (const QTableWidgetItem* cell = StringGrid1->item(n, c))
+        widest = std::max(widest, metrics.horizontalAdvance(cell->text()));
   }
   const int width = std::max({StringGrid1->viewport()->width() / 21 - 2, widest + 12, 30});
   int height = StringGrid1->viewport()->height() / 21 - 2;
