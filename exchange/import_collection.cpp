@@ -79,8 +79,9 @@ std::string RenumberScriptLines(const std::string& text, const std::unordered_ma
     words >> first >> second;
     if (SameTextAscii(first, "ELEMENT") || SameTextAscii(first, "TOPIC")) {
       int32_t number = 1;
-      if (!second.empty() && second.size() <= 10 && second.find_first_not_of("0123456789") == std::string::npos) {
-        const int64_t old = std::stoll(second);
+      if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
+        // A number beyond any element's names none.
+        const int64_t old = second.size() <= 10 ? std::stoll(second) : INT64_MAX;
         const auto found = old <= INT32_MAX ? elements.find(static_cast<int32_t>(old)) : elements.end();
         number = found != elements.end() ? found->second : 0;
       }

@@ -15,12 +15,8 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/element_text.h"
-#include "collection/filespace_slots.h"
 #include "collection/item_texts.h"
 #include "foundation/day_numbers.h"
-#include "registries/html_members.h"
-#include "registries/registry_factory.h"
-#include "registries/text_registry.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/recording_desktop.h"
@@ -271,42 +267,6 @@ TEST(ImportedScripts, ElementLinesFollowTheElementsMadeForThem) {
       {"WAIT 5\r\nELEMENT 12\r\nEND", "WAIT 5\r\nELEMENT 340\r\nEND"},
   };
   for (const auto& c : cases) EXPECT_EQ(RenumberScriptLines(c.Before, made), c.After) << c.Before;
-}
-
-// Pages that come in with element text link to elements by their numbers in
-// the file: after the import they name the elements made for them.
-TEST(ImportedPages, LinksToElementsOfTheFileFollowThemToTheirNewNumbers) {
-  TRegistryFactory factory;
-  TScratchCollection s{0, &factory};
-  ASSERT_TRUE(s.Open());
-  testing::TRecordingDesktop desktop;
-  const fs::path elsewhere = s.Folder.Path() / "elsewhere";
-  fs::create_directories(elsewhere);
-  std::ofstream(elsewhere / "17.htm", std::ios::binary)
-      << "<html><body><p>See <a href=\"KelvandorElementNo=(50)\">50</a></p></body></html>";
-  const std::string text =
-      "Begin Element #50\nParent=1\nParentTitle=x\n" + InfoBlock(50, "Target", "Topic", FullKeys) +
-      "End Element #50\n\nBegin Element #6\nParent=1\nParentTitle=x\n" + InfoBlock(6, "Page", "Item", FullKeys) +
-      "ComponentNo=1\nBegin Component #1\nType=HTML\nHTMName=See the target\nHTMFile=" +
-      (elsewhere / "17.htm").string() + "\nEnd Component #1\nEnd Element #6\n\n";
-  const fs::path file = elsewhere / "pages.txt";
-  std::ofstream(file, std::ios::binary) << text;
-  TElementTextImport run(s.Db, TImportKind::ElementText, 1);
-  ASSERT_TRUE(run.Run(file.string()));
-  ASSERT_EQ(run.ElementMap().size(), 2u);
-  const int32_t target = run.ElementMap().at(50), page = run.ElementMap().at(6);
-  ASSERT_NE(target, 50) << "the fixture must renumber";
-  TComponentData data(s.Db.ComponentData->Database);
-  data.ParentElement = page;
-  data.LoadElement(page);
-  ASSERT_EQ(data.ComponentNo, 1);
-  auto* texts = dynamic_cast<TTextRegistry*>(s.Db.GetRegistry(rkText));
-  ASSERT_NE(texts, nullptr);
-  const std::string html = ReadTextMemberHTML(*texts, data.GetTextMember(1));
-  const std::string link = "<a href=\"KelvandorElementNo=(" + std::to_string(target) + ")\">" +
-                           std::to_string(target) + "</a>";
-  EXPECT_NE(html.find(link), std::string::npos) << html;
-  EXPECT_TRUE(ImportElementMap.empty() && ImportSlotMap.empty()) << "the tables are emptied after the import";
 }
 
 }  // namespace

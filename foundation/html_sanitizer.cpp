@@ -101,17 +101,22 @@ std::string TagName(const GumboElement& element) {
   return {};
 }
 
-void Rebuild(const GumboNode* node, std::string& out);
+void Rebuild(const GumboNode* node, std::string& out, bool& dropped);
 
-void RebuildChildren(const GumboVector& children, std::string& out) {
-  for (unsigned i = 0; i < children.length; ++i) Rebuild(static_cast<const GumboNode*>(children.data[i]), out);
+void RebuildChildren(const GumboVector& children, std::string& out, bool& dropped) {
+  for (unsigned i = 0; i < children.length; ++i) Rebuild(static_cast<const GumboNode*>(children.data[i]), out, dropped);
 }
 
-void RebuildElement(const GumboElement& element, std::string& out) {
-  if (element.tag_namespace != GUMBO_NAMESPACE_HTML || Contains(DroppedTags, element.tag)) return;
+void RebuildElement(const GumboElement& element, std::string& out, bool& dropped) {
+  if (element.tag_namespace != GUMBO_NAMESPACE_HTML || Contains(DroppedTags, element.tag)) {
+    // The parser puts an empty head into every document.
+    if (element.tag != GUMBO_TAG_HEAD || element.children.length != 0) dropped = true;
+    return;
+  }
   if (!Contains(AllowedTags, element.tag)) {
     // html, body and unknown elements: their content without them.
-    RebuildChildren(element.children, out);
+    if (element.tag != GUMBO_TAG_HTML && element.tag != GUMBO_TAG_BODY) dropped = true;
+    RebuildChildren(element.children, out, dropped);
     return;
   }
   const std::string name = TagName(element);
@@ -124,26 +129,32 @@ void RebuildElement(const GumboElement& element, std::string& out) {
     if (key == "style") keep = SafeStyle(value);
     if (element.tag == GUMBO_TAG_A && (key == "href" || key == "name")) keep = key == "name" || SafeAddress(value, false);
     if (element.tag == GUMBO_TAG_IMG && key == "src") keep = SafeAddress(value, true);
-    if (!keep) continue;
+    if (!keep) {
+      dropped = true;
+      continue;
+    }
     out += " " + key + "=\"";
     AppendEscaped(out, value, true);
     out += "\"";
   }
   out += ">";
   if (Contains(VoidTags, element.tag)) return;
-  RebuildChildren(element.children, out);
+  RebuildChildren(element.children, out, dropped);
   out += "</" + name + ">";
 }
 
-void Rebuild(const GumboNode* node, std::string& out) {
+void Rebuild(const GumboNode* node, std::string& out, bool& dropped) {
   switch (node->type) {
-    case GUMBO_NODE_DOCUMENT: RebuildChildren(node->v.document.children, out); return;
+    case GUMBO_NODE_DOCUMENT:
+      if (node->v.document.has_doctype) dropped = true;
+      RebuildChildren(node->v.document.children, out, dropped);
+      return;
     case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: RebuildElement(node->v.element, out); return;
+    case GUMBO_NODE_TEMPLATE: RebuildElement(node->v.element, out, dropped); return;
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
     case GUMBO_NODE_WHITESPACE: AppendEscaped(out, node->v.text.text, false); return;
-    case GUMBO_NODE_COMMENT: return;
+    case GUMBO_NODE_COMMENT: dropped = true; return;
   }
 }
 
@@ -167,8 +178,10 @@ std::string SanitizeHtml(std::string_view html) {
   const std::unique_ptr<GumboOutput, TGumboOutputDeleter> output(
       gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
   std::string out;
-  if (output) Rebuild(output->document, out);
-  return out;
+  bool dropped = false;
+  if (output) Rebuild(output->document, out, dropped);
+  // Nothing to leave out: the text stays as it was written.
+  return dropped ? out : std::string(html);
 }
 
 }  // namespace kv

@@ -22,7 +22,8 @@ namespace kv {
 bool HasHtmlMarkup(std::string_view text);
 
 // The allowed part of html, in UTF-8 (bytes that are no UTF-8 become
-// U+FFFD). A text without markup comes back unchanged.
+// U+FFFD). A text without markup, or with nothing to leave out, comes back
+// unchanged.
 std::string SanitizeHtml(std::string_view html);
 
 }  // namespace kv
