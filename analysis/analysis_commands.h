@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/help_seam.h"
+
 namespace kv {
 
 enum class TAnalysisCommand : uint8_t {
@@ -51,7 +53,7 @@ struct TAnalysisState {
 // Enabled in the state; Rotate works on the 3-D pages, the cuts on the usage
 // graph (the only one over days), the view filter on the distributions;
 // the matrices have nothing to smooth.
-// Help pages are not part of the program yet.
+// Help needs the program's help pages.
 inline bool AnalysisCommandEnabled(TAnalysisCommand id, const TAnalysisState& s) {
   switch (id) {
     case TAnalysisCommand::Rotate: return s.Page == apCurves3D || s.Page == apGraphs3D;
@@ -60,7 +62,7 @@ inline bool AnalysisCommandEnabled(TAnalysisCommand id, const TAnalysisState& s)
     case TAnalysisCommand::CutOffTop: return s.Page == apUse;
     case TAnalysisCommand::ViewMode: return s.Page == apDistributions;
     case TAnalysisCommand::Smooth: return s.Page != apMatrices;
-    case TAnalysisCommand::Help: return false;
+    case TAnalysisCommand::Help: return HelpAvailable();
     case TAnalysisCommand::Next:
     case TAnalysisCommand::Previous:
     case TAnalysisCommand::First:

@@ -1175,11 +1175,17 @@ TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list
   return block;
 }
 
-void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source) {
+void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source,
+                               std::vector<int32_t>* scripts) {
   if (block.Components.empty()) return;
   TComponentData data(db.ComponentData->Database);
   data.ParentElement = element;
   LoadFromList(db, data, block.Components, false, false, source);
+  for (int c = 1; scripts && c <= data.ComponentNo; ++c) {
+    if (data.GetComponentType(c) != ctScript) continue;
+    const int32_t member = data.GetScriptMember(c);
+    if (member > 0 && std::find(scripts->begin(), scripts->end(), member) == scripts->end()) scripts->push_back(member);
+  }
   data.ParentElement = element;
   data.Modified = true;
   data.Save(element);

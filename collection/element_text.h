@@ -112,8 +112,10 @@ int32_t ElementBlockNumber(const std::string& line);
 // ends them and the later ones keep the defaults of a new item. Bad values
 // are written to the report and replaced by defaults. Writes nothing else.
 TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list, TElementTextSource& source);
-// The block's components become those of element.
-void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source);
+// The block's components become those of element. scripts, when given,
+// receives the script members its script components name (each once).
+void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source,
+                               std::vector<int32_t>* scripts = nullptr);
 // The block's components, learning data and history become those of element.
 void ApplyElementTextBlock(TDatabase& db, TElementTextBlock& block, int32_t element, TElementTextSource& source);
 // Reads one element block as a new element, the last child of parent: its

@@ -82,8 +82,9 @@ bool CutLink(std::string& text, const std::string& opening, std::string& out, st
   return true;
 }
 
-int32_t Mapped(const TQueue& map, int32_t old) {
-  return old > 0 && old <= map.Count() ? map.GetItem(old) : 0;
+int32_t Mapped(const std::unordered_map<int32_t, int32_t>& map, int32_t old) {
+  const auto found = map.find(old);
+  return old > 0 && found != map.end() ? found->second : 0;
 }
 
 }  // namespace
@@ -370,8 +371,7 @@ void TDatabase::ConvertSlotLinks(const std::string& file) {
 }
 
 void TDatabase::ConvertQueuedHtmlFiles() {
-  for (int32_t i = 1; i <= ImportHtmlSlots.Count(); ++i)
-    ConvertSlotLinks(GetFilespacePath(ImportHtmlSlots.GetItem(i), "htm", fmPrimary));
+  for (const int32_t slot : ImportHtmlSlots) ConvertSlotLinks(GetFilespacePath(slot, "htm", fmPrimary));
 }
 
 // ---- the linked filespace --------------------------------------------------------------

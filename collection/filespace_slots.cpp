@@ -4,9 +4,9 @@
 
 namespace kv {
 
-TQueue ImportElementMap("", false);
-TQueue ImportSlotMap("", false);
-TQueue ImportHtmlSlots("", false);
+std::unordered_map<int32_t, int32_t> ImportElementMap;
+std::unordered_map<int32_t, int32_t> ImportSlotMap;
+std::vector<int32_t> ImportHtmlSlots;
 
 TSlotLevels SlotToLevels(int32_t slot) {
   TSlotLevels levels;

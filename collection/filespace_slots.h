@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/queue.h"
@@ -44,11 +45,27 @@ std::string SlotPathFromSlot(int32_t fromSlot, int32_t toSlot);
 
 // Filled while elements are transferred or merged into the collection, read
 // when the internal links of the transferred HTML files are rewritten:
-// position = old element -> new element; position = old slot -> new slot;
-// the new slots that hold transferred .htm files.
-extern TQueue ImportElementMap;
-extern TQueue ImportSlotMap;
-extern TQueue ImportHtmlSlots;
+// old element -> new element; old slot -> new slot; the new slots that hold
+// transferred .htm files (each once). The old numbers come from the text
+// and its file names: they are only ever keys, never sizes.
+extern std::unordered_map<int32_t, int32_t> ImportElementMap;
+extern std::unordered_map<int32_t, int32_t> ImportSlotMap;
+extern std::vector<int32_t> ImportHtmlSlots;
+
+// The three tables, empty for one reading of element text and emptied
+// however it ends.
+class TImportTables {
+ public:
+  TImportTables() { Clear(); }
+  ~TImportTables() { Clear(); }
+  TImportTables(const TImportTables&) = delete;
+  TImportTables& operator=(const TImportTables&) = delete;
+  static void Clear() {
+    ImportElementMap.clear();
+    ImportSlotMap.clear();
+    ImportHtmlSlots.clear();
+  }
+};
 
 // The pieces of the internal links written into HTML slot files:
 // <a href="KelvandorSlotFile=(17)">anchor</a>.

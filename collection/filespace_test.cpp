@@ -229,11 +229,10 @@ TEST_F(Filespace, AReadOnlyCollectionGetsNoSlots) {
 }
 
 TEST(ImportedLinks, SlotAndElementLinksAreRenumbered) {
-  ImportSlotMap.Clear();
-  ImportElementMap.Clear();
-  ImportSlotMap.SetItem(4, 40);
-  ImportElementMap.SetItem(7, 12);
-  ImportElementMap.SetItem(8, 0);
+  TImportTables tables;
+  ImportSlotMap[4] = 40;
+  ImportElementMap[7] = 12;
+  ImportElementMap[8] = 0;
   struct {
     const char* Before;
     const char* After;
@@ -248,20 +247,15 @@ TEST(ImportedLinks, SlotAndElementLinksAreRenumbered) {
       {R"x(no links <a href="KelvandorSlotFile=(4">broken)x", R"x(no links <a href="KelvandorSlotFile=(4">broken)x"},
   };
   for (const auto& c : cases) EXPECT_EQ(RewriteImportedLinks(c.Before), c.After) << c.Before;
-  ImportSlotMap.Clear();
-  ImportElementMap.Clear();
 }
 
 TEST_F(Filespace, TransferredHtmlFilesGetTheirLinksRenumbered) {
   Put(At("elements/1/15.htm"), R"x(<p><a href="KelvandorElementNo=(3)">3</a></p>)x");
-  ImportElementMap.Clear();
-  ImportElementMap.SetItem(3, 30);
-  ImportHtmlSlots.Clear();
-  ImportHtmlSlots.Add(15, false);
+  TImportTables tables;
+  ImportElementMap[3] = 30;
+  ImportHtmlSlots.push_back(15);
   s.Db.ConvertQueuedHtmlFiles();
   EXPECT_EQ(TTempFolder::Read(At("elements/1/15.htm")), R"x(<p><a href="KelvandorElementNo=(30)">30</a></p>)x");
-  ImportElementMap.Clear();
-  ImportHtmlSlots.Clear();
 }
 
 TEST_F(Filespace, AMissingLinkedFilespaceOnARemovableMediumIsReported) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -99,9 +100,10 @@ void MapImportedSlot(uint8_t registryKind, int32_t member, const std::string& fi
     IRegistry* registry = Database->GetRegistry(registryKind);
     const int32_t slot = registry ? registry->GetMemberSlot(member) : 0;
     if (slot <= 0) return;
-    ImportSlotMap.SetItem(static_cast<int32_t>(n), slot);
-    if (registryKind == rkText && FileHasInternalLinks(file) && !ImportHtmlSlots.Contains(slot))
-      ImportHtmlSlots.Add(slot, false);
+    ImportSlotMap[static_cast<int32_t>(n)] = slot;
+    if (registryKind == rkText && FileHasInternalLinks(file) &&
+        std::find(ImportHtmlSlots.begin(), ImportHtmlSlots.end(), slot) == ImportHtmlSlots.end())
+      ImportHtmlSlots.push_back(slot);
   } catch (const std::exception& e) {
     ShowExceptionError("Error mapping the slot of imported file " + file, e);
   }

@@ -65,8 +65,7 @@ TEST_F(InternalLinks, AClickedLinkPostsTheMessageOfEachKey) {
 }
 
 TEST_F(InternalLinks, ImportedFilesMapTheirOldSlotsToTheNewOnes) {
-  ImportSlotMap.Clear();
-  ImportHtmlSlots.Clear();
+  TImportTables tables;
   auto& texts = s.Registries.Members(rkText);
   const int32_t html = s.Db.Registries.TextRegistry->AddMember("page"), plain = s.Db.Registries.TextRegistry->AddMember("plain");
   texts[html - 1].Slot = 40;
@@ -78,14 +77,11 @@ TEST_F(InternalLinks, ImportedFilesMapTheirOldSlotsToTheNewOnes) {
   MapImportedSlot(rkText, html, unlinked);
   MapImportedSlot(rkText, plain, s.Folder / "import/19.htm");  // no slot
   MapImportedSlot(rkText, html, s.Folder / "import/page.htm");   // no number
-  EXPECT_EQ(ImportSlotMap.Count(), 18);
-  EXPECT_EQ(ImportSlotMap.GetItem(17), 40);
-  EXPECT_EQ(ImportSlotMap.GetItem(18), 40);
-  EXPECT_EQ(ImportHtmlSlots.Count(), 1) << "queued once";
+  MapImportedSlot(rkText, html, s.Folder / "import/2000000000.htm");  // a huge number is only a key
+  EXPECT_EQ(ImportSlotMap, (std::unordered_map<int32_t, int32_t>{{17, 40}, {18, 40}, {2000000000, 40}}));
+  EXPECT_EQ(ImportHtmlSlots, std::vector<int32_t>{40}) << "queued once";
   EXPECT_TRUE(FileHasInternalLinks(linked));
   EXPECT_FALSE(FileHasInternalLinks(unlinked));
-  ImportSlotMap.Clear();
-  ImportHtmlSlots.Clear();
 }
 
 // A link opens documents only: whatever the user would answer, a program or

@@ -46,24 +46,6 @@ std::vector<std::string> ElementBlockLines(const std::string& text) {
   return lines;
 }
 
-// The reader's working tables for one element text: old element numbers and
-// old slots to the new ones, and the HTML pages whose links follow them.
-// Fresh for each text and emptied however the reading ends.
-class TImportTables {
- public:
-  TImportTables() { Clear(); }
-  ~TImportTables() { Clear(); }
-  TImportTables(const TImportTables&) = delete;
-  TImportTables& operator=(const TImportTables&) = delete;
-
- private:
-  static void Clear() {
-    ImportElementMap.Clear();
-    ImportSlotMap.Clear();
-    ImportHtmlSlots.Clear();
-  }
-};
-
 }  // namespace
 
 int32_t TElWind::PasteElementText(const std::string& text) {
@@ -97,7 +79,7 @@ void TElWind::ApplyElementText(TElementTextBlock& block, TElementTextSource& sou
     ApplyElementTextBlock(db_, block, ElementNo, source);
     // The copied pages' links to the element itself and to each other's
     // files follow it to its new number and slots.
-    if (block.SourceElement > 0) ImportElementMap.SetItem(block.SourceElement, ElementNo);
+    if (block.SourceElement > 0) ImportElementMap[block.SourceElement] = ElementNo;
     db_.ConvertQueuedHtmlFiles();
     MarkForReload(true);
     LoadComponents();

@@ -4,10 +4,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "collection/element_text.h"
+#include "collection/filespace_slots.h"
+#include "collection/registry_services.h"
+#include "collection/scheduling_services.h"
+#include "foundation/document_text.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
@@ -56,6 +61,36 @@ bool PlausibleOptimizationRecord(const TOptimizationRecord& r) {
 }
 
 }  // namespace
+
+std::string RenumberScriptLines(const std::string& text, const std::unordered_map<int32_t, int32_t>& elements) {
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(at, end - at);
+    at = end;
+    size_t body = line.size();
+    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
+    const std::string ending = line.substr(body);
+    std::istringstream words(line.substr(0, body));
+    std::string first, second;
+    words >> first >> second;
+    if (SameTextAscii(first, "ELEMENT") || SameTextAscii(first, "TOPIC")) {
+      int32_t number = 1;
+      if (!second.empty() && second.find_first_not_of("0123456789") == std::string::npos) {
+        // A number beyond any element's names none.
+        const int64_t old = second.size() <= 10 ? std::stoll(second) : INT64_MAX;
+        const auto found = old <= INT32_MAX ? elements.find(static_cast<int32_t>(old)) : elements.end();
+        number = found != elements.end() ? found->second : 0;
+      }
+      line = "ELEMENT " + Num(number) + ending;
+    }
+    out += line;
+  }
+  return out;
+}
 
 bool ReadElementBlock(std::istream& file, std::vector<std::string>& list) {
   list.clear();
@@ -250,6 +285,7 @@ void TElementTextImport::CollectElements(std::istream& in) {
     if (data.History && !data.Records.empty()) {
       for (TRepetitionRecord& r : data.Records) r.Element = element;
       db_.SaveElementHistory(data.Records);
+      historiesStored_ = !TextImport();
     }
     if (ProgressBox) {
       ProgressBox->ShowIncrement(1);
@@ -285,7 +321,7 @@ void TElementTextImport::CreateImportedComponents(std::istream& in, const std::s
       current_ = found->second;
       context_ = "After " + Num(current_);
       CheckNamedFiles(db_, data.Components, source);
-      SaveElementTextComponents(db_, data, current_, source);
+      SaveElementTextComponents(db_, data, current_, source, &scripts_);
       ++counts_.Imported;
       if (ProgressBox) {
         ProgressBox->ShowIncrement(1);
@@ -293,8 +329,31 @@ void TElementTextImport::CreateImportedComponents(std::istream& in, const std::s
                                    (counts_.LastError.empty() ? "" : " (Last error: " + counts_.LastError + ")"));
       }
     }
+    RenumberImportedScripts();
+    // The copied pages' links to elements and to each other's files follow
+    // them to their new numbers and slots.
+    ImportElementMap = elementMap_;
+    db_.ConvertQueuedHtmlFiles();
   } catch (const std::exception& e) {
     ShowExceptionError("Error on text import pre-pass", e);
+  }
+}
+
+void TElementTextImport::RenumberImportedScripts() {
+  IRegistry* registry = db_.GetRegistry(rkScript);
+  for (int32_t member : scripts_) {
+    std::string file;
+    TMemberFileStatus status;
+    if (registry) registry->GetMemberFile(member, fmExisting, file, false, status);
+    // Only the collection's own copy is rewritten, never a file it links to.
+    if (!registry || status != mfsPresent || !PathIsInside(db_.CollectionPath, file)) continue;
+    try {
+      const std::string text = ReadFileToString(file);
+      const std::string renumbered = RenumberScriptLines(text, elementMap_);
+      if (renumbered != text) ReplaceFile(file, renumbered);
+    } catch (const std::exception& e) {
+      ReportImportError("Cannot renumber the elements of script " + file + ": " + e.what());
+    }
   }
 }
 
@@ -339,7 +398,17 @@ bool TElementTextImport::Run(const std::string& file) {
       db_.CloseContentsFile(treeOpened);
       db_.CloseElementInfoFile(infoOpened);
     }
+    if (!TextImport() && historiesStored_) {
+      // The retention records counted the repetitions of the histories the
+      // backup replaced (or, for a backup of another collection or of an
+      // earlier state, never saw its repetitions): they are built again
+      // from the histories as they now are.
+      box.AddMessage("Rebuilding retention records", false);
+      db_.EraseRetentionFiles();
+      SchedulingServicesSeam->EnsureRetentionData();
+    }
     if (TextImport()) {
+      TImportTables tables;
       in.clear();
       in.seekg(0);
       box.AddMessage("Creating components", false);

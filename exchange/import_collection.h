@@ -29,6 +29,12 @@ enum class TImportKind : uint8_t {
 // gave no lines at all.
 bool ReadElementBlock(std::istream& file, std::vector<std::string>& list);
 
+// A script of an imported element, its element lines renumbered: a line
+// whose first word is ELEMENT or TOPIC (any case) becomes "ELEMENT " and the
+// element made for the number in its second word (0 when none was made, 1
+// when the word is no number); every other line stays as it is.
+std::string RenumberScriptLines(const std::string& text, const std::unordered_map<int32_t, int32_t>& elements);
+
 struct TImportCounts {
   int32_t Scanned = 0;   // blocks taken in the first pass
   int32_t Imported = 0;  // blocks whose components were loaded
@@ -55,6 +61,7 @@ class TElementTextImport {
   void ImportUserProfile(const std::string& file);
   void CollectElements(std::istream& in);
   void CreateImportedComponents(std::istream& in, const std::string& folder);
+  void RenumberImportedScripts();
   void ReportImportError(const std::string& text);
   bool TextImport() const { return kind_ == TImportKind::ElementText; }
 
@@ -66,6 +73,8 @@ class TElementTextImport {
   int32_t current_ = 0;
   TImportCounts counts_;
   std::unordered_map<int32_t, int32_t> elementMap_;
+  std::vector<int32_t> scripts_;  // script members the imported scripts use
+  bool historiesStored_ = false;  // a learning import replaced histories
 };
 
 }  // namespace kv

@@ -214,10 +214,10 @@ TEST_F(LearningBackup, TheCollectionsOwnElementsGetTheirLearningDataBack) {
   EXPECT_EQ(+info.AFactor, 2750);
   EXPECT_EQ(S.Db.GetElementCount(), e);  // nothing was added
   EXPECT_NE(Report("Learning Import").find("Element beyond the size of the system: 999"), std::string::npos);
-  // The backup brings back histories the collection counted when they were
-  // learned; this one never learned them, so its retention is not compared.
+  // The backup's histories were never learned here: the retention records
+  // are built again from the histories and agree with them.
   TConsistencyOptions options;
-  options.Retention = false;
+  options.ExactRetention = true;
   const auto faults = CheckCollectionConsistency(S.Db, options);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
 }
@@ -242,6 +242,31 @@ TEST_F(LearningBackup, AWrongHeaderImportsNothing) {
   TElementTextImport run(S.Db, TImportKind::LearningProcess, 1);
   EXPECT_FALSE(run.Run(file));
   EXPECT_EQ(S.Box.Errors(), std::vector<std::string>{"Wrong header of the learning backup file\r\nSomething else"});
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(ImportedScripts, ElementLinesFollowTheElementsMadeForThem) {
+  const std::unordered_map<int32_t, int32_t> made{{12, 340}, {13, 0}};
+  struct {
+    const char* Before;
+    const char* After;
+  } cases[] = {
+      {"element 12 and more words\r\n", "ELEMENT 340\r\n"},
+      {"  Topic\t12\n", "ELEMENT 340\n"},
+      {"ELEMENT 99", "ELEMENT 0"},          // no element was made for it
+      {"ELEMENT 13\n", "ELEMENT 0\n"},
+      {"ELEMENT twelve\n", "ELEMENT 1\n"},  // no number
+      {"ELEMENT\n", "ELEMENT 1\n"},
+      {"ELEMENT 99999999999\n", "ELEMENT 0\n"},
+      {"GOTO ELEMENT 12\nelements 12\n", "GOTO ELEMENT 12\nelements 12\n"},
+      {"WAIT 5\r\nELEMENT 12\r\nEND", "WAIT 5\r\nELEMENT 340\r\nEND"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RenumberScriptLines(c.Before, made), c.After) << c.Before;
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/element_names.h"
+#include "collection/file_guard.h"
+#include "collection/registry_services.h"
+#include "exchange/last_folders.h"
 #include "exchange/xml_document.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/day_numbers.h"
@@ -14,6 +17,7 @@
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
 #include "foundation/file_ops.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
 #include "foundation/shell_open.h"
@@ -37,12 +41,14 @@ std::string Thousandths(int32_t value) {
 std::string DateText(TDatabase& db, int32_t day) { return FormatDateTime("dd.mm.yyyy", db.DayToDate(day)); }
 
 // A stored text as XML text: through the chosen code page to numeric
-// references, or as it is.
+// references, or as it is; HTML leaves only through the allow-list.
 std::string ExportedText(const std::string& stored, int32_t codePage) {
-  if (codePage == 0) return Cp1252ToUtf8(stored);
+  if (codePage == 0) return SanitizeHtml(Cp1252ToUtf8(stored));
   std::string plain;
   HtmlToUtf8Text(stored, plain);
   TrimCharSet(plain, MakeCharSet(" \r\n\t"), true, true);
+  // Markup written as text in the page is markup to a reader of the file.
+  plain = SanitizeHtml(plain);
   std::u16string wide;
   Utf8OrAnsiToWide(plain, wide);
   std::string ansi;
@@ -68,8 +74,10 @@ class TXmlExport {
         templ(db_.ComponentData->Database);
     db_.MergeComponentData(element, own, merged, templ);
     if (merged.ComponentNo == 0) return;
+    // The texts come from the components just merged: each element's
+    // component data is loaded once.
     std::string question, answer;
-    db_.GetQuestionAndAnswer(element, question, answer);
+    merged.ExtractQuestionAnswer(question, answer);
     if (options_.ApplyFilter) {
       int32_t counter = 0;
       ExchangeSeam->FilterStringWithReport(question, 0, counter);
@@ -92,6 +100,16 @@ class TXmlExport {
   // The element's node, created with the nodes of its ancestors as needed.
   TXmlNode* FindOrAddElementNode(int32_t element) {
     if (auto found = nodes_.find(element); found != nodes_.end()) return found->second;
+    // Most elements follow a sibling or their parent: the parent's node is
+    // there and the path up to the root is not needed.
+    if (element != 1) {
+      if (auto parent = nodes_.find(db_.GetParent(element)); parent != nodes_.end()) {
+        TXmlNode* node = parent->second->Append("KelvandorElement");
+        node->Append("ID", std::to_string(element));
+        nodes_[element] = node;
+        return node;
+      }
+    }
     TQueue path("", false);
     db_.GetPathList(element, path);
     TXmlNode* current = root_.get();
@@ -136,6 +154,11 @@ class TXmlExport {
 std::unique_ptr<TXmlNode> BuildXmlDocument(TDatabase& db, const std::vector<int32_t>& items,
                                            const TXmlExportOptions& options) {
   TXmlExport exporter(db, options);
+  // Every element's record, place and components are read: their files and
+  // those of the registries the texts come from stay open meanwhile.
+  TElementInfoGuard records(db);
+  TContentsGuard tree(db);
+  TRegistryFiles texts(db.GetRegistry(rkText)), templates(db.GetRegistry(rkTemplate));
   TProgressBox box;
   box.Start("Exporting XML", static_cast<int64_t>(items.size()));
   try {
@@ -183,8 +206,9 @@ void ExportAsXML(TDatabase& db, const std::vector<int32_t>& items) {
   TXmlExportOptions options;
   if (!AskXMLExportOptions(options)) return;
   std::string file;
-  ShellSeam->AskTextFileName(fs::path(db.CollectionPath).parent_path().string(), db.CollectionName + ".xml", file);
+  ShellSeam->AskTextFileName(ExchangeFolder(db, lfXML), db.CollectionName + ".xml", file);
   if (file.empty()) return;
+  RememberExchangeFolder(db, lfXML, file);
   file = fs::path(file).replace_extension(".xml").string();
   if (!ConfirmOverwrite(file)) return;
   ElementWindowSeam->DeactivateElement();

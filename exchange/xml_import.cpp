@@ -8,6 +8,7 @@
 
 #include "collection/database.h"
 #include "collection/item_texts.h"
+#include "exchange/last_folders.h"
 #include "exchange/text_similarity.h"
 #include "exchange/xml_document.h"
 #include "exchange/xml_learning_merge.h"
@@ -16,6 +17,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/html_sanitizer.h"
 #include "foundation/file_selection.h"
 #include "foundation/number_format.h"
 #include "foundation/progress_box.h"
@@ -121,8 +123,9 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + node.TextOf("ID"));
     if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
     const bool item = node.TextOf("Type") == "Item";
-    const std::string question = StoredText(node.TextOf("Content/Question"));
-    const std::string answer = StoredText(node.TextOf("Content/Answer"));
+    // HTML from the file is kept only through the allow-list.
+    const std::string question = StoredText(SanitizeHtml(node.TextOf("Content/Question")));
+    const std::string answer = StoredText(SanitizeHtml(node.TextOf("Content/Answer")));
     const std::string title = node.Find("Title") ? StoredText(node.TextOf("Title")) : question;
     const TXmlNode* learning = node.Find("LearningData");
     // Only numbers inside the collection are elements; the rest are new.
@@ -304,6 +307,9 @@ void TXmlImport::ApplyTextUpdate(int32_t element, const std::string& report, con
 }
 
 bool ChooseAndImportXML(TDatabase& db, int32_t hook) {
+  const std::string file = BrowseForTextFile(ExchangeFolder(db, lfXML));
+  if (file.empty()) return false;
+  RememberExchangeFolder(db, lfXML, file);
   const std::string choice = SelectChoice(
       "How do you want to introduce text updates?", {"R", "A", "D", "N", "S", "C"},
       {"Update texts associated with more &recent repetitions", "Update &all texts", "&Decide on a one-by-one basis",
@@ -315,8 +321,6 @@ bool ChooseAndImportXML(TDatabase& db, int32_t hook) {
   if (choice == "N") policy = TTextUpdatePolicy::None;
   if (choice == "S") policy = TTextUpdatePolicy::Suggestions;
   if (policy == TTextUpdatePolicy::Cancel) return false;
-  const std::string file = BrowseForTextFile(std::filesystem::path(db.CollectionPath).parent_path().string());
-  if (file.empty()) return false;
   // The element shown is stored first, so it is not saved over what comes in.
   ElementWindowSeam->DeactivateElement();
   TXmlImport run(db, true, policy, hook);

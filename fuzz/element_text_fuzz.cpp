@@ -94,8 +94,7 @@ void Exercise(const uint8_t* data, size_t size) {
   if (!line.empty()) lines.push_back(line);
   TElementTextSource source;
   source.Folder = work.string();
-  ImportSlotMap.Clear();
-  ImportHtmlSlots.Clear();
+  TImportTables tables;
   while (!lines.empty()) {
     const size_t before = lines.size();
     ReadElementText(*db, lines, 1, source);

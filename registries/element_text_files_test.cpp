@@ -24,12 +24,6 @@ class ElementTextFiles : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(S.Open());
     Source.Folder = Elsewhere.Path().string();
-    ImportSlotMap.Clear();
-    ImportHtmlSlots.Clear();
-  }
-  void TearDown() override {
-    ImportSlotMap.Clear();
-    ImportHtmlSlots.Clear();
   }
   TTextRegistry& Texts() { return *dynamic_cast<TTextRegistry*>(S.Db.GetRegistry(rkText)); }
   std::unique_ptr<TComponentData> Read(std::vector<std::string> lines) {
@@ -42,6 +36,7 @@ class ElementTextFiles : public ::testing::Test {
   testing::TScratchCollection S{0, &Factory};
   TTempFolder Elsewhere;
   TElementTextSource Source;
+  TImportTables Tables;
 };
 
 // Two pages of slots 17 and 18 of another collection, the first linking to
@@ -58,8 +53,8 @@ TEST_F(ElementTextFiles, TransferredPagesLinkToTheNewSlotsOfEachOther) {
   const int32_t second = Texts().GetMemberSlot(d->GetTextMember(2));
   ASSERT_NE(first, 0);
   ASSERT_NE(second, 0);
-  EXPECT_EQ(ImportSlotMap.GetItem(17), first);
-  EXPECT_EQ(ImportSlotMap.GetItem(18), second);
+  EXPECT_EQ(ImportSlotMap[17], first);
+  EXPECT_EQ(ImportSlotMap[18], second);
 
   S.Db.ConvertQueuedHtmlFiles();
   const std::string page = ReadTextMemberHTML(Texts(), d->GetTextMember(1));

@@ -5,6 +5,7 @@
 
 #include "collection/database.h"
 #include "exchange/import_collection.h"
+#include "exchange/last_folders.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
 #include "foundation/element_window_services.h"
@@ -41,10 +42,10 @@ void RunExchangeCommand(TExchangeCommand command, TDatabase& db, TCollectionComm
     case TExchangeCommand::ImportElementText:
     case TExchangeCommand::ImportLearningBackup: {
       const bool text = command == TExchangeCommand::ImportElementText;
-      const std::string folder =
-          text ? fs::path(db.CollectionPath).parent_path().string() : (ProgramFolder() / "backup").string();
+      const std::string folder = text ? ExchangeFolder(db, lfText) : (ProgramFolder() / "backup").string();
       const std::string file = ShellSeam->PickTextFileIn(folder);
       if (file.empty()) return;
+      RememberExchangeFolder(db, lfText, file);
       // The element shown is stored first, so it is not saved over what comes in.
       ElementWindowSeam->DeactivateElement();
       TElementTextImport run(db, text ? TImportKind::ElementText : TImportKind::LearningProcess, Anchor(db));

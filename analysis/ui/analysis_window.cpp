@@ -20,6 +20,7 @@
 #include "collection/database.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/help_seam.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "platform/ini_file.h"
 #include "scheduling/algorithm.h"
@@ -461,7 +462,18 @@ void TAnalysisDlg::MatrixDoubleClicked(int row, int column) {
 }
 
 void TAnalysisDlg::SizeGrid() {
-  const int width = std::max(StringGrid1->viewport()->width() / 21 - 2, 30);
+  // A column is never narrower than its widest value or heading: where the
+  // window is too narrow for twenty of them, the grid scrolls.
+  const QFontMetrics metrics(StringGrid1->font());
+  int widest = 0;
+  for (int c = 0; c < 20; ++c) {
+    if (const QTableWidgetItem* head = StringGrid1->horizontalHeaderItem(c))
+      widest = std::max(widest, metrics.horizontalAdvance(head->text()));
+    for (int n = 0; n < 20; ++n)
+      if (const QTableWidgetItem* cell = StringGrid1->item(n, c))
+        widest = std::max(widest, metrics.horizontalAdvance(cell->text()));
+  }
+  const int width = std::max({StringGrid1->viewport()->width() / 21 - 2, widest + 12, 30});
   int height = StringGrid1->viewport()->height() / 21 - 2;
   if (height <= 10) height = 11;
   StringGrid1->horizontalHeader()->setDefaultSectionSize(width);
@@ -507,7 +519,7 @@ void TAnalysisDlg::Run(TAnalysisCommand id) {
       FormPrinterSeam->PrintImage(image, "Analysis");
       break;
     }
-    case TAnalysisCommand::Help: break;  // disabled: no help pages yet
+    case TAnalysisCommand::Help: HelpPagesSeam->ShowTopic("analysis"); break;
     case TAnalysisCommand::ViewMode:
       ViewCombo->setCurrentIndex((ViewCombo->currentIndex() + 1) % 3);
       ApplyViewFilter(ViewCombo->currentIndex());

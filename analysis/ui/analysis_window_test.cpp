@@ -347,3 +347,40 @@ TEST_F(AnalysisWindow, PagesAreRememberedAndPrintingLeavesOutTheBottomBar) {
 
 }  // namespace
 }  // namespace kv
+
+class TRecordedHelp final : public IHelpPages {
+ public:
+  void ShowTopic(const std::string& topic) override { Topics.push_back(topic); }
+  std::vector<std::string> Topics;
+};
+
+TEST_F(AnalysisWindow, HelpShowsTheAnalysisPageOnceTheProgramHasHelp) {
+  EXPECT_FALSE(w->Button(TAnalysisCommand::Help)->isEnabled()) << "no help installed";
+  delete TAnalysisDlg::Instance();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  TRecordedHelp help;
+  TSeamGuard<IHelpPages> installed(HelpPagesSeam, &help);
+  w = TAnalysisDlg::ShowAnalysis(c.Db, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  ASSERT_TRUE(w->Button(TAnalysisCommand::Help)->isEnabled());
+  QTest::mouseClick(w->Button(TAnalysisCommand::Help), Qt::LeftButton);
+  EXPECT_EQ(help.Topics, std::vector<std::string>{"analysis"});
+}
+
+TEST_F(AnalysisWindow, EveryMatrixValueFitsItsColumn) {
+  w->Notebook->setCurrentIndex(apMatrices);
+  w->resize(640, 480);  // narrower than twenty readable columns
+  QApplication::processEvents();
+  for (int tab = 0; tab < w->MatrixTabSet->count(); ++tab) {
+    w->MatrixTabSet->setCurrentIndex(tab);
+    QApplication::processEvents();
+    const QFontMetrics metrics(w->StringGrid1->font());
+    for (int c = 0; c < 20; ++c)
+      for (int n = 0; n < 20; ++n) {
+        const QString text = w->StringGrid1->item(n, c)->text();
+        EXPECT_GE(w->StringGrid1->columnWidth(c), metrics.horizontalAdvance(text) + 4)
+            << "tab " << tab << " cell " << n << "," << c << ": " << text.toStdString();
+      }
+  }
+  Shot(*w, "analysis_matrix_narrow");
+}

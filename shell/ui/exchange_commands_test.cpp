@@ -57,7 +57,9 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   const TItemInfo old = db.GetItemInfo(item);
   const int32_t count = db.GetElementCount();
 
-  const std::string file = (Folder.Path() / "material.xml").string();
+  // Exported into a folder of its own: the import starts there.
+  fs::create_directories(Folder.Path() / "exchange");
+  const std::string file = (Folder.Path() / "exchange" / "material.xml").string();
   Box.Choose("cf", "Select XML export options:");
   Files.Accept(file);
   p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
@@ -79,7 +81,8 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   replace("<Interval>" + std::to_string(old.Interval) + "</Interval>", "<Interval>30</Interval>");
   replace("</KelvandorElement>\n</KelvandorCollection>",
           "<KelvandorElement><ID>900000</ID><Type>Item</Type><Content><Question>Longest river?</Question>"
-          "<Answer>Nile</Answer></Content></KelvandorElement></KelvandorElement>\n</KelvandorCollection>");
+          "<Answer>Nile&lt;script&gt;alert(1)&lt;/script&gt;&lt;b onclick=\"x()\"&gt;!&lt;/b&gt;</Answer>"
+          "</Content></KelvandorElement></KelvandorElement>\n</KelvandorCollection>");
   std::ofstream(file, std::ios::binary) << text;
 
   Box.Choose("A", "How do you want to introduce text updates?");
@@ -88,13 +91,15 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   Box.Answer(mrYes, "This collection has not been used for 20 days");
   p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
   EXPECT_EQ(Box.PendingAnswers(), 0u);
+  ASSERT_FALSE(Files.Requests().empty());
+  EXPECT_EQ(Files.Requests().back().InitialFolder, (Folder.Path() / "exchange").string());
   ASSERT_TRUE(db.CollectionOpen);
   EXPECT_EQ(db.GetElementCount(), count + 1);
   const int32_t added = db.GetLastChild(1);
   EXPECT_EQ(db.GetTitleText(added), "Longest river?");
   std::string q, a;
   db.GetQuestionAndAnswer(added, q, a);
-  EXPECT_EQ(a, "Nile");
+  EXPECT_EQ(a, "Nile<b>!</b>") << "the file's HTML is kept only through the allow-list";
   const TItemInfo now = db.GetItemInfo(item);
   EXPECT_EQ(+now.Repetitions, old.Repetitions + 1);
   EXPECT_EQ(+now.LastRepetition, db.GetToday());
@@ -119,7 +124,8 @@ TEST_F(ExchangeCommands, ElementTextComesInUnderTheElementShown) {
   data.LoadElement(source);
   std::vector<std::string> lines;
   WriteElementText(db, data, lines, {true, true});
-  const std::string file = (Folder.Path() / "element.txt").string();
+  fs::create_directories(Folder.Path() / "texts");
+  const std::string file = (Folder.Path() / "texts" / "element.txt").string();
   {
     std::ofstream out(file, std::ios::binary);
     for (const std::string& l : lines) out << l << "\r\n";
@@ -139,6 +145,7 @@ TEST_F(ExchangeCommands, ElementTextComesInUnderTheElementShown) {
   EXPECT_EQ(a, "Rome");
   ASSERT_FALSE(desktop.Opened.empty());
   EXPECT_NE(desktop.Opened.back().find("Text Import"), std::string::npos);
+  EXPECT_EQ(db.Settings.LastFolders[lfText], (Folder.Path() / "texts").string()) << "remembered with the collection";
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }

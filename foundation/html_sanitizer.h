@@ -1,0 +1,29 @@
+#pragma once
+// HTML that comes from outside (imported files, mail, web pages) rebuilt from
+// an allow-list before it is kept or passed on.
+//
+// The text is parsed by a real HTML5 parser and written anew from the tree:
+// only known formatting, list, table, link and image elements stay, with a
+// fixed set of attributes each. Scripts, styles sheets, frames, objects,
+// forms and their contents go whole; any other element loses its tag and
+// keeps its text. Event handlers (on...) and every attribute not on the list
+// go; a link or image address stays only when it is relative or uses http,
+// https, ftp or mailto (images also data:image/), so javascript: and the
+// like never survive. Comments and document types go. Character references
+// are read and the text is written in UTF-8, escaping only &, <, > (and "
+// in attribute values).
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// True when the text holds markup at all: a '<' followed by a letter, '/',
+// '!' or '?'. Text without markup is not HTML and is left as it is.
+bool HasHtmlMarkup(std::string_view text);
+
+// The allowed part of html, in UTF-8 (bytes that are no UTF-8 become
+// U+FFFD). A text without markup, or with nothing to leave out, comes back
+// unchanged.
+std::string SanitizeHtml(std::string_view html);
+
+}  // namespace kv

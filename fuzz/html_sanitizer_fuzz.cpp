@@ -1,0 +1,74 @@
+// HTML from outside rebuilt from the allow-list. Whatever the input, the
+// result read again by the parser it holds no script, frame,
+// object or style element, no event handler and no link or image address
+// with a scheme other than the allowed ones.
+#include <gumbo.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "foundation/html_sanitizer.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace kv::fuzz;
+  InitializeProcess();
+  if (!SeedFolder().empty()) {
+    WriteSeed("page", "<html><head><title>t</title><script>x()</script></head><body><p onclick=\"y()\">a<b>b</b>"
+                      "<a href=\"javascript:z()\">c</a><img src=\"KelvandorSlotFile=(4)\"></p></body></html>");
+    WriteSeed("fragment", "caf\xc3\xa9 <i>it</i><table><tr><td colspan=2 style=\"color:red\">1</td></tr></table>");
+    WriteSeed("broken", "<scr<script>ipt>a</script><a href=' java\tscript:x'>l<svg><g onload=x>");
+  }
+  return 0;
+}
+
+namespace {
+
+std::string Lowered(const char* s) {
+  std::string out;
+  for (; *s; ++s)
+    if (static_cast<unsigned char>(*s) > ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+  return out;
+}
+
+void Check(const GumboNode* node) {
+  if (node->type == GUMBO_NODE_DOCUMENT) {
+    for (unsigned i = 0; i < node->v.document.children.length; ++i)
+      Check(static_cast<const GumboNode*>(node->v.document.children.data[i]));
+    return;
+  }
+  if (node->type != GUMBO_NODE_ELEMENT) return;
+  const GumboElement& e = node->v.element;
+  switch (e.tag) {
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_FRAME: __builtin_trap();
+    default: break;
+  }
+  for (unsigned i = 0; i < e.attributes.length; ++i) {
+    const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+    const std::string name = Lowered(a->name), value = Lowered(a->value);
+    if (name.rfind("on", 0) == 0) __builtin_trap();
+    if ((name == "href" || name == "src") && value.find("script:") != std::string::npos) __builtin_trap();
+  }
+  for (unsigned i = 0; i < e.children.length; ++i) Check(static_cast<const GumboNode*>(e.children.data[i]));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string html(reinterpret_cast<const char*>(data), size);
+  const std::string clean = kv::SanitizeHtml(html);
+  if (!kv::HasHtmlMarkup(html)) {
+    if (clean != html) __builtin_trap();
+    return 0;
+  }
+  GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, clean.data(), clean.size());
+  Check(output->document);
+  gumbo_destroy_output(&kGumboDefaultOptions, output);
+  return 0;
+}
