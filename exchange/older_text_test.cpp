@@ -21,7 +21,9 @@ TEST(OlderText, EFactorsBecomeAFactorsOnOneScaleWithinTheirLimits) {
   } cases[] = {{2.5, 4.62}, {1.3, 1.2}, {1.0, 1.2}, {3.3, 6.9}, {4.0, 6.9}};
   for (const auto& c : cases) {
     EXPECT_NEAR(EFactorToAFactor(c.E), c.A, 1e-9) << c.E;
-    if (c.E >= 1.3 && c.E <= 3.3) EXPECT_NEAR(AFactorToEFactor(c.A), c.E, 1e-9) << c.A;
+    if (c.E >= 1.3 && c.E <= 3.3) {
+      EXPECT_NEAR(AFactorToEFactor(c.A), c.E, 1e-9) << c.A;
+    }
   }
   EXPECT_EQ(OlderFirstGrade(4.62), 5);
   EXPECT_EQ(OlderFirstGrade(EFactorToAFactor(2.0)), 4);
@@ -117,7 +119,7 @@ TEST(OlderText, ItemsRunFromAQuestionToTheNextQuestionAfterAnAnswer) {
 }
 
 TEST(OlderText, TheScanCountsItemsAndBlanksTheEndOfFileMarkOnDisk) {
-  testing::TTempFolder folder;
+  TTempFolder folder;
   const std::string file = (folder.Path() / "older.txt").string();
   std::ofstream(file, std::ios::binary) << std::string("Q: a\n  A: b\x1a\nQ: c\nQ: d\nA: e\nA: f\nB: g\n");
   EXPECT_EQ(ScanItemCount(file), 2);

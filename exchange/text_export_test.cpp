@@ -123,7 +123,7 @@ TEST_F(LearningBackupExport, ABackupRestoredIntoAFreshCopyGivesTheSameElementsAn
   std::vector<int32_t> items;
   for (int i = 0; i < 4; ++i) items.push_back(S.AddPendingElement(etItem, i < 2 ? topic : 1));
   S.Close();
-  testing::TTempFolder fresh, outside;
+  TTempFolder fresh, outside;
   CopyTree(S.Folder.Path(), fresh.Path());
   ASSERT_TRUE(S.Open());
 

@@ -15,6 +15,7 @@
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "exchange/qa_text_import.h"
+#include "collection/element_links.h"
 #include "exchange/xml_import.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
