@@ -93,21 +93,21 @@ void ExpectSameLearning(const TLearnedState& a, const TLearnedState& b, int32_t 
   EXPECT_EQ(+a.Info.FirstGrade, +b.Info.FirstGrade);
   EXPECT_EQ(+a.Info.Repetitions, +b.Info.Repetitions);
   EXPECT_EQ(+a.Info.Lapses, +b.Info.Lapses);
-  EXPECT_EQ(a.Info.Interval, b.Info.Interval);
-  EXPECT_EQ(a.Info.LastRepetition, b.Info.LastRepetition);
-  EXPECT_EQ(a.Info.AFactor, b.Info.AFactor);
-  EXPECT_EQ(a.Info.UFactor, b.Info.UFactor);
+  EXPECT_EQ(+a.Info.Interval, +b.Info.Interval);
+  EXPECT_EQ(+a.Info.LastRepetition, +b.Info.LastRepetition);
+  EXPECT_EQ(+a.Info.AFactor, +b.Info.AFactor);
+  EXPECT_EQ(+a.Info.UFactor, +b.Info.UFactor);
   ASSERT_EQ(a.History.size(), b.History.size());
   for (size_t i = 0; i < a.History.size(); ++i) {
     const TRepetitionRecord &x = a.History[i], &y = b.History[i];
-    EXPECT_EQ(x.Element, y.Element);
+    EXPECT_EQ(+x.Element, +y.Element);
     EXPECT_EQ(+x.Repetition, +y.Repetition);
     EXPECT_EQ(+x.Lapses, +y.Lapses);
-    EXPECT_EQ(x.Interval, y.Interval);
-    EXPECT_EQ(x.Date, y.Date);
+    EXPECT_EQ(+x.Interval, +y.Interval);
+    EXPECT_EQ(+x.Date, +y.Date);
     EXPECT_EQ(+x.Grade, +y.Grade);
-    EXPECT_EQ(x.AFactor, y.AFactor);
-    EXPECT_EQ(x.UFactor, y.UFactor);
+    EXPECT_EQ(+x.AFactor, +y.AFactor);
+    EXPECT_EQ(+x.UFactor, +y.UFactor);
   }
 }
 

@@ -63,9 +63,9 @@ TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData
   EXPECT_EQ(+known.Status, esMemorized);
   EXPECT_EQ(+known.Repetitions, 3);
   EXPECT_EQ(+known.Lapses, 1);
-  EXPECT_EQ(known.Interval, 12);
-  EXPECT_EQ(known.AFactor, 4620);
-  EXPECT_EQ(known.UFactor, 1500);
+  EXPECT_EQ(+known.Interval, 12);
+  EXPECT_EQ(+known.AFactor, 4620);
+  EXPECT_EQ(+known.UFactor, 1500);
   EXPECT_EQ(+known.FirstGrade, 5);
   EXPECT_EQ(+known.ForgettingIndex, 10);
   EXPECT_TRUE(db.IsPending(second));
@@ -118,9 +118,9 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   TOptimizationRecord record;
   ASSERT_GE(db.OptimizationData.size(), sizeof record);
   std::memcpy(&record, db.OptimizationData.data(), sizeof record);
-  EXPECT_EQ(record.RecallCounts[0][0][0], 1);
-  EXPECT_EQ(record.RecallCounts[1][0][19], 40);
-  EXPECT_EQ(record.Cases[0][0], 41);
+  EXPECT_EQ(+record.RecallCounts[0][0][0], 1);
+  EXPECT_EQ(+record.RecallCounts[1][0][19], 40);
+  EXPECT_EQ(+record.Cases[0][0], 41);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
