@@ -109,6 +109,7 @@ TEST_F(ExchangeExportProgram, QAndATextGoesBackThroughTheImportWithTitlesAndNumb
 TEST_F(ExchangeExportProgram, QAndAXMLAddsTheFilesElementsThroughTheImportDialog) {
   TProgram p(Settings(), Bus);
   const std::vector<int32_t> items = StartWithItems(p);
+  TRecordingDesktop desktop;  // the import's report is opened
   const std::string file = (Folder.Path() / "capitals.xml").string();
   ASSERT_TRUE(WriteXMLFile(p.Db(), items, file, TXmlExportOptions{}));
   const int32_t before = p.Db().DataRecord.TotalElements;
@@ -133,6 +134,7 @@ TEST_F(ExchangeExportProgram, TranslationExportByOccurrenceThroughTheDialog) {
   const std::vector<int32_t> items = StartWithItems(p);
   TRecordingDesktop desktop;
   const std::string file = (Folder.Path() / "translat.txt").string();
+  Box.Answer(mrYes, "Create folder?");
   Files.Accept(file);
   ASSERT_TRUE(WithModalDialog<TTranslationExportDlg>(
       [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportTranslation"}); },

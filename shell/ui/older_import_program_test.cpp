@@ -70,7 +70,9 @@ TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData
   EXPECT_EQ(+known.ForgettingIndex, 10);
   EXPECT_TRUE(db.IsPending(second));
   // The long question is one line again.
-  EXPECT_EQ(db.GetTitleText(second), std::string(150, 'x'));
+  std::string question, answer;
+  db.GetQuestionAndAnswer(second, question, answer);
+  EXPECT_EQ(question, std::string(150, 'x'));
   EXPECT_EQ(ReadFileToString(file), text);
   for (const auto& [path, bytes] : CollectionFiles(folder))
     EXPECT_NE(fs::path(path).filename(), "elinfo.txt") << path;
