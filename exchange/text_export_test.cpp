@@ -11,6 +11,7 @@
 #include "foundation/file_copy.h"
 #include "foundation/document_text.h"
 #include "testing/memorized_elements.h"
+#include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
 
@@ -152,8 +153,10 @@ TEST_F(LearningBackupExport, ABackupRestoredIntoAFreshCopyGivesTheSameElementsAn
   ASSERT_EQ(S.Db.GetElementCount(), count);
   ASSERT_FALSE(S.Db.IsMemorized(items[0]));
   S.Box.Answer(mrYes, "Import user profile?");
+  testing::TRecordingDesktop desktop;  // a report of faults would be opened
   TElementTextImport run(S.Db, TImportKind::LearningProcess, 1);
   ASSERT_TRUE(run.Run(file));
+  for (const std::string& report : desktop.Opened) ADD_FAILURE() << ReadFileToString(report);
   EXPECT_EQ(S.Db.GetElementCount(), count) << "the merge adds no elements";
   for (int32_t e = 1; e <= count; ++e) ExpectSameLearning(learned[static_cast<size_t>(e - 1)], LearnedState(S.Db, e), e);
   EXPECT_EQ(ReadFileToString(S.Db.CollectionFile("info\\kv8opt.dat")), profile);

@@ -129,12 +129,11 @@ TEST_F(ExchangeExportProgram, QAndAXMLAddsTheFilesElementsThroughTheImportDialog
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
-TEST_F(ExchangeExportProgram, TranslationExportByOccurrenceThroughTheDialog) {
+TEST_F(ExchangeExportProgram, TranslationExportThroughTheDialog) {
   TProgram p(Settings(), Bus);
   const std::vector<int32_t> items = StartWithItems(p);
   TRecordingDesktop desktop;
   const std::string file = (Folder.Path() / "translat.txt").string();
-  Box.Answer(mrYes, "Create folder?");
   Files.Accept(file);
   ASSERT_TRUE(WithModalDialog<TTranslationExportDlg>(
       [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportTranslation"}); },
@@ -157,12 +156,15 @@ TEST_F(ExchangeExportProgram, TranslationExportByOccurrenceThroughTheDialog) {
         EXPECT_FALSE(d.OKButton->isEnabled());
         QTest::mouseClick(d.WholeSystem, Qt::LeftButton);
         EXPECT_TRUE(d.OKButton->isEnabled());
+        // By the original texts: every text of the registry, in its order.
+        QTest::mouseClick(d.ByOriginal, Qt::LeftButton);
+        EXPECT_FALSE(d.WholeSystem->isEnabled());
         QTest::mouseClick(d.All, Qt::LeftButton);
         QTest::mouseClick(d.OKButton, Qt::LeftButton);
       }));
   const std::string text = ReadFileToString(file);
-  EXPECT_NE(text.find(" Text (El=" + std::to_string(items[0]) + ")\r\nCapital of France?\r\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find(" Text (Pos="), std::string::npos) << text;
+  EXPECT_NE(text.find(")\r\nCapital of France?\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\r\n???\r\n*********************\r\n"), std::string::npos) << text;
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{file});
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
