@@ -153,10 +153,13 @@ TEST_F(LearningBackupExport, ABackupRestoredIntoAFreshCopyGivesTheSameElementsAn
   ASSERT_EQ(S.Db.GetElementCount(), count);
   ASSERT_FALSE(S.Db.IsMemorized(items[0]));
   S.Box.Answer(mrYes, "Import user profile?");
-  testing::TRecordingDesktop desktop;  // a report of faults would be opened
+  testing::TRecordingDesktop desktop;  // the import's report is opened
   TElementTextImport run(S.Db, TImportKind::LearningProcess, 1);
   ASSERT_TRUE(run.Run(file));
-  for (const std::string& report : desktop.Opened) ADD_FAILURE() << ReadFileToString(report);
+  for (const std::string& report : desktop.Opened) {
+    const std::string text = ReadFileToString(report);
+    EXPECT_NE(text.find("NO ERRORS"), std::string::npos) << text;
+  }
   EXPECT_EQ(S.Db.GetElementCount(), count) << "the merge adds no elements";
   for (int32_t e = 1; e <= count; ++e) ExpectSameLearning(learned[static_cast<size_t>(e - 1)], LearnedState(S.Db, e), e);
   EXPECT_EQ(ReadFileToString(S.Db.CollectionFile("info\\kv8opt.dat")), profile);
