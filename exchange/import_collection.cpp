@@ -189,7 +189,9 @@ bool TElementTextImport::ReadLearningBackupHeader(std::istream& in, const std::s
       return false;
     next();
     if (!CheckImportToken(next(), "FirstDay", value)) return false;
-    const int32_t firstDay = db_.WordDate(DMYToDate(TrimAscii(value)));
+    // The header names the first day as a date: compared as a day number,
+    // as the collection keeps it.
+    const int32_t firstDay = DateTimeToDay(DMYToDate(TrimAscii(value)));
     if (firstDay != db_.DataRecord.FirstDay) {
       if (db_.DataRecord.MemorizedElements > 0) {
         ShowInformation("Warning! First date mismatch!\r\nCurrent first date date=" +

@@ -20,7 +20,9 @@
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
+#include "foundation/file_selection.h"
 #include "foundation/progress_box.h"
+#include "foundation/queue.h"
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "platform/atomic_replace.h"
@@ -41,6 +43,48 @@ bool LearningMode(TTextExportMode mode) {
     case TTextExportMode::LearningMemorized: return true;
   }
   return false;
+}
+
+// The folder of the last text export of this run.
+std::string TextExportFolder;
+
+// The file appears whole when the export ends: a cancel leaves a shorter
+// file, a failure the old one. Elements go out in blocks.
+class TBlockWriter {
+ public:
+  explicit TBlockWriter(const std::string& fileName) : target_(fileName) {}
+  std::ostringstream Out;
+  void FlushIfLarge() {
+    if (Out.tellp() > (1 << 20)) Flush();
+  }
+  void Commit() {
+    Flush();
+    target_.Commit();
+  }
+
+ private:
+  void Flush() {
+    const std::string block = Out.str();
+    target_.File().Write(block.data(), block.size());
+    Out.str({});
+  }
+  TAtomicReplace target_;
+};
+
+// A file name to write, asked in folder with the default name; "" when
+// none was named or the overwrite was refused.
+std::string AskExportFile(const std::string& folder, const std::string& defaultName) {
+  std::string file;
+  ShellSeam->AskTextFileName(folder, defaultName, file);
+  if (file.empty()) return {};
+  if (fs::path(file).extension().empty()) file += ".txt";
+  if (!ConfirmOverwrite(file)) return {};
+  return file;
+}
+
+std::string& ExportFolder(TDatabase& db) {
+  if (TextExportFolder.empty()) TextExportFolder = fs::path(db.CollectionPath).parent_path().string();
+  return TextExportFolder;
 }
 
 }  // namespace
@@ -69,15 +113,8 @@ void WriteLearningBackupHeader(TDatabase& db, std::ostream& out, const std::stri
 
 bool ExportBranchAsText(TDatabase& db, int32_t root, const std::string& fileName, const TTextExportOptions& options) {
   try {
-    // The file appears whole when the export ends: a cancel leaves a
-    // shorter file, a failure the old one. Elements go out in blocks.
-    TAtomicReplace target(fileName);
-    std::ostringstream out;
-    auto flush = [&] {
-      const std::string block = out.str();
-      target.File().Write(block.data(), block.size());
-      out.str({});
-    };
+    TBlockWriter writer(fileName);
+    std::ostringstream& out = writer.Out;
     TProgressBox box;
     box.Start("Exporting to " + fileName, static_cast<int64_t>(db.GetDescendantCount(root)) + 1);
     const int32_t last = db.GetLastDescendant(root);
@@ -93,16 +130,90 @@ bool ExportBranchAsText(TDatabase& db, int32_t root, const std::string& fileName
       if (db.IsDeleted(e)) continue;
       if (options.Mode == TTextExportMode::LearningMemorized && !db.IsMemorized(e)) continue;
       WriteElementAsText(db, out, e, options);
-      if (out.tellp() > (1 << 20)) flush();
+      writer.FlushIfLarge();
     }
-    flush();
     box.Finish();
-    target.Commit();
+    writer.Commit();
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot export the branch as text to " + fileName, e);
     return false;
   }
+}
+
+bool AskTextExportOptions(TTextExportOptions& options) {
+  const std::string checks =
+      SelectChecks("Select text export options:", "CLR", {"Components", "Learning process", "Repetition history"});
+  if (checks.size() != 3) return false;
+  options.Components = checks[0] == 'C';
+  options.LearningProcess = checks[1] == 'L';
+  options.History = checks[2] == 'R';
+  return true;
+}
+
+bool ExportElementsAsText(TDatabase& db, const std::vector<int32_t>& elements, const std::string& fileName) {
+  try {
+    TBlockWriter writer(fileName);
+    TProgressBox box;
+    box.Start("Exporting to " + fileName, static_cast<int64_t>(elements.size()));
+    const TTextExportOptions options;
+    std::vector<bool> written(static_cast<size_t>(db.GetElementCount()) + 1);
+    TQueue path("", false);
+    for (size_t p = 1; p <= elements.size(); ++p) {
+      if (p % 3 == 0) {
+        box.ShowDone(static_cast<int64_t>(p));
+        if (box.Break()) break;
+      }
+      const int32_t e = elements[p - 1];
+      if (e <= 0 || static_cast<size_t>(e) >= written.size() || written[static_cast<size_t>(e)] || db.IsDeleted(e))
+        continue;
+      db.GetPathList(e, path);
+      for (int32_t i = path.Count(); i >= 1; --i) {
+        const auto a = static_cast<size_t>(path.GetItem(i));
+        if (a >= written.size() || written[a]) continue;
+        written[a] = true;
+        WriteElementAsText(db, writer.Out, static_cast<int32_t>(a), options);
+      }
+      writer.FlushIfLarge();
+    }
+    box.Finish();
+    writer.Commit();
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error exporting elements as text", e);
+    return false;
+  }
+}
+
+bool ExportSubsetAsText(TDatabase& db, const std::string& subsetFile, const std::string& fileName) {
+  try {
+    const TQueue subset(subsetFile, false);
+    std::vector<int32_t> elements;
+    elements.reserve(static_cast<size_t>(subset.Count()));
+    for (int32_t p = 1; p <= subset.Count(); ++p) elements.push_back(subset.GetItem(p));
+    return ExportElementsAsText(db, elements, fileName);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error exporting subset as text", e);
+    return false;
+  }
+}
+
+void ExportBranchText(TDatabase& db, int32_t root) {
+  const std::string file = AskExportFile(ExportFolder(db), "NodeAsText");
+  if (file.empty()) return;
+  ExportFolder(db) = fs::path(file).parent_path().string();
+  TTextExportOptions options;
+  if (!AskTextExportOptions(options)) return;
+  if (ExportBranchAsText(db, root, file, options)) ShellOpenFile(file);
+}
+
+void ExportSubsetText(TDatabase& db) {
+  const std::string subset = BrowseForSubsetFile();
+  if (subset.empty()) return;
+  const std::string file = AskExportFile(ExportFolder(db), fs::path(subset).stem().string());
+  if (file.empty()) return;
+  ExportFolder(db) = fs::path(file).parent_path().string();
+  if (ExportSubsetAsText(db, subset, file)) ShellOpenFile(file);
 }
 
 void ExportLearningProcess(TDatabase& db, int32_t root) {

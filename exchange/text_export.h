@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -35,6 +36,23 @@ void WriteElementAsText(TDatabase& db, std::ostream& out, int32_t element, const
 bool ExportBranchAsText(TDatabase& db, int32_t root, const std::string& fileName, const TTextExportOptions& options);
 // The header of the learning-process backup in fileName.
 void WriteLearningBackupHeader(TDatabase& db, std::ostream& out, const std::string& fileName);
+
+// "Select text export options:": components, learning process and
+// repetition history, all ticked at first; false when cancelled.
+bool AskTextExportOptions(TTextExportOptions& options);
+
+// The elements in their order, each after its ancestors and each once, so
+// that the import can rebuild the tree; deleted elements are left out.
+bool ExportElementsAsText(TDatabase& db, const std::vector<int32_t>& elements, const std::string& fileName);
+// The elements of a subset file (read, never written back).
+bool ExportSubsetAsText(TDatabase& db, const std::string& subsetFile, const std::string& fileName);
+
+// The main window's "As text": root and its branch into a file the user
+// names, with the options asked; the file is opened afterwards.
+void ExportBranchText(TDatabase& db, int32_t root);
+// The main window's "Subset as text": a subset file picked in the
+// collection's subsets folder, written as element text.
+void ExportSubsetText(TDatabase& db);
 
 // The main window's "Learning process" (root 1: the whole collection, with
 // the optimization record copied beside the file as .LR1).

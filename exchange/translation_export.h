@@ -5,6 +5,8 @@
 // each live member; the export by occurrence for the texts of elements.
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace kv {
 
@@ -23,5 +25,39 @@ void WriteTranslationRecord(TDatabase& db, std::ostream& out, int32_t position, 
 // transcription is unknown, each with "?".
 void WriteTranscriptionRecord(TDatabase& db, std::ostream& out, int kind, int32_t position, int32_t& count,
                               int mode);
+
+// The export by occurrence: the texts of the elements in their order (text
+// and spelling components, the captions of sound components), each text
+// once with noDuplicates; in mode 2 only elements with an untranslated text.
+// The records go into fileName, which keeps what was written when the run
+// fails or is cancelled.
+class TTranslationExport {
+ public:
+  TTranslationExport(TDatabase& db, int mode, bool noDuplicates) : db_(db), mode_(mode), noDuplicates_(noDuplicates) {}
+  void ExportCollection(const std::string& fileName);
+  // first .. last, clamped to the elements and swapped when reversed.
+  void ExportRange(const std::string& fileName, int32_t first, int32_t last);
+  // The elements of a subset file in its order.
+  void ExportSubset(const std::string& fileName, const std::string& subsetFile);
+
+  // The records of one element into out; count numbers the records.
+  void ExportElement(std::ostream& out, int32_t element);
+  int32_t Count() const { return count_; }
+
+ private:
+  void Run(const std::string& fileName, const std::string& caption, const std::vector<int32_t>& elements,
+           int every);
+  void WriteTextOnce(std::ostream& out, int32_t position, int32_t element);
+
+  TDatabase& db_;
+  int mode_;
+  bool noDuplicates_;
+  int32_t count_ = 0;
+  std::vector<bool> written_;
+};
+
+// "By original text" (kind 1) or "By translation" (kind 10): the registry in
+// its name order, each live member as a translation record.
+void ExportRegistryTranslations(TDatabase& db, int kind, const std::string& fileName, int mode);
 
 }  // namespace kv

@@ -94,14 +94,18 @@ int ShellRunFile(const std::string& file) {
   return code;
 }
 
-int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments) {
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs) {
   QProcess process;
   QStringList args;
   for (const auto& a : arguments) args << QString::fromStdString(a);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
   process.start(QString::fromStdString(NativePathOf(program)), args);
   if (!process.waitForStarted(-1)) return -1;
-  process.waitForFinished(-1);
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(-1);
+    return -1;
+  }
   if (process.exitStatus() != QProcess::NormalExit) return -1;
   return process.exitCode();
 }

@@ -54,7 +54,8 @@ int ShellOpenDefault(const std::string& file);
 // document (so a desktop entry or a Windows program still does not run).
 int ShellRunFile(const std::string& file);
 // Runs the program with the arguments (no shell between) and waits for its
-// end. The exit code, or -1 when the program cannot be started.
-int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments);
+// end. The exit code, or -1 when the program cannot be started. A program
+// still running after timeoutMs (-1: no limit) is stopped and gives -1.
+int RunProgramAndWait(const std::string& program, const std::vector<std::string>& arguments, int timeoutMs = -1);
 
 }  // namespace kv

@@ -26,15 +26,15 @@ int32_t Anchor(TDatabase& db) {
   return shown > 0 && db.IsValidElement(shown) ? shown : 1;
 }
 
-void Reopen(TDatabase& db, TCollectionCommands& collections) {
+}  // namespace
+
+void ReopenAfterImport(TDatabase& db, TCollectionCommands& collections) {
   std::string path = db.KnoPath();
   const std::string base = db.CollectionPath;
   collections.CloseCollection();
   TSkipPasswordOnce skip(base);
   collections.OpenCollection(path, true);
 }
-
-}  // namespace
 
 void RunExchangeCommand(TExchangeCommand command, TDatabase& db, TCollectionCommands& collections) {
   if (!db.CollectionOpen) return;
@@ -49,11 +49,11 @@ void RunExchangeCommand(TExchangeCommand command, TDatabase& db, TCollectionComm
       // The element shown is stored first, so it is not saved over what comes in.
       ElementWindowSeam->DeactivateElement();
       TElementTextImport run(db, text ? TImportKind::ElementText : TImportKind::LearningProcess, Anchor(db));
-      if (run.Run(file)) Reopen(db, collections);
+      if (run.Run(file)) ReopenAfterImport(db, collections);
       break;
     }
     case TExchangeCommand::ImportLearningXML:
-      if (ChooseAndImportXML(db, Anchor(db))) Reopen(db, collections);
+      if (ChooseAndImportXML(db, Anchor(db))) ReopenAfterImport(db, collections);
       break;
     case TExchangeCommand::ExportXML: {
       std::vector<int32_t> items;

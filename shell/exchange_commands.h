@@ -12,5 +12,8 @@ class TCollectionCommands;
 enum class TExchangeCommand : uint8_t { ImportElementText, ImportLearningBackup, ImportLearningXML, ExportXML };
 
 void RunExchangeCommand(TExchangeCommand command, TDatabase& db, TCollectionCommands& collections);
+// The collection opened again after an import, so that every window shows
+// what came in.
+void ReopenAfterImport(TDatabase& db, TCollectionCommands& collections);
 
 }  // namespace kv

@@ -15,6 +15,8 @@
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "exchange/qa_text_import.h"
+#include "collection/element_links.h"
+#include "exchange/xml_import.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
@@ -55,9 +57,10 @@ QGroupBox* ChoiceBox(const char* caption, const char* name, QButtonGroup*& group
 
 }  // namespace
 
-TImportTXTDlg::TImportTXTDlg(TDatabase& db, QWidget* owner) : QDialog(owner, Qt::Tool), db_(db) {
+TImportTXTDlg::TImportTXTDlg(TDatabase& db, bool xml, QWidget* owner)
+    : QDialog(owner, Qt::Tool), db_(db), xml_(xml) {
   if (QWidget* main = KV8Main) setFont(main->font());
-  setWindowTitle("Import Text");
+  setWindowTitle(xml ? "Import XML learning material" : "Import Text");
   setObjectName("ImportTXTDlg");
   auto* layout = new QVBoxLayout(this);
   auto* bevel = new QFrame(this);
@@ -82,6 +85,7 @@ TImportTXTDlg::TImportTXTDlg(TDatabase& db, QWidget* owner) : QDialog(owner, Qt:
   DecodeUTFBox->setObjectName("DecodeUTFBox");
   DecodeUTFBox->setToolTip("Convert UTF-8 encoded characters to Unicode for display in HTML");
   DecodeUTFBox->setChecked(true);
+  DecodeUTFBox->setEnabled(!xml);
   inner->addWidget(DecodeUTFBox);
   layout->addWidget(bevel);
   auto* buttons = new QHBoxLayout;
@@ -156,17 +160,24 @@ void TImportTXTDlg::OKBtnClick() {
   }
   IElementWindowServices& window = *ElementWindowSeam;
   PrepareImportTemplates(db_, Choices(), window.ComponentData(), window.ElementNo());
-  ImportQAText(db_, ImportTextFile, DecodeUTFBox->isChecked());
+  if (xml_) {
+    window.DeactivateElement();
+    TXmlImport(db_, false, TTextUpdatePolicy::None, CurrentCategoryRecord.Hook).Run(ImportTextFile);
+    window.ActivateElement(true);
+  } else {
+    ImportQAText(db_, ImportTextFile, DecodeUTFBox->isChecked());
+  }
   window.RefreshElement();
   accept();
 }
 
-void ShowTextImport(TDatabase& db, QWidget* owner) {
-  const std::string file = BrowseForTextFile(db.Settings.LastFolders[lfText]);
+void ShowTextImport(TDatabase& db, QWidget* owner, bool xml) {
+  std::string& folder = db.Settings.LastFolders[xml ? lfXML : lfText];
+  const std::string file = BrowseForTextFile(folder);
   if (file.empty()) return;
-  db.Settings.LastFolders[lfText] = fs::path(file).parent_path().string();
+  folder = fs::path(file).parent_path().string();
   ImportTextFile = file;
-  TImportTXTDlg dialog(db, owner);
+  TImportTXTDlg dialog(db, xml, owner);
   dialog.setModal(true);
   dialog.exec();
   ContentsSeam->UpdateCaption();

@@ -22,7 +22,8 @@ class TImportTXTDlg final : public QDialog, public IMemberRequester {
   Q_OBJECT
 
  public:
-  TImportTXTDlg(TDatabase& db, QWidget* owner = nullptr);
+  // xml: "Import XML learning material", each element of the file a new one.
+  TImportTXTDlg(TDatabase& db, bool xml, QWidget* owner = nullptr);
   ~TImportTXTDlg() override;
 
   QGroupBox *QAChoiceBox, *MCTChoiceBox;
@@ -42,10 +43,11 @@ class TImportTXTDlg final : public QDialog, public IMemberRequester {
   TImportTemplateChoices Choices() const;
 
   TDatabase& db_;
+  bool xml_;
 };
 
-// The main window's "Q&A text": a text file is picked, then the dialog runs
-// modally.
-void ShowTextImport(TDatabase& db, QWidget* owner);
+// The main window's "Q&A text" and "Q&A XML": a file is picked, then the
+// dialog runs modally.
+void ShowTextImport(TDatabase& db, QWidget* owner, bool xml = false);
 
 }  // namespace kv

@@ -22,9 +22,12 @@
 #include "contents/ui/task_manager_form.h"
 #include "exchange/registry_text_import.h"
 #include "exchange/replace_filter_runs.h"
+#include "exchange/qa_text_export.h"
 #include "exchange/text_export.h"
+#include "exchange/ui/older_import_dialog.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "element_window/reading_services.h"
+#include "exchange/ui/translation_export_dialog.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -354,13 +357,22 @@ void TKV8Main::RunCommand(TMainCommand command) {
     // Disabled until their windows and engines exist (the rows say which).
     case C::MergeCollection: MergeCollection(db, collections); break;
     case C::ImportOlder:
-    case C::ImportQAXML:
+      if (ShowOlderImportDialog(db, TOlderImportKind::Converted, this)) ReopenAfterImport(db, collections);
+      break;
     case C::ImportOtherKelvandors:
-    case C::ExportAsText:
-    case C::ExportSubsetText:
-    case C::ExportQAText:
+      if (ShowOlderImportDialog(db, TOlderImportKind::QAText, this)) ReopenAfterImport(db, collections);
+      break;
+    case C::ImportQAXML: ShowTextImport(db, this, true); break;
+    case C::ExportAsText: ExportBranchText(db, 1); break;
+    case C::ExportSubsetText: ExportSubsetText(db); break;
+    case C::ExportQAText: {
+      std::vector<int32_t> elements;
+      for (int32_t e = 1, count = db.GetElementCount(); e <= count; ++e) elements.push_back(e);
+      ExportQAText(db, elements, false);
+      break;
+    }
+    case C::ExportTranslation: ShowTranslationExport(db, this); break;
     case C::ExportHTML:
-    case C::ExportTranslation:
     case C::ImportWebPages:
     case C::ImportMail: ExchangeNotAvailable(row); break;
     // Their engines come with later work; the rows keep them disabled.
