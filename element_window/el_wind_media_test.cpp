@@ -254,14 +254,19 @@ TEST_F(ElWindMediaTest, ALinkedSoundNamesItsTextAfterAskingWhenTheyDiffer) {
   Show({{ctSound, "Bonjour"}, {ctSound, "my own words"}});
   // The text follows its sound's name: replaced without a question.
   W().ComponentData->SetSoundMember(1, first);
+  // The member the link replaces is left without users: kept on No.
+  Scratch.Box.Answer(mrNo, "Remove unused member from sound registry?");
   EstablishRegistryLink(W(), 1, rkSound, second);
   EXPECT_EQ(W().GetComponentText(1), "Au revoir");
-  EXPECT_TRUE(Scratch.Box.Shown().empty());
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
+  for (const std::string& text : Scratch.Box.Texts()) EXPECT_EQ(text.find("Replace sound's text?"), std::string::npos);
+  Scratch.Box.Clear();
   // A text of its own is replaced only on Yes.
   Scratch.Box.Answer(mrNo, "Replace sound's text?\r\nReplace: my own words\r\nWith: Bonjour");
   EstablishRegistryLink(W(), 2, rkSound, first);
   EXPECT_EQ(W().GetComponentText(2), "my own words");
   Scratch.Box.Answer(mrYes, "Replace sound's text?");
+  Scratch.Box.Answer(mrNo, "Remove unused member from sound registry?");
   EstablishRegistryLink(W(), 2, rkSound, second);
   EXPECT_EQ(W().GetComponentText(2), "Au revoir");
 }

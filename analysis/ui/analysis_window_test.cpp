@@ -345,9 +345,6 @@ TEST_F(AnalysisWindow, PagesAreRememberedAndPrintingLeavesOutTheBottomBar) {
   EXPECT_EQ(w->UseTabIndex->currentIndex(), 6);
 }
 
-}  // namespace
-}  // namespace kv
-
 class TRecordedHelp final : public IHelpPages {
  public:
   void ShowTopic(const std::string& topic) override { Topics.push_back(topic); }
@@ -384,3 +381,6 @@ TEST_F(AnalysisWindow, EveryMatrixValueFitsItsColumn) {
   }
   Shot(*w, "analysis_matrix_narrow");
 }
+
+}  // namespace
+}  // namespace kv
