@@ -438,9 +438,9 @@ constexpr TMainCommandRow Commands[] = {
     F(C::ReadPointGoTo, M::ElementShortcuts, "MIGoToReadPoint", "Go to read-point", E::GoToReadPoint, "Alt+F7"),
     F(C::ShowReference, M::ElementShortcuts, "MIShowReference", "Show reference", E::ShowReference,
       "Ctrl+Shift+F3"),
-    // Their engine, translation and transcription, comes with later work.
-    R(C::TranslateAll, M::ElementShortcuts, "MITranslateAll", "Translate all", "Alt+U", Later),
-    R(C::TransliterateAll, M::ElementShortcuts, "MITransliterateAll", "Transliterate all", "Alt+Y", Later),
+    F(C::TranslateAll, M::ElementShortcuts, "MITranslateAll", "Translate all", E::TranslateAll, "Alt+U", Front),
+    F(C::TransliterateAll, M::ElementShortcuts, "MITransliterateAll", "Transliterate all", E::TransliterateAll,
+      "Alt+Y", Front),
     // The Read toolbar: the element window's command, then the element
     // window to the front.
     OnToolbar(F(C::ReadRememberExtract, M::None, "RememberExtract", "Remember extract", E::RememberExtract, nullptr, 0,
@@ -484,10 +484,10 @@ constexpr TMainCommandRow Commands[] = {
     OnToolbar(F(C::EditTextFile, M::None, "EditTextFile", "Edit file", E::EditFile, nullptr, 0,
                 "Edit the text in the default word processor"),
               TMainToolbar::Read),
-    // Their engine, element mail, comes with later work.
-    OnToolbar(R(C::SendText, M::None, "SendText", "E-mail", nullptr, Later, "Send selected text via e-mail"),
+    OnToolbar(F(C::SendText, M::None, "SendText", "E-mail", E::MailSelection, nullptr, 0, "Send selected text via e-mail"),
               TMainToolbar::Read),
-    OnToolbar(R(C::SendFAQ, M::None, "SendFAQ", "E-mail FAQ", nullptr, Later, "Respond to selected text via FAQ dialog"),
+    OnToolbar(F(C::SendFAQ, M::None, "SendFAQ", "E-mail FAQ", E::MailFAQ, nullptr, 0,
+                "Respond to selected text via FAQ dialog"),
               TMainToolbar::Read),
     OnToolbar(F(C::ReadPasteArticle, M::None, "PasteArticle", "Article", E::PasteArticle, nullptr, 0,
                 "Paste an article to Kelvandor (Ctrl+Alt+N)"),

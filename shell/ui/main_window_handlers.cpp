@@ -375,11 +375,15 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ExportHTML:
     case C::ImportWebPages:
     case C::ImportMail: ExchangeNotAvailable(row); break;
-    // Their engines come with later work; the rows keep them disabled.
+    // The element window's translation and mail, then the element window.
     case C::TranslateAll:
     case C::TransliterateAll:
     case C::SendText:
     case C::SendFAQ:
+      Forward(row.Forward);
+      Window().ShowElementWindow();
+      break;
+    // Their engine, the web-page import, comes with later work; the rows keep them disabled.
     case C::WebPageCategory:
     case C::URLCategory: ShowInformation(NotYetBuilt(row)); break;
     // ---- Reading, articles, registries, search, links, help and Esc
