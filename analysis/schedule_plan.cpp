@@ -221,7 +221,9 @@ void TSchedulePlan::ParseActivityLine(const std::string& input, int row, double&
     SetFixed(row, true);
     SetText(pcStart, row, start);
     double t = 0;
-    if (!HoursMinutes(start, t)) t = row == 1 ? 0 : previousStart;
+    // A start is a time of day: an hour past the day (a damaged "305") is
+    // read as no time, or the rows after it would move on each reading.
+    if (!HoursMinutes(start, t) || !(t >= 0 && t < 24)) t = row == 1 ? 0 : previousStart;
     if (row == 1)
       Start = t;
     else

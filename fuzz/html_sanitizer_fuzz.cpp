@@ -32,6 +32,19 @@ std::string Lowered(const char* s) {
   return out;
 }
 
+// An address a browser runs as a script: its scheme (letters, digits, '+',
+// '-' and '.' before the first ':', as browsers read it once blanks and
+// control characters are gone) ends in "script".
+bool ScriptScheme(const std::string& value) {
+  const size_t colon = value.find(':');
+  if (colon == std::string::npos || colon < 6) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = value[i];
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return value.compare(colon - 6, 6, "script") == 0;
+}
+
 void Check(const GumboNode* node) {
   if (node->type == GUMBO_NODE_DOCUMENT) {
     for (unsigned i = 0; i < node->v.document.children.length; ++i)
@@ -53,7 +66,7 @@ void Check(const GumboNode* node) {
     const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
     const std::string name = Lowered(a->name), value = Lowered(a->value);
     if (name.rfind("on", 0) == 0) __builtin_trap();
-    if ((name == "href" || name == "src") && value.find("script:") != std::string::npos) __builtin_trap();
+    if ((name == "href" || name == "src") && ScriptScheme(value)) __builtin_trap();
   }
   for (unsigned i = 0; i < e.children.length; ++i) Check(static_cast<const GumboNode*>(e.children.data[i]));
 }
