@@ -7,6 +7,9 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/registry_services.h"
+#include "collection/workload_guard.h"
 #include "collection/item_texts.h"
 #include "exchange/last_folders.h"
 #include "exchange/text_similarity.h"
@@ -93,6 +96,14 @@ bool TXmlImport::Run(const std::string& file) {
   if (document->Name == "KelvandorElement") nodes.push_back(document.get());
   document->Collect("KelvandorElement", nodes);
   const bool reportOpen = OpenReportFile("XML Import", false);
+  // Every node adds or changes an element: the files of its record, its
+  // place, its schedule and its texts' registries stay open meanwhile
+  // instead of being opened for every node.
+  TElementInfoGuard records(db_);
+  TContentsGuard tree(db_);
+  TWorkloadGuard workload(db_);
+  TRegistryFiles texts(db_.GetRegistry(rkText)), lexicon(db_.GetRegistry(rkLexicon)),
+      templates(db_.GetRegistry(rkTemplate));
   TProgressBox box;
   box.Start("Importing from " + file, static_cast<int64_t>(nodes.size()));
   if (nodes.empty())
@@ -175,13 +186,17 @@ int32_t TXmlImport::AddXMLElement(int32_t parent, bool item, const std::string& 
     if (item) {
       TItemTexts texts;
       SetItemTexts(texts, question.empty() ? title : question, answer);
-      if (db_.PendingQueue) db_.PendingQueue->Add(element, false);
       db_.BuildComponentsFromTexts(element, texts);
     } else {
       db_.SetStatusDismissed(element);
       db_.SetTitleText(element, title);
     }
     MergeXMLLearningData(element, learning, 1);
+    // An item whose learning data was taken is scheduled; the others wait in
+    // the pending queue. It joins the queue only now: taken out again by the
+    // merge, the queue file would be rewritten for every learned item.
+    if (item && db_.PendingQueue && db_.IsPending(element))
+      db_.PendingQueue->Add(element, false);
     ++counts_.Added;
     return element;
   } catch (const std::exception& e) {
