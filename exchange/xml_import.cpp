@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "collection/database.h"
@@ -92,18 +93,28 @@ bool TXmlImport::Run(const std::string& file) {
     ShowExceptionError("Cannot read XML file " + file, e);
     return false;
   }
+  // Every node adds or changes an element: the files of its record, its
+  // place, its schedule and its texts' registries stay open meanwhile
+  // instead of being opened for every node.
+  std::optional<TElementInfoGuard> records;
+  std::optional<TContentsGuard> tree;
+  std::optional<TWorkloadGuard> workload;
+  std::optional<TRegistryFiles> texts, lexicon, templates;
+  try {
+    records.emplace(db_);
+    tree.emplace(db_);
+    workload.emplace(db_);
+    texts.emplace(db_.GetRegistry(rkText));
+    lexicon.emplace(db_.GetRegistry(rkLexicon));
+    templates.emplace(db_.GetRegistry(rkTemplate));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open the collection's files for the XML import", e);
+    return false;
+  }
   std::vector<const TXmlNode*> nodes;
   if (document->Name == "KelvandorElement") nodes.push_back(document.get());
   document->Collect("KelvandorElement", nodes);
   const bool reportOpen = OpenReportFile("XML Import", false);
-  // Every node adds or changes an element: the files of its record, its
-  // place, its schedule and its texts' registries stay open meanwhile
-  // instead of being opened for every node.
-  TElementInfoGuard records(db_);
-  TContentsGuard tree(db_);
-  TWorkloadGuard workload(db_);
-  TRegistryFiles texts(db_.GetRegistry(rkText)), lexicon(db_.GetRegistry(rkLexicon)),
-      templates(db_.GetRegistry(rkTemplate));
   TProgressBox box;
   box.Start("Importing from " + file, static_cast<int64_t>(nodes.size()));
   if (nodes.empty())
