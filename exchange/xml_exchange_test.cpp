@@ -16,6 +16,7 @@
 #include "collection/item_texts.h"
 #include "exchange/xml_document.h"
 #include "foundation/day_numbers.h"
+#include "foundation/queue.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
 #include "registries/registry_factory.h"
@@ -145,7 +146,14 @@ TEST(XmlExchange, ABranchExportedAndImportedIntoAnEmptyCollectionComesBackWhole)
   for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << after[i] << "\n" << before[i];
   const auto faults = CheckCollectionConsistency(t.Db);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
-
+  // Only the item without learning data waits in the pending queue, in its
+  // file as well; the learned ones are scheduled.
+  ASSERT_TRUE(t.Db.PendingQueue);
+  const TQueue stored(t.Db.PendingQueue->FileName(), false);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(t.Db.PendingQueue->Count(), 1);
+  EXPECT_TRUE(t.Db.IsPending(stored.GetItem(1)));
+  EXPECT_EQ(t.Db.GetItemInfo(stored.GetItem(1)).Repetitions, 0);
 }
 
 std::string FileText(const std::string& file) {
