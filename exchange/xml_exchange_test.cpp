@@ -156,6 +156,39 @@ TEST(XmlExchange, ABranchExportedAndImportedIntoAnEmptyCollectionComesBackWhole)
   EXPECT_EQ(t.Db.GetItemInfo(stored.GetItem(1)).Repetitions, 0);
 }
 
+TEST(XmlExchange, AnItemRepeatedOnTheDayOfTheImportKeepsItsLearningData) {
+  // A new element's record reads today as its last repetition before it has
+  // any; the file's repetition of today must still be taken.
+  TTempFolder out;
+  const std::string file = (out.Path() / "today.xml").string();
+  {
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    testing::AdvanceDays(s, 4);
+    const int32_t learned = WithTexts(s, etItem, 1, "Capital of Peru?", "Lima");
+    ASSERT_TRUE(s.Db.CommitElement(learned, 4, false));
+    ASSERT_TRUE(s.Db.CommitElement(WithTexts(s, etItem, 1, "Capital of Chile?", "Santiago"), 4, false));
+    ASSERT_TRUE(WriteXMLFile(s.Db, AllElements(s.Db), file, {}));
+  }
+  // Into an empty collection and beside a memorized element, in both modes.
+  for (const auto& [memorizedBefore, update] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    TScratchCollection t;
+    ASSERT_TRUE(t.Open());
+    if (memorizedBefore) ASSERT_TRUE(t.Db.CommitElement(WithTexts(t, etItem, 1, "Old", "One"), 4, false));
+    testing::AdvanceDays(t, 4);
+    TXmlImport run(t.Db, update, TTextUpdatePolicy::All, 1);
+    ASSERT_TRUE(run.Run(file));
+    for (int32_t e = t.Db.GetElementCount() - 1; e <= t.Db.GetElementCount(); ++e) {
+      const TItemInfo info = t.Db.GetItemInfo(e);
+      EXPECT_EQ(+info.Repetitions, 1) << "element " << e << (memorizedBefore ? " beside a memorized one" : "") << (update ? " updating" : "");
+      EXPECT_EQ(+info.LastRepetition, t.Db.GetToday());
+      EXPECT_TRUE(t.Db.IsMemorized(e));
+    }
+    const auto faults = CheckCollectionConsistency(t.Db);
+    EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+  }
+}
+
 std::string FileText(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;

@@ -229,7 +229,10 @@ bool TXmlImport::MergeXMLLearningData(int32_t element, const TXmlNode* learning,
                 db_.DayToString(today) + " (today)\r\n" + caption);
       day = today;
     }
-    if (old.LastRepetition == day) return false;
+    // An element never repeated has no last repetition to compare: its record
+    // reads the day it was made, and a repetition the file made that day
+    // would be dropped.
+    if (old.Repetitions > 0 && old.LastRepetition == day) return false;
     if (old.LastRepetition == today && old.Repetitions > 0) {
       ShowError("Ignoring element repeated today\r\n" + caption);
       return false;
