@@ -17,6 +17,8 @@ namespace kv {
 class TDatabase;
 
 class TImportMailDlg : public QDialog {
+  Q_OBJECT
+
  public:
   TImportMailDlg(TDatabase& db, QWidget* parent);
   TMailImport& Engine() { return engine_; }

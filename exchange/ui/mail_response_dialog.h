@@ -14,6 +14,8 @@ namespace kv {
 class TDatabase;
 
 class TEMDlg : public QDialog {
+  Q_OBJECT
+
  public:
   TEMDlg(TDatabase& db, TFAQAnswer answer, QWidget* parent);
   const TFAQAnswer& Answer() const { return answer_; }
