@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +14,10 @@
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "contents/ui/interval_dialog_form.h"
+#include "element_window/mail_answer.h"
 #include "exchange/ui/mail_import_dialog.h"
+#include "exchange/ui/mail_response_dialog.h"
+#include "foundation/document_text.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_mail.h"
 #include "testing/widget_input.h"
@@ -109,6 +113,28 @@ TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchAndGoToTheA
   // The folders stay the collection's choice for the next time.
   EXPECT_EQ(p.Db().CollectionIni->ReadString("Mail", "Archive folder", ""), archive.string());
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// The element window's E-mail FAQ reaches the "E-mail Response" dialog
+// through the main window: the answer goes out and into the FAQ page.
+TEST_F(MailImportProgram, TheElementWindowsAnswerByMailOpensTheResponseDialog) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  ASSERT_FALSE(MailAnswerSeam.IsFallback());
+  const fs::path faq = Folder.Path() / "answers.htm";
+  p.Db().Settings.FAQFile = faq.string();
+  TRecordingMail mail;
+  TMailQuestion q{"Ann Lee", "ann@example.de", "Tides [Kelvandor #1]", "", "Why do tides rise?", {}, "#Title: Tides", 1};
+  OnMailModal<TEMDlg>([&](TEMDlg& d) {
+    d.findChild<QPlainTextEdit*>("Answer")->setPlainText("The moon pulls.");
+    QTest::mouseClick(d.findChild<QPushButton*>("OK"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(MailAnswerSeam->AnswerQuestionByMail(q));
+  EXPECT_EQ(q.Answer, "The moon pulls.");
+  ASSERT_EQ(mail.Runs.size(), 1u) << JoinedLines(Box.Errors());
+  EXPECT_EQ(mail.Option("--subject"), "FAQ #1: Tides [Kelvandor #1]");
+  EXPECT_NE(ReadFileToString(faq.string()).find("The moon pulls."), std::string::npos);
 }
 
 }  // namespace
