@@ -286,7 +286,6 @@ void TMailImport::ImportAll(int32_t hook, int32_t interval) {
   }
   std::vector<std::string> imported;
   const std::vector<TMailItem> mails = mails_;
-  int64_t errors = 0;
   {
     TProgressBox progress;
     progress.Start("Importing mail", static_cast<int64_t>(mails.size()));
@@ -302,7 +301,6 @@ void TMailImport::ImportAll(int32_t hook, int32_t interval) {
       }
       progress.ShowDone(++done);
     }
-    errors = progress.ErrorCount();
     progress.Finish();
   }
   current_ = mails_.empty() ? -1 : 0;
@@ -326,7 +324,6 @@ void TMailImport::ImportAll(int32_t hook, int32_t interval) {
     }
     progress.ShowDone(++done);
   }
-  (void)errors;
   progress.Finish();
 }
 
