@@ -16,6 +16,7 @@
 #include "platform/codepage.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
+#include "testing/scripted_progress.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -298,6 +299,25 @@ TEST_F(MailImportCollection, ImportAllArchivesExactlyTheImportedMailsByFileName)
                                                          "new/1709712000.a2.host"}));
   // The folders are the collection's settings.
   EXPECT_EQ(TMailImport(s_.Db).ArchiveFolder(), archive_.string());
+}
+
+TEST_F(MailImportCollection, ACancelledImportAllArchivesOnlyWhatItImported) {
+  TMailImport engine(s_.Db);
+  engine.SetImportFolder(maildir_.string());
+  engine.SetArchiveFolder(archive_.string());
+  ASSERT_TRUE(engine.LoadMail());
+  testing::TScriptedProgress progress;
+  progress.CancelAfterPolls(1);  // cancelled after the first mail
+  engine.ImportAll(branch_, 2);
+  const int32_t imported = s_.Db.GetChildrenCount(branch_);
+  ASSERT_EQ(imported, 1);
+  EXPECT_EQ(engine.Mails().size(), 2u) << "the mails not imported stay listed";
+  // The archive's own box was cancelled too: what it moved is the imported
+  // mail or nothing, never one that was not imported.
+  const std::vector<std::string> archived = FilesIn(archive_);
+  EXPECT_LE(archived.size(), 1u);
+  for (const std::string& name : archived) EXPECT_EQ(name, "new/1709634030.a1.host");
+  EXPECT_EQ(FilesIn(maildir_).size(), 4u - archived.size());
 }
 
 TEST_F(MailImportCollection, MailArrivedDuringTheImportKeepsEverythingInTheInbox) {
