@@ -15,6 +15,7 @@
 #include "foundation/font_record.h"
 #include "element_window/media_player.h"
 #include "element_window/navigation.h"
+#include "element_window/translation_editor.h"
 
 namespace kv {
 
@@ -240,6 +241,14 @@ class IElementView {
   // The "E-mail Response" dialog: the question given, the answer typed;
   // false when cancelled.
   virtual bool AskMailResponse(std::string& question, std::string& answer) { return false; }
+  // Translations on mouse move: whether the mouse pointer is over component
+  // n, and the timer (50 ms) that restores components the mouse has left.
+  virtual bool IsMouseOverComponent(int component) const { return false; }
+  virtual void SetUntranslateTimer(bool on) {}
+  // The "Translation" dialog over the component, not modal; an open one
+  // stores its edits first.
+  virtual void ShowTranslationEditor(const TTranslationRequest& request) {}
+  virtual void HideTranslationEditor() {}
 };
 
 }  // namespace kv
