@@ -90,7 +90,7 @@ TEST_F(ElWindComponentFilesTest, ViewFileOpensAPageInTheBrowserAndSaysWhenThereI
   W().SetCurrentComponent(1);
   Choose(C::ViewFile);
   ASSERT_EQ(desktop.Opened.size(), 1u);
-  EXPECT_EQ(desktop.Opened[0].rfind("file://", 0), 0u) << desktop.Opened[0];
+  EXPECT_TRUE(fs::exists(desktop.Opened[0])) << desktop.Opened[0];
   W().SetCurrentComponent(2);
   Choose(C::ViewFile);
   EXPECT_EQ(desktop.Opened.size(), 1u) << "an empty page has no file";
