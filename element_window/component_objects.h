@@ -248,7 +248,6 @@ class IElementView {
   // The "Translation" dialog over the component, not modal; an open one
   // stores its edits first.
   virtual void ShowTranslationEditor(const TTranslationRequest& request) {}
-  virtual void HideTranslationEditor() {}
 };
 
 }  // namespace kv

@@ -122,7 +122,6 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool IsMouseOverComponent(int component) const override;
   void SetUntranslateTimer(bool on) override;
   void ShowTranslationEditor(const TTranslationRequest& request) override;
-  void HideTranslationEditor() override;
   // The Translation dialog once opened (nullptr before).
   TTranslationDlg* TranslationDialog() const { return translationDlg_; }
 

@@ -42,10 +42,6 @@ void TElWindForm::ShowTranslationEditor(const TTranslationRequest& request) {
   translationDlg_->Prepare(request, rect);
 }
 
-void TElWindForm::HideTranslationEditor() {
-  if (translationDlg_) translationDlg_->hide();
-}
-
 bool TElWindForm::MouseOverEvent(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::Enter && event->type() != QEvent::MouseMove) return false;
   const int k = ComponentOfWidget(qobject_cast<QWidget*>(watched));
