@@ -265,7 +265,11 @@ void TPlanner::CommitCell(int column, int row, const std::string& text) {
       break;
     }
     case pcActivity: Plan.SetText(pcActivity, row, text); Plan.Modified = true; return;
-    default: return;
+    default:
+      // A computed cell keeps the stars typed into it until the next
+      // computation writes it again; the plan is not changed by them.
+      if (column > pcL && column < PlanColumnCount) Plan.SetText(static_cast<TPlanColumn>(column), row, text);
+      return;
   }
   Plan.Recompute(true);
 }

@@ -15,6 +15,7 @@
 #include "foundation/font_record.h"
 #include "element_window/media_player.h"
 #include "element_window/navigation.h"
+#include "element_window/translation_editor.h"
 
 namespace kv {
 
@@ -237,6 +238,13 @@ class IElementView {
                                    std::string& replacement) {
     return TSpellAnswer::Cancel;
   }
+  // Translations on mouse move: whether the mouse pointer is over component
+  // n, and the timer (50 ms) that restores components the mouse has left.
+  virtual bool IsMouseOverComponent(int component) const { return false; }
+  virtual void SetUntranslateTimer(bool on) {}
+  // The "Translation" dialog over the component, not modal; an open one
+  // stores its edits first.
+  virtual void ShowTranslationEditor(const TTranslationRequest& request) {}
 };
 
 }  // namespace kv

@@ -150,6 +150,7 @@ void TElWind::HandleMessage(TUserMessage message, int64_t wParam, int64_t lParam
     case UM_ViewSource: MIViewSourceClick(); break;
     case UM_Filter: MIFilterClick(); break;
     case UM_TransliterateComponent: TransliterateWord(static_cast<int>(wParam)); break;
+    case UM_StartUntranslateTimer: view_.SetUntranslateTimer(true); break;
     case UM_ViewComponentFile:
       if (Shown() && lParam == ElementNo) ViewComponentFile(static_cast<int>(wParam));
       break;

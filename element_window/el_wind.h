@@ -860,6 +860,21 @@ class TElWind : public IElementChoiceCaller {
   void MICopyTranscriptionClick();
   // A middle click on the component; true when it did something.
   bool MiddleClick(int component);
+  // The mouse moved over the component: its translation or transcription
+  // while the switches ask for it, restored once the mouse has left.
+  void MouseOverComponent(int component);
+  void Untranslate(int component, bool forced);
+  void UntranslateAll(bool forced);
+  // The navigation bar's switches of translation and transcription on
+  // mouse move.
+  void InstantTranslationClick();
+  void InstantTranscriptionClick();
+  // The "Translation" dialog on component n (Ctrl+click on a text); false
+  // without a translation registry.
+  bool OpenTranslationDialog(int component);
+  void ShowTranslationDialog(int component);
+  // The dialog's edits: the text and its translation registered together.
+  void SaveTranslation(const TTranslationRequest& shown, const std::string& text, const std::string& translation);
 
   IElementView& View() { return view_; }
   TDatabase& Db() { return db_; }

@@ -49,6 +49,8 @@ void GatherElement(TElWind& w, TDatabase& db, TCommandContext& c) {
   c.HasQuestionAndAnswer = c.HasQuestionText && c.HasAnswerText;
   c.HasTranslations = db.GetRegistry(rkTranslation) != nullptr;
   c.HasPhonetics = db.Registries.PhoneticRegistries != nullptr;
+  c.TranslateOnMouseMove = db.Settings.TranslationOnMouseMove;
+  c.TranscribeOnMouseMove = db.Settings.PhoneticOnMouseMove;
   const TItemInfo info = db.GetItemInfo(w.ElementNo);
   c.Buttons = DisplayButtons(c.Access, w.ElementNo, info.Status, info.ElementType, data.Parameters.Hyperlink != 0);
 }
@@ -429,6 +431,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::MailFAQ: w.MailSelectionAndMark(true); break;
       case C::TranslateAll: w.MITranslateClick(); break;
       case C::TransliterateAll: w.MITransliterateClick(); break;
+      case C::InstantTranslation: w.InstantTranslationClick(); break;
+      case C::InstantTranscription: w.InstantTranscriptionClick(); break;
       case C::CopyTranscription: w.MICopyTranscriptionClick(); break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
@@ -442,8 +446,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::BrowserMenu:          // the web browser's own menu
       case C::AddPronunciation:     // phonetics
       case C::FindWord:             // the lexicon registry
-      case C::InstantTranslation:   // translation and transcription
-      case C::InstantTranscription: // translation and transcription
         break;
     }
   } catch (const std::exception& e) {

@@ -118,10 +118,11 @@ const TElementCommandRow Rows[] = {
     {C::FollowHyperlink, "Link", nullptr, "Go to the element this one links to", G::NavigationBar, "HyperlinkBtn",
      Sep},
     {C::InstantTranslation, "Translate", nullptr,
-     "Translate texts when mouse is moved over the component (Alt+U)", G::NavigationBar, "InstantTranslation"},
+     "Translate texts when mouse is moved over the component (Alt+U)", G::NavigationBar, "InstantTranslation",
+     Check},
     {C::InstantTranscription, "Transcribe", nullptr,
      "Replace texts with phonetic transcription when the mouse is moved over the component (Alt+Y)",
-     G::NavigationBar, "InstantTranscription"},
+     G::NavigationBar, "InstantTranscription", Check},
     {C::MailButton, "Mail", nullptr, "Send current element via e-mail", G::NavigationBar, "MailButton"},
 
     // ---- the Search button's menu (its keys belong to the main window)
@@ -992,7 +993,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     // The lexicon search, translation and mail come with later work.
     case C::FindWord: return Later(true);
     case C::InstantTranslation:
-    case C::InstantTranscription: return Later(layout.NavigationExtrasVisible);
+      return {layout.NavigationExtrasVisible, c.CollectionOpen, c.TranslateOnMouseMove};
+    case C::InstantTranscription:
+      return {layout.NavigationExtrasVisible, c.CollectionOpen, c.TranscribeOnMouseMove};
     case C::MailButton: return Button(layout.NavigationExtrasVisible, shown);
     // Encodings, units and mail
     case C::EncodeUTF8:

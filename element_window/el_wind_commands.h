@@ -159,6 +159,9 @@ struct TCommandContext {
   // The collection's translation registry and the phonetic registries.
   bool HasTranslations = false;
   bool HasPhonetics = false;
+  // The switches of translation and transcription on mouse move.
+  bool TranslateOnMouseMove = false;
+  bool TranscribeOnMouseMove = false;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);

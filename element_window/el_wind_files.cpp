@@ -21,9 +21,11 @@ void TElWind::MIViewFileClick() {
     case ctSound:
     case ctVideo: PostUserMessage(TWindowId::ElementWindow, UM_ViewComponentFile, k, ElementNo); return;
     case ctHTML: {
+      // Leaving editing stores the page, which gives a typed page its file.
       SetComponentState(k, emPresentation);
       const std::string file = GetComponentFile(k);
-      if (!file.empty()) ShellOpenFile("file://" + file);
+      if (file.empty()) ShowInformation("No file linked");
+      else ShellOpenFile("file://" + file);
       return;
     }
     default: MIEditFileClick(); return;
@@ -124,16 +126,18 @@ int32_t TElWind::ImportComponentFile(int k, bool asLink) {
 void TElWind::ViewComponentFile(int k) {
   if (!ValidComponent(k)) return;
   const std::string file = GetComponentFile(k);
-  if (!file.empty()) ShellOpenFile(file);
+  if (file.empty()) ShowInformation("No file linked");
+  else ShellOpenFile(file);
 }
 
 bool TElWind::ComponentCtrlClick(int k) {
   try {
     switch (GetType(k)) {
-      // The translation dialog comes with the translation registry.
+      // A text and its translation side by side, where the collection
+      // keeps translations.
       case ctText:
       case ctSpell:
-      case ctRTF: return false;
+      case ctRTF: return OpenTranslationDialog(k);
       case ctImage:
       case ctSound:
       case ctVideo:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/processed_styles.h"
 #include "element_window/web.h"
@@ -69,7 +70,15 @@ void TElWind::MIDecodeUTF8Click() {
       return;
     }
     if (!AskToConvert(text, decoded)) return;
-    SetComponentText(k, Utf8ToStored(decoded));
+    if (SetComponentText(k, Utf8ToStored(decoded))) return;
+    // The component could not take the repaired text as a member of its own
+    // (it shows a translation, say): the member holding the text is renamed
+    // in its place, for every element that shares it.
+    IRegistry* texts = db_.GetRegistry(rkText);
+    int32_t member = 0;
+    if (!texts || !texts->FindMember(text, member) || member <= 0) return;
+    if (texts->RenameMember(member, decoded, false) == 0) return;
+    RestoreOriginal(k);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot decode the UTF-8 text", e);
   }

@@ -1,8 +1,11 @@
 // Translations and phonetic transcriptions shown in place of the texts of
-// components: on demand for all components, on a middle click, and
-// transcribed progressively a batch of words at a time.
+// components: on demand for all components, on a middle click, while the
+// mouse is over a component, and transcribed progressively a batch of words
+// at a time; and the "Translation" dialog in which a text and its
+// translation are edited together.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
@@ -13,7 +16,9 @@
 #include "foundation/message_bus.h"
 #include "foundation/text_utils.h"
 #include "platform/codepage.h"
+#include "element_window/translation_editor.h"
 #include "registries/phonetic_registries.h"
+#include "registries/translation_registry.h"
 
 namespace kv {
 
@@ -56,6 +61,20 @@ bool TElWind::Translate(int k, bool forced) {
     if (type != ctText && type != ctSound && type != ctRTF) return false;
     IRegistry* translations = db_.GetRegistry(rkTranslation);
     if (!translations) return false;
+    // A passing mouse leaves alone what the learner works on: a choice of a
+    // multiple-choice test, a label of a drag-and-match exercise, a sound
+    // that plays, records or seeks.
+    if (!forced) {
+      if (ComponentData->GetTestElement(k) != 0) return false;
+      if (DragMatch.Kind != 0 && std::count(DragMatch.Labels.begin(), DragMatch.Labels.end(), k) > 0) return false;
+      if (type == ctSound && Viewers[k]) {
+        if (IMediaPlayer* player = Viewers[k]->MediaPlayer()) {
+          const TPlayerMode mode = player->Mode();
+          if (mode == TPlayerMode::Playing || mode == TPlayerMode::Recording || mode == TPlayerMode::Seeking)
+            return false;
+        }
+      }
+    }
     int32_t member = ComponentData->GetTextMember(k);
     if (member <= 0 || member > translations->CountMemberRecords()) return false;
     std::string text;
@@ -180,6 +199,124 @@ bool TElWind::MiddleClick(int k) {
   } catch (const std::exception& e) {
     ShowExceptionError("Error processing middle button click", e);
     return false;
+  }
+}
+
+// ---------------------------------------------------------------- on mouse move
+
+void TElWind::MouseOverComponent(int k) {
+  try {
+    if (!Shown() || !ValidComponent(k) || GetComponentState(k) < emPresentation) return;
+    const TCollectionSettings& s = db_.Settings;
+    if (s.TranslationOnMouseMove && (GetType(k) != ctSound || s.TranslateSoundsOnMouseMove)) {
+      if (Translate(k, false)) PostUserMessage(TWindowId::ElementWindow, UM_StartUntranslateTimer, k, 0);
+    } else if (s.PhoneticOnMouseMove) {
+      if (Transliterate(k)) PostUserMessage(TWindowId::ElementWindow, UM_StartUntranslateTimer, k, 0);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot translate component", e);
+  }
+}
+
+void TElWind::Untranslate(int k, bool forced) {
+  if (k == 0 || !ValidComponent(k) || !ComponentData->IsTranslated(k)) return;
+  // Still under the mouse: the translation stays, and is looked at again
+  // when the timer next fires.
+  if (forced || !view_.IsMouseOverComponent(k)) RestoreOriginal(k);
+  else PostUserMessage(TWindowId::ElementWindow, UM_StartUntranslateTimer, k, 0);
+}
+
+void TElWind::UntranslateAll(bool forced) {
+  try {
+    view_.SetUntranslateTimer(false);
+    for (int k = 1; k <= GetComponentNo(); ++k) Untranslate(k, forced);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot untranslate a component", e);
+  }
+}
+
+void TElWind::InstantTranslationClick() {
+  TCollectionSettings& s = db_.Settings;
+  s.TranslationOnMouseMove = !s.TranslationOnMouseMove;
+  if (s.TranslationOnMouseMove) s.PhoneticOnMouseMove = false;
+  UntranslateAll(true);
+}
+
+void TElWind::InstantTranscriptionClick() {
+  TCollectionSettings& s = db_.Settings;
+  s.PhoneticOnMouseMove = !s.PhoneticOnMouseMove;
+  if (s.PhoneticOnMouseMove) {
+    if (SameTextAscii(s.PhoneticFontName, "System")) ShowInformation("Warning! Chose a True Type font for transcriptions");
+    s.TranslationOnMouseMove = false;
+  }
+  UntranslateAll(true);
+}
+
+// ---------------------------------------------------------------- the Translation dialog
+
+bool TElWind::OpenTranslationDialog(int k) {
+  try {
+    if (!db_.GetRegistry(rkTranslation)) return false;
+    bool changed = false;
+    LockDeactivation(true, changed);
+    ShowTranslationDialog(k);
+    UnlockDeactivation(changed);
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open translation dialog", e);
+    return false;
+  }
+}
+
+void TElWind::ShowTranslationDialog(int k) {
+  if (!ValidComponent(k) || GetComponentState(k) < emPresentation) return;
+  const uint8_t type = GetType(k);
+  if (type != ctText && type != ctSpell && type != ctSound && type != ctRTF) return;
+  auto* translations = dynamic_cast<TRegistry*>(db_.GetRegistry(rkTranslation));
+  if (!translations) return;
+  if (ComponentData->IsTranslated(k)) RestoreOriginal(k);
+  const std::string text = GetComponentText(k);
+  if (TrimmedEqual(text, "")) {
+    ShowInformation("Cannot translate empty strings");
+    return;
+  }
+  TTranslationRequest r;
+  r.Component = k;
+  r.Element = ElementNo;
+  r.Caption = CapitalizeFirst(LowerCaseAscii(db_.Settings.TranslationLanguage));
+  r.Text = StoredToUtf8(text);
+  r.Editable = Access() == amFullAccess;
+  // The text is registered as the component's own, and the translations
+  // reach its position.
+  if (r.Editable) SetComponentText(k, text);
+  const int32_t m = ComponentData->GetTextMember(k);
+  if (r.Editable && m > 0) translations->FillUpToPosition(m);
+  std::string translation;
+  if (int32_t at = m; at > 0 && at <= translations->CountMemberRecords()) translations->GetMemberName(at, translation);
+  r.Translation = translation.empty() ? "?" : StoredToUtf8(translation);
+  GetTextFont(k, r.TextFont);
+  r.TranslationFont = r.TextFont;
+  db_.AssignTranslationFont(r.TranslationFont);
+  r.BackColor = GetTextBackColor(k);
+  r.Alignment = static_cast<uint8_t>(ComponentData->GetAlignment(k));
+  view_.ShowTranslationEditor(r);
+}
+
+void TElWind::SaveTranslation(const TTranslationRequest& shown, const std::string& text, const std::string& translation) {
+  if (Access() != amFullAccess) return;
+  try {
+    IRegistry* texts = db_.GetRegistry(rkText);
+    if (!texts || !db_.GetRegistry(rkTranslation)) return;
+    // The component is only linked while its element is still shown:
+    // another element's component of that number is none of the dialog's.
+    const bool same = Shown() && ElementNo == shown.Element && ValidComponent(shown.Component);
+    const int32_t m = same ? ComponentData->GetTextMember(shown.Component) : 0;
+    const int32_t member = ReplaceTranslation(*texts, m, Utf8ToStored(text), Utf8ToStored(translation));
+    if (!same || member <= 0) return;
+    if (LinkComponentText(shown.Component, member, false)) ReloadComponent(shown.Component);
+    SaveComponents();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot store the translation", e);
   }
 }
 

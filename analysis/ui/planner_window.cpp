@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -32,6 +33,39 @@ constexpr std::pair<TPlanColumn, int> kWidths[] = {
     {pcOptStart, 65}, {pcOptShift, 65}, {pcMarg, 31},   {pcDelay, 43},    {pcPercent, 42}};
 
 TIniFile* Settings() { return ShellSeam->ProgramSettings(); }
+
+bool TypedColumn(int column) { return column == pcStart || column == pcActivity || column == pcLength; }
+
+// A computed column takes no typed value: each character typed into its
+// editor, the one that opened it included, is written as "*".
+class TStarredKeys final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (!box || text.isEmpty() || !text.at(0).isPrint() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return false;
+    box->insert(QString(text.size(), '*'));
+    return true;
+  }
+};
+
+class TPlanCellDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* box = qobject_cast<QLineEdit*>(editor); box && !TypedColumn(index.column()))
+      box->installEventFilter(new TStarredKeys(box));
+    return editor;
+  }
+};
 
 }  // namespace
 
@@ -72,6 +106,7 @@ TPlanDlg::TPlanDlg(IPlannerHost& host, QWidget* parent) : QDialog(parent), plann
   for (int c = 0; c < PlanColumnCount; ++c) headers << PlanColumnHeader(static_cast<TPlanColumn>(c));
   grid_->setHorizontalHeaderLabels(headers);
   grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  grid_->setItemDelegate(new TPlanCellDelegate(grid_));
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
   grid_->horizontalHeader()->setSectionsMovable(true);
@@ -176,7 +211,7 @@ void TPlanDlg::ShowPlan() {
       if (!item) grid_->setItem(r - 1, c, item = new QTableWidgetItem);
       item->setText(QString::fromStdString(plan.Text(static_cast<TPlanColumn>(c), r)));
       Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-      if (c == pcStart || c == pcActivity || c == pcLength) flags |= Qt::ItemIsEditable;
+      if (c > pcL) flags |= Qt::ItemIsEditable;
       item->setFlags(flags);
       const QColor colour = CellColour(c, r);
       item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());

@@ -98,6 +98,34 @@ TEST_F(PlannerWindow, OpensTheLastPlanAndFitsTypedLengths) {
   EXPECT_EQ(form_->CellColour(pcLength, 2), QColor(0x00, 0xF0, 0x78));
 }
 
+TEST_F(PlannerWindow, KeysTypedIntoAComputedColumnTurnIntoStars) {
+  Open("[Length]\r\nHours=16\r\n[Schedule]\r\nActivity1=60 07:00 Reading\r\nActivity2=120 - Writing\r\n");
+  Go(2, pcDelay);
+  form_->Grid()->setFocus();
+  // (The hours box, left for the grid, marked the plan.)
+  Planner().Plan.Modified = false;
+  // The first key opens the cell's editor, the next goes to the editor.
+  QTest::keyClick(form_->Grid(), Qt::Key_X);
+  QWidget* editor = QApplication::focusWidget();
+  ASSERT_NE(editor, form_->Grid());
+  QTest::keyClick(editor, Qt::Key_7);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(editor)->text().toStdString(), "**");
+  QTest::keyClick(editor, Qt::Key_Tab);
+  testing::ProcessEvents();
+  EXPECT_EQ(Cell(2, pcDelay), "**");
+  EXPECT_FALSE(Planner().Plan.Modified) << "stars change nothing of the plan";
+  // A key typed into the Activity column is kept and marks the plan.
+  Go(2, pcActivity);
+  form_->Grid()->setFocus();
+  QTest::keyClick(form_->Grid(), Qt::Key_W);
+  editor = QApplication::focusWidget();
+  ASSERT_NE(editor, form_->Grid());
+  QTest::keyClick(editor, Qt::Key_Tab);
+  testing::ProcessEvents();
+  EXPECT_EQ(Cell(2, pcActivity), "w");
+  EXPECT_TRUE(Planner().Plan.Modified);
+}
+
 TEST_F(PlannerWindow, SplitMergeAndSkipRowsFromTheMenu) {
   Open("[Schedule]\r\nActivity1=30 07:00 Up\r\nActivity2=45 - Lunch\r\nActivity3=20 - Reading\r\n"
        "Activity4=30 - Writing\r\n");

@@ -13,6 +13,7 @@
 #include "element_window/ui/el_wind_layout_fixture.h"
 #include "registries/registry.h"
 #include "testing/collection_view_stand_in.h"
+#include "testing/recording_desktop.h"
 #include "testing/scripted_dialogs.h"
 
 namespace kv {
@@ -79,6 +80,21 @@ TEST_F(ElWindComponentFilesTest, DeleteFileTakesTheFirstExistingCopyAfterAsking)
   Choose(C::DeleteFile);
   ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
   EXPECT_EQ(Scratch.Box.Errors()[0], "Cannot find file: " + first);
+}
+
+TEST_F(ElWindComponentFilesTest, ViewFileOpensAPageInTheBrowserAndSaysWhenThereIsNone) {
+  testing::TRecordingDesktop desktop;
+  const int32_t e = MakeElement({{ctHTML, "Tides rise twice a day", {10, 10, 300, 80}}, {ctHTML, "", {10, 100, 300, 80}}});
+  W().GoToElement(e);
+  ProcessEvents();
+  W().SetCurrentComponent(1);
+  Choose(C::ViewFile);
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  EXPECT_TRUE(fs::exists(desktop.Opened[0])) << desktop.Opened[0];
+  W().SetCurrentComponent(2);
+  Choose(C::ViewFile);
+  EXPECT_EQ(desktop.Opened.size(), 1u) << "an empty page has no file";
+  EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"No file linked"});
 }
 
 TEST_F(ElWindComponentFilesTest, ExternalFileLinksAFileThatDeleteFileNeverDeletes) {

@@ -493,6 +493,7 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->parentWidget() == area_)
       area_->updateGeometry();
   if (engine_ && CreationEvent(watched, event)) return true;
+  if (engine_) MouseOverEvent(watched, event);
   if (engine_ && watched == datePanel_ && event->type() == QEvent::MouseButtonDblClick) {
     ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo);
     return true;

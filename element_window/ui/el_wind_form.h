@@ -23,6 +23,7 @@
 #include "element_window/layout_dialogs.h"
 #include "element_window/learning_controller.h"
 #include "element_window/window_commands.h"
+#include "element_window/ui/translation_dialog.h"
 
 class QAbstractButton;
 class QAction;
@@ -116,6 +117,12 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   int32_t ShowScriptEditor(int32_t member, int component) override;
   TSpellAnswer AskSpelling(const std::string& word, const std::vector<std::string>& suggestions,
                            std::string& replacement) override;            // spell_dialog.cpp
+  // el_wind_translation_view.cpp
+  bool IsMouseOverComponent(int component) const override;
+  void SetUntranslateTimer(bool on) override;
+  void ShowTranslationEditor(const TTranslationRequest& request) override;
+  // The Translation dialog once opened (nullptr before).
+  TTranslationDlg* TranslationDialog() const { return translationDlg_; }
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;
@@ -172,6 +179,9 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   // of the new component; true when the event was taken.
   bool CreationEvent(QObject* watched, QEvent* event);
   void PaintCreationLine(QPainter& painter);
+  // The mouse entering or moving over a component (translations on mouse
+  // move); never takes the event.
+  bool MouseOverEvent(QObject* watched, QEvent* event);
 
   QScrollArea* scroll_ = nullptr;
   QWidget* area_ = nullptr;
@@ -195,6 +205,8 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QImage background_;  // the element's background picture; null: none
   QImage backgroundFrame_;  // a script's frame over the background; null: none
   QTimer* scriptTimer_ = nullptr;  // the next step of a running script
+  QTimer* untranslateTimer_ = nullptr;  // restores what the mouse has left
+  QPointer<TTranslationDlg> translationDlg_;
   bool warning_ = false;
   int busy_ = 0;
   std::unique_ptr<TElWind> engine_;

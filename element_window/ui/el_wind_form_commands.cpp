@@ -115,6 +115,8 @@ void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
     }
     button = push;
   }
+  // A switch of the bar stays down while its command's state is checked.
+  button->setCheckable(row.Flags & cfCheckable);
   const TElementCommand command = row.Id;
   connect(button, &QAbstractButton::clicked, this, [this, command] { RunElementCommand(*engine_, command); });
   buttons_.emplace_back(command, button);
@@ -175,6 +177,7 @@ void TElWindForm::RefreshCommands() {
     for (const auto& [command, button] : buttons_) {
       const TElementCommandState state = CommandAvailability(command, context);
       button->setEnabled(state.Enabled);
+      if (button->isCheckable()) button->setChecked(state.Checked);
       // The navigation bar shows its buttons through the actions of the bar,
       // which also hand their own enabled state to the buttons they show.
       if (navigation_ && button->parentWidget() == navigation_) {

@@ -78,7 +78,7 @@ TEST_F(ElWindSearchBarTest, SearchButtonAndItsMenuHandTheSearchesOn) {
   EXPECT_EQ(search->menu(), nullptr) << "a plain button at the lower levels";
 }
 
-TEST_F(ElWindSearchBarTest, TranslationButtonsWaitForTheirEngineAndTheMailButtonSendsTheElement) {
+TEST_F(ElWindSearchBarTest, TranslationAndMailButtonsShowFromTheBasicLevelAndTheMailButtonSendsTheElement) {
   testing::TRecordingMail mail;
   W().GoToElement(MakeElement({{ctText, "Tides", {10, 10, 200, 40}}}, etTopic, "Tides"));
   for (TUserLevel level : {ulBeginner, ulProfessional}) {
@@ -90,7 +90,7 @@ TEST_F(ElWindSearchBarTest, TranslationButtonsWaitForTheirEngineAndTheMailButton
       QAction* place = form_->NavigationBar()->findChild<QAction*>(name);
       ASSERT_NE(place, nullptr) << name;
       EXPECT_EQ(place->isVisible(), level != ulBeginner) << name;
-      EXPECT_EQ(button->isEnabled(), std::string(name) == "MailButton") << name;
+      EXPECT_TRUE(button->isEnabled()) << name;
     }
   }
   QTest::mouseClick(Button("MailButton"), Qt::LeftButton);

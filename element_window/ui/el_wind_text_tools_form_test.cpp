@@ -196,6 +196,31 @@ TEST_F(ElWindTextToolsFormTest, TranslateAllShowsAndRestoresTheTranslation) {
   EXPECT_EQ(W().GetComponentText(1), "cat") << "the translation is never saved as the text";
 }
 
+TEST_F(ElWindTextToolsFormTest, DecodingATranslatedTextRenamesItsMember) {
+  // The component shows its translation, so it cannot take a new member:
+  // the member holding the mis-read text is renamed instead.
+  const int32_t e = MakeElement({{ctText, "caf\xC3\x83\xC2\xA9", {10, 10, 300, 40}}});
+  Db().Settings.TranslationLanguage = "Polish";
+  Db().CreateTranslationRegistry();
+  auto* translations = dynamic_cast<TRegistry*>(Db().GetRegistry(rkTranslation));
+  ASSERT_NE(translations, nullptr);
+  Show(e, 1);
+  const int32_t m = W().ComponentData->GetTextMember(1);
+  ASSERT_TRUE(translations->FillUpToPosition(m));
+  translations->RenameMember(m, "kawiarnia", false);
+  ChooseTool(C::TranslateAll);
+  ASSERT_TRUE(W().ComponentData->IsTranslated(1));
+  Scratch.Box.Answer(mrYes, "Do you want to convert?");
+  ChooseTool(C::DecodeUTF8);
+  EXPECT_EQ(W().ComponentData->GetTextMember(1), m) << "the component keeps its member";
+  std::string name;
+  int32_t at = m;
+  Db().GetRegistry(rkText)->GetMemberName(at, name);
+  EXPECT_EQ(StoredToUtf8(name), "caf\xC3\xA9");
+  EXPECT_FALSE(W().ComponentData->IsTranslated(1)) << "the component is reloaded with its own text";
+  EXPECT_EQ(StoredToUtf8(W().GetComponentText(1)), "caf\xC3\xA9");
+}
+
 TEST_F(ElWindTextToolsFormTest, AttachmentMailOfAPlainTextHasNoAttachment) {
   const int32_t e = MakeElement({{ctText, "Tides rise twice a day", {10, 10, 300, 40}}}, etTopic, "Tides");
   Show(e, 1);

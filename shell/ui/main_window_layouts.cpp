@@ -142,8 +142,14 @@ void TKV8Main::HideFloatingToolbars() {
 }
 
 void TKV8Main::ShowAllToolbars() {
-  for (TToolbarKind t : AllToolbars)
-    if (QToolBar* bar = dock_->Toolbar(t); bar && (bar->isWindow() || dock_->IsDocked(t))) bar->show();
+  // A docked toolbar is a page of the dock, which shows its current page
+  // only: shown by hand, the other pages would be drawn over it.
+  for (TToolbarKind t : AllToolbars) {
+    QToolBar* bar = dock_->Toolbar(t);
+    if (!bar) continue;
+    if (dock_->IsDocked(t)) dock_->Dock(t);
+    else if (bar->isWindow()) bar->show();
+  }
 }
 
 void TKV8Main::ToggleToolbar(TToolbarKind kind) {

@@ -45,6 +45,7 @@
 #include "shell/collection_password.h"
 #include "shell/shell_fixture.h"
 #include "shell/ui/main_window_fixture.h"
+#include "shell/ui/toolbar_dock.h"
 #include "shell/ui/password_dialog.h"
 #include "shell/ui/time_bar.h"
 #include "testing/immutable_file.h"
@@ -307,6 +308,9 @@ TEST_F(MainWindow, TheStopwatchRunsFromItsButtonAndTheDateFromThePicker) {
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   TTimeBar* bar = p.Main.TimeBar();
   const TDateTime start = Clock.Now();
+  // The Time tab of the dock brings the bar to the front.
+  ASSERT_TRUE(p.Main.Dock()->BringToFront("Time"));
+  QApplication::processEvents();
   ASSERT_TRUE(bar->isVisible());
   QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
   EXPECT_TRUE(bar->TimerButton->isChecked());

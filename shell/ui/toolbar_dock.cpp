@@ -58,7 +58,8 @@ void TToolbarDock::Dock(TToolbarKind kind) {
   QToolBar* bar = Toolbar(kind);
   if (!bar) return;
   if (IsDocked(kind)) {
-    bar->show();
+    // The dock shows its current page and hides the others.
+    if (currentWidget() == bar) bar->show();
     return;
   }
   bar->setWindowFlags(Qt::Widget);

@@ -214,6 +214,11 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   dock.BringToFront("Format");
   QApplication::processEvents();
   Screenshot(p.Main, "dock_format");
+  // The dock shows its front page alone: no other toolbar is drawn over it.
+  for (TToolbarKind t : {TToolbarKind::Tools, TToolbarKind::Actions, TToolbarKind::Compose, TToolbarKind::Time,
+                         TToolbarKind::Read})
+    EXPECT_FALSE(dock.Toolbar(t)->isVisible()) << ToolbarCaption(t);
+  EXPECT_TRUE(dock.Toolbar(TToolbarKind::Format)->isVisible());
   dock.BringToFront("Compose");
   QApplication::processEvents();
   Screenshot(p.Main, "dock_compose");
