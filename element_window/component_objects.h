@@ -161,6 +161,8 @@ class IElementView {
   virtual void OpenAddress(const std::string& address) {}
   // The "Download images" dialog on HTML component n, modal.
   virtual void ShowImageDownload(int component) {}
+  // The "Hit-Area Editor" over image component n's picture, modal.
+  virtual void ShowHitEditor(int component) {}
   // Freezes and releases the window's painting.
   virtual void SetUpdatesEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

@@ -32,6 +32,7 @@ namespace kv {
 class TDatabase;
 class TElementActions;
 class TLearningController;
+class TComponentTests;
 class TTextDocument;
 class TRichEdit;
 class TWeb;
@@ -286,6 +287,8 @@ class TElWind : public IElementChoiceCaller {
   // element's learning status (element_actions.h).
   TLearningController& Learning() { return *learning_; }
   TElementActions& Actions() { return *actions_; }
+  // The picture tests a script set up (component_tests.h).
+  TComponentTests& Tests() { return *tests_; }
   // The next element of the running learning, storing the graded repetition
   // of the shown element, and storing a graded repetition not stored yet
   // before the shown element changes (true when there was one).
@@ -730,6 +733,7 @@ class TElWind : public IElementChoiceCaller {
   ICollectionView* host_;  // the collection as its component data sees it
   std::unique_ptr<TLearningController> learning_;
   std::unique_ptr<TElementActions> actions_;
+  std::unique_ptr<TComponentTests> tests_;
 
   bool CollectionOpen() const;
   bool Shown() const { return ElementNo != 0; }

@@ -61,6 +61,11 @@ enum class TCommandGroup : uint8_t {
   ComponentEdit,
   ComponentMode,
   ComponentMCT,
+  ComponentShape,
+  ShapeBrush,
+  ShapeLineStyle,
+  ShapeLineWidth,
+  ComponentButtonText,
 };
 
 struct TCommandGroupRow {
@@ -142,6 +147,7 @@ struct TCommandContext {
   bool FullHTML = false;
   uint8_t Alignment = 0;  // the stored alignment code of texts and sounds
   uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
+  uint8_t LineWidth = 1;  // of a current line
   bool FollowsElementColor = false;
   bool HasHyperlink = false;  // the current component links to an element
 };

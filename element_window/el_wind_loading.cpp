@@ -5,6 +5,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "element_window/template_links.h"
+#include "element_window/component_tests.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "collection/contents_services.h"
@@ -155,6 +156,7 @@ void TElWind::LoadComponents() {
     Caption = db_.GetTitleText(ElementNo);
     view_.SetCaption(Caption);
     DestroyComponents(true);
+    tests_->Reset();
     LoadedElement = ElementNo;
     TemplateUsed = db_.GetTemplate(ElementNo);
     if (SourceView) {

@@ -1,13 +1,19 @@
 #pragma once
-// Procedures of library members run in the program's process: the library
-// is loaded, the procedure called with the record of eight values, and the
-// library kept loaded until the next one is.
+// Procedures of library members run in the program's process: when the user
+// switched them on and agrees to the library of the plug-in folder the
+// member names, the library is loaded, the procedure called with the address
+// of the record of the element window's geometry, and the library kept
+// loaded until the next one is.
 #include <QLibrary>
 #include <memory>
 
 #include "registries/library_calls.h"
 
 namespace kv {
+
+// The record handed to the procedures, filled before each call.
+extern TLibraryRecord LibraryRecord;
+void FillLibraryRecord();
 
 class TQtLibraryCalls final : public ILibraryCalls {
  public:

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "element_window/component_tests.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form.h"
 #include "element_window/window_commands.h"
@@ -190,6 +191,7 @@ void TElWindForm::RefreshCommands() {
       sound->setText(QString::fromStdString(SoundAndVideoCaption(context.Type)));
     if (QAction* play = CommandAction(TElementCommand::PlayOnClick))
       play->setText(QString::fromStdString(engine_->ClickPlayCaption(engine_->CurrentComponent)));
+    if (QMenu* mct = Menu(TCommandGroup::ComponentMCT)) mct->setTitle(QString::fromStdString(MCTMenuCaption(context.TestRole)));
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting up component pop-up menu", e);
   }

@@ -1,0 +1,220 @@
+// Shapes, lines, script and program buttons and OLE objects in the element
+// window with its real widgets, offscreen, through the component menu and
+// the buttons a person uses.
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <set>
+
+#include "element_window/el_wind_commands.h"
+#include "element_window/object_components.h"
+#include "element_window/script_runner.h"
+#include "element_window/ui/el_wind_form_fixture.h"
+#include "testing/recording_desktop.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+using C = TElementCommand;
+using testing::ProcessEvents;
+using testing::Shoot;
+
+// Runs scripts as the script language would, recording what it was asked.
+class TRecordingScripts final : public IScriptRunner {
+ public:
+  bool StartScript(TElWind&, int k, int32_t member) override {
+    Started.emplace_back(k, member);
+    Running.insert(k);
+    return true;
+  }
+  bool ScriptRunning(TElWind&, int k) override { return Running.count(k) != 0; }
+  void StopScript(TElWind&, int k) override { Running.erase(k); }
+  bool EditScript(TElWind&, int k, int32_t& member) override {
+    Edited.emplace_back(k, member);
+    return true;
+  }
+  std::vector<std::pair<int, int32_t>> Started, Edited;
+  std::set<int> Running;
+};
+
+class ObjectComponentsForm : public testing::TElWindFormFixture {
+ protected:
+  // Right-clicks the component and chooses the command in the menus that
+  // hold it, as a person does.
+  void Choose(int component, C command) {
+    QTest::mouseClick(form_->ComponentControl(component), Qt::RightButton, {}, QPoint(3, 3));
+    ProcessEvents();
+    QAction* action = form_->CommandAction(command);
+    ASSERT_NE(action, nullptr);
+    std::vector<QMenu*> chain;
+    for (TCommandGroup g = CommandRow(command).Group; g != TCommandGroup::None; g = GroupRow(g).Parent)
+      chain.insert(chain.begin(), form_->Menu(g));
+    for (QMenu* menu : chain) {
+      if (!menu->isVisible()) menu->popup(form_->mapToGlobal(QPoint(50, 50)));
+      ProcessEvents();
+      ASSERT_TRUE(menu->menuAction()->isEnabled()) << menu->title().toStdString();
+    }
+    ASSERT_TRUE(chain.back()->actions().contains(action));
+    ASSERT_TRUE(action->isVisible() && action->isEnabled()) << action->text().toStdString();
+    action->trigger();
+    ProcessEvents();
+    for (QMenu* open : chain) open->close();
+  }
+  QPushButton* ButtonOf(int component) { return qobject_cast<QPushButton*>(form_->ComponentControl(component)); }
+};
+
+TEST_F(ObjectComponentsForm, ShapesAndLinesTakeTheirBrushesWidthsAndPens) {
+  const int32_t e = MakeElement({{ctEllipse, "", {10, 10, 120, 80}},
+                                 {ctRect, "", {150, 10, 120, 80}},
+                                 {ctDownLine, "", {10, 120, 120, 80}},
+                                 {ctUpLine, "", {150, 120, 120, 80}},
+                                 {ctText, "Caption", {300, 10, 100, 30}}},
+                                etTopic, "Shapes");
+  W().GoToElement(e);
+  ProcessEvents();
+  Choose(1, C::BrushCross);
+  Choose(2, C::BrushHorizontal);
+  Choose(3, C::LineDash);
+  Choose(4, C::LineWidth9);
+  EXPECT_EQ(W().ComponentData->GetShapeStyle(1), bsCrossBrush);
+  EXPECT_EQ(W().ComponentData->GetShapeStyle(2), bsHorizontalBrush);
+  EXPECT_EQ(W().ComponentData->GetLineStyle(3), psDashPen);
+  EXPECT_EQ(W().ComponentData->GetLineWidth(4), 9);
+  Shoot(*form_, "shapes_and_lines");
+  form_->grab().save("/tmp/h40hit_shapes.png");
+
+  // A wide line has no dashes: its "Line s&tyle" is disabled.
+  QTest::mouseClick(form_->ComponentControl(4), Qt::RightButton, {}, QPoint(3, 3));
+  ProcessEvents();
+  EXPECT_FALSE(form_->Menu(TCommandGroup::ShapeLineStyle)->menuAction()->isEnabled());
+  EXPECT_TRUE(form_->Menu(TCommandGroup::ShapeLineWidth)->menuAction()->isEnabled());
+  form_->ComponentMenu()->close();
+
+  // A brush on a text is the wrong type.
+  SetBrushStyle(W(), 5, bsSolidBrush);
+  EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"Wrong element type"});
+
+  // Stored with the element.
+  W().SaveComponents();
+  EXPECT_EQ(Stored(e)->GetShapeStyle(1), bsCrossBrush);
+  EXPECT_EQ(Stored(e)->GetLineWidth(4), 9);
+}
+
+TEST_F(ObjectComponentsForm, AScriptButtonStartsStopsAndStartsAgain) {
+  const int32_t e = MakeElement({{ctScript, "", {10, 10, 120, 30}}, {ctSound, "Tune", {10, 60, 200, 40}}}, etTopic,
+                                "Scripted");
+  W().GoToElement(e);
+  ProcessEvents();
+  // "&Script" makes the script member first, then opens the editor on it.
+  TRecordingScripts scripts;
+  {
+    TSeamGuard<IScriptRunner> guard(ScriptRunnerSeam, &scripts);
+    Choose(1, C::EditScript);
+  }
+  const int32_t member = W().ComponentData->GetScriptMember(1);
+  ASSERT_GT(member, 0);
+  EXPECT_EQ(scripts.Edited, (std::vector<std::pair<int, int32_t>>{{1, member}}));
+
+  Scratch.Box.Input("Go");
+  Choose(1, C::PlayButtonText);
+  Scratch.Box.Input("Halt the presentation right now, please");
+  Choose(1, C::StopButtonText);
+  EXPECT_EQ(W().ComponentData->GetStopButtonText(1), "Halt the presentatio") << "20 characters at most";
+  EXPECT_EQ(ButtonOf(1)->text(), "Go");
+
+  // Without the script language the button says so and nothing runs.
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
+  ProcessEvents();
+  ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
+  EXPECT_NE(Scratch.Box.Errors()[0].find("not available"), std::string::npos);
+  EXPECT_EQ(ButtonOf(1)->text(), "Go");
+
+  TSeamGuard<IScriptRunner> guard(ScriptRunnerSeam, &scripts);
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
+  ProcessEvents();
+  EXPECT_EQ(scripts.Started, (std::vector<std::pair<int, int32_t>>{{1, member}}));
+  EXPECT_EQ(ButtonOf(1)->text(), "Halt the presentatio");
+  Shoot(*form_, "script_running");
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);  // stops
+  ProcessEvents();
+  EXPECT_TRUE(scripts.Running.empty());
+  EXPECT_EQ(ButtonOf(1)->text(), "Go");
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);  // from the first line again
+  ProcessEvents();
+  EXPECT_EQ(scripts.Started.size(), 2u);
+  // Another element shown: its scripts stop with the players.
+  W().GoToElement(MakeElement({{ctText, "Plain", {10, 10, 100, 30}}}, etTopic, "Plain"));
+  ProcessEvents();
+  EXPECT_TRUE(scripts.Running.empty());
+}
+
+TEST_F(ObjectComponentsForm, AProgramButtonAsksOnceNamingItsFileAndStartsWithoutAShell) {
+  testing::TRecordingDesktop desktop;
+  std::filesystem::create_directories(slots_);
+  TTempFolder::Write(slots_ / "11.sh", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(slots_ / "11.sh", std::filesystem::perms::owner_all);
+  auto* programs = dynamic_cast<TRegistry*>(Db().Registries.ProgramRegistry.get());
+  const int32_t tool = programs->AddObjectMember("Tool", 11);
+  const int32_t e = MakeElement({{ctProgram, "", {10, 10, 120, 30}}}, etTopic, "Program",
+                                [&](TComponentData& d) {
+                                  d.SetProgramMember(1, tool);
+                                  d.SetPlayButtonText(1, "Run tool");
+                                });
+  W().GoToElement(e);
+  ProcessEvents();
+  EXPECT_EQ(ButtonOf(1)->text(), "Run tool");
+  const std::string file = (slots_ / "11.sh").string();
+  Scratch.Box.Answer(mrNo, file);
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
+  ProcessEvents();
+  EXPECT_TRUE(desktop.Started.empty());
+  Scratch.Box.Answer(mrYes, file);
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
+  QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
+  ProcessEvents();
+  EXPECT_EQ(desktop.Started, (std::vector<std::string>{file, file})) << "asked once for the member";
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
+}
+
+TEST_F(ObjectComponentsForm, AnOleObjectOpensAWorkingCopyAndTakesItsChangesBack) {
+  testing::TRecordingDesktop desktop;
+  const int32_t e = MakeElement({{ctOLE, "", {10, 10, 120, 30}}}, etTopic, "Object");
+  W().GoToElement(e);
+  ProcessEvents();
+  Choose(1, C::OLEProperties);
+  EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"No object associated"});
+
+  TTempFolder::Write(slots_ / "12.txt", "first draft");
+  auto* objects = dynamic_cast<TRegistry*>(Db().Registries.OLERegistry.get());
+  const int32_t member = objects->AddObjectMember("Draft", 12);
+  W().GoToElement(MakeElement({{ctOLE, "", {10, 10, 120, 30}}}, etTopic, "Object",
+                              [&](TComponentData& d) { d.SetOLEMember(1, member); }));
+  ProcessEvents();
+
+  auto* button = qobject_cast<QToolButton*>(form_->ComponentControl(1));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Draft");
+  QTest::mouseClick(button, Qt::LeftButton);
+  ProcessEvents();
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  const std::string working = desktop.Opened[0];
+  EXPECT_NE(working, (slots_ / "12.txt").string()) << "the collection's own file goes to no other program";
+  EXPECT_EQ(TTempFolder::Read(working), "first draft");
+
+  // The application saves its copy: the object takes it back.
+  TTempFolder::Write(working, "second draft");
+  for (int i = 0; i < 50 && TTempFolder::Read(slots_ / "12.txt") != "second draft"; ++i) {
+    QTest::qWait(20);
+  }
+  EXPECT_EQ(TTempFolder::Read(slots_ / "12.txt"), "second draft");
+  Choose(1, C::OLEProperties);
+  ASSERT_FALSE(Scratch.Box.Informations().empty());
+  EXPECT_NE(Scratch.Box.Informations().back().find("Object: Draft"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kv
