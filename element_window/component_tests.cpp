@@ -48,8 +48,8 @@ TMouseTest TComponentTests::MouseDownTest(int k, int x, int y) {
     const uint8_t type = w_.GetType(k);
     if (s_.DragMatchKind != TDragMatchKind::None && type == ctText) {
       w_.View().SetStatusText("", false);
-      const auto* end = s_.DragLabels.begin() + s_.LabelCount;
-      if (std::find(s_.DragLabels.begin(), end, k) == end) return TMouseTest::Used;
+      const auto end = s_.DragLabels.cbegin() + s_.LabelCount;
+      if (std::find(s_.DragLabels.cbegin(), end, k) == end) return TMouseTest::Used;
       s_.LabelGrabX = x;
       s_.LabelGrabY = y;
       return TMouseTest::DragLabel;

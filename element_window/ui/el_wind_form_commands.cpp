@@ -156,7 +156,12 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ComponentAlignment:
       case TCommandGroup::ComponentEdit:
       case TCommandGroup::ComponentMode:
-      case TCommandGroup::ComponentMCT: AddCommandAction(row); break;
+      case TCommandGroup::ComponentMCT:
+      case TCommandGroup::ComponentShape:
+      case TCommandGroup::ShapeBrush:
+      case TCommandGroup::ShapeLineStyle:
+      case TCommandGroup::ShapeLineWidth:
+      case TCommandGroup::ComponentButtonText: AddCommandAction(row); break;
     }
   }
   FinishNavigationBar();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "collection/component_data.h"
 #include "collection/database.h"
@@ -35,7 +36,7 @@ class THitPicture final : public QWidget {
     if (!Drawing.isNull()) p.drawImage(0, 0, Drawing);
   }
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) editor_.ImageClick(event->position().x(), event->position().y());
+    if (event->button() == Qt::LeftButton) editor_.ImageClick(event->position().toPoint().x(), event->position().toPoint().y());
   }
 
  private:

@@ -1,4 +1,4 @@
-#include "shell/qt_library_calls.h"
+#include "shell/ui/qt_library_calls.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Library procedures called in the program's process: off until switched
 // on, loaded only from the program's plug-in folder after a question naming
 // the path, called with the record of the element window's geometry.
-#include "shell/qt_library_calls.h"
+#include "shell/ui/qt_library_calls.h"
 
 #include <gtest/gtest.h>
 
