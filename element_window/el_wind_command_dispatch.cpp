@@ -1,4 +1,6 @@
 // The context of the element window's commands and their one dispatcher.
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -66,7 +68,8 @@ void GatherComponent(TElWind& w, TCommandContext& c) {
   c.TestRole = data.GetTestElement(k);
   c.FollowsElementColor = data.GetComponentColor(k) == StoredDefaultColor;
   c.HasHyperlink = data.GetComponentHyperlink(k) != 0;
-  c.LineWidth = data.GetLineWidth(k);
+  // A new line stores no width yet: it is drawn one pixel wide.
+  c.LineWidth = std::max<uint8_t>(1, data.GetLineWidth(k));
 }
 
 }  // namespace

@@ -547,7 +547,7 @@ const TElementCommandRow& CommandRow(TElementCommand command) {
   // Built once: the first row of each command (a command whose control is a
   // button keeps its menu row too).
   static const auto index = [] {
-    std::array<const TElementCommandRow*, 256> rows{};
+    std::array<const TElementCommandRow*, 1024> rows{};  // above the number of commands
     for (const TElementCommandRow& row : Rows) {
       auto& slot = rows[static_cast<size_t>(row.Id)];
       if (!slot || slot->Group == G::NavigationBar || slot->Group == G::DisplayPage) slot = &row;

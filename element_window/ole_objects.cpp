@@ -11,10 +11,8 @@
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
-#include "foundation/file_copy.h"
 #include "foundation/shell_open.h"
-#include "foundation/path_texts.h"
-#include "registries/registry.h"
+#include "registries/object_registry.h"
 
 namespace kv {
 
@@ -24,21 +22,28 @@ TOleObject::TOleObject(TElWind& w) : w_(w) {
   QObject::connect(&watcher_, &QFileSystemWatcher::fileChanged, [this] { WorkingCopyChanged(); });
 }
 
+namespace {
+
+TObjectRegistry* OleRegistry(TElWind& w) { return dynamic_cast<TObjectRegistry*>(w.Db().GetRegistry(rkOLE)); }
+
+}  // namespace
+
 bool TOleObject::Activate() {
   try {
-    if (w_.Db().Settings.BlockPlayers || (component_ < 1 || component_ > w_.GetComponentNo())) return false;
-    const std::string file = w_.GetComponentFile(component_);
-    if (file.empty()) {
+    if (w_.Db().Settings.BlockPlayers || component_ < 1 || component_ > w_.GetComponentNo()) return false;
+    int32_t member = w_.ComponentData->GetOLEMember(component_);
+    TObjectRegistry* registry = OleRegistry(w_);
+    if (!folder_.isValid() || !registry) throw std::runtime_error("No place for the working copy");
+    if (container_ && !container_->WorkingFile().empty())
+      watcher_.removePath(QString::fromStdString(container_->WorkingFile()));
+    container_ = std::make_unique<TDesktopOleContainer>(folder_.path().toStdString());
+    if (member > 0) registry->LoadOleObject(*container_, member);
+    if (!container_->HoldsObject()) {
       ShowError("No object associated");
       return false;
     }
-    if (!folder_) folder_ = std::make_unique<QTemporaryDir>();
-    if (!folder_->isValid()) throw std::runtime_error("No temporary folder");
-    if (!working_.empty()) watcher_.removePath(QString::fromStdString(working_));
-    working_ = (fs::path(folder_->path().toStdString()) / fs::path(file).filename()).string();
-    if (!CopyFileChecked(file, working_)) return false;
-    watcher_.addPath(QString::fromStdString(working_));
-    return ShellOpenFile(working_) > 32;
+    watcher_.addPath(QString::fromStdString(container_->WorkingFile()));
+    return container_->Open();
   } catch (const std::exception& e) {
     ShowExceptionError("Problems with activating OLE server", e);
     return false;
@@ -46,16 +51,16 @@ bool TOleObject::Activate() {
 }
 
 void TOleObject::WorkingCopyChanged() {
+  if (!container_ || !container_->HoldsObject()) return;
   // Editors often save by replacing the file: the watch goes with it.
-  if (!working_.empty() && fs::exists(working_)) watcher_.addPath(QString::fromStdString(working_));
-  if (working_.empty() || !fs::exists(working_) || (component_ < 1 || component_ > w_.GetComponentNo())) return;
+  watcher_.addPath(QString::fromStdString(container_->WorkingFile()));
+  if (component_ < 1 || component_ > w_.GetComponentNo()) return;
   if (CollectionAccess != amFullAccess) return;  // the copy is the user's alone
   try {
     int32_t member = w_.ComponentData->GetOLEMember(component_);
-    auto* registry = dynamic_cast<TRegistry*>(w_.Db().GetRegistry(rkOLE));
+    TObjectRegistry* registry = OleRegistry(w_);
     if (member <= 0 || !registry) return;
-    const std::string target = registry->WritableMemberFile(member, ExtractExtNoDot(working_));
-    if (!CopyFileChecked(working_, target)) return;
+    registry->SaveOleObject(*container_, member);
     w_.SetModifyStatus(mbElement);
     if (w_.Viewers[component_]) w_.Viewers[component_]->ReloadMembers();
   } catch (const std::exception& e) {
@@ -76,8 +81,12 @@ void InsertOLEObject(TElWind& w, int k) {
 void ShowOLEProperties(TElWind& w, int k) {
   try {
     if ((k < 1 || k > w.GetComponentNo()) || w.GetType(k) != ctOLE) return;
-    const std::string file = w.GetComponentFile(k);
-    if (file.empty()) {
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    int32_t member = w.ComponentData->GetOLEMember(k);
+    if (TObjectRegistry* registry = OleRegistry(w); registry && member > 0)
+      registry->GetMemberFile(member, 0, file, false, status);
+    if (status != mfsPresent || file.empty()) {
       ShowError("No object associated");
       return;
     }

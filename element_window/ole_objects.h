@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "registries/desktop_ole_container.h"
+
 namespace kv {
 
 class TElWind;
@@ -24,14 +26,14 @@ class TOleObject {
   // The working copy was saved: the file goes back into the member.
   void WorkingCopyChanged();
   // The working copy's file ("" before the first activation).
-  std::string WorkingFile() const { return working_; }
+  std::string WorkingFile() const { return container_ ? container_->WorkingFile() : std::string(); }
 
  private:
   TElWind& w_;
   int component_ = 0;
-  std::unique_ptr<QTemporaryDir> folder_;
+  QTemporaryDir folder_;
+  std::unique_ptr<TDesktopOleContainer> container_;
   QFileSystemWatcher watcher_;
-  std::string working_;
 };
 
 // "Insert OLE object": a file chosen in the browser becomes the object of

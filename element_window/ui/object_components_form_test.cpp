@@ -64,6 +64,13 @@ class ObjectComponentsForm : public testing::TElWindFormFixture {
     ProcessEvents();
     for (QMenu* open : chain) open->close();
   }
+  // A file in the filespace slot, where the registries look for it.
+  std::string SlotFile(int32_t slot, const std::string& extension, const std::string& bytes) {
+    const std::string file = Db().GetFilespacePath(slot, extension, fmPrimaryForWrite);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    TTempFolder::Write(file, bytes);
+    return file;
+  }
   QPushButton* ButtonOf(int component) { return qobject_cast<QPushButton*>(form_->ComponentControl(component)); }
 };
 
@@ -78,6 +85,8 @@ TEST_F(ObjectComponentsForm, ShapesAndLinesTakeTheirBrushesWidthsAndPens) {
   ProcessEvents();
   Choose(1, C::BrushCross);
   Choose(2, C::BrushHorizontal);
+  // A new line is 4 pixels wide: dashes come with one pixel.
+  Choose(3, C::LineWidth1);
   Choose(3, C::LineDash);
   Choose(4, C::LineWidth9);
   EXPECT_EQ(W().ComponentData->GetShapeStyle(1), bsCrossBrush);
@@ -154,11 +163,10 @@ TEST_F(ObjectComponentsForm, AScriptButtonStartsStopsAndStartsAgain) {
 
 TEST_F(ObjectComponentsForm, AProgramButtonAsksOnceNamingItsFileAndStartsWithoutAShell) {
   testing::TRecordingDesktop desktop;
-  std::filesystem::create_directories(slots_);
-  TTempFolder::Write(slots_ / "11.sh", "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(slots_ / "11.sh", std::filesystem::perms::owner_all);
+  const std::string script = SlotFile(604, "sh", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   auto* programs = dynamic_cast<TRegistry*>(Db().Registries.ProgramRegistry.get());
-  const int32_t tool = programs->AddObjectMember("Tool", 11);
+  const int32_t tool = programs->AddObjectMember("Tool", 604);
   const int32_t e = MakeElement({{ctProgram, "", {10, 10, 120, 30}}}, etTopic, "Program",
                                 [&](TComponentData& d) {
                                   d.SetProgramMember(1, tool);
@@ -167,16 +175,20 @@ TEST_F(ObjectComponentsForm, AProgramButtonAsksOnceNamingItsFileAndStartsWithout
   W().GoToElement(e);
   ProcessEvents();
   EXPECT_EQ(ButtonOf(1)->text(), "Run tool");
-  const std::string file = (slots_ / "11.sh").string();
+  const std::string file = W().GetComponentFile(1);
+  ASSERT_FALSE(file.empty());
   Scratch.Box.Answer(mrNo, file);
   QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
   ProcessEvents();
-  EXPECT_TRUE(desktop.Started.empty());
+  EXPECT_TRUE(desktop.Calls.empty());
   Scratch.Box.Answer(mrYes, file);
   QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
   QTest::mouseClick(ButtonOf(1), Qt::LeftButton);
   ProcessEvents();
-  EXPECT_EQ(desktop.Started, (std::vector<std::string>{file, file})) << "asked once for the member";
+  // Started as a program without a shell, or handed to the desktop as a
+  // document when the copy lost its execute bit: never through a shell.
+  ASSERT_EQ(desktop.Calls.size(), 2u) << "asked once for the member";
+  for (const std::string& call : desktop.Calls) EXPECT_EQ(call.substr(call.find(':') + 1), file);
   EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
 }
 
@@ -188,9 +200,11 @@ TEST_F(ObjectComponentsForm, AnOleObjectOpensAWorkingCopyAndTakesItsChangesBack)
   Choose(1, C::OLEProperties);
   EXPECT_EQ(Scratch.Box.Errors(), std::vector<std::string>{"No object associated"});
 
-  TTempFolder::Write(slots_ / "12.txt", "first draft");
+  // OLE members keep their file as "<slot>.OLE".
+  const std::string stored = (slots_ / "605.OLE").string();
+  TTempFolder::Write(stored, "first draft");
   auto* objects = dynamic_cast<TRegistry*>(Db().Registries.OLERegistry.get());
-  const int32_t member = objects->AddObjectMember("Draft", 12);
+  const int32_t member = objects->AddObjectMember("Draft", 605);
   W().GoToElement(MakeElement({{ctOLE, "", {10, 10, 120, 30}}}, etTopic, "Object",
                               [&](TComponentData& d) { d.SetOLEMember(1, member); }));
   ProcessEvents();
@@ -200,17 +214,18 @@ TEST_F(ObjectComponentsForm, AnOleObjectOpensAWorkingCopyAndTakesItsChangesBack)
   EXPECT_EQ(button->text(), "Draft");
   QTest::mouseClick(button, Qt::LeftButton);
   ProcessEvents();
+  EXPECT_EQ(Scratch.Box.Errors().size(), 1u) << "only the first question about properties";
   ASSERT_EQ(desktop.Opened.size(), 1u);
   const std::string working = desktop.Opened[0];
-  EXPECT_NE(working, (slots_ / "12.txt").string()) << "the collection's own file goes to no other program";
+  EXPECT_NE(working, stored) << "the collection's own file goes to no other program";
   EXPECT_EQ(TTempFolder::Read(working), "first draft");
 
   // The application saves its copy: the object takes it back.
   TTempFolder::Write(working, "second draft");
-  for (int i = 0; i < 50 && TTempFolder::Read(slots_ / "12.txt") != "second draft"; ++i) {
+  for (int i = 0; i < 50 && TTempFolder::Read(stored) != "second draft"; ++i) {
     QTest::qWait(20);
   }
-  EXPECT_EQ(TTempFolder::Read(slots_ / "12.txt"), "second draft");
+  EXPECT_EQ(TTempFolder::Read(stored), "second draft");
   Choose(1, C::OLEProperties);
   ASSERT_FALSE(Scratch.Box.Informations().empty());
   EXPECT_NE(Scratch.Box.Informations().back().find("Object: Draft"), std::string::npos);

@@ -70,7 +70,8 @@ TEST_F(PictureTestsForm, APictureItemLearnedByClicksIntoItsHitArea) {
   auto pictureItem = [&] {
     return PendingParts({{ctText, "Where is the lake?", {10, 10, 300, 30}},
                          {ctImage, "", {10, 50, 200, 150}},
-                         {ctImage, "", {250, 50, 200, 150}}},
+                         {ctImage, "", {250, 50, 200, 150}},
+                         {ctText, "In the north", {10, 220, 300, 30}, testing::AnswerOnlyDisplay}},
                         [&](TComponentData& d) {
                           d.SetImageMember(2, picture);
                           d.SetImageMember(3, picture);
@@ -108,7 +109,8 @@ TEST_F(PictureTestsForm, ADragAndMatchItemLearnedByDraggingItsLabels) {
   const int32_t picture = AddPicture();
   const int32_t e = PendingParts({{ctText, "Paris", {10, 10, 80, 24}},
                                   {ctText, "Rome", {100, 10, 80, 24}},
-                                  {ctImage, "", {10, 60, 300, 200}}},
+                                  {ctImage, "", {10, 60, 300, 200}},
+                                  {ctText, "Well placed", {10, 280, 300, 30}, testing::AnswerOnlyDisplay}},
                                  [&](TComponentData& d) {
                                    d.SetImageMember(3, picture);
                                    d.SetStretch(3, 1);
@@ -131,6 +133,8 @@ TEST_F(PictureTestsForm, ADragAndMatchItemLearnedByDraggingItsLabels) {
   EXPECT_NE(Page(), "Show Answer");
   EXPECT_EQ(W().Tests().State().DragMatchKind, TDragMatchKind::None);
   // Shown again, the labels stand where they are stored.
+  W().GoToElement(MakeElement({{ctText, "Elsewhere", {10, 10, 100, 30}}}, etTopic, "Elsewhere"));
+  ProcessEvents();
   W().GoToElement(e);
   ProcessEvents();
   EXPECT_EQ(form_->ComponentControl(1)->pos(), QPoint(10, 10));
@@ -160,7 +164,7 @@ TEST_F(PictureTestsForm, TheHitAreaEditorFromTheComponentMenu) {
   std::string memo, clipboard, rectangles;
   bool drawn = false;
   QTimer::singleShot(0, [&] {
-    auto* editor = qobject_cast<THitEditor*>(QApplication::activeModalWidget());
+    auto* editor = dynamic_cast<THitEditor*>(QApplication::activeModalWidget());
     if (!editor) return;
     QWidget* image = editor->findChild<QWidget*>("Image1");
     for (QPoint p : {QPoint(5, 5), QPoint(35, 5), QPoint(20, 25)}) QTest::mouseClick(image, Qt::LeftButton, {}, p);

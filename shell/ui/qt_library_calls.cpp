@@ -24,7 +24,7 @@ TLibraryRecord LibraryRecord{};
 void FillLibraryRecord() {
   LibraryRecord = {};
   LibraryRecord.MainWindow = Handle(KV8Main);
-  auto* window = qobject_cast<TElWindForm*>(ElWind.data());
+  auto* window = dynamic_cast<TElWindForm*>(ElWind.data());
   if (!window) return;
   LibraryRecord.ElementNo = window->Engine().ElementNo;
   LibraryRecord.ElementWindow = Handle(window);
