@@ -11,7 +11,9 @@
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/path_texts.h"
 #include "foundation/shell_open.h"
+#include "foundation/text_utils.h"
 #include "registries/object_registry.h"
 
 namespace kv {
@@ -34,6 +36,13 @@ bool TOleObject::Activate() {
     int32_t member = w_.ComponentData->GetOLEMember(component_);
     TObjectRegistry* registry = OleRegistry(w_);
     if (!folder_.isValid() || !registry) throw std::runtime_error("No place for the working copy");
+    // A linked object is the user's own document outside the collection: it
+    // opens where it is.
+    std::string file;
+    TMemberFileStatus status = mfsNone;
+    if (member > 0) registry->GetMemberFile(member, 0, file, false, status);
+    if (status == mfsPresent && !file.empty() && UpperCaseAscii(ExtractExtNoDot(file)) != "OLE")
+      return ShellOpenFile(file) > 32;
     if (container_ && !container_->WorkingFile().empty())
       watcher_.removePath(QString::fromStdString(container_->WorkingFile()));
     container_ = std::make_unique<TDesktopOleContainer>(folder_.path().toStdString());

@@ -3,7 +3,8 @@
 // registry. Activating it opens a working copy with the desktop's
 // application for its type; when that application saves the copy, the file
 // is taken back into the member (with full access only), so the collection's
-// own file is never handed to another program.
+// own file is never handed to another program. A member linked to a document
+// outside the collection opens that document where it is.
 #include <QFileSystemWatcher>
 #include <QTemporaryDir>
 #include <memory>
