@@ -35,6 +35,7 @@ namespace kv {
 class TDatabase;
 class TElementActions;
 class TLearningController;
+class TComponentTests;
 class TTextDocument;
 class TRichEdit;
 class TWeb;
@@ -290,6 +291,8 @@ class TElWind : public IElementChoiceCaller {
   // element's learning status (element_actions.h).
   TLearningController& Learning() { return *learning_; }
   TElementActions& Actions() { return *actions_; }
+  // The picture tests a script set up (component_tests.h).
+  TComponentTests& Tests() { return *tests_; }
   // The next element of the running learning, storing the graded repetition
   // of the shown element, and storing a graded repetition not stored yet
   // before the shown element changes (true when there was one).
@@ -740,12 +743,10 @@ class TElWind : public IElementChoiceCaller {
   // when it has none).
   void EditScript(int component);
   TScriptRunner& Scripts();
-  // The tests scripts set up; they outlive the script and go with the
-  // element.
-  TScriptDragMatch DragMatch;
-  int HitTestComponent = 0;
-  std::vector<int> HitPoints;  // x, y pairs
-  bool DragTextTransparent = false;
+  // True while the script of component n runs.
+  bool ScriptRunning(int component) const;
+  // The tests scripts set up (Tests()) and the grade a script waits for;
+  // they outlive the script and go with the element.
   int WaitGradeComponent = 0;
   void ClearScriptTests();
   // ---- sounds, videos and their player panels (el_wind_media.cpp) ----------
@@ -873,6 +874,7 @@ class TElWind : public IElementChoiceCaller {
   std::unique_ptr<TScriptHost> scriptHost_;
   std::unique_ptr<IScriptTimer> scriptTimer_;
   std::unique_ptr<TScriptRunner> scripts_;
+  std::unique_ptr<TComponentTests> tests_;
 
   bool CollectionOpen() const;
   bool Shown() const { return ElementNo != 0; }

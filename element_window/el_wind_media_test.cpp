@@ -7,6 +7,7 @@
 #include "element_window/el_wind_fixture.h"
 #include "element_window/player_panel_rules.h"
 #include "element_window/registry_links.h"
+#include "element_window/script_runner.h"
 #include "element_window/track_sections.h"
 #include "testing/scripted_dialogs.h"
 
@@ -269,6 +270,29 @@ TEST_F(ElWindMediaTest, ALinkedSoundNamesItsTextAfterAskingWhenTheyDiffer) {
   Scratch.Box.Answer(mrNo, "Remove unused member from sound registry?");
   EstablishRegistryLink(W(), 2, rkSound, second);
   EXPECT_EQ(W().GetComponentText(2), "Au revoir");
+}
+
+TEST_F(ElWindMediaTest, WaitFrameWaitsForThePanelsPlayerPosition) {
+  Show({{ctSound, "s"}, {ctText, "t"}});
+  ASSERT_TRUE(Viewer(2)->Visible);
+  // A closed player: the script says so and goes on.
+  Scratch.Box.Answer(mrYes, "Device is closed");
+  W().Scripts().Run("WAITFRAME 1 3000\r\nSTOP", 0);
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
+  W().ScriptTimerTimer();
+  EXPECT_FALSE(W().Scripts().Running());
+
+  W().PlayMedia(1, false);
+  Player(1).Seek(1000);
+  W().Scripts().Run("WAITFRAME 1 3000\r\nHIDE 2", 0);
+  for (int i = 0; i < 5; ++i) W().ScriptTimerTimer();
+  EXPECT_TRUE(W().Scripts().Running()) << "the line polls while the position is below the frame";
+  EXPECT_TRUE(Viewer(2)->Visible);
+  Player(1).Seek(3000);
+  for (int i = 0; i < 3; ++i) W().ScriptTimerTimer();
+  EXPECT_FALSE(Viewer(2)->Visible);
+  EXPECT_FALSE(W().Scripts().Running());
+  EXPECT_TRUE(Scratch.Box.Errors().empty());
 }
 
 TEST(PlayerPanelRules, RecordingsOfElementsAHundredThousandApartDoNotCollide) {
