@@ -30,6 +30,8 @@
 #include "foundation/unit_conversion.h"
 #include "registries/font_registry.h"
 
+class QImage;
+
 namespace kv {
 
 class TDatabase;
@@ -799,6 +801,18 @@ class TElWind : public IElementChoiceCaller {
   // "Convert to JPEG", "Convert to GIF", "Convert to PNG" of the current
   // image component's bitmap file; format is "JPG", "GIF" or "PNG".
   void ConvertImage(const std::string& format);
+  // A picture from the clipboard, as a JPEG of quality 80, into the current
+  // or first image component without a member, or into a new one or over
+  // the first one as the user chooses.
+  void PasteImage(const QImage& picture);
+  // The component the pasted picture goes to (0: none); isNew when it was
+  // added for it, name the proposed member name.
+  int ChooseImageTarget(bool& isNew, std::string& name);
+  // The picture file becomes a new image member of component n (the file is
+  // deleted); a new component takes the right half of the window.
+  void PasteImageFile(int component, const std::string& file, bool isNew, const std::string& name);
+  // The component takes its picture's size, centred or at the right half.
+  void AdjustImageComponent(int component, bool centre);
   // ---- text encodings and units (el_wind_text_encodings.cpp) --------------------
   // "Encode UTF-8", "Decode UTF-8" and "Unicode" (code pages) of the
   // current component's text.
