@@ -781,10 +781,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::Cut: return Usable(current && In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}) &&
                                (command == C::Copy || full));
     case C::Paste: {
-      const bool fits = t == ctImage    ? false  // the picture paste comes with the image components
-                        : t == ctHTML ? true
-                        : In(t, {ctText, ctSpell, ctSound, ctRTF}) ? c.ClipboardText
-                                                                   : c.ClipboardText;
+      // A picture goes into an image component, the current one or another.
+      const bool fits = t == ctImage ? c.ClipboardBitmap : t == ctHTML || c.ClipboardText || c.ClipboardBitmap;
       return Usable(editable && fits);
     }
     case C::DeleteText: return Usable(edit && In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));

@@ -136,7 +136,7 @@ void TElWind::PasteImageFile(int k, const std::string& file, bool isNew, const s
     UnattendedRegistryAdd = true;
     int32_t member = 0;
     try {
-      member = images->AddObjectFileNoUser(file, name);
+      member = images->AddObjectFileNoUser(file, name.empty() ? fs::path(file).stem().string() : name);
     } catch (...) {
       UnattendedRegistryAdd = false;
       throw;
@@ -164,8 +164,9 @@ void TElWind::AdjustImageComponent(int k, bool centre) {
     view_.GetComponentAreaSize(areaWidth, areaHeight);
     std::string file;
     TMemberFileStatus status = mfsNone;
-    if (IRegistry* images = db_.GetRegistry(rkImage); images && ComponentData->GetImageMember(k) > 0)
-      images->GetMemberFile(ComponentData->GetImageMember(k), 0, file, false, status);
+    int32_t member = ComponentData->GetImageMember(k);
+    if (IRegistry* images = db_.GetRegistry(rkImage); images && member > 0)
+      images->GetMemberFile(member, 0, file, false, status);
     const QSize size = status == mfsPresent ? QImageReader(QString::fromStdString(file)).size() : QSize();
     if (!size.isValid()) return;
     const int left = centre ? (areaWidth - size.width()) / 2 : areaWidth / 2;

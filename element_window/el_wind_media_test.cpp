@@ -281,7 +281,7 @@ TEST_F(ElWindMediaTest, WaitFrameWaitsForThePanelsPlayerPosition) {
   ASSERT_TRUE(Viewer(2)->Visible);
   // A closed player: the script says so and goes on.
   Scratch.Box.Answer(mrYes, "Device is closed");
-  W().Scripts().Run("WAITFRAME 1 3000\r\nSTOP", 0);
+  W().Scripts().Run("WAITFRAME 1 3000", 0);
   EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
   W().ScriptTimerTimer();
   EXPECT_FALSE(W().Scripts().Running());
@@ -304,17 +304,20 @@ TEST_F(ElWindMediaTest, APastedPictureFillsAnEmptyImageOrGoesWhereTheUserChooses
   QImage picture(40, 30, QImage::Format_RGB32);
   picture.fill(Qt::darkGreen);
   QGuiApplication::clipboard()->setImage(picture);
+  Scratch.Box.Input("Green field");  // the new member's name
   RunElementCommand(W(), TElementCommand::Paste);
   const int32_t first = W().ComponentData->GetImageMember(2);
   ASSERT_GT(first, 0) << "the image without a picture takes it";
   EXPECT_EQ(W().GetComponentNo(), 2);
   EXPECT_TRUE(Scratch.Box.Choices().empty());
   const std::string firstName = W().ComponentData->GetRegisteredName(2, false);
+  EXPECT_EQ(firstName, "Green field");
   const std::string stored = W().GetComponentFile(2);
   EXPECT_EQ(QImageReader(QString::fromStdString(stored)).format(), "jpeg");
 
   // Every image has its picture: the user chooses.
   Scratch.Box.Choose("N", "How do you want to paste the image?");
+  Scratch.Box.Input("", false);  // the proposed name kept
   RunElementCommand(W(), TElementCommand::Paste);
   ASSERT_EQ(W().GetComponentNo(), 3);
   EXPECT_EQ(W().GetType(3), ctImage);
@@ -329,6 +332,8 @@ TEST_F(ElWindMediaTest, APastedPictureFillsAnEmptyImageOrGoesWhereTheUserChooses
   EXPECT_EQ(placed.Height, 30);
 
   Scratch.Box.Choose("O");
+  Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
+  Scratch.Box.Input("", false);
   RunElementCommand(W(), TElementCommand::Paste);
   EXPECT_EQ(W().GetComponentNo(), 3);
   EXPECT_NE(W().ComponentData->GetImageMember(2), first) << "the first image is overwritten";

@@ -97,7 +97,7 @@ TEST_F(ObjectComponentsForm, ShapesAndLinesTakeTheirBrushesWidthsAndPens) {
 
 TEST_F(ObjectComponentsForm, AScriptButtonStartsStopsAndStartsAgain) {
   auto& scripts = dynamic_cast<TObjectRegistry&>(*Db().GetRegistry(rkScript));
-  const int32_t member = scripts.AddMemberWithNewSlot("Slow");
+  int32_t member = scripts.AddMemberWithNewSlot("Slow");
   ASSERT_TRUE(scripts.SaveScript({"HIDE 2", "WAIT 60000", "SHOW 2"}, member, false));
   const int32_t e = MakeElement({{ctScript, "", {10, 10, 120, 30}}, {ctText, "Tune", {10, 60, 200, 40}}}, etTopic,
                                 "Scripted", [&](TComponentData& d) { d.SetScriptMember(1, member); });

@@ -157,7 +157,10 @@ TEST_F(PictureTestsForm, TheHitAreaEditorFromTheComponentMenu) {
   QMenu* menu = form_->ComponentMenu();
   ASSERT_TRUE(menu->isVisible());
   QAction* item = form_->CommandAction(TElementCommand::EditHitArea);
-  ASSERT_TRUE(menu->actions().contains(item));
+  QMenu* image = form_->Menu(TCommandGroup::ComponentImage);
+  ASSERT_TRUE(menu->actions().contains(image->menuAction()));
+  ASSERT_TRUE(image->menuAction()->isVisible() && image->menuAction()->isEnabled());
+  ASSERT_TRUE(image->actions().contains(item)) << "in the image submenu";
   ASSERT_TRUE(item->isVisible() && item->isEnabled());
   menu->close();
 
