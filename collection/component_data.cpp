@@ -564,7 +564,9 @@ uint8_t TComponentData::GetContinuous(int component) const { KV_GET(uint8_t, Con
 void TComponentData::SetContinuous(int component, uint8_t flag) { KV_SET_ON_CHANGE(uint8_t, Continuous, flag); }
 uint8_t TComponentData::GetLineWidth(int component) const { KV_GET(uint8_t, LineWidth, 1); }
 void TComponentData::SetLineWidth(int component, uint8_t width) { KV_SET(uint8_t, LineWidth, width); }
+uint8_t TComponentData::GetLineStyle(int component) const { KV_GET(uint8_t, LineStyle, 0); }
 void TComponentData::SetLineStyle(int component, uint8_t style) { KV_SET(uint8_t, LineStyle, style); }
+uint8_t TComponentData::GetShapeStyle(int component) const { KV_GET(uint8_t, ShapeStyle, 0); }
 void TComponentData::SetShapeStyle(int component, uint8_t style) { KV_SET(uint8_t, ShapeStyle, style); }
 uint8_t TComponentData::GetReadOnly(int component) const { KV_GET(uint8_t, ReadOnly, 0); }
 void TComponentData::SetReadOnly(int component, uint8_t flag) { KV_SET(uint8_t, ReadOnly, flag); }

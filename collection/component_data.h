@@ -371,7 +371,9 @@ class TComponentData {
   void SetStopButtonText(int component, const std::string& text);
   uint8_t GetLineWidth(int component) const;
   void SetLineWidth(int component, uint8_t width);
+  uint8_t GetLineStyle(int component) const;
   void SetLineStyle(int component, uint8_t style);
+  uint8_t GetShapeStyle(int component) const;
   void SetShapeStyle(int component, uint8_t style);
   uint8_t GetReadOnly(int component) const;
   void SetReadOnly(int component, uint8_t flag);

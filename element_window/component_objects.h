@@ -93,8 +93,6 @@ class IComponentViewer {
   // where it is smaller; false for controls that show no pictures.
   virtual bool ShowPictureFile(const std::string& file) { return false; }
   virtual bool DrawFrameFile(const std::string& file) { return false; }
-  // The position of the component's player; false while it has none.
-  virtual bool PlayerPosition(int64_t& position) const { return false; }
 };
 
 // The frame of a component in editing (0) or dragging (1) state.
@@ -186,6 +184,8 @@ class IElementView {
   // The track-section dialog on a player of the file, modal; false when
   // cancelled, else section holds what the user marked.
   virtual bool EditTrackSection(const std::string& file, TTrackSection& section) { return false; }
+  // The "Hit-Area Editor" over image component n's picture, modal.
+  virtual void ShowHitEditor(int component) {}
   // Freezes and releases the window's painting.
   virtual void SetUpdatesEnabled(bool enabled) = 0;
   virtual void SetBusyCursor(bool busy) = 0;

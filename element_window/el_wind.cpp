@@ -5,6 +5,7 @@
 #include "collection/database.h"
 #include "element_window/element_actions.h"
 #include "element_window/element_window_host.h"
+#include "element_window/component_tests.h"
 #include "element_window/learning_controller.h"
 #include "element_window/web.h"
 #include "foundation/errors.h"
@@ -17,7 +18,8 @@ TElWind::TElWind(IElementView& view, TDatabase& db)
       db_(db),
       host_(&db.View()),
       learning_(std::make_unique<TLearningController>(*this, db)),
-      actions_(std::make_unique<TElementActions>(*this, db)) {
+      actions_(std::make_unique<TElementActions>(*this, db)),
+      tests_(std::make_unique<TComponentTests>(*this)) {
   ComponentData = std::make_unique<TComponentData>(host_);
   view_.SetBottomPage(bpDisplay);
   view_.SetCaption(Caption);

@@ -30,11 +30,14 @@
 #include "foundation/unit_conversion.h"
 #include "registries/font_registry.h"
 
+class QImage;
+
 namespace kv {
 
 class TDatabase;
 class TElementActions;
 class TLearningController;
+class TComponentTests;
 class TTextDocument;
 class TRichEdit;
 class TWeb;
@@ -290,6 +293,8 @@ class TElWind : public IElementChoiceCaller {
   // element's learning status (element_actions.h).
   TLearningController& Learning() { return *learning_; }
   TElementActions& Actions() { return *actions_; }
+  // The picture tests a script set up (component_tests.h).
+  TComponentTests& Tests() { return *tests_; }
   // The next element of the running learning, storing the graded repetition
   // of the shown element, and storing a graded repetition not stored yet
   // before the shown element changes (true when there was one).
@@ -740,12 +745,10 @@ class TElWind : public IElementChoiceCaller {
   // when it has none).
   void EditScript(int component);
   TScriptRunner& Scripts();
-  // The tests scripts set up; they outlive the script and go with the
-  // element.
-  TScriptDragMatch DragMatch;
-  int HitTestComponent = 0;
-  std::vector<int> HitPoints;  // x, y pairs
-  bool DragTextTransparent = false;
+  // True while the script of component n runs.
+  bool ScriptRunning(int component) const;
+  // The tests scripts set up (Tests()) and the grade a script waits for;
+  // they outlive the script and go with the element.
   int WaitGradeComponent = 0;
   void ClearScriptTests();
   // ---- sounds, videos and their player panels (el_wind_media.cpp) ----------
@@ -798,6 +801,18 @@ class TElWind : public IElementChoiceCaller {
   // "Convert to JPEG", "Convert to GIF", "Convert to PNG" of the current
   // image component's bitmap file; format is "JPG", "GIF" or "PNG".
   void ConvertImage(const std::string& format);
+  // A picture from the clipboard, as a JPEG of quality 80, into the current
+  // or first image component without a member, or into a new one or over
+  // the first one as the user chooses.
+  void PasteImage(const QImage& picture);
+  // The component the pasted picture goes to (0: none); isNew when it was
+  // added for it, name the proposed member name.
+  int ChooseImageTarget(bool& isNew, std::string& name);
+  // The picture file becomes a new image member of component n (the file is
+  // deleted); a new component takes the right half of the window.
+  void PasteImageFile(int component, const std::string& file, bool isNew, const std::string& name);
+  // The component takes its picture's size, centred or at the right half.
+  void AdjustImageComponent(int component, bool centre);
   // ---- text encodings and units (el_wind_text_encodings.cpp) --------------------
   // "Encode UTF-8", "Decode UTF-8" and "Unicode" (code pages) of the
   // current component's text.
@@ -888,6 +903,7 @@ class TElWind : public IElementChoiceCaller {
   std::unique_ptr<TScriptHost> scriptHost_;
   std::unique_ptr<IScriptTimer> scriptTimer_;
   std::unique_ptr<TScriptRunner> scripts_;
+  std::unique_ptr<TComponentTests> tests_;
 
   bool CollectionOpen() const;
   bool Shown() const { return ElementNo != 0; }

@@ -3,6 +3,7 @@
 // its element text form.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <QString>
 
@@ -61,8 +62,7 @@ void TElWind::PasteFromClipboard() {
     else PasteIntoComponent();
     return;
   }
-  // A picture goes into an image component: the picture paste comes with
-  // the image components.
+  if (data->hasImage()) PasteImage(qvariant_cast<QImage>(data->imageData()));
 }
 
 void TElWind::PasteIntoComponent() {

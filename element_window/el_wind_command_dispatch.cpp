@@ -1,4 +1,6 @@
 // The context of the element window's commands and their one dispatcher.
+#include <algorithm>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -11,6 +13,8 @@
 #include "element_window/component_links.h"
 #include "element_window/html_links.h"
 #include "element_window/learning_controller.h"
+#include "element_window/object_components.h"
+#include "element_window/ole_objects.h"
 #include "element_window/registry_links.h"
 #include "element_window/template_links.h"
 #include "foundation/errors.h"
@@ -76,6 +80,8 @@ void GatherComponent(TElWind& w, TCommandContext& c) {
     c.PlayerOpen = player && player->IsOpen();
   }
   if (c.Type == ctImage) c.Stretch = data.GetStretch(k);
+  // A new line stores no width yet: it is drawn one pixel wide.
+  c.LineWidth = std::max<uint8_t>(1, data.GetLineWidth(k));
 }
 
 }  // namespace
@@ -245,6 +251,29 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::MCTNone: learning.SetTestElement(k, 0); break;
       case C::MCTWrong: learning.SetTestElement(k, 1); break;
       case C::MCTCorrect: learning.SetTestElement(k, 2); break;
+      // Shapes, lines, script and program buttons, hit areas
+      case C::EditHitArea: w.View().ShowHitEditor(k); break;
+      case C::InsertOLEObject: InsertOLEObject(w, k); break;
+      case C::OLEProperties: ShowOLEProperties(w, k); break;
+      case C::BrushSolid: SetBrushStyle(w, k, bsSolidBrush); break;
+      case C::BrushClear: SetBrushStyle(w, k, bsClearBrush); break;
+      case C::BrushHorizontal: SetBrushStyle(w, k, bsHorizontalBrush); break;
+      case C::BrushVertical: SetBrushStyle(w, k, bsVerticalBrush); break;
+      case C::BrushCross: SetBrushStyle(w, k, bsCrossBrush); break;
+      case C::LineSolid: SetLineStyle(w, k, psSolidPen); break;
+      case C::LineDash: SetLineStyle(w, k, psDashPen); break;
+      case C::LineDot: SetLineStyle(w, k, psDotPen); break;
+      case C::LineWidth1: SetLineWidth(w, k, 1); break;
+      case C::LineWidth2: SetLineWidth(w, k, 2); break;
+      case C::LineWidth3: SetLineWidth(w, k, 3); break;
+      case C::LineWidth4: SetLineWidth(w, k, 4); break;
+      case C::LineWidth6: SetLineWidth(w, k, 6); break;
+      case C::LineWidth9: SetLineWidth(w, k, 9); break;
+      case C::LineWidth13: SetLineWidth(w, k, 13); break;
+      case C::LineWidth18: SetLineWidth(w, k, 18); break;
+      case C::LineWidth25: SetLineWidth(w, k, 25); break;
+      case C::PlayButtonText: EditButtonText(w, k, false); break;
+      case C::StopButtonText: EditButtonText(w, k, true); break;
       // Adding elements
       case C::AddItem: w.AddElement(nkItem, false); break;
       case C::AddNote:
@@ -436,13 +465,6 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::CopyTranscription: w.MICopyTranscriptionClick(); break;
       // Commands whose engines come with later work stay disabled; their
       // availability never lets them get here.
-      case C::InsertOLEObject:      // OLE objects
-      case C::OLEProperties:        // OLE objects
-      case C::ShapeMenu:            // shapes and lines
-      case C::BrushStyle:           // shapes and lines
-      case C::LineStyle:            // shapes and lines
-      case C::LineThickness:        // shapes and lines
-      case C::ButtonText:           // scripts
       case C::BrowserMenu:          // the web browser's own menu
       case C::AddPronunciation:     // phonetics
       case C::FindWord:             // the lexicon registry

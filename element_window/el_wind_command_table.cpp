@@ -61,6 +61,11 @@ const TCommandGroupRow Groups[] = {
     {G::ComponentImageSize, G::ComponentImage, "&Size", "MIImageSize", "How the picture fills the component"},
     {G::ComponentUnits, G::ComponentText, "Units", "MIUnits", "Convert imperial units in the selection to metric units"},
     {G::ElementMail, G::ElementMenu, "&E-mail", "MIEMail", "Send the element or its texts via e-mail"},
+    {G::ComponentShape, G::ComponentMenu, "Shape", "MIShapeMenu", "Shape of the component"},
+    {G::ShapeBrush, G::ComponentShape, "&Brush style", "MIBrushStyle", "Brush of the shape"},
+    {G::ShapeLineStyle, G::ComponentShape, "Line s&tyle", "MILineStyle", "Style of the line"},
+    {G::ShapeLineWidth, G::ComponentShape, "&Line thickness", "MILineThickness", "Thickness of the line"},
+    {G::ComponentButtonText, G::ComponentMenu, "&Button text", "MIButtonText", "Captions of the button"},
 };
 
 // In the order the menus and pages show them.
@@ -407,16 +412,36 @@ const TElementCommandRow Rows[] = {
      "MIConvertToGIF"},
     {C::ConvertToPNG, "Convert to PNG", nullptr, "Replace the bitmap file with a PNG file", G::ComponentImage,
      "MIConvertToPng"},
+    {C::EditHitArea, "&Edit hit-area", nullptr, "Click the areas of a picture test and copy their coordinates",
+     G::ComponentImage, "MIEditHitArea", Sep},
     {C::ComponentColor, "&Color", nullptr, "Change the color of the current component", G::ComponentMenu,
      "MIComponentColor"},
     {C::DefaultColor, "Default color", nullptr, "Use the color of the element", G::ComponentMenu, "MIDefaultColor",
      Check},
-    {C::ShapeMenu, "Shape", nullptr, "Shape of the component", G::ComponentMenu, "MIShape"},
-    {C::BrushStyle, "&Brush style", nullptr, "Brush of the shape", G::ComponentMenu, "MIBrushStyle"},
-    {C::LineStyle, "Line s&tyle", nullptr, "Style of the line", G::ComponentMenu, "MILineStyle"},
-    {C::LineThickness, "&Line thickness", nullptr, "Thickness of the line", G::ComponentMenu, "MILineThickness"},
+    // ---- shapes, lines, script and program buttons, hit areas
+    {C::BrushSolid, "&Solid", nullptr, "Fill the shape", G::ShapeBrush, "Solid2"},
+    {C::BrushClear, "Clea&r", nullptr, "Leave the shape empty", G::ShapeBrush, "Clear1"},
+    {C::BrushHorizontal, "&Horizontal", nullptr, "Fill the shape with horizontal lines", G::ShapeBrush,
+     "Horizontal1"},
+    {C::BrushVertical, "&Vertical", nullptr, "Fill the shape with vertical lines", G::ShapeBrush, "Vertical1"},
+    {C::BrushCross, "&Cross", nullptr, "Fill the shape with crossed lines", G::ShapeBrush, "Cross1"},
+    {C::LineSolid, "&Solid", nullptr, "A solid line", G::ShapeLineStyle, "Solid1"},
+    {C::LineDash, "&Dash", nullptr, "A dashed line", G::ShapeLineStyle, "Dash1"},
+    {C::LineDot, "Do&t", nullptr, "A dotted line", G::ShapeLineStyle, "Dot1"},
+    {C::LineWidth1, "1", nullptr, "1 pixel wide", G::ShapeLineWidth, "N11"},
+    {C::LineWidth2, "2", nullptr, "2 pixels wide", G::ShapeLineWidth, "N21"},
+    {C::LineWidth3, "3", nullptr, "3 pixels wide", G::ShapeLineWidth, "N31"},
+    {C::LineWidth4, "4", nullptr, "4 pixels wide", G::ShapeLineWidth, "N41"},
+    {C::LineWidth6, "6", nullptr, "6 pixels wide", G::ShapeLineWidth, "N61"},
+    {C::LineWidth9, "9", nullptr, "9 pixels wide", G::ShapeLineWidth, "N91"},
+    {C::LineWidth13, "13", nullptr, "13 pixels wide", G::ShapeLineWidth, "N131"},
+    {C::LineWidth18, "18", nullptr, "18 pixels wide", G::ShapeLineWidth, "N181"},
+    {C::LineWidth25, "25", nullptr, "25 pixels wide", G::ShapeLineWidth, "N251"},
     {C::ScriptMenu, "&Script", nullptr, "Script of the component", G::ComponentMenu, "MIScript"},
-    {C::ButtonText, "&Button text", nullptr, "Caption of the button", G::ComponentMenu, "MIButtonText"},
+    {C::PlayButtonText, "&Play", nullptr, "Caption of the button while idle", G::ComponentButtonText,
+     "MIPlayButtonText"},
+    {C::StopButtonText, "&Stop", nullptr, "Caption of the button while the script runs", G::ComponentButtonText,
+     "MIStopButtonText"},
     {C::DisplayAt, "&Display at", nullptr, "The modes in which the component is displayed", G::ComponentMenu,
      "MIDisplayAt"},
     {C::AnswerComponent, "&Answer", nullptr, "Display the component only at the answer", G::ComponentMenu,
@@ -757,10 +782,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::Cut: return Usable(current && In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}) &&
                                (command == C::Copy || full));
     case C::Paste: {
-      const bool fits = t == ctImage    ? false  // the picture paste comes with the image components
-                        : t == ctHTML ? true
-                        : In(t, {ctText, ctSpell, ctSound, ctRTF}) ? c.ClipboardText
-                                                                   : c.ClipboardText;
+      // A picture goes into an image component, the current one or another.
+      const bool fits = t == ctImage ? c.ClipboardBitmap : t == ctHTML || c.ClipboardText || c.ClipboardBitmap;
       return Usable(editable && fits);
     }
     case C::DeleteText: return Usable(edit && In(t, {ctText, ctSpell, ctImage, ctSound, ctRTF, ctHTML}));
@@ -858,8 +881,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::DeleteFile: return Show(In(t, {ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}), edit);
     case C::ImportFile: return Show(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctRTF, ctHTML}), edit);
     case C::ExternalFile: return Show(In(t, {ctImage, ctSound, ctVideo, ctScript, ctProgram, ctHTML, ctOLE}), edit);
-    case C::InsertOLEObject:
-    case C::OLEProperties: return Later(t == ctOLE);
+    case C::InsertOLEObject: return Show(t == ctOLE, edit);
+    case C::OLEProperties: return Show(t == ctOLE, current);
     case C::PlayAt: return Show(t == ctSound, edit);
     case C::PanelNone:
     case C::PanelButtons:
@@ -885,12 +908,27 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::ConvertToJPG:
     case C::ConvertToGIF:
     case C::ConvertToPNG: return Usable(edit && t == ctImage);
-    case C::ShapeMenu: return Later(IsShape(t) || IsLine(t));
-    case C::BrushStyle: return Later(IsShape(t));
-    case C::LineStyle:
-    case C::LineThickness: return Later(IsLine(t));
     case C::ScriptMenu: return Show(t == ctScript, edit);
-    case C::ButtonText: return Later(t == ctScript || t == ctProgram);
+    case C::EditHitArea: return Show(t == ctImage, current);
+    case C::BrushSolid:
+    case C::BrushClear:
+    case C::BrushHorizontal:
+    case C::BrushVertical:
+    case C::BrushCross: return Show(IsShape(t), edit);
+    case C::LineSolid:
+    case C::LineDash:
+    case C::LineDot:
+    case C::LineWidth1:
+    case C::LineWidth2:
+    case C::LineWidth3:
+    case C::LineWidth4:
+    case C::LineWidth6:
+    case C::LineWidth9:
+    case C::LineWidth13:
+    case C::LineWidth18:
+    case C::LineWidth25: return Show(IsLine(t), edit);
+    case C::PlayButtonText: return Show(t == ctScript || t == ctProgram, edit);
+    case C::StopButtonText: return Show(t == ctScript, edit);
     case C::BrowserMenu: return Later(t == ctHTML);
     case C::OpenInNewWindow: return Show(t == ctHTML, shown);
     case C::DisplayAt: return Usable(edit);
@@ -1077,6 +1115,12 @@ TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContex
     case G::ComponentImageSize: return Both(true);
     case G::ComponentUnits: return Both(FontKind(t));
     case G::ElementMail: return Usable(shown);
+    case G::ComponentShape: return Both(IsShape(t) || IsLine(t));
+    case G::ShapeBrush: return Both(IsShape(t));
+    case G::ShapeLineWidth: return Both(IsLine(t));
+    // Dashes and dots are drawn one pixel wide only.
+    case G::ShapeLineStyle: return Show(IsLine(t), c.LineWidth == 1);
+    case G::ComponentButtonText: return Both(t == ctScript || t == ctProgram);
   }
   return {};
 }

@@ -66,6 +66,11 @@ enum class TCommandGroup : uint8_t {
   ComponentImageSize,  // its "&Size"
   ComponentUnits,  // in ComponentText
   ElementMail,     // in ElementMenu
+  ComponentShape,
+  ShapeBrush,
+  ShapeLineStyle,
+  ShapeLineWidth,
+  ComponentButtonText,
 };
 
 struct TCommandGroupRow {
@@ -148,6 +153,7 @@ struct TCommandContext {
   bool FullHTML = false;
   uint8_t Alignment = 0;  // the stored alignment code of texts and sounds
   uint8_t TestRole = 0;   // multiple-choice role: 0 none, 1 wrong, 2 correct
+  uint8_t LineWidth = 1;  // of a current line
   bool FollowsElementColor = false;
   bool HasHyperlink = false;  // the current component links to an element
   // Sounds and videos: the panel kind, looping, and an open player; the

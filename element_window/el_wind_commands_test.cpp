@@ -1,5 +1,6 @@
 // The element window's command table: every command has a row, and what the
 // access mode, the shown element and the current component make of each.
+#include "element_window/component_tests.h"
 #include "element_window/el_wind_commands.h"
 
 #include <gtest/gtest.h>
@@ -105,9 +106,11 @@ TEST(ElementCommands, ComponentMenuByType) {
     bool Visible;
   } cases[] = {
       {C::ComponentColor, ctImage, false}, {C::ComponentColor, ctEllipse, true}, {C::ComponentColor, ctRTF, true},
-      {C::PlayOnClick, ctSound, false},    {C::PlayOnClick, ctEllipse, true},    {C::BrushStyle, ctRRect, true},
-      {C::BrushStyle, ctUpLine, false},    {C::LineThickness, ctUpLine, true},  {C::ShapeMenu, ctDownLine, true},
-      {C::ButtonText, ctProgram, true},    {C::InsertOLEObject, ctOLE, true},   {C::ShowCitation, ctImage, false},
+      {C::PlayOnClick, ctSound, false},    {C::PlayOnClick, ctEllipse, true},    {C::BrushCross, ctRRect, true},
+      {C::BrushSolid, ctUpLine, false},    {C::LineWidth25, ctUpLine, true},    {C::LineDot, ctDownLine, true},
+      {C::LineDash, ctRect, false},        {C::PlayButtonText, ctProgram, true}, {C::StopButtonText, ctProgram, false},
+      {C::StopButtonText, ctScript, true}, {C::ScriptMenu, ctProgram, false},    {C::EditHitArea, ctImage, true},
+      {C::EditHitArea, ctText, false},     {C::InsertOLEObject, ctOLE, true},   {C::ShowCitation, ctImage, false},
       {C::CaseSensitive, ctSpell, true},   {C::CaseSensitive, ctText, false},   {C::FullHTML, ctHTML, true},
       {C::FullHTML, ctRTF, false},         {C::DeHTMLize, ctHTML, true},        {C::DeHTMLize, ctRTF, false},
       {C::PlainText, ctRTF, true},         {C::PlainText, ctText, false},       {C::ViewFile, ctImage, true},
@@ -139,9 +142,20 @@ TEST(ElementCommands, ComponentMenuByType) {
   EXPECT_TRUE(CommandAvailability(C::DeleteHyperlink, linked).Enabled);
   EXPECT_EQ(SoundAndVideoCaption(ctVideo), "&Video");
   EXPECT_EQ(SoundAndVideoCaption(ctSound), "&Sound");
+  EXPECT_EQ(MCTMenuCaption(0), "MC&T (None)");
+  EXPECT_EQ(MCTMenuCaption(1), "MC&T (Wrong)");
+  EXPECT_EQ(MCTMenuCaption(2), "MC&T (Correct)");
   // Items whose engines come later are shown where they belong but never
   // enabled.
-  EXPECT_EQ(state(C::InsertOLEObject, ctOLE), (TElementCommandState{true, false, false}));
+  EXPECT_EQ(state(C::BrowserMenu, ctHTML), (TElementCommandState{true, false, false}));
+  // Dashes and dots exist for one-pixel lines only.
+  TCommandContext line = ShownText();
+  line.Type = ctDownLine;
+  EXPECT_TRUE(GroupAvailability(G::ShapeLineStyle, line).Enabled);
+  line.LineWidth = 2;
+  EXPECT_EQ(GroupAvailability(G::ShapeLineStyle, line), (TElementCommandState{true, false, false}));
+  EXPECT_TRUE(GroupAvailability(G::ShapeLineWidth, line).Enabled);
+  EXPECT_FALSE(GroupAvailability(G::ShapeBrush, line).Visible);
 }
 
 TEST(ElementCommands, ChecksFollowTheComponentAndTheElement) {

@@ -1,12 +1,17 @@
 // Sounds and videos with a recording player: one player at a time, sections,
 // looping, autoplay, the player panel's rules, the learner's recordings and
 // the track-section editor.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
 #include <filesystem>
 
 #include "element_window/el_wind_commands.h"
 #include "element_window/el_wind_fixture.h"
 #include "element_window/player_panel_rules.h"
 #include "element_window/registry_links.h"
+#include "element_window/script_runner.h"
 #include "element_window/track_sections.h"
 #include "testing/scripted_dialogs.h"
 
@@ -269,6 +274,78 @@ TEST_F(ElWindMediaTest, ALinkedSoundNamesItsTextAfterAskingWhenTheyDiffer) {
   Scratch.Box.Answer(mrNo, "Remove unused member from sound registry?");
   EstablishRegistryLink(W(), 2, rkSound, second);
   EXPECT_EQ(W().GetComponentText(2), "Au revoir");
+}
+
+TEST_F(ElWindMediaTest, WaitFrameWaitsForThePanelsPlayerPosition) {
+  Show({{ctSound, "s"}, {ctText, "t"}});
+  ASSERT_TRUE(Viewer(2)->Visible);
+  // A closed player: the script says so and goes on.
+  Scratch.Box.Answer(mrYes, "Device is closed");
+  W().Scripts().Run("WAITFRAME 1 3000", 0);
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
+  W().ScriptTimerTimer();
+  EXPECT_FALSE(W().Scripts().Running());
+
+  W().PlayMedia(1, false);
+  Player(1).Seek(1000);
+  W().Scripts().Run("WAITFRAME 1 3000\r\nHIDE 2", 0);
+  for (int i = 0; i < 5; ++i) W().ScriptTimerTimer();
+  EXPECT_TRUE(W().Scripts().Running()) << "the line polls while the position is below the frame";
+  EXPECT_TRUE(Viewer(2)->Visible);
+  Player(1).Seek(3000);
+  for (int i = 0; i < 3; ++i) W().ScriptTimerTimer();
+  EXPECT_FALSE(Viewer(2)->Visible);
+  EXPECT_FALSE(W().Scripts().Running());
+  EXPECT_TRUE(Scratch.Box.Errors().empty());
+}
+
+TEST_F(ElWindMediaTest, APastedPictureFillsAnEmptyImageOrGoesWhereTheUserChooses) {
+  Show({{ctText, "caption"}, {ctImage}});
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QGuiApplication::clipboard()->setImage(picture);
+  Scratch.Box.Input("Green field");  // the new member's name
+  RunElementCommand(W(), TElementCommand::Paste);
+  const int32_t first = W().ComponentData->GetImageMember(2);
+  ASSERT_GT(first, 0) << "the image without a picture takes it";
+  EXPECT_EQ(W().GetComponentNo(), 2);
+  EXPECT_TRUE(Scratch.Box.Choices().empty());
+  const std::string firstName = W().ComponentData->GetRegisteredName(2, false);
+  EXPECT_EQ(firstName, "Green field");
+  const std::string stored = W().GetComponentFile(2);
+  EXPECT_EQ(QImageReader(QString::fromStdString(stored)).format(), "jpeg");
+
+  // Every image has its picture: the user chooses.
+  Scratch.Box.Choose("N", "How do you want to paste the image?");
+  Scratch.Box.Input("", false);  // the proposed name kept
+  RunElementCommand(W(), TElementCommand::Paste);
+  ASSERT_EQ(W().GetComponentNo(), 3);
+  EXPECT_EQ(W().GetType(3), ctImage);
+  EXPECT_GT(W().ComponentData->GetImageMember(3), first);
+  EXPECT_EQ(W().ComponentData->GetRegisteredName(3, false), firstName + " (1)");
+  int width = 0, height = 0;
+  View.GetComponentAreaSize(width, height);
+  const TRect placed = W().GetComponentBounds(3);
+  EXPECT_EQ(placed.Left, width / 2) << "the new picture takes the right half";
+  EXPECT_EQ(placed.Top, 10);
+  EXPECT_EQ(placed.Width, 40);
+  EXPECT_EQ(placed.Height, 30);
+
+  Scratch.Box.Choose("O");
+  Scratch.Box.Answer(mrNo, "Remove unused member from image registry?");
+  Scratch.Box.Input("", false);
+  RunElementCommand(W(), TElementCommand::Paste);
+  EXPECT_EQ(W().GetComponentNo(), 3);
+  EXPECT_NE(W().ComponentData->GetImageMember(2), first) << "the first image is overwritten";
+
+  Scratch.Box.Choose("");  // closed: nothing is pasted, nothing is left behind
+  RunElementCommand(W(), TElementCommand::Paste);
+  EXPECT_EQ(W().GetComponentNo(), 3);
+  std::string temp;
+  ASSERT_TRUE(Db().GetTempFolder(temp));
+  for (const auto& entry : std::filesystem::directory_iterator(temp))
+    EXPECT_EQ(entry.path().filename().string().rfind("pasted-", 0), std::string::npos) << entry.path();
+  EXPECT_TRUE(Scratch.Box.Errors().empty());
 }
 
 TEST(PlayerPanelRules, RecordingsOfElementsAHundredThousandApartDoNotCollide) {

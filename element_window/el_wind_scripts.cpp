@@ -5,9 +5,13 @@
 #include <sstream>
 
 #include "collection/database.h"
+#include "element_window/component_tests.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_window_host.h"
 #include "element_window/learning_controller.h"
+#include "element_window/media_player.h"
+#include "element_window/object_components.h"
+#include "element_window/registry_links.h"
 #include "element_window/web.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
@@ -35,10 +39,7 @@ class TElWindScriptHost final : public TScriptHost {
 
   void SetScriptButtonState(int k, bool running) override {
     if (!Valid(k) || w_.GetType(k) != ctScript) return;
-    std::string caption = running ? w_.ComponentData->GetStopButtonText(k) : w_.ComponentData->GetPlayButtonText(k);
-    // Without a stop text the button still shows that it stops the script.
-    if (running && caption.empty()) caption = "Stop";
-    w_.Viewers[k]->ShowText(StoredToUtf8(caption));
+    w_.Viewers[k]->ShowText(StoredToUtf8(ScriptButtonCaption(w_, k, running)));
   }
 
   // Posted: a script component played from a script starts after this line
@@ -48,8 +49,12 @@ class TElWindScriptHost final : public TScriptHost {
     for (int k = 1; k <= ComponentCount(); ++k)
       if (w_.Viewers[k] && (w_.GetType(k) == ctSound || w_.GetType(k) == ctVideo)) w_.Viewers[k]->Stop();
   }
+  // The position the component's player panel reports (milliseconds).
   bool PlayerPosition(int k, int64_t& position) override {
-    return Valid(k) && w_.Viewers[k]->PlayerPosition(position);
+    IMediaPlayer* player = w_.PlayerOf(k);
+    if (!player || !player->IsOpen()) return false;
+    position = player->Position();
+    return true;
   }
 
   bool DisplayImage(int k, const std::string& member) override {
@@ -119,12 +124,14 @@ class TElWindScriptHost final : public TScriptHost {
     }
   }
 
-  void SetDragTextTransparent(bool on) override { w_.DragTextTransparent = on; }
-  void SetDragMatch(const TScriptDragMatch& test) override { w_.DragMatch = test; }
-  void SetHitTest(int k, const std::vector<int>& points) override {
-    w_.HitTestComponent = k;
-    w_.HitPoints = points;
+  // DRAGTEXT comes before the DRAGMATCH it applies to.
+  void SetDragTextTransparent(bool on) override { dragTextTransparent_ = on; }
+  void SetDragMatch(const TScriptDragMatch& test) override {
+    const std::vector<QPoint> corners = Points(test.Points);
+    w_.Tests().SetDragMatch(static_cast<TDragMatchKind>(test.Kind), test.Labels, test.Targets, corners,
+                            dragTextTransparent_);
   }
+  void SetHitTest(int k, const std::vector<int>& points) override { w_.Tests().SetHitTest(k, Points(points)); }
   void WaitForGrade(int k) override { w_.WaitGradeComponent = k; }
 
   void Dismiss() override { PostUserMessage(TWindowId::ElementWindow, UM_DismissElement); }
@@ -175,7 +182,13 @@ class TElWindScriptHost final : public TScriptHost {
 
  private:
   TElWind& w_;
+  bool dragTextTransparent_ = false;
 
+  static std::vector<QPoint> Points(const std::vector<int>& xy) {
+    std::vector<QPoint> points;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) points.emplace_back(xy[i], xy[i + 1]);
+    return points;
+  }
   bool Valid(int k) const { return k >= 1 && k <= w_.GetComponentNo() && w_.Viewers[k]; }
   // The image member of the name and its present file ("" when missing).
   bool FindImage(const std::string& name, int32_t& position, std::string& file) {
@@ -269,10 +282,12 @@ void TElWind::ScriptGradeGiven() {
 }
 
 void TElWind::ClearScriptTests() {
-  DragMatch = {};
-  HitTestComponent = 0;
-  HitPoints.clear();
+  tests_->Reset();
   WaitGradeComponent = 0;
+}
+
+bool TElWind::ScriptRunning(int component) const {
+  return scripts_ && component != 0 && scripts_->RunningComponent() == component;
 }
 
 void TElWind::EditScript(int component) {
@@ -283,14 +298,10 @@ void TElWind::EditScript(int component) {
     if (member <= 0) {
       member = 0;
       if (!AddNewSlot(rkScript, member)) return;
-      ComponentData->SetScriptMember(component, member);
-      SaveComponents();
+      EstablishRegistryLink(*this, component, rkScript, member);
     }
     const int32_t edited = view_.ShowScriptEditor(member, component);
-    if (edited > 0 && edited != member) {
-      ComponentData->SetScriptMember(component, edited);
-      SaveComponents();
-    }
+    if (edited > 0 && edited != member) EstablishRegistryLink(*this, component, rkScript, edited);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot edit the script", e);
   }

@@ -2,6 +2,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "element_window/component_tests.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/element_actions.h"
@@ -37,6 +38,11 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
   }
   if (click.Ctrl && w.ComponentCtrlClick(k)) return TClickResult::Handled;
   if (framed) return TClickResult::Nothing;
+  if (!click.Right && !click.Middle) switch (w.Tests().MouseDownTest(k, click.X, click.Y)) {
+      case TMouseTest::None: break;
+      case TMouseTest::Used: return TClickResult::Handled;
+      case TMouseTest::DragLabel: return TClickResult::DragLabel;
+    }
   if (click.Middle && w.MiddleClick(k)) return TClickResult::Handled;
 
   if (const int32_t link = w.ComponentData->GetComponentHyperlink(k); link != 0) {

@@ -18,6 +18,9 @@ struct TMouseClick {
   bool Shift = false;
   bool Ctrl = false;
   bool Alt = false;
+  // Where the press was, relative to the component's left-top corner.
+  int X = 0;
+  int Y = 0;
 };
 
 enum class TClickResult : uint8_t {
@@ -25,6 +28,7 @@ enum class TClickResult : uint8_t {
   Handled,
   ElementMenu,    // open the element menu at the mouse
   ComponentMenu,  // open the component menu at the mouse
+  DragLabel,      // drag the label of a drag-and-match test with the mouse
 };
 
 // A press on the background (component 0) or on component k.

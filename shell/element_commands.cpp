@@ -17,6 +17,13 @@ const TAddComponentCommand AddComponentCommands[7] = {
     {"Scrip&t", ctScript, emEditing, 0.1},
 };
 
+const TAddComponentCommand ComposeComponentCommands[7] = {
+    {"Video", ctVideo, emDragging, 0.5},       {"OLE", ctOLE, emDragging, 0.1},
+    {"Binary", ctProgram, emDragging, 0.1},    {"Ellipse", ctEllipse, emDragging, 0.2},
+    {"Rectangle", ctRect, emDragging, 0.2},    {"Rounded", ctRRect, emDragging, 0.2},
+    {"Line", ctDownLine, emDragging, 0.2},
+};
+
 bool MayEnterEditingMode() { return CollectionAccess == amFullAccess; }
 
 std::string TComponentClipBox::Hint(const std::string& elementTitle) const {

@@ -23,6 +23,9 @@ struct TAddComponentCommand {
   double Size;
 };
 extern const TAddComponentCommand AddComponentCommands[7];
+// The Compose toolbar's further components, from its video button to its
+// line button in the order of the commands.
+extern const TAddComponentCommand ComposeComponentCommands[7];
 
 // The editing and dragging modes need full access; without it the mode
 // buttons do nothing.

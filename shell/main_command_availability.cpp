@@ -124,7 +124,14 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::AddSpell:
     case C::AddSound:
     case C::AddImage:
-    case C::AddScript: return Usable(shown && full);
+    case C::AddScript:
+    case C::ComposeVideo:
+    case C::ComposeOLE:
+    case C::ComposeBinary:
+    case C::ComposeEllipse:
+    case C::ComposeRectangle:
+    case C::ComposeRoundRectangle:
+    case C::ComposeLine: return Usable(shown && full);
     case C::ComposeOther: return Shown(L == 3);
     case C::EditFirstQuestion: return Usable(shown && s.QuestionText);
     case C::EditFirstAnswer: return Usable(shown && s.AnswerText);
@@ -403,6 +410,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::TasklistRegistry: return Usable(full && open && (s.RegistryMembers >> rkTasklist & 1u));
     // The clipbox is enabled and down while it holds a component.
     case C::ClipBox: return {full, s.ClipBoxHolding, s.ClipBoxHolding};
+    case C::DisableScripts: return {true, open, s.PlayersBlocked};
   }
   return {};
 }

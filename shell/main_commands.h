@@ -375,6 +375,15 @@ enum class TMainCommand : uint16_t {
   Ancestors,
   TasklistRegistry,
   ClipBox,
+  DisableScripts,
+  // The Compose toolbar's components beyond the Add components menu
+  ComposeVideo,
+  ComposeOLE,
+  ComposeBinary,
+  ComposeEllipse,
+  ComposeRectangle,
+  ComposeRoundRectangle,
+  ComposeLine,
   // ---- Reading, articles, registries, search, links, help and Esc
   // The element shortcuts of incremental reading
   Extract,
@@ -509,6 +518,7 @@ struct TMainWindowState {
   bool StatusBarVisible = false;
   bool BackgroundVisible = false;
   bool HintsOn = false;
+  bool PlayersBlocked = false;  // the collection's "Block players"
   int LayoutsListed = 0;        // layouts in the Window menu's list (at most 9)
   int DefaultLayoutListed = 0;  // the collection's default in that list, 1-based (0: none)
   bool ContentsActive = false;  // the knowledge-tree window is the active window

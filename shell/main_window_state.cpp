@@ -46,6 +46,7 @@ TMainWindowState ReadMainWindowState(TDatabase& db, bool trimShortcuts) {
   s.CollectionOpen = db.CollectionOpen;
   if (!db.CollectionOpen) return s;
   s.HideLevel = db.Settings.HideLevel;
+  s.PlayersBlocked = db.Settings.BlockPlayers;
   IElementWindowServices& window = *ElementWindowSeam;
   s.ElementShown = window.ElementNo() != 0;
   if (const TComponentData* data = window.ComponentData(); data && s.ElementShown) {

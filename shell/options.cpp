@@ -164,6 +164,7 @@ TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
   v.HideNavigation = s.HideNavigation;
   v.HideLevel = s.HideLevel;
   v.DebugMode = program.DebugMode;
+  v.LibraryProcedures = program.LibraryProcedures;
   v.CompileLexicon = CompileLexicon;
   v.Phonetic = UpperCaseAscii(s.PhoneticLanguage);
   v.PhoneticFont = s.PhoneticFontName;
@@ -238,6 +239,7 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   program.TrimShortcuts = v.TrimShortcuts;
   program.RemoveFormatting = v.RemoveFormatting;
   program.DebugMode = v.DebugMode;
+  program.LibraryProcedures = v.LibraryProcedures;
   program.HelpMode = std::clamp(v.HelpMode, 0, 3);
   s.MarkHTMLBorders = v.MarkHTMLBorders;
   s.UseHTMLFont = v.UseHTMLFont;

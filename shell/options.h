@@ -39,6 +39,7 @@ struct TOptionValues {
   TAccessMode Access = amFullAccess;
   bool AccessFixed = false;  // the collection file is read-only
   bool HideNavigation = false, HideLevel = false, DebugMode = false, CompileLexicon = false;
+  bool LibraryProcedures = false;
   // Language
   std::string Phonetic = "NONE", PhoneticFont = "Arial";
   std::string Localization = "None";

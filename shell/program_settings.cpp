@@ -11,6 +11,7 @@
 #include "contents/edit_settings.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "registries/library_calls.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "platform/ini_file.h"
@@ -50,6 +51,7 @@ void ReadProgramSettings(const TIniFile& ini, TProgramSettings& s) {
   s.ChoiceY = static_cast<int>(ini.ReadInteger("Windows", "ChoiceY", s.ChoiceY));
   s.DebugMode = ini.ReadBool("System", "Debugging version", s.DebugMode);
   s.ShowTips = ini.ReadBool("System", "Show tips", s.ShowTips);
+  s.LibraryProcedures = ini.ReadBool("System", "Library procedures", s.LibraryProcedures);
   s.HelpMode = ReadIntIn(ini, "Help", "Mode", s.HelpMode, 0, 3);
   s.ReportPath = ini.ReadString("Statistics", "Report Path", s.ReportPath);
   s.MidnightShift = ReadIntIn(ini, "Learning", "Midnight shift", s.MidnightShift, 0, 16);
@@ -73,6 +75,7 @@ void WriteProgramSettings(TIniFile& ini, const TProgramSettings& s) {
   ini.WriteInteger("Windows", "ChoiceY", s.ChoiceY);
   ini.WriteBool("System", "Debugging version", s.DebugMode);
   ini.WriteBool("System", "Show tips", s.ShowTips);
+  ini.WriteBool("System", "Library procedures", s.LibraryProcedures);
   ini.WriteInteger("Help", "Mode", s.HelpMode);
   ini.WriteString("Statistics", "Report Path", s.ReportPath);
   ini.WriteInteger("Learning", "Midnight shift", s.MidnightShift);
@@ -90,6 +93,7 @@ void WriteProgramSettings(TIniFile& ini, const TProgramSettings& s) {
 
 void ApplyProgramSettings(const TProgramSettings& s) {
   DebugMode = s.DebugMode;
+  LibraryProceduresAllowed = s.LibraryProcedures;
   RtfFilterOptions = s.RtfFilter;
   ChoiceX = s.ChoiceX;
   ChoiceY = s.ChoiceY;
@@ -104,6 +108,7 @@ void ApplyProgramSettings(const TProgramSettings& s) {
 
 void CollectProgramSettings(TProgramSettings& s) {
   s.DebugMode = DebugMode;
+  s.LibraryProcedures = LibraryProceduresAllowed;
   s.RtfFilter = RtfFilterOptions;
   s.ChoiceX = ChoiceX;
   s.ChoiceY = ChoiceY;

@@ -38,6 +38,7 @@ struct TProgramSettings {
   // System
   bool DebugMode = false;
   bool ShowTips = true;
+  bool LibraryProcedures = false;  // library procedures of program members may run
   // Help
   int HelpMode = 2;
   // Statistics

@@ -15,6 +15,7 @@
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/ui/component_editor.h"
+#include "element_window/ui/object_viewers.h"
 #include "element_window/ui/player_panel.h"
 #include "element_window/ui/text_viewers.h"
 #include "foundation/conversions.h"
@@ -222,98 +223,6 @@ class TImageViewer final : public TComponentViewer {
   }
 };
 
-// ---------------------------------------------------------------- shapes and lines
-
-class TShapeControl final : public QWidget {
- public:
-  TShapeControl(QWidget* parent, uint8_t type) : QWidget(parent), type_(type) {}
-  QColor Brush = Qt::white;
-  int PenWidth = 1;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    if (type_ == ctDownLine || type_ == ctUpLine) {
-      p.setPen(QPen(Brush, PenWidth));
-      if (type_ == ctDownLine) p.drawLine(r.topLeft(), r.bottomRight());
-      else p.drawLine(r.bottomLeft(), r.topRight());
-      return;
-    }
-    p.setPen(Qt::black);
-    p.setBrush(Brush);
-    if (type_ == ctEllipse) p.drawEllipse(r);
-    else if (type_ == ctRRect) p.drawRoundedRect(r, r.width() / 4.0, r.height() / 4.0);
-    else p.drawRect(r);
-  }
-
- private:
-  uint8_t type_;
-};
-
-class TShapeViewer final : public TComponentViewer {
- public:
-  TShapeViewer(TElWind& w, QWidget* area, uint8_t type) : TComponentViewer(w, new TShapeControl(area, type)) {
-    Control()->setAttribute(Qt::WA_TranslucentBackground);
-  }
-  void Load() override { shape()->PenWidth = std::max<int>(1, w_.ComponentData->GetLineWidth(component_)); }
-  bool Reusable() const override { return true; }
-  void ApplyColor(TColor color) override {
-    shape()->Brush = ToQColor(color);
-    shape()->update();
-  }
-
- private:
-  TShapeControl* shape() const { return static_cast<TShapeControl*>(Control()); }
-};
-
-// ---------------------------------------------------------------- scripts, programs and OLE
-
-class TButtonViewer final : public TComponentViewer {
- public:
-  TButtonViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QPushButton(area)) {
-    QObject::connect(static_cast<QPushButton*>(Control()), &QPushButton::clicked, [this] { Play(); });
-  }
-  void Load() override {
-    static_cast<QPushButton*>(Control())->setText(Utf8(w_.ComponentData->GetPlayButtonText(component_)));
-  }
-  bool Reusable() const override { return true; }
-  void Play() override {
-    if (w_.GetType(component_) == ctScript) w_.ScriptButtonClick(component_);
-    else w_.RunProgram(component_);
-  }
-  // A script's button shows whether its script runs.
-  void ShowText(const std::string& utf8) override { static_cast<QPushButton*>(Control())->setText(Utf8(utf8)); }
-};
-
-// The object's file opened with the desktop's application for its type.
-class TOleViewer final : public TComponentViewer {
- public:
-  TOleViewer(TElWind& w, QWidget* area) : TComponentViewer(w, new QToolButton(area)) {
-    button()->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QObject::connect(button(), &QToolButton::clicked, [this] { Play(); });
-  }
-  void Load() override {
-    const std::string name = w_.ComponentData->GetRegisteredName(component_, false);
-    button()->setText(name.empty() ? QStringLiteral("OLE object") : Utf8(name));
-    button()->setToolTip(QStringLiteral("Open with its application"));
-  }
-  bool Reusable() const override { return true; }
-  void Play() override {
-    if (w_.Db().Settings.BlockPlayers) return;
-    const std::string file = MemberFile();
-    if (file.empty()) {
-      ShowError("Cannot find the file of " + w_.DescribeComponent(component_));
-      return;
-    }
-    ShellOpen(file);
-  }
-
- private:
-  QToolButton* button() const { return static_cast<QToolButton*>(Control()); }
-};
-
 }  // namespace
 
 std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget* area, uint8_t type) {
@@ -329,10 +238,10 @@ std::unique_ptr<TComponentViewer> CreateComponentViewer(TElWind& window, QWidget
     case ctRect:
     case ctRRect:
     case ctDownLine:
-    case ctUpLine: return std::make_unique<TShapeViewer>(window, area, type);
+    case ctUpLine:
     case ctScript:
-    case ctProgram: return std::make_unique<TButtonViewer>(window, area);
-    case ctOLE: return std::make_unique<TOleViewer>(window, area);
+    case ctProgram:
+    case ctOLE: return CreateObjectViewer(window, area, type);
     default: throw std::invalid_argument("No display for component type " + std::to_string(type));
   }
 }

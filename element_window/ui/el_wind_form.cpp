@@ -1,4 +1,6 @@
 #include "element_window/ui/el_wind_form.h"
+
+#include "element_window/component_tests.h"
 #include "platform/codepage.h"
 
 #include <QApplication>
@@ -498,6 +500,7 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo);
     return true;
   }
+  if (engine_ && dragLabel_ != 0 && LabelDragEvent(event)) return true;
   if (engine_ && event->type() == QEvent::MouseButtonPress && watched != datePanel_) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (PageLinkClick(watched, *mouse)) return false;  // the page follows it
@@ -509,14 +512,42 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     click.Ctrl = keys & Qt::ControlModifier;
     click.Alt = keys & Qt::AltModifier;
     const QPoint at = mouse->globalPosition().toPoint();
-    switch (HandleMouseDown(*engine_, ComponentOfWidget(qobject_cast<QWidget*>(watched)), click)) {
+    const int component = ComponentOfWidget(qobject_cast<QWidget*>(watched));
+    if (QWidget* control = ComponentControl(component)) {
+      const QPoint local = control->mapFromGlobal(at);
+      click.X = local.x();
+      click.Y = local.y();
+    }
+    switch (HandleMouseDown(*engine_, component, click)) {
       case TClickResult::Handled: return true;
+      case TClickResult::DragLabel:
+        dragLabel_ = component;
+        if (QWidget* label = ComponentControl(component)) label->raise();
+        return true;
       case TClickResult::ElementMenu: ElementMenu()->popup(at); return true;
       case TClickResult::ComponentMenu: ComponentMenu()->popup(at); return true;
       case TClickResult::Nothing: break;
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// The label of a drag-and-match test follows the mouse until released; the
+// drop is judged at the mouse's place in the component area.
+bool TElWindForm::LabelDragEvent(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+  const QPoint at = area_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+  const int label = dragLabel_;
+  if (QWidget* control = ComponentControl(label)) {
+    const TComponentTestState& s = engine_->Tests().State();
+    control->move(at - QPoint(s.LabelGrabX, s.LabelGrabY));
+  }
+  if (type == QEvent::MouseButtonRelease) {
+    dragLabel_ = 0;
+    engine_->Tests().DropTest(label, at.x(), at.y());
+  }
+  return true;
 }
 
 void TElWindForm::keyPressEvent(QKeyEvent* event) {

@@ -90,6 +90,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   std::unique_ptr<IMediaPlayer> CreateMediaPlayer() override;
   std::unique_ptr<ISoundRecorder> CreateSoundRecorder() override;
   bool EditTrackSection(const std::string& file, TTrackSection& section) override;
+  void ShowHitEditor(int component) override;      // hit_editor.cpp
   void SetUpdatesEnabled(bool enabled) override;
   void SetBusyCursor(bool busy) override;
   bool IsMinimized() const override { return isMinimized(); }
@@ -171,6 +172,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void ApplyNavigationLayout(const TAccessLayout& layout);
   void WatchMouse(QWidget* widget);
   bool PageLinkClick(QObject* watched, const QMouseEvent& mouse);
+  bool LabelDragEvent(QEvent* event);
   void ShowLeechAlert(int32_t element);
   // el_wind_background_paint.cpp
   void PaintBackground(QPainter& painter);
@@ -217,6 +219,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   TFindDialog* textSearch_ = nullptr;  // TextSearchDlg, made when first opened
   QTimer* flashTimer_ = nullptr;       // the flashes of the grade feedback still to come
   int flashesLeft_ = 0;
+  int dragLabel_ = 0;  // the drag-and-match label being dragged
   TElWindRole role_;
 };
 

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "element_window/component_tests.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form.h"
 #include "element_window/window_commands.h"
@@ -162,7 +163,12 @@ void TElWindForm::BuildCommands() {
       case TCommandGroup::ComponentImage:
       case TCommandGroup::ComponentImageSize: AddCommandAction(row); break;
       case TCommandGroup::ComponentUnits:
-      case TCommandGroup::ElementMail: AddCommandAction(row); break;
+      case TCommandGroup::ElementMail:
+      case TCommandGroup::ComponentShape:
+      case TCommandGroup::ShapeBrush:
+      case TCommandGroup::ShapeLineStyle:
+      case TCommandGroup::ShapeLineWidth:
+      case TCommandGroup::ComponentButtonText: AddCommandAction(row); break;
     }
   }
   FinishNavigationBar();
@@ -198,6 +204,7 @@ void TElWindForm::RefreshCommands() {
       sound->setTitle(QString::fromStdString(SoundAndVideoCaption(context.Type)));
     if (QAction* play = CommandAction(TElementCommand::PlayOnClick))
       play->setText(QString::fromStdString(engine_->ClickPlayCaption(engine_->CurrentComponent)));
+    if (QMenu* mct = Menu(TCommandGroup::ComponentMCT)) mct->setTitle(QString::fromStdString(MCTMenuCaption(context.TestRole)));
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting up component pop-up menu", e);
   }

@@ -146,6 +146,18 @@ void TKV8Main::RunCommand(TMainCommand command) {
       Window().AddComponent(c.Type, c.Mode, c.Size);
       break;
     }
+    case C::ComposeVideo:
+    case C::ComposeOLE:
+    case C::ComposeBinary:
+    case C::ComposeEllipse:
+    case C::ComposeRectangle:
+    case C::ComposeRoundRectangle:
+    case C::ComposeLine: {
+      const TAddComponentCommand& c =
+          ComposeComponentCommands[static_cast<int>(command) - static_cast<int>(C::ComposeVideo)];
+      Window().AddComponent(c.Type, c.Mode, c.Size);
+      break;
+    }
     case C::EditFirstQuestion: Window().EditFirst('Q'); break;
     case C::EditFirstAnswer: Window().EditFirst('A'); break;
     case C::EditAll: Window().EditFirst('E'); break;
@@ -236,6 +248,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
       // Ctrl+click empties the clipbox; a plain click leaves it as it is.
       if (QApplication::keyboardModifiers() & Qt::ControlModifier) shell_->ClearComponentClipBox();
       break;
+    // Running scripts stop at their next line; no player opens while it is down.
+    case C::DisableScripts: db.Settings.BlockPlayers = !db.Settings.BlockPlayers; break;
     // The element window carries these out on the element it shows.
     case C::AddArticle:
     case C::HTMLFile:

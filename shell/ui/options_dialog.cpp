@@ -283,6 +283,8 @@ void TOptionsDialog::BuildAccess() {
     if (!filling_) DebugMode = on;
   });
   CompileLexiconBox = Box(page, l, "CompileLexiconBox", "Compile lexicon on-the-fly");
+  LibraryBox = Box(page, l, "LibraryBox", "Allow library procedures of programs");
+  LibraryBox->setToolTip("Let program members call procedures of libraries in the program's plug-in folder");
   l->addStretch();
   PageControl1->addTab(page, "A&ccess");
 }
@@ -635,6 +637,7 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   HideLevelBox->setChecked(v.HideLevel);
   DebugBox->setChecked(v.DebugMode);
   CompileLexiconBox->setChecked(v.CompileLexicon);
+  LibraryBox->setChecked(v.LibraryProcedures);
   SetCombo(PhoneticCombo, PhoneticList(ProgramFolder().string()), v.Phonetic);
   SetCombo(LocalizationCombo, LocalizationList(), v.Localization);
   SetCombo(TranslationCombo, TranslationList(db_.CollectionPath), v.Translation);
@@ -684,6 +687,7 @@ void TOptionsDialog::Collect() {
   v.HideLevel = HideLevelBox->isChecked();
   v.DebugMode = DebugBox->isChecked();
   v.CompileLexicon = CompileLexiconBox->isChecked();
+  v.LibraryProcedures = LibraryBox->isChecked();
   v.Phonetic = S(PhoneticCombo->currentText());
   v.Localization = S(LocalizationCombo->currentText());
   v.Translation = S(TranslationCombo->currentText());

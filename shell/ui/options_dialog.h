@@ -64,7 +64,7 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   QLineEdit *SecondaryStorageEdit, *OldPasswordEdit, *PasswordEdit, *VerifyPasswordEdit, *DefaultElement;
   QPushButton *SecondaryStorageBtn, *SelectDefaultElement;
   QButtonGroup *Level, *Access;
-  QCheckBox *HideNavigation, *HideLevelBox, *DebugBox, *CompileLexiconBox;
+  QCheckBox *HideNavigation, *HideLevelBox, *DebugBox, *CompileLexiconBox, *LibraryBox;
   // Language
   QComboBox *PhoneticCombo, *LocalizationCombo, *TranslationCombo;
   QPushButton *ChoosePhoneticFont, *Localization, *DeleteTranslation, *ChooseTransFont;

@@ -22,7 +22,7 @@
 #include "exchange/registry_text_exchange.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
-#include "shell/qt_library_calls.h"
+#include "shell/ui/qt_library_calls.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/qt_password_prompt.h"

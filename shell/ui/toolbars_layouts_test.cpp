@@ -274,6 +274,53 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   EXPECT_TRUE(p.Close());
 }
 
+TEST_F(MainWindow, ComposeButtonsAddObjectComponentsAndActionsDisableScripts) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TElWind& w = p.Window->Engine();
+  ASSERT_NE(w.ElementNo, 0);
+  TToolbarDock& dock = *p.Main.Dock();
+  dock.BringToFront("Compose");
+  QApplication::processEvents();
+  QToolBar* compose = dock.Toolbar(TToolbarKind::Compose);
+  const struct {
+    const char* Button;
+    uint8_t Type;
+  } buttons[] = {{"ToolButton51", ctVideo},   {"ToolButton54", ctOLE},     {"BinaryBtn", ctProgram},
+                 {"ToolButton56", ctEllipse}, {"ToolButton57", ctRect},    {"ToolButton58", ctRRect},
+                 {"ToolButton59", ctDownLine}};
+  for (const auto& b : buttons) {
+    auto* button = compose->findChild<QToolButton*>(b.Button);
+    ASSERT_NE(button, nullptr) << b.Button;
+    ASSERT_TRUE(button->isEnabled()) << b.Button;
+    const int before = w.GetComponentNo();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(w.GetComponentNo(), before + 1) << b.Button;
+    EXPECT_EQ(w.GetType(w.GetComponentNo()), b.Type) << b.Button;
+    EXPECT_EQ(w.GetComponentState(w.GetComponentNo()), emDragging) << b.Button;
+  }
+  Screenshot(*p.Window, "compose_objects");
+
+  // Actions > "Disable scripts": the collection's players and scripts are
+  // blocked while the button is down.
+  dock.BringToFront("Actions");
+  QApplication::processEvents();
+  auto* disable = dock.Toolbar(TToolbarKind::Actions)->findChild<QToolButton*>("ScriptDisable");
+  ASSERT_NE(disable, nullptr);
+  ASSERT_FALSE(p.Db().Settings.BlockPlayers);
+  QTest::mouseClick(disable, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(p.Db().Settings.BlockPlayers);
+  EXPECT_TRUE(disable->isChecked());
+  QTest::mouseClick(disable, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_FALSE(p.Db().Settings.BlockPlayers);
+  EXPECT_FALSE(disable->isChecked());
+  EXPECT_TRUE(p.Close());
+}
+
 TEST_F(MainWindow, LayoutsAreSavedAppliedListedAndDeletedThroughTheMenus) {
   TProgram p(Settings(), Bus);
   p.Start();
