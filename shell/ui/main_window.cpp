@@ -1,5 +1,7 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
+#include "contents/branch_html_export.h"
+#include "shell/ui/branch_html_exporter.h"
 #include "shell/ui/main_window.h"
 #include "shell/help_topics.h"
 #include "analysis/planner.h"
@@ -96,6 +98,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   shell_ = std::make_unique<TMainShell>(*this, settingsFolder, Defaults(font()));
   help_ = std::make_unique<TProgramHelpPages>(*shell_);
   previousHelp_ = HelpPagesSeam.Install(help_.get());
+  BranchHTMLExportSeam.Install(BranchHTMLExporter());
   QFont interfaceFont = ToQFont(shell_->Program().Settings.MainFont);
   setFont(interfaceFont);
   AvgCharWidth = fontMetrics().averageCharWidth();
@@ -159,6 +162,7 @@ TKV8Main::~TKV8Main() {
   ElementWindowHostSeam.Install(previousHost_);
   MakeTemplatePreview = previousTemplatePreview_;
   HelpPagesSeam.Install(previousHelp_);
+  BranchHTMLExportSeam.Install(nullptr);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
   PlanningServicesSeam.Install(previousPlanning_);

@@ -24,7 +24,9 @@
 #include "exchange/replace_filter_runs.h"
 #include "exchange/qa_text_export.h"
 #include "exchange/text_export.h"
+#include "exchange/ui/html_export_dialog.h"
 #include "exchange/ui/older_import_dialog.h"
+#include "exchange/ui/web_page_dialogs.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "element_window/reading_services.h"
 #include "exchange/ui/translation_export_dialog.h"
@@ -63,6 +65,14 @@ namespace {
 
 IElementWindowServices& Window() { return *ElementWindowSeam; }
 
+// New web-page elements are made by the element window, brought to the front.
+TWebElementMaker WebElementMaker() {
+  return [](const TNewWebElement& page) {
+    Window().ShowElementWindow();
+    return ReadingServicesSeam->AddHTMLElement(page.Html, page.Kind, page.Title, page.ReadOnly);
+  };
+}
+
 }  // namespace
 
 void TKV8Main::RunCommand(TMainCommand command) {
@@ -93,8 +103,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::QuickBackup: shell_->Files().QuickBackup(); break;
     case C::RenameCollection: shell_->Files().RenameCollection(); break;
     case C::ViewAsHtml:
-      // The pages come from the HTML export, which says whether it is there.
-      if (shell_->Files().ViewAsHtml() == TViewHtml::ExportWanted) ExchangeNotAvailable(MainCommandRow(C::ExportHTML));
+      // Without pages, and the user agreeing, the export of the whole collection.
+      if (shell_->Files().ViewAsHtml() == TViewHtml::ExportWanted) ShowHTMLExport(db, 1, this);
       break;
     case C::Properties: shell_->Files().Properties(); break;
     case C::Garbage: shell_->Files().Garbage(); break;
@@ -372,8 +382,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
       break;
     }
     case C::ExportTranslation: ShowTranslationExport(db, this); break;
-    case C::ExportHTML:
-    case C::ImportWebPages:
+    case C::ExportHTML: ShowHTMLExport(db, 1, this); break;
+    case C::ImportWebPages: ShowWebPagesImport(db, WebElementMaker(), this); break;
     case C::ImportMail: ExchangeNotAvailable(row); break;
     // The element window's translation and mail, then the element window.
     case C::TranslateAll:
@@ -383,9 +393,9 @@ void TKV8Main::RunCommand(TMainCommand command) {
       Forward(row.Forward);
       Window().ShowElementWindow();
       break;
-    // Their engine, the web-page import, comes with later work; the rows keep them disabled.
-    case C::WebPageCategory:
-    case C::URLCategory: ShowInformation(NotYetBuilt(row)); break;
+    // A link to a web page: a topic seen tomorrow, or a task on the tasklist.
+    case C::WebPageCategory: AddWebPageElement(etTopic, WebElementMaker(), this); break;
+    case C::URLCategory: AddWebPageElement(etTask, WebElementMaker(), this); break;
     // ---- Reading, articles, registries, search, links, help and Esc
     case C::Extract:
     case C::Cloze:
