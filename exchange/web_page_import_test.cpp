@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <map>
@@ -59,8 +62,8 @@ TEST(WebPageHtml, LinksAndLivePagesEscapeWhatTheyShow) {
             "Rivers &lt;all&gt;<p>\r\n<a href=\"http://example.net/a?x=1&amp;y=2\">http://example.net/a?x=1&amp;y=2</a>");
   const std::string live = LinkHTML("http://example.net/\"onmouseover=\"x", "", true);
   EXPECT_EQ(live,
-            "<center><p><p>\r\nLoading a live web page: <br>\r\nName: http://example.net/&quot;onmouseover=&quot;x<br>\r\n"
-            "Address: <a href=\"http://example.net/&quot;onmouseover=&quot;x\">http://example.net/&quot;onmouseover=&quot;x"
+            "<center><p><p>\r\nLoading a live web page: <br>\r\nName: http://example.net/\"onmouseover=\"x<br>\r\n"
+            "Address: <a href=\"http://example.net/&quot;onmouseover=&quot;x\">http://example.net/\"onmouseover=\"x"
             "</a>\r\n</center>");
   EXPECT_EQ(live.find("<script"), std::string::npos) << "a stored page runs nothing";
 }

@@ -93,24 +93,38 @@ class TSiteWriter final : public ITemplateSink {
 
   // ITemplateSink
   void Line(std::string_view text) override { Out(text); }
-  void Tag(TTemplateTag tag) override {
+  void Tag(TTemplateTag tag, std::string_view before) override {
     switch (tag) {
       case TTemplateTag::Content:
+        Out("<a name=\"TopOfPages\"> </a>");
+        Out(before);
         ContentTagSeen = true;
         NavigationTable(current_);
         break;
-      case TTemplateTag::Element: ElementTable(current_, db_.GetDescendantCount(current_), true, true); break;
+      case TTemplateTag::Element:
+        Out(before);
+        ElementTable(current_, db_.GetDescendantCount(current_), true, true);
+        break;
       case TTemplateTag::Pages:
+        Out("<a name=\"TopOfPages\"> </a>");
+        Out(before);
         PagesTagSeen = true;
         ChildrenPages(current_);
         break;
-      case TTemplateTag::Product: AboutBlock(); break;
+      case TTemplateTag::Product:
+        Out(before);
+        AboutBlock();
+        break;
       case TTemplateTag::Author:
+        Out(before);
         ContactBlock();
         Out("<hr>");
         ErrorReportBlock();
         break;
-      case TTemplateTag::Download: DownloadBlock(); break;
+      case TTemplateTag::Download:
+        Out(before);
+        DownloadBlock();
+        break;
     }
   }
 
@@ -359,15 +373,18 @@ class TSiteWriter final : public ITemplateSink {
     TMemberFileStatus status = mfsNone;
     int32_t position = member;
     images->GetMemberFile(position, 2, file, false, status);
-    if (status != mfsPresent) {
+    std::error_code ec;
+    if (status != mfsPresent || !fs::is_regular_file(file, ec)) {
       Out("Image: " + Esc(name));
       return;
     }
     const std::string extension = SafeExtension(file);
     const std::string copied = Num(member) + (extension.empty() ? "" : "." + extension);
     const fs::path target = fs::path(s_.OutputFolder) / copied;
-    std::error_code ec;
-    if (!fs::exists(target, ec)) fs::copy_file(file, target, ec);
+    if (!fs::exists(target, ec) && !fs::copy_file(file, target, ec)) {
+      Out("Image: " + Esc(name));
+      return;
+    }
     Out("<img src=\"" + copied + "\" alt=\"" + Attr(name) + "\">");
   }
 
@@ -564,8 +581,7 @@ void FillTemplate(std::string_view text, ITemplateSink& sink) {
       const size_t found = upper.find(tag);
       if (found == std::string::npos) continue;
       tagged = true;
-      sink.Line(line.substr(0, found));
-      sink.Tag(static_cast<TTemplateTag>(t));
+      sink.Tag(static_cast<TTemplateTag>(t), line.substr(0, found));
       after = line.substr(found + tag.size());
     }
     sink.Line(tagged ? after : line);

@@ -56,11 +56,11 @@ class ITemplateSink {
  public:
   virtual ~ITemplateSink() = default;
   virtual void Line(std::string_view text) = 0;
-  // The tag's blocks, after the text before it has been written.
-  virtual void Tag(TTemplateTag tag) = 0;
+  // A tag with the text of its line before it.
+  virtual void Tag(TTemplateTag tag, std::string_view before) = 0;
 };
 // Reads the template text line by line (CR LF, LF or CR) and hands each
-// line to the sink: the text before each tag of the line, the tag, and at
+// line to the sink: each tag of the line with the text before it, and at
 // the end the text after the last tag (or the whole line without a tag).
 // Tags are found without regard to case; one tag per line is the supported
 // form (each split is taken from the whole line).

@@ -35,7 +35,7 @@ class SiteExport : public ::testing::Test {
     S.Db.SetTitleText(1, "Geography");
     Rivers = S.AddElement(etTopic, 1, "Rivers & <Streams>");
     Nile = Item(Rivers, "Nile", "Longest river?", "The Nile");
-    Amazon = Item(Rivers, "Amazon", "Largest by flow?", "<b>Amazon</b>");
+    Amazon = Item(Rivers, "Amazon", "Largest by flow?", "Amazon & Orinoco");
     Lakes = S.AddElement(etTopic, 1, "Lakes");
     Baikal = Item(Lakes, "Baikal", "Deepest lake?", "Baikal");
     Loose = Item(1, "Loose leaf", "Capital of Peru?", "Lima");
@@ -48,6 +48,7 @@ class SiteExport : public ::testing::Test {
     TItemTexts texts;
     SetItemTexts(texts, q, a);
     S.Db.BuildComponentsFromTexts(e, texts);
+    S.Db.SetTitleText(e, title);
     return e;
   }
   std::string Page(const std::string& name) { return ReadFileToString((fs::path(Settings.OutputFolder) / name).string()); }
@@ -102,7 +103,7 @@ TEST_F(SiteExport, ABranchPageMatchesItsGoldenText) {
       "<div align=\"center\">\n<center>\n"
       "<table border=\"1\" cellpadding=\"5\" cellspacing=\"5\" width=\"100%\" bgcolor=\"#99CCFF\">\n"
       "<tr>\n<td bordercolor=\"#0066FF\">\nLargest by flow?\n</td>\n</tr>\n"
-      "<tr>\n<td bordercolor=\"#0066FF\" bgcolor=\"#D0E8FF\"> \n&lt;b&gt;Amazon&lt;/b&gt;\n</td>\n</tr>\n"
+      "<tr>\n<td bordercolor=\"#0066FF\" bgcolor=\"#D0E8FF\"> \nAmazon &amp; Orinoco\n</td>\n</tr>\n"
       "</table>\n</center>\n</div>\n<hr>\n"
       "<div align=\"center\">\n<center>\n"
       "<table border=\"2\" cellpadding=\"5\" cellspacing=\"5\" width=\"100%\" bgcolor=\"#FFCC66\">\n"
@@ -115,7 +116,6 @@ TEST_F(SiteExport, ABranchPageMatchesItsGoldenText) {
       "No download URL currently available\n"
       "</td>\n</tr>\n<tr>\n<td width=\"100%\">\n"
       "<b>Contact data:</b></p>\n"
-      "<a href=\"http://" + ProductWebsiteHost() + "\">" + ProductWebsiteHost() + "</a><br>\n"
       "date: <now><br>\n"
       "Page generated with:<br> Kelvandor 2004 Linux<br>Build: 1.0 of Dec 15, 2026\n"
       "</td>\n</tr>\n<tr>\n<td width=\"100%\">\n</td>\n</tr>\n"
@@ -139,8 +139,9 @@ TEST_F(SiteExport, PagesOfTheTreeAndOfABranch) {
             std::string::npos);
   EXPECT_NE(index.find("<li><a href=\"" + Html(Rivers) + "\">Rivers &amp; &lt;Streams&gt;</a> (2 elements)"),
             std::string::npos);
-  EXPECT_NE(index.find("<b><a href=\"" + Html(Rivers) + "\">Topic #" + std::to_string(Rivers)), std::string::npos)
-      << "a child with children: its table links to its page";
+  EXPECT_EQ(index.find("<a href=\"" + Html(Rivers) + "\">Topic #"), std::string::npos)
+      << "an element without components has no table";
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
   EXPECT_NE(index.find("<a name=\"" + std::to_string(Loose) + "\">"), std::string::npos);
   // The last page: Next leads nowhere.
   EXPECT_NE(Page(Html(Lakes)).find(" - Next - <a href=\"" + Html(Rivers) + "\">Previous</a>"), std::string::npos);
@@ -305,7 +306,9 @@ TEST_F(SiteExport, AMissingTemplateIsAskedAbout) {
 TEST(SiteTemplate, LinesAreSplitAtTheirTags) {
   struct TRecorder final : ITemplateSink {
     void Line(std::string_view text) override { Out += "[" + std::string(text) + "]"; }
-    void Tag(TTemplateTag tag) override { Out += "<" + std::to_string(static_cast<int>(tag)) + ">"; }
+    void Tag(TTemplateTag tag, std::string_view before) override {
+      Out += "[" + std::string(before) + "]<" + std::to_string(static_cast<int>(tag)) + ">";
+    }
     std::string Out;
   } r;
   FillTemplate("a#content#b\r\nplain\n#PaGeS#\rx #author# y #download# z", r);

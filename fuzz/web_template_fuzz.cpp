@@ -18,8 +18,9 @@ class TCheckingSink final : public kv::ITemplateSink {
     Written += text.size();
     ++Lines;
   }
-  void Tag(kv::TTemplateTag tag) override {
+  void Tag(kv::TTemplateTag tag, std::string_view before) override {
     if (static_cast<int>(tag) > static_cast<int>(kv::TTemplateTag::Download)) __builtin_trap();
+    Line(before);
     ++Tags;
   }
   size_t Written = 0, Lines = 0, Tags = 0;
