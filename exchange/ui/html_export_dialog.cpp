@@ -77,6 +77,7 @@ THTMLForm::THTMLForm(TDatabase& db, int32_t root, QWidget* owner) : QDialog(owne
   TemplateFileEdit = new QLineEdit(this);
   FindTemplate = new QPushButton("...", this);
   FindTemplate->setAutoDefault(false);
+  FindTemplate->setMaximumWidth(32);
   FindTemplate->setToolTip("Choose a template file (any HTML file with tags such as #pages#, #element#, etc.)");
   templ->addWidget(UseTemplateBox);
   templ->addWidget(TemplateFileEdit, 1);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ TURLDlg::TURLDlg(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   URLEdit = new QLineEdit(this);
+  URLEdit->setMinimumWidth(320);
   DescriptionEdit = new QLineEdit(this);
   form->addRow("&Address:", URLEdit);
   form->addRow("&Description:", DescriptionEdit);
@@ -185,14 +187,14 @@ void TURLsDlg::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
-void TURLsDlg::done(int result) {
-  if (db_.CollectionIni) db_.CollectionIni->WriteInteger(ModeSection, ModeKey, static_cast<int>(Mode()));
-  QDialog::done(result);
-}
 
 void TURLsDlg::ImportURLsClick() {
   if (ListBox1->count() == 0) return;
   const std::vector<std::string> ticked = TickedAddresses();
+  // The mode is kept for the next import (a cancelled dialog keeps the old one).
+  const long long mode = static_cast<int>(Mode());
+  if (db_.CollectionIni && db_.CollectionIni->ReadInteger(ModeSection, ModeKey, 0) != mode)
+    db_.CollectionIni->WriteInteger(ModeSection, ModeKey, mode);
   {
     TWaitCursor hourglass;
     Imported = ImportWebPages(ticked, Mode(), make_);
@@ -202,9 +204,16 @@ void TURLsDlg::ImportURLsClick() {
 
 void ShowWebPagesImport(TDatabase& db, const TWebElementMaker& make, QWidget* owner) {
   if (!db.CollectionOpen) return;
-  TURLsDlg dialog(db, make, owner);
-  dialog.AddAddresses(AddressText(QApplication::clipboard()->mimeData()));
-  dialog.exec();
+  // The window that was active is active again when the dialog is gone.
+  const QPointer<QWidget> previous = QApplication::activeWindow();
+  {
+    TURLsDlg dialog(db, make, owner);
+    dialog.AddAddresses(AddressText(QApplication::clipboard()->mimeData()));
+    dialog.exec();
+  }
+  QApplication::processEvents();
+  if (previous) previous->activateWindow();
+  QApplication::processEvents();
 }
 
 }  // namespace kv

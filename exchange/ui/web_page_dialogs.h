@@ -53,7 +53,6 @@ class TURLsDlg final : public QDialog {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  void done(int result) override;
 
  private:
   void UpdateCaption();
