@@ -127,7 +127,10 @@ TEST_F(SiteExport, ABranchPageMatchesItsGoldenText) {
 // The root page: only the Root label and Next; every page with children
 // gets a file, the leaves none; a branch export never leads out of it.
 TEST_F(SiteExport, PagesOfTheTreeAndOfABranch) {
+  // A title never names a file.
+  S.Db.SetTitleText(Baikal, "../../outside/index");
   ASSERT_TRUE(ExportHTMLSite(S.Db, Settings, false));
+  EXPECT_FALSE(fs::exists(fs::path(Settings.OutputFolder).parent_path().parent_path() / "outside"));
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(Settings.OutputFolder)) files.insert(entry.path().filename().string());
   EXPECT_EQ(files, (std::set<std::string>{"index.htm", Html(Rivers), Html(Lakes)}));
