@@ -14,6 +14,7 @@
 
 #include "collection/database.h"
 #include "exchange/web_site_export.h"
+#include "foundation/collection_access.h"
 #include "foundation/file_kinds.h"
 #include "foundation/file_selection.h"
 #include "foundation/text_utils.h"
@@ -159,7 +160,8 @@ void THTMLForm::OKClick() {
   s.UseTemplate = UseTemplateBox->isChecked();
   s.TemplateFile = S(TemplateFileEdit);
   s.Root = root_;
-  SaveHTMLSettings(db_, s);
+  // A read-only collection keeps its settings file as it is; the run holds them.
+  if (CollectionAccess != amReadOnly) SaveHTMLSettings(db_, s);
   const bool written = ExportHTMLSite(db_, s);
   done(written ? QDialog::Accepted : QDialog::Rejected);
 }
