@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "contents/branch_html_export.h"
 #include "contents/branch_operations.h"
 #include "contents/contents.h"
 #include "contents/branch_folders.h"
@@ -256,6 +257,10 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::Accept:
       s.Enabled = c.CollectionOpen && c.ChoiceActive;
       break;
+    // The site is written from the branch: reading is enough.
+    case C::ExportHTML:
+      s.Enabled = c.CollectionOpen && !BranchHTMLExportSeam.IsFallback();
+      break;
     // The mirror arranges nothing: the main window does it for both.
     case C::SplitWithContents:
     case C::SplitWithElement:
@@ -290,7 +295,6 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::BrowseChildren:     // branch operations
     case C::TransferBranch:     // branch operations
     case C::SaveAsSubset:       // branch operations
-    case C::ExportHTML:         // branch operations
     case C::ExportText:         // branch operations
     case C::ExportLearning:     // branch operations
     case C::RandomTest:         // branch operations
@@ -340,6 +344,9 @@ void TContents::Run(TContentsCommand command) {
       return;
     case C::SearchBranch:
       if (view_ != nullptr && GetSelectedElement() != 0) view_->OpenBranchSearch();
+      return;
+    case C::ExportHTML:
+      if (GetSelectedElement() != 0) BranchHTMLExportSeam->ExportBranch(db_, GetSelectedElement());
       return;
     case C::Font:
       if (view_ != nullptr) view_->ChooseFont();
@@ -419,7 +426,6 @@ void TContents::Run(TContentsCommand command) {
     case C::SetCategoryHook:
     case C::TransferBranch:
     case C::SaveAsSubset:
-    case C::ExportHTML:
     case C::ExportText:
     case C::ExportLearning:
     case C::RandomTest:

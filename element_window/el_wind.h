@@ -651,6 +651,10 @@ class TElWind : public IElementChoiceCaller {
   // A new article from an HTML file the user picks (kind and category
   // source as AppendElement); false when none was made.
   bool ImportHTMLFile(uint8_t categorySource, TNewElementKind kind);
+  // A new element whose first component is an HTML component holding the
+  // page (sanitized first), titled; read-only when asked. A task joins the
+  // current tasklist. The new element, or 0.
+  int32_t AddHTMLPageElement(const std::string& html, TNewElementKind kind, const std::string& title, bool readOnly);
   // A new article from the clipboard's text: the new element, or 0.
   int32_t AddClipboardText(TNewElementKind kind, uint8_t categorySource);
   // The article button: a topic from the clipboard, next seen tomorrow.

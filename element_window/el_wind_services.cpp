@@ -93,6 +93,14 @@ bool TElWindServices::ImportHTMLArticle(uint8_t kind) {
   return true;
 }
 
+int32_t TElWindServices::AddHTMLElement(const std::string& html, uint8_t kind, const std::string& title,
+                                        bool readOnly) {
+  const bool task = kind == nkTask;
+  const int32_t element = w_.AddHTMLPageElement(html, task ? nkTask : nkTopic, title, readOnly);
+  if (element != 0 && !task) w_.RescheduleInDays(1);
+  return element;
+}
+
 int32_t TElWindServices::AddQuestionItem(const std::string& question, const std::string& answer) {
   int32_t element = 0;
   try {

@@ -65,6 +65,7 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   bool ImportHTMLArticle(uint8_t kind) override;
   void HighlightSelection() override { w_.HighlightSelection(); }
   int32_t AddQuestionItem(const std::string& question, const std::string& answer) override;
+  int32_t AddHTMLElement(const std::string& html, uint8_t kind, const std::string& title, bool readOnly) override;
   TElementCommandState CommandState(TElementCommand command) override;
   void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   void StartSetLearning(uint8_t mode) override;

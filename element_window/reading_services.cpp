@@ -12,6 +12,7 @@ class TNoReading final : public IReadingServices {
   bool ImportHTMLArticle(uint8_t) override { return false; }
   void HighlightSelection() override {}
   int32_t AddQuestionItem(const std::string&, const std::string&) override { return 0; }
+  int32_t AddHTMLElement(const std::string&, uint8_t, const std::string&, bool) override { return 0; }
 };
 
 TNoReading noReading;

@@ -30,6 +30,11 @@ class IReadingServices {
   // holding the question and 2 the answer, memorized without asking for an
   // interval. The new item, or 0.
   virtual int32_t AddQuestionItem(const std::string& question, const std::string& answer) = 0;
+  // A new element of the kind (as above) whose first component is an HTML
+  // component holding the page, passed through the sanitizer, under the
+  // title; its component read-only when asked. A topic comes back
+  // tomorrow. The new element, or 0.
+  virtual int32_t AddHTMLElement(const std::string& html, uint8_t kind, const std::string& title, bool readOnly) = 0;
 };
 
 extern TSeam<IReadingServices> ReadingServicesSeam;

@@ -350,7 +350,7 @@ void CorrectHTMLReferences(const std::string& fileName, int32_t oldSlot, bool fi
   }
 }
 
-std::string ReadTextMemberHTML(TTextRegistry& texts, int32_t position) {
+std::string ReadTextMemberHTML(IRegistry& texts, int32_t position) {
   std::string file;
   TMemberFileStatus status = mfsNone;
   int32_t p = position;

@@ -10,6 +10,7 @@
 
 namespace kv {
 
+class IRegistry;
 class TTextRegistry;
 
 // What writing a page came to.
@@ -89,6 +90,6 @@ int32_t FindFilesFolderReference(const std::string& html, std::string& reference
 // Makes the reference relative to slot's folder; true when the page changed.
 bool CorrectFilesFolderReference(std::string& html, int32_t slot);
 // The page of a text member; "" when it has none.
-std::string ReadTextMemberHTML(TTextRegistry& texts, int32_t position);
+std::string ReadTextMemberHTML(IRegistry& texts, int32_t position);
 
 }  // namespace kv

@@ -516,8 +516,8 @@ constexpr TMainCommandRow Commands[] = {
     // article"'s, one command in two menus.
     F(C::ArticleCategory, M::AddToCategory, "MIArticleCat", "&Article", E::PasteArticle, nullptr, Front),
     // Their engine, the web-page import, comes with later work.
-    R(C::WebPageCategory, M::AddToCategory, "MIWebPage", "&Web page", "Ctrl+Alt+U", Later),
-    R(C::URLCategory, M::AddToCategory, "MIURL", "&URL", nullptr, Later),
+    R(C::WebPageCategory, M::AddToCategory, "MIWebPage", "&Web page", "Ctrl+Alt+U"),
+    R(C::URLCategory, M::AddToCategory, "MIURL", "&URL"),
     R(C::ArticleTasklist, M::AddToTasklist, "MIArticleTask", "&Article", "Ctrl+Alt+R", Front),
     R(C::EMailTasklist, M::AddToTasklist, "MIEMailTask", "&E-mail", nullptr, Front),
     R(C::HTMLFileTasklist, M::AddToTasklist, "MIHTMLFileTask", "&HTML file", nullptr, Front),

@@ -56,13 +56,12 @@ TEST_F(CollectionFilesWindow, RenameAndViewAsHtmlFromTheToolsMenu) {
   EXPECT_EQ(Passwords.Prompts, 0);
   EXPECT_NE(p.Main.windowTitle().toStdString().find("Renamed"), std::string::npos);
 
-  // No pages yet: the export is offered, and says it is not in this version.
-  Box.Answer(mrYes, "HTML files not found");
+  // No pages yet: the export is offered; declined, nothing is written.
+  Box.Answer(mrNo, "HTML files not found");
   p.ClickMenu({"MIFile", "MIFileTools", "MIViewHTML"});
-  EXPECT_TRUE(testing::Contains(Box.Informations(), "HTML: not available in this version"))
-      << testing::JoinedLines(Box.Texts());
   EXPECT_TRUE(Desktop.Opened.empty());
   const fs::path index = fs::path(Base("Renamed")) / "html" / "index.htm";
+  EXPECT_FALSE(fs::exists(index));
   TTempFolder::Write(index, "<html></html>");
   p.ClickMenu({"MIFile", "MIFileTools", "MIViewHTML"});
   EXPECT_EQ(Desktop.Opened, std::vector<std::string>{index.string()});

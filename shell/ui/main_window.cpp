@@ -1,5 +1,7 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
+#include "contents/branch_html_export.h"
+#include "shell/ui/branch_html_exporter.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/mail_answer_service.h"
 #include "shell/help_topics.h"
@@ -99,6 +101,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   previousHelp_ = HelpPagesSeam.Install(help_.get());
   mailAnswer_ = std::make_unique<TMailAnswerService>([this]() -> TDatabase& { return shell_->Db(); }, this);
   previousMailAnswer_ = MailAnswerSeam.Install(mailAnswer_.get());
+  BranchHTMLExportSeam.Install(BranchHTMLExporter());
   QFont interfaceFont = ToQFont(shell_->Program().Settings.MainFont);
   setFont(interfaceFont);
   AvgCharWidth = fontMetrics().averageCharWidth();
@@ -163,6 +166,7 @@ TKV8Main::~TKV8Main() {
   MakeTemplatePreview = previousTemplatePreview_;
   HelpPagesSeam.Install(previousHelp_);
   MailAnswerSeam.Install(previousMailAnswer_);
+  BranchHTMLExportSeam.Install(nullptr);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
   PlanningServicesSeam.Install(previousPlanning_);

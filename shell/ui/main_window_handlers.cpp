@@ -25,7 +25,9 @@
 #include "exchange/qa_text_export.h"
 #include "exchange/text_export.h"
 #include "exchange/ui/mail_import_dialog.h"
+#include "exchange/ui/html_export_dialog.h"
 #include "exchange/ui/older_import_dialog.h"
+#include "exchange/ui/web_page_dialogs.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "element_window/reading_services.h"
 #include "exchange/ui/translation_export_dialog.h"
@@ -64,6 +66,14 @@ namespace {
 
 IElementWindowServices& Window() { return *ElementWindowSeam; }
 
+// New web-page elements are made by the element window, brought to the front.
+TWebElementMaker WebElementMaker() {
+  return [](const TNewWebElement& page) {
+    Window().ShowElementWindow();
+    return ReadingServicesSeam->AddHTMLElement(page.Html, page.Kind, page.Title, page.ReadOnly);
+  };
+}
+
 }  // namespace
 
 void TKV8Main::RunCommand(TMainCommand command) {
@@ -94,8 +104,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::QuickBackup: shell_->Files().QuickBackup(); break;
     case C::RenameCollection: shell_->Files().RenameCollection(); break;
     case C::ViewAsHtml:
-      // The pages come from the HTML export, which says whether it is there.
-      if (shell_->Files().ViewAsHtml() == TViewHtml::ExportWanted) ExchangeNotAvailable(MainCommandRow(C::ExportHTML));
+      // Without pages, and the user agreeing, the export of the whole collection.
+      if (shell_->Files().ViewAsHtml() == TViewHtml::ExportWanted) ShowHTMLExport(db, 1, this);
       break;
     case C::Properties: shell_->Files().Properties(); break;
     case C::Garbage: shell_->Files().Garbage(); break;
@@ -387,8 +397,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
       break;
     }
     case C::ExportTranslation: ShowTranslationExport(db, this); break;
-    case C::ExportHTML:
-    case C::ImportWebPages: ExchangeNotAvailable(row); break;
+    case C::ExportHTML: ShowHTMLExport(db, 1, this); break;
+    case C::ImportWebPages: ShowWebPagesImport(db, WebElementMaker(), this); break;
     case C::ImportMail: ShowMailImport(db, this); break;
     // The element window's translation and mail, then the element window.
     case C::TranslateAll:
@@ -398,9 +408,9 @@ void TKV8Main::RunCommand(TMainCommand command) {
       Forward(row.Forward);
       Window().ShowElementWindow();
       break;
-    // Their engine, the web-page import, comes with later work; the rows keep them disabled.
-    case C::WebPageCategory:
-    case C::URLCategory: ShowInformation(NotYetBuilt(row)); break;
+    // A link to a web page: a topic seen tomorrow, or a task on the tasklist.
+    case C::WebPageCategory: AddWebPageElement(etTopic, WebElementMaker(), this); break;
+    case C::URLCategory: AddWebPageElement(etTask, WebElementMaker(), this); break;
     // ---- Reading, articles, registries, search, links, help and Esc
     case C::Extract:
     case C::Cloze:
