@@ -1180,7 +1180,7 @@ void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t 
   if (block.Components.empty()) return;
   TComponentData data(db.ComponentData->Database);
   data.ParentElement = element;
-  LoadFromList(db, data, block.Components, false, false, source);
+  LoadFromList(db, data, block.Components, false, source.LeaveFilesInPlace, source);
   for (int c = 1; scripts && c <= data.ComponentNo; ++c) {
     if (data.GetComponentType(c) != ctScript) continue;
     const int32_t member = data.GetScriptMember(c);

@@ -214,10 +214,11 @@ TEST_F(LearningBackup, TheCollectionsOwnElementsGetTheirLearningDataBack) {
   EXPECT_EQ(+info.AFactor, 2750);
   EXPECT_EQ(S.Db.GetElementCount(), e);  // nothing was added
   EXPECT_NE(Report("Learning Import").find("Element beyond the size of the system: 999"), std::string::npos);
-  // The backup brings back histories the collection counted when they were
-  // learned; this one never learned them, so its retention is not compared.
+  // The backup's histories were never learned here: the retention records
+  // are built again from the histories and agree with them.
   TConsistencyOptions options;
-  options.Retention = false;
+  options.Retention = true;
+  options.ExactRetention = true;
   const auto faults = CheckCollectionConsistency(S.Db, options);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
 }

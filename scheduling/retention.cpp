@@ -240,15 +240,26 @@ void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t ele
   }
 }
 
-}  // namespace
+// Counts one element's history record by record as the learning counted
+// each repetition when it was made.
+void CountElementHistoryAsLearned(ICollectionView& c, TRetentionFiles& files, int32_t element) {
+  for (const TRepetitionRecord& h : c.StoredHistory(element)) {
+    if (h.Element != element) return;  // another element's chain: not this one's to count
+    const int32_t day = h.Date;
+    if (day < 1) continue;
+    int32_t previous = day - h.Interval;
+    if (previous < 1) previous = day;  // no earlier day to count it under
+    if (IsUngraded(h.Grade))
+      CountUngradedRepetition(files, day, previous);
+    else
+      CountRepetitionInRetention(files, day, previous, h.Repetition == 1 && h.Lapses == 0, h.Grade);
+  }
+}
 
-void EnsureRetentionData() {
+void BuildRetentionFiles(bool asLearned) {
   ICollectionView& c = *CollectionViewSeam;
-  if (!c.CollectionOpen()) return;
   const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
   const fs::path info = ret.parent_path();
-  if (fs::exists(ret) && fs::exists(backRet)) return;
-  if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
 
   const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
   const int32_t count = c.GetElementCount();
@@ -278,7 +289,10 @@ void EnsureRetentionData() {
           }
         }
         if (c.IsDeleted(e)) continue;
-        CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
+        if (asLearned)
+          CountElementHistoryAsLearned(c, files, e);
+        else
+          CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
       }
       c.CloseRepHist(opened);
       opened = false;
@@ -298,6 +312,22 @@ void EnsureRetentionData() {
     progress.reset();  // the failure is shown, not only logged in the box
     ShowExceptionError("Cannot rebuild retention data", e);
   }
+}
+
+}  // namespace
+
+void EnsureRetentionData() {
+  ICollectionView& c = *CollectionViewSeam;
+  if (!c.CollectionOpen()) return;
+  if (fs::exists(RetentionPath(RetentionFileName)) && fs::exists(RetentionPath(BackRetentionFileName))) return;
+  if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
+  BuildRetentionFiles(false);
+}
+
+void RebuildRetentionAsLearned() {
+  ICollectionView& c = *CollectionViewSeam;
+  if (!c.CollectionOpen() || c.IsReadOnly()) return;
+  BuildRetentionFiles(true);
 }
 
 // ---- Repetitions of a day ----------------------------------------------------

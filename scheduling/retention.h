@@ -65,6 +65,12 @@ void ClearRetentionOfDay(bool back, int32_t day);
 // history when either is missing. The new files are built under temporary
 // names and replace the old ones only when the rebuild ran to its end.
 void EnsureRetentionData();
+// Both files built anew from the repetition histories, each record counted
+// as the learning counted it when it was made (CountRepetition): under its
+// day always, under the previous repetition's day when that lies on or
+// after the first day. Used after histories came in from outside, which
+// were never counted here. Replaces the files only when it ran to its end.
+void RebuildRetentionAsLearned();
 // Element count above which the rebuild shows its progress.
 inline constexpr int32_t RetentionProgressThreshold = 5000;
 
