@@ -290,6 +290,9 @@ void TElementTextImport::CollectElements(std::istream& in) {
       for (TRepetitionRecord& r : data.Records) r.Element = element;
       db_.SaveElementHistory(data.Records);
       historiesStored_ = !TextImport();
+      // New elements bring repetitions this collection never counted: they
+      // are counted as the learning counted them.
+      if (TextImport()) CountRepetitions(data.Records);
     }
     if (ProgressBox) {
       ProgressBox->ShowIncrement(1);

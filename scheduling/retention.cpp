@@ -140,18 +140,31 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
   }
 }
 
-void CountRepetition(const TRepetitionRecord& r) {
+namespace {
+// One repetition as the learning counts it: under its day, and under the
+// previous repetition's day when that lies on or after the first day.
+void CountAsLearned(TRetentionFiles& files, const TRepetitionRecord& r) {
+  const int32_t day = r.Date;
+  if (day < 1) return;
+  int32_t previous = day - r.Interval;
+  if (previous < 1) previous = day;  // no earlier day to count it under
+  if (IsUngraded(r.Grade))
+    CountUngradedRepetition(files, day, previous);
+  else
+    CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
+}
+}  // namespace
+
+void CountRepetition(const TRepetitionRecord& r) { CountRepetitions({r}); }
+
+void CountRepetitions(const std::vector<TRepetitionRecord>& records) {
+  if (records.empty()) return;
   try {
     RefuseReadOnly();
     TRetentionFiles files;
     OpenRetentionFile(files.Ret, false, true);
     OpenRetentionFile(files.BackRet, true, true);
-    const int32_t day = r.Date;
-    const int32_t previous = day - r.Interval;
-    if (IsUngraded(r.Grade))
-      CountUngradedRepetition(files, day, previous);
-    else
-      CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
+    for (const TRepetitionRecord& r : records) CountAsLearned(files, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating retention record", e);
   }
@@ -245,14 +258,7 @@ void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t ele
 void CountElementHistoryAsLearned(ICollectionView& c, TRetentionFiles& files, int32_t element) {
   for (const TRepetitionRecord& h : c.StoredHistory(element)) {
     if (h.Element != element) return;  // another element's chain: not this one's to count
-    const int32_t day = h.Date;
-    if (day < 1) continue;
-    int32_t previous = day - h.Interval;
-    if (previous < 1) previous = day;  // no earlier day to count it under
-    if (IsUngraded(h.Grade))
-      CountUngradedRepetition(files, day, previous);
-    else
-      CountRepetitionInRetention(files, day, previous, h.Repetition == 1 && h.Lapses == 0, h.Grade);
+    CountAsLearned(files, h);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
@@ -55,6 +56,9 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
 // the day of the previous repetition (its date less its interval); a first
 // repetition without lapses counts as a new item. Failures are reported.
 void CountRepetition(const TRepetitionRecord& record);
+// Several repetitions counted so, the files opened once (the histories an
+// import brings).
+void CountRepetitions(const std::vector<TRepetitionRecord>& records);
 
 int GetNewItemsOfDay(int32_t day);
 // retention = passed / graded, -0.01 when nothing was graded, -1 for day <= 0.

@@ -11,6 +11,7 @@
 #include "collection/consistency_check.h"
 #include "collection/item_texts.h"
 #include "shell/shell_fixture.h"
+#include "testing/recording_desktop.h"
 
 namespace kv {
 namespace {
@@ -59,6 +60,7 @@ TEST_F(Transfer, AMissingDestinationIsCreatedOnlyWhenWantedAndTheSourceReturns) 
 }
 
 TEST_F(Transfer, TheWholeCollectionArrivesBelowTheDestinationsRoot) {
+  testing::TRecordingDesktop desktop;  // the import's report is opened
   TDatabase& db = F.Db();
   const int32_t folder = db.AddNewElement(0, 1, etTopic, lmLastChild);
   db.SetTitleText(folder, "Rivers");
@@ -104,8 +106,8 @@ TEST_F(Transfer, TheWholeCollectionArrivesBelowTheDestinationsRoot) {
   EXPECT_EQ(a, "Nile");
   const TItemInfo now = db.GetItemInfo(copy);
   EXPECT_EQ(+now.Status, esMemorized);
-  EXPECT_EQ(+now.Interval, learned.Interval);
-  EXPECT_EQ(+now.Repetitions, learned.Repetitions);
+  EXPECT_EQ(+now.Interval, +learned.Interval);
+  EXPECT_EQ(+now.Repetitions, +learned.Repetitions);
   const auto faults = CheckCollectionConsistency(db);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
   EXPECT_TRUE(F.Box.Errors().empty()) << testing::JoinedLines(F.Box.Errors());

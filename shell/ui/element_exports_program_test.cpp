@@ -45,7 +45,6 @@ class ElementExportsProgram : public MainWindow {
     p.Key(Qt::Key_C, Qt::AltModifier);
     TContentsForm& tree = p.Main.ContentsWindows().Contents();
     tree.Engine().MakeVisible(element, true);
-    tree.RefreshCommands();
     return tree;
   }
   int32_t France = 0, Peru = 0, River = 0, Branch = 0;
@@ -101,20 +100,21 @@ TEST_F(ElementExportsProgram, TheBrowserExportsItsSet) {
   QAction* qa = browser->Action(TBrowserCommand::ExportQAText);
   ASSERT_TRUE(qa->isEnabled());
   const std::string qaFile = (fs::path(reports) / "set.txt").string();
-  Box.Choose("fti", "Question&&Answer export options:");
+  Box.Choose("ftI", "Question&&Answer export options:");
   Files.Accept(qaFile);
   qa->trigger();
   ASSERT_FALSE(Files.Requests().empty());
   EXPECT_EQ(Files.Requests().back().InitialFolder, reports);
   const std::string text = ReadFileToString(qaFile);
-  for (const char* line : {"E: ", "Q: Capital of France?\r\n\r\nA: Paris\r\n", "Q: Longest river?\r\n\r\nA: Nile\r\n"})
+  for (const std::string& line : {"E: " + std::to_string(France) + "\r\nQ: Capital of France?\r\n\r\nA: Paris\r\n",
+                                  "E: " + std::to_string(River) + "\r\nQ: Longest river?\r\n\r\nA: Nile\r\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 
   // All texts of each element.
   QAction* all = browser->Action(TBrowserCommand::ExportAllTexts);
   ASSERT_TRUE(all->isEnabled());
   const std::string allFile = (fs::path(reports) / "all.txt").string();
-  Box.Choose("", "Question&&Answer export options:");
+  Box.Choose("fti", "Question&&Answer export options:");
   Files.Accept(allFile);
   all->trigger();
   ASSERT_TRUE(fs::exists(allFile));
