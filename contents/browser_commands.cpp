@@ -258,8 +258,11 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::ExportQAText:
     case C::ExportAllTexts:
     case C::ExportText:
-    case C::Transfer:
       s.Enabled = c.HasSet;
+      break;
+    // The set goes into another collection, which opens with the same access.
+    case C::Transfer:
+      s.Enabled = c.HasSet && c.Access != amReadOnly;
       break;
     case C::Memorize:
       // Memorizing is learning: a learn-only collection allows it.

@@ -283,10 +283,12 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = full;
       break;
     // The branch written to a file the user names, or copied into another
-    // collection.
+    // collection (which opens with the same access).
     case C::ExportText:
     case C::ExportLearning:
+      break;
     case C::TransferBranch:
+      s.Enabled = c.CollectionOpen && c.Access != amReadOnly;
       break;
     // Engines that come with later work: disabled until then.
     case C::ConvertToCategory:  // the category registry's records

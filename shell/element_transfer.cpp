@@ -7,6 +7,7 @@
 #include "collection/element_links.h"
 #include "exchange/import_collection.h"
 #include "exchange/text_export.h"
+#include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -73,6 +74,12 @@ void CompleteTransfer(TDatabase& db, TCollectionCommands& collections, const std
 void TransferElements(TDatabase& db, TCollectionCommands& collections, TTransferScope scope, int32_t root,
                       const std::vector<int32_t>& elements) {
   if (!db.CollectionOpen) return;
+  // The transfer file is written in the source's folder and the elements
+  // into the destination, which opens with the same access.
+  if (CollectionAccess == amReadOnly) {
+    ShowInformation("The collection is open read-only: no elements can be transferred");
+    return;
+  }
   std::string subset;
   if (scope == TTransferScope::SubsetFile) {
     subset = BrowseForSubsetFile();
@@ -80,7 +87,12 @@ void TransferElements(TDatabase& db, TCollectionCommands& collections, TTransfer
   }
   std::string destination = BrowseForCollection(false);
   if (destination.empty()) return;
-  if (!SameTextAscii(fs::path(destination).extension().string(), ".kno")) destination += NewCollectionExtension;
+  if (!SameTextAscii(fs::path(destination).extension().string(), ".kno")) {
+    // A name typed with a final point ("Geography.") gets the extension
+    // once, as the file system would keep it.
+    while (!destination.empty() && destination.back() == '.') destination.pop_back();
+    destination += NewCollectionExtension;
+  }
   if (SameCollection(destination, db.KnoPath())) {
     ShowError("Transfer source is the same as the destination\r\n" + destination);
     return;
