@@ -26,6 +26,10 @@ struct TOpenCollection {
   TOpenCollection() {
     million.Open();
     million.ForgetOpeningMessages();
+    // Ten years on: the fixture's today is its day 100, which would leave
+    // the usage graph (two years at most) 100 days to show.
+    million.f.clock.AdvanceDays(3650);
+    db.TodayCache = 0;
     // Ten years of every stored series, up to today at least.
     const int32_t days = std::max<int32_t>(3650, db.GetToday());
     std::filesystem::create_directories(db.CollectionFile("stats"));

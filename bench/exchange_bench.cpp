@@ -15,6 +15,7 @@
 #include "collection/item_texts.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
+#include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "platform/paths.h"
 #include "registries/registry_factory.h"
@@ -47,23 +48,37 @@ struct TBenchCollection {
   }
 };
 
-// 100 topics of 1,000 items; every other item learned once.
-void Fill(kv::TDatabase& db) {
+// 100 topics of itemsPerTopic items (1,000: the 100,000 of the figures);
+// every other item learned once.
+void Fill(kv::TDatabase& db, int32_t itemsPerTopic = ItemsPerTopic) {
   for (int32_t t = 0; t < Topics; ++t) {
     const int32_t topic = db.AddNewElement(0, 1, kv::etTopic, kv::lmLastChild);
     kv::TItemTexts texts;
     kv::SetItemTexts(texts, "Topic " + std::to_string(t), "");
     db.BuildComponentsFromTexts(topic, texts);
-    for (int32_t i = 0; i < ItemsPerTopic; ++i) {
+    for (int32_t i = 0; i < itemsPerTopic; ++i) {
       const int32_t e = db.AddNewElement(0, topic, kv::etItem, kv::lmLastChild);
       kv::SetItemTexts(texts, "Question " + std::to_string(t) + "." + std::to_string(i) + " of the benchmark?",
                        "Answer " + std::to_string(i) + " of topic " + std::to_string(t));
-      db.PendingQueue->Add(e, false);
+      // An item learned at once never waits in the pending queue (each
+      // removal from it rewrites the queue file).
+      if (i % 2 != 0) db.PendingQueue->Add(e, false);
       db.BuildComponentsFromTexts(e, texts);
       if (i % 2 == 0) db.CommitElement(e, 3 + i % 20, true);
     }
   }
 }
+
+// The clock of the machine a day later.
+class TNextDayClock final : public kv::IClock {
+ public:
+  explicit TNextDayClock(kv::IClock& clock) : clock_(clock) {}
+  kv::TDateTime Now() override { return clock_.Now() + 1; }
+  int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
+
+ private:
+  kv::IClock& clock_;
+};
 
 std::vector<int32_t> All(kv::TDatabase& db) {
   std::vector<int32_t> items;
@@ -87,7 +102,9 @@ void BM_ExportXml100k(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportXml100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-void BM_ImportXml100k(benchmark::State& state) {
+// Arg: items per topic; /1000 is the 100,000 items of the figure, the
+// smaller runs show how the time grows with the size.
+void BM_ImportXml(benchmark::State& state) {
   kv::bench::TCountingBox box;
   kv::MessageBoxSeam.Install(&box);
   kv::InstallSchedulingServices();
@@ -95,10 +112,16 @@ void BM_ImportXml100k(benchmark::State& state) {
   const fs::path file = fs::temp_directory_path() / ("kv-exchange-bench-" + std::to_string(getpid()) + ".xml");
   {
     TBenchCollection source("source");
-    Fill(*source.db);
+    Fill(*source.db, static_cast<int32_t>(state.range(0)));
     kv::WriteXMLFile(*source.db, All(*source.db), file.string(), {});
   }
   TBenchCollection target("target");  // one run: the collection is empty at its start
+  // The import runs on the next day: a new element's record says it was
+  // last seen today, so the learning data of a repetition made on the day of
+  // the import would be taken as nothing new, and the merge not measured.
+  TNextDayClock nextDay(*kv::ClockSeam);
+  kv::TSeamGuard<kv::IClock> clock(kv::ClockSeam, &nextDay);
+  target.db->TodayCache = 0;
   for (auto _ : state) {
     kv::TXmlImport run(*target.db, true, kv::TTextUpdatePolicy::All, 1);
     run.Run(file.string());
@@ -107,6 +130,6 @@ void BM_ImportXml100k(benchmark::State& state) {
   }
   fs::remove(file);
 }
-BENCHMARK(BM_ImportXml100k)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportXml)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -237,9 +237,6 @@ class IElementView {
                                    std::string& replacement) {
     return TSpellAnswer::Cancel;
   }
-  // The "E-mail Response" dialog: the question given, the answer typed;
-  // false when cancelled.
-  virtual bool AskMailResponse(std::string& question, std::string& answer) { return false; }
 };
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
+#include "element_window/mail_answer.h"
 #include "element_window/processed_styles.h"
 #include "element_window/reference.h"
 #include "element_window/text_document.h"
@@ -188,18 +189,19 @@ bool TElWind::MailSelection(int k, bool faq, TReference& r) {
     setting.CollectionName = db_.CollectionName;
     setting.Generated = LongDateTimeText(Now());
     setting.Software = "Kelvandor";
-    std::string body;
     if (faq) {
-      std::string question = text, answer;
-      if (!view_.AskMailResponse(question, answer)) return false;
-      r.Question = question;
-      r.Answer = answer;
-      body = "Q: " + question + "\r\n\r\nA: " + answer + "\r\n\r\n";
+      // The response dialog sends the answer and keeps the FAQ entry.
+      TMailQuestion q{r.From, r.FromEMail, r.Title, r.Date, text, {},
+                      ReferenceToText(r, TReferenceForm::Mail, setting), ElementNo};
+      if (!MailAnswerSeam->AnswerQuestionByMail(q)) return false;
+      r.Question = q.Question;
+      r.Answer = q.Answer;
     } else {
-      body = text + "\r\n\r\n";
+      SendOrThrow({r.From, r.FromEMail, r.Title,
+                   text + "\r\n\r\nSender ID: " + db_.Settings.MailUser + "\r\n" +
+                       ReferenceToText(r, TReferenceForm::Mail, setting),
+                   {}});
     }
-    body += "Sender ID: " + db_.Settings.MailUser + "\r\n" + ReferenceToText(r, TReferenceForm::Mail, setting);
-    SendOrThrow({r.From, r.FromEMail, r.Title, body, {}});
     LastAddressee = r.FromEMail.empty() ? r.From : r.FromEMail;
     return true;
   } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 #include "collection/item_texts.h"
 #include "exchange/xml_document.h"
 #include "foundation/day_numbers.h"
+#include "foundation/queue.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
 #include "registries/registry_factory.h"
@@ -145,7 +146,47 @@ TEST(XmlExchange, ABranchExportedAndImportedIntoAnEmptyCollectionComesBackWhole)
   for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << after[i] << "\n" << before[i];
   const auto faults = CheckCollectionConsistency(t.Db);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+  // Only the item without learning data waits in the pending queue, in its
+  // file as well; the learned ones are scheduled.
+  ASSERT_TRUE(t.Db.PendingQueue);
+  const TQueue stored(t.Db.PendingQueue->FileName(), false);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(t.Db.PendingQueue->Count(), 1);
+  EXPECT_TRUE(t.Db.IsPending(stored.GetItem(1)));
+  EXPECT_EQ(t.Db.GetItemInfo(stored.GetItem(1)).Repetitions, 0);
+}
 
+TEST(XmlExchange, AnItemRepeatedOnTheDayOfTheImportKeepsItsLearningData) {
+  // A new element's record reads today as its last repetition before it has
+  // any; the file's repetition of today must still be taken.
+  TTempFolder out;
+  const std::string file = (out.Path() / "today.xml").string();
+  {
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    testing::AdvanceDays(s, 4);
+    const int32_t learned = WithTexts(s, etItem, 1, "Capital of Peru?", "Lima");
+    ASSERT_TRUE(s.Db.CommitElement(learned, 4, false));
+    ASSERT_TRUE(s.Db.CommitElement(WithTexts(s, etItem, 1, "Capital of Chile?", "Santiago"), 4, false));
+    ASSERT_TRUE(WriteXMLFile(s.Db, AllElements(s.Db), file, {}));
+  }
+  // Into an empty collection and beside a memorized element, in both modes.
+  for (const auto& [memorizedBefore, update] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    TScratchCollection t;
+    ASSERT_TRUE(t.Open());
+    if (memorizedBefore) ASSERT_TRUE(t.Db.CommitElement(WithTexts(t, etItem, 1, "Old", "One"), 4, false));
+    testing::AdvanceDays(t, 4);
+    TXmlImport run(t.Db, update, TTextUpdatePolicy::All, 1);
+    ASSERT_TRUE(run.Run(file));
+    for (int32_t e = t.Db.GetElementCount() - 1; e <= t.Db.GetElementCount(); ++e) {
+      const TItemInfo info = t.Db.GetItemInfo(e);
+      EXPECT_EQ(+info.Repetitions, 1) << "element " << e << (memorizedBefore ? " beside a memorized one" : "") << (update ? " updating" : "");
+      EXPECT_EQ(+info.LastRepetition, t.Db.GetToday());
+      EXPECT_TRUE(t.Db.IsMemorized(e));
+    }
+    const auto faults = CheckCollectionConsistency(t.Db);
+    EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+  }
 }
 
 std::string FileText(const std::string& file) {

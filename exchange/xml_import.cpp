@@ -4,9 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/registry_services.h"
+#include "collection/workload_guard.h"
 #include "collection/item_texts.h"
 #include "exchange/last_folders.h"
 #include "exchange/text_similarity.h"
@@ -87,6 +91,24 @@ bool TXmlImport::Run(const std::string& file) {
     document = ReadXmlFile(file);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read XML file " + file, e);
+    return false;
+  }
+  // Every node adds or changes an element: the files of its record, its
+  // place, its schedule and its texts' registries stay open meanwhile
+  // instead of being opened for every node.
+  std::optional<TElementInfoGuard> records;
+  std::optional<TContentsGuard> tree;
+  std::optional<TWorkloadGuard> workload;
+  std::optional<TRegistryFiles> texts, lexicon, templates;
+  try {
+    records.emplace(db_);
+    tree.emplace(db_);
+    workload.emplace(db_);
+    texts.emplace(db_.GetRegistry(rkText));
+    lexicon.emplace(db_.GetRegistry(rkLexicon));
+    templates.emplace(db_.GetRegistry(rkTemplate));
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot open the collection's files for the XML import", e);
     return false;
   }
   std::vector<const TXmlNode*> nodes;
@@ -175,13 +197,17 @@ int32_t TXmlImport::AddXMLElement(int32_t parent, bool item, const std::string& 
     if (item) {
       TItemTexts texts;
       SetItemTexts(texts, question.empty() ? title : question, answer);
-      if (db_.PendingQueue) db_.PendingQueue->Add(element, false);
       db_.BuildComponentsFromTexts(element, texts);
     } else {
       db_.SetStatusDismissed(element);
       db_.SetTitleText(element, title);
     }
     MergeXMLLearningData(element, learning, 1);
+    // An item whose learning data was taken is scheduled; the others wait in
+    // the pending queue. It joins the queue only now: taken out again by the
+    // merge, the queue file would be rewritten for every learned item.
+    if (item && db_.PendingQueue && db_.IsPending(element))
+      db_.PendingQueue->Add(element, false);
     ++counts_.Added;
     return element;
   } catch (const std::exception& e) {
@@ -203,7 +229,10 @@ bool TXmlImport::MergeXMLLearningData(int32_t element, const TXmlNode* learning,
                 db_.DayToString(today) + " (today)\r\n" + caption);
       day = today;
     }
-    if (old.LastRepetition == day) return false;
+    // An element never repeated has no last repetition to compare: its record
+    // reads the day it was made, and a repetition the file made that day
+    // would be dropped.
+    if (old.Repetitions > 0 && old.LastRepetition == day) return false;
     if (old.LastRepetition == today && old.Repetitions > 0) {
       ShowError("Ignoring element repeated today\r\n" + caption);
       return false;

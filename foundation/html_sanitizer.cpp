@@ -158,6 +158,29 @@ void Rebuild(const GumboNode* node, std::string& out, bool& dropped) {
   }
 }
 
+// Elements the text itself opened (not those the parser supplies).
+size_t CountWrittenElements(const GumboNode* node) {
+  const GumboVector* children = nullptr;
+  size_t n = 0;
+  if (node->type == GUMBO_NODE_DOCUMENT) {
+    children = &node->v.document.children;
+  } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+    children = &node->v.element.children;
+    if (!(node->parse_flags & GUMBO_INSERTION_BY_PARSER)) n = 1;
+  }
+  if (children)
+    for (unsigned i = 0; i < children->length; ++i) n += CountWrittenElements(static_cast<const GumboNode*>(children->data[i]));
+  return n;
+}
+
+// '<' + letter: what may open an element.
+size_t CountStartTags(std::string_view text) {
+  size_t n = 0;
+  for (size_t at = 0; at + 1 < text.size(); ++at)
+    if (text[at] == '<' && std::isalpha(static_cast<unsigned char>(text[at + 1]))) ++n;
+  return n;
+}
+
 struct TGumboOutputDeleter {
   void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
 };
@@ -180,6 +203,10 @@ std::string SanitizeHtml(std::string_view html) {
   std::string out;
   bool dropped = false;
   if (output) Rebuild(output->document, out, dropped);
+  // A tag the parser swallowed (one left open to the end, a quote never
+  // closed) leaves its text unread: the rebuilt text goes out then, never the
+  // text as written.
+  if (output && CountWrittenElements(output->document) < CountStartTags(html)) dropped = true;
   // Nothing to leave out: the text stays as it was written.
   return dropped ? out : std::string(html);
 }

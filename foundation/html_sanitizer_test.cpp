@@ -45,6 +45,10 @@ TEST(SanitizeHtml, KeepsTheAllowedAndDropsTheRest) {
       {"<blink>on</blink><!-- hidden --><custom-x>y</custom-x>", "ony"},
       // Nested tricks are parsed as a browser would.
       {"<scr<script>x</script>ipt>alert(1)</script>", "xipt&gt;alert(1)"},  // one unknown element "scr<script"
+      // A quote never closed swallows the rest into its tag, which the
+      // parser drops: the text as written never goes out.
+      {"a<p title=\"x><script>y</script>", "a"},
+      {"<b title=\"a<b\">x</b>", "<b title=\"a&lt;b\">x</b>"},
       // References are read, the text written in UTF-8; quotes in values escaped.
       {"<i id=i>caf\xc3\xa9 &#8364;&nbsp;</i>", "<i>caf\xc3\xa9 \xe2\x82\xac\xc2\xa0</i>"},
       {"<i title='say \"hi\"' id=i>&lt;x&gt;</i>", "<i title=\"say &quot;hi&quot;\">&lt;x&gt;</i>"},

@@ -116,7 +116,6 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   int32_t ShowScriptEditor(int32_t member, int component) override;
   TSpellAnswer AskSpelling(const std::string& word, const std::vector<std::string>& suggestions,
                            std::string& replacement) override;            // spell_dialog.cpp
-  bool AskMailResponse(std::string& question, std::string& answer) override;  // mail_response_dialog.cpp
 
   // ILearningView
   void SetRepetitionCancel(const std::string& caption, const std::string& hint) override;

@@ -18,6 +18,7 @@
 
 #include "collection/database.h"
 #include "element_window/el_wind_commands.h"
+#include "element_window/mail_answer.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/spell_dialog.h"
 #include "platform/codepage.h"
@@ -263,6 +264,17 @@ TEST_F(ElWindTextToolsFormTest, AMailedFragmentIsMarkedWithTheAddresseeAsText) {
   EXPECT_EQ(Doc(1).PlainText(), text);
 }
 
+// The response dialog lives above the element window: a stand-in answers.
+class TScriptedMailAnswer final : public IMailAnswer {
+ public:
+  bool AnswerQuestionByMail(TMailQuestion& q) override {
+    Asked.push_back(q);
+    q.Answer = "The moon pulls the sea.";
+    return true;
+  }
+  std::vector<TMailQuestion> Asked;
+};
+
 TEST_F(ElWindTextToolsFormTest, AnFAQResponseGoesWithItsQuestionAndAnswerInsertedBelowTheFragment) {
   const int32_t e = MakeElement({{ctHTML, "Why do tides rise?<br>#From: Ann Lee [mailto:ann@example.org]",
                                   {10, 10, 300, 100}}},
@@ -270,24 +282,16 @@ TEST_F(ElWindTextToolsFormTest, AnFAQResponseGoesWithItsQuestionAndAnswerInserte
   Show(e, 1);
   Edit(1);
   SelectWords(1, "Why do tides rise?");
-  // The "E-mail Response" dialog: an answer typed under the question.
-  std::function<void()> respond = [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (!dialog || dialog->objectName() != "MailResponseDlg") {
-      QTimer::singleShot(10, form_.get(), respond);
-      return;
-    }
-    testing::Shoot(*dialog, "mail_response_dialog");
-    auto* answer = dialog->findChild<QPlainTextEdit*>("AnswerMemo");
-    ASSERT_NE(answer, nullptr);
-    answer->setPlainText("The moon pulls the sea.");
-    QTest::mouseClick(dialog->findChild<QPushButton*>("OK"), Qt::LeftButton);
-  };
-  QTimer::singleShot(10, form_.get(), respond);
+  TScriptedMailAnswer answers;
+  TSeamGuard<IMailAnswer> guard(MailAnswerSeam, &answers);
   Scratch.Box.Choose("adcQ", "Mark the response:");
   ChooseTool(C::MailFAQ);
-  ASSERT_EQ(mail_.Runs.size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());
-  EXPECT_EQ(mail_.Option("--body").rfind("Q: Why do tides rise?\r\n\r\nA: The moon pulls the sea.", 0), 0u);
+  ASSERT_EQ(answers.Asked.size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());
+  // The dialog gets whom to answer and sends the mail itself.
+  EXPECT_EQ(answers.Asked[0].Question, "Why do tides rise?");
+  EXPECT_EQ(answers.Asked[0].Address, "ann@example.org");
+  EXPECT_EQ(answers.Asked[0].Element, e);
+  EXPECT_TRUE(mail_.Runs.empty());
   Edit(1);
   const std::string text = Doc(1).PlainText();
   const std::string line(50, '_');

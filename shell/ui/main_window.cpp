@@ -1,6 +1,7 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/mail_answer_service.h"
 #include "shell/help_topics.h"
 #include "analysis/planner.h"
 #include "analysis/timeline_services.h"
@@ -97,6 +98,8 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   help_ = std::make_unique<TProgramHelpPages>(*shell_);
   previousHelp_ = HelpPagesSeam.Install(help_.get());
   exports_ = std::make_unique<TElementExports>(shell_->Db(), shell_->Collections());
+  mailAnswer_ = std::make_unique<TMailAnswerService>([this]() -> TDatabase& { return shell_->Db(); }, this);
+  previousMailAnswer_ = MailAnswerSeam.Install(mailAnswer_.get());
   QFont interfaceFont = ToQFont(shell_->Program().Settings.MainFont);
   setFont(interfaceFont);
   AvgCharWidth = fontMetrics().averageCharWidth();
@@ -160,6 +163,7 @@ TKV8Main::~TKV8Main() {
   ElementWindowHostSeam.Install(previousHost_);
   MakeTemplatePreview = previousTemplatePreview_;
   HelpPagesSeam.Install(previousHelp_);
+  MailAnswerSeam.Install(previousMailAnswer_);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
   PlanningServicesSeam.Install(previousPlanning_);

@@ -24,6 +24,7 @@
 #include "collection/ui/repair_options_dialog.h"
 #include "contents/repetitions_graph_seam.h"
 #include "element_window/element_window_host.h"
+#include "element_window/mail_answer.h"
 #include "foundation/element_window_services.h"
 #include "registries/registry_window.h"
 #include "registries/ui/registry_form.h"
@@ -378,6 +379,8 @@ class TKV8Main final : public QMainWindow,
   IHelpPages* previousHelp_ = nullptr;
   // The tree's and the browsers' exports while this window lives.
   std::unique_ptr<TElementExports> exports_;
+  std::unique_ptr<IMailAnswer> mailAnswer_;
+  IMailAnswer* previousMailAnswer_ = nullptr;
   // The Repair Options dialog stands in its seam while this window lives.
   std::unique_ptr<TQtRepairOptionsDialog> repairDialog_;
   std::unique_ptr<TQtRegistryWindows> registryWindows_;

@@ -24,6 +24,7 @@
 #include "exchange/replace_filter_runs.h"
 #include "exchange/qa_text_export.h"
 #include "exchange/text_export.h"
+#include "exchange/ui/mail_import_dialog.h"
 #include "exchange/ui/older_import_dialog.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "element_window/reading_services.h"
@@ -373,8 +374,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     }
     case C::ExportTranslation: ShowTranslationExport(db, this); break;
     case C::ExportHTML:
-    case C::ImportWebPages:
-    case C::ImportMail: ExchangeNotAvailable(row); break;
+    case C::ImportWebPages: ExchangeNotAvailable(row); break;
+    case C::ImportMail: ShowMailImport(db, this); break;
     // The element window's translation and mail, then the element window.
     case C::TranslateAll:
     case C::TransliterateAll:

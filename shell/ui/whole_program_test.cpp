@@ -83,7 +83,6 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIImportSM", "no converter for older collections is configured: the command says so"},
     {"Main:MIExportHTML", "the HTML export is not in this version"},
     {"Main:MIImportWebPages", "the web page import is not in this version"},
-    {"Main:MIImportMail", "the mail import is not in this version"},
     {"Element:MITitleRef", "the page of the HTML note is empty: nothing is selected"},
     {"Element:MIAuthor", "the page of the HTML note is empty: nothing is selected"},
     {"Element:MIDateRef", "the page of the HTML note is empty: nothing is selected"},

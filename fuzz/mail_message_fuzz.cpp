@@ -1,0 +1,53 @@
+// Reads damaged mail as the mail import does: the bytes as one Maildir mail
+// (LF and CRLF alike) and as an mbox file of mails. Every attachment name is
+// a plain base name, and the header block and body the import stores hold no
+// script and no markup from the mail's own texts.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "exchange/mail_import.h"
+#include "exchange/mail_message.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+void Check(const kv::TMailItem& item) {
+  for (const kv::TMailAttachment& a : item.Attachments) {
+    const std::string& n = a.Name;
+    bool bad = n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string::npos || n[0] == '.';
+    for (char c : n) bad = bad || static_cast<unsigned char>(c) < 32 || c == 127;
+    if (bad) std::abort();
+  }
+  kv::TMailItem plain = item;
+  plain.HtmlBody.clear();
+  // Only the fixed tags of the header block and <br> are markup.
+  const std::string header = kv::MailHeaderHTML(item) + kv::MailBodyHTML(plain);
+  if (header.find("<script") != std::string::npos || header.find("<a ") != std::string::npos) std::abort();
+  const std::string body = kv::MailBodyHTML(item);
+  if (body.find("<script") != std::string::npos) std::abort();
+  (void)kv::StripSubjectPrefixes(item.Subject);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace kv::fuzz;
+  InitializeProcess();
+  if (!SeedFolder().empty()) {
+    WriteSeed("plain", "From: Ann <ann@example.org>\nTo: bob@example.net\nSubject: =?UTF-8?B?UkU6IFRpZGVz?=\n\nHi\n");
+    WriteSeed("mixed",
+              "From ann Tue Mar  5 10:20:30 2024\r\nFrom: a@b.de\r\nContent-Type: multipart/mixed; boundary=X\r\n\r\n"
+              "--X\r\nContent-Type: text/html\r\n\r\n<p onclick=x>a</p>\r\n--X\r\nContent-Disposition: attachment; "
+              "filename=\"../x.sh\"\r\n\r\necho\r\n--X--\r\n");
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  kv::TMailItem item;
+  if (kv::ParseMailMessage(bytes, item)) Check(item);
+  for (const kv::TMailItem& mail : kv::ParseMbox(bytes)) Check(mail);
+  return 0;
+}
