@@ -1150,7 +1150,10 @@ TElementTextBlock ParseElementText(TDatabase& db, std::vector<std::string>& list
       block.History = true;
       continue;
     }
-    if (front.find("Begin Component #") != std::string::npos || UpperCaseAscii(front).rfind("ELEMENTCOLOR", 0) == 0) {
+    // The writers indent the lines of a block: the key starts after the blanks.
+    const size_t keyStart = std::min(front.find_first_not_of(" \t"), front.size());
+    if (front.find("Begin Component #") != std::string::npos ||
+        UpperCaseAscii(front.substr(keyStart, 12)) == "ELEMENTCOLOR") {
       // The component data runs from its first parameter to its last block.
       while (!list.empty() && list.front().find("Begin RepHist #") == std::string::npos &&
              list.front().find("End Element #") == std::string::npos) {
@@ -1180,7 +1183,7 @@ void SaveElementTextComponents(TDatabase& db, TElementTextBlock& block, int32_t 
   if (block.Components.empty()) return;
   TComponentData data(db.ComponentData->Database);
   data.ParentElement = element;
-  LoadFromList(db, data, block.Components, false, false, source);
+  LoadFromList(db, data, block.Components, false, source.LeaveFilesInPlace, source);
   for (int c = 1; scripts && c <= data.ComponentNo; ++c) {
     if (data.GetComponentType(c) != ctScript) continue;
     const int32_t member = data.GetScriptMember(c);

@@ -51,6 +51,9 @@ struct TElementTextSource {
   bool FilesChecked = false;
   bool OutsideFilesAllowed = false;
   bool LaunchersAllowed = false;
+  // Files lying in the source's filespace are taken where they lie (the
+  // destination's secondary storage) rather than copied in.
+  bool LeaveFilesInPlace = false;
 };
 
 // ---- writers ---------------------------------------------------------------------

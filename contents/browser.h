@@ -218,6 +218,8 @@ class TBrowser final : public IElementChoiceCaller {
   void SaveDrill();
   // The repetition histories of the set, graphed.
   void ShowRepetitionsGraph();
+  // The set's element numbers in its order; empty without a set.
+  std::vector<int32_t> SetElements() const;
   // The set is learned (3), reviewed (4) or its topics reviewed (5) in the
   // element window; the browser closes once that started.
   void LearnBrowserElements(uint8_t mode);

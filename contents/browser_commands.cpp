@@ -8,6 +8,7 @@
 #include "collection/database.h"
 #include "collection/element_state.h"
 #include "contents/browser.h"
+#include "contents/element_exports.h"
 #include "foundation/element_window_services.h"
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
@@ -252,12 +253,16 @@ TBrowserCommandState BrowserCommandState(TBrowserCommand id, const TBrowserComma
     case C::RepetitionsGraph:
       s.Enabled = c.HasSet;
       break;
-    case C::ExportXML:         // XML export
-    case C::ExportQAText:      // question-and-answer export
-    case C::ExportAllTexts:    // question-and-answer export
-    case C::ExportText:        // element text export
-    case C::Transfer:          // transfer to another collection
-      s.Enabled = false;
+    // Exports read the set and write files of their own.
+    case C::ExportXML:
+    case C::ExportQAText:
+    case C::ExportAllTexts:
+    case C::ExportText:
+      s.Enabled = c.HasSet;
+      break;
+    // The set goes into another collection, which opens with the same access.
+    case C::Transfer:
+      s.Enabled = c.HasSet && c.Access != amReadOnly;
       break;
     case C::Memorize:
       // Memorizing is learning: a learn-only collection allows it.
@@ -382,12 +387,11 @@ void TBrowser::Run(TBrowserCommand command) {
     case C::RandomTest: RandomTest(false); return;
     case C::RandomLearning: RandomTest(true); return;
     case C::RepetitionsGraph: ShowRepetitionsGraph(); return;
-    case C::ExportXML:
-    case C::ExportQAText:
-    case C::ExportAllTexts:
-    case C::ExportText:
-    case C::Transfer:
-      return;  // not reached: disabled until their windows come
+    case C::ExportQAText: ElementExportsSeam->ExportQAText(SetElements(), false); return;
+    case C::ExportAllTexts: ElementExportsSeam->ExportQAText(SetElements(), true); return;
+    case C::ExportText: ElementExportsSeam->ExportElementsText(SetElements()); return;
+    case C::ExportXML: ElementExportsSeam->ExportXML(SetElements()); return;
+    case C::Transfer: ElementExportsSeam->TransferElements(SetElements()); return;
     case C::CopyNumbered: {
       const int32_t element = window.ElementNo();
       if (element == 0) break;

@@ -41,13 +41,18 @@ void TBrowser::SavePending() {
   ReplaceQueue(db_, db_.PendingQueue, "info\\intact.dat", model_.Items()->Elements);
 }
 
-void TBrowser::ShowRepetitionsGraph() {
-  const TItems* items = model_.Items();
-  if (items == nullptr) return;
+std::vector<int32_t> TBrowser::SetElements() const {
   std::vector<int32_t> elements;
+  const TItems* items = model_.Items();
+  if (items == nullptr) return elements;
   elements.reserve(static_cast<size_t>(std::max(items->Count(), 0)));
   for (int32_t k = 1; k <= items->Count(); ++k) elements.push_back(items->GetItem(k));
-  RepetitionsGraphSeam->ShowRepetitionsGraph(std::move(elements));
+  return elements;
+}
+
+void TBrowser::ShowRepetitionsGraph() {
+  if (model_.Items() == nullptr) return;
+  RepetitionsGraphSeam->ShowRepetitionsGraph(SetElements());
 }
 
 void TBrowser::SaveDrill() {

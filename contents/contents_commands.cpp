@@ -6,6 +6,7 @@
 #include "contents/branch_html_export.h"
 #include "contents/branch_operations.h"
 #include "contents/contents.h"
+#include "contents/element_exports.h"
 #include "contents/branch_folders.h"
 #include "foundation/message_box.h"
 
@@ -286,6 +287,14 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::CreateCategory:
       s.Enabled = full;
       break;
+    // The branch written to a file the user names, or copied into another
+    // collection (which opens with the same access).
+    case C::ExportText:
+    case C::ExportLearning:
+      break;
+    case C::TransferBranch:
+      s.Enabled = c.CollectionOpen && c.Access != amReadOnly;
+      break;
     // Engines that come with later work: disabled until then.
     case C::ConvertToCategory:  // the category registry's records
     case C::SetCategoryRoot:    // the category registry's records
@@ -293,10 +302,7 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::MoveToCategory:     // the choice of a category in its registry
     case C::BrowseBranch:       // branch operations
     case C::BrowseChildren:     // branch operations
-    case C::TransferBranch:     // branch operations
     case C::SaveAsSubset:       // branch operations
-    case C::ExportText:         // branch operations
-    case C::ExportLearning:     // branch operations
     case C::RandomTest:         // branch operations
     case C::ApplyTemplate:      // the choice of a template in its registry
     case C::ReplaceTemplate:    // the choice of a template in its registry
@@ -418,16 +424,22 @@ void TContents::Run(TContentsCommand command) {
     case C::NewTasklist:
       if (view_ != nullptr) view_->RunCategoryWizard(true);
       return;
+    case C::ExportText:
+      if (const int32_t root = GetSelectedElement(); root > 0) ElementExportsSeam->ExportBranchText(root);
+      return;
+    case C::ExportLearning:
+      if (const int32_t root = GetSelectedElement(); root > 0) ElementExportsSeam->ExportLearningProcess(root);
+      return;
+    case C::TransferBranch:
+      if (const int32_t root = GetSelectedElement(); root > 0) ElementExportsSeam->TransferBranch(root);
+      return;
     // Disabled by the availability rule until their engines come.
     case C::BrowseBranch:
     case C::BrowseChildren:
     case C::ConvertToCategory:
     case C::SetCategoryRoot:
     case C::SetCategoryHook:
-    case C::TransferBranch:
     case C::SaveAsSubset:
-    case C::ExportText:
-    case C::ExportLearning:
     case C::RandomTest:
     case C::ModifyOrdinal:
     case C::ApplyTemplate:

@@ -9,6 +9,7 @@
 
 #include "collection/database.h"
 #include "collection/element_text.h"
+#include "collection/file_guard.h"
 #include "collection/filespace_slots.h"
 #include "collection/registry_services.h"
 #include "collection/scheduling_services.h"
@@ -23,6 +24,7 @@
 #include "platform/paths.h"
 #include "registries/registry.h"
 #include "scheduling/optimization_record.h"
+#include "scheduling/retention.h"
 
 namespace kv {
 
@@ -288,6 +290,9 @@ void TElementTextImport::CollectElements(std::istream& in) {
       for (TRepetitionRecord& r : data.Records) r.Element = element;
       db_.SaveElementHistory(data.Records);
       historiesStored_ = !TextImport();
+      // New elements bring repetitions this collection never counted: they
+      // are counted as the learning counted them.
+      if (TextImport()) CountRepetitions(data.Records);
     }
     if (ProgressBox) {
       ProgressBox->ShowIncrement(1);
@@ -309,6 +314,7 @@ void TElementTextImport::CreateImportedComponents(std::istream& in, const std::s
       TElementTextSource source;
       source.Folder = folder;
       source.ElementMap = &elementMap_;
+      source.LeaveFilesInPlace = leaveFiles_;
       TElementTextBlock data;
       try {
         data = ParseElementText(db_, block, source);
@@ -359,6 +365,26 @@ void TElementTextImport::RenumberImportedScripts() {
   }
 }
 
+bool AskFilespaceImportMode(bool& leave) {
+  leave = false;
+  try {
+    const TModalResult answer =
+        AskYesNoCancel("Do you want to integrate all files with the target file system?\r\n"
+                       "   Yes: all files will be incorporated in the new collection\r\n"
+                       "   No: files will be left at secondary storage (if possible)");
+    if (answer == mrCancel) return false;
+    leave = answer == mrNo;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error selecting filespace import mode", e);
+  }
+  return true;
+}
+
+void TElementTextImport::SetTransferSource(const std::string& sourceFolder, bool leaveFiles) {
+  sourceFolder_ = sourceFolder;
+  leaveFiles_ = leaveFiles;
+}
+
 bool TElementTextImport::Run(const std::string& file) {
   std::ifstream in;
   try {
@@ -378,6 +404,19 @@ bool TElementTextImport::Run(const std::string& file) {
     TProgressBox box;
     box.Start("Importing from " + file, 0);
     box.AddMessage("Collecting elements", false);
+    std::string& secondary = db_.Settings.SecondaryStoragePath;
+    const bool ownStorageOnly = secondary.empty() || SameTextAscii(secondary, db_.CollectionPath);
+    // Files left where they lie: the source becomes the secondary storage,
+    // unless another one is in use already.
+    if (leaveFiles_ && ownStorageOnly) secondary = sourceFolder_;
+    if (leaveFiles_ && !SameTextAscii(secondary, sourceFolder_)) {
+      leaveFiles_ = false;
+      box.AddMessage("\r\nWarning! This collection is already using secondary storage!\r\n"
+                     "   Files derived from other storages will be incorporated in primary storage\r\n"
+                     "   Primary storage: " + db_.CollectionPath + "\r\n   Secondary storage: " +
+                         secondary + "\r\n   ",
+                     false);
+    }
     if (TextImport() && db_.DataRecord.MemorizedElements > 0)
       box.AddMessage("\r\nWarning! Target collection contains memorized items.\r\n"
                      "   This will result in the first day of learning discrepancy\r\n   ",
@@ -404,10 +443,12 @@ bool TElementTextImport::Run(const std::string& file) {
       // The retention records counted the repetitions of the histories the
       // backup replaced (or, for a backup of another collection or of an
       // earlier state, never saw its repetitions): they are built again
-      // from the histories as they now are.
+      // from the histories as they now are, each repetition counted as the
+      // learning counted it (also one whose interval reaches back before
+      // the first day, which the repair's rebuild leaves out).
       box.AddMessage("Rebuilding retention records", false);
-      db_.EraseRetentionFiles();
-      SchedulingServicesSeam->EnsureRetentionData();
+      TElementInfoGuard records(db_);
+      RebuildRetentionAsLearned();
     }
     if (TextImport()) {
       TImportTables tables;
@@ -415,7 +456,7 @@ bool TElementTextImport::Run(const std::string& file) {
       in.seekg(0);
       box.AddMessage("Creating components", false);
       TFlagScope unattended(UnattendedRegistryAdd, true);
-      CreateImportedComponents(in, fs::path(file).parent_path().string());
+      CreateImportedComponents(in, sourceFolder_.empty() ? fs::path(file).parent_path().string() : sourceFolder_);
     }
     box.Finish();
   } catch (const std::exception& e) {

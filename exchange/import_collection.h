@@ -20,6 +20,7 @@ class TDatabase;
 
 enum class TImportKind : uint8_t {
   ElementText = 3,      // new elements from element text
+  Transfer = 4,         // new elements from another collection's transfer file
   LearningProcess = 5,  // learning data of the collection's own elements
 };
 
@@ -35,6 +36,11 @@ bool ReadElementBlock(std::istream& file, std::vector<std::string>& list);
 // when the word is no number); every other line stays as it is.
 std::string RenumberScriptLines(const std::string& text, const std::unordered_map<int32_t, int32_t>& elements);
 
+// Whether a transfer's files are integrated into the destination (leave
+// false) or left at the source as secondary storage (leave true); false
+// when cancelled.
+bool AskFilespaceImportMode(bool& leave);
+
 struct TImportCounts {
   int32_t Scanned = 0;   // blocks taken in the first pass
   int32_t Imported = 0;  // blocks whose components were loaded
@@ -46,6 +52,11 @@ class TElementTextImport {
  public:
   // anchor: the parent of every element whose parent is not in the file.
   TElementTextImport(TDatabase& db, TImportKind kind, int32_t anchor);
+
+  // A transfer: the files its text names may lie anywhere in the source
+  // collection's folder; with leaveFiles they stay there as this
+  // collection's secondary storage where that is possible.
+  void SetTransferSource(const std::string& sourceFolder, bool leaveFiles);
 
   // Runs the import of the file with its progress box and report; false when
   // nothing was imported because the file or its header was refused.
@@ -63,7 +74,7 @@ class TElementTextImport {
   void CreateImportedComponents(std::istream& in, const std::string& folder);
   void RenumberImportedScripts();
   void ReportImportError(const std::string& text);
-  bool TextImport() const { return kind_ == TImportKind::ElementText; }
+  bool TextImport() const { return kind_ == TImportKind::ElementText || kind_ == TImportKind::Transfer; }
 
   TDatabase& db_;
   TImportKind kind_;
@@ -75,6 +86,8 @@ class TElementTextImport {
   std::unordered_map<int32_t, int32_t> elementMap_;
   std::vector<int32_t> scripts_;  // script members the imported scripts use
   bool historiesStored_ = false;  // a learning import replaced histories
+  std::string sourceFolder_;      // a transfer's source collection
+  bool leaveFiles_ = false;
 };
 
 }  // namespace kv

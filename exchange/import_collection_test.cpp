@@ -17,6 +17,7 @@
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
 #include "foundation/day_numbers.h"
+#include "foundation/document_text.h"
 #include "testing/memorized_elements.h"
 #include "testing/scratch_collection.h"
 #include "testing/recording_desktop.h"
@@ -161,18 +162,23 @@ TEST_F(ImportCollection, ComponentsComeInOnTheSecondPass) {
   data.LoadElement(source);
   std::vector<std::string> lines;
   WriteElementText(S.Db, data, lines, {true, true});
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  const int32_t anchor = Folder("Imported");
-  TElementTextImport run(S.Db, TImportKind::ElementText, anchor);
-  ASSERT_TRUE(run.Run(Write("one.txt", text + "\r\n")));
-  ASSERT_EQ(run.Counts().Imported, 1);
-  const std::vector<int32_t> in = Children(anchor);
-  ASSERT_EQ(in.size(), 1u);
-  std::string q, a;
-  S.Db.GetQuestionAndAnswer(in[0], q, a);
-  EXPECT_EQ(q, "Capital of France?");
-  EXPECT_EQ(a, "Paris");
+  std::string plain;
+  for (const auto& l : lines) plain += l + "\r\n";
+  // The exports write the same lines indented by their blocks.
+  std::ostringstream indented;
+  WriteIndentedLines(indented, lines);
+  for (const std::string& text : {plain, indented.str()}) {
+    const int32_t anchor = Folder("Imported");
+    TElementTextImport run(S.Db, TImportKind::ElementText, anchor);
+    ASSERT_TRUE(run.Run(Write("one.txt", text + "\r\n")));
+    ASSERT_EQ(run.Counts().Imported, 1);
+    const std::vector<int32_t> in = Children(anchor);
+    ASSERT_EQ(in.size(), 1u);
+    std::string q, a;
+    S.Db.GetQuestionAndAnswer(in[0], q, a);
+    EXPECT_EQ(q, "Capital of France?") << text;
+    EXPECT_EQ(a, "Paris");
+  }
   ExpectConsistent();
 }
 
@@ -214,10 +220,11 @@ TEST_F(LearningBackup, TheCollectionsOwnElementsGetTheirLearningDataBack) {
   EXPECT_EQ(+info.AFactor, 2750);
   EXPECT_EQ(S.Db.GetElementCount(), e);  // nothing was added
   EXPECT_NE(Report("Learning Import").find("Element beyond the size of the system: 999"), std::string::npos);
-  // The backup brings back histories the collection counted when they were
-  // learned; this one never learned them, so its retention is not compared.
+  // The backup's histories were never learned here: the retention records
+  // are built again from the histories and agree with them.
   TConsistencyOptions options;
-  options.Retention = false;
+  options.Retention = true;
+  options.ExactRetention = true;
   const auto faults = CheckCollectionConsistency(S.Db, options);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
 }

@@ -6,6 +6,7 @@
 
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "collection/file_guard.h"
 #include "collection/registry_services.h"
 #include "exchange/text_import_lines.h"
 #include "foundation/errors.h"
@@ -108,17 +109,28 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
     place.Root = place.Hook;
     TProgressBox box;
     box.Start("Importing " + fileName, size);
+    // The element records and the tree stay open for the whole file rather
+    // than being opened again for every item.
+    TElementInfoGuard records(db);
+    TContentsGuard tree(db);
+    // So do the files of the texts' registry and of its word list, which
+    // every question and answer adds to.
+    IRegistry* texts = db.GetRegistry(rkText);
+    TRegistryFiles textFiles(texts), lexiconFiles(texts ? texts->Lexicon() : nullptr);
     TQATextParser parser(decodeUtf8);
     TItemTexts item;
     std::string line;
-    int64_t read = 0;
+    int64_t read = 0, lines = 0;
     while (NextImportLine(in, line)) {
       read += static_cast<int64_t>(line.size()) + 2;
-      if (read < size) {
-        box.ShowDone(read);
-        box.SetReportText(line);
+      // The progress shows every 64th line; a cancel is seen there too.
+      if (++lines % 64 == 0) {
+        if (read < size) {
+          box.ShowDone(read);
+          box.SetReportText(line);
+        }
+        if (box.Break()) return false;
       }
-      if (box.Break()) return false;
       if (parser.Line(std::move(line), item)) db.AddQAItem(place, item);
     }
     if (parser.Finish(item)) db.AddQAItem(place, item);

@@ -216,6 +216,14 @@ void ExportSubsetText(TDatabase& db) {
   if (ExportSubsetAsText(db, subset, file)) ShellOpenFile(file);
 }
 
+void ExportElementsText(TDatabase& db, const std::vector<int32_t>& elements) {
+  std::string folder;
+  db.GetReportsFolder(folder);
+  const std::string file = AskExportFile(folder, "ExportBrowser");
+  if (file.empty()) return;
+  if (ExportElementsAsText(db, elements, file)) ShellOpenFile(file);
+}
+
 void ExportLearningProcess(TDatabase& db, int32_t root) {
   try {
     const fs::path folder = ProgramFolder() / "backup";

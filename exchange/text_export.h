@@ -54,6 +54,10 @@ void ExportBranchText(TDatabase& db, int32_t root);
 // collection's subsets folder, written as element text.
 void ExportSubsetText(TDatabase& db);
 
+// A browser's "Export as text": its elements into a file the user names in
+// the collection's reports folder, then opened.
+void ExportElementsText(TDatabase& db, const std::vector<int32_t>& elements);
+
 // The main window's "Learning process" (root 1: the whole collection, with
 // the optimization record copied beside the file as .LR1).
 void ExportLearningProcess(TDatabase& db, int32_t root);

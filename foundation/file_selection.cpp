@@ -120,10 +120,12 @@ bool GetMultiFiles(const std::string& start, uint8_t registryKind, std::vector<s
 
 std::string BrowseForRegistryFile(const std::string& filePath, uint8_t registryKind, bool mustExist) {
   try {
-    std::string start = FolderOf(filePath);
+    // A path naming a folder opens that folder, with no name offered.
+    const bool folder = !filePath.empty() && FolderExists(filePath);
+    std::string start = folder ? filePath : FolderOf(filePath);
     if (start.empty()) start = GetDefaultFolder(registryKind);
-    const std::string result =
-        GetFileFromBrowser(start, filePath, GetKindFileMask(registryKind), nullptr, mustExist, false);
+    const std::string result = GetFileFromBrowser(start, folder ? std::string() : filePath,
+                                                  GetKindFileMask(registryKind), nullptr, mustExist, false);
     SetLastFolder(registryKind, FolderOf(result));
     return result;
   } catch (const std::exception& e) {

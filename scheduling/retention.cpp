@@ -140,18 +140,31 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
   }
 }
 
-void CountRepetition(const TRepetitionRecord& r) {
+namespace {
+// One repetition as the learning counts it: under its day, and under the
+// previous repetition's day when that lies on or after the first day.
+void CountAsLearned(TRetentionFiles& files, const TRepetitionRecord& r) {
+  const int32_t day = r.Date;
+  if (day < 1) return;
+  int32_t previous = day - r.Interval;
+  if (previous < 1) previous = day;  // no earlier day to count it under
+  if (IsUngraded(r.Grade))
+    CountUngradedRepetition(files, day, previous);
+  else
+    CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
+}
+}  // namespace
+
+void CountRepetition(const TRepetitionRecord& r) { CountRepetitions({r}); }
+
+void CountRepetitions(const std::vector<TRepetitionRecord>& records) {
+  if (records.empty()) return;
   try {
     RefuseReadOnly();
     TRetentionFiles files;
     OpenRetentionFile(files.Ret, false, true);
     OpenRetentionFile(files.BackRet, true, true);
-    const int32_t day = r.Date;
-    const int32_t previous = day - r.Interval;
-    if (IsUngraded(r.Grade))
-      CountUngradedRepetition(files, day, previous);
-    else
-      CountRepetitionInRetention(files, day, previous, r.Repetition == 1 && r.Lapses == 0, r.Grade);
+    for (const TRepetitionRecord& r : records) CountAsLearned(files, r);
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating retention record", e);
   }
@@ -240,15 +253,19 @@ void CountElementHistory(ICollectionView& c, TRetentionFiles& files, int32_t ele
   }
 }
 
-}  // namespace
+// Counts one element's history record by record as the learning counted
+// each repetition when it was made.
+void CountElementHistoryAsLearned(ICollectionView& c, TRetentionFiles& files, int32_t element) {
+  for (const TRepetitionRecord& h : c.StoredHistory(element)) {
+    if (h.Element != element) return;  // another element's chain: not this one's to count
+    CountAsLearned(files, h);
+  }
+}
 
-void EnsureRetentionData() {
+void BuildRetentionFiles(bool asLearned) {
   ICollectionView& c = *CollectionViewSeam;
-  if (!c.CollectionOpen()) return;
   const fs::path ret = RetentionPath(RetentionFileName), backRet = RetentionPath(BackRetentionFileName);
   const fs::path info = ret.parent_path();
-  if (fs::exists(ret) && fs::exists(backRet)) return;
-  if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
 
   const fs::path retTemp = info / "Ret.tmp", backRetTemp = info / "BackRet.tmp";
   const int32_t count = c.GetElementCount();
@@ -278,7 +295,10 @@ void EnsureRetentionData() {
           }
         }
         if (c.IsDeleted(e)) continue;
-        CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
+        if (asLearned)
+          CountElementHistoryAsLearned(c, files, e);
+        else
+          CountElementHistory(c, files, e, c.GetItemInfo(e).ElementType);
       }
       c.CloseRepHist(opened);
       opened = false;
@@ -298,6 +318,22 @@ void EnsureRetentionData() {
     progress.reset();  // the failure is shown, not only logged in the box
     ShowExceptionError("Cannot rebuild retention data", e);
   }
+}
+
+}  // namespace
+
+void EnsureRetentionData() {
+  ICollectionView& c = *CollectionViewSeam;
+  if (!c.CollectionOpen()) return;
+  if (fs::exists(RetentionPath(RetentionFileName)) && fs::exists(RetentionPath(BackRetentionFileName))) return;
+  if (c.IsReadOnly()) return;  // missing files read as empty; nothing is written
+  BuildRetentionFiles(false);
+}
+
+void RebuildRetentionAsLearned() {
+  ICollectionView& c = *CollectionViewSeam;
+  if (!c.CollectionOpen() || c.IsReadOnly()) return;
+  BuildRetentionFiles(true);
 }
 
 // ---- Repetitions of a day ----------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "collection/repetition_history.h"
 #include "collection/retention_record.h"
@@ -55,6 +56,9 @@ void CountUngradedRepetition(TRetentionFiles& files, int32_t day, int32_t previo
 // the day of the previous repetition (its date less its interval); a first
 // repetition without lapses counts as a new item. Failures are reported.
 void CountRepetition(const TRepetitionRecord& record);
+// Several repetitions counted so, the files opened once (the histories an
+// import brings).
+void CountRepetitions(const std::vector<TRepetitionRecord>& records);
 
 int GetNewItemsOfDay(int32_t day);
 // retention = passed / graded, -0.01 when nothing was graded, -1 for day <= 0.
@@ -65,6 +69,12 @@ void ClearRetentionOfDay(bool back, int32_t day);
 // history when either is missing. The new files are built under temporary
 // names and replace the old ones only when the rebuild ran to its end.
 void EnsureRetentionData();
+// Both files built anew from the repetition histories, each record counted
+// as the learning counted it when it was made (CountRepetition): under its
+// day always, under the previous repetition's day when that lies on or
+// after the first day. Used after histories came in from outside, which
+// were never counted here. Replaces the files only when it ran to its end.
+void RebuildRetentionAsLearned();
 // Element count above which the rebuild shows its progress.
 inline constexpr int32_t RetentionProgressThreshold = 5000;
 

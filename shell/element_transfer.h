@@ -1,10 +1,13 @@
 #pragma once
 // Element transfer: elements of the open collection copied into another
 // collection (File : Merge collection copies them all). The destination is
-// chosen and, when it does not exist, created after a question; the element
-// text that carries the elements belongs to the import and export module,
-// which this version does not have, so the transfer stops there and says so.
+// chosen and, when it does not exist, created after a question; the
+// elements are written as element text into the source's temp folder, the
+// destination is opened and the text is imported there, below its root or,
+// when the root is full, below the current category's hook.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -16,7 +19,16 @@ class TCollectionCommands;
 // declined to create the destination).
 bool CheckTransferDestination(TDatabase& db, TCollectionCommands& collections, const std::string& path);
 
-// File : Merge collection.
+enum class TTransferScope : uint8_t { Branch = 0, SubsetFile = 1, Browser = 2 };
+
+// Copies the branch of root (Branch), the elements of a subset file the user
+// picks (SubsetFile) or the elements given (Browser) into a collection the
+// user chooses. Ends with the destination open, or, when cancelled before,
+// with the source open and unchanged.
+void TransferElements(TDatabase& db, TCollectionCommands& collections, TTransferScope scope, int32_t root = 1,
+                      const std::vector<int32_t>& elements = {});
+
+// File : Merge collection: the whole collection.
 void MergeCollection(TDatabase& db, TCollectionCommands& collections);
 
 }  // namespace kv

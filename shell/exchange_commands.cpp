@@ -1,17 +1,23 @@
 #include "shell/exchange_commands.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <filesystem>
 #include <vector>
 
 #include "collection/database.h"
 #include "exchange/import_collection.h"
 #include "exchange/last_folders.h"
+#include "exchange/qa_text_export.h"
+#include "exchange/text_export.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
 #include "shell/collection_commands.h"
+#include "shell/element_transfer.h"
 
 namespace kv {
 
@@ -64,6 +70,53 @@ void RunExchangeCommand(TExchangeCommand command, TDatabase& db, TCollectionComm
       break;
     }
   }
+}
+
+TElementExports::TElementExports(TDatabase& db, TCollectionCommands& collections)
+    : db_(db), collections_(collections), previous_(ElementExportsSeam.Install(this)) {}
+
+TElementExports::~TElementExports() { ElementExportsSeam.Install(previous_); }
+
+void TElementExports::ExportBranchText(int32_t root) {
+  if (db_.CollectionOpen && db_.IsValidElement(root)) kv::ExportBranchText(db_, root);
+}
+
+void TElementExports::ExportLearningProcess(int32_t root) {
+  if (db_.CollectionOpen && db_.IsValidElement(root)) kv::ExportLearningProcess(db_, root);
+}
+
+void TElementExports::ExportElementsText(const std::vector<int32_t>& elements) {
+  if (db_.CollectionOpen) kv::ExportElementsText(db_, elements);
+}
+
+void TElementExports::ExportXML(const std::vector<int32_t>& elements) {
+  if (db_.CollectionOpen) ExportAsXML(db_, elements);
+}
+
+void TElementExports::ExportQAText(const std::vector<int32_t>& elements, bool allTexts) {
+  if (db_.CollectionOpen) kv::ExportQAText(db_, elements, allTexts);
+}
+
+void TElementExports::TransferBranch(int32_t root) {
+  if (!db_.CollectionOpen || !db_.IsValidElement(root)) return;
+  std::weak_ptr<bool> alive = alive_;
+  QMetaObject::invokeMethod(
+      qApp,
+      [this, alive, root] {
+        if (!alive.expired()) kv::TransferElements(db_, collections_, TTransferScope::Branch, root);
+      },
+      Qt::QueuedConnection);
+}
+
+void TElementExports::TransferElements(const std::vector<int32_t>& elements) {
+  if (!db_.CollectionOpen || elements.empty()) return;
+  std::weak_ptr<bool> alive = alive_;
+  QMetaObject::invokeMethod(
+      qApp,
+      [this, alive, elements] {
+        if (!alive.expired()) kv::TransferElements(db_, collections_, TTransferScope::Browser, 1, elements);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace kv

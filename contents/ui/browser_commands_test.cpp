@@ -205,10 +205,8 @@ TEST_F(BrowserCommands, MenuAndToolBarComeFromTheTable) {
                                "Save &pending", "Save &drill", "Save &repetitions", "Swap Q&&A", "Random test",
                                "Random learning", "Repetitions &graph", "Export as &XML", "Export &Q&&A text",
                                "Export all texts", "&Export as text", "&Transfer"}));
-  // "Save pending" is the pending browser's only; the windows of other
-  // work are offered, disabled.
-  for (TBrowserCommand off : {TBrowserCommand::SavePending, TBrowserCommand::Transfer})
-    EXPECT_FALSE(form_->Action(off)->isEnabled()) << form_->Action(off)->text().toStdString();
+  // "Save pending" is the pending browser's only.
+  EXPECT_FALSE(form_->Action(TBrowserCommand::SavePending)->isEnabled());
   // The repetitions graph is handed the browser's set.
   struct TRecordingGraph final : IRepetitionsGraphWindow {
     void ShowRepetitionsGraph(std::vector<int32_t> elements) override { Shown.push_back(std::move(elements)); }

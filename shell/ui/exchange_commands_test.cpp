@@ -91,6 +91,8 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   Box.Answer(mrYes, "This collection has not been used for 20 days");
   p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
   EXPECT_EQ(Box.PendingAnswers(), 0u);
+  ASSERT_FALSE(Files.Requests().empty());
+  EXPECT_EQ(Files.Requests().back().InitialFolder, (Folder.Path() / "exchange").string());
   ASSERT_TRUE(db.CollectionOpen);
   EXPECT_EQ(db.GetElementCount(), count + 1);
   const int32_t added = db.GetLastChild(1);

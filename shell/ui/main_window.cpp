@@ -99,6 +99,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   shell_ = std::make_unique<TMainShell>(*this, settingsFolder, Defaults(font()));
   help_ = std::make_unique<TProgramHelpPages>(*shell_);
   previousHelp_ = HelpPagesSeam.Install(help_.get());
+  exports_ = std::make_unique<TElementExports>(shell_->Db(), shell_->Collections());
   mailAnswer_ = std::make_unique<TMailAnswerService>([this]() -> TDatabase& { return shell_->Db(); }, this);
   previousMailAnswer_ = MailAnswerSeam.Install(mailAnswer_.get());
   BranchHTMLExportSeam.Install(BranchHTMLExporter());

@@ -33,6 +33,7 @@
 #include "scheduling/workload_calendar.h"
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
+#include "shell/exchange_commands.h"
 #include "shell/main_commands.h"
 #include "shell/window_layouts.h"
 
@@ -376,6 +377,8 @@ class TKV8Main final : public QMainWindow,
   // The program's help pages for the dialogs below the shell.
   std::unique_ptr<IHelpPages> help_;
   IHelpPages* previousHelp_ = nullptr;
+  // The tree's and the browsers' exports while this window lives.
+  std::unique_ptr<TElementExports> exports_;
   std::unique_ptr<IMailAnswer> mailAnswer_;
   IMailAnswer* previousMailAnswer_ = nullptr;
   // The Repair Options dialog stands in its seam while this window lives.

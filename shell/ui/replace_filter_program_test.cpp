@@ -1,6 +1,8 @@
 // The running program offscreen: Tools : Apply filter over the whole
 // collection, a text shared by two elements filtered once, cut texts in the
 // comment under their component's tag.
+#include <filesystem>
+
 #include <QApplication>
 #include <QTest>
 
@@ -14,6 +16,8 @@
 
 namespace kv::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 using ReplaceFilterProgram = MainWindow;
 

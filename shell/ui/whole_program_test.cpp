@@ -79,6 +79,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:MIRandomPending", "no element is pending"},
     {"Main:MIPlugInStatistics", "no algorithm plug-in is loaded"},
     {"Main:MIFindSelection", "nothing is selected in the element window"},
+    {"Main:MIMerge", "a read-only collection transfers nothing: the command says so"},
     {"Main:MIImportSM", "no converter for older collections is configured: the command says so"},
     {"Element:MITitleRef", "the page of the HTML note is empty: nothing is selected"},
     {"Element:MIAuthor", "the page of the HTML note is empty: nothing is selected"},
