@@ -1,6 +1,7 @@
 // The running program offscreen: Edit : Import mail (Shift+F4) on a local
 // Maildir, three mails imported into a branch with Import All, then
-// archived by file name; a mail replied to through the mail program.
+// archived by file name, and the branch published as a web site from the
+// knowledge tree; a mail replied to through the mail program.
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,12 +14,17 @@
 
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "contents/contents_commands.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
 #include "contents/ui/interval_dialog_form.h"
 #include "element_window/mail_answer.h"
+#include "exchange/ui/html_export_dialog.h"
 #include "exchange/ui/mail_import_dialog.h"
 #include "exchange/ui/mail_response_dialog.h"
 #include "foundation/document_text.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
 #include "testing/recording_mail.h"
 #include "testing/widget_input.h"
 
@@ -56,7 +62,7 @@ QPushButton* MailButton(QDialog& d, const char* name) {
   return b;
 }
 
-TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchAndGoToTheArchive) {
+TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAsAWebSite) {
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
@@ -112,6 +118,34 @@ TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchAndGoToTheA
   EXPECT_EQ(mail.Runs[0].back(), "ann@example.org");
   // The folders stay the collection's choice for the next time.
   EXPECT_EQ(p.Db().CollectionIni->ReadString("Mail", "Archive folder", ""), archive.string());
+
+  // The branch of mail published from the knowledge tree's "Export as HTML":
+  // its page is the site's index with each mail under its own anchor, and
+  // the mail's text escaped on its way into the page.
+  TRecordingDesktop desktop;
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  ASSERT_TRUE(tree.isVisible());
+  tree.Engine().MakeVisible(branch, true);
+  tree.ShowOptions();
+  QAction* exportHtml = tree.Action(TContentsCommand::ExportHTML);
+  ASSERT_NE(exportHtml, nullptr);
+  ASSERT_TRUE(exportHtml->isEnabled());
+  ASSERT_TRUE(WithModalDialog<THTMLForm>([&] { exportHtml->trigger(); },
+                                         [&](THTMLForm& form) { form.OKButton->click(); }));
+  const fs::path html = p.Db().CollectionFile("html");
+  const std::string index = ReadFileToString((html / "index.htm").string());
+  EXPECT_NE(index.find("This page: Mail"), std::string::npos) << index;
+  for (int32_t e = before + 1; e <= before + 3; ++e)
+    EXPECT_NE(index.find("<a name=\"" + std::to_string(e) + "\">Topic #" + std::to_string(e) + ": " +
+                         p.Db().GetTitleText(e) + "</a>"),
+              std::string::npos)
+        << e << "\n" << index;
+  EXPECT_NE(index.find("The moon pulls the sea."), std::string::npos) << index;
+  EXPECT_NE(index.find("Slow &lt;currents&gt;."), std::string::npos) << index;
+  EXPECT_EQ(index.find("<currents>"), std::string::npos);
+  ASSERT_FALSE(desktop.Opened.empty());
+  EXPECT_EQ(desktop.Opened.back(), (html / "index.htm").string());
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
