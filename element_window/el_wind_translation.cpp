@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "collection/database.h"
+#include "element_window/component_tests.h"
 #include "element_window/el_wind.h"
 #include "element_window/text_document.h"
 #include "element_window/transcription_walk.h"
@@ -66,7 +67,10 @@ bool TElWind::Translate(int k, bool forced) {
     // that plays, records or seeks.
     if (!forced) {
       if (ComponentData->GetTestElement(k) != 0) return false;
-      if (DragMatch.Kind != 0 && std::count(DragMatch.Labels.begin(), DragMatch.Labels.end(), k) > 0) return false;
+      const TComponentTestState& tests = Tests().State();
+      if (tests.DragMatchKind != TDragMatchKind::None &&
+          std::count(tests.DragLabels.begin(), tests.DragLabels.begin() + tests.LabelCount, k) > 0)
+        return false;
       if (type == ctSound && Viewers[k]) {
         if (IMediaPlayer* player = Viewers[k]->MediaPlayer()) {
           const TPlayerMode mode = player->Mode();
