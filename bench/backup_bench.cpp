@@ -59,11 +59,14 @@ void BM_QuickBackupCopy(benchmark::State& state) {
   s.Clear();
 }
 
-void BM_CpOfTheSameFiles(benchmark::State& state) {
+// cp copies into the page cache; with sync it waits, as the backup does,
+// until the copy is on the disk.
+void CpOfTheSameFiles(benchmark::State& state, bool synced) {
   TBackupSource s;
   const std::string source = fs::path(s.kno).replace_extension().string();
-  const std::string command = "cp -a '" + source + "' '" + s.target.string() + "' && cp -a '" + s.kno + "' '" +
-                              s.target.string() + ".Kno'";
+  std::string command = "cp -a '" + source + "' '" + s.target.string() + "' && cp -a '" + s.kno + "' '" +
+                        s.target.string() + ".Kno'";
+  if (synced) command += " && sync -f '" + s.target.string() + ".Kno'";
   for (auto _ : state) {
     state.PauseTiming();
     s.Clear();
@@ -77,7 +80,11 @@ void BM_CpOfTheSameFiles(benchmark::State& state) {
   s.Clear();
 }
 
+void BM_CpOfTheSameFiles(benchmark::State& state) { CpOfTheSameFiles(state, false); }
+void BM_CpThenSyncOfTheSameFiles(benchmark::State& state) { CpOfTheSameFiles(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_QuickBackupCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CpOfTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CpThenSyncOfTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
