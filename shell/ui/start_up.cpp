@@ -19,6 +19,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "element_window/ui/el_wind_form.h"
+#include "exchange/exchange_install.h"
 #include "exchange/registry_text_exchange.h"
 #include "registries/registry_factory.h"
 #include "scheduling/scheduling_install.h"
@@ -53,6 +54,7 @@ int RunProgram(int argc, char* argv[]) {
     InstallRegistryFactory();
     InstallSchedulingServices();
     InstallRegistryExchange();
+    InstallExchangeServices();
     TQtLibraryCalls libraryCalls;
     TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
 
