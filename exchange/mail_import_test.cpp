@@ -177,6 +177,9 @@ TEST(MailText, AttachmentNamesBecomeBaseNamesOnly) {
       {"../../etc/passwd", "passwd"}, {"..\\..\\boot.ini", "boot.ini"}, {"..", "attachment"}, {"", "attachment"},
       {"a\x01" "b\x7f.txt", "a_b_.txt"}, {".hidden", "hidden"}, {"-rf", "rf"}, {"C:evil.exe", "C_evil.exe"},
       {"report (final).pdf", "report (final).pdf"}, {"dir/", "attachment"},
+      // Cut to its last 120 characters, a long name may not begin with a dot.
+      {std::string(10, 'x') + std::string(120, '.') + "pdf", "pdf"},
+      {std::string(200, 'y') + ".pdf", std::string(116, 'y') + ".pdf"},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(SafeAttachmentName(name), safe) << name;
 }

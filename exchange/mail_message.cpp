@@ -187,9 +187,11 @@ std::string SafeAttachmentName(std::string_view name) {
     else
       clean += c;
   }
+  // The end of a long name keeps its extension; the cut comes before the
+  // trimming, so that the name never starts with a dot after it.
+  if (clean.size() > 120) clean.erase(0, clean.size() - 120);
   while (!clean.empty() && (clean[0] == '.' || clean[0] == ' ' || clean[0] == '-')) clean.erase(0, 1);
   while (!clean.empty() && (clean.back() == '.' || clean.back() == ' ')) clean.pop_back();
-  if (clean.size() > 120) clean.erase(0, clean.size() - 120);
   return clean.empty() ? "attachment" : clean;
 }
 
