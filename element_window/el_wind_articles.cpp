@@ -9,6 +9,7 @@
 #include "collection/task_record.h"
 #include "element_window/element_window_host.h"
 #include "element_window/el_wind.h"
+#include "element_window/html_first_component.h"
 #include "element_window/reference.h"
 #include "element_window/text_document.h"
 #include "foundation/errors.h"
@@ -95,20 +96,12 @@ bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
     if (!texts) throw std::runtime_error("No text registry");
     element = AppendElement(kind, categorySource, false, true);
     if (element == 0) return false;
-    if (GetComponentNo() == 0 || GetType(1) != ctHTML) {
-      DeleteAllComponents();
-      AddComponent(ctHTML, emEditing, 1.0);
-    }
-    SetCurrentComponent(1);
+    MakeFirstComponentHTML(*this);
     const int32_t member = kv::ImportHTMLFile(*texts, file, true);
     if (member == 0) return failed();
-    LinkComponentText(1, member, false);
-    SetModifyStatus(mbElement);
-    SaveComponents();
-    RefreshElement();
     // The length of what is read: the member's text.
-    const std::string text = GetComponentText(1);
-    const int64_t length = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
+    const std::string text = LinkFirstHTMLMember(*this, member);
+    const int64_t length = DisplayedLength(text);
     std::string title = text;
     MakeTitleLine(title);
     if (title.size() > 200) title.resize(200);

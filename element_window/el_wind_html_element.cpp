@@ -1,10 +1,10 @@
 // A new element made of one HTML page (web-page links, link lists and
 // copies of pages).
-#include <QString>
 #include <stdexcept>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
+#include "element_window/html_first_component.h"
 #include "foundation/errors.h"
 #include "foundation/html_sanitizer.h"
 #include "registries/html_members.h"
@@ -22,19 +22,10 @@ int32_t TElWind::AddHTMLPageElement(const std::string& html, TNewElementKind kin
     if (!texts) throw std::runtime_error("No text registry");
     element = AppendElement(kind, kind == nkTask ? 1 : 0, false, true);
     if (element == 0) return 0;
-    if (GetComponentNo() == 0 || GetType(1) != ctHTML) {
-      DeleteAllComponents();
-      AddComponent(ctHTML, emEditing, 1.0);
-    }
-    SetCurrentComponent(1);
+    MakeFirstComponentHTML(*this);
     const int32_t member = AddHTMLMember(*texts, SanitizeHtml(html));
     if (member == 0) throw std::runtime_error("The page cannot be stored");
-    LinkComponentText(1, member, false);
-    SetModifyStatus(mbElement);
-    SaveComponents();
-    RefreshElement();
-    const std::string text = GetComponentText(1);
-    const int64_t length = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
+    const int64_t length = DisplayedLength(LinkFirstHTMLMember(*this, member));
     if (kind == nkTask) AddReadingTask(element, 1, length);
     SetElementTitle(title.empty() ? "-" : title);
     db_.SetAFactor(element, AFactorFromTextLength(length));
