@@ -702,6 +702,22 @@ bool TComponentData::SetComponentText(int component, int32_t member, bool adoptF
   }
 }
 
+bool TComponentData::SetFirstComponentText(int component, IRegistry& texts, const std::string& text) {
+  // Only a text field that names no member yet, of an element.
+  if (ParentElement <= 0 || !Database) return false;
+  TComponentSlot& s = SlotAt(component);
+  const int at = FieldOffset(s.Type, TField::Text);
+  if (at < 0 || Peek<int32_t>(s, at) != 0) return false;
+  const int32_t member = texts.AddUsedItem(text, ParentElement, [&](int32_t position) {
+    NoteMemberUse(Database, ParentElement, {static_cast<uint8_t>(rkText), position});
+  });
+  if (member > 0) {
+    Poke<int32_t>(s, at, member);
+    Modified = true;
+  }
+  return true;
+}
+
 bool TComponentData::SetComponentFont(int component, int32_t member) {
   TComponentSlot& s = SlotAt(component);
   const int at = FieldOffset(s.Type, TField::Font);

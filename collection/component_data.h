@@ -341,6 +341,11 @@ class TComponentData {
   void SetHyperlink(int component, int32_t element);
   int32_t GetTextMember(int component) const;
   bool SetComponentText(int component, int32_t member, bool adoptFont);
+  // Gives a text field of an element's component that names no member yet
+  // the member of the text, its use noted and counted at once (a new
+  // member's record written once); false, with nothing done, where the
+  // component has no such field or names a member already.
+  bool SetFirstComponentText(int component, IRegistry& texts, const std::string& text);
   int32_t GetFontMember(int component) const;
   bool SetComponentFont(int component, int32_t member);
   int32_t GetImageMember(int component) const;

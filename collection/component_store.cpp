@@ -96,6 +96,28 @@ size_t TComponentStoreReadHold::ReadSome(int64_t offset, void* data, size_t n) {
   return got;
 }
 
+namespace {
+// The innermost store held for writing on this thread.
+thread_local TComponentStoreWriteHold* heldForWriting = nullptr;
+
+TComponentStoreWriteHold* WriteHoldOf(const std::string& fileName) {
+  return heldForWriting != nullptr && heldForWriting->FileName() == fileName ? heldForWriting : nullptr;
+}
+}  // namespace
+
+TComponentStoreWriteHold::TComponentStoreWriteHold(const std::string& fileName)
+    : fileName_(fileName), file_(TFileHandle::Open(fileName, TOpenMode::OpenOrCreate)), outer_(heldForWriting) {
+  size_ = file_.Size();
+  heldForWriting = this;
+}
+
+TComponentStoreWriteHold::~TComponentStoreWriteHold() { heldForWriting = outer_; }
+
+void TComponentStoreWriteHold::WriteAt(int64_t offset, const void* data, size_t n) {
+  file_.WriteAt(offset, data, n);
+  size_ = std::max(size_, offset + static_cast<int64_t>(n));
+}
+
 uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& position) {
   pointer_ = 0;
   loaded_ = 0;
@@ -104,9 +126,12 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
   try {
     if (position < 0) throw std::runtime_error("Negative position");
     TFileHandle own;
-    if (heldStore == nullptr || heldStore->FileName() != fileName) own = TFileHandle::Open(fileName, TOpenMode::Read);
-    TComponentStoreReadHold* held = own.IsOpen() ? nullptr : heldStore;
+    TComponentStoreWriteHold* written = WriteHoldOf(fileName);
+    if (written == nullptr && (heldStore == nullptr || heldStore->FileName() != fileName))
+      own = TFileHandle::Open(fileName, TOpenMode::Read);
+    TComponentStoreReadHold* held = own.IsOpen() || written ? nullptr : heldStore;
     const auto readSome = [&](int64_t at, void* data, size_t n) {
+      if (written) return written->File().ReadSomeAt(at, data, n);
       return held ? held->ReadSome(at, data, n) : own.ReadSomeAt(at, data, n);
     };
     uint16_t head[2] = {0, 0};
@@ -142,8 +167,11 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     if (file.empty()) file = DefaultFile();
     const std::vector<uint8_t> slot = SlotBytes();
     const size_t n = slot.size() - 4;
-    TFileHandle fd = TFileHandle::Open(file, TOpenMode::OpenOrCreate);
-    const int64_t size = fd.Size();
+    TComponentStoreWriteHold* held = WriteHoldOf(file);
+    TFileHandle own;
+    if (!held) own = TFileHandle::Open(file, TOpenMode::OpenOrCreate);
+    TFileHandle& fd = held ? held->File() : own;
+    const int64_t size = held ? held->Size() : own.Size();
     int64_t at = position;
     uint16_t newSize = slotSize;
     if (at < 0) {
@@ -159,8 +187,11 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     }
     if (at + static_cast<int64_t>(slot.size()) > std::numeric_limits<int32_t>::max())
       throw std::length_error("The component file cannot grow beyond 2 GB");
-    fd.WriteAt(at, slot.data(), slot.size());
-    fd.Close();
+    if (held)
+      held->WriteAt(at, slot.data(), slot.size());
+    else
+      own.WriteAt(at, slot.data(), slot.size());
+    own.Close();
     if (newSize < n) newSize = static_cast<uint16_t>(n);
     position = static_cast<int32_t>(at);
     slotSize = newSize;

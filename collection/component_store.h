@@ -96,6 +96,31 @@ class TComponentStoreReadHold {
   size_t windowSize_ = kSmallWindow;
 };
 
+// A store held open for writing while it lives: saves of slots (on this
+// thread) write through one handle instead of opening the file for every
+// slot, as an import that adds thousands of elements does. Loads of the
+// same store read through the same handle. Every write of the store must
+// go through the hold while it lives; it keeps the size it wrote.
+class TComponentStoreWriteHold {
+ public:
+  explicit TComponentStoreWriteHold(const std::string& fileName);
+  ~TComponentStoreWriteHold();
+  TComponentStoreWriteHold(const TComponentStoreWriteHold&) = delete;
+  TComponentStoreWriteHold& operator=(const TComponentStoreWriteHold&) = delete;
+
+  const std::string& FileName() const { return fileName_; }
+  TFileHandle& File() { return file_; }
+  int64_t Size() const { return size_; }
+  // Writes n bytes at offset and grows the size it keeps when they pass it.
+  void WriteAt(int64_t offset, const void* data, size_t n);
+
+ private:
+  std::string fileName_;
+  TFileHandle file_;
+  int64_t size_ = 0;
+  TComponentStoreWriteHold* outer_;
+};
+
 // A store written anew from its start through one handle, its slots
 // appended and written in large blocks: for a run that adds a slot for every
 // element (the repair's new store), where a file opened per slot costs

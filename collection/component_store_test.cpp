@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "collection/component_data.h"
@@ -178,6 +179,34 @@ TEST_F(ComponentStoreTest, LoadsThroughAHeldStoreGiveWhatTheFileHolds) {
     damaged.LoadComponentData(3, File(), at);
     EXPECT_EQ(at, -1);
   }
+}
+
+// Saves through a held store write what saves without it write: slots
+// appended, grown and rewritten in place, each loaded back inside the hold.
+TEST_F(ComponentStoreTest, SavesThroughAWriteHoldWriteWhatUnheldSavesWrite) {
+  const auto run = [&](bool held) {
+    TTempFolder::Write(File(), U16(54321) + U16(0));
+    host.infos[3].ComponentPosition = -1;
+    std::optional<TComponentStoreWriteHold> hold;
+    if (held) hold.emplace(File());
+    TComponentData d(&host);
+    Fill(d);
+    for (int32_t round = 0; round < 4; ++round) {
+      d.SetHyperlink(1, 100 + round);
+      if (round == 2) d.AddComponent(3, ctSound);  // grows: a new slot
+      if (round == 3) d.DeleteComponent(3);        // shrinks: in place
+      if (round == 1) host.infos[3].ComponentPosition = -1;
+      d.Save(3);
+      TComponentData back(&host);
+      EXPECT_TRUE(back.LoadElement(3));
+      EXPECT_EQ(back.GetComponentHyperlink(1), 100 + round) << (held ? "held" : "unheld") << " round " << round;
+    }
+    return Bytes();
+  };
+  const std::string unheld = run(false), held = run(true);
+  EXPECT_GT(unheld.size(), 100u);
+  EXPECT_EQ(held, unheld);
+  EXPECT_TRUE(box.Texts().empty());
 }
 
 // Payloads written by hand: header, then the given parameter block and entries.

@@ -8,6 +8,7 @@
 // the bytes as stored in the registry's .reg file (Windows-1252, or UTF-8 for
 // texts the code page cannot hold).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,11 @@ class IRegistry {
   // Adding.
   virtual int32_t AddMember(const std::string& name) = 0;
   virtual int32_t AddItem(const std::string& name, int32_t user) = 0;
+  // AddItem for a user (> 0) that is told the member's position before the
+  // use reaches the registry's files, so that it can note the use first; a
+  // new member's record is then written once, with its user.
+  virtual int32_t AddUsedItem(const std::string& name, int32_t user,
+                              const std::function<void(int32_t position)>& beforeUse) = 0;
   virtual int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) = 0;
   virtual void AppendEmptyMember() = 0;
   virtual int32_t AddTextFromFile(const std::string& fileName, int64_t offset, int32_t length) = 0;

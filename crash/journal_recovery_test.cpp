@@ -10,13 +10,17 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "collection/session_recovery.h"
+#include "collection/consistency_check.h"
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/session_journal.h"
 #include "crash/crash_session.h"
+#include "exchange/qa_text_import.h"
 #include "foundation/clock.h"
 #include "foundation/codecs.h"
 #include "foundation/queue.h"
@@ -86,6 +90,29 @@ std::string DifferingFiles(const std::map<std::string, std::string>& a, const st
   return names;
 }
 
+// Opens the copy of a pass with the session's journal, looks at it while it
+// is open (inspect, given its recovery report), then a copy of it without the
+// journal (the whole pass), and holds the two to the same files.
+void CompareCutWithWholePass(testing::TScratchCollection& s, const fs::path& copies, int64_t pass,
+                             const std::function<void(const std::string& report)>& inspect) {
+  const fs::path cut = copies / std::to_string(pass), whole = copies / "whole";
+  fs::remove_all(whole);
+  fs::copy(cut, whole, fs::copy_options::recursive);
+  fs::remove(whole / "scratch/info/session.jnl");
+  s.KnoPath = (cut / "scratch.Kno").string();
+  ASSERT_TRUE(s.Open()) << "pass " << pass;
+  const std::string report = TTempFolder::Read(s.Db.CollectionFile("reports\\Recovery.txt"));
+  EXPECT_EQ(report.find("Every element was checked"), std::string::npos) << "pass " << pass << ":\n" << report;
+  inspect(report);
+  s.Close();
+  s.KnoPath = (whole / "scratch.Kno").string();
+  ASSERT_TRUE(s.Open()) << "pass " << pass;
+  s.Close();
+  EXPECT_EQ(DifferingFiles(CollectionBytes(cut), CollectionBytes(whole)), "") << "pass " << pass;
+  EXPECT_TRUE(TheSameWithinRounding(cut, whole)) << "pass " << pass;
+  fs::remove_all(cut);
+}
+
 TEST(JournalRecovery, ElementsQueuesAndUsesCutOffAtAnyWriteAreSetRightAsByTheWholePass) {
   TRegistryFactory registries;
   testing::TScratchCollection s{0, &registries};
@@ -123,26 +150,58 @@ TEST(JournalRecovery, ElementsQueuesAndUsesCutOffAtAnyWriteAreSetRightAsByTheWho
   ASSERT_GT(passes, 50);
 
   int requeued = 0;
-  for (int64_t pass = 1; pass <= passes; ++pass) {
-    const fs::path cut = copies.Path() / std::to_string(pass), whole = copies.Path() / "whole";
-    fs::remove_all(whole);
-    fs::copy(cut, whole, fs::copy_options::recursive);
-    fs::remove(whole / "scratch/info/session.jnl");
-    s.KnoPath = (cut / "scratch.Kno").string();
-    ASSERT_TRUE(s.Open()) << "pass " << pass;
-    const std::string report = TTempFolder::Read(s.Db.CollectionFile("reports\\Recovery.txt"));
-    EXPECT_EQ(report.find("Every element was checked"), std::string::npos) << "pass " << pass << ":\n" << report;
-    requeued += report.find("Pending elements added to the end of the pending queue") != std::string::npos;
-    s.Close();
-    s.KnoPath = (whole / "scratch.Kno").string();
-    ASSERT_TRUE(s.Open()) << "pass " << pass;
-    s.Close();
-    EXPECT_EQ(DifferingFiles(CollectionBytes(cut), CollectionBytes(whole)), "") << "pass " << pass;
-    EXPECT_TRUE(TheSameWithinRounding(cut, whole)) << "pass " << pass;
-    fs::remove_all(cut);
-  }
+  for (int64_t pass = 1; pass <= passes; ++pass)
+    CompareCutWithWholePass(s, copies.Path(), pass, [&](const std::string& report) {
+      requeued += report.find("Pending elements added to the end of the pending queue") != std::string::npos;
+    });
   // Some cuts left pending elements out of the pending queue.
   EXPECT_GT(requeued, 0);
+}
+
+// An import of questions and answers gives each item's texts their members
+// with their uses at once (a new member's record written once, after the
+// use is noted): cut at any write, the opening with the journal sets it
+// right as the whole pass does, and the registries count what the
+// elements name.
+TEST(JournalRecovery, AQuestionAndAnswerImportCutOffAtAnyWriteIsSetRightAsByTheWholePass) {
+  TRegistryFactory registries;
+  testing::TScratchCollection s{0, &registries};
+  TSeededRandom random(9);
+  TSeamGuard<IRandom> randomGuard(RandomSeam, &random);
+  ASSERT_TRUE(s.Open());
+  const crash::TSeed seed = crash::SeedCollection(s.Db);
+  s.Close();
+  ASSERT_TRUE(s.Open());
+  // A shared answer (found, not added, the second time), an answer that is
+  // a member already, a test of choices and a question in HTML.
+  const std::string file = (s.Folder.Path() / "items.txt").string();
+  TTempFolder::Write(file,
+                     "Q: Capital of France?\r\nA: Paris\r\nQ: City of light?\r\nA: Paris\r\n"
+                     "Q: Which label?\r\nA: Label 1\r\nQ: Pick a colour\r\nA1: red\r\nA2: green\r\n"
+                     "Q: <b>Bold</b> question\r\nA: bold\r\n");
+  CurrentCategoryRecord.Root = 1;
+  CurrentCategoryRecord.Hook = seed.Folders[0];
+
+  TTempFolder copies;
+  JournalSweepFrom = s.Folder.Path();
+  JournalSweepTo = copies.Path();
+  WatchKillPoints(CopyAtJournalSweepPass);
+  ArmKillPoint(0);
+  const int32_t before = s.Db.DataRecord.TotalElements;
+  ASSERT_TRUE(ImportQAText(s.Db, file, true));
+  const int64_t passes = KillPointsPassed();
+  WatchKillPoints(nullptr);
+  CurrentCategoryRecord = TCategoryRecord{};
+  ASSERT_EQ(s.Db.DataRecord.TotalElements, before + 5);
+  EXPECT_TRUE(s.Box.Errors().empty()) << testing::JoinedLines(s.Box.Errors());
+  s.Close();
+  ASSERT_GT(passes, 20);
+
+  for (int64_t pass = 1; pass <= passes; ++pass)
+    CompareCutWithWholePass(s, copies.Path(), pass, [&](const std::string&) {
+      for (const std::string& f : CheckCollectionConsistency(s.Db)) ADD_FAILURE() << "pass " << pass << ": " << f;
+      for (const std::string& f : crash::CheckRegistryUses(s.Db)) ADD_FAILURE() << "pass " << pass << ": " << f;
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "collection/component_store.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "collection/file_guard.h"
@@ -11,6 +12,7 @@
 #include "exchange/text_import_lines.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/queue.h"
 #include "foundation/text_utils.h"
 
 namespace kv {
@@ -117,6 +119,10 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
     // every question and answer adds to.
     IRegistry* texts = db.GetRegistry(rkText);
     TRegistryFiles textFiles(texts), lexiconFiles(texts ? texts->Lexicon() : nullptr);
+    // And the component store and the pending queue's file, which take a
+    // slot and a number for every item.
+    TComponentStoreWriteHold store(db.CollectionFile("info\\compon.dat"));
+    TQueueFileHold pending(db.PendingQueue.get());
     TQATextParser parser(decodeUtf8);
     TItemTexts item;
     std::string line;

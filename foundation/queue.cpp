@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
@@ -43,6 +44,7 @@ TQueue::TQueue(const std::string& fileName, bool autoSave)
 
 TQueue::~TQueue() {
   if (autoSave_) SaveIfAuto();
+  CloseAppendFile();
 }
 
 int32_t TQueue::TakeFirst() {
@@ -87,17 +89,36 @@ void TQueue::Add(int32_t value, bool allowDuplicates) {
 
 bool TQueue::AppendToFile(int32_t value) {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return false;
-  const int fd = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
   struct stat st {};
-  bool done = ::fstat(fd, &st) == 0 && st.st_size == static_cast<int64_t>(count_ - 1) * 4;
+  // A held handle whose file has gone (replaced or deleted) names no file.
+  if (appendFd_ >= 0 && (::fstat(appendFd_, &st) != 0 || st.st_nlink == 0)) CloseAppendFile();
+  bool done = true;
+  if (appendFd_ < 0) {
+    appendFd_ = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (appendFd_ < 0) return false;
+    done = ::fstat(appendFd_, &st) == 0;
+  }
+  done = done && st.st_size == static_cast<int64_t>(count_ - 1) * 4;
   // One value in one write: a crash leaves it whole or leaves at most a
   // torn tail, which reading drops.
   if (done) PassKillPoint();
-  if (done) done = ::write(fd, &value, 4) == 4;
-  if (::close(fd) != 0) done = false;
+  if (done) done = ::write(appendFd_, &value, 4) == 4;
+  if (!done || holds_ == 0) {
+    const int fd = std::exchange(appendFd_, -1);
+    if (::close(fd) != 0) done = false;
+  }
   if (done) items_.SetModified(false);
   return done;
+}
+
+void TQueue::HoldFile() { ++holds_; }
+
+void TQueue::ReleaseFile() {
+  if (holds_ > 0 && --holds_ == 0) CloseAppendFile();
+}
+
+void TQueue::CloseAppendFile() {
+  if (appendFd_ >= 0) ::close(std::exchange(appendFd_, -1));
 }
 
 void TQueue::Remove(int32_t value) {
@@ -180,6 +201,7 @@ void TQueue::SortQueue(TQueue& keys) {
 
 void TQueue::SaveIfAuto() {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
+  CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
   if (count_ > 0 || !QueueFileExists(fileName_)) {
     items_.SaveArray(fileName_, count_, saveSync_);
   } else {
@@ -192,6 +214,7 @@ bool TQueue::SaveToFile(const std::string& fileName) {
     ShowError("Empty filename in TQueue.SaveToFile");
     return false;
   }
+  CloseAppendFile();
   if (count_ > 0 || !QueueFileExists(fileName)) {
     items_.SetModified(true);
     return items_.SaveArray(fileName, count_);
@@ -199,7 +222,10 @@ bool TQueue::SaveToFile(const std::string& fileName) {
   return DeleteQueueFile(fileName);
 }
 
-void TQueue::Reload() { items_.ReloadArray(fileName_); }
+void TQueue::Reload() {
+  CloseAppendFile();
+  items_.ReloadArray(fileName_);
+}
 
 bool TQueue::DeleteQueueFile(const std::string& fileName) {
   PassKillPoint();

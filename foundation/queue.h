@@ -62,6 +62,14 @@ class TQueue {
   bool SaveToFile(const std::string& fileName);
   void Reload();
 
+  // While held (TQueueFileHold), additions that append to the file write
+  // through one handle kept open instead of opening the file each time, as
+  // an import of thousands of new elements does. A rewrite or deletion of
+  // the file by this queue lets the handle go; nothing else may write the
+  // file while it is held.
+  void HoldFile();
+  void ReleaseFile();
+
  private:
   // Appends the last value to a file that holds the values before it;
   // false when the file is not in that state (the caller rewrites it).
@@ -69,12 +77,30 @@ class TQueue {
   void RemoveAt(int32_t position);
   void InsertAt(int32_t position, int32_t value);
   bool DeleteQueueFile(const std::string& fileName);
+  void CloseAppendFile();
 
   bool autoSave_;
+  int holds_ = 0;
+  int appendFd_ = -1;
   TReplaceSync saveSync_ = TReplaceSync::Now;
   int32_t count_ = 0;
   THugeArray items_;
   std::string fileName_;
+};
+
+class TQueueFileHold {
+ public:
+  explicit TQueueFileHold(TQueue* queue) : queue_(queue) {
+    if (queue_) queue_->HoldFile();
+  }
+  ~TQueueFileHold() {
+    if (queue_) queue_->ReleaseFile();
+  }
+  TQueueFileHold(const TQueueFileHold&) = delete;
+  TQueueFileHold& operator=(const TQueueFileHold&) = delete;
+
+ private:
+  TQueue* queue_;
 };
 
 }  // namespace kv

@@ -94,6 +94,44 @@ TEST_F(QueueTest, AdditionsAppendOnlyToAFileThatHoldsTheQueue) {
   EXPECT_TRUE(box_.Texts().empty());
 }
 
+// Open descriptors of this process.
+int OpenFiles() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST_F(QueueTest, AHeldFileTakesAdditionsThroughOneHandleAndFollowsEveryRewrite) {
+  const std::string f = File("pending.dat");
+  TQueue q(f, true);
+  const int before = OpenFiles();
+  {
+    TQueueFileHold hold(&q);
+    q.Add(1, false);
+    q.Add(2, false);
+    EXPECT_EQ(OpenFiles(), before + 1) << "the handle stays open while held";
+    // The queue's own rewrite replaces the file; the next addition goes to
+    // the new one.
+    q.Remove(1);
+    q.Add(3, false);
+    EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3}));
+    // So after a deletion and a replacement behind the queue's back.
+    fs::remove(f);
+    q.Add(4, false);
+    EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3, 4}));
+    WriteBytes(File("other.dat"), std::string("\x09\x00\x00\x00", 4));
+    fs::rename(File("other.dat"), f);
+    q.Add(5, false);
+    q.Add(6, false);
+    EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3, 4, 5, 6}));
+  }
+  EXPECT_EQ(OpenFiles(), before) << "released with the hold";
+  q.Add(7, false);
+  EXPECT_EQ(OpenFiles(), before);
+  EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
 TEST_F(QueueTest, TrailingBytesAreNotValues) {
   const std::string f = File("ten.dat");
   WriteBytes(f, std::string("\x07\0\0\0\x08\0\0\0\x09\0", 10));

@@ -30,7 +30,9 @@ bool UnattendedRegistryAdd = false;
 TRegistry::TRegistry(TRegistryKind kind, std::string stem, std::string collectionFolder, std::string programFolder)
     : kind_(kind), stem_(std::move(stem)), collectionFolder_(std::move(collectionFolder)),
       programFolder_(std::move(programFolder)) {
-  recent_.Resize(2, sizeof(TRegistryMemberRecord));
+  // Room for the three templates a category names, which every new element
+  // of the category looks at.
+  recent_.Resize(4, sizeof(TRegistryMemberRecord));
   if (!IsPlainFileName(stem_))
     throw std::invalid_argument("Cannot create registry: \"" + stem_ + "\" is not a plain file name");
   recoveryCopy_ = CreatingRecoveryRegistries;

@@ -179,6 +179,8 @@ class TRegistry : public virtual IRegistry {
   // Adding.
   int32_t AddMember(const std::string& name) override { return AddItem(name, 0); }
   int32_t AddItem(const std::string& name, int32_t user) override;
+  int32_t AddUsedItem(const std::string& name, int32_t user,
+                      const std::function<void(int32_t position)>& beforeUse) override;
   // A new member of the name, beside any member that has the name already:
   // that one's object or formatted text belongs to its own users.
   int32_t AddNewMember(const std::string& name) { return AddNamed(name, 0, false); }
@@ -457,7 +459,10 @@ class TRegistry : public virtual IRegistry {
   // The position the last names entry names, for the size it was read at.
   std::optional<std::pair<int64_t, int32_t>> lastEntry_;
   // The member of the name: the one found (reuse) or a new one.
-  int32_t AddNamed(const std::string& name, int32_t user, bool reuse);
+  int32_t AddNamed(const std::string& name, int32_t user, bool reuse,
+                   const std::function<void(int32_t)>* beforeUse = nullptr);
+  int32_t InsertMember(int32_t index, const std::string& name, int32_t user,
+                       const std::function<void(int32_t)>* beforeUse);
   struct TSubset {
     TPositionList Items;
     bool Loaded = false;

@@ -24,7 +24,13 @@ using namespace registry_detail;
 
 int32_t TRegistry::AddItem(const std::string& rawName, int32_t user) { return AddNamed(rawName, user, true); }
 
-int32_t TRegistry::AddNamed(const std::string& rawName, int32_t user, bool reuse) {
+int32_t TRegistry::AddUsedItem(const std::string& rawName, int32_t user,
+                               const std::function<void(int32_t position)>& beforeUse) {
+  return AddNamed(rawName, user, true, &beforeUse);
+}
+
+int32_t TRegistry::AddNamed(const std::string& rawName, int32_t user, bool reuse,
+                            const std::function<void(int32_t)>* beforeUse) {
   // Looked up as it will be stored, so that a reused member is the one of
   // this stored name and a new one takes its place in the name order.
   const std::string name = StoredMemberName(rawName);
@@ -49,9 +55,10 @@ int32_t TRegistry::AddNamed(const std::string& rawName, int32_t user, bool reuse
     }
     if (found && reuse) {
       result = PositionAtIndex(index);
+      if (user != 0 && beforeUse && result > 0) (*beforeUse)(result);
       if (user != 0) AddMemberUser(result, user);
     } else {
-      result = InsertNewMember(index, name, user);
+      result = InsertMember(index, name, user, beforeUse);
     }
   } catch (const std::exception&) {
     ReportAccessError("Cannot add item " + name);
@@ -62,6 +69,11 @@ int32_t TRegistry::AddNamed(const std::string& rawName, int32_t user, bool reuse
 }
 
 int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32_t user) {
+  return InsertMember(index, name, user, nullptr);
+}
+
+int32_t TRegistry::InsertMember(int32_t index, const std::string& name, int32_t user,
+                                const std::function<void(int32_t)>* beforeUse) {
   // Below full access the name could not be written: refuse the whole
   // addition rather than leave an index entry without a text.
   if (!FullAccess()) {
@@ -85,7 +97,9 @@ int32_t TRegistry::InsertNewMember(int32_t index, const std::string& name, int32
     NoteIndexChange(position);
     MarkSubsetChanged(current_);
     AppendEntry(position, stored, r);
-    // The new member's first user goes into the record before it is written.
+    // The new member's first user goes into the record before it is written,
+    // after whoever notes the use has noted it.
+    if (user != 0 && beforeUse) (*beforeUse)(position);
     if (user != 0) CountUser(r, user);
     WriteRecord(position, r);
     list.Insert(index - 1, position);

@@ -64,7 +64,9 @@ void TRegistry::NoteIndexChange(int32_t position) {
   // A repair's copy writes its index before its files are installed, and
   // a journal would not go with them.
   if (recoveryCopy_) return;
-  CheckInsideFolder(journal_->Path());
+  // Once open, the journal is written through its handle: the path is
+  // looked at only before it is made.
+  if (!journal_->Started()) CheckInsideFolder(journal_->Path());
   journal_->Note(position);
   unsavedMarked_ = true;
 }

@@ -120,6 +120,14 @@ int32_t TMemoryRegistry::AddItem(const std::string& name, int32_t user) {
   return position;
 }
 
+int32_t TMemoryRegistry::AddUsedItem(const std::string& name, int32_t user,
+                                     const std::function<void(int32_t position)>& beforeUse) {
+  int32_t position = AddMember(name);
+  if (user != 0 && position > 0) beforeUse(position);
+  AddMemberUser(position, user);
+  return position;
+}
+
 int32_t TMemoryRegistry::InsertNewMember(int32_t, const std::string& name, int32_t user) {
   Members.push_back({name, {}});
   int32_t position = static_cast<int32_t>(Members.size());

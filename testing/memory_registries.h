@@ -66,6 +66,8 @@ class TMemoryRegistry : public virtual IRegistry {
   int32_t IndexOfPosition(int32_t position) override { return position; }
   int32_t AddMember(const std::string& name) override;
   int32_t AddItem(const std::string& name, int32_t user) override;
+  int32_t AddUsedItem(const std::string& name, int32_t user,
+                      const std::function<void(int32_t position)>& beforeUse) override;
   int32_t InsertNewMember(int32_t, const std::string& name, int32_t user) override;
   void AppendEmptyMember() override { Members.push_back({}); }
   int32_t AddTextFromFile(const std::string&, int64_t, int32_t) override { Unsupported(); }
