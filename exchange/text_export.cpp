@@ -207,15 +207,6 @@ void ExportBranchText(TDatabase& db, int32_t root) {
   if (ExportBranchAsText(db, root, file, options)) ShellOpenFile(file);
 }
 
-void ExportSubsetText(TDatabase& db) {
-  const std::string subset = BrowseForSubsetFile();
-  if (subset.empty()) return;
-  const std::string file = AskExportFile(ExportFolder(db), fs::path(subset).stem().string());
-  if (file.empty()) return;
-  ExportFolder(db) = fs::path(file).parent_path().string();
-  if (ExportSubsetAsText(db, subset, file)) ShellOpenFile(file);
-}
-
 void ExportElementsText(TDatabase& db, const std::vector<int32_t>& elements) {
   std::string folder;
   db.GetReportsFolder(folder);

@@ -50,9 +50,6 @@ bool ExportSubsetAsText(TDatabase& db, const std::string& subsetFile, const std:
 // The main window's "As text": root and its branch into a file the user
 // names, with the options asked; the file is opened afterwards.
 void ExportBranchText(TDatabase& db, int32_t root);
-// The main window's "Subset as text": a subset file picked in the
-// collection's subsets folder, written as element text.
-void ExportSubsetText(TDatabase& db);
 
 // A browser's "Export as text": its elements into a file the user names in
 // the collection's reports folder, then opened.

@@ -137,4 +137,8 @@ void MergeCollection(TDatabase& db, TCollectionCommands& collections) {
   TransferElements(db, collections, TTransferScope::Branch, 1);
 }
 
+void TransferSubset(TDatabase& db, TCollectionCommands& collections) {
+  TransferElements(db, collections, TTransferScope::SubsetFile);
+}
+
 }  // namespace kv

@@ -30,5 +30,7 @@ void TransferElements(TDatabase& db, TCollectionCommands& collections, TTransfer
 
 // File : Merge collection: the whole collection.
 void MergeCollection(TDatabase& db, TCollectionCommands& collections);
+// File : Tools : Export : Subset as text: a subset file's elements.
+void TransferSubset(TDatabase& db, TCollectionCommands& collections);
 
 }  // namespace kv

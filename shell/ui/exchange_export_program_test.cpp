@@ -1,5 +1,5 @@
 // The running program offscreen: File : Tools : Export : As text, Subset as
-// text, Q&A text and Translation, and File : Tools : Import : Q&A XML, each
+// text (a transfer), Q&A text and Translation, and File : Tools : Import : Q&A XML, each
 // through its menu item and its dialogs.
 #include <QApplication>
 #include <QCheckBox>
@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "exchange/qa_text_import.h"
 #include "exchange/ui/text_import_dialog.h"
@@ -58,23 +59,51 @@ TEST_F(ExchangeExportProgram, AsTextWritesTheCollectionWithTheOptionsChosen) {
   p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportAsText"});
   EXPECT_FALSE(std::filesystem::exists(none));
 
-  // A subset: its elements after their ancestors.
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Subset as text carries a subset file's elements into another collection;
+// its files left in the source, which becomes the destination's secondary
+// storage.
+TEST_F(ExchangeExportProgram, SubsetAsTextTransfersTheSubsetIntoAnotherCollection) {
+  TProgram p(Settings(), Bus);
+  const std::vector<int32_t> items = StartWithItems(p);
+  TDatabase& db = p.Db();
+  const std::string source = db.CollectionPath;
+  TRecordingDesktop desktop;  // the import's report is opened
+  std::string question, answer;
+  db.GetQuestionAndAnswer(items[1], question, answer);
+  ASSERT_EQ(question, "Capital of Peru?");
   std::string subsets;
-  ASSERT_TRUE(p.Db().GetSubsetsFolder(subsets));
+  ASSERT_TRUE(db.GetSubsetsFolder(subsets));
   const std::string subset = subsets + "/PERU.SUB";
   {
     TQueue q("", false);
     q.Add(items[1], false);
     ASSERT_TRUE(q.SaveToFile(subset));
   }
-  const std::string part = (Folder.Path() / "peru.txt").string();
+  const std::string target = (Folder.Path() / "Andes.kno").string();
   Files.Accept(subset);
-  Files.Accept(part);
+  Files.Accept(target);
+  Box.Answer(mrYes, "does not exist\r\nDo you want to create it?");
+  Box.Answer(mrYes, "Scope: Subset: " + subset + "\r\nDestination: " + target);
+  Box.Answer(mrNo, "Do you want to integrate all files with the target file system?");
   p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MITransferSubset"});
-  const std::string peru = ReadFileToString(part);
-  EXPECT_EQ(peru.rfind("Begin Element #1\r\n", 0), 0u) << peru.substr(0, 80);
-  EXPECT_NE(peru.find("Begin Element #" + std::to_string(items[1])), std::string::npos);
-  EXPECT_EQ(peru.find("Begin Element #" + std::to_string(items[0])), std::string::npos);
+  QApplication::processEvents();
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_NE(db.CollectionPath, source);
+  std::vector<std::string> arrived;
+  for (int32_t e = 2, count = db.GetElementCount(); e <= count; ++e) {
+    if (db.IsDeleted(e) || db.GetElementType(e) != etItem) continue;
+    std::string q, a;
+    db.GetQuestionAndAnswer(e, q, a);
+    arrived.push_back(q + "=" + a);
+  }
+  EXPECT_EQ(arrived, (std::vector<std::string>{question + "=" + answer}));
+  EXPECT_EQ(db.Settings.SecondaryStoragePath, source);
+  const auto faults = CheckCollectionConsistency(db);
+  EXPECT_TRUE(faults.empty()) << JoinedLines(faults);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 

@@ -389,7 +389,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
       break;
     case C::ImportQAXML: ShowTextImport(db, this, true); break;
     case C::ExportAsText: ExportBranchText(db, 1); break;
-    case C::ExportSubsetText: ExportSubsetText(db); break;
+    case C::ExportSubsetText: TransferSubset(db, collections); break;
     case C::ExportQAText: {
       std::vector<int32_t> elements;
       for (int32_t e = 1, count = db.GetElementCount(); e <= count; ++e) elements.push_back(e);
