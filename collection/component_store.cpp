@@ -107,16 +107,10 @@ TComponentStoreWriteHold* WriteHoldOf(const std::string& fileName) {
 
 TComponentStoreWriteHold::TComponentStoreWriteHold(const std::string& fileName)
     : fileName_(fileName), file_(TFileHandle::Open(fileName, TOpenMode::OpenOrCreate)), outer_(heldForWriting) {
-  size_ = file_.Size();
   heldForWriting = this;
 }
 
 TComponentStoreWriteHold::~TComponentStoreWriteHold() { heldForWriting = outer_; }
-
-void TComponentStoreWriteHold::WriteAt(int64_t offset, const void* data, size_t n) {
-  file_.WriteAt(offset, data, n);
-  size_ = std::max(size_, offset + static_cast<int64_t>(n));
-}
 
 uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& position) {
   pointer_ = 0;
@@ -171,7 +165,7 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     TFileHandle own;
     if (!held) own = TFileHandle::Open(file, TOpenMode::OpenOrCreate);
     TFileHandle& fd = held ? held->File() : own;
-    const int64_t size = held ? held->Size() : own.Size();
+    const int64_t size = fd.Size();
     int64_t at = position;
     uint16_t newSize = slotSize;
     if (at < 0) {
@@ -187,10 +181,7 @@ bool TComponentBuffer::SaveToFile(const std::string& fileName, int32_t& position
     }
     if (at + static_cast<int64_t>(slot.size()) > std::numeric_limits<int32_t>::max())
       throw std::length_error("The component file cannot grow beyond 2 GB");
-    if (held)
-      held->WriteAt(at, slot.data(), slot.size());
-    else
-      own.WriteAt(at, slot.data(), slot.size());
+    fd.WriteAt(at, slot.data(), slot.size());
     own.Close();
     if (newSize < n) newSize = static_cast<uint16_t>(n);
     position = static_cast<int32_t>(at);

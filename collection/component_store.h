@@ -99,8 +99,9 @@ class TComponentStoreReadHold {
 // A store held open for writing while it lives: saves of slots (on this
 // thread) write through one handle instead of opening the file for every
 // slot, as an import that adds thousands of elements does. Loads of the
-// same store read through the same handle. Every write of the store must
-// go through the hold while it lives; it keeps the size it wrote.
+// same store read through the same handle. The size is asked of the file at
+// every append, so that a slot is never written over one that another
+// handle appended meanwhile.
 class TComponentStoreWriteHold {
  public:
   explicit TComponentStoreWriteHold(const std::string& fileName);
@@ -110,14 +111,10 @@ class TComponentStoreWriteHold {
 
   const std::string& FileName() const { return fileName_; }
   TFileHandle& File() { return file_; }
-  int64_t Size() const { return size_; }
-  // Writes n bytes at offset and grows the size it keeps when they pass it.
-  void WriteAt(int64_t offset, const void* data, size_t n);
 
  private:
   std::string fileName_;
   TFileHandle file_;
-  int64_t size_ = 0;
   TComponentStoreWriteHold* outer_;
 };
 

@@ -206,6 +206,17 @@ TEST_F(ComponentStoreTest, SavesThroughAWriteHoldWriteWhatUnheldSavesWrite) {
   const std::string unheld = run(false), held = run(true);
   EXPECT_GT(unheld.size(), 100u);
   EXPECT_EQ(held, unheld);
+  // A slot appended through another handle while the store is held is not
+  // written over: the next slot goes after it.
+  TComponentStoreWriteHold hold(File());
+  const std::string before = Bytes(), other = U16(54321) + U16(4) + "abcd";
+  TTempFolder::Write(File(), before + other);
+  host.infos[3].ComponentPosition = -1;
+  TComponentData d(&host);
+  Fill(d);
+  d.Save(3);
+  EXPECT_EQ(Bytes().substr(before.size(), other.size()), other);
+  EXPECT_EQ(int(host.infos[3].ComponentPosition), int(before.size() + other.size()));
   EXPECT_TRUE(box.Texts().empty());
 }
 
