@@ -108,14 +108,17 @@ void RebuildChildren(const GumboVector& children, std::string& out, bool& droppe
 }
 
 void RebuildElement(const GumboElement& element, std::string& out, bool& dropped) {
+  // The parser puts html, head and body into every document; written with
+  // an attribute (an event handler of the page among them) they are left out.
+  const bool attributes = element.attributes.length != 0;
   if (element.tag_namespace != GUMBO_NAMESPACE_HTML || Contains(DroppedTags, element.tag)) {
     // The parser puts an empty head into every document.
-    if (element.tag != GUMBO_TAG_HEAD || element.children.length != 0) dropped = true;
+    if (element.tag != GUMBO_TAG_HEAD || element.children.length != 0 || attributes) dropped = true;
     return;
   }
   if (!Contains(AllowedTags, element.tag)) {
     // html, body and unknown elements: their content without them.
-    if (element.tag != GUMBO_TAG_HTML && element.tag != GUMBO_TAG_BODY) dropped = true;
+    if ((element.tag != GUMBO_TAG_HTML && element.tag != GUMBO_TAG_BODY) || attributes) dropped = true;
     RebuildChildren(element.children, out, dropped);
     return;
   }

@@ -23,6 +23,9 @@ TEST(SanitizeHtml, KeepsTheAllowedAndDropsTheRest) {
       // Scripts, frames, objects and style sheets go with their content.
       {"a<script>alert(1)</script>b", "ab"},
       {"<html><head><title>T</title><style>p{}</style></head><body>x</body></html>", "x"},
+      // The page's own elements written with an attribute (found by the fuzz target).
+      {"<body onload=\"alert(1)\"><p>x</p></body>", "<p>x</p>"},
+      {"<html onclick=\"y()\"><head on#lick=\"z\"></head>w</html>", "w"},
       {"<iframe src=\"http://x/\">in</iframe><object data=x>o</object><embed src=y>z", "z"},
       {"<svg><g onload=\"x()\">s</g></svg>t", "t"},
       {"<form action=x><input value=v><button>b</button></form>after", "after"},
