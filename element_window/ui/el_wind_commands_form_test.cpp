@@ -47,9 +47,7 @@ class ElWindCommandsTest : public testing::TElWindFormFixture {
   void Click(C command) {
     QAction* action = form_->CommandAction(command);
     ASSERT_NE(action, nullptr);
-    std::vector<QMenu*> chain;
-    for (TCommandGroup g = CommandRow(command).Group; g != TCommandGroup::None; g = GroupRow(g).Parent)
-      chain.insert(chain.begin(), form_->Menu(g));
+    const std::vector<QMenu*> chain = MenusHolding(command);
     for (QMenu* menu : chain) {
       ASSERT_NE(menu, nullptr);
       menu->popup(form_->mapToGlobal(QPoint(50, 50)));

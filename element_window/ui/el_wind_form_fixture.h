@@ -4,6 +4,7 @@
 // elements, click and type into them, and open the collection again.
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QtTest/QTest>
@@ -11,7 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "element_window/el_wind_commands.h"
 #include "element_window/el_wind_fixture.h"
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/el_wind_form.h"
@@ -58,6 +61,13 @@ class TElWindFormFixture : public TElementsFixture {
     MakeForm();
   }
   TElWind& W() { return form_->Engine(); }
+  // The menus that hold the command's item, the outermost first.
+  std::vector<QMenu*> MenusHolding(TElementCommand command) {
+    std::vector<QMenu*> chain;
+    for (TCommandGroup g = CommandRow(command).Group; g != TCommandGroup::None; g = GroupRow(g).Parent)
+      chain.insert(chain.begin(), form_->Menu(g));
+    return chain;
+  }
   template <class T>
   T* Control(int n) {
     return dynamic_cast<T*>(form_->ComponentControl(n));

@@ -40,9 +40,7 @@ class ElWindReadingFormTest : public testing::TElWindFormFixture {
   void ChooseReadingItem(C command) {
     QAction* action = form_->CommandAction(command);
     ASSERT_NE(action, nullptr);
-    std::vector<QMenu*> chain;
-    for (TCommandGroup g = CommandRow(command).Group; g != TCommandGroup::None; g = GroupRow(g).Parent)
-      chain.insert(chain.begin(), form_->Menu(g));
+    const std::vector<QMenu*> chain = MenusHolding(command);
     for (QMenu* menu : chain) {
       menu->popup(form_->mapToGlobal(QPoint(50, 50)));
       ProcessEvents();

@@ -24,9 +24,7 @@ class ElWindTemplateMenuTest : public testing::TElWindFormFixture {
   void PickFromMenus(C command) {
     QAction* action = form_->CommandAction(command);
     ASSERT_NE(action, nullptr);
-    std::vector<QMenu*> chain;
-    for (TCommandGroup g = CommandRow(command).Group; g != TCommandGroup::None; g = GroupRow(g).Parent)
-      chain.insert(chain.begin(), form_->Menu(g));
+    const std::vector<QMenu*> chain = MenusHolding(command);
     for (QMenu* menu : chain) {
       ASSERT_NE(menu, nullptr);
       menu->popup(form_->mapToGlobal(QPoint(50, 50)));

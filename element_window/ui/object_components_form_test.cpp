@@ -32,9 +32,7 @@ class ObjectComponentsForm : public testing::TElWindFormFixture {
     ProcessEvents();
     QAction* action = form_->CommandAction(command);
     ASSERT_NE(action, nullptr);
-    std::vector<QMenu*> chain;
-    for (TCommandGroup g = CommandRow(command).Group; g != TCommandGroup::None; g = GroupRow(g).Parent)
-      chain.insert(chain.begin(), form_->Menu(g));
+    const std::vector<QMenu*> chain = MenusHolding(command);
     for (QMenu* menu : chain) {
       if (!menu->isVisible()) menu->popup(form_->mapToGlobal(QPoint(50, 50)));
       ProcessEvents();

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "exchange/ui/ok_cancel_row.h"
 #include "exchange/web_site_export.h"
 #include "foundation/collection_access.h"
 #include "foundation/file_kinds.h"
@@ -85,23 +86,16 @@ THTMLForm::THTMLForm(TDatabase& db, int32_t root, QWidget* owner) : QDialog(owne
   templ->addWidget(FindTemplate);
   layout->addLayout(templ);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OKButton = new QPushButton("OK", this);
-  OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setAutoDefault(false);
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
-  layout->addLayout(buttons);
+  const TOkCancelRow row = AddOkCancelRow(this, layout);
+  OKButton = row.Ok;
+  CancelButton = row.Cancel;
 
   const std::pair<QWidget*, const char*> names[] = {
       {TheTitleEdit, "TheTitleEdit"},       {AuthorEdit, "AuthorEdit"},   {EMailEdit, "EMailEdit"},
       {WebsiteEdit, "WebsiteEdit"},         {AddressEdit, "AddressEdit"}, {Free, "Free"},
       {Shareware, "Shareware"},             {Commercial, "Commercial"},   {DownloadURLEdit, "DownloadURLEdit"},
       {InfoURLEdit, "InfoURLEdit"},         {PriceEdit, "PriceEdit"},     {UseTemplateBox, "UseTemplateBox"},
-      {TemplateFileEdit, "TemplateFileEdit"}, {FindTemplate, "FindTemplate"}, {OKButton, "OKButton"},
-      {CancelButton, "CancelButton"}};
+      {TemplateFileEdit, "TemplateFileEdit"}, {FindTemplate, "FindTemplate"}};
   for (const auto& [widget, name] : names) widget->setObjectName(name);
 
   // Typing a price makes the collection commercial.

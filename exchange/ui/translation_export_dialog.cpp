@@ -18,6 +18,7 @@
 #include "collection/database.h"
 #include "collection/registry_services.h"
 #include "exchange/translation_export.h"
+#include "exchange/ui/ok_cancel_row.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
@@ -86,23 +87,16 @@ TTranslationExportDlg::TTranslationExportDlg(TDatabase& db, QWidget* owner) : QD
   fields->addWidget(rangeLabel, 1, 0);
   fields->addWidget(RangeEdit, 1, 1);
   layout->addLayout(fields);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OKButton = new QPushButton("&OK", this);
-  OKButton->setDefault(true);
-  CancelButton = new QPushButton("&Cancel", this);
-  CancelButton->setAutoDefault(false);
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
-  layout->addLayout(buttons);
+  const TOkCancelRow row = AddOkCancelRow(this, layout, "&OK", "&Cancel");
+  OKButton = row.Ok;
+  CancelButton = row.Cancel;
 
   const std::pair<QWidget*, const char*> names[] = {
       {ByOriginal, "ByOriginal"},       {ByTranslation, "ByTranslation"},   {ByOccurrence, "ByOccurrence"},
       {WholeSystem, "WholeSystem"},     {Subset, "Subset"},                 {Range, "Range"},
       {Translated, "Translated"},       {Untranslated, "Untranslated"},     {All, "All"},
       {NotDuplicated, "NotDuplicated"}, {Context, "Context"},               {SubsetFileEdit, "SubsetFileEdit"},
-      {RangeEdit, "RangeEdit"},         {BrowseButton, "BrowseButton"},     {OKButton, "OKButton"},
-      {CancelButton, "CancelButton"}};
+      {RangeEdit, "RangeEdit"},         {BrowseButton, "BrowseButton"}};
   for (const auto& [widget, name] : names) widget->setObjectName(name);
 
   ByTranslation->setChecked(true);

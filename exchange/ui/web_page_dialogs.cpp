@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "collection/database.h"
+#include "exchange/ui/ok_cancel_row.h"
 #include "foundation/cursor.h"
 #include "foundation/ui/program_windows.h"
 #include "platform/ini_file.h"
@@ -59,20 +60,12 @@ TURLDlg::TURLDlg(QWidget* owner) : QDialog(owner) {
   layout->addLayout(form);
   LiveBox = new QCheckBox("&Open automatically", this);
   layout->addWidget(LiveBox);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  OKButton = new QPushButton("OK", this);
-  OKButton->setDefault(true);
-  CancelButton = new QPushButton("Cancel", this);
-  CancelButton->setAutoDefault(false);
-  buttons->addWidget(OKButton);
-  buttons->addWidget(CancelButton);
-  layout->addLayout(buttons);
+  const TOkCancelRow row = AddOkCancelRow(this, layout);
+  OKButton = row.Ok;
+  CancelButton = row.Cancel;
   URLEdit->setObjectName("URLEdit");
   DescriptionEdit->setObjectName("DescriptionEdit");
   LiveBox->setObjectName("LiveBox");
-  OKButton->setObjectName("OKButton");
-  CancelButton->setObjectName("CancelButton");
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

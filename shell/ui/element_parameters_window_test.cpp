@@ -29,22 +29,7 @@ namespace {
 
 using testing::MainWindow;
 using testing::TProgram;
-
-// Runs fn on the modal dialog of the type once it is up (the events the
-// steps before it process leave it alone).
-template <class Dialog, class F>
-void WhenModalDialog(F fn) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, fn] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    poll->stop();
-    poll->deleteLater();
-    fn(*dialog);
-  });
-  poll->start();
-}
+using testing::WhenModalDialog;
 
 // The value the element data window shows in the row of the caption.
 std::string DataRow(TParamsForm& data, const char* caption) {

@@ -35,21 +35,6 @@ namespace fs = std::filesystem;
 
 using MailImportProgram = MainWindow;
 
-// Runs fn on the modal dialog of the type once it is up.
-template <class Dialog, class F>
-void OnMailModal(F fn) {
-  auto* poll = new QTimer;
-  poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, [poll, fn] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    poll->stop();
-    poll->deleteLater();
-    fn(*dialog);
-  });
-  poll->start();
-}
-
 void WriteMail(const fs::path& file, const std::string& from, const std::string& subject, int day,
                const std::string& body) {
   std::ofstream(file, std::ios::binary) << "From: " << from << "\r\nTo: me@example.org\r\nSubject: " << subject
@@ -80,7 +65,7 @@ TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAs
   Files.Folder(inbox.string());
   Files.Folder(archive.string());
   Box.Answer(mrYes, "Are you sure you want to import all mail?");
-  OnMailModal<TImportMailDlg>([&](TImportMailDlg& d) {
+  WhenModalDialog<TImportMailDlg>([&](TImportMailDlg& d) {
     auto* senders = d.findChild<QListWidget*>("Senders");
     auto* subjects = d.findChild<QListWidget*>("Subjects");
     EXPECT_EQ(senders->count(), 0);
@@ -93,7 +78,7 @@ TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAs
     Screenshot(d, "import_mail_dialog");
     // Reply answers the current mail's sender through the mail program.
     QTest::mouseClick(MailButton(d, "Reply"), Qt::LeftButton);
-    OnMailModal<TGetIntervalDlg>([](TGetIntervalDlg& days) { QTest::mouseClick(days.OkButton, Qt::LeftButton); });
+    WhenModalDialog<TGetIntervalDlg>([](TGetIntervalDlg& days) { QTest::mouseClick(days.OkButton, Qt::LeftButton); });
     QTest::mouseClick(MailButton(d, "ImportAll"), Qt::LeftButton);
     EXPECT_EQ(senders->count(), 0);
     QTest::mouseClick(d.findChild<QPushButton*>("Close"), Qt::LeftButton);
@@ -160,7 +145,7 @@ TEST_F(MailImportProgram, TheElementWindowsAnswerByMailOpensTheResponseDialog) {
   p.Db().Settings.FAQFile = faq.string();
   TRecordingMail mail;
   TMailQuestion q{"Ann Lee", "ann@example.de", "Tides [Kelvandor #1]", "", "Why do tides rise?", {}, "#Title: Tides", 1};
-  OnMailModal<TEMDlg>([&](TEMDlg& d) {
+  WhenModalDialog<TEMDlg>([&](TEMDlg& d) {
     d.findChild<QPlainTextEdit*>("Answer")->setPlainText("The moon pulls.");
     QTest::mouseClick(d.findChild<QPushButton*>("OK"), Qt::LeftButton);
   });

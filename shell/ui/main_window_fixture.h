@@ -166,6 +166,23 @@ bool WithModalDialog(const std::function<void()>& trigger, const std::function<v
   return seen;
 }
 
+// Runs fn on the modal dialog of class D once it is up (polling until then;
+// the events the steps before it process leave it alone). For a dialog that
+// a step after this call opens.
+template <class D, class F>
+void WhenModalDialog(F fn) {
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, fn] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll->stop();
+    poll->deleteLater();
+    fn(*dialog);
+  });
+  poll->start();
+}
+
 class MainWindow : public ::testing::Test {
  public:
   MainWindow() {
