@@ -62,6 +62,7 @@ TEST_F(LearningFormTest, TwentyItemsOverTenDaysByKeys) {
   static const int grades[] = {5, 4, 4, 3, 5, 4, 2, 4, 5, 1, 4, 3};
 
   int repetitions = 0, drill = 0;
+  std::map<int32_t, int> shown;  // showings of each element
   for (int day = 0; day < 10; ++day) {
     SCOPED_TRACE(::testing::Message() << "day " << day);
     if (day > 0) testing::AdvanceDays(Scratch, 1);
@@ -80,7 +81,11 @@ TEST_F(LearningFormTest, TwentyItemsOverTenDaysByKeys) {
       }
       ASSERT_EQ(Page(), "Grade");
       ASSERT_TRUE(form_->ComponentControl(2)->isVisible());
-      const int grade = grades[(e * 7 + day * 3 + step) % std::size(grades)];
+      // Each element takes the grades one after another as it comes again:
+      // one that failed is passed within a few showings, whatever order the
+      // drill takes (a grade drawn by the step could fail the same element
+      // at every round of a drill and never end it).
+      const int grade = grades[(e * 7 + day * 3 + shown[e]++) % std::size(grades)];
       const bool stored = W().LearningPhase != 3;
       Press(Qt::Key_0 + grade);
       ASSERT_EQ(Page(), "Next Repetition");
