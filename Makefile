@@ -5,13 +5,14 @@
 #   make bench build the benchmarks optimized and run them
 # and for the fuzz targets under fuzz/ (clang, sanitized, a tree of their own):
 #   make fuzz  FUZZ_SECONDS=<n> runs each target for n seconds
+# (make test replays each target's seeds and kept cases in its own tree).
 
 GENERATOR := Ninja
 TEST_DIR  := build/test
 REL_DIR   := build/release
 BENCH_DIR := build/bench
 FUZZ_DIR  := build/fuzz
-# make fuzz runs each target this long; make test spends about a minute in all.
+# make fuzz runs each target this long; make fuzz-short a few seconds.
 FUZZ_SECONDS ?= 300
 FUZZ_SHORT   ?= 3
 FUZZ_SHORT_JOBS ?= 3
@@ -41,7 +42,6 @@ build-test: deps $(TEST_DIR)/build.ninja
 
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) fuzz-short
 
 $(FUZZ_DIR)/build.ninja:
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE= \

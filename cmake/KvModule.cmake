@@ -113,9 +113,69 @@ function(kv_module name)
     target_link_libraries(${name}_test PRIVATE ${name}_ui ${name} kv_testing Qt6::Test GTest::gtest GTest::gmock)
     kv_precompile(${name}_test TEST)
     kv_unity(${name}_test)
-    add_test(NAME ${name} COMMAND ${name}_test)
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
-      TIMEOUT 900)
+    kv_add_test_entries(${name} ${name}_test "${test_src}"
+      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
   endif()
+endfunction()
+
+# kv_add_test_entries(<prefix> <executable> "<test sources>" "<environment>")
+#
+# A test executable is registered in ctest as many short entries, so that
+# ctest spreads them over the cores and no entry comes near its time limit:
+# one entry per test file (<prefix>:<file name>), running the tests the file
+# defines. A file that holds the line "// ctest: one entry per test" gets one
+# entry per test instead (<prefix>:<Suite>.<Name>). The tests are found by
+# their macros; a last entry (<prefix>:rest) runs whatever the others left
+# out (a test its macro hides), so that no test is ever skipped.
+set(KV_TEST_TIMEOUT 300 CACHE STRING "Time limit of one ctest entry, in seconds")
+function(kv_add_test_entries prefix exe sources env)
+  set(every "")
+  foreach(src ${sources})
+    file(READ ${src} text)
+    # A test macro at the start of a line, its suite and name possibly on
+    # the lines that follow.
+    string(REGEX MATCHALL "\n[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z0-9_]+[ \t\r\n]*,[ \t\r\n]*[A-Za-z0-9_]+"
+           found "\n${text}")
+    set(patterns "")
+    foreach(m ${found})
+      string(REGEX REPLACE "[ \t\r\n]" "" m "${m}")
+      string(REGEX MATCH "^([A-Z_]+)\\(([A-Za-z0-9_]+),([A-Za-z0-9_]+)$" ok "${m}")
+      if(NOT ok)
+        continue()
+      endif()
+      set(macro ${CMAKE_MATCH_1})
+      set(suite ${CMAKE_MATCH_2})
+      set(test ${CMAKE_MATCH_3})
+      if(macro STREQUAL "TEST_P")
+        set(pattern "*/${suite}.${test}/*")
+      elseif(macro STREQUAL "TYPED_TEST")
+        set(pattern "${suite}/*.${test}")
+      elseif(macro STREQUAL "TYPED_TEST_P")
+        set(pattern "*/${suite}/*.${test}")
+      else()
+        set(pattern "${suite}.${test}")
+      endif()
+      list(APPEND patterns "${pattern}")
+    endforeach()
+    if(NOT patterns)
+      continue()
+    endif()
+    list(APPEND every ${patterns})
+    get_filename_component(file ${src} NAME_WE)
+    string(FIND "${text}" "// ctest: one entry per test" one_each)
+    if(one_each GREATER -1)
+      foreach(pattern ${patterns})
+        set(entry "${prefix}:${pattern}")
+        add_test(NAME ${entry} COMMAND ${exe} --gtest_filter=${pattern})
+        set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
+      endforeach()
+    else()
+      string(JOIN ":" filter ${patterns})
+      add_test(NAME ${prefix}:${file} COMMAND ${exe} --gtest_filter=${filter})
+      set_tests_properties(${prefix}:${file} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
+    endif()
+  endforeach()
+  string(JOIN ":" rest ${every})
+  add_test(NAME ${prefix}:rest COMMAND ${exe} --gtest_filter=-${rest})
+  set_tests_properties(${prefix}:rest PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
 endfunction()

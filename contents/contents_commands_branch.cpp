@@ -86,6 +86,12 @@ void TContents::DismissSelected() {
   if (element == 0) return;
   IElementWindowServices& window = *ElementWindowSeam;
   window.GoToElement(element);
+  const TItemInfo info = db_.ReadItemInfo(element);
+  // The element window offers no dismissal of a dismissed element.
+  if (info.Status == esDismissed && info.ElementType != etTask) {
+    ShowInformation(db_.ElementCaption(element) + " is dismissed already: it takes no part in learning.");
+    return;
+  }
   window.RunCommand(TElementCommand::Dismiss);
   BringUp(true);
 }

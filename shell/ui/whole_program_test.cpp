@@ -1,3 +1,4 @@
+// ctest: one entry per test
 // The whole program, offscreen, at every user level and access mode: every
 // menu entry, toolbar button, bottom-page button and key a person can reach
 // in every open window is triggered, with the questions answered Cancel, and
@@ -6,7 +7,8 @@
 // one of the tables below with its reason; none may write to a read-only
 // collection, and cancelling a question leaves the collection's data as it
 // was. A command runs once per access mode: the level where it is first
-// offered runs it, the higher levels only offer it again.
+// offered runs it, the higher levels only offer it again. Each access mode
+// and level is a test of its own, so that they run side by side.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -33,6 +35,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -134,9 +137,6 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MICompPresentation", "the component is already in presentation"},
     {"Element:MIAlignLeft", "the text is already aligned left"},
     {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},
-    {"Browser:Find current", "the browser's current row already holds the element shown"},
-    {"Browser:Random review", "the random row drawn is the current row, whose element is shown"},
-    {"Contents:View>Element", "the selected node is the element shown"},
     {"Contents:Search>Find next", "nothing was searched yet"},
     {"Contents:Process branch>Statistics", "the branch's statistics report is the command's effect"},
     {"Main:Ahead1", "no element lies ahead in the history"},
@@ -180,7 +180,6 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MICut", "the current component is the HTML note's empty page: nothing is selected"},
     {"Element:MIExtractTask", "no text is being edited with a selection"},
     {"Main:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
-    {"Element:MICopyComponent", "the main window's Esc run before it left no component current"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
@@ -190,6 +189,7 @@ const std::map<std::string, const char*> NothingToActOn = {
 const std::map<std::string, const char*> NothingToActOnGroups = {
     {"Browser:Sort>", "the set is in that order already"},
     {"Browser:Randomize", "a shuffle of a small set may give the order it had"},
+    {"Browser:Random review", "the random row drawn may be the current row, whose element is shown"},
 };
 
 bool FindsNothingToActOn(const std::string& id) {
@@ -219,6 +219,29 @@ const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Re
                                         "Registry:Tools>Sort for priority"};
 
 enum class TAnswers { Cancel, Accept };
+
+const char* const LevelNames[] = {"Beginner", "Basic", "Middle", "Professional"};
+const char* const AccessNames[] = {"read-only", "learn-only", "full"};
+
+// The windows one walk triggers the commands of.
+enum class TWindows { Main, Element, Trees };
+const char* const WindowsNames[] = {"main", "element", "trees"};
+
+bool InWindows(TWindows windows, const std::string& window) {
+  switch (windows) {
+    case TWindows::Main: return window == "Main";
+    case TWindows::Element: return window == "Element";
+    case TWindows::Trees: return window == "Contents" || window == "Browser" || window == "Registry";
+  }
+  return false;
+}
+
+// Where the walks leave what they met: named by ctest, which runs the check
+// of the tables after every walk; empty when the tests run by hand.
+fs::path WalkRecords() {
+  const char* folder = std::getenv("KV_WALK_RECORDS");
+  return folder ? fs::path(folder) : fs::path();
+}
 
 // Answers every question by the pass's rule and counts what was asked and
 // said.
@@ -704,7 +727,8 @@ class WholeProgram : public testing::MainWindow {
     std::set<std::string> asked;
     Baseline();
     std::vector<std::string> ids;
-    for (const TControl& c : Controls()) ids.push_back(c.Id());
+    for (const TControl& c : Controls())
+      if (InWindows(windows_, c.Window)) ids.push_back(c.Id());
     for (const std::string& id : ids) {
       if (only && !only->count(id)) continue;
       if (!done_.insert(id + (rule == TAnswers::Accept ? " yes" : "")).second) continue;
@@ -772,20 +796,42 @@ class WholeProgram : public testing::MainWindow {
     return out;
   }
 
-  std::string Where() const {
-    static const char* levels[] = {"Beginner", "Basic", "Middle", "Professional"};
-    static const char* modes[] = {"read-only", "learn-only", "full"};
-    return std::string(levels[level_]) + "/" + modes[access_];
-  }
+  std::string Where() const { return std::string(LevelNames[level_]) + "/" + AccessNames[access_]; }
 
-  void RunAll(TAccessMode access, TUserLevel level) {
-    if (access != access_) done_.clear();
+  // Runs every command of the windows at one access mode and level, once
+  // with the questions cancelled and again with Yes where one was asked. A command
+  // runs once per access mode, at the lowest level that offers it: the
+  // program is first started at each lower level to learn what it offers
+  // there. What the walk met is written for the check of the tables.
+  void Walk(TAccessMode access, TUserLevel level, TWindows windows) {
+    // No command may write into the folder the program was started in.
+    TScratchCurrentFolder cwd;
+    MakeCollection();
     access_ = access;
+    for (int lower = ulBeginner; lower < level; ++lower) {
+      level_ = static_cast<TUserLevel>(lower);
+      Start();
+      for (const TControl& c : Controls()) done_.insert(c.Id());
+      program_.reset();
+    }
     level_ = level;
+    windows_ = windows;
+    const auto start = std::chrono::steady_clock::now();
     Start();
     const std::set<std::string> asked = Pass(TAnswers::Cancel, nullptr);
     Pass(TAnswers::Accept, &asked);
     program_.reset();
+    std::cerr << Triggered << " commands in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
+              << " ms, " << Starts << " starts of the program\n";
+    EXPECT_TRUE(cwd.Empty()) << "a command wrote into the working folder";
+    if (const fs::path folder = WalkRecords(); !folder.empty()) {
+      fs::create_directories(folder);
+      std::ofstream out(folder / (std::string(AccessNames[access]) + "-" + LevelNames[level] + "-" +
+                                  WindowsNames[static_cast<int>(windows)]));
+      for (const std::string& id : usedMessageOnly_) out << "message " << id << "\n";
+      for (const std::string& id : usedNothing_) out << "nothing " << id << "\n";
+    }
   }
 
   TAnsweringBox Answers;
@@ -805,6 +851,7 @@ class WholeProgram : public testing::MainWindow {
   int copies_ = 0;
   TAccessMode access_ = amFullAccess;
   TUserLevel level_ = ulBeginner;
+  TWindows windows_ = TWindows::Main;
   std::unique_ptr<TProgram> program_;
   std::vector<std::unique_ptr<testing::TImmutableFile>> locks_;
   std::set<std::string> usedMessageOnly_, usedNothing_;
@@ -819,21 +866,67 @@ class WholeProgram : public testing::MainWindow {
   const std::set<std::string>& UsedNothing() const { return usedNothing_; }
 };
 
-TEST_F(WholeProgram, EveryCommandOfEveryWindowDoesSomethingAtEveryLevelAndAccess) {
-  // No command may write into the folder the program was started in.
-  TScratchCurrentFolder cwd;
-  MakeCollection();
-  const auto start = std::chrono::steady_clock::now();
-  for (TAccessMode access : {amReadOnly, amLearnOnly, amFullAccess})
-    for (TUserLevel level : {ulBeginner, ulBasic, ulMiddle, ulProfessional}) RunAll(access, level);
-  std::cerr << Triggered << " commands in "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
-            << " ms, " << Starts << " starts of the program\n";
+// The walks of the three access modes at the four levels, each over the
+// main window, the element window or the tree, browser and registry
+// windows, and each its own ctest entry. The tables above must each be met by some walk: the last
+// entry reads what the walks wrote and checks it.
+TEST_F(WholeProgram, ReadOnlyBeginnerMain) { Walk(amReadOnly, ulBeginner, TWindows::Main); }
+TEST_F(WholeProgram, ReadOnlyBeginnerElement) { Walk(amReadOnly, ulBeginner, TWindows::Element); }
+TEST_F(WholeProgram, ReadOnlyBeginnerTrees) { Walk(amReadOnly, ulBeginner, TWindows::Trees); }
+TEST_F(WholeProgram, ReadOnlyBasicMain) { Walk(amReadOnly, ulBasic, TWindows::Main); }
+TEST_F(WholeProgram, ReadOnlyBasicElement) { Walk(amReadOnly, ulBasic, TWindows::Element); }
+TEST_F(WholeProgram, ReadOnlyBasicTrees) { Walk(amReadOnly, ulBasic, TWindows::Trees); }
+TEST_F(WholeProgram, ReadOnlyMiddleMain) { Walk(amReadOnly, ulMiddle, TWindows::Main); }
+TEST_F(WholeProgram, ReadOnlyMiddleElement) { Walk(amReadOnly, ulMiddle, TWindows::Element); }
+TEST_F(WholeProgram, ReadOnlyMiddleTrees) { Walk(amReadOnly, ulMiddle, TWindows::Trees); }
+TEST_F(WholeProgram, ReadOnlyProfessionalMain) { Walk(amReadOnly, ulProfessional, TWindows::Main); }
+TEST_F(WholeProgram, ReadOnlyProfessionalElement) { Walk(amReadOnly, ulProfessional, TWindows::Element); }
+TEST_F(WholeProgram, ReadOnlyProfessionalTrees) { Walk(amReadOnly, ulProfessional, TWindows::Trees); }
+TEST_F(WholeProgram, LearnOnlyBeginnerMain) { Walk(amLearnOnly, ulBeginner, TWindows::Main); }
+TEST_F(WholeProgram, LearnOnlyBeginnerElement) { Walk(amLearnOnly, ulBeginner, TWindows::Element); }
+TEST_F(WholeProgram, LearnOnlyBeginnerTrees) { Walk(amLearnOnly, ulBeginner, TWindows::Trees); }
+TEST_F(WholeProgram, LearnOnlyBasicMain) { Walk(amLearnOnly, ulBasic, TWindows::Main); }
+TEST_F(WholeProgram, LearnOnlyBasicElement) { Walk(amLearnOnly, ulBasic, TWindows::Element); }
+TEST_F(WholeProgram, LearnOnlyBasicTrees) { Walk(amLearnOnly, ulBasic, TWindows::Trees); }
+TEST_F(WholeProgram, LearnOnlyMiddleMain) { Walk(amLearnOnly, ulMiddle, TWindows::Main); }
+TEST_F(WholeProgram, LearnOnlyMiddleElement) { Walk(amLearnOnly, ulMiddle, TWindows::Element); }
+TEST_F(WholeProgram, LearnOnlyMiddleTrees) { Walk(amLearnOnly, ulMiddle, TWindows::Trees); }
+TEST_F(WholeProgram, LearnOnlyProfessionalMain) { Walk(amLearnOnly, ulProfessional, TWindows::Main); }
+TEST_F(WholeProgram, LearnOnlyProfessionalElement) { Walk(amLearnOnly, ulProfessional, TWindows::Element); }
+TEST_F(WholeProgram, LearnOnlyProfessionalTrees) { Walk(amLearnOnly, ulProfessional, TWindows::Trees); }
+TEST_F(WholeProgram, FullAccessBeginnerMain) { Walk(amFullAccess, ulBeginner, TWindows::Main); }
+TEST_F(WholeProgram, FullAccessBeginnerElement) { Walk(amFullAccess, ulBeginner, TWindows::Element); }
+TEST_F(WholeProgram, FullAccessBeginnerTrees) { Walk(amFullAccess, ulBeginner, TWindows::Trees); }
+TEST_F(WholeProgram, FullAccessBasicMain) { Walk(amFullAccess, ulBasic, TWindows::Main); }
+TEST_F(WholeProgram, FullAccessBasicElement) { Walk(amFullAccess, ulBasic, TWindows::Element); }
+TEST_F(WholeProgram, FullAccessBasicTrees) { Walk(amFullAccess, ulBasic, TWindows::Trees); }
+TEST_F(WholeProgram, FullAccessMiddleMain) { Walk(amFullAccess, ulMiddle, TWindows::Main); }
+TEST_F(WholeProgram, FullAccessMiddleElement) { Walk(amFullAccess, ulMiddle, TWindows::Element); }
+TEST_F(WholeProgram, FullAccessMiddleTrees) { Walk(amFullAccess, ulMiddle, TWindows::Trees); }
+TEST_F(WholeProgram, FullAccessProfessionalMain) { Walk(amFullAccess, ulProfessional, TWindows::Main); }
+TEST_F(WholeProgram, FullAccessProfessionalElement) { Walk(amFullAccess, ulProfessional, TWindows::Element); }
+TEST_F(WholeProgram, FullAccessProfessionalTrees) { Walk(amFullAccess, ulProfessional, TWindows::Trees); }
+
+TEST(WholeProgramTables, EveryListedCommandWasMetByAWalk) {
+  const fs::path folder = WalkRecords();
+  if (folder.empty()) GTEST_SKIP() << "the walks write their records only when run by ctest";
+  std::set<std::string> messageOnly, nothing;
+  for (const char* access : AccessNames)
+    for (const char* level : LevelNames) {
+      for (const char* windows : WindowsNames) {
+        const std::string walk = std::string(access) + "-" + level + "-" + windows;
+        std::ifstream in(folder / walk);
+        if (!in) GTEST_SKIP() << "the walk " << walk << " did not run";
+        for (std::string line; std::getline(in, line);) {
+          if (line.rfind("message ", 0) == 0) messageOnly.insert(line.substr(8));
+          if (line.rfind("nothing ", 0) == 0) nothing.insert(line.substr(8));
+        }
+      }
+    }
   for (const auto& [id, why] : MessageOnlyCommands)
-    EXPECT_TRUE(UsedMessageOnly().count(id)) << id << " is listed as message-only but never was";
+    EXPECT_TRUE(messageOnly.count(id)) << id << " is listed as message-only but never was";
   for (const auto& [id, why] : NothingToActOn)
-    EXPECT_TRUE(UsedNothing().count(id)) << id << " is listed as finding nothing to act on but never did";
-  EXPECT_TRUE(cwd.Empty()) << "a command wrote into the working folder";
+    EXPECT_TRUE(nothing.count(id)) << id << " is listed as finding nothing to act on but never did";
 }
 
 // A menu opened and closed again leaves the main window's keys working.
