@@ -13,6 +13,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "collection/database.h"
@@ -146,14 +147,20 @@ const char* TypeKeyword(uint8_t type) {
   return type <= ctOLE ? words[type] : "";
 }
 
-uint8_t StrToComponentType(const std::string& keyword) {
-  static const char* const upper[] = {"TEXT",     "SPELL",  "IMAGE",  "SOUND",   "VIDEO", "ELLIPSE", "RECT", "RRECT",
-                                      "DOWNLINE", "UPLINE", "SCRIPT", "PROGRAM", "RTF",   "HTML",    "OLE"};
-  const std::string u = UpperCaseAscii(keyword);
+// The component type a keyword names in any letter case; false when none.
+bool KeywordType(const std::string& keyword, uint8_t& type) {
   for (uint8_t t = 0; t <= ctOLE; ++t)
-    if (u == upper[t]) return t;
-  ReportBug("Unknown element type: " + keyword);
-  return ctText;
+    if (SameTextAscii(keyword, TypeKeyword(t))) {
+      type = t;
+      return true;
+    }
+  return false;
+}
+
+uint8_t StrToComponentType(const std::string& keyword) {
+  uint8_t type = ctText;
+  if (!KeywordType(keyword, type)) ReportBug("Unknown element type: " + keyword);
+  return type;
 }
 
 template <class V>
@@ -930,6 +937,67 @@ void LoadFromList(TDatabase& db, TComponentData& d, std::vector<std::string>& li
   }
 }
 
+std::vector<std::string> ReadTemplateLines(std::istream& file) {
+  // Read in pieces, so that a large file chosen by mistake is refused
+  // before it is held whole.
+  std::string text;
+  char piece[65536];
+  while (file.read(piece, sizeof piece) || file.gcount() > 0) {
+    text.append(piece, static_cast<size_t>(file.gcount()));
+    if (text.size() > MaxTemplateFileBytes) throw std::runtime_error("The file is too large for a template");
+  }
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("End Element #") != std::string::npos) break;
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    lines.push_back(line.substr(line.find_first_not_of(" \t")));
+  }
+  return lines;
+}
+
+void CheckTemplateLines(const std::vector<std::string>& lines) {
+  const auto keyOf = [](const std::string& line, std::string& value) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) return std::string();
+    std::string key = line.substr(0, eq);
+    TrimCharSet(key, MakeCharSet(" "), true, true);
+    value = line.substr(eq + 1);
+    return key;
+  };
+  size_t i = 0;
+  std::string value;
+  while (i < lines.size() && !SameTextAscii(keyOf(lines[i], value), "ComponentNo")) ++i;
+  if (i == lines.size()) throw std::runtime_error("The file holds no component data (no \"ComponentNo=\" line)");
+  int count = -1;
+  try {
+    count = ToInt(value);
+  } catch (const std::exception&) {
+  }
+  if (count < 0 || count > MaxComponents) throw std::runtime_error("Wrong component count: " + value);
+  ++i;
+  // The blocks as ReadComponent takes them; an empty block is passed over.
+  for (int n = 1; n <= count;) {
+    const std::string which = "component #" + Num(n);
+    if (i == lines.size()) throw std::runtime_error("The file ends before " + which);
+    if (lines[i++].find("Begin Component #") == std::string::npos)
+      throw std::runtime_error("No \"Begin Component #\" line at " + which);
+    if (i < lines.size() && lines[i].find("End Component #") != std::string::npos) {
+      ++i;
+      continue;
+    }
+    uint8_t type = 0;
+    if (i == lines.size() || !SameTextAscii(keyOf(lines[i], value), "Type") || !KeywordType(value, type))
+      throw std::runtime_error("No known type at " + which);
+    while (i < lines.size() && lines[i].find("End Component") == std::string::npos) ++i;
+    if (i == lines.size()) throw std::runtime_error("The file ends inside " + which);
+    ++i;
+    ++n;
+  }
+}
+
 void LoadFromTemplateFile(TDatabase& db, TComponentData& d, std::istream& file, bool isTemplate, bool fileOption,
                           TElementTextSource& source) {
   if (d.ComponentNo != 0) {
@@ -938,14 +1006,7 @@ void LoadFromTemplateFile(TDatabase& db, TComponentData& d, std::istream& file, 
   }
   try {
     d.Modified = true;
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.find("End Element #") != std::string::npos) break;
-      if (line.find_first_not_of(" \t") == std::string::npos) continue;
-      lines.push_back(line.substr(line.find_first_not_of(" \t")));
-    }
+    std::vector<std::string> lines = ReadTemplateLines(file);
     LoadFromList(db, d, lines, isTemplate, fileOption, source);
   } catch (const std::exception& e) {
     ShowExceptionError("Error loading template from a text file", e);

@@ -87,6 +87,19 @@ void LoadFromList(TDatabase& db, TComponentData& data, std::vector<std::string>&
 // One component block into slot; false when it yields no component.
 bool ReadComponent(TDatabase& db, TComponentData& data, std::vector<std::string>& list, int slot, bool fileOption,
                    TElementTextSource& source);
+// The largest template file read: far more than 100 components take.
+inline constexpr size_t MaxTemplateFileBytes = 8 * 1024 * 1024;
+// The lines of a template file as LoadFromList takes them: up to a line
+// holding "End Element #", without empty lines and indentation. Throws when
+// the file is larger than a template can be.
+std::vector<std::string> ReadTemplateLines(std::istream& file);
+// Throws, naming the cause, unless the lines hold component data that reads
+// whole: a "ComponentNo=" line with a count of 0 to 100, then as many
+// component blocks, each opened by "Begin Component #", naming a known
+// "Type=" first and closed by "End Component". Reads nothing into the
+// collection, so that a caller can check a file before the element it is
+// for loses anything.
+void CheckTemplateLines(const std::vector<std::string>& lines);
 void LoadFromTemplateFile(TDatabase& db, TComponentData& data, std::istream& file, bool isTemplate, bool fileOption,
                           TElementTextSource& source);
 int32_t ResolveHyperlink(TDatabase& db, const std::string& value, const TElementTextSource& source);

@@ -247,6 +247,56 @@ TEST_F(ElementText, TemplateFilesKeepTheElementsOwnLinks) {
   EXPECT_EQ(int64_t{read->Parameters.ElementColor}, clWindow);
 }
 
+// The check before a template file is loaded: what the writer writes passes,
+// anything the reader would not take whole is refused with its cause.
+TEST_F(ElementText, TemplateCheckRefusesWhatDoesNotReadWhole) {
+  auto d = NewData(0);
+  d->SetPredefinedTemplate(3);
+  std::stringstream file;
+  ComponentDataToTextFile(Db, *d, file);
+  EXPECT_NO_THROW(CheckTemplateLines(ReadTemplateLines(file)));
+
+  using L = std::vector<std::string>;
+  struct TCase {
+    L Lines;
+    const char* Cause;  // nullptr: passes
+  } cases[] = {
+      {{"ComponentNo=0"}, nullptr},
+      {{"Begin Element #4", "ElementColor=1", "componentno = 1", "Begin Component #1", "type=rtf",
+        "End Component #1", "End Element #4"},
+       nullptr},
+      // An empty block is passed over, as the reader does.
+      {{"ComponentNo=1", "Begin Component #1", "End Component #1", "Begin Component #2", "Type=Image",
+        "End Component #2"},
+       nullptr},
+      {{}, "no component data"},
+      {{"Title=Notes", "Some text"}, "no component data"},
+      {{"ComponentNo=many"}, "Wrong component count: many"},
+      {{"ComponentNo=101"}, "Wrong component count: 101"},
+      {{"ComponentNo=-1"}, "Wrong component count: -1"},
+      {{"ComponentNo=1"}, "ends before component #1"},
+      {{"ComponentNo=1", "Type=Text"}, "No \"Begin Component #\" line at component #1"},
+      {{"ComponentNo=1", "Begin Component #1", "Type=Banana", "End Component #1"}, "No known type at component #1"},
+      {{"ComponentNo=1", "Begin Component #1", "Cors=(1,2,3,4)", "End Component #1"}, "No known type"},
+      {{"ComponentNo=1", "Begin Component #1", "Type=Text", "Cors=(1,2,3,4)"}, "ends inside component #1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Lines.empty() ? "(empty)" : c.Lines.front());
+    if (!c.Cause) {
+      EXPECT_NO_THROW(CheckTemplateLines(c.Lines));
+      continue;
+    }
+    try {
+      CheckTemplateLines(c.Lines);
+      ADD_FAILURE() << "passed";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Cause), std::string::npos) << e.what();
+    }
+  }
+  std::istringstream huge(std::string(MaxTemplateFileBytes + 1, 'x'));
+  EXPECT_THROW(ReadTemplateLines(huge), std::runtime_error);
+}
+
 TEST_F(ElementText, DamagedBlocksAndValues) {
   const std::string cors = "Cors=(1,2,3,4)";
   // The first block has no Type: its lines are reported, and the next block

@@ -136,10 +136,15 @@ void TElWind::LoadTemplateFile(const std::string& path) {
   try {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("The file cannot be read");
+    // The file is read and checked whole before the element loses anything.
+    std::vector<std::string> lines = ReadTemplateLines(file);
+    CheckTemplateLines(lines);
+    if (GetComponentNo() > 0 && AskYesNo("Overwrite components?") != mrYes) return;
     // Files beside the template file may be used without asking.
     TElementTextSource source;
     source.Folder = fs::path(path).parent_path().string();
-    ReplaceComponentsWith([&](TComponentData& data) { LoadFromTemplateFile(db_, data, file, true, false, source); });
+    CheckNamedFiles(db_, lines, source);
+    ReplaceComponentsWith([&](TComponentData& data) { LoadFromList(db_, data, lines, true, false, source); });
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot load template from: " + path, e);
   }

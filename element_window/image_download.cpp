@@ -5,14 +5,17 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "platform/file_handle.h"
 
 namespace kv {
 
@@ -67,6 +70,29 @@ std::string FileNamePart(std::string_view src) {
   if (cut != std::string::npos) s.resize(cut);
   const size_t slash = s.find_last_of("/\\");
   return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+// Claims a new file in folder for a picture named name: that name where it
+// is free, else the stem with "-2", "-3" ... before the extension. Names are
+// compared whatever their case, since a stored path is found whatever its
+// case; taken holds the folder's names (upper-cased) and grows by the one
+// claimed. The file is made exclusively, so nothing already there is ever
+// written over.
+fs::path ClaimFreeFile(const fs::path& folder, const std::string& name, std::set<std::string>& taken) {
+  const fs::path wanted(name);
+  const std::string stem = wanted.stem().string(), extension = wanted.extension().string();
+  for (int n = 1; n <= 10000; ++n) {
+    const std::string candidate = n == 1 ? name : stem + "-" + std::to_string(n) + extension;
+    if (!taken.insert(UpperCaseAscii(candidate)).second) continue;
+    const fs::path file = folder / candidate;
+    try {
+      TFileHandle::Open(file, TOpenMode::CreateExclusive).Close();
+      return file;
+    } catch (const TFileError& e) {
+      if (e.Error() != EEXIST) throw;
+    }
+  }
+  throw std::runtime_error("No free file name for " + name + " in " + folder.string());
 }
 
 }  // namespace
@@ -195,15 +221,28 @@ int TImageDownload::Localize(QTextDocument& document) {
     const std::string relative = page.stem().string() + "_files";
     const fs::path folder = page.parent_path() / relative;
     std::map<std::string, std::string> moved;  // address -> new address
+    std::set<std::string> taken;                // names in the folder, upper-cased
+    bool listed = false;
     for (size_t k = 0; k < Images.size(); ++k) {
       if (!Images[k].Checked) continue;
       const std::string downloaded = DownloadedFile(k);
       if (downloaded.empty()) continue;
       std::string name = SafeImageFileName(Images[k].Src);
       if (name.empty()) name = "image-" + std::to_string(k + 1) + fs::path(downloaded).extension().string();
-      fs::create_directories(folder);
-      if (!CopyFileChecked(downloaded, (folder / name).string())) continue;
-      moved[Images[k].Src] = relative + "/" + name;
+      if (!listed) {
+        fs::create_directories(folder);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+          taken.insert(UpperCaseAscii(entry.path().filename().string()));
+        listed = true;
+      }
+      // Pictures whose addresses end alike each keep a file of their own.
+      const fs::path target = ClaimFreeFile(folder, name, taken);
+      if (!CopyFileChecked(downloaded, target.string())) {
+        std::error_code ec;
+        fs::remove(target, ec);
+        continue;
+      }
+      moved[Images[k].Src] = relative + "/" + target.filename().string();
     }
     int count = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

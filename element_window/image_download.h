@@ -7,8 +7,9 @@
 //
 // Nothing a page says reaches the file system unchecked: a downloaded file is
 // named by the element and the list position, a localized one by the last
-// part of its address reduced to safe characters, and both land only in the
-// collection's own folders. Downloads are limited in size; a failed one
+// part of its address reduced to safe characters (numbered where the page's
+// folder holds that name already, whatever its case, so that no file there
+// is written over), and both land only in the collection's own folders. Downloads are limited in size; a failed one
 // leaves no file, so the page and the element stay as they were.
 #include <cstdint>
 #include <functional>

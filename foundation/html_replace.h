@@ -2,9 +2,17 @@
 // Find and replace in HTML text without touching its markup. Only the text
 // between tags is searched: a tag inside an occurrence ("ab<b>c</b>") neither
 // breaks it nor is lost, it keeps its place between the replacement's
-// characters. The text between tags holds "&", "<" and ">" as entities, so
-// the search and replacement texts are escaped first. One pass over the
-// source.
+// characters. Tags (with quoted attribute values that may hold ">"),
+// comments and the content of style and script elements are markup.
+//
+// The text between tags is compared character by character: a character
+// reference ("&amp;", "&#233;", "&eacute;") is one character, the one it
+// stands for, and is never matched by its name; a reference to an unknown
+// name, a bare "&" and a bare ">" match nothing. "&", "<" and ">" of the
+// search text therefore meet only their references. The page is read as
+// UTF-8 when it is valid UTF-8, else as Windows-1252; the replacement is
+// written with "&", "<", ">" and every character beyond ASCII as
+// references. One pass over the source.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -34,6 +34,32 @@ TEST(ReplaceInHTML, ChangesOnlyTheTextBetweenTags) {
       {"aaa", "aa", "X", 0, "Xa", 1},
       {"aaaa", "aa", "X", 0, "XX", 2},
       {"ababc", "abc", "-", 0, "ab-", 1},
+      // An entity is one character: the search meets it whole, as the
+      // character it stands for, never its name.
+      {"R&amp;D", "amp", "volt", 0, "R&amp;D", 0},
+      {"<p>R&amp;D amplifier</p>", "amp", "volt", 0, "<p>R&amp;D voltlifier</p>", 1},
+      {"&lt;b&gt; a&nbsp;b &#65; x&bogus;y", "lt", "X", 0, "&lt;b&gt; a&nbsp;b &#65; x&bogus;y", 0},
+      {"a&nbsp;b nbsp", "nbsp", "sp", 0, "a&nbsp;b sp", 1},
+      {"x&bogus;y", "bogus", "z", 0, "x&bogus;y", 0},
+      {"x&#0;y &#", "0", "z", 0, "x&#0;y &#", 0},
+      // Named, decimal and hexadecimal references of one character.
+      {"caf&eacute; caf&#233; caf&#xE9;", "caf\xE9", "tea", 0, "tea tea tea", 3},
+      {"&#65;&#x62;C", "abc", "x", 0, "x", 1},
+      {"a&amp;b a&#38;b", "a&b", "+", 0, "+ +", 2},
+      // A page in UTF-8 is read as UTF-8; a replacement's character beyond
+      // ASCII is written as its reference, right in either encoding.
+      {"caf\xC3\xA9!", "caf\xE9", "x", 0, "x!", 1},
+      {"tea", "tea", "caf\xE9", 0, "caf&#233;", 1},
+      // A tag inside the occurrence keeps its place, an entity is replaced whole.
+      {"b<i>&eacute;</i>e", "b\xE9" "e", "xyz", 0, "x<i>y</i>z", 1},
+      // Quoted attribute values may hold ">"; comments and style sheets are no text.
+      {"<a title=\"1>2 abc\">abc</a>", "abc", "d", 0, "<a title=\"1>2 abc\">d</a>", 1},
+      {"<a title='x>abc' href=abc>abc</a>", "abc", "d", 0, "<a title='x>abc' href=abc>d</a>", 1},
+      {"<!-- a > abc -->abc", "abc", "d", 0, "<!-- a > abc -->d", 1},
+      {"<STYLE>p.abc {}</STYLE><p class=abc>abc</p>", "abc", "d", 0,
+       "<STYLE>p.abc {}</STYLE><p class=abc>d</p>", 1},
+      {"<script>abc<b>abc</b></script>abc", "abc", "d", 0, "<script>abc<b>abc</b></script>d", 1},
+      {"<style>abc", "abc", "d", 0, "<style>abc", 0},
       {"", "abc", "x", 0, "", 0},
       {"abc", "", "x", 0, "abc", 0},
       {"ab", "abc", "x", 0, "ab", 0},

@@ -621,6 +621,18 @@ bool ReadCodePoint(std::string_view digits, char32_t& cp) {
   return true;
 }
 
+}  // namespace
+
+bool CharacterReference(std::string_view body, char32_t& cp) {
+  if (!body.empty() && body[0] == '#') return ReadCodePoint(body.substr(1), cp);
+  const auto it = NamedEntities().find(body);
+  if (it == NamedEntities().end()) return false;
+  cp = it->second;
+  return true;
+}
+
+namespace {
+
 // Decodes "&#N;" references (and, with named, "&name;" ones) into a wide
 // text. An unreadable reference stays as it is written; an unknown name is
 // dropped; an "&" that begins no reference stays.
@@ -641,7 +653,7 @@ std::u16string DecodeEntities(std::string_view s, bool named) {
       char32_t cp = 0;
       auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
       if (!body.empty() && body[0] == '#') {
-        if (ReadCodePoint(std::string_view(body).substr(1), cp)) {
+        if (CharacterReference(body, cp)) {
           piece.clear();
           AppendCodePoint(piece, cp);
           next = semi + 1;
@@ -649,8 +661,7 @@ std::u16string DecodeEntities(std::string_view s, bool named) {
       } else if (named && !body.empty() && std::isalpha(static_cast<unsigned char>(body[0])) &&
                  std::all_of(body.begin(), body.end(), isAlnum)) {
         piece.clear();
-        const auto it = NamedEntities().find(body);
-        if (it != NamedEntities().end()) AppendCodePoint(piece, it->second);
+        if (CharacterReference(body, cp)) AppendCodePoint(piece, cp);
         next = semi + 1;
       }
     }

@@ -83,6 +83,9 @@ void HtmlToUtf8Text(std::string_view html, std::string& text);
 // as character references, so that the text shows as it is.
 std::string HtmlEscape(std::string_view text, bool attribute);
 void DecodeNumericEntities(std::string_view s, bool asUtf8, std::string& result);
+// The character of a reference written "&" + body + ";": "#N", "#xH" or a
+// name of the markup and Latin-1 sets; false when body names none.
+bool CharacterReference(std::string_view body, char32_t& cp);
 void WideToHtmlEntities(std::u16string_view s, std::string& s8);
 void Utf8OrAnsiToWide(std::string_view s, std::u16string& w);
 void AnsiToWideCodePage(std::string_view s, int codePage, std::u16string& w);

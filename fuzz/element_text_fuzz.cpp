@@ -1,11 +1,12 @@
 // Reads an element text into a collection, as a paste, a template file or a
-// transfer does. The text comes from outside and names its members by name
+// transfer does (a template file only when its check lets it through). The text comes from outside and names its members by name
 // and by file: a registry text file at a stated offset and length, a stretch
 // of an RTF store, pages that link to slots. A damaged text must end in a
 // message, never a crash, a hang or a sanitizer report. The input is the
 // whole text; the files it names are the collection's own.
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,26 @@ void Exercise(const uint8_t* data, size_t size) {
   if (!line.empty()) lines.push_back(line);
   TElementTextSource source;
   source.Folder = work.string();
+  {
+    // The text as a template file: checked whole, and read only when it
+    // passes, as the element window loads one.
+    std::istringstream file(text);
+    std::vector<std::string> templateLines;
+    bool parsed = true;
+    try {
+      templateLines = ReadTemplateLines(file);
+      CheckTemplateLines(templateLines);
+    } catch (const std::exception&) {
+      parsed = false;
+    }
+    if (parsed) {
+      TComponentData components(&db->View());
+      components.ParentElement = 1;
+      TElementTextSource templateSource = source;
+      LoadFromList(*db, components, templateLines, true, false, templateSource);
+      components.UnregisterMembers();
+    }
+  }
   TImportTables tables;
   while (!lines.empty()) {
     const size_t before = lines.size();

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <map>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -58,6 +60,17 @@ class ElWindReadingFormTest : public testing::TElWindFormFixture {
     const QTextCursor from = Doc(n).Document().find(first), to = Doc(n).Document().find(last);
     ASSERT_FALSE(from.isNull() || to.isNull()) << Doc(n).PlainText();
     Doc(n).SetSelection(from.selectionStart(), to.selectionEnd() - from.selectionStart());
+  }
+  // Pastes text as a new article (the navigation bar's button) and opens
+  // its page for editing; the article's number.
+  int32_t PasteArticleForEditing(const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::mouseClick(form_->NavigationButton("PasteArticle"), Qt::LeftButton);
+    ProcessEvents();
+    const int32_t article = W().ElementNo;
+    W().SetCurrentComponent(1);
+    ChooseReadingItem(C::ComponentEditing);
+    return article;
   }
 };
 
@@ -161,12 +174,7 @@ TEST_F(ElWindReadingFormTest, TaskExtractsJoinTheTasklistAndLocateExtractsFindsT
   testing::TMemoryContents tasklists;
   Db().CreateTasklist("Reading");
   ASSERT_NE(Db().Tasklist, nullptr);
-  QApplication::clipboard()->setText("Alpha part one.\nBravo part two.\nCharlie part three.");
-  QTest::mouseClick(form_->NavigationButton("PasteArticle"), Qt::LeftButton);
-  ProcessEvents();
-  const int32_t article = W().ElementNo;
-  W().SetCurrentComponent(1);
-  ChooseReadingItem(C::ComponentEditing);
+  const int32_t article = PasteArticleForEditing("Alpha part one.\nBravo part two.\nCharlie part three.");
   SelectText(1, "Bravo", "two.");
   const int length = Doc(1).SelLength();
   ChooseReadingItem(C::TaskExtract);
@@ -216,12 +224,8 @@ TEST_F(ElWindReadingFormTest, TaskExtractsJoinTheTasklistAndLocateExtractsFindsT
 // Reference labels marked on an HTML article: each label once in the
 // document, the title also the element's, and the citation built from them.
 TEST_F(ElWindReadingFormTest, ReferenceLabelsAreMarkedOnceAndCited) {
-  QApplication::clipboard()->setText("Harbour Notes\nby Ada Brant\nPublished 1998 in Sea Weekly\nBody text\nEnd.");
-  QTest::mouseClick(form_->NavigationButton("PasteArticle"), Qt::LeftButton);
-  ProcessEvents();
-  const int32_t article = W().ElementNo;
-  W().SetCurrentComponent(1);
-  ChooseReadingItem(C::ComponentEditing);
+  const int32_t article =
+      PasteArticleForEditing("Harbour Notes\nby Ada Brant\nPublished 1998 in Sea Weekly\nBody text\nEnd.");
   const auto mark = [&](const QString& from, const QString& to, C command) {
     SelectText(1, from, to);
     ChooseReadingItem(command);
@@ -248,6 +252,39 @@ TEST_F(ElWindReadingFormTest, ReferenceLabelsAreMarkedOnceAndCited) {
   text = Doc(1).PlainText();
   EXPECT_NE(text.find("Ada Brant (1998) Body text. Sea Weekly."), std::string::npos) << text;
   testing::Shoot(*form_, "reading_reference_labels");
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// The passage taken out of an HTML article stays marked in the article, in
+// the extract colour (#7BE1E1), and nothing else is: the mark is stored with
+// the article and shown again when it is read next.
+TEST_F(ElWindReadingFormTest, AnHtmlExtractLeavesItsPassageMarkedInTheArticle) {
+  const int32_t article = PasteArticleForEditing("First line stays.\nSecond line goes.\nThird line stays.");
+  ASSERT_EQ(W().GetType(1), ctHTML);
+  SelectText(1, "Second", "goes.");
+  ChooseReadingItem(C::RememberExtract);
+  const int32_t extract = Db().GetLastChild(article);
+  ASSERT_NE(extract, 0);
+  ASSERT_EQ(W().ElementNo, article);
+
+  // The text of component n shown on each background other than the page's.
+  const auto marked = [&](int n) {
+    std::map<QRgb, std::string> texts;
+    for (QTextBlock block = Doc(n).Document().begin(); block.isValid(); block = block.next())
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.background().style() != Qt::NoBrush)
+          texts[format.background().color().rgb()] += it.fragment().text().toStdString();
+      }
+    return texts;
+  };
+  const QRgb extracted = qRgb(0x7B, 0xE1, 0xE1);
+  EXPECT_EQ(marked(1), (std::map<QRgb, std::string>{{extracted, "Second line goes."}})) << "as the extract left it";
+  W().GoToElement(extract);
+  EXPECT_EQ(marked(1).count(extracted), 0u) << "the extract itself is not marked";
+  W().GoToElement(article);
+  ASSERT_EQ(W().ElementNo, article);
+  EXPECT_EQ(marked(1), (std::map<QRgb, std::string>{{extracted, "Second line goes."}})) << "as stored";
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

@@ -103,6 +103,7 @@ TEST_F(ElWindTemplateMenuTest, TemplateFileRoundTripsThroughTheFilesFolder) {
 
   Show(target);
   files_.Accept(file);
+  Scratch.Box.Answer(mrYes, "Overwrite components?");
   PickFromMenus(C::LoadTemplateFile);
   EXPECT_EQ(std::filesystem::path(files_.Requests().back().InitialFolder), folder) << "one folder for both";
   EXPECT_EQ(Look(*Stored(target)), Look(*Stored(source)));
@@ -110,6 +111,72 @@ TEST_F(ElWindTemplateMenuTest, TemplateFileRoundTripsThroughTheFilesFolder) {
   Show(1);
   Show(target);
   EXPECT_EQ(W().GetComponentNo(), 2) << "stored, not only shown";
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// A template file is read whole before the element loses anything: a file
+// that is no template, a No or a closed file browser leave the element as
+// it was.
+TEST_F(ElWindTemplateMenuTest, LoadedTemplateFileReplacesComponentsOnlyWhenReadAndAnswered) {
+  const int32_t source = MakeElement({{ctText, "Question", {10, 10, 300, 40}}});
+  const int32_t target = MakeElement({{ctText, "Kept", {20, 20, 200, 40}}}, etItem, "Target");
+  const int32_t empty = MakeElement({}, etItem, "Empty");
+  const std::filesystem::path folder = Db().CollectionFile("files");
+  const std::string templ = (folder / "One.tpl").string();
+  Show(source);
+  files_.Accept(templ);
+  PickFromMenus(C::SaveTemplateFile);
+  ASSERT_TRUE(std::filesystem::exists(templ));
+  const std::vector<std::string> kept = Look(*Stored(target));
+
+  Show(target);
+  struct TCase {
+    const char* Name;
+    std::string Text;  // of the chosen file; empty: the template above
+  } notTemplates[] = {
+      {"notes.tpl", "Shopping\r\nmilk\r\nbread\r\n"},
+      {"empty.tpl", ""},
+      {"counted.tpl", "ElementColor=16777215\r\nComponentNo=2\r\n"},  // the components are missing
+      {"typeless.tpl", "ComponentNo=1\r\nBegin Component #1\r\nCors=(1,1,1,1)\r\nEnd Component #1\r\n"},
+  };
+  for (const TCase& c : notTemplates) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = (folder / c.Name).string();
+    TTempFolder::Write(file, c.Text);
+    Scratch.Box.Clear();
+    files_.Accept(file);
+    PickFromMenus(C::LoadTemplateFile);
+    EXPECT_EQ(Look(*Stored(target)), kept);
+    EXPECT_EQ(Look(*W().ComponentData), kept) << "shown as before";
+    ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
+    EXPECT_EQ(Scratch.Box.Errors()[0].rfind("Cannot load template from: " + file, 0), 0u) << Scratch.Box.Errors()[0];
+  }
+
+  Scratch.Box.Clear();
+  files_.CancelBrowser();
+  PickFromMenus(C::LoadTemplateFile);
+  Scratch.Box.Answer(mrNo, "Overwrite components?");
+  files_.Accept(templ);
+  PickFromMenus(C::LoadTemplateFile);
+  EXPECT_EQ(Look(*Stored(target)), kept) << "No keeps the components";
+  {
+    // A collection that may not be written refuses before it reads or asks.
+    TAccessModeGuard guard(amReadOnly);
+    W().LoadTemplateFile(templ);
+    EXPECT_EQ(Look(*Stored(target)), kept);
+  }
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
+
+  Scratch.Box.Answer(mrYes, "Overwrite components?");
+  files_.Accept(templ);
+  PickFromMenus(C::LoadTemplateFile);
+  EXPECT_EQ(Look(*Stored(target)), Look(*Stored(source)));
+
+  Show(empty);
+  files_.Accept(templ);
+  PickFromMenus(C::LoadTemplateFile);  // nothing to lose: no question
+  EXPECT_EQ(Look(*Stored(empty)), Look(*Stored(source)));
+  EXPECT_EQ(Scratch.Box.PendingAnswers(), 0u);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/image_download_dialog.h"
 #include "element_window/ui/network_image_fetcher.h"
 #include "foundation/file_ops.h"
+#include "foundation/text_utils.h"
 #include "registries/text_registry.h"
 #include "testing/temp_folder.h"
 
@@ -185,6 +187,52 @@ TEST_F(ImageDownloadFormTest, ImagesAreDownloadedAndLocalizedBesideThePage) {
   EXPECT_NE(after, before);
   EXPECT_NE(after.find(page.stem().string() + "_files/b.png"), std::string::npos) << after;
   EXPECT_NE(after.find(server_.Url("/gone.png").toStdString()), std::string::npos) << "the failed one stays";
+}
+
+// Two addresses that end alike and a file the page's folder holds already:
+// each picture keeps its own file, and the one already there stays.
+TEST_F(ImageDownloadFormTest, LocalizedPicturesNeverShareOrReplaceAFile) {
+  server_.Pages["/a/pic.png"] = {200, Png(Qt::red)};
+  server_.Pages["/b/pic.png"] = {200, Png(Qt::blue)};
+  server_.Pages["/c/PIC.png"] = {200, Png(Qt::green)};
+  const std::string srcs[] = {server_.Url("/a/pic.png").toStdString(), server_.Url("/b/pic.png").toStdString(),
+                              server_.Url("/c/PIC.png").toStdString()};
+  std::string file;
+  PageElement("<p>Coast <img src=\"" + srcs[0] + "\"> <img src=\"" + srcs[1] + "\"> <img src=\"" + srcs[2] +
+                  "\"></p>",
+              file);
+  const fs::path page(file);
+  const fs::path folder = page.parent_path() / (page.stem().string() + "_files");
+  fs::create_directories(folder);
+  TTempFolder::Write(folder / "pic.png", "kept");
+  WithDialog([&](TImageDownloadDialog& d) {
+    QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
+    QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
+    ASSERT_TRUE(Button(d, "LocalizeBtn")->isEnabled());
+    QTest::mouseClick(Button(d, "LocalizeBtn"), Qt::LeftButton);
+  });
+  EXPECT_EQ(TTempFolder::Read(folder / "pic.png"), "kept");
+  // Each image of the page names a file of its own holding its picture.
+  const std::string html = TTempFolder::Read(file);
+  const QColor colours[] = {Qt::red, Qt::blue, Qt::green};
+  std::set<std::string> names;
+  const std::string prefix = page.stem().string() + "_files/";
+  for (size_t at = html.find(prefix); at != std::string::npos; at = html.find(prefix, at + 1)) {
+    const std::string name = html.substr(at + prefix.size(), html.find('"', at) - at - prefix.size());
+    names.insert(name);
+  }
+  ASSERT_EQ(names.size(), 3u) << html;
+  std::set<std::string> pictures, folded;
+  for (const std::string& name : names) {
+    // Stored paths are found whatever their case: no two may differ only in it.
+    EXPECT_TRUE(folded.insert(UpperCaseAscii(name)).second) << name;
+    EXPECT_NE(UpperCaseAscii(name), "PIC.PNG");
+    pictures.insert(TTempFolder::Read(folder / name));
+  }
+  std::set<std::string> expected;
+  for (const QColor& c : colours) expected.insert(Png(c).toStdString());
+  EXPECT_EQ(pictures, expected);
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
 }
 
 // "&Import": the downloads become image components in the right half of

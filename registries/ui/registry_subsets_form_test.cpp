@@ -16,6 +16,7 @@
 
 #include "foundation/element_window_services.h"
 #include "foundation/ui/find_dialog.h"
+#include "registries/html_members.h"
 #include "registries/object_registry.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
@@ -294,6 +295,31 @@ TEST_F(RegistrySubsetsFormTest, ReplaceAllRefusesRecursionAndRenamesEachMemberOn
   EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"2 substitutions done"});
   EXPECT_EQ(Shown(f), (std::vector<std::string>{"black tac", "dog", "tac food"}));
   EXPECT_FALSE(d->isVisible());
+}
+
+// A page's text changes with its name; its entities, tags and attribute
+// values are no text of it and stay.
+TEST_F(RegistrySubsetsFormTest, ReplaceAllChangesOnlyTheTextOfAPage) {
+  const int32_t page =
+      texts_->AddHTMLMember("<p title=\"example\">R&amp;D <b>ex</b>ample &lt;amp&gt;</p>");
+  ASSERT_NE(page, 0);
+  std::string name;
+  int32_t p = page;
+  texts_->GetMemberName(p, name);
+  ASSERT_EQ(name, "R&D example <amp>");
+  TRegistryForm& f = OpenTexts();
+  Trigger(f, C::FindAndReplace);
+  TRegistryReplaceDialog* d = f.ReplaceDialog();
+  ASSERT_NE(d, nullptr);
+  d->FindText->setText("amp");
+  d->ReplaceText->setText("volt");
+  s_.Box.Clear();
+  QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+  EXPECT_EQ(s_.Box.Informations(), std::vector<std::string>{"2 substitutions done"});
+  p = page;
+  texts_->GetMemberName(p, name);
+  EXPECT_EQ(name, "R&D exvoltle <volt>");
+  EXPECT_EQ(ReadTextMemberHTML(*texts_, page), "<p title=\"example\">R&amp;D <b>ex</b>voltle &lt;volt&gt;</p>");
 }
 
 TEST_F(RegistrySubsetsFormTest, ReplaceAllOverAHundredThousandMembersRenamesEachOnce) {
