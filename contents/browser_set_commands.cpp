@@ -125,8 +125,12 @@ void TBrowser::RandomTest(bool learning) {
   db_.LearningSetSize = set->Count();
   db_.LearningSet = std::move(set);
   db_.LearningSetTitle = Title();
-  view_->CloseWindow();
+  // The browser closes last, as for subset learning: a closed browser is
+  // deleted as soon as events are let through, and the element window lets
+  // them through while it shows the first element (an HTML page, a message),
+  // with this command and the browser's menu still running.
   ElementWindowSeam->RunCommand(learning ? TElementCommand::RandomLearning : TElementCommand::RandomTest);
+  view_->CloseWindow();
 }
 
 void TBrowser::SaveRepetitions() {
