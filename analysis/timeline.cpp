@@ -127,7 +127,13 @@ void TTimeline::CloseActivityBlock() {
   open_ = TTimelineBlock{};
 }
 
+uint64_t TTimeline::NextVersion() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void TTimeline::Clear() {
+  version_ = NextVersion();
   days_.clear();
   open_ = TTimelineBlock{};
   FirstDay = TimelineDayOf(Date());

@@ -8,12 +8,14 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <iterator>
 
+#include "analysis/circadian_approximation.h"
 #include "analysis/timeline.h"
 #include "analysis/ui/planner_window.h"
 #include "analysis/ui/timeline_chart_window.h"
@@ -62,11 +64,30 @@ void ChartFileCommand(TSleepForm& chart, const char* caption) {
   QApplication::processEvents();
 }
 
+// The program on its collection at the level that offers Tools > Timeline.
+void StartProfessional(TProgram& p) {
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+}
+
 // The chart from Tools > Timeline: act runs while it is up, then it is
 // closed as Esc closes it. False when it never came.
 bool WithChart(TProgram& p, const std::function<void(TSleepForm&)>& act) {
   return testing::WithModalDialog<TSleepForm>([&] { p.ClickMenu({"MITools", "MITime"}); }, act);
 }
+
+// The program's working folder for the scope of a test.
+class TWorkingFolder {
+ public:
+  explicit TWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::create_directories(folder);
+    fs::current_path(folder);
+  }
+  ~TWorkingFolder() { fs::current_path(previous_); }
+
+ private:
+  fs::path previous_;
+};
 
 TEST_F(MainWindow, TimelineShowsTheRepetitionsAndSavesThemWithTheCollection) {
   TProgram p(Settings(), Bus);
@@ -97,6 +118,106 @@ TEST_F(MainWindow, TimelineShowsTheRepetitionsAndSavesThemWithTheCollection) {
   p.Db().CloseCollection();
   EXPECT_EQ(std::filesystem::file_size(file), 2 * sizeof(TTimelineBlock));
   EXPECT_EQ(Box.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(MainWindow, TimelineSaveAsKeepsTheSessionsBlocksInTheCollection) {
+  TProgram p(Settings(), Bus);
+  StartProfessional(p);
+  const std::string own = p.Db().CollectionFile("stats\\time.tim");
+  // A repetition of this session: its block is in memory only.
+  ElementWindowHostSeam->RecordActivityTime();
+  const std::string copy = Base("copy.tim");
+  Files.Accept(copy);
+  ASSERT_TRUE(WithChart(p, [&](TSleepForm& chart) {
+    ChartFileCommand(chart, "Save As");
+    EXPECT_EQ(chart.windowTitle().toStdString(), "Sleep schedule [" + copy + "]");
+  }));
+  // The chart closed on the copy: the collection's timeline came back from
+  // its file with the session's block.
+  EXPECT_EQ(Timeline.FileName, own);
+  EXPECT_EQ(Timeline.BlockCount(), 1);
+  EXPECT_EQ(fs::file_size(copy), sizeof(TTimelineBlock));
+  EXPECT_EQ(FileBytes(own), FileBytes(copy));
+  EXPECT_EQ(Box.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(MainWindow, ANewTimelineIsSavedOnlyUnderANameTheUserGives) {
+  TWorkingFolder cwd(Folder.Path() / "cwd");
+  TProgram p(Settings(), Bus);
+  StartProfessional(p);
+  const std::string own = p.Db().CollectionFile("stats\\time.tim");
+  ElementWindowHostSeam->RecordActivityTime();
+  const std::string named = Base("new.tim");
+  bool stayedOpen = false, closed = false;
+  ASSERT_TRUE(WithChart(p, [&](TSleepForm& chart) {
+    // New first saves the collection's timeline.
+    ChartFileCommand(chart, "New");
+    EXPECT_EQ(fs::file_size(own), sizeof(TTimelineBlock));
+    // Closing asks about the new log; Cancel stays.
+    Box.Answer(mrCancel, "Save sleep data\r\nFile=noname.tim");
+    chart.reject();
+    stayedOpen = chart.isVisible();
+    // Yes asks for its name.
+    Box.Answer(mrYes, "Save sleep data\r\nFile=noname.tim");
+    Files.Accept(named);
+    chart.reject();
+    closed = !chart.isVisible();
+  }));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(fs::exists(named));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "noname.tim"));
+  EXPECT_EQ(Timeline.FileName, own);
+  EXPECT_EQ(Timeline.BlockCount(), 1);
+
+  // No: the new log is dropped and nothing is written.
+  ASSERT_TRUE(WithChart(p, [&](TSleepForm& chart) {
+    ChartFileCommand(chart, "New");
+    Box.Answer(mrNo, "Save sleep data\r\nFile=noname.tim");
+    chart.reject();
+    closed = !chart.isVisible();
+  }));
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
+  EXPECT_EQ(Timeline.BlockCount(), 1);
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  EXPECT_EQ(Box.Errors(), std::vector<std::string>{});
+}
+
+TEST_F(MainWindow, ASleepLogsApproximationIsNotDrawnOverTheCollectionsTimeline) {
+  TProgram p(Settings(), Bus);
+  StartProfessional(p);
+  // Three weeks of nights in 2001, each an hour later than the one before.
+  std::vector<std::pair<double, double>> nights;
+  const int32_t first = TimelineDayOf(EncodeDate(2001, 3, 1));
+  for (int d = 0; d < 21; ++d) {
+    const double start = first + d + (22.0 + d) / 24;
+    nights.emplace_back(start, start + 8.0 / 24);
+  }
+  const fs::path log = Folder.Path() / "drift.tim";
+  WriteBytes(log, TimBytes(nights));
+  Files.Accept(log.string());
+  double extrapolated = 0;
+  ASSERT_TRUE(WithChart(p, [&](TSleepForm& chart) {
+    ChartFileCommand(chart, "Open");
+    extrapolated = OptimumHoursOfDay(TimelineDayOf(Now())).second;
+  }));
+  // Carried over the 25 years to today, the log's drift is far beyond any
+  // hour of the day.
+  ASSERT_GT(std::fabs(extrapolated), 1000);
+
+  // The collection's timeline is shown without the log's lines and labels,
+  // and nothing is reported from its painting.
+  std::string label;
+  ASSERT_TRUE(WithChart(p, [&](TSleepForm& chart) {
+    chart.PaintBox()->grab();
+    label = chart.Chart().DayLabel(TimelineDayOf(Now()));
+    testing::Screenshot(chart, "timeline-after-sleep-log");
+  }));
+  EXPECT_TRUE(CircadianData.Empty());
+  EXPECT_EQ(label.substr(label.find(": ")), ": 7+0 min.");
+  EXPECT_EQ(Box.Errors(), std::vector<std::string>{});
+  CircadianData.Clear();
 }
 
 TEST_F(MainWindow, AReadOnlyCollectionsTimelineIsReadAsItIsAndNeverWritten) {
