@@ -18,14 +18,16 @@ const TCircadianDay* TCircadianData::LabelOf(int32_t day) const {
   return day > static_cast<int32_t>(Days.size()) ? &Days.back() : nullptr;
 }
 
-double NormalizeHour(double h) {
-  if (h > 1000 || h < -1000) {
-    ShowError("Wrong hour " + FormatFloat("0.##", h));
-    return 0;
-  }
+double WrapHour(double h) {
+  if (!(h >= -1000 && h <= 1000)) return 0;
   while (h < 0) h += 24;
   while (h > 24) h -= 24;
   return h;
+}
+
+double NormalizeHour(double h) {
+  if (h > 1000 || h < -1000) ShowError("Wrong hour " + FormatFloat("0.##", h));
+  return WrapHour(h);
 }
 
 void AlignHourPair(double& p, double& q) {
@@ -180,6 +182,7 @@ void ComputeCircadianApproximations(TTimeline& timeline, TCircadianData& data) {
   const int32_t first = std::max(timeline.FirstDay, 1);
   data.Days.resize(static_cast<size_t>(last));
   data.FirstDay = first;
+  data.TimelineVersion = timeline.Version();
   TApproximation a{data.Days, first};
   for (int32_t d = first; d <= last; ++d) {
     std::vector<TTimelineBlock>& blocks = timeline.GrowTo(d);

@@ -31,6 +31,7 @@ struct TCircadianData {
   // Record d - 1 belongs to day d; kept from one computation to the next.
   std::vector<TCircadianDay> Days;
   int32_t FirstDay = 1;  // the first day of the last computation
+  uint64_t TimelineVersion = 0;  // the timeline's Version() it was computed from
   bool Empty() const { return Days.empty(); }
   void Clear() { Days.clear(); }
   // The day's record, else the last one computed; null without any.
@@ -39,8 +40,11 @@ struct TCircadianData {
 
 extern TCircadianData CircadianData;
 
-// 24 added or subtracted until 0 <= h <= 24; beyond +-1000 "Wrong hour"
-// is reported and the hour is 0.
+// 24 added or subtracted until 0 <= h <= 24; beyond +-1000 (or not a
+// number) the hour is 0.
+double WrapHour(double h);
+// WrapHour, reporting "Wrong hour" for an hour beyond +-1000. Never called
+// from a paint: a box raised there comes back with every repaint.
 double NormalizeHour(double h);
 // Hours on both sides of midnight made neighbours: 24 is added to the
 // smaller when they lie more than 12 hours apart.

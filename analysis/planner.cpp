@@ -139,6 +139,9 @@ void TPlanner::OpenPlan(const std::string& name) {
 
 void TPlanner::LoadSelectedSchedule(const std::string& name) {
   const fs::path path = fs::path(PlansFolder()) / (name + ".txt");
+  // The plan shown stays as it is, unsaved rows and all.
+  if (SameButCase(path.string(), PlanPath) || SameButCase(name, PlanPath)) return;
+  if (!AskSavePlan()) return;
   if (FileExists(path)) return OpenPlan(name);
   // A name without a file: an empty plan that a save writes under that name.
   Plan.Clear();
@@ -214,6 +217,8 @@ void TPlanner::Archive() {
     folder = typed;
   }
   const fs::path target = fs::path(folder) / (name + ".txt");
+  // An archived plan of the same name goes only when the user agrees.
+  if (!ConfirmOverwrite(target.string(), PlanPath)) return;
   try {
     TFileHandle source = TFileHandle::Open(PlanPath, TOpenMode::Read);
     std::string bytes(static_cast<size_t>(source.Size()), '\0');

@@ -112,6 +112,9 @@ class TPlanner {
   void FillPlanList();
   bool AskSavePlan();
   void OpenPlan(const std::string& name);
+  // A name chosen in the plan list: the plan shown stays as it is; another
+  // opens from its file, or starts empty under that name, once the changes
+  // of the plan shown were saved or dropped as the user answered.
   void LoadSelectedSchedule(const std::string& name);
   // Without a path: the current plan's file (Save as for a plan without a
   // name). False when nothing was saved.

@@ -34,6 +34,14 @@ namespace {
 
 const std::vector<TTimelineBlock> noBlocks;
 
+// A file of the collection that is open (or being opened) while nothing of
+// it may be written: read-only access, or files or medium it cannot write.
+// It is read as it is and never written, whether or not the opening has
+// finished.
+bool InReadOnlyCollection(const fs::path& path) {
+  return Database && Database->KnoFile && Database->IsReadOnly() && PathIsInside(Database->CollectionPath, path);
+}
+
 bool WriteProtected(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
@@ -119,7 +127,13 @@ void TTimeline::CloseActivityBlock() {
   open_ = TTimelineBlock{};
 }
 
+uint64_t TTimeline::NextVersion() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void TTimeline::Clear() {
+  version_ = NextVersion();
   days_.clear();
   open_ = TTimelineBlock{};
   FirstDay = TimelineDayOf(Date());
@@ -139,9 +153,7 @@ void TTimeline::Load(const std::string& path) {
     file = ProgramFolder() / "sleep" / fs::path(path).filename();
     if (!fs::is_regular_file(file, ec)) return;
   }
-  // A read-only collection is read as it is: nothing of it is ever written.
-  const bool readOnlyCollection = Database && Database->CollectionOpen && Database->IsReadOnly();
-  if (WriteProtected(file) && !readOnlyCollection) {
+  if (WriteProtected(file) && !InReadOnlyCollection(file)) {
     if (AskYesNoCancel("Remove read-only protection?\r\n" + file.string()) != mrYes || !ClearReadOnly(file.string())) {
       // Left protected: what it holds must not be replaced by an empty log.
       unreadable_ = file.string();
@@ -190,9 +202,9 @@ bool TTimeline::Save(const std::string& path) {
     ShowError("Cannot save timeline file\r\n" + path + " could not be read; saving would lose what it holds");
     return false;
   }
-  if (Database && Database->CollectionOpen && Database->IsReadOnly() &&
-      PathIsInside(Database->CollectionPath, path)) {
-    ShowError("Cannot save timeline file\r\n" + path + "\r\nThe collection is open read-only");
+  if (InReadOnlyCollection(path)) {
+    ShowInformation("The timeline is not saved: the collection is open read-only.\r\n" + path +
+                    "\r\nOpen the collection for learning or with full access to keep changes to its timeline.");
     return false;
   }
   try {

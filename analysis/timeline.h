@@ -56,6 +56,9 @@ class TTimeline {
   void Clear();
   // Whether saving to path would overwrite a file that could not be read.
   bool Unreadable(const std::string& path) const;
+  // Changes whenever the timeline is replaced by another (loaded, cleared),
+  // so that what was derived from the one before is known as such.
+  uint64_t Version() const { return version_; }
 
   // --- editing in the chart ---
   // A new block [e, l] would touch a block already stored.
@@ -76,6 +79,8 @@ class TTimeline {
   // blocks opened after it.
   uint8_t tail_[4] = {0, 0, 0, 0};
   std::string unreadable_;
+  uint64_t version_ = NextVersion();
+  static uint64_t NextVersion();
 };
 
 // The one timeline of the program.

@@ -57,7 +57,9 @@ void TTimelineChart::Layout(int width, int height, int textHeight, int textWidth
 }
 
 int TTimelineChart::HourToX(double hour) const {
-  return static_cast<int>(std::lround(NormalizeHour(hour) / 24 * W)) + Left;
+  // Drawn from the paint: an hour far outside the day goes to 0:00 without
+  // a message.
+  return static_cast<int>(std::lround(WrapHour(hour) / 24 * W)) + Left;
 }
 
 double TTimelineChart::XToHour(int x) const { return static_cast<double>(x - Left) / W * 24; }
@@ -262,17 +264,53 @@ void TTimelineChart::Mark(bool awakening) {
     t_.SetRetirement(SelectedDay, SelectedIndex, next);
 }
 
+bool TTimelineChart::Named() const { return fs::path(t_.FileName).is_absolute(); }
+
 bool TTimelineChart::AskSaveTimeline() {
   if (!t_.Modified) return true;
-  if (t_.SaveSilently) {
+  const bool named = Named();
+  if (named && t_.SaveSilently) {
     t_.Save(t_.FileName);
     return true;
   }
   switch (AskYesNoCancel("Save sleep data\r\nFile=" + t_.FileName)) {
-    case mrYes: t_.Save(t_.FileName); return true;
+    case mrYes:
+      if (!named) return SaveUnderNewName();
+      t_.Save(t_.FileName);
+      return true;
     case mrNo: return true;
     default: return false;
   }
+}
+
+bool TTimelineChart::SaveUnderNewName() {
+  TFileBrowserRequest request;
+  request.MustExist = false;
+  request.InitialFolder = SleepFolder().string();
+  request.InitialName = fs::path(t_.FileName).filename().string();
+  request.DefaultExt = "tim";
+  request.Filter = "*.tim";
+  const TFileBrowserResult chosen = FileDialogsSeam->BrowseFile(request);
+  if (!chosen.Accepted || chosen.ResultFile.empty()) return false;
+  const std::string path = fs::path(chosen.ResultFile).replace_extension(".tim").string();
+  if (!ConfirmOverwrite(path)) return false;
+  // The file shown so far keeps what it holds before the chart turns to the
+  // new one: the collection's timeline comes back from its file when the
+  // chart closes on another.
+  if (Named() && !SameButCase(path, t_.FileName) && !AskSaveTimeline()) return false;
+  if (!t_.Save(path)) return false;
+  fileChosen_ = true;
+  return true;
+}
+
+void TTimelineChart::Prepare() {
+  ClearSelection();
+  InfoMode = TraceMode = Adding = false;
+  if (TopDay == 0) ShowLastPage();
+  // An approximation of another log (opened here before, or of another
+  // collection) would be drawn over this one, extrapolated across the years
+  // between them.
+  if (CircadianData.TimelineVersion != t_.Version()) CircadianData.Clear();
 }
 
 TChartEffect TTimelineChart::Run(TChartCommand id) {
@@ -308,23 +346,10 @@ TChartEffect TTimelineChart::Run(TChartCommand id) {
       return TChartEffect::Repaint;
     }
     case C::Save:
-      if (!fs::path(t_.FileName).is_absolute()) return Run(C::SaveAs);
+      if (!Named()) return Run(C::SaveAs);
       t_.Save(t_.FileName);
       return TChartEffect::Repaint;
-    case C::SaveAs: {
-      TFileBrowserRequest request;
-      request.MustExist = false;
-      request.InitialFolder = SleepFolder().string();
-      request.InitialName = fs::path(t_.FileName).filename().string();
-      request.DefaultExt = "tim";
-      request.Filter = "*.tim";
-      const TFileBrowserResult chosen = FileDialogsSeam->BrowseFile(request);
-      if (!chosen.Accepted || chosen.ResultFile.empty()) return TChartEffect::None;
-      const std::string path = fs::path(chosen.ResultFile).replace_extension(".tim").string();
-      if (!ConfirmOverwrite(path)) return TChartEffect::None;
-      if (t_.Save(path)) fileChosen_ = true;
-      return TChartEffect::Repaint;
-    }
+    case C::SaveAs: return SaveUnderNewName() ? TChartEffect::Repaint : TChartEffect::None;
     case C::GoToDay: {
       TDateTime date = TimelineDateOf(std::max(TopDay, 1));
       if (!ContentsSeam->AskForDate(date)) return TChartEffect::None;

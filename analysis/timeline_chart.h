@@ -118,13 +118,22 @@ class TTimelineChart {
   // --- commands ---
   TChartCommandState StateOf(TChartCommand id) const;
   TChartEffect Run(TChartCommand id);
-  // True unless the user cancels; saves a changed timeline.
+  // True unless the user cancels; saves a changed timeline to its file. A
+  // new log has no file yet: the user is asked, and Yes asks for a name.
   bool AskSaveTimeline();
+  // At the window's showing: no selection, no modes, the last page when no
+  // day is shown yet, and no approximation left from another timeline.
+  void Prepare();
 
  private:
   void ScrollIntoView();
   void Select(int32_t day, size_t index);
   void Mark(bool awakening);
+  // The timeline has a file of its own (a new log has none until Save As).
+  bool Named() const;
+  // Save As: asks a name and saves the timeline under it; false when no
+  // name was given or the save failed.
+  bool SaveUnderNewName();
   std::string BlockQuestionTail() const;
 
   TTimeline& t_;

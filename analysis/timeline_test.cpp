@@ -73,6 +73,31 @@ TEST_F(TimelineFile, ARepetitionNearAStoredBlockResumesAndWidensIt) {
   EXPECT_EQ(DayOfValue(Timeline.Day(day)[1].End), day + 1);
 }
 
+TEST_F(TimelineFile, AStoredBlockAnOpenBlockMergesIntoIsNeverShortened) {
+  // A block of the loaded file from 10:00 to 11:00, and repetitions that
+  // open a block of their own beside it (more than 12 minutes away), then
+  // reach within 12 minutes of it.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> repetitions;  // hour, minute
+    double start, end;                             // the merged block, minutes
+  } cases[] = {
+      {"after its end", {{11, 20}, {11, 10}}, 600, 685},
+      {"before its start", {{9, 40}, {9, 50}}, 580, 660},
+  };
+  const int32_t day = TimelineDayOf(At(10, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTimeline();
+    Timeline.GrowTo(day).push_back(Block(day + 10.0 / 24, day + 11.0 / 24));
+    for (const auto& [hour, minute] : c.repetitions) Timeline.RecordActivityTime(At(hour, minute));
+    Timeline.CloseActivityBlock();
+    ASSERT_EQ(Timeline.Day(day).size(), 1u);
+    EXPECT_NEAR(MinuteOf(Timeline.Day(day)[0].Start), c.start, kFloatMinutes);
+    EXPECT_NEAR(MinuteOf(Timeline.Day(day)[0].End), c.end, kFloatMinutes);
+  }
+}
+
 TEST_F(TimelineFile, SavesDayByDayByteForByteKeepingTheOldFile) {
   // Hand-built: a night across midnight, then an earlier day's block, out of
   // day order, with marks and reserved bytes that must survive.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -57,6 +58,23 @@ class PlannerWindow : public testing::PlannerFixture {
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Tab);
     testing::ProcessEvents();
+  }
+
+  // Chooses a plan in the plan list's drop-down, as the mouse does.
+  void Choose(const char* name) {
+    QComboBox* list = form_->PlanList();
+    const int index = list->findText(name);
+    ASSERT_GE(index, 0) << name;
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    const QPoint at = view->visualRect(view->model()->index(index, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }));
+    testing::ProcessEvents();
+    // The offscreen platform leaves the closed popup the active window,
+    // where a window system gives activation back to the planner.
+    if (QApplication::activeWindow() != form_.get()) QApplication::setActiveWindow(form_.get());
   }
 
   testing::TRecordingDesktop desktop;
@@ -207,6 +225,74 @@ TEST_F(PlannerWindow, EditAndReportsWorkOnTheCurrentRow) {
   ASSERT_EQ(desktop.Opened.size(), 1u);
   form_->Action(TPlanCommand::Totals)->trigger();
   EXPECT_TRUE(std::filesystem::exists(TPlanner::PlansFolder() + "/reports/Totals Default schedule.htm"));
+}
+
+TEST_F(PlannerWindow, ChoosingAPlanInTheListNeverDropsUnsavedRowsUnasked) {
+  // A plan of the list whose file has gone since the list was filled.
+  Write(PlanFile("Gone"), "[Schedule]\r\nActivity1=30 07:00 Up\r\n");
+  Open("[Schedule]\r\nActivity1=30 07:00 Up\r\nActivity2=45 - Reading\r\n");
+  std::filesystem::remove(PlanFile("Gone"));
+  TypeInto(2, pcActivity, "Writing");
+  ASSERT_TRUE(Planner().Plan.Modified);
+
+  // The plan already shown stays as it is.
+  Choose("Default schedule");
+  EXPECT_EQ(Cell(2, pcActivity), "Writing");
+  EXPECT_TRUE(Planner().Plan.Modified);
+
+  // Another plan: its question first; Cancel keeps the rows and the name.
+  box.Answer(mrCancel, "Save changes to ");
+  Choose("Gone");
+  EXPECT_EQ(Cell(2, pcActivity), "Writing");
+  EXPECT_EQ(form_->PlanList()->currentText().toStdString(), "Default schedule");
+  // Yes saves them, then the empty plan of that name shows.
+  box.Answer(mrYes, "Save changes to ");
+  Choose("Gone");
+  EXPECT_NE(Read(PlanFile("Default schedule")).find("Activity2=45 - Writing"), std::string::npos);
+  EXPECT_EQ(Planner().Plan.Last, 1);
+  EXPECT_EQ(form_->PlanList()->currentText().toStdString(), "Gone");
+
+  // A new plan's rows are kept when its own name is chosen.
+  box.Answer(mrYes, "Do you want to delete all fields?");
+  box.Answer(mrYes, "Sure?");
+  Key(Qt::Key_N, Qt::ControlModifier);
+  TypeInto(1, pcActivity, "Draft");
+  Choose("noname");
+  EXPECT_EQ(Cell(1, pcActivity), "Draft");
+  EXPECT_TRUE(Planner().Plan.Modified);
+  EXPECT_EQ(box.PendingAnswers(), 0u);
+}
+
+TEST_F(PlannerWindow, ArchivingOverAnArchivedPlanOfTheSameNameAsksFirst) {
+  const std::string name = "Dec 13, 2026, Sun";
+  Write(PlanFile(name), "[Schedule]\r\nActivity1=30 07:00 Up\r\n");
+  const std::string archived =
+      (std::filesystem::path(TPlanner::PlansFolder()) / "archive" / "2026" / "Dec" / (name + ".txt")).string();
+  const std::string earlier = "[Schedule]\r\nActivity1=60 06:00 Earlier\r\n";
+  Write(archived, earlier);
+  Open("[Schedule]\r\nActivity1=30 07:00 Up\r\n");
+  // (The hours box, left for the grid, marks the plan.)
+  Go(1, pcActivity);
+  form_->Grid()->setFocus();
+  testing::ProcessEvents();
+  Planner().Plan.Modified = false;
+  Choose(name.c_str());
+  ASSERT_EQ(Planner().ListName, name);
+
+  // No keeps the archived plan and the plan where they are.
+  box.Answer(mrYes, "Move the current schedule to the archive?");
+  box.Answer(mrNo, "Overwrite file?");
+  Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Read(archived), earlier);
+  EXPECT_TRUE(std::filesystem::exists(PlanFile(name)));
+  EXPECT_EQ(Planner().ListName, name);
+
+  box.Answer(mrYes, "Move the current schedule to the archive?");
+  box.Answer(mrYes, "Overwrite file?");
+  Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NE(Read(archived).find("Activity1=30 07:00 Up"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(PlanFile(name)));
+  EXPECT_EQ(box.PendingAnswers(), 0u);
 }
 
 TEST(ActivityParameters, RotationsAreReadAndWrittenInTheirForm) {

@@ -239,9 +239,7 @@ void TSleepForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   setWindowTitle(QString::fromStdString(chart_.Caption()));
   Relayout();
-  chart_.ClearSelection();
-  chart_.InfoMode = chart_.TraceMode = chart_.Adding = false;
-  if (chart_.TopDay == 0) chart_.ShowLastPage();
+  chart_.Prepare();
   UpdateScrollBar();
   RefreshCommands();
 }

@@ -204,6 +204,21 @@ TEST_F(SleepChart, LabelsShowLengthAndShiftOnlyAfterApproximations) {
   Screenshot(*form_, "sleep_chart_info");
 }
 
+TEST_F(SleepChart, AnHourFarOutsideTheDayIsDrawnAtMidnightWithoutAMessage) {
+  Open();
+  // Optimum hours far beyond any day, as a drift carried over years gives.
+  TCircadianDay far;
+  far.OptimumRetirement = 3000;
+  far.OptimumArising = 5000;
+  CircadianData.Days.assign(kDay + 1, far);
+  CircadianData.FirstDay = kDay;
+  CircadianData.TimelineVersion = Timeline.Version();
+  form_->PaintBox()->grab();
+  form_->PaintBox()->grab();
+  EXPECT_TRUE(box.Shown().empty()) << testing::JoinedLines(box.Texts());
+  EXPECT_EQ(Chart().HourToX(5000), TTimelineChart::Left);
+}
+
 TEST_F(SleepChart, FileCommandsSaveSilentlyOpenAndGoToADay) {
   Timeline.GrowTo(kDay).push_back(Block(kDay + 0.1, kDay + 0.2));
   Timeline.Modified = true;
