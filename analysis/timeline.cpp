@@ -197,6 +197,8 @@ void TTimeline::Load(const std::string& path) {
   }
 }
 
+bool TTimeline::ReadOnly(const std::string& path) const { return InReadOnlyCollection(path); }
+
 bool TTimeline::Save(const std::string& path) {
   if (Unreadable(path)) {
     ShowError("Cannot save timeline file\r\n" + path + " could not be read; saving would lose what it holds");

@@ -54,6 +54,8 @@ class TTimeline {
   bool Save(const std::string& path);
   // An empty timeline starting today (the chart's New).
   void Clear();
+  // Whether path lies in a collection open read-only (never written).
+  bool ReadOnly(const std::string& path) const;
   // Whether saving to path would overwrite a file that could not be read.
   bool Unreadable(const std::string& path) const;
   // Changes whenever the timeline is replaced by another (loaded, cleared),

@@ -269,18 +269,24 @@ bool TTimelineChart::Named() const { return fs::path(t_.FileName).is_absolute();
 bool TTimelineChart::AskSaveTimeline() {
   if (!t_.Modified) return true;
   const bool named = Named();
-  if (named && t_.SaveSilently) {
-    t_.Save(t_.FileName);
-    return true;
-  }
+  if (named && t_.SaveSilently) return SaveOrLetGo();
   switch (AskYesNoCancel("Save sleep data\r\nFile=" + t_.FileName)) {
     case mrYes:
       if (!named) return SaveUnderNewName();
-      t_.Save(t_.FileName);
-      return true;
+      return SaveOrLetGo();
     case mrNo: return true;
     default: return false;
   }
+}
+
+bool TTimelineChart::SaveOrLetGo() {
+  if (t_.Save(t_.FileName)) return true;
+  // A read-only collection's timeline cannot be kept, and the refusal said
+  // so. A failed save keeps the blocks in the chart unless the user lets
+  // them go: whatever turns the chart to another file would drop them.
+  if (t_.ReadOnly(t_.FileName)) return true;
+  return AskYesNo("The sleep data was not saved:\r\n" + t_.FileName +
+                  "\r\n\r\nGo on without saving it? No keeps it in the chart.") == mrYes;
 }
 
 bool TTimelineChart::SaveUnderNewName() {

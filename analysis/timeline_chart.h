@@ -121,6 +121,8 @@ class TTimelineChart {
   // True unless the user cancels; saves a changed timeline to its file. A
   // new log has no file yet: the user is asked, and Yes asks for a name.
   bool AskSaveTimeline();
+  // Saves the shown file; false when that failed and the user keeps it.
+  bool SaveOrLetGo();
   // At the window's showing: no selection, no modes, the last page when no
   // day is shown yet, and no approximation left from another timeline.
   void Prepare();

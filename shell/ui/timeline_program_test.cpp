@@ -141,6 +141,38 @@ TEST_F(MainWindow, TimelineSaveAsKeepsTheSessionsBlocksInTheCollection) {
   EXPECT_EQ(Box.Errors(), std::vector<std::string>{});
 }
 
+// A save of the collection's timeline that fails keeps the session's block:
+// Save As stops, and the chart closes on the collection's timeline only when
+// the user lets the unsaved block go.
+TEST_F(MainWindow, TimelineSaveAsThatCannotSaveTheCollectionsFileKeepsItsBlocks) {
+  TProgram p(Settings(), Bus);
+  StartProfessional(p);
+  const std::string own = p.Db().CollectionFile("stats\\time.tim");
+  if (!fs::exists(own)) std::ofstream(own, std::ios::binary).flush();
+  // The copy kept before the file is replaced cannot be written.
+  fs::create_directories(fs::path(own).replace_extension(".~ti"));
+  ElementWindowHostSeam->RecordActivityTime();
+  const std::string copy = Base("copy.tim");
+  const std::string question = "The sleep data was not saved:\r\n" + own + "\r\n\r\nGo on without saving it? No keeps it in the chart.";
+  Files.Accept(copy);
+  bool stayed = false;
+  ASSERT_TRUE(WithChart(p, [&](TSleepForm& chart) {
+    Box.Answer(mrNo, question);
+    ChartFileCommand(chart, "Save As");
+    EXPECT_EQ(chart.windowTitle().toStdString(), "Repetition timeline") << "the chart stays on the collection's timeline";
+    // Closing tries again; No keeps the chart open, Yes lets it close.
+    Box.Answer(mrNo, question);
+    chart.reject();
+    stayed = chart.isVisible();
+    Box.Answer(mrYes, question);
+    chart.reject();
+  }));
+  EXPECT_TRUE(stayed);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(Timeline.FileName, own);
+  EXPECT_EQ(Timeline.BlockCount(), 1) << "the session's block is kept for the next save";
+}
+
 TEST_F(MainWindow, ANewTimelineIsSavedOnlyUnderANameTheUserGives) {
   TWorkingFolder cwd(Folder.Path() / "cwd");
   TProgram p(Settings(), Bus);
