@@ -3,6 +3,7 @@
 // HTML under File : Tools.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <filesystem>
 
 #include "platform/ini_file.h"
@@ -106,6 +107,9 @@ TEST_F(CollectionFilesWindow, DeletingTheOpenCollectionOpensTheOneBeforeItNeverI
     EXPECT_TRUE(fs::exists(backup + ".Kno")) << "the backup stays";
     if (c.Expected == nullptr) {
       EXPECT_FALSE(p.Db().CollectionOpen) << p.Db().KnoPath();
+      // Nor does the deleted collection's category or tasklist stay on show.
+      for (const char* box : {"CategoryCombo", "TaskCombo"})
+        EXPECT_EQ(p.Main.findChild<QComboBox*>(box)->count(), 0) << box;
     } else {
       ASSERT_TRUE(p.Db().CollectionOpen);
       const std::string expected =
