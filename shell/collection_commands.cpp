@@ -14,6 +14,7 @@
 #include "foundation/text_utils.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
+#include "shell/collection_files.h"
 #include "shell/collection_password.h"
 #include "shell/main_window_view.h"
 #include "shell/program_settings.h"
@@ -85,8 +86,13 @@ bool TCollectionCommands::OpenCollection(std::string& path, bool checkFiles) {
 }
 
 void TCollectionCommands::OpenLastCollection() {
-  // Each recent collection once, then the default: a recent list that cannot
-  // change (read-only settings) must not make this loop for ever.
+  OpenRecentCollection([](const std::string&) { return true; }, true);
+}
+
+void TCollectionCommands::OpenRecentCollection(const std::function<bool(const std::string&)>& eligible,
+                                               bool withDefault) {
+  // Each recent collection once: a recent list that cannot change
+  // (read-only settings) must not make this loop for ever.
   std::vector<std::string> tried;
   auto wasTried = [&tried](const std::string& p) {
     for (const auto& t : tried)
@@ -96,11 +102,12 @@ void TCollectionCommands::OpenLastCollection() {
   while (!db_.CollectionOpen) {
     std::string next;
     for (const std::string& entry : ReadPickList(ini_.Ini()))
-      if (!entry.empty() && !wasTried(entry)) {
+      if (!entry.empty() && !wasTried(entry) && eligible(entry)) {
         next = entry;
         break;
       }
     if (next.empty()) {
+      if (!withDefault) return;
       next = GetDefaultCollectionName();
       if (wasTried(next)) return;
     }
@@ -348,13 +355,27 @@ bool TCollectionCommands::DeleteCollectionFiles(const std::string& path, bool as
 void TCollectionCommands::DeleteOpenCollection() {
   if (!db_.CollectionOpen) return;
   const std::string path = db_.KnoPath();
+  const std::string name = db_.CollectionName;
   ElementWindowSeam->DeactivateElement();
-  if (DeleteCollectionFiles(path, true) && !db_.CollectionOpen) {
-    // Closing put the deleted collection on top of the recent list.
-    RemoveFirstFromPickList(ini_.Ini(), ini_.ReadOnly());
-    view_.UpdateFileMenu();
-    OpenLastCollection();
-  }
+  if (!DeleteCollectionFiles(path, true) || db_.CollectionOpen) return;
+  // Closing put the deleted collection on top of the recent list.
+  RemoveFirstFromPickList(ini_.Ini(), ini_.ReadOnly());
+  view_.UpdateFileMenu();
+  // A backup of the deleted collection is no working collection: edits made
+  // in it unawares would change the backup. Nor is a collection that is
+  // gone, which opening would make anew.
+  OpenRecentCollection(
+      [&name](const std::string& entry) {
+        std::error_code ec;
+        return fs::is_regular_file(ExistingKnoFile(entry), ec) && !IsBackupOf(entry, name);
+      },
+      false);
+  const std::string deleted = "Collection deleted:\r\n" + path + "\r\n\r\n";
+  if (db_.CollectionOpen)
+    ShowInformation(deleted + "Open now:\r\n" + db_.KnoPath());
+  else
+    ShowInformation(deleted + "No collection is open now\r\n" +
+                    "Use File : Open collection or File : New collection");
 }
 
 }  // namespace kv

@@ -64,6 +64,9 @@ class TCollectionCommands {
   // (the most recent collection is opened again then).
   bool CreateCollection(const std::string& path);
   // File : Delete collection: the open collection, after two questions.
+  // Then the most recent other collection that still exists and is no
+  // backup of the deleted one opens (never the default made anew), or none;
+  // an information says which.
   void DeleteOpenCollection();
   // Deletes the collection at path (its .kno file and its folder). With ask
   // the user confirms twice. A folder that is not recognisably a collection
@@ -79,6 +82,10 @@ class TCollectionCommands {
   void ApplyAccessMode();
 
  private:
+  // Tries the recent collections that eligible accepts, most recent first
+  // and each once, until one opens; then, with withDefault, the default
+  // collection.
+  void OpenRecentCollection(const std::function<bool(const std::string&)>& eligible, bool withDefault);
   // One attempt, without fallback; true when the collection is open.
   bool TryOpen(std::string& path, bool checkFiles);
   // After a failed attempt: the default collection asks whether to quit;

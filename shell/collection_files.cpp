@@ -1,9 +1,11 @@
 #include "shell/collection_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -116,6 +118,20 @@ uint64_t CollectionSizeAt(const std::string& kno, const std::string& base) {
 
 std::string BackupName(const std::string& collectionName, double now) {
   return collectionName + " " + FormatDateTime("(yyyy-mm-dd hh-nn-ss)", now);
+}
+
+bool IsBackupOf(const std::string& path, const std::string& collectionName) {
+  const std::string name = fs::path(StripKno(path)).filename().string();
+  // The stamp as BackupName writes it, digits where the date has them.
+  constexpr std::string_view stamp = " (0000-00-00 00-00-00)";
+  if (collectionName.empty() || name.size() != collectionName.size() + stamp.size() ||
+      !SameTextAscii(name.substr(0, collectionName.size()), collectionName))
+    return false;
+  for (size_t i = 0; i < stamp.size(); ++i) {
+    const char c = name[collectionName.size() + i];
+    if (stamp[i] == '0' ? !std::isdigit(static_cast<unsigned char>(c)) : c != stamp[i]) return false;
+  }
+  return true;
 }
 
 bool CopyCollectionFiles(const std::string& sourceKno, const std::string& target, bool move, bool eraseTarget,

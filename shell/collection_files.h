@@ -21,6 +21,10 @@ class TCollectionCommands;
 
 // The backup folder name's date part: " (yyyy-mm-dd hh-mm-ss)".
 std::string BackupName(const std::string& collectionName, double now);
+// Whether the collection at path (with or without extension, in any folder)
+// carries the name a quick backup of the collection named collectionName
+// gets; letter case is ignored.
+bool IsBackupOf(const std::string& path, const std::string& collectionName);
 
 // Copies the collection at source (both without extension: the .Kno file
 // beside the folder) to target. The source .Kno stays locked while its

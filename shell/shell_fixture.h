@@ -22,6 +22,7 @@
 #include "shell/main_shell.h"
 #include "shell/main_window_view.h"
 #include "shell/password_prompt.h"
+#include "testing/scratch_collection.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -178,16 +179,7 @@ class TShellFixture {
   }
   // A new item at the end of the pending queue, and one memorized with the
   // interval.
-  int32_t AddPendingItem() {
-    TDatabase& db = Db();
-    int32_t e = 0;
-    db.AddNewElementRecord(e, etItem, 0);
-    db.AddHierarchyElement(e, 1, lmLastChild);
-    ++db.DataRecord.TotalElements;
-    ++db.DataRecord.TotalItems;
-    db.PendingQueue->Add(e, false);
-    return e;
-  }
+  int32_t AddPendingItem() { return AddPendingElement(Db()); }
   int32_t AddMemorizedItem(int32_t interval) {
     const int32_t e = AddPendingItem();
     EXPECT_TRUE(Db().CommitElement(e, interval, false));

@@ -42,13 +42,13 @@ int32_t TScratchCollection::AddElement(TElementType type, int32_t parent, const 
   return n;
 }
 
-int32_t TScratchCollection::AddPendingElement(TElementType type, int32_t parent) {
+int32_t AddPendingElement(TDatabase& db, TElementType type, int32_t parent) {
   int32_t e = 0;
-  Db.AddNewElementRecord(e, type, 0);
-  Db.AddHierarchyElement(e, parent, lmLastChild);
-  ++Db.DataRecord.TotalElements;
-  if (type == etItem) ++Db.DataRecord.TotalItems;
-  Db.PendingQueue->Add(e, false);
+  db.AddNewElementRecord(e, type, 0);
+  db.AddHierarchyElement(e, parent, lmLastChild);
+  ++db.DataRecord.TotalElements;
+  if (type == etItem) ++db.DataRecord.TotalItems;
+  db.PendingQueue->Add(e, false);
   return e;
 }
 

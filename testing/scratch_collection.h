@@ -15,6 +15,10 @@
 
 namespace kv::testing {
 
+// A new element waiting to be learned in the open collection of db: the
+// last child of parent, counted, at the end of the pending queue.
+int32_t AddPendingElement(TDatabase& db, TElementType type = etItem, int32_t parent = 1);
+
 class TScratchCollection {
  public:
   // Noon of 1 March 2024 unless given. With `registries` the collection's
@@ -29,9 +33,10 @@ class TScratchCollection {
   void Close() { Db.CloseCollection(); }
   // A new element of the type as the last child of parent, with a title.
   int32_t AddElement(TElementType type, int32_t parent, const std::string& title = {});
-  // A new element waiting to be learned: the last child of parent, counted,
-  // at the end of the pending queue.
-  int32_t AddPendingElement(TElementType type = etItem, int32_t parent = 1);
+  // A new element waiting to be learned (above).
+  int32_t AddPendingElement(TElementType type = etItem, int32_t parent = 1) {
+    return testing::AddPendingElement(Db, type, parent);
+  }
 
   TTempFolder Folder;
   TFixedClock Clock;

@@ -1,6 +1,7 @@
 // The running program offscreen: the category and tasklist registries from
-// the Search menu and the tool bar, a category's root picked in the
-// knowledge tree, and a category made with the category wizard.
+// the Search menu and the tool bar, their last members kept, a category's
+// root picked in the knowledge tree, and a category made with the category
+// wizard.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <functional>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -16,6 +18,7 @@
 #include "contents/ui/category_wizard_dialog.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
+#include "registries/registry.h"
 #include "registries/ui/category_editor_form.h"
 #include "registries/ui/registry_form.h"
 #include "platform/paths.h"
@@ -78,6 +81,66 @@ TEST_F(CategoryProgram, TheSearchMenuAndTheToolBarPickTheCurrentCategoryAndTaskl
   EXPECT_FALSE(tasklists->Engine().Linking());
   EXPECT_NE(tasklists->RecordEditor(), nullptr);
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// Del in the registry window of categories and of tasklists refuses the
+// registry's last member at once; with a second member it asks first.
+TEST_F(CategoryProgram, TheLastCategoryAndTheLastTasklistAreNeverDeleted) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  struct TCase {
+    TRegistryKind Kind;
+    const char* Menu;
+    std::function<void()> AddSecond;  // leaves the first one current
+  };
+  const TCase cases[] = {
+      {rkCategory, "MICategories", [&] { ASSERT_NE(AddCategory(p.Db(), "Geography"), 0); }},
+      {rkTasklist, "MITasklists",
+       [&] {
+         int32_t first = CurrentTasklist;
+         p.Db().CreateTasklist("Chores");
+         p.Db().SetCurrentTasklist(first, false);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Menu);
+    // Del on the member at position in the window the menu opens.
+    auto pressDelete = [&](int32_t position) {
+      p.ClickMenu({"MISearch", c.Menu});
+      TRegistryForm* form = RegistryWindow(c.Kind);
+      ASSERT_NE(form, nullptr);
+      form->Engine().GoToPosition(position);
+      QTest::keyClick(form->MemberListBox, Qt::Key_Delete);
+      QApplication::processEvents();
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    auto& registry = dynamic_cast<TRegistry&>(*p.Db().GetRegistry(c.Kind));
+    ASSERT_EQ(registry.SubsetCount(0), 1) << "a new collection has one";
+    const int32_t only = c.Kind == rkCategory ? CurrentCategory : CurrentTasklist;
+    Box.Clear();
+    pressDelete(only);
+    EXPECT_EQ(Box.Texts(), std::vector<std::string>{"Cannot delete the last member"}) << "refused without a question";
+    EXPECT_EQ(Box.Errors().size(), 1u);
+    EXPECT_FALSE(registry.IsMemberDeleted(only));
+    EXPECT_EQ(registry.SubsetCount(0), 1);
+
+    c.AddSecond();
+    ASSERT_EQ(registry.SubsetCount(0), 2);
+    int32_t other = 0;
+    for (int32_t m = 1; m <= registry.CountMemberRecords() && other == 0; ++m)
+      if (m != only && !registry.IsMemberDeleted(m)) other = m;
+    ASSERT_NE(other, 0);
+    Box.Clear();
+    Box.Answer(mrNo, "Do you want to delete this member:");
+    pressDelete(other);
+    EXPECT_EQ(Box.PendingAnswers(), 0u) << "asked";
+    EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+    EXPECT_FALSE(registry.IsMemberDeleted(other)) << "No keeps it";
+  }
   EXPECT_TRUE(p.Close());
 }
 

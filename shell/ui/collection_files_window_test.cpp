@@ -1,10 +1,14 @@
 // The File menu's operations on the whole collection as a person reaches
-// them: the quick backup key, and Rename and View as HTML under File :
-// Tools.
+// them: the quick backup key, Delete collection, and Rename and View as
+// HTML under File : Tools.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <filesystem>
 
+#include "platform/ini_file.h"
+#include "shell/collection_commands.h"
+#include "shell/program_settings.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
 
@@ -40,6 +44,89 @@ TEST_F(CollectionFilesWindow, QuickBackupKeyWritesBesideTheCollection) {
   EXPECT_EQ(copies, 1);
   EXPECT_TRUE(cwd.Empty()) << "the backup went into the working folder";
   EXPECT_EQ(p.Db().Settings.LastFolders[10], backups.string());
+}
+
+// After File : Delete collection the collection open before it opens
+// again: never the deleted one's backup, which the quick backup put first
+// in the recent list, and never a collection that is gone (opening would
+// make it anew). With none left nothing is open. Either way the user is
+// told.
+TEST_F(CollectionFilesWindow, DeletingTheOpenCollectionOpensTheOneBeforeItNeverItsBackup) {
+  struct TCase {
+    const char* Name;
+    std::vector<const char*> Opened;  // in turn after the default collection
+    std::vector<const char*> Gone;    // removed behind the program's back
+    bool DefaultGone;
+    const char* Expected;  // open after the deletion; nullptr: none
+    const char* Told;
+  };
+  const TCase cases[] = {
+      {"an earlier collection", {"Keep", "Lost", "Spanish"}, {"Lost"}, false, "Keep", "Open now:\r\n"},
+      {"the default collection", {"Spanish"}, {}, false, "", "Open now:\r\n"},
+      {"nothing left", {"Lost", "Spanish"}, {"Lost"}, true, nullptr, "No collection is open now"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // A program folder of the case's own: its settings, its default collection.
+    const fs::path home = Folder.Path() / c.Name;
+    SetProgramFolder(home);
+    Box.Clear();
+    TProgram p(home / "bin", Bus);
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    const std::string defaultKno = p.Db().KnoPath();
+    p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+    for (const char* name : c.Opened) {
+      p.Db().StartUpOpen = true;  // made without a question
+      std::string path = (home / (std::string(name) + ".Kno")).string();
+      p.Main.Shell().Collections().OpenCollection(path, false);
+    }
+    const std::string doomed = p.Db().KnoPath();
+    ASSERT_EQ(fs::path(doomed).stem(), "Spanish");
+    for (const char* name : c.Gone) {
+      fs::remove_all(home / name);
+      fs::remove(home / (std::string(name) + ".Kno"));
+    }
+    if (c.DefaultGone) {
+      fs::remove_all(fs::path(defaultKno).replace_extension());
+      fs::remove(defaultKno);
+    }
+    Box.Choose("B", "Do you want to back up the collection?");
+    p.ClickMenu({"MIFile", "MIFileTools", "MIQuickBackup"});
+    const TPickList recent = ReadPickList(p.Main.Shell().Program().Ini());
+    const std::string backup = recent[0];
+    ASSERT_TRUE(IsBackupOf(backup, "Spanish")) << backup << " is first in the recent list";
+    ASSERT_TRUE(fs::exists(backup + ".Kno"));
+
+    Box.Clear();
+    Box.Answer(mrYes, "Delete collection?\r\n" + doomed);
+    Box.Answer(mrYes, "Are you sure you want to delete this folder:");
+    p.ClickMenu({"MIFile", "ActDelete"});
+    EXPECT_EQ(Box.PendingAnswers(), 0u);
+    EXPECT_FALSE(fs::exists(doomed));
+    EXPECT_TRUE(fs::exists(backup + ".Kno")) << "the backup stays";
+    if (c.Expected == nullptr) {
+      EXPECT_FALSE(p.Db().CollectionOpen) << p.Db().KnoPath();
+      // Nor does the deleted collection's category or tasklist stay on show.
+      for (const char* box : {"CategoryCombo", "TaskCombo"})
+        EXPECT_EQ(p.Main.findChild<QComboBox*>(box)->count(), 0) << box;
+    } else {
+      ASSERT_TRUE(p.Db().CollectionOpen);
+      const std::string expected =
+          *c.Expected ? (home / (std::string(c.Expected) + ".Kno")).string() : defaultKno;
+      EXPECT_TRUE(SameCollection(p.Db().KnoPath(), expected)) << p.Db().KnoPath();
+    }
+    for (const char* name : c.Gone) EXPECT_FALSE(fs::exists(home / name)) << name << " was made anew";
+    if (c.DefaultGone) EXPECT_FALSE(fs::exists(defaultKno)) << "the default collection was made anew";
+    const std::vector<std::string> told = Box.Informations();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Collection deleted:\r\n" + doomed + "\r\n\r\n" + c.Told, 0), 0u) << told[0];
+    if (p.Db().CollectionOpen) EXPECT_NE(told[0].find(p.Db().KnoPath()), std::string::npos) << told[0];
+    EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+    Screenshot(p.Main, "after-delete-collection");
+    EXPECT_TRUE(p.Close());
+  }
+  SetProgramFolder(Folder.Path() / "program");
 }
 
 TEST_F(CollectionFilesWindow, RenameAndViewAsHtmlFromTheToolsMenu) {

@@ -253,7 +253,13 @@ void TKV8Main::CloseChildWindows() {
 void TKV8Main::ShowCollection() {
   ContentsSeam->UpdateCaption();
   TDatabase& db = shell_->Db();
-  if (db.CollectionOpen) back_->SetColor(ToQColor(db.Settings.BackgroundColor));
+  if (db.CollectionOpen) {
+    back_->SetColor(ToQColor(db.Settings.BackgroundColor));
+  } else {
+    // Between collections the boxes show nothing of the one closed.
+    FillCategories();
+    FillTasklists();
+  }
   RefreshCommands();
 }
 

@@ -9,6 +9,7 @@
 #include "collection/ui/repair_options_dialog.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
+#include "testing/scratch_collection.h"
 
 namespace kv::testing {
 namespace {
@@ -89,6 +90,139 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
   EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
   // The element window shows an element of the reopened collection.
   EXPECT_GE(p.Window->Engine().ElementNo, 1);
+}
+
+// The bounds the repair keeps on A-Factors, U-Factors, intervals and last
+// repetitions: each case damages an element of its own just beyond its
+// bound or just inside it, and one repair from the menu mends the first
+// kind, with its line in the report, and leaves the second as it was.
+TEST_F(MainWindow, RepairKeepsFactorsIntervalsAndLastRepetitionsWithinTheirBounds) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  TDatabase& db = p.Db();
+  const int32_t today = db.GetToday();
+  ASSERT_EQ(today, 1) << "a new collection starts today: the due day 14601 comes with an interval of 14600";
+  const std::string nl = RepairNewLine;
+  using TText = std::function<std::string(int32_t)>;
+  auto aFactor = [](const char* value, const char* kind) -> TText {
+    return [=](int32_t n) {
+      return "Wrong A-Factor: " + std::string(value) + " at " + kind + " #" + std::to_string(n);
+    };
+  };
+  auto uFactor = [&db](const char* value) -> TText {
+    return [value, &db](int32_t n) { return " Wrong U-Factor: " + std::string(value) + " at " + db.ElementCaption(n); };
+  };
+  auto tooLong = [](int32_t interval) -> TText {
+    return [=](int32_t n) {
+      return "Too long interval of " + std::to_string(interval) + " days in item " + std::to_string(n);
+    };
+  };
+  const TText dueTooLate = [&db](int32_t n) {
+    const TItemInfo r = db.ReadItemInfo(n);
+    return "Too long interval before next repetition on " + db.DayToString(r.LastRepetition + r.Interval) +
+           " for item #" + std::to_string(n);
+  };
+  const TText dueAnyDay = [](int32_t n) { return " for item #" + std::to_string(n); };
+  const TText lastInFuture = [&nl](int32_t n) {
+    return "Wrong last repetition date" + nl + "Item:  " + std::to_string(n);
+  };
+  struct TCase {
+    const char* Name;
+    TElementType Type;
+    int32_t Interval;  // memorized with it; 0: left pending
+    std::function<void(TItemInfo&)> Damage;
+    TText Said;    // what the report says of the element; empty: nothing
+    TText Unsaid;  // what a bound moved by one would have said
+    std::function<void(const TItemInfo&)> Mended;
+  };
+  const TCase cases[] = {
+      {"topic A-Factor below 1.01", etTopic, 0, [](TItemInfo& r) { r.AFactor = 1009; }, aFactor("1.009", "Topic"), {},
+       [](const TItemInfo& r) { EXPECT_EQ(+r.AFactor, 1010); }},
+      {"topic A-Factor at 1.01", etTopic, 0, [](TItemInfo& r) { r.AFactor = 1010; }, {}, aFactor("1.010", "Topic"),
+       [](const TItemInfo& r) { EXPECT_EQ(+r.AFactor, 1010); }},
+      {"item A-Factor below 1.2", etItem, 0, [](TItemInfo& r) { r.AFactor = 1199; }, aFactor("1.199", "Item"), {},
+       [](const TItemInfo& r) { EXPECT_EQ(+r.AFactor, 1300); }},
+      {"item A-Factor at 1.2", etItem, 0, [](TItemInfo& r) { r.AFactor = 1200; }, {}, aFactor("1.200", "Item"),
+       [](const TItemInfo& r) { EXPECT_EQ(+r.AFactor, 1200); }},
+      {"task A-Factor below 1.01", etTopic, 0,
+       [](TItemInfo& r) {
+         r.ElementType = etTask;
+         r.AFactor = 1000;
+       },
+       {}, aFactor("1.000", "Topic"), [](const TItemInfo& r) { EXPECT_EQ(+r.AFactor, 1000); }},
+      // A first interval above 60 days: its own rule below stays out.
+      {"U-Factor below 1", etItem, 61, [](TItemInfo& r) { r.UFactor = 999; },
+       uFactor("0.999"), {}, [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 1600); }},
+      {"U-Factor at 1", etItem, 61, [](TItemInfo& r) { r.UFactor = 1000; },
+       {}, uFactor("1.000"), [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 1000); }},
+      {"U-Factor above 60", etItem, 61, [](TItemInfo& r) { r.UFactor = 60001; },
+       uFactor("60.001"), {}, [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 60000); }},
+      {"U-Factor at 60", etItem, 61, [](TItemInfo& r) { r.UFactor = 60000; },
+       {}, uFactor("60.000"), [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 60000); }},
+      {"first interval of 60 days", etItem, 60, [](TItemInfo& r) { r.UFactor = 7000; }, uFactor("7.000"), {},
+       [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 60000); }},
+      {"first interval of 61 days", etItem, 61, [](TItemInfo& r) { r.UFactor = 7001; }, {}, uFactor("7.001"),
+       [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 7001); }},
+      {"U-Factor of a pending item", etItem, 0, [](TItemInfo& r) { r.UFactor = 500; }, {}, uFactor("0.500"),
+       [](const TItemInfo& r) { EXPECT_EQ(+r.UFactor, 500); }},
+      {"interval beyond 14600 days", etItem, 3, [](TItemInfo& r) { r.Interval = 14601; }, tooLong(14601), dueAnyDay,
+       [](const TItemInfo& r) { EXPECT_EQ(+r.Interval, 10); }},
+      {"next repetition on day 14600", etItem, 3,
+       [today](TItemInfo& r) {
+         r.LastRepetition = static_cast<int16_t>(today);
+         r.Interval = static_cast<uint16_t>(14600 - today);
+       },
+       {}, dueAnyDay, [today](const TItemInfo& r) { EXPECT_EQ(+r.Interval, 14600 - today); }},
+      {"next repetition after day 14600", etItem, 3,
+       [today](TItemInfo& r) {
+         r.LastRepetition = static_cast<int16_t>(today);
+         r.Interval = static_cast<uint16_t>(14601 - today);
+       },
+       dueTooLate, tooLong(14601 - today),
+       [today](const TItemInfo& r) {
+         EXPECT_EQ(+r.LastRepetition, today);
+         EXPECT_EQ(+r.Interval, 10);
+       }},
+      {"last repetition tomorrow", etItem, 3,
+       [today](TItemInfo& r) { r.LastRepetition = static_cast<int16_t>(today + 1); }, lastInFuture, {},
+       [today](const TItemInfo& r) { EXPECT_EQ(+r.LastRepetition, today); }},
+      {"last repetition today", etItem, 3, [](TItemInfo&) {}, {}, lastInFuture,
+       [today](const TItemInfo& r) { EXPECT_EQ(+r.LastRepetition, today); }},
+  };
+  std::vector<int32_t> elements;
+  for (const TCase& c : cases) elements.push_back(AddPendingElement(db, c.Type));
+  std::vector<std::string> said(std::size(cases)), unsaid(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& c = cases[i];
+    const int32_t e = elements[i];
+    if (c.Interval > 0) ASSERT_TRUE(db.CommitElement(e, c.Interval, false)) << c.Name;
+    TItemInfo r = db.ReadItemInfo(e);
+    c.Damage(r);
+    db.WriteItemInfo(e, r);
+    // Read before the repair: the dates it names are the damaged ones.
+    if (c.Said) said[i] = c.Said(e);
+    if (c.Unsaid) unsaid[i] = c.Unsaid(e);
+  }
+  TDialogAnswer ok;
+  ok.Answer(true);
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(ok.Shown);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  std::ifstream in(fs::path(p.Db().CollectionPath) / "reports" / "Recover.txt");
+  const std::string report{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    // A line ends where the next begins: #1 is not #12.
+    if (!said[i].empty()) EXPECT_NE(report.find(said[i] + "\r\n"), std::string::npos) << said[i];
+    if (!unsaid[i].empty()) EXPECT_EQ(report.find(unsaid[i] + "\r\n"), std::string::npos) << unsaid[i];
+    cases[i].Mended(p.Db().ReadItemInfo(elements[i]));
+  }
+  TConsistencyOptions options;
+  options.Retention = false;
+  const auto faults = CheckCollectionConsistency(p.Db(), options);
+  EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
 }
 
 // The registry, filespace and lexicon steps run from the same route when
