@@ -358,8 +358,11 @@ void TCollectionCommands::DeleteOpenCollection() {
   const std::string name = db_.CollectionName;
   ElementWindowSeam->DeactivateElement();
   if (!DeleteCollectionFiles(path, true) || db_.CollectionOpen) return;
-  // Closing put the deleted collection on top of the recent list.
+  // Closing put the deleted collection on top of the recent list. Its
+  // backups leave the list too, so that no later start opens one of them as
+  // the working collection.
   RemoveFirstFromPickList(ini_.Ini(), ini_.ReadOnly());
+  RemoveFromPickList(ini_.Ini(), ini_.ReadOnly(), [&name](const std::string& entry) { return IsBackupOf(entry, name); });
   view_.UpdateFileMenu();
   // A backup of the deleted collection is no working collection: edits made
   // in it unawares would change the backup. Nor is a collection that is
@@ -375,7 +378,7 @@ void TCollectionCommands::DeleteOpenCollection() {
     ShowInformation(deleted + "Open now:\r\n" + db_.KnoPath());
   else
     ShowInformation(deleted + "No collection is open now\r\n" +
-                    "Use File : Open collection or File : New collection");
+                    "Use File > Open collection or File > New collection");
 }
 
 }  // namespace kv

@@ -235,6 +235,21 @@ void RemoveFirstFromPickList(TIniFile& ini, bool readOnly) {
   }
 }
 
+void RemoveFromPickList(TIniFile& ini, bool readOnly, const std::function<bool(const std::string&)>& drop) {
+  if (readOnly) return;
+  try {
+    const TPickList old = ReadPickList(ini);
+    if (std::none_of(old.begin(), old.end(), [&](const std::string& e) { return !e.empty() && drop(e); })) return;
+    ini.EraseSection("Systems");
+    int next = 1;
+    for (const std::string& entry : old)
+      if (!entry.empty() && !drop(entry)) ini.WriteString("Systems", SystemKey(next++), entry);
+    ini.UpdateFile();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot remove collections from the file pick-list", e);
+  }
+}
+
 TPickListItem PickListItem(int position, const std::string& entry, bool beginner) {
   TPickListItem item;
   fs::path p(entry);

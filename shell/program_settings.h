@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 
 #include "foundation/codecs.h"
@@ -126,6 +127,9 @@ void AddToPickList(TIniFile& ini, bool readOnly, const std::string& path);
 // Drops System1; every later non-empty entry n moves to n-1, so gaps keep
 // their places. Nothing when readOnly.
 void RemoveFirstFromPickList(TIniFile& ini, bool readOnly);
+// Drops every entry the test holds for; the others move up in their order.
+// Nothing when readOnly.
+void RemoveFromPickList(TIniFile& ini, bool readOnly, const std::function<bool(const std::string&)>& drop);
 
 // How the File menu shows entry n (1..11).
 struct TPickListItem {

@@ -105,6 +105,9 @@ TEST_F(CollectionFilesWindow, DeletingTheOpenCollectionOpensTheOneBeforeItNeverI
     EXPECT_EQ(Box.PendingAnswers(), 0u);
     EXPECT_FALSE(fs::exists(doomed));
     EXPECT_TRUE(fs::exists(backup + ".Kno")) << "the backup stays";
+    // ... but not in the recent list, whose first entry the next start opens.
+    for (const std::string& entry : ReadPickList(p.Main.Shell().Program().Ini()))
+      EXPECT_FALSE(IsBackupOf(entry, "Spanish")) << entry << " is still a recent collection";
     if (c.Expected == nullptr) {
       EXPECT_FALSE(p.Db().CollectionOpen) << p.Db().KnoPath();
       // Nor does the deleted collection's category or tasklist stay on show.
