@@ -2,6 +2,7 @@
 // person runs them: the XML export, the XML import that merges what was
 // learned elsewhere, and the import of element text under the element
 // shown. Each ends in a collection that passes the consistency check.
+#include <QTextEdit>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +10,9 @@
 #include "collection/consistency_check.h"
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
+#include "exchange/ui/text_import_dialog.h"
 #include "foundation/day_numbers.h"
+#include "foundation/text_utils.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
 
@@ -146,6 +149,71 @@ TEST_F(ExchangeCommands, ElementTextComesInUnderTheElementShown) {
   ASSERT_FALSE(desktop.Opened.empty());
   EXPECT_NE(desktop.Opened.back().find("Text Import"), std::string::npos);
   EXPECT_EQ(db.Settings.LastFolders[lfText], (Folder.Path() / "texts").string()) << "remembered with the collection";
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+
+// A page as the element window saves it is a whole document; the file
+// carries its body, and the import makes the page and the title of it again.
+TEST_F(ExchangeCommands, AnXmlExportImportedBackGivesTheSameTitlesAndTexts) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  TElWind& w = p.Window->Engine();
+  const int32_t topic = w.AddElement(nkTopic, false);
+  ASSERT_NE(topic, 0);
+  ASSERT_TRUE(w.AddComponent(ctHTML, emEditing, 1.0));
+  auto* page = dynamic_cast<QTextEdit*>(p.Window->ComponentControl(1));
+  ASSERT_NE(page, nullptr);
+  QTest::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, {3, 5});
+  QTest::keyClicks(page, "Rivers carry water to the sea");
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  const int32_t item = AddItem(db, 1, "Capital of <i>Peru</i>?", "Lima");
+  w.GoToElement(1);
+  QApplication::processEvents();
+  std::string pageText, none;
+  db.GetQuestionAndAnswer(topic, pageText, none);
+  ASSERT_NE(pageText.find("<html>"), std::string::npos) << "saved whole: " << pageText;
+
+  const std::string file = (Folder.Path() / "material.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  // The root's node comes first, with the elements under it as in the file.
+  const int32_t topicCopy = db.GetFirstChild(count + 1);
+  ASSERT_NE(topicCopy, 0);
+  const int32_t itemCopy = db.GetNextSibling(topicCopy);
+  ASSERT_NE(itemCopy, 0);
+  EXPECT_EQ(db.GetTitleText(topicCopy), db.GetTitleText(topic));
+  EXPECT_EQ(db.GetTitleText(itemCopy), db.GetTitleText(item));
+  std::string copyText, q, a, copyQ, copyA;
+  db.GetQuestionAndAnswer(topicCopy, copyText, none);
+  const auto plain = [](const std::string& html) {
+    std::string text;
+    HtmlToAnsiText(html, text);
+    return text;
+  };
+  EXPECT_EQ(plain(copyText), "Rivers carry water to the sea");
+  EXPECT_EQ(copyText.find("<html>"), std::string::npos) << "the page's body came in: " << copyText;
+  EXPECT_NE(copyText.find("<span style="), std::string::npos) << "with its formatting: " << copyText;
+  db.GetQuestionAndAnswer(item, q, a);
+  db.GetQuestionAndAnswer(itemCopy, copyQ, copyA);
+  EXPECT_EQ(copyQ, q);
+  EXPECT_EQ(copyA, a);
+
+  // Merged back into the collection it came from, nothing has changed.
+  Box.Choose("A", "How do you want to introduce text updates?");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_FALSE(desktop.Opened.empty());
+  EXPECT_NE(Text(desktop.Opened.back()).find("Texts updated: 0"), std::string::npos) << Text(desktop.Opened.back());
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
