@@ -10,6 +10,7 @@
 #include "collection/consistency_check.h"
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
+#include "collection/repetition_data.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "foundation/day_numbers.h"
 #include "foundation/text_utils.h"
@@ -216,6 +217,81 @@ TEST_F(ExchangeCommands, AnXmlExportImportedBackGivesTheSameTitlesAndTexts) {
   EXPECT_NE(Text(desktop.Opened.back()).find("Texts updated: 0"), std::string::npos) << Text(desktop.Opened.back());
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+
+// A learned collection exported and imported back through the menus: as
+// element text without the repetition history (one block marked deleted, as
+// a file from elsewhere may have it) and as XML, which carries no history.
+// Every import leaves a collection that passes the consistency check.
+TEST_F(ExchangeCommands, ALearnedCollectionImportedBackPassesTheConsistencyCheck) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  // A new learning day as the program starts it.
+  const auto nextDay = [&](int days) {
+    Clock.AdvanceDays(days);
+    db.TodayCache = 0;
+    db.CountOutstanding(db.OutstandingItems, db.OutstandingTopics);
+  };
+  const auto grade = [&](int32_t e, uint8_t g) {
+    TRepetitionData d;
+    db.ComputeRepetitionResults(e, g, d, false);
+    db.CommitItemOptimizationData(e, d, false);
+  };
+  const int32_t kept = AddItem(db, 1, "Capital of France?", "Paris");
+  const int32_t lapsed = AddItem(db, 1, "Capital of Peru?", "Lima");
+  const int32_t gone = AddItem(db, 1, "Capital of Chile?", "Santiago");
+  AddItem(db, 1, "Capital of Spain?", "Madrid");  // never learned
+  for (int32_t e : {kept, lapsed, gone}) ASSERT_TRUE(db.CommitElement(e, 3, false));
+  nextDay(3);
+  grade(kept, 5);
+  grade(lapsed, 1);
+  nextDay(2);
+  grade(lapsed, 4);
+  ASSERT_TRUE(db.IsMemorized(lapsed));
+  ASSERT_GT(+db.GetItemInfo(lapsed).Lapses, 0);
+  ExpectConsistent(db);
+
+  const std::string text = (Folder.Path() / "learned.txt").string();
+  Files.Accept(text);
+  Box.Choose("CLr", "Select text export options:");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportAsText"});
+  std::string lines = Text(text);
+  ASSERT_EQ(lines.find("Begin RepHist #"), std::string::npos);
+  const std::string block = "Begin ElementInfo #" + std::to_string(gone);
+  const size_t status = lines.find("Status=Memorized", lines.find(block));
+  ASSERT_NE(status, std::string::npos);
+  lines.replace(status, 16, "Status=Deleted");
+  std::ofstream(text, std::ios::binary) << lines;
+  const int32_t count = db.GetElementCount();
+  Files.Accept(text);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportText"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_GT(db.GetElementCount(), count);
+  int32_t memorized = 0;
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e) {
+    memorized += db.IsMemorized(e);
+    // The block marked deleted is made all the same, a new element.
+    if (db.GetTitleText(e) == "Capital of Chile?") {
+      EXPECT_TRUE(db.IsPending(e) && db.PendingQueue->Contains(e)) << "element " << e;
+    }
+  }
+  EXPECT_EQ(memorized, 2) << "the learned items came in learned";
+  ExpectConsistent(db);
+
+  const std::string xml = (Folder.Path() / "learned.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(xml);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const int32_t before = db.GetElementCount();
+  Files.Accept(xml);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  ASSERT_GT(db.GetElementCount(), before);
+  ExpectConsistent(db);
 }
 
 }  // namespace
