@@ -204,6 +204,9 @@ TEST_F(ExchangeCommands, AnXmlExportImportedBackGivesTheSameTitlesAndTexts) {
   EXPECT_EQ(plain(copyText), "Rivers carry water to the sea");
   EXPECT_EQ(copyText.find("<html>"), std::string::npos) << "the page's body came in: " << copyText;
   EXPECT_NE(copyText.find("<span style="), std::string::npos) << "with its formatting: " << copyText;
+  w.GoToElement(topicCopy);
+  QApplication::processEvents();
+  Screenshot(*p.Window, "xml-imported-topic");
   db.GetQuestionAndAnswer(item, q, a);
   db.GetQuestionAndAnswer(itemCopy, copyQ, copyA);
   EXPECT_EQ(copyQ, q);
