@@ -171,6 +171,13 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
     TElementInfoGuard info(*this);
     TWorkloadGuard workload(*this);
     const TItemInfo current = ReadItemInfo(element);
+    if (imported.Status != esPending && imported.Status != esMemorized && imported.Status != esDismissed) {
+      // A deleted record is not taken over: the element keeps its own state,
+      // and a pending one (a new element of a text import) waits in the
+      // pending queue.
+      if (current.Status == esPending && PendingQueue) PendingQueue->Add(element, false);
+      return;
+    }
     // The item count follows the element's type.
     if (current.ElementType == etItem && imported.ElementType != etItem)
       DataRecord.TotalItems = ChangedCount(DataRecord.TotalItems, -1);
@@ -189,6 +196,12 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
         if (PendingQueue) PendingQueue->Add(element, false);
         break;
       case esMemorized: {
+        // A memorized element has been repeated at least once; a record that
+        // comes without its history (element text without it, XML) keeps
+        // the last repetition it implies, as a repetition whose grade is
+        // unknown.
+        if (imported.Repetitions == 0) imported.Repetitions = 1;
+        if (imported.HistoryHead == 0) AddLastRepetitionRecord(element, imported);
         int32_t day = imported.LastRepetition + imported.Interval;
         if (day < 1) {
           day = 1;
@@ -206,7 +219,6 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
         break;
       }
       case esDismissed: WriteItemInfo(element, imported); break;
-      default: break;  // a deleted record is not taken over
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot integrate " + ElementCaption(element), e);

@@ -142,12 +142,39 @@ TEST_F(ElementCreation, IntegratedRecordsAreQueuedOrScheduled) {
   EXPECT_EQ(Db.DataRecord.MemorizedElements, 0);
   ExpectConsistent();
 
+  // A deleted record is not taken over: the element stays as it is, a new
+  // one (not yet in any queue) pending in the pending queue.
   imported.Status = esDeleted;
   imported.ElementType = etTopic;
+  const int32_t fresh = Db.AddNewElement(0, 1, etItem, lmLastChild);
   const int32_t items = Db.DataRecord.TotalItems;
+  for (const int32_t element : {e, fresh}) {
+    Db.IntegrateElement(element, imported);
+    EXPECT_EQ(+Db.ReadItemInfo(element).Status, esPending);
+    EXPECT_EQ(+Db.ReadItemInfo(element).ElementType, etItem);
+    EXPECT_TRUE(Db.PendingQueue->Contains(element));
+  }
+  EXPECT_EQ(Db.DataRecord.TotalItems, items);
+  ExpectConsistent();
+}
+
+TEST_F(ElementCreation, AnIntegratedMemorizedRecordWithoutHistoryKeepsItsLastRepetition) {
+  const int32_t e = S.AddPendingElement(etItem);
+  TItemInfo imported = Db.ReadItemInfo(e);
+  imported.Status = esMemorized;
+  imported.LastRepetition = static_cast<int16_t>(Db.GetToday() - 2);
+  imported.Interval = 5;
+  imported.Repetitions = 3;
+  imported.Lapses = 1;
   Db.IntegrateElement(e, imported);
-  EXPECT_EQ(+Db.ReadItemInfo(e).Status, esPending) << "a deleted record is not taken over";
-  EXPECT_EQ(Db.DataRecord.TotalItems, items - 1);
+  TElementHistory h;
+  Db.RepetitionHistory().ReadStoredChain(e, Db.ReadItemInfo(e).HistoryHead, h);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(+h[0].Repetition, 3);
+  EXPECT_EQ(+h[0].Lapses, 1);
+  EXPECT_EQ(+h[0].Date, Db.GetToday() - 2);
+  EXPECT_EQ(+h[0].Grade, 6) << "its grade is not known";
+  ExpectConsistent();
 }
 
 TEST_F(ElementCreation, MergingWithoutDataOrTemplateGivesDefaults) {

@@ -588,9 +588,17 @@ void FillTemplate(std::string_view text, ITemplateSink& sink) {
   }
 }
 
+bool MayWriteHTMLSite(TDatabase& db) {
+  if (!db.IsReadOnly()) return true;
+  ShowInformation("Cannot export to HTML\r\nThe site is written into the collection's folder " +
+                  CollectionHtmlFolder(db) + ", and the collection is read-only.\r\n"
+                  "Open the collection with full access, or copy it to a place you may write, to export it.");
+  return false;
+}
+
 bool ExportHTMLSite(TDatabase& db, const THTMLExportSettings& given, bool openWhenDone) {
   THTMLExportSettings s = given;
-  if (!db.CollectionOpen) return false;
+  if (!db.CollectionOpen || !MayWriteHTMLSite(db)) return false;
   if (s.Root <= 0 || s.Root > db.GetElementCount() || db.IsDeleted(s.Root)) {
     ShowError("Cannot export to HTML\r\nNo such element: #" + std::to_string(s.Root));
     return false;

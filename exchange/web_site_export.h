@@ -66,10 +66,14 @@ class ITemplateSink {
 // form (each split is taken from the whole line).
 void FillTemplate(std::string_view templateText, ITemplateSink& sink);
 
+// The site is written into the collection's own folder: false, after the
+// person is told why and what to do, when the collection is read-only.
+bool MayWriteHTMLSite(TDatabase& db);
+
 // Writes the site of settings.Root into settings.OutputFolder, which must
 // be the collection's own "html" folder (that folder alone is emptied
-// first). False when nothing was written (refused, cancelled at the template
-// question, the folder not made); the site is opened in the browser after
+// first). False when nothing was written (refused, a read-only collection,
+// cancelled at the template question, the folder not made); the site is opened in the browser after
 // a run.
 bool ExportHTMLSite(TDatabase& db, const THTMLExportSettings& settings, bool openWhenDone = true);
 

@@ -314,6 +314,39 @@ TEST(XmlExchange, TheReaderRefusesDeclaredEntitiesAndDamage) {
   EXPECT_EQ(doc->CountOf("b"), 2u);
 }
 
+// Learning data of the file is merged only while its last repetition lies at
+// most 62 days back: a day earlier it is ignored with its message.
+TEST(XmlExchange, LearningDataOlderThanTwoMonthsIsIgnored) {
+  testing::TRecordingDesktop desktop;
+  for (const auto& [daysBack, taken] : {std::pair{62, true}, {63, false}}) {
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    const int32_t item = WithTexts(s, etItem, 1, "Capital of France?", "Paris");
+    ASSERT_TRUE(s.Db.CommitElement(item, 4, false));
+    testing::AdvanceDays(s, 100);
+    const TItemInfo old = s.Db.GetItemInfo(item);
+    const std::string file = (s.Folder.Path() / "own.xml").string();
+    ASSERT_TRUE(WriteXMLFile(s.Db, AllElements(s.Db), file, {}));
+    // Repeated once more elsewhere, daysBack days ago.
+    const int32_t day = s.Db.GetToday() - daysBack;
+    std::string text = FileText(file);
+    Replace(text, "<Repetitions>" + std::to_string(old.Repetitions) + "</Repetitions>",
+            "<Repetitions>" + std::to_string(old.Repetitions + 1) + "</Repetitions>");
+    Replace(text, FormatDateTime("dd.mm.yyyy", s.Db.DayToDate(old.LastRepetition)),
+            FormatDateTime("dd.mm.yyyy", s.Db.DayToDate(day)));
+    Replace(text, "<Interval>" + std::to_string(old.Interval) + "</Interval>", "<Interval>30</Interval>");
+    std::ofstream(file, std::ios::binary) << text;
+    TXmlImport run(s.Db, true, TTextUpdatePolicy::None, 1);
+    ASSERT_TRUE(run.Run(file));
+    const TItemInfo now = s.Db.GetItemInfo(item);
+    const bool ignored = Report(s, "XML Import").find("Ignoring repetitions older than 2 months") != std::string::npos;
+    EXPECT_EQ(ignored, !taken) << daysBack << " days back";
+    EXPECT_EQ(run.Counts().LearningUpdated, taken ? 1 : 0) << daysBack << " days back";
+    EXPECT_EQ(+now.LastRepetition, taken ? day : old.LastRepetition) << daysBack << " days back";
+    EXPECT_EQ(+now.Repetitions, old.Repetitions + (taken ? 1 : 0)) << daysBack << " days back";
+  }
+}
+
 class XmlImportNodes : public ::testing::Test {
  protected:
   testing::TRecordingDesktop Desktop;  // the import's report is opened

@@ -17,6 +17,7 @@
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
 #include "foundation/file_ops.h"
+#include "foundation/html_fragment.h"
 #include "foundation/html_sanitizer.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
@@ -41,9 +42,10 @@ std::string Thousandths(int32_t value) {
 std::string DateText(TDatabase& db, int32_t day) { return FormatDateTime("dd.mm.yyyy", db.DayToDate(day)); }
 
 // A stored text as XML text: through the chosen code page to numeric
-// references, or as it is; HTML leaves only through the allow-list.
+// references, or as it is; HTML leaves only through the allow-list, and a
+// page saved whole leaves as its body.
 std::string ExportedText(const std::string& stored, int32_t codePage) {
-  if (codePage == 0) return SanitizeHtml(Cp1252ToUtf8(stored));
+  if (codePage == 0) return SanitizedHtmlFragment(Cp1252ToUtf8(stored));
   std::string plain;
   HtmlToUtf8Text(stored, plain);
   TrimCharSet(plain, MakeCharSet(" \r\n\t"), true, true);

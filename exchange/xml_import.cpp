@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
@@ -21,7 +22,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
-#include "foundation/html_sanitizer.h"
+#include "foundation/html_fragment.h"
 #include "foundation/file_selection.h"
 #include "foundation/number_format.h"
 #include "foundation/progress_box.h"
@@ -61,6 +62,29 @@ std::string StoredText(const std::string& utf8) {
   Utf8OrAnsiToWide(utf8, wide);
   WideToHtmlEntities(wide, ansi);
   return ansi;
+}
+
+// A question or an answer as the file carries it: the allowed part of its
+// HTML, a page written whole as its body, in the collection's code page.
+std::string StoredFragment(const std::string& utf8) { return StoredText(SanitizedHtmlFragment(utf8)); }
+
+// A topic's text as the page of an article; with an answer, as a question
+// and its answer.
+void BuildTopicTexts(TDatabase& db, int32_t element, const std::string& question, const std::string& answer) {
+  if (!answer.empty()) {
+    TItemTexts texts;
+    SetItemTexts(texts, question, answer);
+    db.BuildComponentsFromTexts(element, texts);
+    return;
+  }
+  TComponentData data(&db.View());
+  data.ParentElement = element;
+  data.ResetElementParameters(true);
+  data.SetArticleLayout();
+  data.RegisterMembers();
+  data.SetComponentTextFromString(1, question);
+  data.Modified = true;
+  data.Save(element);
 }
 
 }  // namespace
@@ -146,9 +170,12 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
     const bool item = node.TextOf("Type") == "Item";
     // HTML from the file is kept only through the allow-list.
-    const std::string question = StoredText(SanitizeHtml(node.TextOf("Content/Question")));
-    const std::string answer = StoredText(SanitizeHtml(node.TextOf("Content/Answer")));
-    const std::string title = node.Find("Title") ? StoredText(node.TextOf("Title")) : question;
+    const std::string question = StoredFragment(node.TextOf("Content/Question"));
+    const std::string answer = StoredFragment(node.TextOf("Content/Answer"));
+    // Without a title of its own an element is named by its question's text.
+    std::string title;
+    if (node.Find("Title")) title = StoredText(node.TextOf("Title"));
+    else HtmlToAnsiText(question, title);
     const TXmlNode* learning = node.Find("LearningData");
     // Only numbers inside the collection are elements; the rest are new.
     const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id));
@@ -170,6 +197,10 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     element = static_cast<int32_t>(id);
     std::string oldQ, oldA;
     db_.GetQuestionAndAnswer(element, oldQ, oldA);
+    // Compared in the form the export gives them: a page saved whole is the
+    // same text as its body in the file.
+    oldQ = StoredFragment(Cp1252ToUtf8(oldQ));
+    oldA = StoredFragment(Cp1252ToUtf8(oldA));
     std::string report;
     double similarity = 1;
     CompareTexts(element, oldQ, oldA, question, answer, report, similarity);
@@ -200,6 +231,7 @@ int32_t TXmlImport::AddXMLElement(int32_t parent, bool item, const std::string& 
       db_.BuildComponentsFromTexts(element, texts);
     } else {
       db_.SetStatusDismissed(element);
+      if (!question.empty() || !answer.empty()) BuildTopicTexts(db_, element, question, answer);
       db_.SetTitleText(element, title);
     }
     MergeXMLLearningData(element, learning, 1);

@@ -161,7 +161,8 @@ void THTMLForm::OKClick() {
 }
 
 bool ShowHTMLExport(TDatabase& db, int32_t root, QWidget* owner) {
-  if (!db.CollectionOpen) return false;
+  // Refused before the settings are asked for in vain.
+  if (!db.CollectionOpen || !MayWriteHTMLSite(db)) return false;
   THTMLForm form(db, root, owner);
   return form.exec() == QDialog::Accepted;
 }

@@ -2,6 +2,7 @@
 // person runs them: the XML export, the XML import that merges what was
 // learned elsewhere, and the import of element text under the element
 // shown. Each ends in a collection that passes the consistency check.
+#include <QTextEdit>
 #include <fstream>
 #include <sstream>
 
@@ -9,7 +10,10 @@
 #include "collection/consistency_check.h"
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
+#include "collection/repetition_data.h"
+#include "exchange/ui/text_import_dialog.h"
 #include "foundation/day_numbers.h"
+#include "foundation/text_utils.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
 
@@ -148,6 +152,149 @@ TEST_F(ExchangeCommands, ElementTextComesInUnderTheElementShown) {
   EXPECT_EQ(db.Settings.LastFolders[lfText], (Folder.Path() / "texts").string()) << "remembered with the collection";
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+
+// A page as the element window saves it is a whole document; the file
+// carries its body, and the import makes the page and the title of it again.
+TEST_F(ExchangeCommands, AnXmlExportImportedBackGivesTheSameTitlesAndTexts) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  TElWind& w = p.Window->Engine();
+  const int32_t topic = w.AddElement(nkTopic, false);
+  ASSERT_NE(topic, 0);
+  ASSERT_TRUE(w.AddComponent(ctHTML, emEditing, 1.0));
+  auto* page = dynamic_cast<QTextEdit*>(p.Window->ComponentControl(1));
+  ASSERT_NE(page, nullptr);
+  QTest::mouseClick(page->viewport(), Qt::LeftButton, Qt::NoModifier, {3, 5});
+  QTest::keyClicks(page, "Rivers carry water to the sea");
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  const int32_t item = AddItem(db, 1, "Capital of <i>Peru</i>?", "Lima");
+  w.GoToElement(1);
+  QApplication::processEvents();
+  std::string pageText, none;
+  db.GetQuestionAndAnswer(topic, pageText, none);
+  ASSERT_NE(pageText.find("<html>"), std::string::npos) << "saved whole: " << pageText;
+
+  const std::string file = (Folder.Path() / "material.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  // The root's node comes first, with the elements under it as in the file.
+  const int32_t topicCopy = db.GetFirstChild(count + 1);
+  ASSERT_NE(topicCopy, 0);
+  const int32_t itemCopy = db.GetNextSibling(topicCopy);
+  ASSERT_NE(itemCopy, 0);
+  EXPECT_EQ(db.GetTitleText(topicCopy), db.GetTitleText(topic));
+  EXPECT_EQ(db.GetTitleText(itemCopy), db.GetTitleText(item));
+  std::string copyText, q, a, copyQ, copyA;
+  db.GetQuestionAndAnswer(topicCopy, copyText, none);
+  const auto plain = [](const std::string& html) {
+    std::string text;
+    HtmlToAnsiText(html, text);
+    return text;
+  };
+  EXPECT_EQ(plain(copyText), "Rivers carry water to the sea");
+  EXPECT_EQ(copyText.find("<html>"), std::string::npos) << "the page's body came in: " << copyText;
+  EXPECT_NE(copyText.find("<span style="), std::string::npos) << "with its formatting: " << copyText;
+  w.GoToElement(topicCopy);
+  QApplication::processEvents();
+  Screenshot(*p.Window, "xml-imported-topic");
+  db.GetQuestionAndAnswer(item, q, a);
+  db.GetQuestionAndAnswer(itemCopy, copyQ, copyA);
+  EXPECT_EQ(copyQ, q);
+  EXPECT_EQ(copyA, a);
+
+  // Merged back into the collection it came from, nothing has changed.
+  Box.Choose("A", "How do you want to introduce text updates?");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_FALSE(desktop.Opened.empty());
+  EXPECT_NE(Text(desktop.Opened.back()).find("Texts updated: 0"), std::string::npos) << Text(desktop.Opened.back());
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+
+// A learned collection exported and imported back through the menus: as
+// element text without the repetition history (one block marked deleted, as
+// a file from elsewhere may have it) and as XML, which carries no history.
+// Every import leaves a collection that passes the consistency check.
+TEST_F(ExchangeCommands, ALearnedCollectionImportedBackPassesTheConsistencyCheck) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  // A new learning day as the program starts it.
+  const auto nextDay = [&](int days) {
+    Clock.AdvanceDays(days);
+    db.TodayCache = 0;
+    db.CountOutstanding(db.OutstandingItems, db.OutstandingTopics);
+  };
+  const auto grade = [&](int32_t e, uint8_t g) {
+    TRepetitionData d;
+    db.ComputeRepetitionResults(e, g, d, false);
+    db.CommitItemOptimizationData(e, d, false);
+  };
+  const int32_t kept = AddItem(db, 1, "Capital of France?", "Paris");
+  const int32_t lapsed = AddItem(db, 1, "Capital of Peru?", "Lima");
+  const int32_t gone = AddItem(db, 1, "Capital of Chile?", "Santiago");
+  AddItem(db, 1, "Capital of Spain?", "Madrid");  // never learned
+  for (int32_t e : {kept, lapsed, gone}) ASSERT_TRUE(db.CommitElement(e, 3, false));
+  nextDay(3);
+  grade(kept, 5);
+  grade(lapsed, 1);
+  nextDay(2);
+  grade(lapsed, 4);
+  ASSERT_TRUE(db.IsMemorized(lapsed));
+  ASSERT_GT(+db.GetItemInfo(lapsed).Lapses, 0);
+  ExpectConsistent(db);
+
+  const std::string text = (Folder.Path() / "learned.txt").string();
+  Files.Accept(text);
+  Box.Choose("CLr", "Select text export options:");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportAsText"});
+  std::string lines = Text(text);
+  ASSERT_EQ(lines.find("Begin RepHist #"), std::string::npos);
+  const std::string block = "Begin ElementInfo #" + std::to_string(gone);
+  const size_t status = lines.find("Status=Memorized", lines.find(block));
+  ASSERT_NE(status, std::string::npos);
+  lines.replace(status, 16, "Status=Deleted");
+  std::ofstream(text, std::ios::binary) << lines;
+  const int32_t count = db.GetElementCount();
+  Files.Accept(text);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportText"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_GT(db.GetElementCount(), count);
+  int32_t memorized = 0;
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e) {
+    memorized += db.IsMemorized(e);
+    // The block marked deleted is made all the same, a new element.
+    if (db.GetTitleText(e) == "Capital of Chile?") {
+      EXPECT_TRUE(db.IsPending(e) && db.PendingQueue->Contains(e)) << "element " << e;
+    }
+  }
+  EXPECT_EQ(memorized, 2) << "the learned items came in learned";
+  ExpectConsistent(db);
+
+  const std::string xml = (Folder.Path() / "learned.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(xml);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const int32_t before = db.GetElementCount();
+  Files.Accept(xml);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  ASSERT_GT(db.GetElementCount(), before);
+  ExpectConsistent(db);
 }
 
 }  // namespace

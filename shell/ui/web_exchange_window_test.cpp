@@ -19,6 +19,7 @@
 #include "contents/ui/contents_windows.h"
 #include "exchange/ui/html_export_dialog.h"
 #include "exchange/ui/web_page_dialogs.h"
+#include "foundation/collection_access.h"
 #include "foundation/document_text.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
@@ -102,6 +103,41 @@ TEST_F(WebExchangeWindows, ViewAsHtmlOffersTheExport) {
   ASSERT_TRUE(WithModalDialog<THTMLForm>([&] { p.ClickMenu({"MIFile", "MIFileTools", "MIViewHTML"}); },
                                          [&](THTMLForm& form) { form.OKButton->click(); }));
   EXPECT_TRUE(fs::exists(fs::path(p.Db().CollectionFile("html")) / "index.htm"));
+}
+
+// The site goes into the collection's own folder: a read-only collection
+// (whose File : Tools menu is closed) refuses the export from the knowledge
+// tree with the reason, before the dialog, and its html folder stays as it
+// was.
+TEST_F(WebExchangeWindows, AReadOnlyCollectionRefusesTheSiteExport) {
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  AddWebItem(db, 1, "Longest river?", "The Nile");
+  const fs::path html = db.CollectionFile("html");
+  ASSERT_TRUE(WithModalDialog<THTMLForm>([&] { p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportHTML"}); },
+                                         [&](THTMLForm& form) { form.OKButton->click(); }));
+  TTempFolder::Write(html / "notes.txt", "kept");
+  const std::string index = ReadFileToString((html / "index.htm").string());
+  const auto written = fs::last_write_time(html / "index.htm");
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  tree.Engine().MakeVisible(1, true);
+
+  TAccessModeGuard readOnly(amReadOnly);
+  p.Main.ApplyAccess();
+  QAction* exportHtml = tree.Action(TContentsCommand::ExportHTML);
+  tree.ShowOptions();
+  ASSERT_TRUE(exportHtml->isEnabled());
+  Box.Clear();
+  EXPECT_FALSE(WithModalDialog<THTMLForm>([&] { exportHtml->trigger(); },
+                                          [&](THTMLForm& form) { form.OKButton->click(); }));
+  EXPECT_EQ(Box.Informations().size(), 1u);
+  EXPECT_NE(JoinedLines(Box.Informations()).find("read-only"), std::string::npos) << JoinedLines(Box.Informations());
+  EXPECT_EQ(ReadFileToString((html / "notes.txt").string()), "kept");
+  EXPECT_EQ(ReadFileToString((html / "index.htm").string()), index);
+  EXPECT_EQ(fs::last_write_time(html / "index.htm"), written);
+  EXPECT_TRUE(Box.Errors().empty());
 }
 
 // An HTTP server on 127.0.0.1 with one page.

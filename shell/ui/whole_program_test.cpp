@@ -94,6 +94,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Element:MIInsertCitation", "the page of the HTML note is empty: it has no title label"},
     {"Contents:Tools>Arrange in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Tools>Regroup in folders", "the selected element has no more than 5 descendants"},
+    {"Contents:Tools>Export as HTML", "a read-only collection's html folder is not written"},
     {"Contents:Process branch>Learning>Learn", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review all", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review topics", "the branch has nothing outstanding at the beginner's level"},
