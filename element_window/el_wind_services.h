@@ -105,6 +105,11 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   std::string ElementCaption(int32_t element) override;
   int32_t ShownElement() override { return w_.ElementNo; }
   bool LinkMember(const TLinkRequest& request, TRegistryKind kind, int32_t member) override;
+  int32_t AppendTopic(bool commit) override { return w_.AppendElement(nkTopic, 0, false, commit); }
+  void FitImageComponent(int component) override {
+    w_.AdjustImageComponent(component, true);
+    w_.RefreshElement();  // stored, and shown at its new place
+  }
   bool synch_ = true;  // the window starts with the tree following it
 };
 

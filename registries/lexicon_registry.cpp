@@ -105,7 +105,7 @@ bool TLexiconRegistry::BrowseWordUsers(int32_t position) {
   const std::string file = (std::filesystem::path(folder) / "lexicon.sub").string();
   texts->CollectSubsetUsers(file, "Lexicon");
   texts->SetSubset(0);
-  return RegistryDialogsSeam->OpenElementBrowser(file);
+  return RegistryDialogsSeam->OpenElementBrowser(file, {});
 }
 
 }  // namespace kv

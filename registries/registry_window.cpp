@@ -17,8 +17,12 @@
 #include "registries/html_members.h"
 #include "registries/member_controls.h"
 #include "registries/object_registry.h"
+#include "registries/phonetic_registries.h"
 #include "registries/registry.h"
 #include "registries/text_registry.h"
+#include "registries/translation_registry.h"
+#include "platform/codepage.h"
+#include "collection/collection_view.h"
 
 namespace kv {
 
@@ -244,7 +248,10 @@ void TRegistryWindow::ShowPreview(int32_t position) {
   std::string file;
   TMemberFileStatus status = mfsNone;
   switch (kind_) {
-    case rkText: ShowTextMember(position); return;
+    case rkText:
+      ShowTextMember(position);
+      ShowTranslationMemo(position);
+      return;
     case rkImage:
     case rkSound:
     case rkVideo:
@@ -285,10 +292,19 @@ void TRegistryWindow::ShowPreview(int32_t position) {
       status = mfsPresent;
       break;
     }
+    case rkTranslation: {
+      // The text translated above its translation.
+      std::string text;
+      int32_t p = position;
+      if (IRegistry* texts = Database ? Database->Registries.TextRegistry.get() : nullptr)
+        texts->GetMemberName(p, text);
+      view_.ShowPlainPreview(text);
+      ShowTranslationMemo(position);
+      break;
+    }
+    case rkLexicon: ShowTranslationMemo(position); break;
     case rkNone:
     case rkFont:
-    case rkLexicon:
-    case rkTranslation:
     case rkPhoneticWord:
     case rkPhoneticTranscription:
     case rkComment:
@@ -456,17 +472,68 @@ bool TRegistryWindow::SaveEdits() {
     }
     return true;
   }
-  if (loaded_ == 0 || !view_.WebModified()) return true;
+  if (loaded_ == 0) return true;
+  const bool memo = view_.TranslationModified();
+  const bool web = view_.WebModified();
+  if (!memo && !web) return true;
   std::string before;
   int32_t p = loaded_;
   registry_->GetMemberName(p, before);
-  if (!SaveTextEdits()) return false;
+  if (memo) SaveTranslationText();
+  const bool saved = !web || SaveTextEdits();
   std::string after;
   p = loaded_;
   registry_->GetMemberName(p, after);
   // A rename moves the member in the name order: the list follows it.
   if (after != before) shown_ = -1;
-  return true;
+  return saved;
+}
+
+void TRegistryWindow::ShowTranslationMemo(int32_t position) {
+  if (!HasTranslationMemo()) return;
+  try {
+    std::string text;
+    int32_t p = position;
+    if (kind_ == rkLexicon) {
+      // The phonetic registries hold their texts as stored.
+      auto* twins = dynamic_cast<TTwinRegistries*>(Database->Registries.PhoneticRegistries.get());
+      std::string word;
+      registry_->GetMemberName(p, word);
+      if (twins) text = StoredToUtf8(twins->GetWordTranscription(Utf8ToStored(word)));
+    } else if (auto* translations = dynamic_cast<TRegistry*>(Database->Registries.TranslationRegistry.get())) {
+      // The translations reach every text they may translate; a registry
+      // that may not change is read as far as it goes.
+      if (translations->HighestPosition() < position && translations->FullAccess())
+        translations->FillUpToPosition(position);
+      if (position <= translations->HighestPosition() && !translations->IsMemberDeleted(position))
+        translations->GetMemberName(p, text);
+    }
+    view_.ShowTranslation(text, CollectionAccess != amFullAccess);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot show the translation", e);
+  }
+}
+
+void TRegistryWindow::SaveTranslationText() {
+  view_.SetTranslationModified(false);
+  try {
+    CollectionViewSeam->CheckWriteAccess(TWriteKind::Content);
+    const std::string text = view_.TranslationText();
+    if (kind_ == rkLexicon) {
+      auto* twins = dynamic_cast<TTwinRegistries*>(Database->Registries.PhoneticRegistries.get());
+      if (!twins) throw std::runtime_error("the phonetic registries are gone");
+      std::string word;
+      int32_t p = loaded_;
+      registry_->GetMemberName(p, word);
+      twins->StoreTranscription(Utf8ToStored(word), Utf8ToStored(TrimMemberName(text)));
+    } else {
+      auto* translations = dynamic_cast<TRegistry*>(Database->Registries.TranslationRegistry.get());
+      if (!translations) throw std::runtime_error("the translation registry is gone");
+      SetTranslation(*translations, loaded_, text);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot modify translation", e);
+  }
 }
 
 bool TRegistryWindow::SaveTextEdits() {

@@ -7,6 +7,7 @@
 // IRegistryWindowView; everything it decides is made here.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,13 @@ class IRegistryLinkTarget {
   // to every selected component of its kind (code 4), or applies a
   // template (codes 0 to 3 as merge modes). True when something changed.
   virtual bool LinkMember(const TLinkRequest& request, TRegistryKind kind, int32_t member) = 0;
+  // A new topic of the current category, appended without its template and
+  // shown; commit is handed to the commit of the new element. 0 when none
+  // was made.
+  virtual int32_t AppendTopic(bool commit) = 0;
+  // The image component of the shown element sized to its picture and
+  // centred in the paint area.
+  virtual void FitImageComponent(int component) = 0;
 };
 
 // The registry windows as a window that asks for a member reaches them; the
@@ -201,6 +209,14 @@ class IRegistryWindowView {
   virtual char PickPhoneticChar() { return ' '; }
   virtual void TypeIntoFind(char c) { (void)c; }
   virtual void ReplaceEditorSelection(const std::string& text) { (void)text; }
+  // The translation memo (HasTranslationMemo): the member's translation, or
+  // the lexicon word's transcription, with its own modified flag.
+  virtual void ShowTranslation(const std::string& utf8, bool readOnly) { (void)utf8, (void)readOnly; }
+  virtual std::string TranslationText() { return {}; }
+  virtual bool TranslationModified() { return false; }
+  virtual void SetTranslationModified(bool modified) { (void)modified; }
+  virtual void FocusTranslation() {}
+  virtual void CopyToClipboard(const std::string& utf8) { (void)utf8; }
 };
 
 class TRegistryWindow {
@@ -245,6 +261,7 @@ class TRegistryWindow {
 
   void Run(TRegistryCommand command);
   TRegistryCommandContext Context() const;
+  bool HasTranslationMemo() const { return kv::HasTranslationMemo(Context()); }
   TRegistryCommandState State(TRegistryCommand command) const { return RegistryCommandState(command, Context()); }
 
   // The users of the current member into the element list.
@@ -305,6 +322,39 @@ class TRegistryWindow {
   void ExportAsText();
   void Repair();
   void ShowSizeStatistics();
+
+  // Users in the subset browser (registry_window_browse.cpp).
+  void BrowseCurrent();
+  // The users of the member into <stem>.sub, browsed; false when no
+  // browser opened.
+  bool BrowseUsers(int32_t position);
+  void BrowseSubsetUsers();
+  // The subset browser on a file of count elements, captioned with them;
+  // an empty file is deleted and reported.
+  bool OpenUsersBrowser(const std::string& file, int32_t count);
+
+  // Files and components from members (registry_window_components.cpp).
+  // True when the registry may change; otherwise says why the action is
+  // refused, before anything is written.
+  bool MayChange(const std::string& action);
+  void ImportFiles();
+  void Insert();
+  void GenerateElements();
+  // A component for the member in a new topic (newElement) or the shown
+  // element; false when none was made.
+  bool LinkToNewComponent(int32_t member, bool newElement, bool commit);
+  void AddPredefinedTemplates();
+  void CopyPath();
+
+  // The current member's file (FindMemberFile in the mode) and its status.
+  TMemberFileStatus CurrentMemberFile(int mode, std::string& file);
+  // Runs an addition in subset 0, where members join the name index; the
+  // window's subset comes back afterwards.
+  void InSubsetZero(const std::function<void()>& add);
+
+  // The translation memo.
+  void ShowTranslationMemo(int32_t position);
+  void SaveTranslationText();
 
   void ShowPreview(int32_t position);
   // Accept for a request of the element window: checks the linking element.

@@ -7,32 +7,31 @@ namespace kv {
 namespace {
 using C = TRegistryCommand;
 using M = TRegistryMenu;
-constexpr bool Later = true;
 constexpr TRegistryCommandRow Rows[] = {
     {C::ListElements, "&List elements", "", M::View},
     {C::ViewElement, "&View element", "", M::View},
     {C::GoToElement, "&Go to element", "", M::View},
-    {C::BrowseCurrent, "&Browse current", "Ctrl+B", M::View, Later},
-    {C::BrowseAll, "Browse &all", "Shift+Ctrl+B", M::View, Later},
+    {C::BrowseCurrent, "&Browse current", "Ctrl+B", M::View},
+    {C::BrowseAll, "Browse &all", "Shift+Ctrl+B", M::View},
     {C::RandomPick, "&Random pick", "F11", M::View},
     {C::GoToPosition, "Go to position", "Ctrl+G", M::View},
     {C::Path, "Path", "", M::View},
     {C::Play, "Play", "Ctrl+F10", M::View},
     {C::Clear, "&Clear", "Esc", M::View},
     {C::EditText, "&Edit text", "Ctrl+E", M::Edit},
-    {C::EditTranslation, "Edit &translation", "Ctrl+T", M::Edit, Later},
-    {C::CopyPath, "&Copy path", "", M::Edit, Later},
+    {C::EditTranslation, "Edit &translation", "Ctrl+T", M::Edit},
+    {C::CopyPath, "&Copy path", "", M::Edit},
     {C::OverwriteFile, "&Overwrite file", "", M::Edit},
     {C::Utf8Codes, "UTF-8 codes", "", M::Edit},
-    {C::PhoneticChar, "Phonetic character", "", M::Edit, false, "Insert a phonetic character"},
+    {C::PhoneticChar, "Phonetic character", "", M::Edit, "Insert a phonetic character"},
     {C::Find, "&Find", "Ctrl+S", M::Search},
     {C::FindFirst, "Find first", "Ctrl+F", M::Search},
     {C::FindNext, "Find &next", "F3", M::Search},
     {C::FindAndReplace, "Find and &replace", "Ctrl+R", M::Search},
-    {C::ApplyFilter, "&Apply filter", "Replace texts in the registry by using a filter file (FLT)", M::Search},
+    {C::ApplyFilter, "&Apply filter", "", M::Search, "Replace texts in the registry by using a filter file (FLT)"},
     {C::Rename, "&Rename", "F6", M::Top},
     {C::Delete, "&Delete", "", M::Top},
-    {C::ImportFiles, "&Import files", "", M::Tools, Later},
+    {C::ImportFiles, "&Import files", "", M::Tools},
     {C::ImportText, "Import text", "", M::Tools},
     {C::ExportFile, "Export file", "", M::Tools},
     {C::ExportAsText, "Export as text", "", M::Tools},
@@ -43,8 +42,8 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::Repair, "Repair", "", M::Tools},
     {C::DeleteUnused, "Delete unused", "", M::Tools},
     {C::SizeStatistics, "Size statistics", "", M::Tools},
-    {C::AddPredefinedTemplates, "Add predefined templates", "", M::Tools, Later},
-    {C::GenerateElements, "Generate elements", "", M::Tools, Later},
+    {C::AddPredefinedTemplates, "Add predefined templates", "", M::Tools},
+    {C::GenerateElements, "Generate elements", "", M::Tools},
     {C::ExtractToSubset, "&Extract to subset", "Shift+Ctrl+Return", M::Selection},
     {C::SelectAll, "&Select all", "", M::Selection},
     {C::UnselectAll, "&Unselect all", "", M::Selection},
@@ -55,9 +54,10 @@ constexpr TRegistryCommandRow Rows[] = {
     {C::SelectFormat, "Select format", "", M::Subset},
     {C::SelectUntranslated, "Select untranslated", "", M::Subset},
     {C::Close, "&Close", "Ctrl+F4", M::Top},
-    {C::Insert, "Insert", "", M::Buttons, Later},
+    {C::Insert, "Insert", "", M::Buttons},
     {C::Accept, "Accept", "", M::Buttons},
     {C::Add, "Add", "Alt+A", M::Buttons},
+    {C::Browse, "Browse", "Alt+B", M::Buttons},
 };
 }  // namespace
 
@@ -85,12 +85,23 @@ const char* RegistryMenuCaption(TRegistryMenu menu) {
 
 bool HasObjectFiles(TRegistryKind kind) { return kind >= rkImage && kind <= rkProgram; }
 
+bool MakesComponents(TRegistryKind kind) {
+  return kind == rkText || kind == rkImage || kind == rkSound || kind == rkVideo || kind == rkOLE;
+}
+
+bool HasTranslationMemo(const TRegistryCommandContext& c) {
+  return ((c.Kind == rkText || c.Kind == rkTranslation) && c.HasTranslations) ||
+         (c.Kind == rkLexicon && c.PhoneticRegistries);
+}
+
 TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryCommandContext& c) {
   const bool full = c.Access == amFullAccess;
   const bool writable = c.Access != amReadOnly;
   const bool any = c.Count > 0;
   const TRegistryKind k = c.Kind;
   // Windows whose users are not elements, or that embed an editor of their own.
+  const bool phonetic = k == rkPhoneticWord || k == rkPhoneticTranscription;
+  const bool lexical = phonetic || k == rkLexicon;
   const bool noView = k == rkTemplate || k == rkPhoneticWord || k == rkPhoneticTranscription || k == rkCategory ||
                       k == rkTasklist;
   TRegistryCommandState s;
@@ -117,13 +128,17 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Delete: s.Enabled = full && any; break;
     case C::ExportFile: s.Enabled = any && (k == rkText || HasObjectFiles(k)); break;
     case C::Accept: s.Enabled = c.Linking && any; break;
-    // Members named by a typed name, categories, tasklists and
-    // pronunciations; fonts and files come with later work.
+    // Members named by a typed name, files, categories, tasklists and
+    // pronunciations; a font is added from the font window's own button.
     case C::Add:
       s.Enabled = full && (k == rkText || k == rkLexicon || k == rkTemplate || k == rkComment || k == rkOLE ||
-                           k == rkCategory || k == rkTasklist || k == rkPhoneticWord || k == rkPhoneticTranscription);
+                           HasObjectFiles(k) || k == rkCategory || k == rkTasklist || k == rkPhoneticWord ||
+                           k == rkPhoneticTranscription);
       break;
-    case C::AddPredefinedTemplates: s.Visible = k == rkTemplate; break;
+    case C::AddPredefinedTemplates:
+      s.Visible = k == rkTemplate;
+      s.Enabled = s.Visible && full;
+      break;
     // Searches and subsets write the registry's subset files.
     case C::Find: s.Enabled = writable && any; break;
     case C::FindFirst:
@@ -146,10 +161,17 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Repair: s.Enabled = full; break;
     case C::DeleteUnused: s.Enabled = full && any; break;
     case C::SizeStatistics: s.Enabled = any; break;
+    // Browsing writes the users into a subset file; the lexicon's words
+    // and the pronunciations are browsed from the button alone, or not at
+    // all.
     case C::BrowseCurrent:
-    case C::BrowseAll:
+    case C::BrowseAll: s.Enabled = writable && any && !lexical; break;
+    case C::Browse: s.Enabled = writable && any && !phonetic; break;
     case C::EditTranslation:
-    case C::CopyPath:
+      s.Visible = HasTranslationMemo(c);
+      s.Enabled = s.Visible && any;
+      break;
+    case C::CopyPath: s.Enabled = any; break;
     case C::ImportText: s.Enabled = full && any; break;
     case C::ExportAsText: s.Enabled = any; break;
     // Takes outside and secondary files into the collection's own filespace.
@@ -158,10 +180,12 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
       s.Enabled = full && any;
       break;
     case C::ImportFiles:
-    case C::GenerateElements:
-    case C::Insert: break;
+      s.Enabled = full && (k == rkImage || k == rkSound || k == rkVideo || k == rkProgram);
+      break;
+    case C::GenerateElements: s.Enabled = full && any && MakesComponents(k); break;
+    // The other kinds say why their members make no components.
+    case C::Insert: s.Enabled = full && any; break;
   }
-  if (RegistryCommandRow(id).Later) s.Enabled = false;
   return s;
 }
 

@@ -69,6 +69,9 @@ enum class TRegistryCommand : uint8_t {
   Insert,
   Accept,
   Add,
+  // The button panel's Browse (and Alt+B): browse current, also in the
+  // lexicon window, whose menu offers no browsing.
+  Browse,
 };
 
 // The submenu of the command menu a row stands in; Buttons: the button panel
@@ -80,7 +83,6 @@ struct TRegistryCommandRow {
   const char* Caption;   // with its "&" accelerator
   const char* Shortcut;  // QKeySequence text; empty for none
   TRegistryMenu Menu;
-  bool Later = false;  // its engine comes with later work: never enabled
   const char* Hint = "";
 };
 
@@ -111,5 +113,12 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
 // Kinds whose members have object files (image, sound, video, script,
 // program).
 bool HasObjectFiles(TRegistryKind kind);
+// Kinds whose members become components of new elements (text, image,
+// sound, video, OLE).
+bool MakesComponents(TRegistryKind kind);
+// The window has a translation memo: the text and translation windows when
+// the collection has a translation registry, the lexicon window (the word's
+// transcription) when it has the phonetic registries.
+bool HasTranslationMemo(const TRegistryCommandContext& c);
 
 }  // namespace kv

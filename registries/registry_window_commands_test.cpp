@@ -115,6 +115,31 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
       {C::Add, rkTasklist, amLearnOnly, 1, false, false},
       {C::Add, rkPhoneticWord, amFullAccess, 1, false, true},
       {C::Add, rkTranslation, amFullAccess, 1, false, false},
+      {C::Add, rkSound, amFullAccess, 1, false, true},  // imports files
+      // Browsing writes a subset file: never in a read-only collection.
+      {C::BrowseCurrent, rkImage, amLearnOnly, 3, false, true},
+      {C::BrowseCurrent, rkImage, amReadOnly, 3, false, false},
+      {C::BrowseAll, rkText, amFullAccess, 3, false, true},
+      {C::BrowseAll, rkText, amFullAccess, 0, false, false},
+      // The lexicon browses its words from the button, the pronunciations
+      // not at all.
+      {C::BrowseCurrent, rkLexicon, amFullAccess, 3, false, false},
+      {C::Browse, rkLexicon, amFullAccess, 3, false, true},
+      {C::Browse, rkPhoneticWord, amFullAccess, 3, false, false},
+      {C::BrowseAll, rkPhoneticTranscription, amFullAccess, 3, false, false},
+      {C::CopyPath, rkText, amReadOnly, 1, false, true},
+      {C::CopyPath, rkImage, amReadOnly, 0, false, false},
+      {C::ImportFiles, rkImage, amFullAccess, 0, false, true},
+      {C::ImportFiles, rkImage, amLearnOnly, 3, false, false},
+      {C::ImportFiles, rkScript, amFullAccess, 3, false, false},  // Add imports them
+      {C::ImportFiles, rkText, amFullAccess, 3, false, false},
+      {C::Insert, rkTemplate, amFullAccess, 3, false, true},  // says why not
+      {C::Insert, rkImage, amLearnOnly, 3, false, false},
+      {C::GenerateElements, rkOLE, amFullAccess, 3, false, true},
+      {C::GenerateElements, rkFont, amFullAccess, 3, false, false},
+      {C::GenerateElements, rkSound, amReadOnly, 3, false, false},
+      {C::AddPredefinedTemplates, rkTemplate, amFullAccess, 3, false, true},
+      {C::AddPredefinedTemplates, rkTemplate, amLearnOnly, 3, false, false},
   };
   for (const TCase& c : cases) {
     TRegistryCommandContext context{c.Kind, c.Access, c.Count, c.Linking};
@@ -140,6 +165,35 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
                                            std::tuple{rkText, true, false}}) {
     const TRegistryCommandContext context{.Kind = kind, .Access = amReadOnly, .Count = 1, .PhoneticRegistries = registries};
     EXPECT_EQ(RegistryCommandState(C::PhoneticChar, context).Enabled, enabled) << int(kind);
+  }
+  // The translation memo, and with it its command, where there is a
+  // translation to show.
+  for (auto [kind, translations, phonetic, offered] :
+       {std::tuple{rkText, true, false, true}, std::tuple{rkText, false, true, false},
+        std::tuple{rkTranslation, true, false, true}, std::tuple{rkLexicon, false, true, true},
+        std::tuple{rkLexicon, true, false, false}, std::tuple{rkImage, true, true, false}}) {
+    const TRegistryCommandContext context{
+        .Kind = kind, .Access = amReadOnly, .Count = 1, .HasTranslations = translations, .PhoneticRegistries = phonetic};
+    const TRegistryCommandState s = RegistryCommandState(C::EditTranslation, context);
+    EXPECT_EQ(s.Visible, offered) << int(kind);
+    EXPECT_EQ(s.Enabled, offered) << int(kind);
+  }
+}
+
+// No row stands in the table for later work: each is enabled in some window
+// at some access and state.
+TEST(RegistryCommandAvailability, EveryRowActsSomewhere) {
+  for (const TRegistryCommandRow& row : RegistryCommands()) {
+    bool enabled = false;
+    for (int kind = rkText; kind <= rkTasklist && !enabled; ++kind)
+      for (TAccessMode access : {amReadOnly, amLearnOnly, amFullAccess})
+        for (int subset : {0, 2})
+          for (bool flags : {false, true}) {
+            const TRegistryCommandContext c{static_cast<TRegistryKind>(kind), access, 3, flags, subset, flags, flags,
+                                            flags};
+            enabled = enabled || RegistryCommandState(row.Id, c).Enabled;
+          }
+    EXPECT_TRUE(enabled) << row.Caption << " is disabled in every state";
   }
 }
 

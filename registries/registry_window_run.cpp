@@ -96,16 +96,15 @@ void TRegistryWindow::Run(TRegistryCommand command) {
     case C::ImportText: ImportText(); break;
     case C::ExportAsText: ExportAsText(); break;
     case C::InternalizeFiles: InternalizeFiles(); break;
-    // Commands whose engines come with later work stay disabled; their
-    // availability never lets them get here.
     case C::BrowseCurrent:
-    case C::BrowseAll:
-    case C::EditTranslation:
-    case C::CopyPath:
-    case C::ImportFiles:
-    case C::AddPredefinedTemplates:
-    case C::GenerateElements:
-    case C::Insert: break;
+    case C::Browse: BrowseCurrent(); break;
+    case C::BrowseAll: BrowseSubsetUsers(); break;
+    case C::EditTranslation: view_.FocusTranslation(); break;
+    case C::CopyPath: CopyPath(); break;
+    case C::ImportFiles: ImportFiles(); break;
+    case C::AddPredefinedTemplates: AddPredefinedTemplates(); break;
+    case C::GenerateElements: GenerateElements(); break;
+    case C::Insert: Insert(); break;
   }
 }
 
@@ -211,15 +210,15 @@ void TRegistryWindow::Add() {
     case rkTasklist: AddTasklist(); return;
     case rkPhoneticWord:
     case rkPhoneticTranscription: AddPronunciation(); return;
-    case rkNone:
-    case rkText:
-    case rkFont:
-    case rkLexicon:
     case rkImage:
     case rkSound:
     case rkVideo:
     case rkScript:
-    case rkProgram:
+    case rkProgram: ImportFiles(); return;
+    case rkNone:
+    case rkText:
+    case rkFont:
+    case rkLexicon:
     case rkTemplate:
     case rkTranslation:
     case rkComment:
@@ -228,10 +227,7 @@ void TRegistryWindow::Add() {
   std::string name;
   if (!AskNewMemberName("Add member", "Name:", name)) return;
   try {
-    const int saved = registry_->CurrentSubset();
-    registry_->SetSubset(0);
-    registry_->AddMember(name);
-    registry_->SetSubset(saved);
+    InSubsetZero([&] { registry_->AddMember(name); });
     ShowAddedMember(name);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding new member", e);
@@ -333,13 +329,30 @@ void TRegistryWindow::MarkAll(bool marked) {
 
 // ---------------------------------------------------------------- the member's file
 
+TMemberFileStatus TRegistryWindow::CurrentMemberFile(int mode, std::string& file) {
+  int32_t position = CurrentPosition();
+  TMemberFileStatus status = mfsNone;
+  registry_->FindMemberFile(position, mode, file, false, status);
+  return status;
+}
+
+void TRegistryWindow::InSubsetZero(const std::function<void()>& add) {
+  const int saved = registry_->CurrentSubset();
+  registry_->SetSubset(0);
+  try {
+    add();
+  } catch (...) {
+    registry_->SetSubset(saved);
+    throw;
+  }
+  registry_->SetSubset(saved);
+}
+
 void TRegistryWindow::ExportFile() {
   if (!CheckSelection()) return;
   try {
-    int32_t position = CurrentPosition();
     std::string file;
-    TMemberFileStatus status = mfsNone;
-    registry_->FindMemberFile(position, 0, file, false, status);
+    const TMemberFileStatus status = CurrentMemberFile(0, file);
     if (file.empty() || status == mfsNone || status == mfsNoSlot) {
       ShowError("No file associated with the selected entry");
       return;
@@ -372,8 +385,7 @@ void TRegistryWindow::OverwriteFile() {
   try {
     int32_t position = CurrentPosition();
     std::string file;
-    TMemberFileStatus status = mfsNone;
-    registry_->FindMemberFile(position, 0, file, false, status);
+    const TMemberFileStatus status = CurrentMemberFile(0, file);
     const std::string picked = BrowseForRegistryFile(file, kind_, true);
     if (picked.empty()) return;
     if (!Database) throw std::runtime_error("No collection");
@@ -404,10 +416,8 @@ void TRegistryWindow::OverwriteFile() {
 void TRegistryWindow::ShowPath() {
   if (!CheckSelection()) return;
   try {
-    int32_t position = CurrentPosition();
     std::string file;
-    TMemberFileStatus status = mfsNone;
-    registry_->FindMemberFile(position, 0, file, false, status);
+    const TMemberFileStatus status = CurrentMemberFile(0, file);
     std::string text;
     switch (status) {
       case mfsPresent: {

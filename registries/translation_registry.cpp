@@ -41,6 +41,17 @@ bool IsTranslated(int32_t position) {
   return title.empty() || GetTranslation(position) != "???";
 }
 
+void SetTranslation(TRegistry& translations, int32_t position, const std::string& translation) {
+  if (!translations.FillUpToPosition(position)) throw std::runtime_error("the translations do not reach it");
+  const std::string trimmed = TrimMemberName(translation);
+  // A rename that fails reports itself.
+  if (!trimmed.empty() && trimmed != "?") {
+    translations.RenameMember(position, trimmed, false);
+  } else if (!translations.IsMemberDeleted(position)) {
+    translations.DeleteMember(position, false);
+  }
+}
+
 int32_t ReplaceTranslation(IRegistry& texts, int32_t position, const std::string& text,
                            const std::string& translation) {
   TRegistry* translations = Translations();
@@ -51,10 +62,7 @@ int32_t ReplaceTranslation(IRegistry& texts, int32_t position, const std::string
   try {
     position = texts.AddMember(text);
     if (position == 0) throw std::runtime_error("the text was not added");
-    if (!translations->FillUpToPosition(position)) throw std::runtime_error("the translations do not reach it");
-    const std::string trimmed = TrimMemberName(translation);
-    if (!trimmed.empty() && trimmed != "?") translations->RenameMember(position, trimmed, false);
-    else translations->DeleteMember(position, false);
+    SetTranslation(*translations, position, translation);
     return position;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot replace translation:\r\n" + text + "\r\n" + translation, e);

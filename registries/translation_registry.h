@@ -20,6 +20,9 @@ class TTranslationRegistry final : public TRegistry {
 std::string GetTranslation(int32_t position);
 // True when the text has an empty title or a translation.
 bool IsTranslated(int32_t position);
+// Gives text position P the translation (trimmed); an empty translation or
+// "?" deletes the one it had.
+void SetTranslation(TRegistry& translations, int32_t position, const std::string& translation);
 // Finds or adds text in the text registry and gives its position the
 // translation; an empty translation or "?" deletes it. The text's position.
 int32_t ReplaceTranslation(IRegistry& texts, int32_t position, const std::string& text,

@@ -35,8 +35,8 @@ class TTestRegistryHost final : public ICollectionView, public IRegistryDialogs,
   void ClearDefaultTextFontMember() override { TextFontMember = 0; }
   void SetDefaultFont(const TFontRecord& font) override { DefaultFont = font; }
 
-  bool OpenElementBrowser(const std::string& file) override {
-    Log.push_back("browse " + file);
+  bool OpenElementBrowser(const std::string& file, const std::string& caption) override {
+    Log.push_back("browse " + file + (caption.empty() ? "" : " as " + caption));
     return true;
   }
   bool ChooseFont(TFontRecord& font) override {

@@ -5,6 +5,7 @@
 #include <QMediaPlayer>
 #include <QVideoWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -56,7 +57,7 @@ using C = TRegistryCommand;
 // The button panel, in its order, and the commands behind the buttons.
 constexpr std::pair<C, const char*> Buttons[] = {
     {C::Insert, "Insert"}, {C::Accept, "Accept"},        {C::Rename, "Rename"},     {C::ListElements, "List"},
-    {C::BrowseCurrent, "Browse"}, {C::Add, "Add"}, {C::GoToElement, "Go to"},
+    {C::Browse, "Browse"}, {C::Add, "Add"}, {C::GoToElement, "Go to"},
 };
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -113,7 +114,7 @@ TRegistryForm::TRegistryForm(TRegistryKind kind, QWidget* parent)
   MemberListBox->setModel(model_);
   leftLayout->addWidget(MemberListBox);
 
-  auto* right = new QSplitter(Qt::Vertical, splitter);
+  auto* right = right_ = new QSplitter(Qt::Vertical, splitter);
   preview_ = new QStackedWidget(right);
   WebView = new QTextEdit(preview_);
   WebView->setObjectName("WebView");
@@ -162,7 +163,10 @@ TRegistryForm::TRegistryForm(TRegistryKind kind, QWidget* parent)
   connect(MemberListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { RowChosen(index); });
   connect(MemberListBox, &QAbstractItemView::doubleClicked, this, [this] {
-    RunCommand(engine_.Linking() ? C::Accept : C::ListElements);
+    // The lexicon's words are looked at through the texts that hold them.
+    RunCommand(engine_.Linking()                 ? C::Accept
+               : engine_.Kind() == rkLexicon ? C::Browse
+                                              : C::ListElements);
   });
   connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &TRegistryForm::Typed);
   connect(ComboBox1, qOverload<int>(&QComboBox::activated), this,
@@ -330,6 +334,15 @@ bool TRegistryForm::Setup() {
       break;
     }
   }
+  if (engine_.HasTranslationMemo()) {
+    // Below the preview, a third of the panel above the users.
+    TranslationMemo = new QPlainTextEdit(right_);
+    TranslationMemo->setObjectName("TranslationMemo");
+    right_->insertWidget(1, TranslationMemo);
+    right_->setStretchFactor(1, 1);
+    right_->setStretchFactor(0, 2);
+    TranslationMemo->installEventFilter(this);
+  }
   engine_.ShowMembers(1, 1);
   RefreshCommands();
   return true;
@@ -435,6 +448,8 @@ bool TRegistryForm::ComboKey(QKeyEvent* key) {
 }
 
 bool TRegistryForm::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving the translation saves it.
+  if (watched == TranslationMemo && event->type() == QEvent::FocusOut) engine_.SaveEdits();
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == MemberListBox) return ListKey(key);
@@ -447,7 +462,7 @@ void TRegistryForm::Escape() {
   TEscapeFocus focus = TEscapeFocus::Other;
   QWidget* f = QApplication::focusWidget();
   if (f == ElementListBox) focus = TEscapeFocus::ElementList;
-  else if (f == WebView || f == Editor) focus = TEscapeFocus::Editor;
+  else if (f == WebView || f == Editor || (f && f == TranslationMemo)) focus = TEscapeFocus::Editor;
   else if (f == MemberListBox) focus = TEscapeFocus::MemberList;
   else if (f == ComboBox1 || f == ComboBox1->lineEdit()) focus = TEscapeFocus::Combo;
   else if (recordEditor_ && recordEditor_->isAncestorOf(f)) {
@@ -532,8 +547,32 @@ void TRegistryForm::ReplaceEditorSelection(const std::string& text) {
   Editor->setTextCursor(cursor);
 }
 
+void TRegistryForm::ShowTranslation(const std::string& utf8, bool readOnly) {
+  if (!TranslationMemo) return;
+  TranslationMemo->setPlainText(Q(utf8));
+  TranslationMemo->setReadOnly(readOnly);
+  TranslationMemo->document()->setModified(false);
+}
+
+std::string TRegistryForm::TranslationText() {
+  return TranslationMemo ? TranslationMemo->toPlainText().toStdString() : std::string();
+}
+
+bool TRegistryForm::TranslationModified() { return TranslationMemo && TranslationMemo->document()->isModified(); }
+
+void TRegistryForm::SetTranslationModified(bool modified) {
+  if (TranslationMemo) TranslationMemo->document()->setModified(modified);
+}
+
+void TRegistryForm::FocusTranslation() {
+  if (TranslationMemo) TranslationMemo->setFocus();
+}
+
+void TRegistryForm::CopyToClipboard(const std::string& utf8) { QGuiApplication::clipboard()->setText(Q(utf8)); }
+
 void TRegistryForm::ClearPreview() {
   if (recordEditor_) recordEditor_->ShowMember(0);
+  if (TranslationMemo) ShowTranslation({}, true);
   web_->ClearDocument();
   image_->ClearPicture();
   Editor->clear();

@@ -18,6 +18,7 @@ class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTextEdit;
 class QToolBar;
@@ -72,6 +73,9 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   QTextEdit* WebView = nullptr;
   QLabel* ImageView = nullptr;
   QPlainTextEdit* Editor = nullptr;
+  // The text, translation and lexicon windows' translation memo (the
+  // lexicon's: the word's transcription); none in the others.
+  QPlainTextEdit* TranslationMemo = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QToolBar* SpeedBar = nullptr;
   QWidget* ButtonPanel = nullptr;
@@ -114,6 +118,12 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   char PickPhoneticChar() override;
   void TypeIntoFind(char c) override;
   void ReplaceEditorSelection(const std::string& text) override;
+  void ShowTranslation(const std::string& utf8, bool readOnly) override;
+  std::string TranslationText() override;
+  bool TranslationModified() override;
+  void SetTranslationModified(bool modified) override;
+  void FocusTranslation() override;
+  void CopyToClipboard(const std::string& utf8) override;
 
   // The category or tasklist editor of those windows; none in the others.
   TRecordEditorForm* RecordEditor() const { return recordEditor_; }
@@ -136,6 +146,7 @@ class TRegistryForm final : public QWidget, public IRegistryWindowView {
   std::unique_ptr<TLabelImageView> image_;
   std::unique_ptr<IMediaPlayerControl> player_;  // made with the first sound or video
   TRegistryMemberModel* model_ = nullptr;
+  QSplitter* right_ = nullptr;  // the preview, the translation memo and the users
   QStackedWidget* preview_ = nullptr;
   TRecordEditorForm* recordEditor_ = nullptr;
   std::unique_ptr<ITemplatePreview> templatePreview_;

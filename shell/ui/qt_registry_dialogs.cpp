@@ -2,6 +2,7 @@
 
 #include <QFontDialog>
 
+#include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
 #include "foundation/conversions.h"
 #include "foundation/font_record.h"
@@ -24,8 +25,12 @@ bool TQtRegistryDialogs::ChooseFont(TFontRecord& record) {
   return true;
 }
 
-bool TQtRegistryDialogs::OpenElementBrowser(const std::string& subsetFile) {
-  return browsers_.BrowseSubsetIfAny(subsetFile);
+bool TQtRegistryDialogs::OpenElementBrowser(const std::string& subsetFile, const std::string& caption) {
+  if (!browsers_.BrowseSubsetIfAny(subsetFile)) return false;
+  TBrowserForm* browser = browsers_.Browser(bkSubset);
+  if (!browser) return false;  // the browser could not open: reported
+  if (!caption.empty()) browser->setWindowTitle(QString::fromStdString(caption));
+  return true;
 }
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // The registries' own dialogs in the running program: the font dialog of the
-// font registry and the element browser the lexicon opens on the texts that
-// use a word (the main window's subset browser).
+// font registry and the element browser the registry windows open on the
+// users of members (the main window's subset browser).
 #include <QPointer>
 #include <string>
 
@@ -21,9 +21,9 @@ class TQtRegistryDialogs final : public IRegistryDialogs {
   // The font, its colour and character set kept, as the user leaves the
   // dialog; false when cancelled.
   bool ChooseFont(TFontRecord& font) override;
-  // The subset browser on the file; an empty subset is reported and its file
-  // deleted.
-  bool OpenElementBrowser(const std::string& subsetFile) override;
+  // The subset browser on the file, captioned when a caption is given; an
+  // empty subset is reported and its file deleted.
+  bool OpenElementBrowser(const std::string& subsetFile, const std::string& caption) override;
 
  private:
   TBrowserWindows& browsers_;

@@ -128,6 +128,7 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Element:MIViewFile", "the item's HTML component has an empty page: no file to view"},
     {"Main:MISpellcheck", "the texts hold no word the dictionary lacks"},
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
+    {"Registry:Edit>Copy path", "a plain text member has no file whose path to copy"},
     {"Main:MIShowReference", "the texts carry no reference labels: the element's title is shown"},
 };
 
