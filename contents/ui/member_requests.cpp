@@ -47,7 +47,7 @@ bool TMemberRequests::Request(TRegistryKind kind, TLinkRequest request, QWidget*
   if (owner != nullptr) {
     // A registry window of the kind open elsewhere would stay behind the
     // modal owner, out of reach: it gives way to one the owner holds.
-    if (TRegistryForm* open = RegistryWindow(kind); open != nullptr && !owner->isAncestorOf(open)) open->close();
+    if (TRegistryForm* open = RegistryWindow(kind); open != nullptr && open->parentWidget() != owner) open->close();
     return RequestRegistryMember(kind, request, owner);
   }
   return RegistryWindowsSeam->OpenLink(kind, request);

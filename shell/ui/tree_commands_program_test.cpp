@@ -11,11 +11,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <filesystem>
+#include <functional>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -32,6 +35,7 @@
 #include "foundation/queue.h"
 #include "registries/ui/registry_form.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
 #include "testing/widget_input.h"
 
 namespace kv::testing {
@@ -346,6 +350,162 @@ TEST_F(TreeCommands, TheCategoryBoxMovesTheElementIntoTheCategorysBranch) {
   QApplication::processEvents();
   EXPECT_EQ(db.GetParent(First), Beside);
   EXPECT_EQ(Box.Informations().back(), "Cannot find target category");
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  EXPECT_TRUE(p.Close());
+}
+
+class TaskCommands : public MainWindow {
+ protected:
+  // The tool bar's "&Add task".
+  static void ClickAddTask(TTaskManagerForm& form) {
+    QToolButton* button = nullptr;
+    for (QToolButton* b : form.findChildren<QToolButton*>())
+      if (b->defaultAction() && b->defaultAction()->text() == "&Add task") button = b;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  int32_t Tasks(TDatabase& db, int32_t tasklist) {
+    const TDatabase::TOpenTasklist open = db.OpenTasklist(tasklist);
+    auto* list = dynamic_cast<TTasklist*>(open.List);
+    return list ? list->TaskCount() : -1;
+  }
+  // Runs act on the task manager that F4 opens, then closes it.
+  void WithTaskManager(TProgram& p, const std::function<void(TTaskManagerForm&)>& act) {
+    QApplication::processEvents();
+    p.Activate();
+    const bool seen = WithModalDialog<TTaskManagerForm>([&] { p.Key(Qt::Key_F4, Qt::NoModifier); },
+                                                       [&](TTaskManagerForm& form) {
+                                                         form.activateWindow();
+                                                         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+                                                         act(form);
+                                                         form.close();
+                                                       });
+    EXPECT_TRUE(seen) << "F4 opens the task manager";
+    QApplication::processEvents();
+  }
+};
+
+// "&Add task" adds a task to the current tasklist and opens its
+// parameters; OK keeps it, with the description typed, in the list; Cancel
+// leaves nothing behind.
+TEST_F(TaskCommands, AddTaskPutsTheNewTaskIntoTheCurrentTasklist) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  const int32_t tasklist = CurrentTasklist;
+  ASSERT_GT(tasklist, 0);
+  ASSERT_EQ(Tasks(db, tasklist), 0);
+  const int32_t total = db.DataRecord.TotalElements;
+
+  int32_t added = 0;
+  WithTaskManager(p, [&](TTaskManagerForm& form) {
+    WhenModalDialog<TElementParsDlg>([&](TElementParsDlg& dlg) {
+      EXPECT_TRUE(dlg.TaskButton->isChecked());
+      dlg.DescriptionMemo->setPlainText("Call the plumber");
+      Type(dlg.ValueEdit, "20");
+      Screenshot(dlg, "task-manager-add-task");
+      QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+    });
+    ClickAddTask(form);
+    QApplication::processEvents();
+    ASSERT_EQ(form.Engine().Rows().size(), 1u) << "the list shows the new task";
+    EXPECT_EQ(form.Engine().Rows()[0].Cell(TTaskColumn::Description), "Call the plumber");
+    EXPECT_NE(form.windowTitle().toStdString().find("(1 tasks)"), std::string::npos);
+    Screenshot(form, "task-manager-with-task");
+    added = p.Window->Engine().ElementNo;
+
+    // Cancelled: no task, no element.
+    WhenModalDialog<TElementParsDlg>([](TElementParsDlg& dlg) { QTest::mouseClick(dlg.CancelButton, Qt::LeftButton); });
+    ClickAddTask(form);
+    QApplication::processEvents();
+    EXPECT_EQ(form.Engine().Rows().size(), 1u);
+  });
+  ASSERT_GT(added, 1);
+  EXPECT_EQ(db.GetElementType(added), etTask);
+  int32_t task = 0, list = 0;
+  db.GetTaskData(added, task, list);
+  EXPECT_EQ(list, tasklist);
+  EXPECT_GT(task, 0);
+  EXPECT_EQ(Tasks(db, tasklist), 1) << "the tasks file holds the task";
+  EXPECT_EQ(db.DataRecord.TotalElements, total + 1) << "the cancelled task's element is gone";
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  EXPECT_TRUE(p.Close());
+}
+
+// "Transfer tasklist": the target is accepted in the tasklist registry
+// window over the task manager; every task moves there and the emptied
+// source goes. Onto itself it refuses.
+TEST_F(TaskCommands, TransferTasklistMovesEveryTaskToTheTasklistAccepted) {
+  TRecordingDesktop desktop;  // shows the transfer's report
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  const int32_t source = CurrentTasklist;
+  const std::string sourceName = db.GetTasklistName(source);
+  db.CreateTasklist("Errands");
+  int32_t errands = CurrentTasklist;
+  ASSERT_NE(errands, source);
+  int32_t back = source;
+  db.SetCurrentTasklist(back, true);
+  // Two tasks on the source, through the element window's Type > "Tas&k".
+  std::vector<int32_t> tasks;
+  for (int i = 0; i < 2; ++i) {
+    p.Key(Qt::Key_N, Qt::AltModifier);
+    tasks.push_back(p.Window->Engine().ElementNo);
+    WhenModalDialog<TElementParsDlg>([](TElementParsDlg& dlg) { QTest::mouseClick(dlg.OkButton, Qt::LeftButton); });
+    Box.Answer(mrYes, "Do you want to add the element to the current tasklist?");
+    QMenu* type = p.Window->Menu(TCommandGroup::ElementType);
+    ASSERT_NE(type, nullptr);
+    p.Window->RefreshCommands();
+    QAction* task = p.Window->CommandAction(TElementCommand::SetTask);
+    type->popup(p.Window->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([type] { return type->isVisible(); }));
+    ASSERT_TRUE(task->isVisible() && task->isEnabled()) << "Type > Task";
+    QTest::mouseMove(type, type->actionGeometry(task).center());
+    QTest::mouseClick(type, Qt::LeftButton, {}, type->actionGeometry(task).center());
+    QApplication::processEvents();
+    EXPECT_EQ(db.GetElementType(tasks.back()), etTask);
+  }
+  ASSERT_EQ(Tasks(db, source), 2);
+
+  WithTaskManager(p, [&](TTaskManagerForm& form) {
+    auto transfer = [&] {
+      QAction* a = form.Action(TTaskCommand::TransferTasklist);
+      ASSERT_TRUE(a->isEnabled());
+      a->trigger();
+      QApplication::processEvents();
+    };
+    transfer();
+    TRegistryForm* reg = RegistryWindow(rkTasklist);
+    ASSERT_NE(reg, nullptr) << "the tasklist registry opens in link mode";
+    EXPECT_EQ(reg->parentWidget(), &form) << "over the modal task manager";
+    Screenshot(*reg, "task-manager-transfer-tasklist");
+    AcceptMember(*reg, sourceName);
+    EXPECT_EQ(Box.Informations().back(), "Cannot transfer tasklist onto itself\r\nTasklist: " + sourceName);
+    EXPECT_EQ(Tasks(db, source), 2);
+
+    transfer();
+    reg = RegistryWindow(rkTasklist);
+    ASSERT_NE(reg, nullptr);
+    Box.Answer(mrYes, "Transfer tasklist?\r\nFrom: " + sourceName + "\r\nTo: Errands");
+    AcceptMember(*reg, "Errands");
+    EXPECT_EQ(CurrentTasklist, errands);
+    EXPECT_EQ(form.Engine().Rows().size(), 2u);
+    EXPECT_EQ(form.TaskCombo()->currentText(), "Errands");
+  });
+  EXPECT_EQ(Tasks(db, errands), 2);
+  for (int32_t e : tasks) {
+    int32_t task = 0, list = 0;
+    db.GetTaskData(e, task, list);
+    EXPECT_EQ(list, errands) << e;
+  }
+  EXPECT_TRUE(db.Registries.TasklistRegistry->IsMemberDeleted(source)) << "the emptied source goes";
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
