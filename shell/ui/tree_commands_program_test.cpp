@@ -137,6 +137,7 @@ TEST_F(TreeCommands, TheBranchBrowsedSavedAndTested) {
   TDatabase& db = p.Db();
   const std::vector<int32_t> branch{First, Second};
 
+  Screenshot(*Tree, "tree-window");
   QTest::keyClick(Tree->Outline1, Qt::Key_Return, Qt::ControlModifier);
   QApplication::processEvents();
   TBrowserForm* browser = p.Main.Browsers().Browser(bkSubset);
