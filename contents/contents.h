@@ -257,16 +257,17 @@ class TContents final : public IElementChoiceCaller {
   void RunProcessCommand(TContentsCommand command);
   // --- Subsets, tests and templates of the selected branch
   // (contents_commands_branch.cpp) ---
-  // The selected element's descendants in tree order (the element itself
-  // left out), or its children, written to the subset file; false when it
-  // failed (reported).
-  bool SaveBranchSubset(const std::string& file, bool childrenOnly);
+  // The selected element's descendants in tree order, or its children,
+  // written to the subset file, the element itself last with includeTop;
+  // false when it failed (reported).
+  bool SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop = false);
   // "last_branch.sub" of the subsets folder (made when missing); empty
   // without a subsets folder.
   std::string LastBranchFile();
   // The selected branch written to the last-branch file; its path, empty
-  // when there is no selection or it failed (reported).
-  std::string SaveBranchToLastBranchFile(bool childrenOnly = false);
+  // when there is no selection or it failed (reported). The branch search
+  // takes the selected element with its branch.
+  std::string SaveBranchToLastBranchFile(bool childrenOnly = false, bool includeTop = true);
   // "&Branch" and "&Children": the subset browser on the branch.
   void BrowseBranch(bool childrenOnly);
   // "Save as subset": the branch written to a subset file the user names.

@@ -80,12 +80,12 @@ std::string TContents::SaveBranchFile(int32_t top, const char* name) {
   return file;
 }
 
-bool TContents::SaveBranchSubset(const std::string& file, bool childrenOnly) {
+bool TContents::SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop) {
   const int32_t top = GetSelectedElement();
   if (top == 0) return false;
   try {
     TQueue branch("", false);
-    CollectBranchSet(db_, top, TBranchOptions{false, !childrenOnly}, branch);
+    CollectBranchSet(db_, top, TBranchOptions{includeTop, !childrenOnly}, branch);
     if (!branch.SaveToFile(file)) throw std::runtime_error("The file could not be written");
     return true;
   } catch (const std::exception& e) {
@@ -102,17 +102,17 @@ std::string TContents::LastBranchFile() {
   return (std::filesystem::path(folder) / "last_branch.sub").string();
 }
 
-std::string TContents::SaveBranchToLastBranchFile(bool childrenOnly) {
+std::string TContents::SaveBranchToLastBranchFile(bool childrenOnly, bool includeTop) {
   if (GetSelectedElement() == 0) return {};
   const std::string file = LastBranchFile();
-  if (file.empty() || !SaveBranchSubset(file, childrenOnly)) return {};
+  if (file.empty() || !SaveBranchSubset(file, childrenOnly, includeTop)) return {};
   return file;
 }
 
 void TContents::BrowseBranch(bool childrenOnly) {
   if (GetSelectedElement() == 0 || view_ == nullptr) return;
   try {
-    const std::string file = SaveBranchToLastBranchFile(childrenOnly);
+    const std::string file = SaveBranchToLastBranchFile(childrenOnly, false);
     if (!file.empty()) view_->BrowseSubsetFile(file);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot view a branch", e);
@@ -130,7 +130,7 @@ void TContents::RandomTestBranch() {
   if (GetSelectedElement() == 0) return;
   std::string file;
   try {
-    file = SaveBranchToLastBranchFile(false);
+    file = SaveBranchToLastBranchFile(false, false);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot random test Contents branch", e);
     return;
