@@ -115,7 +115,10 @@ class IContentsServices {
   virtual void SetContentsFont(const TFontRecord& font) = 0;
   virtual void ArrangeBranchInFolders(int32_t element, bool keepBranches) = 0;
   virtual void MakeVisible(int32_t element, bool flag) = 0;
-  virtual void MoveElementToCategory(int32_t element, int32_t category) = 0;
+  // The element moves into the category's branch and takes the category and
+  // a template: templ, or with 0 the category's own as its record says; with
+  // ask an element already there is told so.
+  virtual void MoveElementToCategory(int32_t element, int32_t category, bool ask, int32_t templ) = 0;
   virtual void RestoreElementNode(int32_t element) = 0;
   virtual void UnrestoreNode(int32_t element) = 0;
   virtual void UpdateCaption() = 0;
@@ -193,7 +196,7 @@ class TNoContents : public IContentsServices {
   void SetContentsFont(const TFontRecord&) override {}
   void ArrangeBranchInFolders(int32_t, bool) override {}
   void MakeVisible(int32_t, bool) override {}
-  void MoveElementToCategory(int32_t, int32_t) override {}
+  void MoveElementToCategory(int32_t, int32_t, bool, int32_t) override {}
   void RestoreElementNode(int32_t) override {}
   void UnrestoreNode(int32_t) override {}
   void UpdateCaption() override {}

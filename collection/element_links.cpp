@@ -401,7 +401,7 @@ bool TDatabase::ChangeTasklist(int32_t element, int32_t oldTasklist, int32_t& ta
     SetTaskData(element, task, newTasklist);
     TTasklistRecord record{};
     GetCurrentTasklistRecord(record);
-    ContentsSeam->MoveElementToCategory(element, record.Category);
+    ContentsSeam->MoveElementToCategory(element, record.Category, false, 0);
     SetCategory(element, record.Category);
     if (CurrentTasklist != remembered) {
       current = remembered;

@@ -1,6 +1,7 @@
 #include "contents/branch_operations.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -104,6 +105,23 @@ bool AskOperationParameters(TContentsCommand command, TDatabase& db, int32_t sel
     p.TitleText = title;
   }
   return true;
+}
+
+std::string AskSubsetFileName(TDatabase& db) {
+  try {
+    std::string folder;
+    db.GetSubsetsFolder(folder);
+    std::error_code ec;
+    if (!db.IsReadOnly()) std::filesystem::create_directories(folder, ec);
+    const std::string file = BrowseForNewFile(folder, "Noname.sub", ksSubset);
+    if (file.empty()) return {};
+    if (std::filesystem::exists(file, ec) && AskYesNo("File " + file + " already exists.\r\nOverwrite?") != mrYes)
+      return {};
+    return file;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error choosing subset file", e);
+    return {};
+  }
 }
 
 TReleaseBlend::~TReleaseBlend() { SubsetOperation.BlendQueue.reset(); }

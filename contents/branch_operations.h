@@ -44,6 +44,11 @@ struct TReleaseBlend {
   ~TReleaseBlend();
 };
 
+// A subset file to write, named by the user in the collection's subsets
+// folder ("Noname.sub" offered); an existing one is overwritten only when
+// the user agrees. Empty when cancelled.
+std::string AskSubsetFileName(TDatabase& db);
+
 // Which elements of a branch a run takes.
 struct TBranchOptions {
   bool IncludeTop = true;

@@ -6,6 +6,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "contents/branch_operations.h"
 #include "contents/browser.h"
@@ -36,6 +37,21 @@ void TBrowser::RunProcessCommand(TContentsCommand command) {
       (this->*run)();
       return;
     }
+  if (command == C::ApplyTemplate || command == C::ReplaceTemplate || command == C::AddTemplate ||
+      command == C::MoveToCategory) {
+    if (CollectionAccess != amFullAccess || model_.Items() == nullptr || view_ == nullptr) return;
+    TLinkRequest request;
+    if (command == C::MoveToCategory) {
+      request.Request = 8;
+      request.Preset = CurrentCategory;
+      view_->RequestMember(rkCategory, request);
+    } else {
+      pendingTemplateCommand_ = command;
+      request.Request = 6;
+      view_->RequestMember(rkTemplate, request);
+    }
+    return;
+  }
   if (command == TContentsCommand::MoveToBranch) {
     if (CollectionAccess != amFullAccess || model_.Items() == nullptr) return;
     TElementChoice choice;
@@ -124,6 +140,25 @@ void TBrowser::MoveBrowserElements(int32_t target, int32_t category) {
   SubsetOperation.MoveTarget = target;
   SubsetOperation.MoveCategory = category;
   ProcessBrowserElements(TContentsCommand::MoveToBranch, boMove);
+}
+
+void TBrowser::MemberAccepted(TRegistryKind kind, const TLinkRequest& /*request*/, int32_t member) {
+  if (kind == rkTemplate) {
+    const std::optional<TBranchOperation> operation = CommandOperation(pendingTemplateCommand_);
+    if (!operation) return;
+    SubsetOperation.Template = member;
+    ProcessBrowserElements(pendingTemplateCommand_, *operation);
+  } else if (kind == rkCategory) {
+    auto* categories = dynamic_cast<ICategoryRegistry*>(db_.Registries.CategoryRegistry.get());
+    TCategoryRecord record{};
+    int32_t position = member;
+    if (categories) categories->GetCategory(position, record);
+    if (position == 0 || !db_.IsValidElement(record.Hook)) {
+      ShowInformation("Cannot find target category");
+      return;
+    }
+    MoveBrowserElements(record.Hook, member);
+  }
 }
 
 void TBrowser::ElementChosen(const TElementChoice& choice, int32_t element) {

@@ -13,6 +13,7 @@
 #include "contents/browser_commands.h"
 #include "contents/browser_model.h"
 #include "contents/browser_sort.h"
+#include "registries/registry_window.h"
 
 namespace kv {
 
@@ -59,6 +60,9 @@ class IBrowserView {
   virtual void PopupProcessMenu() {}
   // The postpone dialog, modal, over the settings.
   virtual void ShowPostpone(const TPostponeData&) {}
+  // Opens the registry window of the kind in link mode for the request; the
+  // member the user accepts comes back, later, to TBrowser::MemberAccepted.
+  virtual bool RequestMember(TRegistryKind, const TLinkRequest&) { return false; }
 };
 
 enum class TSubsetOperation : uint8_t { Add, Subtract, Intersect, Intersperse };
@@ -141,6 +145,10 @@ class TBrowser final : public IElementChoiceCaller {
   // The set moved under the target (each element its last child), given
   // the category when it is not 0; the tree then selects the target.
   void MoveBrowserElements(int32_t target, int32_t category);
+  // A member the browser asked a registry window for: a template runs the
+  // template operation waiting for it over the set, a category takes the
+  // set into its branch.
+  void MemberAccepted(TRegistryKind kind, const TLinkRequest& request, int32_t member);
   // "To a &branch" and "&Branch": the element is chosen in the knowledge
   // tree.
   void ElementChosen(const TElementChoice& choice, int32_t element) override;
@@ -254,6 +262,8 @@ class TBrowser final : public IElementChoiceCaller {
   TDatabase& db_;
   TBrowserModel model_;
   IBrowserView* view_ = nullptr;
+  // The template command waiting for its template.
+  TContentsCommand pendingTemplateCommand_ = TContentsCommand::ApplyTemplate;
 };
 
 }  // namespace kv

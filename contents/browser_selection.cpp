@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "collection/database.h"
+#include "contents/branch_operations.h"
 #include "contents/browser.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -119,12 +120,8 @@ bool TBrowser::SaveSelection(const std::string& file, bool all) {
 }
 
 void TBrowser::AskSaveSelection(bool all) {
-  const std::string folder = SubsetPath("");
-  const std::string file = BrowseForNewFile(folder, "Noname.sub", ksSubset);
-  if (file.empty()) return;
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec) && AskYesNo("File " + file + " already exists.\r\nOverwrite?") != mrYes) return;
-  SaveSelection(file, all);
+  const std::string file = AskSubsetFileName(db_);
+  if (!file.empty()) SaveSelection(file, all);
 }
 
 std::string TBrowser::SubsetPath(const std::string& name) const {

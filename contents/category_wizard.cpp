@@ -6,6 +6,7 @@
 #include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "contents/contents.h"
+#include "contents/tree_categories.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/help_seam.h"
@@ -98,8 +99,8 @@ int32_t TCategoryWizard::Finish() {
   TDatabase& db = *Database;
   try {
     CollectionViewSeam->CheckWriteAccess(TWriteKind::Content);
-    auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get());
-    if (!categories) throw std::runtime_error("The collection has no category registry");
+    if (!dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get()))
+      throw std::runtime_error("The collection has no category registry");
     const int32_t selected = tree_.GetSelectedElement();
     const int32_t root = selected == 0 || selected == 1 ? tree_.AddChildElement(0, 1, etTopic)
                                                         : tree_.InsertElementBefore(selected, etTopic);
@@ -108,24 +109,9 @@ int32_t TCategoryWizard::Finish() {
     db.SetTitleText(root, name);
     tree_.UpdateContentsTitles(root, name);
     record_.Root = record_.Hook = root;
-    std::string report;
-    // A missing template gives way to a predefined one.
-    int32_t item = record_.ItemTemplate, topic = record_.TopicTemplate, task = record_.TaskTemplate;
-    db.VerifyTemplate(item, 13, report, "item");
-    db.VerifyTemplate(topic, 11, report, "topic");
-    db.VerifyTemplate(task, 11, report, "task");
-    record_.ItemTemplate = item;
-    record_.TopicTemplate = topic;
-    record_.TaskTemplate = task;
     record_.Ordinal = 100;
-    const int32_t category = categories->AddCategory(record_, name, false);
+    const int32_t category = AddBranchCategory(db, record_, name);
     if (category == 0) return 0;
-    record_.Position = category;
-    CurrentCategory = category;
-    db.RefreshCurrentCategory(false);
-    db.SetCategory(root, category);
-    db.StoreCategory(category, record_);
-    ShellSeam->FillCategoryCombo();
     tree_.MakeVisible(record_.Hook, true);
     // The new root is a folder, not material to learn.
     db.DismissElement(root);

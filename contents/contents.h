@@ -19,6 +19,7 @@
 #include "contents/contents_tree.h"
 #include "contents/edit_settings.h"
 #include "foundation/text_search.h"
+#include "registries/registry_window.h"
 #include "scheduling/postpone_data.h"
 
 namespace kv {
@@ -68,6 +69,17 @@ class IContentsView {
   // The category wizard over the main tree window, making a tasklist too
   // when asked.
   virtual void RunCategoryWizard(bool createTasklist) { (void)createTasklist; }
+  // Opens the registry window of the kind in link mode for the request; the
+  // member the user accepts comes back, later, to TContents::MemberAccepted.
+  // False when no registry window opened.
+  virtual bool RequestMember(TRegistryKind kind, const TLinkRequest& request) {
+    (void)kind, (void)request;
+    return false;
+  }
+  // The subset browser on the file.
+  virtual void BrowseSubsetFile(const std::string& file) { (void)file; }
+  // The options dialog (this window closes first).
+  virtual void OpenOptions() {}
 };
 
 // Controls that the access mode and the user level show or enable.
@@ -243,10 +255,55 @@ class TContents final : public IElementChoiceCaller {
   // A process-menu command that runs an operation: its parameters asked,
   // then the branch run.
   void RunProcessCommand(TContentsCommand command);
-  // The selected branch written as the subset file "lastbranch.sub" of the
-  // subsets folder; empty when there is no selection or it failed
-  // (reported).
-  std::string SaveBranchToLastBranchFile();
+  // --- Subsets, tests and templates of the selected branch
+  // (contents_commands_branch.cpp) ---
+  // The selected element's descendants in tree order, or its children,
+  // written to the subset file, the element itself last with includeTop;
+  // false when it failed (reported).
+  bool SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop = false);
+  // "last_branch.sub" of the subsets folder (made when missing); empty
+  // without a subsets folder.
+  std::string LastBranchFile();
+  // The selected branch written to the last-branch file; its path, empty
+  // when there is no selection or it failed (reported). The branch search
+  // takes the selected element with its branch.
+  std::string SaveBranchToLastBranchFile(bool childrenOnly = false, bool includeTop = true);
+  // "&Branch" and "&Children": the subset browser on the branch.
+  void BrowseBranch(bool childrenOnly);
+  // "Save as subset": the branch written to a subset file the user names.
+  void SaveAsSubset();
+  // "Random test": a random test of the selected element's descendants.
+  void RandomTestBranch();
+  // "&Apply template", "&Replace template", "A&dd template": the template
+  // chosen in the template registry window, then the operation over the
+  // branch.
+  void ChooseBranchTemplate(TBranchOperation operation);
+  // A member the window asked a registry window for: a template runs the
+  // operation waiting for it, a category takes the branch in.
+  void MemberAccepted(TRegistryKind kind, const TLinkRequest& request, int32_t member);
+
+  // --- Categories (tree_categories.cpp) ---
+  // Refuses, with an information box, a change of the collection's content
+  // that the access mode does not allow; true when the command may go on.
+  bool ContentWritable(const std::string& command);
+  // "Convert branch": the element's branch becomes a new category, which
+  // becomes current.
+  void ConvertToCategory(int32_t element);
+  // "Set category root" and "Set category hook": the selected element
+  // becomes the current category's root, or the element new elements of
+  // the category are added to.
+  void SetCategoryRoot();
+  void SetCategoryHook();
+  // "To a &category": the category is chosen in the category registry
+  // window; the selected branch then moves into it.
+  void ChooseCategoryTarget();
+  // The element becomes the last child of the category's hook and takes the
+  // category.
+  void MoveToCategoryBranch(int32_t element, int32_t category);
+  // The element moves into the category's branch and takes the category and
+  // its template (templ: the one to apply; 0: the category's own, as its
+  // record says); with ask an element already there is told so.
+  void MoveElementToCategory(int32_t element, int32_t category, bool ask, int32_t templ);
   // A title typed into a node.
   void Rename(int32_t element, const std::string& title);
   // The elements of the selected nodes, in the order they were selected.
@@ -273,6 +330,8 @@ class TContents final : public IElementChoiceCaller {
   QItemSelectionModel selection_;
   IContentsView* view_ = nullptr;
   bool bringingUp_ = false;
+  // The template operation waiting for its template.
+  TBranchOperation pendingTemplateOperation_ = boApplyTemplate;
 };
 
 }  // namespace kv

@@ -182,8 +182,8 @@ bool InProcessMenu(TContentsPlacement placement) {
 
 bool RunsOverBrowserSet(TContentsCommand id) {
   using C = TContentsCommand;
-  static constexpr C kOwnRows[] = {C::Spread,  C::LearnBranch, C::ReviewAll, C::ReviewTopics,
-                                   C::Postpone, C::Dilute,     C::Advance,   C::MoveToBranch};
+  static constexpr C kOwnRows[] = {C::Spread, C::LearnBranch, C::ReviewAll,    C::ReviewTopics,
+                                   C::Postpone, C::Dilute,   C::Advance,     C::MoveToBranch, C::MoveToCategory};
   for (const C row : kOwnRows)
     if (row == id) return true;
   return CommandOperation(id).has_value();
@@ -268,8 +268,9 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
       s.Enabled = full && !c.Mirror;
       break;
     case C::ModifyOrdinal:
-      // Kept for its place in the menu; it changes nothing.
-      s.Visible = s.Enabled = false;
+      // Kept for its place in the menu, hidden; it changes nothing.
+      s.Visible = false;
+      s.Enabled = full;
       break;
     // They change the tree.
     case C::NewFolder:
@@ -295,20 +296,25 @@ TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsC
     case C::TransferBranch:
       s.Enabled = c.CollectionOpen && c.Access != amReadOnly;
       break;
-    // Engines that come with later work: disabled until then.
-    case C::ConvertToCategory:  // the category registry's records
-    case C::SetCategoryRoot:    // the category registry's records
-    case C::SetCategoryHook:    // the category registry's records
-    case C::MoveToCategory:     // the choice of a category in its registry
-    case C::BrowseBranch:       // branch operations
-    case C::BrowseChildren:     // branch operations
-    case C::SaveAsSubset:       // branch operations
-    case C::RandomTest:         // branch operations
-    case C::ApplyTemplate:      // the choice of a template in its registry
-    case C::ReplaceTemplate:    // the choice of a template in its registry
-    case C::AddTemplate:        // the choice of a template in its registry
-    case C::Options:            // the options dialog
-      s.Enabled = false;
+    // The branch written as a subset file into the collection's subsets
+    // folder, then browsed or tested.
+    case C::BrowseBranch:
+    case C::BrowseChildren:
+    case C::SaveAsSubset:
+    case C::RandomTest:
+      s.Enabled = c.CollectionOpen && c.Access != amReadOnly;
+      break;
+    // The category registry's records, the tree and the elements' templates.
+    case C::ConvertToCategory:
+    case C::SetCategoryRoot:
+    case C::SetCategoryHook:
+    case C::MoveToCategory:
+    case C::ApplyTemplate:
+    case C::ReplaceTemplate:
+    case C::AddTemplate:
+      s.Enabled = full;
+      break;
+    case C::Options:
       break;
   }
   // Over a browser's set the menu runs the operations, the learning rows and
@@ -416,6 +422,7 @@ void TContents::Run(TContentsCommand command) {
     case C::MakeTopics:
     case C::SetTitle:
     case C::BlendOrdinals:
+    case C::ModifyOrdinal:
     case C::Statistics: RunProcessCommand(command); return;
     case C::NewCategory:
     case C::CreateCategory:
@@ -433,20 +440,22 @@ void TContents::Run(TContentsCommand command) {
     case C::TransferBranch:
       if (const int32_t root = GetSelectedElement(); root > 0) ElementExportsSeam->TransferBranch(root);
       return;
-    // Disabled by the availability rule until their engines come.
-    case C::BrowseBranch:
-    case C::BrowseChildren:
+    case C::BrowseBranch: BrowseBranch(false); return;
+    case C::BrowseChildren: BrowseBranch(true); return;
+    case C::SaveAsSubset: SaveAsSubset(); return;
+    case C::RandomTest: RandomTestBranch(); return;
     case C::ConvertToCategory:
-    case C::SetCategoryRoot:
-    case C::SetCategoryHook:
-    case C::SaveAsSubset:
-    case C::RandomTest:
-    case C::ModifyOrdinal:
-    case C::ApplyTemplate:
-    case C::ReplaceTemplate:
-    case C::AddTemplate:
-    case C::MoveToCategory:
+      ConvertToCategory(GetSelectedElement());
+      if (view_ != nullptr) view_->FocusTree();
+      return;
+    case C::SetCategoryRoot: SetCategoryRoot(); return;
+    case C::SetCategoryHook: SetCategoryHook(); return;
+    case C::MoveToCategory: ChooseCategoryTarget(); return;
+    case C::ApplyTemplate: ChooseBranchTemplate(boApplyTemplate); return;
+    case C::ReplaceTemplate: ChooseBranchTemplate(boMergeTemplate); return;
+    case C::AddTemplate: ChooseBranchTemplate(boAddTemplate); return;
     case C::Options:
+      if (view_ != nullptr) view_->OpenOptions();
       return;
   }
 }

@@ -168,7 +168,7 @@ struct TContentsCommandState {
 
 // The process menu rows a browser runs over its set: the branch operations
 // the learning rows (the browser's own learning commands) and the move of
-// the set to a branch.
+// the set to a branch or into a category.
 bool RunsOverBrowserSet(TContentsCommand id);
 
 TContentsCommandState ContentsCommandState(TContentsCommand id, const TContentsCommandContext& c);

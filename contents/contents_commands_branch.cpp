@@ -1,12 +1,17 @@
 // The knowledge tree's commands on the selected branch (postponing,
-// spreading by mercy rescheduling, topic advancement) and on the selected
-// element through the element window.
+// spreading by mercy rescheduling, topic advancement, subsets, the random
+// test, templates chosen in their registry) and on the selected element
+// through the element window.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "collection/database.h"
+#include "collection/element_state.h"
+#include "contents/branch_operations.h"
 #include "contents/contents.h"
+#include "contents/random_tests.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/queue.h"
@@ -75,10 +80,81 @@ std::string TContents::SaveBranchFile(int32_t top, const char* name) {
   return file;
 }
 
-std::string TContents::SaveBranchToLastBranchFile() {
+bool TContents::SaveBranchSubset(const std::string& file, bool childrenOnly, bool includeTop) {
   const int32_t top = GetSelectedElement();
-  if (top == 0) return {};
-  return SaveBranchFile(top, "lastbranch.sub");
+  if (top == 0) return false;
+  try {
+    TQueue branch("", false);
+    CollectBranchSet(db_, top, TBranchOptions{includeTop, !childrenOnly}, branch);
+    if (!branch.SaveToFile(file)) throw std::runtime_error("The file could not be written");
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot save node subset to " + file, e);
+    return false;
+  }
+}
+
+std::string TContents::LastBranchFile() {
+  std::string folder;
+  if (!db_.GetSubsetsFolder(folder)) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return (std::filesystem::path(folder) / "last_branch.sub").string();
+}
+
+std::string TContents::SaveBranchToLastBranchFile(bool childrenOnly, bool includeTop) {
+  if (GetSelectedElement() == 0) return {};
+  const std::string file = LastBranchFile();
+  if (file.empty() || !SaveBranchSubset(file, childrenOnly, includeTop)) return {};
+  return file;
+}
+
+void TContents::BrowseBranch(bool childrenOnly) {
+  if (GetSelectedElement() == 0 || view_ == nullptr) return;
+  try {
+    const std::string file = SaveBranchToLastBranchFile(childrenOnly, false);
+    if (!file.empty()) view_->BrowseSubsetFile(file);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot view a branch", e);
+  }
+}
+
+void TContents::SaveAsSubset() {
+  if (GetSelectedElement() == 0) return;
+  const std::string file = AskSubsetFileName(db_);
+  if (file.empty()) return;
+  SaveBranchSubset(file, false);
+}
+
+void TContents::RandomTestBranch() {
+  if (GetSelectedElement() == 0) return;
+  std::string file;
+  try {
+    file = SaveBranchToLastBranchFile(false, false);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot random test Contents branch", e);
+    return;
+  }
+  // The element window runs the test: this window stays as it is, so that
+  // nothing of it goes while the first question lets events through.
+  if (!file.empty()) RandomTestSubsetFile(db_, file);
+}
+
+void TContents::ChooseBranchTemplate(TBranchOperation operation) {
+  if (GetSelectedElement() == 0 || view_ == nullptr || !ContentWritable(BranchOperationName(operation))) return;
+  pendingTemplateOperation_ = operation;
+  TLinkRequest request;
+  request.Request = 6;
+  view_->RequestMember(rkTemplate, request);
+}
+
+void TContents::MemberAccepted(TRegistryKind kind, const TLinkRequest& request, int32_t member) {
+  if (kind == rkTemplate) {
+    SubsetOperation.Template = member;
+    BranchOperation(pendingTemplateOperation_);
+  } else if (kind == rkCategory) {
+    MoveToCategoryBranch(request.Context, member);
+  }
 }
 
 void TContents::DismissSelected() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "collection/element_names.h"
@@ -70,6 +71,15 @@ int32_t IntervalToDay(int32_t today, int32_t lastRepetition, int32_t chosenDay) 
   return today + ahead - lastRepetition;
 }
 
+const TRegistryBoxEntry* BoxEntryNamed(const std::vector<TRegistryBoxEntry>& entries, const std::string& text) {
+  for (const TRegistryBoxEntry& e : entries)
+    if (e.Name == text) return &e;
+  const std::string typed = UpperCaseAscii(text);
+  for (const TRegistryBoxEntry& e : entries)
+    if (UpperCaseAscii(e.Name).starts_with(typed)) return &e;
+  return nullptr;
+}
+
 // ---- the dialog's engine ---------------------------------------------------------------------
 
 TElementPars::TElementPars(TDatabase& db, int32_t element) : Element(element), db_(db) { Fill(); }
@@ -103,6 +113,7 @@ void TElementPars::Fill() {
     db_.Registries.CommentRegistry->GetMemberName(comment, Comment.Text);
   Category = db_.GetCategory(Element);
   Categories = RegistryBoxEntries(db_.Registries.CategoryRegistry.get(), Category, CategoryIndex);
+  if (CategoryIndex >= 0) categoryName_ = CategoryText = Categories[static_cast<size_t>(CategoryIndex)].Name;
   InitialTemplate = Template = info.Template;
   FillTemplates(info.Template);
   ShownType = info.ElementType;
@@ -154,6 +165,41 @@ void TElementPars::ChooseTemplate(int index) {
   if (Template != db_.GetTemplate(Element)) ElementWindowSeam->LoadTemplate(Template, 1);
 }
 
+void TElementPars::ChooseCategory(int index) {
+  if (index < 0 || index >= static_cast<int>(Categories.size())) return;
+  CategoryIndex = index;
+  CategoryText = Categories[static_cast<size_t>(index)].Name;
+  try {
+    auto* categories = dynamic_cast<ICategoryRegistry*>(db_.Registries.CategoryRegistry.get());
+    if (!categories) return;
+    TCategoryRecord record{};
+    int32_t position = Categories[static_cast<size_t>(index)].Position;
+    categories->GetCategory(position, record);
+    Template = ShownType == etTopic ? record.TopicTemplate : ShownType == etItem ? record.ItemTemplate : record.TaskTemplate;
+    TemplateIndex = -1;
+    for (size_t k = 0; k < Templates.size(); ++k)
+      if (Templates[k].Position == Template) TemplateIndex = static_cast<int>(k);
+    if (TemplateIndex < 0) TemplateText = "None";
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error reading category", e);
+  }
+}
+
+bool TElementPars::CategoryChosen() const { return !CategoryText.empty() && CategoryText != categoryName_; }
+
+void TElementPars::MoveToChosenCategory() {
+  try {
+    const TRegistryBoxEntry* target = BoxEntryNamed(Categories, CategoryText);
+    if (!target) {
+      ShowInformation("Cannot find target category");
+      return;
+    }
+    ContentsSeam->MoveElementToCategory(Element, target->Position, true, Template);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error modifying category", e);
+  }
+}
+
 void TElementPars::Cancel() {
   if (db_.GetTemplate(Element) != InitialTemplate) ElementWindowSeam->LoadTemplate(InitialTemplate, 1);
 }
@@ -171,7 +217,7 @@ void TElementPars::ChooseNextRepetition(TDateTime date) {
 }
 
 bool TElementPars::ChangesAllowed() {
-  const bool content = Title.Modified || Comment.Modified || TypeChanged || Template != InitialTemplate ||
+  const bool content = Title.Modified || Comment.Modified || TypeChanged || Template != InitialTemplate || CategoryChosen() ||
                        (TaskPageEnabled && TaskEdited());
   const bool learning = Ordinal.Modified || ForgettingIndex.Modified || AFactor.Modified || Interval.Modified;
   try {
@@ -216,10 +262,16 @@ bool TElementPars::ApplyElementData() {
       db_.SetAFactor(Element, af.Value);
     }
     if (Interval.Modified) db_.Reschedule(Element, lastRepetition_ + interval_);
-    // A template tried out in the box and then replaced by the element
-    // window is applied again; one already in place is left.
-    if (ContentEditable && Template != InitialTemplate && db_.GetTemplate(Element) != Template)
-      ElementWindowSeam->LoadTemplate(Template, 1);
+    if (FullAccess()) {
+      if (CategoryChosen()) {
+        // The category's branch takes the element with the template chosen.
+        MoveToChosenCategory();
+      } else if (Template != InitialTemplate && db_.GetTemplate(Element) != Template) {
+        // A template tried out in the box and then replaced by the element
+        // window is applied again; one already in place is left.
+        ElementWindowSeam->LoadTemplate(Template, 1);
+      }
+    }
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Error processing element information", e);

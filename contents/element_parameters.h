@@ -48,6 +48,10 @@ bool ReadOrdinal(const std::string& entry, double& ordinal);
 // and at most MaxParametersInterval days after today.
 int32_t IntervalToDay(int32_t today, int32_t lastRepetition, int32_t chosenDay);
 
+// The first box entry named by the text: the same name, else the first that
+// begins with it, case aside; nullptr when none.
+const TRegistryBoxEntry* BoxEntryNamed(const std::vector<TRegistryBoxEntry>& entries, const std::string& text);
+
 // An edit of the dialog: its text and whether the user changed it.
 struct TParsEdit {
   std::string Text;
@@ -89,6 +93,9 @@ class TElementPars {
   std::vector<TRegistryBoxEntry> Categories, Templates;
   int CategoryIndex = -1, TemplateIndex = -1;
   std::string TemplateText;
+  // What the category box shows or the user typed in it; another category
+  // than the element's moves the element into that category's branch.
+  std::string CategoryText;
   // Which of the type group's choices, the combos and the edits of content
   // (title, comment) the access mode lets the user change.
   bool ContentEditable = false;
@@ -113,6 +120,9 @@ class TElementPars {
   // A template chosen in the box (its index): the element window applies it
   // at once when it differs from the element's template.
   void ChooseTemplate(int index);
+  // A category chosen in the box (its index): its template for the type
+  // shown becomes the template.
+  void ChooseCategory(int index);
   // The day the date dialog starts on: last repetition + interval shown,
   // tomorrow when there is none.
   TDateTime NextRepetitionPreset();
@@ -144,6 +154,9 @@ class TElementPars {
   // allow; false then (reported).
   bool ChangesAllowed();
   bool ApplyElementData();
+  // The category box names another category than the element's.
+  bool CategoryChosen() const;
+  void MoveToChosenCategory();
   void FillTaskData();
   void ShowTaskValues();
   // Something of the task page to write (numbers, dates, description or
@@ -158,6 +171,7 @@ class TElementPars {
   int32_t lastRepetition_ = 0;
   int32_t interval_ = 0;  // as shown; 0 = not scheduled
   std::string oldDescription_;
+  std::string categoryName_;  // of the element's category when the dialog opened
   bool taskEdited_ = false;
   // The current tasklist before the dialog made the task's one current;
   // restored when the dialog goes.

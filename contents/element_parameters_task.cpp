@@ -41,17 +41,6 @@ TTasklist* Store(const TDatabase::TOpenTasklist& open) { return dynamic_cast<TTa
 
 void Trim(std::string& text) { TrimCharSet(text, MakeCharSet("\r\n "), true, true); }
 
-// The first box entry named by the text: the same name, else the first that
-// begins with it, case aside; nullptr when none.
-const TRegistryBoxEntry* EntryNamed(const std::vector<TRegistryBoxEntry>& entries, const std::string& text) {
-  for (const TRegistryBoxEntry& e : entries)
-    if (e.Name == text) return &e;
-  const std::string typed = UpperCaseAscii(text);
-  for (const TRegistryBoxEntry& e : entries)
-    if (UpperCaseAscii(e.Name).starts_with(typed)) return &e;
-  return nullptr;
-}
-
 }  // namespace
 
 void TElementPars::FillTaskData() {
@@ -229,7 +218,7 @@ bool TElementPars::ApplyTaskData() {
 
 void TElementPars::ChangeTasklist() {
   try {
-    const TRegistryBoxEntry* target = EntryNamed(Tasklists, TasklistText);
+    const TRegistryBoxEntry* target = BoxEntryNamed(Tasklists, TasklistText);
     if (!target) {
       ShowInformation("Cannot find target category: " + TasklistText);
       return;

@@ -16,6 +16,7 @@
 #include "foundation/queue.h"
 #include "foundation/text_utils.h"
 #include "platform/ini_file.h"
+#include "registries/registry.h"
 #include "scheduling/task_priority.h"
 
 namespace fs = std::filesystem;
@@ -221,9 +222,7 @@ void TTaskManager::Run(TTaskCommand command) {
     case C::ExportText: Export(false); break;
     case C::ImportText: Import(); break;
     case C::TransferTask: TransferTask(); break;
-    // Choosing the target tasklist is the tasklist registry window's link
-    // mode, which is not built yet: the command stays disabled.
-    case C::TransferTasklist: break;
+    case C::TransferTasklist: TransferTasklist(); break;
     case C::Verify:
       if (list) list->Verify();
       Refresh(SelectedTask(), true);
@@ -263,10 +262,32 @@ void TTaskManager::EditParameters() {
 
 void TTaskManager::AddTask() {
   const int32_t selected = SelectedTask();
-  const int32_t element = ElementWindowSeam->AddElement(etTask);
-  int32_t task = 0, tasklist = 0;
-  if (element != 0) db_.GetTaskData(element, task, tasklist);
-  Refresh(task != 0 && tasklist == CurrentTasklist ? task : selected, true);
+  const TNewTask added = ElementWindowSeam->NewTask();
+  if (added.Element == 0) {
+    Refresh(selected, true);
+    return;
+  }
+  if (added.Cancelled) {
+    // Nothing of a task the user cancelled stays behind: neither its place
+    // in the tasklist nor an element that names no task.
+    RemoveTaskElement(added.Task, {});
+    Refresh(selected, true);
+    return;
+  }
+  Refresh(added.Task, true);
+}
+
+void TTaskManager::RemoveTaskElement(int32_t task, const std::string& description) {
+  TTasklist* list = List();
+  if (!list) return;
+  const int32_t element = list->GetTaskElement(task);
+  if (ElementWindowSeam->ElementNo() == element) ElementWindowSeam->GoToElement(1);
+  db_.DeleteElement(element);
+  list = List();
+  if (list && list->PriorityQueue().Contains(task)) {
+    ShowError("Deleted task is absent from the current tasklist: " + description);
+    list->DeleteTask(task);
+  }
 }
 
 void TTaskManager::Delete() {
@@ -276,15 +297,7 @@ void TTaskManager::Delete() {
   const std::string description = rows_[static_cast<size_t>(row_ - 1)].Cell(Col::Description);
   if (AskYesNoCancel("Delete task?\r\nTask: \"" + description + "\"") != mrYes) return;
   const int32_t neighbour = NeighbourTask();
-  const int32_t element = list->GetTaskElement(task);
-  const bool shown = ElementWindowSeam->ElementNo() == element;
-  db_.DeleteElement(element);
-  if (shown) ElementWindowSeam->GoToElement(1);
-  list = List();
-  if (list && list->PriorityQueue().Contains(task)) {
-    ShowError("Deleted task is absent from the current tasklist: " + description);
-    list->DeleteTask(task);
-  }
+  RemoveTaskElement(task, description);
   Refresh(neighbour, true);
 }
 
@@ -342,6 +355,47 @@ void TTaskManager::TransferTask() {
     if (Enabled(C::EditParameters)) EditParameters();
   } catch (const std::exception& e) {
     ShowExceptionError("Error transferring task", e);
+  }
+}
+
+void TTaskManager::TransferTasklist() {
+  TLinkRequest request;
+  request.Request = 16;
+  request.Preset = CurrentTasklist;
+  view_.RequestMember(rkTasklist, request);
+}
+
+void TTaskManager::MemberAccepted(TRegistryKind kind, const TLinkRequest& /*request*/, int32_t member) {
+  if (kind == rkTasklist) TransferTasklistTo(member);
+}
+
+void TTaskManager::TransferTasklistTo(int32_t target) {
+  if (!Enabled(C::TransferTasklist)) return;
+  try {
+    const int32_t source = CurrentTasklist;
+    const std::string from = db_.GetTasklistName(source);
+    if (target == source) {
+      ShowInformation("Cannot transfer tasklist onto itself\r\nTasklist: " + from);
+      return;
+    }
+    const std::string to = db_.GetTasklistName(target);
+    if (AskYesNo("Transfer tasklist?\r\nFrom: " + from + "\r\nTo: " + to) != mrYes) return;
+    TransferAllTasks(source, target);
+    int32_t current = target;
+    db_.SetCurrentTasklist(current, true);
+    // A tasklist left without tasks goes.
+    int32_t left = 0;
+    if (auto* tasklists = dynamic_cast<TRegistry*>(db_.Registries.TasklistRegistry.get())) {
+      {
+        const TDatabase::TOpenTasklist open = db_.OpenTasklist(source);
+        if (auto* list = dynamic_cast<TTasklist*>(open.List)) left = list->TaskCount();
+      }
+      if (left == 0) tasklists->DeleteMember(source, false);
+    }
+    view_.ShowTasklists();
+    Refresh(0, true);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error transferring tasklist", e);
   }
 }
 

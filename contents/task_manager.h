@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contents/task_manager_commands.h"
+#include "registries/registry_window.h"
 
 namespace kv {
 
@@ -49,6 +50,15 @@ class ITaskManagerView {
   virtual void CloseWindow() = 0;
   // Whole rows the grid shows at once.
   virtual int VisibleRows() = 0;
+  // The tasklist box lists the live tasklists again, the current one shown.
+  virtual void ShowTasklists() {}
+  // Opens the registry window of the kind in link mode for the request, over
+  // this window; the member the user accepts comes back, later, to
+  // TTaskManager::MemberAccepted. False when none opened.
+  virtual bool RequestMember(TRegistryKind kind, const TLinkRequest& request) {
+    (void)kind, (void)request;
+    return false;
+  }
 };
 
 class TTaskManager {
@@ -74,6 +84,12 @@ class TTaskManager {
   bool ApplyEdit(int32_t row, TTaskColumn column, const std::string& text, bool enter);
   // Searches the descriptions below the current row.
   void FindTask(const TTaskSearch& search);
+  // A member the window asked a registry window for: the tasklist that the
+  // current one's tasks go to ("Transfer tasklist").
+  void MemberAccepted(TRegistryKind kind, const TLinkRequest& request, int32_t member);
+  // Every task of the current tasklist moves to the target, once the user
+  // agrees; a source left without tasks is deleted.
+  void TransferTasklistTo(int32_t target);
   const std::string& Caption() const { return caption_; }
   const std::string& DisplayedName() const { return displayed_; }
   int32_t SelectedTask() const;
@@ -91,10 +107,13 @@ class TTaskManager {
   void Dismiss();
   void EditParameters();
   void AddTask();
+  // The task's element goes, and with it the task.
+  void RemoveTaskElement(int32_t task, const std::string& description);
   void Delete();
   void Export(bool html);
   void Import();
   void TransferTask();
+  void TransferTasklist();
   void OpenInBrowser();
   void RandomJump();
   void SelectRow();

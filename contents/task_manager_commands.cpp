@@ -54,11 +54,8 @@ bool TaskCommandEnabled(TTaskCommand id, const TTaskCommandContext& c) {
     case C::EditParameters: return full && task && c.ParametersEditable;
     case C::AddTask:
     case C::ImportText:
+    case C::TransferTasklist:
     case C::Verify: return full;
-    // The target tasklist is chosen in the tasklist registry window's link
-    // mode, which comes with the main window's later work; until then the
-    // command stays off.
-    case C::TransferTasklist: return false;
     case C::Sort: return full && c.Tasks >= 2;
     case C::Find:
     case C::FindNext:

@@ -32,7 +32,8 @@ TEST(TaskManagerCommands, AvailabilityByAccessAndRows) {
       {C::RandomJump, full, true},     {C::AddTask, empty, true},        {C::AddTask, readOnly, false},
       {C::ExportHtml, readOnly, true}, {C::ExportText, empty, false},    {C::ImportText, readOnly, false},
       {C::TransferTask, full, false},  {C::TransferTask, target, true},  {C::TransferTask, params, true},
-      {C::EditParameters, full, false}, {C::EditParameters, params, true}, {C::TransferTasklist, full, false},
+      {C::EditParameters, full, false}, {C::EditParameters, params, true}, {C::TransferTasklist, full, true},
+      {C::TransferTasklist, readOnly, false},
       {C::Close, empty, true},         {C::SelectTasklist, readOnly, true}, {C::OpenInBrowser, readOnly, false},
       {C::OpenInBrowser, full, true},
   };

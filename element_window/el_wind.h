@@ -26,6 +26,7 @@
 #include "element_window/mode_rules.h"
 #include "element_window/script_runner.h"
 #include "element_window/reference.h"
+#include "foundation/element_window_services.h"
 #include "foundation/message_bus.h"
 #include "foundation/unit_conversion.h"
 #include "registries/font_registry.h"
@@ -637,6 +638,15 @@ class TElWind : public IElementChoiceCaller {
   // The element as a task of the current tasklist with the value and the
   // time of its text; the task (throws when it cannot join).
   int32_t AddReadingTask(int32_t element, double value, int64_t textLength);
+  // The element as a task of the current tasklist with the value and time;
+  // the task (throws when it cannot join).
+  int32_t AddCurrentTask(int32_t element, double value, double time);
+  // The task manager's "&Add task" (el_wind_tasks.cpp): a new task element
+  // in the current tasklist's category, a task of the current tasklist,
+  // whose parameters the user edits at once. Cancelled when the parameters
+  // dialog was cancelled; the element shows the task's description then
+  // only when it was not.
+  TNewTask NewTask();
   // "Locate extracts": the source article and every element that names it
   // as its source, in the subset browser.
   void LocateExtracts();

@@ -958,14 +958,12 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::CopyQuestionAnswer: return Usable(shown && c.HasQuestionAndAnswer);
     case C::CopyTexts: return Usable(shown && c.HasTexts);
     case C::SetTopic:
-    case C::SetItem: {
-      const uint8_t type = command == C::SetTopic ? etTopic : etItem;
+    case C::SetItem:
+    case C::SetTask: {
+      const uint8_t type = command == C::SetTopic ? etTopic : command == C::SetItem ? etItem : etTask;
       const bool typed = shown || c.TemplateWindow;
       return Checked(full && typed, typed && c.ElementType == type);
     }
-    // A task takes its place in a tasklist, whose store comes with later
-    // work: until then the item only shows that the element is a task.
-    case C::SetTask: return {true, false, shown && c.ElementType == etTask};
     case C::AutoPlay: return Checked(editable, shown && c.AutoPlay);
     case C::Scaled: return Checked(editable, shown && c.Scaled);
     case C::DetachTemplate:

@@ -22,7 +22,7 @@ namespace kv {
 
 // ---- task extracts ------------------------------------------------------------------------
 
-int32_t TElWind::AddReadingTask(int32_t element, double value, int64_t textLength) {
+int32_t TElWind::AddCurrentTask(int32_t element, double value, double time) {
   const int32_t tasklist = CurrentTasklist;
   const int32_t task = db_.AddToTasklist(element, tasklist);
   if (task == 0) throw std::runtime_error("The element cannot join the current tasklist");
@@ -31,10 +31,14 @@ int32_t TElWind::AddReadingTask(int32_t element, double value, int64_t textLengt
   TTaskRecord record{};
   open.List->ReadTask(task, record);
   record.Value = value;
-  // A unit of time for every 1000 characters of text.
-  record.Time = static_cast<double>(textLength) / 1000.0;
+  record.Time = time;
   open.List->WriteTask(task, record);
   return task;
+}
+
+int32_t TElWind::AddReadingTask(int32_t element, double value, int64_t textLength) {
+  // A unit of time for every 1000 characters of text.
+  return AddCurrentTask(element, value, static_cast<double>(textLength) / 1000.0);
 }
 
 void TElWind::MakeExtractTask(int32_t child, int q) {

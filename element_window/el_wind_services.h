@@ -72,6 +72,7 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   int32_t AddElement(uint8_t elementType) override {
     return w_.AddElement(static_cast<TNewElementKind>(elementType), false);
   }
+  TNewTask NewTask() override { return w_.NewTask(); }
   void RescheduleInDays(int32_t days) override { w_.RescheduleInDays(days); }
   bool AddComponent(uint8_t componentType, uint8_t elementMode, double sizeFraction) override {
     return w_.AddComponent(componentType, elementMode, sizeFraction);

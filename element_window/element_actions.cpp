@@ -207,7 +207,7 @@ void TElementActions::DismissTask() {
     // edits are stored first, as the collection changes the stored data.
     w_.SaveComponents();
     db_.DeleteTask(e, tasklist, w_.ComponentData->Parameters.Task);
-    if (toArchive) ContentsSeam->MoveElementToCategory(e, record.ArchiveCategory);
+    if (toArchive) ContentsSeam->MoveElementToCategory(e, record.ArchiveCategory, false, 0);
     PostChanged(e);
   } catch (const std::exception& ex) {
     ShowExceptionError("Error dismissing task: " + w_.Caption, ex);

@@ -91,7 +91,8 @@ class IElementWindowHost {
   // The analysis and workload windows after a stored repetition.
   virtual void RefreshAnalysisAndWorkload() {}
   virtual void ShowRepetitionHistory(int32_t element) {}
-  virtual void EditElementParameters(int32_t element) {}
+  // The element parameters dialog, modal; true when it closed with OK.
+  virtual bool EditElementParameters(int32_t element) { return false; }
   // The knowledge tree's postpone command for the branch under root.
   virtual void PostponeBranch(int32_t root) {}
   // A new element of a type right after source in the knowledge tree, of

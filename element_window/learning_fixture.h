@@ -84,7 +84,7 @@ class TScriptedContents final : public TNoContents {
   bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord&, bool oneMore) override {
     return info.ElementType == etItem && info.Lapses + (oneMore ? 1 : 0) >= LeechLapses;
   }
-  void MoveElementToCategory(int32_t element, int32_t category) override {
+  void MoveElementToCategory(int32_t element, int32_t category, bool, int32_t) override {
     MovedToCategory.emplace_back(element, category);
   }
   void MakeVisible(int32_t element, bool) override { MadeVisible.push_back(element); }

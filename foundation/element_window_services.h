@@ -372,6 +372,13 @@ struct TElementCommandState {
   friend bool operator==(const TElementCommandState&, const TElementCommandState&) = default;
 };
 
+// A task the element window added for the task manager.
+struct TNewTask {
+  int32_t Element = 0;  // 0: none was added
+  int32_t Task = 0;     // its position in its tasklist
+  bool Cancelled = true;  // the user cancelled its parameters
+};
+
 class IElementWindowServices {
  public:
   virtual ~IElementWindowServices() = default;
@@ -450,6 +457,9 @@ class IElementWindowServices {
   // Appends a new element of the type (0 topic, 1 item, 2 task) with the
   // current category's template and shows it; its number, 0 when none.
   virtual int32_t AddElement(uint8_t elementType) = 0;
+  // A new task of the current tasklist, shown, whose parameters the user
+  // edits at once (the task manager's "&Add task").
+  virtual TNewTask NewTask() { return {}; }
   // The shown element's next review: today + days.
   virtual void RescheduleInDays(int32_t days) = 0;
   // A new component of the type in the element mode, sized to the fraction

@@ -1,30 +1,14 @@
 #pragma once
-// The main window's random learning and random tests: the collection's
-// random-test set (TDatabase::LearningSet) built from an element set of a
-// kind and handed to the element window, and the random order of today's
-// repetitions.
+// The main window's random learning and random tests (contents/random_tests.h)
+// and the random order of today's repetitions.
 #include <cstdint>
 #include <string>
 
-#include "collection/element_sets.h"
+#include "contents/random_tests.h"
 
 namespace kv {
 
 class TDatabase;
-
-// Builds the random-test set of the kind over the days from the first
-// workload day to today (subsetFile for kind 15) and starts the element
-// window on it: random learning with learn, else a random test. The
-// previous set goes first; the set's title and size stay with the
-// collection for the statistics. Whatever else the kind needs (the filter,
-// the subset file) is asked before.
-void StartRandomTest(TDatabase& db, TBrowserKind kind, const std::string& subsetFile, bool learn);
-// A random test of the elements of a subset file.
-void RandomTestSubsetFile(TDatabase& db, const std::string& fileName);
-// A random test of the branch of element: its elements are written to
-// subsets/last_branch.sub first. "Cannot random test Contents branch" on
-// failure.
-void RandomTestBranch(TDatabase& db, int32_t element);
 
 // Today's and the overdue repetitions in a random order over today: asks in
 // the rescheduling of the set; "Nothing to randomize" when none is due.

@@ -25,7 +25,9 @@ class TMemoryContents final : public TNoContents {
   TMemoryContents();
   ~TMemoryContents() override;
   std::unique_ptr<ITasklist> OpenTasklist(const std::string& baseFileName) override;
-  void MoveElementToCategory(int32_t element, int32_t category) override { Moved.push_back({element, category}); }
+  void MoveElementToCategory(int32_t element, int32_t category, bool, int32_t) override {
+    Moved.push_back({element, category});
+  }
 
   // The tasklists by base file name, and every base asked for.
   std::map<std::string, std::unique_ptr<TMemoryTasklistStore>> Stores;

@@ -20,6 +20,7 @@
 #include "collection/database.h"
 #include "contents/search_settings.h"
 #include "contents/ui/element_filter_form.h"
+#include "contents/ui/member_requests.h"
 #include "contents/ui/process_menu.h"
 #include "foundation/text_search.h"
 #include "foundation/ui/find_dialog.h"
@@ -115,12 +116,18 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(SpeedBar);
   layout->addWidget(StringGrid1, 1);
+  requests_ = std::make_unique<TMemberRequests>(
+      this, [this](TRegistryKind kind, const TLinkRequest& request, int32_t member) {
+        engine_.MemberAccepted(kind, request, member);
+        RefreshCommands();
+      });
   engine_.SetView(this);
   SetupColumns();
   resize(640, 480);
 }
 
 TBrowserForm::~TBrowserForm() {
+  requests_.reset();
   engine_.SetView(nullptr);
   StringGrid1->removeEventFilter(this);
   StringGrid1->viewport()->removeEventFilter(this);
@@ -342,6 +349,10 @@ void TBrowserForm::CloseFindDialog() {
 bool TBrowserForm::AskFilter() { return ShowElementFilter(engine_.Database(), TFilterMode::Current); }
 
 bool TBrowserForm::HasProcessMenu() { return ProgramProcessMenu() != nullptr; }
+
+bool TBrowserForm::RequestMember(TRegistryKind kind, const TLinkRequest& request) {
+  return requests_->Request(kind, request);
+}
 
 void TBrowserForm::PopupProcessMenu() {
   PopupProcessMenuOver(this, QCursor::pos() - QPoint(15, 15), [this](TContentsCommand id) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ class QToolButton;
 
 namespace kv {
 
+class TMemberRequests;
 
 class TBrowserForm : public QWidget, public IBrowserView {
   Q_OBJECT
@@ -50,6 +52,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
   bool HasProcessMenu() override;
   void PopupProcessMenu() override;
   void ShowPostpone(const TPostponeData& data) override;
+  bool RequestMember(TRegistryKind kind, const TLinkRequest& request) override;
 
   // The columns as the user level wants them.
   void SetupColumns();
@@ -96,6 +99,8 @@ class TBrowserForm : public QWidget, public IBrowserView {
   void BuildCommands();
 
   TBrowser engine_;
+  // The templates and categories asked of their registry windows.
+  std::unique_ptr<TMemberRequests> requests_;
   TCommandActions<TBrowserCommand> actions_;
   TTitleFind findMode_ = TTitleFind::Next;
 };

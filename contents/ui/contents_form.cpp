@@ -32,6 +32,7 @@
 #include "contents/ui/branch_options_dialog.h"
 #include "contents/ui/category_wizard_dialog.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/member_requests.h"
 #include "contents/ui/path_list_form.h"
 #include "contents/ui/process_menu.h"
 #include "contents/ui/state_images.h"
@@ -141,12 +142,18 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
       PopupMenu1->popup(Outline1->viewport()->mapToGlobal(at));
   });
 
+  requests_ = std::make_unique<TMemberRequests>(
+      this, [this](TRegistryKind kind, const TLinkRequest& request, int32_t member) {
+        engine_.MemberAccepted(kind, request, member);
+        ShowOptions();
+      });
   engine_.SetView(this);
   ShowOptions();
   resize(360, 560);
 }
 
 TContentsForm::~TContentsForm() {
+  requests_.reset();
   engine_.SetView(nullptr);
   // The view goes before the model and the selection it shows.
   Outline1->viewport()->removeEventFilter(this);
@@ -262,6 +269,10 @@ void TContentsForm::BuildMenu() {
     (*button)->setDefaultAction(Action(id));
     edit->insertWidget(first, *button);
   }
+  HookButton = new QToolButton(edit);
+  HookButton->setObjectName("HookButton");
+  HookButton->setDefaultAction(Action(TContentsCommand::SetCategoryHook));
+  edit->insertWidget(modeAction_, HookButton);
   connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SearchBranch); });
   connect(MISave, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SaveReport); });
 }
@@ -399,6 +410,22 @@ void TContentsForm::OpenBranchSearch() {
     branchFind_->SetDirectionEnabled(false);
   }
   branchFind_->Open(SearchSettings.SearchText);
+}
+
+bool TContentsForm::RequestMember(TRegistryKind kind, const TLinkRequest& request) {
+  return requests_->Request(kind, request);
+}
+
+void TContentsForm::BrowseSubsetFile(const std::string& file) {
+  if (Windows != nullptr && Windows->BrowseSubset) Windows->BrowseSubset(file);
+}
+
+void TContentsForm::OpenOptions() {
+  if (Windows == nullptr || !Windows->OpenOptions) return;
+  // The window closes first (a mirror goes); the dialog opens once this
+  // command has returned.
+  QTimer::singleShot(0, qApp, [open = Windows->OpenOptions] { open(); });
+  close();
 }
 
 void TContentsForm::ShowEditPage() { ToolBar->setCurrentIndex(0); }

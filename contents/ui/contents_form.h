@@ -28,6 +28,7 @@ namespace kv {
 
 class TContentsWindows;
 class TFindDialog;
+class TMemberRequests;
 
 class TContentsForm : public QWidget, public IContentsView {
   Q_OBJECT
@@ -59,6 +60,9 @@ class TContentsForm : public QWidget, public IContentsView {
   void OpenBranchSearch() override;
   void RefreshAncestors() override;
   void RunCategoryWizard(bool createTasklist) override;
+  bool RequestMember(TRegistryKind kind, const TLinkRequest& request) override;
+  void BrowseSubsetFile(const std::string& file) override;
+  void OpenOptions() override;
 
   // The windows this one is arranged with; nullptr for a window alone.
   TContentsWindows* Windows = nullptr;
@@ -80,6 +84,7 @@ class TContentsForm : public QWidget, public IContentsView {
   QLabel* DataPanel;
   QWidget* BottomBar;
   QToolButton *SplitWithContents, *SplitWithElement;
+  QToolButton* HookButton;  // "Set category hook"
   QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton, *MISave;
   QPushButton *ViewBottomButton, *LearnButton, *AcceptButton, *AddButton, *InsertButton, *DeleteButton;
   QComboBox *ModeCombo, *TypeCombo;
@@ -106,6 +111,8 @@ class TContentsForm : public QWidget, public IContentsView {
   TCommandActions<TContentsCommand> actions_;
 
   TContents engine_;
+  // The templates and categories asked of their registry windows.
+  std::unique_ptr<TMemberRequests> requests_;
   // The find dialog of "Search branch", made on first use.
   QPointer<TFindDialog> branchFind_;
   // The boxes as their tool bar shows them: a tool bar shows its widgets

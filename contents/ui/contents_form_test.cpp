@@ -429,9 +429,23 @@ TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {
       {TContentsCommand::MoveToBranch, browserSet, {true, true, false}},
       {TContentsCommand::MoveToBranch, browserLearnOnly, {true, false, false}},
       {TContentsCommand::MoveToBranch, {}, {true, true, false}},
-      // Engines of later work stay disabled at any access.
-      {TContentsCommand::ApplyTemplate, {}, {true, false, false}},
-      {TContentsCommand::ModifyOrdinal, {}, {false, false, false}},
+      // Templates and categories change the branch: full access only; a
+      // browser's set takes them too.
+      {TContentsCommand::ApplyTemplate, {}, {true, true, false}},
+      {TContentsCommand::AddTemplate, learnOnly, {true, false, false}},
+      {TContentsCommand::ReplaceTemplate, browserSet, {true, true, false}},
+      {TContentsCommand::MoveToCategory, browserSet, {true, true, false}},
+      {TContentsCommand::MoveToCategory, readOnly, {true, false, false}},
+      {TContentsCommand::ConvertToCategory, learnOnly, {true, false, false}},
+      {TContentsCommand::SetCategoryHook, {}, {true, true, false}},
+      // The branch as a subset file: written into the collection, so not
+      // while it is read-only; the tree's own rows, not a browser's.
+      {TContentsCommand::BrowseBranch, learnOnly, {true, true, false}},
+      {TContentsCommand::RandomTest, readOnly, {true, false, false}},
+      {TContentsCommand::SaveAsSubset, browserSet, {true, false, false}},
+      {TContentsCommand::Options, readOnly, {true, true, false}},
+      // Hidden, as it changes nothing.
+      {TContentsCommand::ModifyOrdinal, {}, {false, true, false}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ContentsCommandState(c.Id, c.Context), c.State) << ContentsCommandRow(c.Id).Caption;

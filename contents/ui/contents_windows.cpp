@@ -177,6 +177,10 @@ void TContentsWindows::MoveElementTo(int32_t element, int32_t target) {
   contents_->Engine().MoveElementTo(element, target, DragDropMode);
 }
 
+void TContentsWindows::MoveElementToCategory(int32_t element, int32_t category, bool ask, int32_t templ) {
+  contents_->Engine().MoveElementToCategory(element, category, ask, templ);
+}
+
 void TContentsWindows::CloseContents() { contents_->close(); }
 
 void TContentsWindows::SetParamsMinimized(bool minimized) {

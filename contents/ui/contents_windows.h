@@ -5,6 +5,7 @@
 // itself until it goes.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "contents/contents_install.h"
 
@@ -60,6 +61,7 @@ class TContentsWindows final : public TContentsServices {
   void StartElementChoice(const TElementChoice& choice) override;
   void EndElementChoiceOf(IElementChoiceCaller* caller) override;
   void MoveElementTo(int32_t element, int32_t target) override;
+  void MoveElementToCategory(int32_t element, int32_t category, bool ask, int32_t templ) override;
   void CloseContents() override;
 
   // --- Element data window ---
@@ -83,8 +85,11 @@ class TContentsWindows final : public TContentsServices {
   void LoadTasklist(bool force) override;
 
   // Runs the search the settings hold over the tree's selected branch and
-  // shows what it found; the shell supplies it.
+  // shows what it found; the shell supplies it, as it does the subset
+  // browser on a file and the options dialog.
   std::function<void(TContents& tree)> SearchBranch;
+  std::function<void(const std::string& file)> BrowseSubset;
+  std::function<void()> OpenOptions;
 
  private:
   TDatabase& db_;

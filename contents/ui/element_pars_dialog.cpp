@@ -141,10 +141,12 @@ void TElementParsDlg::BuildItemPage() {
   CommentMemo->installEventFilter(this);
   CategoryCombo = new QComboBox(ItemPage);
   CategoryCombo->setObjectName("CatCombo");
-  CategoryCombo->setPlaceholderText("No change");
-  // Moving the element to another category's branch is the knowledge
-  // tree's, which does not offer it yet: the box shows the category only.
-  CategoryCombo->setEnabled(false);
+  CategoryCombo->setEditable(true);
+  CategoryCombo->setInsertPolicy(QComboBox::NoInsert);
+  CategoryCombo->lineEdit()->setPlaceholderText("No change");
+  CategoryCombo->setToolTip("Another category moves the element into its branch");
+  CategoryCombo->installEventFilter(this);
+  CategoryCombo->lineEdit()->installEventFilter(this);
   TemplateCombo = new QComboBox(ItemPage);
   TemplateCombo->setObjectName("TemplateCombo");
 
@@ -189,6 +191,13 @@ void TElementParsDlg::BuildItemPage() {
     else FIEdit->setFocus();
   });
   connect(TemplateCombo, &QComboBox::activated, this, [this](int index) { engine_.ChooseTemplate(index); });
+  connect(CategoryCombo, &QComboBox::activated, this, [this](int index) {
+    engine_.ChooseCategory(index);
+    ShowTemplate();
+  });
+  connect(CategoryCombo, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    if (!loading_) engine_.CategoryText = QStringToAnsi(t);
+  });
   connect(IntervalButton, &QPushButton::clicked, this, &TElementParsDlg::ChangeNextRepetition);
   connect(DateButton, &QPushButton::clicked, this, &TElementParsDlg::ChangeNextRepetition);
 }
@@ -205,9 +214,11 @@ void TElementParsDlg::ShowControls() {
   CommentMemo->setPlainText(AnsiToQString(e.Comment.Text).replace("\r\n", "\n"));
   for (const TRegistryBoxEntry& c : e.Categories) CategoryCombo->addItem(AnsiToQString(c.Name), c.Position);
   CategoryCombo->setCurrentIndex(e.CategoryIndex);
+  CategoryCombo->setEditText(AnsiToQString(e.CategoryText));
+  // Moving the element into another category's branch takes full access.
+  CategoryCombo->setEnabled(FullAccess());
   for (const TRegistryBoxEntry& t : e.Templates) TemplateCombo->addItem(AnsiToQString(t.Name), t.Position);
-  TemplateCombo->setCurrentIndex(e.TemplateIndex);
-  TemplateCombo->setPlaceholderText(AnsiToQString(e.TemplateText));
+  ShowTemplate();
   // Title, type, comment and template are the collection's content.
   for (QWidget* w : std::initializer_list<QWidget*>{TitleEdit, TopicButton, ItemButton, TaskButton, TemplateCombo})
     w->setEnabled(e.ContentEditable);
@@ -215,6 +226,11 @@ void TElementParsDlg::ShowControls() {
   ShowType();
   ShowTaskPage();
   if (e.TaskPosition != 0) Pages->setCurrentWidget(TaskPage);
+}
+
+void TElementParsDlg::ShowTemplate() {
+  TemplateCombo->setCurrentIndex(engine_.TemplateIndex);
+  TemplateCombo->setPlaceholderText(AnsiToQString(engine_.TemplateText));
 }
 
 void TElementParsDlg::BuildTaskPage() {
@@ -403,13 +419,17 @@ bool TElementParsDlg::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if ((watched == TasklistCombo || watched == TasklistCombo->lineEdit()) && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      DescriptionMemo->setFocus();
-      return true;
+  // Enter in the tasklist box goes on to the description, in the category
+  // box to the comment.
+  const std::pair<QComboBox*, QWidget*> onwards[] = {{TasklistCombo, DescriptionMemo}, {CategoryCombo, CommentMemo}};
+  for (const auto& [combo, next] : onwards)
+    if ((watched == combo || watched == combo->lineEdit()) && event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        next->setFocus();
+        return true;
+      }
     }
-  }
   return QDialog::eventFilter(watched, event);
 }
 

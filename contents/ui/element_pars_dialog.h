@@ -61,6 +61,8 @@ class TElementParsDlg : public QDialog {
   void TaskEnter();
   void ShowControls();
   void ShowType();
+  // The template box shows the engine's template.
+  void ShowTemplate();
   void ChangeNextRepetition();
   void Ok();
 

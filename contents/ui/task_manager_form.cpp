@@ -16,6 +16,7 @@
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "contents/tasklist_store.h"
+#include "contents/ui/member_requests.h"
 #include "foundation/ui/find_dialog.h"
 #include "foundation/ui/window_placement_ui.h"
 #include "platform/codepage.h"
@@ -124,7 +125,21 @@ TTaskManagerForm::TTaskManagerForm(TDatabase& db, TBrowseSubset browse, QWidget*
 }
 
 TTaskManagerForm::~TTaskManagerForm() {
+  requests_.reset();
   if (TaskManager == this) TaskManager = nullptr;
+}
+
+void TTaskManagerForm::ShowTasklists() { FillCombo(); }
+
+bool TTaskManagerForm::RequestMember(TRegistryKind kind, const TLinkRequest& request) {
+  if (!requests_)
+    requests_ = std::make_unique<TMemberRequests>(
+        this, [this](TRegistryKind k, const TLinkRequest& r, int32_t member) {
+          engine_.MemberAccepted(k, r, member);
+          RefreshCommands();
+        });
+  // Over this window: it is modal.
+  return requests_->Request(kind, request, this);
 }
 
 QAction* TTaskManagerForm::Action(TTaskCommand id) const {

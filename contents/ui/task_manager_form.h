@@ -4,6 +4,7 @@
 // command table. Modal; ShowTaskManager runs it.
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "contents/task_manager.h"
@@ -17,6 +18,7 @@ class QAction;
 namespace kv {
 
 class TFindDialog;
+class TMemberRequests;
 
 class TTaskManagerForm final : public QDialog, public ITaskManagerView {
   Q_OBJECT
@@ -40,6 +42,8 @@ class TTaskManagerForm final : public QDialog, public ITaskManagerView {
   void BrowseSubsetFile(const std::string& file) override;
   void CloseWindow() override;
   int VisibleRows() override;
+  void ShowTasklists() override;
+  bool RequestMember(TRegistryKind kind, const TLinkRequest& request) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +62,8 @@ class TTaskManagerForm final : public QDialog, public ITaskManagerView {
   TDatabase& db_;
   TBrowseSubset browse_;
   TTaskManager engine_;
+  // The target tasklist asked of the tasklist registry window.
+  std::unique_ptr<TMemberRequests> requests_;
   QTableWidget* grid_;
   QComboBox* combo_;
   QToolBar* toolbar_;

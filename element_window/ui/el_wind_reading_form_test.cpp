@@ -160,7 +160,10 @@ class TReadingHost final : public IElementWindowHost {
   std::vector<std::string> Browsed;
   TReadingHost() : previous_(ElementWindowHostSeam.Install(this)) {}
   ~TReadingHost() override { ElementWindowHostSeam.Install(previous_); }
-  void EditElementParameters(int32_t element) override { Parameters.push_back(element); }
+  bool EditElementParameters(int32_t element) override {
+    Parameters.push_back(element);
+    return true;
+  }
   void BrowseSubsetFile(const std::string& file) override { Browsed.push_back(file); }
 
  private:

@@ -206,7 +206,7 @@ class TKV8Main final : public QMainWindow,
   void RecordActivityTime() override;
   bool RepetitionHistoryOpen() override;
   void CloseRepetitionHistory() override;
-  void EditElementParameters(int32_t element) override;
+  bool EditElementParameters(int32_t element) override;
   void RefreshAnalysisAndWorkload() override;
   void BrowseSubsetFile(const std::string& file) override;
   void StartResponseStopwatch() override { shell_->StartStopwatch(false); }

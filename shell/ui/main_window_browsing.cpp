@@ -28,6 +28,8 @@ void TKV8Main::BuildBrowsing() {
   contents_ = std::make_unique<TContentsWindows>(shell_->Db());
   browsers_ = std::make_unique<TBrowserWindows>(shell_->Db(), &contents_->Params());
   contents_->SearchBranch = [this](TContents& tree) { RunBranchSearch(tree); };
+  contents_->BrowseSubset = [this](const std::string& file) { BrowseSubsetFile(file); };
+  contents_->OpenOptions = [this] { OpenOptions(); };
 }
 
 void TKV8Main::BrowseOutstanding() {
@@ -66,11 +68,11 @@ void TKV8Main::ShowElementDataWindow() {
   if (shell_->Db().CollectionOpen && shown != 0) params.ShowElementData(shown);
 }
 
-void TKV8Main::EditElementParameters(int32_t element) {
+bool TKV8Main::EditElementParameters(int32_t element) {
   TDatabase& db = shell_->Db();
   // Only a shown element of a collection that may be written.
-  if (!db.CollectionOpen || db.IsReadOnly() || element == 0) return;
-  contents_->EditElementParameters(element);
+  if (!db.CollectionOpen || db.IsReadOnly() || element == 0) return false;
+  return contents_->EditElementParameters(element);
 }
 
 void TKV8Main::BrowseSubsetFile(const std::string& file) { browsers_->BrowseSubsetFile(file); }

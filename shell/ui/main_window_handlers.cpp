@@ -228,7 +228,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::RandomLeeches: RandomTestOf(bkLeeches); break;
     case C::RandomSubset: RandomTestOf(bkSubset); break;
     // The branch of the element selected in the knowledge tree.
-    case C::RandomBranch: RandomTestBranch(db, contents_->Contents().Engine().GetSelectedElement()); break;
+    case C::RandomBranch: contents_->Contents().Engine().RandomTestBranch(); break;
     case C::Mercy: ShowMercyRescheduling(); break;
     case C::PlugInStatistics: AlgorithmPlugIn.ShowStatistics(); break;
     case C::ViewReport: {

@@ -95,6 +95,8 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Contents:Tools>Arrange in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Tools>Regroup in folders", "the selected element has no more than 5 descendants"},
     {"Contents:Tools>Export as HTML", "a read-only collection's html folder is not written"},
+    {"Contents:Category>Set category root", "the selected element is the current category's root already"},
+    {"Contents:Category>Set category hook", "the selected element is the current category's hook already"},
     {"Contents:Process branch>Learning>Learn", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review all", "the branch has nothing outstanding at the beginner's level"},
     {"Contents:Process branch>Learning>Review topics", "the branch has nothing outstanding at the beginner's level"},
