@@ -5,6 +5,7 @@
 
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "contents/new_task.h"
 #include "contents/tasklist_exchange.h"
 #include "contents/tasklist_store.h"
 #include "foundation/clock.h"
@@ -262,32 +263,8 @@ void TTaskManager::EditParameters() {
 
 void TTaskManager::AddTask() {
   const int32_t selected = SelectedTask();
-  const TNewTask added = ElementWindowSeam->NewTask();
-  if (added.Element == 0) {
-    Refresh(selected, true);
-    return;
-  }
-  if (added.Cancelled) {
-    // Nothing of a task the user cancelled stays behind: neither its place
-    // in the tasklist nor an element that names no task.
-    RemoveTaskElement(added.Task, {});
-    Refresh(selected, true);
-    return;
-  }
-  Refresh(added.Task, true);
-}
-
-void TTaskManager::RemoveTaskElement(int32_t task, const std::string& description) {
-  TTasklist* list = List();
-  if (!list) return;
-  const int32_t element = list->GetTaskElement(task);
-  if (ElementWindowSeam->ElementNo() == element) ElementWindowSeam->GoToElement(1);
-  db_.DeleteElement(element);
-  list = List();
-  if (list && list->PriorityQueue().Contains(task)) {
-    ShowError("Deleted task is absent from the current tasklist: " + description);
-    list->DeleteTask(task);
-  }
+  const int32_t task = AddNewTask(db_);
+  Refresh(task != 0 ? task : selected, true);
 }
 
 void TTaskManager::Delete() {
@@ -297,7 +274,7 @@ void TTaskManager::Delete() {
   const std::string description = rows_[static_cast<size_t>(row_ - 1)].Cell(Col::Description);
   if (AskYesNoCancel("Delete task?\r\nTask: \"" + description + "\"") != mrYes) return;
   const int32_t neighbour = NeighbourTask();
-  RemoveTaskElement(task, description);
+  RemoveTaskElement(db_, task, description);
   Refresh(neighbour, true);
 }
 

@@ -108,7 +108,6 @@ class TTaskManager {
   void EditParameters();
   void AddTask();
   // The task's element goes, and with it the task.
-  void RemoveTaskElement(int32_t task, const std::string& description);
   void Delete();
   void Export(bool html);
   void Import();

@@ -269,10 +269,24 @@ void TContentsForm::BuildMenu() {
     (*button)->setDefaultAction(Action(id));
     edit->insertWidget(first, *button);
   }
-  HookButton = new QToolButton(edit);
-  HookButton->setObjectName("HookButton");
-  HookButton->setDefaultAction(Action(TContentsCommand::SetCategoryHook));
-  edit->insertWidget(modeAction_, HookButton);
+  // The tool bar's action of one of its widgets, to insert others before it.
+  auto placeOf = [edit](QWidget* w) {
+    for (QAction* a : edit->actions())
+      if (edit->widgetForAction(a) == w) return a;
+    return static_cast<QAction*>(nullptr);
+  };
+  auto commandButton = [&](const char* name, TContentsCommand id, QWidget* before) {
+    auto* b = new QToolButton(edit);
+    b->setObjectName(name);
+    b->setDefaultAction(Action(id));
+    edit->insertWidget(placeOf(before), b);
+    return b;
+  };
+  PostponeBtn = commandButton("PostponeBtn", TContentsCommand::Postpone, SelectTheElement);
+  CommitButton = commandButton("CommitButton", TContentsCommand::Remember, MISave);
+  ResetButton = commandButton("ResetButton", TContentsCommand::Forget, MISave);
+  DismissButton = commandButton("DismissButton", TContentsCommand::DismissBranch, MISave);
+  HookButton = commandButton("HookButton", TContentsCommand::SetCategoryHook, InfoButton);
   connect(FindButton, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SearchBranch); });
   connect(MISave, &QToolButton::clicked, this, [this] { RunCommand(TContentsCommand::SaveReport); });
 }
@@ -307,6 +321,11 @@ void TContentsForm::ShowOptions() {
 void TContentsForm::ApplyAccessMode() {
   const TContentsAccess a = engine_.ApplyAccessMode();
   FindButton->setVisible(a.AdvancedControls);
+  // A tool bar shows or hides its buttons by their places in it.
+  auto* edit = static_cast<QToolBar*>(ToolBar->widget(0));
+  for (QAction* place : edit->actions())
+    if (QWidget* w = edit->widgetForAction(place); w == CommitButton || w == ResetButton || w == DismissButton)
+      place->setVisible(a.AdvancedControls);
   AcceptButton->setVisible(a.AdvancedControls);
   // The mirror drops and adds with the main window's settings.
   modeAction_->setVisible(a.AdvancedControls && !engine_.IsMirror());

@@ -85,6 +85,8 @@ class TContentsForm : public QWidget, public IContentsView {
   QWidget* BottomBar;
   QToolButton *SplitWithContents, *SplitWithElement;
   QToolButton* HookButton;  // "Set category hook"
+  // The process menu's postpone, remember, forget and dismiss of the branch.
+  QToolButton *PostponeBtn, *CommitButton, *ResetButton, *DismissButton;
   QToolButton *ProcessButton, *CollapseButton, *Synch, *SynchPar, *SelectTheElement, *ViewButton, *FindButton, *InfoButton, *MISave;
   QPushButton *ViewBottomButton, *LearnButton, *AcceptButton, *AddButton, *InsertButton, *DeleteButton;
   QComboBox *ModeCombo, *TypeCombo;

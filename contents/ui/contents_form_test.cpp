@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -370,6 +371,43 @@ TEST_F(ContentsWindow, ArrangeInFoldersAsksTheFolderSize) {
   EXPECT_EQ(S.Db.GetTitleText(first), "[1] Gamma");
   EXPECT_TRUE(S.Db.IsDismissed(first));
   EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+}
+
+// The Edit page's Remember, Forget, Dismiss and Postpone buttons run the
+// process menu's commands over the selected branch; the first three show
+// only with full access above the Basic level.
+TEST_F(ContentsWindow, TheEditPagesBranchButtonsRunTheProcessCommands) {
+  auto* edit = static_cast<QToolBar*>(form_.ToolBar->widget(0));
+  auto shown = [edit](QToolButton* b) {
+    for (QAction* place : edit->actions())
+      if (edit->widgetForAction(place) == b) return place->isVisible();
+    return false;
+  };
+  const TUserLevel level = UserLevel;
+  UserLevel = ulProfessional;
+  {
+    TAccessModeGuard learnOnly(amLearnOnly);
+    form_.ApplyAccessMode();
+    for (QToolButton* b : {form_.CommitButton, form_.ResetButton, form_.DismissButton})
+      EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
+  }
+  TAccessModeGuard access(amFullAccess);
+  form_.ApplyAccessMode();
+  for (QToolButton* b : {form_.CommitButton, form_.ResetButton, form_.DismissButton, form_.PostponeBtn})
+    EXPECT_TRUE(shown(b)) << b->objectName().toStdString();
+  form_.Engine().MakeVisible(Beta, true);
+  form_.ShowOptions();
+  S.Box.Answer(mrYes);
+  AcceptBranchOptions();
+  QTest::mouseClick(form_.DismissButton, Qt::LeftButton);
+  for (int32_t e : {Beta, BetaOne, BetaDeep}) EXPECT_TRUE(S.Db.IsDismissed(e)) << e;
+  EXPECT_FALSE(S.Db.IsDismissed(Alpha));
+  S.Box.Answer(mrYes);
+  AcceptBranchOptions();
+  QTest::mouseClick(form_.CommitButton, Qt::LeftButton);
+  for (int32_t e : {Beta, BetaOne, BetaDeep}) EXPECT_TRUE(S.Db.IsMemorized(e)) << e;
+  EXPECT_TRUE(S.Box.Errors().empty()) << testing::JoinedLines(S.Box.Errors());
+  UserLevel = level;
 }
 
 TEST(ContentsCommands, AvailabilityFollowsAccessAndOptions) {

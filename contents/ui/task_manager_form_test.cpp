@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "contents/tasklist_fixture.h"
@@ -82,6 +83,18 @@ TEST_F(TaskManagerWindow, AnEmptyTasklistShowsOneGreyRowThatCannotBeEdited) {
   EXPECT_EQ(Grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
   EXPECT_FALSE(form_->Action(TTaskCommand::View)->isEnabled());
   EXPECT_TRUE(form_->Action(TTaskCommand::AddTask)->isEnabled());
+}
+
+// The window's keys reach their commands wherever the focus is in it: the
+// grid takes the keys that type, not the shortcuts.
+TEST_F(TaskManagerWindow, ShortcutsReachTheirCommandsFromTheGrid) {
+  AddTask("Other", 1, 1);
+  Open();
+  Grid()->setCurrentCell(0, 0);
+  Grid()->setFocus();
+  QSignalSpy added(form_->Action(TTaskCommand::AddTask), &QAction::triggered);
+  QTest::keyClick(Grid(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(added.count(), 1);
 }
 
 TEST_F(TaskManagerWindow, TypingAPriorityScalesTheValueAndEnterMovesOn) {

@@ -13,6 +13,7 @@
 #include "collection/element_state.h"
 #include "collection/item_info.h"
 #include "contents/contents.h"
+#include "contents/new_task.h"
 #include "contents/ui/browser_form.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/category_wizard_dialog.h"
@@ -144,7 +145,11 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::AddNote:
       if (Window().AddElement(etTopic) != 0) Window().RescheduleInDays(1);
       break;
-    case C::AddTask: Window().AddElement(etTask); break;
+    case C::AddTask:
+      // The element window comes to the front with the new task.
+      Window().ShowElementWindow();
+      AddNewTask(shell_->Db());
+      break;
     case C::AddText:
     case C::AddRichText:
     case C::AddHTML:

@@ -419,20 +419,33 @@ TEST_F(TaskCommands, AddTaskPutsTheNewTaskIntoTheCurrentTasklist) {
     Screenshot(form, "task-manager-with-task");
     added = p.Window->Engine().ElementNo;
 
-    // Cancelled: no task, no element.
+    // Cancelled, this time by the key in the grid: no task, no element.
     WhenModalDialog<TElementParsDlg>([](TElementParsDlg& dlg) { QTest::mouseClick(dlg.CancelButton, Qt::LeftButton); });
-    ClickAddTask(form);
+    // The task manager is the active window again once the parameters went.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.Grid()->setFocus();
+    QTest::keyClick(form.Grid(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
     QApplication::processEvents();
     EXPECT_EQ(form.Engine().Rows().size(), 1u);
+    EXPECT_EQ(db.DataRecord.TotalElements, total + 1) << "the key reached Add task and its element went again";
   });
+  // The main window's Add a new task (Ctrl+Alt+A) adds to the same tasklist.
+  WhenModalDialog<TElementParsDlg>([&](TElementParsDlg& dlg) {
+    dlg.DescriptionMemo->setPlainText("Pay the rent");
+    QTest::mouseClick(dlg.OkButton, Qt::LeftButton);
+  });
+  p.Key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(Tasks(db, tasklist), 2) << "the main window's new task is in the current tasklist";
+  EXPECT_EQ(db.GetElementType(p.Window->Engine().ElementNo), etTask);
   ASSERT_GT(added, 1);
   EXPECT_EQ(db.GetElementType(added), etTask);
   int32_t task = 0, list = 0;
   db.GetTaskData(added, task, list);
   EXPECT_EQ(list, tasklist);
   EXPECT_GT(task, 0);
-  EXPECT_EQ(Tasks(db, tasklist), 1) << "the tasks file holds the task";
-  EXPECT_EQ(db.DataRecord.TotalElements, total + 1) << "the cancelled task's element is gone";
+  EXPECT_EQ(db.DataRecord.TotalElements, total + 2) << "no cancelled task's element stays";
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
