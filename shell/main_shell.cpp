@@ -274,10 +274,11 @@ bool TMainShell::RaiseLearningDate(TDateTime firstDay) {
 
 // ---- user levels ---------------------------------------------------------------------------
 
-void TMainShell::RaiseToFullAccess() {
-  if (CollectionAccess == amFullAccess) return;
-  if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return;
+bool TMainShell::RaiseToFullAccess() {
+  if (CollectionAccess == amFullAccess) return true;
+  if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return false;
   CollectionAccess = amFullAccess;
+  return true;
 }
 
 void TMainShell::SetUserLevel(TUserLevel level) {

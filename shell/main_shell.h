@@ -74,6 +74,10 @@ class TMainShell final : public TNoShell {
   // shows the newest element of its branch (the last descendant of its hook).
   void SelectCategory(int32_t category);
   void SelectTasklist(int32_t tasklist);
+  // Full access for a collection that has less, unless its file is
+  // write-protected or its password is not given: the level Professional and
+  // the options' "Full access" ask alike. True when the access is full.
+  bool RaiseToFullAccess();
   // The workload window's settings, kept from start to end for that window.
   TWorkloadWindowSettings Workload;
 
@@ -142,9 +146,6 @@ class TMainShell final : public TNoShell {
   // settings file; each failure reported.
   void ReadWindowSettings();
   void WriteWindowSettings();
-  // Full access for a collection that has less, unless its file is
-  // write-protected or its password is not given.
-  void RaiseToFullAccess();
   double& RepetitionTime();
 
   IMainWindowView& view_;

@@ -534,6 +534,7 @@ void TKV8Main::OpenOptions() {
     shell_->Collections().ApplyAccessMode();
     RefreshCommands();
   };
+  hooks.RaiseToFullAccess = [this] { return shell_->RaiseToFullAccess(); };
   hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
   hooks.Translation = &shell_->Translation();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);

@@ -259,16 +259,22 @@ void TOptionsDialog::BuildAccess() {
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot change the level", e);
     }
+    ShowAccess();  // Professional may have raised the access
     raise();
   });
   Access = Radios(page, l, "Access mode", {"ReadOnlyButton", "LearnOnlyButton", "FullAccessButton"},
                   {"&Read only", "L&earn only", "&Full access"});
   connect(Access, &QButtonGroup::idClicked, this, [this](int id) {
     if (filling_) return;
-    CollectionAccess = static_cast<TAccessMode>(id);
-    if (hooks_.ApplyAccess) hooks_.ApplyAccess();
-    // An installation resets the learning process: full access only.
-    InstallPlug->setEnabled(CollectionAccess == amFullAccess);
+    const TAccessMode mode = static_cast<TAccessMode>(id);
+    // Refused, the buttons go back to the access the collection still has.
+    const bool granted = mode != amFullAccess || CollectionAccess == amFullAccess ||
+                         (hooks_.RaiseToFullAccess && hooks_.RaiseToFullAccess());
+    if (granted) {
+      CollectionAccess = mode;
+      if (hooks_.ApplyAccess) hooks_.ApplyAccess();
+    }
+    ShowAccess();
     activateWindow();
   });
   HideNavigation = Box(page, l, "HideNavigation", "Hide navigation toolbar");
@@ -661,6 +667,15 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   DefaultFontInHTML->setChecked(v.UseHTMLFont);
   ShowLanguageFonts();
   filling_ = false;
+}
+
+void TOptionsDialog::ShowAccess() {
+  const bool filling = filling_;
+  filling_ = true;
+  Access->button(CollectionAccess)->setChecked(true);
+  filling_ = filling;
+  // An installation resets the learning process: full access only.
+  InstallPlug->setEnabled(CollectionAccess == amFullAccess);
 }
 
 void TOptionsDialog::ShowDefaultElement() {

@@ -31,6 +31,9 @@ class TProgramIni;
 struct TOptionsHooks {
   std::function<void(TUserLevel)> SetLevel;
   std::function<void()> ApplyAccess;  // CollectionAccess changed
+  // "Full access" asks what raising the level asks (the collection's
+  // password); true when granted. None: full access is not given.
+  std::function<bool()> RaiseToFullAccess;
   // Another interface language: its table loaded (created when missing).
   std::function<void(const std::string&)> SetInterfaceLanguage;
   // The interface texts the localization table edits; none: no editing.
@@ -99,6 +102,8 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   // The controls from the record, and the record from the controls.
   void Show(const TOptionValues& v);
   void Collect();
+  // The access buttons and what depends on them, as the access is now.
+  void ShowAccess();
   void ShowDefaultElement();
   void ShowLanguageFonts();
   void EditLocalizationTable();

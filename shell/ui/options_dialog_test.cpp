@@ -32,6 +32,7 @@
 #include "shell/ui/options_dialog.h"
 #include "shell/ui/translation_table_dialog.h"
 #include "shell/interface_translation.h"
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "foundation/conversions.h"
 #include "foundation/text_utils.h"
@@ -155,6 +156,43 @@ TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
   EXPECT_TRUE(testing::Contains(Box.Informations(), "old password"));
   EXPECT_TRUE(CheckCollectionPassword(p.Db(), "fresh"));
   EXPECT_EQ(UserLevel, ulMiddle);
+}
+
+TEST_F(OptionsWindow, FullAccessAsksTheCollectionPasswordAsTheLevelDoes) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  ASSERT_TRUE(SetCollectionPassword(p.Db(), "secret"));
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    // Less access needs no password.
+    Click(d.Access->button(amLearnOnly));
+    EXPECT_EQ(CollectionAccess, amLearnOnly);
+    EXPECT_EQ(Passwords.Prompts, 0);
+    // Full access: the password prompt; cancelled, nothing is raised and
+    // the buttons show the access there is.
+    Click(d.Access->button(amFullAccess));
+    EXPECT_EQ(Passwords.Prompts, 1);
+    EXPECT_EQ(CollectionAccess, amLearnOnly);
+    EXPECT_TRUE(d.Access->button(amLearnOnly)->isChecked());
+    EXPECT_FALSE(d.InstallPlug->isEnabled());
+    // A wrong text is refused and asked again; the password grants it.
+    Passwords.Passwords.push_back({"wrong", "secret"});
+    Click(d.Access->button(amFullAccess));
+    EXPECT_EQ(Passwords.Prompts, 2);
+    EXPECT_EQ(CollectionAccess, amFullAccess);
+    EXPECT_TRUE(d.Access->button(amFullAccess)->isChecked());
+    EXPECT_TRUE(d.InstallPlug->isEnabled());
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(CollectionAccess, amFullAccess);
+  EXPECT_TRUE(testing::Contains(Box.Informations(), "Wrong password"));
+  EXPECT_EQ(Passwords.Requests, (std::vector<std::string>(2, "Enter collection password:")));
+  // Raising the level asks the same prompt.
+  CollectionAccess = amLearnOnly;
+  Passwords.Passwords.push_back({"secret"});
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  EXPECT_EQ(Passwords.Prompts, 3);
+  EXPECT_EQ(CollectionAccess, amFullAccess);
 }
 
 TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
@@ -348,6 +386,54 @@ TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {
   EXPECT_TRUE(fs::exists(exported)) << "only the user's own table is deleted";
   EXPECT_EQ(p.Main.Shell().Program().Settings.InterfaceLanguage, "None");
   EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), "&File");
+}
+
+TEST_F(OptionsWindow, CyrillicAndGreekTextsKeepEveryCharacterThroughTheTable) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  // 23 characters, 43 bytes as UTF-8; 51 characters, of which 42 are kept.
+  const QString file = QString::fromUtf8("&\u0424\u0430\u0439\u043B \u0443\u0447\u0435\u0431\u043D\u043E\u0439 "
+                                         "\u043A\u043E\u043B\u043B\u0435\u043A\u0446\u0438\u0438");
+  const QString beginner = QString::fromUtf8(
+      "\u0391\u03C1\u03C7\u03AC\u03C1\u03B9\u03BF\u03C2 \u03BC\u03B1\u03B8\u03B7\u03C4\u03AE\u03C2 "
+      "\u03C4\u03B7\u03C2 \u03B5\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AE\u03C2 "
+      "\u03B3\u03BB\u03CE\u03C3\u03C3\u03B1\u03C2 \u03BA\u03B1\u03B9 "
+      "\u03B9\u03C3\u03C4\u03BF\u03C1\u03AF\u03B1\u03C2");
+  ASSERT_EQ(file.size(), 23);
+  ASSERT_EQ(beginner.size(), 51);
+  const QString beginnerKept = beginner.left(42);
+  Box.Input("Kyrillisch");
+  auto choose = [&](const char* language) {
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      d.PageControl1->setCurrentIndex(2);
+      d.LocalizationCombo->setCurrentText(language);
+      Click(d.OKBtn);
+    }));
+  };
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(2);
+    d.LocalizationCombo->setCurrentText("None");
+    ASSERT_TRUE(testing::WithModalDialog<TTranslationTable>([&] { Click(d.Localization); },
+                                                            [&](TTranslationTable& t) {
+                                                              t.StringGrid2->item(0, 0)->setText(file);
+                                                              t.StringGrid2->item(5, 0)->setText(beginner);
+                                                              Click(t.OKBtn);
+                                                            }));
+    Click(d.OKBtn);
+  }));
+  const TIniFile ini(UserTranslationFile("KYRILLISCH"));
+  EXPECT_EQ(StoredToUtf8(ini.ReadString("Translation", "File", "")), file.toStdString()) << "under the limit: whole";
+  EXPECT_EQ(StoredToUtf8(ini.ReadString("Translation", "Beginner", "")), beginnerKept.toStdString())
+      << "cut to 42 characters";
+
+  // Loaded again from the file, the menus of beginners show the same texts.
+  choose("English");
+  choose("KYRILLISCH");
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), file.toStdString());
+  EXPECT_EQ(p.Main.Action("ActBeginner")->text().toStdString(), beginnerKept.toStdString());
+  Screenshot(p.Main, "main_window_cyrillic");
 }
 
 TEST_F(OptionsWindow, DeleteTranslationRemovesOnlyThatTranslationsFilesAfterTwoYeses) {
