@@ -105,14 +105,9 @@ void TAboutBox::ShowPicture() {
 void TAboutBox::ChoosePicture() {
   const std::string chosen = BrowseForRegistryFile("", rkImage, true);
   if (chosen.empty() && AskYesNoCancel("Restore the default picture?") != mrYes) return;
-  try {
-    StoreAboutPicture(ProgramFolder().string(), chosen);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot store the picture " + chosen, e);
-    return;
-  }
+  const bool stored = StoreAboutPicture(ProgramFolder().string(), chosen);
   ShowPicture();
-  if (chosen.empty()) close();
+  if (stored && chosen.empty()) close();
 }
 
 void ShowAboutBox(QWidget* owner) {

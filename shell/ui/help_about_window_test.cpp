@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/paths.h"
+#include "shell/about_picture.h"
 #include "shell/help_topics.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_window_fixture.h"
@@ -83,6 +84,39 @@ TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
     QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
   }));
   EXPECT_FALSE(fs::exists(ProgramFolder() / "bin" / "about.png"));
+}
+
+TEST_F(HelpMenu, APictureThatCannotBeStoredKeepsTheOldOne) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  QImage image(100, 60, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const std::string mine = (Folder.Path() / "mine.jpg").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(mine)));
+  const fs::path stored = ProgramFolder() / "bin" / "about.jpg";
+  // A picture whose file went away after the choice, and a bitmap that is
+  // none: either fails, and the picture there was stays.
+  const std::string vanished = (Folder.Path() / "vanished.png").string();
+  const std::string broken = (Folder.Path() / "broken.bmp").string();
+  TTempFolder::Write(broken, "not a bitmap");
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    Files.Accept(mine);
+    QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
+    ASSERT_TRUE(fs::exists(stored));
+    for (const std::string& chosen : {vanished, broken}) {
+      const size_t errors = Box.Errors().size();
+      Files.Accept(chosen);
+      QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
+      EXPECT_EQ(Box.Errors().size(), errors + 1) << chosen;
+      EXPECT_TRUE(fs::exists(stored)) << chosen;
+      EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60)) << chosen;
+    }
+  }));
+  EXPECT_EQ(UserAboutPicture(ProgramFolder().string()), stored.string());
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60)) << "the old picture is shown again";
+  }));
 }
 
 }  // namespace
