@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/program_build.h"
 #include "foundation/shell_services.h"
 #include "shell/collection_commands.h"
 #include "shell/collection_files.h"
@@ -110,6 +111,8 @@ class TMainShell final : public TNoShell {
   // ---- IShellServices ----
   TIniFile* ProgramSettings() override;
   bool SettingsReadOnly() override { return program_.ReadOnly(); }
+  // The name and build that reports, upgrades and mails give.
+  std::string GetProgramVersion() override { return ProgramNameAndBuild(); }
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;

@@ -2,9 +2,11 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "collection/registry_services.h"
@@ -66,12 +68,18 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
   Reseller->setFlat(true);
   ContributionsButton = new QPushButton("Contributions", BottomPanel);
   ContributionsButton->setObjectName("ContributionsButton");
+  SpeedButton1 = new QToolButton(BottomPanel);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setText("...");
+  SpeedButton1->setToolTip("Choose picture");
+  SpeedButton1->setAutoRaise(true);
   // The build on one line, what the box leads to on the next.
   bottom->addWidget(Version, 0, 0);
   bottom->addWidget(Date, 0, 1, 1, 2);
   bottom->addWidget(ChangePictureLabel, 1, 0);
   bottom->addWidget(Reseller, 1, 1);
   bottom->addWidget(ContributionsButton, 1, 2);
+  bottom->addWidget(SpeedButton1, 1, 3);
   layout->addWidget(BottomPanel);
   BottomPanel->setVisible(!splash);
   if (!splash) {
@@ -80,10 +88,23 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
     Reseller->setFont(underlined);
     Reseller->setCursor(Qt::PointingHandCursor);
   }
+  // The picture is chosen from the label, the button or anywhere else on the
+  // bottom panel.
   connect(ChangePictureLabel, &QPushButton::clicked, this, &TAboutBox::ChoosePicture);
+  connect(SpeedButton1, &QToolButton::clicked, this, &TAboutBox::ChoosePicture);
+  BottomPanel->installEventFilter(this);
   connect(Reseller, &QPushButton::clicked, this, [this] { ShowAddressDialog(this); });
   connect(ContributionsButton, &QPushButton::clicked, this, [this] { ShowContributions(this); });
   ShowPicture();
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == BottomPanel && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ChoosePicture();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TAboutBox::ShowPicture() {

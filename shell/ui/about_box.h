@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace kv {
@@ -23,9 +24,14 @@ class TAboutBox final : public QDialog {
   QWidget* BottomPanel;
   QLabel *Version, *Date;
   QPushButton *ChangePictureLabel, *Reseller, *ContributionsButton;
+  QToolButton* SpeedButton1;
 
   // "Choose picture": another picture, or the built-in one back.
   void ChoosePicture();
+
+ protected:
+  // A click on the bottom panel chooses a picture.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowPicture();

@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "foundation/program_build.h"
+#include "foundation/shell_services.h"
 #include "platform/paths.h"
 #include "shell/about_picture.h"
 #include "shell/help_topics.h"
@@ -65,14 +68,36 @@ TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
   image.fill(Qt::blue);
   const std::string gif = (Folder.Path() / "mine.png").string();
   ASSERT_TRUE(image.save(QString::fromStdString(gif)));
+  // Reports, upgrades and mails name the build the about box shows.
+  const std::string version = ShellSeam->GetProgramVersion();
+  EXPECT_EQ(version, ProgramNameAndBuild());
   ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    EXPECT_NE(version.find("(Build " + box.Version->text().mid(7).toStdString() + ", " +
+                           box.Date->text().mid(6).toStdString() + ")"),
+              std::string::npos)
+        << version;
     EXPECT_TRUE(box.isModal());
     EXPECT_TRUE(box.BottomPanel->isVisible());
     EXPECT_FALSE(box.Label1->isVisible()) << "the built-in picture carries the title";
+    // The picture is chosen from the button and from the rest of the bottom
+    // panel as from "Choose picture".
+    QImage wide(400, 90, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    const std::string jpg = (Folder.Path() / "wide.jpg").string();
+    ASSERT_TRUE(wide.save(QString::fromStdString(jpg)));
+    Files.Accept(jpg);
+    QTest::mouseClick(box.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(400, 90));
+    EXPECT_EQ(box.width(), 400);
+    Files.CancelBrowser();
+    Box.Answer(mrNo, "Restore the default picture?");
+    QTest::mouseClick(box.BottomPanel, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(400, 90)) << "No keeps the picture";
     Files.Accept(gif);
     QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
     EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60));
     EXPECT_EQ(box.width(), 360) << "a narrow picture keeps the box's width";
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "bin" / "about.jpg")) << "one picture at a time";
     Screenshot(box, "about_box");
   }));
   EXPECT_TRUE(fs::exists(ProgramFolder() / "bin" / "about.png"));
