@@ -32,6 +32,7 @@
 #include "scheduling/plugin_installation.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "shell/collection_password.h"
 #include "shell/help_topics.h"
 #include "shell/interface_translation.h"
 #include "shell/program_settings.h"
@@ -225,12 +226,22 @@ void TOptionsDialog::BuildAccess() {
     if (FileDialogsSeam->SelectDirectory(folder, folder)) SecondaryStorageEdit->setText(Q(folder));
     raise();
   });
-  OldPasswordEdit = PasswordField(page, "OldPasswordEdit");
   PasswordEdit = PasswordField(page, "PasswordEdit");
-  VerifyPasswordEdit = PasswordField(page, "VerifyPasswordEdit");
-  form->addRow("Old password", OldPasswordEdit);
-  form->addRow("&Password", PasswordEdit);
-  form->addRow("Verify new password", VerifyPasswordEdit);
+  PasswordEdit->setMaxLength(MaxPasswordLength);
+  form->addRow(Caption(page, "&Password", PasswordEdit), PasswordEdit);
+  // Changing the password begins with the present one; refused, the field
+  // goes back and may be changed again.
+  connect(PasswordEdit, &QLineEdit::textEdited, this, [this] {
+    if (filling_ || values_.PasswordChanged) return;
+    if (ConfirmOldPassword(db_)) {
+      values_.PasswordChanged = true;
+    } else {
+      filling_ = true;
+      PasswordEdit->clear();
+      filling_ = false;
+    }
+    activateWindow();
+  });
   DefaultElement = Edit(page, "DefaultElement");
   DefaultElement->setReadOnly(true);
   SelectDefaultElement = Button(page, "SelectDefaultElement", "...");
@@ -693,9 +704,7 @@ void TOptionsDialog::Collect() {
   v.FailureSound = S(FailureSoundEdit->text());
   v.MidnightShift = MidnightShiftBar->value();
   v.SecondaryStorage = S(SecondaryStorageEdit->text());
-  v.OldPassword = S(OldPasswordEdit->text());
-  v.NewPassword = S(PasswordEdit->text());
-  v.VerifyPassword = S(VerifyPasswordEdit->text());
+  v.Password = v.PasswordChanged ? S(PasswordEdit->text()) : std::string();
   v.Level = static_cast<TUserLevel>(Level->checkedId());
   v.Access = static_cast<TAccessMode>(Access->checkedId());
   v.HideNavigation = HideNavigation->isChecked();
@@ -734,9 +743,10 @@ void TOptionsDialog::accept() {
   const bool closes = TakeOptions(db_, program_.Settings, values_);
   if (closes && values_.Localization != program_.Settings.InterfaceLanguage && hooks_.SetInterfaceLanguage)
     hooks_.SetInterfaceLanguage(values_.Localization);
-  // The typed passwords never stay in the fields.
-  for (QLineEdit* e : {OldPasswordEdit, PasswordEdit, VerifyPasswordEdit}) e->clear();
+  values_.Password.clear();
   if (!closes) return;
+  // The typed password never stays in the field.
+  PasswordEdit->clear();
   SecondaryStorageEdit->setText(Q(values_.SecondaryStorage));
   QDialog::accept();
 }

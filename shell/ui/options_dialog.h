@@ -64,7 +64,7 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   QLineEdit *SuccessSoundEdit, *FailureSoundEdit;
   QSlider* MidnightShiftBar;
   // Access
-  QLineEdit *SecondaryStorageEdit, *OldPasswordEdit, *PasswordEdit, *VerifyPasswordEdit, *DefaultElement;
+  QLineEdit *SecondaryStorageEdit, *PasswordEdit, *DefaultElement;
   QPushButton *SecondaryStorageBtn, *SelectDefaultElement;
   QButtonGroup *Level, *Access;
   QCheckBox *HideNavigation, *HideLevelBox, *DebugBox, *CompileLexiconBox, *LibraryBox;

@@ -128,7 +128,7 @@ TEST_F(OptionsWindow, EveryPageOkTakesAndCancelDropsTheValues) {
   }));
 }
 
-TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
+TEST_F(OptionsWindow, PasswordIsChangedAfterTheOldOneAndRetypedAtOk) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
@@ -138,22 +138,28 @@ TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
     d.PageControl1->setCurrentIndex(1);
     EXPECT_TRUE(d.PasswordEdit->text().isEmpty()) << "the password is never shown";
     EXPECT_EQ(d.PasswordEdit->echoMode(), QLineEdit::Password);
-    QTest::keyClicks(d.OldPasswordEdit, "wrong");
+    EXPECT_EQ(d.PasswordEdit->maxLength(), 10);
+    // The first change asks for the old password; cancelled, the field goes
+    // back and the next change asks again.
+    QTest::keyClicks(d.PasswordEdit, "x");
+    EXPECT_TRUE(d.PasswordEdit->text().isEmpty());
+    Passwords.Passwords.push_back({"wrong", "secret"});
     QTest::keyClicks(d.PasswordEdit, "fresh");
-    QTest::keyClicks(d.VerifyPasswordEdit, "fresh");
+    EXPECT_EQ(d.PasswordEdit->text().toStdString(), "fresh");
+    // OK has the new one typed again; cancelled, the dialog stays open.
     Click(d.OKBtn);
     stayedOpen = d.isVisible();
-    EXPECT_TRUE(d.OldPasswordEdit->text().isEmpty() && d.PasswordEdit->text().isEmpty());
-    QTest::keyClicks(d.OldPasswordEdit, "secret");
-    QTest::keyClicks(d.PasswordEdit, "fresh");
-    QTest::keyClicks(d.VerifyPasswordEdit, "fresh");
+    EXPECT_TRUE(CheckCollectionPassword(p.Db(), "secret"));
     // A level button acts at once and stays after Cancel.
     Click(d.Level->button(ulMiddle));
     EXPECT_EQ(UserLevel, ulMiddle);
+    Passwords.Passwords.push_back({"fresh"});
     Click(d.OKBtn);
   }));
-  EXPECT_TRUE(stayedOpen) << "a wrong old password keeps the dialog open";
-  EXPECT_TRUE(testing::Contains(Box.Informations(), "old password"));
+  EXPECT_TRUE(stayedOpen) << "a cancelled retyping keeps the dialog open";
+  EXPECT_EQ(Passwords.Requests, (std::vector<std::string>{"Enter old password:", "Enter old password:",
+                                                          "Verify new password:", "Verify new password:"}));
+  EXPECT_TRUE(testing::Contains(Box.Informations(), "Wrong password"));
   EXPECT_TRUE(CheckCollectionPassword(p.Db(), "fresh"));
   EXPECT_EQ(UserLevel, ulMiddle);
 }
