@@ -535,6 +535,7 @@ void TKV8Main::OpenOptions() {
     RefreshCommands();
   };
   hooks.RaiseToFullAccess = [this] { return shell_->RaiseToFullAccess(); };
+  hooks.RefreshCommands = [this] { RefreshCommands(); };
   hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
   hooks.Translation = &shell_->Translation();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);

@@ -359,6 +359,13 @@ void TOptionsDialog::BuildLanguage() {
     values_.TranslationFont = S(font.family());
     ShowLanguageFonts();
   });
+  // A language picked from the list is switched to at once.
+  connect(LocalizationCombo, &QComboBox::activated, this, [this] {
+    const std::string language = S(LocalizationCombo->currentText());
+    if (filling_ || language == program_.Settings.InterfaceLanguage || !hooks_.SetInterfaceLanguage) return;
+    hooks_.SetInterfaceLanguage(language);
+    values_.Localization = program_.Settings.InterfaceLanguage;
+  });
   connect(Localization, &QPushButton::clicked, this, &TOptionsDialog::EditLocalizationTable);
   connect(DeleteTranslation, &QPushButton::clicked, this, &TOptionsDialog::DeleteTranslationFiles);
 }
@@ -487,6 +494,21 @@ void TOptionsDialog::BuildKelvandor() {
   TrimShortcutsBox = Box(page, l, "TrimShortcutsBox", "Trim Shortcuts");
   RemoveFormattingBox = Box(page, l, "RemoveFormattingBox", "Remove hidden formatting");
   MarkHTMLBox = Box(page, l, "MarkHTMLBox", "HTML status borders");
+  // These act at once and stay after Cancel.
+  connect(TrimShortcutsBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    program_.Settings.TrimShortcuts = on;
+    if (hooks_.RefreshCommands) hooks_.RefreshCommands();
+  });
+  connect(RemoveFormattingBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    program_.Settings.RemoveFormatting = RemoveFormatting = on;
+  });
+  connect(MarkHTMLBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    db_.Settings.MarkHTMLBorders = on;
+    ElementWindowSeam->RefreshElement();
+  });
   l->addStretch();
   PageControl1->addTab(page, "&Kelvandor");
 }
@@ -582,6 +604,9 @@ void TOptionsDialog::BuildFonts() {
   font("HighlightFontButton", "&Highlight font", HighlightFontButton, HighlightFontSample,
        ToQFont(db_.Settings.HighlighterFont));
   DefaultFontInHTML = Box(page, l, "DefaultFontInHTML", "Use question and answer fonts in HTML");
+  connect(DefaultFontInHTML, &QCheckBox::toggled, this, [this](bool on) {
+    if (!filling_) db_.Settings.UseHTMLFont = on;
+  });
   l->addStretch();
   PageControl1->addTab(page, "Fonts");
 

@@ -34,6 +34,8 @@ struct TOptionsHooks {
   // "Full access" asks what raising the level asks (the collection's
   // password); true when granted. None: full access is not given.
   std::function<bool()> RaiseToFullAccess;
+  // A setting the menus and keys depend on changed ("Trim Shortcuts").
+  std::function<void()> RefreshCommands;
   // Another interface language: its table loaded (created when missing).
   std::function<void(const std::string&)> SetInterfaceLanguage;
   // The interface texts the localization table edits; none: no editing.

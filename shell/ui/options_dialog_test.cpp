@@ -28,6 +28,7 @@
 #include "shell/collection_password.h"
 #include "shell/help_topics.h"
 #include "shell/options.h"
+#include "shell/program_settings.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/options_dialog.h"
 #include "shell/ui/translation_table_dialog.h"
@@ -199,6 +200,45 @@ TEST_F(OptionsWindow, FullAccessAsksTheCollectionPasswordAsTheLevelDoes) {
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   EXPECT_EQ(Passwords.Prompts, 3);
   EXPECT_EQ(CollectionAccess, amFullAccess);
+}
+
+TEST_F(OptionsWindow, ImmediateChoicesActAtOnceAndStayAfterCancel) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra", "[Translation]\r\nFile=&Fichier\r\n");
+  TProgramSettings& program = p.Main.Shell().Program().Settings;
+  const TCollectionSettings& collection = p.Db().Settings;
+  ASSERT_FALSE(p.Main.Action("MILayouts")->shortcut().isEmpty());
+  const bool removeFormatting = RemoveFormatting, markBorders = collection.MarkHTMLBorders,
+             htmlFont = collection.UseHTMLFont;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    Click(d.TrimShortcutsBox);
+    EXPECT_TRUE(program.TrimShortcuts);
+    EXPECT_TRUE(p.Main.Action("MILayouts")->shortcut().isEmpty()) << "the keys follow at once";
+    Click(d.RemoveFormattingBox);
+    EXPECT_NE(RemoveFormatting, removeFormatting);
+    Click(d.MarkHTMLBox);
+    EXPECT_NE(collection.MarkHTMLBorders, markBorders);
+    Click(d.DefaultFontInHTML);
+    EXPECT_NE(collection.UseHTMLFont, htmlFont);
+    // A language picked from the list is switched to at once.
+    d.PageControl1->setCurrentIndex(2);
+    d.LocalizationCombo->setCurrentIndex(d.LocalizationCombo->findText("TESTISH") - 1);
+    d.LocalizationCombo->setFocus();
+    QTest::keyClick(d.LocalizationCombo, Qt::Key_Down);
+    EXPECT_EQ(program.InterfaceLanguage, "TESTISH");
+    Click(d.CancelBtn);
+  }));
+  EXPECT_TRUE(program.TrimShortcuts);
+  EXPECT_TRUE(p.Main.Action("MILayouts")->shortcut().isEmpty());
+  EXPECT_NE(RemoveFormatting, removeFormatting);
+  EXPECT_NE(collection.MarkHTMLBorders, markBorders);
+  EXPECT_NE(collection.UseHTMLFont, htmlFont);
+  EXPECT_EQ(program.InterfaceLanguage, "TESTISH");
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), "&Fichier");
+  RemoveFormatting = removeFormatting;
 }
 
 TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
