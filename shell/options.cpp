@@ -128,6 +128,20 @@ void TakeLanguages(TDatabase& db, TProgramSettings& program, const TOptionValues
 
 }  // namespace
 
+std::string FeedbackSoundName(TDatabase& db, bool success) {
+  return MemberName(db, rkSound, success ? db.Settings.SuccessSound : db.Settings.FailureSound);
+}
+
+int32_t TakeFeedbackSound(TDatabase& db, bool success, const std::string& name) {
+  const int32_t member = FindMemberByName(db, rkSound, name);
+  if (member == 0) {
+    ShowInformation("Item not found in sound registry\r\n" + name);
+    return 0;
+  }
+  (success ? db.Settings.SuccessSound : db.Settings.FailureSound) = member;
+  return member;
+}
+
 TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
   const TCollectionSettings& s = db.Settings;
   TOptionValues v;
@@ -137,8 +151,8 @@ TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
   v.SkipDrill = SkipDrill;
   v.SoundMode = static_cast<TSoundFeedback>(std::min<int>(s.SoundFeedbackMode, sfCustom));
   if (v.SoundMode == sfCustom) {
-    v.SuccessSound = MemberName(db, rkSound, s.SuccessSound);
-    v.FailureSound = MemberName(db, rkSound, s.FailureSound);
+    v.SuccessSound = FeedbackSoundName(db, true);
+    v.FailureSound = FeedbackSoundName(db, false);
   }
   v.MidnightShift = program.MidnightShift;
   v.SecondaryStorage = s.SecondaryStoragePath == db.CollectionPath ? "" : s.SecondaryStoragePath;

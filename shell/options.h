@@ -80,6 +80,12 @@ enum TLeechChoice : uint8_t { lcNone = 0, lcWizard = 1, lcAutoForget = 2, lcAuto
 void ChooseLeechMode(TOptionValues& v, uint8_t mode);
 void CheckSemiLeeches(TOptionValues& v, bool checked);
 
+// The custom feedback sounds. The name of the success (or failure) sound;
+// Play: the member of that name becomes that sound, its number returned to
+// be played; a name not found is reported and gives 0.
+std::string FeedbackSoundName(TDatabase& db, bool success);
+int32_t TakeFeedbackSound(TDatabase& db, bool success, const std::string& name);
+
 // The current values of the open collection (and of the program settings).
 TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program);
 

@@ -536,6 +536,7 @@ void TKV8Main::OpenOptions() {
   };
   hooks.RaiseToFullAccess = [this] { return shell_->RaiseToFullAccess(); };
   hooks.RefreshCommands = [this] { RefreshCommands(); };
+  hooks.PlaySound = [this](int32_t member) { PlaySoundMember(member); };
   hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
   hooks.Translation = &shell_->Translation();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);

@@ -188,17 +188,27 @@ void TOptionsDialog::BuildLearning() {
   auto* sounds = new QFormLayout;
   SuccessSoundEdit = Edit(page, "SuccessSoundEdit");
   FailureSoundEdit = Edit(page, "FailureSoundEdit");
-  sounds->addRow("Success", SuccessSoundEdit);
-  sounds->addRow("Failure", FailureSoundEdit);
+  PlaySuccess = Button(page, "PlaySuccess", "Play");
+  PlayFailure = Button(page, "PlayFailure", "Play");
+  for (auto [caption, edit, play] : {std::tuple{"Success", SuccessSoundEdit, PlaySuccess},
+                                     std::tuple{"Failure", FailureSoundEdit, PlayFailure}}) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(play);
+    sounds->addRow(caption, row);
+    const bool success = play == PlaySuccess;
+    connect(play, &QPushButton::clicked, this, [this, edit = edit, success] {
+      const int32_t member = TakeFeedbackSound(db_, success, S(edit->text()));
+      if (member != 0 && hooks_.PlaySound) hooks_.PlaySound(member);
+    });
+  }
   l->addLayout(sounds);
   connect(SoundMode, &QButtonGroup::idClicked, this, [this](int id) {
+    if (filling_) return;
     const bool custom = id == sfCustom;
-    SuccessSoundEdit->setEnabled(custom);
-    FailureSoundEdit->setEnabled(custom);
-    if (!custom) {
-      SuccessSoundEdit->clear();
-      FailureSoundEdit->clear();
-    }
+    EnableCustomSounds(custom);
+    SuccessSoundEdit->setText(custom ? Q(FeedbackSoundName(db_, true)) : QString());
+    FailureSoundEdit->setText(custom ? Q(FeedbackSoundName(db_, false)) : QString());
   });
   MidnightShiftBar = Bar(page, "MidnightShiftBar", 0, 16, 3);
   l->addWidget(new QLabel("Midnight clock shift (hours)", page));
@@ -666,8 +676,7 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   SoundMode->button(v.SoundMode)->setChecked(true);
   SuccessSoundEdit->setText(Q(v.SuccessSound));
   FailureSoundEdit->setText(Q(v.FailureSound));
-  SuccessSoundEdit->setEnabled(v.SoundMode == sfCustom);
-  FailureSoundEdit->setEnabled(v.SoundMode == sfCustom);
+  EnableCustomSounds(v.SoundMode == sfCustom);
   MidnightShiftBar->setValue(v.MidnightShift);
   SecondaryStorageEdit->setText(Q(v.SecondaryStorage));
   ShowDefaultElement();
@@ -703,6 +712,11 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   DefaultFontInHTML->setChecked(v.UseHTMLFont);
   ShowLanguageFonts();
   filling_ = false;
+}
+
+void TOptionsDialog::EnableCustomSounds(bool custom) {
+  for (QWidget* w : std::initializer_list<QWidget*>{SuccessSoundEdit, FailureSoundEdit, PlaySuccess, PlayFailure})
+    w->setEnabled(custom);
 }
 
 void TOptionsDialog::ShowAccess() {

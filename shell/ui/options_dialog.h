@@ -34,6 +34,8 @@ struct TOptionsHooks {
   // "Full access" asks what raising the level asks (the collection's
   // password); true when granted. None: full access is not given.
   std::function<bool()> RaiseToFullAccess;
+  // Plays a member of the sound registry.
+  std::function<void(int32_t)> PlaySound;
   // A setting the menus and keys depend on changed ("Trim Shortcuts").
   std::function<void()> RefreshCommands;
   // Another interface language: its table loaded (created when missing).
@@ -64,6 +66,7 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   QCheckBox *RandomizeDrillBtn, *SkipDrillBtn;
   QButtonGroup* SoundMode;
   QLineEdit *SuccessSoundEdit, *FailureSoundEdit;
+  QPushButton *PlaySuccess, *PlayFailure;
   QSlider* MidnightShiftBar;
   // Access
   QLineEdit *SecondaryStorageEdit, *PasswordEdit, *DefaultElement;
@@ -106,6 +109,8 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   void Collect();
   // The access buttons and what depends on them, as the access is now.
   void ShowAccess();
+  // The custom sounds' controls, enabled with the Custom sound mode.
+  void EnableCustomSounds(bool custom);
   void ShowDefaultElement();
   void ShowLanguageFonts();
   void EditLocalizationTable();

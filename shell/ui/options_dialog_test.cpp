@@ -241,6 +241,38 @@ TEST_F(OptionsWindow, ImmediateChoicesActAtOnceAndStayAfterCancel) {
   RemoveFormatting = removeFormatting;
 }
 
+TEST_F(OptionsWindow, CustomSoundsArePlayedByNameFromTheSoundRegistry) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  IRegistry* sounds = p.Db().GetRegistry(rkSound);
+  ASSERT_NE(sounds, nullptr);
+  const int32_t applause = sounds->AddMember("Applause");
+  ASSERT_GT(applause, 0);
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(0);
+    Click(d.SoundMode->button(sfNone));
+    EXPECT_FALSE(d.PlaySuccess->isEnabled() || d.SuccessSoundEdit->isEnabled());
+    Click(d.SoundMode->button(sfCustom));
+    ASSERT_TRUE(d.PlaySuccess->isEnabled() && d.PlayFailure->isEnabled());
+    QTest::keyClicks(d.SuccessSoundEdit, "Nowhere");
+    Click(d.PlaySuccess);
+    EXPECT_EQ(Box.Informations(), std::vector<std::string>{"Item not found in sound registry\r\nNowhere"});
+    EXPECT_EQ(p.Db().Settings.SuccessSound, 0) << "a name not found keeps the sound there was";
+    QTest::keyClicks(d.FailureSoundEdit, "Applause");
+    Click(d.PlayFailure);
+    EXPECT_EQ(p.Db().Settings.FailureSound, applause);
+    // Back to None and to Custom: the names come from the sounds chosen.
+    Click(d.SoundMode->button(sfNone));
+    EXPECT_TRUE(d.FailureSoundEdit->text().isEmpty());
+    Click(d.SoundMode->button(sfCustom));
+    EXPECT_EQ(d.FailureSoundEdit->text().toStdString(), "Applause");
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(p.Db().Settings.SoundFeedbackMode, sfCustom);
+  EXPECT_EQ(p.Db().Settings.FailureSound, applause);
+}
+
 TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
   TProgram p(Settings(), Bus);
   p.Start();
