@@ -539,6 +539,10 @@ void TKV8Main::OpenOptions() {
   hooks.PlaySound = [this](int32_t member) { PlaySoundMember(member); };
   hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
   hooks.Translation = &shell_->Translation();
+  // What the options change is shown afresh by the browsers and registry
+  // windows opened after them.
+  CloseBrowsers();
+  kv::CloseRegistryWindows();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);
   shell_->SaveProgramSettings();
 }

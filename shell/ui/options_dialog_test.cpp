@@ -24,6 +24,7 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "contents/ui/contents_form.h"
+#include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/collection_password.h"
 #include "shell/help_topics.h"
@@ -122,8 +123,11 @@ TEST_F(OptionsWindow, EveryPageOkTakesAndCancelDropsTheValues) {
   EXPECT_FALSE(p.Db().Settings.TranslationOnMouseMove);
   SkipDrill = false;
 
-  // The page used last comes up again.
-  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+  // The page used last comes up again; an open browser is closed first.
+  p.ClickMenu({"MIView", "MIBrowseAll"});
+  ASSERT_NE(p.Main.Browsers().CurrentBrowser(), nullptr);
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    EXPECT_EQ(p.Main.Browsers().CurrentBrowser(), nullptr);
     EXPECT_EQ(d.PageControl1->currentIndex(), 4);
     Click(d.CancelBtn);
   }));
