@@ -274,6 +274,8 @@ bool TMainShell::RaiseLearningDate(TDateTime firstDay) {
 
 // ---- user levels ---------------------------------------------------------------------------
 
+void TMainShell::UpdateAboutBox() { view_.UpdateAboutBox(); }
+
 bool TMainShell::RaiseToFullAccess() {
   if (CollectionAccess == amFullAccess) return true;
   if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return false;

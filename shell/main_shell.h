@@ -113,6 +113,7 @@ class TMainShell final : public TNoShell {
   bool SettingsReadOnly() override { return program_.ReadOnly(); }
   // The name and build that reports, upgrades and mails give.
   std::string GetProgramVersion() override { return ProgramNameAndBuild(); }
+  void UpdateAboutBox() override;
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;

@@ -23,6 +23,9 @@ namespace kv {
 namespace {
 
 constexpr const char* MakerName = "Kelvandor Software";
+
+// The about box while it is shown.
+TAboutBox* ShownAboutBox = nullptr;
 constexpr const char* ContributorsPage = "https://kelvandor.example/contributors.htm";
 
 // The built-in picture: the title on teal.
@@ -96,6 +99,24 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
   connect(Reseller, &QPushButton::clicked, this, [this] { ShowAddressDialog(this); });
   connect(ContributionsButton, &QPushButton::clicked, this, [this] { ShowContributions(this); });
   ShowPicture();
+}
+
+TAboutBox::~TAboutBox() {
+  if (ShownAboutBox == this) ShownAboutBox = nullptr;
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  ShownAboutBox = this;
+  QDialog::showEvent(event);
+}
+
+void TAboutBox::hideEvent(QHideEvent* event) {
+  if (ShownAboutBox == this) ShownAboutBox = nullptr;
+  QDialog::hideEvent(event);
+}
+
+void RepaintShownAboutBox() {
+  if (ShownAboutBox) ShownAboutBox->repaint();
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {

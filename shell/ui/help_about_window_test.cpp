@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "foundation/errors.h"
 #include "foundation/program_build.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
@@ -142,6 +143,34 @@ TEST_F(HelpMenu, APictureThatCannotBeStoredKeepsTheOldOne) {
   ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
     EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60)) << "the old picture is shown again";
   }));
+}
+
+TEST_F(HelpMenu, TheSplashScreenIsDrawnAgainWhenAMessageBoxCloses) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  // Counts the paintings of the splash screen.
+  struct TPaints : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++Count;
+      return false;
+    }
+  } paints;
+  {
+    TAboutBox splash(true);
+    splash.show();
+    QApplication::processEvents();
+    splash.installEventFilter(&paints);
+    // A question while the program starts: the box is drawn whole at once,
+    // before any event of the window system is seen.
+    ShowInformation("This collection can only be read");
+    EXPECT_GT(paints.Count, 0);
+    splash.hide();
+    paints.Count = 0;
+    ShowInformation("Another message");
+    EXPECT_EQ(paints.Count, 0) << "a box no longer shown is not drawn";
+  }
+  ShowInformation("After the start");
 }
 
 }  // namespace
