@@ -114,6 +114,13 @@ class TMainShell final : public TNoShell {
   // The name and build that reports, upgrades and mails give.
   std::string GetProgramVersion() override { return ProgramNameAndBuild(); }
   void UpdateAboutBox() override;
+  // The interface texts of the table loaded, the English ones where it has
+  // none; in use (the windows show them) at the levels Beginner and Basic.
+  std::string TranslatedText(int number) override { return translation_.TranslatedText(number); }
+  bool TranslationInUse() override;
+  // An empty language loads the current one again (a collection opening).
+  void LoadInterfaceTranslation(const std::string& language, bool create) override;
+  void ApplyInterfaceTexts() override;
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;

@@ -548,10 +548,8 @@ void TKV8Main::OpenOptions() {
 }
 
 void TKV8Main::SetInterfaceLanguage(const std::string& language) {
-  TInterfaceTranslation& t = shell_->Translation();
-  t.SetLanguage(language, true, true);
-  shell_->Program().Settings.InterfaceLanguage = t.Language;
-  RefreshCommands();
+  shell_->LoadInterfaceTranslation(language.empty() ? "None" : language, true);
+  ApplyInterfaceTexts();
 }
 
 void TKV8Main::OpenTaskManager() {

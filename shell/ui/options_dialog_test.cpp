@@ -37,6 +37,7 @@
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "foundation/conversions.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
 #include "testing/recording_desktop.h"
@@ -388,7 +389,8 @@ TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra",
-                     "[Translation]\r\nFile=&Fichier\r\nBeginner=D\xE9" "butant\r\nMiddle=Moyen\r\n");
+                     "[Translation]\r\nFile=&Fichier\r\nBeginner=D\xE9" "butant\r\nMiddle=Moyen\r\n"
+                     "Nothing more to learn=Rien \xE0 apprendre\r\n");
   ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
     d.PageControl1->setCurrentIndex(2);
     EXPECT_GE(d.LocalizationCombo->findText("TESTISH"), 0);
@@ -404,8 +406,18 @@ TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   EXPECT_EQ(p.Main.Action("ActBeginner")->text(), QString::fromUtf8("D\u00e9butant"));
   EXPECT_EQ(p.Main.Action("MIExit")->text().toStdString(), "E&xit") << "an empty entry shows the English text";
   Screenshot(p.Main, "main_window_translated");
+  // The other windows ask the program for their texts: the element window
+  // tells a beginner in his language that nothing is left to learn.
+  EXPECT_TRUE(ShellSeam->TranslationInUse());
+  auto* learn = p.Window->findChild<QAbstractButton*>("Learn");
+  ASSERT_NE(learn, nullptr);
+  QTest::mouseClick(learn, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "Rien \xE0 apprendre");
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   EXPECT_EQ(file->title().toStdString(), "&File");
+  EXPECT_FALSE(ShellSeam->TranslationInUse());
 }
 
 TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {
