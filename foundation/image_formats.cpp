@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/atomic_replace.h"
 #include "platform/paths.h"
 
 namespace kv {
@@ -25,9 +28,14 @@ QImage LoadBitmap(const std::string& bitmapFile) {
   return image;
 }
 
+// The target is replaced whole, so that a failed conversion leaves the file
+// there was.
 void Save(const QImage& image, const std::string& targetFile, const char* format, int quality) {
-  if (!image.save(NativeName(targetFile), format, quality))
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, quality))
     throw std::runtime_error("Cannot write " + std::string(format) + " file " + targetFile);
+  ReplaceFile(FindExistingPath(targetFile), bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 std::string GifError(int code) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <stdexcept>
 
 namespace kv {
 
@@ -126,6 +127,16 @@ std::string Utf8ToStored(std::string_view utf8) {
 
 std::string StoredToUtf8(std::string_view stored) {
   return IsValidUtf8(stored) ? std::string(stored) : Cp1252ToUtf8(stored);
+}
+
+std::string LeftStoredCharacters(std::string_view stored, size_t count) {
+  const std::string utf8 = StoredToUtf8(stored);
+  size_t pos = 0;
+  char32_t c;
+  for (size_t n = 0; n < count && pos < utf8.size(); ++n)
+    if (!NextChar(utf8, pos, c)) throw std::logic_error("A decoded text is not UTF-8");
+  if (pos >= utf8.size()) return std::string(stored);
+  return Utf8ToStored(std::string_view(utf8).substr(0, pos));
 }
 
 QString StoredToQString(std::string_view stored) {

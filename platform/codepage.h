@@ -27,6 +27,11 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Utf8ToStored(std::string_view utf8);
 std::string StoredToUtf8(std::string_view stored);
 
+// The stored form of the first count characters of a stored text: the
+// characters are counted as the text reads, so a character is never cut in
+// two. A text not longer than that comes back as it is.
+std::string LeftStoredCharacters(std::string_view stored, size_t count);
+
 // One character of Windows-1252 and back; -1 when the code page has no byte
 // for the character.
 char32_t Cp1252CharOfByte(unsigned char byte);

@@ -92,5 +92,27 @@ TEST(Codepage, StoredFormKeepsEveryText) {
   EXPECT_EQ(StoredToQString(std::string("a\0b", 3)).size(), 3);
 }
 
+TEST(Codepage, LeftCharactersCountCharactersNotBytes) {
+  struct Case {
+    std::string stored;
+    size_t count;
+    std::string left;
+  } cases[] = {
+      {"plain text", 5, "plain"},
+      {"caf\xE9s", 4, "caf\xE9"},                              // Windows-1252: one byte each
+      {"\u0424\u0430\u0439\u043B", 3, "\u0424\u0430\u0439"},          // UTF-8: two bytes each
+      {"a\u0416\u0416", 2, "a\u0416"},                            // never half a character
+      {"\u00E9\u00E9\u0416", 2, "\xE9\xE9"},                      // the rest fits Windows-1252
+      {"\U0001F600x", 1, "\U0001F600"},
+      {"\u0416\u0416", 2, "\u0416\u0416"},
+      {"", 3, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string left = LeftStoredCharacters(c.stored, c.count);
+    EXPECT_EQ(left, c.left) << c.stored;
+    EXPECT_TRUE(StoredToUtf8(c.stored).starts_with(StoredToUtf8(left))) << c.stored;
+  }
+}
+
 }  // namespace
 }  // namespace kv

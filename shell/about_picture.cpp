@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/errors.h"
+#include "foundation/file_copy.h"
 #include "foundation/image_formats.h"
 #include "foundation/text_utils.h"
 
@@ -27,24 +29,43 @@ std::string UserAboutPicture(const std::string& programFolder) {
   return {};
 }
 
-std::string StoreAboutPicture(const std::string& programFolder, const std::string& chosen) {
+bool StoreAboutPicture(const std::string& programFolder, const std::string& chosen) {
   const fs::path bin = BinFolder(programFolder);
+  fs::path stored;
+  if (!chosen.empty()) {
+    const std::string ext = fs::path(chosen).extension().string();
+    const bool bitmap = SameTextAscii(ext, ".bmp");
+    stored = bin / (bitmap ? std::string("about.JPG") : "about" + ext);
+    std::error_code ec;
+    fs::create_directories(bin, ec);
+    // The chosen file may be the stored one already: nothing to copy then.
+    if (!fs::equivalent(chosen, stored, ec)) {
+      // The new picture replaces its file whole before any old one goes, so
+      // that a failed copy keeps the picture there was.
+      if (bitmap) {
+        try {
+          BmpToJpeg(chosen, stored.string());
+        } catch (const std::exception& e) {
+          ShowExceptionError("Cannot store the picture " + chosen, e);
+          return false;
+        }
+      } else if (!CopyFileData(chosen, stored.string(), nullptr)) {
+        return false;
+      }
+    }
+  }
   std::error_code ec;
   std::vector<fs::path> old;
   for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
-    if (IsAboutFile(it->path())) old.push_back(it->path());
-  for (const fs::path& p : old) fs::remove(p);
-  if (chosen.empty()) return {};
-  fs::create_directories(bin);
-  const std::string ext = fs::path(chosen).extension().string();
-  if (SameTextAscii(ext, ".bmp")) {
-    const std::string target = (bin / "about.JPG").string();
-    BmpToJpeg(chosen, target);
-    return target;
+    if (IsAboutFile(it->path()) && it->path() != stored) old.push_back(it->path());
+  for (const fs::path& p : old) {
+    fs::remove(p, ec);
+    if (ec) {
+      ShowError("Cannot remove the picture " + p.string() + ": " + ec.message());
+      return false;
+    }
   }
-  const fs::path target = bin / ("about" + ext);
-  fs::copy_file(chosen, target, fs::copy_options::overwrite_existing);
-  return target.string();
+  return true;
 }
 
 TAboutGeometry AboutBoxGeometry(int pictureWidth, int pictureHeight, bool withPanel, int panelHeight,

@@ -9,9 +9,12 @@ namespace kv {
 
 // The user's picture; empty when there is none.
 std::string UserAboutPicture(const std::string& programFolder);
-// Deletes every bin/about.* and, with a chosen file, stores it; the stored
-// file, or empty (restored to the built-in picture). Throws on failure.
-std::string StoreAboutPicture(const std::string& programFolder, const std::string& chosen);
+// With a chosen file: stores it (a bitmap converted) by an atomic replace of
+// its bin/about.<ext>, and only then deletes the other bin/about.* files, so
+// that a failed copy keeps the picture there was. Without one: deletes every
+// bin/about.* (the built-in picture returns). False when a step failed; the
+// failure is reported.
+bool StoreAboutPicture(const std::string& programFolder, const std::string& chosen);
 
 struct TAboutGeometry {
   int Width = 0, Height = 0;

@@ -134,13 +134,14 @@ TStoredPassword StoredPasswordOf(const TDatabase& db) { return {CollectionHasPas
 
 namespace {
 
-bool Prompt(const std::string& collectionBase, const std::string& hash) {
+bool Prompt(const std::string& collectionBase, const std::string& hash,
+            const std::string& request = "Enter collection password:") {
   if (hash.empty()) {
     ShowError("The password of this collection cannot be checked: its settings file holds no password.\r\n"
               "Collection: " + collectionBase);
     return false;
   }
-  return PasswordPromptSeam->PasswordPrompt("Enter collection password:", [&hash](const std::string& typed) {
+  return PasswordPromptSeam->PasswordPrompt(request, [&hash](const std::string& typed) {
     bool right = false;
     try {
       right = PasswordMatches(hash, typed);
@@ -167,6 +168,18 @@ bool AskPassword(const std::string& collectionBase, const TStoredPassword& store
 
 bool ConfirmCollectionPassword(const TDatabase& db) {
   return !CollectionHasPassword(db) || Prompt(db.CollectionPath, StoredHash(db));
+}
+
+bool ConfirmOldPassword(const TDatabase& db) {
+  return !CollectionHasPassword(db) || Prompt(db.CollectionPath, StoredHash(db), "Enter old password:");
+}
+
+bool VerifyNewPassword(const std::string& password) {
+  return PasswordPromptSeam->PasswordPrompt("Verify new password:", [&password](const std::string& typed) {
+    if (typed == password) return true;
+    ShowInformation("This is not the new password: type it again as you typed it");
+    return false;
+  });
 }
 
 }  // namespace kv

@@ -58,5 +58,10 @@ bool AskPassword(const std::string& collectionBase, const TStoredPassword& store
 // The same for the open collection, but never skipped: lifting a collection
 // to full access needs the password whoever asks.
 bool ConfirmCollectionPassword(const TDatabase& db);
+// The options' change of the password: the present one asked first ("Enter
+// old password:"; true when the collection has none), the new one typed
+// again before it is stored ("Verify new password:"). False when cancelled.
+bool ConfirmOldPassword(const TDatabase& db);
+bool VerifyNewPassword(const std::string& password);
 
 }  // namespace kv

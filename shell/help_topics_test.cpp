@@ -124,7 +124,7 @@ TEST(AboutPicture, OnePictureOfAnyFormatStoredAndFoundAgain) {
   };
   const Case cases[] = {{bmp, "about.JPG"}, {png, "about.png"}, {"", ""}};
   for (const Case& c : cases) {
-    StoreAboutPicture(program, c.chosen);
+    EXPECT_TRUE(StoreAboutPicture(program, c.chosen));
     const std::string found = UserAboutPicture(program);
     EXPECT_EQ(found.empty() ? "" : fs::path(found).filename().string(), c.stored) << c.chosen;
     if (!found.empty()) {

@@ -8,6 +8,7 @@
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -26,12 +27,9 @@ std::string WithoutAmpersands(std::string text) {
   return text;
 }
 
-std::string Cut(std::string text) {
-  if (text.size() > MaxTranslatedTextLength) text.resize(MaxTranslatedTextLength);
-  return text;
-}
-
 }  // namespace
+
+std::string CutTranslatedText(const std::string& text) { return LeftStoredCharacters(text, MaxTranslatedTextLength); }
 
 const TInterfaceTexts& EnglishTexts() {
   static const TInterfaceTexts texts = {
@@ -145,7 +143,7 @@ bool TInterfaceTranslation::ReadTable(const std::string& file) {
     const TIniFile ini(file);
     TInterfaceTexts texts;
     for (int n = 0; n < TranslatedTextCount; ++n)
-      texts[n] = Cut(ini.ReadString(TranslationSection, WithoutAmpersands(EnglishTexts()[n]), ""));
+      texts[n] = CutTranslatedText(ini.ReadString(TranslationSection, WithoutAmpersands(EnglishTexts()[n]), ""));
     TFont font = mainFont_;
     ReadFontFromIni(ini, font, FontSection, FontPrefix, mainFont_);
     Texts = texts;
@@ -167,7 +165,7 @@ void TInterfaceTranslation::Save(const std::string& language) const {
 void TInterfaceTranslation::SaveTo(const std::string& file) const {
   TIniFile ini(file);
   for (int n = 0; n < TranslatedTextCount; ++n)
-    ini.WriteString(TranslationSection, WithoutAmpersands(EnglishTexts()[n]), Cut(Texts[n]));
+    ini.WriteString(TranslationSection, WithoutAmpersands(EnglishTexts()[n]), CutTranslatedText(Texts[n]));
   WriteFontToIni(ini, Font, FontSection, FontPrefix);
   ini.UpdateFile();
 }

@@ -20,6 +20,11 @@ inline constexpr int TranslatedTextCount = 50;
 inline constexpr size_t MaxTranslatedTextLength = 42;
 using TInterfaceTexts = std::array<std::string, TranslatedTextCount>;
 
+// A translated text (in its stored form: Windows-1252, or UTF-8 where that
+// lacks a character) cut to 42 characters as the text reads, never inside a
+// character.
+std::string CutTranslatedText(const std::string& text);
+
 // The built-in English texts, by number.
 const TInterfaceTexts& EnglishTexts();
 

@@ -29,12 +29,20 @@ class Translation : public ::testing::Test {
 };
 
 TEST_F(Translation, ATableIsReadCutAndFilledWithEnglish) {
+  // 50 characters each: ASCII, Windows-1252 (a byte each), Greek in UTF-8
+  // (two bytes each); the limit counts characters in every form.
   const std::string longText(50, 'x');
-  Table(ShippedTranslationFolder(), "TESTISH.tra", "File=&Fichier\r\nExit=" + longText + "\r\n");
+  const std::string longLatin(50, '\xE9');
+  std::string longGreek;
+  for (int n = 0; n < 50; ++n) longGreek += "\u03B1";
+  Table(ShippedTranslationFolder(), "TESTISH.tra",
+        "File=&Fichier\r\nExit=" + longText + "\r\nOpen=" + longLatin + "\r\nNew=" + longGreek + "\r\n");
   TInterfaceTranslation t;
   ASSERT_TRUE(t.SetLanguage("Testish", true, false));
   EXPECT_EQ(t.TranslatedText(0), "&Fichier");
   EXPECT_EQ(t.TranslatedText(3), longText.substr(0, MaxTranslatedTextLength));
+  EXPECT_EQ(t.TranslatedText(2), longLatin.substr(0, MaxTranslatedTextLength));
+  EXPECT_EQ(t.TranslatedText(1), longGreek.substr(0, 2 * MaxTranslatedTextLength));
   EXPECT_EQ(t.TranslatedText(5), "Beginner") << "a missing key shows the English text";
   EXPECT_TRUE(t.Texts[5].empty());
   // The user's own table comes first.

@@ -274,10 +274,22 @@ bool TMainShell::RaiseLearningDate(TDateTime firstDay) {
 
 // ---- user levels ---------------------------------------------------------------------------
 
-void TMainShell::RaiseToFullAccess() {
-  if (CollectionAccess == amFullAccess) return;
-  if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return;
+void TMainShell::UpdateAboutBox() { view_.UpdateAboutBox(); }
+
+bool TMainShell::TranslationInUse() { return UserLevel <= ulBasic && HasInterfaceLanguage(translation_.Language); }
+
+void TMainShell::LoadInterfaceTranslation(const std::string& language, bool create) {
+  translation_.SetLanguage(language.empty() ? translation_.Language : language, true, create);
+  program_.Settings.InterfaceLanguage = translation_.Language;
+}
+
+void TMainShell::ApplyInterfaceTexts() { view_.ApplyInterfaceTexts(); }
+
+bool TMainShell::RaiseToFullAccess() {
+  if (CollectionAccess == amFullAccess) return true;
+  if (db_->CollectionOpen && (db_->IsKnoFileReadOnly() || !ConfirmCollectionPassword(*db_))) return false;
   CollectionAccess = amFullAccess;
+  return true;
 }
 
 void TMainShell::SetUserLevel(TUserLevel level) {
@@ -299,6 +311,8 @@ void TMainShell::SetUserLevel(TUserLevel level) {
     else if (old <= ulBasic)
       view_.HideFloatingToolbars();
     collections_.ApplyAccessMode();
+    // Beginners and Basic users see the interface language, the others English.
+    view_.ApplyInterfaceTexts();
     // The open collection keeps a level of its own, which it would bring back
     // after a broken-off run.
     if (db_->CollectionOpen) db_->WriteCollectionIni();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/program_build.h"
 #include "foundation/shell_services.h"
 #include "shell/collection_commands.h"
 #include "shell/collection_files.h"
@@ -74,6 +75,10 @@ class TMainShell final : public TNoShell {
   // shows the newest element of its branch (the last descendant of its hook).
   void SelectCategory(int32_t category);
   void SelectTasklist(int32_t tasklist);
+  // Full access for a collection that has less, unless its file is
+  // write-protected or its password is not given: the level Professional and
+  // the options' "Full access" ask alike. True when the access is full.
+  bool RaiseToFullAccess();
   // The workload window's settings, kept from start to end for that window.
   TWorkloadWindowSettings Workload;
 
@@ -106,6 +111,16 @@ class TMainShell final : public TNoShell {
   // ---- IShellServices ----
   TIniFile* ProgramSettings() override;
   bool SettingsReadOnly() override { return program_.ReadOnly(); }
+  // The name and build that reports, upgrades and mails give.
+  std::string GetProgramVersion() override { return ProgramNameAndBuild(); }
+  void UpdateAboutBox() override;
+  // The interface texts of the table loaded, the English ones where it has
+  // none; in use (the windows show them) at the levels Beginner and Basic.
+  std::string TranslatedText(int number) override { return translation_.TranslatedText(number); }
+  bool TranslationInUse() override;
+  // An empty language loads the current one again (a collection opening).
+  void LoadInterfaceTranslation(const std::string& language, bool create) override;
+  void ApplyInterfaceTexts() override;
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;
@@ -142,9 +157,6 @@ class TMainShell final : public TNoShell {
   // settings file; each failure reported.
   void ReadWindowSettings();
   void WriteWindowSettings();
-  // Full access for a collection that has less, unless its file is
-  // write-protected or its password is not given.
-  void RaiseToFullAccess();
   double& RepetitionTime();
 
   IMainWindowView& view_;

@@ -69,6 +69,12 @@ class IMainWindowView {
   virtual void ProcessPendingEvents() {}
   // Ends the process at once, nothing closed or written.
   virtual void Halt() {}
+  // The menus and windows show the interface texts of the language now in
+  // use (English above the level Basic).
+  virtual void ApplyInterfaceTexts() {}
+  // The about box (the splash screen while the program starts) is drawn
+  // again now, where a closed message box left it uncovered.
+  virtual void UpdateAboutBox() {}
 };
 
 }  // namespace kv

@@ -82,21 +82,6 @@ bool FolderExists(const std::string& path) {
   return !path.empty() && fs::is_directory(path, ec);
 }
 
-// Step one of OK: whether the typed passwords allow the change. Nothing is
-// stored yet.
-bool CheckPasswordFields(TDatabase& db, const TOptionValues& v) {
-  if (v.OldPassword.empty() && v.NewPassword.empty() && v.VerifyPassword.empty()) return true;
-  if (CollectionHasPassword(db) && !CheckCollectionPassword(db, v.OldPassword)) {
-    ShowInformation("The old password is not the collection's password");
-    return false;
-  }
-  if (v.NewPassword != v.VerifyPassword) {
-    ShowInformation("The new password and its verification differ");
-    return false;
-  }
-  return true;
-}
-
 // Step five of OK. The key is written at once only where the choice stands.
 void TakeSecondaryStorage(TDatabase& db, TOptionValues& v) {
   const std::string base = db.CollectionPath;
@@ -143,6 +128,20 @@ void TakeLanguages(TDatabase& db, TProgramSettings& program, const TOptionValues
 
 }  // namespace
 
+std::string FeedbackSoundName(TDatabase& db, bool success) {
+  return MemberName(db, rkSound, success ? db.Settings.SuccessSound : db.Settings.FailureSound);
+}
+
+int32_t TakeFeedbackSound(TDatabase& db, bool success, const std::string& name) {
+  const int32_t member = FindMemberByName(db, rkSound, name);
+  if (member == 0) {
+    ShowInformation("Item not found in sound registry\r\n" + name);
+    return 0;
+  }
+  (success ? db.Settings.SuccessSound : db.Settings.FailureSound) = member;
+  return member;
+}
+
 TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
   const TCollectionSettings& s = db.Settings;
   TOptionValues v;
@@ -152,8 +151,8 @@ TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
   v.SkipDrill = SkipDrill;
   v.SoundMode = static_cast<TSoundFeedback>(std::min<int>(s.SoundFeedbackMode, sfCustom));
   if (v.SoundMode == sfCustom) {
-    v.SuccessSound = MemberName(db, rkSound, s.SuccessSound);
-    v.FailureSound = MemberName(db, rkSound, s.FailureSound);
+    v.SuccessSound = FeedbackSoundName(db, true);
+    v.FailureSound = FeedbackSoundName(db, false);
   }
   v.MidnightShift = program.MidnightShift;
   v.SecondaryStorage = s.SecondaryStoragePath == db.CollectionPath ? "" : s.SecondaryStoragePath;
@@ -192,7 +191,8 @@ TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
 }
 
 bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
-  if (!CheckPasswordFields(db, v)) return false;
+  // A new password is typed again first; cancelled, nothing is taken.
+  if (v.PasswordChanged && !v.Password.empty() && !VerifyNewPassword(v.Password)) return false;
   TCollectionSettings& s = db.Settings;
   const bool mayWrite = db.CollectionIni && !db.IsReadOnly();
   db.DataRecord.DefaultForgettingIndex =
@@ -214,12 +214,10 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   TakeSecondaryStorage(db, v);
   s.HideNavigation = v.HideNavigation;
   s.HideLevel = v.HideLevel;
-  const bool changePassword = !v.OldPassword.empty() || !v.NewPassword.empty() || !v.VerifyPassword.empty();
-  if (changePassword && !SetCollectionPassword(db, v.NewPassword))
+  if (v.PasswordChanged && !SetCollectionPassword(db, v.Password.substr(0, MaxPasswordLength)))
     ShowError("Cannot change the password of " + db.CollectionPath);
-  v.OldPassword.clear();
-  v.NewPassword.clear();
-  v.VerifyPassword.clear();
+  v.PasswordChanged = false;
+  v.Password.clear();
   CompileLexicon = s.CompileLexicon = v.CompileLexicon;
   s.ChildrenLimit = static_cast<uint16_t>(std::clamp(v.ChildrenLimit, MinChildrenLimit, MaxChildrenLimit));
   try {

@@ -4,9 +4,9 @@
 // together while the user changes them, and OK: the checks (password,
 // secondary storage) and the taking of every value, in that order.
 //
-// The password is never shown: the dialog has an old, a new and a verify
-// field, checked against the stored hash. Leaving all three empty keeps the
-// password; a correct old password with an empty new one removes it.
+// The password is never shown: its field starts empty. The first change of
+// the field asks for the present password; OK asks for a new one again and
+// stores it, or, emptied after that first change, removes the password.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@ struct TProgramSettings;
 
 inline constexpr int MinOptionsForgettingIndex = 3, MaxOptionsForgettingIndex = 20;
 inline constexpr int MinChildrenLimit = 5, MaxChildrenLimit = 500;
+inline constexpr int MaxPasswordLength = 10;
 
 enum TSoundFeedback : uint8_t { sfNone = 0, sfDefault = 1, sfCustom = 2 };
 
@@ -33,7 +34,8 @@ struct TOptionValues {
   int MidnightShift = 0;
   // Access
   std::string SecondaryStorage;  // empty: the collection's own folder
-  std::string OldPassword, NewPassword, VerifyPassword;
+  bool PasswordChanged = false;  // the present password was given
+  std::string Password;          // at most MaxPasswordLength characters
   int32_t DefaultElement = 0;  // 0: the last used
   TUserLevel Level = ulBeginner;
   TAccessMode Access = amFullAccess;
@@ -77,6 +79,12 @@ enum TLeechChoice : uint8_t { lcNone = 0, lcWizard = 1, lcAutoForget = 2, lcAuto
 // Semi-leeches are only hunted through the wizard.
 void ChooseLeechMode(TOptionValues& v, uint8_t mode);
 void CheckSemiLeeches(TOptionValues& v, bool checked);
+
+// The custom feedback sounds. The name of the success (or failure) sound;
+// Play: the member of that name becomes that sound, its number returned to
+// be played; a name not found is reported and gives 0.
+std::string FeedbackSoundName(TDatabase& db, bool success);
+int32_t TakeFeedbackSound(TDatabase& db, bool success, const std::string& name);
 
 // The current values of the open collection (and of the program settings).
 TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program);

@@ -128,41 +128,42 @@ TEST_F(Options, OkTakesTheValuesAndTheyReadBack) {
   SkipDrill = false;
 }
 
-TEST_F(Options, PasswordNeedsTheOldOneAndAMatchingVerification) {
+TEST_F(Options, ANewPasswordIsTypedAgainBeforeItIsStored) {
   ASSERT_TRUE(SetCollectionPassword(F.Db(), "old"));
   struct Case {
-    std::string old, neu, verify;
+    bool changed;
+    std::string password;
+    std::vector<std::string> retyped;  // what the prompt gets; none: cancelled
     bool closes;
-    const char* message;  // shown when it stays open
-    const char* works;    // the password afterwards
+    const char* works;  // the password afterwards; "": none
   };
   const Case cases[] = {
-      {"wrong", "new", "new", false, "old password", "old"},
-      {"old", "new", "newer", false, "differ", "old"},
-      {"", "new", "new", false, "old password", "old"},
-      {"", "", "", true, nullptr, "old"},  // nothing typed: kept
-      {"old", "longer than ten", "longer than ten", true, nullptr, "longer than ten"},
+      {false, "", {}, true, "old"},                              // not changed: kept
+      {true, "new", {}, false, "old"},                           // the retyping cancelled
+      {true, "new", {"newer", "new"}, true, "new"},              // a wrong retyping is asked again
+      {true, "longer than ten", {"longer than ten"}, true, "longer tha"},
+      {true, "", {}, true, ""},                                  // emptied: removed, nothing asked
   };
   for (const Case& c : cases) {
-    F.Box.Clear();
+    F.Passwords.Requests.clear();
+    F.Passwords.Passwords.clear();
+    if (!c.retyped.empty()) F.Passwords.Passwords.push_back(c.retyped);
     TOptionValues v = Read();
     v.ForgettingIndex = 7;
-    v.OldPassword = c.old;
-    v.NewPassword = c.neu;
-    v.VerifyPassword = c.verify;
-    const uint8_t before = F.Db().DataRecord.DefaultForgettingIndex;
-    EXPECT_EQ(Ok(v), c.closes) << c.old << "/" << c.neu;
-    if (!c.closes) {
-      EXPECT_TRUE(testing::Contains(F.Box.Informations(), c.message)) << testing::JoinedLines(F.Box.Texts());
-      EXPECT_EQ(F.Db().DataRecord.DefaultForgettingIndex, before);  // nothing else taken
-    }
-    EXPECT_TRUE(CheckCollectionPassword(F.Db(), c.works)) << c.old << "/" << c.neu;
+    v.PasswordChanged = c.changed;
+    v.Password = c.password;
+    F.Db().DataRecord.DefaultForgettingIndex = 10;
+    EXPECT_EQ(Ok(v), c.closes) << c.password;
+    EXPECT_EQ(F.Passwords.Requests, std::vector<std::string>(c.changed && !c.password.empty() ? 1 : 0,
+                                                             "Verify new password:"))
+        << c.password;
+    EXPECT_EQ(F.Db().DataRecord.DefaultForgettingIndex, c.closes ? 7 : 10) << "nothing taken when it stays open";
+    if (*c.works)
+      EXPECT_TRUE(CheckCollectionPassword(F.Db(), c.works)) << c.password;
+    else
+      EXPECT_FALSE(CollectionHasPassword(F.Db()));
+    if (c.closes) EXPECT_TRUE(!v.PasswordChanged && v.Password.empty()) << "the typed text is not kept";
   }
-  TOptionValues v = Read();
-  v.OldPassword = "longer than ten";  // removes it
-  ASSERT_TRUE(Ok(v));
-  EXPECT_FALSE(CollectionHasPassword(F.Db()));
-  EXPECT_TRUE(v.OldPassword.empty() && v.NewPassword.empty());  // the typed texts are not kept
 }
 
 TEST_F(Options, SecondaryStorageQuestions) {

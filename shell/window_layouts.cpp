@@ -78,15 +78,23 @@ std::vector<std::pair<int, std::string>> TLayoutFile::List() const {
 
 bool TLayoutFile::Save(const std::string& name, const TLayoutShot& shot, bool asDefault, bool detailed, bool readOnly,
                        const TScreenSize& screen, int& collectionDefault) {
-  if (readOnly || count_ >= MaxLayouts || name.empty()) return false;
+  if (readOnly || name.empty()) return false;
   // The name list's own section cannot hold a layout.
   if (SameTextAscii(name, Section)) {
     ShowError("Cannot save the layout: \"" + name + "\" is a reserved name");
     return false;
   }
+  int n = Find(name);
+  // A full list still takes every layout it holds; only a new name is
+  // refused, before anything of it is written.
+  if (n == 0 && count_ >= MaxLayouts) {
+    ShowInformation("Cannot save the layout \"" + name + "\": " + std::to_string(MaxLayouts) +
+                    " layouts are stored already\r\n" +
+                    "Delete one with Window > Layout > Layout Manager, then save again");
+    return false;
+  }
   if (count_ == 0) asDefault = true;
   try {
-    int n = Find(name);
     if (detailed) {
       for (int w = 0; w < LayoutWindowCount; ++w)
         WriteWindow(name, static_cast<TLayoutWindow>(w), shot.Windows[w], screen, shot.Positions);

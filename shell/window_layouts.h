@@ -97,8 +97,9 @@ class TLayoutFile {
 
   // Stores the arrangement under name; collectionDefault is the collection's
   // "Default", set to the layout's number when asDefault (always for the
-  // first layout ever). Nothing is written when readOnly or once 19 layouts
-  // exist. detailed: above the level Basic (the section is written; below,
+  // first layout ever). Nothing is written when readOnly; once 19 layouts
+  // exist, each of them is still saved, but a new name is refused with a
+  // message. detailed: above the level Basic (the section is written; below,
   // only the name is registered and the caller keeps one placement). False
   // when nothing was saved.
   bool Save(const std::string& name, const TLayoutShot& shot, bool asDefault, bool detailed, bool readOnly,

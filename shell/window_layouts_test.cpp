@@ -83,19 +83,34 @@ TEST(WindowLayouts, SavingWritesEveryEntryInTheListFormAndNumbersTheName) {
   EXPECT_TRUE(f.Box.Errors().empty());
 }
 
-TEST(WindowLayouts, NothingIsSavedReadOnlyOrWith19LayoutsAndTheListSectionIsNoName) {
+TEST(WindowLayouts, With19LayoutsEachIsStillSavedAndOnlyANewNameIsRefused) {
   LayoutFileFixture f;
-  std::string text = "[Layouts]\r\nNumber=19\r\n";
-  for (int n = 1; n <= 19; ++n) text += "Layout" + std::to_string(n) + "=L" + std::to_string(n) + "\r\n";
+  std::string text = "[Layouts]\r\nNumber=19\r\nLayout1=Last used\r\n";
+  for (int n = 2; n <= 19; ++n) text += "Layout" + std::to_string(n) + "=L" + std::to_string(n) + "\r\n";
   f.Write(text);
   TIniFile ini(f.File());
   TLayoutFile file(ini);
   int def = 4;
-  for (const char* name : {"Last used", "L3"}) EXPECT_FALSE(file.Save(name, NormalShot(), true, true, false, Screen, def));
-  EXPECT_EQ(def, 4);
-  EXPECT_FALSE(TIniFile(f.File()).SectionExists("L3"));
-  EXPECT_EQ(f.Read("Layouts", "Number"), "19");
+  // The automatic "Last used" and a layout the user keeps are written again.
+  EXPECT_TRUE(file.Save("Last used", NormalShot(), false, true, false, Screen, def));
+  EXPECT_TRUE(file.Save("l3", NormalShot(), true, true, false, Screen, def));
+  EXPECT_EQ(def, 3);
+  EXPECT_EQ(f.Read("Last used", "Active toolbar"), "Read");
+  EXPECT_EQ(f.Read("L3", "Element"), "[10,20,301,201,0]");
+  EXPECT_TRUE(f.Box.Texts().empty());
+  // A twentieth is refused with a message that says what to do, and leaves
+  // the file as it was.
+  const std::string before = TTempFolder::Read(f.Folder.Path() / "layout.ini");
+  EXPECT_FALSE(file.Save("Twentieth", NormalShot(), true, true, false, Screen, def));
+  EXPECT_EQ(def, 3);
+  EXPECT_EQ(TTempFolder::Read(f.Folder.Path() / "layout.ini"), before);
+  ASSERT_EQ(f.Box.Informations().size(), 1u);
+  EXPECT_EQ(f.Box.Informations()[0],
+            "Cannot save the layout \"Twentieth\": 19 layouts are stored already\r\n"
+            "Delete one with Window > Layout > Layout Manager, then save again");
+  EXPECT_EQ(file.Count(), 19);
 
+  // Read-only access writes nothing; the list's own section is no name.
   LayoutFileFixture g;
   TIniFile other(g.File());
   TLayoutFile empty(other);
@@ -114,7 +129,8 @@ TEST(WindowLayouts, TooManyLayoutsAreReportedAndCountAs19) {
   ASSERT_EQ(f.Box.Errors().size(), 1u);
   EXPECT_EQ(f.Box.Errors()[0], "Too many layouts: 25");
   int def = 0;
-  EXPECT_FALSE(file.Save("A", NormalShot(), false, true, false, Screen, def));
+  EXPECT_TRUE(file.Save("A", NormalShot(), false, true, false, Screen, def)) << "a stored layout is saved again";
+  EXPECT_FALSE(file.Save("B", NormalShot(), false, true, false, Screen, def));
 }
 
 TEST(WindowLayouts, EntriesOutOfRangeAreClampedAndWrittenBack) {

@@ -2,9 +2,11 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "collection/registry_services.h"
@@ -21,6 +23,9 @@ namespace kv {
 namespace {
 
 constexpr const char* MakerName = "Kelvandor Software";
+
+// The about box while it is shown.
+TAboutBox* ShownAboutBox = nullptr;
 constexpr const char* ContributorsPage = "https://kelvandor.example/contributors.htm";
 
 // The built-in picture: the title on teal.
@@ -66,12 +71,18 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
   Reseller->setFlat(true);
   ContributionsButton = new QPushButton("Contributions", BottomPanel);
   ContributionsButton->setObjectName("ContributionsButton");
+  SpeedButton1 = new QToolButton(BottomPanel);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setText("...");
+  SpeedButton1->setToolTip("Choose picture");
+  SpeedButton1->setAutoRaise(true);
   // The build on one line, what the box leads to on the next.
   bottom->addWidget(Version, 0, 0);
   bottom->addWidget(Date, 0, 1, 1, 2);
   bottom->addWidget(ChangePictureLabel, 1, 0);
   bottom->addWidget(Reseller, 1, 1);
   bottom->addWidget(ContributionsButton, 1, 2);
+  bottom->addWidget(SpeedButton1, 1, 3);
   layout->addWidget(BottomPanel);
   BottomPanel->setVisible(!splash);
   if (!splash) {
@@ -80,10 +91,41 @@ TAboutBox::TAboutBox(bool splash, QWidget* owner) : QDialog(owner), splash_(spla
     Reseller->setFont(underlined);
     Reseller->setCursor(Qt::PointingHandCursor);
   }
+  // The picture is chosen from the label, the button or anywhere else on the
+  // bottom panel.
   connect(ChangePictureLabel, &QPushButton::clicked, this, &TAboutBox::ChoosePicture);
+  connect(SpeedButton1, &QToolButton::clicked, this, &TAboutBox::ChoosePicture);
+  BottomPanel->installEventFilter(this);
   connect(Reseller, &QPushButton::clicked, this, [this] { ShowAddressDialog(this); });
   connect(ContributionsButton, &QPushButton::clicked, this, [this] { ShowContributions(this); });
   ShowPicture();
+}
+
+TAboutBox::~TAboutBox() {
+  if (ShownAboutBox == this) ShownAboutBox = nullptr;
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  ShownAboutBox = this;
+  QDialog::showEvent(event);
+}
+
+void TAboutBox::hideEvent(QHideEvent* event) {
+  if (ShownAboutBox == this) ShownAboutBox = nullptr;
+  QDialog::hideEvent(event);
+}
+
+void RepaintShownAboutBox() {
+  if (ShownAboutBox) ShownAboutBox->repaint();
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == BottomPanel && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ChoosePicture();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TAboutBox::ShowPicture() {
@@ -105,14 +147,9 @@ void TAboutBox::ShowPicture() {
 void TAboutBox::ChoosePicture() {
   const std::string chosen = BrowseForRegistryFile("", rkImage, true);
   if (chosen.empty() && AskYesNoCancel("Restore the default picture?") != mrYes) return;
-  try {
-    StoreAboutPicture(ProgramFolder().string(), chosen);
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot store the picture " + chosen, e);
-    return;
-  }
+  const bool stored = StoreAboutPicture(ProgramFolder().string(), chosen);
   ShowPicture();
-  if (chosen.empty()) close();
+  if (stored && chosen.empty()) close();
 }
 
 void ShowAboutBox(QWidget* owner) {

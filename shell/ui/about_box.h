@@ -7,6 +7,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 namespace kv {
@@ -17,20 +18,34 @@ class TAboutBox final : public QDialog {
  public:
   // splash: shown without its bottom panel, half transparent, without owner.
   TAboutBox(bool splash, QWidget* owner = nullptr);
+  ~TAboutBox() override;
 
   QLabel* AboutPic;
   QLabel *Label1, *Label2;
   QWidget* BottomPanel;
   QLabel *Version, *Date;
   QPushButton *ChangePictureLabel, *Reseller, *ContributionsButton;
+  QToolButton* SpeedButton1;
 
   // "Choose picture": another picture, or the built-in one back.
   void ChoosePicture();
+
+ protected:
+  // A click on the bottom panel chooses a picture.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // The box shown is the one RepaintShownAboutBox draws.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void ShowPicture();
   bool splash_;
 };
+
+// Draws the about box again at once while it is shown (message boxes call
+// it when they close, so that the splash screen stays whole during start-up
+// questions); nothing otherwise.
+void RepaintShownAboutBox();
 
 // Help : About, modal over owner.
 void ShowAboutBox(QWidget* owner);

@@ -7,11 +7,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "foundation/errors.h"
+#include "foundation/program_build.h"
+#include "foundation/shell_services.h"
 #include "platform/paths.h"
+#include "shell/about_picture.h"
 #include "shell/help_topics.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/main_window_fixture.h"
@@ -64,14 +69,36 @@ TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
   image.fill(Qt::blue);
   const std::string gif = (Folder.Path() / "mine.png").string();
   ASSERT_TRUE(image.save(QString::fromStdString(gif)));
+  // Reports, upgrades and mails name the build the about box shows.
+  const std::string version = ShellSeam->GetProgramVersion();
+  EXPECT_EQ(version, ProgramNameAndBuild());
   ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    EXPECT_NE(version.find("(Build " + box.Version->text().mid(7).toStdString() + ", " +
+                           box.Date->text().mid(6).toStdString() + ")"),
+              std::string::npos)
+        << version;
     EXPECT_TRUE(box.isModal());
     EXPECT_TRUE(box.BottomPanel->isVisible());
     EXPECT_FALSE(box.Label1->isVisible()) << "the built-in picture carries the title";
+    // The picture is chosen from the button and from the rest of the bottom
+    // panel as from "Choose picture".
+    QImage wide(400, 90, QImage::Format_RGB32);
+    wide.fill(Qt::green);
+    const std::string jpg = (Folder.Path() / "wide.jpg").string();
+    ASSERT_TRUE(wide.save(QString::fromStdString(jpg)));
+    Files.Accept(jpg);
+    QTest::mouseClick(box.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(400, 90));
+    EXPECT_EQ(box.width(), 400);
+    Files.CancelBrowser();
+    Box.Answer(mrNo, "Restore the default picture?");
+    QTest::mouseClick(box.BottomPanel, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(400, 90)) << "No keeps the picture";
     Files.Accept(gif);
     QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
     EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60));
     EXPECT_EQ(box.width(), 360) << "a narrow picture keeps the box's width";
+    EXPECT_FALSE(fs::exists(ProgramFolder() / "bin" / "about.jpg")) << "one picture at a time";
     Screenshot(box, "about_box");
   }));
   EXPECT_TRUE(fs::exists(ProgramFolder() / "bin" / "about.png"));
@@ -83,6 +110,67 @@ TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
     QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
   }));
   EXPECT_FALSE(fs::exists(ProgramFolder() / "bin" / "about.png"));
+}
+
+TEST_F(HelpMenu, APictureThatCannotBeStoredKeepsTheOldOne) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  QImage image(100, 60, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  const std::string mine = (Folder.Path() / "mine.jpg").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(mine)));
+  const fs::path stored = ProgramFolder() / "bin" / "about.jpg";
+  // A picture whose file went away after the choice, and a bitmap that is
+  // none: either fails, and the picture there was stays.
+  const std::string vanished = (Folder.Path() / "vanished.png").string();
+  const std::string broken = (Folder.Path() / "broken.bmp").string();
+  TTempFolder::Write(broken, "not a bitmap");
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    Files.Accept(mine);
+    QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
+    ASSERT_TRUE(fs::exists(stored));
+    for (const std::string& chosen : {vanished, broken}) {
+      const size_t errors = Box.Errors().size();
+      Files.Accept(chosen);
+      QTest::mouseClick(box.ChangePictureLabel, Qt::LeftButton);
+      EXPECT_EQ(Box.Errors().size(), errors + 1) << chosen;
+      EXPECT_TRUE(fs::exists(stored)) << chosen;
+      EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60)) << chosen;
+    }
+  }));
+  EXPECT_EQ(UserAboutPicture(ProgramFolder().string()), stored.string());
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    EXPECT_EQ(box.AboutPic->pixmap().size(), QSize(100, 60)) << "the old picture is shown again";
+  }));
+}
+
+TEST_F(HelpMenu, TheSplashScreenIsDrawnAgainWhenAMessageBoxCloses) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  // Counts the paintings of the splash screen.
+  struct TPaints : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++Count;
+      return false;
+    }
+  } paints;
+  {
+    TAboutBox splash(true);
+    splash.show();
+    QApplication::processEvents();
+    splash.installEventFilter(&paints);
+    // A question while the program starts: the box is drawn whole at once,
+    // before any event of the window system is seen.
+    ShowInformation("This collection can only be read");
+    EXPECT_GT(paints.Count, 0);
+    splash.hide();
+    paints.Count = 0;
+    ShowInformation("Another message");
+    EXPECT_EQ(paints.Count, 0) << "a box no longer shown is not drawn";
+  }
+  ShowInformation("After the start");
 }
 
 }  // namespace

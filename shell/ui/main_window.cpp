@@ -1,6 +1,7 @@
 #include "contents/engine_registry_search.h"
 #include "foundation/ui/find_dialog.h"
 #include "contents/branch_html_export.h"
+#include "shell/ui/about_box.h"
 #include "shell/ui/branch_html_exporter.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/mail_answer_service.h"
@@ -238,6 +239,10 @@ void TKV8Main::closeEvent(QCloseEvent* event) {
 // Esc in the element window closes the registry windows first.
 bool TKV8Main::RegistryWindowsOpen() { return AnyRegistryWindowOpen(); }
 void TKV8Main::CloseRegistryWindows() { kv::CloseRegistryWindows(); }
+
+void TKV8Main::UpdateAboutBox() { RepaintShownAboutBox(); }
+
+void TKV8Main::ApplyInterfaceTexts() { RefreshCommands(); }
 
 void TKV8Main::CloseChildWindows() {
   kv::CloseRegistryWindows();

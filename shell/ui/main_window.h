@@ -179,6 +179,8 @@ class TKV8Main final : public QMainWindow,
   void RefreshBrowsers() override;
   void SetHint(const std::string& text) override;
   void SetCaption(const std::string& title) override;
+  void UpdateAboutBox() override;
+  void ApplyInterfaceTexts() override;
   void SetPluginInUse(bool inUse) override;
   void ShowStopwatch(bool running, const std::string& text) override;
   void ShowClipBox(bool holding, const std::string& hint) override;

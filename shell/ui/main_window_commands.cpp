@@ -164,7 +164,7 @@ void TKV8Main::ApplyTranslation() {
   using M = TMainMenu;
   const TInterfaceTranslation& t = shell_->Translation();
   // Only beginners see the translated texts.
-  const bool inUse = UserLevel <= ulBasic && HasInterfaceLanguage(t.Language);
+  const bool inUse = shell_->TranslationInUse();
   const auto text = [&](int n, const char* english) {
     return inUse ? AnsiToQString(t.TranslatedText(n)) : QString::fromUtf8(english);
   };

@@ -539,17 +539,22 @@ void TKV8Main::OpenOptions() {
     shell_->Collections().ApplyAccessMode();
     RefreshCommands();
   };
+  hooks.RaiseToFullAccess = [this] { return shell_->RaiseToFullAccess(); };
+  hooks.RefreshCommands = [this] { RefreshCommands(); };
+  hooks.PlaySound = [this](int32_t member) { PlaySoundMember(member); };
   hooks.SetInterfaceLanguage = [this](const std::string& language) { SetInterfaceLanguage(language); };
   hooks.Translation = &shell_->Translation();
+  // What the options change is shown afresh by the browsers and registry
+  // windows opened after them.
+  CloseBrowsers();
+  kv::CloseRegistryWindows();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);
   shell_->SaveProgramSettings();
 }
 
 void TKV8Main::SetInterfaceLanguage(const std::string& language) {
-  TInterfaceTranslation& t = shell_->Translation();
-  t.SetLanguage(language, true, true);
-  shell_->Program().Settings.InterfaceLanguage = t.Language;
-  RefreshCommands();
+  shell_->LoadInterfaceTranslation(language.empty() ? "None" : language, true);
+  ApplyInterfaceTexts();
 }
 
 void TKV8Main::OpenTaskManager() {

@@ -522,8 +522,7 @@ void TKV8Main::SetHints(bool show) {
   if (hintsBox_->isChecked() != show) hintsBox_->setChecked(show);
   shell_->Program().Settings.Hints = show;
   // Not stored while an interface translation is in use.
-  const bool translated = UserLevel <= ulBasic && HasInterfaceLanguage(shell_->Translation().Language);
-  if (!translated && !shell_->Program().ReadOnly()) {
+  if (!shell_->TranslationInUse() && !shell_->Program().ReadOnly()) {
     try {
       TIniFile& ini = shell_->Program().Ini();
       ini.WriteBool("Windows", "Hints", show);

@@ -32,6 +32,7 @@
 #include "scheduling/plugin_installation.h"
 #include "foundation/message_box.h"
 #include "foundation/text_utils.h"
+#include "shell/collection_password.h"
 #include "shell/help_topics.h"
 #include "shell/interface_translation.h"
 #include "shell/program_settings.h"
@@ -187,17 +188,27 @@ void TOptionsDialog::BuildLearning() {
   auto* sounds = new QFormLayout;
   SuccessSoundEdit = Edit(page, "SuccessSoundEdit");
   FailureSoundEdit = Edit(page, "FailureSoundEdit");
-  sounds->addRow("Success", SuccessSoundEdit);
-  sounds->addRow("Failure", FailureSoundEdit);
+  PlaySuccess = Button(page, "PlaySuccess", "Play");
+  PlayFailure = Button(page, "PlayFailure", "Play");
+  for (auto [caption, edit, play] : {std::tuple{"Success", SuccessSoundEdit, PlaySuccess},
+                                     std::tuple{"Failure", FailureSoundEdit, PlayFailure}}) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(play);
+    sounds->addRow(caption, row);
+    const bool success = play == PlaySuccess;
+    connect(play, &QPushButton::clicked, this, [this, edit = edit, success] {
+      const int32_t member = TakeFeedbackSound(db_, success, S(edit->text()));
+      if (member != 0 && hooks_.PlaySound) hooks_.PlaySound(member);
+    });
+  }
   l->addLayout(sounds);
   connect(SoundMode, &QButtonGroup::idClicked, this, [this](int id) {
+    if (filling_) return;
     const bool custom = id == sfCustom;
-    SuccessSoundEdit->setEnabled(custom);
-    FailureSoundEdit->setEnabled(custom);
-    if (!custom) {
-      SuccessSoundEdit->clear();
-      FailureSoundEdit->clear();
-    }
+    EnableCustomSounds(custom);
+    SuccessSoundEdit->setText(custom ? Q(FeedbackSoundName(db_, true)) : QString());
+    FailureSoundEdit->setText(custom ? Q(FeedbackSoundName(db_, false)) : QString());
   });
   MidnightShiftBar = Bar(page, "MidnightShiftBar", 0, 16, 3);
   l->addWidget(new QLabel("Midnight clock shift (hours)", page));
@@ -225,12 +236,22 @@ void TOptionsDialog::BuildAccess() {
     if (FileDialogsSeam->SelectDirectory(folder, folder)) SecondaryStorageEdit->setText(Q(folder));
     raise();
   });
-  OldPasswordEdit = PasswordField(page, "OldPasswordEdit");
   PasswordEdit = PasswordField(page, "PasswordEdit");
-  VerifyPasswordEdit = PasswordField(page, "VerifyPasswordEdit");
-  form->addRow("Old password", OldPasswordEdit);
-  form->addRow("&Password", PasswordEdit);
-  form->addRow("Verify new password", VerifyPasswordEdit);
+  PasswordEdit->setMaxLength(MaxPasswordLength);
+  form->addRow(Caption(page, "&Password", PasswordEdit), PasswordEdit);
+  // Changing the password begins with the present one; refused, the field
+  // goes back and may be changed again.
+  connect(PasswordEdit, &QLineEdit::textEdited, this, [this] {
+    if (filling_ || values_.PasswordChanged) return;
+    if (ConfirmOldPassword(db_)) {
+      values_.PasswordChanged = true;
+    } else {
+      filling_ = true;
+      PasswordEdit->clear();
+      filling_ = false;
+    }
+    activateWindow();
+  });
   DefaultElement = Edit(page, "DefaultElement");
   DefaultElement->setReadOnly(true);
   SelectDefaultElement = Button(page, "SelectDefaultElement", "...");
@@ -259,16 +280,22 @@ void TOptionsDialog::BuildAccess() {
     } catch (const std::exception& e) {
       ShowExceptionError("Cannot change the level", e);
     }
+    ShowAccess();  // Professional may have raised the access
     raise();
   });
   Access = Radios(page, l, "Access mode", {"ReadOnlyButton", "LearnOnlyButton", "FullAccessButton"},
                   {"&Read only", "L&earn only", "&Full access"});
   connect(Access, &QButtonGroup::idClicked, this, [this](int id) {
     if (filling_) return;
-    CollectionAccess = static_cast<TAccessMode>(id);
-    if (hooks_.ApplyAccess) hooks_.ApplyAccess();
-    // An installation resets the learning process: full access only.
-    InstallPlug->setEnabled(CollectionAccess == amFullAccess);
+    const TAccessMode mode = static_cast<TAccessMode>(id);
+    // Refused, the buttons go back to the access the collection still has.
+    const bool granted = mode != amFullAccess || CollectionAccess == amFullAccess ||
+                         (hooks_.RaiseToFullAccess && hooks_.RaiseToFullAccess());
+    if (granted) {
+      CollectionAccess = mode;
+      if (hooks_.ApplyAccess) hooks_.ApplyAccess();
+    }
+    ShowAccess();
     activateWindow();
   });
   HideNavigation = Box(page, l, "HideNavigation", "Hide navigation toolbar");
@@ -341,6 +368,13 @@ void TOptionsDialog::BuildLanguage() {
     if (!ok) return;
     values_.TranslationFont = S(font.family());
     ShowLanguageFonts();
+  });
+  // A language picked from the list is switched to at once.
+  connect(LocalizationCombo, &QComboBox::activated, this, [this] {
+    const std::string language = S(LocalizationCombo->currentText());
+    if (filling_ || language == program_.Settings.InterfaceLanguage || !hooks_.SetInterfaceLanguage) return;
+    hooks_.SetInterfaceLanguage(language);
+    values_.Localization = program_.Settings.InterfaceLanguage;
   });
   connect(Localization, &QPushButton::clicked, this, &TOptionsDialog::EditLocalizationTable);
   connect(DeleteTranslation, &QPushButton::clicked, this, &TOptionsDialog::DeleteTranslationFiles);
@@ -470,6 +504,21 @@ void TOptionsDialog::BuildKelvandor() {
   TrimShortcutsBox = Box(page, l, "TrimShortcutsBox", "Trim Shortcuts");
   RemoveFormattingBox = Box(page, l, "RemoveFormattingBox", "Remove hidden formatting");
   MarkHTMLBox = Box(page, l, "MarkHTMLBox", "HTML status borders");
+  // These act at once and stay after Cancel.
+  connect(TrimShortcutsBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    program_.Settings.TrimShortcuts = on;
+    if (hooks_.RefreshCommands) hooks_.RefreshCommands();
+  });
+  connect(RemoveFormattingBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    program_.Settings.RemoveFormatting = RemoveFormatting = on;
+  });
+  connect(MarkHTMLBox, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    db_.Settings.MarkHTMLBorders = on;
+    ElementWindowSeam->RefreshElement();
+  });
   l->addStretch();
   PageControl1->addTab(page, "&Kelvandor");
 }
@@ -565,6 +614,9 @@ void TOptionsDialog::BuildFonts() {
   font("HighlightFontButton", "&Highlight font", HighlightFontButton, HighlightFontSample,
        ToQFont(db_.Settings.HighlighterFont));
   DefaultFontInHTML = Box(page, l, "DefaultFontInHTML", "Use question and answer fonts in HTML");
+  connect(DefaultFontInHTML, &QCheckBox::toggled, this, [this](bool on) {
+    if (!filling_) db_.Settings.UseHTMLFont = on;
+  });
   l->addStretch();
   PageControl1->addTab(page, "Fonts");
 
@@ -624,8 +676,7 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   SoundMode->button(v.SoundMode)->setChecked(true);
   SuccessSoundEdit->setText(Q(v.SuccessSound));
   FailureSoundEdit->setText(Q(v.FailureSound));
-  SuccessSoundEdit->setEnabled(v.SoundMode == sfCustom);
-  FailureSoundEdit->setEnabled(v.SoundMode == sfCustom);
+  EnableCustomSounds(v.SoundMode == sfCustom);
   MidnightShiftBar->setValue(v.MidnightShift);
   SecondaryStorageEdit->setText(Q(v.SecondaryStorage));
   ShowDefaultElement();
@@ -663,6 +714,20 @@ void TOptionsDialog::Show(const TOptionValues& v) {
   filling_ = false;
 }
 
+void TOptionsDialog::EnableCustomSounds(bool custom) {
+  for (QWidget* w : std::initializer_list<QWidget*>{SuccessSoundEdit, FailureSoundEdit, PlaySuccess, PlayFailure})
+    w->setEnabled(custom);
+}
+
+void TOptionsDialog::ShowAccess() {
+  const bool filling = filling_;
+  filling_ = true;
+  Access->button(CollectionAccess)->setChecked(true);
+  filling_ = filling;
+  // An installation resets the learning process: full access only.
+  InstallPlug->setEnabled(CollectionAccess == amFullAccess);
+}
+
 void TOptionsDialog::ShowDefaultElement() {
   DefaultElement->setText(values_.DefaultElement == 0 ? QString("Last used")
                                                       : AnsiToQString(db_.ElementCaption(values_.DefaultElement)));
@@ -678,9 +743,7 @@ void TOptionsDialog::Collect() {
   v.FailureSound = S(FailureSoundEdit->text());
   v.MidnightShift = MidnightShiftBar->value();
   v.SecondaryStorage = S(SecondaryStorageEdit->text());
-  v.OldPassword = S(OldPasswordEdit->text());
-  v.NewPassword = S(PasswordEdit->text());
-  v.VerifyPassword = S(VerifyPasswordEdit->text());
+  v.Password = v.PasswordChanged ? S(PasswordEdit->text()) : std::string();
   v.Level = static_cast<TUserLevel>(Level->checkedId());
   v.Access = static_cast<TAccessMode>(Access->checkedId());
   v.HideNavigation = HideNavigation->isChecked();
@@ -719,9 +782,10 @@ void TOptionsDialog::accept() {
   const bool closes = TakeOptions(db_, program_.Settings, values_);
   if (closes && values_.Localization != program_.Settings.InterfaceLanguage && hooks_.SetInterfaceLanguage)
     hooks_.SetInterfaceLanguage(values_.Localization);
-  // The typed passwords never stay in the fields.
-  for (QLineEdit* e : {OldPasswordEdit, PasswordEdit, VerifyPasswordEdit}) e->clear();
+  values_.Password.clear();
   if (!closes) return;
+  // The typed password never stays in the field.
+  PasswordEdit->clear();
   SecondaryStorageEdit->setText(Q(values_.SecondaryStorage));
   QDialog::accept();
 }

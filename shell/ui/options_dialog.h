@@ -31,6 +31,13 @@ class TProgramIni;
 struct TOptionsHooks {
   std::function<void(TUserLevel)> SetLevel;
   std::function<void()> ApplyAccess;  // CollectionAccess changed
+  // "Full access" asks what raising the level asks (the collection's
+  // password); true when granted. None: full access is not given.
+  std::function<bool()> RaiseToFullAccess;
+  // Plays a member of the sound registry.
+  std::function<void(int32_t)> PlaySound;
+  // A setting the menus and keys depend on changed ("Trim Shortcuts").
+  std::function<void()> RefreshCommands;
   // Another interface language: its table loaded (created when missing).
   std::function<void(const std::string&)> SetInterfaceLanguage;
   // The interface texts the localization table edits; none: no editing.
@@ -59,9 +66,10 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   QCheckBox *RandomizeDrillBtn, *SkipDrillBtn;
   QButtonGroup* SoundMode;
   QLineEdit *SuccessSoundEdit, *FailureSoundEdit;
+  QPushButton *PlaySuccess, *PlayFailure;
   QSlider* MidnightShiftBar;
   // Access
-  QLineEdit *SecondaryStorageEdit, *OldPasswordEdit, *PasswordEdit, *VerifyPasswordEdit, *DefaultElement;
+  QLineEdit *SecondaryStorageEdit, *PasswordEdit, *DefaultElement;
   QPushButton *SecondaryStorageBtn, *SelectDefaultElement;
   QButtonGroup *Level, *Access;
   QCheckBox *HideNavigation, *HideLevelBox, *DebugBox, *CompileLexiconBox, *LibraryBox;
@@ -99,6 +107,10 @@ class TOptionsDialog final : public QDialog, public IElementChoiceCaller {
   // The controls from the record, and the record from the controls.
   void Show(const TOptionValues& v);
   void Collect();
+  // The access buttons and what depends on them, as the access is now.
+  void ShowAccess();
+  // The custom sounds' controls, enabled with the Custom sound mode.
+  void EnableCustomSounds(bool custom);
   void ShowDefaultElement();
   void ShowLanguageFonts();
   void EditLocalizationTable();

@@ -24,16 +24,20 @@
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "contents/ui/contents_form.h"
+#include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/collection_password.h"
 #include "shell/help_topics.h"
 #include "shell/options.h"
+#include "shell/program_settings.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/options_dialog.h"
 #include "shell/ui/translation_table_dialog.h"
 #include "shell/interface_translation.h"
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "foundation/conversions.h"
+#include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
 #include "platform/paths.h"
 #include "testing/recording_desktop.h"
@@ -120,14 +124,17 @@ TEST_F(OptionsWindow, EveryPageOkTakesAndCancelDropsTheValues) {
   EXPECT_FALSE(p.Db().Settings.TranslationOnMouseMove);
   SkipDrill = false;
 
-  // The page used last comes up again.
-  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+  // The page used last comes up again; an open browser is closed first.
+  p.ClickMenu({"MIView", "MIBrowseAll"});
+  ASSERT_NE(p.Main.Browsers().CurrentBrowser(), nullptr);
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    EXPECT_EQ(p.Main.Browsers().CurrentBrowser(), nullptr);
     EXPECT_EQ(d.PageControl1->currentIndex(), 4);
     Click(d.CancelBtn);
   }));
 }
 
-TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
+TEST_F(OptionsWindow, PasswordIsChangedAfterTheOldOneAndRetypedAtOk) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
@@ -137,24 +144,138 @@ TEST_F(OptionsWindow, PasswordFieldsAndImmediateLevel) {
     d.PageControl1->setCurrentIndex(1);
     EXPECT_TRUE(d.PasswordEdit->text().isEmpty()) << "the password is never shown";
     EXPECT_EQ(d.PasswordEdit->echoMode(), QLineEdit::Password);
-    QTest::keyClicks(d.OldPasswordEdit, "wrong");
+    EXPECT_EQ(d.PasswordEdit->maxLength(), 10);
+    // The first change asks for the old password; cancelled, the field goes
+    // back and the next change asks again.
+    QTest::keyClicks(d.PasswordEdit, "x");
+    EXPECT_TRUE(d.PasswordEdit->text().isEmpty());
+    Passwords.Passwords.push_back({"wrong", "secret"});
     QTest::keyClicks(d.PasswordEdit, "fresh");
-    QTest::keyClicks(d.VerifyPasswordEdit, "fresh");
+    EXPECT_EQ(d.PasswordEdit->text().toStdString(), "fresh");
+    // OK has the new one typed again; cancelled, the dialog stays open.
     Click(d.OKBtn);
     stayedOpen = d.isVisible();
-    EXPECT_TRUE(d.OldPasswordEdit->text().isEmpty() && d.PasswordEdit->text().isEmpty());
-    QTest::keyClicks(d.OldPasswordEdit, "secret");
-    QTest::keyClicks(d.PasswordEdit, "fresh");
-    QTest::keyClicks(d.VerifyPasswordEdit, "fresh");
+    EXPECT_TRUE(CheckCollectionPassword(p.Db(), "secret"));
     // A level button acts at once and stays after Cancel.
     Click(d.Level->button(ulMiddle));
     EXPECT_EQ(UserLevel, ulMiddle);
+    Passwords.Passwords.push_back({"fresh"});
     Click(d.OKBtn);
   }));
-  EXPECT_TRUE(stayedOpen) << "a wrong old password keeps the dialog open";
-  EXPECT_TRUE(testing::Contains(Box.Informations(), "old password"));
+  EXPECT_TRUE(stayedOpen) << "a cancelled retyping keeps the dialog open";
+  EXPECT_EQ(Passwords.Requests, (std::vector<std::string>{"Enter old password:", "Enter old password:",
+                                                          "Verify new password:", "Verify new password:"}));
+  EXPECT_TRUE(testing::Contains(Box.Informations(), "Wrong password"));
   EXPECT_TRUE(CheckCollectionPassword(p.Db(), "fresh"));
   EXPECT_EQ(UserLevel, ulMiddle);
+}
+
+TEST_F(OptionsWindow, FullAccessAsksTheCollectionPasswordAsTheLevelDoes) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  ASSERT_TRUE(SetCollectionPassword(p.Db(), "secret"));
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    // Less access needs no password.
+    Click(d.Access->button(amLearnOnly));
+    EXPECT_EQ(CollectionAccess, amLearnOnly);
+    EXPECT_EQ(Passwords.Prompts, 0);
+    // Full access: the password prompt; cancelled, nothing is raised and
+    // the buttons show the access there is.
+    Click(d.Access->button(amFullAccess));
+    EXPECT_EQ(Passwords.Prompts, 1);
+    EXPECT_EQ(CollectionAccess, amLearnOnly);
+    EXPECT_TRUE(d.Access->button(amLearnOnly)->isChecked());
+    EXPECT_FALSE(d.InstallPlug->isEnabled());
+    // A wrong text is refused and asked again; the password grants it.
+    Passwords.Passwords.push_back({"wrong", "secret"});
+    Click(d.Access->button(amFullAccess));
+    EXPECT_EQ(Passwords.Prompts, 2);
+    EXPECT_EQ(CollectionAccess, amFullAccess);
+    EXPECT_TRUE(d.Access->button(amFullAccess)->isChecked());
+    EXPECT_TRUE(d.InstallPlug->isEnabled());
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(CollectionAccess, amFullAccess);
+  EXPECT_TRUE(testing::Contains(Box.Informations(), "Wrong password"));
+  EXPECT_EQ(Passwords.Requests, (std::vector<std::string>(2, "Enter collection password:")));
+  // Raising the level asks the same prompt.
+  CollectionAccess = amLearnOnly;
+  Passwords.Passwords.push_back({"secret"});
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  EXPECT_EQ(Passwords.Prompts, 3);
+  EXPECT_EQ(CollectionAccess, amFullAccess);
+}
+
+TEST_F(OptionsWindow, ImmediateChoicesActAtOnceAndStayAfterCancel) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra", "[Translation]\r\nFile=&Fichier\r\n");
+  TProgramSettings& program = p.Main.Shell().Program().Settings;
+  const TCollectionSettings& collection = p.Db().Settings;
+  ASSERT_FALSE(p.Main.Action("MILayouts")->shortcut().isEmpty());
+  const bool removeFormatting = RemoveFormatting, markBorders = collection.MarkHTMLBorders,
+             htmlFont = collection.UseHTMLFont;
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    Click(d.TrimShortcutsBox);
+    EXPECT_TRUE(program.TrimShortcuts);
+    EXPECT_TRUE(p.Main.Action("MILayouts")->shortcut().isEmpty()) << "the keys follow at once";
+    Click(d.RemoveFormattingBox);
+    EXPECT_NE(RemoveFormatting, removeFormatting);
+    Click(d.MarkHTMLBox);
+    EXPECT_NE(collection.MarkHTMLBorders, markBorders);
+    Click(d.DefaultFontInHTML);
+    EXPECT_NE(collection.UseHTMLFont, htmlFont);
+    // A language picked from the list is switched to at once.
+    d.PageControl1->setCurrentIndex(2);
+    d.LocalizationCombo->setCurrentIndex(d.LocalizationCombo->findText("TESTISH") - 1);
+    d.LocalizationCombo->setFocus();
+    QTest::keyClick(d.LocalizationCombo, Qt::Key_Down);
+    EXPECT_EQ(program.InterfaceLanguage, "TESTISH");
+    Click(d.CancelBtn);
+  }));
+  EXPECT_TRUE(program.TrimShortcuts);
+  EXPECT_TRUE(p.Main.Action("MILayouts")->shortcut().isEmpty());
+  EXPECT_NE(RemoveFormatting, removeFormatting);
+  EXPECT_NE(collection.MarkHTMLBorders, markBorders);
+  EXPECT_NE(collection.UseHTMLFont, htmlFont);
+  EXPECT_EQ(program.InterfaceLanguage, "TESTISH");
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), "&Fichier");
+  RemoveFormatting = removeFormatting;
+}
+
+TEST_F(OptionsWindow, CustomSoundsArePlayedByNameFromTheSoundRegistry) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  IRegistry* sounds = p.Db().GetRegistry(rkSound);
+  ASSERT_NE(sounds, nullptr);
+  const int32_t applause = sounds->AddMember("Applause");
+  ASSERT_GT(applause, 0);
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(0);
+    Click(d.SoundMode->button(sfNone));
+    EXPECT_FALSE(d.PlaySuccess->isEnabled() || d.SuccessSoundEdit->isEnabled());
+    Click(d.SoundMode->button(sfCustom));
+    ASSERT_TRUE(d.PlaySuccess->isEnabled() && d.PlayFailure->isEnabled());
+    QTest::keyClicks(d.SuccessSoundEdit, "Nowhere");
+    Click(d.PlaySuccess);
+    EXPECT_EQ(Box.Informations(), std::vector<std::string>{"Item not found in sound registry\r\nNowhere"});
+    EXPECT_EQ(p.Db().Settings.SuccessSound, 0) << "a name not found keeps the sound there was";
+    QTest::keyClicks(d.FailureSoundEdit, "Applause");
+    Click(d.PlayFailure);
+    EXPECT_EQ(p.Db().Settings.FailureSound, applause);
+    // Back to None and to Custom: the names come from the sounds chosen.
+    Click(d.SoundMode->button(sfNone));
+    EXPECT_TRUE(d.FailureSoundEdit->text().isEmpty());
+    Click(d.SoundMode->button(sfCustom));
+    EXPECT_EQ(d.FailureSoundEdit->text().toStdString(), "Applause");
+    Click(d.OKBtn);
+  }));
+  EXPECT_EQ(p.Db().Settings.SoundFeedbackMode, sfCustom);
+  EXPECT_EQ(p.Db().Settings.FailureSound, applause);
 }
 
 TEST_F(OptionsWindow, DefaultElementIsChosenInTheTree) {
@@ -268,7 +389,8 @@ TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra",
-                     "[Translation]\r\nFile=&Fichier\r\nBeginner=D\xE9" "butant\r\nMiddle=Moyen\r\n");
+                     "[Translation]\r\nFile=&Fichier\r\nBeginner=D\xE9" "butant\r\nMiddle=Moyen\r\n"
+                     "Nothing more to learn=Rien \xE0 apprendre\r\n");
   ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
     d.PageControl1->setCurrentIndex(2);
     EXPECT_GE(d.LocalizationCombo->findText("TESTISH"), 0);
@@ -284,8 +406,18 @@ TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   EXPECT_EQ(p.Main.Action("ActBeginner")->text(), QString::fromUtf8("D\u00e9butant"));
   EXPECT_EQ(p.Main.Action("MIExit")->text().toStdString(), "E&xit") << "an empty entry shows the English text";
   Screenshot(p.Main, "main_window_translated");
+  // The other windows ask the program for their texts: the element window
+  // tells a beginner in his language that nothing is left to learn.
+  EXPECT_TRUE(ShellSeam->TranslationInUse());
+  auto* learn = p.Window->findChild<QAbstractButton*>("Learn");
+  ASSERT_NE(learn, nullptr);
+  QTest::mouseClick(learn, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "Rien \xE0 apprendre");
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   EXPECT_EQ(file->title().toStdString(), "&File");
+  EXPECT_FALSE(ShellSeam->TranslationInUse());
 }
 
 TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {
@@ -348,6 +480,54 @@ TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {
   EXPECT_TRUE(fs::exists(exported)) << "only the user's own table is deleted";
   EXPECT_EQ(p.Main.Shell().Program().Settings.InterfaceLanguage, "None");
   EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), "&File");
+}
+
+TEST_F(OptionsWindow, CyrillicAndGreekTextsKeepEveryCharacterThroughTheTable) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  // 23 characters, 43 bytes as UTF-8; 51 characters, of which 42 are kept.
+  const QString file = QString::fromUtf8("&\u0424\u0430\u0439\u043B \u0443\u0447\u0435\u0431\u043D\u043E\u0439 "
+                                         "\u043A\u043E\u043B\u043B\u0435\u043A\u0446\u0438\u0438");
+  const QString beginner = QString::fromUtf8(
+      "\u0391\u03C1\u03C7\u03AC\u03C1\u03B9\u03BF\u03C2 \u03BC\u03B1\u03B8\u03B7\u03C4\u03AE\u03C2 "
+      "\u03C4\u03B7\u03C2 \u03B5\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AE\u03C2 "
+      "\u03B3\u03BB\u03CE\u03C3\u03C3\u03B1\u03C2 \u03BA\u03B1\u03B9 "
+      "\u03B9\u03C3\u03C4\u03BF\u03C1\u03AF\u03B1\u03C2");
+  ASSERT_EQ(file.size(), 23);
+  ASSERT_EQ(beginner.size(), 51);
+  const QString beginnerKept = beginner.left(42);
+  Box.Input("Kyrillisch");
+  auto choose = [&](const char* language) {
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      d.PageControl1->setCurrentIndex(2);
+      d.LocalizationCombo->setCurrentText(language);
+      Click(d.OKBtn);
+    }));
+  };
+  ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+    d.PageControl1->setCurrentIndex(2);
+    d.LocalizationCombo->setCurrentText("None");
+    ASSERT_TRUE(testing::WithModalDialog<TTranslationTable>([&] { Click(d.Localization); },
+                                                            [&](TTranslationTable& t) {
+                                                              t.StringGrid2->item(0, 0)->setText(file);
+                                                              t.StringGrid2->item(5, 0)->setText(beginner);
+                                                              Click(t.OKBtn);
+                                                            }));
+    Click(d.OKBtn);
+  }));
+  const TIniFile ini(UserTranslationFile("KYRILLISCH"));
+  EXPECT_EQ(StoredToUtf8(ini.ReadString("Translation", "File", "")), file.toStdString()) << "under the limit: whole";
+  EXPECT_EQ(StoredToUtf8(ini.ReadString("Translation", "Beginner", "")), beginnerKept.toStdString())
+      << "cut to 42 characters";
+
+  // Loaded again from the file, the menus of beginners show the same texts.
+  choose("English");
+  choose("KYRILLISCH");
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  EXPECT_EQ(p.Main.Menu("MIFile")->title().toStdString(), file.toStdString());
+  EXPECT_EQ(p.Main.Action("ActBeginner")->text().toStdString(), beginnerKept.toStdString());
+  Screenshot(p.Main, "main_window_cyrillic");
 }
 
 TEST_F(OptionsWindow, DeleteTranslationRemovesOnlyThatTranslationsFilesAfterTwoYeses) {

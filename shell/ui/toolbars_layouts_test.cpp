@@ -383,7 +383,7 @@ TEST_F(MainWindow, LayoutsAreSavedAppliedListedAndDeletedThroughTheMenus) {
   EXPECT_TRUE(p.Close());
 }
 
-TEST_F(MainWindow, LastUsedIsSavedUntil19LayoutsExist) {
+TEST_F(MainWindow, With19LayoutsEachIsStillSavedAndATwentiethIsRefused) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
@@ -396,14 +396,34 @@ TEST_F(MainWindow, LastUsedIsSavedUntil19LayoutsExist) {
   // The level change saves "Last used": the 19th.
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   EXPECT_NE(layouts.Find(LastUsedLayout), 0);
-  EXPECT_EQ(layouts.Count(), MaxLayouts);
-  // With 19 stored, nothing more is saved, "Last used" included.
-  const std::string before = TTempFolder::Read(Settings() / "layout.ini");
+  ASSERT_EQ(layouts.Count(), MaxLayouts);
+  const std::string file = (Settings() / "layout.ini").string();
+  QWidget& data = p.Main.ContentsWindows().Params();
+  data.show();
+
+  // With 19 stored, a stored layout is still saved from the menu...
+  data.setGeometry(40, 300, 420, 260);
+  QApplication::processEvents();
+  Box.Input("L3");
+  p.ClickMenu({"MIWindow", "MILayout", "Savelayout1"});
+  EXPECT_EQ(TIniFile(file).ReadString("L3", "Parameters", ""), "[40,300,420,260,0]");
+  EXPECT_EQ(p.Main.DefaultLayoutName(), "L3");
+  // ... and so is "Last used" before the next level change.
+  data.setGeometry(60, 280, 400, 240);
+  QApplication::processEvents();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  EXPECT_EQ(TIniFile(file).ReadString(LastUsedLayout, "Parameters", ""), "[60,280,400,240,0]");
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Texts());
+
+  // Only a twentieth name is refused, with a message saying what to do.
+  const std::string before = TTempFolder::Read(file);
   Box.Input("Twentieth");
   p.ClickMenu({"MIWindow", "MILayout", "MISaveLayout"});
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   EXPECT_EQ(layouts.Find("Twentieth"), 0);
-  EXPECT_EQ(TTempFolder::Read(Settings() / "layout.ini"), before);
+  EXPECT_EQ(TTempFolder::Read(file), before);
+  EXPECT_TRUE(testing::Contains(Box.Informations(),
+                                "Cannot save the layout \"Twentieth\": 19 layouts are stored already"))
+      << testing::JoinedLines(Box.Texts());
   // The Window menu shows nine of them.
   p.WithMenuOpen("MIWindow", [&] {
     EXPECT_TRUE(p.Main.Action("AL9")->isVisible());

@@ -118,9 +118,7 @@ void TTranslationTable::ShowFont() {
 
 void TTranslationTable::TakeTexts() {
   for (int n = 0; n < TranslatedTextCount; ++n) {
-    std::string text = QStringToAnsi(StringGrid2->item(n, 0)->text());
-    if (text.size() > MaxTranslatedTextLength) text.resize(MaxTranslatedTextLength);
-    translation_.Texts[n] = text;
+    translation_.Texts[n] = CutTranslatedText(QStringToAnsi(StringGrid2->item(n, 0)->text()));
   }
 }
 
