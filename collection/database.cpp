@@ -35,6 +35,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/help_pages.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
@@ -65,9 +66,8 @@ TNoPlanning noPlanning;
 
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
 
-std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
+std::string LockedCollectionHelpPage = HelpTopicLink("locked");
 std::string ProductWebSite = "https://kelvandor.org";
-std::string VersionsWebPage = "https://kelvandor.org/versions.htm";
 
 // ---- helpers -------------------------------------------------------------------
 

@@ -57,11 +57,10 @@ enum TMoveMode : int { mmLastChild = 0, mmBefore = 1 };
 inline constexpr int MaxCollectionPathLength = 250;
 inline constexpr const char* DefaultCollectionName = "ABC of Kelvandor 2004";
 
-// Addresses the collection's messages point to: the help page on a locked
-// collection, the product's web site and its page about program versions.
+// What the collection's messages point to: the help page on a locked
+// collection (a help link) and the product's web site.
 extern std::string LockedCollectionHelpPage;
 extern std::string ProductWebSite;
-extern std::string VersionsWebPage;
 
 class TProgressBox;
 class TComponentData;

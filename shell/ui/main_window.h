@@ -317,10 +317,9 @@ class TKV8Main final : public QMainWindow,
   // UM_ElementChanged: the element's data, node and browser rows shown
   // again, the element window's learning buttons and the statistics.
   void ElementChanged(int32_t element);
-  // Around the element window (main_window_reading.cpp): a page of the
-  // product's web site, the web search, the current registry window's menu,
-  // the highlighter font, a registry member shown, and the Esc procedure.
-  void OpenWebPage(const std::string& path);
+  // Around the element window (main_window_reading.cpp): the web search,
+  // the current registry window's menu, the highlighter font, a registry
+  // member shown, and the Esc procedure.
   void SearchWeb();
   void PopUpRegistryMenu();
   void ChooseHighlighterFont();

@@ -251,7 +251,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::HelpContents: ShowHelpTopic(shell_->Program(), "index"); break;
     case C::HelpHints: ShowHelpTopic(shell_->Program(), "hints"); break;
     case C::HelpContext: ShowHelpTopic(shell_->Program(), "helpmenu"); break;
-    case C::OnlineHelp: ShellOpenFile(std::string(OnlineHelpAddress) + "index.htm"); break;
+    // The program's help is the one it ships: the web entries open its pages.
+    case C::OnlineHelp: ShowHelpTopic(shell_->Program(), "index"); break;
     case C::About: ShowAboutBox(this); break;
     case C::Ancestors: ShowAncestors(Window().ElementNo()); break;
     case C::ClipBox:
@@ -454,7 +455,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ExportLexicon: db.ExportLexiconToText(); break;
     case C::QuestionOfTheDay: ShowQuestionOfTheDay(); break;
     case C::FAQHelp:
-    case C::WebFAQ: OpenWebPage("/help/faq/index.htm"); break;
+    case C::WebFAQ: ShowHelpTopic(shell_->Program(), "faq"); break;
     case C::WebSearch: SearchWeb(); break;
     case C::Escape: ProcessEscape(); break;
     case C::FindTexts: OpenFindTexts(); break;

@@ -1,5 +1,5 @@
 // The main window's services around the element window: the question of
-// the day, the web pages of the Help menu, the web search, the current
+// the day, the web search, the current
 // registry window's menu, the highlighter font, the sounds of grading and
 // the Esc procedure.
 #include <QApplication>
@@ -53,8 +53,6 @@ void TKV8Main::ShowQuestionOfTheDay() {
   dialog.exec();
   shell_->SaveProgramSettings();
 }
-
-void TKV8Main::OpenWebPage(const std::string& path) { ShellOpenFile(ProductWebSite + path); }
 
 void TKV8Main::SearchWeb() {
   std::string text;

@@ -221,9 +221,7 @@ TEST_F(OptionsWindow, HelpButtonOpensTheOptionsPageAndLeavesTheDialogOpen) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
-  const std::filesystem::path pages = ProgramFolder() / "help" / "help";
-  TTempFolder::Write(pages / "index.htm", "<html></html>");
-  p.Main.Shell().Program().Settings.HelpMode = hmHtml;
+  const std::filesystem::path pages = testing::InstallShippedHelp();
   ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
     ASSERT_TRUE(d.Help->isEnabled());
     Click(d.Help);

@@ -90,16 +90,11 @@ TEST_F(ReadingCommands, QuestionOfTheDayTurnsAQuestionIntoAnItemAndKeepsTheRest)
   EXPECT_FALSE(p.Main.Shell().Program().Settings.ShowTips);
 }
 
-TEST_F(ReadingCommands, WebPagesAndTheWebSearchOpenInTheBrowser) {
+TEST_F(ReadingCommands, TheWebSearchOpensInTheBrowser) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   Screenshot(p.Main, "main_window_read_toolbar");
-  p.ClickMenu({"MIHelpMenu", "MIFAQHelp"});
-  p.ClickMenu({"MIHelpMenu", "MIWeb", "MIFAQ"});
-  const std::string faq = ProductWebSite + "/help/faq/index.htm";
-  EXPECT_EQ(Desktop.Opened, (std::vector<std::string>{faq, faq}));
-  Desktop.Opened.clear();
   // The whole text is encoded: its "&" and "#" cannot add to the query.
   Box.Input("two words&lang=x #top");
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MISearchWeb"});
