@@ -147,6 +147,9 @@ class TKV8Main final : public QMainWindow,
   void ApplyStandardArrangement();
   void ApplyClassicLayout();
   void ApplyWarriorLayout();
+  // Window > Layout > Warrior layout and the statistics window's button:
+  // the arrangement applied and kept under its name, not as the default.
+  void WarriorLayoutCommand();
   // The layouts dialog, modal.
   void ShowLayoutManager();
   std::vector<std::string> LayoutNames();

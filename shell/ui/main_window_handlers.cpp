@@ -355,10 +355,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ComposeOther: ShowComposeToolbar(); break;
     case C::LayoutManager: ShowLayoutManager(); break;
     case C::ApplyDefaultLayout: ApplyDefaultLayout(); break;
-    case C::WarriorLayout:
-      ApplyWarriorLayout();
-      StoreLayout(WarriorLayout, false);
-      break;
+    case C::WarriorLayout: WarriorLayoutCommand(); break;
     case C::Warrior: WarriorMode(); break;
     case C::ClassicLayout: ApplyClassicLayout(); break;
     case C::SaveCustomLayout: SaveLayoutAs(false); break;
