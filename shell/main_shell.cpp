@@ -388,9 +388,24 @@ void TMainShell::RunRepair(int mode) {
     return;
   }
   view_.ApplyAccess();
-  if (ShowRepairOptions(mode)) RepairCollection();
+  if (ShowRepairOptions(mode) && BackupBeforeRepair()) RepairCollection();
   CollectionAccess = previous;
   view_.ApplyAccess();
+}
+
+bool TMainShell::BackupBeforeRepair() {
+  if (!RepairOptions.MakeBackup) return true;
+  // The repair rewrites the collection in place: it starts only once the
+  // backup asked for is whole.
+  switch (Files().QuickBackup()) {
+    case TBackupResult::Made: return db_->CollectionOpen;
+    case TBackupResult::NotWanted: return false;
+    case TBackupResult::Failed:
+      ShowInformation("The collection has not been repaired: its backup could not be made\r\n"
+                      "Nothing in the collection was changed");
+      return false;
+  }
+  return false;
 }
 
 void TMainShell::PostElementChanged(int32_t element) {
