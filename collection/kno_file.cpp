@@ -241,7 +241,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
           ShowError("Wrong first day of the collection: " + DateTimeText(DayZero + DataRecord.FirstDay) +
                     "\r\nCollection: " + path +
                     "\r\nNo collection was started before 1987: the collection file is damaged"
-                    "\r\nUse File : Repair collection");
+                    "\r\nUse File > Repair collection (Ctrl+F12)");
           break;
         case TFirstDayCheck::AfterToday:
           // The program's today lies before the collection's first day (a

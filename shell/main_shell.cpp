@@ -239,12 +239,15 @@ void TMainShell::CollectionOpened() {
     ContentsSeam->ParamsShowElementData(first);
     view_.ApplyDefaultLayout();
     ShowWaitHint("");
-    RunUpgradeRepairs(
+    const int upgradeRuns = RunUpgradeRepairs(
         [this] {
           return db_->CollectionOpen && db_->OlderStructure && db_->DataRecord.FormatVersion < CurrentFormatVersion;
         },
         [this] { return db_->DataRecord.FormatVersion; },
         [](int mode) { ShellSeam->RunRepair(mode); });
+    // The repair the user asked for when the opening reported damage; a
+    // repair that completed an upgrade has just run.
+    if (db_->TakeRepairWanted() && upgradeRuns == 0) ShellSeam->RunRepair(0);
     PostUserMessage(TWindowId::ElementWindow, UM_StartAutoplay, 3, window.ElementNo());
     window.ShowElementWindow();
   } catch (const std::exception& e) {

@@ -181,6 +181,38 @@ TEST_F(MainWindow, RepairStopsWhenItsBackupCannotBeMadeAndNothingChanges) {
   EXPECT_EQ(CollectionBytes(p.Db()), before);
 }
 
+// The opening finds damage the repair mends and asks; Yes runs the repair
+// once the collection is shown.
+TEST_F(MainWindow, DamageFoundAtOpeningIsRepairedWhenTheUserSaysYes) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  const std::string first = p.Db().CollectionPath;
+  TContentsRecord root = p.Db().GetContentsRecord(1);
+  root.DescendantCount += 5;
+  p.Db().SetContentsRecord(1, root);
+  Files.Accept(Base("Other"));
+  p.ClickMenu({"MIFile", "ActNew"});
+  Box.Clear();
+
+  TDialogAnswer ok;
+  ok.Answer(true);
+  Box.Answer(mrYes, "Do you want to repair the collection now?");
+  Files.Accept(first + ".Kno");
+  p.ClickMenu({"MIFile", "ActOpen"});
+  QApplication::processEvents();
+  ASSERT_TRUE(ok.Shown) << "the repair ran";
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  ASSERT_FALSE(Box.Errors().empty());
+  EXPECT_NE(Box.Errors()[0].find("File > Repair collection (Ctrl+F12)"), std::string::npos) << Box.Errors()[0];
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(p.Db().CollectionPath, first);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).DescendantCount, p.Db().DataRecord.TotalElements - 1);
+  EXPECT_FALSE(RepairRunning);
+}
+
 // The registry, filespace and lexicon steps run from the same route when
 // their boxes are checked, and the collection comes back with its titles.
 TEST_F(MainWindow, RepairWithRegistriesFilespaceAndLexiconKeepsTheCollectionsTexts) {
