@@ -45,8 +45,16 @@ void TKV8Main::ShowQuestionOfTheDay() {
   ElementWindowSeam->ShowElementWindow();
   QWidget* owner = QApplication::activeWindow();
   TQODDlg dialog(GetTipsFileName(), shell_->Program().Settings.ShowTips,
-                 [](const std::string& question, const std::string& answer) {
-                   ReadingServicesSeam->AddQuestionItem(question, answer);
+                 [this](const std::string& question, const std::string& answer) {
+                   // Refused before anything is made: the question stays.
+                   TDatabase& db = shell_->Db();
+                   if (!db.CollectionOpen || !db.MayWrite(TWriteKind::Content)) {
+                     ShowInformation(
+                         "The question cannot become an item: open a collection with full access first\r\n"
+                         "The question stays in the Question of the Day");
+                     return false;
+                   }
+                   return ReadingServicesSeam->AddQuestionItem(question, answer) != 0;
                  },
                  owner ? owner : this);
   dialog.raise();
