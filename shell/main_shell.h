@@ -106,6 +106,7 @@ class TMainShell final : public TNoShell {
   // ---- IShellServices ----
   TIniFile* ProgramSettings() override;
   bool SettingsReadOnly() override { return program_.ReadOnly(); }
+  bool TrimShortcuts() override { return program_.Settings.TrimShortcuts; }
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;

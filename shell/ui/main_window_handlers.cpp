@@ -536,6 +536,9 @@ void TKV8Main::OpenOptions() {
   hooks.Translation = &shell_->Translation();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);
   shell_->SaveProgramSettings();
+  // The keys "Trim shortcuts" gives or takes away, in every window that has them.
+  RefreshCommands();
+  ElementWindowSeam->ApplyAccess();
 }
 
 void TKV8Main::SetInterfaceLanguage(const std::string& language) {
