@@ -10,6 +10,7 @@
 #include "collection/component_data.h"
 #include "collection/session_journal.h"
 #include "foundation/errors.h"
+#include "foundation/help_pages.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -135,7 +136,7 @@ uint16_t TComponentBuffer::LoadFromFile(const std::string& fileName, int32_t& po
       std::string caption = host_ ? host_->ElementCaption(element_) : "Element #" + std::to_string(element_);
       ShowErrorWithLink("Wrong component buffer marker\n   File=" + fileName + "\n   Position=" +
                             std::to_string(position) + "\n   " + caption,
-                        ComponentMarkerHelpPage);
+                        ErrorsHelpPage);
       position = -1;
       return 0;
     }

@@ -19,8 +19,6 @@ class TComponentStoreAppender;
 
 inline constexpr uint16_t ComponentSlotMarker = 54321;
 inline constexpr size_t ComponentBufferCapacity = 40400;
-// The help page the wrong-marker error links to.
-inline constexpr const char* ComponentMarkerHelpPage = "help/errors.htm#component-marker";
 
 // The bytes of one slot's payload while a load or save runs.
 class TComponentBuffer {

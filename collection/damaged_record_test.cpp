@@ -147,7 +147,7 @@ TEST(DamagedCollectionRecord, AFirstDayBefore1987IsReportedOnceAndNothingIsResch
     const std::string expected = "Wrong first day of the collection: " +
                                  FormatDateTime("c", DayToDateTime(c.FirstDay)) + "\r\nCollection: " + s.KnoPath +
                                  "\r\nNo collection was started before 1987: the collection file is damaged" +
-                                 "\r\nUse File : Repair collection";
+                                 "\r\nUse File > Repair collection (Ctrl+F12)";
     EXPECT_EQ(s.Box.Errors(), c.Damaged ? std::vector<std::string>{expected} : std::vector<std::string>{});
     EXPECT_TRUE(s.Box.Informations().empty()) << s.Box.Informations().front();
     s.Close();

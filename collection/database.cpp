@@ -35,6 +35,7 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/help_pages.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
@@ -65,9 +66,8 @@ TNoPlanning noPlanning;
 
 TSeam<IPlanningServices> PlanningServicesSeam(&noPlanning);
 
-std::string LockedCollectionHelpPage = "https://kelvandor.org/help/locked-collection.htm";
+std::string LockedCollectionHelpPage = HelpTopicLink("locked");
 std::string ProductWebSite = "https://kelvandor.org";
-std::string VersionsWebPage = "https://kelvandor.org/versions.htm";
 
 // ---- helpers -------------------------------------------------------------------
 
@@ -593,6 +593,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     if (path.empty()) path = DefaultCollectionName;
     if (CollectionOpen) CloseCollection();
     ForgetResolvedFiles();
+    repairWanted_ = false;
     optimizationFileHold_ = TOptimizationFileHold::None;
     ReadMidnightShift();
     if (!VerifyCollectionPath(path, verifyFiles)) return;
@@ -636,7 +637,9 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     }
     const bool countsSound = CheckElementCounts();
     for (std::string& line : CheckOpeningFiles(*this, countsSound)) damage.push_back(std::move(line));
-    ReportCollectionDamage(damage, remedy);
+    // No question while the repair itself opens the collection, nor where
+    // the repair could not write.
+    repairWanted_ = ReportCollectionDamage(damage, remedy, !IsReadOnly() && !RepairRunning);
     CheckLinkedFilespace();
     InitializeCollectionVariables();
     if (!Settings.PluginPath.empty()) LoadPlugIn();

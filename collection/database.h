@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collection/branch_operations.h"
@@ -57,11 +58,10 @@ enum TMoveMode : int { mmLastChild = 0, mmBefore = 1 };
 inline constexpr int MaxCollectionPathLength = 250;
 inline constexpr const char* DefaultCollectionName = "ABC of Kelvandor 2004";
 
-// Addresses the collection's messages point to: the help page on a locked
-// collection, the product's web site and its page about program versions.
+// What the collection's messages point to: the help page on a locked
+// collection (a help link) and the product's web site.
 extern std::string LockedCollectionHelpPage;
 extern std::string ProductWebSite;
-extern std::string VersionsWebPage;
 
 class TProgressBox;
 class TComponentData;
@@ -87,6 +87,9 @@ class TDatabase {
   bool CollectionOpen = false;
   bool StartUpOpen = false;
   bool OlderStructure = false;
+  // The user asked, when the opening reported damage, for the repair to run
+  // now; the program runs it once the collection is shown. Reading clears it.
+  bool TakeRepairWanted() { return std::exchange(repairWanted_, false); }
   std::string CollectionName;
   std::string CollectionPath;  // folder of the .kno file + CollectionName
   TDataRecord DataRecord{};    // the .kno record
@@ -734,6 +737,7 @@ class TDatabase {
   std::string KeepDamagedOptimizationFile(const std::string& file);
   // Files of the opening collection found lost, reported with what its checks find.
   std::vector<std::string> lostFiles_;
+  bool repairWanted_ = false;
   bool optimizationBound_ = false;  // the algorithm holds a working copy
   // The .Kno record as the open file holds it, while known: an unchanged
   // record is not written again.

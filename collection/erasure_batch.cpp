@@ -91,13 +91,13 @@ TErasureBatch::~TErasureBatch() {
     try {
       Write();
     } catch (const std::exception& e) {
-      ShowExceptionError("Cannot write the erased element records\r\nRun File : Recover (Ctrl+F12)", e);
+      ShowExceptionError("Cannot write the erased element records\r\nRun File > Repair collection (Ctrl+F12)", e);
     }
   }
   try {
     db_.WorkloadFile.ReleaseWrites();
   } catch (const std::exception& e) {
-    ShowExceptionError("Cannot write the schedule of the erased elements\r\nRun File : Recover (Ctrl+F12)", e);
+    ShowExceptionError("Cannot write the schedule of the erased elements\r\nRun File > Repair collection (Ctrl+F12)", e);
   }
   if (!Running) db_.WriteKnoFile(false);
 }

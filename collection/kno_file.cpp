@@ -23,8 +23,8 @@
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
+#include "foundation/help_seam.h"
 #include "foundation/message_box.h"
-#include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
@@ -202,7 +202,8 @@ bool TDatabase::UpgradeOldFormat() {
     ShowError("To open this collection you need a newer version of Kelvandor!\r\nCollection: " + CollectionPath +
               "\r\nCurrent version: " + ShellSeam->GetProgramVersion() +
               "\r\nFor more information see " + ProductWebSite + "\r\nAbort?");
-    ShellOpenFile(VersionsWebPage);
+    // The help page on versions and collection formats.
+    HelpPagesSeam->ShowTopic("versions");
     ShellSeam->HaltProgram();
     return true;
   }
@@ -240,7 +241,7 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
           ShowError("Wrong first day of the collection: " + DateTimeText(DayZero + DataRecord.FirstDay) +
                     "\r\nCollection: " + path +
                     "\r\nNo collection was started before 1987: the collection file is damaged"
-                    "\r\nUse File : Repair collection");
+                    "\r\nUse File > Repair collection (Ctrl+F12)");
           break;
         case TFirstDayCheck::AfterToday:
           // The program's today lies before the collection's first day (a

@@ -250,8 +250,8 @@ std::vector<std::string> CheckOpeningFiles(TDatabase& db, bool recordTrusted) {
   return damage;
 }
 
-void ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemedy remedy) {
-  if (damage.empty()) return;
+bool ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemedy remedy, bool mayRepair) {
+  if (damage.empty()) return false;
   std::string list;
   for (const std::string& line : damage) list += "\r\n   " + line;
   switch (remedy) {
@@ -260,9 +260,11 @@ void ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemed
       // read and learned.
       list += "\r\n" + std::string(CollectionNeedsRepair);
       break;
-    case TDamageRemedy::RecoveryWithWriteAccess: break;  // its line says so
+    // Its line says what sets it right: an opening with write access.
+    case TDamageRemedy::RecoveryWithWriteAccess: mayRepair = false; break;
   }
   ShowError("The collection is damaged:" + list);
+  return mayRepair && AskYesNo(RepairNowQuestion) == mrYes;
 }
 
 }  // namespace kv

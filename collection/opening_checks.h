@@ -24,7 +24,10 @@ class TDatabase;
 std::vector<std::string> CheckOpeningFiles(TDatabase& db, bool recordTrusted);
 
 // The last line of the message when the repair is what sets the damage right.
-inline constexpr const char* CollectionNeedsRepair = "The collection needs repair: Run File : Recover (Ctrl+F12)";
+inline constexpr const char* CollectionNeedsRepair = "The collection needs repair: File > Repair collection (Ctrl+F12)";
+
+// The question that follows it where the repair can run.
+inline constexpr const char* RepairNowQuestion = "Do you want to repair the collection now?";
 
 // What sets the damage found at an opening right.
 enum class TDamageRemedy {
@@ -36,7 +39,8 @@ enum class TDamageRemedy {
 };
 
 // Shows the damage found at an opening in one message, ended by the repair
-// where that is the remedy; nothing when none.
-void ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemedy remedy);
+// where that is the remedy; nothing when none. With the repair as remedy and
+// mayRepair, asks whether to repair now: true for Yes.
+bool ReportCollectionDamage(const std::vector<std::string>& damage, TDamageRemedy remedy, bool mayRepair);
 
 }  // namespace kv

@@ -17,6 +17,7 @@
 #include "collection/retention_record.h"
 #include "collection/session_recovery.h"
 #include "collection/workload.h"
+#include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "testing/immutable_file.h"
 #include "testing/memorized_elements.h"
@@ -234,18 +235,33 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
       {"The root of the knowledge tree (info\\contents.dat) is damaged",
        [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t[0].Parent = 7; }); }},
   };
+  bool yes = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Damage);
     Restore();
     c.Make(Info(), S.KnoPath);
-    ASSERT_TRUE(S.Open());  // no question: the scripted box fails on one
+    // One message, then the question, answered by turns.
+    yes = !yes;
+    S.Box.Answer(yes ? mrYes : mrNo, RepairNowQuestion);
+    ASSERT_TRUE(S.Open());
+    EXPECT_EQ(S.Box.PendingAnswers(), 0u);
+    EXPECT_EQ(S.Db.TakeRepairWanted(), yes) << "the program runs the repair once the collection is shown";
+    EXPECT_FALSE(S.Db.TakeRepairWanted()) << "once";
     const std::vector<std::string> errors = S.Box.Errors();
-    EXPECT_EQ(S.Box.Texts().size(), 1u) << testing::JoinedLines(S.Box.Texts());
+    EXPECT_EQ(S.Box.Texts().size(), 2u) << testing::JoinedLines(S.Box.Texts());
     if (errors.size() != 1) continue;
     EXPECT_EQ(errors[0].rfind("The collection is damaged:", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find(c.Damage), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(CollectionNeedsRepair), std::string::npos) << errors[0];
   }
+  // While the repair itself opens the collection, nothing is asked.
+  Restore();
+  cases[0].Make(Info(), S.KnoPath);
+  RepairRunning = true;
+  ASSERT_TRUE(S.Open());
+  RepairRunning = false;
+  EXPECT_EQ(S.Box.Errors().size(), 1u);
+  EXPECT_FALSE(S.Db.TakeRepairWanted());
 }
 
 TEST_F(OpeningChecks, AnInterruptedSessionOpenedReadOnlyNeedsTheRecoveryAndIsNotWritten) {

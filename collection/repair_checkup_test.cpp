@@ -13,6 +13,7 @@
 
 #include "collection/consistency_check.h"
 #include "collection/file_guard.h"
+#include "collection/opening_checks.h"
 #include "collection/repair_database.h"
 #include "collection/workload_guard.h"
 #include "foundation/progress_box.h"
@@ -667,7 +668,11 @@ TEST_F(RepairCheckup, CollectionsDamagedAtRandomAreMendedWithoutLosingSoundData)
     } else {
       fs::remove(info / "workload.dat");
     }
+    // The opening reports the lost or cut file and offers the repair, which
+    // this test runs itself.
+    S.Box.Answer(mrNo, RepairNowQuestion);
     ASSERT_TRUE(S.Open());
+    EXPECT_EQ(S.Box.PendingAnswers(), 0u);
     std::vector<TSoundRecord> sound(records + 1);
     // What was sound before the repair, read as the files hold it.
     {

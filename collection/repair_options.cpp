@@ -46,7 +46,6 @@ TRepairOptionsForm::TRepairOptionsForm(int mode, const TContext& context) : hasT
   Set(TRepairBox::VerifyTasklists, o.VerifyTasklists);
   Set(TRepairBox::VerifyRepHistory, o.VerifyRepHistory);
   Set(TRepairBox::MakeBackup, false);
-  enabled_[Index(TRepairBox::MakeBackup)] = context.BackupAvailable;
   cancelEnabled_ = !context.OlderStructure;
 }
 
@@ -84,8 +83,6 @@ bool ShowRepairOptions(int mode) {
     context.HasTranslation = Database->Registries.TranslationRegistry != nullptr;
     context.OlderStructure = Database->OlderStructure;
   }
-  // The quick backup of the collection comes with later work.
-  context.BackupAvailable = false;
   TRepairOptionsForm form(mode, context);
   return RepairOptionsDialogSeam->Execute(form);
 }

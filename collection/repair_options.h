@@ -39,7 +39,6 @@ class TRepairOptionsForm {
   struct TContext {
     bool HasTranslation = false;  // the collection has a translation registry
     bool OlderStructure = false;  // it still counts as older: no Cancel
-    bool BackupAvailable = true;  // a quick backup can be made
   };
   // Presets the options for the mode (1 after the upgrade of an older
   // structure) and the boxes from them, as the dialog shows them.

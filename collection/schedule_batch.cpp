@@ -18,7 +18,7 @@ TScheduleBatch::~TScheduleBatch() {
     try {
       file->ReleaseWrites();
     } catch (const std::exception& e) {
-      ShowExceptionError("Cannot write the rescheduled repetitions\r\nRun File : Recover (Ctrl+F12)", e);
+      ShowExceptionError("Cannot write the rescheduled repetitions\r\nRun File > Repair collection (Ctrl+F12)", e);
     }
   }
 }

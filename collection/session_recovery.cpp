@@ -131,7 +131,7 @@ struct TRecovery {
       const TItemInfo r = Records[e];
       if (r.Status == esDeleted || (Tree[e] & kLinked) != 0) continue;
       if (r.Status != esPending || r.ComponentPosition != -1) {
-        Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File : Repair collection");
+        Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File > Repair collection (Ctrl+F12)");
         continue;
       }
       // The members it named may count it yet.

@@ -292,14 +292,14 @@ void TDatabase::RemoveFromDaySchedule(int32_t day, int32_t element, TOwnLink own
       while (current != element) {
         if (current == 0) {
           ShowError("Missing element in the repetition schedule on " + DayToString(day) +
-                    "\r\nNot found: " + ElementCaption(element) + "\r\nRun File : Recover (Ctrl+F12)");
+                    "\r\nNot found: " + ElementCaption(element) + "\r\nRun File > Repair collection (Ctrl+F12)");
           return;
         }
         ++looked;
         if (count < looked / 2) {
           ShowError("Circular queue of outstanding items\r\nDay=" + Num(day) + "\r\nElement=" + Num(current) +
                     "\r\nQueue length=" + Num(count) + "\r\nElements searched: " + Num(looked) +
-                    "\r\n\r\nUse File : Repair collection!!!");
+                    "\r\n\r\nUse File > Repair collection (Ctrl+F12)!!!");
           return;
         }
         previousRecord = ReadItemInfo(current);
@@ -390,7 +390,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       // The day is mended where the collection may be written.
       if (expected != 0) {
         ShowError(Num(expected) + " elements expected on " + DayToString(day) +
-                  "\r\nNone found.\r\nRun File : Recover (Ctrl+F12)");
+                  "\r\nNone found.\r\nRun File > Repair collection (Ctrl+F12)");
         if (!MayWrite(TWriteKind::Learning)) return 0;
         if (day <= GetToday()) {
           OutstandingItems = std::max(0, OutstandingItems - w.ScheduledItems);
@@ -407,7 +407,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
       // A head that cannot be learned is reported and unlinked, so that the
       // rest of the chain is served.
       ShowError(std::string(head >= 1 && r.Status == esDeleted ? "Deleted" : StatusName(r.Status)) +
-                " item in the repetition queue!\r\n" + ElementCaption(head) + "\r\nRun File : Recover (Ctrl+F12)");
+                " item in the repetition queue!\r\n" + ElementCaption(head) + "\r\nRun File > Repair collection (Ctrl+F12)");
       if (!MayWrite(TWriteKind::Learning)) return -1;
       const bool item = r.ElementType == etItem;
       uint16_t& count = item ? w.ScheduledItems : w.ScheduledTopics;
@@ -429,7 +429,7 @@ int32_t TDatabase::GetFirstScheduledElement(int32_t day) {
     }
     if (DueDay(r) != day) {
       ShowError("Wrong scheduling date for " + ElementCaption(head) + "\r\nFound: " + DayToString(day) +
-                "\r\nExpected: " + DayToString(DueDay(r)) + "\r\nRun File : Recover (Ctrl+F12)");
+                "\r\nExpected: " + DayToString(DueDay(r)) + "\r\nRun File > Repair collection (Ctrl+F12)");
       if (!MayWrite(TWriteKind::Learning)) return -1;
       RemoveFromDaySchedule(day, head);
       RemoveFromDaySchedule(DueDay(r), head);
@@ -479,7 +479,7 @@ bool TDatabase::CollectOutstandingForDay(TQueue& queue, int32_t day, bool mayCan
       e = GetNextScheduledElement(e);
       if (e > 0 && kind != 0) type = GetElementType(e);
       if (counter > n) {
-        ShowError("Circular outstanding queue on day #" + Num(day) + "\r\nUse File : Repair collection");
+        ShowError("Circular outstanding queue on day #" + Num(day) + "\r\nUse File > Repair collection (Ctrl+F12)");
         break;
       }
       ++counter;

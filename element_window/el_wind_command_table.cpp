@@ -16,7 +16,8 @@ namespace {
 using C = TElementCommand;
 using G = TCommandGroup;
 
-constexpr uint8_t Check = cfCheckable, Sep = cfSeparatorBefore, Shown = cfShortcutShown, Default = cfDefaultButton;
+constexpr uint8_t Check = cfCheckable, Sep = cfSeparatorBefore, Shown = cfShortcutShown, Default = cfDefaultButton,
+                  Trim = cfTrimmable;
 
 const TCommandGroupRow Groups[] = {
     {G::None, G::None, "", "", nullptr},
@@ -136,7 +137,7 @@ const TElementCommandRow Rows[] = {
     {C::FindWord, "Find word", nullptr, "Review the lexicon registry to find a given word", G::SearchPopup,
      "MIFindWord"},
     {C::SearchTextRegistry, "Search text registry", "Ctrl+Alt+X", "Review texts in the text registry",
-     G::SearchPopup, "MISearchTextRegistry", cfShortcutShown},
+     G::SearchPopup, "MISearchTextRegistry", cfShortcutShown | Trim},
     {C::FindString, "Find string", "F3", "Find a string in a text component", G::SearchPopup, "MIFindString",
      cfShortcutShown},
 
@@ -164,16 +165,17 @@ const TElementCommandRow Rows[] = {
     {C::ResetRepetitionHistory, "Reset repetition history", nullptr, "Delete the history of repetitions",
      G::ElementLearning, "MIResetRepHist"},
     {C::LearnBranch, "&Learn branch", "Ctrl+Alt+L", "Make repetitions only in the current branch", G::ElementLearning,
-     "MILearnBranch", Sep},
+     "MILearnBranch", Sep | Trim},
     {C::Postpone, "&Postpone branch", "Ctrl+Alt+P", "Postpone the repetitions of the current branch",
-     G::ElementLearning, "MIPostponeBranch"},
+     G::ElementLearning, "MIPostponeBranch", Trim},
     {C::TestRepetitionCycle, "Test repetition c&ycle", "Ctrl+Shift+L", "Simulate all stages of a repetition",
      G::ElementLearning, "MITestRepetition"},
     {C::EMail, "&Element", nullptr, "Send the element via e-mail", G::ElementMail, "MIMailElement"},
 
     {C::ElementParameters, "Element &parameters", "Ctrl+Shift+P", "Edit or view item parameters", G::ElementEdit,
      "MIEditParameters"},
-    {C::Duplicate, "&Duplicate", "Ctrl+Alt+D", "Duplicate the current element", G::ElementEdit, "MIDuplicate"},
+    {C::Duplicate, "&Duplicate", "Ctrl+Alt+D", "Duplicate the current element", G::ElementEdit, "MIDuplicate",
+     Trim},
     {C::MoveToBranch, "&Move", "Ctrl+Shift+V", "Move the element to a selected branch in Contents", G::ElementEdit,
      "MIMove"},
     {C::EditTitle, "&Title", "Alt+T", "Provide a topic or item title", G::ElementEdit, "MITitle"},
@@ -250,7 +252,7 @@ const TElementCommandRow Rows[] = {
      G::ElementTemplate, "MISaveAsTemplate"},
     {C::SaveAsDefaultTemplate, "Save as &default", "Ctrl+Alt+M",
      "Save the current element as the default template for the current category", G::ElementTemplate,
-     "MISaveAsDefault"},
+     "MISaveAsDefault", Trim},
     {C::SaveWithObjects, "Save with objects", nullptr, "Save current element as a template with its objects",
      G::ElementTemplate, "MISaveWithObjects"},
     {C::MergeWithTemplate, "&Apply template", "Ctrl+Shift+M", "Change the look of an element with a template",
@@ -466,7 +468,8 @@ const TElementCommandRow Rows[] = {
     {C::Uppercase, "Uppercase", nullptr, "Convert the selection to upper case", G::ComponentText, "MICaseUpper",
      Sep},
     {C::Lowercase, "Lowercase", nullptr, "Convert the selection to lower case", G::ComponentText, "MICaseLower"},
-    {C::Capitalize, "Capitalized", "Ctrl+Alt+Z", "Capitalize the selection", G::ComponentText, "MICaseCapitalized"},
+    {C::Capitalize, "Capitalized", "Ctrl+Alt+Z", "Capitalize the selection", G::ComponentText, "MICaseCapitalized",
+     Trim},
     {C::PlainText, "Plain text", "Ctrl+Shift+F12", "Convert the formatted text to plain text", G::ComponentText,
      "MIPlainText", Sep},
     {C::DeHTMLize, "deHTML-ize", "Ctrl+Shift+1", "Turn the selected HTML source into formatted text",
@@ -519,7 +522,7 @@ const TElementCommandRow Rows[] = {
     {C::EditFile, "Edit file", "Ctrl+F9", "Edit the file of the component", G::ComponentEdit, "MIEditFile"},
     {C::ViewFile, "&View file", "F9", "View the file of the component", G::ComponentEdit, "MIViewFile"},
     {C::SaveFile, "&Save file", "Ctrl+Alt+S", "Save a copy of the component's file", G::ComponentEdit,
-     "MISaveFile"},
+     "MISaveFile", Trim},
     {C::MoveToClipBox, "&Move to ClipBox", nullptr, "Hand the component to the component ClipBox", G::ComponentEdit,
      "MIMoveToClipBox", Sep},
 

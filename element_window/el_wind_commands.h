@@ -90,6 +90,8 @@ enum TCommandFlag : uint8_t {
   // The shortcut works in every window of the program.
   cfApplicationShortcut = 0x08,
   cfDefaultButton = 0x10,  // the default button of its bottom page
+  // The program setting "Trim shortcuts" takes the key away.
+  cfTrimmable = 0x20,
 };
 
 struct TElementCommandRow {
@@ -103,6 +105,11 @@ struct TElementCommandRow {
 };
 
 std::span<const TElementCommandRow> ElementCommandTable();
+// The key a row has now: none when it has none or "Trim shortcuts" (trimmed)
+// takes it away.
+inline const char* ActiveShortcut(const TElementCommandRow& row, bool trimmed) {
+  return trimmed && (row.Flags & cfTrimmable) ? nullptr : row.Shortcut;
+}
 std::span<const TCommandGroupRow> CommandGroupTable();
 const TElementCommandRow& CommandRow(TElementCommand command);
 const TCommandGroupRow& GroupRow(TCommandGroup group);

@@ -160,7 +160,7 @@ void ShowFatalError(const std::string& text, const std::exception* e) {
   try {
     answer = MsgDlgFatal("Fatal error!" + std::string(kLineBreak) + kLineBreak + message + kLineBreak +
                          kLineBreak + "Choose Abort to halt Kelvandor" + kLineBreak +
-                         "Then use File : Repair collection!!!");
+                         "Then use File > Repair collection (Ctrl+F12)!!!");
   } catch (...) {
     DisplayFallback("1", message);
   }

@@ -175,7 +175,7 @@ TEST_F(FatalError, ContinueReturnsAndWritesNothing) {
   EXPECT_EQ(box.Shown()[0].Caption, "Fatal Error!!!");
   EXPECT_EQ(box.Shown()[0].Text,
             "Fatal error!\r\n\r\nCannot read queue\r\n\r\nChoose Abort to halt Kelvandor\r\n"
-            "Then use File : Repair collection!!!");
+            "Then use File > Repair collection (Ctrl+F12)!!!");
   std::string collection, message;
   EXPECT_FALSE(ReadTerminationRecord(collection, message));
   EXPECT_EQ(collection, "Not identified");

@@ -55,6 +55,9 @@ class IShellServices {
   // The settings file was found read-only when the program started.
   virtual bool SettingsReadOnly() = 0;
   virtual std::string GetProgramVersion() = 0;
+  // The program setting "Trim shortcuts": the Ctrl+Alt and Alt keys of the
+  // shortcut table are taken away in every window that has them.
+  virtual bool TrimShortcuts() = 0;
   // The user level, as the File : Level entries and scripts set it. Climbing
   // to Professional asks for full access (and for the password, when the
   // collection has one).
@@ -151,6 +154,7 @@ class TNoShell : public IShellServices {
   // True when the settings file exists and cannot be written.
   bool SettingsReadOnly() override;
   std::string GetProgramVersion() override;
+  bool TrimShortcuts() override { return false; }
   void SetUserLevel(TUserLevel level) override { UserLevel = level; }
   // Counts the request and throws THaltRequest.
   void HaltProgram() override;

@@ -82,7 +82,7 @@ void TDataFileRegistry::CheckKindFiles() {
                "The data file of the " + RegistryKindName(Kind()) + " registry is damaged" + "\r\n" +
                    DataFilePath().string() + "\r\n" + "Records that it lost " +
                    (WritesFiles() ? "are given" : "read as") + " their defaults" + "\r\n" +
-                   "Run File : Recover (Ctrl+F12)");
+                   "Run File > Repair collection (Ctrl+F12)");
   if (!WritesFiles()) return;
   TFilesBracket files(*this);
   if (data_.IsOpen()) FillDataRecords(static_cast<int32_t>(needed));

@@ -79,7 +79,7 @@ void TRegistry::Initialize() {
     // neither emptied now nor removed at closing.
     withoutFiles_ = true;
     ShowError("Registry file missing:" + std::string(kCrlf) + FileWithExtension(".reg").string() + kCrlf +
-              "The other files of the registry are kept for the repair" + kCrlf + "Run File : Recover (Ctrl+F12)");
+              "The other files of the registry are kept for the repair" + kCrlf + "Run File > Repair collection (Ctrl+F12)");
   } else if (!hasMembers && hasTexts) {
     // The names rebuild the member file (checked below); nothing is made
     // over them. Without a name there is nothing to rebuild.

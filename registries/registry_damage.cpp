@@ -171,7 +171,7 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
       return true;
     }
   } else {
-    ShowError(text + kCrlf + "The registry can only be read" + kCrlf + "Run File : Recover (Ctrl+F12)");
+    ShowError(text + kCrlf + "The registry can only be read" + kCrlf + "Run File > Repair collection (Ctrl+F12)");
   }
   readOnlyDamage_ = true;
   namedHighest_ = std::max(named, records);
@@ -248,7 +248,7 @@ void TRegistry::CheckNamesFile() {
                                                  " registry is damaged" + kCrlf +
                                                  FileWithExtension(".reg").string() + kCrlf +
                                                  "Names that it lost read as empty" + kCrlf +
-                                                 "Run File : Recover (Ctrl+F12)");
+                                                 "Run File > Repair collection (Ctrl+F12)");
 }
 
 // ---------------------------------------------------------------- user lists
@@ -267,7 +267,7 @@ void TRegistry::CheckUserLists() {
                                                " registry are damaged" + kCrlf +
                                                FileWithExtension(".lst").string() + kCrlf +
                                                "Users that they lost are no longer listed; the use counts are kept" +
-                                               kCrlf + "Run File : Recover (Ctrl+F12)");
+                                               kCrlf + "Run File > Repair collection (Ctrl+F12)");
   MendUserLists();
 }
 
@@ -304,7 +304,7 @@ bool TRegistry::ReadUserLink(int32_t link, TRegistryUserRecord& user) {
                      "The user lists of the " + RegistryKindName(kind_) + " registry are damaged" + kCrlf +
                          FileWithExtension(".lst").string() + kCrlf + "Link " + std::to_string(link) +
                          " lies beyond the end of the file; the users listed from there on are lost" + kCrlf +
-                         "Run File : Recover (Ctrl+F12)"))
+                         "Run File > Repair collection (Ctrl+F12)"))
       MendUserLists();
     return false;
   }

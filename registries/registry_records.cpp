@@ -204,7 +204,7 @@ void TRegistry::ReportLostName(int32_t position, const char* fault) {
   ReportDamage(TRegistryDamage::NamesFile, "Error in registry text file " + FileWithExtension(".reg").string() +
                                                ": the entry of position " + std::to_string(position) + " " + fault +
                                                kCrlf + "Names that the file lost read as empty" + kCrlf +
-                                               "Run File : Recover (Ctrl+F12)");
+                                               "Run File > Repair collection (Ctrl+F12)");
 }
 
 void TRegistry::ReadEntries(std::vector<std::pair<int32_t, TRegistryMemberRecord>>& members,

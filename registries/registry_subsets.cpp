@@ -168,7 +168,7 @@ void TRegistry::CheckNameIndex() {
   if (!FullAccess() || UnattendedRegistryAdd) {
     ShowError(text + kCrlf + (CollectionAccess == amReadOnly ? "The registry can only be read" + std::string(kCrlf)
                                                               : std::string()) +
-              "Run File : Recover (Ctrl+F12)");
+              "Run File > Repair collection (Ctrl+F12)");
     return;
   }
   if (AskYesNo(text + kCrlf + "Rebuild it now?") != mrYes) return;

@@ -56,7 +56,7 @@ void TTextRegistry::CheckKindFiles() {
                  "The RTF store of the text registry is damaged" + std::string(kCrlf) + RtfStorePath().string() +
                      kCrlf + std::to_string(lost) + (lost == 1 ? " text" : " texts") +
                      " lost all or part of its formatting: shown from what is left, or as plain text" + kCrlf +
-                     "Run File : Recover (Ctrl+F12)");
+                     "Run File > Repair collection (Ctrl+F12)");
 }
 
 int64_t TTextRegistry::MendRtfStore() {

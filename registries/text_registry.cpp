@@ -174,7 +174,7 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
     std::error_code ec;
     if (!fs::exists(RtfStorePath(), ec)) {
       ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: text.rtf is missing" + std::string(kCrlf) +
-                                                  "Run File : Recover (Ctrl+F12)");
+                                                  "Run File > Repair collection (Ctrl+F12)");
       return false;
     }
     TRegistryFile f;
@@ -183,7 +183,7 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
     if (static_cast<int64_t>(r.Slot) - 1 + r.SlotData > f.Size()) {
       if (ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
                                                       " lies past the end of text.rtf" + kCrlf +
-                                                      "Run File : Recover (Ctrl+F12)"))
+                                                      "Run File > Repair collection (Ctrl+F12)"))
         MendRtfStore();  // no new text is then stored where a lost one lay
       return false;
     }
@@ -191,7 +191,7 @@ bool TTextRegistry::GetMemberRtf(int32_t position, std::string& rtf) {
     f.Read(r.Slot - 1, rtf.data(), rtf.size());
     if (!LooksLikeRtf(rtf)) {
       ReportDamage(TRegistryDamage::KindFile, "Error in RTF store: the text of " + DescribeMember(position) +
-                                                  " in text.rtf is lost" + kCrlf + "Run File : Recover (Ctrl+F12)");
+                                                  " in text.rtf is lost" + kCrlf + "Run File > Repair collection (Ctrl+F12)");
       rtf.clear();
       return false;
     }

@@ -87,7 +87,7 @@ int32_t ComputeMercyOrdinals(TMercyCriteria& c, const TMercyWeights& w, int32_t 
                              const TRepetitionData& rd) {
   try {
     int64_t passed = int64_t{rd.Today} - rd.LastRepetition;
-    if (passed < -1) ShowError("Interval passed found to be negative! Run File : Repair collection!");
+    if (passed < -1) ShowError("Interval passed found to be negative! Run File > Repair collection (Ctrl+F12)!");
     const double p = static_cast<double>(std::max<int64_t>(passed, 1));
     const double l = rd.Lapses;
     const int rep = std::min<int>(rd.Repetitions, 20);

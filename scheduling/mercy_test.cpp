@@ -45,7 +45,7 @@ TEST(MercyCriteria, EachCriterionAndTheWeightedOrdinal) {
   EXPECT_TRUE(box.Texts().empty());
   rd.LastRepetition = 305;  // in the future: a damaged record
   ComputeMercyOrdinals(c, investmentOnly, MercyScale, 10, rd);
-  EXPECT_EQ(box.Errors(), std::vector<std::string>{"Interval passed found to be negative! Run File : Repair collection!"});
+  EXPECT_EQ(box.Errors(), std::vector<std::string>{"Interval passed found to be negative! Run File > Repair collection (Ctrl+F12)!"});
 }
 
 TEST(MercyCriteriaDialog, SharesDefaultsAndSaving) {

@@ -49,6 +49,9 @@ class IStatisticsHost {
   virtual void SetAlarm(double minutes) { (void)minutes; }
   virtual void ShowWorkload() {}
   virtual void ShowAnalysis() {}
+  // The built-in "Warrior" layout, kept under its name as the main window's
+  // Warrior layout keeps it.
+  virtual void ApplyWarriorLayout() {}
   virtual void BringElementWindowToFront() {}
   // The status bar's two counters.
   virtual void ShowStatusCounters(const std::string& memorized, const std::string& outstanding) {

@@ -242,8 +242,8 @@ void TCollectionFiles::CopyOrMoveCollection(bool semi, bool move) {
   if (copied) AddToPickList(program_.Ini(), program_.ReadOnly(), target);
 }
 
-void TCollectionFiles::QuickBackup() {
-  if (!db_.CollectionOpen) return;
+TBackupResult TCollectionFiles::QuickBackup() {
+  if (!db_.CollectionOpen) return TBackupResult::NotWanted;
   std::string& stored = db_.Settings.LastFolders[BackupFolderIndex];
   std::string location = BackupLocation(stored, db_.CollectionPath);
   const std::string name = BackupName(db_.CollectionName, Now());
@@ -253,9 +253,9 @@ void TCollectionFiles::QuickBackup() {
             "Location: " + location + "\r\n" + "Name: " + name,
         {"B", "C", "D"}, {"&Backup at the above location", "&Change the location", "&Do not backup"});
     if (answer == "B") break;
-    if (answer != "C") return;
+    if (answer != "C") return TBackupResult::NotWanted;
     std::string folder;
-    if (!FileDialogsSeam->SelectDirectory(location, folder) || folder.empty()) return;
+    if (!FileDialogsSeam->SelectDirectory(location, folder) || folder.empty()) return TBackupResult::NotWanted;
     // A relative answer is taken beside the collection, never in the working folder.
     location = (fs::path(db_.CollectionPath).parent_path() / NativePath(folder)).string();
   }
@@ -268,7 +268,9 @@ void TCollectionFiles::QuickBackup() {
   const bool copied = CopyCollectionFiles(sourceKno, target, false, false,
                                           {"subset", "html", "temp", "files", "subsets", "recover"});
   Reopen(source);
-  if (copied) AddToPickList(program_.Ini(), program_.ReadOnly(), target);
+  if (!copied) return TBackupResult::Failed;
+  AddToPickList(program_.Ini(), program_.ReadOnly(), target);
+  return TBackupResult::Made;
 }
 
 void TCollectionFiles::RenameCollection() {

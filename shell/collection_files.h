@@ -51,6 +51,13 @@ enum class TViewHtml {
   ExportWanted,  // there are no pages and the user wants the HTML export
 };
 
+// What Tools : Quick backup came to.
+enum class TBackupResult {
+  Made,       // the copy is whole at its place
+  NotWanted,  // the user chose not to back up (or closed the question)
+  Failed,     // the copy could not be made; the reason was reported
+};
+
 class TCollectionFiles {
  public:
   TCollectionFiles(TDatabase& db, TProgramIni& program, TCollectionCommands& collections);
@@ -58,7 +65,8 @@ class TCollectionFiles {
   // File : Copy collection, Tools : Semi-copy, Tools : Move collection.
   void CopyOrMoveCollection(bool semi, bool move);
   // Tools : Quick backup: a copy with a date stamp in the backup folder.
-  void QuickBackup();
+  // The collection is open again afterwards in every case.
+  TBackupResult QuickBackup();
   // File : Tools : Rename collection: a move within one file system, asked
   // twice; a move that leaves files in two places stops the program.
   void RenameCollection();

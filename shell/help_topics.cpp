@@ -7,6 +7,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_ops.h"
 #include "foundation/shell_open.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -14,13 +15,10 @@
 
 namespace kv {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr const char* HelpSection = "Help";
 constexpr const char* HtmlQueryKey = "Last HTM query";
-constexpr const char* WebQueryKey = "Last web query";
 
 // The file's date; 0 for a missing file.
 TDateTime DateOf(const std::string& path) {
@@ -39,28 +37,19 @@ bool IsHelpTopicName(const std::string& name) {
   return true;
 }
 
+std::string HelpPagesFolder() { return (ProgramFolder() / "help" / "help").string() + "/"; }
+
 void ShowHelpTopic(TProgramIni& program, const std::string& topic) {
   // A name from a caller never leads out of the help folder.
   const std::string name = IsHelpTopicName(topic) ? topic : "index";
   TIniFile& ini = program.Ini();
   int& mode = program.Settings.HelpMode;
-  const fs::path folder = ProgramFolder();
-  const std::string chm = (folder / "bin" / "kvhelp.chm").string();
-  const std::string htmlFolder = (folder / "help" / "help").string() + "/";
-  const std::string index = htmlFolder + "index.htm";
+  const std::string chm = (ProgramFolder() / "bin" / "kvhelp.chm").string();
+  const std::string htmlFolder = HelpPagesFolder();
   const TDateTime now = Now();
-  const TDateTime chmDate = DateOf(chm), htmDate = DateOf(index);
-  TDateTime htmQuery = ini.ReadFloat(HelpSection, HtmlQueryKey, 0);
-  TDateTime webQuery = ini.ReadFloat(HelpSection, WebQueryKey, 0);
-  const auto remember = [&](const char* key, TDateTime& query) {
-    query = now;
-    if (!program.ReadOnly()) ini.WriteFloat(HelpSection, key, now);
-  };
-  const std::string online = OnlineHelpAddress + name + ".htm";
-  if (chmDate == 0 && htmDate == 0 && now - webQuery > 30) {
-    remember(WebQueryKey, webQuery);
-    ShowInformationWithLink("You did not install help files", HelpDownloadAddress);
-    if (AskYesNo("Do you want to view the requested help page on-line?") == mrYes) ShellOpenFile(online);
+  const TDateTime chmDate = DateOf(chm), htmDate = DateOf(htmlFolder + "index.htm");
+  if (chmDate == 0 && htmDate == 0) {
+    ShowInformation("You did not install help files\r\n" + htmlFolder);
     return;
   }
   if (mode == hmCompiled && chmDate == 0) {
@@ -70,33 +59,30 @@ void ShowHelpTopic(TProgramIni& program, const std::string& topic) {
     ShowInformation("HTML Help files not found\r\n" + htmlFolder);
     mode = hmOptimize;
   }
-  if (mode == hmCompiled && now - htmQuery > 30 && htmDate - chmDate > 200) {
+  if (mode == hmCompiled && now - ini.ReadFloat(HelpSection, HtmlQueryKey, 0) > 30 && htmDate - chmDate > 200) {
     if (AskYesNo("Your HTML help is more up-to-date\r\nCHM help: " + DateText(chmDate) + "\r\n" +
                  "HTM help: " + DateText(htmDate) + "\r\n" + "Do you want to use it?") == mrYes)
       mode = hmHtml;
-    else
-      remember(HtmlQueryKey, htmQuery);
+    else if (!program.ReadOnly())
+      ini.WriteFloat(HelpSection, HtmlQueryKey, now);
   }
-  if (mode == hmHtml && now - webQuery > 30 && now - htmDate > 300) {
-    if (AskYesNo("Your HTML help is out of date\r\nHTML help: " + DateText(htmDate) + "\r\n" +
-                 "Do you want to use the on-line help?") == mrYes)
-      mode = hmOnline;
-    else
-      remember(WebQueryKey, webQuery);
-  }
-  int source = mode;
-  if (mode == hmOptimize) {
-    source = hmOnline;
-    if (htmDate != 0 && now - htmDate < 300) source = hmHtml;
-    if (chmDate != 0 && now - chmDate < 200) source = hmCompiled;
+  // Where the web would be asked, the shipped pages answer; the compiled
+  // file only when they are missing.
+  THelpMode source = htmDate != 0 ? hmHtml : hmCompiled;
+  switch (static_cast<THelpMode>(mode)) {
+    case hmCompiled:
+    case hmHtml: source = static_cast<THelpMode>(mode); break;
+    case hmOnline: break;
+    case hmOptimize:
+      if (htmDate != 0 && now - htmDate < 300) source = hmHtml;
+      if (chmDate != 0 && now - chmDate < 200) source = hmCompiled;
+      break;
   }
   // The compiled help goes to whatever the desktop opens it with.
   if (source == hmCompiled)
     ShellOpenFile(chm);
-  else if (source == hmHtml)
-    ShellOpenFile("file://" + htmlFolder + name + ".htm");
   else
-    ShellOpenFile(online);
+    ShellOpenFile("file://" + htmlFolder + (FileExistsPlain(htmlFolder + name + ".htm") ? name : "index") + ".htm");
 }
 
 }  // namespace kv

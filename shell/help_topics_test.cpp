@@ -7,6 +7,8 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/ini_file.h"
 #include "shell/about_picture.h"
@@ -34,53 +36,50 @@ class HelpTopics : public ::testing::Test {
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * days));
   }
   void Files(int chmDays, int htmDays) {
-    HelpFile(ProgramFolder() / "bin" / "kvhelp.chm", chmDays);
+    fs::remove_all(ProgramFolder() / "bin" / "kvhelp.chm");
+    fs::remove_all(ProgramFolder() / "help");
+    HelpFile(Chm(), chmDays);
     HelpFile(ProgramFolder() / "help" / "help" / "index.htm", htmDays);
+    HelpFile(ProgramFolder() / "help" / "help" / "guide.htm", htmDays);
   }
   std::string Show(const std::string& topic = "guide") {
     Desktop.Opened.clear();
     ShowHelpTopic(F.Shell->Program(), topic);
     return Desktop.Opened.size() == 1 ? Desktop.Opened[0] : "opened " + std::to_string(Desktop.Opened.size());
   }
+  static std::string Chm() { return (ProgramFolder() / "bin" / "kvhelp.chm").string(); }
+  static std::string Page(const char* name) { return HelpPagesFolder() + name + ".htm"; }
   int& Mode() { return F.Shell->Program().Settings.HelpMode; }
   TShellFixture F;
   testing::TRecordingDesktop Desktop;
-  const std::string Online = std::string(OnlineHelpAddress) + "guide.htm";
 };
 
-TEST_F(HelpTopics, WithoutHelpFilesTheOnlinePageIsOfferedOnceAMonth) {
-  F.Box.Answer(mrYes, "Do you want to view the requested help page on-line?");
-  EXPECT_EQ(Show(), Online);
-  ASSERT_EQ(F.Box.Shown().size(), 2u);
-  EXPECT_EQ(F.Box.Shown()[0].Text, "You did not install help files");
-  EXPECT_EQ(F.Box.Shown()[0].Url, HelpDownloadAddress);
-  F.Box.Clear();
-  Mode() = hmCompiled;
-  EXPECT_EQ(Show(), Online) << "the compiled help falls back on Optimize, which finds nothing installed";
-  EXPECT_EQ(F.Box.Informations(), std::vector<std::string>{"Help file not found\r\n" +
-                                                           (ProgramFolder() / "bin" / "kvhelp.chm").string()});
-  EXPECT_EQ(Mode(), hmOptimize);
+TEST_F(HelpTopics, WithoutHelpFilesNothingOpensAndTheMessageSaysWhereTheyBelong) {
+  for (int mode : {hmCompiled, hmHtml, hmOnline, hmOptimize}) {
+    Mode() = mode;
+    F.Box.Clear();
+    EXPECT_EQ(Show(), "opened 0") << mode;
+    EXPECT_EQ(F.Box.Informations(), std::vector<std::string>{"You did not install help files\r\n" + HelpPagesFolder()});
+  }
 }
 
-TEST_F(HelpTopics, TheSourceByModeAndAge) {
-  const std::string chm = (ProgramFolder() / "bin" / "kvhelp.chm").string();
-  const std::string html = (ProgramFolder() / "help" / "help").string() + "/guide.htm";
+TEST_F(HelpTopics, TheSourceByModeAndAgeNeverTheWeb) {
   struct Case {
     int mode, chmDays, htmDays;
     std::string opened;
   };
   const Case cases[] = {
-      {hmOptimize, 10, 10, chm},    // both fresh: the compiled help wins
-      {hmOptimize, 250, 10, html},  // the compiled help is old
-      {hmOptimize, 250, 301, Online},
-      {hmOptimize, -1, 10, html},
-      {hmHtml, 10, 10, html},
-      {hmOnline, 10, 10, Online},
-      {hmCompiled, 10, 100, chm},
+      {hmOptimize, 10, 10, Chm()},  // both fresh: the compiled help wins
+      {hmOptimize, 250, 10, Page("guide")},  // the compiled help is old
+      {hmOptimize, 250, 301, Page("guide")},  // both old: the shipped pages, not the web
+      {hmOptimize, 250, -1, Chm()},
+      {hmOptimize, -1, 10, Page("guide")},
+      {hmHtml, 10, 10, Page("guide")},
+      {hmOnline, 10, 10, Page("guide")},  // the program's help is the shipped one
+      {hmOnline, 10, -1, Chm()},
+      {hmCompiled, 10, 100, Chm()},
   };
   for (const Case& c : cases) {
-    fs::remove_all(ProgramFolder() / "bin" / "kvhelp.chm");
-    fs::remove_all(ProgramFolder() / "help");
     Files(c.chmDays, c.htmDays);
     Mode() = c.mode;
     EXPECT_EQ(Show(), c.opened) << c.mode << " " << c.chmDays << " " << c.htmDays;
@@ -88,26 +87,62 @@ TEST_F(HelpTopics, TheSourceByModeAndAge) {
   }
 }
 
-TEST_F(HelpTopics, OldHtmlHelpAsksAboutTheOnlineHelpAtMostOnceAMonth) {
-  Files(-1, 301);
-  Mode() = hmHtml;
-  const std::string html = (ProgramFolder() / "help" / "help").string() + "/guide.htm";
-  F.Box.Answer(mrNo, "Your HTML help is out of date");
-  EXPECT_EQ(Show(), html);
-  EXPECT_EQ(Show(), html) << "asked again within 30 days";
+TEST_F(HelpTopics, AMissingSourceFallsBackOnceAndNewerPagesAreOfferedOnceAMonth) {
+  Files(-1, 10);
+  Mode() = hmCompiled;
+  EXPECT_EQ(Show(), Page("guide"));
+  EXPECT_EQ(F.Box.Informations(), std::vector<std::string>{"Help file not found\r\n" + Chm()});
+  EXPECT_EQ(Mode(), hmOptimize);
+
+  Files(250, 10);
+  Mode() = hmCompiled;
+  F.Box.Answer(mrNo, "Your HTML help is more up-to-date");
+  EXPECT_EQ(Show(), Chm());
+  EXPECT_EQ(Show(), Chm()) << "asked again within 30 days";
   EXPECT_EQ(F.Box.PendingAnswers(), 0u);
-  F.Shell->Program().Ini().WriteFloat("Help", "Last web query", Now() - 31);
-  F.Box.Answer(mrYes, "Do you want to use the on-line help?");
-  EXPECT_EQ(Show(), Online);
-  EXPECT_EQ(Mode(), hmOnline);
+  F.Shell->Program().Ini().WriteFloat("Help", "Last HTM query", Now() - 31);
+  F.Box.Answer(mrYes, "Do you want to use it?");
+  EXPECT_EQ(Show(), Page("guide"));
+  EXPECT_EQ(Mode(), hmHtml);
 }
 
-TEST_F(HelpTopics, ATopicNameNeverLeavesTheHelpFolder) {
+TEST_F(HelpTopics, ATopicNameNeverLeavesTheHelpFolderAndAMissingPageIsTheContents) {
   Files(-1, 10);
   Mode() = hmHtml;
-  const std::string folder = (ProgramFolder() / "help" / "help").string() + "/";
-  EXPECT_EQ(Show("../../etc/passwd"), folder + "index.htm");
-  EXPECT_EQ(Show("hints"), folder + "hints.htm");
+  EXPECT_EQ(Show("../../etc/passwd"), Page("index"));
+  EXPECT_EQ(Show("guide"), Page("guide"));
+  EXPECT_EQ(Show("nosuchpage"), Page("index"));
+}
+
+// The pages shipped beside the program: every topic the program opens has
+// one, of its own words, and every link between them leads to a page.
+TEST(ShippedHelp, EveryTopicTheProgramOpensHasAPageAndEveryLinkLeadsToOne) {
+  const fs::path pages = DefaultProgramFolder() / "help" / "help";
+  ASSERT_TRUE(fs::is_directory(pages)) << pages;
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // The Help menu, the windows' and dialogs' Help, the message boxes' links
+  // and the about box.
+  const char* topics[] = {"help",     "guide",   "index",      "hints",    "helpmenu", "faq",
+                          "options",  "analysis", "categs",    "statistics", "recoveropt", "postpone",
+                          "elparam",  "errors",  "locked",     "versions", "contributors"};
+  for (const char* topic : topics) {
+    const std::string page = read(pages / (std::string(topic) + ".htm"));
+    EXPECT_NE(page.find("<h1>"), std::string::npos) << topic;
+    EXPECT_GT(page.size(), 300u) << topic << ": a page says something";
+    EXPECT_EQ(page.find("http"), std::string::npos) << topic << ": no page leads to the web";
+  }
+  for (const auto& entry : fs::directory_iterator(pages)) {
+    const std::string page = read(entry.path());
+    for (size_t at = page.find("href=\""); at != std::string::npos; at = page.find("href=\"", at + 1)) {
+      const size_t from = at + 6, to = page.find('"', from);
+      std::string target = page.substr(from, to - from);
+      target = target.substr(0, target.find('#'));
+      EXPECT_TRUE(fs::exists(pages / target)) << entry.path().filename() << " links to " << target;
+    }
+  }
 }
 
 TEST(AboutPicture, OnePictureOfAnyFormatStoredAndFoundAgain) {

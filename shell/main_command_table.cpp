@@ -224,7 +224,7 @@ constexpr TMainCommandRow Commands[] = {
       "Find elements containing the currently selected text"),
     R(C::FindUnicode, M::Search, "MIFindUnicode", "Find &Unicode", nullptr, 0,
       "Search for a Unicode string (as typed in or selected in a component)"),
-    R(C::TextRegistry, M::Search, "MITextRegistry", "Te&xt registry", "Ctrl+Alt+X", Sep,
+    R(C::TextRegistry, M::Search, "MITextRegistry", "Te&xt registry", "Ctrl+Alt+X", Sep | Trim,
       "Review texts in the text registry"),
     R(C::ImageRegistry, M::Search, "MIImages", "&Images", nullptr, 0, "Review images used in the collection"),
     R(C::SoundRegistry, M::Search, "MISounds", "&Sounds", nullptr, 0, "Review sounds used in the collection"),
@@ -515,10 +515,9 @@ constexpr TMainCommandRow Commands[] = {
     // Adding articles; the key of the category's article is "Add a new
     // article"'s, one command in two menus.
     F(C::ArticleCategory, M::AddToCategory, "MIArticleCat", "&Article", E::PasteArticle, nullptr, Front),
-    // Their engine, the web-page import, comes with later work.
-    R(C::WebPageCategory, M::AddToCategory, "MIWebPage", "&Web page", "Ctrl+Alt+U"),
+    R(C::WebPageCategory, M::AddToCategory, "MIWebPage", "&Web page", "Ctrl+Alt+U", Trim),
     R(C::URLCategory, M::AddToCategory, "MIURL", "&URL"),
-    R(C::ArticleTasklist, M::AddToTasklist, "MIArticleTask", "&Article", "Ctrl+Alt+R", Front),
+    R(C::ArticleTasklist, M::AddToTasklist, "MIArticleTask", "&Article", "Ctrl+Alt+R", Front | Trim),
     R(C::EMailTasklist, M::AddToTasklist, "MIEMailTask", "&E-mail", nullptr, Front),
     R(C::HTMLFileTasklist, M::AddToTasklist, "MIHTMLFileTask", "&HTML file", nullptr, Front),
     // Search, registries and links

@@ -239,12 +239,15 @@ void TMainShell::CollectionOpened() {
     ContentsSeam->ParamsShowElementData(first);
     view_.ApplyDefaultLayout();
     ShowWaitHint("");
-    RunUpgradeRepairs(
+    const int upgradeRuns = RunUpgradeRepairs(
         [this] {
           return db_->CollectionOpen && db_->OlderStructure && db_->DataRecord.FormatVersion < CurrentFormatVersion;
         },
         [this] { return db_->DataRecord.FormatVersion; },
         [](int mode) { ShellSeam->RunRepair(mode); });
+    // The repair the user asked for when the opening reported damage; a
+    // repair that completed an upgrade has just run.
+    if (db_->TakeRepairWanted() && upgradeRuns == 0) ShellSeam->RunRepair(0);
     PostUserMessage(TWindowId::ElementWindow, UM_StartAutoplay, 3, window.ElementNo());
     window.ShowElementWindow();
   } catch (const std::exception& e) {
@@ -402,9 +405,24 @@ void TMainShell::RunRepair(int mode) {
     return;
   }
   view_.ApplyAccess();
-  if (ShowRepairOptions(mode)) RepairCollection();
+  if (ShowRepairOptions(mode) && BackupBeforeRepair()) RepairCollection();
   CollectionAccess = previous;
   view_.ApplyAccess();
+}
+
+bool TMainShell::BackupBeforeRepair() {
+  if (!RepairOptions.MakeBackup) return true;
+  // The repair rewrites the collection in place: it starts only once the
+  // backup asked for is whole.
+  switch (Files().QuickBackup()) {
+    case TBackupResult::Made: return db_->CollectionOpen;
+    case TBackupResult::NotWanted: return false;
+    case TBackupResult::Failed:
+      ShowInformation("The collection has not been repaired: its backup could not be made\r\n"
+                      "Nothing in the collection was changed");
+      return false;
+  }
+  return false;
 }
 
 void TMainShell::PostElementChanged(int32_t element) {

@@ -121,6 +121,7 @@ class TMainShell final : public TNoShell {
   // An empty language loads the current one again (a collection opening).
   void LoadInterfaceTranslation(const std::string& language, bool create) override;
   void ApplyInterfaceTexts() override;
+  bool TrimShortcuts() override { return program_.Settings.TrimShortcuts; }
   void SetUserLevel(TUserLevel level) override;
   void HaltProgram() override;
   void SetHintBar(const std::string& text) override;
@@ -133,8 +134,9 @@ class TMainShell final : public TNoShell {
   void GetLastCollectionName(std::string& path) override;
   void RemoveFirstFromPickList() override;
   // File : Repair collection (mode 0), and after the upgrade of an older
-  // structure (mode 1 below format 13): the options dialog, then the repair,
-  // at full access for its length.
+  // structure (mode 1 below format 13): the options dialog, the quick
+  // backup when it was ticked, then the repair, at full access for its
+  // length.
   void RunRepair(int mode) override;
   void SetKnoFileDate(TDateTime date) override { knoFileDate_ = date; }
   void SetOpenedAt(TDateTime moment) override { openedAt_ = moment; }
@@ -153,6 +155,9 @@ class TMainShell final : public TNoShell {
   void AskTextFileName(const std::string& folder, const std::string& defaultName, std::string& fileName) override;
 
  private:
+  // The quick backup "&Make a backup" asks for; false when the repair must
+  // not start (no backup was made).
+  bool BackupBeforeRepair();
   // The browser columns and the workload window's settings in the program
   // settings file; each failure reported.
   void ReadWindowSettings();

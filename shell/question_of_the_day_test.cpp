@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
+#include "platform/paths.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/temp_folder.h"
 
@@ -100,6 +102,26 @@ TEST_F(QuestionFile, AReadOnlyFileKeepsItsQuestions) {
   q.TakeFirst();
   q.Store();
   EXPECT_EQ(ReadTips(File), "Q: One\nA: 1\n");
+}
+
+// The questions shipped beside the program: each a question with its own
+// answer, all of them shown one after the other and none twice.
+TEST_F(QuestionFile, TheShippedQuestionsArePairsOfAQuestionAndItsAnswer) {
+  const fs::path shipped = DefaultProgramFolder() / "bin" / "tips.txt";
+  ASSERT_TRUE(fs::exists(shipped)) << shipped;
+  fs::copy_file(shipped, File);
+  TQuestionOfTheDay q(File.string(), ShowTips);
+  q.Load();
+  std::set<std::string> seen;
+  while (q.ShowNext()) {
+    const TTip tip = q.TakeFirst();
+    EXPECT_FALSE(tip.Question.empty());
+    EXPECT_FALSE(tip.Answer.empty()) << tip.Question;
+    EXPECT_EQ(tip.Question.back(), '?') << tip.Question;
+    EXPECT_TRUE(seen.insert(tip.Question).second) << tip.Question;
+  }
+  EXPECT_GE(seen.size(), 10u);
+  EXPECT_EQ(Box.Informations(), std::vector<std::string>{"No more questions"});
 }
 
 TEST_F(QuestionFile, AMissingFileSwitchesTheQuestionsOff) {

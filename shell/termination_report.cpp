@@ -11,7 +11,7 @@ bool ReportPreviousTermination(const std::string& nextCollection) {
             (collection.empty() ? std::string("Unknown") : collection) + "\r\n" +
             "Next collection to open: " + nextCollection + "\r\n" + "Error: " +
             (message.empty() ? std::string("Not recorded") : message) + "\r\n\r\n" +
-            "Use File : Repair collection to check system integrity!");
+            "Use File > Repair collection (Ctrl+F12) to check system integrity!");
   return true;
 }
 

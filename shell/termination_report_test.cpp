@@ -25,7 +25,7 @@ TEST(StartUp, AFatalEndIsReportedOnceByTheNextStart) {
   EXPECT_EQ(box.Errors()[0],
             "There were problems with terminating the most recent session\r\n\r\n"
             "Collection: Not known\r\nNext collection to open: /home/u/all\r\n"
-            "Error: Not recorded\r\n\r\nUse File : Repair collection to check system integrity!");
+            "Error: Not recorded\r\n\r\nUse File > Repair collection (Ctrl+F12) to check system integrity!");
   EXPECT_FALSE(ReportPreviousTermination("/home/u/all"));
   EXPECT_EQ(box.Errors().size(), 1u);
 }

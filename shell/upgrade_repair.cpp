@@ -18,7 +18,7 @@ int RunUpgradeRepairs(const std::function<bool()>& needed, const std::function<u
     if (needed() && formatVersion() == before) {
       // Cancelled, or no step of the repair took: asking again would not help.
       ShowError("The upgrade of this collection is not complete: the repair did not finish.\r\n"
-                "Use File : Repair collection to run it again.");
+                "Use File > Repair collection (Ctrl+F12) to run it again.");
       break;
     }
   }

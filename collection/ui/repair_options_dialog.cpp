@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/help_seam.h"
 #include "foundation/ui/program_windows.h"
 
 namespace kv {
@@ -62,8 +63,7 @@ TRecoveryDialog::TRecoveryDialog(TRepairOptionsForm& form, QWidget* owner) : QDi
     form_.CheckAll();
     ShowForm();
   });
-  // The help pages come with later work.
-  HelpBtn->setEnabled(false);
+  connect(HelpBtn, &QPushButton::clicked, this, [] { HelpPagesSeam->ShowTopic("recoveropt"); });
   ShowForm();
   OKBtn->setFocus();
 }

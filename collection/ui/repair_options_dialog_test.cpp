@@ -44,15 +44,15 @@ TEST(RepairOptionsDialog, PresetsByModeAndCollection) {
     const char* Boxes;
     bool Cancel;
   } cases[] = {
-      {0, false, false, "x....-.-", true},
-      {1, true, true, "xx..xxx-", false},
-      {1, false, false, "xx..x-x-", true},
-      {0, true, false, "x......-", true},
+      {0, false, false, "x....-..", true},
+      {1, true, true, "xx..xxx.", false},
+      {1, false, false, "xx..x-x.", true},
+      {0, true, false, "x.......", true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.Mode) + (c.Translation ? " translation" : "") + (c.Older ? " older" : ""));
     RepairOptions.VerifyFilespace = RepairOptions.VerifyTasklists = true;  // from an earlier run
-    TRepairOptionsForm form(c.Mode, {c.Translation, c.Older, false});
+    TRepairOptionsForm form(c.Mode, {c.Translation, c.Older});
     TRecoveryDialog dialog(form);
     EXPECT_EQ(Shown(dialog), c.Boxes);
     EXPECT_EQ(dialog.CancelBtn->isEnabled(), c.Cancel);
@@ -65,18 +65,18 @@ TEST(RepairOptionsDialog, PresetsByModeAndCollection) {
 }
 
 TEST(RepairOptionsDialog, RegistryBoxGovernsTheTranslationBoxAndDetailedLeavesTheLexicon) {
-  TRepairOptionsForm form(1, {true, false, false});
+  TRepairOptionsForm form(1, {true, false});
   TRecoveryDialog dialog(form);
   dialog.show();
-  ASSERT_EQ(Shown(dialog), "xx..xxx-");
+  ASSERT_EQ(Shown(dialog), "xx..xxx.");
   Click(dialog.Box(B::RebuildRegistries));  // off: translation unchecked and disabled
-  EXPECT_EQ(Shown(dialog), "x...x-x-");
+  EXPECT_EQ(Shown(dialog), "x...x-x.");
   Click(dialog.Box(B::RebuildRegistries));  // on again: enabled, still unchecked
-  EXPECT_EQ(Shown(dialog), "xx..x.x-");
+  EXPECT_EQ(Shown(dialog), "xx..x.x.");
   EXPECT_TRUE(dialog.Box(B::VerifyTranslation)->isEnabled());
   Click(dialog.Box(B::RebuildLexicon));
   Click(dialog.CheckAll);
-  EXPECT_EQ(Shown(dialog), "xxxx..x-") << "Detailed leaves the lexicon box as it was";
+  EXPECT_EQ(Shown(dialog), "xxxx..x.") << "Detailed leaves the lexicon box as it was";
   if (const char* folder = std::getenv("KV_SCREENSHOTS")) dialog.grab().save(QString(folder) + "/repair_options.png");
   Click(dialog.OKBtn);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);

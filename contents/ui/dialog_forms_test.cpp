@@ -11,9 +11,12 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <QToolButton>
 
 #include "collection/database.h"
+#include "collection/history_window.h"
+#include "collection/ui/rep_history_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/element_filter_form.h"
 #include "contents/ui/interval_dialog_form.h"
@@ -213,30 +216,37 @@ TEST_F(DialogForms, ElementDataWindowIsReadOnlyWithoutFullAccess) {
   EXPECT_TRUE(s_.Box.Errors().empty()) << s_.Box.Errors().front();
 }
 
-TEST_F(DialogForms, ElementDataDoubleClickAsksTheElementWindowForTheHistory) {
-  struct TCommands final : TNoElementWindow {
-    std::vector<TElementCommand> Run;
-    void RunCommand(TElementCommand command) override { Run.push_back(command); }
-  } window;
-  TSeamGuard<IElementWindowServices> guard(ElementWindowSeam, &window);
+// A double click on either grid opens the repetition history of the
+// element the window shows, whatever the element window shows.
+TEST_F(DialogForms, ElementDataDoubleClickOpensTheHistoryOfItsElement) {
   TAccessModeGuard access(amFullAccess);
   TParamsForm form(s_.Db);
   form.resize(900, 400);
   form.show();
-  form.ShowElementData(s_.AddPendingElement());
+  const int32_t e = s_.AddPendingElement();
+  form.ShowElementData(e);
+  const QString caption = QString::fromStdString(BuildRepetitionHistoryGrid(s_.Db, e).Caption);
   for (QTableWidget* grid : {form.StringGrid1, form.StringGrid2}) {
     SCOPED_TRACE(grid->objectName().toStdString());
-    const size_t before = window.Run.size();
     // The ordinal's value cell, which a key would edit; a double click is a
     // click and then the second press.
     const QPoint at = grid->visualItemRect(grid->item(8, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_EQ(window.Run.size(), before + 1);
-    EXPECT_EQ(window.Run.back(), TElementCommand::RepetitionHistory);
+    TRepHistoryForm* history = TRepHistoryForm::Instance();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(history->windowTitle(), caption);
+    if (grid == form.StringGrid1 && std::getenv("KV_SCREENSHOTS"))
+      history->grab().save(QString(std::getenv("KV_SCREENSHOTS")) + "/element_data_history.png");
     auto* editor = grid->findChild<QLineEdit*>();
     EXPECT_FALSE(editor != nullptr && editor->isVisible()) << "a double click does not edit";
+    history->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TRepHistoryForm::Instance(), nullptr);
   }
+  EXPECT_TRUE(s_.Box.Texts().empty()) << s_.Box.Texts().front();
 }
 
 }  // namespace

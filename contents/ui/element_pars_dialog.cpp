@@ -22,8 +22,7 @@
 #include "collection/ui/rep_history_form.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
-#include "foundation/help_pages.h"
-#include "foundation/shell_open.h"
+#include "foundation/help_seam.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -91,7 +90,7 @@ TElementParsDlg::TElementParsDlg(TDatabase& db, int32_t element, QWidget* owner)
   });
   connect(OkButton, &QPushButton::clicked, this, &TElementParsDlg::Ok);
   connect(CancelButton, &QPushButton::clicked, this, &TElementParsDlg::reject);
-  connect(HelpButton, &QPushButton::clicked, this, [] { ShellOpenDefault(HelpPage("elparam.htm")); });
+  connect(HelpButton, &QPushButton::clicked, this, [] { HelpPagesSeam->ShowTopic("elparam"); });
 
   ShowControls();
   loading_ = false;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "collection/database.h"
+#include "collection/ui/rep_history_form.h"
 #include "foundation/errors.h"
 #include "foundation/conversions.h"
 #include "foundation/element_window_services.h"
@@ -45,7 +47,7 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TParamsForm::TParamsForm(TDatabase& db, QWidget* parent) : QWidget(parent, Qt::Tool), engine_(db) {
+TParamsForm::TParamsForm(TDatabase& db, QWidget* parent) : QWidget(parent, Qt::Tool), db_(db), engine_(db) {
   setObjectName("Params");
   setWindowTitle("Element data");
   StringGrid1 = MakeGrid(this, "StringGrid1");
@@ -62,15 +64,10 @@ TParamsForm::TParamsForm(TDatabase& db, QWidget* parent) : QWidget(parent, Qt::T
   StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (QTableWidget* grid : {StringGrid1, StringGrid2}) {
     grid->viewport()->installEventFilter(this);
-    // The history is the element window's: of the element it shows.
-    connect(grid, &QTableWidget::cellDoubleClicked, this, [] {
-      IElementWindowServices& window = *ElementWindowSeam;
-      // Until the history window exists its command is disabled; a double
-      // click, which cannot be, says so.
-      if (window.CommandState(TElementCommand::RepetitionHistory).Enabled)
-        window.RunCommand(TElementCommand::RepetitionHistory);
-      else
-        ShowInformation("The repetition history window is not available yet");
+    // The repetitions of the element this window shows.
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this] {
+      if (engine_.ElementNumber > 0 && db_.CollectionOpen)
+        TRepHistoryForm::ShowRepetitionHistory(this, db_, engine_.ElementNumber);
     });
     for (int r = 0; r < ElementDataRowCount; ++r) {
       QTableWidgetItem* caption = grid->item(r, 0);

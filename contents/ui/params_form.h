@@ -36,6 +36,7 @@ class TParamsForm : public QWidget {
  private:
   void ShowGrids();
 
+  TDatabase& db_;
   TElementData engine_;
   bool showing_ = false;
 };

@@ -164,6 +164,9 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void BuildCommands();
   QMenu* MenuFor(TCommandGroup group);
   void AddCommandAction(const TElementCommandRow& row);
+  // The row's key on its action as "Trim shortcuts" leaves it: on the
+  // action, or beside its caption when the key only stands in the menu.
+  void ApplyShortcut(QAction* action, const TElementCommandRow& row, bool trimmed);
   void AddCommandButton(const TElementCommandRow& row);
   // el_wind_navigation_bar.cpp
   void BuildNavigationBar();

@@ -17,6 +17,7 @@
 #include "element_window/ui/el_wind_form.h"
 #include "element_window/window_commands.h"
 #include "foundation/errors.h"
+#include "foundation/shell_services.h"
 
 namespace kv {
 
@@ -64,17 +65,26 @@ QMenu* TElWindForm::MenuFor(TCommandGroup group) {
   return menu;
 }
 
+void TElWindForm::ApplyShortcut(QAction* action, const TElementCommandRow& row, bool trimmed) {
+  const char* key = ActiveShortcut(row, trimmed);
+  if (row.Flags & cfShortcutShown) {
+    // A shortcut that only stands in the menu: the key belongs to the text
+    // being edited or to the window's own key handler.
+    const QString caption = key ? Text(row.Caption) + QStringLiteral("\t") + Text(key) : Text(row.Caption);
+    if (action->text() != caption) action->setText(caption);
+    return;
+  }
+  const QKeySequence sequence = key ? QKeySequence(Text(key)) : QKeySequence();
+  if (action->shortcut() != sequence) action->setShortcut(sequence);
+}
+
 void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
-  QString caption = Text(row.Caption);
-  // A shortcut that only stands in the menu: the key belongs to the text
-  // being edited or to the window's own key handler.
-  if (row.Shortcut && (row.Flags & cfShortcutShown)) caption += QStringLiteral("\t") + Text(row.Shortcut);
-  auto* action = new QAction(caption, this);
+  auto* action = new QAction(Text(row.Caption), this);
   action->setObjectName(QString::fromLatin1(row.Name));
   if (row.Hint) action->setStatusTip(Text(row.Hint));
   action->setCheckable(row.Flags & cfCheckable);
+  ApplyShortcut(action, row, ShellSeam->TrimShortcuts());
   if (row.Shortcut && !(row.Flags & cfShortcutShown)) {
-    action->setShortcut(QKeySequence(Text(row.Shortcut)));
     // Inside the registry window the keys belong to the registry window
     // unless the focus is in the template.
     if (role_ == TElWindRole::Template) action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -179,7 +189,12 @@ void TElWindForm::RefreshCommands() {
   if (!engine_ || actions_.empty()) return;
   try {
     const TCommandContext context = GatherCommandContext(*engine_);
-    for (const auto& [command, action] : actions_) Apply(action, CommandAvailability(command, context));
+    const bool trimmed = ShellSeam->TrimShortcuts();
+    for (const auto& [command, action] : actions_) {
+      Apply(action, CommandAvailability(command, context));
+      if (const TElementCommandRow& row = CommandRow(command); row.Flags & cfTrimmable)
+        ApplyShortcut(action, row, trimmed);
+    }
     for (const auto& [command, button] : buttons_) {
       const TElementCommandState state = CommandAvailability(command, context);
       button->setEnabled(state.Enabled);

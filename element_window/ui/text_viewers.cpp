@@ -16,6 +16,7 @@
 #include "element_window/web_keys.h"
 #include "foundation/conversions.h"
 #include "foundation/message_bus.h"
+#include "foundation/shell_services.h"
 
 namespace kv {
 
@@ -246,6 +247,7 @@ class TWebViewer final : public TDocumentViewer<TWeb> {
     key.Shift = e->modifiers() & Qt::ShiftModifier;
     key.Alt = e->modifiers() & Qt::AltModifier;
     key.Editing = web_.Editing;
+    key.TrimShortcuts = ShellSeam->TrimShortcuts();
     key.SelectionLength = web_.SelLength();
     using A = TWebKeyAction;
     const int k = component_;

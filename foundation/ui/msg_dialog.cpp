@@ -17,6 +17,8 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
+#include "foundation/help_pages.h"
+#include "foundation/help_seam.h"
 #include "foundation/shell_services.h"
 #include "foundation/ui/desktop_services.h"
 #include "foundation/ui/program_windows.h"
@@ -67,7 +69,7 @@ TMsgDialog::TMsgDialog(QWidget* owner) : QDialog(owner) {
   EMailBtn = AddButton("EMailBtn", "&E-Mail", "E-mail this message (to anyone)");
   Report = AddButton("Report", "&Report", "Send this message to the makers of Kelvandor");
   Help = AddButton("Help", "&Help", "See help for more information");
-  Info = AddButton("Info", "&Info", "Look for more information at Kelvandor Website");
+  Info = AddButton("Info", "&Info", "See help for more information");
   Cancel = AddButton("Cancel", "&Cancel", nullptr);
   bar->addStretch();
   Info->setCursor(Qt::PointingHandCursor);
@@ -166,7 +168,7 @@ void TMsgDialog::Setup(const TMsgRequest& r) {
     case TMsgKind::InformationLink:
       ButtonMask = mbOk | mbInfo;
       SetDefaultButton(Info);
-      SetLinkText(Q(r.Text), "Click this text for more information on-line");
+      SetLinkText(Q(r.Text), "Click this text for more information");
       InfoURL = Q(r.Url);
       break;
     case TMsgKind::Error:
@@ -178,7 +180,7 @@ void TMsgDialog::Setup(const TMsgRequest& r) {
       SetColors(Qt::yellow, Qt::black, false);
       ButtonMask = mbOk | mbCopy | mbEMail | mbReport | mbHelp;
       SetDefaultButton(Ok);
-      SetLinkText(Q(r.Text), "Click this message for more information on-line");
+      SetLinkText(Q(r.Text), "Click this message for more information");
       InfoURL = Q(r.Url);
       break;
     case TMsgKind::Fatal:
@@ -225,6 +227,11 @@ void TMsgDialog::MailMessage(const std::string& address) {
 
 void TMsgDialog::OpenInfoURL() {
   if (InfoURL.isEmpty()) return;
+  // A page of the program's own help opens as the Help menu opens it.
+  if (const std::string topic = HelpTopicOfLink(QStringToAnsi(InfoURL)); !topic.empty()) {
+    HelpPagesSeam->ShowTopic(topic);
+    return;
+  }
   // A bare host name becomes a web address, a bare path a file.
   ShellOpen(QStringToAnsi(QUrl::fromUserInput(InfoURL).toString()));
 }

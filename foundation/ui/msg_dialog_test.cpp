@@ -10,8 +10,10 @@
 #include <QtTest/QTest>
 
 #include "foundation/errors.h"
+#include "foundation/help_pages.h"
 #include "foundation/window_placement.h"
 #include "testing/fake_services.h"
+#include "testing/recording_help.h"
 #include "testing/scripted_dialogs.h"
 #include "testing/test_desktop.h"
 #include "testing/widget_input.h"
@@ -91,10 +93,12 @@ TEST(MsgDialog, VariantsShowTheirButtons) {
   EXPECT_EQ(visible(TMsgKind::Fatal), "Continue &Abort Co&py &E-Mail &Report this error!!!    ");
 }
 
-// The Help button opens the link through the desktop's rules for
-// addresses: a web page at once, any other address only when agreed.
+// The Help button opens a link to the program's help as the Help menu
+// does, and any other link through the desktop's rules for addresses: a
+// web page at once, any other address only when agreed.
 TEST(MsgDialog, HelpOpensTheLinkAsTheDesktopOpensAddresses) {
   testing::TTestDesktop desktop;
+  testing::TRecordingHelp pages;
   testing::TScriptedMessageBox questions;
   const auto help = [](const std::string& url) {
     TMsgDialog box;
@@ -104,6 +108,9 @@ TEST(MsgDialog, HelpOpensTheLinkAsTheDesktopOpensAddresses) {
     box.show();
     QTest::mouseClick(box.Help, Qt::LeftButton);
   };
+  help(ErrorsHelpPage);
+  EXPECT_EQ(pages.Topics, std::vector<std::string>{"errors"});
+  EXPECT_TRUE(desktop.Opened.empty());
   help("https://example.org/help");
   EXPECT_EQ(desktop.Opened, std::vector<QUrl>{QUrl("https://example.org/help")});
   EXPECT_TRUE(questions.Texts().empty());
@@ -118,7 +125,7 @@ TEST(MsgDialog, LinkTextAndFixedPosition) {
   TMsgRequest r = Request(TMsgKind::ErrorLink, "Cannot play");
   r.Url = "http://example.org/help";
   link.Setup(r);
-  EXPECT_EQ(link.MsgLabel->text(), "Cannot play\n\nClick this message for more information on-line");
+  EXPECT_EQ(link.MsgLabel->text(), "Cannot play\n\nClick this message for more information");
   EXPECT_EQ(link.InfoURL, "http://example.org/help");
 
   TMsgDialog at;

@@ -16,9 +16,8 @@
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
-#include "foundation/shell_open.h"
 #include "foundation/ui/program_windows.h"
-#include "foundation/help_pages.h"
+#include "foundation/help_seam.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
 
@@ -65,7 +64,7 @@ TPostponeDlg::TPostponeDlg(TDatabase& db, const TPostponeData& data, QWidget* ow
   connect(Postpone, &QPushButton::clicked, this, [this] { Run(false); });
   connect(Simulate, &QPushButton::clicked, this, [this] { Run(true); });
   connect(CloseDlg, &QPushButton::clicked, this, &QDialog::reject);
-  connect(Help, &QPushButton::clicked, this, [] { ShellOpenDefault(HelpPage("postpone.htm")); });
+  connect(Help, &QPushButton::clicked, this, [] { HelpPagesSeam->ShowTopic("postpone"); });
 
   Pages->setCurrentWidget(Scope);
   ShowScope();

@@ -12,10 +12,11 @@
 #include <filesystem>
 
 #include "collection/database.h"
-#include "foundation/help_pages.h"
+#include "foundation/help_seam.h"
 #include "scheduling/postpone_settings.h"
 #include "testing/fixed_draws.h"
 #include "testing/memorized_elements.h"
+#include "testing/recording_help.h"
 #include "testing/scratch_collection.h"
 #include "testing/widget_input.h"
 #include "testing/scripted_progress.h"
@@ -80,12 +81,14 @@ TEST(PostponeDialog, SimulateSaveAndPostponeAsAUserWould) {
   Tick(dlg.DelayAllBox);
   EXPECT_EQ(dlg.Postpone->text(), "Postpone");
 
-  // Help opens the on-line page about postponing.
+  // Help opens the program's page about postponing, and nothing on the web.
   {
     testing::TTestDesktop desktop;
+    testing::TRecordingHelp help;
     const size_t errors = s.Box.Errors().size();
     QTest::mouseClick(dlg.Help, Qt::LeftButton);
-    EXPECT_EQ(desktop.Opened, std::vector<QUrl>{QUrl(QString::fromStdString(HelpPage("postpone.htm")))});
+    EXPECT_EQ(help.Topics, std::vector<std::string>{"postpone"});
+    EXPECT_TRUE(desktop.Opened.empty());
     EXPECT_EQ(s.Box.Errors().size(), errors);
   }
 

@@ -17,6 +17,7 @@
 #include "collection/database.h"
 #include "foundation/clock.h"
 #include "foundation/errors.h"
+#include "foundation/help_seam.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -154,8 +155,7 @@ bool TStatsForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TStatsForm::RefreshCommands() {
-  for (const TStatsCommandRow& row : StatsCommands)
-    actions_[static_cast<size_t>(row.Id)]->setEnabled(StatsCommandEnabled(row, db_.CollectionOpen));
+  for (QAction* action : actions_) action->setEnabled(db_.CollectionOpen);
 }
 
 void TStatsForm::Run(TStatsCommand id) {
@@ -163,9 +163,8 @@ void TStatsForm::Run(TStatsCommand id) {
     case TStatsCommand::Workload: StatisticsHostSeam->ShowWorkload(); break;
     case TStatsCommand::Analysis: StatisticsHostSeam->ShowAnalysis(); break;
     case TStatsCommand::Report: SaveStatisticsToFile(db_, CollectionStatisticsText(db_, ShownRows())); break;
-    // Disabled until their windows exist (the rows say so).
-    case TStatsCommand::Warrior:
-    case TStatsCommand::Help: break;
+    case TStatsCommand::Warrior: StatisticsHostSeam->ApplyWarriorLayout(); break;
+    case TStatsCommand::Help: HelpPagesSeam->ShowTopic("statistics"); break;
   }
 }
 

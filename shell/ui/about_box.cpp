@@ -12,6 +12,7 @@
 #include "collection/registry_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
+#include "foundation/help_seam.h"
 #include "foundation/program_build.h"
 #include "foundation/shell_open.h"
 #include "foundation/window_placement.h"
@@ -26,7 +27,6 @@ constexpr const char* MakerName = "Kelvandor Software";
 
 // The about box while it is shown.
 TAboutBox* ShownAboutBox = nullptr;
-constexpr const char* ContributorsPage = "https://kelvandor.example/contributors.htm";
 
 // The built-in picture: the title on teal.
 QPixmap BuiltInPicture() {
@@ -166,7 +166,7 @@ void ShowAddressDialog(QWidget* owner) {
   auto* company = new QPlainTextEdit(&box);
   company->setObjectName("Company");
   company->setReadOnly(true);
-  company->setPlainText(QString(MakerName) + "\nhttps://kelvandor.example/");
+  company->setPlainText(QString(MakerName));
   layout->addWidget(company);
   box.setModal(true);
   box.exec();
@@ -182,10 +182,11 @@ void ShowContributions(QWidget* owner) {
   credits->setReadOnly(true);
   credits->setPlainText("Thanks to everyone who reported faults, wrote tests and translated the interface.");
   layout->addWidget(credits);
-  auto* page = new QPushButton("Contributors on the web", &box);
+  // The contributors' page is one of the program's own help pages.
+  auto* page = new QPushButton("Contributors", &box);
   page->setObjectName("Label2");
   page->setFlat(true);
-  QObject::connect(page, &QPushButton::clicked, &box, [] { ShellOpenFile(ContributorsPage); });
+  QObject::connect(page, &QPushButton::clicked, &box, [] { HelpPagesSeam->ShowTopic("contributors"); });
   auto* cancel = new QPushButton("Cancel", &box);
   QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
   layout->addWidget(page);

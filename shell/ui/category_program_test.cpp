@@ -194,8 +194,7 @@ TEST_F(CategoryProgram, TheWizardMakesACategoryWithItsTasklistWhereTheTreeStands
   TProgram p(Settings(), Bus);
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
-  const std::filesystem::path pages = ProgramFolder() / "help" / "help";
-  TTempFolder::Write(pages / "index.htm", "<html></html>");
+  const std::filesystem::path pages = testing::InstallShippedHelp();
   p.Main.Shell().Program().Settings.HelpMode = hmHtml;
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   p.Key(Qt::Key_N, Qt::AltModifier);

@@ -39,25 +39,49 @@ class HelpMenu : public MainWindow {
   testing::TRecordingDesktop Desktop;
 };
 
-TEST_F(HelpMenu, PagesOpenInTheBrowserFromTheHelpFolder) {
+// With the help system as a new program has it, every entry of the Help
+// menu, F1 and the about box's contributors open a page shipped with the
+// program; nothing leads to an address on the web.
+TEST_F(HelpMenu, EveryHelpEntryOpensAShippedPage) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
-  const fs::path pages = ProgramFolder() / "help" / "help";
-  TTempFolder::Write(pages / "index.htm", "<html></html>");
-  p.Main.Shell().Program().Settings.HelpMode = hmHtml;
-  const std::pair<const char*, const char*> items[] = {
-      {"MIFrontPage", "help.htm"}, {"MIHelpGuide", "guide.htm"}, {"MIHelpContents", "index.htm"},
-      {"MIHintsAndTips", "hints.htm"}, {"MIHelpContext", "helpmenu.htm"}};
-  for (const auto& [item, page] : items) {
+  const std::string pages = testing::InstallShippedHelp();
+  ASSERT_EQ(p.Main.Shell().Program().Settings.HelpMode, hmOnline) << "the default";
+  struct Entry {
+    std::vector<const char*> path;
+    const char* page;
+  };
+  const Entry entries[] = {
+      {{"MIHelpMenu", "MIFrontPage"}, "help"},          {{"MIHelpMenu", "MIHelpGuide"}, "guide"},
+      {{"MIHelpMenu", "MIHelpContents"}, "index"},      {{"MIHelpMenu", "MIHintsAndTips"}, "hints"},
+      {{"MIHelpMenu", "MIHelpContext"}, "helpmenu"},    {{"MIHelpMenu", "MIFAQHelp"}, "faq"},
+      {{"MIHelpMenu", "MIWeb", "MIInternetHelp"}, "index"}, {{"MIHelpMenu", "MIWeb", "MIFAQ"}, "faq"},
+  };
+  for (const Entry& e : entries) {
     Desktop.Opened.clear();
-    p.ClickMenu({"MIHelpMenu", item});
-    EXPECT_EQ(Desktop.Opened, std::vector<std::string>{pages.string() + "/" + page}) << item;
+    if (e.path.size() == 2) p.ClickMenu({e.path[0], e.path[1]});
+    else p.ClickMenu({e.path[0], e.path[1], e.path[2]});
+    EXPECT_EQ(Desktop.Opened, std::vector<std::string>{pages + e.page + ".htm"}) << e.path.back();
   }
   Desktop.Opened.clear();
-  p.ClickMenu({"MIHelpMenu", "MIWeb", "MIInternetHelp"});
-  ASSERT_EQ(Desktop.Opened.size(), 1u);
-  EXPECT_EQ(Desktop.Opened[0].rfind("https://", 0), 0u);
+  p.Key(Qt::Key_F1, Qt::NoModifier);
+  EXPECT_EQ(Desktop.Opened, std::vector<std::string>{pages + "helpmenu.htm"}) << "F1";
+
+  // About > Contributions > the contributors' page.
+  Desktop.Opened.clear();
+  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
+    QTimer::singleShot(50, &box, [] {
+      QWidget* contributions = QApplication::activeModalWidget();
+      ASSERT_TRUE(contributions && contributions->objectName() == "Contributions");
+      auto* page = contributions->findChild<QPushButton*>("Label2");
+      ASSERT_NE(page, nullptr);
+      QTest::mouseClick(page, Qt::LeftButton);
+      contributions->close();
+    });
+    QTest::mouseClick(box.ContributionsButton, Qt::LeftButton);
+  }));
+  EXPECT_EQ(Desktop.Opened, std::vector<std::string>{pages + "contributors.htm"});
   EXPECT_EQ(Box.Texts(), std::vector<std::string>{});
 }
 

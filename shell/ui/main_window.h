@@ -147,6 +147,9 @@ class TKV8Main final : public QMainWindow,
   void ApplyStandardArrangement();
   void ApplyClassicLayout();
   void ApplyWarriorLayout();
+  // Window > Layout > Warrior layout and the statistics window's button:
+  // the arrangement applied and kept under its name, not as the default.
+  void WarriorLayoutCommand();
   // The layouts dialog, modal.
   void ShowLayoutManager();
   std::vector<std::string> LayoutNames();
@@ -319,10 +322,9 @@ class TKV8Main final : public QMainWindow,
   // UM_ElementChanged: the element's data, node and browser rows shown
   // again, the element window's learning buttons and the statistics.
   void ElementChanged(int32_t element);
-  // Around the element window (main_window_reading.cpp): a page of the
-  // product's web site, the web search, the current registry window's menu,
-  // the highlighter font, a registry member shown, and the Esc procedure.
-  void OpenWebPage(const std::string& path);
+  // Around the element window (main_window_reading.cpp): the web search,
+  // the current registry window's menu, the highlighter font, a registry
+  // member shown, and the Esc procedure.
   void SearchWeb();
   void PopUpRegistryMenu();
   void ChooseHighlighterFont();

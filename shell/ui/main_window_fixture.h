@@ -38,6 +38,16 @@ inline void Screenshot(QWidget& w, const char* name) {
     w.grab().save(QString(folder) + "/" + name + ".png");
 }
 
+// The help pages shipped beside the test program, put into the test's own
+// program folder; the path the desktop is asked to open for a topic.
+inline std::string InstallShippedHelp() {
+  const std::filesystem::path pages = ProgramFolder() / "help" / "help";
+  std::filesystem::create_directories(pages);
+  std::filesystem::copy(DefaultProgramFolder() / "help" / "help", pages,
+                        std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+  return pages.string() + "/";
+}
+
 // The program as the test runs it: the main window and the element window.
 class TProgram {
  public:

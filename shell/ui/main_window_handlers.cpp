@@ -256,7 +256,8 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::HelpContents: ShowHelpTopic(shell_->Program(), "index"); break;
     case C::HelpHints: ShowHelpTopic(shell_->Program(), "hints"); break;
     case C::HelpContext: ShowHelpTopic(shell_->Program(), "helpmenu"); break;
-    case C::OnlineHelp: ShellOpenFile(std::string(OnlineHelpAddress) + "index.htm"); break;
+    // The program's help is the one it ships: the web entries open its pages.
+    case C::OnlineHelp: ShowHelpTopic(shell_->Program(), "index"); break;
     case C::About: ShowAboutBox(this); break;
     case C::Ancestors: ShowAncestors(Window().ElementNo()); break;
     case C::ClipBox:
@@ -359,10 +360,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ComposeOther: ShowComposeToolbar(); break;
     case C::LayoutManager: ShowLayoutManager(); break;
     case C::ApplyDefaultLayout: ApplyDefaultLayout(); break;
-    case C::WarriorLayout:
-      ApplyWarriorLayout();
-      StoreLayout(WarriorLayout, false);
-      break;
+    case C::WarriorLayout: WarriorLayoutCommand(); break;
     case C::Warrior: WarriorMode(); break;
     case C::ClassicLayout: ApplyClassicLayout(); break;
     case C::SaveCustomLayout: SaveLayoutAs(false); break;
@@ -459,7 +457,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ExportLexicon: db.ExportLexiconToText(); break;
     case C::QuestionOfTheDay: ShowQuestionOfTheDay(); break;
     case C::FAQHelp:
-    case C::WebFAQ: OpenWebPage("/help/faq/index.htm"); break;
+    case C::WebFAQ: ShowHelpTopic(shell_->Program(), "faq"); break;
     case C::WebSearch: SearchWeb(); break;
     case C::Escape: ProcessEscape(); break;
     case C::FindTexts: OpenFindTexts(); break;
@@ -550,6 +548,9 @@ void TKV8Main::OpenOptions() {
   kv::CloseRegistryWindows();
   ShowOptions(shell_->Db(), shell_->Program(), std::move(hooks), this);
   shell_->SaveProgramSettings();
+  // The keys "Trim shortcuts" gives or takes away, in every window that has them.
+  RefreshCommands();
+  ElementWindowSeam->ApplyAccess();
 }
 
 void TKV8Main::SetInterfaceLanguage(const std::string& language) {

@@ -469,6 +469,11 @@ void TKV8Main::ApplyWarriorLayout() {
   RefreshCommands();
 }
 
+void TKV8Main::WarriorLayoutCommand() {
+  ApplyWarriorLayout();
+  StoreLayout(WarriorLayout, false);
+}
+
 void TKV8Main::WarriorMode() {
   SetLevel(ulProfessional);
   ApplyWarriorLayout();

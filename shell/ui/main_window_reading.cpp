@@ -1,5 +1,5 @@
 // The main window's services around the element window: the question of
-// the day, the web pages of the Help menu, the web search, the current
+// the day, the web search, the current
 // registry window's menu, the highlighter font, the sounds of grading and
 // the Esc procedure.
 #include <QApplication>
@@ -45,16 +45,22 @@ void TKV8Main::ShowQuestionOfTheDay() {
   ElementWindowSeam->ShowElementWindow();
   QWidget* owner = QApplication::activeWindow();
   TQODDlg dialog(GetTipsFileName(), shell_->Program().Settings.ShowTips,
-                 [](const std::string& question, const std::string& answer) {
-                   ReadingServicesSeam->AddQuestionItem(question, answer);
+                 [this](const std::string& question, const std::string& answer) {
+                   // Refused before anything is made: the question stays.
+                   TDatabase& db = shell_->Db();
+                   if (!db.CollectionOpen || !db.MayWrite(TWriteKind::Content)) {
+                     ShowInformation(
+                         "The question cannot become an item: open a collection with full access first\r\n"
+                         "The question stays in the Question of the Day");
+                     return false;
+                   }
+                   return ReadingServicesSeam->AddQuestionItem(question, answer) != 0;
                  },
                  owner ? owner : this);
   dialog.raise();
   dialog.exec();
   shell_->SaveProgramSettings();
 }
-
-void TKV8Main::OpenWebPage(const std::string& path) { ShellOpenFile(ProductWebSite + path); }
 
 void TKV8Main::SearchWeb() {
   std::string text;

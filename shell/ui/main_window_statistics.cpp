@@ -47,6 +47,7 @@ class TStatisticsHost final : public IStatisticsHost {
   }
   void ShowWorkload() override { main_.ShowWorkload(); }
   void ShowAnalysis() override { main_.ShowAnalysis(); }
+  void ApplyWarriorLayout() override { main_.WarriorLayoutCommand(); }
   void BringElementWindowToFront() override {
     if (main_.Shell().Db().CollectionOpen) ElementWindowSeam->ShowElementWindow();
   }

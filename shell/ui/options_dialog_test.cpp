@@ -3,6 +3,7 @@
 // in the knowledge tree while the dialog waits.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -337,14 +338,56 @@ TEST_F(OptionsWindow, EditOnClickDecidesWhatAClickOnATextDoes) {
   }
 }
 
+// "Trim Shortcuts" ticked in the dialog takes the keys of the table away in
+// the main window and in the element window alike, and gives them back
+// when it is unticked.
+TEST_F(OptionsWindow, TrimShortcutsTakesTheKeysAwayInEveryWindow) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);  // an item to duplicate
+  const auto trim = [&](bool on) {
+    ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
+      if (d.TrimShortcutsBox->isChecked() != on) Click(d.TrimShortcutsBox);
+      Click(d.OKBtn);
+    }));
+    ASSERT_EQ(p.Main.Shell().Program().Settings.TrimShortcuts, on);
+  };
+  const auto duplicateKey = [&] {
+    const int32_t before = p.Db().GetElementCount();
+    p.Window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+    QTest::keyClick(p.Window.get(), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::processEvents();
+    return p.Db().GetElementCount() - before;
+  };
+  const char* mainItems[] = {"MIWebPage", "MIArticleTask", "MITextRegistry", "MIAddItem", "ActAddTask"};
+  const char* elementItems[] = {"MILearnBranch", "MIPostponeBranch", "MIDuplicate",
+                                "MISaveAsDefault", "MISaveFile",      "MICaseCapitalized"};
+  const auto elementAction = [&](const char* name) { return p.Window->findChild<QAction*>(name); };
+
+  trim(true);
+  emit p.Main.Menu("MIEdit")->aboutToShow();
+  for (const char* name : mainItems) EXPECT_TRUE(p.Main.Action(name)->shortcut().isEmpty()) << name;
+  for (const char* name : elementItems) EXPECT_TRUE(elementAction(name)->shortcut().isEmpty()) << name;
+  EXPECT_EQ(elementAction("MISearchTextRegistry")->text(), "Search text registry");
+  EXPECT_EQ(duplicateKey(), 0) << "Ctrl+Alt+D is trimmed";
+
+  trim(false);
+  emit p.Main.Menu("MIEdit")->aboutToShow();
+  EXPECT_EQ(p.Main.Action("MIWebPage")->shortcut(), QKeySequence("Ctrl+Alt+U"));
+  EXPECT_EQ(p.Main.Action("MIArticleTask")->shortcut(), QKeySequence("Ctrl+Alt+R"));
+  EXPECT_EQ(elementAction("MIDuplicate")->shortcut(), QKeySequence("Ctrl+Alt+D"));
+  EXPECT_EQ(elementAction("MISearchTextRegistry")->text(), "Search text registry\tCtrl+Alt+X");
+  EXPECT_EQ(duplicateKey(), 1) << "Ctrl+Alt+D duplicates again";
+}
+
 TEST_F(OptionsWindow, HelpButtonOpensTheOptionsPageAndLeavesTheDialogOpen) {
   testing::TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
-  const std::filesystem::path pages = ProgramFolder() / "help" / "help";
-  TTempFolder::Write(pages / "index.htm", "<html></html>");
-  p.Main.Shell().Program().Settings.HelpMode = hmHtml;
+  const std::filesystem::path pages = testing::InstallShippedHelp();
   ASSERT_TRUE(WithOptions(p, [&](TOptionsDialog& d) {
     ASSERT_TRUE(d.Help->isEnabled());
     Click(d.Help);

@@ -12,7 +12,7 @@
 namespace kv {
 
 TQODDlg::TQODDlg(const std::string& tipsFile, bool& showTips,
-                 std::function<void(const std::string&, const std::string&)> remember, QWidget* owner)
+                 std::function<bool(const std::string&, const std::string&)> remember, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint), engine_(tipsFile, showTips), remember_(std::move(remember)) {
   setObjectName("QODDlg");
   setWindowTitle("Question of the Day");
@@ -51,8 +51,10 @@ TQODDlg::TQODDlg(const std::string& tipsFile, bool& showTips,
           [this] { ShowNext(engine_.Next(Text(Question), Text(Answer))); });
   connect(DeleteButton, &QPushButton::clicked, this, [this] { ShowNext(engine_.Delete()); });
   connect(RememberButton, &QPushButton::clicked, this, [this] {
-    const TTip tip = engine_.TakeFirst();
-    if (remember_) remember_(tip.Question, tip.Answer);
+    // The pair leaves the set only once it is an item of the collection.
+    const TTip tip = engine_.Shown();
+    if (!remember_ || !remember_(tip.Question, tip.Answer)) return;
+    engine_.TakeFirst();
     ShowNext(engine_.ShowNext());
     raise();
     activateWindow();

@@ -19,9 +19,10 @@ class TQODDlg final : public QDialog {
 
  public:
   // showTips: the program setting, changed at once by the check box.
-  // remember: makes an item of a pair (question, answer).
+  // remember: makes an item of a pair (question, answer); false when no
+  // item was made (a read-only collection), and the pair stays.
   TQODDlg(const std::string& tipsFile, bool& showTips,
-          std::function<void(const std::string&, const std::string&)> remember, QWidget* owner);
+          std::function<bool(const std::string&, const std::string&)> remember, QWidget* owner);
 
   QPlainTextEdit *Question, *Answer;
   QPushButton *RememberButton, *NextButton, *DeleteButton, *CloseButton;
@@ -37,7 +38,7 @@ class TQODDlg final : public QDialog {
   std::string Text(const QPlainTextEdit* memo) const;
 
   TQuestionOfTheDay engine_;
-  std::function<void(const std::string&, const std::string&)> remember_;
+  std::function<bool(const std::string&, const std::string&)> remember_;
   bool stored_ = false;
 };
 

@@ -90,16 +90,58 @@ TEST_F(ReadingCommands, QuestionOfTheDayTurnsAQuestionIntoAnItemAndKeepsTheRest)
   EXPECT_FALSE(p.Main.Shell().Program().Settings.ShowTips);
 }
 
-TEST_F(ReadingCommands, WebPagesAndTheWebSearchOpenInTheBrowser) {
+// The questions shipped with the program: asked at the start, and
+// "Remember" makes the item before the question leaves the set; a
+// collection that can only be read keeps the question for another day.
+TEST_F(ReadingCommands, ShippedQuestionsAtTheStartAndRememberOnlyWhereAnItemCanBeMade) {
+  const fs::path tips = GetTipsFileName();
+  fs::create_directories(tips.parent_path());
+  fs::copy_file(DefaultProgramFolder() / "bin" / "tips.txt", tips);
+  const std::string first = "How do I add a new item to my collection?";
+  TProgram p(Settings(), Bus);
+  ASSERT_TRUE(p.Main.Shell().Program().Settings.ShowTips);
+  ASSERT_TRUE(testing::WithModalDialog<TQODDlg>([&] { p.Start(); },
+                                                [&](TQODDlg& d) {
+                                                  EXPECT_EQ(d.Question->toPlainText().toStdString(), first);
+                                                  EXPECT_EQ(d.Answer->toPlainText().left(27), "Edit > Add a new item (Alt+");
+                                                  Screenshot(d, "question_of_the_day_shipped");
+                                                }));
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_NE(FileText(tips).find(first), std::string::npos) << "closing keeps the question";
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  const int32_t before = p.Db().GetElementCount();
+  std::string shown;
+  {
+    TAccessModeGuard readOnly(amReadOnly);
+    emit p.Main.Menu("MIWindow")->aboutToShow();  // the menus of a collection only read
+    ASSERT_TRUE(testing::WithModalDialog<TQODDlg>([&] { p.ClickMenu({"MIHelpMenu", "MITipOfTheDay"}); },
+                                                  [&](TQODDlg& d) {
+                                                    shown = d.Question->toPlainText().toStdString();
+                                                    QTest::mouseClick(d.RememberButton, Qt::LeftButton);
+                                                    EXPECT_EQ(d.Question->toPlainText().toStdString(), shown);
+                                                  }));
+  }
+  EXPECT_EQ(p.Db().GetElementCount(), before);
+  ASSERT_EQ(Box.Informations().size(), 1u);
+  EXPECT_EQ(Box.Informations()[0].rfind("The question cannot become an item", 0), 0u);
+  EXPECT_NE(FileText(tips).find(shown), std::string::npos) << "the refused question is kept";
+  emit p.Main.Menu("MIWindow")->aboutToShow();
+
+  ASSERT_TRUE(testing::WithModalDialog<TQODDlg>([&] { p.ClickMenu({"MIHelpMenu", "MITipOfTheDay"}); },
+                                                [&](TQODDlg& d) {
+                                                  shown = d.Question->toPlainText().toStdString();
+                                                  QTest::mouseClick(d.RememberButton, Qt::LeftButton);
+                                                }));
+  ASSERT_EQ(p.Db().GetElementCount(), before + 1);
+  EXPECT_EQ(p.Window->Engine().GetComponentText(1), shown);
+  EXPECT_EQ(FileText(tips).find(shown), std::string::npos) << "remembered, it leaves the set";
+}
+
+TEST_F(ReadingCommands, TheWebSearchOpensInTheBrowser) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   Screenshot(p.Main, "main_window_read_toolbar");
-  p.ClickMenu({"MIHelpMenu", "MIFAQHelp"});
-  p.ClickMenu({"MIHelpMenu", "MIWeb", "MIFAQ"});
-  const std::string faq = ProductWebSite + "/help/faq/index.htm";
-  EXPECT_EQ(Desktop.Opened, (std::vector<std::string>{faq, faq}));
-  Desktop.Opened.clear();
   // The whole text is encoded: its "&" and "#" cannot add to the query.
   Box.Input("two words&lang=x #top");
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MISearchWeb"});

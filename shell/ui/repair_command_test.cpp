@@ -1,4 +1,4 @@
-// File : Repair collection in the running program: the key opens the
+// File > Repair collection (Ctrl+F12) in the running program: the key opens the
 // Repair Options dialog, OK repairs the open collection, which comes back
 // open and mended, and the report is opened for the user.
 #include <QCheckBox>
@@ -7,7 +7,9 @@
 #include "collection/consistency_check.h"
 #include "collection/repair_database.h"
 #include "collection/ui/repair_options_dialog.h"
+#include "shell/collection_files.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/immutable_file.h"
 #include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 struct TDialogAnswer {
   bool Shown = false, CancelEnabled = false, BasicChecked = false;
   std::vector<TRepairBox> Tick;  // boxes the user checks before OK
+  bool Help = false;             // the user asks for help first
   QTimer Poll;
   void Answer(bool ok) {
     Poll.setInterval(10);
@@ -32,6 +35,7 @@ struct TDialogAnswer {
       CancelEnabled = dialog->CancelBtn->isEnabled();
       BasicChecked = dialog->Box(TRepairBox::BasicCheckup)->isChecked();
       Screenshot(*dialog, "repair_options_dialog");
+      if (Help) QTest::mouseClick(dialog->HelpBtn, Qt::LeftButton);
       for (TRepairBox box : Tick) dialog->Box(box)->click();
       QTest::mouseClick(ok ? dialog->OKBtn : dialog->CancelBtn, Qt::LeftButton);
     });
@@ -90,6 +94,124 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
   EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
   // The element window shows an element of the reopened collection.
   EXPECT_GE(p.Window->Engine().ElementNo, 1);
+}
+
+// The collection with the whole folder, every file with its bytes.
+std::map<std::string, std::string> CollectionBytes(TDatabase& db) {
+  std::map<std::string, std::string> files = TTempFolder::Files(db.CollectionPath);
+  files[".Kno"] = TTempFolder::Read(db.KnoPath());
+  return files;
+}
+
+// The damage of the tests below, written where the repair finds it: the
+// root of the knowledge tree counts children it does not have.
+void DamageTheTree(TDatabase& db) {
+  TContentsRecord root = db.GetContentsRecord(1);
+  root.ChildCount = 7;
+  db.SetContentsRecord(1, root);
+}
+
+// "&Make a backup" ticked: the quick backup is made before anything else,
+// and the repair starts only once it is whole. Its Help opens the page on
+// the repair.
+TEST_F(MainWindow, RepairWithABackupCopiesTheCollectionBeforeTheRepairChangesIt) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  const std::string pages = InstallShippedHelp();
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  DamageTheTree(p.Db());
+  const std::string damagedTree = TTempFolder::Read(p.Db().CollectionFile("info\\contents.dat"));
+  const fs::path backups = fs::path(p.Db().CollectionPath).parent_path() / "backup";
+  const std::string name = BackupName(p.Db().CollectionName, Now());
+  TDialogAnswer ok;
+  ok.Tick = {TRepairBox::MakeBackup};
+  ok.Help = true;
+  ok.Answer(true);
+  Box.Choose("B", "Do you want to back up the collection?");
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(ok.Shown);
+  ASSERT_EQ(desktop.Opened.size(), 2u);
+  EXPECT_EQ(desktop.Opened[0], pages + "recoveropt.htm");
+  ASSERT_EQ(Box.Choices().size(), 1u) << "the backup's question, once";
+  // The backup holds the collection as it was, damage and all; the
+  // collection itself is mended.
+  const fs::path backup = backups / name;
+  ASSERT_TRUE(fs::exists(backup.string() + ".Kno"));
+  EXPECT_EQ(TTempFolder::Read(backup / "info" / "contents.dat"), damagedTree);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 2);
+  EXPECT_EQ(fs::path(desktop.Opened[1]), fs::path(p.Db().CollectionPath) / "reports" / "Recover.txt");
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+}
+
+TEST_F(MainWindow, RepairStopsWhenItsBackupCannotBeMadeAndNothingChanges) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  DamageTheTree(p.Db());
+  // The backup folder of the collection, which nothing can be written into.
+  const fs::path backups = Folder.Path() / "backups";
+  fs::create_directories(backups);
+  p.Db().Settings.LastFolders[10] = backups.string();
+  Box.Choose("B", "Do you want to back up the collection?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIQuickBackup"});
+  ASSERT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 2) << "a first backup is made";
+  fs::remove_all(backups);
+  fs::create_directories(backups);
+  TImmutableFile locked(backups.string());
+  if (!locked.Set()) GTEST_SKIP() << "no immutable folders here";
+  const std::map<std::string, std::string> before = CollectionBytes(p.Db());
+  Box.Clear();
+
+  TDialogAnswer ok;
+  ok.Tick = {TRepairBox::MakeBackup};
+  ok.Answer(true);
+  Box.Choose("B", "Location: " + backups.string());
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(ok.Shown);
+  ASSERT_FALSE(Box.Errors().empty()) << "the copy's own failure";
+  EXPECT_EQ(Box.Informations(), std::vector<std::string>{"The collection has not been repaired: its backup could not "
+                                                         "be made\r\nNothing in the collection was changed"});
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 7) << "not repaired";
+  EXPECT_TRUE(desktop.Opened.empty()) << "no report";
+  EXPECT_EQ(CollectionBytes(p.Db()), before);
+}
+
+// The opening finds damage the repair mends and asks; Yes runs the repair
+// once the collection is shown.
+TEST_F(MainWindow, DamageFoundAtOpeningIsRepairedWhenTheUserSaysYes) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  const std::string first = p.Db().CollectionPath;
+  TContentsRecord root = p.Db().GetContentsRecord(1);
+  root.DescendantCount += 5;
+  p.Db().SetContentsRecord(1, root);
+  Files.Accept(Base("Other"));
+  p.ClickMenu({"MIFile", "ActNew"});
+  Box.Clear();
+
+  TDialogAnswer ok;
+  ok.Answer(true);
+  Box.Answer(mrYes, "Do you want to repair the collection now?");
+  Files.Accept(first + ".Kno");
+  p.ClickMenu({"MIFile", "ActOpen"});
+  QApplication::processEvents();
+  ASSERT_TRUE(ok.Shown) << "the repair ran";
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  ASSERT_FALSE(Box.Errors().empty());
+  EXPECT_NE(Box.Errors()[0].find("File > Repair collection (Ctrl+F12)"), std::string::npos) << Box.Errors()[0];
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(p.Db().CollectionPath, first);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).DescendantCount, p.Db().DataRecord.TotalElements - 1);
+  EXPECT_FALSE(RepairRunning);
 }
 
 // The bounds the repair keeps on A-Factors, U-Factors, intervals and last

@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -24,6 +26,7 @@
 #include "scheduling/ui/statistics_window.h"
 #include "scheduling/ui/workload_window.h"
 #include "shell/ui/main_window_fixture.h"
+#include "testing/recording_desktop.h"
 
 namespace kv {
 namespace {
@@ -102,6 +105,35 @@ TEST_F(MainWindow, StatisticsWindowShowsAndStoresItsValues) {
   stats->close();
   EXPECT_FALSE(stats->isVisible());
   EXPECT_EQ(p.Main.StatisticsWindow(), stats) << "closing only hides it";
+}
+
+// The tool bar's Warrior and Help: the windows arranged in the Warrior
+// layout, kept under its name, and the shipped page on statistics.
+TEST_F(MainWindow, StatisticsWindowsWarriorAndHelpButtons) {
+  testing::TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const std::string pages = testing::InstallShippedHelp();
+  p.ClickMenu({"MITools", "MIStatistics"});
+  TStatsForm* stats = p.Main.StatisticsWindow();
+  ASSERT_TRUE(stats && stats->isVisible());
+  const auto click = [&](TStatsCommand id) {
+    QWidget* button = stats->ToolBar1->widgetForAction(stats->Command(id));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  };
+  stats->move(400, 300);
+  click(TStatsCommand::Warrior);
+  EXPECT_EQ(p.Main.LayoutHistory().Peek(), "Warrior");
+  const std::vector<std::string> layouts = p.Main.LayoutNames();
+  EXPECT_NE(std::find(layouts.begin(), layouts.end(), "Warrior"), layouts.end()) << "kept under its name";
+  EXPECT_EQ(stats->x(), 0) << "the statistics window stands at the left edge";
+  Screenshot(*stats, "statistics_window_toolbar");
+  click(TStatsCommand::Help);
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{pages + "statistics.htm"});
 }
 
 // The workload window as Ctrl+W opens it at the professional level.

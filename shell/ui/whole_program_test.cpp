@@ -462,6 +462,8 @@ class WholeProgram : public testing::MainWindow {
     Picks.Out = Folder.Path() / "out";
     fs::create_directories(Picks.Out);
     fs::create_directories(Backups());
+    // The program as installed: its help pages beside it.
+    testing::InstallShippedHelp();
     Picks.SpareCollection = [this] { return CopyCollection("spare" + std::to_string(++copies_)); };
   }
 
