@@ -581,6 +581,13 @@ class TElWind : public IElementChoiceCaller {
   void MITextRTLClick();
   void MIDefaultRTLClick();
   void MIPasteHTMLClick();
+  // "Browser menu": the current page's own menu at the mouse; right clicks
+  // on that page show it too (OwnMenu cleared) until the page is edited or
+  // its menu's "Kelvandor menu" gives the component menu back.
+  void MIHTMLMenuClick();
+  // A right click on the component shows the control's own menu rather
+  // than the component menu.
+  bool ShowsOwnMenu(int component);
   // Wraps the selection (or the word "Link") into a link to the address.
   void LinkHTMLSelection(int component, const std::string& address);
   void IndentHTML(int component, bool in);

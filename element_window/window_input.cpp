@@ -31,6 +31,8 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
   if (full && click.Shift) return TClickResult::Nothing;
   const bool framed = w.GetComponentState(k) <= emDragging;
   if (framed) w.BringComponentToFront(k);
+  // A page whose own menu was asked for shows it.
+  if (click.Right && w.ShowsOwnMenu(k)) return TClickResult::OwnMenu;
   if (full && click.Right) return TClickResult::ComponentMenu;
   if (click.Alt) {
     w.ToggleModeByClick(k);

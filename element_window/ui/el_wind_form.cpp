@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
@@ -46,6 +47,7 @@
 #include "foundation/ui/find_dialog.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "registries/ui/pronunciation_dialogs.h"
 #include "scheduling/ui/leech_manager_dialog.h"
 #include "scheduling/ui/pending_queue_dialog.h"
 
@@ -287,6 +289,11 @@ void TElWindForm::ShowTitleEditor(int32_t element, const std::string& title) {
   titleEditor_ = new TTitleEdit(this, element, title, std::move(calls));
 }
 
+void TElWindForm::AskPronunciation() {
+  std::string word, transcription;
+  kv::AskPronunciation(this, word, transcription);
+}
+
 bool TElWindForm::CloseTitleEditor() {
   auto* editor = dynamic_cast<TTitleEdit*>(titleEditor_.data());
   if (editor == nullptr) return false;
@@ -501,6 +508,13 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (engine_ && dragLabel_ != 0 && LabelDragEvent(event)) return true;
+  // The window system asks for a context menu after a right press; when
+  // the press opened one of the window's menus, the control shows none of
+  // its own over it.
+  if (engine_ && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse &&
+      (ComponentMenu()->isVisible() || ElementMenu()->isVisible()))
+    return true;
   if (engine_ && event->type() == QEvent::MouseButtonPress && watched != datePanel_) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (PageLinkClick(watched, *mouse)) return false;  // the page follows it
@@ -526,6 +540,9 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
       case TClickResult::ElementMenu: ElementMenu()->popup(at); return true;
       case TClickResult::ComponentMenu: ComponentMenu()->popup(at); return true;
+      // The press goes no further (the background would open the element
+      // menu); the context-menu request that follows opens the control's.
+      case TClickResult::OwnMenu: return true;
       case TClickResult::Nothing: break;
     }
   }

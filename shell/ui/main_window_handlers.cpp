@@ -34,7 +34,6 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
-#include "registries/ui/pronunciation_dialogs.h"
 #include "registries/ui/registry_form.h"
 #include "scheduling/algorithm_plugin.h"
 #include "scheduling/ui/mercy_window.h"
@@ -290,6 +289,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ViewSource:
     case C::MergeWithTemplate:
     case C::SaveDefaultTemplate:
+    case C::AddPronunciation:
     case C::EditFile:
     case C::SaveLocally:
     case C::ViewFile:
@@ -475,11 +475,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Categories: RequestMember(rkCategory, CategorySelectionRequest, CurrentCategory); break;
     case C::Tasklists: OpenRegistryWindow(rkTasklist, this); break;
     case C::TasklistRegistry: RequestMember(rkTasklist, TasklistSelectionRequest, CurrentTasklist); break;
-    case C::AddPronunciation: {
-      std::string word, transcription;
-      AskPronunciation(this, word, transcription);
-      break;
-    }
     case C::LexiconRegistry: OpenRegistryWindow(rkLexicon, this); break;
     case C::TranslationRegistry: OpenRegistryWindow(rkTranslation, this); break;
     case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;
