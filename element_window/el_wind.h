@@ -691,6 +691,16 @@ class TElWind : public IElementChoiceCaller {
   void StartCreation(uint8_t type, int x, int y);
   void DragComponent(int x, int y);
   void CreateComponentFromDrag(int x, int y);
+  // A component tool or the component clipbox may be dropped now: full
+  // access and an element shown.
+  bool MayDropComponent();
+  // The component the main window's clipbox holds, copied into the element
+  // at the drop point with the width and height it had.
+  void DropClipBoxComponent(int x, int y);
+  // A new last component, made by make (false: it could not be) once there
+  // is room and the user chose where the change goes, then current and in
+  // editing.
+  void MakeNewComponent(const std::function<bool()>& make);
   // The status panel: "X=" and "Y=" of the mouse.
   void ShowCursorPosition(int x, int y);
 

@@ -37,6 +37,7 @@
 #include "element_window/element_window_host.h"
 #include "element_window/template_el_wind.h"
 #include "element_window/window_input.h"
+#include "element_window/ui/component_drag.h"
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/component_viewers.h"
 #include "element_window/ui/text_viewers.h"
@@ -319,7 +320,9 @@ void TElWindForm::ShowShadow(bool show, const TRect& bounds) {
   }
   shadow_->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
   shadow_->show();
-  shadow_->lower();
+  // Behind the current frame; over the components while a new one is drawn.
+  if (engine_ && engine_->Creating) shadow_->raise();
+  else shadow_->lower();
 }
 
 void TElWindForm::SetStatusText(const std::string& text, bool warning) {
@@ -543,6 +546,10 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
       // The press goes no further (the background would open the element
       // menu); the context-menu request that follows opens the control's.
       case TClickResult::OwnMenu: return true;
+      case TClickResult::DragToClipBox:
+        StartComponentDrag(qobject_cast<QWidget*>(watched),
+                           new TComponentDragData(TComponentDragKind::Component, 0, engine_->ElementNo));
+        return true;
       case TClickResult::Nothing: break;
     }
   }

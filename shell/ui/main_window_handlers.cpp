@@ -144,17 +144,15 @@ void TKV8Main::RunCommand(TMainCommand command) {
       if (Window().AddElement(etTopic) != 0) Window().RescheduleInDays(1);
       break;
     case C::AddTask: Window().AddElement(etTask); break;
+    // The menu's entries; a toolbar button's press drags its component
+    // onto the element window instead (component_drags.cpp).
     case C::AddText:
     case C::AddRichText:
     case C::AddHTML:
     case C::AddSpell:
     case C::AddSound:
     case C::AddImage:
-    case C::AddScript: {
-      const TAddComponentCommand& c = AddComponentCommands[static_cast<int>(command) - static_cast<int>(C::AddText)];
-      Window().AddComponent(c.Type, c.Mode, c.Size);
-      break;
-    }
+    case C::AddScript:
     case C::ComposeVideo:
     case C::ComposeOLE:
     case C::ComposeBinary:
@@ -162,8 +160,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ComposeRectangle:
     case C::ComposeRoundRectangle:
     case C::ComposeLine: {
-      const TAddComponentCommand& c =
-          ComposeComponentCommands[static_cast<int>(command) - static_cast<int>(C::ComposeVideo)];
+      const TAddComponentCommand& c = *AddComponentCommandOf(command);
       Window().AddComponent(c.Type, c.Mode, c.Size);
       break;
     }
