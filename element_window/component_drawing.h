@@ -8,10 +8,6 @@
 
 namespace kv {
 
-// What a component tool carries when it is dragged onto the element
-// window: its component type, one byte.
-inline constexpr char ComponentToolMimeType[] = "application/x-kelvandor-component-tool";
-
 TRect DrawnRectangle(int x1, int y1, int x2, int y2);
 
 // A line drawn towards the bottom right or the top left is a down line;

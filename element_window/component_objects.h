@@ -67,6 +67,8 @@ class IComponentViewer {
   // The HTML control can go back after following a link.
   virtual bool CanGoBack() const { return false; }
   virtual void GoBack() {}
+  // The control's own menu at the mouse (the HTML control's browser menu).
+  virtual void ShowOwnMenu() {}
   // Plays the component (sound, video, script, program, OLE server).
   virtual void Play() {}
   virtual void Stop() {}
@@ -245,6 +247,9 @@ class IElementView {
   // The "Translation" dialog over the component, not modal; an open one
   // stores its edits first.
   virtual void ShowTranslationEditor(const TTranslationRequest& request) {}
+  // The "Add pronunciation" dialog, modal: a word and its transcription
+  // added to the phonetic registries.
+  virtual void AskPronunciation() {}
 };
 
 }  // namespace kv

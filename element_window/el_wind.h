@@ -582,6 +582,13 @@ class TElWind : public IElementChoiceCaller {
   void MITextRTLClick();
   void MIDefaultRTLClick();
   void MIPasteHTMLClick();
+  // "Browser menu": the current page's own menu at the mouse; right clicks
+  // on that page show it too (OwnMenu cleared) until the page is edited or
+  // its menu's "Kelvandor menu" gives the component menu back.
+  void MIHTMLMenuClick();
+  // A right click on the component shows the control's own menu rather
+  // than the component menu.
+  bool ShowsOwnMenu(int component);
   // Wraps the selection (or the word "Link") into a link to the address.
   void LinkHTMLSelection(int component, const std::string& address);
   void IndentHTML(int component, bool in);
@@ -694,6 +701,16 @@ class TElWind : public IElementChoiceCaller {
   void StartCreation(uint8_t type, int x, int y);
   void DragComponent(int x, int y);
   void CreateComponentFromDrag(int x, int y);
+  // A component tool or the component clipbox may be dropped now: full
+  // access and an element shown.
+  bool MayDropComponent();
+  // The component the main window's clipbox holds, copied into the element
+  // at the drop point with the width and height it had.
+  void DropClipBoxComponent(int x, int y);
+  // A new last component, made by make (false: it could not be) once there
+  // is room and the user chose where the change goes, then current and in
+  // editing.
+  void MakeNewComponent(const std::function<bool()>& make);
   // The status panel: "X=" and "Y=" of the mouse.
   void ShowCursorPosition(int x, int y);
 

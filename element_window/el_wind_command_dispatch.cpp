@@ -354,6 +354,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::Hyperlink: w.ChooseHyperlinkElement(); break;
       case C::SearchButton:
       case C::FindElements: ElementWindowHostSeam->RunSearch(TElementSearch::FindElements); break;
+      case C::FindWord: ElementWindowHostSeam->RunSearch(TElementSearch::FindWord); break;
       case C::SearchTextRegistry: ElementWindowHostSeam->RunSearch(TElementSearch::TextRegistry); break;
       case C::FindString: w.MISearchTextClick(); break;
       case C::RegistryMember: ChooseComponentMember(w, false); break;
@@ -463,12 +464,8 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::InstantTranslation: w.InstantTranslationClick(); break;
       case C::InstantTranscription: w.InstantTranscriptionClick(); break;
       case C::CopyTranscription: w.MICopyTranscriptionClick(); break;
-      // Commands whose engines come with later work stay disabled; their
-      // availability never lets them get here.
-      case C::BrowserMenu:          // the web browser's own menu
-      case C::AddPronunciation:     // phonetics
-      case C::FindWord:             // the lexicon registry
-        break;
+      case C::AddPronunciation: w.View().AskPronunciation(); break;
+      case C::BrowserMenu: w.MIHTMLMenuClick(); break;
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error executing the command \"" + std::string(CommandRow(command).Caption) + "\"", e);

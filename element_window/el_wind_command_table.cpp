@@ -672,9 +672,6 @@ TElementCommandState Show(bool visible, bool enabled) { return {visible, visible
 // A button hidden at some levels whose command still works through the
 // menus and keys of the main window.
 TElementCommandState Button(bool visible, bool enabled) { return {visible, enabled, false}; }
-// Shown where the component menu shows it, disabled until its engine is
-// built.
-TElementCommandState Later(bool visible) { return {visible, false, false}; }
 
 bool IsTemplateOperation(TElementCommand command) {
   static constexpr TElementCommand operations[] = {
@@ -854,9 +851,8 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::FilterRTF: return Show(t == ctRTF || t == ctHTML, edit);
     case C::PlainText: return Show(t == ctRTF || t == ctHTML, edit);
     case C::DeHTMLize: return Show(t == ctHTML, edit);
-    // The component menu's items whose engines come with later work.
     // Incremental reading works on the edited text, whichever component is
-    // current. Tasks and the subset browser of extracts come with later work.
+    // current.
     case C::RememberExtract:
     case C::ScheduleExtract:
     case C::QueueExtract:
@@ -932,7 +928,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::LineWidth25: return Show(IsLine(t), edit);
     case C::PlayButtonText: return Show(t == ctScript || t == ctProgram, edit);
     case C::StopButtonText: return Show(t == ctScript, edit);
-    case C::BrowserMenu: return Later(t == ctHTML);
+    case C::BrowserMenu: return Show(t == ctHTML, current);
     case C::OpenInNewWindow: return Show(t == ctHTML, shown);
     case C::DisplayAt: return Usable(edit);
     case C::ComponentOrder:
@@ -996,15 +992,17 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
       const int bit = static_cast<int>(command) - static_cast<int>(C::TemplateDeleteExtras);
       return Checked(editable, shown && (c.TemplateFlags >> bit & 1) != 0);
     }
-    // Later work: element mail, pictures, sounds, translation, phonetics and
-    // spelling.
-    case C::AddPronunciation: return Later(true);
+    // The pair goes into the phonetic registries, a change of content.
+    case C::AddPronunciation: return Usable(editable && c.HasPhonetics);
     case C::RepeatAutoplay: return Usable(shown && c.HasMedia);
     case C::SwitchImageStretch: return Usable(editable && c.HasImage);
+    // A script is edited in the script editor, the other files by the
+    // desktop's programs. Viewing a script or a rich text edits it.
     case C::EditFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
-                                  edit && In(t, {ctImage, ctSound, ctRTF, ctHTML}));
+                                  edit && In(t, {ctImage, ctSound, ctScript, ctRTF, ctHTML}));
     case C::ViewFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}),
-                                  current && In(t, {ctImage, ctSound, ctVideo, ctRTF, ctHTML}));
+                                  (current && In(t, {ctText, ctImage, ctSound, ctVideo, ctHTML})) ||
+                                      (edit && In(t, {ctScript, ctRTF})));
     case C::SaveFile: return Show(In(t, {ctText, ctImage, ctSound, ctVideo, ctScript, ctRTF, ctHTML}), current);
     case C::DownloadImages: return Show(t == ctHTML, edit);
     case C::CopyTranscription: return Show(t == ctText || t == ctSpell, current && c.HasPhonetics);
@@ -1027,10 +1025,9 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::Contents: return Usable(c.CollectionOpen);
     case C::SearchButton:
     case C::FindElements:
+    case C::FindWord:
     case C::SearchTextRegistry: return Usable(c.CollectionOpen);
     case C::FindString: return Usable(current && In(t, {ctText, ctRTF, ctHTML}));
-    // The lexicon search, translation and mail come with later work.
-    case C::FindWord: return Later(true);
     case C::InstantTranslation:
       return {layout.NavigationExtrasVisible, c.CollectionOpen, c.TranslateOnMouseMove};
     case C::InstantTranscription:

@@ -66,11 +66,13 @@ TEST(ElementCommands, AccessGuardsEveryWrite) {
       {C::Subscript, ctHTML},       {C::CaseSensitive, ctSpell},  {C::FilterRTF, ctRTF},
       {C::HyperlinkNumber, ctImage}, {C::PlayOnClick, ctRect},    {C::DeleteRegistryLink, ctSound},
       {C::HTMLLinkWeb, ctHTML},     {C::HTMLLinkImage, ctHTML},   {C::SelectionFonts, ctText},
+      {C::EditFile, ctScript},      {C::ViewFile, ctScript},      {C::ViewFile, ctRTF},
+      {C::AddPronunciation, ctText},
   };
   auto context = [](TAccessMode access, uint8_t type) {
     TCommandContext c = ShownText(access);
     c.Type = type;
-    c.Dragging = c.HasTemplate = c.ClipboardText = true;
+    c.Dragging = c.HasTemplate = c.ClipboardText = c.HasPhonetics = true;
     return c;
   };
   for (TAccessMode access : {amReadOnly, amLearnOnly}) {
@@ -145,9 +147,8 @@ TEST(ElementCommands, ComponentMenuByType) {
   EXPECT_EQ(MCTMenuCaption(0), "MC&T (None)");
   EXPECT_EQ(MCTMenuCaption(1), "MC&T (Wrong)");
   EXPECT_EQ(MCTMenuCaption(2), "MC&T (Correct)");
-  // Items whose engines come later are shown where they belong but never
-  // enabled.
-  EXPECT_EQ(state(C::BrowserMenu, ctHTML), (TElementCommandState{true, false, false}));
+  EXPECT_EQ(state(C::BrowserMenu, ctHTML), (TElementCommandState{true, true, false}));
+  EXPECT_FALSE(state(C::BrowserMenu, ctRTF).Visible);
   // Dashes and dots exist for one-pixel lines only.
   TCommandContext line = ShownText();
   line.Type = ctDownLine;

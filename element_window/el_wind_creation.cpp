@@ -1,9 +1,13 @@
 // Drawing a new component: a component tool dropped on the window, the
-// rectangle (or line) followed with the mouse, and the click that makes it.
+// rectangle (or line) followed with the mouse, and the click that makes it;
+// and the copy of the component clipbox's component dropped on the window.
+#include <functional>
+
 #include "collection/database.h"
 #include "element_window/component_drawing.h"
 #include "element_window/el_wind.h"
 #include "foundation/errors.h"
+#include "foundation/shell_services.h"
 
 namespace kv {
 
@@ -17,8 +21,10 @@ void TElWind::ShowCursorPosition(int x, int y) {
   view_.SetStatusText("X=" + std::to_string(x) + " Y=" + std::to_string(y), false);
 }
 
+bool TElWind::MayDropComponent() { return Access() == amFullAccess && Shown(); }
+
 void TElWind::StartCreation(uint8_t type, int x, int y) {
-  if (Access() != amFullAccess || !Shown() || type >= ctNone) return;
+  if (!MayDropComponent() || type >= ctNone) return;
   Creating = true;
   CreateStartX = CreateCurrentX = x;
   CreateStartY = CreateCurrentY = y;
@@ -51,6 +57,18 @@ void TElWind::CreateComponentFromDrag(int x, int y) {
   view_.ShowShadow(false, {});
   view_.Repaint();
   if (Access() != amFullAccess || !Shown()) return;
+  const uint8_t type = DrawnComponentType(CreateSource, CreateStartX, CreateStartY, x, y);
+  const TRect r = DrawnRectangle(CreateStartX, CreateStartY, x, y);
+  MakeNewComponent([&] {
+    if (!CreateComponent(r.Left, r.Top, type, r.Height, r.Width)) return false;
+    const int n = GetComponentNo();
+    if (type == ctText && db_.Settings.TextFont > 0) ComponentData->SetComponentFont(n, db_.Settings.TextFont);
+    if (type == ctSound) ComponentData->SetDisplayAt(n, db_.Settings.SoundDisplayAt);
+    return true;
+  });
+}
+
+void TElWind::MakeNewComponent(const std::function<bool()>& make) {
   if (GetComponentNo() >= MaxComponents) {
     ShowError("Too many components");
     return;
@@ -58,13 +76,9 @@ void TElWind::CreateComponentFromDrag(int x, int y) {
   // Asked before anything is made: a cancelled question leaves no component.
   const std::optional<uint8_t> kind = GetChangeKind(false, true);
   if (!kind) return;
-  const uint8_t type = DrawnComponentType(CreateSource, CreateStartX, CreateStartY, x, y);
-  const TRect r = DrawnRectangle(CreateStartX, CreateStartY, x, y);
-  if (!CreateComponent(r.Left, r.Top, type, r.Height, r.Width)) return;
-  const int n = GetComponentNo();
   try {
-    if (type == ctText && db_.Settings.TextFont > 0) ComponentData->SetComponentFont(n, db_.Settings.TextFont);
-    if (type == ctSound) ComponentData->SetDisplayAt(n, db_.Settings.SoundDisplayAt);
+    if (!make()) return;
+    const int n = GetComponentNo();
     SetComponentState(n, emEditing);
     SetCurrentComponent(n);
     SetModifyStatus(*kind);
@@ -72,6 +86,25 @@ void TElWind::CreateComponentFromDrag(int x, int y) {
   } catch (const std::exception& e) {
     ShowExceptionError("Error creating new component", e);
   }
+}
+
+void TElWind::DropClipBoxComponent(int x, int y) {
+  if (!MayDropComponent()) return;
+  THeldComponent held;
+  if (!ShellSeam->HeldComponent(held) || held.Type >= ctNone || held.Record.empty() ||
+      held.Record.size() != ComponentRecordSize(held.Type)) {
+    ShowError("Invalid component data allocation");
+    return;
+  }
+  MakeNewComponent([&] {
+    const int n = GetComponentNo() + 1;
+    if (ComponentData->AppendComponentRecord(held.Type, held.Record.data()) != n)
+      throw std::runtime_error("The component could not be allocated");
+    ComponentData->SetComponentBounds(n, x, y, held.Width, held.Height);
+    // The copy uses the members of the original.
+    ComponentData->RegisterComponentMembers(n);
+    return true;
+  });
 }
 
 }  // namespace kv

@@ -28,6 +28,8 @@ void TElWind::MIViewFileClick() {
       else ShellOpenFile("file://" + file);
       return;
     }
+    // A plain text's file is a copy of its text.
+    case ctText: ViewComponentFile(k); return;
     default: MIEditFileClick(); return;
   }
 }
@@ -36,12 +38,22 @@ void TElWind::MIEditFileClick() {
   if (Access() != amFullAccess || !HasCurrentComponent()) return;
   const int k = CurrentComponent;
   const uint8_t type = GetType(k);
-  // A script opens in the script editor, which comes with the scripts.
+  if (type == ctScript) {
+    EditScript(k);
+    return;
+  }
   if (type != ctImage && type != ctSound && type != ctRTF && type != ctHTML) return;
   std::string file;
   try {
     file = GetComponentFile(k, true);
-    if (file.empty() || !FileExistsPlain(file)) return;
+    if (file.empty()) {
+      ShowInformation("No file linked");
+      return;
+    }
+    if (!FileExistsPlain(file)) {
+      ShowError("Cannot find file: " + file);
+      return;
+    }
     if (type == ctSound && Viewers[k]) Viewers[k]->Stop();
     SetComponentState(k, emPresentation);
     ExternalEditPending = true;
@@ -143,8 +155,11 @@ bool TElWind::ComponentCtrlClick(int k) {
       case ctVideo:
         MIViewFileClick();
         return true;
-      // A script opens in the script editor, which comes with the scripts.
-      case ctScript: return false;
+      // "Edit file": the script editor.
+      case ctScript:
+        if (Access() != amFullAccess) return false;
+        MIEditFileClick();
+        return true;
       case ctHTML:
         SaveEditors();
         ReloadComponent(k);

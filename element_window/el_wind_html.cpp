@@ -192,6 +192,20 @@ void TElWind::MIPasteHTMLClick() {
   if (TWeb* web = WebOf(CurrentComponent)) web->PasteHTML(QGuiApplication::clipboard()->text().toStdString());
 }
 
+void TElWind::MIHTMLMenuClick() {
+  if (!HasCurrentComponent()) return;
+  const int k = CurrentComponent;
+  TWeb* web = WebOf(k);
+  if (!web) return;
+  web->OwnMenu = false;
+  Viewers[k]->ShowOwnMenu();
+}
+
+bool TElWind::ShowsOwnMenu(int k) {
+  const TWeb* web = WebOf(k);
+  return web && !web->OwnMenu;
+}
+
 void TElWind::LinkHTMLSelection(int k, const std::string& address) {
   TWeb* web = WebOf(k);
   if (!web) return;

@@ -13,7 +13,7 @@
 namespace kv {
 
 // The main window's searches the element window's Search button offers.
-enum class TElementSearch : uint8_t { FindElements, TextRegistry };
+enum class TElementSearch : uint8_t { FindElements, FindWord, TextRegistry };
 
 class IElementWindowHost {
  public:
@@ -67,7 +67,8 @@ class IElementWindowHost {
   virtual void BrowseHistory() {}
   // The subset browser on the elements of a queue file.
   virtual void BrowseSubsetFile(const std::string& file) {}
-  // The main window's find-elements dialog or text registry window.
+  // The main window's find-elements dialog, or the registry window of the
+  // lexicon or of the texts.
   virtual void RunSearch(TElementSearch what) {}
   // Captions of both knowledge-tree windows after an element went.
   virtual void UpdateContentsCaptions() {}

@@ -26,11 +26,13 @@ void Play(TElWind& w, int k) {
 TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
   const bool full = CollectionAccess == amFullAccess;
   w.SetCurrentComponent(k);
-  // Shift with full access drags the component to the component clipboard,
-  // which the layout tools handle.
-  if (full && click.Shift) return TClickResult::Nothing;
+  // Shift with full access drags the component to the main window's
+  // component clipbox.
+  if (full && click.Shift) return TClickResult::DragToClipBox;
   const bool framed = w.GetComponentState(k) <= emDragging;
   if (framed) w.BringComponentToFront(k);
+  // A page whose own menu was asked for shows it.
+  if (click.Right && w.ShowsOwnMenu(k)) return TClickResult::OwnMenu;
   if (full && click.Right) return TClickResult::ComponentMenu;
   if (click.Alt) {
     w.ToggleModeByClick(k);

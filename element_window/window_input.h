@@ -28,7 +28,9 @@ enum class TClickResult : uint8_t {
   Handled,
   ElementMenu,    // open the element menu at the mouse
   ComponentMenu,  // open the component menu at the mouse
+  OwnMenu,        // the control shows its own menu, asked for after the press
   DragLabel,      // drag the label of a drag-and-match test with the mouse
+  DragToClipBox,  // drag the component to the main window's component clipbox
 };
 
 // A press on the background (component 0) or on component k.

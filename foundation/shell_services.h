@@ -39,6 +39,14 @@ extern std::string RtfFilterOptions;  // default "TWBASHrd"
 extern std::string SkipPasswordFor;
 extern TUserLevel UserLevel;
 
+// A component held in the main window's component clipbox: what a drop on
+// the element window copies into the shown element.
+struct THeldComponent {
+  uint8_t Type = 0;             // TComponentType
+  std::vector<uint8_t> Record;  // a copy of the component's record
+  int Width = 0, Height = 0;    // a drop places the copy with this size
+};
+
 // Thrown by the headless HaltProgram. Deliberately not a std::exception, so
 // that the ordinary "catch, report, go on" handlers do not swallow a halt.
 struct THaltRequest {
@@ -113,6 +121,8 @@ class IShellServices {
   // Holds a component of the element window's shown element for a drop on
   // another element; false when the clipbox is full or the copy failed.
   virtual bool PutComponentInClipBox(int componentNo, int32_t element) = 0;
+  // The component the clipbox holds; false when it holds none.
+  virtual bool HeldComponent(THeldComponent& held) = 0;
   // A new template file name in the collection's files folder; "" when
   // cancelled.
   virtual std::string AskTemplateFileName() = 0;
@@ -186,6 +196,7 @@ class TNoShell : public IShellServices {
   void PostElementChanged(int32_t) override {}
   int32_t SetElementTitle(int32_t, const std::string&) override { return 0; }
   bool PutComponentInClipBox(int, int32_t) override { return false; }
+  bool HeldComponent(THeldComponent&) override { return false; }
   std::string AskTemplateFileName() override { return {}; }
   void RefreshBrowsers() override {}
   void CloseBrowsers() override {}

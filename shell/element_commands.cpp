@@ -24,6 +24,15 @@ const TAddComponentCommand ComposeComponentCommands[7] = {
     {"Line", ctDownLine, emDragging, 0.2},
 };
 
+const TAddComponentCommand* AddComponentCommandOf(TMainCommand command) {
+  const int n = static_cast<int>(command);
+  const int add = n - static_cast<int>(TMainCommand::AddText);
+  const int compose = n - static_cast<int>(TMainCommand::ComposeVideo);
+  if (add >= 0 && add < 7) return &AddComponentCommands[add];
+  if (compose >= 0 && compose < 7) return &ComposeComponentCommands[compose];
+  return nullptr;
+}
+
 bool MayEnterEditingMode() { return CollectionAccess == amFullAccess; }
 
 std::string TComponentClipBox::Hint(const std::string& elementTitle) const {

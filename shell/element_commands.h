@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "collection/registry_box_entries.h"
+#include "foundation/shell_services.h"
+#include "shell/main_commands.h"
 
 namespace kv {
 
@@ -26,18 +28,18 @@ extern const TAddComponentCommand AddComponentCommands[7];
 // The Compose toolbar's further components, from its video button to its
 // line button in the order of the commands.
 extern const TAddComponentCommand ComposeComponentCommands[7];
+// The component a command of the "Add components" menu or of the Compose
+// toolbar adds; nullptr for any other command.
+const TAddComponentCommand* AddComponentCommandOf(TMainCommand command);
 
 // The editing and dragging modes need full access; without it the mode
 // buttons do nothing.
 bool MayEnterEditingMode();
 
 // One component held for a drop on another element.
-struct TComponentClipBox {
+struct TComponentClipBox : THeldComponent {
   int ComponentNo = 0;  // 0 = empty
   int32_t Element = 0;
-  uint8_t Type = 0;
-  std::vector<uint8_t> Record;  // a copy of the component's record
-  int Width = 0, Height = 0;    // a drop places the copy with this size
   bool Holding() const { return ComponentNo != 0; }
   // The clipbox button's hint.
   std::string Hint(const std::string& elementTitle) const;

@@ -366,6 +366,12 @@ bool TMainShell::PutComponentInClipBox(int componentNo, int32_t element) {
   return true;
 }
 
+bool TMainShell::HeldComponent(THeldComponent& held) {
+  if (!clipBox_.Holding()) return false;
+  held = clipBox_;
+  return true;
+}
+
 void TMainShell::ClearComponentClipBox() {
   if (kv::ClearComponentClipBox(clipBox_)) view_.ShowClipBox(false, clipBox_.Hint({}));
 }

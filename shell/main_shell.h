@@ -106,6 +106,7 @@ class TMainShell final : public TNoShell {
 
   // ---- the component clipbox ----
   bool PutComponentInClipBox(int componentNo, int32_t element) override;
+  bool HeldComponent(THeldComponent& held) override;
   void ClearComponentClipBox();
 
   // ---- IShellServices ----

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QtTest/QTest>
 
@@ -61,6 +63,16 @@ class ElWindCommandsTest : public testing::TElWindFormFixture {
     action->trigger();
     ProcessEvents();
     for (QMenu* open : chain) open->close();
+  }
+  // A right click as the window system gives it: the press, then the
+  // request for a context menu, then the release.
+  void RightClick(QWidget* inside) {
+    const QPoint at(5, 5);
+    QTest::mousePress(inside, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, inside->mapToGlobal(at));
+    QApplication::sendEvent(inside, &request);
+    QTest::mouseRelease(inside, Qt::RightButton, {}, at);
+    ProcessEvents();
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(form_.get(), key, modifiers);
@@ -184,6 +196,78 @@ TEST_F(ElWindCommandsTest, ComponentMenuItems) {
   Click(C::DeleteComponent);
   EXPECT_EQ(W().GetComponentNo(), 1);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// A right click on a rich text or a page opens the component menu alone,
+// whether the text is edited or shown: not the text control's menu as well.
+TEST_F(ElWindCommandsTest, ARightClickOpensOneMenu) {
+  const int32_t e = MakeElement({{ctRTF, "Rich words", {10, 10, 300, 80}}, {ctHTML, "Page", {10, 100, 300, 80}}});
+  W().GoToElement(e);
+  ProcessEvents();
+  const auto openMenus = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QMenu*>(w) && w->isVisible();
+    return n;
+  };
+  for (int k : {1, 2}) {
+    for (uint8_t state : {emPresentation, emEditing}) {
+      SCOPED_TRACE(std::to_string(k) + " in state " + std::to_string(state));
+      W().SetComponentState(k, state);
+      ProcessEvents();
+      auto* text = dynamic_cast<QTextEdit*>(form_->ComponentControl(k));
+      ASSERT_NE(text, nullptr);
+      RightClick(text->viewport());
+      EXPECT_TRUE(form_->ComponentMenu()->isVisible());
+      EXPECT_EQ(openMenus(), 1);
+      form_->ComponentMenu()->close();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(w)) w->close();
+      ProcessEvents();
+    }
+  }
+}
+
+// "Browser menu": the page's own menu, which right clicks on the page show
+// from then on, until its "Kelvandor menu" gives them the component menu
+// back.
+TEST_F(ElWindCommandsTest, BrowserMenuShowsThePagesOwnMenu) {
+  const int32_t e = MakeElement({{ctHTML, "Page of tides", {10, 10, 300, 80}}});
+  W().GoToElement(e);
+  ProcessEvents();
+  auto* page = dynamic_cast<QTextEdit*>(form_->ComponentControl(1));
+  ASSERT_NE(page, nullptr);
+  const auto rightClick = [&] { RightClick(page->viewport()); };
+  const auto browserMenu = [&]() -> QMenu* {
+    for (QMenu* menu : page->findChildren<QMenu*>("BrowserMenu"))
+      if (menu->isVisible()) return menu;
+    return nullptr;
+  };
+  rightClick();
+  EXPECT_TRUE(form_->ComponentMenu()->isVisible());
+  EXPECT_EQ(browserMenu(), nullptr) << "one menu for one click";
+  form_->ComponentMenu()->close();
+
+  Click(C::BrowserMenu);
+  QMenu* own = browserMenu();
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(W().WebOf(1)->OwnMenu);
+  Shoot(*own, "browser-menu");
+  own->close();
+  rightClick();
+  EXPECT_FALSE(form_->ComponentMenu()->isVisible());
+  EXPECT_FALSE(form_->ElementMenu()->isVisible()) << "the click stays on the page";
+  own = browserMenu();
+  ASSERT_NE(own, nullptr) << "the page keeps its own menu";
+  QAction* back = own->findChild<QAction*>("MIKelvandorMenu");
+  ASSERT_NE(back, nullptr);
+  back->trigger();
+  own->close();
+  ProcessEvents();
+  EXPECT_TRUE(W().WebOf(1)->OwnMenu);
+  rightClick();
+  EXPECT_TRUE(form_->ComponentMenu()->isVisible());
+  EXPECT_EQ(browserMenu(), nullptr);
+  form_->ComponentMenu()->close();
 }
 
 // The hidden shortcuts, the dragging keys and Ctrl+click.

@@ -1,7 +1,9 @@
 // The files of components through the component menu of the element window:
 // "Delete file" takes the first existing copy after asking, never a file
 // of the user's own outside the collection; "&Import file" and "External
-// file" give the component a new member.
+// file" give the component a new member; "Edit file", "&View file" and
+// Ctrl+click open a script in the script editor and a plain text's copy in
+// the desktop's viewer.
 #include <QImage>
 #include <QLabel>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "collection/filespace_slots.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_layout_fixture.h"
+#include "element_window/ui/script_editor.h"
 #include "registries/registry.h"
 #include "testing/collection_view_stand_in.h"
 #include "testing/recording_desktop.h"
@@ -95,6 +98,58 @@ TEST_F(ElWindComponentFilesTest, ViewFileOpensAPageInTheBrowserAndSaysWhenThereI
   Choose(C::ViewFile);
   EXPECT_EQ(desktop.Opened.size(), 1u) << "an empty page has no file";
   EXPECT_EQ(Scratch.Box.Informations(), std::vector<std::string>{"No file linked"});
+}
+
+TEST_F(ElWindComponentFilesTest, ScriptFilesOpenInTheScriptEditor) {
+  ScriptElement();
+  const int32_t member = W().ComponentData->GetScriptMember(1);
+  int opened = 0;
+  const auto closeEditor = [&] {
+    Answer<TScriptEditor>([&](TScriptEditor& editor) {
+      ++opened;
+      EXPECT_EQ(editor.Member(), member);
+      editor.reject();
+    });
+  };
+  closeEditor();
+  Choose(C::EditFile);
+  EXPECT_EQ(opened, 1);
+  closeEditor();
+  Choose(C::ViewFile);
+  EXPECT_EQ(opened, 2);
+  closeEditor();
+  QTest::mouseClick(form_->ComponentControl(1), Qt::LeftButton, Qt::ControlModifier, QPoint(5, 5));
+  ProcessEvents();
+  EXPECT_EQ(opened, 3) << "Ctrl+click";
+  // Editing a script needs full access; without it neither item is offered.
+  CollectionAccess = amLearnOnly;
+  form_->RefreshCommands();
+  EXPECT_FALSE(form_->CommandAction(C::EditFile)->isEnabled());
+  EXPECT_FALSE(form_->CommandAction(C::ViewFile)->isEnabled());
+  CollectionAccess = amFullAccess;
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+}
+
+TEST_F(ElWindComponentFilesTest, ViewFileShowsAPlainTextAndEitherSaysWhenThereIsNoFile) {
+  testing::TRecordingDesktop desktop;
+  const int32_t e = MakeElement(
+      {{ctText, "Tides rise twice a day", {10, 10, 300, 40}}, {ctText, "", {10, 60, 300, 40}}, {ctImage, "", {10, 110, 40, 30}}});
+  W().GoToElement(e);
+  ProcessEvents();
+  W().SetCurrentComponent(1);
+  Choose(C::ViewFile);
+  ASSERT_EQ(desktop.Opened.size(), 1u);
+  std::ifstream shown(desktop.Opened[0]);
+  std::string text;
+  std::getline(shown, text);
+  EXPECT_EQ(text, "Tides rise twice a day");
+  W().SetCurrentComponent(2);
+  Choose(C::ViewFile);
+  W().SetCurrentComponent(3);
+  Choose(C::EditFile);
+  EXPECT_EQ(desktop.Calls.size(), 1u) << "no file, nothing opened";
+  EXPECT_EQ(Scratch.Box.Informations(), (std::vector<std::string>{"No file linked", "No file linked"}));
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
 }
 
 TEST_F(ElWindComponentFilesTest, ExternalFileLinksAFileThatDeleteFileNeverDeletes) {

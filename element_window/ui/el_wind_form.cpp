@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFontDialog>
@@ -36,6 +37,7 @@
 #include "element_window/element_window_host.h"
 #include "element_window/template_el_wind.h"
 #include "element_window/window_input.h"
+#include "element_window/ui/component_drag.h"
 #include "element_window/ui/component_editor.h"
 #include "element_window/ui/component_viewers.h"
 #include "element_window/ui/text_viewers.h"
@@ -46,6 +48,7 @@
 #include "foundation/ui/find_dialog.h"
 #include "foundation/ui/program_windows.h"
 #include "foundation/ui/qt_message_bus.h"
+#include "registries/ui/pronunciation_dialogs.h"
 #include "scheduling/ui/leech_manager_dialog.h"
 #include "scheduling/ui/pending_queue_dialog.h"
 
@@ -287,6 +290,11 @@ void TElWindForm::ShowTitleEditor(int32_t element, const std::string& title) {
   titleEditor_ = new TTitleEdit(this, element, title, std::move(calls));
 }
 
+void TElWindForm::AskPronunciation() {
+  std::string word, transcription;
+  kv::AskPronunciation(this, word, transcription);
+}
+
 bool TElWindForm::CloseTitleEditor() {
   auto* editor = dynamic_cast<TTitleEdit*>(titleEditor_.data());
   if (editor == nullptr) return false;
@@ -312,7 +320,9 @@ void TElWindForm::ShowShadow(bool show, const TRect& bounds) {
   }
   shadow_->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
   shadow_->show();
-  shadow_->lower();
+  // Behind the current frame; over the components while a new one is drawn.
+  if (engine_ && engine_->Creating) shadow_->raise();
+  else shadow_->lower();
 }
 
 void TElWindForm::SetStatusText(const std::string& text, bool warning) {
@@ -501,6 +511,13 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (engine_ && dragLabel_ != 0 && LabelDragEvent(event)) return true;
+  // The window system asks for a context menu after a right press; when
+  // the press opened one of the window's menus, the control shows none of
+  // its own over it.
+  if (engine_ && event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse &&
+      (ComponentMenu()->isVisible() || ElementMenu()->isVisible()))
+    return true;
   if (engine_ && event->type() == QEvent::MouseButtonPress && watched != datePanel_) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (PageLinkClick(watched, *mouse)) return false;  // the page follows it
@@ -526,6 +543,13 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
         return true;
       case TClickResult::ElementMenu: ElementMenu()->popup(at); return true;
       case TClickResult::ComponentMenu: ComponentMenu()->popup(at); return true;
+      // The press goes no further (the background would open the element
+      // menu); the context-menu request that follows opens the control's.
+      case TClickResult::OwnMenu: return true;
+      case TClickResult::DragToClipBox:
+        StartComponentDrag(qobject_cast<QWidget*>(watched),
+                           new TComponentDragData(TComponentDragKind::Component, 0, engine_->ElementNo));
+        return true;
       case TClickResult::Nothing: break;
     }
   }

@@ -111,6 +111,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   bool SetBackgroundPicture(const std::string& file) override;
   void SetCreationCursor(bool on) override;
   bool CloseTitleEditor() override;
+  void AskPronunciation() override;
   // el_wind_script_view.cpp
   void ScheduleScriptStep(int milliseconds) override;
   void CancelScriptStep() override;

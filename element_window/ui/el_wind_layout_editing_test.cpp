@@ -1,11 +1,9 @@
 // Laying out an element with the mouse and keys: a component tool dropped
 // and drawn, frames moved, and the limits of the layout.
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QtTest/QTest>
 
-#include "element_window/component_drawing.h"
+#include "element_window/ui/component_drag_fixture.h"
 #include "element_window/ui/el_wind_form_fixture.h"
 
 namespace kv {
@@ -19,14 +17,8 @@ class ElWindLayoutEditingTest : public testing::TElWindFormFixture {
  protected:
   // A component tool of the type let go over the component area.
   void DropTool(uint8_t type, QPoint at) {
-    QMimeData tool;
-    tool.setData(ComponentToolMimeType, QByteArray(1, static_cast<char>(type)));
     QWidget* area = form_->ComponentArea();
-    QDragEnterEvent enter(at, Qt::CopyAction, &tool, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(area, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &tool, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(area, &drop);
+    EXPECT_TRUE(testing::DropOn(area, at, TComponentDragData(TComponentDragKind::Tool, type, 0)));
     ProcessEvents();
   }
   QString Status() { return form_->findChild<QLabel*>("TopicStatus")->text(); }
@@ -45,6 +37,7 @@ TEST_F(ElWindLayoutEditingTest, ADroppedToolDrawsTheNewComponent) {
   QWidget* shadow = area->findChild<QWidget*>("Shadow");
   EXPECT_TRUE(shadow->isVisible());
   EXPECT_EQ(shadow->geometry(), QRect(220, 200, 80, 60)) << "drawn towards the bottom left";
+  EXPECT_EQ(area->children().constLast(), shadow) << "over the components";
   Shoot(*form_, "drawing-a-component");
   QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(220, 260));
   ProcessEvents();

@@ -60,11 +60,14 @@ TEST_F(ElWindSearchBarTest, SearchButtonAndItsMenuHandTheSearchesOn) {
   menu->popup(form_->mapToGlobal(QPoint(50, 50)));
   ProcessEvents();
   EXPECT_FALSE(form_->CommandAction(C::FindString)->isEnabled()) << "no current component";
-  EXPECT_FALSE(form_->CommandAction(C::FindWord)->isEnabled());
   form_->CommandAction(C::SearchTextRegistry)->trigger();
   ProcessEvents();
-  menu->close();
   EXPECT_EQ(host_.Searches.back(), TElementSearch::TextRegistry);
+  ASSERT_TRUE(form_->CommandAction(C::FindWord)->isEnabled());
+  form_->CommandAction(C::FindWord)->trigger();
+  ProcessEvents();
+  menu->close();
+  EXPECT_EQ(host_.Searches.back(), TElementSearch::FindWord);
 
   const int32_t e = MakeElement({{ctText, "Lima", {10, 10, 200, 40}}});
   W().GoToElement(e);

@@ -1,9 +1,13 @@
 #include "element_window/ui/text_viewers.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <functional>
@@ -201,6 +205,7 @@ class TWebEdit final : public QTextEdit {
  protected:
   void mousePressEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   TWebViewer& owner_;
@@ -216,6 +221,21 @@ class TWebViewer final : public TDocumentViewer<TWeb> {
   }
   bool CanGoBack() const override { return web_.CanGoBack(); }
   void GoBack() override { web_.GoBack(); }
+  void ShowOwnMenu() override { BrowserMenu(QCursor::pos()); }
+
+  // The browser's menu, unless the element window shows its component menu
+  // for the page (full access, OwnMenu): a right click has opened that one.
+  void ContextMenu(QContextMenuEvent* e) {
+    if (CollectionAccess == amFullAccess && web_.OwnMenu) {
+      if (e->reason() != QContextMenuEvent::Mouse) {
+        w_.SetCurrentComponent(component_);
+        w_.View().Popup(IElementView::TPopup::ComponentMenu);
+      }
+      e->accept();
+      return;
+    }
+    BrowserMenu(e->globalPos());
+  }
 
   // True when the click was taken here.
   bool MousePress(QMouseEvent* e) {
@@ -302,6 +322,23 @@ class TWebViewer final : public TDocumentViewer<TWeb> {
       default: return qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z ? qtKey : 0;
     }
   }
+  // The page's own menu at the point: the control's standard items and,
+  // with full access, "Kelvandor menu", which gives right clicks the
+  // component menu again.
+  void BrowserMenu(QPoint at) {
+    const QPoint inPage = edit()->viewport()->mapFromGlobal(at) +
+                          QPoint(edit()->horizontalScrollBar()->value(), edit()->verticalScrollBar()->value());
+    QMenu* menu = edit()->createStandardContextMenu(inPage);
+    menu->setObjectName(QStringLiteral("BrowserMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (CollectionAccess == amFullAccess) {
+      menu->addSeparator();
+      QAction* own = menu->addAction(QStringLiteral("Kelvandor menu"));
+      own->setObjectName(QStringLiteral("MIKelvandorMenu"));
+      QObject::connect(own, &QAction::triggered, menu, [this] { web_.OwnMenu = true; });
+    }
+    menu->popup(at);
+  }
   void ShowBorder(int border) {
     static const char* const colors[] = {nullptr, "silver", "yellow", "blue"};
     const char* color = border > 0 && border <= 3 ? colors[border] : nullptr;
@@ -318,6 +355,8 @@ void TWebEdit::mousePressEvent(QMouseEvent* e) {
 void TWebEdit::keyPressEvent(QKeyEvent* e) {
   if (!owner_.KeyPress(e)) QTextEdit::keyPressEvent(e);
 }
+
+void TWebEdit::contextMenuEvent(QContextMenuEvent* e) { owner_.ContextMenu(e); }
 
 }  // namespace
 

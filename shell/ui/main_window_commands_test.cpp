@@ -24,6 +24,7 @@
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
 #include "registries/phonetic_registries.h"
+#include "registries/ui/pronunciation_dialogs.h"
 #include "registries/ui/registry_form.h"
 #include "contents/tasklist_store.h"
 #include "element_window/ui/el_wind_form.h"
@@ -240,6 +241,40 @@ TEST_F(MainWindow, OtherRegistriesOpenTheLanguageRegistries) {
   EXPECT_FALSE(RegistryWindow(rkTranslation)->Action(TRegistryCommand::Add)->isEnabled())
       << "translations come with their texts";
   Screenshot(*RegistryWindow(rkTranslation), "translation-registry");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// Edit > Edit text > "Add pronunciation": the element window's dialog,
+// starting from the first word of the text being edited, adds the pair to
+// the phonetic registries.
+TEST_F(MainWindow, AddPronunciationAddsTheWordOfTheEditedText) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  { TTwinRegistries polish(ProgramFolder().string(), "Polish"); }
+  db.Settings.PhoneticLanguage = "Polish";
+  db.CreatePhoneticRegistries();
+  auto* twins = dynamic_cast<TTwinRegistries*>(db.Registries.PhoneticRegistries.get());
+  ASSERT_NE(twins, nullptr);
+  TElWind& w = p.Window->Engine();
+  ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
+  const int n = w.GetComponentNo();
+  ASSERT_TRUE(w.SetComponentText(n, "house of cards"));
+  w.SetCurrentComponent(n);
+  w.SetComponentState(n, emEditing);
+  w.Select(n, 0, 14);
+  const bool shown = testing::WithModalDialog<TAddTranscription>(
+      [&] { p.ClickMenu({"MIEdit", "MIEditText", "MIAddPronunciation"}); },
+      [&](TAddTranscription& dialog) {
+        EXPECT_EQ(dialog.Word->text(), "house");
+        dialog.Transcription->setText("haUs");
+        Screenshot(dialog, "add-pronunciation");
+        QTest::mouseClick(dialog.Button(TPronunciationCommand::Ok), Qt::LeftButton);
+      });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(twins->GetWordTranscription("house"), "haUs");
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }

@@ -35,7 +35,6 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
-#include "registries/ui/pronunciation_dialogs.h"
 #include "registries/ui/registry_form.h"
 #include "scheduling/algorithm_plugin.h"
 #include "scheduling/ui/mercy_window.h"
@@ -150,17 +149,15 @@ void TKV8Main::RunCommand(TMainCommand command) {
       Window().ShowElementWindow();
       AddNewTask(shell_->Db());
       break;
+    // The menu's entries; a toolbar button's press drags its component
+    // onto the element window instead (component_drags.cpp).
     case C::AddText:
     case C::AddRichText:
     case C::AddHTML:
     case C::AddSpell:
     case C::AddSound:
     case C::AddImage:
-    case C::AddScript: {
-      const TAddComponentCommand& c = AddComponentCommands[static_cast<int>(command) - static_cast<int>(C::AddText)];
-      Window().AddComponent(c.Type, c.Mode, c.Size);
-      break;
-    }
+    case C::AddScript:
     case C::ComposeVideo:
     case C::ComposeOLE:
     case C::ComposeBinary:
@@ -168,8 +165,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ComposeRectangle:
     case C::ComposeRoundRectangle:
     case C::ComposeLine: {
-      const TAddComponentCommand& c =
-          ComposeComponentCommands[static_cast<int>(command) - static_cast<int>(C::ComposeVideo)];
+      const TAddComponentCommand& c = *AddComponentCommandOf(command);
       Window().AddComponent(c.Type, c.Mode, c.Size);
       break;
     }
@@ -296,6 +292,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::ViewSource:
     case C::MergeWithTemplate:
     case C::SaveDefaultTemplate:
+    case C::AddPronunciation:
     case C::EditFile:
     case C::SaveLocally:
     case C::ViewFile:
@@ -478,11 +475,6 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::Categories: RequestMember(rkCategory, CategorySelectionRequest, CurrentCategory); break;
     case C::Tasklists: OpenRegistryWindow(rkTasklist, this); break;
     case C::TasklistRegistry: RequestMember(rkTasklist, TasklistSelectionRequest, CurrentTasklist); break;
-    case C::AddPronunciation: {
-      std::string word, transcription;
-      AskPronunciation(this, word, transcription);
-      break;
-    }
     case C::LexiconRegistry: OpenRegistryWindow(rkLexicon, this); break;
     case C::TranslationRegistry: OpenRegistryWindow(rkTranslation, this); break;
     case C::PronunciationByWord: OpenRegistryWindow(rkPhoneticWord, this); break;

@@ -31,6 +31,7 @@ void TKV8Main::BrowseHistory() {
 void TKV8Main::RunSearch(TElementSearch what) {
   switch (what) {
     case TElementSearch::FindElements: OpenFindElements(); break;
+    case TElementSearch::FindWord: OpenRegistryWindow(rkLexicon, this); break;
     case TElementSearch::TextRegistry: OpenRegistryWindow(rkText, this); break;
   }
 }

@@ -1,5 +1,5 @@
-// The six toolbars of the dock, the category and tasklist boxes, and the
-// user level.
+// The six toolbars of the dock, the category and tasklist boxes, the drags
+// of the Compose toolbar and the clipbox, and the user level.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +11,7 @@
 #include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "shell/element_commands.h"
+#include "shell/ui/component_drags.h"
 #include "shell/ui/main_window.h"
 #include "platform/codepage.h"
 #include "shell/ui/time_bar.h"
@@ -45,11 +46,17 @@ void TKV8Main::BuildToolbars() {
     }
     return nullptr;
   };
+  auto* drags = new TComponentDrags(actions_);
   const auto button = [&](QToolBar* on, TMainCommand command) {
     QAction* action = CommandAction(command);
     on->addAction(action);
     // The button carries the row's name, as the menu entry does.
-    on->widgetForAction(action)->setObjectName(MainCommandRow(command).Name);
+    QWidget* widget = on->widgetForAction(action);
+    widget->setObjectName(MainCommandRow(command).Name);
+    // A Compose button is dragged onto the element window; the menu entry
+    // of the same command adds its component at a free place.
+    if (const TAddComponentCommand* add = AddComponentCommandOf(command); add && on == compose)
+      drags->WatchTool(widget, add->Type);
   };
   categoryCombo_ = new QComboBox(tools);
   categoryCombo_->setObjectName("CategoryCombo");
@@ -82,6 +89,7 @@ void TKV8Main::BuildToolbars() {
     for (const TMainToolbarButton& b : MainToolbarButtons()) listed |= b.Toolbar == row.Toolbar && b.Command == row.Id;
     if (!listed) button(bar(row.Toolbar), row.Id);
   }
+  drags->WatchClipBox(ClipBoxButton());
   hintsBox_ = new QCheckBox("Hints", actions_);
   hintsBox_->setObjectName("HintsBox");
   hintsBox_->setToolTip("Hints");

@@ -24,6 +24,7 @@
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
+#include "element_window/ui/component_drag_fixture.h"
 #include "element_window/ui/el_wind_form.h"
 #include "platform/ini_file.h"
 #include "scheduling/ui/statistics_window.h"
@@ -274,35 +275,58 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
   EXPECT_TRUE(p.Close());
 }
 
-TEST_F(MainWindow, ComposeButtonsAddObjectComponentsAndActionsDisableScripts) {
+// A press on a Compose button drags its tool onto the element window, where
+// the drop point and the next click are the corners of the new component.
+TEST_F(MainWindow, ComposeButtonsDrawTheirComponentWhereTheyAreDropped) {
   TProgram p(Settings(), Bus);
   p.Start();
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   TElWind& w = p.Window->Engine();
   ASSERT_NE(w.ElementNo, 0);
+  // Bounds in pixels, not scaled to the window.
+  w.SetScaled(false);
   TToolbarDock& dock = *p.Main.Dock();
   dock.BringToFront("Compose");
   QApplication::processEvents();
   QToolBar* compose = dock.Toolbar(TToolbarKind::Compose);
+  QWidget* area = p.Window->ComponentArea();
+  QPoint dropAt;
+  testing::TDragCatcher catcher([&](const TComponentDragData& data) {
+    EXPECT_TRUE(testing::DropOn(p.Window.get(), area->mapTo(p.Window.get(), dropAt), data));
+  });
   const struct {
     const char* Button;
     uint8_t Type;
-  } buttons[] = {{"ToolButton51", ctVideo},   {"ToolButton54", ctOLE},     {"BinaryBtn", ctProgram},
-                 {"ToolButton56", ctEllipse}, {"ToolButton57", ctRect},    {"ToolButton58", ctRRect},
-                 {"ToolButton59", ctDownLine}};
+    QPoint From, To;
+    TRect Bounds;
+  } buttons[] = {
+      {"MIAddText", ctText, {20, 20}, {220, 60}, {20, 20, 200, 40}},
+      {"ToolButton51", ctVideo, {300, 200}, {240, 140}, {240, 140, 60, 60}},
+      {"ToolButton57", ctRect, {20, 100}, {120, 180}, {20, 100, 100, 80}},
+      {"ToolButton59", ctDownLine, {400, 40}, {340, 10}, {340, 10, 60, 30}},  // a line drawn upwards to the left
+      {"ToolButton59", ctUpLine, {340, 300}, {420, 260}, {340, 260, 80, 40}},
+  };
   for (const auto& b : buttons) {
+    SCOPED_TRACE(b.Button);
     auto* button = compose->findChild<QToolButton*>(b.Button);
-    ASSERT_NE(button, nullptr) << b.Button;
-    ASSERT_TRUE(button->isEnabled()) << b.Button;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
     const int before = w.GetComponentNo();
-    QTest::mouseClick(button, Qt::LeftButton);
+    dropAt = b.From;
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_EQ(w.GetComponentNo(), before + 1) << b.Button;
-    EXPECT_EQ(w.GetType(w.GetComponentNo()), b.Type) << b.Button;
-    EXPECT_EQ(w.GetComponentState(w.GetComponentNo()), emDragging) << b.Button;
+    ASSERT_TRUE(w.Creating) << "the drop starts drawing";
+    EXPECT_EQ(w.GetComponentNo(), before) << "nothing is made before the second corner";
+    QTest::mouseMove(area, b.To);
+    QTest::mouseClick(area, Qt::LeftButton, {}, b.To);
+    QApplication::processEvents();
+    ASSERT_EQ(w.GetComponentNo(), before + 1);
+    EXPECT_EQ(w.GetType(before + 1), b.Type);
+    EXPECT_EQ(w.GetComponentBounds(before + 1), b.Bounds);
   }
-  Screenshot(*p.Window, "compose_objects");
-
+  EXPECT_EQ(catcher.Drags, 5);
+  Screenshot(*p.Window, "compose_drawn");
   // Actions > "Disable scripts": the collection's players and scripts are
   // blocked while the button is down.
   dock.BringToFront("Actions");
@@ -318,6 +342,76 @@ TEST_F(MainWindow, ComposeButtonsAddObjectComponentsAndActionsDisableScripts) {
   QApplication::processEvents();
   EXPECT_FALSE(p.Db().Settings.BlockPlayers);
   EXPECT_FALSE(disable->isChecked());
+  EXPECT_TRUE(p.Close());
+}
+
+// A component Shift-dragged onto the clipbox's button goes into the
+// clipbox; the button then drags a copy of it onto another element, and
+// Ctrl+click empties it.
+TEST_F(MainWindow, TheClipBoxTakesADraggedComponentAndGivesCopies) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TElWind& w = p.Window->Engine();
+  ASSERT_TRUE(w.AddComponent(ctText, emPresentation, 0.3));
+  const int n = w.GetComponentNo();
+  ASSERT_TRUE(w.SetComponentText(n, "Capital of Chile"));
+  ASSERT_TRUE(w.SetComponentBounds(n, 10, 10, 220, 40));
+  w.PlaceViewer(n);
+  const int32_t source = w.ElementNo;
+  // Wide enough for the whole Actions toolbar: no button in its overflow.
+  p.Main.resize(1500, p.Main.height());
+  TToolbarDock& dock = *p.Main.Dock();
+  dock.BringToFront("Actions");
+  QApplication::processEvents();
+  QToolBar* actions = dock.Toolbar(TToolbarKind::Actions);
+  QToolButton* clipBox = p.Main.ClipBoxButton();
+  ASSERT_TRUE(clipBox->isVisible());
+  ASSERT_FALSE(clipBox->isEnabled()) << "empty";
+  std::function<bool(const TComponentDragData&)> release;
+  testing::TDragCatcher catcher([&](const TComponentDragData& data) { EXPECT_TRUE(release(data)); });
+
+  // Let go beside the button: the toolbar refuses it.
+  release = [&](const TComponentDragData& data) {
+    return !testing::DropOn(actions, QPoint(clipBox->geometry().right() + 30, clipBox->geometry().center().y()), data);
+  };
+  QTest::mouseClick(p.Window->ComponentControl(n), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_FALSE(clipBox->isEnabled());
+  release = [&](const TComponentDragData& data) {
+    return testing::DropOn(actions, clipBox->geometry().center(), data);
+  };
+  QTest::mouseClick(p.Window->ComponentControl(n), Qt::LeftButton, Qt::ShiftModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_TRUE(clipBox->isEnabled());
+  EXPECT_TRUE(clipBox->isChecked());
+  EXPECT_EQ(clipBox->toolTip().toStdString(), "Component ClipBox\r\nComponent " + std::to_string(n) + " of\r\n\"" +
+                                                  p.Db().GetTitleText(source) + "\"");
+
+  // On another element, the button's drag leaves a copy where it is let go.
+  const int32_t target = w.AddElement(nkItem, false);
+  ASSERT_NE(target, 0);
+  ASSERT_EQ(w.ElementNo, target);
+  const int before = w.GetComponentNo();
+  release = [&](const TComponentDragData& data) {
+    QWidget* area = p.Window->ComponentArea();
+    return testing::DropOn(p.Window.get(), area->mapTo(p.Window.get(), QPoint(150, 200)), data);
+  };
+  // The new item has its category's template: the copy is its own.
+  Box.Choose("L", "What do you want to change?");
+  QTest::mouseClick(clipBox, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(w.GetComponentNo(), before + 1);
+  EXPECT_EQ(w.GetComponentText(before + 1), "Capital of Chile");
+  EXPECT_EQ(w.GetComponentBounds(before + 1), (TRect{150, 200, 220, 40}));
+  Screenshot(*p.Window, "clipbox_copy");
+  EXPECT_EQ(catcher.Drags, 3);
+
+  QTest::mouseClick(clipBox, Qt::LeftButton, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_FALSE(clipBox->isEnabled()) << "Ctrl+click empties it";
+  EXPECT_EQ(clipBox->toolTip(), "Component ClipBox (empty)");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
 
