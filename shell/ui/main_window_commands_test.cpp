@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -286,6 +287,40 @@ TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
   p.WithMenuOpen("MIEdit", [&] { EXPECT_TRUE(p.Main.Action("ActAddTask")->isVisible()); });
   Screenshot(p.Main, "main-window-professional");
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
+// The commands the main window forwards take their states from one look at
+// the element window per refresh: each refresh (here the one of a menu
+// opening) shows what the element window and the clipboard hold then.
+TEST_F(MainWindow, ForwardedCommandsFollowTheShownElementAndTheClipboard) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+  QAction* deleteComponents = p.Main.Action("MIDeleteComponents");
+  QAction* nextComponent = p.Main.Action("MINextComponent");
+  QAction* pasteElement = p.Main.Action("PasteElementButton");
+  QApplication::clipboard()->setText("Plain words");
+  p.WithMenuOpen("MIEdit", [&] {
+    EXPECT_TRUE(deleteComponents->isEnabled());
+    EXPECT_TRUE(nextComponent->isEnabled());
+    EXPECT_FALSE(pasteElement->isEnabled()) << "plain words are no element";
+  });
+  // The element's copy through the main window's button: now it pastes.
+  p.Main.Action("CopyElementButton")->trigger();
+  ASSERT_TRUE(QApplication::clipboard()->text().contains("Begin ElementInfo #"));
+  p.WithMenuOpen("MIEdit", [&] { EXPECT_TRUE(pasteElement->isEnabled()); });
+  // Another program's words, and an element without components.
+  QApplication::clipboard()->setText("Other words");
+  p.Window->Engine().DeleteAllComponents();
+  p.WithMenuOpen("MIEdit", [&] {
+    EXPECT_FALSE(pasteElement->isEnabled());
+    EXPECT_FALSE(deleteComponents->isEnabled());
+    EXPECT_FALSE(nextComponent->isEnabled());
+  });
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());
 }
