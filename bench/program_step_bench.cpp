@@ -172,15 +172,6 @@ BENCHMARK(BM_ProgramGradeKeyToNextQuestion)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The platform a person uses where there is a display; offscreen where
-  // there is none.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// The platform a person uses where there is a display.
+#define KV_BENCH_DISPLAY_PLATFORM
+#include "bench/offscreen_main.h"

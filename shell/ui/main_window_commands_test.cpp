@@ -37,6 +37,14 @@ using testing::MainWindow;
 using testing::Screenshot;
 using testing::TProgram;
 
+// At the professional level, a new item added with Alt+A and given a
+// question and an answer, shown in the element window.
+void ShowNewItemAtProfessionalLevel(TProgram& p) {
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+}
+
 // A new item waiting in the pending queue, made as the collection makes one.
 int32_t AddPendingItem(TDatabase& db) {
   int32_t e = 0;
@@ -297,9 +305,7 @@ TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
 TEST_F(MainWindow, ForwardedCommandsFollowTheShownElementAndTheClipboard) {
   TProgram p(Settings(), Bus);
   p.Start();
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  p.Key(Qt::Key_A, Qt::AltModifier);
-  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+  ShowNewItemAtProfessionalLevel(p);
   QAction* deleteComponents = p.Main.Action("MIDeleteComponents");
   QAction* nextComponent = p.Main.Action("MINextComponent");
   QAction* pasteElement = p.Main.Action("PasteElementButton");
@@ -391,9 +397,7 @@ TEST_F(MainWindow, ElementDataDoubleClickOpensTheHistoryOfTheShownElement) {
 TEST_F(MainWindow, TheTagButtonFollowsTheElementWindow) {
   TProgram p(Settings(), Bus);
   p.Start();
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  p.Key(Qt::Key_A, Qt::AltModifier);
-  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+  ShowNewItemAtProfessionalLevel(p);
   QAction* button = p.Main.Action("NumberButton");
   QAction* own = p.Window->CommandAction(TElementCommand::NumberTags);
   ASSERT_TRUE(own->isEnabled());
