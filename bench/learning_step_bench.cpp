@@ -13,13 +13,11 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
-#include <algorithm>
-#include <chrono>
 #include <string>
-#include <vector>
 
 #include "bench/million_with_registries.h"
-#include "collection/component_data.h"
+#include "bench/questions_and_answers.h"
+#include "bench/step_times.h"
 #include "element_window/learning_controller.h"
 #include "element_window/ui/el_wind_form.h"
 #include "foundation/ui/qt_message_bus.h"
@@ -30,50 +28,18 @@
 namespace {
 
 using kv::bench::TMillionWithRegistries;
-using Clock = std::chrono::steady_clock;
+using Clock = kv::bench::TStepTimes::Clock;
 
 // The fixture of the learning benchmarks (kept in a scratch folder between
 // runs); the steps take the first thousand of its outstanding items.
 constexpr int32_t kDueToday = 20'000;
 constexpr int kSteps = 1'000;
-constexpr kv::TDisplayAt kAnswerOnly = (1 << kv::emEditing) | (1 << kv::emDragging) | (1 << kv::emPresentation) |
-                                       (1 << kv::emFirstAnswer) | (1 << kv::emAnswer) | (1 << kv::emAfterGrading);
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// A question and an answer, each in its own text member, for every item due
-// today: the same layout for every item, as a collection made from one
-// template has.
-void AddQuestionsAndAnswers(kv::TDatabase& db) {
-  for (int32_t e = 2; e <= kDueToday + 1; ++e) {
-    kv::TComponentData data(&db.View());
-    data.ParentElement = e;
-    data.ResetElementParameters(true);
-    data.Parameters.Scaled = 0;
-    const std::string n = std::to_string(e);
-    for (int k = 1; k <= 2; ++k) {
-      data.AddComponent(k, kv::ctText);
-      data.SetComponentBounds(k, 20, 20 + 60 * (k - 1), 400, 40);
-      data.SetComponentText(k, db.Registries.TextRegistry->AddMember((k == 1 ? "Question " : "Answer ") + n), false);
-    }
-    data.SetDisplayAt(2, kAnswerOnly);
-    data.RegisterMembers();
-    data.Modified = true;
-    data.Save(e);
-  }
-}
 
 // A key where a person's key goes, then what the window posted and painted.
 void Press(QWidget& window, int key) {
   QWidget* to = QApplication::focusWidget();
   QTest::keyClick(to ? to : &window, static_cast<Qt::Key>(key));
   QApplication::processEvents();
-}
-
-double Percentile(std::vector<double> values, int percent) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() * static_cast<size_t>(percent) / 100];
 }
 
 void BM_GradeKeyToNextElementShown(benchmark::State& state) {
@@ -85,7 +51,7 @@ void BM_GradeKeyToNextElementShown(benchmark::State& state) {
   kv::MessageBusSeam.Install(&bus);
   kv::InstallRegistryFactory();
   TMillionWithRegistries& fixture = TMillionWithRegistries::Get(kDueToday);
-  std::vector<double> steps, grades, nexts;
+  kv::bench::TStepTimes steps, grades, nexts;
   for (auto _ : state) {
     state.PauseTiming();
     const std::string kno = fixture.Copy("step");
@@ -97,7 +63,7 @@ void BM_GradeKeyToNextElementShown(benchmark::State& state) {
       state.SkipWithError("collection not prepared");
       break;
     }
-    AddQuestionsAndAnswers(*db);
+    kv::bench::AddQuestionsAndAnswers(*db, kDueToday);
     {
       kv::TElWindForm form(*db);
       form.resize(800, 600);
@@ -118,9 +84,9 @@ void BM_GradeKeyToNextElementShown(benchmark::State& state) {
         const auto t1 = Clock::now();
         Press(form, Qt::Key_Return);  // Next Repetition
         const auto t2 = Clock::now();
-        steps.push_back(Ms(t2 - t0));
-        grades.push_back(Ms(t1 - t0));
-        nexts.push_back(Ms(t2 - t1));
+        steps.Add(t2 - t0);
+        grades.Add(t1 - t0);
+        nexts.Add(t2 - t1);
         if (w.ElementMode != kv::emFirstQuestion || !form.Button("ShowAnswer")->isVisible()) {
           state.SkipWithError("the next question was not shown");
           break;
@@ -135,19 +101,10 @@ void BM_GradeKeyToNextElementShown(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (box.Messages != 0) state.SkipWithError(("reported: " + box.First).c_str());
-  if (steps.size() != static_cast<size_t>(kSteps) * state.iterations())
-    state.SkipWithError("not every step ran");
-  if (!steps.empty()) {
-    double sum = 0;
-    for (double s : steps) sum += s;
-    state.counters["mean_ms"] = sum / static_cast<double>(steps.size());
-    state.counters["median_ms"] = Percentile(steps, 50);
-    state.counters["p99_ms"] = Percentile(steps, 99);
-    state.counters["max_ms"] = *std::max_element(steps.begin(), steps.end());
-    state.counters["grade_median_ms"] = Percentile(grades, 50);
-    state.counters["next_median_ms"] = Percentile(nexts, 50);
-    state.counters["next_p99_ms"] = Percentile(nexts, 99);
-  }
+  if (steps.Count() != static_cast<size_t>(kSteps) * state.iterations()) state.SkipWithError("not every step ran");
+  steps.Report(state, "", true);
+  grades.Report(state, "grade_", false);
+  nexts.Report(state, "next_", false);
   kv::MessageBusSeam.Install(nullptr);
   kv::MessageBoxSeam.Install(nullptr);
   kv::RandomSeam.Install(nullptr);

@@ -69,7 +69,6 @@ struct TMemorizedMillion {
       db.StartUpOpen = true;
       std::string path = kno;
       db.OpenCollection(path, true);
-      db.DataRecord.FirstDay = db.DataRecord.FirstDay - (Today - 1);
       db.CloseCollection();
     }
     std::vector<TContentsRecord> tree(Elements);
@@ -126,12 +125,14 @@ struct TMemorizedMillion {
     // record hold every item, as memorizing them one by one would have left
     // them. They are written while the element file still holds the root
     // alone: an opening takes totals beyond the element records for a
-    // damaged .Kno.
+    // damaged .Kno. The first day is set back here too: an opening of a
+    // collection with nothing memorized yet moves it to today.
     {
       TDatabase db;
       std::string path = kno;
       db.OpenCollection(path, true);
       TDataRecord& d = db.DataRecord;
+      d.FirstDay = d.FirstDay - (Today - 1);
       d.TotalElements = Elements;
       d.TotalItems = Elements - 1;
       d.MemorizedItems = Elements - 1;

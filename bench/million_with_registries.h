@@ -70,8 +70,9 @@ class TMillionWithRegistries {
   static constexpr int32_t Today = TMemorizedMillion::Today;
   static constexpr int32_t CommentEvery = 10;
   // Named in the scratch folder, so that a fixture built by an older build
-  // (without histories) is not taken for this one.
-  static constexpr const char* Version = "h1";
+  // (without histories, or with its first day on the day it was built) is
+  // not taken for this one.
+  static constexpr const char* Version = "h2";
 
   // The one fixture of the process, built on first use.
   static TMillionWithRegistries& Get(int32_t due) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/collection_file_time.h"
 #include "bench/memorized_million.h"
 #include "foundation/element_window_services.h"
 #include "foundation/ui/qt_message_bus.h"
@@ -26,21 +27,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kv::bench::SetFileTime;
 using kv::bench::TMemorizedMillion;
 constexpr int32_t kDueToday = 20'000;
-
-kv::TDateTime SystemNow() {
-  kv::TSeamGuard<kv::IClock> system(kv::ClockSeam, nullptr);
-  return kv::Now();
-}
-
-// The collection file's time as the program's clock knows it (the fixture's
-// day), so that no date warning is due.
-void SetFileTime(const std::string& file, kv::TDateTime when) {
-  const std::chrono::duration<double, std::ratio<86400>> back(SystemNow() - when);
-  fs::last_write_time(file, fs::file_time_type::clock::now() -
-                                std::chrono::duration_cast<fs::file_time_type::duration>(back));
-}
 
 void BM_StartToFirstOutstandingElement(benchmark::State& state) {
   int argc = 1;

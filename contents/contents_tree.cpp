@@ -155,9 +155,12 @@ void TContentsTree::SetStateImage(TContentsNode* n, int image) {
 void TContentsTree::Reset() {
   beginResetModel();
   root_.reset();
+  byElement_.clear();
+  otherNodes_.clear();
   if (db_.CollectionOpen) {
     root_ = std::make_unique<TContentsNode>();
     root_->Element = 1;
+    Index(root_.get());
     try {
       root_->HasChildren = db_.GetContentsRecord(1).FirstChild != 0;
     } catch (const std::exception& e) {
@@ -219,6 +222,7 @@ bool TContentsTree::Restore(TContentsNode* node) {
       child->Parent = node;
       child->Row = static_cast<int>(node->Children.size());
       child->HasChildren = hasChildren;
+      Index(child.get());
       node->Children.push_back(std::move(child));
     }
     endInsertRows();
@@ -234,6 +238,7 @@ void TContentsTree::Unrestore(TContentsNode* node) {
   node->Expanded = false;
   if (!node->Children.empty()) {
     beginRemoveRows(IndexOf(node), 0, static_cast<int>(node->Children.size()) - 1);
+    UnindexChildren(node);
     node->Children.clear();
     endRemoveRows();
   }
@@ -256,6 +261,8 @@ void TContentsTree::Remove(TContentsNode* node) {
   if (node == nullptr || node == root_.get()) return;
   TContentsNode* p = node->Parent;
   beginRemoveRows(IndexOf(p), node->Row, node->Row);
+  UnindexChildren(node);
+  Unindex(node);
   p->Children.erase(p->Children.begin() + node->Row);
   for (size_t i = 0; i < p->Children.size(); ++i) p->Children[i]->Row = static_cast<int>(i);
   endRemoveRows();
@@ -312,6 +319,7 @@ TContentsNode* TContentsTree::AddLinkedNode(int32_t element) {
   child->Parent = parent;
   child->HasChildren = r.FirstChild != 0;
   TContentsNode* node = child.get();
+  Index(node);
   parent->Children.insert(parent->Children.begin() + row, std::move(child));
   for (size_t i = row; i < parent->Children.size(); ++i) parent->Children[i]->Row = static_cast<int>(i);
   parent->HasChildren = true;
@@ -355,15 +363,72 @@ std::vector<TContentsNode*> TContentsTree::Flatten() const {
 }
 
 TContentsNode* TContentsTree::Find(int32_t element) const {
-  if (!root_) return nullptr;
-  std::vector<TContentsNode*> stack{root_.get()};
-  while (!stack.empty()) {
-    TContentsNode* n = stack.back();
-    stack.pop_back();
-    if (n->Element == element) return n;
-    for (auto it = n->Children.rbegin(); it != n->Children.rend(); ++it) stack.push_back(it->get());
+  if (element < 1 || static_cast<size_t>(element) >= byElement_.size()) return nullptr;
+  TContentsNode* first = byElement_[element];
+  if (first == nullptr || otherNodes_.empty()) return first;
+  const auto [from, to] = otherNodes_.equal_range(element);
+  for (auto it = from; it != to; ++it)
+    if (Before(it->second, first)) first = it->second;
+  return first;
+}
+
+void TContentsTree::Index(TContentsNode* node) {
+  const int32_t element = node->Element;
+  if (element < 1) return;
+  if (static_cast<size_t>(element) >= byElement_.size()) byElement_.resize(static_cast<size_t>(element) + 1);
+  TContentsNode*& known = byElement_[element];
+  if (known == nullptr)
+    known = node;
+  else
+    otherNodes_.emplace(element, node);
+}
+
+void TContentsTree::Unindex(TContentsNode* node) {
+  const int32_t element = node->Element;
+  if (element < 1 || static_cast<size_t>(element) >= byElement_.size()) return;
+  TContentsNode*& known = byElement_[element];
+  if (known == node) {
+    known = nullptr;
+    if (const auto other = otherNodes_.find(element); other != otherNodes_.end()) {
+      known = other->second;
+      otherNodes_.erase(other);
+    }
+    return;
   }
-  return nullptr;
+  const auto [from, to] = otherNodes_.equal_range(element);
+  for (auto it = from; it != to; ++it)
+    if (it->second == node) {
+      otherNodes_.erase(it);
+      return;
+    }
+}
+
+void TContentsTree::UnindexChildren(const TContentsNode* node) {
+  std::vector<const TContentsNode*> stack{node};
+  while (!stack.empty()) {
+    const TContentsNode* n = stack.back();
+    stack.pop_back();
+    for (const auto& c : n->Children) {
+      Unindex(c.get());
+      stack.push_back(c.get());
+    }
+  }
+}
+
+bool TContentsTree::Before(const TContentsNode* a, const TContentsNode* b) {
+  // The paths from the root, compared from the root down: an ancestor comes
+  // before its descendants, else the rows where the paths part decide.
+  const auto path = [](const TContentsNode* n) {
+    std::vector<const TContentsNode*> p;
+    for (; n != nullptr; n = n->Parent) p.push_back(n);
+    std::reverse(p.begin(), p.end());
+    return p;
+  };
+  const std::vector<const TContentsNode*> pa = path(a), pb = path(b);
+  size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == pa.size() || i == pb.size()) return pa.size() < pb.size();
+  return pa[i]->Row < pb[i]->Row;
 }
 
 TContentsNode* TContentsTree::FindChild(const TContentsNode* node, int32_t element) const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kv {
@@ -79,6 +80,7 @@ class TContentsTree final : public QAbstractItemModel {
   // that it has children now. The element's node, nullptr when it has none.
   TContentsNode* AddLinkedNode(int32_t element);
   // The first node, in tree order, showing the element; nullptr when none.
+  // Found by the element's number, not by walking the loaded nodes.
   TContentsNode* Find(int32_t element) const;
   TContentsNode* FindChild(const TContentsNode* node, int32_t element) const;
   QModelIndex IndexOf(const TContentsNode* node) const;
@@ -116,11 +118,23 @@ class TContentsTree final : public QAbstractItemModel {
   // insertion) run once it has ended.
   void RestoreDeferred();
 
+  // The index of the loaded nodes by element number, kept in step with
+  // every node made or dropped.
+  void Index(TContentsNode* node);
+  void Unindex(TContentsNode* node);                 // the node alone
+  void UnindexChildren(const TContentsNode* node);  // its whole subtree below it
+  // Whether a comes before b in tree order.
+  static bool Before(const TContentsNode* a, const TContentsNode* b);
+
   bool inserting_ = false;
   std::vector<TContentsNode*> deferred_;
 
   TDatabase& db_;
   std::unique_ptr<TContentsNode> root_;
+  // A node of each element by its number; an element shown at more nodes
+  // (child lists of a damaged tree that name it twice) has the others here.
+  std::vector<TContentsNode*> byElement_;
+  std::unordered_multimap<int32_t, TContentsNode*> otherNodes_;
 };
 
 }  // namespace kv

@@ -19,6 +19,18 @@ class ContentsTree : public ::testing::Test, public testing::TSmallTree {
     return out;
   }
 
+  // What Find must answer: the first node in tree order that shows the
+  // element, found by walking every loaded node.
+  TContentsNode* Walked(int32_t element) {
+    for (TContentsNode* n : tree_.Flatten())
+      if (n->Element == element) return n;
+    return nullptr;
+  }
+  void ExpectFindAsTheWalk(const char* after) {
+    for (int32_t e = 0; e <= S.Db.GetElementCount() + 1; ++e)
+      EXPECT_EQ(tree_.Find(e), Walked(e)) << "element " << e << " after " << after;
+  }
+
   TContentsTree tree_{S.Db};
 };
 
@@ -145,6 +157,52 @@ TEST_F(ContentsTree, LinkedElementsTakeTheirPlaceAmongLoadedSiblings) {
   EXPECT_EQ(tree_.AddLinkedNode(betaTwo)->Row, 3);
   EXPECT_EQ(ChildElements(tree_.Root()), (std::vector<int32_t>{beforeBeta, Alpha, Beta, betaTwo, Gamma}));
   EXPECT_TRUE(S.Box.Errors().empty()) << S.Box.Errors().front();
+}
+
+// Find takes a node by its element's number: the index follows every node
+// read, linked in, moved, sorted, removed and dropped, and where a damaged
+// tree lists an element at two places it answers the first in tree order.
+TEST_F(ContentsTree, FindFollowsEveryChangeOfTheLoadedNodes) {
+  ExpectFindAsTheWalk("the reset");
+  tree_.Restore(tree_.Root());
+  tree_.Restore(tree_.Find(Alpha));
+  tree_.Restore(tree_.Find(Beta));
+  ExpectFindAsTheWalk("restoring");
+  const int32_t linked = S.AddElement(etItem, Alpha, "Alpha three");
+  ASSERT_NE(tree_.AddLinkedNode(linked), nullptr);
+  ExpectFindAsTheWalk("a node linked in");
+  tree_.Move(tree_.Find(AlphaTwo), tree_.Root(), 0);
+  ExpectFindAsTheWalk("a move");
+
+  // Beta one's children run on into Alpha's: Alpha one and Alpha three
+  // stand at two places, the first under Alpha.
+  TContentsRecord deep = S.Db.GetContentsRecord(BetaDeep);
+  deep.NextSibling = AlphaOne;
+  S.Db.SetContentsRecord(BetaDeep, deep);
+  tree_.Restore(tree_.Find(BetaOne));
+  TContentsNode* underAlpha = tree_.Find(AlphaOne);
+  ASSERT_NE(underAlpha, nullptr);
+  EXPECT_EQ(underAlpha->Parent->Element, Alpha);
+  ExpectFindAsTheWalk("an element read at a second place");
+  // Alpha moves after Gamma: the place under Beta one comes first now.
+  tree_.Move(tree_.Find(Alpha), tree_.Root(), static_cast<int>(tree_.Root()->Children.size()));
+  EXPECT_EQ(tree_.Find(AlphaOne)->Parent->Element, BetaOne);
+  ExpectFindAsTheWalk("a move of the first place behind the second");
+  tree_.Sorted = true;
+  tree_.SortBranch(tree_.Root());
+  ExpectFindAsTheWalk("sorting");
+  tree_.Remove(tree_.Find(BetaOne));
+  EXPECT_EQ(tree_.Find(AlphaOne), underAlpha);
+  ExpectFindAsTheWalk("removing a branch");
+  tree_.Unrestore(tree_.Find(Alpha));
+  ExpectFindAsTheWalk("dropping a branch's children");
+  tree_.Unrestore(tree_.Root());
+  ExpectFindAsTheWalk("dropping the whole tree");
+  tree_.Reset();
+  tree_.Restore(tree_.Root());
+  tree_.Restore(tree_.Find(Beta));
+  tree_.Restore(tree_.Find(BetaOne));
+  ExpectFindAsTheWalk("a reload");
 }
 
 // A long child list is listed whole; only a list that returns to an element

@@ -21,6 +21,7 @@
 #include "collection/item_info.h"
 #include "collection/repetition_data.h"
 #include "element_window/background_layout.h"
+#include "element_window/clipboard_watch.h"
 #include "element_window/component_objects.h"
 #include "element_window/layout_alignment.h"
 #include "element_window/mode_rules.h"
@@ -924,10 +925,13 @@ class TElWind : public IElementChoiceCaller {
 
   IElementView& View() { return view_; }
   TDatabase& Db() { return db_; }
+  // What the clipboard holds, for the commands that paste.
+  TClipboardWatch& Clipboard() { return clipboard_; }
 
  private:
   IElementView& view_;
   TDatabase& db_;
+  TClipboardWatch clipboard_;
   ICollectionView* host_;  // the collection as its component data sees it
   std::unique_ptr<TLearningController> learning_;
   std::unique_ptr<TElementActions> actions_;

@@ -1,10 +1,6 @@
 // The context of the element window's commands and their one dispatcher.
 #include <algorithm>
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_commands.h"
@@ -93,11 +89,10 @@ TCommandContext GatherCommandContext(TElWind& w) {
   TDatabase& db = w.Db();
   c.CollectionOpen = db.CollectionOpen;
   try {
-    if (const QMimeData* clip = QGuiApplication::clipboard()->mimeData()) {
-      c.ClipboardText = clip->hasText();
-      c.ClipboardElementText = c.ClipboardText && IsElementText(clip->text());
-      c.ClipboardBitmap = clip->hasImage();
-    }
+    const TClipboardFlags& clip = w.Clipboard().Flags();
+    c.ClipboardText = clip.Text;
+    c.ClipboardElementText = clip.ElementText;
+    c.ClipboardBitmap = clip.Bitmap;
     if (!c.CollectionOpen) return c;
     c.UseRTL = db.Settings.UseRTL;
     if (IRegistry* fonts = db.GetRegistry(rkFont)) c.FontRegistryHasMembers = fonts->IndexCount() > 0;

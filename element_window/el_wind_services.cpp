@@ -125,8 +125,12 @@ int32_t TElWindServices::AddQuestionItem(const std::string& question, const std:
   return element;
 }
 
-TElementCommandState TElWindServices::CommandState(TElementCommand command) {
-  return CommandAvailability(command, GatherCommandContext(w_));
+std::vector<TElementCommandState> TElWindServices::CommandStates(std::span<const TElementCommand> commands) {
+  const TCommandContext context = GatherCommandContext(w_);
+  std::vector<TElementCommandState> states;
+  states.reserve(commands.size());
+  for (TElementCommand command : commands) states.push_back(CommandAvailability(command, context));
+  return states;
 }
 
 void TElWindServices::SetCaption(const std::string& title) {

@@ -66,7 +66,7 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   void HighlightSelection() override { w_.HighlightSelection(); }
   int32_t AddQuestionItem(const std::string& question, const std::string& answer) override;
   int32_t AddHTMLElement(const std::string& html, uint8_t kind, const std::string& title, bool readOnly) override;
-  TElementCommandState CommandState(TElementCommand command) override;
+  std::vector<TElementCommandState> CommandStates(std::span<const TElementCommand> commands) override;
   void StartLearning(TLearningStage stage) override { w_.Learning().StartLearning(stage); }
   void StartSetLearning(uint8_t mode) override;
   int32_t AddElement(uint8_t elementType) override {

@@ -5,7 +5,9 @@
 // element window shows nothing: ElementNo is 0, there are no components, and
 // commands that act on the shown element do nothing.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/seam.h"
 
@@ -444,10 +446,13 @@ class IElementWindowServices {
 
   // --- Commands handed over by the main window ---
   virtual void RunCommand(TElementCommand command) = 0;
-  // Whether the command is visible, enabled and checked in the element
+  // Whether each command is visible, enabled and checked in the element
   // window now (by level, access, the shown element and its current
-  // component); a forwarded command follows it.
-  virtual TElementCommandState CommandState(TElementCommand command) = 0;
+  // component), from one look at the window: element i of the result is
+  // the state of commands[i]. A forwarded command follows it; a refresh of
+  // the many forwarded commands asks once.
+  virtual std::vector<TElementCommandState> CommandStates(std::span<const TElementCommand> commands) = 0;
+  TElementCommandState CommandState(TElementCommand command) { return CommandStates({&command, 1}).front(); }
   // Starts learning at a stage: resumes a suspended subset run or starts
   // outstanding learning, or reports "Nothing more to learn".
   virtual void StartLearning(TLearningStage stage) = 0;
@@ -534,7 +539,9 @@ class TNoElementWindow : public IElementWindowServices {
   bool SynchButtonDown() override { return synch_; }
   void SetSynchButtonDown(bool down) override { synch_ = down; }
   void RunCommand(TElementCommand) override {}
-  TElementCommandState CommandState(TElementCommand) override { return {true, true, false}; }
+  std::vector<TElementCommandState> CommandStates(std::span<const TElementCommand> commands) override {
+    return std::vector<TElementCommandState>(commands.size(), {true, true, false});
+  }
   void StartLearning(TLearningStage) override {}
   int32_t AddElement(uint8_t) override { return 0; }
   void RescheduleInDays(int32_t) override {}

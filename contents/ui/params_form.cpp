@@ -129,7 +129,9 @@ void TParamsForm::ShowGrids() {
       if (grid == StringGrid1) {
         // Without full access the values are only shown.
         const Qt::ItemFlags flags = value->flags() & ~Qt::ItemIsEditable;
-        value->setFlags(engine_.Editable() ? flags | Qt::ItemIsEditable : flags);
+        const Qt::ItemFlags wanted = engine_.Editable() ? flags | Qt::ItemIsEditable : flags;
+        // A change of flags repaints the cell even when they stay the same.
+        if (wanted != value->flags()) value->setFlags(wanted);
       }
       const TColor color = grid == StringGrid1 ? ElementDataCellColor(rows[r].Caption, rows[r].Value) : clNone;
       value->setBackground(color == clNone ? QBrush() : QBrush(ToQColor(color)));

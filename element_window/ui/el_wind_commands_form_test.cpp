@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -11,6 +12,8 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <functional>
+#include <vector>
 
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form_fixture.h"
@@ -268,6 +271,56 @@ TEST_F(ElWindCommandsTest, BrowserMenuShowsThePagesOwnMenu) {
   EXPECT_TRUE(form_->ComponentMenu()->isVisible());
   EXPECT_EQ(browserMenu(), nullptr);
   form_->ComponentMenu()->close();
+}
+
+// What may be pasted follows the clipboard at once, whoever changes it: the
+// window's own items (without any other refresh) and the states the main
+// window asks for. The clipboard is read once per change, so a state left
+// from an earlier content would be a real fault.
+TEST_F(ElWindCommandsTest, PasteCommandsFollowTheClipboard) {
+  const int32_t e = MakeElement({{ctText, "Plain", {10, 10, 300, 40}}, {ctImage, "", {10, 60, 50, 50}}});
+  W().GoToElement(e);
+  ProcessEvents();
+  // The text form of an element, as its own Copy puts it there.
+  Click(C::CopyElement);
+  const QString elementText = QApplication::clipboard()->text();
+  ASSERT_TRUE(IsElementText(elementText));
+  W().SetCurrentComponent(2);  // the picture takes only a picture
+  ProcessEvents();
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  struct TCase {
+    const char* content;
+    std::function<void(QClipboard&)> put;
+    bool element, picture;
+  };
+  const TCase cases[] = {
+      {"plain words", [](QClipboard& c) { c.setText("Pasted words"); }, false, false},
+      {"an element", [&](QClipboard& c) { c.setText(elementText); }, true, false},
+      {"a picture", [&](QClipboard& c) { c.setImage(picture); }, false, true},
+      {"an element again", [&](QClipboard& c) { c.setText(elementText); }, true, false},
+      {"nothing", [](QClipboard& c) { c.clear(); }, false, false},
+      {"a picture again", [&](QClipboard& c) { c.setImage(picture); }, false, true},
+      {"plain words again", [](QClipboard& c) { c.setText("Pasted words"); }, false, false},
+  };
+  const C asked[] = {C::PasteElement, C::Paste};
+  for (const TCase& c : cases) {
+    c.put(*QApplication::clipboard());
+    EXPECT_EQ(form_->CommandAction(C::PasteElement)->isEnabled(), c.element) << c.content;
+    EXPECT_EQ(form_->CommandAction(C::Paste)->isEnabled(), c.picture) << c.content;
+    const std::vector<TElementCommandState> states = MainWindowRoute().CommandStates(asked);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0].Enabled, c.element) << c.content;
+    EXPECT_EQ(states[1].Enabled, c.picture) << c.content;
+    EXPECT_EQ(MainWindowRoute().CommandState(C::PasteElement).Enabled, c.element) << c.content;
+  }
+  // The text component takes words as well as a picture.
+  W().SetCurrentComponent(1);
+  QApplication::clipboard()->setText("Pasted words");
+  EXPECT_TRUE(form_->CommandAction(C::Paste)->isEnabled());
+  EXPECT_TRUE(MainWindowRoute().CommandState(C::Paste).Enabled);
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(MainWindowRoute().CommandState(C::Paste).Enabled);
 }
 
 // The hidden shortcuts, the dragging keys and Ctrl+click.

@@ -4,8 +4,6 @@
 #include "platform/codepage.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -178,7 +176,7 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMa
   // come back as a change.
   connect(gradeCombo_, &QComboBox::activated, this, [&learning](int index) { learning.GradeComboChange(index); });
   // What may be pasted follows the clipboard.
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { RefreshCommands(); });
+  engine_->Clipboard().OnChanged([this] { RefreshCommands(); });
   pendingDialog_ = std::make_unique<TQtPendingQueueDialog>();
   previousPendingDialog_ = PendingQueueDialogSeam.Install(pendingDialog_.get());
   if (auto* bus = dynamic_cast<TQtMessageBus*>(MessageBusSeam.Get())) bus->Register(TWindowId::ElementWindow, this);

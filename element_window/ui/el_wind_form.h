@@ -202,7 +202,14 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QAction* nextModes_[4] = {};  // the Next button's modes
   std::map<TCommandGroup, QMenu*> menus_;
   std::vector<std::pair<TElementCommand, QAction*>> actions_;
-  std::vector<std::pair<TElementCommand, QAbstractButton*>> buttons_;
+  // A command's button; one of the navigation bar shows and hides through
+  // the bar's action that holds it.
+  struct TCommandButton {
+    TElementCommand Command;
+    QAbstractButton* Button;
+    QAction* Place;  // nullptr off the navigation bar
+  };
+  std::vector<TCommandButton> buttons_;
   // TitleEdit while open. A guarded pointer: the editor, a child, may go
   // while the window itself is being destroyed.
   QPointer<QWidget> titleEditor_;

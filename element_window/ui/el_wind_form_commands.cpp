@@ -104,8 +104,10 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
 
 void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
   QAbstractButton* button = nullptr;
+  QAction* place = nullptr;
   if (row.Group == TCommandGroup::NavigationBar) {
     button = AddNavigationButton(row);
+    place = navigation_->findChild<QAction*>(button->objectName());
   } else {
     const int page = static_cast<int>(row.Group) - static_cast<int>(TCommandGroup::DisplayPage);
     QWidget* p = bottom_->widget(page);
@@ -130,7 +132,7 @@ void TElWindForm::AddCommandButton(const TElementCommandRow& row) {
   button->setCheckable(row.Flags & cfCheckable);
   const TElementCommand command = row.Id;
   connect(button, &QAbstractButton::clicked, this, [this, command] { RunElementCommand(*engine_, command); });
-  buttons_.emplace_back(command, button);
+  buttons_.push_back({command, button, place});
 }
 
 void TElWindForm::BuildCommands() {
@@ -195,18 +197,16 @@ void TElWindForm::RefreshCommands() {
       if (const TElementCommandRow& row = CommandRow(command); row.Flags & cfTrimmable)
         ApplyShortcut(action, row, trimmed);
     }
-    for (const auto& [command, button] : buttons_) {
+    for (const auto& [command, button, place] : buttons_) {
       const TElementCommandState state = CommandAvailability(command, context);
       button->setEnabled(state.Enabled);
       if (button->isCheckable()) button->setChecked(state.Checked);
       // The navigation bar shows its buttons through the actions of the bar,
       // which also hand their own enabled state to the buttons they show.
-      if (navigation_ && button->parentWidget() == navigation_) {
-        if (QAction* place = navigation_->findChild<QAction*>(button->objectName())) {
-          place->setEnabled(state.Enabled);
-          place->setVisible(state.Visible);
-        }
-      } else {
+      if (place) {
+        place->setEnabled(state.Enabled);
+        place->setVisible(state.Visible);
+      } else if (button->parentWidget() != navigation_) {
         button->setVisible(state.Visible);
       }
     }

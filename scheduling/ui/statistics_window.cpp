@@ -129,6 +129,7 @@ void TStatsForm::BringUp() {
 
 void TStatsForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  FillRowsIfOutOfDate();
   StringGrid1->setCurrentCell(3, 1);
 }
 
@@ -208,10 +209,22 @@ bool TStatsForm::EditingRow(int row) const {
 
 void TStatsForm::UpdateStatistics() {
   if (!db_.CollectionOpen) return;
-  filling_ = true;
   UpdateStatusBar();
+  RefreshCommands();
+  if (isVisible())
+    FillRows();
+  else
+    rowsOutOfDate_ = true;
+}
+
+void TStatsForm::FillRowsIfOutOfDate() {
+  if (rowsOutOfDate_ && db_.CollectionOpen) FillRows();
+}
+
+void TStatsForm::FillRows() {
+  rowsOutOfDate_ = false;
+  filling_ = true;
   try {
-    RefreshCommands();
     UpdateTimeStatistics(true);
     for (int r = 0; r < StringGrid1->rowCount(); ++r) {
       const auto row = StatisticsRowByName(StringGrid1->item(r, 0)->text().toStdString());
@@ -256,7 +269,8 @@ void TStatsForm::ValueEdited(int r) {
   StatisticsHostSeam->BringElementWindowToFront();
 }
 
-std::vector<std::pair<std::string, std::string>> TStatsForm::ShownRows() const {
+std::vector<std::pair<std::string, std::string>> TStatsForm::ShownRows() {
+  FillRowsIfOutOfDate();
   std::vector<std::pair<std::string, std::string>> rows;
   const QHeaderView* header = StringGrid1->verticalHeader();
   for (int v = 0; v < StringGrid1->rowCount(); ++v) {
@@ -272,7 +286,8 @@ int TStatsForm::VisualRowOf(const char* name) const {
   return -1;
 }
 
-QString TStatsForm::ValueOf(const char* name) const {
+QString TStatsForm::ValueOf(const char* name) {
+  FillRowsIfOutOfDate();
   for (int r = 0; r < StringGrid1->rowCount(); ++r)
     if (StringGrid1->item(r, 0)->text() == name) return StringGrid1->item(r, 1)->text();
   return {};

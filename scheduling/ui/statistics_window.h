@@ -36,12 +36,13 @@ class TStatsForm : public QWidget, public IStatisticsWindow {
   void UpdateTimeStatistics(bool force);
   // The status bar's counters; raises the day's maximum outstanding.
   void UpdateStatusBar();
-  // The rows in the order shown, with their values.
-  std::vector<std::pair<std::string, std::string>> ShownRows() const;
+  // The rows in the order shown, with their values (brought up to date
+  // first while the window is hidden).
+  std::vector<std::pair<std::string, std::string>> ShownRows();
   // The grid row (in display order) of a name; -1 when none.
   int VisualRowOf(const char* name) const;
   // The value cell of a row by name.
-  QString ValueOf(const char* name) const;
+  QString ValueOf(const char* name);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -49,6 +50,11 @@ class TStatsForm : public QWidget, public IStatisticsWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The values of the rows read from the collection; while the window is
+  // hidden only noted as due, and read when it shows or its rows are asked
+  // for (a learning step updates the statistics several times).
+  void FillRows();
+  void FillRowsIfOutOfDate();
   void SetValue(int row, const std::string& value);
   void ValueEdited(int row);
   void RefreshCommands();
@@ -58,6 +64,7 @@ class TStatsForm : public QWidget, public IStatisticsWindow {
   TDatabase& db_;
   IStatisticsWindow* previous_;
   bool filling_ = false;
+  bool rowsOutOfDate_ = false;
   std::array<QAction*, StatsCommands.size()> actions_{};
 };
 

@@ -233,7 +233,7 @@ class TKV8Main final : public QMainWindow,
   void ClearLayoutHistoryAndApplyDefault() override;
   void ApplyDefaultLayout() override;
   void SaveCurrentLayout() override;
-  void UpdateContextMenuShortcuts() override { RefreshCommands(); }
+  void UpdateContextMenuShortcuts() override { RefreshCommandsSoon(); }
   // The success and failure sounds after grading: the sound member through
   // the main window's player.
   void PlaySoundMember(int32_t member) override;
@@ -256,6 +256,11 @@ class TKV8Main final : public QMainWindow,
   // The one refresh of every menu, action and key from the availability of
   // the commands in the current state.
   void RefreshCommands();
+  // The same once for all the changes reported before the program next
+  // handles its posted messages (a stored repetition, the next element and
+  // its components come one after another in a learning step). Keys and
+  // menus refresh at once as they come.
+  void RefreshCommandsSoon();
   // The beginner's texts of the File and Level menus in the interface
   // language, while one is in use.
   void ApplyTranslation();
@@ -391,6 +396,7 @@ class TKV8Main final : public QMainWindow,
   IRepairOptionsDialog* previousRepairDialog_ = nullptr;
   std::array<QAction*, MainCommandCount> commands_{};
   std::array<QAction*, MainCommandCount> keys_{};  // a command's key while its menu entry is hidden
+  std::array<QKeySequence, MainCommandCount> rowKeys_{};  // each row's key, read once from its text
   std::array<QMenu*, static_cast<size_t>(MainMenuCount)> menus_{};
   uint16_t recentShown_ = 0;  // bit n-1: recent collection n is listed
   bool clipBoxHolding_ = false;
@@ -419,6 +425,7 @@ class TKV8Main final : public QMainWindow,
   TLayoutHistory layoutHistory_;
   bool statusBarShown_ = false;
   bool hintsOn_ = false;
+  bool refreshPending_ = false;  // a RefreshCommandsSoon is posted and not yet done
   QCheckBox* hintsBox_ = nullptr;
   // The registry window last active, for "&Registry>".
   QPointer<QWidget> lastRegistry_;

@@ -90,7 +90,7 @@ void TKV8Main::ElementChanged(int32_t element) {
     SchedulingServicesSeam->UpdateStatistics();
     // A stored repetition moved the element in the calendar.
     TWorkloadForm::UpdateWorkloadWindow();
-    RefreshCommands();
+    RefreshCommandsSoon();
   } catch (const std::exception& e) {
     ShowExceptionError("Error updating element parameters", e);
   }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <vector>
 
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -54,6 +55,8 @@ void TKV8Main::BuildCommands() {
       action->setToolTip(row.Hint);
     }
     commands_[static_cast<size_t>(row.Id)] = action;
+    if (row.Shortcut)
+      rowKeys_[static_cast<size_t>(row.Id)] = QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText);
     anchors[static_cast<size_t>(row.Id)] = action;
     if (row.Menu != TMainMenu::None) {
       QMenu* menu = menus_[static_cast<size_t>(row.Menu)];
@@ -116,7 +119,20 @@ TMainWindowState TKV8Main::CurrentState() {
   return s;
 }
 
+void TKV8Main::RefreshCommandsSoon() {
+  if (refreshPending_) return;
+  refreshPending_ = true;
+  // Done already when a refresh came meanwhile.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (refreshPending_) RefreshCommands();
+      },
+      Qt::QueuedConnection);
+}
+
 void TKV8Main::RefreshCommands() {
+  refreshPending_ = false;
   const TMainWindowState state = CurrentState();
   // The menus first (the rows list a menu after its parent): an entry shows
   // only when every menu above it shows, and a key works only when every
@@ -133,19 +149,25 @@ void TKV8Main::RefreshCommands() {
     entry->setVisible(s.Visible);
     entry->setEnabled(s.Enabled);
   }
-  IElementWindowServices& window = *ElementWindowSeam;
+  // The element window's states of the forwarded commands, from one look at
+  // it.
+  static const std::vector<TElementCommand> forwarded = [] {
+    std::vector<TElementCommand> commands;
+    for (const TMainCommandRow& row : MainCommandRows())
+      if (row.Forwards) commands.push_back(row.Forward);
+    return commands;
+  }();
+  const std::vector<TElementCommandState> forwardedStates = ElementWindowSeam->CommandStates(forwarded);
+  auto forwardedState = forwardedStates.begin();
   for (const TMainCommandRow& row : MainCommandRows()) {
-    const TElementCommandState element =
-        row.Forwards ? window.CommandState(row.Forward) : TElementCommandState{true, true, false};
+    const TElementCommandState element = row.Forwards ? *forwardedState++ : TElementCommandState{true, true, false};
     const TCommandState s = MainCommandState(row.Id, state, element);
     const size_t menu = static_cast<size_t>(row.Menu);
     QAction* action = CommandAction(row.Id);
     action->setVisible(s.Visible);
     action->setEnabled(s.Enabled);
     if (action->isCheckable()) action->setChecked(s.Checked);
-    const QKeySequence key = s.KeyActive && usable[menu]
-                                 ? QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText)
-                                 : QKeySequence();
+    const QKeySequence key = s.KeyActive && usable[menu] ? rowKeys_[static_cast<size_t>(row.Id)] : QKeySequence();
     const bool inMenu = row.Menu != TMainMenu::None && s.Visible && shows[menu];
     const QKeySequence menuKey = inMenu ? key : QKeySequence();
     const QKeySequence hiddenKey = inMenu ? QKeySequence() : key;

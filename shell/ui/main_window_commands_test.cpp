@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -36,6 +37,14 @@ namespace {
 using testing::MainWindow;
 using testing::Screenshot;
 using testing::TProgram;
+
+// At the professional level, a new item added with Alt+A and given a
+// question and an answer, shown in the element window.
+void ShowNewItemAtProfessionalLevel(TProgram& p) {
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+}
 
 // A new item waiting in the pending queue, made as the collection makes one.
 int32_t AddPendingItem(TDatabase& db) {
@@ -325,6 +334,38 @@ TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
   EXPECT_TRUE(p.Close());
 }
 
+// The commands the main window forwards take their states from one look at
+// the element window per refresh: each refresh (here the one of a menu
+// opening) shows what the element window and the clipboard hold then.
+TEST_F(MainWindow, ForwardedCommandsFollowTheShownElementAndTheClipboard) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ShowNewItemAtProfessionalLevel(p);
+  QAction* deleteComponents = p.Main.Action("MIDeleteComponents");
+  QAction* nextComponent = p.Main.Action("MINextComponent");
+  QAction* pasteElement = p.Main.Action("PasteElementButton");
+  QApplication::clipboard()->setText("Plain words");
+  p.WithMenuOpen("MIEdit", [&] {
+    EXPECT_TRUE(deleteComponents->isEnabled());
+    EXPECT_TRUE(nextComponent->isEnabled());
+    EXPECT_FALSE(pasteElement->isEnabled()) << "plain words are no element";
+  });
+  // The element's copy through the main window's button: now it pastes.
+  p.Main.Action("CopyElementButton")->trigger();
+  ASSERT_TRUE(QApplication::clipboard()->text().contains("Begin ElementInfo #"));
+  p.WithMenuOpen("MIEdit", [&] { EXPECT_TRUE(pasteElement->isEnabled()); });
+  // Another program's words, and an element without components.
+  QApplication::clipboard()->setText("Other words");
+  p.Window->Engine().DeleteAllComponents();
+  p.WithMenuOpen("MIEdit", [&] {
+    EXPECT_FALSE(pasteElement->isEnabled());
+    EXPECT_FALSE(deleteComponents->isEnabled());
+    EXPECT_FALSE(nextComponent->isEnabled());
+  });
+  EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
+  EXPECT_TRUE(p.Close());
+}
+
 TEST_F(MainWindow, NextWindowKeyGoesRoundTheWindows) {
   TProgram p(Settings(), Bus);
   p.Start();
@@ -391,9 +432,7 @@ TEST_F(MainWindow, ElementDataDoubleClickOpensTheHistoryOfTheShownElement) {
 TEST_F(MainWindow, TheTagButtonFollowsTheElementWindow) {
   TProgram p(Settings(), Bus);
   p.Start();
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  p.Key(Qt::Key_A, Qt::AltModifier);
-  p.WriteQuestionAndAnswer("Capital of Peru", "Lima");
+  ShowNewItemAtProfessionalLevel(p);
   QAction* button = p.Main.Action("NumberButton");
   QAction* own = p.Window->CommandAction(TElementCommand::NumberTags);
   ASSERT_TRUE(own->isEnabled());

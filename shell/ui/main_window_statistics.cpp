@@ -32,13 +32,17 @@ class TStatisticsHost final : public IStatisticsHost {
   void ShowStatusCounters(const std::string& memorized, const std::string& outstanding) override {
     memorized_->setText(QString::fromStdString(memorized));
     outstanding_->setText(QString::fromStdString(outstanding));
-    // A long text takes a smaller font, down to 5 points, rather than being cut.
     main_.RefreshOutstandingBar();
+    // A long text takes a smaller font, down to 5 points, rather than being
+    // cut; measured again only when the text, the width or the font changed
+    // (the counters are shown several times a repetition).
     QFont font = main_.StatusBarWindow()->font();
-    while (font.pointSize() > 5 &&
-           QFontMetrics(font).horizontalAdvance(outstanding_->text()) >= outstanding_->width() - 3)
+    const TFitted fit{outstanding_->text(), outstanding_->width(), font};
+    if (fit == fitted_) return;
+    while (font.pointSize() > 5 && QFontMetrics(font).horizontalAdvance(fit.Text) >= fit.Width - 3)
       font.setPointSize(font.pointSize() - 1);
     outstanding_->setFont(font);
+    fitted_ = fit;
   }
   TDateTime AlarmTime() override { return main_.Shell().Alarm().AlarmTime; }
   void SetAlarm(double minutes) override {
@@ -53,6 +57,15 @@ class TStatisticsHost final : public IStatisticsHost {
   }
 
  private:
+  // What the outstanding counter's font was last fitted to.
+  struct TFitted {
+    QString Text;
+    int Width = -1;
+    QFont Font;
+    friend bool operator==(const TFitted&, const TFitted&) = default;
+  };
+  TFitted fitted_;
+
   QLabel* Counter(QLabel* label) {
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setFixedWidth(main_.fontMetrics().averageCharWidth() * 16);

@@ -166,6 +166,10 @@ TEST_F(ReadingCommands, StatisticsReportIsADatedTextFileOpenedAfterwards) {
   ASSERT_TRUE(fs::exists(report));
   const std::string text = FileText(report);
   EXPECT_EQ(text.rfind("COLLECTION STATISTICS\r\nCollection", 0), 0u) << text;
+  // The figures of the moment, though the statistics window is closed.
+  EXPECT_NE(text.find("\r\nTotal            " + std::to_string(p.Db().DataRecord.TotalElements) + " el.\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
   EXPECT_EQ(Desktop.Opened, std::vector<std::string>{report.string()});
   // The next report starts in the folder of this one; an existing file is

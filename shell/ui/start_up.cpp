@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <QSessionManager>
 #include <string>
 #include <vector>
@@ -31,76 +32,97 @@
 
 namespace kv {
 
+struct TProgramWindows::TParts {
+  TQtMessageBox messageBox;
+  std::optional<TSeamGuard<IMessageBox>> messageBoxGuard;
+  TQtMessageBus messageBus;
+  std::optional<TSeamGuard<IMessageBus>> messageBusGuard;
+  TQtPasswordPrompt passwordPrompt;
+  std::optional<TSeamGuard<IPasswordPrompt>> passwordGuard;
+  TQtLibraryCalls libraryCalls;
+  std::optional<TSeamGuard<ILibraryCalls>> libraryCallsGuard;
+  std::optional<TKV8Main> main;
+  std::optional<TQtRegistryDialogs> registryDialogs;
+  std::optional<TSeamGuard<IRegistryDialogs>> registryDialogsGuard;
+  std::optional<TElWindForm> elementWindow;
+
+  ~TParts() {
+    if (main) messageBus.Unregister(TWindowId::MainWindow);
+    TIniFile::SetWriteErrorHandler(nullptr);
+  }
+};
+
+TProgramWindows::TProgramWindows(const TProgramStart& start) : parts_(std::make_unique<TParts>()) {
+  TParts& p = *parts_;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::setApplicationName("Kelvandor 2004");
+  QApplication::setApplicationDisplayName("Kelvandor 2004");
+  ReadSystemMetrics();
+
+  p.messageBoxGuard.emplace(MessageBoxSeam, start.MessageBox ? start.MessageBox : &p.messageBox);
+  p.messageBusGuard.emplace(MessageBusSeam, &p.messageBus);
+  p.passwordGuard.emplace(PasswordPromptSeam, &p.passwordPrompt);
+  TIniFile::SetWriteErrorHandler([](const std::string& message) { ShowError(message); });
+  InstallDesktopShell();
+  InstallFileDialogs();
+  InstallCollectionFileInspection();
+  InstallProgressWindow();
+  InstallRegistryFactory();
+  InstallSchedulingServices();
+  InstallRegistryExchange();
+  InstallExchangeServices();
+  p.libraryCallsGuard.emplace(LibraryCallsSeam, &p.libraryCalls);
+
+  // The splash screen stands until the start is over.
+  auto splash = std::make_unique<TAboutBox>(true);
+  splash->show();
+  QApplication::processEvents();
+  TKV8Main& main = p.main.emplace(UserSettingsFolder().string());
+  p.messageBus.Register(TWindowId::MainWindow, &main);
+  // The registries' font dialog and the lexicon's browser, over the main
+  // window's browsers.
+  p.registryDialogsGuard.emplace(RegistryDialogsSeam, &p.registryDialogs.emplace(main.Browsers(), &main));
+  // The desktop's session manager asks the program to save before the
+  // session ends: the collection is closed cleanly then (and opened again
+  // when the session goes on), and the program asks to be started again
+  // with the next session.
+  QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartIfRunning);
+    main.CommitSessionData();
+  });
+  // The element window stands beside the main window; it goes when the
+  // main window has closed, and the program with them.
+  TElWindForm& elementWindow = p.elementWindow.emplace(main.Shell().Db());
+  main.OnClosed = [&elementWindow] {
+    elementWindow.hide();
+    QApplication::quit();
+  };
+  main.show();
+  // Below the main window's strip until a layout places it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    const int top = main.frameGeometry().bottom() + 1;
+    elementWindow.setGeometry(area.left(), top, std::min(area.width(), 900), std::max(area.bottom() - top - 40, 300));
+  }
+  elementWindow.show();
+  QApplication::restoreOverrideCursor();
+
+  main.StartUp(start.Args);
+}
+
+TProgramWindows::~TProgramWindows() = default;
+
+TKV8Main& TProgramWindows::Main() { return *parts_->main; }
+TElWindForm& TProgramWindows::ElementWindow() { return *parts_->elementWindow; }
+
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
   StartErrorPath();
   try {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::setApplicationName("Kelvandor 2004");
-    QApplication::setApplicationDisplayName("Kelvandor 2004");
-    ReadSystemMetrics();
-
-    TQtMessageBox messageBox;
-    TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
-    TQtMessageBus messageBus;
-    TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
-    TQtPasswordPrompt passwordPrompt;
-    TSeamGuard<IPasswordPrompt> passwordGuard(PasswordPromptSeam, &passwordPrompt);
-    TIniFile::SetWriteErrorHandler([](const std::string& message) { ShowError(message); });
-    InstallDesktopShell();
-    InstallFileDialogs();
-    InstallCollectionFileInspection();
-    InstallProgressWindow();
-    InstallRegistryFactory();
-    InstallSchedulingServices();
-    InstallRegistryExchange();
-    InstallExchangeServices();
-    TQtLibraryCalls libraryCalls;
-    TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
-
-    // The splash screen stands until the start is over.
-    auto splash = std::make_unique<TAboutBox>(true);
-    splash->show();
-    QApplication::processEvents();
-    TKV8Main main(UserSettingsFolder().string());
-    messageBus.Register(TWindowId::MainWindow, &main);
-    // The registries' font dialog and the lexicon's browser, over the main
-    // window's browsers.
-    TQtRegistryDialogs registryDialogs(main.Browsers(), &main);
-    TSeamGuard<IRegistryDialogs> registryDialogsGuard(RegistryDialogsSeam, &registryDialogs);
-    // The desktop's session manager asks the program to save before the
-    // session ends: the collection is closed cleanly then (and opened again
-    // when the session goes on), and the program asks to be started again
-    // with the next session.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
-      manager.setRestartHint(QSessionManager::RestartIfRunning);
-      main.CommitSessionData();
-    });
-    // The element window stands beside the main window; it goes when the
-    // main window has closed, and the program with them.
-    TElWindForm elementWindow(main.Shell().Db());
-    main.OnClosed = [&elementWindow] {
-      elementWindow.hide();
-      QApplication::quit();
-    };
-    main.show();
-    // Below the main window's strip until a layout places it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      const int top = main.frameGeometry().bottom() + 1;
-      elementWindow.setGeometry(area.left(), top, std::min(area.width(), 900), std::max(area.bottom() - top - 40, 300));
-    }
-    elementWindow.show();
-    QApplication::restoreOverrideCursor();
-
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    main.StartUp(args);
-    splash.reset();
-    const int code = app.exec();
-    messageBus.Unregister(TWindowId::MainWindow);
-    TIniFile::SetWriteErrorHandler(nullptr);
-    return code;
+    TProgramStart start;
+    for (int i = 1; i < argc; ++i) start.Args.emplace_back(argv[i]);
+    TProgramWindows program(start);
+    return app.exec();
   } catch (const std::exception& e) {
     ShowExceptionError("Error running Kelvandor", e);
     return 1;

@@ -105,6 +105,19 @@ TEST_F(MainWindow, StatisticsWindowShowsAndStoresItsValues) {
   stats->close();
   EXPECT_FALSE(stats->isVisible());
   EXPECT_EQ(p.Main.StatisticsWindow(), stats) << "closing only hides it";
+
+  // Hidden, it reads its rows when it shows again (here as a layout that
+  // holds it shows it), with what changed meanwhile.
+  p.Db().DataRecord.TotalElements += 1;
+  stats->UpdateStatistics();
+  stats->show();
+  ASSERT_TRUE(stats->isVisible());
+  const auto cell = [&](const char* name) {
+    for (int r = 0; r < stats->StringGrid1->rowCount(); ++r)
+      if (stats->StringGrid1->item(r, 0)->text() == name) return stats->StringGrid1->item(r, 1)->text().toStdString();
+    return std::string();
+  };
+  EXPECT_EQ(cell("Total"), std::to_string(p.Db().DataRecord.TotalElements) + " el.");
 }
 
 // The tool bar's Warrior and Help: the windows arranged in the Warrior
