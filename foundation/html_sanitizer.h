@@ -12,10 +12,19 @@
 // like never survive. Comments and document types go. Character references
 // are read and the text is written in UTF-8, escaping only &, <, > (and "
 // in attribute values).
+//
+// The text is read and rebuilt without recursion, in time linear in its
+// size. Elements nested deeper than MaxHtmlNesting keep their text but lose
+// their tags (as browsers do), both in the text handed to the parser, whose
+// work grows with the depth of its open elements, and in the result, which
+// the windows' own HTML reader takes later.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kv {
+
+constexpr size_t MaxHtmlNesting = 512;
 
 // True when the text holds markup at all: a '<' followed by a letter, '/',
 // '!' or '?'. Text without markup is not HTML and is left as it is.
