@@ -171,6 +171,34 @@ TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
+// Reply takes the mail's own sender: an address with a query never reaches
+// the mail program, and an information box says why.
+TEST_F(MailImportProgram, ReplyRefusesASenderAddressWithAQuery) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  const fs::path inbox = Folder.Path() / "Mail" / "Inbox";
+  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+  WriteMail(inbox / "new" / "1.a.host", "Eve <eve@example.org?attach=/etc/passwd>", "Files", 5, "Reply, please.");
+  TRecordingMail mail;
+  Files.Folder(inbox.string());
+  WhenModalDialog<TImportMailDlg>([&](TImportMailDlg& d) {
+    QTest::mouseClick(MailButton(d, "PickInbox"), Qt::LeftButton);
+    ASSERT_EQ(d.findChild<QListWidget*>("Senders")->count(), 1);
+    QTest::mouseClick(MailButton(d, "Reply"), Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>("Close"), Qt::LeftButton);
+  });
+  p.Key(Qt::Key_F4, Qt::ShiftModifier);
+  EXPECT_TRUE(mail.Runs.empty());
+  EXPECT_TRUE(mail.Mailtos.empty());
+  ASSERT_EQ(Box.Informations().size(), 1u) << JoinedLines(Box.Texts());
+  EXPECT_NE(Box.Informations()[0].find("eve@example.org?attach=/etc/passwd\r\ncannot be used, as it carries a query"),
+            std::string::npos)
+      << Box.Informations()[0];
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
 // The element window's E-mail FAQ reaches the "E-mail Response" dialog
 // through the main window: the answer goes out and into the FAQ page.
 TEST_F(MailImportProgram, TheElementWindowsAnswerByMailOpensTheResponseDialog) {
