@@ -40,6 +40,9 @@ constexpr std::array DroppedTags{
     GUMBO_TAG_PLAINTEXT, GUMBO_TAG_ISINDEX, GUMBO_TAG_KEYGEN,  GUMBO_TAG_MARQUEE,
 };
 
+constexpr std::array TableParts{GUMBO_TAG_CAPTION, GUMBO_TAG_COL,   GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD,
+                                GUMBO_TAG_TFOOT,   GUMBO_TAG_TR,    GUMBO_TAG_TD,       GUMBO_TAG_TH};
+
 constexpr std::array VoidTags{GUMBO_TAG_BR, GUMBO_TAG_HR, GUMBO_TAG_IMG, GUMBO_TAG_COL, GUMBO_TAG_WBR};
 
 // Attributes any allowed element keeps.
@@ -171,6 +174,8 @@ class TRebuild {
           Out += "</" + frame.Close + ">";
           --depth_;
         }
+        if (frame.Table == TTable::Written) --tables_;
+        if (frame.Table == TTable::Unwritten) --unwrittenTables_;
         stack_.pop_back();
         continue;
       }
@@ -179,10 +184,12 @@ class TRebuild {
   }
 
  private:
+  enum class TTable { None, Written, Unwritten };
   struct TFrame {
     const GumboVector* Children;
     unsigned Next;
     std::string Close;  // the end tag written after the children
+    TTable Table = TTable::None;
   };
 
   void Node(const GumboNode* node) {
@@ -209,11 +216,17 @@ class TRebuild {
       if (element.tag != GUMBO_TAG_HEAD || element.children.length != 0 || attributes) Dropped = true;
       return;
     }
-    if (!Contains(AllowedTags, element.tag) || depth_ >= MaxHtmlNesting) {
+    const bool table = element.tag == GUMBO_TAG_TABLE;
+    // The parts of a table left out go with it (no row or cell stands
+    // outside a table).
+    const bool tablePart = Contains(TableParts, element.tag) && unwrittenTables_ > 0;
+    if (!Contains(AllowedTags, element.tag) || depth_ >= MaxHtmlNesting || tablePart ||
+        (table && tables_ >= MaxHtmlTableNesting)) {
       // html, body, unknown elements and those nested too deep: their
       // content without them.
       if ((element.tag != GUMBO_TAG_HTML && element.tag != GUMBO_TAG_BODY) || attributes) Dropped = true;
-      stack_.push_back({&element.children, 0, {}});
+      if (table) ++unwrittenTables_;
+      stack_.push_back({&element.children, 0, {}, table ? TTable::Unwritten : TTable::None});
       return;
     }
     const std::string name = TagName(element);
@@ -237,11 +250,14 @@ class TRebuild {
     Out += ">";
     if (Contains(VoidTags, element.tag)) return;
     ++depth_;
-    stack_.push_back({&element.children, 0, name});
+    if (table) ++tables_;
+    stack_.push_back({&element.children, 0, name, table ? TTable::Written : TTable::None});
   }
 
   std::vector<TFrame> stack_;
-  size_t depth_ = 0;  // elements written and open
+  size_t depth_ = 0;             // elements written and open
+  size_t tables_ = 0;            // tables written and open
+  size_t unwrittenTables_ = 0;   // tables left out and open
 };
 
 // '<' + letter: what may open an element.

@@ -25,6 +25,10 @@
 namespace kv {
 
 constexpr size_t MaxHtmlNesting = 512;
+// Tables nested deeper than this lose their table, row and cell tags (their
+// content stays): the windows' HTML layout takes twice the time for each
+// level of tables, and a few dozen levels would hold it for hours.
+constexpr size_t MaxHtmlTableNesting = 8;
 
 // True when the text holds markup at all: a '<' followed by a letter, '/',
 // '!' or '?'. Text without markup is not HTML and is left as it is.

@@ -61,6 +61,12 @@ TEST(SanitizeHtml, KeepsTheAllowedAndDropsTheRest) {
   for (const Case& c : cases) EXPECT_EQ(SanitizeHtml(c.In), c.Out) << c.In;
 }
 
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 // The deepest nesting of elements in a rebuilt text (its start and end
 // tags, void elements aside).
 size_t NestingOf(const std::string& html) {
@@ -100,6 +106,17 @@ TEST(SanitizeHtml, DeepNestingKeepsTheTextAndStopsAtTheLimit) {
     EXPECT_EQ(clean.find("script"), std::string::npos) << c.Open;
     EXPECT_LE(NestingOf(clean), MaxHtmlNesting) << c.Open;
   }
+  // Tables nest to their own, smaller limit; the parts of a table left out
+  // go with it.
+  std::string tables;
+  for (int i = 0; i < 40; ++i) tables += "<table border=1><tr><td>" + std::to_string(i);
+  const std::string clean = SanitizeHtml(tables);
+  EXPECT_EQ(Count(clean, "<table"), MaxHtmlTableNesting);
+  EXPECT_EQ(Count(clean, "<td>"), MaxHtmlTableNesting);
+  EXPECT_EQ(Count(clean, "<tr>"), MaxHtmlTableNesting);
+  EXPECT_NE(clean.find("39"), std::string::npos);
+  EXPECT_EQ(SanitizeHtml(clean), clean);
+
   // Unclosed paragraphs, list items, cells and links of a long page nest
   // nothing: the page stays as written.
   std::string page;
