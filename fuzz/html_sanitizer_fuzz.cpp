@@ -73,9 +73,14 @@ void Check(const GumboNode* node) {
 
 }  // namespace
 
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  return kv::fuzz::MutateNesting(data, size, maxSize, seed, kv::fuzz::HtmlOpeners);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string html(reinterpret_cast<const char*>(data), size);
-  const std::string clean = kv::SanitizeHtml(html);
+  std::string clean;
+  kv::fuzz::RunOnSmallStack([&] { clean = kv::SanitizeHtml(html); });
   if (!kv::HasHtmlMarkup(html)) {
     if (clean != html) __builtin_trap();
     return 0;
