@@ -35,7 +35,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using MailImportProgram = MainWindow;
+class MailImportProgram : public MainWindow {
+ protected:
+  // The program started at the professional level, with an empty Maildir
+  // inbox in the test's folder.
+  fs::path StartWithInbox(TProgram& p) {
+    p.Start();
+    EXPECT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    const fs::path inbox = Folder.Path() / "Mail" / "Inbox";
+    for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+    return inbox;
+  }
+};
 
 void WriteMail(const fs::path& file, const std::string& from, const std::string& subject, int day,
                const std::string& body) {
@@ -51,11 +63,7 @@ QPushButton* MailButton(QDialog& d, const char* name) {
 
 TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAsAWebSite) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  const fs::path inbox = Folder.Path() / "Mail" / "Inbox", archive = Folder.Path() / "Mail" / "Archive";
-  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+  const fs::path inbox = StartWithInbox(p), archive = Folder.Path() / "Mail" / "Archive";
   WriteMail(inbox / "new" / "1.a.host", "Ann Lee <ann@example.org>", "RE: Tides", 5, "The moon pulls the sea.");
   WriteMail(inbox / "new" / "2.b.host", "Carl <carl@example.de>", "=?UTF-8?Q?Fw:_Waves?=", 6, "Big waves.");
   WriteMail(inbox / "cur" / "3.c.host:2,S", "dora@example.com", "Currents", 7, "Slow <currents>.");
@@ -141,11 +149,7 @@ TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAs
 // sanitizer's limit.
 TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  const fs::path inbox = Folder.Path() / "Mail" / "Inbox";
-  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+  const fs::path inbox = StartWithInbox(p);
   std::string body;
   for (int i = 0; i < 30000; ++i) body += "<b>";
   body += "Deep down";
@@ -175,11 +179,7 @@ TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
 // the mail program, and an information box says why.
 TEST_F(MailImportProgram, ReplyRefusesASenderAddressWithAQuery) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  const fs::path inbox = Folder.Path() / "Mail" / "Inbox";
-  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+  const fs::path inbox = StartWithInbox(p);
   WriteMail(inbox / "new" / "1.a.host", "Eve <eve@example.org?attach=/etc/passwd>", "Files", 5, "Reply, please.");
   TRecordingMail mail;
   Files.Folder(inbox.string());
