@@ -143,7 +143,9 @@ class TOpenElements {
     return it->second;
   }
 
-  static GumboTag TagOf(uint32_t name) { return name < GUMBO_TAG_UNKNOWN ? static_cast<GumboTag>(name) : GUMBO_TAG_UNKNOWN; }
+  static GumboTag TagOf(uint32_t name) {
+    return name < GUMBO_TAG_UNKNOWN ? static_cast<GumboTag>(name) : GUMBO_TAG_UNKNOWN;
+  }
 
   bool TopIs(std::initializer_list<GumboTag> tags) const {
     return !open_.empty() && In(TagOf(open_.back().Name), tags);
@@ -343,7 +345,8 @@ class TNestingLimiter {
     }
     if (tag == GUMBO_TAG_P) open_.Close({name}, Bit(sbBoundary) | Bit(sbButton));
     else if (tag == GUMBO_TAG_LI) open_.Close({name}, Bit(sbBoundary) | Bit(sbList));
-    else if (In(tag, Headings)) open_.Close({GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6}, Bit(sbBoundary));
+    else if (In(tag, Headings))
+      open_.Close({GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6}, Bit(sbBoundary));
     else if (tag == GUMBO_TAG_TABLE)
       open_.Close({name}, Bit(sbTable));
     else if (In(tag, {GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT, GUMBO_TAG_TR, GUMBO_TAG_TD, GUMBO_TAG_TH,
@@ -398,7 +401,9 @@ class TNestingLimiter {
     if (ClosesParagraph(tag)) open_.Close({GUMBO_TAG_P}, Bit(sbBoundary) | Bit(sbButton));
     if (In(tag, Headings) && open_.TopIs(Headings)) open_.Pop();
     switch (tag) {
-      case GUMBO_TAG_LI: open_.Close({GUMBO_TAG_LI}, Bit(sbBoundary) | Bit(sbSpecial) | Bit(sbList) | Bit(sbButton)); break;
+      case GUMBO_TAG_LI:
+        open_.Close({GUMBO_TAG_LI}, Bit(sbBoundary) | Bit(sbSpecial) | Bit(sbList) | Bit(sbButton));
+        break;
       case GUMBO_TAG_DD:
       case GUMBO_TAG_DT:
         open_.Close({GUMBO_TAG_DD, GUMBO_TAG_DT}, Bit(sbBoundary) | Bit(sbSpecial) | Bit(sbList) | Bit(sbButton));
@@ -440,7 +445,8 @@ class TNestingLimiter {
       size_t i = 0;
       while (i < name.size() && end + 2 + i < html_.size() && LowerAscii(html_[end + 2 + i]) == name[i]) ++i;
       const size_t after = end + 2 + i;
-      if (i == name.size() && (after >= html_.size() || IsBlank(html_[after]) || html_[after] == '/' || html_[after] == '>')) {
+      const bool ends = after >= html_.size() || IsBlank(html_[after]) || html_[after] == '/' || html_[after] == '>';
+      if (i == name.size() && ends) {
         at_ = end;
         return;
       }

@@ -47,8 +47,8 @@ void ShowMailRefusal(const std::string& address, const std::string& why) {
                   "\r\ncannot be used, as " + why + ".\r\nCorrect the address and try again.");
 }
 
-}  // namespace
-
+// Why the addresses (several separated by ',') cannot go to the mail
+// program; empty when they can.
 std::string MailAddressRefusal(const std::string& addresses) {
   for (size_t from = 0;;) {
     const size_t comma = addresses.find(',', from);
@@ -60,6 +60,23 @@ std::string MailAddressRefusal(const std::string& addresses) {
     from = comma + 1;
   }
 }
+
+// Why a mailto: address cannot go to the desktop's mail program; empty
+// when it can.
+std::string MailtoRefusal(const std::string& mailto) {
+  const QUrl url(QString::fromStdString(mailto));
+  std::string why = MailAddressRefusal(url.path(QUrl::FullyDecoded).toStdString());
+  for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+    if (!why.empty()) break;
+    const QString field = key.toLower();
+    if (field == "to" || field == "cc" || field == "bcc") why = MailAddressRefusal(value.toStdString());
+    else if (field != "subject" && field != "body")
+      why = "it holds the field \"" + key.toStdString() + "\" (a file to attach or a header)";
+  }
+  return why;
+}
+
+}  // namespace
 
 TSeam<IMailLauncher> MailLauncherSeam{&DesktopMailLauncher};
 
@@ -100,18 +117,6 @@ TMailResult SendMail(const TMailMessage& message, std::string& error) {
   if (MailLauncherSeam->OpenMailto(MailtoAddress(message))) return TMailResult::Sent;
   error = "No mail program is installed";
   return TMailResult::Failed;
-}
-
-std::string MailtoRefusal(const std::string& mailto) {
-  const QUrl url(QString::fromStdString(mailto));
-  std::string why = MailAddressRefusal(url.path(QUrl::FullyDecoded).toStdString());
-  for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-    if (!why.empty()) break;
-    const QString field = key.toLower();
-    if (field == "to" || field == "cc" || field == "bcc") why = MailAddressRefusal(value.toStdString());
-    else if (field != "subject" && field != "body") why = "it holds the field \"" + key.toStdString() + "\" (a file to attach or a header)";
-  }
-  return why;
 }
 
 bool AcceptMailto(const std::string& mailto) {

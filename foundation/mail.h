@@ -42,22 +42,16 @@ enum class TMailResult {
   Failed,   // the mail program could not take it; error holds the cause
 };
 
-// Why the addresses (several separated by ',') cannot go to the mail
-// program; empty when they can.
-std::string MailAddressRefusal(const std::string& addresses);
 // The arguments of xdg-email for the message.
 std::vector<std::string> MailArguments(const TMailMessage& message);
 // The mailto: address of a message (its attachments left out).
 std::string MailtoAddress(const TMailMessage& message);
 // Hands the message to the mail program, with the mail dialog shown.
 TMailResult SendMail(const TMailMessage& message, std::string& error);
-// Why a mailto: address cannot go to the desktop's mail program: one of its
-// addresses (the addressee, to, cc, bcc) is refused as above, or it holds a
-// field other than those, subject and body (attach=, a header); empty when
-// it can.
-std::string MailtoRefusal(const std::string& mailto);
 // The gate of mailto: addresses opened through the desktop (a link followed,
-// an address a script opens): false, with the information box, when refused.
+// an address a script opens): false, with the information box, when one of
+// its addresses (the addressee, to, cc, bcc) is refused as above or it holds
+// a field other than those, subject and body (attach=, a header).
 bool AcceptMailto(const std::string& mailto);
 
 }  // namespace kv
