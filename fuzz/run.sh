@@ -41,9 +41,9 @@ run_target() {
   echo "== $name (${seconds}s)" >"$report"
   # The kept cases first, each named and whole: libFuzzer cuts the files of
   # a corpus folder to -max_len, and a deep case may be longer.
-  if [ -d "$source_dir/regressions/$name" ] &&
-     ! "$target" -timeout=10 -rss_limit_mb=2560 -artifact_prefix="$findings/$name-" \
-       "$source_dir/regressions/$name"/* >"$log.kept" 2>&1; then
+  local kept=("$source_dir/regressions/$name"/*)
+  if [ -e "${kept[0]}" ] &&
+     ! "$target" -timeout=10 -rss_limit_mb=2560 -artifact_prefix="$findings/$name-" "${kept[@]}" >"$log.kept" 2>&1; then
     touch "$findings/$name.failed"
     grep -m5 -E "ERROR|runtime error|timeout|Running:" "$log.kept" >>"$report"
     return
