@@ -34,12 +34,18 @@ std::string PlainOfTag(std::string tag) {
   return plain;
 }
 
-// The message in UTF-8, as the mail program takes it.
-void SendOrThrow(TMailMessage message) {
+// The message in UTF-8, as the mail program takes it. False when its
+// address was refused (the user was told why).
+bool SendOrThrow(TMailMessage message) {
   for (std::string* field : {&message.Name, &message.Address, &message.Subject, &message.Body})
     *field = StoredToUtf8(*field);
   std::string error;
-  if (!SendMail(message, error)) throw std::runtime_error(error);
+  switch (SendMail(message, error)) {
+    case TMailResult::Sent: return true;
+    case TMailResult::Refused: return false;
+    case TMailResult::Failed: throw std::runtime_error(error);
+  }
+  return false;
 }
 
 }  // namespace
@@ -197,10 +203,11 @@ bool TElWind::MailSelection(int k, bool faq, TReference& r) {
       r.Question = q.Question;
       r.Answer = q.Answer;
     } else {
-      SendOrThrow({r.From, r.FromEMail, r.Title,
-                   text + "\r\n\r\nSender ID: " + db_.Settings.MailUser + "\r\n" +
-                       ReferenceToText(r, TReferenceForm::Mail, setting),
-                   {}});
+      if (!SendOrThrow({r.From, r.FromEMail, r.Title,
+                        text + "\r\n\r\nSender ID: " + db_.Settings.MailUser + "\r\n" +
+                            ReferenceToText(r, TReferenceForm::Mail, setting),
+                        {}}))
+        return false;
     }
     LastAddressee = r.FromEMail.empty() ? r.From : r.FromEMail;
     return true;

@@ -1,6 +1,5 @@
 // Component scripts in the element window: the host they act on, the
 // script timer, the button that runs them and the editor of their text.
-#include <QStandardPaths>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +14,7 @@
 #include "element_window/web.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/mail.h"
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
@@ -161,13 +161,10 @@ class TElWindScriptHost final : public TScriptHost {
 
   void SendMail(const std::string& address, const std::string& subject, const std::string& text,
                 const std::string& name) override {
-    std::vector<std::string> arguments;
-    if (!subject.empty()) arguments.insert(arguments.end(), {"--subject", subject});
-    if (!text.empty()) arguments.insert(arguments.end(), {"--body", text});
-    if (!address.empty()) arguments.push_back(name.empty() ? address : name + " <" + address + ">");
-    const std::string mailer = QStandardPaths::findExecutable(QStringLiteral("xdg-email")).toStdString();
-    if (mailer.empty() || DesktopShellSeam->StartProgram(mailer, arguments) <= 32)
-      ShowError("Cannot start the mail program (xdg-email)");
+    // The one way to the mail program, which checks the script's address.
+    std::string error;
+    if (kv::SendMail({name, address, subject, text, {}}, error) == TMailResult::Failed)
+      ShowError("Cannot start the mail program\r\n" + error);
   }
   void OpenURL(const std::string& address) override { w_.View().OpenAddress(address); }
 

@@ -139,11 +139,15 @@ std::string DownloadExtension(std::string_view src) {
 
 std::string SafeImageFileName(std::string_view src) {
   std::string name = FileNamePart(src);
+  // ASCII letters and digits only, whatever the locale says of other bytes.
   for (char& c : name)
-    if (!(isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')) c = '_';
-  // No hidden files, no "." or "..", and a picture's extension.
-  while (!name.empty() && name[0] == '.') name.erase(0, 1);
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == '_'))
+      c = '_';
+  // The end of a long name keeps its extension; the dots go after the cut,
+  // so that no hidden file, "." or ".." is made.
   if (name.size() > 100) name.erase(0, name.size() - 100);
+  while (!name.empty() && name[0] == '.') name.erase(0, 1);
   if (DownloadExtension(name).empty()) return {};
   return name;
 }

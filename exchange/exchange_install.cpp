@@ -31,7 +31,7 @@ class TExchangeServices final : public TNoExchange {
       message.Body = "\r\n\r\n\r\n" + details;
     }
     std::string error;
-    if (!SendMail(message, error)) ShowError("Cannot compose the report mail\r\n" + error);
+    if (SendMail(message, error) == TMailResult::Failed) ShowError("Cannot compose the report mail\r\n" + error);
   }
 
   bool FilterStringWithReport(std::string& text, int mode, int32_t& counter) override {

@@ -85,21 +85,14 @@ void ApplyMailAddressRules(std::string& name, std::string& address) {
   if (address.find('@') == std::string::npos && name.find('@') != std::string::npos) address = name;
 }
 
-bool SendMapiMail(std::string name, std::string address, const std::string& subject, const std::string& attachment,
-                  const std::string& body, std::string& error) {
+TMailResult SendMapiMail(std::string name, std::string address, const std::string& subject,
+                         const std::string& attachment, const std::string& body, std::string& error) {
   ApplyMailAddressRules(name, address);
   TMailMessage message{StoredToUtf8(name), {}, StoredToUtf8(subject), StoredToUtf8(body), {}};
   if (!attachment.empty()) message.Attachments.push_back(attachment);
-  // One address each; SendMail refuses any that could read as an option or
-  // carry a header.
-  const std::vector<std::string> recipients = SplitRecipients(StoredToUtf8(address));
-  for (const std::string& r : recipients) {
-    if (r.find_first_of("?&=%,;\r\n<>\"") != std::string::npos || r[0] == '-') {
-      error = "Invalid e-mail address: " + r;
-      return false;
-    }
+  // The recipients one by one, each checked by SendMail.
+  for (const std::string& r : SplitRecipients(StoredToUtf8(address)))
     message.Address += (message.Address.empty() ? "" : ",") + r;
-  }
   return SendMail(message, error);
 }
 
@@ -171,10 +164,12 @@ bool SendFAQAnswer(TFAQAnswer& a, const std::string& faqFile, const std::string&
     ShowExceptionError("Error writing FAQ reponse\r\nFile: " + faqFile, e);
   }
   std::string error;
-  if (SendMapiMail(a.Name, a.Address, "FAQ #" + std::to_string(a.Element) + ": " + a.Subject, "", FAQAnswerBody(a),
-                   error))
-    return true;
-  ShowError("Error sending the answer\r\n" + error);
+  switch (SendMapiMail(a.Name, a.Address, "FAQ #" + std::to_string(a.Element) + ": " + a.Subject, "",
+                       FAQAnswerBody(a), error)) {
+    case TMailResult::Sent: return true;
+    case TMailResult::Refused: return false;
+    case TMailResult::Failed: ShowError("Error sending the answer\r\n" + error); return false;
+  }
   return false;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/mail.h"
+
 namespace kv {
 
 // The recipients of an address text: ',' and ';' separate them; blanks,
@@ -18,10 +20,11 @@ std::vector<std::string> SplitRecipients(const std::string& text);
 void ApplyMailAddressRules(std::string& name, std::string& address);
 
 // A mail handed to the mail program with its compose window shown, after the
-// address rules; the recipients are checked one by one, so no address text
-// adds options or headers. False with the cause in error when it failed.
-bool SendMapiMail(std::string name, std::string address, const std::string& subject, const std::string& attachment,
-                  const std::string& body, std::string& error);
+// address rules; the recipients (separated by ',' or ';') go one by one
+// through the check of SendMail, so no address text adds options, headers
+// or a query. Failed with the cause in error.
+TMailResult SendMapiMail(std::string name, std::string address, const std::string& subject,
+                         const std::string& attachment, const std::string& body, std::string& error);
 
 // The characters after the last '.', the whole text when there is none.
 std::string TopLevelDomain(const std::string& address);

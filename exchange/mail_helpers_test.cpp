@@ -129,12 +129,18 @@ TEST(MailHelpers, EachAnswerAppendsOneLineToBothFAQFilesAlsoWhenTheMailFails) {
 
 TEST(MailHelpers, AnAddressThatWouldAddHeadersOrOptionsIsRefused) {
   testing::TRecordingMail mail;
-  for (const char* address : {"a@x.org?cc=evil@y.org", "-a@x.org", "a@x.org&body=x", "a@x.org\r\nBcc: e@y.org"}) {
+  testing::TScriptedMessageBox box;
+  for (const char* address : {"a@x.org?cc=evil@y.org", "-a@x.org", "a@x.org&body=x", "a@x.org\r\nBcc: e@y.org",
+                              "a@x.org; -b@y.org"}) {
     std::string error;
-    EXPECT_FALSE(SendMapiMail("", address, "s", "", "b", error)) << address;
-    EXPECT_EQ(error.rfind("Invalid e-mail address", 0), 0u) << error;
+    EXPECT_EQ(SendMapiMail("", address, "s", "", "b", error), TMailResult::Refused) << address;
   }
+  EXPECT_EQ(box.Informations().size(), 5u);
   EXPECT_TRUE(mail.Runs.empty());
+  std::string error;
+  EXPECT_EQ(SendMapiMail("", "a@x.org; b@y.org", "s", "", "b", error), TMailResult::Sent) << error;
+  ASSERT_EQ(mail.Runs.size(), 1u);
+  EXPECT_EQ(mail.Runs[0].back(), "a@x.org,b@y.org");
 }
 
 }  // namespace

@@ -10,6 +10,16 @@
 
 namespace kv {
 
+TXmlNode::~TXmlNode() {
+  std::vector<std::unique_ptr<TXmlNode>> pending = std::move(Children);
+  while (!pending.empty()) {
+    const std::unique_ptr<TXmlNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->Children) pending.push_back(std::move(child));
+    node->Children.clear();
+  }
+}
+
 TXmlNode* TXmlNode::Append(std::string name, std::string text) {
   auto node = std::make_unique<TXmlNode>();
   node->Name = std::move(name);
@@ -117,12 +127,14 @@ std::unique_ptr<TXmlNode> ReadXmlFile(const std::string& file) {
 
 namespace {
 
-void WriteNode(QXmlStreamWriter& writer, const TXmlNode& root) {
+// Writes the tree; with a limit, stops once the bytes written pass it.
+void WriteNode(QXmlStreamWriter& writer, const TXmlNode& root, const QByteArray* bytes = nullptr, size_t limit = 0) {
   // Iterative, as the reader: the tree may be as deep as the knowledge tree.
   std::vector<std::pair<const TXmlNode*, size_t>> stack{{&root, 0}};
   writer.writeStartElement(QString::fromStdString(root.Name));
   if (!root.Text.empty()) writer.writeCharacters(QString::fromStdString(root.Text));
   while (!stack.empty()) {
+    if (bytes && static_cast<size_t>(bytes->size()) > limit) return;
     auto& [node, next] = stack.back();
     if (next == node->Children.size()) {
       writer.writeEndElement();
@@ -142,15 +154,35 @@ void WriteNode(QXmlStreamWriter& writer, const TXmlNode& root) {
 
 }  // namespace
 
-std::string XmlDocumentText(const TXmlNode& root) {
+namespace {
+
+std::string WrittenText(const TXmlNode& root, size_t limit) {
   QByteArray bytes;
-  QXmlStreamWriter writer(&bytes);
-  writer.setAutoFormatting(true);
-  writer.setAutoFormattingIndent(1);
-  WriteNode(writer, root);
+  {
+    QXmlStreamWriter writer(&bytes);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    WriteNode(writer, root, limit ? &bytes : nullptr, limit);
+  }
   std::string text = bytes.toStdString();
   // The writer opens with a line break where a declaration would stand.
   if (!text.empty() && text.front() == '\n') text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+std::string XmlDocumentText(const TXmlNode& root) { return WrittenText(root, 0); }
+
+std::string XmlNodeExcerpt(const TXmlNode& node, size_t limit) {
+  std::string text = WrittenText(node, limit);
+  if (text.size() > limit) {
+    // Cut where no UTF-8 sequence is broken.
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.erase(cut);
+    text += "...";
+  }
   return text;
 }
 

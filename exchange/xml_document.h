@@ -19,6 +19,12 @@ struct TXmlNode {
   TXmlNode* Parent = nullptr;
   std::vector<std::unique_ptr<TXmlNode>> Children;
 
+  TXmlNode() = default;
+  TXmlNode(const TXmlNode&) = delete;
+  TXmlNode& operator=(const TXmlNode&) = delete;
+  // Frees the descendants without recursion: a file may nest as deep as it likes.
+  ~TXmlNode();
+
   TXmlNode* Append(std::string name, std::string text = {});
   // The first child of the name, or the first node down a path of names
   // separated by "/"; null when there is none.
@@ -37,5 +43,9 @@ std::unique_ptr<TXmlNode> ReadXmlFile(const std::string& file);
 // Writes the tree indented, without an XML declaration, in UTF-8.
 void WriteXmlDocument(const TXmlNode& root, const std::string& file);
 std::string XmlDocumentText(const TXmlNode& root);
+// The text of a node for a message: what the writing gives up to about
+// limit bytes, then "...", so that a message of each node of a deeply
+// nested file takes no more than its own share.
+std::string XmlNodeExcerpt(const TXmlNode& node, size_t limit);
 
 }  // namespace kv

@@ -347,6 +347,25 @@ TEST(XmlExchange, LearningDataOlderThanTwoMonthsIsIgnored) {
   }
 }
 
+// A hundred thousand nested elements (the tree once freed itself with a
+// call for each level, and overflowed the stack).
+TEST(XmlExchange, ADeeplyNestedDocumentIsReadAndFreed) {
+  std::string xml;
+  for (int i = 0; i < 100000; ++i) xml += "<a>";
+  xml += "x";
+  for (int i = 0; i < 100000; ++i) xml += "</a>";
+  auto doc = ReadXmlDocument(xml);
+  EXPECT_EQ(doc->CountOf("a"), 100000u);
+  // A message shows a node's text up to its limit, not the whole depth below it.
+  const std::string excerpt = XmlNodeExcerpt(*doc->Children[0], 2000);
+  EXPECT_LE(excerpt.size(), 2003u);
+  EXPECT_EQ(excerpt.substr(excerpt.size() - 3), "...");
+  const TXmlNode* leaf = doc.get();
+  while (!leaf->Children.empty()) leaf = leaf->Children[0].get();
+  EXPECT_EQ(XmlNodeExcerpt(*leaf, 2000), "<a>x</a>");
+  doc.reset();
+}
+
 class XmlImportNodes : public ::testing::Test {
  protected:
   testing::TRecordingDesktop Desktop;  // the import's report is opened

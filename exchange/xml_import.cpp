@@ -34,6 +34,9 @@ namespace kv {
 
 namespace {
 
+// The most of a node's text a message shows (a node holds its descendants).
+constexpr size_t NodeExcerptLimit = 2000;
+
 std::string Num(int64_t n) { return std::to_string(n); }
 
 int64_t WholeNumber(const std::string& text) {
@@ -163,7 +166,7 @@ bool TXmlImport::Run(const std::string& file) {
 void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
   try {
     int64_t id = 1;
-    if (!node.Find("ID")) ShowError("Element does not have an ID number\r\n" + XmlDocumentText(node));
+    if (!node.Find("ID")) ShowError("Element does not have an ID number\r\n" + XmlNodeExcerpt(node, NodeExcerptLimit));
     else id = WholeNumber(node.TextOf("ID"));
     // An ID names an element: a number of 0 or below names none and is refused.
     if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + node.TextOf("ID"));

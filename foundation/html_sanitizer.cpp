@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "foundation/html_nesting.h"
 
 namespace kv {
 
@@ -35,6 +39,9 @@ constexpr std::array DroppedTags{
     GUMBO_TAG_AUDIO,    GUMBO_TAG_VIDEO,   GUMBO_TAG_SOURCE,   GUMBO_TAG_CANVAS,  GUMBO_TAG_XMP,
     GUMBO_TAG_PLAINTEXT, GUMBO_TAG_ISINDEX, GUMBO_TAG_KEYGEN,  GUMBO_TAG_MARQUEE,
 };
+
+constexpr std::array TableParts{GUMBO_TAG_CAPTION, GUMBO_TAG_COL,   GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD,
+                                GUMBO_TAG_TFOOT,   GUMBO_TAG_TR,    GUMBO_TAG_TD,       GUMBO_TAG_TH};
 
 constexpr std::array VoidTags{GUMBO_TAG_BR, GUMBO_TAG_HR, GUMBO_TAG_IMG, GUMBO_TAG_COL, GUMBO_TAG_WBR};
 
@@ -101,80 +108,157 @@ std::string TagName(const GumboElement& element) {
   return {};
 }
 
-void Rebuild(const GumboNode* node, std::string& out, bool& dropped);
-
-void RebuildChildren(const GumboVector& children, std::string& out, bool& dropped) {
-  for (unsigned i = 0; i < children.length; ++i) Rebuild(static_cast<const GumboNode*>(children.data[i]), out, dropped);
-}
-
-void RebuildElement(const GumboElement& element, std::string& out, bool& dropped) {
-  // The parser puts html, head and body into every document; written with
-  // an attribute (an event handler of the page among them) they are left out.
-  const bool attributes = element.attributes.length != 0;
-  if (element.tag_namespace != GUMBO_NAMESPACE_HTML || Contains(DroppedTags, element.tag)) {
-    // The parser puts an empty head into every document.
-    if (element.tag != GUMBO_TAG_HEAD || element.children.length != 0 || attributes) dropped = true;
-    return;
+// Every block the parser takes, linked in a list, so that the whole tree
+// goes at once: the parser's own freeing recurses once per nesting level.
+class TParserBlocks {
+ public:
+  TParserBlocks() {
+    options_.allocator = Allocate;
+    options_.deallocator = Deallocate;
+    options_.userdata = this;
+    // Each parse error keeps a copy of the open elements: with an error
+    // for every unclosed element that is the square of the depth.
+    options_.max_errors = 0;
   }
-  if (!Contains(AllowedTags, element.tag)) {
-    // html, body and unknown elements: their content without them.
-    if ((element.tag != GUMBO_TAG_HTML && element.tag != GUMBO_TAG_BODY) || attributes) dropped = true;
-    RebuildChildren(element.children, out, dropped);
-    return;
+  ~TParserBlocks() {
+    while (head_.Next != &head_) Deallocate(this, head_.Next + 1);
   }
-  const std::string name = TagName(element);
-  out += "<" + name;
-  for (unsigned i = 0; i < element.attributes.length; ++i) {
-    const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-    const std::string key = Lower(attribute->name);
-    const std::string_view value = attribute->value;
-    bool keep = Contains(AllowedAttributes, std::string_view(key));
-    if (key == "style") keep = SafeStyle(value);
-    if (element.tag == GUMBO_TAG_A && (key == "href" || key == "name")) keep = key == "name" || SafeAddress(value, false);
-    if (element.tag == GUMBO_TAG_IMG && key == "src") keep = SafeAddress(value, true);
-    if (!keep) {
-      dropped = true;
-      continue;
+  TParserBlocks(const TParserBlocks&) = delete;
+  TParserBlocks& operator=(const TParserBlocks&) = delete;
+
+  const GumboOptions& Options() const { return options_; }
+
+ private:
+  struct alignas(std::max_align_t) TBlock {
+    TBlock* Prev;
+    TBlock* Next;
+  };
+
+  static void* Allocate(void* self, size_t size) {
+    auto* blocks = static_cast<TParserBlocks*>(self);
+    auto* block = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + size));
+    if (!block) throw std::bad_alloc();
+    block->Prev = &blocks->head_;
+    block->Next = blocks->head_.Next;
+    block->Next->Prev = block;
+    blocks->head_.Next = block;
+    return block + 1;
+  }
+  static void Deallocate(void*, void* p) {
+    if (!p) return;
+    TBlock* block = static_cast<TBlock*>(p) - 1;
+    block->Prev->Next = block->Next;
+    block->Next->Prev = block->Prev;
+    std::free(block);
+  }
+
+  GumboOptions options_ = kGumboDefaultOptions;
+  TBlock head_{&head_, &head_};
+};
+
+// The tree written anew from the allow-list, depth first without recursion.
+class TRebuild {
+ public:
+  std::string Out;
+  bool Dropped = false;
+  // Elements the text itself opened (not those the parser supplies).
+  size_t Written = 0;
+
+  void Run(const GumboNode* document) {
+    if (document->v.document.has_doctype) Dropped = true;
+    stack_.push_back({&document->v.document.children, 0, {}});
+    while (!stack_.empty()) {
+      TFrame& frame = stack_.back();
+      if (frame.Next == frame.Children->length) {
+        if (!frame.Close.empty()) {
+          Out += "</" + frame.Close + ">";
+          --depth_;
+        }
+        if (frame.Table == TTable::Written) --tables_;
+        if (frame.Table == TTable::Unwritten) --unwrittenTables_;
+        stack_.pop_back();
+        continue;
+      }
+      Node(static_cast<const GumboNode*>(frame.Children->data[frame.Next++]));
     }
-    out += " " + key + "=\"";
-    AppendEscaped(out, value, true);
-    out += "\"";
   }
-  out += ">";
-  if (Contains(VoidTags, element.tag)) return;
-  RebuildChildren(element.children, out, dropped);
-  out += "</" + name + ">";
-}
 
-void Rebuild(const GumboNode* node, std::string& out, bool& dropped) {
-  switch (node->type) {
-    case GUMBO_NODE_DOCUMENT:
-      if (node->v.document.has_doctype) dropped = true;
-      RebuildChildren(node->v.document.children, out, dropped);
+ private:
+  enum class TTable { None, Written, Unwritten };
+  struct TFrame {
+    const GumboVector* Children;
+    unsigned Next;
+    std::string Close;  // the end tag written after the children
+    TTable Table = TTable::None;
+  };
+
+  void Node(const GumboNode* node) {
+    switch (node->type) {
+      case GUMBO_NODE_DOCUMENT: return;
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE:
+        if (!(node->parse_flags & GUMBO_INSERTION_BY_PARSER)) ++Written;
+        Element(node->v.element);
+        return;
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE: AppendEscaped(Out, node->v.text.text, false); return;
+      case GUMBO_NODE_COMMENT: Dropped = true; return;
+    }
+  }
+
+  void Element(const GumboElement& element) {
+    // The parser puts html, head and body into every document; written with
+    // an attribute (an event handler of the page among them) they are left out.
+    const bool attributes = element.attributes.length != 0;
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || Contains(DroppedTags, element.tag)) {
+      // The parser puts an empty head into every document.
+      if (element.tag != GUMBO_TAG_HEAD || element.children.length != 0 || attributes) Dropped = true;
       return;
-    case GUMBO_NODE_ELEMENT:
-    case GUMBO_NODE_TEMPLATE: RebuildElement(node->v.element, out, dropped); return;
-    case GUMBO_NODE_TEXT:
-    case GUMBO_NODE_CDATA:
-    case GUMBO_NODE_WHITESPACE: AppendEscaped(out, node->v.text.text, false); return;
-    case GUMBO_NODE_COMMENT: dropped = true; return;
+    }
+    const bool table = element.tag == GUMBO_TAG_TABLE;
+    // The parts of a table left out go with it (no row or cell stands
+    // outside a table).
+    const bool tablePart = Contains(TableParts, element.tag) && unwrittenTables_ > 0;
+    if (!Contains(AllowedTags, element.tag) || depth_ >= MaxHtmlNesting || tablePart ||
+        (table && tables_ >= MaxHtmlTableNesting)) {
+      // html, body, unknown elements and those nested too deep: their
+      // content without them.
+      if ((element.tag != GUMBO_TAG_HTML && element.tag != GUMBO_TAG_BODY) || attributes) Dropped = true;
+      if (table) ++unwrittenTables_;
+      stack_.push_back({&element.children, 0, {}, table ? TTable::Unwritten : TTable::None});
+      return;
+    }
+    const std::string name = TagName(element);
+    Out += "<" + name;
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+      const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+      const std::string key = Lower(attribute->name);
+      const std::string_view value = attribute->value;
+      bool keep = Contains(AllowedAttributes, std::string_view(key));
+      if (key == "style") keep = SafeStyle(value);
+      if (element.tag == GUMBO_TAG_A && (key == "href" || key == "name")) keep = key == "name" || SafeAddress(value, false);
+      if (element.tag == GUMBO_TAG_IMG && key == "src") keep = SafeAddress(value, true);
+      if (!keep) {
+        Dropped = true;
+        continue;
+      }
+      Out += " " + key + "=\"";
+      AppendEscaped(Out, value, true);
+      Out += "\"";
+    }
+    Out += ">";
+    if (Contains(VoidTags, element.tag)) return;
+    ++depth_;
+    if (table) ++tables_;
+    stack_.push_back({&element.children, 0, name, table ? TTable::Written : TTable::None});
   }
-}
 
-// Elements the text itself opened (not those the parser supplies).
-size_t CountWrittenElements(const GumboNode* node) {
-  const GumboVector* children = nullptr;
-  size_t n = 0;
-  if (node->type == GUMBO_NODE_DOCUMENT) {
-    children = &node->v.document.children;
-  } else if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-    children = &node->v.element.children;
-    if (!(node->parse_flags & GUMBO_INSERTION_BY_PARSER)) n = 1;
-  }
-  if (children)
-    for (unsigned i = 0; i < children->length; ++i) n += CountWrittenElements(static_cast<const GumboNode*>(children->data[i]));
-  return n;
-}
+  std::vector<TFrame> stack_;
+  size_t depth_ = 0;             // elements written and open
+  size_t tables_ = 0;            // tables written and open
+  size_t unwrittenTables_ = 0;   // tables left out and open
+};
 
 // '<' + letter: what may open an element.
 size_t CountStartTags(std::string_view text) {
@@ -183,10 +267,6 @@ size_t CountStartTags(std::string_view text) {
     if (text[at] == '<' && std::isalpha(static_cast<unsigned char>(text[at + 1]))) ++n;
   return n;
 }
-
-struct TGumboOutputDeleter {
-  void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
 
 }  // namespace
 
@@ -201,17 +281,21 @@ bool HasHtmlMarkup(std::string_view text) {
 
 std::string SanitizeHtml(std::string_view html) {
   if (!HasHtmlMarkup(html)) return std::string(html);
-  const std::unique_ptr<GumboOutput, TGumboOutputDeleter> output(
-      gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size()));
-  std::string out;
-  bool dropped = false;
-  if (output) Rebuild(output->document, out, dropped);
+  // Start tags nested too deep go before the parser sees them.
+  std::string limited;
+  const bool cut = LimitHtmlNesting(html, MaxHtmlNesting, limited);
+  const std::string_view text = cut ? std::string_view(limited) : html;
+  const TParserBlocks blocks;
+  GumboOutput* output = gumbo_parse_with_options(&blocks.Options(), text.data(), text.size());
+  TRebuild rebuild;
+  rebuild.Dropped = cut;
+  if (output) rebuild.Run(output->document);
   // A tag the parser swallowed (one left open to the end, a quote never
   // closed) leaves its text unread: the rebuilt text goes out then, never the
   // text as written.
-  if (output && CountWrittenElements(output->document) < CountStartTags(html)) dropped = true;
+  if (!output || rebuild.Written < CountStartTags(html)) rebuild.Dropped = true;
   // Nothing to leave out: the text stays as it was written.
-  return dropped ? out : std::string(html);
+  return rebuild.Dropped ? std::move(rebuild.Out) : std::string(html);
 }
 
 }  // namespace kv

@@ -12,10 +12,23 @@
 // like never survive. Comments and document types go. Character references
 // are read and the text is written in UTF-8, escaping only &, <, > (and "
 // in attribute values).
+//
+// The text is read and rebuilt without recursion, in time linear in its
+// size. Elements nested deeper than MaxHtmlNesting keep their text but lose
+// their tags (as browsers do), both in the text handed to the parser, whose
+// work grows with the depth of its open elements, and in the result, which
+// the windows' own HTML reader takes later.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kv {
+
+constexpr size_t MaxHtmlNesting = 512;
+// Tables nested deeper than this lose their table, row and cell tags (their
+// content stays): the windows' HTML layout takes twice the time for each
+// level of tables, and a few dozen levels would hold it for hours.
+constexpr size_t MaxHtmlTableNesting = 8;
 
 // True when the text holds markup at all: a '<' followed by a letter, '/',
 // '!' or '?'. Text without markup is not HTML and is left as it is.

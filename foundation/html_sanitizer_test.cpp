@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kv {
 namespace {
 
@@ -57,6 +59,70 @@ TEST(SanitizeHtml, KeepsTheAllowedAndDropsTheRest) {
       {"<i title='say \"hi\"' id=i>&lt;x&gt;</i>", "<i title=\"say &quot;hi&quot;\">&lt;x&gt;</i>"},
   };
   for (const Case& c : cases) EXPECT_EQ(SanitizeHtml(c.In), c.Out) << c.In;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// The deepest nesting of elements in a rebuilt text (its start and end
+// tags, void elements aside).
+size_t NestingOf(const std::string& html) {
+  size_t depth = 0, deepest = 0;
+  for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    if (html.compare(at, 4, "<br>") == 0 || html.compare(at, 4, "<img") == 0 || html.compare(at, 4, "<hr>") == 0) continue;
+    if (html[at + 1] == '/') --depth;
+    else deepest = std::max(deepest, ++depth);
+  }
+  return deepest;
+}
+
+// Text of fifty thousand nested elements (which once overflowed the
+// stack); the same text nested by misnested and unclosed tags of every
+// kind. The text stays, the nesting as rebuilt stops at its limit.
+TEST(SanitizeHtml, DeepNestingKeepsTheTextAndStopsAtTheLimit) {
+  struct Case {
+    const char* Open;
+    const char* Tail;
+  } cases[] = {
+      {"<b>", "x"},
+      {"<div>", "x"},
+      {"<span title=s>", "x"},
+      {"<table><tr><td>", "x"},
+      {"<ul><li>", "x"},
+      // Formatting elements the parser opens again after each end tag.
+      {"<b><i></b>", "x"},
+      {"<font><div></font>", "x"},
+      {"<svg><g>", "<script>y()</script><p>x"},
+  };
+  for (const Case& c : cases) {
+    std::string html;
+    for (int i = 0; i < 50000; ++i) html += c.Open;
+    html += c.Tail;
+    const std::string clean = SanitizeHtml(html);
+    EXPECT_NE(clean.find('x'), std::string::npos) << c.Open;
+    EXPECT_EQ(clean.find("script"), std::string::npos) << c.Open;
+    EXPECT_LE(NestingOf(clean), MaxHtmlNesting) << c.Open;
+  }
+  // Tables nest to their own, smaller limit; the parts of a table left out
+  // go with it.
+  std::string tables;
+  for (int i = 0; i < 40; ++i) tables += "<table border=1><tr><td>" + std::to_string(i);
+  const std::string clean = SanitizeHtml(tables);
+  EXPECT_EQ(Count(clean, "<table"), MaxHtmlTableNesting);
+  EXPECT_EQ(Count(clean, "<td>"), MaxHtmlTableNesting);
+  EXPECT_EQ(Count(clean, "<tr>"), MaxHtmlTableNesting);
+  EXPECT_NE(clean.find("39"), std::string::npos);
+  EXPECT_EQ(SanitizeHtml(clean), clean);
+
+  // Unclosed paragraphs, list items, cells and links of a long page nest
+  // nothing: the page stays as written.
+  std::string page;
+  for (int i = 0; i < 3000; ++i) page += "<p>a<ul><li>b<li><b>c</b></ul><table><tr><td><i>d<td>e</table><a href=f>g";
+  page += "<p>last<b>z</b>";
+  EXPECT_EQ(SanitizeHtml(page), page);
 }
 
 TEST(SanitizeHtml, ACleanTextIsAFixedPoint) {

@@ -3,6 +3,12 @@
 #include <QByteArray>
 #include <QStandardPaths>
 #include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
+#include <string_view>
+
+#include "foundation/errors.h"
 
 #include "foundation/shell_open.h"
 
@@ -26,10 +32,48 @@ std::string Encoded(const std::string& text, const char* keep = "") {
   return QByteArray::fromStdString(text).toPercentEncoding(keep).toStdString();
 }
 
-// The address xdg-email and mailto: take: "Name <address>" needs no more
-// than the address itself, which must not read as an option.
-bool ValidAddress(const std::string& address) {
-  return address.empty() || (address[0] != '-' && address.find_first_of("\r\n<>\"") == std::string::npos);
+// Why one address cannot go to the mail program; empty when it can.
+std::string RefusalOf(std::string_view address) {
+  if (address.empty()) return {};
+  if (address[0] == '-') return "it would read as an option of the mail program";
+  if (address.find_first_of("\r\n<>\";") != std::string_view::npos) return "it would add a header or a recipient";
+  if (address.find_first_of("?&=%") != std::string_view::npos) return "it carries a query, which can attach files";
+  if (address.find(':') != std::string_view::npos) return "it names a scheme";
+  return {};
+}
+
+void ShowMailRefusal(const std::string& address, const std::string& why) {
+  ShowInformation("Nothing was handed to the mail program: the e-mail address\r\n" + address +
+                  "\r\ncannot be used, as " + why + ".\r\nCorrect the address and try again.");
+}
+
+// Why the addresses (several separated by ',') cannot go to the mail
+// program; empty when they can.
+std::string MailAddressRefusal(const std::string& addresses) {
+  for (size_t from = 0;;) {
+    const size_t comma = addresses.find(',', from);
+    const std::string_view one =
+        std::string_view(addresses).substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const std::string why = RefusalOf(one.substr(std::min(one.find_first_not_of(' '), one.size())));
+    if (!why.empty()) return why;
+    if (comma == std::string::npos) return {};
+    from = comma + 1;
+  }
+}
+
+// Why a mailto: address cannot go to the desktop's mail program; empty
+// when it can.
+std::string MailtoRefusal(const std::string& mailto) {
+  const QUrl url(QString::fromStdString(mailto));
+  std::string why = MailAddressRefusal(url.path(QUrl::FullyDecoded).toStdString());
+  for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+    if (!why.empty()) break;
+    const QString field = key.toLower();
+    if (field == "to" || field == "cc" || field == "bcc") why = MailAddressRefusal(value.toStdString());
+    else if (field != "subject" && field != "body")
+      why = "it holds the field \"" + key.toStdString() + "\" (a file to attach or a header)";
+  }
+  return why;
 }
 
 }  // namespace
@@ -51,26 +95,34 @@ std::string MailtoAddress(const TMailMessage& message) {
          "&body=" + Encoded(message.Body);
 }
 
-bool SendMail(const TMailMessage& message, std::string& error) {
-  if (!ValidAddress(message.Address)) {
+TMailResult SendMail(const TMailMessage& message, std::string& error) {
+  const std::string why = MailAddressRefusal(message.Address);
+  if (!why.empty()) {
     error = "Invalid e-mail address: " + message.Address;
-    return false;
+    ShowMailRefusal(message.Address, why);
+    return TMailResult::Refused;
   }
   const int code = MailLauncherSeam->Run("xdg-email", MailArguments(message));
-  if (code == 0) return true;
+  if (code == 0) return TMailResult::Sent;
   if (code > 0) {
     error = "The mail program failed (code " + std::to_string(code) + ")";
-    return false;
+    return TMailResult::Failed;
   }
   // No xdg-email: the desktop's handler of mailto: addresses takes what an
   // address can carry.
   if (!message.Attachments.empty()) {
     error = "No mail program takes attachments here (xdg-email is not installed)";
-    return false;
+    return TMailResult::Failed;
   }
-  if (MailLauncherSeam->OpenMailto(MailtoAddress(message))) return true;
+  if (MailLauncherSeam->OpenMailto(MailtoAddress(message))) return TMailResult::Sent;
   error = "No mail program is installed";
-  return false;
+  return TMailResult::Failed;
+}
+
+bool AcceptMailto(const std::string& mailto) {
+  const std::string why = MailtoRefusal(mailto);
+  if (!why.empty()) ShowMailRefusal(mailto, why);
+  return why.empty();
 }
 
 }  // namespace kv

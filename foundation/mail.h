@@ -3,6 +3,12 @@
 // an argument list (never a command line), so no subject, body or address
 // can change what runs; where xdg-email is missing, a message without
 // attachments goes out as a mailto: address through the desktop.
+//
+// Every message for the mail program passes SendMail, and with it every
+// address (element mail, replies, answers, scripts, mailto: links): an
+// address that could read as an option, add a header or a recipient, carry
+// a query ("?attach=...") or name a scheme is refused there, with an
+// information box that says why.
 #include <string>
 #include <vector>
 
@@ -30,12 +36,22 @@ class IMailLauncher {
 };
 extern TSeam<IMailLauncher> MailLauncherSeam;
 
+enum class TMailResult {
+  Sent,
+  Refused,  // an address the mail program must not get; the user was told why
+  Failed,   // the mail program could not take it; error holds the cause
+};
+
 // The arguments of xdg-email for the message.
 std::vector<std::string> MailArguments(const TMailMessage& message);
 // The mailto: address of a message (its attachments left out).
 std::string MailtoAddress(const TMailMessage& message);
-// Hands the message to the mail program, with the mail dialog shown. False
-// (with the cause in error) when it could not be handed over.
-bool SendMail(const TMailMessage& message, std::string& error);
+// Hands the message to the mail program, with the mail dialog shown.
+TMailResult SendMail(const TMailMessage& message, std::string& error);
+// The gate of mailto: addresses opened through the desktop (a link followed,
+// an address a script opens): false, with the information box, when one of
+// its addresses (the addressee, to, cc, bcc) is refused as above or it holds
+// a field other than those, subject and body (attach=, a header).
+bool AcceptMailto(const std::string& mailto);
 
 }  // namespace kv

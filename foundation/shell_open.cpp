@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/file_entries.h"
+#include "foundation/mail.h"
 #include "foundation/runnable_files.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
@@ -80,6 +81,8 @@ int ShellExecuteFile(const std::string& file, const std::string& parameters, con
     return Execute(local.empty() ? file : local, parameters, folder, verb);
   }
   if (!scheme.empty() && !AgreedToOpen(file, scheme)) return SE_ERR_ACCESSDENIED;
+  // A mail address passes the mail program's own check of addresses.
+  if (scheme == "mailto" && !AcceptMailto(file)) return SE_ERR_ACCESSDENIED;
   return Execute(file, parameters, folder, verb);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "collection/component_data.h"
@@ -15,6 +16,7 @@
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
 #include "exchange/import_collection.h"
+#include "exchange/xml_document.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
 #include "foundation/day_numbers.h"
@@ -81,6 +83,15 @@ void Exercise(const uint8_t* data, size_t size) {
   const fs::path file = work / (kind == "xml" ? "in.xml" : "in.txt");
   WriteBytes(file, data, size);
   if (kind == "xml") {
+    // The document read and freed on a small stack: a tree that recursed
+    // once per level would overflow it at the depths this input reaches.
+    RunOnSmallStack([&] {
+      try {
+        ReadXmlDocument(std::string_view(reinterpret_cast<const char*>(data), size));
+      } catch (const std::exception&) {
+        // A damaged document: the import below reports it.
+      }
+    });
     TXmlImport run(*db, true, TTextUpdatePolicy::All, 1);
     run.Run(file.string());
   } else {
@@ -101,6 +112,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string seed = BuildTemplate();
   if (!SeedFolder().empty()) WriteSeed(kind, seed);
   return 0;
+}
+
+// XML learning material nests its elements; element text and backups
+// hold HTML pages.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  using namespace kv::fuzz;
+  return MutateNesting(data, size, maxSize, seed, std::string_view(KV_FUZZ_EXCHANGE) == "xml" ? XmlOpeners : HtmlOpeners);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,12 @@
 #include "fuzz/fuzz_support.h"
 
 #include <cstdlib>
+#include <pthread.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +16,8 @@
 #include "foundation/clock.h"
 #include "foundation/collection_access.h"
 #include "foundation/message_box.h"
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace kv::fuzz {
 
@@ -101,5 +109,54 @@ fs::path SeedFolder() {
 }
 
 void WriteSeed(const std::string& name, const std::string& bytes) { WriteBytes(SeedFolder() / name, bytes); }
+
+// Openings that nest, and tricks that make the parser nest where the text
+// seems to close (formatting elements opened again, tables, foreign content).
+const std::initializer_list<std::string_view> HtmlOpeners{
+    "<b>",         "<div>",       "<span title=x>", "<table><tr><td>", "<ul><li>",          "<b><i></b>",
+    "<font><div></font>", "<svg><g>", "<p><button>", "<a href=x><div>", "<select><option>", "<form><div></form>",
+    "<dl><dt>",    "<blockquote>"};
+const std::initializer_list<std::string_view> XmlOpeners{"<a>", "<KelvandorElement>", "<x y=\"1\">",
+                                                         "<KelvandorElement><ID>1</ID><Type>Item</Type>"};
+const std::initializer_list<std::string_view> RtfOpeners{"{", "{\\b ", "{\\*\\x ", "{\\fonttbl{"};
+
+void RunOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 1 << 20);
+  pthread_t thread;
+  const auto run = [](void* task) -> void* {
+    (*static_cast<const std::function<void()>*>(task))();
+    return nullptr;
+  };
+  if (pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)) == 0)
+    pthread_join(thread, nullptr);
+  else
+    work();
+  pthread_attr_destroy(&attributes);
+}
+
+size_t MutateNesting(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                     std::initializer_list<std::string_view> openers) {
+  std::minstd_rand random(seed);
+  if (random() % 8 != 0 || size >= maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+  std::string opener(openers.begin()[random() % openers.size()]);
+  // Half the time a tag of the input itself: '<' and a letter up to its '>'.
+  if (size > 0 && random() % 2 == 0) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const size_t lt = text.find('<', random() % size);
+    const size_t gt = lt == std::string_view::npos ? lt : text.find('>', lt);
+    if (gt != std::string_view::npos && gt - lt < 80 && lt + 1 < size && std::isalpha(data[lt + 1]))
+      opener = text.substr(lt, gt - lt + 1);
+  }
+  const size_t room = (maxSize - size) / opener.size();
+  if (room == 0) return LLVMFuzzerMutate(data, size, maxSize);
+  // Mostly a few, now and then thousands: deep inputs are slow to run.
+  const size_t count = std::min<size_t>({room, 30000, (size_t{1} << (random() % 16)) + random() % 64});
+  const size_t at = size == 0 ? 0 : random() % (size + 1);
+  std::memmove(data + at + count * opener.size(), data + at, size - at);
+  for (size_t i = 0; i < count; ++i) std::memcpy(data + at + i * opener.size(), opener.data(), opener.size());
+  return size + count * opener.size();
+}
 
 }  // namespace kv::fuzz

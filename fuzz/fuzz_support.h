@@ -14,7 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "foundation/clock.h"
 
@@ -58,5 +61,23 @@ extern const bool FuzzBackup;
 std::filesystem::path SeedFolder();
 // Writes one seed file into the seed folder.
 void WriteSeed(const std::string& name, const std::string& bytes);
+
+// The mutation of the readers of nested text (HTML, XML, RTF): one run in
+// eight repeats an opening (one of the input's own tags, or one of openers)
+// a few to tens of thousands of times at one place, so that texts nesting
+// deeper than a stack holds come up within seconds; the other runs mutate
+// as libFuzzer does.
+// A target calls it from its LLVMFuzzerCustomMutator.
+size_t MutateNesting(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                     std::initializer_list<std::string_view> openers);
+// Runs work on a thread of its own with a stack of 1 MB (the main thread
+// has 8): a reader that recurses once per nesting level then overflows at
+// the depths an input of -max_len (64 KB) reaches. work must not throw.
+void RunOnSmallStack(const std::function<void()>& work);
+
+// Openings of each kind of text for MutateNesting.
+extern const std::initializer_list<std::string_view> HtmlOpeners;
+extern const std::initializer_list<std::string_view> XmlOpeners;
+extern const std::initializer_list<std::string_view> RtfOpeners;
 
 }  // namespace kv::fuzz

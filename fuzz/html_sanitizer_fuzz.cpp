@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/html_sanitizer.h"
 #include "fuzz/fuzz_support.h"
@@ -45,14 +46,7 @@ bool ScriptScheme(const std::string& value) {
   return value.compare(colon - 6, 6, "script") == 0;
 }
 
-void Check(const GumboNode* node) {
-  if (node->type == GUMBO_NODE_DOCUMENT) {
-    for (unsigned i = 0; i < node->v.document.children.length; ++i)
-      Check(static_cast<const GumboNode*>(node->v.document.children.data[i]));
-    return;
-  }
-  if (node->type != GUMBO_NODE_ELEMENT) return;
-  const GumboElement& e = node->v.element;
+void CheckElement(const GumboElement& e) {
   switch (e.tag) {
     case GUMBO_TAG_SCRIPT:
     case GUMBO_TAG_STYLE:
@@ -68,14 +62,36 @@ void Check(const GumboNode* node) {
     if (name.rfind("on", 0) == 0) __builtin_trap();
     if ((name == "href" || name == "src") && ScriptScheme(value)) __builtin_trap();
   }
-  for (unsigned i = 0; i < e.children.length; ++i) Check(static_cast<const GumboNode*>(e.children.data[i]));
+}
+
+// Every element of the tree, without recursion.
+void Check(const GumboNode* document) {
+  std::vector<const GumboNode*> pending{document};
+  while (!pending.empty()) {
+    const GumboNode* node = pending.back();
+    pending.pop_back();
+    const GumboVector* children = nullptr;
+    if (node->type == GUMBO_NODE_DOCUMENT) {
+      children = &node->v.document.children;
+    } else if (node->type == GUMBO_NODE_ELEMENT) {
+      CheckElement(node->v.element);
+      children = &node->v.element.children;
+    }
+    if (children)
+      for (unsigned i = 0; i < children->length; ++i) pending.push_back(static_cast<const GumboNode*>(children->data[i]));
+  }
 }
 
 }  // namespace
 
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  return kv::fuzz::MutateNesting(data, size, maxSize, seed, kv::fuzz::HtmlOpeners);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string html(reinterpret_cast<const char*>(data), size);
-  const std::string clean = kv::SanitizeHtml(html);
+  std::string clean;
+  kv::fuzz::RunOnSmallStack([&] { clean = kv::SanitizeHtml(html); });
   if (!kv::HasHtmlMarkup(html)) {
     if (clean != html) __builtin_trap();
     return 0;

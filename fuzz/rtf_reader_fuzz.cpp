@@ -19,11 +19,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  return kv::fuzz::MutateNesting(data, size, maxSize, seed, kv::fuzz::RtfOpeners);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string rtf(reinterpret_cast<const char*>(data), size);
-  kv::LooksLikeRtf(rtf);
-  kv::RtfToPlainText(rtf);
-  const kv::TRtfDocument document = kv::ReadRtf(rtf);
-  kv::ReadRtf(kv::WriteRtf(document));
+  kv::fuzz::RunOnSmallStack([&] {
+    kv::LooksLikeRtf(rtf);
+    kv::RtfToPlainText(rtf);
+    const kv::TRtfDocument document = kv::ReadRtf(rtf);
+    kv::ReadRtf(kv::WriteRtf(document));
+  });
   return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a built fuzz tree.
 #   fuzz/run.sh <fuzz build folder> <seconds per target> [target name filter]
-# Each target starts from its seeds (written by the target itself from files
-# the engine made) and from the cases kept in fuzz/regressions/<target>/.
+# Each target first runs the cases kept in fuzz/regressions/<target>/, each
+# whole, then fuzzes from its seeds (written by the target itself from files
+# the engine made) and from the kept cases.
 # FUZZ_JOBS targets run at a time (1 unless set); their reports come in the
 # order of the targets. New findings land in <build>/findings/; the script
 # fails when any target found a crash, a hang, a leak or a sanitizer report.
@@ -38,6 +39,15 @@ run_target() {
   local dirs=("$corpus")
   [ -d "$source_dir/regressions/$name" ] && dirs+=("$source_dir/regressions/$name")
   echo "== $name (${seconds}s)" >"$report"
+  # The kept cases first, each named and whole: libFuzzer cuts the files of
+  # a corpus folder to -max_len, and a deep case may be longer.
+  local kept=("$source_dir/regressions/$name"/*)
+  if [ -e "${kept[0]}" ] &&
+     ! "$target" -timeout=10 -rss_limit_mb=2560 -artifact_prefix="$findings/$name-" "${kept[@]}" >"$log.kept" 2>&1; then
+    touch "$findings/$name.failed"
+    grep -m5 -E "ERROR|runtime error|timeout|Running:" "$log.kept" >>"$report"
+    return
+  fi
   # The target writes its seeds into the corpus at its start.
   if ! KV_FUZZ_SEEDS="$corpus" "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
        -artifact_prefix="$findings/$name-" -print_final_stats=1 "${dirs[@]}" >"$log" 2>&1; then

@@ -18,6 +18,7 @@
 #include "element_window/ui/el_wind_form_fixture.h"
 #include "element_window/ui/script_editor.h"
 #include "registries/object_registry.h"
+#include "testing/recording_mail.h"
 
 namespace kv {
 namespace {
@@ -166,6 +167,32 @@ TEST_F(ElWindScriptsTest, TwoUsersAreAskedAboutOneOtherComponent) {
   EXPECT_EQ(editor.result(), QDialog::Accepted);
   EXPECT_EQ(editor.Member(), member);
   EXPECT_EQ(MemberText(member), "; note\r\nSHOW 1\r\n");
+}
+
+// A script's MAILTO goes the one way every mail takes: an address with a
+// query is refused with an information box and the script goes on; a plain
+// one reaches the mail program as one argument of its own.
+TEST_F(ElWindScriptsTest, AScriptsMailAddressPassesTheMailCheck) {
+  testing::TRecordingMail mail;
+  int32_t member = 0;
+  Scratch.Box.Input("Mail script");  // the new member's name
+  ASSERT_TRUE(Scripts().SaveScript({"MAILTO ann@example.org?attach=/etc/passwd Hi Body", "MAILTO ann@example.org Hi Body"},
+                                   member, true));
+  Scratch.Box.Clear();
+  const int32_t e = MakeElement({{ctScript, "", {10, 80, 80, 30}}}, etItem, "", [&](TComponentData& data) {
+    data.SetPlayButtonText(1, "Go");
+    data.SetScriptMember(1, member);
+  });
+  W().GoToElement(e);
+  ProcessEvents();
+  QTest::mouseClick(Control<QPushButton>(1), Qt::LeftButton);
+  RunScript();
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u) << testing::JoinedLines(Scratch.Box.Texts());
+  EXPECT_NE(Scratch.Box.Informations()[0].find("it carries a query"), std::string::npos);
+  ASSERT_EQ(mail.Runs.size(), 1u);
+  EXPECT_EQ(mail.Runs[0].back(), "ann@example.org");
+  EXPECT_EQ(mail.Option("--subject"), "Hi");
+  EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
 }
 
 }  // namespace

@@ -287,6 +287,35 @@ TEST_F(ElWindTextToolsFormTest, AMailedFragmentIsMarkedWithTheAddresseeAsText) {
   EXPECT_EQ(Doc(1).PlainText(), text);
 }
 
+// The sender's address of a fragment comes from its text: one with a query
+// or a scheme never reaches the mail program, and an information box says
+// why; the fragment is not marked as sent.
+TEST_F(ElWindTextToolsFormTest, ASendersAddressWithAQueryOrASchemeIsRefused) {
+  struct Case {
+    const char* From;
+    const char* Why;
+  } cases[] = {
+      {"Ann Lee [mailto:ann@example.org?attach=/home/ann/.ssh/id_rsa]", "it carries a query"},
+      {"Ann Lee [mailto:file:///etc/passwd]", "it names a scheme"},
+      {"Ann Lee [mailto:ann@example.org&attach=/etc/passwd]", "it carries a query"},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string("Why do tides rise?<br>#From: ") + c.From;
+    const int32_t e = MakeElement({{ctHTML, html, {10, 10, 300, 100}}}, etTopic, "Question");
+    Show(e, 1);
+    Edit(1);
+    Doc(1).SetSelection(0, 0);
+    Scratch.Box.Clear();
+    ChooseTool(C::MailSelection);
+    EXPECT_TRUE(mail_.Runs.empty()) << c.From;
+    ASSERT_EQ(Scratch.Box.Informations().size(), 1u) << c.From << "\n" << testing::JoinedLines(Scratch.Box.Texts());
+    EXPECT_NE(Scratch.Box.Informations()[0].find(c.Why), std::string::npos) << Scratch.Box.Informations()[0];
+    EXPECT_TRUE(Scratch.Box.Errors().empty()) << testing::JoinedLines(Scratch.Box.Errors());
+    Edit(1);
+    EXPECT_EQ(Doc(1).PlainText().find(">>>"), std::string::npos) << "nothing was sent, nothing is marked";
+  }
+}
+
 // The response dialog lives above the element window: a stand-in answers.
 class TScriptedMailAnswer final : public IMailAnswer {
  public:

@@ -98,6 +98,10 @@ TEST(ImageDownloadTexts, ImagesAreListedOnceAndNamedSafely) {
       {"http://x/.hidden.png", "PNG", "hidden.png"},
       {"http://x/sp ace$.bmp", "BMP", "sp_ace_.bmp"},
       {"http://x/", "", ""},
+      // A long name of dots keeps its last 100 characters, and no leading dot after the cut.
+      {"http://x/a..................................................................................................."
+       "...........x.png",
+       "PNG", "x.png"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DownloadExtension(c.src), c.extension) << c.src;
@@ -233,6 +237,27 @@ TEST_F(ImageDownloadFormTest, LocalizedPicturesNeverShareOrReplaceAFile) {
   for (const QColor& c : colours) expected.insert(Png(c).toStdString());
   EXPECT_EQ(pictures, expected);
   EXPECT_TRUE(Scratch.Box.Errors().empty()) << Scratch.Box.Errors().front();
+}
+
+// An address whose file name is mostly dots: the localized copy is a
+// visible file of the page's folder (its cut name once began with a dot).
+TEST_F(ImageDownloadFormTest, AnImageNamedWithDotsIsLocalizedAsAVisibleFile) {
+  const std::string path = "/a" + std::string(120, '.') + "x.png";
+  server_.Pages[QString::fromStdString(path)] = {200, Png(Qt::blue)};
+  std::string file;
+  PageElement("<p>Dots <img src=\"" + server_.Url(QString::fromStdString(path)).toStdString() + "\"></p>", file);
+  ASSERT_FALSE(file.empty());
+  WithDialog([&](TImageDownloadDialog& d) {
+    QTest::mouseClick(Button(d, "SelectAll"), Qt::LeftButton);
+    QTest::mouseClick(Button(d, "DownloadBtn"), Qt::LeftButton);
+    QTest::mouseClick(Button(d, "LocalizeBtn"), Qt::LeftButton);
+  });
+  const fs::path page(file);
+  const fs::path folder = page.parent_path() / (page.stem().string() + "_files");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"x.png"});
+  EXPECT_NE(TTempFolder::Read(file).find(page.stem().string() + "_files/x.png"), std::string::npos);
 }
 
 // "&Import": the downloads become image components in the right half of

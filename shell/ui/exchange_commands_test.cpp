@@ -114,6 +114,33 @@ TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport)
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
+// A file of a hundred thousand nested elements beside its element: the
+// element comes in, and the program survives the freeing of the tree.
+TEST_F(ExchangeCommands, ADeeplyNestedXmlFileIsImportedWhole) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t count = db.GetElementCount();
+  const std::string file = (Folder.Path() / "deep.xml").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "<KelvandorCollection><Notes>";
+    for (int i = 0; i < 100000; ++i) out << "<n>";
+    for (int i = 0; i < 100000; ++i) out << "</n>";
+    out << "</Notes><KelvandorElement><ID>900000</ID><Type>Item</Type><Content><Question>Deepest lake?</Question>"
+           "<Answer>Baikal</Answer></Content></KelvandorElement></KelvandorCollection>";
+  }
+  Box.Choose("A", "How do you want to introduce text updates?");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_TRUE(db.CollectionOpen);
+  EXPECT_EQ(db.GetElementCount(), count + 1);
+  EXPECT_EQ(db.GetTitleText(db.GetLastChild(1)), "Deepest lake?");
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
 TEST_F(ExchangeCommands, ElementTextComesInUnderTheElementShown) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +24,7 @@
 #include "exchange/ui/mail_import_dialog.h"
 #include "exchange/ui/mail_response_dialog.h"
 #include "foundation/document_text.h"
+#include "foundation/html_sanitizer.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
 #include "testing/recording_mail.h"
@@ -33,7 +35,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using MailImportProgram = MainWindow;
+class MailImportProgram : public MainWindow {
+ protected:
+  // The program started at the professional level, with an empty Maildir
+  // inbox in the test's folder.
+  fs::path StartWithInbox(TProgram& p) {
+    p.Start();
+    EXPECT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    const fs::path inbox = Folder.Path() / "Mail" / "Inbox";
+    for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+    return inbox;
+  }
+};
 
 void WriteMail(const fs::path& file, const std::string& from, const std::string& subject, int day,
                const std::string& body) {
@@ -49,11 +63,7 @@ QPushButton* MailButton(QDialog& d, const char* name) {
 
 TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAsAWebSite) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  const fs::path inbox = Folder.Path() / "Mail" / "Inbox", archive = Folder.Path() / "Mail" / "Archive";
-  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(inbox / sub);
+  const fs::path inbox = StartWithInbox(p), archive = Folder.Path() / "Mail" / "Archive";
   WriteMail(inbox / "new" / "1.a.host", "Ann Lee <ann@example.org>", "RE: Tides", 5, "The moon pulls the sea.");
   WriteMail(inbox / "new" / "2.b.host", "Carl <carl@example.de>", "=?UTF-8?Q?Fw:_Waves?=", 6, "Big waves.");
   WriteMail(inbox / "cur" / "3.c.host:2,S", "dora@example.com", "Currents", 7, "Slow <currents>.");
@@ -131,6 +141,61 @@ TEST_F(MailImportProgram, ThreeMailsOfAMaildirBecomeTopicsOfTheBranchPublishedAs
   EXPECT_EQ(index.find("<currents>"), std::string::npos);
   ASSERT_FALSE(desktop.Opened.empty());
   EXPECT_EQ(desktop.Opened.back(), (html / "index.htm").string());
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// A mail of 30,000 nested elements (once a stack overflow that
+// left an empty topic) comes in with its text, nested no deeper than the
+// sanitizer's limit.
+TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
+  TProgram p(Settings(), Bus);
+  const fs::path inbox = StartWithInbox(p);
+  std::string body;
+  for (int i = 0; i < 30000; ++i) body += "<b>";
+  body += "Deep down";
+  WriteMail(inbox / "new" / "1.a.host", "Eve <eve@example.org>\r\nContent-Type: text/html", "Nesting", 5, body);
+  const int32_t branch = p.Db().AddNewElement(0, 1, etTopic, lmLastChild);
+  CurrentCategoryRecord.Hook = branch;
+  Files.Folder(inbox.string());
+  WhenModalDialog<TImportMailDlg>([&](TImportMailDlg& d) {
+    QTest::mouseClick(MailButton(d, "PickInbox"), Qt::LeftButton);
+    ASSERT_EQ(d.findChild<QListWidget*>("Senders")->count(), 1);
+    WhenModalDialog<TGetIntervalDlg>([](TGetIntervalDlg& days) { QTest::mouseClick(days.OkButton, Qt::LeftButton); });
+    QTest::mouseClick(MailButton(d, "Import"), Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>("Close"), Qt::LeftButton);
+  });
+  p.Key(Qt::Key_F4, Qt::ShiftModifier);
+  ASSERT_EQ(p.Db().GetChildrenCount(branch), 1) << JoinedLines(Box.Errors());
+  const int32_t topic = p.Db().GetFirstChild(branch);
+  EXPECT_EQ(p.Db().GetTitleText(topic), "Eve (Nesting)");
+  std::string text, answer;
+  p.Db().GetQuestionAndAnswer(topic, text, answer);
+  EXPECT_NE(text.find("Deep down"), std::string::npos);
+  EXPECT_LE(std::count(text.begin(), text.end(), '<'), 2 * static_cast<std::ptrdiff_t>(MaxHtmlNesting) + 40);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Reply takes the mail's own sender: an address with a query never reaches
+// the mail program, and an information box says why.
+TEST_F(MailImportProgram, ReplyRefusesASenderAddressWithAQuery) {
+  TProgram p(Settings(), Bus);
+  const fs::path inbox = StartWithInbox(p);
+  WriteMail(inbox / "new" / "1.a.host", "Eve <eve@example.org?attach=/etc/passwd>", "Files", 5, "Reply, please.");
+  TRecordingMail mail;
+  Files.Folder(inbox.string());
+  WhenModalDialog<TImportMailDlg>([&](TImportMailDlg& d) {
+    QTest::mouseClick(MailButton(d, "PickInbox"), Qt::LeftButton);
+    ASSERT_EQ(d.findChild<QListWidget*>("Senders")->count(), 1);
+    QTest::mouseClick(MailButton(d, "Reply"), Qt::LeftButton);
+    QTest::mouseClick(d.findChild<QPushButton*>("Close"), Qt::LeftButton);
+  });
+  p.Key(Qt::Key_F4, Qt::ShiftModifier);
+  EXPECT_TRUE(mail.Runs.empty());
+  EXPECT_TRUE(mail.Mailtos.empty());
+  ASSERT_EQ(Box.Informations().size(), 1u) << JoinedLines(Box.Texts());
+  EXPECT_NE(Box.Informations()[0].find("eve@example.org?attach=/etc/passwd\r\ncannot be used, as it carries a query"),
+            std::string::npos)
+      << Box.Informations()[0];
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
