@@ -22,6 +22,7 @@
 #include "contents/contents_tree.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
+#include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
 #include "registries/phonetic_registries.h"
@@ -316,8 +317,10 @@ TEST_F(MainWindow, MenusFollowTheLevelAndTheShownElement) {
   ASSERT_NE(p.Window->Engine().ElementNo, 0);
   EXPECT_TRUE(ancestors->isEnabled());
   EXPECT_TRUE(p.Main.Action("MIDuplicate")->isEnabled());
-  // "Add a new task" makes a task, dismissed as new tasks are.
+  // "Add a new task" makes a task of the current tasklist and asks its
+  // parameters.
   const int32_t count = p.Db().GetElementCount();
+  testing::WhenModalDialog<TElementParsDlg>([](TElementParsDlg& dlg) { QTest::mouseClick(dlg.OkButton, Qt::LeftButton); });
   p.Key(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
   ASSERT_EQ(p.Db().GetElementCount(), count + 1);
   EXPECT_EQ(p.Db().GetItemInfo(count + 1).ElementType, etTask);

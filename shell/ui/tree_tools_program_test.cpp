@@ -267,7 +267,7 @@ TEST_F(TitleAndChoice, TheDragModeAndTheTypeOfNewElementsStayForTheNextRun) {
     p.Key(Qt::Key_C, Qt::AltModifier);
     TContentsForm& tree = p.Main.ContentsWindows().Contents();
     ASSERT_TRUE(tree.isVisible());
-    tree.resize(1000, 600);  // the whole tool bar in view
+    tree.resize(1600, 600);  // the whole tool bar in view
     ASSERT_TRUE(tree.ModeCombo->isVisible());
     for (QComboBox* box : {tree.ModeCombo, tree.TypeCombo}) {
       box->setFocus();

@@ -216,7 +216,10 @@ const std::map<std::string, const char*> KnownErrors = {};
 // (which notes the visit) before they ask, so that the user sees what goes.
 // Saving the element as a template file stores its components before the
 // file is asked for, so that the file holds what the window shows.
-const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile"};
+// A new task is made before its parameters are asked; cancelled, it is
+// deleted again, and the records it took stay deleted.
+const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile",
+                                          "Main:ActAddTask"};
 // Questions whose No picks another way on rather than cancelling: "Use old
 // sort result?" answered No sorts anew.
 const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
