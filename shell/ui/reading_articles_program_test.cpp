@@ -27,6 +27,8 @@
 #include "collection/task_record.h"
 #include "contents/ui/element_pars_dialog.h"
 #include "element_window/text_document.h"
+#include "exchange/ui/web_page_dialogs.h"
+#include "scheduling/algorithm_services.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/toolbar_dock.h"
 #include "testing/temp_folder.h"
@@ -232,6 +234,17 @@ TEST_F(ReadingArticles, AnArticleOnTheReadingListIsATaskWorthFiveNamedByItsDescr
   EXPECT_EQ(DescriptionOf(p, tides), "Tide tables");
   EXPECT_EQ(db.GetTitleText(tides), "Tide tables");
   EXPECT_EQ(TaskOf(p, tides).Value, 5);
+
+  // "&E-mail" of "Add to tasklist": the same task, its text filtered as a
+  // mail, and its title still its description.
+  QApplication::clipboard()->setText("-----Original Message-----\nFrom: Bo Park\nSent: Friday\nTo: Reading list\n"
+                                     "Subject: Quay repairs\nThe quay needs repairs.");
+  ASSERT_TRUE(DescribeTask([&] { p.ClickMenu({"MIEdit", "MIAddToTasklist", "MIEMailTask"}); }, "", shown, value));
+  const int32_t repairs = W(p).ElementNo;
+  EXPECT_EQ(shown, "Bo Park [e-mail: Quay repairs]");
+  EXPECT_EQ(db.GetTitleText(repairs), "Bo Park [e-mail: Quay repairs]");
+  EXPECT_EQ(TaskOf(p, repairs).Value, 5);
+  EXPECT_EQ(W(p).TextControl(1)->PlainText().find("Original Message"), std::string::npos);
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
@@ -283,6 +296,35 @@ TEST_F(ReadingArticles, AnHTMLFileOnTheReadingListIsNamedByTheDescriptionTheUser
     EXPECT_EQ(db.GetItemInfo(task).ElementType, etTask);
     EXPECT_EQ(db.GetTitleText(task), c.Title);
   }
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+  EXPECT_TRUE(p.Close());
+}
+
+// "&URL" of "Add to category": a page handed over as HTML goes on the
+// reading list as a task worth 1 that counts as 1000 characters, whatever
+// its length, and is named by the description the user gives it.
+TEST_F(ReadingArticles, AWebPageOnTheReadingListCountsAsAThousandCharacters) {
+  TProgram p(Settings(), Bus);
+  StartProfessional(p);
+  TDatabase& db = p.Db();
+  QApplication::clipboard()->setText("www.example.net/tides");
+  std::string shown, value;
+  ASSERT_TRUE(DescribeTask(
+      [&] {
+        WhenModalDialog<TURLDlg>([](TURLDlg& d) {
+          d.DescriptionEdit->setText("Tides");
+          d.OKButton->click();
+        });
+        p.ClickMenu({"MIEdit", "MIAddToCategory", "MIURL"});
+      },
+      "Tide pages", shown, value));
+  const int32_t page = W(p).ElementNo;
+  EXPECT_EQ(value, "1");
+  EXPECT_EQ(db.GetItemInfo(page).ElementType, etTask);
+  EXPECT_EQ(TaskOf(p, page).Time, 1);
+  EXPECT_NEAR(db.GetAFactor(page), AFactorFromTextLength(1000), 0.001);
+  EXPECT_EQ(db.GetTitleText(page), "Tide pages");
+  EXPECT_EQ(DescriptionOf(p, page), "Tide pages");
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
