@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/standalone_sleep_chart.h"
+#include "analysis/timeline.h"
+#include "analysis/ui/timeline_chart_window.h"
 #include "collection/collection_file_inspection.h"
+#include "collection/contents_services.h"
+#include "contents/ui/interval_dialog_form.h"
+#include "foundation/desktop_integration.h"
 #include "foundation/errors.h"
 #include "foundation/ui/desktop_shell.h"
 #include "foundation/ui/file_browser.h"
@@ -31,74 +37,106 @@
 
 namespace kv {
 
+namespace {
+
+// The chart's Go to day without a collection.
+class TSleepChartDates final : public TNoContents {
+ public:
+  bool AskForDate(TDateTime& date) override { return kv::AskForDate(nullptr, date); }
+};
+
+int RunSleepChart(const std::string& file) {
+  QApplication::setApplicationName("Kelvandor Sleep Chart");
+  QApplication::setApplicationDisplayName("Kelvandor Sleep Chart");
+  RegisterTimelineFileType();
+  TSleepChartDates dates;
+  TSeamGuard<IContentsServices> datesGuard(ContentsSeam, &dates);
+  TStandaloneSleepChart standalone((UserSettingsFolder() / "sleepchart.ini").string());
+  standalone.Begin(Timeline, file);
+  ShowStandaloneSleepChart(standalone);
+  return 0;
+}
+
+int RunLearningProgram(const std::vector<std::string>& args) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::setApplicationName("Kelvandor 2004");
+  QApplication::setApplicationDisplayName("Kelvandor 2004");
+  ReadSystemMetrics();
+
+  TQtMessageBus messageBus;
+  TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
+  TQtPasswordPrompt passwordPrompt;
+  TSeamGuard<IPasswordPrompt> passwordGuard(PasswordPromptSeam, &passwordPrompt);
+  InstallCollectionFileInspection();
+  InstallRegistryFactory();
+  InstallSchedulingServices();
+  InstallRegistryExchange();
+  InstallExchangeServices();
+  TQtLibraryCalls libraryCalls;
+  TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
+
+  // The splash screen stands until the start is over.
+  auto splash = std::make_unique<TAboutBox>(true);
+  splash->show();
+  QApplication::processEvents();
+  TKV8Main main(UserSettingsFolder().string());
+  messageBus.Register(TWindowId::MainWindow, &main);
+  // The registries' font dialog and the lexicon's browser, over the main
+  // window's browsers.
+  TQtRegistryDialogs registryDialogs(main.Browsers(), &main);
+  TSeamGuard<IRegistryDialogs> registryDialogsGuard(RegistryDialogsSeam, &registryDialogs);
+  // The desktop's session manager asks the program to save before the
+  // session ends: the collection is closed cleanly then (and opened again
+  // when the session goes on), and the program asks to be started again
+  // with the next session.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartIfRunning);
+    main.CommitSessionData();
+  });
+  // The element window stands beside the main window; it goes when the
+  // main window has closed, and the program with them.
+  TElWindForm elementWindow(main.Shell().Db());
+  main.OnClosed = [&elementWindow] {
+    elementWindow.hide();
+    QApplication::quit();
+  };
+  main.show();
+  // Below the main window's strip until a layout places it.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    const int top = main.frameGeometry().bottom() + 1;
+    elementWindow.setGeometry(area.left(), top, std::min(area.width(), 900), std::max(area.bottom() - top - 40, 300));
+  }
+  elementWindow.show();
+  QApplication::restoreOverrideCursor();
+
+  main.StartUp(args);
+  splash.reset();
+  const int code = QApplication::exec();
+  messageBus.Unregister(TWindowId::MainWindow);
+  return code;
+}
+
+}  // namespace
+
+int StartProgram(const std::vector<std::string>& args) {
+  if (!args.empty() && args.front() == SleepChartOption) return RunSleepChart(args.size() > 1 ? args[1] : std::string());
+  return RunLearningProgram(args);
+}
+
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
   StartErrorPath();
   try {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QApplication::setApplicationName("Kelvandor 2004");
-    QApplication::setApplicationDisplayName("Kelvandor 2004");
-    ReadSystemMetrics();
-
     TQtMessageBox messageBox;
     TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
-    TQtMessageBus messageBus;
-    TSeamGuard<IMessageBus> messageBusGuard(MessageBusSeam, &messageBus);
-    TQtPasswordPrompt passwordPrompt;
-    TSeamGuard<IPasswordPrompt> passwordGuard(PasswordPromptSeam, &passwordPrompt);
     TIniFile::SetWriteErrorHandler([](const std::string& message) { ShowError(message); });
     InstallDesktopShell();
     InstallFileDialogs();
-    InstallCollectionFileInspection();
     InstallProgressWindow();
-    InstallRegistryFactory();
-    InstallSchedulingServices();
-    InstallRegistryExchange();
-    InstallExchangeServices();
-    TQtLibraryCalls libraryCalls;
-    TSeamGuard<ILibraryCalls> libraryCallsGuard(LibraryCallsSeam, &libraryCalls);
-
-    // The splash screen stands until the start is over.
-    auto splash = std::make_unique<TAboutBox>(true);
-    splash->show();
-    QApplication::processEvents();
-    TKV8Main main(UserSettingsFolder().string());
-    messageBus.Register(TWindowId::MainWindow, &main);
-    // The registries' font dialog and the lexicon's browser, over the main
-    // window's browsers.
-    TQtRegistryDialogs registryDialogs(main.Browsers(), &main);
-    TSeamGuard<IRegistryDialogs> registryDialogsGuard(RegistryDialogsSeam, &registryDialogs);
-    // The desktop's session manager asks the program to save before the
-    // session ends: the collection is closed cleanly then (and opened again
-    // when the session goes on), and the program asks to be started again
-    // with the next session.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main, [&main](QSessionManager& manager) {
-      manager.setRestartHint(QSessionManager::RestartIfRunning);
-      main.CommitSessionData();
-    });
-    // The element window stands beside the main window; it goes when the
-    // main window has closed, and the program with them.
-    TElWindForm elementWindow(main.Shell().Db());
-    main.OnClosed = [&elementWindow] {
-      elementWindow.hide();
-      QApplication::quit();
-    };
-    main.show();
-    // Below the main window's strip until a layout places it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect area = screen->availableGeometry();
-      const int top = main.frameGeometry().bottom() + 1;
-      elementWindow.setGeometry(area.left(), top, std::min(area.width(), 900), std::max(area.bottom() - top - 40, 300));
-    }
-    elementWindow.show();
-    QApplication::restoreOverrideCursor();
-
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    main.StartUp(args);
-    splash.reset();
-    const int code = app.exec();
-    messageBus.Unregister(TWindowId::MainWindow);
+    const int code = StartProgram(args);
     TIniFile::SetWriteErrorHandler(nullptr);
     return code;
   } catch (const std::exception& e) {
