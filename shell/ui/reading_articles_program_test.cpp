@@ -300,6 +300,26 @@ TEST_F(ReadingArticles, AnHTMLFileOnTheReadingListIsNamedByTheDescriptionTheUser
   EXPECT_TRUE(p.Close());
 }
 
+// Ctrl+Alt+N with nothing in the clipboard: an article that says so, with
+// the A-Factor of that text's length, seen again tomorrow.
+TEST_F(ReadingArticles, AnEmptyClipboardStillMakesAnArticleThatSaysSo) {
+  TProgram p(Settings(), Bus);
+  StartProfessional(p);
+  TDatabase& db = p.Db();
+  QApplication::clipboard()->clear();
+  const int32_t before = db.GetElementCount();
+  p.Key(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+  ASSERT_EQ(db.GetElementCount(), before + 1);
+  const int32_t article = W(p).ElementNo;
+  const std::string said = "No text was found in the clipboard";
+  EXPECT_EQ(W(p).TextControl(1)->PlainText(), said);
+  EXPECT_NEAR(db.GetAFactor(article), AFactorFromTextLength(static_cast<int64_t>(said.size())), 0.001);
+  const TItemInfo info = db.GetItemInfo(article);
+  EXPECT_EQ(info.LastRepetition + info.Interval, db.GetToday() + 1);
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+  EXPECT_TRUE(p.Close());
+}
+
 // "&URL" of "Add to category": a page handed over as HTML goes on the
 // reading list as a task worth 1 that counts as 1000 characters, whatever
 // its length, and is named by the description the user gives it.

@@ -216,7 +216,11 @@ const std::map<std::string, const char*> KnownErrors = {};
 // (which notes the visit) before they ask, so that the user sees what goes.
 // Saving the element as a template file stores its components before the
 // file is asked for, so that the file holds what the window shows.
-const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile"};
+// An article put on the reading list from the clipboard is made before its
+// parameters dialog asks for the task's description; cancelling the dialog
+// keeps the article with the description it was given.
+const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile",
+                                          "Main:MIArticleTask", "Main:MIEMailTask"};
 // Questions whose No picks another way on rather than cancelling: "Use old
 // sort result?" answered No sorts anew.
 const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
