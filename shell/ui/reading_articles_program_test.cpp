@@ -25,6 +25,8 @@
 #include "collection/element_state.h"
 #include "collection/registry_services.h"
 #include "collection/task_record.h"
+#include "contents/ui/contents_form.h"
+#include "contents/ui/contents_windows.h"
 #include "contents/ui/element_pars_dialog.h"
 #include "element_window/text_document.h"
 #include "exchange/ui/web_page_dialogs.h"
@@ -175,6 +177,9 @@ TEST_F(ReadingArticles, ATaskExtractIsDescribedByADashUntilTheUserDescribesIt) {
   StartProfessional(p);
   TDatabase& db = p.Db();
   const int32_t article = PasteArticle(p, "Alpha part one.\nBravo part two.\nCharlie part three.");
+  p.Key(Qt::Key_C, Qt::AltModifier);  // the knowledge tree at the article
+  TContents& tree = p.Main.ContentsWindows().Contents().Engine();
+  ASSERT_NE(tree.FindNode(article), nullptr);
   struct {
     const char* Passage;
     const char* Typed;     // into the dialog's description
@@ -196,6 +201,7 @@ TEST_F(ReadingArticles, ATaskExtractIsDescribedByADashUntilTheUserDescribesIt) {
     EXPECT_EQ(TaskOf(p, task).Value, 10);
     EXPECT_EQ(DescriptionOf(p, task), c.Expected);
     EXPECT_EQ(db.GetTitleText(task), c.Expected);
+    EXPECT_NE(tree.FindNode(task), nullptr) << "the tree shows the task under its article";
   }
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
