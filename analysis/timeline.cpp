@@ -21,6 +21,8 @@ namespace kv {
 
 TTimeline Timeline;
 
+fs::path SleepFolder() { return ProgramFolder() / "sleep"; }
+
 int32_t TimelineDayOf(TDateTime date) {
   const double d = std::trunc(date - TimelineBaseDate + 1);
   return d < 1 ? 1 : d > TimelineLastDay ? TimelineLastDay : static_cast<int32_t>(d);
@@ -150,7 +152,7 @@ void TTimeline::Load(const std::string& path) {
   fs::path file = path;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
-    file = ProgramFolder() / "sleep" / fs::path(path).filename();
+    file = SleepFolder() / fs::path(path).filename();
     if (!fs::is_regular_file(file, ec)) return;
   }
   if (WriteProtected(file) && !InReadOnlyCollection(file)) {

@@ -11,6 +11,7 @@
 // file that cannot be read at all is never saved over. Saving keeps the old
 // file as .~ti and replaces the file atomically.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,5 +88,8 @@ class TTimeline {
 
 // The one timeline of the program.
 extern TTimeline Timeline;
+
+// Where sleep logs are kept: the program folder's "sleep" folder.
+std::filesystem::path SleepFolder();
 
 }  // namespace kv

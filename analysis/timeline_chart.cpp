@@ -42,8 +42,6 @@ constexpr TChartCommandRow kRows[] = {
 
 std::string DateText(int32_t day) { return FormatDateTime("mmm d, yyyy, ddd", TimelineDateOf(day)); }
 
-fs::path SleepFolder() { return ProgramFolder() / "sleep"; }
-
 }  // namespace
 
 std::span<const TChartCommandRow> ChartCommands() { return kRows; }
@@ -166,7 +164,17 @@ TChartEffect TTimelineChart::CancelAdding() {
 }
 
 std::string TTimelineChart::Caption() const {
-  return !fileChosen_ ? "Repetition timeline" : "Sleep schedule [" + t_.FileName + "]";
+  // A sleep log is always shown with its file.
+  if (!fileChosen_ && Mode == TChartMode::RepetitionTimeline) return "Repetition timeline";
+  return "Sleep schedule [" + t_.FileName + "]";
+}
+
+std::string TTimelineChart::PageCaption() const {
+  switch (Mode) {
+    case TChartMode::RepetitionTimeline: return "Timeline";
+    case TChartMode::SleepLog: return "Sleep log";
+  }
+  return {};
 }
 
 std::string TTimelineChart::DayLabel(int32_t day) const {
@@ -231,12 +239,14 @@ TChartCommandState TTimelineChart::StateOf(TChartCommand id) const {
     case C::Trace: return {true, true, TraceMode};
     case C::ForcedAwakening: return {true, HasSelection(), HasSelection() && Selected()->Awakening == 0};
     case C::DelayedRetirement: return {true, HasSelection(), HasSelection() && Selected()->Retirement == 0};
+    // The research mail has no address here: a sleep log's chart offers no
+    // E-mail button, a repetition timeline's explains the refusal.
+    case C::EMail: return {Mode == TChartMode::RepetitionTimeline, true, false};
     case C::New:
     case C::Open:
     case C::Save:
     case C::SaveAs:
     case C::GoToDay:
-    case C::EMail:
     case C::Approximations:
     case C::Delete:
     case C::Next:

@@ -58,12 +58,17 @@ struct TChartCommandState {
   bool Checked = false;
 };
 
+// What the chart shows: the open collection's repetition timeline (the
+// Timeline command), or a sleep log of the chart run on its own.
+enum class TChartMode : uint8_t { RepetitionTimeline, SleepLog };
+
 // What the window is to do after a command or a click.
 enum class TChartEffect : uint8_t { None, Repaint, Beep, CloseWindow };
 
 class TTimelineChart {
  public:
-  explicit TTimelineChart(TTimeline& timeline) : t_(timeline) {}
+  TTimelineChart(TTimeline& timeline, TChartMode mode) : Mode(mode), t_(timeline) {}
+  const TChartMode Mode;
 
   // --- layout ---
   // From the paint box's size and the height and width of the sample label.
@@ -111,6 +116,8 @@ class TTimelineChart {
 
   // --- texts ---
   std::string Caption() const;
+  // The caption of the chart's page.
+  std::string PageCaption() const;
   std::string DayLabel(int32_t day) const;
   std::vector<std::string> InfoPanel() const;
   std::string StatusLine(int x, int y) const;

@@ -114,7 +114,7 @@ function(kv_module name)
     kv_precompile(${name}_test TEST)
     kv_unity(${name}_test)
     kv_add_test_entries(${name} ${name}_test "${test_src}"
-      "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+      "QT_QPA_PLATFORM=offscreen;${KV_ASAN_OPTIONS};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/testing/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
   endif()
 endfunction()
 
@@ -128,6 +128,11 @@ endfunction()
 # their macros; a last entry (<prefix>:rest) runs whatever the others left
 # out (a test its macro hides), so that no test is ever skipped.
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Time limit of one ctest entry, in seconds")
+# The sanitizers' options of every test. GCC 12's leak checker follows the
+# dynamic TLS of libraries loaded and unloaded at run time (Qt's plug-ins)
+# into freed memory and dies at the exit of a test program; without the
+# interception of __tls_get_addr it leaves dynamic TLS alone.
+set(KV_ASAN_OPTIONS "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
 function(kv_add_test_entries prefix exe sources env)
   set(every "")
   foreach(src ${sources})

@@ -65,6 +65,15 @@ enum TLearningMode : uint8_t {
 // Kinds of new elements made from the window.
 enum TNewElementKind : uint8_t { nkTopic = 0, nkItem = 1, nkTask = 2 };
 
+// A task that the element window puts on the current tasklist.
+struct TTaskEntry {
+  std::string Description;  // empty is stored as "-"
+  double Value = 0;
+  double Time = 0;
+};
+// The time of reading a text: a unit for every 1000 characters.
+inline double ReadingTime(int64_t textLength) { return static_cast<double>(textLength) / 1000.0; }
+
 class TElWind : public IElementChoiceCaller {
  public:
   // FormCreate: the window over view for the collection object db.
@@ -640,15 +649,30 @@ class TElWind : public IElementChoiceCaller {
   void ShowReference();
   void ShowCitation();
   void CopyReference();
-  // "Task extract": the new child joins the current tasklist (value 10, a
-  // unit of time per 1000 characters), dismissed, its parameters shown.
+  // "Task extract": the new child joins the current tasklist (described
+  // "-", value 10, a unit of time per 1000 characters), dismissed, its
+  // parameters shown.
   void MakeExtractTask(int32_t child, int q);
-  // The element as a task of the current tasklist with the value and the
-  // time of its text; the task (throws when it cannot join).
-  int32_t AddReadingTask(int32_t element, double value, int64_t textLength);
-  // The element as a task of the current tasklist with the value and time;
-  // the task (throws when it cannot join).
-  int32_t AddCurrentTask(int32_t element, double value, double time);
+  // The element as a task of the current tasklist, with the task's
+  // description, value and time, kept in the element's parameters; the task
+  // (throws when it cannot join). The description becomes the element's
+  // title, as every task description does.
+  int32_t AddCurrentTask(int32_t element, const TTaskEntry& entry);
+  // The description of the shown element's task as stored (after the
+  // parameters dialog, which may have moved the task to another tasklist).
+  std::string ShownTaskDescription();
+  // A new HTML article put on the reading list: the task added, the text
+  // shown for reading, the parameters dialog; the title is the description
+  // the user gave the task, else the candidate.
+  std::string ReadingListTitle(int32_t element, const TTaskEntry& entry, const std::string& candidate);
+  // The "Element parameters" dialog for the shown element, which is saved
+  // before and after it (a graded repetition stored first); true for OK.
+  // Nothing without access to the collection. The window's painting runs
+  // while the dialog is up.
+  bool EditElementParameters();
+  // The category's template for the element's type, applied to the element
+  // as the category says (nothing for category 0).
+  void ApplyCategoryTemplate(int32_t element, int32_t category);
   // The task manager's "&Add task" (el_wind_tasks.cpp): a new task element
   // in the current tasklist's category, a task of the current tasklist,
   // whose parameters the user edits at once. Cancelled when the parameters
@@ -673,10 +697,18 @@ class TElWind : public IElementChoiceCaller {
   // page (sanitized first), titled; read-only when asked. A task joins the
   // current tasklist. The new element, or 0.
   int32_t AddHTMLPageElement(const std::string& html, TNewElementKind kind, const std::string& title, bool readOnly);
-  // A new article from the clipboard's text: the new element, or 0.
+  // A new article from the clipboard's text: the new element, or 0. A task
+  // joins the current tasklist described by the sender and subject of a
+  // pasted mail, and is titled by its description as the parameters dialog
+  // leaves it.
   int32_t AddClipboardText(TNewElementKind kind, uint8_t categorySource);
   // The article button: a topic from the clipboard, next seen tomorrow.
-  void PasteArticle();
+  void PasteArticleClick();
+  // A pasted article or mail made fit for reading: the new element from the
+  // clipboard, its formatted text cleaned (a rich text made plain, a page
+  // filtered of fonts, spacing and mail headers), a mail named by its
+  // sender and subject. The new element, or 0.
+  int32_t PasteArticle(TNewElementKind kind, uint8_t categorySource);
 
   // ---- alignment, component order and display sets (el_wind_arrangement.cpp) ----
   // "&Alignment and size": the selected frames (editing and dragging state)

@@ -16,6 +16,7 @@
 #include "foundation/file_kinds.h"
 #include "foundation/path_texts.h"
 #include "foundation/file_selection.h"
+#include "foundation/text_filters.h"
 #include "foundation/text_utils.h"
 #include "registries/html_members.h"
 #include "registries/text_registry.h"
@@ -52,11 +53,23 @@ int32_t TElWind::AddClipboardText(TNewElementKind kind, uint8_t categorySource) 
     text.SetModified(true);
     SaveEditors();
     // The length of what is read, not of its markup.
-    const int64_t length = QString::fromUtf8(text.PlainText()).size();
+    const std::string read = text.PlainText();
+    const int64_t length = QString::fromStdString(read).size();
+    if (kind == nkTask) {
+      // On a reading list: valued by its length, described by the sender and
+      // subject of a pasted mail, and named by its description as the
+      // parameters dialog leaves it.
+      AddCurrentTask(element, {GetSenderFromText(read), 5, ReadingTime(length)});
+      TitleComponent = 0;
+      EditElementParameters();
+      if (ElementNo != element) return element;
+      const std::string description = ShownTaskDescription();
+      if (!description.empty()) SetElementTitle(description);
+    }
     db_.SetAFactor(element, AFactorFromTextLength(length));
-    // A task goes onto the current tasklist, valued by its length.
-    if (kind == nkTask) AddReadingTask(element, 1, length);
     AdjustTitle();
+    // The article is read from its beginning.
+    if (TTextDocument* shown = GetType(1) == ctHTML ? TextControl(1) : nullptr) shown->ScrollTo(0);
     SetComponentState(1, emPresentation);
     return element;
   } catch (const std::exception& e) {
@@ -67,11 +80,33 @@ int32_t TElWind::AddClipboardText(TNewElementKind kind, uint8_t categorySource) 
   }
 }
 
-void TElWind::PasteArticle() {
+void TElWind::PasteArticleClick() {
   if (AddClipboardText(nkTopic, 0) == 0) return;
   // A pasted mail is named after its sender and subject.
   if (GetComponentNo() >= 1 && IsEMailHeader(GetComponentText(1))) SetTitleFromMailHeaders(1);
   RescheduleInDays(1);
+}
+
+int32_t TElWind::PasteArticle(TNewElementKind kind, uint8_t categorySource) {
+  ShowElementWindow();
+  const int32_t element = AddClipboardText(kind, categorySource);
+  if (element == 0 || ElementNo != element || GetComponentNo() < 1) return element;
+  try {
+    if (GetType(1) == ctRTF) {
+      ConvertToPlainText(1, false);
+    } else if (GetType(1) == ctHTML) {
+      // Fonts, spacing and the headers of a copied mail.
+      HtmlFilterOptions = FontHtmlFilterOptions;
+      FilterHTMLFile(1);
+    }
+    // A task keeps the title of its description.
+    if (kind != nkTask && IsEMailHeader(GetComponentText(1))) SetTitleFromMailHeaders(1);
+    SetComponentState(1, emPresentation);
+    ClearSelections();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot prepare the pasted article", e);
+  }
+  return element;
 }
 
 bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
@@ -105,11 +140,8 @@ bool TElWind::ImportHTMLFile(uint8_t categorySource, TNewElementKind kind) {
     std::string title = text;
     MakeTitleLine(title);
     if (title.size() > 200) title.resize(200);
-    if (kind == nkTask) {
-      AddReadingTask(element, 1, length);
-      SetComponentState(1, emPresentation);
-      ElementWindowHostSeam->EditElementParameters(element);
-    }
+    if (kind == nkTask) title = ReadingListTitle(element, {"", 1, ReadingTime(length)}, title);
+    if (ElementNo != element) return true;
     SetElementTitle(title.empty() ? "-" : title);
     db_.SetAFactor(element, AFactorFromTextLength(length));
     SetComponentState(1, emPresentation);

@@ -137,9 +137,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::PriorityDown: actions.ChangePriority(-1); break;
       case C::ResetRepetitionHistory: actions.ResetRepetitionHistory(); break;
       case C::ElementParameters:
-        // The dialog reads the element as stored.
-        w.SaveComponents();
-        ElementWindowHostSeam->EditElementParameters(w.ElementNo);
+        w.EditElementParameters();
         learning.RestoreLearningMode();
         break;
       // The bottom notebook
@@ -386,7 +384,7 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::GoToReadPoint: w.GoToReadPoint(); break;
       case C::ClearReadPoint: w.ClearReadPoint(); break;
       case C::Ignore: w.IgnoreText(); break;
-      case C::PasteArticle: w.PasteArticle(); break;
+      case C::PasteArticle: w.PasteArticleClick(); break;
       case C::ShowReference: w.ShowReference(); break;
       case C::ShowCitation: w.ShowCitation(); break;
       case C::CopyReference: w.CopyReference(); break;

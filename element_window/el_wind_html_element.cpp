@@ -25,9 +25,13 @@ int32_t TElWind::AddHTMLPageElement(const std::string& html, TNewElementKind kin
     MakeFirstComponentHTML(*this);
     const int32_t member = AddHTMLMember(*texts, SanitizeHtml(html));
     if (member == 0) throw std::runtime_error("The page cannot be stored");
-    const int64_t length = DisplayedLength(LinkFirstHTMLMember(*this, member));
-    if (kind == nkTask) AddReadingTask(element, 1, length);
-    SetElementTitle(title.empty() ? "-" : title);
+    LinkFirstHTMLMember(*this, member);
+    // A page handed over counts as an article of 1000 characters, whatever
+    // its length.
+    constexpr int64_t length = 1000;
+    const std::string named = kind == nkTask ? ReadingListTitle(element, {"", 1, ReadingTime(length)}, title) : title;
+    if (ElementNo != element) return element;
+    SetElementTitle(named.empty() ? "-" : named);
     db_.SetAFactor(element, AFactorFromTextLength(length));
     SetComponentState(1, emPresentation);
     if (readOnly) SetReadOnly(1, true);

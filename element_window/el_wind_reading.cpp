@@ -7,6 +7,7 @@
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/element_actions.h"
+#include "element_window/element_window_host.h"
 #include "element_window/extract_surgery.h"
 #include "element_window/processed_styles.h"
 #include "element_window/web.h"
@@ -75,8 +76,8 @@ int32_t TElWind::StartChild(TElementType type, const std::string& childTitle) {
 void TElWind::FinishChild(int32_t child, bool remember, bool schedule, bool queue) {
   if (remember) {
     Actions().Memorize(schedule);
-  } else if (queue) {
-    db_.PendingQueue->Add(child, false);
+  } else {
+    if (queue) db_.PendingQueue->Add(child, false);
     ShellSeam->PostElementChanged(child);
   }
 }
@@ -111,6 +112,8 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
   if (!Shown() || Access() != amFullAccess) return 0;
   const int q = LocateEditedText();
   if (q == 0) return 0;
+  // Reading is learning time on the repetition timeline.
+  ElementWindowHostSeam->RecordActivityTime();
   const bool html = GetType(q) == ctHTML;
   int start = 0, length = 0;
   GetSelection(q, start, length);
@@ -149,11 +152,11 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
     }
     SaveEditors();
     const int64_t extracted = html ? QString::fromUtf8(text.PlainText()).size() : length;
+    if (kind == nkTask) MakeExtractTask(child, q);
     db_.SetAFactor(child, NewExtractAFactor(extracted, sourceAFactor));
     db_.SetOrdinal(child, ordinal);
     if (html) db_.SetAFactor(source, 1.01 + 0.95 * (sourceAFactor - 1.01));
     AdjustTitle();
-    if (kind == nkTask) MakeExtractTask(child, q);
     FinishChild(child, remember, schedule, kind != nkTask);
     complete = true;
 
@@ -207,6 +210,7 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
   if (!Shown() || Access() != amFullAccess) return 0;
   const int q = LocateEditedText();
   if (q == 0) return 0;
+  ElementWindowHostSeam->RecordActivityTime();
   SaveEditors();
   const bool html = GetType(q) == ctHTML;
   int start = 0, length = 0;
@@ -221,6 +225,8 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
     const TItemInfo info = db_.GetItemInfo(source);
     const double ordinal =
         ComputeNewOrdinal(db_.GetElementCount(), db_.GetChildrenCount(source), Real48ToDouble(info.Ordinal));
+    // The item takes the item template of the article's category.
+    const int32_t category = ComponentData->Parameters.Category;
     int answer = 0;
     const bool noAnswer = FindOtherAnswerComponent(q, answer);
     TTextDocument& sourceText = EditedDocument(q);
@@ -246,6 +252,7 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
     db_.SetOrdinal(child, ordinal);
     SaveComponents();
     FinishChild(child, remember, schedule, true);
+    ApplyCategoryTemplate(child, category);
     complete = true;
 
     ReadPointHandled = true;

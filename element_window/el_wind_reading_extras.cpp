@@ -22,29 +22,71 @@ namespace kv {
 
 // ---- task extracts ------------------------------------------------------------------------
 
-int32_t TElWind::AddCurrentTask(int32_t element, double value, double time) {
+int32_t TElWind::AddCurrentTask(int32_t element, const TTaskEntry& entry) {
   const int32_t tasklist = CurrentTasklist;
-  const int32_t task = db_.AddToTasklist(element, tasklist);
-  if (task == 0) throw std::runtime_error("The element cannot join the current tasklist");
   TDatabase::TOpenTasklist open = db_.OpenTasklist(tasklist);
   if (!open.List) throw std::runtime_error("The current tasklist is not open");
-  TTaskRecord record{};
-  open.List->ReadTask(task, record);
-  record.Value = value;
-  record.Time = time;
-  open.List->WriteTask(task, record);
+  const int32_t task = open.List->AddTask(element, entry.Description, entry.Value, entry.Time);
+  if (task == 0) throw std::runtime_error("The element cannot join the current tasklist");
+  db_.SetTaskData(element, task, tasklist);
   return task;
 }
 
-int32_t TElWind::AddReadingTask(int32_t element, double value, int64_t textLength) {
-  // A unit of time for every 1000 characters of text.
-  return AddCurrentTask(element, value, static_cast<double>(textLength) / 1000.0);
+std::string TElWind::ShownTaskDescription() {
+  int32_t task = 0, tasklist = 0;
+  db_.GetTaskData(ElementNo, task, tasklist);
+  return task == 0 ? std::string() : db_.GetTaskDescription(tasklist, task);
+}
+
+std::string TElWind::ReadingListTitle(int32_t element, const TTaskEntry& entry, const std::string& candidate) {
+  AddCurrentTask(element, entry);
+  SetComponentState(1, emPresentation);
+  EditElementParameters();
+  if (ElementNo != element) return candidate;
+  // "-" stands for no description.
+  const std::string described = ShownTaskDescription();
+  return described.empty() || described == "-" ? candidate : described;
+}
+
+bool TElWind::EditElementParameters() {
+  if (!Shown() || Access() == amReadOnly) return false;
+  SaveComponents();
+  CommitRepetition(false);
+  const int32_t element = ElementNo;
+  bool ok = false;
+  {
+    // An operation that froze the window's painting lets the window be
+    // drawn while the dialog stands over it.
+    const bool locked = UpdateLocked;
+    if (locked) UnlockUpdate(true);
+    ok = ElementWindowHostSeam->EditElementParameters(element);
+    if (locked) {
+      bool relocked = false;
+      LockUpdate(relocked);
+    }
+  }
+  if (ElementNo == element) SaveComponents();
+  SetDefaultFocus();
+  return ok;
+}
+
+void TElWind::ApplyCategoryTemplate(int32_t element, int32_t category) {
+  if (category == 0) return;
+  auto* categories = dynamic_cast<ICategoryRegistry*>(db_.GetRegistry(rkCategory));
+  if (!categories) return;
+  int32_t position = category;
+  TCategoryRecord record{};
+  categories->GetCategory(position, record);
+  if (position == 0) return;
+  db_.ApplyCategoryTemplate(element, 0, record);
 }
 
 void TElWind::MakeExtractTask(int32_t child, int q) {
-  AddReadingTask(child, 10, QString::fromUtf8(EditedDocument(q).PlainText()).size());
+  AddCurrentTask(child, {"-", 10, ReadingTime(QString::fromUtf8(EditedDocument(q).PlainText()).size())});
+  // The task's description is the title now, not a text of the extract.
+  TitleComponent = 0;
   db_.DismissElement(child);
-  ElementWindowHostSeam->EditElementParameters(child);
+  EditElementParameters();
 }
 
 // ---- locating extracts ---------------------------------------------------------------------

@@ -78,9 +78,15 @@ uint8_t TElWindServices::CurrentComponentState() {
   return w_.GetComponentState(w_.CurrentComponent);
 }
 
-int32_t TElWindServices::AddClipboardArticle(uint8_t kind) {
+int32_t TElWindServices::AddClipboardArticle(uint8_t kind, TPastedText text) {
   const bool task = kind == nkTask;
-  const int32_t element = w_.AddClipboardText(task ? nkTask : nkTopic, task ? 1 : 0);
+  const TNewElementKind made = task ? nkTask : nkTopic;
+  const uint8_t category = task ? 1 : 0;
+  int32_t element = 0;
+  switch (text) {
+    case TPastedText::Article: element = w_.AddClipboardText(made, category); break;
+    case TPastedText::Mail: element = w_.PasteArticle(made, category); break;
+  }
   // A topic comes back tomorrow; a task waits on its tasklist.
   if (element != 0 && !task) w_.RescheduleInDays(1);
   return element;

@@ -61,7 +61,7 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   // IReadingServices
   uint8_t CurrentComponentType() override;
   uint8_t CurrentComponentState() override;
-  int32_t AddClipboardArticle(uint8_t kind) override;
+  int32_t AddClipboardArticle(uint8_t kind, TPastedText text) override;
   bool ImportHTMLArticle(uint8_t kind) override;
   void HighlightSelection() override { w_.HighlightSelection(); }
   int32_t AddQuestionItem(const std::string& question, const std::string& answer) override;

@@ -2,7 +2,6 @@
 // category, added to the current tasklist, its parameters edited at once.
 #include "collection/database.h"
 #include "element_window/el_wind.h"
-#include "element_window/element_window_host.h"
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
 
@@ -14,9 +13,8 @@ TNewTask TElWind::NewTask() {
   try {
     added.Element = AppendElement(nkTask, 1, true, false);
     if (added.Element == 0) return added;
-    added.Task = AddCurrentTask(added.Element, 0, 0.1);
-    SaveComponents();
-    added.Cancelled = !ElementWindowHostSeam->EditElementParameters(added.Element);
+    added.Task = AddCurrentTask(added.Element, {db_.GetTitleText(added.Element), 0, 0.1});
+    added.Cancelled = !EditElementParameters();
     // The parameters may have moved the task to another tasklist.
     int32_t tasklist = 0;
     db_.GetTaskData(added.Element, added.Task, tasklist);

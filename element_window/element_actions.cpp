@@ -376,7 +376,7 @@ void TElementActions::SetElementType(uint8_t type) {
   w_.SetMode(emPresentation);
   w_.SaveComponents();
   db_.ChangeElementType(e, type, true, true);
-  if (type == etTask) ElementWindowHostSeam->EditElementParameters(e);
+  if (type == etTask) w_.EditElementParameters();
   w_.Learning().UpdateButtons();
 }
 

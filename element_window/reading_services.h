@@ -10,6 +10,9 @@
 
 namespace kv {
 
+// What the clipboard holds for a new article.
+enum class TPastedText : uint8_t { Article, Mail };
+
 class IReadingServices {
  public:
   virtual ~IReadingServices() = default;
@@ -18,8 +21,10 @@ class IReadingServices {
   virtual uint8_t CurrentComponentType() = 0;
   virtual uint8_t CurrentComponentState() = 0;
   // A new article from the clipboard's text: kind 0 a topic seen again
-  // tomorrow, 2 a task on the current tasklist. The new element, or 0.
-  virtual int32_t AddClipboardArticle(uint8_t kind) = 0;
+  // tomorrow, 2 a task on the current tasklist. A mail is cleaned for
+  // reading (its formatting filtered, a topic named by sender and subject).
+  // The new element, or 0.
+  virtual int32_t AddClipboardArticle(uint8_t kind, TPastedText text) = 0;
   // A new article of the kind (as above) from an HTML file the user picks;
   // false when none was made. A task whose import fails after its element
   // was made takes that element away again, and only that one.

@@ -1,5 +1,5 @@
-// The program registered with the desktop: the collection file type and
-// fonts installed for the user.
+// The program registered with the desktop: the collection file type, the
+// sleep chart's entry and its file type, and fonts installed for the user.
 #include "foundation/desktop_integration.h"
 
 #include <sys/stat.h>
@@ -39,6 +39,10 @@ namespace {
 const char* const kDesktopFile = "applications/kelvandor.desktop";
 const char* const kMimeFile = "mime/packages/kelvandor.xml";
 const char* const kMimeType = "application/x-kelvandor-collection";
+// The sleep chart run on its own: a second entry of the same program.
+const char* const kSleepChartDesktopFile = "applications/kelvandor-sleep-chart.desktop";
+const char* const kSleepLogMimeFile = "mime/packages/kelvandor-sleep-log.xml";
+const char* const kSleepLogMimeType = "application/x-kelvandor-sleep-log";
 
 // One argument of an Exec line of a desktop entry.
 std::string DesktopQuoted(const std::string& arg) {
@@ -68,6 +72,59 @@ void RunQuietly(const QString& program, const QStringList& args) {
   if (p.waitForStarted(5000)) p.waitForFinished(30000);
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
+}
+
+// What the desktop offers of the program, under the user's data folder.
+struct TDesktopEntryFile {
+  const char* File;       // below the data folder
+  const char* Name;       // shown in the desktop's menus
+  const char* Option;     // before the file argument; "" for none
+  const char* MimeType;
+};
+
+// Writes the entry for the program when it differs from the one there; true
+// when it was written.
+bool WriteDesktopEntryFile(const std::string& base, const TDesktopEntryFile& entry, const std::string& program) {
+  const std::string path = base + "/" + entry.File;
+  std::string exec = DesktopQuoted(program);
+  if (*entry.Option) exec += std::string(" ") + entry.Option;
+  const std::string text = std::string("[Desktop Entry]\nType=Application\nName=") + entry.Name + "\nExec=" + exec +
+                           " %f\nIcon=" + program + "\nMimeType=" + entry.MimeType +
+                           ";\nTerminal=false\nCategories=Education;\n";
+  if (text == FileText(path)) return false;
+  std::error_code ec;
+  fs::create_directories(base + "/applications", ec);
+  ReplaceFileContents(path, text);
+  return true;
+}
+
+// Writes the file type's MIME package when it differs from the one there,
+// and refreshes the user's MIME database then.
+void WriteMimePackage(const std::string& base, const char* file, const char* type, const char* comment,
+                      const char* glob) {
+  const std::string mime =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "  <mime-type type=\"" + std::string(type) + "\">\n"
+      "    <comment>" + comment + "</comment>\n"
+      "    <glob pattern=\"" + glob + "\" case-sensitive=\"false\"/>\n"
+      "  </mime-type>\n"
+      "</mime-info>\n";
+  const std::string path = base + "/" + file;
+  if (FileText(path) == mime) return;
+  std::error_code ec;
+  fs::create_directories(base + "/mime/packages", ec);
+  ReplaceFileContents(path, mime);
+  RunQuietly("update-mime-database", {QString::fromStdString(base + "/mime")});
+}
+
+const TDesktopEntryFile kCollectionEntry{kDesktopFile, "Kelvandor", "", kMimeType};
+const TDesktopEntryFile kSleepChartEntry{kSleepChartDesktopFile, "Kelvandor Sleep Chart", SleepChartOption,
+                                         kSleepLogMimeType};
+
 }  // namespace
 
 bool ConfirmAssociationChange(const std::string& registeredProgram) {
@@ -89,41 +146,28 @@ bool ConfirmAssociationChange(const std::string& registeredProgram) {
 void RegisterCollectionFileType() {
   // Failures are silent, as a registration without rights is no error.
   try {
-    std::string base = UserDataFolder();
-    std::string desktopPath = base + "/" + kDesktopFile;
-    std::string old;
-    {
-      std::ifstream in(desktopPath, std::ios::binary);
-      if (in) old.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string registered = ExecProgram(desktopPath);
-    bool changeProgram = old.empty() || ConfirmAssociationChange(registered);
-    std::string program = changeProgram ? ProgramFilePath() : registered;
-    if (!old.empty() && !changeProgram && registered == ProgramFilePath()) {
-      // already ours: the entry is rewritten only when missing pieces
-    }
-    std::error_code ec;
-    fs::create_directories(base + "/applications", ec);
-    fs::create_directories(base + "/mime/packages", ec);
-    std::string desktop = "[Desktop Entry]\nType=Application\nName=Kelvandor\nExec=" + DesktopQuoted(program) +
-                          " %f\nIcon=" + program + "\nMimeType=" + kMimeType + ";\nTerminal=false\nCategories=Education;\n";
-    if (desktop != old) ReplaceFileContents(desktopPath, desktop);
-    std::string mime =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"" + std::string(kMimeType) + "\">\n"
-        "    <comment>Kelvandor</comment>\n"
-        "    <glob pattern=\"*.kno\" case-sensitive=\"false\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n";
-    std::string mimePath = base + "/" + kMimeFile;
-    std::ifstream oldMime(mimePath, std::ios::binary);
-    std::string current((std::istreambuf_iterator<char>(oldMime)), {});
-    if (current != mime) {
-      ReplaceFileContents(mimePath, mime);
-      RunQuietly("update-mime-database", {QString::fromStdString(base + "/mime")});
-    }
-    if (desktop != old) RunQuietly("update-desktop-database", {QString::fromStdString(base + "/applications")});
+    const std::string base = UserDataFolder();
+    const std::string desktopPath = base + "/" + kDesktopFile;
+    const bool registeredBefore = !FileText(desktopPath).empty();
+    const std::string registered = ExecProgram(desktopPath);
+    const bool changeProgram = !registeredBefore || ConfirmAssociationChange(registered);
+    const std::string program = changeProgram ? ProgramFilePath() : registered;
+    // The sleep chart is offered beside the program, by the same program.
+    bool changed = WriteDesktopEntryFile(base, kCollectionEntry, program);
+    changed = WriteDesktopEntryFile(base, kSleepChartEntry, program) || changed;
+    WriteMimePackage(base, kMimeFile, kMimeType, "Kelvandor", "*.kno");
+    if (changed) RunQuietly("update-desktop-database", {QString::fromStdString(base + "/applications")});
+  } catch (const std::exception&) {
+  }
+}
+
+void RegisterTimelineFileType() {
+  // As silent as the collection's registration.
+  try {
+    const std::string base = UserDataFolder();
+    const bool changed = WriteDesktopEntryFile(base, kSleepChartEntry, ProgramFilePath());
+    WriteMimePackage(base, kSleepLogMimeFile, kSleepLogMimeType, "Kelvandor sleep log", "*.tim");
+    if (changed) RunQuietly("update-desktop-database", {QString::fromStdString(base + "/applications")});
   } catch (const std::exception&) {
   }
 }

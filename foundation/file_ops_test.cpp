@@ -822,6 +822,18 @@ TEST_F(FileOpsTest, FileTypeIsRegisteredPerUser) {
   EXPECT_NE(desktop.find("MimeType=application/x-kelvandor-collection;"), std::string::npos);
   std::string mime = Slurp(P("share/mime/packages/kelvandor.xml"));
   EXPECT_NE(mime.find("<glob pattern=\"*.kno\" case-sensitive=\"false\"/>"), std::string::npos) << mime;
+  // The sleep chart beside it: the same program with its option; its file
+  // type comes only once the chart has run on its own.
+  const std::string sleepChart = Slurp(P("share/applications/kelvandor-sleep-chart.desktop"));
+  EXPECT_NE(sleepChart.find("Name=Kelvandor Sleep Chart\n"), std::string::npos) << sleepChart;
+  EXPECT_NE(sleepChart.find("Exec=\"" + self + "\" --sleep-chart %f\n"), std::string::npos) << sleepChart;
+  EXPECT_NE(sleepChart.find("MimeType=application/x-kelvandor-sleep-log;"), std::string::npos) << sleepChart;
+  EXPECT_FALSE(fs::exists(P("share/mime/packages/kelvandor-sleep-log.xml")));
+  RegisterTimelineFileType();
+  mime = Slurp(P("share/mime/packages/kelvandor-sleep-log.xml"));
+  EXPECT_NE(mime.find("<mime-type type=\"application/x-kelvandor-sleep-log\">"), std::string::npos) << mime;
+  EXPECT_NE(mime.find("<glob pattern=\"*.tim\" case-sensitive=\"false\"/>"), std::string::npos) << mime;
+  EXPECT_EQ(Slurp(P("share/applications/kelvandor-sleep-chart.desktop")), sleepChart);
 
   // registered again by this program: nothing asked
   RegisterCollectionFileType();
@@ -836,6 +848,7 @@ TEST_F(FileOpsTest, FileTypeIsRegisteredPerUser) {
                         "\r\n   Version: ");
   RegisterCollectionFileType();
   EXPECT_NE(Slurp(P("share/applications/kelvandor.desktop")).find(other), std::string::npos);
+  EXPECT_NE(Slurp(P("share/applications/kelvandor-sleep-chart.desktop")).find(other), std::string::npos);
   box_.Answer(mrYes);
   RegisterCollectionFileType();
   EXPECT_NE(Slurp(P("share/applications/kelvandor.desktop")).find(self), std::string::npos);

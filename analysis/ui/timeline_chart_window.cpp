@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/circadian_approximation.h"
@@ -156,8 +157,11 @@ void TChartPaintBox::paintEvent(QPaintEvent*) {
   p.drawText(c.Left, c.H + 18 + p.fontMetrics().ascent(), form_.status_);
 }
 
-TSleepForm::TSleepForm(TTimeline& timeline, QWidget* parent)
-    : QDialog(parent), timeline_(timeline), chart_(timeline) {
+TSleepForm::TSleepForm(TTimeline& timeline, QWidget* parent, TStandaloneSleepChart* standalone)
+    : QDialog(parent),
+      timeline_(timeline),
+      standalone_(standalone),
+      chart_(timeline, standalone ? TChartMode::SleepLog : TChartMode::RepetitionTimeline) {
   setWindowTitle("Sleep Schedule");
   resize(1027, 839);
   auto* layout = new QVBoxLayout(this);
@@ -181,8 +185,7 @@ TSleepForm::TSleepForm(TTimeline& timeline, QWidget* parent)
   row->addWidget(box_, 1);
   row->addWidget(scroll_);
   pageLayout->addLayout(row, 1);
-  // In the repetition-timeline mode the sleep log's other pages stay hidden.
-  pages_->addTab(page, "Timeline");
+  pages_->addTab(page, QString::fromStdString(chart_.PageCaption()));
   popup_ = new QMenu(this);
 
   for (const TChartCommandRow& r : ChartCommands()) {
@@ -207,6 +210,13 @@ TSleepForm::TSleepForm(TTimeline& timeline, QWidget* parent)
     chart_.SetTopDay(value);
     box_->update();
   });
+  if (standalone_) {
+    const TSleepChartWindowState state = standalone_->ReadWindowState();
+    if (state.Maximized) setWindowState(Qt::WindowMaximized);
+    else resize(state.Width, state.Height);
+    // The days shown last, from the log's first day on.
+    if (state.TopDay != 0) chart_.TopDay = std::clamp(state.TopDay, chart_.ScrollMin(), chart_.ScrollMax());
+  }
   addingTimer_.setInterval(100);
   connect(&addingTimer_, &QTimer::timeout, this, [this] {
     blink_ = !blink_;
@@ -288,8 +298,17 @@ void TSleepForm::MouseMove(QPoint p) {
   box_->update();
 }
 
+bool TSleepForm::CloseQuery() {
+  if (!chart_.AskSaveTimeline()) return false;
+  // Kept after the question: a log saved under a new name then is the one
+  // shown next time.
+  if (standalone_)
+    standalone_->WriteWindowState({isMaximized(), isMinimized(), width(), height(), chart_.TopDay}, timeline_);
+  return true;
+}
+
 void TSleepForm::closeEvent(QCloseEvent* event) {
-  if (!closing_ && !chart_.AskSaveTimeline()) {
+  if (!closing_ && !CloseQuery()) {
     event->ignore();
     return;
   }
@@ -299,7 +318,7 @@ void TSleepForm::closeEvent(QCloseEvent* event) {
 }
 
 void TSleepForm::reject() {
-  if (!closing_ && !chart_.AskSaveTimeline()) return;
+  if (!closing_ && !CloseQuery()) return;
   closing_ = true;
   QDialog::reject();
   closing_ = false;
@@ -308,6 +327,11 @@ void TSleepForm::reject() {
 void ShowSleepSchedule(QWidget* parent) {
   TSleepForm form(Timeline, parent);
   form.setModal(true);
+  form.exec();
+}
+
+void ShowStandaloneSleepChart(TStandaloneSleepChart& standalone) {
+  TSleepForm form(Timeline, nullptr, &standalone);
   form.exec();
 }
 

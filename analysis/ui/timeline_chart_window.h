@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "analysis/standalone_sleep_chart.h"
 #include "analysis/timeline_chart.h"
 #include "contents/ui/command_actions.h"
 
@@ -22,7 +23,10 @@ class TSleepForm final : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TSleepForm(TTimeline& timeline, QWidget* parent = nullptr);
+  // The Timeline command's chart of the repetition timeline; with the
+  // stand-alone settings, the chart of a sleep log that keeps its window
+  // state there.
+  explicit TSleepForm(TTimeline& timeline, QWidget* parent = nullptr, TStandaloneSleepChart* standalone = nullptr);
   ~TSleepForm() override;
 
   TTimelineChart& Chart() { return chart_; }
@@ -52,8 +56,12 @@ class TSleepForm final : public QDialog {
   void Apply(TChartEffect effect);
   void MousePress(QPoint p, Qt::MouseButton button);
   void MouseMove(QPoint p);
+  // Closing: false when the user keeps the window (the save question
+  // cancelled); the stand-alone chart keeps its state first.
+  bool CloseQuery();
 
   TTimeline& timeline_;
+  TStandaloneSleepChart* standalone_;
   TTimelineChart chart_;
   TCommandActions<TChartCommand> actions_;
   QMenuBar* menuBar_ = nullptr;
@@ -70,5 +78,8 @@ class TSleepForm final : public QDialog {
 
 // The Timeline command's window, modal, on the loaded timeline.
 void ShowSleepSchedule(QWidget* parent);
+// The chart run on its own, modal, on the sleep log the settings name (or
+// the file given); returns when it is closed.
+void ShowStandaloneSleepChart(TStandaloneSleepChart& standalone);
 
 }  // namespace kv

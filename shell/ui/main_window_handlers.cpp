@@ -447,9 +447,9 @@ void TKV8Main::RunCommand(TMainCommand command) {
       Window().ShowElementWindow();
       break;
     case C::ChooseHighlighter: ChooseHighlighterFont(); break;
-    case C::EMailCategory: ReadingServicesSeam->AddClipboardArticle(etTopic); break;
-    case C::ArticleTasklist:
-    case C::EMailTasklist: ReadingServicesSeam->AddClipboardArticle(etTask); break;
+    case C::EMailCategory: ReadingServicesSeam->AddClipboardArticle(etTopic, TPastedText::Mail); break;
+    case C::ArticleTasklist: ReadingServicesSeam->AddClipboardArticle(etTask, TPastedText::Article); break;
+    case C::EMailTasklist: ReadingServicesSeam->AddClipboardArticle(etTask, TPastedText::Mail); break;
     case C::HTMLFileTasklist: ReadingServicesSeam->ImportHTMLArticle(etTask); break;
     case C::ExportLexicon: db.ExportLexiconToText(); break;
     case C::QuestionOfTheDay: ShowQuestionOfTheDay(); break;

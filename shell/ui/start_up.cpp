@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/standalone_sleep_chart.h"
+#include "analysis/timeline.h"
+#include "analysis/ui/timeline_chart_window.h"
 #include "collection/collection_file_inspection.h"
+#include "collection/contents_services.h"
+#include "contents/ui/interval_dialog_form.h"
+#include "foundation/desktop_integration.h"
 #include "foundation/errors.h"
 #include "foundation/ui/desktop_shell.h"
 #include "foundation/ui/file_browser.h"
@@ -31,6 +37,28 @@
 #include "shell/ui/qt_registry_dialogs.h"
 
 namespace kv {
+
+namespace {
+
+// The chart's Go to day without a collection.
+class TSleepChartDates final : public TNoContents {
+ public:
+  bool AskForDate(TDateTime& date) override { return kv::AskForDate(nullptr, date); }
+};
+
+int RunSleepChart(const std::string& file) {
+  QApplication::setApplicationName("Kelvandor Sleep Chart");
+  QApplication::setApplicationDisplayName("Kelvandor Sleep Chart");
+  RegisterTimelineFileType();
+  TSleepChartDates dates;
+  TSeamGuard<IContentsServices> datesGuard(ContentsSeam, &dates);
+  TStandaloneSleepChart standalone((UserSettingsFolder() / "sleepchart.ini").string());
+  standalone.Begin(Timeline, file);
+  ShowStandaloneSleepChart(standalone);
+  return 0;
+}
+
+}  // namespace
 
 struct TProgramWindows::TParts {
   TQtMessageBox messageBox;
@@ -115,14 +143,30 @@ TProgramWindows::~TProgramWindows() = default;
 TKV8Main& TProgramWindows::Main() { return *parts_->main; }
 TElWindForm& TProgramWindows::ElementWindow() { return *parts_->elementWindow; }
 
+int StartProgram(const std::vector<std::string>& args) {
+  if (!args.empty() && args.front() == SleepChartOption) return RunSleepChart(args.size() > 1 ? args[1] : std::string());
+  TProgramStart start;
+  start.Args = args;
+  TProgramWindows program(start);
+  return QApplication::exec();
+}
+
 int RunProgram(int argc, char* argv[]) {
   QApplication app(argc, argv);
   StartErrorPath();
   try {
-    TProgramStart start;
-    for (int i = 1; i < argc; ++i) start.Args.emplace_back(argv[i]);
-    TProgramWindows program(start);
-    return app.exec();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args.front() != SleepChartOption) return StartProgram(args);
+    // The learning program's windows install these services themselves.
+    TQtMessageBox messageBox;
+    TSeamGuard<IMessageBox> messageBoxGuard(MessageBoxSeam, &messageBox);
+    TIniFile::SetWriteErrorHandler([](const std::string& message) { ShowError(message); });
+    InstallDesktopShell();
+    InstallFileDialogs();
+    InstallProgressWindow();
+    const int code = StartProgram(args);
+    TIniFile::SetWriteErrorHandler(nullptr);
+    return code;
   } catch (const std::exception& e) {
     ShowExceptionError("Error running Kelvandor", e);
     return 1;

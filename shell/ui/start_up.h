@@ -40,4 +40,11 @@ class TProgramWindows {
 // Builds the application, starts the program and runs the message loop.
 int RunProgram(int argc, char* argv[]);
 
+// The program in the application that stands (args: the arguments after
+// the program's name): with SleepChartOption first, the sleep chart alone,
+// on the sleep log named after the option or else its own, with no
+// collection, its message boxes and dialogs installed by the caller;
+// otherwise the learning program. Returns the exit code once it has ended.
+int StartProgram(const std::vector<std::string>& args);
+
 }  // namespace kv

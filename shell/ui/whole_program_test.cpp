@@ -217,9 +217,12 @@ const std::map<std::string, const char*> KnownErrors = {};
 // Saving the element as a template file stores its components before the
 // file is asked for, so that the file holds what the window shows.
 // A new task is made before its parameters are asked; cancelled, it is
-// deleted again, and the records it took stay deleted.
+// deleted again, and the records it took stay deleted. An article put on the
+// reading list from the clipboard is made before its parameters dialog asks
+// for the task's description; cancelling the dialog keeps the article with
+// the description it was given.
 const std::set<std::string> ActThenAsk = {"Contents:Delete", "Contents:Dismiss", "Element:MISaveTemplateFile",
-                                          "Main:ActAddTask"};
+                                          "Main:ActAddTask", "Main:MIArticleTask", "Main:MIEMailTask"};
 // Questions whose No picks another way on rather than cancelling: "Use old
 // sort result?" answered No sorts anew.
 const std::set<std::string> NoGoesOn = {"Registry:Tools>Sort for frequency", "Registry:Tools>Sort for size",
