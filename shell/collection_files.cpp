@@ -243,7 +243,7 @@ void TCollectionFiles::CopyOrMoveCollection(bool semi, bool move) {
 }
 
 TBackupResult TCollectionFiles::QuickBackup() {
-  if (!db_.CollectionOpen) return TBackupResult::NotWanted;
+  if (!db_.CollectionOpen) return TBackupResult::Cancelled;
   std::string& stored = db_.Settings.LastFolders[BackupFolderIndex];
   std::string location = BackupLocation(stored, db_.CollectionPath);
   const std::string name = BackupName(db_.CollectionName, Now());
@@ -253,9 +253,10 @@ TBackupResult TCollectionFiles::QuickBackup() {
             "Location: " + location + "\r\n" + "Name: " + name,
         {"B", "C", "D"}, {"&Backup at the above location", "&Change the location", "&Do not backup"});
     if (answer == "B") break;
-    if (answer != "C") return TBackupResult::NotWanted;
+    if (answer == "D") return TBackupResult::Declined;
+    if (answer != "C") return TBackupResult::Cancelled;
     std::string folder;
-    if (!FileDialogsSeam->SelectDirectory(location, folder) || folder.empty()) return TBackupResult::NotWanted;
+    if (!FileDialogsSeam->SelectDirectory(location, folder) || folder.empty()) return TBackupResult::Cancelled;
     // A relative answer is taken beside the collection, never in the working folder.
     location = (fs::path(db_.CollectionPath).parent_path() / NativePath(folder)).string();
   }

@@ -54,7 +54,8 @@ enum class TViewHtml {
 // What Tools : Quick backup came to.
 enum class TBackupResult {
   Made,       // the copy is whole at its place
-  NotWanted,  // the user chose not to back up (or closed the question)
+  Declined,   // the user chose "Do not backup"
+  Cancelled,  // the user closed the question or the choice of a folder
   Failed,     // the copy could not be made; the reason was reported
 };
 

@@ -21,7 +21,7 @@ TCommandState Usable(bool enabled) { return {true, enabled}; }
 int LevelOf(C command) { return static_cast<int>(command) - static_cast<int>(C::Beginner); }
 
 // The rule of the command by level, access and state, before what the
-// element window and later work make of it.
+// element window makes of it.
 TCommandState Rule(C command, const TMainWindowState& s) {
   const int L = s.Level;
   const bool full = s.Access == amFullAccess;
@@ -421,7 +421,6 @@ TCommandState MainCommandState(TMainCommand command, const TMainWindowState& sta
                                const TElementCommandState& element) {
   const TMainCommandRow& row = MainCommandRow(command);
   TCommandState s = Rule(command, state);
-  if (row.Flags & mfLater) s.Enabled = false;
   if (row.Forwards) {
     s.Enabled = s.Enabled && element.Enabled;
     if (row.Flags & mfCheckable) s.Checked = s.Checked || element.Checked;
@@ -491,7 +490,6 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
     case M::ElementShortcuts:
     case M::Jump: state = Shown(false); break;
   }
-  if (MainMenuRow(menu).Flags & mfLater) state.Enabled = false;
   state.KeyActive = false;
   return state;
 }

@@ -15,7 +15,6 @@ using E = TElementCommand;
 using M = TMainMenu;
 
 constexpr uint16_t Sep = mfSeparatorBefore;
-constexpr uint16_t Later = mfLater;
 constexpr uint16_t Front = mfToFront;
 constexpr uint16_t Trim = mfTrimmable;
 

@@ -441,8 +441,6 @@ enum TMainCommandFlag : uint16_t {
   mfSeparatorBefore = 0x02,
   // The element window comes to the front before the command runs.
   mfToFront = 0x04,
-  // Its engine belongs to later work: never enabled until then.
-  mfLater = 0x08,
   // "Trim shortcuts" in the program settings takes its key away.
   mfTrimmable = 0x10,
 };
@@ -455,7 +453,7 @@ struct TMainMenuRow {
   // The command of the parent menu it stands before; none: after the
   // parent's commands.
   std::optional<TMainCommand> Before;
-  uint16_t Flags;  // mfLater, mfSeparatorBefore
+  uint16_t Flags;  // mfSeparatorBefore
 };
 
 struct TMainCommandRow {

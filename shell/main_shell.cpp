@@ -419,10 +419,11 @@ void TMainShell::RunRepair(int mode) {
 bool TMainShell::BackupBeforeRepair() {
   if (!RepairOptions.MakeBackup) return true;
   // The repair rewrites the collection in place: it starts only once the
-  // backup asked for is whole.
+  // backup asked for is whole, or when the user chose to go on without one.
   switch (Files().QuickBackup()) {
     case TBackupResult::Made: return db_->CollectionOpen;
-    case TBackupResult::NotWanted: return false;
+    case TBackupResult::Declined: return db_->CollectionOpen;
+    case TBackupResult::Cancelled: return false;
     case TBackupResult::Failed:
       ShowInformation("The collection has not been repaired: its backup could not be made\r\n"
                       "Nothing in the collection was changed");

@@ -270,10 +270,6 @@ class TKV8Main final : public QMainWindow,
   void RunCommand(TMainCommand command);
   // "Tasklist" (F4): the task manager on the current tasklist.
   void OpenTaskManager();
-  // An import or export whose engine is not in this version: says so.
-  void ExchangeNotAvailable(const TMainCommandRow& row);
-  // What a command whose engine is not in this version says.
-  static std::string NotYetBuilt(const TMainCommandRow& row);
   // Tools : Options, modal; the program settings written after it.
   void OpenOptions();
   // The interface language switched, its table loaded or created.

@@ -509,19 +509,6 @@ void TKV8Main::MemberAccepted(const TLinkRequest& request, int32_t member) {
   RefreshCommands();
 }
 
-std::string TKV8Main::NotYetBuilt(const TMainCommandRow& row) {
-  QString caption = QString::fromUtf8(row.Caption);
-  caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
-  return caption.toStdString() + ": not available in this version of Kelvandor";
-}
-
-void TKV8Main::ExchangeNotAvailable(const TMainCommandRow& row) {
-  QString caption = QString::fromUtf8(row.Caption);
-  caption.replace("&&", "\x01").remove('&').replace("\x01", "&");
-  ShowInformation(caption.toStdString() + ": not available in this version of Kelvandor\r\n" +
-                  "The import and export of learning material come with a later version");
-}
-
 void TKV8Main::OpenOptions() {
   TOptionsHooks hooks;
   hooks.SetLevel = [this](TUserLevel level) { SetLevel(level); };

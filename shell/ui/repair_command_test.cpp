@@ -146,6 +146,37 @@ TEST_F(MainWindow, RepairWithABackupCopiesTheCollectionBeforeTheRepairChangesIt)
   EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
 }
 
+// "&Do not backup" goes on with the repair, as the user chose; the backup's
+// question closed without an answer repairs nothing.
+TEST_F(MainWindow, RepairWithoutItsBackupGoesOnOnlyWhenTheUserSaysSo) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  DamageTheTree(p.Db());
+  const std::map<std::string, std::string> before = CollectionBytes(p.Db());
+  TDialogAnswer ok;
+  ok.Tick = {TRepairBox::MakeBackup};
+  ok.Answer(true);
+  Box.Choose("", "Do you want to back up the collection?");
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(ok.Shown);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 7) << "closed: not repaired";
+  EXPECT_EQ(CollectionBytes(p.Db()), before);
+
+  TDialogAnswer again;
+  again.Tick = {TRepairBox::MakeBackup};
+  again.Answer(true);
+  Box.Choose("D", "Do you want to back up the collection?");
+  p.Key(Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(again.Shown);
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  EXPECT_EQ(+p.Db().GetContentsRecord(1).ChildCount, 2) << "repaired without a backup";
+  EXPECT_FALSE(fs::exists(fs::path(p.Db().CollectionPath).parent_path() / "backup"));
+  EXPECT_TRUE(Box.Errors().empty()) << testing::JoinedLines(Box.Errors());
+}
+
 TEST_F(MainWindow, RepairStopsWhenItsBackupCannotBeMadeAndNothingChanges) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
