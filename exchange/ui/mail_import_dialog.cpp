@@ -249,8 +249,9 @@ void TImportMailDlg::ReplyClick() {
   const TMailItem* mail = engine_.CurrentMail();
   if (!mail) return;
   std::string error;
-  if (!SendMapiMail(Utf8ToStored(mail->SenderName), Utf8ToStored(mail->ReplyAddress),
-                    Utf8ToStored("RE: " + mail->Subject), "", "", error))
+  if (!SendMapiMail({Utf8ToStored(mail->SenderName), Utf8ToStored(mail->ReplyAddress),
+                     Utf8ToStored("RE: " + mail->Subject), "", {}},
+                    error))
     ShowError("Error replying to the mail\r\n" + error);
 }
 
