@@ -16,6 +16,8 @@
 #include "platform/codepage.h"
 #include "registries/html_members.h"
 #include "registries/registry_factory.h"
+#include "foundation/document_text.h"
+#include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 #include "testing/temp_folder.h"
@@ -353,6 +355,25 @@ TEST_F(MailImportCollection, ImportAllArchivesExactlyTheImportedMailsByFileName)
                                                          "new/1709712000.a2.host"}));
   // The folders are the collection's settings.
   EXPECT_EQ(TMailImport(s_.Db).ArchiveFolder(), archive_.string());
+}
+
+TEST_F(MailImportCollection, ImportAllKeepsItsReportAndOpensItAfterAnError) {
+  TMailImport engine(s_.Db);
+  engine.SetImportFolder(maildir_.string());
+  engine.SetArchiveFolder(archive_.string());
+  ASSERT_TRUE(engine.LoadMail());
+  // A mail of that name is in the archive already: it cannot go there.
+  fs::create_directories(archive_ / "new");
+  Write(archive_ / "new" / "1709634030.a1.host", PlainMail);
+  testing::TRecordingDesktop desktop;
+  engine.ImportAll(branch_, 2);
+  EXPECT_EQ(s_.Db.GetChildrenCount(branch_), 3);
+  const std::string report = (fs::path(s_.Db.CollectionFile("reports")) / "MailImport.txt").string();
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{report});
+  const std::string text = ReadFileToString(report);
+  EXPECT_NE(text.find("ERROR #1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Already in the archive"), std::string::npos) << text;
+  EXPECT_TRUE(s_.Box.Errors().empty()) << "the errors went into the report";
 }
 
 TEST_F(MailImportCollection, ACancelledImportAllArchivesOnlyWhatItImported) {
