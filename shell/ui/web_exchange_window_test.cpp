@@ -61,6 +61,11 @@ TEST_F(WebExchangeWindows, SiteExportedFromTheFileMenuAndABranchFromTheTree) {
         Screenshot(form, "html-export");
         form.TheTitleEdit->setText("Atlas <1>");
         form.AuthorEdit->setText("Ann");
+        // Clicking into the price, or typing one, makes the collection commercial.
+        form.Free->setChecked(true);
+        QTest::mouseClick(form.PriceEdit, Qt::LeftButton);
+        EXPECT_TRUE(form.Commercial->isChecked()) << "a click into the price makes the collection commercial";
+        form.Free->setChecked(true);
         QTest::keyClicks(form.PriceEdit, "12");
         EXPECT_TRUE(form.Commercial->isChecked()) << "typing a price makes the collection commercial";
         form.DownloadURLEdit->setText("example.net/atlas");
