@@ -9,6 +9,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "collection/file_formats.h"
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
@@ -132,11 +133,19 @@ int32_t ImportMailItem(TDatabase& db, int32_t hook, const TMailItem& item, int32
     if (!db.IsValidElement(hook)) hook = 1;
     std::string temp;
     if (!db.GetTempFolder(temp)) throw std::runtime_error("No temporary folder");
-    const int32_t element = db.AddNewElement(0, hook, etTopic, lmLastChild);
+    // The topic joins the current category, as every new element does.
+    int32_t category = CurrentCategory;
+    IRegistry* categories = db.GetRegistry(rkCategory);
+    if (category <= 0 || !categories || category > categories->CountMemberRecords() ||
+        categories->IsMemberDeleted(category))
+      category = 0;
+    const int32_t element = db.AddNewElement(category, hook, etTopic, lmLastChild);
     if (element <= 0) throw std::runtime_error("Cannot add a topic");
     TComponentData data(&db.View());
     data.ParentElement = element;
     data.ResetElementParameters(true);
+    // The category the addition gave it, with its user counted there.
+    data.Parameters.Category = category;
     data.SetArticleLayout();
     data.RegisterMembers();
     std::string html = MailHeaderHTML(item);

@@ -9,6 +9,8 @@
 
 #include "collection/component_data.h"
 #include "collection/element_links.h"
+#include "collection/element_state.h"
+#include "collection/registry_services.h"
 #include "exchange/mail_box.h"
 #include "exchange/mail_import.h"
 #include "exchange/mail_message.h"
@@ -301,11 +303,27 @@ TEST_F(MailImportCollection, AMailBecomesATopicWithItsHeaderBodyAndAttachments) 
   EXPECT_EQ(engine.Mails()[0].Subject, "Tides \xC3\xBC" "ber");
   EXPECT_EQ(engine.Mails()[2].Subject, "fw: re: Tides again");
   engine.SetCurrent(1);
+  // The topic joins the current category.
+  auto* categories = dynamic_cast<ICategoryRegistry*>(s_.Db.GetRegistry(rkCategory));
+  ASSERT_NE(categories, nullptr);
+  TCategoryRecord record{};
+  categories->InitCategory(record);
+  record.Hook = branch_;
+  const int32_t category = categories->AddCategory(record, "Mail", false);
+  ASSERT_GT(category, 0);
+  const int32_t current = CurrentCategory;
+  CurrentCategory = category;
   const int32_t before = s_.Db.GetElementCount();
-  ASSERT_TRUE(engine.ImportCurrent(branch_, 3)) << testing::JoinedLines(s_.Box.Errors());
+  const bool imported = engine.ImportCurrent(branch_, 3);
+  CurrentCategory = current;
+  ASSERT_TRUE(imported) << testing::JoinedLines(s_.Box.Errors());
   const int32_t e = s_.Db.GetElementCount();
   ASSERT_EQ(e, before + 1);
   EXPECT_EQ(s_.Db.GetParent(e), branch_);
+  EXPECT_EQ(s_.Db.GetCategory(e), category);
+  std::vector<int32_t> users;
+  categories->GetNoOfUser(category, users, false);
+  EXPECT_EQ(users, std::vector<int32_t>{e});
   EXPECT_EQ(s_.Db.GetTitleText(e), "Carl <Boss> (Re: Waves)");
   {
     const TItemInfo info = s_.Db.GetItemInfo(e);
