@@ -206,10 +206,14 @@ TEST_F(MailImportProgram, AMailIsShownWholeDeletedIntoTheTrashAndImportedWithIts
   std::ofstream(inbox / "new" / "1.a.host", std::ios::binary) << PictureMail;
   WriteMail(inbox / "new" / "2.b.host", "Carl <carl@example.de>", "Waves", 9, "Big waves.");
   WriteMail(inbox / "cur" / "3.c.host:2,S", "Dora <dora@example.com>", "Currents", 10, "Slow.");
+  WriteMail(inbox / "cur" / "4.d.host:2,S", "Eve <eve@example.com>", "Storms", 11, "Wind.");
+  WriteMail(inbox / "new" / "5.e.host", "Finn <finn@example.com>", "Ice", 12, "Cold.");
+  const fs::path other = Folder.Path() / "Other";
   const fs::path report = fs::path(p.Db().CollectionFile("reports")) / "MailImport.txt";
   TRecordingDesktop desktop;
   Files.Folder(inbox.string());
   Files.Folder(archive.string());
+  Files.Folder(other.string());
   Box.Answer(mrNo, "Delete the selected e-mail?");
   Box.Answer(mrYes, "Delete the selected e-mail?");
   Box.Answer(mrYes, "Are you sure you want to import all mail?");
@@ -218,7 +222,7 @@ TEST_F(MailImportProgram, AMailIsShownWholeDeletedIntoTheTrashAndImportedWithIts
     auto* senders = d.findChild<QListWidget*>("Senders");
     QTest::mouseClick(MailButton(d, "PickInbox"), Qt::LeftButton);
     QTest::mouseClick(MailButton(d, "PickArchive"), Qt::LeftButton);
-    ASSERT_EQ(senders->count(), 3);
+    ASSERT_EQ(senders->count(), 5);
     // Tab switches between the lists; the one with the focus is white.
     auto* subjects = d.findChild<QListWidget*>("Subjects");
     // The offscreen platform leaves the main window active under the dialog.
@@ -254,12 +258,22 @@ TEST_F(MailImportProgram, AMailIsShownWholeDeletedIntoTheTrashAndImportedWithIts
     view->close();
     // Delete asks; No keeps the mail, Yes moves it to the trash.
     QTest::mouseClick(MailButton(d, "Delete"), Qt::LeftButton);
-    EXPECT_EQ(senders->count(), 3);
+    EXPECT_EQ(senders->count(), 5);
     EXPECT_TRUE(fs::exists(inbox / "new" / "2.b.host"));
     QTest::mouseClick(MailButton(d, "Delete"), Qt::LeftButton);
-    EXPECT_EQ(senders->count(), 2);
+    EXPECT_EQ(senders->count(), 4);
     EXPECT_TRUE(fs::exists(inbox / ".Trash" / "new" / "2.b.host"));
     EXPECT_FALSE(fs::exists(inbox / "new" / "2.b.host"));
+    // Archive moves the chosen mail to the archive, Move to a folder picked;
+    // each time the next mail becomes current.
+    senders->setCurrentRow(2);
+    ASSERT_EQ(senders->currentItem()->text(), "Eve");
+    QTest::mouseClick(MailButton(d, "ToArchive"), Qt::LeftButton);
+    EXPECT_TRUE(fs::exists(archive / "cur" / "4.d.host:2,S"));
+    ASSERT_EQ(senders->currentItem()->text(), "Finn");
+    QTest::mouseClick(MailButton(d, "Move"), Qt::LeftButton);
+    EXPECT_TRUE(fs::exists(other / "new" / "5.e.host"));
+    EXPECT_EQ(senders->count(), 2);
     Screenshot(d, "import_mail_dialog_buttons");
     before = p.Db().GetElementCount();
     WhenModalDialog<TGetIntervalDlg>([](TGetIntervalDlg& days) { QTest::mouseClick(days.OkButton, Qt::LeftButton); });
