@@ -913,7 +913,6 @@ class TElWind : public IElementChoiceCaller {
   // The element's reference and its printed block.
   TReference ElementReference(std::string& block);
   bool IsMailTempFile(const std::string& tempFolder, const std::string& file) const;
-  void WriteElementPage(const std::string& file);
 
   // ---- translation and transcription (el_wind_translation.cpp) --------------------
   // The progressive transcription of a component: what is shown so far, what

@@ -2,10 +2,10 @@
 // of it or a selected fragment handed to the mail program, the sent fragment
 // marked in its text, and the title of a pasted mail made from its headers.
 #include <filesystem>
-#include <fstream>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
+#include "element_window/element_html_page.h"
 #include "element_window/mail_answer.h"
 #include "element_window/processed_styles.h"
 #include "element_window/reference.h"
@@ -15,7 +15,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/long_date_time.h"
 #include "foundation/errors.h"
-#include "foundation/mail.h"
+#include "foundation/mapi_mail.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_open.h"
 #include "foundation/text_utils.h"
@@ -34,13 +34,12 @@ std::string PlainOfTag(std::string tag) {
   return plain;
 }
 
-// The message in UTF-8, as the mail program takes it. False when its
-// address was refused (the user was told why).
-bool SendOrThrow(TMailMessage message) {
-  for (std::string* field : {&message.Name, &message.Address, &message.Subject, &message.Body})
-    *field = StoredToUtf8(*field);
+// The message through the mail routines (the address rules, each recipient
+// checked by SendMail). False when its address was refused (the user was
+// told why); a failure is thrown with its cause.
+bool SendOrThrow(const TMailMessage& message) {
   std::string error;
-  switch (SendMail(message, error)) {
+  switch (SendMapiMail(message, error)) {
     case TMailResult::Sent: return true;
     case TMailResult::Refused: return false;
     case TMailResult::Failed: throw std::runtime_error(error);
@@ -109,7 +108,7 @@ void TElWind::SendElement(bool withTexts) {
     if (db_.GetTempFolder(temp))
       for (const std::string& file : files)
         if (IsMailTempFile(temp, file)) MailAttachments.push_back(file);
-    SendOrThrow({r.From, r.FromEMail, MailSubject(r.Title, false), body, files});
+    SendFilesByMail({r.From, r.FromEMail, MailSubject(r.Title, false), body, files});
   } catch (const std::exception& e) {
     ShowExceptionError("Error sending element via e-mail", e);
   }
@@ -148,7 +147,7 @@ void TElWind::MailAsHTML() {
     // Cancel leaves nothing behind: the page is written after the question.
     const TModalResult answer = AskYesNoCancel("Preview HTML file?");
     if (answer == mrCancel) return;
-    WriteElementPage(file);
+    if (!ElementHtmlPageSeam->WriteBranchHTMLPage(ElementNo, file)) return;
     if (answer == mrYes) ShellOpenFile(file);
     MailAttachments.push_back(file);
     SendOrThrow({r.From, r.FromEMail, MailSubject(r.Title, true),
@@ -156,25 +155,6 @@ void TElWind::MailAsHTML() {
   } catch (const std::exception& e) {
     ShowExceptionError("Error sending element template via e-mail", e);
   }
-}
-
-void TElWind::WriteElementPage(const std::string& file) {
-  std::string page = "<html><head><meta charset=\"utf-8\"><title>" + HtmlEscape(StoredToUtf8(Caption), false) +
-                     "</title></head><body>\r\n<h3>" + HtmlEscape(StoredToUtf8(Caption), false) + "</h3>\r\n";
-  for (int k = 1; k <= GetComponentNo(); ++k) {
-    const uint8_t type = GetType(k);
-    if (type == ctHTML) {
-      page += StoredToUtf8(GetComponentText(k)) + "\r\n<hr>\r\n";
-    } else if (type == ctText || type == ctSpell || type == ctSound || type == ctRTF) {
-      std::string text = HtmlEscape(StoredToUtf8(ComponentData->GetComponentPlainText(k)), false);
-      ReplaceAll(text, "\r\n", "<br>\r\n");
-      page += "<p>" + text + "</p>\r\n<hr>\r\n";
-    }
-  }
-  page += "</body></html>\r\n";
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << page;
-  if (!out.flush()) throw std::runtime_error("Cannot write " + file);
 }
 
 bool TElWind::MailSelection(int k, bool faq, TReference& r) {

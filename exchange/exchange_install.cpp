@@ -9,8 +9,9 @@
 #include "exchange/replace_filter.h"
 #include "foundation/errors.h"
 #include "foundation/exchange_services.h"
-#include "foundation/mail.h"
+#include "foundation/mapi_mail.h"
 #include "foundation/system_info.h"
+#include "platform/codepage.h"
 
 namespace kv {
 
@@ -20,7 +21,7 @@ class TExchangeServices final : public TNoExchange {
  public:
   void SendErrorReport(const std::string& text, const std::string& address) override {
     std::string details = text.empty() ? std::string() : "\"" + text + "\"";
-    details += "\r\n" + BuildSystemReport();
+    details += "\r\n" + Utf8ToStored(BuildSystemReport());
     TMailMessage message;
     message.Address = address;
     if (!text.empty()) {
@@ -31,7 +32,7 @@ class TExchangeServices final : public TNoExchange {
       message.Body = "\r\n\r\n\r\n" + details;
     }
     std::string error;
-    if (SendMail(message, error) == TMailResult::Failed) ShowError("Cannot compose the report mail\r\n" + error);
+    if (SendMapiMail(message, error) == TMailResult::Failed) ShowError("Cannot compose the report mail\r\n" + error);
   }
 
   bool FilterStringWithReport(std::string& text, int mode, int32_t& counter) override {

@@ -73,6 +73,28 @@ class TMaildir final : public IMailbox {
     fs::rename(folder_ / id, destination);
   }
 
+  // Maildir++: the subfolders of a mailbox are its hidden Maildirs (".Sent",
+  // ".Trash"); a subfolder's trash is its root's.
+  std::string TrashFolder() const override {
+    fs::path folder = folder_;
+    if (folder.filename().empty()) folder = folder.parent_path();  // "Mail/.Sent/"
+    const fs::path root =
+        folder.filename().string().rfind('.', 0) == 0 && IsMaildir(folder.parent_path().string()) ? folder.parent_path()
+                                                                                                  : folder;
+    return (root / ".Trash").string();
+  }
+
+  void Trash(const std::string& id) override {
+    const fs::path trash(TrashFolder());
+    std::error_code ec;
+    if (fs::weakly_canonical(trash, ec) == fs::weakly_canonical(folder_, ec))
+      throw std::runtime_error("The mail is in the trash already: empty the trash in your mail program");
+    const bool made = !fs::exists(trash, ec);
+    Move(id, trash.string());
+    // A new Maildir++ folder carries the mark mail programs look for.
+    if (made) std::ofstream(trash / "maildirfolder", std::ios::binary);
+  }
+
  private:
   fs::path folder_;
 };
@@ -88,15 +110,21 @@ class TMbox final : public IMailbox {
     return ids;
   }
   bool CanMove() const override { return false; }
-  void Move(const std::string&, const std::string&) override {
-    throw std::runtime_error("An mbox file is read here, never changed: move its mail in your mail program");
-  }
+  void Move(const std::string&, const std::string&) override { throw std::runtime_error(ReadOnlyMailboxText(Path())); }
+  std::string TrashFolder() const override { return {}; }
+  void Trash(const std::string&) override { throw std::runtime_error(ReadOnlyMailboxText(Path())); }
 
  private:
   fs::path file_;
 };
 
 }  // namespace
+
+std::string ReadOnlyMailboxText(const std::string& path) {
+  return "The mailbox " + path +
+         " is an mbox file: it is read here and never changed, so its mail is neither moved nor deleted here.\r\n"
+         "Move or delete the mail in your mail program, or import from a Maildir folder to do it here.";
+}
 
 bool IsMaildir(const std::string& folder) {
   std::error_code ec;

@@ -1,8 +1,10 @@
 #pragma once
 // The local mailboxes mail is imported from. A Maildir is a folder with
 // cur/, new/ and tmp/: each mail one file, listed by its file name and moved
-// to another Maildir by renaming it. An mbox is one file of mails, read
-// only: its mails are listed by Message-ID and never moved.
+// to another Maildir by renaming it. A deleted mail goes to the trash of
+// Maildir++, the ".Trash" folder of the mailbox's root, where mail programs
+// show it and it can be taken back. An mbox is one file of mails, read
+// only: its mails are listed by Message-ID and never moved nor deleted.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,15 @@ class IMailbox {
   // Moves the mail of that identity into the Maildir target (created when
   // missing). Throws with the cause when it cannot.
   virtual void Move(const std::string& id, const std::string& target) = 0;
+  // The folder a deleted mail goes to ("" where mails cannot be moved).
+  virtual std::string TrashFolder() const = 0;
+  // Moves the mail of that identity to the trash. Throws with the cause.
+  virtual void Trash(const std::string& id) = 0;
 };
+
+// Why mails of a read-only mailbox (an mbox file) are neither moved nor
+// deleted here, and what to do instead.
+std::string ReadOnlyMailboxText(const std::string& path);
 
 // The mailbox at path: a Maildir folder or an mbox file; nullptr when it is
 // neither (error says why).

@@ -1,36 +1,24 @@
 #pragma once
-// The rules every mail the program sends follows (recipients, names and
-// addresses), the country of an address, and the answer to a question by
-// mail with its FAQ entry. Texts are in the collection's code page, as the
-// callers keep them; the mail program gets them in UTF-8.
+// The country of an address, the answer to a question by mail with its FAQ
+// entry, and the letter that recommends the program. Texts are in the
+// collection's code page, as the callers keep them; every mail goes through
+// the mail routines of foundation/mapi_mail.h.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "foundation/mail.h"
+#include "foundation/mapi_mail.h"
 
 namespace kv {
-
-// The recipients of an address text: ',' and ';' separate them; blanks,
-// commas and semicolons are trimmed from each; empty pieces go.
-std::vector<std::string> SplitRecipients(const std::string& text);
-
-// Name and address as a mail goes out: an empty name becomes the address;
-// an address without '@' takes the name when the name holds one.
-void ApplyMailAddressRules(std::string& name, std::string& address);
-
-// A mail handed to the mail program with its compose window shown, after the
-// address rules; the recipients (separated by ',' or ';') go one by one
-// through the check of SendMail, so no address text adds options, headers
-// or a query. Failed with the cause in error.
-TMailResult SendMapiMail(std::string name, std::string address, const std::string& subject,
-                         const std::string& attachment, const std::string& body, std::string& error);
 
 // The characters after the last '.', the whole text when there is none.
 std::string TopLevelDomain(const std::string& address);
 // The country (or kind) of an address by its top-level domain, any case;
 // empty when the domain is not known (".com" included).
 std::string CountryOfAddress(const std::string& address);
+
+// The maker's support addresses the answer dialog offers.
+inline constexpr const char* SupportAddresses[] = {"support@kelvandor.invalid", "help@kelvandor.invalid"};
 
 // An answer to a user's question, as the "E-mail Response" dialog holds it.
 struct TFAQAnswer {
@@ -65,5 +53,14 @@ void AppendFAQEntry(const std::string& faqFile, const std::string& tempFolder, c
 // addressee with the subject "FAQ #element: subject". True when the mail
 // program took it; a failure is reported.
 bool SendFAQAnswer(TFAQAnswer& a, const std::string& faqFile, const std::string& tempFolder);
+
+// The letter that tells a friend about the program, with the program's
+// version and the date and time at its end.
+std::string RecommendationLetter();
+// The letter to a friend: after "Send e-mail now?" it goes to the mail
+// program with no addressee (the user names the friend there). When the
+// user says No, or the mail fails, the letter is written to recommend.txt
+// in the program folder and that file is opened instead.
+void RecommendByMail();
 
 }  // namespace kv

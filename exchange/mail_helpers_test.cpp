@@ -1,5 +1,5 @@
-// The rules of outgoing mail and of answers by mail, as tables: recipients,
-// names and addresses, countries, the FAQ entry and the answer's text.
+// Answers by mail and the recommendation letter, as tables: countries, the
+// FAQ entry and the answer's text.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,34 +18,6 @@ namespace fs = std::filesystem;
 std::string HelperFileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-TEST(MailHelpers, SplitRecipientsTakesCommasAndSemicolonsAndDropsStraySeparators) {
-  const std::pair<std::string, std::vector<std::string>> cases[] = {
-      {"a@x.org, b@y.org; c@z.org", {"a@x.org", "b@y.org", "c@z.org"}},
-      {" ;, a@x.org ,; ", {"a@x.org"}},
-      {"", {}},
-      {";;,,", {}},
-      {"Ann Lee", {"Ann Lee"}},
-  };
-  for (const auto& [text, list] : cases) EXPECT_EQ(SplitRecipients(text), list) << text;
-}
-
-TEST(MailHelpers, AddressRulesFillTheNameAndTakeAnAddressFromTheName) {
-  struct TCase {
-    std::string name, address, wantName, wantAddress;
-  } cases[] = {
-      {"", "ann@x.org", "ann@x.org", "ann@x.org"},
-      {"ann@x.org", "", "ann@x.org", "ann@x.org"},  // the name holds the address
-      {"Ann", "", "Ann", ""},
-      {"Ann", "ann@x.org", "Ann", "ann@x.org"},
-      {"bob@y.org", "Ann", "bob@y.org", "bob@y.org"},
-  };
-  for (TCase c : cases) {
-    ApplyMailAddressRules(c.name, c.address);
-    EXPECT_EQ(c.name, c.wantName);
-    EXPECT_EQ(c.address, c.wantAddress);
-  }
 }
 
 TEST(MailHelpers, CountryOfAddressByTopLevelDomainInAnyCase) {
@@ -125,22 +97,6 @@ TEST(MailHelpers, EachAnswerAppendsOneLineToBothFAQFilesAlsoWhenTheMailFails) {
   EXPECT_FALSE(fs::exists(script));
   ASSERT_FALSE(s.Box.Errors().empty());
   EXPECT_EQ(s.Box.Errors().back().rfind("Error writing FAQ reponse\r\nFile: " + script.string(), 0), 0u);
-}
-
-TEST(MailHelpers, AnAddressThatWouldAddHeadersOrOptionsIsRefused) {
-  testing::TRecordingMail mail;
-  testing::TScriptedMessageBox box;
-  for (const char* address : {"a@x.org?cc=evil@y.org", "-a@x.org", "a@x.org&body=x", "a@x.org\r\nBcc: e@y.org",
-                              "a@x.org; -b@y.org"}) {
-    std::string error;
-    EXPECT_EQ(SendMapiMail("", address, "s", "", "b", error), TMailResult::Refused) << address;
-  }
-  EXPECT_EQ(box.Informations().size(), 5u);
-  EXPECT_TRUE(mail.Runs.empty());
-  std::string error;
-  EXPECT_EQ(SendMapiMail("", "a@x.org; b@y.org", "s", "", "b", error), TMailResult::Sent) << error;
-  ASSERT_EQ(mail.Runs.size(), 1u);
-  EXPECT_EQ(mail.Runs[0].back(), "a@x.org,b@y.org");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "exchange/mail_import.h"
 
+#include <QByteArray>
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "collection/component_data.h"
 #include "collection/database.h"
+#include "collection/element_state.h"
 #include "collection/file_formats.h"
 #include "foundation/collection_access.h"
 #include "foundation/conversions.h"
@@ -30,17 +32,37 @@ constexpr int MaxAttachments = 100;
 
 std::string Escaped(const std::string& utf8) { return HtmlEscape(utf8, false); }
 
-std::string Shortened(std::string text, size_t size) {
-  if (text.size() > size) text.resize(size);
-  return text;
+// The first size characters of a UTF-8 text (never a part of one).
+std::string Shortened(const std::string& utf8, size_t size) {
+  size_t characters = 0;
+  for (size_t i = 0; i < utf8.size(); ++i)
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && characters++ == size) return utf8.substr(0, i);
+  return utf8;
 }
 
 // Title of the topic: sender + " (" + subject + ")", as a title line.
 std::string MailTitle(const TMailItem& item) {
-  std::string title = Shortened(Utf8ToStored(item.SenderName), 20) + " (" +
-                      Shortened(Utf8ToStored(StripSubjectPrefixes(item.Subject)), 65) + ")";
+  std::string title = Utf8ToStored(Shortened(item.SenderName, 20)) + " (" +
+                      Utf8ToStored(Shortened(StripSubjectPrefixes(item.Subject), 65)) + ")";
   MakeTitleLine(title);
   return title;
+}
+
+// A mail's links and pictures never name the collection's own elements,
+// members or files: an address that would be taken for one of its internal
+// links (in any case, percent-encoded or not) leads nowhere.
+std::string WithoutInternalLinks(std::string html) {
+  for (const std::string attribute : {"href=\"", "src=\""}) {
+    for (size_t at = FindIgnoreCase(html, attribute); at != std::string::npos;
+         at = FindIgnoreCase(html, attribute, at + 1)) {
+      const size_t start = at + attribute.size(), end = html.find('"', start);
+      if (end == std::string::npos) break;
+      const std::string value = QByteArray::fromPercentEncoding(QByteArray::fromStdString(html.substr(start, end - start)))
+                                    .toStdString();
+      if (FindIgnoreCase(value, "kelvandor") != std::string::npos) html.replace(start, end - start, "#");
+    }
+  }
+  return html;
 }
 
 }  // namespace
@@ -73,7 +95,7 @@ std::string MailHeaderHTML(const TMailItem& item) {
 }
 
 std::string MailBodyHTML(const TMailItem& item) {
-  if (!item.HtmlBody.empty()) return SanitizeHtml(item.HtmlBody);
+  if (!item.HtmlBody.empty()) return WithoutInternalLinks(SanitizeHtml(item.HtmlBody));
   std::string body = Escaped(item.PlainBody);
   ReplaceAll(body, "\r\n", "\n");
   ReplaceAll(body, "\n", "<br>");
@@ -111,11 +133,19 @@ int32_t ImportMailItem(TDatabase& db, int32_t hook, const TMailItem& item, int32
     if (!db.IsValidElement(hook)) hook = 1;
     std::string temp;
     if (!db.GetTempFolder(temp)) throw std::runtime_error("No temporary folder");
-    const int32_t element = db.AddNewElement(0, hook, etTopic, lmLastChild);
+    // The topic joins the current category, as every new element does.
+    int32_t category = CurrentCategory;
+    IRegistry* categories = db.GetRegistry(rkCategory);
+    if (category <= 0 || !categories || category > categories->CountMemberRecords() ||
+        categories->IsMemberDeleted(category))
+      category = 0;
+    const int32_t element = db.AddNewElement(category, hook, etTopic, lmLastChild);
     if (element <= 0) throw std::runtime_error("Cannot add a topic");
     TComponentData data(&db.View());
     data.ParentElement = element;
     data.ResetElementParameters(true);
+    // The category the addition gave it, with its user counted there.
+    data.Parameters.Category = category;
     data.SetArticleLayout();
     data.RegisterMembers();
     std::string html = MailHeaderHTML(item);
@@ -152,7 +182,17 @@ int32_t ImportMailItem(TDatabase& db, int32_t hook, const TMailItem& item, int32
           std::error_code ec;
           fs::remove(file, ec);
           if (member <= 0) throw std::runtime_error("Cannot add the attachment to the registry");
-          html += "[" + Escaped(Shortened(name, 40)) + "] ";
+          // The link opens the attachment's file. An embedded document has
+          // none of its own: its component opens it.
+          const std::string label = "[" + Escaped(Shortened(name, 40)) + "]";
+          std::string memberFile;
+          TMemberFileStatus status = mfsNone;
+          int32_t position = member;
+          if (kind != rkOLE) registry->GetMemberFile(position, 2, memberFile, false, status);
+          const int32_t slot = registry->GetMemberSlot(member);
+          html += status == mfsPresent && slot > 0
+                      ? "<a href=\"KelvandorSlotFile=(" + std::to_string(slot) + ")\">" + label + "</a> "
+                      : label + " ";
           const int k = data.ComponentNo + 1;
           if (!data.AddComponent(k, RegistryKindToComponentType(kind))) throw std::runtime_error("Cannot add a component");
           int x = 0, y = 0, w = 0, h = 0;
@@ -263,16 +303,44 @@ bool TMailImport::ImportCurrent(int32_t hook, int32_t interval) {
   return true;
 }
 
+bool TMailImport::MailboxMayChange() {
+  if (!box_) return false;
+  if (box_->CanMove()) return true;
+  ShowInformation(ReadOnlyMailboxText(box_->Path()));
+  return false;
+}
+
 bool TMailImport::MoveCurrent(const std::string& target) {
   const TMailItem* mail = CurrentMail();
-  if (!mail || !box_) return false;
+  if (!mail || !MailboxMayChange()) return false;
+  if (target.empty()) {
+    ShowInformation("No archive folder is chosen\r\nChoose a Maildir folder with Pick Archive first");
+    return false;
+  }
   try {
-    if (target.empty()) throw std::runtime_error("No archive folder is chosen");
     box_->Move(mail->Id, target);
     RemoveCurrentMail();
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Error moving mail to " + target, e);
+    return false;
+  }
+}
+
+bool TMailImport::DeleteCurrent() {
+  const TMailItem* mail = CurrentMail();
+  if (!mail || !MailboxMayChange()) return false;
+  const std::string trash = box_->TrashFolder();
+  if (AskYesNo(Utf8ToStored("Delete the selected e-mail?\r\nFrom: " + mail->SenderName + "\r\nSubject: " +
+                            mail->Subject) +
+               "\r\nIt goes to the trash folder " + trash) != mrYes)
+    return false;
+  try {
+    box_->Trash(mail->Id);
+    RemoveCurrentMail();
+    return true;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error deleting mail\r\nTrash: " + trash, e);
     return false;
   }
 }
@@ -284,6 +352,15 @@ void TMailImport::ImportAll(int32_t hook, int32_t interval) {
     ShowExceptionError("Cannot import mail", e);
     return;
   }
+  const bool report = OpenReportFile("MailImport", false);
+  bool errors = false;
+  const std::string warning = ImportAndArchive(hook, interval, errors);
+  if (report) CloseReportFile(errors);
+  // Shown once the report is closed: the user must see it.
+  if (!warning.empty()) ShowInformation(warning);
+}
+
+std::string TMailImport::ImportAndArchive(int32_t hook, int32_t interval, bool& errors) {
   std::vector<std::string> imported;
   const std::vector<TMailItem> mails = mails_;
   {
@@ -301,17 +378,16 @@ void TMailImport::ImportAll(int32_t hook, int32_t interval) {
       }
       progress.ShowDone(++done);
     }
+    errors = progress.ErrorCount() > 0;
     progress.Finish();
   }
   current_ = mails_.empty() ? -1 : 0;
-  if (!box_ || !box_->CanMove() || archiveFolder_.empty() || imported.empty()) return;
+  if (!box_ || !box_->CanMove() || archiveFolder_.empty() || imported.empty()) return {};
   const TArchiveDecision decision = DecideArchive(listed_, box_->Identities(), imported);
-  if (decision.NewMailArrived) {
-    ShowInformation("Warning! Some mail NOT imported!\r\nEither newly arrived or unimportable\r\nMail imported: " +
-                    std::to_string(imported.size()) + "\r\nMail in the folder: " +
-                    std::to_string(box_->Identities().size()) + "\r\nPlease review and archive manually");
-    return;
-  }
+  if (decision.NewMailArrived)
+    return "Warning! Some mail NOT imported!\r\nEither newly arrived or unimportable\r\nMail imported: " +
+           std::to_string(imported.size()) + "\r\nMail in the folder: " + std::to_string(box_->Identities().size()) +
+           "\r\nPlease review and archive manually";
   TProgressBox progress;
   progress.Start("Archiving mail", static_cast<int64_t>(decision.ToArchive.size()));
   int64_t done = 0;
@@ -324,7 +400,9 @@ void TMailImport::ImportAll(int32_t hook, int32_t interval) {
     }
     progress.ShowDone(++done);
   }
+  errors = errors || progress.ErrorCount() > 0;
   progress.Finish();
+  return {};
 }
 
 }  // namespace kv

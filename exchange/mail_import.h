@@ -78,12 +78,17 @@ class TMailImport {
   // The current mail as a topic; true when imported (it leaves the list).
   bool ImportCurrent(int32_t hook, int32_t interval);
   // Moves the current mail to the archive mailbox, or to another Maildir;
-  // true when moved.
+  // true when moved. An mbox is never changed: the user is told why.
   bool ArchiveCurrent() { return MoveCurrent(archiveFolder_); }
   bool MoveCurrent(const std::string& target);
+  // After the user's Yes, moves the current mail to the mailbox's trash
+  // (IMailbox::Trash); true when it went. An mbox is never changed: the
+  // user is told why.
+  bool DeleteCurrent();
   // Every listed mail as a topic, in list order, then the archive of those
   // imported (see DecideArchive). A cancel stops the import; what was
-  // imported before it is still archived, nothing else.
+  // imported before it is still archived, nothing else. The run's errors
+  // go into the report "MailImport", which is opened when there were any.
   void ImportAll(int32_t hook, int32_t interval);
 
  private:
@@ -93,6 +98,12 @@ class TMailImport {
   std::vector<TMailItem> mails_;
   std::vector<std::string> listed_;
   int current_ = -1;
+
+  // False, after telling the user why, when the mailbox cannot change.
+  bool MailboxMayChange();
+  // The import and the archive of ImportAll; errors tells whether either
+  // counted one. The warning to show when nothing was archived, or "".
+  std::string ImportAndArchive(int32_t hook, int32_t interval, bool& errors);
 };
 
 }  // namespace kv

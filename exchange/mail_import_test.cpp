@@ -9,12 +9,17 @@
 
 #include "collection/component_data.h"
 #include "collection/element_links.h"
+#include "collection/element_state.h"
+#include "collection/registry_services.h"
 #include "exchange/mail_box.h"
 #include "exchange/mail_import.h"
 #include "exchange/mail_message.h"
 #include "foundation/collection_access.h"
 #include "platform/codepage.h"
+#include "registries/html_members.h"
 #include "registries/registry_factory.h"
+#include "foundation/document_text.h"
+#include "testing/recording_desktop.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 #include "testing/temp_folder.h"
@@ -130,6 +135,10 @@ TEST_F(MailFixture, AMaildirListsItsMailsWithTheirHeadersBodiesAndSafeAttachment
   EXPECT_EQ(plain.FirstRecipient, "bob@example.net");
   EXPECT_EQ(plain.Subject, "FW: RE: Tides \xC3\xBC" "ber");
   EXPECT_EQ(plain.PlainBody, "The moon pulls <the> sea.\nTwice a day.\n");
+  // Every header, in order, decoded.
+  ASSERT_EQ(plain.Headers.size(), 5u);
+  EXPECT_EQ(plain.Headers[0], (std::pair<std::string, std::string>{"From", "Ann Lee <ann@example.org>"}));
+  EXPECT_EQ(plain.Headers[2], (std::pair<std::string, std::string>{"Subject", "FW: RE: Tides \xC3\xBC" "ber"}));
   const TMailItem& html = mails[2];
   EXPECT_EQ(html.SenderName, "Carl <Boss>");
   EXPECT_EQ(html.ReplyAddress, "help@example.de");
@@ -147,25 +156,63 @@ TEST_F(MailFixture, AnMboxOfLfAndCrlfMailsIsReadOnlyAndKeepsIdentitiesAcrossRead
   Write(mbox, std::string("From ann@example.org Tue Mar  5 10:20:30 2024\n") + PlainMail + "\n" +
                   Crlf(std::string("From carl@example.de Wed Mar  6 08:00:00 2024\n") + HtmlMail + "\n") +
                   "From nobody Thu Mar  7 08:00:00 2024\n" + NoFromMail + "\n" +
-                  "From dora@example.com Thu Mar  7 08:00:00 2024\n" + LowerCaseMail);
+                  "From dora@example.com Thu Mar  7 08:00:00 2024\n" + LowerCaseMail + "\n" +
+                  // The same Message-ID again: another mail all the same.
+                  "From ann@example.org Fri Mar  8 10:20:30 2024\n" + PlainMail + "Once more.\n");
   std::string error;
   auto box = OpenMailbox(mbox.string(), error);
   ASSERT_TRUE(box) << error;
   EXPECT_FALSE(box->CanMove());
   const std::vector<TMailItem> mails = box->ReadAll();
-  ASSERT_EQ(mails.size(), 4u);
+  ASSERT_EQ(mails.size(), 5u);
   EXPECT_EQ(mails[0].Id, "plain@example.org");
+  EXPECT_EQ(mails[4].Id, "plain@example.org#2");
+  EXPECT_EQ(mails[4].PlainBody, "The moon pulls <the> sea.\nTwice a day.\nOnce more.\n");
   EXPECT_EQ(mails[1].Attachments.size(), 2u);
   EXPECT_EQ(mails[3].Subject, "fw: re: Tides again");
   EXPECT_EQ(box->Identities(), box->Identities()) << "identities come from content, not position";
   EXPECT_NE(mails[2].Id, mails[3].Id);
-  EXPECT_THROW(box->Move(mails[0].Id, archive_.string()), std::runtime_error);
+  for (const std::string& id : {mails[0].Id, mails[4].Id}) {
+    EXPECT_THROW(box->Move(id, archive_.string()), std::runtime_error);
+    EXPECT_THROW(box->Trash(id), std::runtime_error);
+  }
   EXPECT_FALSE(fs::exists(archive_));
+  EXPECT_EQ(box->TrashFolder(), "");
 }
 
-TEST(MailText, SubjectPrefixesGoInAnyCaseAndOnlyAtTheStart) {
+TEST_F(MailFixture, ADeletedMailGoesToTheTrashOfItsMaildirRoot) {
+  std::string error;
+  auto box = OpenMailbox(maildir_.string(), error);
+  ASSERT_TRUE(box) << error;
+  const fs::path trash = maildir_ / ".Trash";
+  EXPECT_EQ(box->TrashFolder(), trash.string());
+  box->Trash("cur/1709798400.a4.host:2,S");
+  // The file keeps its name and flags: the mail program shows it as it was.
+  EXPECT_TRUE(fs::exists(trash / "cur" / "1709798400.a4.host:2,S"));
+  EXPECT_TRUE(fs::exists(trash / "maildirfolder"));
+  EXPECT_EQ(box->Identities().size(), 3u);
+  EXPECT_THROW(box->Trash("cur/1709798400.a4.host:2,S"), std::runtime_error) << "gone already";
+  EXPECT_THROW(box->Trash("../../elsewhere"), std::runtime_error);
+
+  // A subfolder of the mailbox uses its root's trash; the trash itself
+  // deletes nothing.
+  for (const char* sub : {"cur", "new", "tmp"}) fs::create_directories(maildir_ / ".Sent" / sub);
+  Write(maildir_ / ".Sent" / "cur" / "1.b.host:2,S", PlainMail);
+  auto sent = OpenMailbox((maildir_ / ".Sent").string(), error);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->TrashFolder(), trash.string());
+  sent->Trash("cur/1.b.host:2,S");
+  EXPECT_TRUE(fs::exists(trash / "cur" / "1.b.host:2,S"));
+  auto inTrash = OpenMailbox((trash.string() + "/"), error);
+  ASSERT_TRUE(inTrash);
+  EXPECT_THROW(inTrash->Trash("cur/1.b.host:2,S"), std::runtime_error);
+  EXPECT_TRUE(fs::exists(trash / "cur" / "1.b.host:2,S"));
+}
+
+TEST(MailText, SubjectPrefixesGoInCapitalsAndOnlyAtTheStart) {
   const std::pair<const char*, const char*> cases[] = {
-      {"FW: RE: Tides", "Tides"}, {"RE: Tides", "Tides"}, {"Re: Tides", "Tides"}, {"fw:Tides", "Tides"},
+      {"FW: RE: Tides", "Tides"}, {"RE: Tides", "Tides"}, {"RE:Tides", "Tides"},
+      {"Re: Tides", "Re: Tides"}, {"fw: Tides", "fw: Tides"},  // only the capitals are prefixes
       {"RE: FW: Tides", "FW: Tides"},  // a reply to a forward keeps the inner prefix
       {"About RE: Tides", "About RE: Tides"}, {"", ""}, {"RE:", ""},
   };
@@ -254,14 +301,30 @@ TEST_F(MailImportCollection, AMailBecomesATopicWithItsHeaderBodyAndAttachments) 
   ASSERT_TRUE(engine.LoadMail());
   ASSERT_EQ(engine.Mails().size(), 3u) << "the mail without From is not listed";
   EXPECT_EQ(engine.Mails()[0].Subject, "Tides \xC3\xBC" "ber");
-  EXPECT_EQ(engine.Mails()[2].Subject, "Tides again");
+  EXPECT_EQ(engine.Mails()[2].Subject, "fw: re: Tides again");
   engine.SetCurrent(1);
+  // The topic joins the current category.
+  auto* categories = dynamic_cast<ICategoryRegistry*>(s_.Db.GetRegistry(rkCategory));
+  ASSERT_NE(categories, nullptr);
+  TCategoryRecord record{};
+  categories->InitCategory(record);
+  record.Hook = branch_;
+  const int32_t category = categories->AddCategory(record, "Mail", false);
+  ASSERT_GT(category, 0);
+  const int32_t current = CurrentCategory;
+  CurrentCategory = category;
   const int32_t before = s_.Db.GetElementCount();
-  ASSERT_TRUE(engine.ImportCurrent(branch_, 3)) << testing::JoinedLines(s_.Box.Errors());
+  const bool imported = engine.ImportCurrent(branch_, 3);
+  CurrentCategory = current;
+  ASSERT_TRUE(imported) << testing::JoinedLines(s_.Box.Errors());
   const int32_t e = s_.Db.GetElementCount();
   ASSERT_EQ(e, before + 1);
   EXPECT_EQ(s_.Db.GetParent(e), branch_);
-  EXPECT_EQ(s_.Db.GetTitleText(e), "Carl <Boss> (Waves)");
+  EXPECT_EQ(s_.Db.GetCategory(e), category);
+  std::vector<int32_t> users;
+  categories->GetNoOfUser(category, users, false);
+  EXPECT_EQ(users, std::vector<int32_t>{e});
+  EXPECT_EQ(s_.Db.GetTitleText(e), "Carl <Boss> (Re: Waves)");
   {
     const TItemInfo info = s_.Db.GetItemInfo(e);
     EXPECT_EQ(info.LastRepetition + info.Interval, s_.Db.GetToday() + 3);
@@ -278,6 +341,14 @@ TEST_F(MailImportCollection, AMailBecomesATopicWithItsHeaderBodyAndAttachments) 
                            "Big waves"})
     EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
   EXPECT_EQ(html.find("alert"), std::string::npos) << "the script went whole";
+  // The picture is linked to its file; the embedded document opens from its
+  // component.
+  IRegistry* images = s_.Db.GetRegistry(rkImage);
+  const std::string source = ReadTextMemberHTML(*s_.Db.GetRegistry(rkText), data.GetTextMember(1));
+  const std::string link =
+      "<a href=\"KelvandorSlotFile=(" + std::to_string(images->GetMemberSlot(data.GetImageMember(2))) + ")\">[wave.png]</a>";
+  EXPECT_NE(source.find(link), std::string::npos) << source;
+  EXPECT_NE(source.find("</a> [run me.sh] "), std::string::npos) << source;
   // Nothing was written outside the temporary folder, and nothing stays.
   EXPECT_FALSE(fs::exists(Folder.Path() / "pics"));
   std::string temp;
@@ -285,7 +356,7 @@ TEST_F(MailImportCollection, AMailBecomesATopicWithItsHeaderBodyAndAttachments) 
   for (const auto& f : fs::directory_iterator(temp)) EXPECT_EQ(f.path().filename().string().find("Mail Attachment"), std::string::npos);
   // The next mail is current; the imported one left the list.
   ASSERT_EQ(engine.Mails().size(), 2u);
-  EXPECT_EQ(engine.CurrentMail()->Subject, "Tides again");
+  EXPECT_EQ(engine.CurrentMail()->Subject, "fw: re: Tides again");
 }
 
 TEST_F(MailImportCollection, ImportAllArchivesExactlyTheImportedMailsByFileName) {
@@ -302,6 +373,25 @@ TEST_F(MailImportCollection, ImportAllArchivesExactlyTheImportedMailsByFileName)
                                                          "new/1709712000.a2.host"}));
   // The folders are the collection's settings.
   EXPECT_EQ(TMailImport(s_.Db).ArchiveFolder(), archive_.string());
+}
+
+TEST_F(MailImportCollection, ImportAllKeepsItsReportAndOpensItAfterAnError) {
+  TMailImport engine(s_.Db);
+  engine.SetImportFolder(maildir_.string());
+  engine.SetArchiveFolder(archive_.string());
+  ASSERT_TRUE(engine.LoadMail());
+  // A mail of that name is in the archive already: it cannot go there.
+  fs::create_directories(archive_ / "new");
+  Write(archive_ / "new" / "1709634030.a1.host", PlainMail);
+  testing::TRecordingDesktop desktop;
+  engine.ImportAll(branch_, 2);
+  EXPECT_EQ(s_.Db.GetChildrenCount(branch_), 3);
+  const std::string report = (fs::path(s_.Db.CollectionFile("reports")) / "MailImport.txt").string();
+  EXPECT_EQ(desktop.Opened, std::vector<std::string>{report});
+  const std::string text = ReadFileToString(report);
+  EXPECT_NE(text.find("ERROR #1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Already in the archive"), std::string::npos) << text;
+  EXPECT_TRUE(s_.Box.Errors().empty()) << "the errors went into the report";
 }
 
 TEST_F(MailImportCollection, ACancelledImportAllArchivesOnlyWhatItImported) {

@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include <map>
 #include <mutex>
 
 #include "foundation/text_utils.h"
@@ -110,6 +111,12 @@ void ReadMessage(GMimeMessage* message, TMailItem& item) {
   if (to) item.Recipients = Owned(internet_address_list_to_string(to, nullptr, FALSE));
   item.FirstRecipient = AddressOf(FirstAddress(to));
   if (GDateTime* date = g_mime_message_get_date(message)) item.Date = g_date_time_to_unix(date);
+  if (GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message))) {
+    const int count = g_mime_header_list_get_count(headers);
+    for (int i = 0; i < count; ++i)
+      if (GMimeHeader* header = g_mime_header_list_get_header_at(headers, i))
+        item.Headers.emplace_back(Plain(g_mime_header_get_name(header)), Plain(g_mime_header_get_value(header)));
+  }
   g_mime_message_foreach(message, CollectPart, &item);
 }
 
@@ -145,6 +152,7 @@ std::vector<TMailItem> ParseMbox(std::string_view bytes) {
   TUnref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
   TUnref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.p));
   g_mime_parser_set_format(parser.p, GMIME_FORMAT_MBOX);
+  std::map<std::string, int> seen;
   while (!g_mime_parser_eos(parser.p)) {
     const gint64 start = g_mime_parser_tell(parser.p);
     TUnref<GMimeMessage> message(g_mime_parser_construct_message(parser.p, nullptr));
@@ -159,6 +167,7 @@ std::vector<TMailItem> ParseMbox(std::string_view bytes) {
       const size_t to = std::min(text.size(), static_cast<size_t>(std::max<gint64>(end, start)));
       item.Id = ContentIdentity(std::string_view(text).substr(from, to - from));
     }
+    if (const int n = ++seen[item.Id]; n > 1) item.Id += "#" + std::to_string(n);
     items.push_back(std::move(item));
     if (end <= start) break;
   }
@@ -167,7 +176,7 @@ std::vector<TMailItem> ParseMbox(std::string_view bytes) {
 
 std::string StripSubjectPrefixes(std::string subject) {
   for (const char* prefix : {"FW:", "RE:"}) {
-    if (subject.size() >= 3 && UpperCaseAscii(subject.substr(0, 3)) == prefix) {
+    if (subject.compare(0, 3, prefix) == 0) {
       subject.erase(0, 3);
       if (!subject.empty() && subject[0] == ' ') subject.erase(0, 1);
     }

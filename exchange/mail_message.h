@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -27,6 +28,9 @@ struct TMailItem {
   std::string PlainBody;
   std::string HtmlBody;     // as the mail has it; sanitise before keeping
   std::vector<TMailAttachment> Attachments;
+  // Every header of the mail in its order, name and decoded value, as the
+  // whole mail is shown.
+  std::vector<std::pair<std::string, std::string>> Headers;
 };
 
 // Parses one message (CRLF or LF line ends). False when bytes hold no mail.
@@ -34,11 +38,13 @@ bool ParseMailMessage(std::string_view bytes, TMailItem& item);
 
 // Parses every message of an mbox text, in order. Messages without a
 // Message-ID get an identity from their content, so the same mail keeps it.
+// Identities are unique in the mbox: a Message-ID met again is counted
+// ("<id>#2"), so two mails that share one stay two mails.
 std::vector<TMailItem> ParseMbox(std::string_view bytes);
 
 // The subject as listed: a leading "FW:" and then a leading "RE:" go, each
-// with the blank after it; any case ("Fw:", "re:") since mail programs
-// write them both ways.
+// with the blank after it, so that a forwarded reply loses both. Only these
+// capitals are prefixes: "Re: " stays as written.
 std::string StripSubjectPrefixes(std::string subject);
 
 // A name from a mail made a plain base name: no folders, no '/', '\\',

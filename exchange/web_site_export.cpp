@@ -1,6 +1,7 @@
 // The web-site export: pages, tables, navigation, footer and template.
 #include "exchange/web_site_export.h"
 
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -62,6 +63,17 @@ std::string SafeExtension(const std::string& file) {
   return clean.substr(0, 10);
 }
 
+// A picture inside the page: a data: address of its bytes.
+std::string ImageDataAddress(const std::string& file, const std::string& extension) {
+  const std::string ext = UpperCaseAscii(extension);
+  const char* type = ext == "PNG"                  ? "image/png"
+                     : ext == "GIF"                ? "image/gif"
+                     : ext == "JPG" || ext == "JPEG" ? "image/jpeg"
+                                                   : "image/bmp";
+  const QByteArray bytes = QByteArray::fromStdString(ReadFileToString(file));
+  return std::string("data:") + type + ";base64," + bytes.toBase64().toStdString();
+}
+
 const char* const TagNames[] = {"#CONTENT#", "#ELEMENT#", "#PAGES#", "#KELVANDOR#", "#AUTHOR#", "#DOWNLOAD#"};
 
 // The site writer: one page at a time, built in memory and written whole.
@@ -74,6 +86,16 @@ class TSiteWriter final : public ITemplateSink {
         own_(db.ComponentData->Database),
         merged_(db.ComponentData->Database),
         templ_(db.ComponentData->Database) {}
+
+  // The page of e alone, to file: no navigation and no pages of children,
+  // and its pictures inside the page, so that it travels as one file.
+  bool WriteSinglePage(int32_t e, const std::string& file) {
+    single_ = true;
+    current_ = e;
+    page_.clear();
+    PlainPage(e);
+    return WriteFile(file);
+  }
 
   void Run(TProgressBox& box) {
     box_ = &box;
@@ -157,20 +179,24 @@ class TSiteWriter final : public ITemplateSink {
     } else {
       PlainPage(e);
     }
-    const std::string file = (fs::path(s_.OutputFolder) / Page(e)).string();
+    if (WriteFile((fs::path(s_.OutputFolder) / Page(e)).string())) return true;
+    // The page and so its whole subtree are left out.
+    children.clear();
+    return false;
+  }
+
+  bool WriteFile(const std::string& file) {
     try {
       std::ofstream out(fs::path(file), std::ios::binary | std::ios::trunc);
       if (!out) throw std::runtime_error("The file cannot be created");
       out.write(page_.data(), static_cast<std::streamsize>(page_.size()));
       out.close();
       if (!out) throw std::runtime_error("The file cannot be written");
+      return true;
     } catch (const std::exception& error) {
-      // The page and so its whole subtree are left out.
       ShowExceptionError("Error opening an HTML file\r\n" + file, error);
-      children.clear();
       return false;
     }
-    return true;
   }
 
   void PlainPage(int32_t e) {
@@ -185,7 +211,7 @@ class TSiteWriter final : public ITemplateSink {
     const std::string shortTitle = ShortTitle(title, 30);
     Out("<title>" + Esc(s_.Title) + ": " + Esc(shortTitle) + " (Kelvandor collection)</title>");
     const std::string heading =
-        e == s_.Root ? Esc(s_.Title) + " (<a href=\"" + Attr(ProductIntroductionPage()) + "\">Kelvandor collection</a>)"
+        e == s_.Root || single_ ? Esc(s_.Title) + " (<a href=\"" + Attr(ProductIntroductionPage()) + "\">Kelvandor collection</a>)"
                      : Esc(s_.Title) + ": " + Esc(shortTitle);
     Out("</head>");
     Out("");
@@ -195,10 +221,12 @@ class TSiteWriter final : public ITemplateSink {
         " elements)</p>");
     Out("<a name=\"TopOfPages\"> </a>");
     Out("<b>Contents:</b>");
-    NavigationTable(e);
-    Out("");
+    if (!single_) {
+      NavigationTable(e);
+      Out("");
+    }
     ElementTable(e, db_.GetDescendantCount(e), true, true);
-    ChildrenPages(e);
+    if (!single_) ChildrenPages(e);
     FooterTable();
     Out("</body>");
     Out("");
@@ -379,6 +407,10 @@ class TSiteWriter final : public ITemplateSink {
       return;
     }
     const std::string extension = SafeExtension(file);
+    if (single_) {
+      Out("<img src=\"" + ImageDataAddress(file, extension) + "\" alt=\"" + Attr(name) + "\">");
+      return;
+    }
     const std::string copied = Num(member) + (extension.empty() ? "" : "." + extension);
     const fs::path target = fs::path(s_.OutputFolder) / copied;
     if (!fs::exists(target, ec) && !fs::copy_file(file, target, ec)) {
@@ -477,6 +509,7 @@ class TSiteWriter final : public ITemplateSink {
   int32_t current_ = 0;
   std::vector<int32_t>* childPages_ = nullptr;
   std::string page_;
+  bool single_ = false;
 };
 
 // The collection's html folder, and nothing that only resembles it: the
@@ -586,6 +619,16 @@ void FillTemplate(std::string_view text, ITemplateSink& sink) {
     }
     sink.Line(tagged ? after : line);
   }
+}
+
+bool WriteBranchHTMLPage(TDatabase& db, int32_t element, const std::string& fileName) {
+  if (!db.CollectionOpen || element <= 0 || element > db.GetElementCount() || db.IsDeleted(element)) {
+    ShowError("Cannot write the HTML page\r\nNo such element: #" + std::to_string(element));
+    return false;
+  }
+  const std::string noTemplate;
+  TSiteWriter writer(db, HTMLExportSettings(), noTemplate);
+  return writer.WriteSinglePage(element, fileName);
 }
 
 bool MayWriteHTMLSite(TDatabase& db) {

@@ -66,6 +66,13 @@ class ITemplateSink {
 // form (each split is taken from the whole line).
 void FillTemplate(std::string_view templateText, ITemplateSink& sink);
 
+// The page of one element alone, in the plain form and with the settings
+// held for this run, written to fileName: its table and the footer, without
+// the site's navigation and the pages of its children; its pictures are
+// inside the page, so that it can be mailed as one file. False (reported)
+// when the page could not be written.
+bool WriteBranchHTMLPage(TDatabase& db, int32_t element, const std::string& fileName);
+
 // The site is written into the collection's own folder: false, after the
 // person is told why and what to do, when the collection is read-only.
 bool MayWriteHTMLSite(TDatabase& db);

@@ -1,13 +1,17 @@
 // Reads damaged mail as the mail import does: the bytes as one Maildir mail
 // (LF and CRLF alike) and as an mbox file of mails. Every attachment name is
-// a plain base name, and the header block and body the import stores hold no
-// script and no markup from the mail's own texts.
+// a plain base name, the header block and body the import stores hold no
+// script and no markup from the mail's own texts, no address of the body
+// names the collection's own elements or files, and the mails of an mbox
+// have identities of their own.
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "exchange/mail_import.h"
 #include "exchange/mail_message.h"
+#include "foundation/text_utils.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -26,6 +30,12 @@ void Check(const kv::TMailItem& item) {
   if (header.find("<script") != std::string::npos || header.find("<a ") != std::string::npos) std::abort();
   const std::string body = kv::MailBodyHTML(item);
   if (body.find("<script") != std::string::npos) std::abort();
+  for (const char* attribute : {"href=\"", "src=\""})
+    for (size_t at = body.find(attribute); at != std::string::npos; at = body.find(attribute, at + 1)) {
+      const size_t start = at + std::string(attribute).size();
+      const std::string value = body.substr(start, body.find('"', start) - start);
+      if (kv::FindIgnoreCase(value, "kelvandor") != std::string::npos) std::abort();
+    }
   (void)kv::StripSubjectPrefixes(item.Subject);
 }
 
@@ -40,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
               "From ann Tue Mar  5 10:20:30 2024\r\nFrom: a@b.de\r\nContent-Type: multipart/mixed; boundary=X\r\n\r\n"
               "--X\r\nContent-Type: text/html\r\n\r\n<p onclick=x>a</p>\r\n--X\r\nContent-Disposition: attachment; "
               "filename=\"../x.sh\"\r\n\r\necho\r\n--X--\r\n");
+    WriteSeed("twice", "From a Tue Mar  5 10:20:30 2024\nMessage-ID: <m@x>\nContent-Type: text/html\n\n"
+                       "<a href=\"%4Belvandorslotfile=(1)\">x</a>\n\nFrom a Tue Mar  5 10:20:30 2024\nMessage-ID: <m@x>\n\ny\n");
   }
   return 0;
 }
@@ -52,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   kv::TMailItem item;
   if (kv::ParseMailMessage(bytes, item)) Check(item);
-  for (const kv::TMailItem& mail : kv::ParseMbox(bytes)) Check(mail);
+  std::set<std::string> identities;
+  for (const kv::TMailItem& mail : kv::ParseMbox(bytes)) {
+    Check(mail);
+    if (!identities.insert(mail.Id).second) std::abort();
+  }
   return 0;
 }

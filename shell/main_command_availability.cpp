@@ -404,6 +404,7 @@ TCommandState Rule(C command, const TMainWindowState& s) {
     case C::FAQHelp:
     case C::WebFAQ:
     case C::WebSearch:
+    case C::RecommendByMail:
     case C::Escape: return {};
     // Toolbar buttons
     case C::Ancestors: return Usable(shown);

@@ -534,6 +534,8 @@ constexpr TMainCommandRow Commands[] = {
     R(C::FAQHelp, M::Help, "MIFAQHelp", "&FAQ"),
     R(C::WebFAQ, M::Web, "MIFAQ", "&FAQ"),
     R(C::WebSearch, M::Web, "MISearchWeb", "&Search", nullptr, 0, "Search Google for articles about Kelvandor"),
+    R(C::RecommendByMail, M::Web, "MIRecommend", "&Recommend Kelvandor", nullptr, 0,
+      "Tell a friend about Kelvandor by e-mail"),
     // The Esc procedure
     R(C::Escape, M::GlobalShortcuts, "MIEscape", "Escape", "Esc"),
 };

@@ -431,6 +431,7 @@ enum class TMainCommand : uint16_t {
   FAQHelp,
   WebFAQ,
   WebSearch,
+  RecommendByMail,
   // The Esc procedure
   Escape,
 };

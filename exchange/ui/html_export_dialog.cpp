@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -100,10 +101,17 @@ THTMLForm::THTMLForm(TDatabase& db, int32_t root, QWidget* owner) : QDialog(owne
 
   // Typing a price makes the collection commercial.
   connect(PriceEdit, &QLineEdit::textEdited, this, [this] { Commercial->setChecked(true); });
+  PriceEdit->installEventFilter(this);
   connect(FindTemplate, &QPushButton::clicked, this, [this] { FindTemplateClick(); });
   connect(OKButton, &QPushButton::clicked, this, [this] { OKClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
   ShowSettings();
+}
+
+bool THTMLForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PriceEdit && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+    Commercial->setChecked(true);
+  return QDialog::eventFilter(watched, event);
 }
 
 void THTMLForm::ShowSettings() {

@@ -30,6 +30,8 @@ class THTMLForm final : public QDialog {
   void ShowSettings();
   void FindTemplateClick();
   void OKClick();
+  // Entering or clicking the price makes the collection commercial too.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   TDatabase& db_;
   int32_t root_;

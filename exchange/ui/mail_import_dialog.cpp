@@ -1,5 +1,7 @@
 #include "exchange/ui/mail_import_dialog.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "exchange/mail_helpers.h"
+#include "exchange/ui/mail_view_window.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/file_selection.h"
@@ -73,6 +76,9 @@ TImportMailDlg::TImportMailDlg(TDatabase& db, QWidget* parent) : QDialog(parent)
   skip_ = Button("Skip", "S&kip", "Skip the selected e-mail (it will only be removed from view)");
   toArchive_ = Button("ToArchive", "Archive", "Move the selected e-mail to the archive folder");
   move_ = Button("Move", "Move", "Move the selected e-mail to a given Maildir folder");
+  delete_ = Button("Delete", "Delete",
+                   "Delete the selected e-mail (it will be stored in the Trash folder of its mailbox)");
+  view_ = Button("ViewMail", "View", "Inspect the selected e-mail");
   reply_ = Button("Reply", "Reply", "Reply to the selected e-mail");
   auto* close = Button("Close", "Close", "Close");
   auto* sortSenders = new QToolButton;
@@ -104,7 +110,7 @@ TImportMailDlg::TImportMailDlg(TDatabase& db, QWidget* parent) : QDialog(parent)
   folders->addWidget(archiveFolder_, 1, 1);
   folders->addWidget(pickArchive, 1, 2);
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {import_, importAll_, skip_, toArchive_, move_, reply_}) buttons->addWidget(b);
+  for (QPushButton* b : {import_, importAll_, skip_, toArchive_, move_, delete_, view_, reply_}) buttons->addWidget(b);
   buttons->addStretch();
   buttons->addWidget(close);
   auto* layout = new QVBoxLayout(this);
@@ -123,10 +129,32 @@ TImportMailDlg::TImportMailDlg(TDatabase& db, QWidget* parent) : QDialog(parent)
   connect(skip_, &QPushButton::clicked, this, [this] { SkipClick(); });
   connect(toArchive_, &QPushButton::clicked, this, [this] { ToArchiveClick(); });
   connect(move_, &QPushButton::clicked, this, [this] { MoveClick(); });
+  connect(delete_, &QPushButton::clicked, this, [this] { DeleteClick(); });
+  connect(view_, &QPushButton::clicked, this, [this] { ViewMailClick(); });
+  for (QListWidget* list : {senders_, subjects_})
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { ViewMailClick(); });
   connect(reply_, &QPushButton::clicked, this, [this] { ReplyClick(); });
   connect(sortSenders, &QToolButton::clicked, this, [this] { SortClick(TMailImport::TSort::Senders); });
   connect(sortSubjects, &QToolButton::clicked, this, [this] { SortClick(TMailImport::TSort::Subjects); });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  // The pop-up menu: Close (Esc) and Switch (Tab) between the two lists.
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* closeItem = new QAction("Close", this);
+  closeItem->setObjectName("MIClose");
+  closeItem->setShortcut(Qt::Key_Escape);
+  connect(closeItem, &QAction::triggered, this, &QDialog::reject);
+  auto* switchItem = new QAction("Switch", this);
+  switchItem->setObjectName("MISwitch");
+  switchItem->setShortcut(Qt::Key_Tab);
+  connect(switchItem, &QAction::triggered, this, [this] { SwitchClick(); });
+  addAction(closeItem);
+  addAction(switchItem);
+  for (QListWidget* list : {senders_, subjects_}) {
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, QColor(192, 192, 192));
+    list->setPalette(palette);
+    list->installEventFilter(this);
+  }
   importFolder_->setText(AnsiToQString(engine_.ImportFolder()));
   archiveFolder_->setText(AnsiToQString(engine_.ArchiveFolder()));
   resize(720, 560);
@@ -140,7 +168,20 @@ int32_t TImportMailDlg::Hook() const {
 void TImportMailDlg::LoadMail() {
   if (!engine_.ImportFolder().empty()) engine_.LoadMail();
   FillLists();
+  senders_->setFocus();
 }
+
+bool TImportMailDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+    if (auto* list = qobject_cast<QListWidget*>(watched)) {
+      QPalette palette = list->palette();
+      palette.setColor(QPalette::Base, event->type() == QEvent::FocusIn ? QColor(Qt::white) : QColor(192, 192, 192));
+      list->setPalette(palette);
+    }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TImportMailDlg::SwitchClick() { (subjects_->hasFocus() ? senders_ : subjects_)->setFocus(); }
 
 // Both lists hold the mails in the engine's order: one row, one mail.
 void TImportMailDlg::FillLists() {
@@ -170,10 +211,10 @@ void TImportMailDlg::SelectRow(int row) {
 void TImportMailDlg::ShowMail() {
   const TMailItem* mail = engine_.CurrentMail();
   const bool any = mail != nullptr;
-  for (QPushButton* b : {import_, skip_, reply_}) b->setEnabled(any);
+  // Archive, Move and Delete stay offered on an mbox, whose mail is never
+  // changed here: pressed, they say why.
+  for (QPushButton* b : {import_, skip_, toArchive_, move_, delete_, view_, reply_}) b->setEnabled(any);
   importAll_->setEnabled(!engine_.Mails().empty());
-  toArchive_->setEnabled(any && engine_.CanArchive());
-  move_->setEnabled(any && engine_.CanArchive());
   if (!mail) {
     from_->setText("From:");
     to_->setText("To:");
@@ -240,17 +281,30 @@ void TImportMailDlg::ToArchiveClick() {
 
 void TImportMailDlg::MoveClick() {
   if (!engine_.CurrentMail()) return;
+  if (!engine_.CanArchive()) {
+    engine_.MoveCurrent({});  // says why
+    return;
+  }
   std::string folder;
   if (!FileDialogsSeam->SelectDirectory(engine_.ArchiveFolder(), folder) || folder.empty()) return;
   if (engine_.MoveCurrent(folder)) FillLists();
+}
+
+void TImportMailDlg::DeleteClick() {
+  if (engine_.DeleteCurrent()) FillLists();
+}
+
+void TImportMailDlg::ViewMailClick() {
+  if (const TMailItem* mail = engine_.CurrentMail()) ShowMailView(*mail, this);
 }
 
 void TImportMailDlg::ReplyClick() {
   const TMailItem* mail = engine_.CurrentMail();
   if (!mail) return;
   std::string error;
-  if (SendMapiMail(Utf8ToStored(mail->SenderName), Utf8ToStored(mail->ReplyAddress),
-                   Utf8ToStored("RE: " + mail->Subject), "", "", error) == TMailResult::Failed)
+  if (SendMapiMail({Utf8ToStored(mail->SenderName), Utf8ToStored(mail->ReplyAddress),
+                    Utf8ToStored("RE: " + mail->Subject), "", {}},
+                   error) == TMailResult::Failed)
     ShowError("Error replying to the mail\r\n" + error);
 }
 

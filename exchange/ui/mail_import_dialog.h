@@ -1,7 +1,7 @@
 #pragma once
 // "Import Mail": the mail of a local mailbox listed by sender and by
-// subject; chosen mails become topics, imported mails may go to an archive
-// Maildir.
+// subject; chosen mails become topics, are shown whole, answered, skipped,
+// moved to an archive Maildir or deleted into the mailbox's trash.
 #include <QDialog>
 
 #include "exchange/mail_import.h"
@@ -35,9 +35,14 @@ class TImportMailDlg : public QDialog {
   void SkipClick();
   void ToArchiveClick();
   void MoveClick();
+  void DeleteClick();
+  void ViewMailClick();
   void ReplyClick();
   void SortClick(TMailImport::TSort by);
+  void SwitchClick();
   int32_t Hook() const;
+  // The list that has the focus is white, the other silver.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   TDatabase& db_;
   TMailImport engine_;
@@ -46,7 +51,7 @@ class TImportMailDlg : public QDialog {
   QLabel *from_, *to_, *sent_, *subject_, *fromLabel_;
   QPlainTextEdit* preview_;
   QLineEdit *importFolder_, *archiveFolder_;
-  QPushButton *import_, *importAll_, *skip_, *toArchive_, *move_, *reply_;
+  QPushButton *import_, *importAll_, *skip_, *toArchive_, *move_, *delete_, *view_, *reply_;
 };
 
 // The menu command: the dialog on the collection's import mailbox.

@@ -3,6 +3,7 @@
 #include "contents/branch_html_export.h"
 #include "shell/ui/about_box.h"
 #include "shell/ui/branch_html_exporter.h"
+#include "element_window/element_html_page.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/mail_answer_service.h"
 #include "shell/help_topics.h"
@@ -104,6 +105,7 @@ TKV8Main::TKV8Main(const std::string& settingsFolder, QWidget* parent)
   mailAnswer_ = std::make_unique<TMailAnswerService>([this]() -> TDatabase& { return shell_->Db(); }, this);
   previousMailAnswer_ = MailAnswerSeam.Install(mailAnswer_.get());
   BranchHTMLExportSeam.Install(BranchHTMLExporter());
+  ElementHtmlPageSeam.Install(ElementHtmlPageWriter());
   QFont interfaceFont = ToQFont(shell_->Program().Settings.MainFont);
   setFont(interfaceFont);
   AvgCharWidth = fontMetrics().averageCharWidth();
@@ -169,6 +171,7 @@ TKV8Main::~TKV8Main() {
   HelpPagesSeam.Install(previousHelp_);
   MailAnswerSeam.Install(previousMailAnswer_);
   BranchHTMLExportSeam.Install(nullptr);
+  ElementHtmlPageSeam.Install(nullptr);
   RepairOptionsDialogSeam.Install(previousRepairDialog_);
   RegistrySearchSeam.Install(previousRegistrySearch_);
   PlanningServicesSeam.Install(previousPlanning_);

@@ -21,6 +21,7 @@
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/params_form.h"
 #include "contents/ui/task_manager_form.h"
+#include "exchange/mail_helpers.h"
 #include "exchange/registry_text_import.h"
 #include "exchange/replace_filter_runs.h"
 #include "exchange/qa_text_export.h"
@@ -456,6 +457,7 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::FAQHelp:
     case C::WebFAQ: ShowHelpTopic(shell_->Program(), "faq"); break;
     case C::WebSearch: SearchWeb(); break;
+    case C::RecommendByMail: kv::RecommendByMail(); break;
     case C::Escape: ProcessEscape(); break;
     case C::FindTexts: OpenFindTexts(); break;
     case C::Tasklist: OpenTaskManager(); break;

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 #include "collection/item_texts.h"
 #include "contents/contents_commands.h"
@@ -61,6 +62,11 @@ TEST_F(WebExchangeWindows, SiteExportedFromTheFileMenuAndABranchFromTheTree) {
         Screenshot(form, "html-export");
         form.TheTitleEdit->setText("Atlas <1>");
         form.AuthorEdit->setText("Ann");
+        // Clicking into the price, or typing one, makes the collection commercial.
+        form.Free->setChecked(true);
+        QTest::mouseClick(form.PriceEdit, Qt::LeftButton);
+        EXPECT_TRUE(form.Commercial->isChecked()) << "a click into the price makes the collection commercial";
+        form.Free->setChecked(true);
         QTest::keyClicks(form.PriceEdit, "12");
         EXPECT_TRUE(form.Commercial->isChecked()) << "typing a price makes the collection commercial";
         form.DownloadURLEdit->setText("example.net/atlas");
@@ -94,6 +100,31 @@ TEST_F(WebExchangeWindows, SiteExportedFromTheFileMenuAndABranchFromTheTree) {
   EXPECT_NE(branch.find("This page: Rivers"), std::string::npos) << branch;
   EXPECT_FALSE(fs::exists(html / (std::to_string(topic) + ".htm")));
   EXPECT_EQ(Box.PendingAnswers(), 0u);
+}
+
+// The "..." button picks the template and ticks "Use Template"; the pages
+// are the template filled at its tags, and a template without #Content#
+// and #Pages# is named in a warning after the export.
+TEST_F(WebExchangeWindows, ATemplatePickedInTheDialogFramesThePages) {
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  const fs::path templ = Folder.Path() / "site" / "frame.htm";
+  TTempFolder::Write(templ, "<html><body class=\"frame\">\r\n<h1>#Element#</h1>\r\n#author#\r\n</body></html>\r\n");
+  Files.Accept(templ.string());
+  ASSERT_TRUE(WithModalDialog<THTMLForm>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportHTML"}); },
+      [&](THTMLForm& form) {
+        form.UseTemplateBox->setChecked(false);
+        QTest::mouseClick(form.FindTemplate, Qt::LeftButton);
+        EXPECT_TRUE(form.UseTemplateBox->isChecked());
+        EXPECT_EQ(form.TemplateFileEdit->text().toStdString(), templ.string());
+        form.OKButton->click();
+      }));
+  const std::string index = ReadFileToString((fs::path(p.Db().CollectionFile("html")) / "index.htm").string());
+  EXPECT_EQ(index.rfind("<html><body class=\"frame\">", 0), 0u) << index;
+  EXPECT_NE(index.find("<b>Contact data:</b></p>"), std::string::npos) << index;
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back().rfind("Warning! You need to insert the text #Content# and #Pages#", 0), 0u);
 }
 
 TEST_F(WebExchangeWindows, ViewAsHtmlOffersTheExport) {
