@@ -17,9 +17,6 @@ std::string TopLevelDomain(const std::string& address);
 // empty when the domain is not known (".com" included).
 std::string CountryOfAddress(const std::string& address);
 
-// The maker's support addresses the answer dialog offers.
-inline constexpr const char* SupportAddresses[] = {"support@kelvandor.invalid", "help@kelvandor.invalid"};
-
 // An answer to a user's question, as the "E-mail Response" dialog holds it.
 struct TFAQAnswer {
   std::string Name;       // of the addressee

@@ -33,7 +33,6 @@ TEMDlg::TEMDlg(TDatabase& db, TFAQAnswer answer, QWidget* parent) : QDialog(pare
   address_ = new QComboBox;
   address_->setObjectName("AddrCombo");
   address_->setEditable(true);
-  for (const char* support : SupportAddresses) address_->addItem(support);
   address_->setEditText(Q(answer_.Address));
   address_->setToolTip("Address to which e-mail will be sent");
   sender_ = new QLineEdit(Q(db_.Settings.MailUser));

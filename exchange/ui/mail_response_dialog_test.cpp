@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,10 +53,6 @@ TEST_F(MailResponseDialog, OKSendsTheAnswerAndAppendsTheFAQEntry) {
   TEMDlg d(s_.Db, a_, nullptr);
   d.show();
   EXPECT_EQ(Child<QLineEdit>(d, "SenderNameL")->text(), "User of Kelvandor");
-  // The asker's address, with the maker's support addresses at hand.
-  auto* to = Child<QComboBox>(d, "AddrCombo");
-  EXPECT_EQ(to->count(), 2);
-  EXPECT_EQ(to->currentText().toStdString(), a_.Address);
   Child<QPlainTextEdit>(d, "Answer")->setPlainText("The moon pulls.");
   if (const char* folder = std::getenv("KV_SCREENSHOTS")) d.grab().save(QString(folder) + "/mail_response_dialog.png");
   QTest::mouseClick(Child<QPushButton>(d, "OK"), Qt::LeftButton);
