@@ -177,8 +177,11 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     if (node.Find("Title")) title = StoredText(node.TextOf("Title"));
     else HtmlToAnsiText(question, title);
     const TXmlNode* learning = node.Find("LearningData");
-    // Only numbers inside the collection are elements; the rest are new.
-    const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id));
+    // Only numbers inside the collection are elements; the rest are new. An
+    // element this run has made is no element of the file's: the ID of a
+    // file from elsewhere may well be its number.
+    const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id)) &&
+                       !added_.contains(static_cast<int32_t>(id));
     int32_t parent = 0;
     if (node.Parent && node.Parent->Name == "KelvandorElement" && node.Parent->Find("ID")) {
       const auto found = idMap_.find(WholeNumber(node.Parent->TextOf("ID")));
@@ -191,6 +194,7 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
       if (element == 0) return;
       if (update_) ShowInformation("Adding a new element\r\n" + db_.ElementCaption(element) + "\r\n");
       idMap_[id] = element;
+      added_.insert(element);
       return;  // its learning data was taken as it was added
     }
     if (!valid) return;

@@ -223,6 +223,51 @@ TEST_F(ExchangeCommands, AnXmlExportImportedBackGivesTheSameTitlesAndTexts) {
 }
 
 
+// A file written by another collection, merged in update mode: its IDs name
+// no element of this collection, but one of them is the number the import
+// gives an element it makes first. That node is new all the same.
+TEST_F(ExchangeCommands, AnXmlFileOfAnotherCollectionComesInWholeInUpdateMode) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t count = db.GetElementCount();
+  const std::string next = std::to_string(count + 1);
+  const std::string learned = FormatDateTime("dd.mm.yyyy", db.DayToDate(db.GetToday() - 3));
+  const std::string file = (Folder.Path() / "other.xml").string();
+  std::ofstream(file, std::ios::binary)
+      << "<KelvandorCollection><Count>4</Count><KelvandorElement><ID>1</ID><Title>Other</Title><Type>Topic</Type>"
+         "<KelvandorElement><ID>700</ID><Type>Topic</Type><Content><Question>Rivers</Question><Answer/></Content>"
+         "<KelvandorElement><ID>" + next + "</ID><Type>Item</Type><Content><Question>Longest river?</Question>"
+         "<Answer>Nile</Answer></Content><LearningData><Interval>6</Interval><Repetitions>2</Repetitions>"
+         "<Lapses>0</Lapses><LastRepetition>" + learned + "</LastRepetition><AFactor>3.500</AFactor>"
+         "<UFactor>2.000</UFactor></LearningData></KelvandorElement>"
+         "<KelvandorElement><ID>701</ID><Type>Item</Type><Content><Question>Widest river?</Question>"
+         "<Answer>Amazon</Answer></Content></KelvandorElement>"
+         "</KelvandorElement></KelvandorElement></KelvandorCollection>";
+  Files.Accept(file);
+  Box.Choose("A", "How do you want to introduce text updates?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 3);
+  const int32_t rivers = db.GetLastChild(1);
+  EXPECT_EQ(db.GetTitleText(rivers), "Rivers");
+  EXPECT_TRUE(db.IsDismissed(rivers)) << "a topic keeps no item's learning data";
+  const int32_t longest = db.GetFirstChild(rivers);
+  ASSERT_NE(longest, 0);
+  EXPECT_EQ(db.GetTitleText(longest), "Longest river?");
+  const TItemInfo info = db.GetItemInfo(longest);
+  EXPECT_EQ(+info.Repetitions, 2);
+  EXPECT_EQ(+info.Interval, 6);
+  EXPECT_EQ(db.GetTitleText(db.GetNextSibling(longest)), "Widest river?");
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  EXPECT_NE(report.find("New elements added: 3"), std::string::npos) << report;
+  EXPECT_NE(report.find("Texts updated: 0"), std::string::npos) << report;
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
 // A learned collection exported and imported back through the menus: as
 // element text without the repetition history (one block marked deleted, as
 // a file from elsewhere may have it) and as XML, which carries no history.
