@@ -237,7 +237,7 @@ void TElementTextImport::CollectElements(std::istream& in) {
     if (ProgressBox && ProgressBox->Break()) break;
     if (block.empty()) continue;
     linesRead_ += static_cast<int32_t>(block.size());
-    TElementTextSource source;
+    TElementTextSource source = files_;
     TElementTextBlock data;
     try {
       data = ParseElementText(db_, block, source);
@@ -246,6 +246,9 @@ void TElementTextImport::CollectElements(std::istream& in) {
       continue;
     }
     ++counts_.Scanned;
+    // The files the components name are asked about once, for the whole
+    // file, before the second pass uses them.
+    if (TextImport()) CollectNamedFiles(db_, data.Components, files_, named_);
     int32_t element = data.SourceElement;
     if (!TextImport()) {
       if (element > records) {
@@ -302,17 +305,18 @@ void TElementTextImport::CollectElements(std::istream& in) {
   }
 }
 
-void TElementTextImport::CreateImportedComponents(std::istream& in, const std::string& folder) {
+void TElementTextImport::CreateImportedComponents(std::istream& in) {
   std::vector<std::string> block;
   linesRead_ = 0;
   current_ = 0;
   try {
+    // A cancelled first pass asks nothing: this pass stops at its first check.
+    if (!(ProgressBox && ProgressBox->Break())) AskAboutNamedFiles(named_, files_);
     while (ReadElementBlock(in, block)) {
       if (ProgressBox && ProgressBox->Break()) break;
       if (block.empty()) continue;
       linesRead_ += static_cast<int32_t>(block.size());
-      TElementTextSource source;
-      source.Folder = folder;
+      TElementTextSource source = files_;
       source.ElementMap = &elementMap_;
       source.LeaveFilesInPlace = leaveFiles_;
       TElementTextBlock data;
@@ -328,7 +332,6 @@ void TElementTextImport::CreateImportedComponents(std::istream& in, const std::s
       }
       current_ = found->second;
       context_ = "After " + Num(current_);
-      CheckNamedFiles(db_, data.Components, source);
       SaveElementTextComponents(db_, data, current_, source, &scripts_);
       ++counts_.Imported;
       if (ProgressBox) {
@@ -422,6 +425,7 @@ bool TElementTextImport::Run(const std::string& file) {
                      "   This will result in the first day of learning discrepancy\r\n   ",
                      false);
     (void)size;
+    files_.Folder = sourceFolder_.empty() ? fs::path(file).parent_path().string() : sourceFolder_;
     {
       bool infoOpened = false, treeOpened = false, historyOpened = false;
       db_.OpenElementInfoFile(infoOpened);
@@ -456,7 +460,7 @@ bool TElementTextImport::Run(const std::string& file) {
       in.seekg(0);
       box.AddMessage("Creating components", false);
       TFlagScope unattended(UnattendedRegistryAdd, true);
-      CreateImportedComponents(in, sourceFolder_.empty() ? fs::path(file).parent_path().string() : sourceFolder_);
+      CreateImportedComponents(in);
     }
     box.Finish();
   } catch (const std::exception& e) {

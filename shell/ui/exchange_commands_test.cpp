@@ -268,6 +268,57 @@ TEST_F(ExchangeCommands, AnXmlFileOfAnotherCollectionComesInWholeInUpdateMode) {
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
+// Element text whose elements each name a picture kept outside the text's
+// folder: the person is asked once for the whole file, not once an element.
+TEST_F(ExchangeCommands, ElementTextAsksOnceAboutFilesOutsideItsFolder) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  fs::create_directories(Folder.Path() / "texts");
+  fs::create_directories(Folder.Path() / "pictures");
+  const std::string file = (Folder.Path() / "texts" / "pictures.txt").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int k = 1; k <= 3; ++k) {
+      const int32_t e = AddItem(db, 1, "Picture " + std::to_string(k) + "?", "Seen");
+      TComponentData data(db.ComponentData->Database);
+      data.ParentElement = e;
+      data.LoadElement(e);
+      std::vector<std::string> lines;
+      WriteElementText(db, data, lines, {true, false});
+      const std::string picture = (Folder.Path() / "pictures" / ("p" + std::to_string(k) + ".jpg")).string();
+      std::ofstream(picture, std::ios::binary) << "picture " << k;
+      const std::string number = std::to_string(data.ComponentNo + 1);
+      for (std::string& l : lines)
+        if (l.rfind("ComponentNo=", 0) == 0) l = "ComponentNo=" + number;
+      lines.insert(lines.end() - 1, {"Begin Component #" + number, "Type=Image", "ImageName=Picture " +
+                                     std::to_string(k), "ImageFile=" + picture, "End Component #" + number});
+      for (const std::string& l : lines) out << l << "\r\n";
+      out << "\r\n";
+    }
+  }
+  const int32_t count = db.GetElementCount();
+  Box.Answer(mrYes, "The text names files outside its own folder:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportText"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 3);
+  int questions = 0;
+  for (const std::string& t : Box.Texts()) questions += t.find("outside its own folder") != std::string::npos;
+  EXPECT_EQ(questions, 1);
+  for (int32_t e = count + 1; e <= count + 3; ++e) {
+    TComponentData data(db.ComponentData->Database);
+    ASSERT_TRUE(data.LoadElement(e));
+    int32_t image = 0;
+    for (int i = 1; i <= data.ComponentNo; ++i)
+      if (data.GetComponentType(i) == ctImage) image = data.GetImageMember(i);
+    EXPECT_GT(image, 0) << "element " << e << " has its picture";
+  }
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
 // A learned collection exported and imported back through the menus: as
 // element text without the repetition history (one block marked deleted, as
 // a file from elsewhere may have it) and as XML, which carries no history.
