@@ -455,16 +455,23 @@ bool IsAnswerSlot(const TComponentData& d, int i) {
   if (!IsTextComponent(type)) return false;
   return TComponentData::IsAnswerComponent(d.GetDisplayAt(i)) || type == ctSpell || d.GetTestElement(i) == 2;
 }
-int FirstQuestionSlot(const TComponentData& d) {
-  for (int i = 1; i <= d.ComponentNo; ++i)
-    if (IsQuestionCandidate(d.Slots[i].Type) && TComponentData::IsQuestionComponent(d.GetDisplayAt(i))) return i;
-  return 0;
+bool IsQuestionSlot(const TComponentData& d, int i) {
+  return IsQuestionCandidate(d.Slots[i].Type) && TComponentData::IsQuestionComponent(d.GetDisplayAt(i));
 }
-int FirstAnswerSlot(const TComponentData& d) {
-  for (int i = 1; i <= d.ComponentNo; ++i)
-    if (IsAnswerSlot(d, i)) return i;
-  return 0;
+// The first component that fits and holds a text; the first that fits when
+// none holds one. A person may type the texts into components added after
+// a layout's own, which then stay empty.
+int FirstSlotWithText(TComponentData& d, bool (*fits)(const TComponentData&, int)) {
+  int first = 0;
+  for (int i = 1; i <= d.ComponentNo; ++i) {
+    if (!fits(d, i)) continue;
+    if (first == 0) first = i;
+    if (d.GetTextMember(i) > 0 && !d.GetComponentText(i).empty()) return i;
+  }
+  return first;
 }
+int FirstQuestionSlot(TComponentData& d) { return FirstSlotWithText(d, IsQuestionSlot); }
+int FirstAnswerSlot(TComponentData& d) { return FirstSlotWithText(d, IsAnswerSlot); }
 }  // namespace
 
 void TComponentData::ExtractQuestionAnswer(std::string& question, std::string& answer) {

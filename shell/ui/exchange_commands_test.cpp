@@ -2,6 +2,7 @@
 // person runs them: the XML export, the XML import that merges what was
 // learned elsewhere, and the import of element text under the element
 // shown. Each ends in a collection that passes the consistency check.
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
 #include "collection/repetition_data.h"
+#include "element_window/ui/component_editor.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "foundation/day_numbers.h"
 #include "foundation/text_utils.h"
@@ -315,6 +317,76 @@ TEST_F(ExchangeCommands, ElementTextAsksOnceAboutFilesOutsideItsFolder) {
       if (data.GetComponentType(i) == ctImage) image = data.GetImageMember(i);
     EXPECT_GT(image, 0) << "element " << e << " has its picture";
   }
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// A new item whose texts are typed into text components added after the
+// layout's own, which stay empty: the XML carries what was typed, and an
+// import of the file makes an item with the same question and answer.
+TEST_F(ExchangeCommands, TextsTypedIntoAddedComponentsTravelInXml) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  p.Key(Qt::Key_A, Qt::AltModifier);  // a new item with the layout's question and answer
+  TElWind& w = p.Window->Engine();
+  const int32_t item = w.ElementNo;
+  ASSERT_GT(item, 1);
+  const int layout = w.GetComponentNo();
+  ASSERT_GE(layout, 2);
+  const auto typeInto = [&](int k, const char* text) {
+    // A text component being edited: its memo in the editing frame.
+    auto* frame = dynamic_cast<TComponentEditor*>(w.Editors[k].get());
+    ASSERT_NE(frame, nullptr) << "component " << k;
+    QPlainTextEdit* edit = frame->Memo();
+    ASSERT_NE(edit, nullptr) << "component " << k;
+    p.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, {5, 5});
+    QTest::keyClicks(edit, text);
+  };
+  p.ClickMenu({"MIEdit", "MIAddComponents", "MIAddText"});
+  typeInto(layout + 1, "Capital of Kenya?");
+  p.ClickMenu({"MIEdit", "MIAddComponents", "MIAddText"});
+  typeInto(layout + 2, "Nairobi");
+  // The last one is shown only with the answer: its component menu says so.
+  QTest::mouseClick(dynamic_cast<TComponentEditor*>(w.Editors[layout + 2].get())->Memo()->viewport(),
+                    Qt::RightButton, {}, {5, 5});
+  QApplication::processEvents();
+  QAction* answerOnly = p.Window->CommandAction(TElementCommand::AnswerComponent);
+  ASSERT_TRUE(answerOnly->isVisible() && answerOnly->isEnabled());
+  answerOnly->trigger();
+  p.Window->ComponentMenu()->close();
+  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+  QApplication::processEvents();
+  Screenshot(*p.Window, "typed-into-added-components");
+
+  const std::string file = (Folder.Path() / "typed.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const std::string xml = Text(file);
+  EXPECT_NE(xml.find("<Question>Capital of Kenya?</Question>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Answer>Nairobi</Answer>"), std::string::npos) << xml;
+
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  ASSERT_TRUE(db.CollectionOpen);
+  std::string q, a;
+  int32_t copy = 0;
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e)
+    if (db.IsItem(e)) copy = e;
+  ASSERT_NE(copy, 0);
+  db.GetQuestionAndAnswer(copy, q, a);
+  EXPECT_EQ(q, "Capital of Kenya?");
+  EXPECT_EQ(a, "Nairobi");
+  db.GetQuestionAndAnswer(item, q, a);
+  EXPECT_EQ(q, "Capital of Kenya?") << "the item's own question and answer";
+  EXPECT_EQ(a, "Nairobi");
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
