@@ -474,20 +474,36 @@ int FirstQuestionSlot(TComponentData& d) { return FirstSlotWithText(d, IsQuestio
 int FirstAnswerSlot(TComponentData& d) { return FirstSlotWithText(d, IsAnswerSlot); }
 }  // namespace
 
-void TComponentData::ExtractQuestionAnswer(std::string& question, std::string& answer) {
-  question.clear();
-  answer.clear();
+void TComponentData::GetQuestionAnswerSource(TComponentText& question, TComponentText& answer) {
+  question = {};
+  answer = {};
   if (ComponentNo == 0) return;
   try {
-    if (const int q = FirstQuestionSlot(*this)) question = GetComponentRawText(q);
-    if (const int a = FirstAnswerSlot(*this)) answer = GetComponentRawText(a);
-    for (std::string* s : {&question, &answer}) {
-      RemoveLineBreaks(*s, "<br>");
-      RemoveReferenceBlocks(*s);
+    for (auto [slot, text] : {std::pair{FirstQuestionSlot(*this), &question}, {FirstAnswerSlot(*this), &answer}}) {
+      if (slot == 0) continue;
+      text->Text = GetComponentRawText(slot);
+      text->Html = IsHtmlTextComponent(slot);
+      RemoveReferenceBlocks(text->Text);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error extracting question and answer", e);
   }
+}
+
+bool TComponentData::IsHtmlTextComponent(int component) {
+  if (component < 1 || component > ComponentNo) return false;
+  if (Slots[component].Type == ctHTML) return true;
+  IRegistry* texts = Database ? Database->GetRegistry(rkText) : nullptr;
+  int32_t member = GetTextMember(component);
+  return texts && member > 0 && texts->GetMemberFormat(member) == 2;
+}
+
+void TComponentData::ExtractQuestionAnswer(std::string& question, std::string& answer) {
+  TComponentText q, a;
+  GetQuestionAnswerSource(q, a);
+  question = std::move(q.Text);
+  answer = std::move(a.Text);
+  for (std::string* s : {&question, &answer}) RemoveLineBreaks(*s, "<br>");
 }
 
 void TComponentData::SetQuestionAnswer(const std::string& question, const std::string& answer) {

@@ -17,12 +17,12 @@
 #include "exchange/text_similarity.h"
 #include "exchange/xml_document.h"
 #include "exchange/xml_learning_merge.h"
+#include "exchange/xml_texts.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
-#include "foundation/html_fragment.h"
 #include "foundation/file_selection.h"
 #include "foundation/number_format.h"
 #include "foundation/progress_box.h"
@@ -52,21 +52,6 @@ bool PointNumber(const std::string& text, double& value) {
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   return ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(value);
 }
-
-// Characters the collection's code page holds stay as they are; others
-// become numeric character references.
-std::string StoredText(const std::string& utf8) {
-  std::string ansi;
-  if (Utf8ToCp1252(utf8, ansi)) return ansi;
-  std::u16string wide;
-  Utf8OrAnsiToWide(utf8, wide);
-  WideToHtmlEntities(wide, ansi);
-  return ansi;
-}
-
-// A question or an answer as the file carries it: the allowed part of its
-// HTML, a page written whole as its body, in the collection's code page.
-std::string StoredFragment(const std::string& utf8) { return StoredText(SanitizedHtmlFragment(utf8)); }
 
 // A topic's text as the page of an article; with an answer, as a question
 // and its answer.
@@ -170,11 +155,11 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
     const bool item = node.TextOf("Type") == "Item";
     // HTML from the file is kept only through the allow-list.
-    const std::string question = StoredFragment(node.TextOf("Content/Question"));
-    const std::string answer = StoredFragment(node.TextOf("Content/Answer"));
+    const std::string question = StoredTextOfXml(node.TextOf("Content/Question"));
+    const std::string answer = StoredTextOfXml(node.TextOf("Content/Answer"));
     // Without a title of its own an element is named by its question's text.
     std::string title;
-    if (node.Find("Title")) title = StoredText(node.TextOf("Title"));
+    if (node.Find("Title")) title = StoredTitleOfXml(node.TextOf("Title"));
     else HtmlToAnsiText(question, title);
     const TXmlNode* learning = node.Find("LearningData");
     // Only numbers inside the collection are elements; the rest are new. An
@@ -199,12 +184,10 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     }
     if (!valid) return;
     element = static_cast<int32_t>(id);
-    std::string oldQ, oldA;
-    db_.GetQuestionAndAnswer(element, oldQ, oldA);
     // Compared in the form the export gives them: a page saved whole is the
-    // same text as its body in the file.
-    oldQ = StoredFragment(Cp1252ToUtf8(oldQ));
-    oldA = StoredFragment(Cp1252ToUtf8(oldA));
+    // same text as its body in the file, a plain text the same plain text.
+    std::string oldQ, oldA;
+    ElementXmlTexts(db_, element, oldQ, oldA);
     std::string report;
     double similarity = 1;
     CompareTexts(element, oldQ, oldA, question, answer, report, similarity);

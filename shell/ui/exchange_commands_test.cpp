@@ -39,6 +39,42 @@ class ExchangeCommands : public MainWindow {
     db.BuildComponentsFromTexts(e, texts);
     return e;
   }
+  // A new item (Alt+A) whose question and answer are typed into two text
+  // components added after the layout's own, which stay empty; the second
+  // is made an answer component from its component menu.
+  int32_t TypeNewItem(TProgram& p, const char* question, const char* answer) {
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    TElWind& w = p.Window->Engine();
+    const int32_t item = w.ElementNo;
+    EXPECT_GT(item, 1);
+    const int layout = w.GetComponentNo();
+    EXPECT_GE(layout, 2);
+    const auto memo = [&](int k) {
+      auto* frame = dynamic_cast<TComponentEditor*>(w.Editors[k].get());
+      return frame ? frame->Memo() : nullptr;
+    };
+    for (int k = layout + 1; k <= layout + 2; ++k) {
+      p.ClickMenu({"MIEdit", "MIAddComponents", "MIAddText"});
+      QPlainTextEdit* edit = memo(k);
+      if (!edit) {
+        ADD_FAILURE() << "no text being edited in component " << k;
+        return item;
+      }
+      p.Window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+      QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, {5, 5});
+      QTest::keyClicks(edit, k == layout + 1 ? question : answer);
+    }
+    QTest::mouseClick(memo(layout + 2)->viewport(), Qt::RightButton, {}, {5, 5});
+    QApplication::processEvents();
+    QAction* answerOnly = p.Window->CommandAction(TElementCommand::AnswerComponent);
+    EXPECT_TRUE(answerOnly->isVisible() && answerOnly->isEnabled());
+    answerOnly->trigger();
+    p.Window->ComponentMenu()->close();
+    QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    return item;
+  }
   static std::string Text(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
@@ -329,37 +365,7 @@ TEST_F(ExchangeCommands, TextsTypedIntoAddedComponentsTravelInXml) {
   TProgram p(Settings(), Bus);
   Prepare(p);
   TDatabase& db = p.Db();
-  p.Key(Qt::Key_A, Qt::AltModifier);  // a new item with the layout's question and answer
-  TElWind& w = p.Window->Engine();
-  const int32_t item = w.ElementNo;
-  ASSERT_GT(item, 1);
-  const int layout = w.GetComponentNo();
-  ASSERT_GE(layout, 2);
-  const auto typeInto = [&](int k, const char* text) {
-    // A text component being edited: its memo in the editing frame.
-    auto* frame = dynamic_cast<TComponentEditor*>(w.Editors[k].get());
-    ASSERT_NE(frame, nullptr) << "component " << k;
-    QPlainTextEdit* edit = frame->Memo();
-    ASSERT_NE(edit, nullptr) << "component " << k;
-    p.Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
-    QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, {5, 5});
-    QTest::keyClicks(edit, text);
-  };
-  p.ClickMenu({"MIEdit", "MIAddComponents", "MIAddText"});
-  typeInto(layout + 1, "Capital of Kenya?");
-  p.ClickMenu({"MIEdit", "MIAddComponents", "MIAddText"});
-  typeInto(layout + 2, "Nairobi");
-  // The last one is shown only with the answer: its component menu says so.
-  QTest::mouseClick(dynamic_cast<TComponentEditor*>(w.Editors[layout + 2].get())->Memo()->viewport(),
-                    Qt::RightButton, {}, {5, 5});
-  QApplication::processEvents();
-  QAction* answerOnly = p.Window->CommandAction(TElementCommand::AnswerComponent);
-  ASSERT_TRUE(answerOnly->isVisible() && answerOnly->isEnabled());
-  answerOnly->trigger();
-  p.Window->ComponentMenu()->close();
-  QTest::keyClick(p.Window.get(), Qt::Key_Escape);
-  QApplication::processEvents();
+  const int32_t item = TypeNewItem(p, "Capital of Kenya?", "Nairobi");
   Screenshot(*p.Window, "typed-into-added-components");
 
   const std::string file = (Folder.Path() / "typed.xml").string();
@@ -387,6 +393,59 @@ TEST_F(ExchangeCommands, TextsTypedIntoAddedComponentsTravelInXml) {
   db.GetQuestionAndAnswer(item, q, a);
   EXPECT_EQ(q, "Capital of Kenya?") << "the item's own question and answer";
   EXPECT_EQ(a, "Nairobi");
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Plain texts with angle brackets travel as plain texts: the file holds them
+// as typed, the collection they came from finds nothing changed, and an
+// import makes an item that shows them as typed.
+TEST_F(ExchangeCommands, PlainTextsWithAngleBracketsTravelInXmlAsTyped) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t item = TypeNewItem(p, "a<b and c>d", "x<y");
+  const std::string file = (Folder.Path() / "plain.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const std::string xml = Text(file);
+  EXPECT_NE(xml.find("<Question>a&lt;b and c&gt;d</Question>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Answer>x&lt;y</Answer>"), std::string::npos) << xml;
+
+  Box.Choose("A", "How do you want to introduce text updates?");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  EXPECT_NE(report.find("Texts updated: 0"), std::string::npos) << report;
+  EXPECT_EQ(report.find("NO UPDATE"), std::string::npos) << "no text differs: " << report;
+  std::string q, a;
+  db.GetQuestionAndAnswer(item, q, a);
+  EXPECT_EQ(q, "a<b and c>d");
+  EXPECT_EQ(a, "x<y");
+
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  int32_t copy = 0;
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e)
+    if (db.IsItem(e)) copy = e;
+  ASSERT_NE(copy, 0);
+  EXPECT_EQ(db.GetTitleText(copy), "a<b and c>d");
+  db.GetQuestionAndAnswer(copy, q, a);
+  std::string shownQ, shownA;
+  HtmlToAnsiText(q, shownQ);
+  HtmlToAnsiText(a, shownA);
+  EXPECT_EQ(shownQ, "a<b and c>d") << q;
+  EXPECT_EQ(shownA, "x<y") << a;
+  p.Window->Engine().GoToElement(copy);
+  QApplication::processEvents();
+  Screenshot(*p.Window, "xml-plain-text-imported");
   ExpectConsistent(db);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
