@@ -284,6 +284,7 @@ void TElementTextImport::CollectElements(std::istream& in) {
                         db_.GetTitleText(element) + "\r\n   Element=" + Num(element));
     }
     if (data.Info.Status == esDeleted) ReportImportError("Deleted element " + Num(element));
+    ReconcileHistory(data, element);
     data.Info.Title = db_.GetTitle(element);
     db_.IntegrateElement(element, data.Info);
     current_ = element;
@@ -302,6 +303,30 @@ void TElementTextImport::CollectElements(std::istream& in) {
       ProgressBox->SetReportText("Scanned: " + Num(counts_.Scanned) +
                                  (counts_.LastError.empty() ? "" : " (Last error: " + counts_.LastError + ")"));
     }
+  }
+}
+
+void TElementTextImport::ReconcileHistory(TElementTextBlock& data, int32_t element) {
+  if (!data.History || data.Records.empty()) return;
+  const TRepetitionRecord last = data.Records.back();
+  // Only the repetition the record names as its last is compared: the record
+  // may have been moved since by hand.
+  if (data.Info.Status != esMemorized || data.Info.ElementType != etItem || last.Date != data.Info.LastRepetition)
+    return;
+  if (last.Repetition == data.Info.Repetitions && last.Lapses == data.Info.Lapses) return;
+  const std::string disagreement = "Element #" + Num(element) + ": history ends at repetition " +
+                                   Num(last.Repetition) + "/" + Num(last.Lapses) + ", the record says " +
+                                   Num(data.Info.Repetitions) + "/" + Num(data.Info.Lapses);
+  if (last.Repetition >= 1) {
+    // The history is what was learned: the record counts as it does.
+    ReportImportError(disagreement + "\r\n   The record takes the history's count");
+    data.Info.Repetitions = last.Repetition;
+    data.Info.Lapses = last.Lapses;
+  } else {
+    // No repetition a memorized item can have had: the history goes.
+    ReportImportError(disagreement + "\r\n   The history is left out");
+    data.Records.clear();
+    data.History = false;
   }
 }
 

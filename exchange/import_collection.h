@@ -73,6 +73,10 @@ class TElementTextImport {
   bool CheckImportToken(const std::string& line, const std::string& expected, std::string& value);
   void ImportUserProfile(const std::string& file);
   void CollectElements(std::istream& in);
+  // A history whose last repetition is the record's last but counts other
+  // repetitions or lapses: the record follows it (or, where it cannot, the
+  // history is left out), and the report says so.
+  void ReconcileHistory(TElementTextBlock& data, int32_t element);
   void CreateImportedComponents(std::istream& in);
   void RenumberImportedScripts();
   void ReportImportError(const std::string& text);

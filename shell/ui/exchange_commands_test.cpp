@@ -450,6 +450,49 @@ TEST_F(ExchangeCommands, PlainTextsWithAngleBracketsTravelInXmlAsTyped) {
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
+// Element text whose history ends at a sixth repetition on the day its
+// record gives as the last, while the record counts one: the record is
+// brought in line with the history, the report says so, and the collection
+// passes the consistency check.
+TEST_F(ExchangeCommands, ElementTextWhoseHistoryContradictsItsRecordComesInConsistent) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t source = AddItem(db, 1, "Capital of Ghana?", "Accra");
+  ASSERT_TRUE(db.CommitElement(source, 4, false));
+  TComponentData data(db.ComponentData->Database);
+  data.ParentElement = source;
+  data.LoadElement(source);
+  std::vector<std::string> lines;
+  WriteElementText(db, data, lines, {true, true});
+  int changed = 0;
+  for (std::string& l : lines)
+    if (l.rfind("Rep=1 ", 0) == 0) {
+      l.replace(0, 6, "Rep=6 ");
+      ++changed;
+    }
+  ASSERT_EQ(changed, 1);
+  const std::string file = (Folder.Path() / "crafted.txt").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
+    out << "\r\n";
+  }
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportText"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 1);
+  const TItemInfo info = db.GetItemInfo(count + 1);
+  EXPECT_TRUE(db.IsMemorized(count + 1));
+  EXPECT_EQ(+info.Repetitions, 6);
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  EXPECT_NE(report.find("history ends at repetition 6/0, the record says 1/0"), std::string::npos) << report;
+  ExpectConsistent(db);
+}
+
 // A learned collection exported and imported back through the menus: as
 // element text without the repetition history (one block marked deleted, as
 // a file from elsewhere may have it) and as XML, which carries no history.
