@@ -464,6 +464,10 @@ class TComponentData {
   void SetArticleLayout();
   void SetArticlePictureLayout();
   void SetItemLayout();
+  // The classic import template of the older versions' items: question and
+  // answer text components one above the other, a sound component below
+  // them with sound, an image component on the right with image.
+  void SetClassicImportLayout(bool sound, bool image);
   // Fills this set, a copy of a template, with the content of an element's
   // own components (options 0 to 4).
   void ImportTemplateContent(const TComponentData& source, int option);

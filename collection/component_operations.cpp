@@ -148,6 +148,21 @@ void TComponentData::SetClassicLayout() {
   FinishLayout(*this);
 }
 
+void TComponentData::SetClassicImportLayout(bool sound, bool image) {
+  SetElementColor(0xFF0000);  // blue, as the classic layout
+  const int width = image ? 56 : 96;
+  const int height = sound ? 32 : 44;
+  for (const int top : {4, 8 + height}) {
+    const int n = AddLayoutComponent(*this, ctText, 2, top, width, height);
+    SetComponentColor(n, clWhite);
+    SetTransparent(n, 0);
+  }
+  SetAnswerOnly(2);
+  if (sound) AddLayoutComponent(*this, ctSound, 2, 12 + 2 * height, width, 84 - 2 * height);
+  if (image) SetTransparent(AddLayoutComponent(*this, ctImage, 60, 4, 38, 92), 0);
+  FinishLayout(*this);
+}
+
 void TComponentData::SetItemPictureLayout() {
   SetElementColor(clWindow);
   AddQuestionAnswerPair(*this, ctHTML, 50);

@@ -68,12 +68,15 @@ void TKV7Import::OKClick() {
   options.Sounds = SoundBox->isChecked();
   options.Images = ImageBox->isChecked();
   options.Fonts = FontBox->isChecked();
+  // The element shown is stored first: it may become the import template,
+  // and what is typed in it is not lost.
+  ElementWindowSeam->DeactivateElement();
+  TOlderTemplate importTemplate(&db_.View());
+  if (!CheckImportTemplate(db_, options, importTemplate)) return;
   const std::string file = ChooseOlderFile();
   if (file.empty()) return;
   if (ReportMissingFile("import", file)) return;
-  // The element shown is stored first, so it is not saved over what comes in.
-  ElementWindowSeam->DeactivateElement();
-  TOlderImport run(db_, kind_, options);
+  TOlderImport run(db_, kind_, options, importTemplate);
   imported_ = run.Run(file) && run.Imported() > 0;
   accept();
 }
@@ -94,6 +97,10 @@ bool ShowOlderImportDialog(TDatabase& db, TOlderImportKind kind, QWidget* owner)
     return false;
   TKV7Import dialog(db, kind, owner);
   dialog.exec();
+  // A template built for the import is not saved over the element shown
+  // (fonts given to it were saved as they came).
+  ElementWindowSeam->ForgetChanges();
+  if (!dialog.Imported()) ElementWindowSeam->RefreshElement();
   return dialog.Imported();
 }
 

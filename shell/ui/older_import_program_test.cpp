@@ -3,12 +3,14 @@
 // (an older collection through the converter the user configured).
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
 #include <cstring>
 #include <filesystem>
 
+#include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/item_info.h"
 #include "exchange/ui/older_import_dialog.h"
@@ -46,6 +48,11 @@ TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData
   TTempFolder::Write(file, text);
   const std::string folder = fs::path(p.Db().CollectionPath).string();
   const int32_t before = p.Db().GetElementCount();
+  const int32_t shown = p.Window->Engine().ElementNo;
+  const int shownComponents = p.Window->Engine().GetComponentNo();
+  // The element shown has no question and answer: the classic template is
+  // built in its place for the import.
+  Box.Answer(mrYes, "Import element must contain components such as question, answer, etc.");
   Files.Accept(file);
   ASSERT_TRUE(WithModalDialog<TKV7Import>(
       [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportOther"}); },
@@ -73,6 +80,20 @@ TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData
   std::string question, answer;
   db.GetQuestionAndAnswer(second, question, answer);
   EXPECT_EQ(question, std::string(150, 'x'));
+  // Made of the classic template: two text components, the second shown
+  // with the answer.
+  TComponentData data(db.ComponentData->Database);
+  ASSERT_TRUE(data.LoadElement(second));
+  ASSERT_EQ(data.ComponentNo, 2);
+  EXPECT_EQ(data.GetComponentType(1), ctText);
+  EXPECT_EQ(data.GetComponentType(2), ctText);
+  EXPECT_TRUE(TComponentData::IsAnswerComponent(data.GetDisplayAt(2)));
+  // The template was not saved over the element shown.
+  if (shown > 0) {
+    TComponentData kept(db.ComponentData->Database);
+    kept.LoadElement(shown);
+    EXPECT_EQ(kept.ComponentNo, shownComponents);
+  }
   EXPECT_EQ(ReadFileToString(file), text);
   for (const auto& [path, bytes] : CollectionFiles(folder))
     EXPECT_NE(fs::path(path).filename(), "elinfo.txt") << path;
@@ -84,12 +105,11 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   p.Start();
   ASSERT_TRUE(p.Db().CollectionOpen);
   p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  const int32_t before = p.Db().GetElementCount();
   // Without a converter the command says so and imports nothing.
   p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportSM"});
   ASSERT_FALSE(Box.Informations().empty());
   EXPECT_NE(Box.Informations().back().find("not available without a converter"), std::string::npos);
-  EXPECT_EQ(p.Db().GetElementCount(), before);
+  EXPECT_EQ(p.Db().GetElementCount(), 1);
 
   // A converter that writes the text, the fonts and the forgetting curve
   // where it is told to (the path of the text file is its second argument).
@@ -97,32 +117,99 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   TTempFolder::Write(converter,
                      "#!/bin/sh\n"
                      "base=\"${2%.*}\"\n"
-                     "printf '1\\r\\nQ: From the converter\\r\\nA: yes\\r\\n' > \"$2\"\n"
+                     "printf '2\\r\\nQ: From the converter\\r\\nA: yes\\r\\nB: L robin.bmp\\r\\nW: L robin.wav\\r\\n"
+                     "Q: Without files\\r\\nA: none\\r\\n' > \"$2\"\n"
                      "printf 'Arial\\n14\\n255\\nB\\nCourier\\n9\\n0\\nI\\n' > \"$base.fnt\"\n"
                      "i=1; while [ $i -le 41 ]; do echo $i; i=$((i+1)); done > \"$base.crv\"\n");
   fs::permissions(converter, fs::perms::owner_all);
   ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
   const std::string inf = (Folder.Path() / "OLD.INF").string();
   TTempFolder::Write(inf, "older collection");
+  // The picture and the sound the text names, beside the older collection.
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString((Folder.Path() / "robin.bmp").string()), "BMP"));
+  TTempFolder::Write((Folder.Path() / "robin.wav").string(), std::string("RIFF\x24\0\0\0WAVEfmt ", 16));
+  // The element shown is an item of the default layout, without a sound and
+  // a picture to take the files: the classic template is built in its place.
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  const int32_t shown = p.Window->Engine().ElementNo;
+  ASSERT_GT(shown, 1);
+  const int32_t before = p.Db().GetElementCount();
+  Box.Answer(mrYes, "Import element must contain components such as question, answer, etc.");
   Files.Accept(inf);
   ASSERT_TRUE(WithModalDialog<TKV7Import>(
       [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportSM"}); },
       [&](TKV7Import& d) {
         EXPECT_EQ(d.windowTitle().toStdString(), "Importing from Kelvandor 6.x or 7.x");
-        EXPECT_TRUE(d.FontBox->isChecked() && d.FontBox->isEnabled());
+        for (QCheckBox* box : {d.SoundBox, d.ImageBox, d.FontBox}) EXPECT_TRUE(box->isChecked() && box->isEnabled());
         QTest::mouseClick(d.OK, Qt::LeftButton);
       }));
   TDatabase& db = p.Db();
-  ASSERT_EQ(db.GetElementCount(), before + 1);
-  EXPECT_EQ(db.GetTitleText(before + 1), "From the converter");
-  int32_t font = 0;
+  ASSERT_EQ(db.GetElementCount(), before + 2);
+  const int32_t item = before + 1;
+  EXPECT_EQ(db.GetTitleText(item), "From the converter");
+  int32_t font = 0, answerFont = 0;
   EXPECT_TRUE(db.GetRegistry(rkFont)->FindMember("Question Font", font));
+  EXPECT_TRUE(db.GetRegistry(rkFont)->FindMember("Answer Font", answerFont));
+  // The item is made of the classic template with its sound and picture,
+  // and the imported fonts on its question and answer.
+  TComponentData data(db.ComponentData->Database);
+  ASSERT_TRUE(data.LoadElement(item));
+  ASSERT_EQ(data.ComponentNo, 4);
+  EXPECT_EQ(data.GetComponentType(3), ctSound);
+  EXPECT_EQ(data.GetComponentType(4), ctImage);
+  EXPECT_GT(data.GetSoundMember(3), 0) << "the sound came in";
+  EXPECT_GT(data.GetImageMember(4), 0) << "the picture came in";
+  EXPECT_EQ(data.GetFontMember(1), font);
+  EXPECT_EQ(data.GetFontMember(2), answerFont);
+  TComponentData bare(db.ComponentData->Database);
+  ASSERT_TRUE(bare.LoadElement(item + 1));
+  EXPECT_EQ(bare.GetImageMember(4), 0) << "an item without files has none";
+  // The template, given the fonts, was kept by the element shown.
+  TComponentData kept(db.ComponentData->Database);
+  ASSERT_TRUE(kept.LoadElement(shown));
+  ASSERT_EQ(kept.ComponentNo, 4);
+  EXPECT_EQ(kept.GetFontMember(1), font);
+  p.Window->Engine().GoToElement(item);
+  QApplication::processEvents();
+  Screenshot(*p.Window, "older-import-item");
   TOptimizationRecord record;
   ASSERT_GE(db.OptimizationData.size(), sizeof record);
   std::memcpy(&record, db.OptimizationData.data(), sizeof record);
   EXPECT_EQ(+record.RecallCounts[0][0][0], 1);
   EXPECT_EQ(+record.RecallCounts[1][0][19], 40);
   EXPECT_EQ(+record.Cases[0][0], 41);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Declining the classic template refuses the import: no file is asked for,
+// nothing comes in and the element shown keeps its components.
+TEST_F(OlderImportProgram, DecliningTheClassicTemplateImportsNothing) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  const int32_t shown = p.Window->Engine().ElementNo;
+  const int components = p.Window->Engine().GetComponentNo();
+  const std::string converter = (Folder.Path() / "convert.sh").string();
+  TTempFolder::Write(converter, "#!/bin/sh\nprintf '1\\r\\nQ: q\\r\\nA: a\\r\\n' > \"$2\"\n");
+  fs::permissions(converter, fs::perms::owner_all);
+  ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
+  const int32_t before = p.Db().GetElementCount();
+  Box.Answer(mrNo, "Import element must contain components such as question, answer, etc.");
+  ASSERT_TRUE(WithModalDialog<TKV7Import>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportSM"}); },
+      [&](TKV7Import& d) {
+        QTest::mouseClick(d.OK, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible()) << "the dialog stays for another choice";
+      }));
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  EXPECT_TRUE(Files.Requests().empty()) << "no file is asked for";
+  EXPECT_EQ(p.Db().GetElementCount(), before);
+  EXPECT_EQ(p.Window->Engine().ElementNo, shown);
+  EXPECT_EQ(p.Window->Engine().GetComponentNo(), components);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
