@@ -16,6 +16,7 @@
 #include "foundation/document_text.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/flag_scope.h"
 #include "foundation/progress_box.h"
@@ -285,6 +286,9 @@ void TElementTextImport::CollectElements(std::istream& in) {
     }
     if (data.Info.Status == esDeleted) ReportImportError("Deleted element " + Num(element));
     ReconcileHistory(data, element);
+    // A drill of the element's old learning data is over.
+    if (!TextImport() && db_.IsMemorized(element) && db_.FinalDrillQueue && db_.FinalDrillQueue->Contains(element))
+      db_.FinalDrillQueue->Remove(element);
     data.Info.Title = db_.GetTitle(element);
     db_.IntegrateElement(element, data.Info);
     current_ = element;
@@ -355,6 +359,8 @@ void TElementTextImport::CreateImportedComponents(std::istream& in) {
         context_ = "?";
         continue;
       }
+      // The first element made is a step of the element window's history.
+      if (current_ == 0) ElementWindowSeam->AddToHistory(found->second);
       current_ = found->second;
       context_ = "After " + Num(current_);
       SaveElementTextComponents(db_, data, current_, source, &scripts_);
