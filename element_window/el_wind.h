@@ -183,9 +183,9 @@ class TElWind : public IElementChoiceCaller {
   // the template's components after the element's own.
   void LoadTemplate(int32_t member, uint8_t mode);
   void UseTemplate(int32_t member, uint8_t mode);
-  // The shown element's components removed and the classic import template
-  // of the older versions built in their place (unsaved); false when no
-  // element is shown or its components stay.
+  // The classic import template of the older versions shown in place of the
+  // element's components, which stay stored as they are (the template is
+  // not saved); false when no element is shown.
   bool CreateClassicImportTemplate(bool sounds, bool images);
   // ---- the template menu and whole elements as text (el_wind_template_files.cpp,
   // el_wind_element_paste.cpp) ----

@@ -300,17 +300,16 @@ bool TElWind::CreateClassicImportTemplate(bool sounds, bool images) {
   try {
     for (int i = 1; i <= GetComponentNo(); ++i)
       if (Viewers[i]) Viewers[i]->Stop();
-    // Removed as a person removes them: their members lose this user.
-    DeleteAllComponents();
-    if (GetComponentNo() != 0) return false;
+    // Shown only: the element's stored components and their members stay
+    // as they are, and nothing marks it changed, so no save writes it.
+    SaveComponents();
     DestroyComponents();
     TComponentData layout(host_);
     layout.SetClassicImportLayout(sounds, images);
     ComponentData->MergeComponentData(layout, false);
     ComponentData->ParentElement = ElementNo;
     LoadedElement = ElementNo;
-    SetModifyStatus(mbElement);
-    ReloadPending = true;
+    SetModifyStatus(0);
     CreateComponents();
     RecomputeTitleComponent();
     ActivateElement(false);

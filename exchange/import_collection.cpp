@@ -307,6 +307,8 @@ void TElementTextImport::CollectElements(std::istream& in) {
       ProgressBox->SetReportText("Scanned: " + Num(counts_.Scanned) +
                                  (counts_.LastError.empty() ? "" : " (Last error: " + counts_.LastError + ")"));
     }
+    // The statistics window follows the counters as elements come in.
+    if (counts_.Scanned % 10 == 0) SchedulingServicesSeam->UpdateStatistics();
   }
 }
 

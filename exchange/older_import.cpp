@@ -69,6 +69,7 @@ bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOld
   const TComponentData* shown = ElementWindowSeam->ComponentData();
   if (shown && found(*shown)) {
     t.Components.MergeComponentData(*shown, true);
+    t.Shown = true;
     return true;
   }
   if (AskYesNo("Import element must contain components such as question, answer, etc.\r\n"
@@ -88,6 +89,7 @@ bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOld
   t.Sound = options.Sounds ? 3 : 0;
   t.Image = options.Images ? 3 + (options.Sounds ? 1 : 0) : 0;
   t.AnswerIsSpell = false;
+  t.Shown = false;
   return true;
 }
 
@@ -303,14 +305,14 @@ void TOlderImport::ApplyFonts(const std::string& file) {
     if (!fonts) return;
     const int32_t questionFont = fonts->AddFont(FontRecordOf(question), "Question Font", false);
     const int32_t answerFont = fonts->AddFont(FontRecordOf(answer), "Answer Font", false);
-    // The template's question and answer take them, in the element window
-    // too, which keeps them.
+    // The template's question and answer take them; the element shown, when
+    // the template is its own, keeps them.
     for (const auto [component, font] : {std::pair{template_.Question, questionFont}, {template_.Answer, answerFont}}) {
       if (component == 0 || font <= 0) continue;
       template_.Components.SetComponentFont(component, font);
-      ElementWindowSeam->SetComponentFont(component, font);
+      if (template_.Shown) ElementWindowSeam->SetComponentFont(component, font);
     }
-    ElementWindowSeam->SaveComponents();
+    if (template_.Shown) ElementWindowSeam->SaveComponents();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot import font", e);
   }

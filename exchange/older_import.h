@@ -35,13 +35,16 @@ struct TOlderTemplate {
   TComponentData Components;
   int Question = 0, Answer = 0, Sound = 0, Image = 0;
   bool AnswerIsSpell = false;
+  // The components are the shown element's own (not the classic template
+  // built for the import): they keep the imported fonts.
+  bool Shown = false;
 };
 
 // Takes the element shown in the element window as the import template
 // when it has a question and an answer, and a sound and an image component
 // where sounds and images are imported. Otherwise the user may have the
-// classic template built in its place ("This will destroy the displayed
-// components"); false when the user declines.
+// classic template built, which the element window shows in place of the
+// element's components for the import; false when the user declines.
 bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOlderTemplate& result);
 
 // The converter from the program settings ([Import] OlderConverter); ""

@@ -11,6 +11,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "collection/item_texts.h"
 #include "exchange/last_folders.h"
@@ -135,6 +136,7 @@ bool TXmlImport::Run(const std::string& file) {
     if ((i + 1) % 20 == 0) {
       box.ShowDone(static_cast<int64_t>(i + 1));
       if (box.Break()) break;
+      SchedulingServicesSeam->UpdateStatistics();
     }
   }
   ShowInformation("XML UPDATE STATISTICS:\r\n   New elements added: " + Num(counts_.Added) +

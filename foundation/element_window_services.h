@@ -418,11 +418,11 @@ class IElementWindowServices {
   virtual void LoadTemplate(int32_t member, uint8_t mergeMode) = 0;
   // "Reset repetition history" of the shown element (asks first).
   virtual void MIResetRepHistClick() = 0;
-  // The shown element's components replaced by the classic import template
-  // of the older versions (question and answer text components one above
-  // the other, a sound component below them with sounds, an image component
-  // on the right with images), not saved; false when no element is shown
-  // or its components stay.
+  // The classic import template of the older versions (question and answer
+  // text components one above the other, a sound component below them with
+  // sounds, an image component on the right with images) shown in place of
+  // the shown element's components, which stay stored as they are; false
+  // when no element is shown.
   virtual bool CreateClassicImportTemplate(bool sounds, bool images) { return false; }
   // Component k of the shown element gets the font member.
   virtual void SetComponentFont(int component, int32_t font) {}

@@ -58,9 +58,22 @@ TKV7Import::TKV7Import(TDatabase& db, TOlderImportKind kind, QWidget* owner)
 }
 
 std::string TKV7Import::ChooseOlderFile() {
-  const std::string start = ProgramFolder().string();
-  if (kind_ == TOlderImportKind::QAText) return BrowseForTextFile(start);
-  return BrowseForFile(start, ksAnyFile);
+  TFileBrowserRequest request;
+  request.InitialFolder = ProgramFolder().string();
+  if (kind_ == TOlderImportKind::QAText) {
+    request.Filter = "Q&A text|*.TXT;*.txt";
+    request.DefaultExt = "TXT";
+  } else {
+    request.Filter = "Kelvandor 7.x files (*.INF)|*.INF;*.inf|Kelvandor 6.x files (*.INF)|*.INF;*.inf";
+    request.DefaultExt = "INF";
+  }
+  try {
+    const TFileBrowserResult answer = FileDialogsSeam->BrowseFile(request);
+    return answer.Accepted ? answer.ResultFile : std::string();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine import file", e);
+    return {};
+  }
 }
 
 void TKV7Import::OKClick() {

@@ -135,6 +135,7 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   p.Key(Qt::Key_A, Qt::AltModifier);
   const int32_t shown = p.Window->Engine().ElementNo;
   ASSERT_GT(shown, 1);
+  const int shownComponents = p.Window->Engine().GetComponentNo();
   const int32_t before = p.Db().GetElementCount();
   Box.Answer(mrYes, "Import element must contain components such as question, answer, etc.");
   Files.Accept(inf);
@@ -166,11 +167,11 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   TComponentData bare(db.ComponentData->Database);
   ASSERT_TRUE(bare.LoadElement(item + 1));
   EXPECT_EQ(bare.GetImageMember(4), 0) << "an item without files has none";
-  // The template, given the fonts, was kept by the element shown.
+  // The template was built for the import only: the element shown keeps
+  // its own components.
   TComponentData kept(db.ComponentData->Database);
   ASSERT_TRUE(kept.LoadElement(shown));
-  ASSERT_EQ(kept.ComponentNo, 4);
-  EXPECT_EQ(kept.GetFontMember(1), font);
+  EXPECT_EQ(kept.ComponentNo, shownComponents);
   p.Window->Engine().GoToElement(item);
   QApplication::processEvents();
   Screenshot(*p.Window, "older-import-item");
@@ -180,6 +181,60 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   EXPECT_EQ(+record.RecallCounts[0][0][0], 1);
   EXPECT_EQ(+record.RecallCounts[1][0][19], 40);
   EXPECT_EQ(+record.Cases[0][0], 41);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// An element shown with a question and an answer is the template as it is
+// when no sounds and pictures come in: no question is asked, and the fonts
+// of the older collection go to its question and answer, which keep them,
+// and to every item.
+TEST_F(OlderImportProgram, TheElementShownIsTheTemplateAndKeepsTheImportedFonts) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  const int32_t shown = p.Window->Engine().ElementNo;
+  const int components = p.Window->Engine().GetComponentNo();
+  ASSERT_GE(components, 2);
+  const std::string converter = (Folder.Path() / "convert.sh").string();
+  TTempFolder::Write(converter,
+                     "#!/bin/sh\n"
+                     "base=\"${2%.*}\"\n"
+                     "printf '1\\r\\nQ: Shown template\\r\\nA: kept\\r\\nB: L robin.bmp\\r\\n' > \"$2\"\n"
+                     "printf 'Arial\\n14\\n255\\nB\\nCourier\\n9\\n0\\nI\\n' > \"$base.fnt\"\n");
+  fs::permissions(converter, fs::perms::owner_all);
+  ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
+  const std::string inf = (Folder.Path() / "OLD.INF").string();
+  TTempFolder::Write(inf, "older collection");
+  const int32_t before = p.Db().GetElementCount();
+  Files.Accept(inf);
+  ASSERT_TRUE(WithModalDialog<TKV7Import>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportSM"}); },
+      [&](TKV7Import& d) {
+        d.SoundBox->setChecked(false);
+        d.ImageBox->setChecked(false);
+        QTest::mouseClick(d.OK, Qt::LeftButton);
+      }));
+  TDatabase& db = p.Db();
+  ASSERT_EQ(db.GetElementCount(), before + 1);
+  int32_t font = 0, answerFont = 0;
+  ASSERT_TRUE(db.GetRegistry(rkFont)->FindMember("Question Font", font));
+  ASSERT_TRUE(db.GetRegistry(rkFont)->FindMember("Answer Font", answerFont));
+  // As the element window shows them: the element shown may keep the look
+  // in its template.
+  for (const int32_t e : {shown, before + 1}) {
+    TComponentData own(db.ComponentData->Database), data(db.ComponentData->Database),
+        templ(db.ComponentData->Database);
+    db.MergeComponentData(e, own, data, templ);
+    EXPECT_EQ(data.ComponentNo, components) << "element " << e;
+    EXPECT_EQ(data.GetFontMember(1), font) << "element " << e;
+    EXPECT_EQ(data.GetFontMember(2), answerFont) << "element " << e;
+  }
+  std::string question, answer;
+  db.GetQuestionAndAnswer(before + 1, question, answer);
+  EXPECT_EQ(question, "Shown template");
+  EXPECT_EQ(answer, "kept");
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
