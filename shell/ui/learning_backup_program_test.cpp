@@ -12,20 +12,26 @@
 namespace kv::testing {
 namespace {
 
-using LearningBackupProgram = MainWindow;
+class LearningBackupProgram : public MainWindow {
+ public:
+  // The program at the professional level with two items added and
+  // memorized: the backup needs memorized elements.
+  void StartWithTwoLearnedItems(TProgram& p, uint8_t grade) {
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+    TDatabase& db = p.Db();
+    for (int32_t e = 2; e <= db.GetElementCount(); ++e)
+      if (!db.IsMemorized(e)) {
+        ASSERT_TRUE(db.CommitElement(e, grade, false)) << e;
+      }
+  }
+};
 
 TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  // Two items added and memorized: the command needs memorized elements.
-  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
-  TDatabase& db = p.Db();
-  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
-    if (!db.IsMemorized(e)) {
-      ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
-    }
+  StartWithTwoLearnedItems(p, 1);
   p.Window->Engine().GoToElement(2);
   QApplication::processEvents();
   TRecordingDesktop desktop;
@@ -47,15 +53,8 @@ TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
 // the final drill leaves it, and the collection passes the consistency check.
 TEST_F(LearningBackupProgram, TheImportMenuTakesTheBackupBack) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+  StartWithTwoLearnedItems(p, 4);
   TDatabase& db = p.Db();
-  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
-    if (!db.IsMemorized(e)) {
-      ASSERT_TRUE(db.CommitElement(e, 4, false)) << e;
-    }
   TRecordingDesktop desktop;
   const std::string file = (ProgramFolder() / "backup" / "learning.txt").string();
   Files.Accept(file);

@@ -24,7 +24,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using OlderImportProgram = MainWindow;
+class OlderImportProgram : public MainWindow {
+ public:
+  void StartProfessional(TProgram& p) {
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  }
+  // The converter the user configured: a script run with the older
+  // collection and the path of the text to write ($2).
+  void UseConverter(const std::string& script) {
+    const std::string converter = (Folder.Path() / "convert.sh").string();
+    TTempFolder::Write(converter, "#!/bin/sh\nbase=\"${2%.*}\"\n" + script);
+    std::filesystem::permissions(converter, std::filesystem::perms::owner_all);
+    ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
+  }
+};
 
 // The collection's files with their contents.
 std::map<std::string, std::string> CollectionFiles(const std::string& folder) {
@@ -36,9 +51,7 @@ std::map<std::string, std::string> CollectionFiles(const std::string& folder) {
 
 TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  StartProfessional(p);
   // Named like a file of the collection: it must not reach the collection's
   // folders, nor be changed itself.
   const std::string file = (Folder.Path() / "elinfo.txt").string();
@@ -102,9 +115,7 @@ TEST_F(OlderImportProgram, OtherKelvandorsImportsTheOlderTextWithItsLearningData
 
 TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  StartProfessional(p);
   // Without a converter the command says so and imports nothing.
   p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportSM"});
   ASSERT_FALSE(Box.Informations().empty());
@@ -113,16 +124,10 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
 
   // A converter that writes the text, the fonts and the forgetting curve
   // where it is told to (the path of the text file is its second argument).
-  const std::string converter = (Folder.Path() / "convert.sh").string();
-  TTempFolder::Write(converter,
-                     "#!/bin/sh\n"
-                     "base=\"${2%.*}\"\n"
-                     "printf '2\\r\\nQ: From the converter\\r\\nA: yes\\r\\nB: L robin.bmp\\r\\nW: L robin.wav\\r\\n"
-                     "Q: Without files\\r\\nA: none\\r\\n' > \"$2\"\n"
-                     "printf 'Arial\\n14\\n255\\nB\\nCourier\\n9\\n0\\nI\\n' > \"$base.fnt\"\n"
-                     "i=1; while [ $i -le 41 ]; do echo $i; i=$((i+1)); done > \"$base.crv\"\n");
-  fs::permissions(converter, fs::perms::owner_all);
-  ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
+  UseConverter("printf '2\\r\\nQ: From the converter\\r\\nA: yes\\r\\nB: L robin.bmp\\r\\nW: L robin.wav\\r\\n"
+               "Q: Without files\\r\\nA: none\\r\\n' > \"$2\"\n"
+               "printf 'Arial\\n14\\n255\\nB\\nCourier\\n9\\n0\\nI\\n' > \"$base.fnt\"\n"
+               "i=1; while [ $i -le 41 ]; do echo $i; i=$((i+1)); done > \"$base.crv\"\n");
   const std::string inf = (Folder.Path() / "OLD.INF").string();
   TTempFolder::Write(inf, "older collection");
   // The picture and the sound the text names, beside the older collection.
@@ -190,21 +195,13 @@ TEST_F(OlderImportProgram, KelvandorSixOrSevenRunsTheConfiguredConverterOnly) {
 // and to every item.
 TEST_F(OlderImportProgram, TheElementShownIsTheTemplateAndKeepsTheImportedFonts) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  StartProfessional(p);
   p.Key(Qt::Key_A, Qt::AltModifier);
   const int32_t shown = p.Window->Engine().ElementNo;
   const int components = p.Window->Engine().GetComponentNo();
   ASSERT_GE(components, 2);
-  const std::string converter = (Folder.Path() / "convert.sh").string();
-  TTempFolder::Write(converter,
-                     "#!/bin/sh\n"
-                     "base=\"${2%.*}\"\n"
-                     "printf '1\\r\\nQ: Shown template\\r\\nA: kept\\r\\nB: L robin.bmp\\r\\n' > \"$2\"\n"
-                     "printf 'Arial\\n14\\n255\\nB\\nCourier\\n9\\n0\\nI\\n' > \"$base.fnt\"\n");
-  fs::permissions(converter, fs::perms::owner_all);
-  ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
+  UseConverter("printf '1\\r\\nQ: Shown template\\r\\nA: kept\\r\\nB: L robin.bmp\\r\\n' > \"$2\"\n"
+               "printf 'Arial\\n14\\n255\\nB\\nCourier\\n9\\n0\\nI\\n' > \"$base.fnt\"\n");
   const std::string inf = (Folder.Path() / "OLD.INF").string();
   TTempFolder::Write(inf, "older collection");
   const int32_t before = p.Db().GetElementCount();
@@ -242,16 +239,11 @@ TEST_F(OlderImportProgram, TheElementShownIsTheTemplateAndKeepsTheImportedFonts)
 // nothing comes in and the element shown keeps its components.
 TEST_F(OlderImportProgram, DecliningTheClassicTemplateImportsNothing) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  StartProfessional(p);
   p.Key(Qt::Key_A, Qt::AltModifier);
   const int32_t shown = p.Window->Engine().ElementNo;
   const int components = p.Window->Engine().GetComponentNo();
-  const std::string converter = (Folder.Path() / "convert.sh").string();
-  TTempFolder::Write(converter, "#!/bin/sh\nprintf '1\\r\\nQ: q\\r\\nA: a\\r\\n' > \"$2\"\n");
-  fs::permissions(converter, fs::perms::owner_all);
-  ShellSeam->ProgramSettings()->WriteString("Import", "OlderConverter", converter);
+  UseConverter("printf '1\\r\\nQ: q\\r\\nA: a\\r\\n' > \"$2\"\n");
   const int32_t before = p.Db().GetElementCount();
   Box.Answer(mrNo, "Import element must contain components such as question, answer, etc.");
   ASSERT_TRUE(WithModalDialog<TKV7Import>(
