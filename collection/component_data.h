@@ -283,6 +283,12 @@ struct TComponentSlot {
 
 class TComponentBuffer;
 
+// The text of a component as stored, and whether it is HTML.
+struct TComponentText {
+  std::string Text;
+  bool Html = false;
+};
+
 class TComponentData {
  public:
   // The collection whose registries, element records and store the data
@@ -458,6 +464,10 @@ class TComponentData {
   void SetArticleLayout();
   void SetArticlePictureLayout();
   void SetItemLayout();
+  // The classic import template of the older versions' items: question and
+  // answer text components one above the other, a sound component below
+  // them with sound, an image component on the right with image.
+  void SetClassicImportLayout(bool sound, bool image);
   // Fills this set, a copy of a template, with the content of an element's
   // own components (options 0 to 4).
   void ImportTemplateContent(const TComponentData& source, int option);
@@ -475,6 +485,12 @@ class TComponentData {
   int FindTitleComponent(const std::string& title);
   // Question and answer texts.
   void ExtractQuestionAnswer(std::string& question, std::string& answer);
+  // The two as stored, reference blocks removed, each with whether it is
+  // HTML (what the component shows as a page) or plain text.
+  void GetQuestionAnswerSource(TComponentText& question, TComponentText& answer);
+  // Whether the component's text is shown as a page: an HTML component, or
+  // a text member that keeps one.
+  bool IsHtmlTextComponent(int component);
   void SetQuestionAnswer(const std::string& question, const std::string& answer);
   void GetQuestionAnswerTexts(std::vector<std::string>& list, int mode, bool addElementNumber, bool markLineBreaks);
   // Texts of components (decoded names of their text members).

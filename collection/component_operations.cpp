@@ -148,6 +148,21 @@ void TComponentData::SetClassicLayout() {
   FinishLayout(*this);
 }
 
+void TComponentData::SetClassicImportLayout(bool sound, bool image) {
+  SetElementColor(0xFF0000);  // blue, as the classic layout
+  const int width = image ? 56 : 96;
+  const int height = sound ? 32 : 44;
+  for (const int top : {4, 8 + height}) {
+    const int n = AddLayoutComponent(*this, ctText, 2, top, width, height);
+    SetComponentColor(n, clWhite);
+    SetTransparent(n, 0);
+  }
+  SetAnswerOnly(2);
+  if (sound) AddLayoutComponent(*this, ctSound, 2, 12 + 2 * height, width, 84 - 2 * height);
+  if (image) SetTransparent(AddLayoutComponent(*this, ctImage, 60, 4, 38, 92), 0);
+  FinishLayout(*this);
+}
+
 void TComponentData::SetItemPictureLayout() {
   SetElementColor(clWindow);
   AddQuestionAnswerPair(*this, ctHTML, 50);
@@ -455,32 +470,55 @@ bool IsAnswerSlot(const TComponentData& d, int i) {
   if (!IsTextComponent(type)) return false;
   return TComponentData::IsAnswerComponent(d.GetDisplayAt(i)) || type == ctSpell || d.GetTestElement(i) == 2;
 }
-int FirstQuestionSlot(const TComponentData& d) {
-  for (int i = 1; i <= d.ComponentNo; ++i)
-    if (IsQuestionCandidate(d.Slots[i].Type) && TComponentData::IsQuestionComponent(d.GetDisplayAt(i))) return i;
-  return 0;
+bool IsQuestionSlot(const TComponentData& d, int i) {
+  return IsQuestionCandidate(d.Slots[i].Type) && TComponentData::IsQuestionComponent(d.GetDisplayAt(i));
 }
-int FirstAnswerSlot(const TComponentData& d) {
-  for (int i = 1; i <= d.ComponentNo; ++i)
-    if (IsAnswerSlot(d, i)) return i;
-  return 0;
+// The first component that fits and holds a text; the first that fits when
+// none holds one. A person may type the texts into components added after
+// a layout's own, which then stay empty.
+int FirstSlotWithText(TComponentData& d, bool (*fits)(const TComponentData&, int)) {
+  int first = 0;
+  for (int i = 1; i <= d.ComponentNo; ++i) {
+    if (!fits(d, i)) continue;
+    if (first == 0) first = i;
+    if (d.GetTextMember(i) > 0 && !d.GetComponentText(i).empty()) return i;
+  }
+  return first;
 }
+int FirstQuestionSlot(TComponentData& d) { return FirstSlotWithText(d, IsQuestionSlot); }
+int FirstAnswerSlot(TComponentData& d) { return FirstSlotWithText(d, IsAnswerSlot); }
 }  // namespace
 
-void TComponentData::ExtractQuestionAnswer(std::string& question, std::string& answer) {
-  question.clear();
-  answer.clear();
+void TComponentData::GetQuestionAnswerSource(TComponentText& question, TComponentText& answer) {
+  question = {};
+  answer = {};
   if (ComponentNo == 0) return;
   try {
-    if (const int q = FirstQuestionSlot(*this)) question = GetComponentRawText(q);
-    if (const int a = FirstAnswerSlot(*this)) answer = GetComponentRawText(a);
-    for (std::string* s : {&question, &answer}) {
-      RemoveLineBreaks(*s, "<br>");
-      RemoveReferenceBlocks(*s);
+    for (auto [slot, text] : {std::pair{FirstQuestionSlot(*this), &question}, {FirstAnswerSlot(*this), &answer}}) {
+      if (slot == 0) continue;
+      text->Text = GetComponentRawText(slot);
+      text->Html = IsHtmlTextComponent(slot);
+      RemoveReferenceBlocks(text->Text);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error extracting question and answer", e);
   }
+}
+
+bool TComponentData::IsHtmlTextComponent(int component) {
+  if (component < 1 || component > ComponentNo) return false;
+  if (Slots[component].Type == ctHTML) return true;
+  IRegistry* texts = Database ? Database->GetRegistry(rkText) : nullptr;
+  int32_t member = GetTextMember(component);
+  return texts && member > 0 && texts->GetMemberFormat(member) == 2;
+}
+
+void TComponentData::ExtractQuestionAnswer(std::string& question, std::string& answer) {
+  TComponentText q, a;
+  GetQuestionAnswerSource(q, a);
+  question = std::move(q.Text);
+  answer = std::move(a.Text);
+  for (std::string* s : {&question, &answer}) RemoveLineBreaks(*s, "<br>");
 }
 
 void TComponentData::SetQuestionAnswer(const std::string& question, const std::string& answer) {

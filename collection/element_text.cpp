@@ -455,10 +455,11 @@ bool MayUseFile(TDatabase& db, const TElementTextSource& source, const std::stri
 
 }  // namespace
 
-void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TElementTextSource& source) {
-  if (source.FilesChecked) return;
-  source.FilesChecked = true;
-  std::vector<std::string> outside, launchers;
+void CollectNamedFiles(TDatabase& db, const std::vector<std::string>& list, const TElementTextSource& source,
+                       TNamedFiles& found) {
+  const auto add = [](std::vector<std::string>& to, const std::string& value) {
+    if (std::find(to.begin(), to.end(), value) == to.end()) to.push_back(value);
+  };
   for (const std::string& line : list) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
@@ -468,23 +469,46 @@ void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TEleme
     const std::string value = line.substr(eq + 1);
     bool launcher = false;
     if (IsFileKey(key, launcher) && !value.empty()) {
-      if (launcher) launchers.push_back(value);
+      if (launcher) add(found.Launchers, value);
       else if (!IsPlainFile(db, source, value))
-        outside.push_back(value);
+        add(found.Outside, value);
     } else if ((key == "SCRIPTNAME" || key == "PROGRAMNAME") && !value.empty()) {
-      launchers.push_back(value);
+      add(found.Launchers, value);
     }
   }
-  if (!outside.empty()) {
-    std::string text = "The text names files outside its own folder:";
-    for (const auto& f : outside) text += "\r\n   " + f;
-    source.OutsideFilesAllowed = AskYesNo(text + "\r\nUse these files?") == mrYes;
-  }
-  if (!launchers.empty()) {
-    std::string text = "The text brings scripts or programs that run on this computer:";
-    for (const auto& f : launchers) text += "\r\n   " + f;
-    source.LaunchersAllowed = AskYesNo(text + "\r\nAdd them to the collection?") == mrYes;
-  }
+}
+
+namespace {
+
+// The files of a question, the first of a long list only.
+std::string ListedFiles(const std::vector<std::string>& files) {
+  constexpr size_t shown = 20;
+  std::string text;
+  for (size_t i = 0; i < files.size() && i < shown; ++i) text += "\r\n   " + files[i];
+  if (files.size() > shown) text += "\r\n   ... and " + Num(static_cast<int64_t>(files.size() - shown)) + " more";
+  return text;
+}
+
+}  // namespace
+
+void AskAboutNamedFiles(const TNamedFiles& found, TElementTextSource& source) {
+  if (source.FilesChecked) return;
+  source.FilesChecked = true;
+  if (!found.Outside.empty())
+    source.OutsideFilesAllowed =
+        AskYesNo("The text names files outside its own folder:" + ListedFiles(found.Outside) +
+                 "\r\nUse these files?") == mrYes;
+  if (!found.Launchers.empty())
+    source.LaunchersAllowed =
+        AskYesNo("The text brings scripts or programs that run on this computer:" + ListedFiles(found.Launchers) +
+                 "\r\nAdd them to the collection?") == mrYes;
+}
+
+void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TElementTextSource& source) {
+  if (source.FilesChecked) return;
+  TNamedFiles found;
+  CollectNamedFiles(db, list, source, found);
+  AskAboutNamedFiles(found, source);
 }
 
 // ---- reading ---------------------------------------------------------------------------------

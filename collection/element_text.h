@@ -76,8 +76,17 @@ void WriteElementText(TDatabase& db, TComponentData& data, std::vector<std::stri
 
 // ---- readers ---------------------------------------------------------------------
 
-// Lists the files and launchers the text names that need the user's consent
-// and asks for it once; the source remembers the answers.
+// The files and launchers of a text that need the user's consent, each once.
+struct TNamedFiles {
+  std::vector<std::string> Outside, Launchers;
+};
+// Adds those the component lines name to found.
+void CollectNamedFiles(TDatabase& db, const std::vector<std::string>& list, const TElementTextSource& source,
+                       TNamedFiles& found);
+// Asks once about the files found (nothing when there are none); the source
+// remembers the answers and that they were given.
+void AskAboutNamedFiles(const TNamedFiles& found, TElementTextSource& source);
+// Both, for a text of one element.
 void CheckNamedFiles(TDatabase& db, const std::vector<std::string>& list, TElementTextSource& source);
 // Reads element parameters and components from the front of the list into
 // an empty set. A template read keeps the set's own task and category.

@@ -194,6 +194,10 @@ class TElWind : public IElementChoiceCaller {
   // the template's components after the element's own.
   void LoadTemplate(int32_t member, uint8_t mode);
   void UseTemplate(int32_t member, uint8_t mode);
+  // The classic import template of the older versions shown in place of the
+  // element's components, which stay stored as they are (the template is
+  // not saved); false when no element is shown.
+  bool CreateClassicImportTemplate(bool sounds, bool images);
   // ---- the template menu and whole elements as text (el_wind_template_files.cpp,
   // el_wind_element_paste.cpp) ----
   // True when the template's type fits the element, or the user chose to

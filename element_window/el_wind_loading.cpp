@@ -295,6 +295,31 @@ void TElWind::LoadTemplate(int32_t member, uint8_t mode) {
   }
 }
 
+bool TElWind::CreateClassicImportTemplate(bool sounds, bool images) {
+  if (Access() != amFullAccess || !Shown()) return false;
+  try {
+    for (int i = 1; i <= GetComponentNo(); ++i)
+      if (Viewers[i]) Viewers[i]->Stop();
+    // Shown only: the element's stored components and their members stay
+    // as they are, and nothing marks it changed, so no save writes it.
+    SaveComponents();
+    DestroyComponents();
+    TComponentData layout(host_);
+    layout.SetClassicImportLayout(sounds, images);
+    ComponentData->MergeComponentData(layout, false);
+    ComponentData->ParentElement = ElementNo;
+    LoadedElement = ElementNo;
+    SetModifyStatus(0);
+    CreateComponents();
+    RecomputeTitleComponent();
+    ActivateElement(false);
+    return GetComponentNo() > 0;
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error creating classic template", e);
+    return false;
+  }
+}
+
 void TElWind::DetachTemplate() {
   if (Access() != amFullAccess || !Shown()) return;
   SaveComponents();

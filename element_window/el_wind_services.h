@@ -49,6 +49,17 @@ class TElWindServices final : public IElementWindowServices, public IRegistryLin
   void DestroyComponents() override { w_.DestroyComponents(); }
   void LoadTemplate(int32_t member, uint8_t mergeMode) override;
   void MIResetRepHistClick() override { w_.Actions().ResetRepetitionHistory(); }
+  bool CreateClassicImportTemplate(bool sounds, bool images) override {
+    return w_.CreateClassicImportTemplate(sounds, images);
+  }
+  void SetComponentFont(int component, int32_t font) override {
+    if (w_.ElementNo != 0 && component >= 1 && component <= w_.GetComponentNo())
+      w_.SetComponentFontMember(component, font);
+  }
+  void SaveComponents() override { w_.SaveComponents(); }
+  void ForgetChanges() override {
+    if (w_.ElementNo != 0) w_.SetModifyStatus(0);
+  }
   bool ShowsRepetitionResults() override { return w_.Page == bpNextRepetition; }
   bool CommitRepetition(bool flag) override { return w_.CommitRepetition(flag); }
   void StopLearning(bool flag) override { w_.StopLearning(flag); }

@@ -16,6 +16,7 @@
 #include "foundation/document_text.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/flag_scope.h"
 #include "foundation/progress_box.h"
@@ -237,7 +238,7 @@ void TElementTextImport::CollectElements(std::istream& in) {
     if (ProgressBox && ProgressBox->Break()) break;
     if (block.empty()) continue;
     linesRead_ += static_cast<int32_t>(block.size());
-    TElementTextSource source;
+    TElementTextSource source = files_;
     TElementTextBlock data;
     try {
       data = ParseElementText(db_, block, source);
@@ -246,6 +247,9 @@ void TElementTextImport::CollectElements(std::istream& in) {
       continue;
     }
     ++counts_.Scanned;
+    // The files the components name are asked about once, for the whole
+    // file, before the second pass uses them.
+    if (TextImport()) CollectNamedFiles(db_, data.Components, files_, named_);
     int32_t element = data.SourceElement;
     if (!TextImport()) {
       if (element > records) {
@@ -281,6 +285,10 @@ void TElementTextImport::CollectElements(std::istream& in) {
                         db_.GetTitleText(element) + "\r\n   Element=" + Num(element));
     }
     if (data.Info.Status == esDeleted) ReportImportError("Deleted element " + Num(element));
+    ReconcileHistory(data, element);
+    // A drill of the element's old learning data is over.
+    if (!TextImport() && db_.IsMemorized(element) && db_.FinalDrillQueue && db_.FinalDrillQueue->Contains(element))
+      db_.FinalDrillQueue->Remove(element);
     data.Info.Title = db_.GetTitle(element);
     db_.IntegrateElement(element, data.Info);
     current_ = element;
@@ -299,20 +307,47 @@ void TElementTextImport::CollectElements(std::istream& in) {
       ProgressBox->SetReportText("Scanned: " + Num(counts_.Scanned) +
                                  (counts_.LastError.empty() ? "" : " (Last error: " + counts_.LastError + ")"));
     }
+    // The statistics window follows the counters as elements come in.
+    if (counts_.Scanned % 10 == 0) SchedulingServicesSeam->UpdateStatistics();
   }
 }
 
-void TElementTextImport::CreateImportedComponents(std::istream& in, const std::string& folder) {
+void TElementTextImport::ReconcileHistory(TElementTextBlock& data, int32_t element) {
+  if (!data.History || data.Records.empty()) return;
+  const TRepetitionRecord last = data.Records.back();
+  // Only the repetition the record names as its last is compared: the record
+  // may have been moved since by hand.
+  if (data.Info.Status != esMemorized || data.Info.ElementType != etItem || last.Date != data.Info.LastRepetition)
+    return;
+  if (last.Repetition == data.Info.Repetitions && last.Lapses == data.Info.Lapses) return;
+  const std::string disagreement = "Element #" + Num(element) + ": history ends at repetition " +
+                                   Num(last.Repetition) + "/" + Num(last.Lapses) + ", the record says " +
+                                   Num(data.Info.Repetitions) + "/" + Num(data.Info.Lapses);
+  if (last.Repetition >= 1) {
+    // The history is what was learned: the record counts as it does.
+    ReportImportError(disagreement + "\r\n   The record takes the history's count");
+    data.Info.Repetitions = last.Repetition;
+    data.Info.Lapses = last.Lapses;
+  } else {
+    // No repetition a memorized item can have had: the history goes.
+    ReportImportError(disagreement + "\r\n   The history is left out");
+    data.Records.clear();
+    data.History = false;
+  }
+}
+
+void TElementTextImport::CreateImportedComponents(std::istream& in) {
   std::vector<std::string> block;
   linesRead_ = 0;
   current_ = 0;
   try {
+    // A cancelled first pass asks nothing: this pass stops at its first check.
+    if (!(ProgressBox && ProgressBox->Break())) AskAboutNamedFiles(named_, files_);
     while (ReadElementBlock(in, block)) {
       if (ProgressBox && ProgressBox->Break()) break;
       if (block.empty()) continue;
       linesRead_ += static_cast<int32_t>(block.size());
-      TElementTextSource source;
-      source.Folder = folder;
+      TElementTextSource source = files_;
       source.ElementMap = &elementMap_;
       source.LeaveFilesInPlace = leaveFiles_;
       TElementTextBlock data;
@@ -326,9 +361,10 @@ void TElementTextImport::CreateImportedComponents(std::istream& in, const std::s
         context_ = "?";
         continue;
       }
+      // The first element made is a step of the element window's history.
+      if (current_ == 0) ElementWindowSeam->AddToHistory(found->second);
       current_ = found->second;
       context_ = "After " + Num(current_);
-      CheckNamedFiles(db_, data.Components, source);
       SaveElementTextComponents(db_, data, current_, source, &scripts_);
       ++counts_.Imported;
       if (ProgressBox) {
@@ -422,6 +458,7 @@ bool TElementTextImport::Run(const std::string& file) {
                      "   This will result in the first day of learning discrepancy\r\n   ",
                      false);
     (void)size;
+    files_.Folder = sourceFolder_.empty() ? fs::path(file).parent_path().string() : sourceFolder_;
     {
       bool infoOpened = false, treeOpened = false, historyOpened = false;
       db_.OpenElementInfoFile(infoOpened);
@@ -456,7 +493,7 @@ bool TElementTextImport::Run(const std::string& file) {
       in.seekg(0);
       box.AddMessage("Creating components", false);
       TFlagScope unattended(UnattendedRegistryAdd, true);
-      CreateImportedComponents(in, sourceFolder_.empty() ? fs::path(file).parent_path().string() : sourceFolder_);
+      CreateImportedComponents(in);
     }
     box.Finish();
   } catch (const std::exception& e) {

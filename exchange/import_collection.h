@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "collection/element_text.h"
+
 namespace kv {
 
 class TDatabase;
@@ -71,7 +73,11 @@ class TElementTextImport {
   bool CheckImportToken(const std::string& line, const std::string& expected, std::string& value);
   void ImportUserProfile(const std::string& file);
   void CollectElements(std::istream& in);
-  void CreateImportedComponents(std::istream& in, const std::string& folder);
+  // A history whose last repetition is the record's last but counts other
+  // repetitions or lapses: the record follows it (or, where it cannot, the
+  // history is left out), and the report says so.
+  void ReconcileHistory(TElementTextBlock& data, int32_t element);
+  void CreateImportedComponents(std::istream& in);
   void RenumberImportedScripts();
   void ReportImportError(const std::string& text);
   bool TextImport() const { return kind_ == TImportKind::ElementText || kind_ == TImportKind::Transfer; }
@@ -88,6 +94,10 @@ class TElementTextImport {
   bool historiesStored_ = false;  // a learning import replaced histories
   std::string sourceFolder_;      // a transfer's source collection
   bool leaveFiles_ = false;
+  // Where the text's files may come from, and the answers about those
+  // outside it, one set for the whole file.
+  TElementTextSource files_;
+  TNamedFiles named_;
 };
 
 }  // namespace kv

@@ -10,19 +10,25 @@
 #include "collection/component_data.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "collection/file_guard.h"
+#include "collection/workload_guard.h"
 #include "collection/item_texts.h"
 #include "collection/registry_services.h"
 #include "foundation/codecs.h"
 #include "foundation/conversions.h"
 #include "foundation/font_record.h"
 #include "foundation/day_numbers.h"
+#include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/flag_scope.h"
+#include "foundation/message_box.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
 #include "platform/ini_file.h"
 #include "platform/private_temp.h"
+#include "registries/registry.h"
 #include "scheduling/optimization_record.h"
 
 namespace kv {
@@ -47,13 +53,6 @@ TFontRecord FontRecordOf(const TOlderFont& f) {
   return r;
 }
 
-// The first component of the type in the element's own components; 0 none.
-int FindComponent(TComponentData& data, uint8_t type) {
-  for (int i = 1; i <= data.ComponentNo; ++i)
-    if (data.GetComponentType(i) == type) return i;
-  return 0;
-}
-
 }  // namespace
 
 std::string OlderConverterCommand() {
@@ -61,8 +60,41 @@ std::string OlderConverterCommand() {
   return settings ? settings->ReadString("Import", "OlderConverter", "") : std::string();
 }
 
-TOlderImport::TOlderImport(TDatabase& db, TOlderImportKind kind, TOlderImportOptions options)
-    : db_(db), kind_(kind), options_(options) {}
+bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOlderTemplate& result) {
+  TOlderTemplate& t = result;
+  const auto found = [&](const TComponentData& data) {
+    return data.CheckQATemplate(options.Sounds, options.Images, t.Question, t.Answer, t.Sound, t.Image,
+                                t.AnswerIsSpell);
+  };
+  const TComponentData* shown = ElementWindowSeam->ComponentData();
+  if (shown && found(*shown)) {
+    t.Components.MergeComponentData(*shown, true);
+    t.Shown = true;
+    return true;
+  }
+  if (AskYesNo("Import element must contain components such as question, answer, etc.\r\n"
+               "   Do you want to create a classic Kelvandor import template?\r\n"
+               "   This will destroy the displayed components") != mrYes)
+    return false;
+  t.Components.DisposeComponents();
+  // Built in the element window, which shows it; without an element shown
+  // the import keeps it to itself.
+  if (ElementWindowSeam->CreateClassicImportTemplate(options.Sounds, options.Images) &&
+      (shown = ElementWindowSeam->ComponentData()) != nullptr)
+    t.Components.MergeComponentData(*shown, true);
+  else
+    t.Components.SetClassicImportLayout(options.Sounds, options.Images);
+  t.Question = 1;
+  t.Answer = 2;
+  t.Sound = options.Sounds ? 3 : 0;
+  t.Image = options.Images ? 3 + (options.Sounds ? 1 : 0) : 0;
+  t.AnswerIsSpell = false;
+  t.Shown = false;
+  return true;
+}
+
+TOlderImport::TOlderImport(TDatabase& db, TOlderImportKind kind, TOlderImportOptions options, TOlderTemplate& templ)
+    : db_(db), kind_(kind), options_(options), template_(templ) {}
 
 bool TOlderImport::Run(const std::string& source) {
   try {
@@ -120,9 +152,21 @@ bool TOlderImport::ImportText(const std::string& text, const std::string& source
     if (!counted) reported = ScanItemCount(text);
     std::ifstream in(text, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot read from the import text file\r\n   " + text);
+    // The files the items bring become members without a question each.
+    TFlagScope unattended(UnattendedRegistryAdd, true);
     TOlderItemReader reader(in);
+    // Every item adds an element, its record, its place, its schedule and
+    // its texts: the files stay open for the whole run.
+    TElementInfoGuard records(db_);
+    TContentsGuard tree(db_);
+    TWorkloadGuard workload(db_);
+    TRegistryFiles texts(db_.GetRegistry(rkText));
+    TRegistryFiles sounds(options_.Sounds ? db_.GetRegistry(rkSound) : nullptr);
+    TRegistryFiles images(options_.Images ? db_.GetRegistry(rkImage) : nullptr);
     TProgressBox box;
     box.Start("Importing " + text, reported);
+    // The element shown before the import is one step back in the history.
+    if (const int32_t shown = ElementWindowSeam->ElementNo(); shown > 0) ElementWindowSeam->AddToHistory(shown);
     bool toldMore = false;
     TOlderItem item;
     while (reader.Next(item)) {
@@ -139,6 +183,7 @@ bool TOlderImport::ImportText(const std::string& text, const std::string& source
       }
       box.ShowDone(imported_);
       if (box.Break()) break;
+      box.SetReportText(item.Question.Text());
       try {
         AddOlderItem(item);
       } catch (const std::exception& e) {
@@ -157,11 +202,31 @@ bool TOlderImport::ImportText(const std::string& text, const std::string& source
 void TOlderImport::AddOlderItem(const TOlderItem& item) {
   TCategoryRecord place = CurrentCategoryRecord;
   place.Root = place.Hook;
-  TItemTexts texts;
-  const std::string question = item.Question.Text();
-  SetItemTexts(texts, question, item.Answer.Text());
-  const int32_t element = db_.AddQAItem(place, texts);
+  const int32_t element = db_.AppendImportedElement(place, etItem);
   if (element <= 0) return;
+  if (db_.PendingQueue) db_.PendingQueue->Add(element, false);
+  const std::string question = item.Question.Text(), answer = item.Answer.Text();
+  // The item is made of the import template's components, the texts and
+  // the files of the item in place of the template's.
+  TComponentData data(&db_.View());
+  data.ParentElement = element;
+  data.ResetElementParameters(true);
+  data.MergeComponentData(template_.Components, false);
+  data.ParentElement = element;
+  data.ClearExtraMarks(false);
+  data.RegisterMembers();
+  if (template_.Question) data.SetComponentTextFromString(template_.Question, question);
+  if (template_.Answer) data.SetComponentTextFromString(template_.Answer, answer);
+  if (options_.Sounds && template_.Sound) {
+    data.SetSoundMember(template_.Sound, MediaMember(ParseOlderReference(item.Sound), answer.substr(0, 200), rkSound));
+    data.SetComponentTextFromString(template_.Sound, answer);
+  }
+  if (options_.Images && template_.Image)
+    data.SetImageMember(template_.Image, MediaMember(ParseOlderReference(item.Image), question.substr(0, 200), rkImage));
+  data.Modified = true;
+  data.Save(element);
+  db_.SetTitleText(element, question);
+
   const TOlderLearning learning = ParseOlderLearning(item.Learning);
   TItemInfo info = db_.GetItemInfo(element);
   info.ForgettingIndex = 10;
@@ -183,8 +248,6 @@ void TOlderImport::AddOlderItem(const TOlderItem& item) {
   // A pending item keeps its place in the queue; a learned one is scheduled.
   if (info.Status == esMemorized) db_.IntegrateElement(element, info);
   else db_.SetItemInfo(element, info);
-  if (options_.Sounds && !item.Sound.empty()) AttachMedia(element, item.Sound, item.Answer.Text(), false);
-  if (options_.Images && !item.Image.empty()) AttachMedia(element, item.Image, question, true);
 }
 
 bool TOlderImport::AcceptMediaFolder(const std::string& folder) {
@@ -198,7 +261,7 @@ bool TOlderImport::AcceptMediaFolder(const std::string& folder) {
   return mediaFolderAnswer_ == 1;
 }
 
-int32_t TOlderImport::MediaMember(const TOlderReference& ref, const std::string& name, int kind, int32_t element) {
+int32_t TOlderImport::MediaMember(const TOlderReference& ref, const std::string& name, int kind) {
   IRegistry* registry = db_.GetRegistry(kind);
   if (!registry) return 0;
   switch (ref.Kind) {
@@ -226,23 +289,10 @@ int32_t TOlderImport::MediaMember(const TOlderReference& ref, const std::string&
         return 0;
       }
       if (!Exists(path)) return 0;
-      (void)element;
       return registry->AddObjectFileNoUser(path, name.empty() ? fs::path(path).stem().string() : name);
     }
   }
   return 0;
-}
-
-void TOlderImport::AttachMedia(int32_t element, const std::string& reference, const std::string& name, bool image) {
-  TComponentData data(db_.ComponentData->Database);
-  if (!data.LoadElement(element)) return;
-  const int component = FindComponent(data, image ? ctImage : ctSound);
-  // Without a component to show it the file stays out of the collection.
-  if (component == 0) return;
-  const int kind = image ? rkImage : rkSound;
-  const int32_t member = MediaMember(ParseOlderReference(reference), name.substr(0, 200), kind, element);
-  if (member <= 0) return;
-  if (image ? data.SetImageMember(component, member) : data.SetSoundMember(component, member)) data.Save(element);
 }
 
 void TOlderImport::ApplyFonts(const std::string& file) {
@@ -253,8 +303,16 @@ void TOlderImport::ApplyFonts(const std::string& file) {
     if (!ReadOlderFonts(in, question, answer)) return;
     auto* fonts = dynamic_cast<IFontRegistry*>(db_.GetRegistry(rkFont));
     if (!fonts) return;
-    fonts->AddFont(FontRecordOf(question), "Question Font", false);
-    fonts->AddFont(FontRecordOf(answer), "Answer Font", false);
+    const int32_t questionFont = fonts->AddFont(FontRecordOf(question), "Question Font", false);
+    const int32_t answerFont = fonts->AddFont(FontRecordOf(answer), "Answer Font", false);
+    // The template's question and answer take them; the element shown, when
+    // the template is its own, keeps them.
+    for (const auto [component, font] : {std::pair{template_.Question, questionFont}, {template_.Answer, answerFont}}) {
+      if (component == 0 || font <= 0) continue;
+      template_.Components.SetComponentFont(component, font);
+      if (template_.Shown) ElementWindowSeam->SetComponentFont(component, font);
+    }
+    if (template_.Shown) ElementWindowSeam->SaveComponents();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot import font", e);
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "collection/component_data.h"
 #include "exchange/older_text.h"
 
 namespace kv {
@@ -27,6 +28,25 @@ struct TOlderImportOptions {
   bool Sounds = false, Images = false, Fonts = false;
 };
 
+// The import template: the components every item is made of, and which of
+// them take the question, the answer, the sound and the image (0: none).
+struct TOlderTemplate {
+  explicit TOlderTemplate(ICollectionView* collection) : Components(collection) {}
+  TComponentData Components;
+  int Question = 0, Answer = 0, Sound = 0, Image = 0;
+  bool AnswerIsSpell = false;
+  // The components are the shown element's own (not the classic template
+  // built for the import): they keep the imported fonts.
+  bool Shown = false;
+};
+
+// Takes the element shown in the element window as the import template
+// when it has a question and an answer, and a sound and an image component
+// where sounds and images are imported. Otherwise the user may have the
+// classic template built, which the element window shows in place of the
+// element's components for the import; false when the user declines.
+bool CheckImportTemplate(TDatabase& db, const TOlderImportOptions& options, TOlderTemplate& result);
+
 // The converter from the program settings ([Import] OlderConverter); ""
 // when none is configured.
 std::string OlderConverterCommand();
@@ -38,7 +58,8 @@ class TOlderImport {
   static constexpr int32_t MaxItems = 64000;
   static constexpr int32_t SharedNumbers = 60000;
 
-  TOlderImport(TDatabase& db, TOlderImportKind kind, TOlderImportOptions options);
+  // templ: the import template (CheckImportTemplate).
+  TOlderImport(TDatabase& db, TOlderImportKind kind, TOlderImportOptions options, TOlderTemplate& templ);
   // source: the older collection's .INF file (converted first) or the text.
   // False when nothing could be read.
   bool Run(const std::string& source);
@@ -50,8 +71,7 @@ class TOlderImport {
 
  private:
   void AddOlderItem(const TOlderItem& item);
-  void AttachMedia(int32_t element, const std::string& reference, const std::string& name, bool image);
-  int32_t MediaMember(const TOlderReference& ref, const std::string& name, int kind, int32_t element);
+  int32_t MediaMember(const TOlderReference& ref, const std::string& name, int kind);
   bool AcceptMediaFolder(const std::string& folder);
   void ApplyFonts(const std::string& file);
   void ApplyForgettingCurve(const std::string& file);
@@ -59,6 +79,7 @@ class TOlderImport {
   TDatabase& db_;
   TOlderImportKind kind_;
   TOlderImportOptions options_;
+  TOlderTemplate& template_;
   std::string sourceFolder_;
   int32_t imported_ = 0;
   int mediaFolderAnswer_ = -1;  // -1 not asked, 0 refused, 1 accepted

@@ -114,8 +114,12 @@ TEST(XmlExchange, ABranchExportedAndImportedIntoAnEmptyCollectionComesBackWhole)
     TRegistryFactory registries;  // HTML texts need the registries' files
     TScratchCollection s(0, &registries);
     ASSERT_TRUE(s.Open());
+    // The item made first and moved into the chapter made after it: its
+    // node follows the chapter's in the file, and its ID is the number the
+    // import gives the chapter.
+    const int32_t france = WithTexts(s, etItem, 1, "Capital of France?", "Paris");
     const int32_t chapter = WithTexts(s, etTopic, 1, "Geography", "");
-    const int32_t france = WithTexts(s, etItem, chapter, "Capital of France?", "Paris");
+    ASSERT_TRUE(s.Db.MoveElement(france, chapter, mmLastChild));
     WithTexts(s, etItem, chapter, "Caf\xE9 & <b>bar</b>", "A \"place\"");
     const int32_t river = WithTexts(s, etItem, 1, "Longest river?", "Nile");
     ASSERT_TRUE(s.Db.CommitElement(france, 4, false));
@@ -141,6 +145,8 @@ TEST(XmlExchange, ABranchExportedAndImportedIntoAnEmptyCollectionComesBackWhole)
   TXmlImport run(t.Db, true, TTextUpdatePolicy::All, 1);
   ASSERT_TRUE(run.Run(file));
   EXPECT_EQ(run.Counts().Added, 4);
+  EXPECT_EQ(run.Counts().LearningUpdated, 2) << "the two learned items' data, taken as they were made";
+  EXPECT_EQ(run.Counts().TextsUpdated, 0);
   const std::vector<TSeenElement> after = Seen(t.Db);
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(after[i] == before[i]) << after[i] << "\n" << before[i];

@@ -11,6 +11,7 @@
 #include "collection/registry_services.h"
 #include "exchange/last_folders.h"
 #include "exchange/xml_document.h"
+#include "exchange/xml_texts.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
@@ -41,16 +42,20 @@ std::string Thousandths(int32_t value) {
 
 std::string DateText(TDatabase& db, int32_t day) { return FormatDateTime("dd.mm.yyyy", db.DayToDate(day)); }
 
-// A stored text as XML text: through the chosen code page to numeric
-// references, or as it is; HTML leaves only through the allow-list, and a
-// page saved whole leaves as its body.
-std::string ExportedText(const std::string& stored, int32_t codePage) {
-  if (codePage == 0) return SanitizedHtmlFragment(Cp1252ToUtf8(stored));
+// A question or an answer as XML text: as it is (see xml_texts.h), or
+// through the chosen code page to numeric references.
+std::string ExportedText(const TComponentText& stored, int32_t codePage) {
+  if (codePage == 0) return XmlTextOf(stored);
   std::string plain;
-  HtmlToUtf8Text(stored, plain);
+  if (stored.Html) {
+    HtmlToUtf8Text(stored.Text, plain);
+  } else {
+    plain = StoredToUtf8(stored.Text);
+  }
   TrimCharSet(plain, MakeCharSet(" \r\n\t"), true, true);
-  // Markup written as text in the page is markup to a reader of the file.
-  plain = SanitizeHtml(plain);
+  // Markup written as text in the page is markup to a reader of the file;
+  // a plain text that would read as markup goes as HTML that shows it.
+  plain = stored.Html ? SanitizeHtml(plain) : IsHtmlText(plain) ? PlainTextAsHtml(plain) : plain;
   std::u16string wide;
   Utf8OrAnsiToWide(plain, wide);
   std::string ansi;
@@ -78,19 +83,19 @@ class TXmlExport {
     if (merged.ComponentNo == 0) return;
     // The texts come from the components just merged: each element's
     // component data is loaded once.
-    std::string question, answer;
-    merged.ExtractQuestionAnswer(question, answer);
+    TComponentText question, answer;
+    merged.GetQuestionAnswerSource(question, answer);
     if (options_.ApplyFilter) {
       int32_t counter = 0;
-      ExchangeSeam->FilterStringWithReport(question, 0, counter);
-      ExchangeSeam->FilterStringWithReport(answer, 0, counter);
+      ExchangeSeam->FilterStringWithReport(question.Text, 0, counter);
+      ExchangeSeam->FilterStringWithReport(answer.Text, 0, counter);
     }
     TXmlNode* node = FindOrAddElementNode(element);
     node->Append("Type", db_.IsItem(element) ? "Item" : "Topic");
     TXmlNode* content = node->Append("Content");
     content->Append("Question", ExportedText(question, options_.CodePage));
     content->Append("Answer", ExportedText(answer, options_.CodePage));
-    if (!question.empty() || !answer.empty()) WriteLearningData(node, element);
+    if (!question.Text.empty() || !answer.Text.empty()) WriteLearningData(node, element);
   }
 
   std::unique_ptr<TXmlNode> Finish() {
@@ -124,7 +129,7 @@ class TXmlExport {
       current = current->Append("KelvandorElement");
       current->Append("ID", std::to_string(member));
       if (member != element) {
-        current->Append("Title", Cp1252ToUtf8(db_.GetTitleText(member)));
+        current->Append("Title", StoredToUtf8(db_.GetTitleText(member)));
         current->Append("Type", ElementTypeName(db_.GetElementType(member), "Topic"));
       }
       nodes_[member] = current;

@@ -11,18 +11,19 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
+#include "collection/scheduling_services.h"
 #include "collection/workload_guard.h"
 #include "collection/item_texts.h"
 #include "exchange/last_folders.h"
 #include "exchange/text_similarity.h"
 #include "exchange/xml_document.h"
 #include "exchange/xml_learning_merge.h"
+#include "exchange/xml_texts.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/collection_access.h"
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
-#include "foundation/html_fragment.h"
 #include "foundation/file_selection.h"
 #include "foundation/number_format.h"
 #include "foundation/progress_box.h"
@@ -55,21 +56,6 @@ bool PointNumber(const std::string& text, double& value) {
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   return ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(value);
 }
-
-// Characters the collection's code page holds stay as they are; others
-// become numeric character references.
-std::string StoredText(const std::string& utf8) {
-  std::string ansi;
-  if (Utf8ToCp1252(utf8, ansi)) return ansi;
-  std::u16string wide;
-  Utf8OrAnsiToWide(utf8, wide);
-  WideToHtmlEntities(wide, ansi);
-  return ansi;
-}
-
-// A question or an answer as the file carries it: the allowed part of its
-// HTML, a page written whole as its body, in the collection's code page.
-std::string StoredFragment(const std::string& utf8) { return StoredText(SanitizedHtmlFragment(utf8)); }
 
 // A topic's text as the page of an article; with an answer, as a question
 // and its answer.
@@ -153,6 +139,7 @@ bool TXmlImport::Run(const std::string& file) {
     if ((i + 1) % 20 == 0) {
       box.ShowDone(static_cast<int64_t>(i + 1));
       if (box.Break()) break;
+      SchedulingServicesSeam->UpdateStatistics();
     }
   }
   ShowInformation("XML UPDATE STATISTICS:\r\n   New elements added: " + Num(counts_.Added) +
@@ -173,15 +160,18 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
     const bool item = node.TextOf("Type") == "Item";
     // HTML from the file is kept only through the allow-list.
-    const std::string question = StoredFragment(node.TextOf("Content/Question"));
-    const std::string answer = StoredFragment(node.TextOf("Content/Answer"));
+    const std::string question = StoredTextOfXml(node.TextOf("Content/Question"));
+    const std::string answer = StoredTextOfXml(node.TextOf("Content/Answer"));
     // Without a title of its own an element is named by its question's text.
     std::string title;
-    if (node.Find("Title")) title = StoredText(node.TextOf("Title"));
+    if (node.Find("Title")) title = StoredTitleOfXml(node.TextOf("Title"));
     else HtmlToAnsiText(question, title);
     const TXmlNode* learning = node.Find("LearningData");
-    // Only numbers inside the collection are elements; the rest are new.
-    const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id));
+    // Only numbers inside the collection are elements; the rest are new. An
+    // element this run has made is no element of the file's: the ID of a
+    // file from elsewhere may well be its number.
+    const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id)) &&
+                       !added_.contains(static_cast<int32_t>(id));
     int32_t parent = 0;
     if (node.Parent && node.Parent->Name == "KelvandorElement" && node.Parent->Find("ID")) {
       const auto found = idMap_.find(WholeNumber(node.Parent->TextOf("ID")));
@@ -194,16 +184,15 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
       if (element == 0) return;
       if (update_) ShowInformation("Adding a new element\r\n" + db_.ElementCaption(element) + "\r\n");
       idMap_[id] = element;
+      added_.insert(element);
       return;  // its learning data was taken as it was added
     }
     if (!valid) return;
     element = static_cast<int32_t>(id);
-    std::string oldQ, oldA;
-    db_.GetQuestionAndAnswer(element, oldQ, oldA);
     // Compared in the form the export gives them: a page saved whole is the
-    // same text as its body in the file.
-    oldQ = StoredFragment(Cp1252ToUtf8(oldQ));
-    oldA = StoredFragment(Cp1252ToUtf8(oldA));
+    // same text as its body in the file, a plain text the same plain text.
+    std::string oldQ, oldA;
+    ElementXmlTexts(db_, element, oldQ, oldA);
     std::string report;
     double similarity = 1;
     CompareTexts(element, oldQ, oldA, question, answer, report, similarity);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kv {
 
@@ -62,6 +63,8 @@ class TXmlImport {
   TXmlImportCounts counts_;
   // File ID -> element added for it; a hash map, as the IDs come from the file.
   std::unordered_map<int64_t, int32_t> idMap_;
+  // The elements this run has made.
+  std::unordered_set<int32_t> added_;
 };
 
 // The menu command: the policy question, the file and the import; the

@@ -427,6 +427,19 @@ class IElementWindowServices {
   virtual void LoadTemplate(int32_t member, uint8_t mergeMode) = 0;
   // "Reset repetition history" of the shown element (asks first).
   virtual void MIResetRepHistClick() = 0;
+  // The classic import template of the older versions (question and answer
+  // text components one above the other, a sound component below them with
+  // sounds, an image component on the right with images) shown in place of
+  // the shown element's components, which stay stored as they are; false
+  // when no element is shown.
+  virtual bool CreateClassicImportTemplate(bool sounds, bool images) { return false; }
+  // Component k of the shown element gets the font member.
+  virtual void SetComponentFont(int component, int32_t font) {}
+  // Saves the shown element's components (its editors first).
+  virtual void SaveComponents() {}
+  // The shown element's unsaved changes are forgotten: it is not saved over
+  // what an import wrote.
+  virtual void ForgetChanges() {}
   // The bottom page "Next Repetition" is up: the repetition results of the
   // shown element are on view.
   virtual bool ShowsRepetitionResults() { return false; }

@@ -1,7 +1,10 @@
 #include "foundation/html_fragment.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+
+#include <gumbo.h>
 
 #include "foundation/html_sanitizer.h"
 
@@ -28,7 +31,121 @@ size_t DocumentTagLength(std::string_view text, size_t at) {
   return 0;
 }
 
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+bool IsHtmlElement(std::string_view name) {
+  return !name.empty() && gumbo_tagn_enum(name.data(), static_cast<unsigned>(name.size())) != GUMBO_TAG_UNKNOWN;
+}
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(text[at + k])) != word[k]) return false;
+  return true;
+}
+
+// The longest tag looked for: the search stays linear in the text's length.
+constexpr size_t LongestTag = 4096;
+
+// Whether a tag of HTML starts at `at` (a '<'); `end` is then past it.
+bool TagAt(std::string_view whole, size_t at, size_t& end) {
+  const std::string_view text = whole.substr(0, std::min(whole.size(), at + LongestTag));
+  size_t i = at + 1;
+  if (StartsWithNoCase(text, i, "!--") || StartsWithNoCase(text, i, "!doctype")) return true;
+  const bool closing = i < text.size() && text[i] == '/';
+  if (closing) ++i;
+  const size_t name = i;
+  while (i < text.size() && IsNameChar(text[i])) ++i;
+  if (!IsHtmlElement(text.substr(name, i - name))) return false;
+  // Attributes, each with a value: "<b and c>" is text, "<img src=x>" a tag.
+  for (;;) {
+    const size_t before = i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i < text.size() && text[i] == '>') break;
+    if (i + 1 < text.size() && text[i] == '/' && text[i + 1] == '>') {
+      ++i;
+      break;
+    }
+    if (closing || i == before) return false;
+    const size_t attribute = i;
+    while (i < text.size() && !IsSpace(text[i]) && text[i] != '=' && text[i] != '>' && text[i] != '/') ++i;
+    if (i == attribute) return false;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i >= text.size() || text[i] != '=') return false;
+    ++i;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+      const size_t close = text.find(text[i], i + 1);
+      if (close == std::string_view::npos) return false;
+      i = close + 1;
+    } else {
+      const size_t value = i;
+      while (i < text.size() && !IsSpace(text[i]) && text[i] != '>') ++i;
+      if (i == value) return false;
+    }
+  }
+  end = i + 1;
+  return true;
+}
+
+// A named reference ("&amp;", "&eacute;") starts at `at` (an '&').
+bool NamedReferenceAt(std::string_view text, size_t at) {
+  size_t i = at + 1;
+  if (i >= text.size() || !std::isalpha(static_cast<unsigned char>(text[i]))) return false;
+  while (i < text.size() && IsNameChar(text[i]) && i - at <= 10) ++i;
+  return i < text.size() && text[i] == ';' && i - at - 1 >= 2;
+}
+
+// A numeric reference ("&#60;", "&#x3C;") starts at `at`; its length, 0 when none.
+size_t NumericReferenceLength(std::string_view text, size_t at) {
+  size_t i = at + 1;
+  if (i >= text.size() || text[i] != '#') return 0;
+  ++i;
+  const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+  if (hex) ++i;
+  const size_t digits = i;
+  while (i < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[i])) : std::isdigit(static_cast<unsigned char>(text[i]))))
+    ++i;
+  return i > digits && i < text.size() && text[i] == ';' ? i + 1 - at : 0;
+}
+
 }  // namespace
+
+bool IsHtmlText(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    size_t end = at;
+    if (text[at] == '<' && TagAt(text, at, end)) return true;
+    if (text[at] == '&' && NamedReferenceAt(text, at)) return true;
+  }
+  return false;
+}
+
+std::string PlainTextAsHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '&') {
+      if (const size_t n = NumericReferenceLength(text, at)) {
+        out.append(text.substr(at, n));
+        at += n - 1;
+      } else {
+        out += "&amp;";
+      }
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '\r' || c == '\n') {
+      out += "<br>";
+      if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string SanitizedHtmlFragment(std::string_view html) {
   const std::string allowed = SanitizeHtml(html);

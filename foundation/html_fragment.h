@@ -12,4 +12,15 @@ namespace kv {
 // without markup comes back unchanged.
 std::string SanitizedHtmlFragment(std::string_view html);
 
+// Whether a text of learning material is HTML rather than plain text: it
+// holds an end tag or a comment, a start tag of an HTML element whose
+// attributes all have values, a document type or a named character
+// reference (&amp;). Other angle brackets ("a<b and c>d", "vector<int>")
+// and numeric references are characters of a plain text.
+bool IsHtmlText(std::string_view text);
+
+// A plain text as HTML that shows it: &, < and > escaped (numeric
+// references kept), line breaks as <br>.
+std::string PlainTextAsHtml(std::string_view text);
+
 }  // namespace kv

@@ -29,3 +29,41 @@ TEST(SanitizedHtmlFragment, APageWrittenWholeGivesItsBody) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(IsHtmlText, TagsAndNamedReferencesMakeHtmlOtherAnglesArePlainText) {
+  struct Case {
+    const char* Text;
+    bool Html;
+  } cases[] = {
+      {"a<b and c>d", false},  // attributes without values: no tag
+      {"vector<int>", false},  // no element of HTML
+      {"2 < 3 & 4 > 1", false},
+      {"x &#1076; y", false},  // a numeric reference of a plain text
+      {"AT&T;", false},
+      {"Paris", false},
+      {"<b", false},
+      {"<a href='x", false},
+      {"<b>bold</b>", true},
+      {"one<br>two", true},
+      {"one<BR/>two", true},
+      {"</span >", true},
+      {"<img src=x.png>", true},
+      {"<p style=\" margin-top:0px;\">Rivers</p>", true},
+      {"<!-- note -->", true},
+      {"<!DOCTYPE html>", true},
+      {"Tom &amp; Jerry", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHtmlText(c.Text), c.Html) << c.Text;
+}
+
+TEST(PlainTextAsHtml, EscapesAndBreaksLinesKeepingNumericReferences) {
+  EXPECT_EQ(PlainTextAsHtml("a<b & c>d\r\nx &#1076;\ny"), "a&lt;b &amp; c&gt;d<br>x &#1076;<br>y");
+  EXPECT_FALSE(IsHtmlText("a<b and c>d")) << "read back as it was written";
+  EXPECT_TRUE(IsHtmlText(PlainTextAsHtml("<b>x</b>")));
+}
+
+}  // namespace
+}  // namespace kv

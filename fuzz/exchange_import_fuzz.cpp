@@ -2,16 +2,19 @@
 // learning material in update mode, element text as new elements, or a
 // learning-process backup over the collection's own elements. The file
 // names element numbers, IDs, parents, dates and a profile; a damaged file
-// must end in messages, never a crash, a hang or a sanitizer report. The
-// input is the whole file; the collection is the template of a few learned
-// items.
+// must end in messages, never a crash, a hang or a sanitizer report, and in
+// a collection that passes the consistency check. The input is the whole
+// file; the collection is the template of a few learned items.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "collection/component_data.h"
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
@@ -38,6 +41,7 @@ std::string BuildTemplate() {
   if (!Open(TemplateFolder())) throw std::runtime_error("cannot create the template collection");
   const int32_t topic = db->AddNewElement(0, 1, etTopic, lmLastChild);
   db->SetTitleText(topic, "Cells");
+  db->SetStatusDismissed(topic);  // a topic to read, not a pending element
   std::vector<int32_t> items;
   for (const char* q : {"Mitosis?", "Meiosis?", "Cell wall?"}) {
     const int32_t e = db->AddNewElement(0, topic, etItem, lmLastChild);
@@ -97,6 +101,13 @@ void Exercise(const uint8_t* data, size_t size) {
   } else {
     TElementTextImport run(*db, kind == "text" ? TImportKind::ElementText : TImportKind::LearningProcess, 2);
     run.Run(file.string());
+  }
+  // Whatever the file held, the import leaves a collection that passes the
+  // program's own check.
+  const std::vector<std::string> faults = CheckCollectionConsistency(*db);
+  if (!faults.empty()) {
+    for (const std::string& fault : faults) std::fprintf(stderr, "Inconsistent after the import: %s\n", fault.c_str());
+    std::abort();
   }
   db->CloseCollection();
 }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "collection/collection_view.h"
 #include "collection/component_data.h"
 #include "collection/nested_open.h"
 #include "collection/registry_services.h"

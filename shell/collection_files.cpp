@@ -320,6 +320,14 @@ TViewHtml TCollectionFiles::ViewAsHtml() {
   const std::string index = db_.CollectionFile("html/index.htm");
   std::error_code ec;
   if (!fs::is_regular_file(index, ec)) {
+    // The export writes the pages into the collection: a read-only one is
+    // not offered an export it would refuse.
+    if (db_.IsReadOnly()) {
+      ShowInformation("HTML files not found\r\nFile: " + index +
+                      "\r\nThe pages are written into the collection's folder, and the collection is read-only.\r\n"
+                      "Open it with full access, or copy it to a place you may write, to export it as HTML.");
+      return TViewHtml::Done;
+    }
     return AskYesNo("HTML files not found\r\nFile: " + index + "\r\n" + "Export as HTML?") == mrYes
                ? TViewHtml::ExportWanted
                : TViewHtml::Done;

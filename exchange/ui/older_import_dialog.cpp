@@ -58,9 +58,22 @@ TKV7Import::TKV7Import(TDatabase& db, TOlderImportKind kind, QWidget* owner)
 }
 
 std::string TKV7Import::ChooseOlderFile() {
-  const std::string start = ProgramFolder().string();
-  if (kind_ == TOlderImportKind::QAText) return BrowseForTextFile(start);
-  return BrowseForFile(start, ksAnyFile);
+  TFileBrowserRequest request;
+  request.InitialFolder = ProgramFolder().string();
+  if (kind_ == TOlderImportKind::QAText) {
+    request.Filter = "Q&A text|*.TXT;*.txt";
+    request.DefaultExt = "TXT";
+  } else {
+    request.Filter = "Kelvandor 7.x files (*.INF)|*.INF;*.inf|Kelvandor 6.x files (*.INF)|*.INF;*.inf";
+    request.DefaultExt = "INF";
+  }
+  try {
+    const TFileBrowserResult answer = FileDialogsSeam->BrowseFile(request);
+    return answer.Accepted ? answer.ResultFile : std::string();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot determine import file", e);
+    return {};
+  }
 }
 
 void TKV7Import::OKClick() {
@@ -68,12 +81,15 @@ void TKV7Import::OKClick() {
   options.Sounds = SoundBox->isChecked();
   options.Images = ImageBox->isChecked();
   options.Fonts = FontBox->isChecked();
+  // The element shown is stored first: it may become the import template,
+  // and what is typed in it is not lost.
+  ElementWindowSeam->DeactivateElement();
+  TOlderTemplate importTemplate(&db_.View());
+  if (!CheckImportTemplate(db_, options, importTemplate)) return;
   const std::string file = ChooseOlderFile();
   if (file.empty()) return;
   if (ReportMissingFile("import", file)) return;
-  // The element shown is stored first, so it is not saved over what comes in.
-  ElementWindowSeam->DeactivateElement();
-  TOlderImport run(db_, kind_, options);
+  TOlderImport run(db_, kind_, options, importTemplate);
   imported_ = run.Run(file) && run.Imported() > 0;
   accept();
 }
@@ -94,6 +110,10 @@ bool ShowOlderImportDialog(TDatabase& db, TOlderImportKind kind, QWidget* owner)
     return false;
   TKV7Import dialog(db, kind, owner);
   dialog.exec();
+  // A template built for the import is not saved over the element shown
+  // (fonts given to it were saved as they came).
+  ElementWindowSeam->ForgetChanges();
+  if (!dialog.Imported()) ElementWindowSeam->RefreshElement();
   return dialog.Imported();
 }
 

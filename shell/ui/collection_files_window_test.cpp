@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <filesystem>
 
+#include "foundation/collection_access.h"
 #include "platform/ini_file.h"
 #include "shell/collection_commands.h"
 #include "shell/program_settings.h"
@@ -156,6 +157,29 @@ TEST_F(CollectionFilesWindow, RenameAndViewAsHtmlFromTheToolsMenu) {
   p.ClickMenu({"MIFile", "MIFileTools", "MIViewHTML"});
   EXPECT_EQ(Desktop.Opened, std::vector<std::string>{index.string()});
   EXPECT_EQ(Box.PendingAnswers(), 0u);
+}
+
+// A read-only collection gets no pages written into it: View as HTML without
+// pages says so instead of offering an export that would be refused. (Its
+// File : Tools menu is closed; the command is run from its action, as the
+// whole-program pass runs it.)
+TEST_F(CollectionFilesWindow, ViewAsHtmlInAReadOnlyCollectionSaysWhyThereAreNoPages) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  TAccessModeGuard readOnly(amReadOnly);
+  p.Main.ApplyAccess();
+  QAction* view = p.Main.Action("MIViewHTML");
+  ASSERT_TRUE(view && view->isEnabled());
+  view->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(Box.Informations().size(), 1u) << testing::JoinedLines(Box.Texts());
+  const std::string told = Box.Informations().front();
+  EXPECT_NE(told.find("HTML files not found"), std::string::npos) << told;
+  EXPECT_NE(told.find("read-only"), std::string::npos) << told;
+  EXPECT_FALSE(fs::exists(fs::path(p.Db().CollectionFile("html")) / "index.htm"));
+  EXPECT_TRUE(Desktop.Opened.empty());
+  EXPECT_TRUE(Box.Errors().empty());
 }
 
 }  // namespace

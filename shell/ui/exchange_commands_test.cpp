@@ -2,6 +2,7 @@
 // person runs them: the XML export, the XML import that merges what was
 // learned elsewhere, and the import of element text under the element
 // shown. Each ends in a collection that passes the consistency check.
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "collection/element_text.h"
 #include "collection/item_texts.h"
 #include "collection/repetition_data.h"
+#include "element_window/ui/component_editor.h"
 #include "exchange/ui/text_import_dialog.h"
 #include "foundation/day_numbers.h"
 #include "foundation/text_utils.h"
@@ -36,6 +38,42 @@ class ExchangeCommands : public MainWindow {
     db.PendingQueue->Add(e, false);
     db.BuildComponentsFromTexts(e, texts);
     return e;
+  }
+  // A new item (Alt+A) whose question and answer are typed into two text
+  // components added after the layout's own, which stay empty; the second
+  // is made an answer component from its component menu.
+  int32_t TypeNewItem(TProgram& p, const char* question, const char* answer) {
+    p.Key(Qt::Key_A, Qt::AltModifier);
+    TElWind& w = p.Window->Engine();
+    const int32_t item = w.ElementNo;
+    EXPECT_GT(item, 1);
+    const int layout = w.GetComponentNo();
+    EXPECT_GE(layout, 2);
+    const auto memo = [&](int k) {
+      auto* frame = dynamic_cast<TComponentEditor*>(w.Editors[k].get());
+      return frame ? frame->Memo() : nullptr;
+    };
+    for (int k = layout + 1; k <= layout + 2; ++k) {
+      p.ClickMenu({"MIEdit", "MIAddComponents", "MIAddText"});
+      QPlainTextEdit* edit = memo(k);
+      if (!edit) {
+        ADD_FAILURE() << "no text being edited in component " << k;
+        return item;
+      }
+      p.Window->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+      QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, {5, 5});
+      QTest::keyClicks(edit, k == layout + 1 ? question : answer);
+    }
+    QTest::mouseClick(memo(layout + 2)->viewport(), Qt::RightButton, {}, {5, 5});
+    QApplication::processEvents();
+    QAction* answerOnly = p.Window->CommandAction(TElementCommand::AnswerComponent);
+    EXPECT_TRUE(answerOnly->isVisible() && answerOnly->isEnabled());
+    answerOnly->trigger();
+    p.Window->ComponentMenu()->close();
+    QTest::keyClick(p.Window.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    return item;
   }
   static std::string Text(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -249,6 +287,238 @@ TEST_F(ExchangeCommands, AnXmlExportImportedBackGivesTheSameTitlesAndTexts) {
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
+
+// A file written by another collection, merged in update mode: its IDs name
+// no element of this collection, but one of them is the number the import
+// gives an element it makes first. That node is new all the same.
+TEST_F(ExchangeCommands, AnXmlFileOfAnotherCollectionComesInWholeInUpdateMode) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t count = db.GetElementCount();
+  const std::string next = std::to_string(count + 1);
+  const std::string learned = FormatDateTime("dd.mm.yyyy", db.DayToDate(db.GetToday() - 3));
+  const std::string file = (Folder.Path() / "other.xml").string();
+  std::ofstream(file, std::ios::binary)
+      << "<KelvandorCollection><Count>4</Count><KelvandorElement><ID>1</ID><Title>Other</Title><Type>Topic</Type>"
+         "<KelvandorElement><ID>700</ID><Type>Topic</Type><Content><Question>Rivers</Question><Answer/></Content>"
+         "<KelvandorElement><ID>" + next + "</ID><Type>Item</Type><Content><Question>Longest river?</Question>"
+         "<Answer>Nile</Answer></Content><LearningData><Interval>6</Interval><Repetitions>2</Repetitions>"
+         "<Lapses>0</Lapses><LastRepetition>" + learned + "</LastRepetition><AFactor>3.500</AFactor>"
+         "<UFactor>2.000</UFactor></LearningData></KelvandorElement>"
+         "<KelvandorElement><ID>701</ID><Type>Item</Type><Content><Question>Widest river?</Question>"
+         "<Answer>Amazon</Answer></Content></KelvandorElement>"
+         "</KelvandorElement></KelvandorElement></KelvandorCollection>";
+  Files.Accept(file);
+  Box.Choose("A", "How do you want to introduce text updates?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 3);
+  const int32_t rivers = db.GetLastChild(1);
+  EXPECT_EQ(db.GetTitleText(rivers), "Rivers");
+  EXPECT_TRUE(db.IsDismissed(rivers)) << "a topic keeps no item's learning data";
+  const int32_t longest = db.GetFirstChild(rivers);
+  ASSERT_NE(longest, 0);
+  EXPECT_EQ(db.GetTitleText(longest), "Longest river?");
+  const TItemInfo info = db.GetItemInfo(longest);
+  EXPECT_EQ(+info.Repetitions, 2);
+  EXPECT_EQ(+info.Interval, 6);
+  EXPECT_EQ(db.GetTitleText(db.GetNextSibling(longest)), "Widest river?");
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  EXPECT_NE(report.find("New elements added: 3"), std::string::npos) << report;
+  EXPECT_NE(report.find("Texts updated: 0"), std::string::npos) << report;
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Element text whose elements each name a picture kept outside the text's
+// folder: the person is asked once for the whole file, not once an element.
+TEST_F(ExchangeCommands, ElementTextAsksOnceAboutFilesOutsideItsFolder) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  fs::create_directories(Folder.Path() / "texts");
+  fs::create_directories(Folder.Path() / "pictures");
+  const std::string file = (Folder.Path() / "texts" / "pictures.txt").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int k = 1; k <= 3; ++k) {
+      const int32_t e = AddItem(db, 1, "Picture " + std::to_string(k) + "?", "Seen");
+      TComponentData data(db.ComponentData->Database);
+      data.ParentElement = e;
+      data.LoadElement(e);
+      std::vector<std::string> lines;
+      WriteElementText(db, data, lines, {true, false});
+      const std::string picture = (Folder.Path() / "pictures" / ("p" + std::to_string(k) + ".jpg")).string();
+      std::ofstream(picture, std::ios::binary) << "picture " << k;
+      const std::string number = std::to_string(data.ComponentNo + 1);
+      for (std::string& l : lines)
+        if (l.rfind("ComponentNo=", 0) == 0) l = "ComponentNo=" + number;
+      lines.insert(lines.end() - 1, {"Begin Component #" + number, "Type=Image", "ImageName=Picture " +
+                                     std::to_string(k), "ImageFile=" + picture, "End Component #" + number});
+      for (const std::string& l : lines) out << l << "\r\n";
+      out << "\r\n";
+    }
+  }
+  const int32_t count = db.GetElementCount();
+  Box.Answer(mrYes, "The text names files outside its own folder:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportText"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 3);
+  int questions = 0;
+  for (const std::string& t : Box.Texts()) questions += t.find("outside its own folder") != std::string::npos;
+  EXPECT_EQ(questions, 1);
+  for (int32_t e = count + 1; e <= count + 3; ++e) {
+    TComponentData data(db.ComponentData->Database);
+    ASSERT_TRUE(data.LoadElement(e));
+    int32_t image = 0;
+    for (int i = 1; i <= data.ComponentNo; ++i)
+      if (data.GetComponentType(i) == ctImage) image = data.GetImageMember(i);
+    EXPECT_GT(image, 0) << "element " << e << " has its picture";
+  }
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// A new item whose texts are typed into text components added after the
+// layout's own, which stay empty: the XML carries what was typed, and an
+// import of the file makes an item with the same question and answer.
+TEST_F(ExchangeCommands, TextsTypedIntoAddedComponentsTravelInXml) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t item = TypeNewItem(p, "Capital of Kenya?", "Nairobi");
+  Screenshot(*p.Window, "typed-into-added-components");
+
+  const std::string file = (Folder.Path() / "typed.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const std::string xml = Text(file);
+  EXPECT_NE(xml.find("<Question>Capital of Kenya?</Question>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Answer>Nairobi</Answer>"), std::string::npos) << xml;
+
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  ASSERT_TRUE(db.CollectionOpen);
+  std::string q, a;
+  int32_t copy = 0;
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e)
+    if (db.IsItem(e)) copy = e;
+  ASSERT_NE(copy, 0);
+  db.GetQuestionAndAnswer(copy, q, a);
+  EXPECT_EQ(q, "Capital of Kenya?");
+  EXPECT_EQ(a, "Nairobi");
+  db.GetQuestionAndAnswer(item, q, a);
+  EXPECT_EQ(q, "Capital of Kenya?") << "the item's own question and answer";
+  EXPECT_EQ(a, "Nairobi");
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Plain texts with angle brackets travel as plain texts: the file holds them
+// as typed, the collection they came from finds nothing changed, and an
+// import makes an item that shows them as typed.
+TEST_F(ExchangeCommands, PlainTextsWithAngleBracketsTravelInXmlAsTyped) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t item = TypeNewItem(p, "a<b and c>d", "x<y");
+  const std::string file = (Folder.Path() / "plain.xml").string();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  const std::string xml = Text(file);
+  EXPECT_NE(xml.find("<Question>a&lt;b and c&gt;d</Question>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<Answer>x&lt;y</Answer>"), std::string::npos) << xml;
+
+  Box.Choose("A", "How do you want to introduce text updates?");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportXML"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  EXPECT_NE(report.find("Texts updated: 0"), std::string::npos) << report;
+  EXPECT_EQ(report.find("NO UPDATE"), std::string::npos) << "no text differs: " << report;
+  std::string q, a;
+  db.GetQuestionAndAnswer(item, q, a);
+  EXPECT_EQ(q, "a<b and c>d");
+  EXPECT_EQ(a, "x<y");
+
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>(
+      [&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQAXML"}); },
+      [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  int32_t copy = 0;
+  for (int32_t e = count + 1; e <= db.GetElementCount(); ++e)
+    if (db.IsItem(e)) copy = e;
+  ASSERT_NE(copy, 0);
+  EXPECT_EQ(db.GetTitleText(copy), "a<b and c>d");
+  db.GetQuestionAndAnswer(copy, q, a);
+  std::string shownQ, shownA;
+  HtmlToAnsiText(q, shownQ);
+  HtmlToAnsiText(a, shownA);
+  EXPECT_EQ(shownQ, "a<b and c>d") << q;
+  EXPECT_EQ(shownA, "x<y") << a;
+  p.Window->Engine().GoToElement(copy);
+  QApplication::processEvents();
+  Screenshot(*p.Window, "xml-plain-text-imported");
+  ExpectConsistent(db);
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// Element text whose history ends at a sixth repetition on the day its
+// record gives as the last, while the record counts one: the record is
+// brought in line with the history, the report says so, and the collection
+// passes the consistency check.
+TEST_F(ExchangeCommands, ElementTextWhoseHistoryContradictsItsRecordComesInConsistent) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  TDatabase& db = p.Db();
+  const int32_t source = AddItem(db, 1, "Capital of Ghana?", "Accra");
+  ASSERT_TRUE(db.CommitElement(source, 4, false));
+  TComponentData data(db.ComponentData->Database);
+  data.ParentElement = source;
+  data.LoadElement(source);
+  std::vector<std::string> lines;
+  WriteElementText(db, data, lines, {true, true});
+  int changed = 0;
+  for (std::string& l : lines)
+    if (l.rfind("Rep=1 ", 0) == 0) {
+      l.replace(0, 6, "Rep=6 ");
+      ++changed;
+    }
+  ASSERT_EQ(changed, 1);
+  const std::string file = (Folder.Path() / "crafted.txt").string();
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (const std::string& l : lines) out << l << "\r\n";
+    out << "\r\n";
+  }
+  const int32_t count = db.GetElementCount();
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportText"});
+  ASSERT_TRUE(db.CollectionOpen);
+  ASSERT_EQ(db.GetElementCount(), count + 1);
+  const TItemInfo info = db.GetItemInfo(count + 1);
+  EXPECT_TRUE(db.IsMemorized(count + 1));
+  EXPECT_EQ(+info.Repetitions, 6);
+  ASSERT_FALSE(desktop.Opened.empty());
+  const std::string report = Text(desktop.Opened.back());
+  EXPECT_NE(report.find("history ends at repetition 6/0, the record says 1/0"), std::string::npos) << report;
+  ExpectConsistent(db);
+}
 
 // A learned collection exported and imported back through the menus: as
 // element text without the repetition history (one block marked deleted, as

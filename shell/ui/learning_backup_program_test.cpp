@@ -2,6 +2,7 @@
 // writes the backup and the copy of the optimization record beside it.
 #include <QApplication>
 
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "foundation/document_text.h"
 #include "platform/paths.h"
@@ -11,20 +12,26 @@
 namespace kv::testing {
 namespace {
 
-using LearningBackupProgram = MainWindow;
+class LearningBackupProgram : public MainWindow {
+ public:
+  // The program at the professional level with two items added and
+  // memorized: the backup needs memorized elements.
+  void StartWithTwoLearnedItems(TProgram& p, uint8_t grade) {
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+    TDatabase& db = p.Db();
+    for (int32_t e = 2; e <= db.GetElementCount(); ++e)
+      if (!db.IsMemorized(e)) {
+        ASSERT_TRUE(db.CommitElement(e, grade, false)) << e;
+      }
+  }
+};
 
 TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  // Two items added and memorized: the command needs memorized elements.
-  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
-  TDatabase& db = p.Db();
-  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
-    if (!db.IsMemorized(e)) {
-      ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
-    }
+  StartWithTwoLearnedItems(p, 1);
   p.Window->Engine().GoToElement(2);
   QApplication::processEvents();
   TRecordingDesktop desktop;
@@ -38,6 +45,38 @@ TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
   EXPECT_EQ(ReadFileToString((ProgramFolder() / "backup" / "learning.LR1").string()),
             ReadFileToString(p.Db().CollectionFile("info\\kv8opt.dat")));
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{file});
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// The backup imported back through File : Tools : Import : Learning process
+// : Text file: the elements keep their learning data, an element waiting in
+// the final drill leaves it, and the collection passes the consistency check.
+TEST_F(LearningBackupProgram, TheImportMenuTakesTheBackupBack) {
+  TProgram p(Settings(), Bus);
+  StartWithTwoLearnedItems(p, 4);
+  TDatabase& db = p.Db();
+  TRecordingDesktop desktop;
+  const std::string file = (ProgramFolder() / "backup" / "learning.txt").string();
+  Files.Accept(file);
+  Box.Choose("A", "Choose learning export method?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportLearningProcess"});
+  const TItemInfo learned = db.GetItemInfo(2);
+  ASSERT_TRUE(db.FinalDrillQueue);
+  db.FinalDrillQueue->Add(2, false);
+
+  Files.Accept(file);
+  Box.Answer(mrYes, "Import user profile?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportLearning", "MIImportLearningProcess"});
+  ASSERT_TRUE(db.CollectionOpen);
+  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  EXPECT_EQ(+db.GetItemInfo(2).Repetitions, +learned.Repetitions);
+  EXPECT_TRUE(db.IsMemorized(2));
+  ASSERT_TRUE(db.FinalDrillQueue);
+  EXPECT_FALSE(db.FinalDrillQueue->Contains(2)) << "the drill of the old learning data is over";
+  ASSERT_FALSE(desktop.Opened.empty());
+  EXPECT_NE(desktop.Opened.back().find("Learning Import"), std::string::npos);
+  const auto faults = CheckCollectionConsistency(db);
+  EXPECT_TRUE(faults.empty()) << JoinedLines(faults);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 
