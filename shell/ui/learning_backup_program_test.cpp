@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
+#include "testing/temp_folder.h"
 
 namespace kv::testing {
 namespace {
@@ -39,6 +40,36 @@ TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
             ReadFileToString(p.Db().CollectionFile("info\\kv8opt.dat")));
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{file});
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// A collection whose optimization record is gone has no profile to back
+// up: the backup says so, and an older profile of the same name, which the
+// user agreed to overwrite, does not stay beside it to be restored with it.
+TEST_F(LearningBackupProgram, AMissingOptimizationRecordLeavesNoProfileBehind) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  p.Key(Qt::Key_A, Qt::AltModifier);
+  TDatabase& db = p.Db();
+  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
+    if (!db.IsMemorized(e)) ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
+  const fs::path folder = ProgramFolder() / "backup";
+  fs::create_directories(folder);
+  const std::string stale = (folder / "learning.LR1").string();
+  TTempFolder::Write(stale, "an older profile");
+  const std::string record = db.CollectionFile("info\\kv8opt.dat");
+  fs::remove(record);
+  TRecordingDesktop desktop;
+  const std::string file = (folder / "learning.txt").string();
+  Files.Accept(file);
+  Box.Answer(mrYes, "Overwrite");
+  Box.Choose("A", "Choose learning export method?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportLearningProcess"});
+  EXPECT_NE(ReadFileToString(file).find("Begin Element #1"), std::string::npos);
+  ASSERT_EQ(Box.Errors().size(), 1u) << JoinedLines(Box.Errors());
+  EXPECT_EQ(Box.Errors()[0].rfind("Cannot open " + record, 0), 0u) << Box.Errors()[0];
+  EXPECT_FALSE(fs::exists(stale));
 }
 
 }  // namespace
