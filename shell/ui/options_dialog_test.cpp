@@ -21,6 +21,9 @@
 #include <functional>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
+#include "collection/registry_services.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "contents/ui/contents_form.h"
@@ -382,6 +385,42 @@ TEST_F(OptionsWindow, PlugInInstalledFromTheDialogAndRestored) {
   }));
   EXPECT_EQ(p.Db().Settings.PluginPath, "");
   EXPECT_TRUE(testing::Contains(Box.Informations(), "Algorithm KV-10 restored"));
+}
+
+// OK writes the program's copy of the current category's record (which the
+// tree's category commands edit) back to the category registry; without
+// full access nothing is written.
+TEST_F(OptionsWindow, OkWritesTheCurrentCategoryBack) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  ASSERT_GT(CurrentCategory, 0);
+  auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get());
+  ASSERT_NE(categories, nullptr);
+  const auto stored = [&] {
+    int32_t at = CurrentCategory;
+    TCategoryRecord r{};
+    categories->GetCategory(at, r);
+    return r;
+  };
+  const uint8_t before = stored().ForgettingIndex;
+  const uint8_t changed = before == 7 ? 8 : 7;
+  CurrentCategoryRecord.ForgettingIndex = changed;
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    Click(d.Access->button(amLearnOnly));
+    Click(d.OKBtn);
+  }));
+  ASSERT_EQ(CollectionAccess, amLearnOnly);
+  EXPECT_EQ(stored().ForgettingIndex, before);
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    Click(d.Access->button(amFullAccess));
+    Click(d.OKBtn);
+  }));
+  ASSERT_EQ(CollectionAccess, amFullAccess);
+  const TCategoryRecord now = stored();
+  EXPECT_EQ(now.ForgettingIndex, changed);
+  EXPECT_EQ(std::memcmp(&now, &CurrentCategoryRecord, sizeof now), 0);
 }
 
 TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
