@@ -12,6 +12,7 @@
 #include "collection/repetition_commit.h"
 #include "collection/scheduling_services.h"
 #include "foundation/collection_access.h"
+#include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
@@ -252,7 +253,11 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   s.EditOnClick = v.EditOnClick;
   s.ActivateOnMouseMove = v.ActivateOnMouseMove;
   if (mayWrite) db.CollectionIni->WriteBool("Access", "Activate on mouse move", v.ActivateOnMouseMove);
-  s.Background = FindMemberByName(db, rkImage, v.Background);
+  // A new default background shows behind the element at once.
+  if (const int32_t background = FindMemberByName(db, rkImage, v.Background); background != s.Background) {
+    s.Background = background;
+    ElementWindowSeam->RefreshElement();
+  }
   s.DefaultElement = v.DefaultElement;
   program.TrimShortcuts = v.TrimShortcuts;
   program.RemoveFormatting = v.RemoveFormatting;
@@ -264,6 +269,7 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   s.HuntSemiLeeches = v.SemiLeeches;
   s.LeechMode = std::min<uint8_t>(v.LeechMode, lcAutoPostpone);
   ApplyProgramSettings(program);
+  SchedulingServicesSeam->UpdateStatistics();
   return true;
 }
 

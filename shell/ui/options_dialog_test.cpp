@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -21,12 +22,15 @@
 #include <functional>
 
 #include "collection/database.h"
+#include "collection/collection_view.h"
 #include "collection/element_links.h"
 #include "collection/element_state.h"
 #include "collection/registry_services.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "contents/ui/contents_form.h"
+#include "registries/registry.h"
+#include "scheduling/ui/statistics_window.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/collection_password.h"
@@ -421,6 +425,37 @@ TEST_F(OptionsWindow, OkWritesTheCurrentCategoryBack) {
   const TCategoryRecord now = stored();
   EXPECT_EQ(now.ForgettingIndex, changed);
   EXPECT_EQ(std::memcmp(&now, &CurrentCategoryRecord, sizeof now), 0);
+}
+
+// OK shows what it changed at once: the element window draws a new default
+// background, and the statistics give the new default forgetting index.
+TEST_F(OptionsWindow, OkRedrawsTheBackgroundAndTheStatistics) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  const int32_t slot = CollectionViewSeam->AllocateSlot();
+  const std::string file = CollectionViewSeam->GetFilespacePath(slot, "png", 1);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  auto* images = dynamic_cast<TRegistry*>(db.GetRegistry(rkImage));
+  ASSERT_NE(images, nullptr);
+  images->SetMemberFormat(images->AddObjectMember("Blue sky", slot), 5);
+  TElWind& w = p.Window->Engine();
+  ASSERT_NE(w.ElementNo, 0);
+  ASSERT_TRUE(w.BackgroundFile.empty());
+  TStatsForm& stats = *p.Main.StatisticsWindow();
+  const int fi = db.DataRecord.DefaultForgettingIndex == 12 ? 13 : 12;
+  ASSERT_TRUE(WithOptions(p, [fi](TOptionsDialog& d) {
+    d.FI->setValue(fi);
+    d.BackgroundEdit->setText("Blue sky");
+    Click(d.OKBtn);
+  }));
+  EXPECT_FALSE(w.BackgroundFile.empty()) << "the new default background is drawn";
+  EXPECT_NE(stats.ValueOf("Average FI").toStdString().find("(" + std::to_string(fi) + "%)"), std::string::npos)
+      << stats.ValueOf("Average FI").toStdString();
 }
 
 TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
