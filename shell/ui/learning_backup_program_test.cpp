@@ -12,20 +12,24 @@
 namespace kv::testing {
 namespace {
 
-using LearningBackupProgram = MainWindow;
+class LearningBackupProgram : public MainWindow {
+ protected:
+  // A professional's collection with two items added and memorized: the
+  // command needs memorized elements.
+  void StartWithMemorizedItems(TProgram& p) {
+    p.Start();
+    ASSERT_TRUE(p.Db().CollectionOpen);
+    p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+    for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
+    TDatabase& db = p.Db();
+    for (int32_t e = 2; e <= db.GetElementCount(); ++e)
+      if (!db.IsMemorized(e)) ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
+  }
+};
 
 TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  // Two items added and memorized: the command needs memorized elements.
-  for (int i = 0; i < 2; ++i) p.Key(Qt::Key_A, Qt::AltModifier);
-  TDatabase& db = p.Db();
-  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
-    if (!db.IsMemorized(e)) {
-      ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
-    }
+  ASSERT_NO_FATAL_FAILURE(StartWithMemorizedItems(p));
   p.Window->Engine().GoToElement(2);
   QApplication::processEvents();
   TRecordingDesktop desktop;
@@ -47,13 +51,8 @@ TEST_F(LearningBackupProgram, TheExportMenuWritesTheBackupAndTheProfile) {
 // user agreed to overwrite, does not stay beside it to be restored with it.
 TEST_F(LearningBackupProgram, AMissingOptimizationRecordLeavesNoProfileBehind) {
   TProgram p(Settings(), Bus);
-  p.Start();
-  ASSERT_TRUE(p.Db().CollectionOpen);
-  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
-  p.Key(Qt::Key_A, Qt::AltModifier);
+  ASSERT_NO_FATAL_FAILURE(StartWithMemorizedItems(p));
   TDatabase& db = p.Db();
-  for (int32_t e = 2; e <= db.GetElementCount(); ++e)
-    if (!db.IsMemorized(e)) ASSERT_TRUE(db.CommitElement(e, 1, false)) << e;
   const fs::path folder = ProgramFolder() / "backup";
   fs::create_directories(folder);
   const std::string stale = (folder / "learning.LR1").string();
