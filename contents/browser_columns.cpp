@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/codepage.h"
 #include "platform/ini_file.h"
 
 namespace kv {
@@ -11,6 +12,10 @@ namespace {
 const char* const Section = "Browser";
 std::string Key(int n, const char* what) { return "Col" + std::to_string(n) + " " + what; }
 }  // namespace
+
+std::string BrowserColumnName(const std::string& name) {
+  return LeftStoredCharacters(name, BrowserColumnNameLength);
+}
 
 const TBrowserColumns& DefaultBrowserColumns() {
   static const TBrowserColumns defaults = {{{"Sel", 30},
@@ -39,7 +44,7 @@ void ReadBrowserColumns(const TIniFile& ini, TBrowserColumns& columns) {
   const TBrowserColumns& d = DefaultBrowserColumns();
   for (int n = 1; n <= BrowserColumnCount; ++n) {
     TBrowserColumn& c = columns[n - 1];
-    c.Name = ini.ReadString(Section, Key(n, "Name"), d[n - 1].Name).substr(0, BrowserColumnNameLength);
+    c.Name = BrowserColumnName(ini.ReadString(Section, Key(n, "Name"), d[n - 1].Name));
     c.Width = static_cast<int32_t>(std::clamp<long long>(ini.ReadInteger(Section, Key(n, "Width"), d[n - 1].Width), 0, INT32_MAX));
     c.Descending = 0;
   }

@@ -23,6 +23,9 @@ inline constexpr int BrowserColumnCount = 17;
 using TBrowserColumns = std::array<TBrowserColumn, BrowserColumnCount>;
 inline constexpr size_t BrowserColumnNameLength = 8;
 
+// A column name as kept: its first 8 characters, never cut inside one.
+std::string BrowserColumnName(const std::string& name);
+
 // "Sel" 30, "No" 39, "Title" 200, ... "UF" 52.
 const TBrowserColumns& DefaultBrowserColumns();
 extern TBrowserColumns BrowserColumns;

@@ -36,5 +36,21 @@ TEST(BrowserColumns, SettingsRoundTripWithDefaultsAndShortNames) {
   EXPECT_EQ(back, columns);
 }
 
+// Names are cut at 8 characters as they read, never inside a character: a
+// name kept in UTF-8 (it has characters Windows-1252 lacks) keeps whole
+// characters, a Windows-1252 one its first 8 bytes.
+TEST(BrowserColumns, LongNamesAreCutByCharacters) {
+  TTempFolder folder;
+  const std::string path = folder / "kelvandor.ini";
+  TTempFolder::Write(path, "[Browser]\nCol1 Name=a\u0414\u0414\u0414\u0414\u0414\u0414\u0414\u0414\n"
+                           "Col2 Name=\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc\n"
+                           "Col3 Name=\u0414\u0430\u0442\u0430 \u043f\u043e\u0432\u0442\n");
+  TBrowserColumns columns;
+  ReadBrowserColumns(TIniFile(path), columns);
+  EXPECT_EQ(columns[0].Name, "a\u0414\u0414\u0414\u0414\u0414\u0414\u0414");
+  EXPECT_EQ(columns[1].Name, "\xdc\xdc\xdc\xdc\xdc\xdc\xdc\xdc");
+  EXPECT_EQ(columns[2].Name, "\u0414\u0430\u0442\u0430 \u043f\u043e\u0432");
+}
+
 }  // namespace
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include "foundation/day_numbers.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/interface_texts.h"
 #include "foundation/message_bus.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
@@ -123,6 +124,14 @@ void TContents::UpdateCaption() {
   caption += ": " + db_.CollectionName;
   if (view_ != nullptr) view_->SetCaption(caption);
   RebuildTree();
+}
+
+void TContents::ShowInterfaceCaption() {
+  std::string caption = InterfaceText(9);
+  if (mirror_) caption += " II";
+  std::erase(caption, '&');
+  if (db_.CollectionOpen) caption += " [" + db_.CollectionName + "]";
+  if (view_ != nullptr) view_->SetCaption(caption);
 }
 
 void TContents::RestoreElementNode(int32_t element) {

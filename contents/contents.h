@@ -129,6 +129,9 @@ class TContents final : public IElementChoiceCaller {
   void RebuildTree();
   void RebuildAndShow(int32_t element, bool resetSelection);
   void UpdateCaption();
+  // The caption in the interface language, "[" and the collection's name
+  // after it; the tree stays as it is.
+  void ShowInterfaceCaption();
   bool RestoreNode(TContentsNode* node);
   void RestoreElementNode(int32_t element);
   // Drops the loaded children of the element's node, here and in the other

@@ -12,6 +12,7 @@
 #include "element_window/learning_rules.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/interface_texts.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
 
@@ -334,20 +335,26 @@ void TLearningController::ShowRepetitionState(uint8_t mode) {
   if (mode == emFirstQuestion || mode == emQuestion) ClearTestMarks();
   if (mode != emAfterGrading || w_.ElementNo == 0) return;
   try {
+    ShowRepetitionCancel();
     if (w_.GetElementType() == etItem) {
-      view_->SetRepetitionCancel(ShellSeam->TranslatedText(43), "Cancel the just provided grade (Alt+G)");
       view_->ShowGradeCombo(true, GradeComboIndex(w_.Grade));
       ComputeItemRepetitionPreview(IsUnrecordedRepetition());
       GiveRepetitionFeedback();
     } else {
       w_.Grade = DrillLeavingGrade;
-      view_->SetRepetitionCancel(ShellSeam->TranslatedText(26), "Cancel current topic or task repetition");
       view_->ShowGradeCombo(false, GradeComboIndex(w_.Grade));
       ComputeTopicRepetitionPreview(IsUnrecordedRepetition(), db_.ReadItemInfo(w_.ElementNo));
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set learning state", e);
   }
+}
+
+void TLearningController::ShowRepetitionCancel() {
+  if (w_.ElementNo == 0 || w_.GetElementType() == etItem)
+    view_->SetRepetitionCancel(InterfaceText(43), "Cancel the just provided grade (Alt+G)");
+  else
+    view_->SetRepetitionCancel(InterfaceText(26), "Cancel current topic or task repetition");
 }
 
 void TLearningController::ModeSet(uint8_t mode) {

@@ -112,6 +112,9 @@ class TLearningController final : public ILeechHost {
   // From SetMode: the grade controls and the preview of a learning stage
   // (modes 3 to 7) ...
   void ShowRepetitionState(uint8_t mode);
+  // The repetition's cancel button: an item's grade is cancelled, a topic's
+  // or task's repetition; in the interface language while one is in use.
+  void ShowRepetitionCancel();
   // ... and after the mode is set: the leech handling of a question and the
   // buttons of the Display page.
   void ModeSet(uint8_t mode);

@@ -234,7 +234,9 @@ void ExportLearningProcess(TDatabase& db, int32_t root) {
     options.Components = false;
     if (!ExportBranchAsText(db, root, file, options)) return;
     ShellOpenFile(file);
-    if (root == 1) CopyFileChecked(db.CollectionFile("info\\kv8opt.dat"), profile);
+    // A profile the copy could not replace (reported) would be restored
+    // with this backup although it belongs to an older one: it goes.
+    if (root == 1 && !CopyFileChecked(db.CollectionFile("info\\kv8opt.dat"), profile)) DeleteFileQuiet(profile);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot export learning process as text", e);
   }

@@ -38,17 +38,11 @@ uint64_t Thousands(uint64_t bytes) {
 bool CopyFileSynced(const std::string& source, const std::string& target, TProgressBox* box, TReplaceSync sync);
 
 // A copy of one file; with TReplaceSync::WithCollectionSync it is renamed
-// into place unsynced, for a tree copy that syncs once at its end.
+// into place unsynced, for a tree copy that syncs once at its end. An empty
+// source gives an empty target; a source that is not there or cannot be
+// read gives nothing.
 bool CopyOneFile(const std::string& source, const std::string& target, TProgressBox* box, TReplaceSync sync) {
   try {
-    std::string nativeSource = NativePathOf(source);
-    struct stat st {};
-    if (stat(nativeSource.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0)) {
-      std::string t = target;
-      if (IsFolderNative(NativePathOf(t))) t = Join(t, source.substr(NameStart(source)));
-      ReplaceFileContents(t, {});
-      return true;
-    }
     return CopyFileSynced(source, target, box, sync);
   } catch (const std::exception&) {
     ShowError("Cannot copy " + source + " to " + target);
@@ -70,12 +64,13 @@ bool CopyFileSynced(const std::string& source, const std::string& target, TProgr
   std::string nativeSource = NativePathOf(source);
   // Non-blocking, so that a pipe in a copied tree cannot hang the copy.
   int in = open(nativeSource.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  struct stat ss {}, ts {};
-  if (in >= 0 && (fstat(in, &ss) != 0 || !S_ISREG(ss.st_mode))) {
-    close(in);
-    in = -1;
-  }
   if (in < 0) {
+    ShowExceptionError("Cannot open " + source, std::system_error(errno, std::generic_category()));
+    return false;
+  }
+  struct stat ss {}, ts {};
+  if (fstat(in, &ss) != 0 || !S_ISREG(ss.st_mode)) {
+    close(in);
     ShowError("Cannot open " + source);
     return false;
   }

@@ -25,6 +25,10 @@ class EFCantMove : public std::runtime_error {
   explicit EFCantMove(const std::string& source) : std::runtime_error("Cannot move file " + source) {}
 };
 
+// Replaces the target (or the file of the source's name in a target folder)
+// by a copy of the source, through a temporary file: an empty source gives
+// an empty target; a source that is not there or cannot be read is reported
+// and nothing is written, an existing target staying as it was.
 bool CopyFileChecked(const std::string& source, const std::string& target);
 bool CopyFileProgress(const std::string& source, const std::string& target, TProgressBox* box);
 bool CopyFileData(const std::string& source, const std::string& target, TProgressBox* box);

@@ -394,11 +394,35 @@ TEST_F(FileOpsTest, CopyFileOntoItselfIsRefusedByIdentity) {
 TEST_F(FileOpsTest, CopyFileEmptyMissingAndFailures) {
   std::string empty = Put("empty.txt", "");
   std::string old = Put("target.txt", "old");
+  Dir("into");
   EXPECT_TRUE(CopyFileChecked(empty, old));
   EXPECT_EQ(Slurp(old), "");
-  EXPECT_TRUE(CopyFileChecked(P("missing.txt"), P("made.txt")));
-  EXPECT_TRUE(fs::exists(P("made.txt")));
-  EXPECT_EQ(fs::file_size(P("made.txt")), 0u);
+  // A source that is not there is refused and named; nothing is written:
+  // no empty target, and one that exists stays as it was.
+  const std::string target = Put("kept.txt", "kept");
+  for (const std::string& to : {P("made.txt"), target, P("into")}) {
+    box_.Clear();
+    EXPECT_FALSE(CopyFileChecked(P("missing.txt"), to)) << to;
+    ASSERT_EQ(box_.Errors().size(), 1u) << to;
+    EXPECT_EQ(box_.Errors()[0].rfind("Cannot open " + P("missing.txt") + "\r\n", 0), 0u) << box_.Errors()[0];
+  }
+  EXPECT_FALSE(fs::exists(P("made.txt")));
+  EXPECT_EQ(Slurp(target), "kept");
+  EXPECT_FALSE(fs::exists(P("into/missing.txt")));
+  // So is a source that cannot be read, empty or not (a superuser reads
+  // every file).
+  if (geteuid() != 0) {
+    for (const std::string& content : {std::string(), std::string("secret")}) {
+      const std::string locked = Put("locked.txt", content);
+      chmod(locked.c_str(), 0);
+      box_.Clear();
+      EXPECT_FALSE(CopyFileChecked(locked, target));
+      EXPECT_EQ(box_.Errors().size(), 1u);
+      EXPECT_EQ(Slurp(target), "kept");
+      chmod(locked.c_str(), 0644);
+    }
+  }
+  box_.Clear();
 
   std::string src = Put("src.txt", "abc");
   EXPECT_FALSE(CopyFileChecked(src, P("no/folder/t.txt")));

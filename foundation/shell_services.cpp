@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/interface_texts.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -51,23 +52,7 @@ void TNoShell::HaltProgram() {
   throw THaltRequest{0};
 }
 
-std::string TNoShell::TranslatedText(int number) {
-  switch (number) {
-    case 9: return "Contents";
-    case 10: return "Search";
-    case 13: return "History";
-    case 26: return "Cancel";
-    case 27: return "&Next repetition";
-    case 28: return "Bright";
-    case 31: return "Fail";
-    case 39: return "Do you want to learn new material?";
-    case 40: return "Final drill?";
-    case 41: return "Nothing more to learn";
-    case 43: return "Cancel &grade";
-    case 49: return "Insert CD-ROM labelled";
-    default: return {};
-  }
-}
+std::string TNoShell::TranslatedText(int number) { return EnglishTexts().at(static_cast<size_t>(number)); }
 
 namespace {
 TNoShell noShell;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/codecs.h"
+#include "foundation/font_record.h"
 #include "foundation/seam.h"
 
 namespace kv {
@@ -90,6 +91,8 @@ class IShellServices {
   // Interface text 0-49, translated when a translation is loaded.
   virtual std::string TranslatedText(int number) = 0;
   virtual bool TranslationInUse() = 0;
+  // The font of the buttons that show translated texts.
+  virtual TFont TranslationFont() = 0;
   virtual void LoadInterfaceTranslation(const std::string& language, bool create) = 0;
   virtual void ApplyInterfaceTexts() = 0;
 
@@ -179,6 +182,7 @@ class TNoShell : public IShellServices {
   void SetPathListFontName(const std::string&) override {}
   std::string TranslatedText(int number) override;  // English
   bool TranslationInUse() override { return false; }
+  TFont TranslationFont() override { return {}; }
   void LoadInterfaceTranslation(const std::string&, bool) override {}
   void ApplyInterfaceTexts() override {}
   void OpenCollection(std::string&, int) override {}

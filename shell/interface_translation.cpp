@@ -31,17 +31,6 @@ std::string WithoutAmpersands(std::string text) {
 
 std::string CutTranslatedText(const std::string& text) { return LeftStoredCharacters(text, MaxTranslatedTextLength); }
 
-const TInterfaceTexts& EnglishTexts() {
-  static const TInterfaceTexts texts = {
-      "&File", "&New", "&Open", "E&xit", "&Level", "Beginner", "Basic", "Middle", "Professional", "Contents",
-      "Search", "&Back", "Next", "History", "Navigate", "Compose", "Edit", "Path", "Title", "Learn",
-      "Add new", "Rev&iew", "Remember", "Forget", "Dismiss", "Show answer", "Cancel", "&Next repetition",
-      "Bright", "Good", "Pass", "Fail", "Bad", "Null", "View", "Add", "Sibling", "Insert", "Delete",
-      "Do you want to learn new material?", "Final drill?", "Nothing more to learn", "Stop", "Cancel &grade",
-      "Error", "Invalid path", "Overwrite?", "Not enough disk space", "Language", "Insert CD-ROM labelled"};
-  return texts;
-}
-
 bool IsLanguageName(const std::string& name) {
   if (name.empty() || name == "." || name.find("..") != std::string::npos) return false;
   return name.find_first_of("/\\*?[]:") == std::string::npos && IsPlainFileName(name);

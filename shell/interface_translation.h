@@ -13,20 +13,16 @@
 #include <vector>
 
 #include "foundation/font_record.h"
+#include "foundation/interface_texts.h"
 
 namespace kv {
 
-inline constexpr int TranslatedTextCount = 50;
 inline constexpr size_t MaxTranslatedTextLength = 42;
-using TInterfaceTexts = std::array<std::string, TranslatedTextCount>;
 
 // A translated text (in its stored form: Windows-1252, or UTF-8 where that
 // lacks a character) cut to 42 characters as the text reads, never inside a
 // character.
 std::string CutTranslatedText(const std::string& text);
-
-// The built-in English texts, by number.
-const TInterfaceTexts& EnglishTexts();
 
 // A language name usable as a file name: not empty, no folder separators,
 // no "..", no wildcards.

@@ -119,6 +119,7 @@ class TMainShell final : public TNoShell {
   // none; in use (the windows show them) at the levels Beginner and Basic.
   std::string TranslatedText(int number) override { return translation_.TranslatedText(number); }
   bool TranslationInUse() override;
+  TFont TranslationFont() override { return translation_.Font; }
   // An empty language loads the current one again (a collection opening).
   void LoadInterfaceTranslation(const std::string& language, bool create) override;
   void ApplyInterfaceTexts() override;

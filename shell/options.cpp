@@ -5,10 +5,14 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
 #include "collection/learning_queue.h"
 #include "collection/registry_services.h"
 #include "collection/repetition_commit.h"
 #include "collection/scheduling_services.h"
+#include "foundation/collection_access.h"
+#include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
 #include "foundation/errors.h"
 #include "foundation/text_utils.h"
@@ -190,6 +194,22 @@ TOptionValues ReadOptions(TDatabase& db, const TProgramSettings& program) {
   return v;
 }
 
+namespace {
+
+// The program's copy of the current category's record (which the tree's
+// category commands edit) goes back to the registry; only with full access,
+// and never over a member that is gone.
+void WriteBackCurrentCategory(TDatabase& db) {
+  if (CurrentCategory <= 0 || !MayWrite(TWriteKind::Content, db.IsReadOnly())) return;
+  auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get());
+  if (categories == nullptr || categories->IsMemberDeleted(CurrentCategory) ||
+      !db.IsValidHook(CurrentCategoryRecord.Hook, false))
+    return;
+  categories->WriteCategory(CurrentCategory, CurrentCategoryRecord);
+}
+
+}  // namespace
+
 bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   // A new password is typed again first; cancelled, nothing is taken.
   if (v.PasswordChanged && !v.Password.empty() && !VerifyNewPassword(v.Password)) return false;
@@ -220,6 +240,7 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   v.Password.clear();
   CompileLexicon = s.CompileLexicon = v.CompileLexicon;
   s.ChildrenLimit = static_cast<uint16_t>(std::clamp(v.ChildrenLimit, MinChildrenLimit, MaxChildrenLimit));
+  WriteBackCurrentCategory(db);
   try {
     TakeLanguages(db, program, v);
   } catch (const std::exception& e) {
@@ -232,7 +253,11 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   s.EditOnClick = v.EditOnClick;
   s.ActivateOnMouseMove = v.ActivateOnMouseMove;
   if (mayWrite) db.CollectionIni->WriteBool("Access", "Activate on mouse move", v.ActivateOnMouseMove);
-  s.Background = FindMemberByName(db, rkImage, v.Background);
+  // A new default background shows behind the element at once.
+  if (const int32_t background = FindMemberByName(db, rkImage, v.Background); background != s.Background) {
+    s.Background = background;
+    ElementWindowSeam->RefreshElement();
+  }
   s.DefaultElement = v.DefaultElement;
   program.TrimShortcuts = v.TrimShortcuts;
   program.RemoveFormatting = v.RemoveFormatting;
@@ -244,6 +269,7 @@ bool TakeOptions(TDatabase& db, TProgramSettings& program, TOptionValues& v) {
   s.HuntSemiLeeches = v.SemiLeeches;
   s.LeechMode = std::min<uint8_t>(v.LeechMode, lcAutoPostpone);
   ApplyProgramSettings(program);
+  SchedulingServicesSeam->UpdateStatistics();
   return true;
 }
 

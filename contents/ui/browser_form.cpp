@@ -254,7 +254,7 @@ void TBrowserForm::StoreColumnLayout() {
   for (int visual = 0; visual < BrowserColumnCount; ++visual) {
     const int logical = header->logicalIndex(visual);
     TBrowserColumn& column = BrowserColumns[visual];
-    column.Name = engine_.Model().Header(logical).substr(0, BrowserColumnNameLength);
+    column.Name = BrowserColumnName(engine_.Model().Header(logical));
     column.Width = StringGrid1->isColumnHidden(logical) ? 0 : header->sectionSize(logical);
   }
 }

@@ -98,9 +98,9 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   BottomBar->setObjectName("BottomBar");
   auto* bottom = new QHBoxLayout(BottomBar);
   bottom->setContentsMargins(0, 0, 0, 0);
-  ViewBottomButton = new QPushButton("&View", BottomBar);
+  ViewBottomButton = new QPushButton(BottomBar);
   bottom->addWidget(ViewBottomButton);
-  LearnButton = new QPushButton("&Learn", BottomBar);
+  LearnButton = new QPushButton(BottomBar);
   LearnButton->setObjectName("LearnButton");
   bottom->addWidget(LearnButton);
   bottom->addStretch();
@@ -110,9 +110,9 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   connect(AcceptButton, &QPushButton::clicked, this, [this] { RunCommand(TContentsCommand::Accept); });
   connect(ViewBottomButton, &QPushButton::clicked, this, [this] { engine_.ViewSelected(); });
   connect(LearnButton, &QPushButton::clicked, this, [this] { RunCommand(TContentsCommand::Learn); });
-  AddButton = new QPushButton("&Add", BottomBar);
-  InsertButton = new QPushButton("&Insert", BottomBar);
-  DeleteButton = new QPushButton("Delete", BottomBar);
+  AddButton = new QPushButton(BottomBar);
+  InsertButton = new QPushButton(BottomBar);
+  DeleteButton = new QPushButton(BottomBar);
   for (auto [button, id] : {std::pair{AddButton, TContentsCommand::AddChild},
                             std::pair{InsertButton, TContentsCommand::InsertElement},
                             std::pair{DeleteButton, TContentsCommand::Delete}}) {
@@ -148,6 +148,7 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
         ShowOptions();
       });
   engine_.SetView(this);
+  ApplyInterfaceTexts();
   ShowOptions();
   resize(360, 560);
 }
@@ -391,6 +392,18 @@ void TContentsForm::SetExpanded(const QModelIndex& index, bool expanded) { Outli
 void TContentsForm::ResetMultiSelection() {
   const QModelIndex current = engine_.Selection().currentIndex();
   engine_.Selection().select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+void TContentsForm::ApplyInterfaceTexts() {
+  const std::tuple<QPushButton*, int, const char*> buttons[] = {{ViewBottomButton, 34, "&View"},
+                                                                {LearnButton, 19, "&Learn"},
+                                                                {AddButton, 35, "&Add"},
+                                                                {InsertButton, 37, "&Insert"},
+                                                                {DeleteButton, 38, "Delete"}};
+  const bool inUse = ShellSeam->TranslationInUse();
+  for (const auto& [button, text, own] : buttons)
+    button->setText(inUse ? AnsiToQString(ShellSeam->TranslatedText(text)) : QString::fromUtf8(own));
+  engine_.ShowInterfaceCaption();
 }
 
 void TContentsForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }

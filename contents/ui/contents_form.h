@@ -69,6 +69,9 @@ class TContentsForm : public QWidget, public IContentsView {
 
   // Applies the access mode and the user level to the controls.
   void ApplyAccessMode();
+  // The caption and the bottom bar's View, Learn, Add, Insert and Delete in
+  // the interface language while a translation is in use.
+  void ApplyInterfaceTexts();
   void SetTreeFont(const QFont& font);
   QFont TreeFont() const;
   // Told of a font the user chose for the tree (the ancestors window takes it).

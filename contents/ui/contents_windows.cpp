@@ -162,6 +162,11 @@ void TContentsWindows::UnrestoreNode(int32_t element) { contents_->Engine().Unre
 
 void TContentsWindows::UpdateCaption() { contents_->Engine().UpdateCaption(); }
 
+void TContentsWindows::ApplyInterfaceTexts() {
+  contents_->ApplyInterfaceTexts();
+  if (mirror_) mirror_->ApplyInterfaceTexts();
+}
+
 void TContentsWindows::ApplyContentsAccess() { contents_->ApplyAccessMode(); }
 
 void TContentsWindows::StartElementChoice(const TElementChoice& choice) {

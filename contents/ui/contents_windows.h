@@ -42,6 +42,8 @@ class TContentsWindows final : public TContentsServices {
   void FollowNeighbours(TContentsForm& tree);
   TParamsForm& Params() { return *params_; }
   TPathListForm& PathList() { return *pathList_; }
+  // Both tree windows in the interface language (the tree untouched).
+  void ApplyInterfaceTexts();
   // The ancestors window on the element, in the tree's font.
   void ShowAncestors(int32_t element);
 

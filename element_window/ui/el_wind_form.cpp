@@ -183,6 +183,8 @@ TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMa
   ElWind = this;
   SetAreaColor(clBtnFace);
   engine_->Learning().ApplyAccessAndLevel();
+  // The grade list is filled here too.
+  ApplyInterfaceTexts();
 }
 
 TElWindForm::~TElWindForm() {
@@ -213,7 +215,6 @@ void TElWindForm::BuildBottomNotebook() {
   QWidget* next = bottom_->widget(bpNextRepetition);
   gradeCombo_ = new QComboBox(next);
   gradeCombo_->setObjectName(QStringLiteral("GradeCombo"));
-  gradeCombo_->addItems({"Bright", "Good", "Pass", "Fail", "Bad", "Null"});
   gradeCombo_->setToolTip(QStringLiteral(
       "Change the grade after the repetition and/or inspect the grade's impact on the new interval, etc."));
   datePanel_ = new QLabel(next);
@@ -420,7 +421,7 @@ void TElWindForm::ScrollIntoView(const TRect& bounds) {
 
 void TElWindForm::SetRepetitionCancel(const std::string& caption, const std::string& hint) {
   QPushButton* cancel = Button("RepetitionCancel");
-  cancel->setText(Utf8(caption));
+  cancel->setText(AnsiToQString(caption));
   cancel->setToolTip(Utf8(hint));
 }
 

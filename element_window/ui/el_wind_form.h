@@ -135,6 +135,12 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void FlashWindow(int times, int pauseMs) override;
   void Beep(bool error) override;
 
+  // el_wind_interface_texts.cpp: the learning and navigation buttons and
+  // the grade list in the interface language, and in its font with the
+  // navigation bar, the date panel and the window itself, while a
+  // translation is in use; their own texts and font otherwise.
+  void ApplyInterfaceTexts();
+
   // The two pop-up menus (ElementMenu, ComponentMenu) and their submenus,
   // built from the command table.
   QMenu* ElementMenu() const { return Menu(TCommandGroup::ElementMenu); }

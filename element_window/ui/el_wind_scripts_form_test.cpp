@@ -50,7 +50,7 @@ class ElWindScriptsTest : public testing::TElWindFormFixture {
   }
   // Runs the events until the window's script stops (or a second passes).
   void RunScript() {
-    for (int i = 0; i < 100 && W().Scripts().Running(); ++i) QTest::qWait(10);
+    QTest::qWaitFor([this] { return !W().Scripts().Running(); }, 5000);
   }
 };
 
@@ -82,7 +82,7 @@ TEST_F(ElWindScriptsTest, ScriptWrittenInTheEditorRunsFromItsButton) {
       if (a->text() == "&Hide") a->trigger();
     EXPECT_EQ(editor->Memo()->toPlainText(), "HIDE <Component>");
     editor->Memo()->selectAll();
-    TypeLines(editor->Memo(), {"HIDE 1", "TEXTOUT 3 'It`s done'", "WAIT 20", "SHOW 1"});
+    TypeLines(editor->Memo(), {"HIDE 1", "TEXTOUT 3 'It`s done'", "WAIT 400", "SHOW 1"});
     testing::Shoot(*editor, "script_editor");
     QTest::mouseClick(editor->findChild<QPushButton*>("OK"), Qt::LeftButton);
     edited = true;
@@ -96,7 +96,7 @@ TEST_F(ElWindScriptsTest, ScriptWrittenInTheEditorRunsFromItsButton) {
   ASSERT_TRUE(edited);
   int32_t member = W().ComponentData->GetScriptMember(2);
   ASSERT_GT(member, 0) << "the new member is linked to the component";
-  EXPECT_EQ(MemberText(member), "HIDE 1\r\nTEXTOUT 3 'It`s done'\r\nWAIT 20\r\nSHOW 1\r\n");
+  EXPECT_EQ(MemberText(member), "HIDE 1\r\nTEXTOUT 3 'It`s done'\r\nWAIT 400\r\nSHOW 1\r\n");
   EXPECT_TRUE(Scratch.Box.Shown().empty()) << "one user: saved without a question";
 
   auto* button = Control<QPushButton>(2);
@@ -105,7 +105,9 @@ TEST_F(ElWindScriptsTest, ScriptWrittenInTheEditorRunsFromItsButton) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(button->text().toStdString(), W().ComponentData->GetStopButtonText(2)) << "the button stops the running script";
   EXPECT_NE(button->text(), "Go");
-  QTest::qWait(15);
+  // The script's first lines run on its timer: a loaded machine may take a
+  // while to come to them, and its WAIT gives time to look.
+  QTest::qWaitFor([this] { return Control<QLabel>(3)->text() == "It's done"; }, 5000);
   EXPECT_FALSE(form_->ComponentControl(1)->isVisible());
   EXPECT_EQ(Control<QLabel>(3)->text(), "It's done");
   testing::Shoot(*form_, "script_running");

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
+#include "testing/temp_folder.h"
 
 namespace kv::testing {
 namespace {
@@ -78,6 +79,31 @@ TEST_F(LearningBackupProgram, TheImportMenuTakesTheBackupBack) {
   const auto faults = CheckCollectionConsistency(db);
   EXPECT_TRUE(faults.empty()) << JoinedLines(faults);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+}
+
+// A collection whose optimization record is gone has no profile to back
+// up: the backup says so, and an older profile of the same name, which the
+// user agreed to overwrite, does not stay beside it to be restored with it.
+TEST_F(LearningBackupProgram, AMissingOptimizationRecordLeavesNoProfileBehind) {
+  TProgram p(Settings(), Bus);
+  ASSERT_NO_FATAL_FAILURE(StartWithTwoLearnedItems(p, 1));
+  TDatabase& db = p.Db();
+  const fs::path folder = ProgramFolder() / "backup";
+  fs::create_directories(folder);
+  const std::string stale = (folder / "learning.LR1").string();
+  TTempFolder::Write(stale, "an older profile");
+  const std::string record = db.CollectionFile("info\\kv8opt.dat");
+  fs::remove(record);
+  TRecordingDesktop desktop;
+  const std::string file = (folder / "learning.txt").string();
+  Files.Accept(file);
+  Box.Answer(mrYes, "Overwrite");
+  Box.Choose("A", "Choose learning export method?");
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportLearningProcess"});
+  EXPECT_NE(ReadFileToString(file).find("Begin Element #1"), std::string::npos);
+  ASSERT_EQ(Box.Errors().size(), 1u) << JoinedLines(Box.Errors());
+  EXPECT_EQ(Box.Errors()[0].rfind("Cannot open " + record, 0), 0u) << Box.Errors()[0];
+  EXPECT_FALSE(fs::exists(stale));
 }
 
 }  // namespace

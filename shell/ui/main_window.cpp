@@ -245,7 +245,6 @@ void TKV8Main::CloseRegistryWindows() { kv::CloseRegistryWindows(); }
 
 void TKV8Main::UpdateAboutBox() { RepaintShownAboutBox(); }
 
-void TKV8Main::ApplyInterfaceTexts() { RefreshCommands(); }
 
 void TKV8Main::CloseChildWindows() {
   kv::CloseRegistryWindows();

@@ -159,6 +159,9 @@ class TKV8Main final : public QMainWindow,
   // ---- hints, the status bar and the background ----
   void SetHints(bool show);
   bool HintsOn() const { return hintsOn_; }
+  // Off while an interface translation is in use, else as the user last
+  // stored them.
+  void UpdateHintsBox();
   TStatBar* StatusBarWindow() const { return statBar_; }
   void SetStatusBar(bool shown);
   bool StatusBarShown() const { return statusBarShown_; }
@@ -264,6 +267,8 @@ class TKV8Main final : public QMainWindow,
   // The beginner's texts of the File and Level menus in the interface
   // language, while one is in use.
   void ApplyTranslation();
+  // The hints flag and its box, nothing stored.
+  void SwitchHints(bool show);
   TMainWindowState CurrentState();
   QAction* CommandAction(TMainCommand command) const { return commands_[static_cast<size_t>(command)]; }
   // ---- the handler (main_window_handlers.cpp) ----

@@ -14,8 +14,11 @@
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "element_window/reading_services.h"
+#include "element_window/ui/el_wind_form.h"
 #include "foundation/element_window_services.h"
 #include "foundation/conversions.h"
+#include "foundation/interface_texts.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/file_ops.h"
 #include "foundation/path_texts.h"
 #include "platform/codepage.h"
@@ -201,6 +204,14 @@ void TKV8Main::ApplyTranslation() {
   }
   const QFont font = inUse ? ToQFont(t.Font) : this->font();
   for (M menu : {M::File, M::Level}) menus_[static_cast<size_t>(menu)]->menuAction()->setFont(font);
+}
+
+void TKV8Main::ApplyInterfaceTexts() {
+  UpdateHintsBox();
+  RefreshCommands();
+  dock_->SetCaption(TToolbarKind::Compose, AnsiToQString(InterfaceText(15)));
+  if (auto* window = dynamic_cast<TElWindForm*>(ElWind.data())) window->ApplyInterfaceTexts();
+  if (contents_) contents_->ApplyInterfaceTexts();
 }
 
 QToolButton* TKV8Main::ClipBoxButton() const {

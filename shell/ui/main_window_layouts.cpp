@@ -1,6 +1,7 @@
 // The toolbar dock, the window layouts, the hints, the status bar and the
 // background window of the main window.
 #include <QApplication>
+#include <QSignalBlocker>
 #include <cstdlib>
 #include <QColorDialog>
 #include <QCursor>
@@ -521,24 +522,43 @@ void TKV8Main::ApplyListedLayout(int k) {
 
 // ---- hints, the status bar and the background --------------------------------------------------------
 
+void TKV8Main::SwitchHints(bool show) {
+  hintsOn_ = show;
+  if (hintsBox_->isChecked() != show) {
+    const QSignalBlocker quiet(hintsBox_);
+    hintsBox_->setChecked(show);
+  }
+  if (!show) statBar_->HintBar->Clear();
+}
+
 void TKV8Main::SetHints(bool show) {
   if (show == hintsOn_) return;
-  hintsOn_ = show;
-  if (hintsBox_->isChecked() != show) hintsBox_->setChecked(show);
-  shell_->Program().Settings.Hints = show;
-  // Not stored while an interface translation is in use.
-  if (!shell_->TranslationInUse() && !shell_->Program().ReadOnly()) {
-    try {
-      TIniFile& ini = shell_->Program().Ini();
-      ini.WriteBool("Windows", "Hints", show);
-      ini.UpdateFile();
-    } catch (const std::exception& e) {
-      ShowExceptionError("Cannot write to kelvandor.ini", e);
+  SwitchHints(show);
+  // Not stored while an interface translation is in use: the user's own
+  // choice comes back when it ends.
+  if (!shell_->TranslationInUse()) {
+    shell_->Program().Settings.Hints = show;
+    if (!shell_->Program().ReadOnly()) {
+      try {
+        TIniFile& ini = shell_->Program().Ini();
+        ini.WriteBool("Windows", "Hints", show);
+        ini.UpdateFile();
+      } catch (const std::exception& e) {
+        ShowExceptionError("Cannot write to kelvandor.ini", e);
+      }
     }
   }
   ElementWindowSeam->ShowElementWindow();
-  if (!show) statBar_->HintBar->Clear();
   RefreshCommands();
+}
+
+void TKV8Main::UpdateHintsBox() {
+  try {
+    const bool show = !shell_->TranslationInUse() && shell_->Program().Settings.Hints;
+    if (show != hintsOn_) SwitchHints(show);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error turning off hints", e);
+  }
 }
 
 void TKV8Main::SetStatusBar(bool shown) {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -16,15 +17,22 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
 
 #include "collection/database.h"
+#include "collection/collection_view.h"
+#include "collection/element_links.h"
+#include "collection/element_state.h"
+#include "collection/registry_services.h"
 #include "collection/learning_queue.h"
 #include "collection/repetition_commit.h"
 #include "contents/ui/contents_form.h"
+#include "registries/registry.h"
+#include "scheduling/ui/statistics_window.h"
 #include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_windows.h"
 #include "shell/collection_password.h"
@@ -427,6 +435,73 @@ TEST_F(OptionsWindow, PlugInInstalledFromTheDialogAndRestored) {
   EXPECT_TRUE(testing::Contains(Box.Informations(), "Algorithm KV-10 restored"));
 }
 
+// OK writes the program's copy of the current category's record (which the
+// tree's category commands edit) back to the category registry; without
+// full access nothing is written.
+TEST_F(OptionsWindow, OkWritesTheCurrentCategoryBack) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  ASSERT_GT(CurrentCategory, 0);
+  auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get());
+  ASSERT_NE(categories, nullptr);
+  const auto stored = [&] {
+    int32_t at = CurrentCategory;
+    TCategoryRecord r{};
+    categories->GetCategory(at, r);
+    return r;
+  };
+  const uint8_t before = stored().ForgettingIndex;
+  const uint8_t changed = before == 7 ? 8 : 7;
+  CurrentCategoryRecord.ForgettingIndex = changed;
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    Click(d.Access->button(amLearnOnly));
+    Click(d.OKBtn);
+  }));
+  ASSERT_EQ(CollectionAccess, amLearnOnly);
+  EXPECT_EQ(stored().ForgettingIndex, before);
+  ASSERT_TRUE(WithOptions(p, [](TOptionsDialog& d) {
+    Click(d.Access->button(amFullAccess));
+    Click(d.OKBtn);
+  }));
+  ASSERT_EQ(CollectionAccess, amFullAccess);
+  const TCategoryRecord now = stored();
+  EXPECT_EQ(now.ForgettingIndex, changed);
+  EXPECT_EQ(std::memcmp(&now, &CurrentCategoryRecord, sizeof now), 0);
+}
+
+// OK shows what it changed at once: the element window draws a new default
+// background, and the statistics give the new default forgetting index.
+TEST_F(OptionsWindow, OkRedrawsTheBackgroundAndTheStatistics) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TDatabase& db = p.Db();
+  const int32_t slot = CollectionViewSeam->AllocateSlot();
+  const std::string file = CollectionViewSeam->GetFilespacePath(slot, "png", 1);
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  QImage picture(30, 20, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  auto* images = dynamic_cast<TRegistry*>(db.GetRegistry(rkImage));
+  ASSERT_NE(images, nullptr);
+  images->SetMemberFormat(images->AddObjectMember("Blue sky", slot), 5);
+  TElWind& w = p.Window->Engine();
+  ASSERT_NE(w.ElementNo, 0);
+  ASSERT_TRUE(w.BackgroundFile.empty());
+  TStatsForm& stats = *p.Main.StatisticsWindow();
+  const int fi = db.DataRecord.DefaultForgettingIndex == 12 ? 13 : 12;
+  ASSERT_TRUE(WithOptions(p, [fi](TOptionsDialog& d) {
+    d.FI->setValue(fi);
+    d.BackgroundEdit->setText("Blue sky");
+    Click(d.OKBtn);
+  }));
+  EXPECT_FALSE(w.BackgroundFile.empty()) << "the new default background is drawn";
+  EXPECT_NE(stats.ValueOf("Average FI").toStdString().find("(" + std::to_string(fi) + "%)"), std::string::npos)
+      << stats.ValueOf("Average FI").toStdString();
+}
+
 TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   TProgram p(Settings(), Bus);
   p.Start();
@@ -461,6 +536,131 @@ TEST_F(OptionsWindow, TheMenusOfBeginnersInTheChosenLanguage) {
   p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
   EXPECT_EQ(file->title().toStdString(), "&File");
   EXPECT_FALSE(ShellSeam->TranslationInUse());
+}
+
+// A beginner who picks his language in the options finds it, in the font
+// of the table, on the element window's learning and navigation buttons and
+// grade list, on the tree's caption and buttons (the tree not built again)
+// and on the Compose toolbar; the hints are off meanwhile. Back at the
+// middle level everything is English again and the hints are on.
+TEST_F(OptionsWindow, TheWindowsOfBeginnersInTheChosenLanguage) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  ASSERT_TRUE(p.Db().CollectionOpen);
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  auto* dock = p.Main.findChild<QTabWidget*>("TopPanel");
+  auto* compose = p.Main.findChild<QToolBar*>("Compose");
+  if (dock->indexOf(compose) < 0) p.ClickMenu({"MIWindow", "MIToolbarMenu", "MIComposeToolbar"});
+  ASSERT_GE(dock->indexOf(compose), 0);
+  p.ClickMenu({"MIFile", "MILevel", "ActBeginner"});
+  ASSERT_EQ(UserLevel, ulBeginner);
+  ASSERT_TRUE(p.Main.HintsOn());
+  TTempFolder::Write(ProgramFolder() / "translat" / "TESTISH.tra",
+                     "[Translation]\r\nContents=&Sommaire\r\nSearch=Chercher\r\nNext=Suivant\r\n"
+                     "History=Historique\r\nLearn=&Apprendre\r\nAdd new=Ajouter\r\nRemember=M\xE9moriser\r\n"
+                     "Forget=Oublier\r\nDismiss=Ignorer\r\nShow answer=R\xE9ponse\r\nCancel=Annuler\r\n"
+                     "Next repetition=&Suivante\r\nBright=Brillant\r\nGood=Bon\r\nPass=Passable\r\n"
+                     "Fail=\xC9" "chec\r\nBad=Mauvais\r\nNull=Nul\r\nStop=Arr\xEAt\r\n"
+                     "Cancel grade=Annuler la &note\r\nView=Voir\r\nAdd=Ajout\r\nInsert=Ins\xE9rer\r\n"
+                     "Delete=Effacer\r\nCompose=Composer\r\n"
+                     "[Font]\r\nInterface Font Name=Liberation Serif\r\nInterface Font Size=13\r\n");
+  const QFont ownFont = p.Window->font();
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  int rebuilt = 0;
+  QObject::connect(&tree.Engine().Tree(), &QAbstractItemModel::modelReset, [&rebuilt] { ++rebuilt; });
+  // A beginner has no Tools menu: the options open from the tree (Ctrl+P).
+  tree.show();
+  tree.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&tree));
+  bool chosen = false;
+  ASSERT_TRUE(testing::WithModalDialog<TOptionsDialog>(
+      [&] {
+        // The dialog opens once the tree window has closed.
+        QTest::keyClick(tree.Outline1, Qt::Key_P, Qt::ControlModifier);
+        QTest::qWaitFor([&] { return chosen; });
+      },
+      [&](TOptionsDialog& d) {
+        d.PageControl1->setCurrentIndex(2);
+        d.LocalizationCombo->setCurrentText("TESTISH");
+        Click(d.OKBtn);
+        chosen = true;
+      }));
+  ASSERT_TRUE(ShellSeam->TranslationInUse());
+  const auto text = [](QAbstractButton* b) { return b ? b->text().toStdString() : "(no button)"; };
+  TElWindForm& el = *p.Window;
+  const bool item = p.Db().GetElementType(el.Engine().ElementNo) == etItem;
+  const QFont tableFont = ToQFont(p.Main.Shell().Translation().Font);
+  EXPECT_EQ(tableFont.family().toStdString(), "Liberation Serif");
+  const std::pair<const char*, const char*> translated[] = {
+      {"ContentsButton", "&Sommaire"}, {"SearchButton", "Chercher"},   {"NextButton", "Suivant"},
+      {"HistoryButton", "Historique"}, {"Learn", "&Apprendre"},        {"AddNew", "Ajouter"},
+      {"Commit", "M\u00e9moriser"},    {"ResetButton", "Oublier"},     {"Dismiss", "Ignorer"},
+      {"ShowAnswer", "R\u00e9ponse"},  {"ShowAnswerCancel", "Annuler"}, {"CancelAtGrade", "Annuler"},
+      {"Bright", "Brillant"},          {"Good", "Bon"},                {"Pass", "Passable"},
+      {"Fail", "\u00c9chec"},          {"Bad", "Mauvais"},             {"Null", "Nul"},
+      {"StopButton", "Arr\u00eat"},    {"NextRepetition", "&Suivante"},
+      // the grade of an item is cancelled, the repetition of another element
+      {"RepetitionCancel", item ? "Annuler la &note" : "Annuler"}};
+  for (const auto& [name, caption] : translated) {
+    auto* button = el.findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_EQ(text(button), caption) << name;
+    EXPECT_EQ(button->font(), tableFont) << name;
+  }
+  auto* grades = el.findChild<QComboBox*>("GradeCombo");
+  ASSERT_EQ(grades->count(), 6);
+  EXPECT_EQ(grades->itemText(0).toStdString(), "Brillant");
+  EXPECT_EQ(grades->itemText(3).toStdString(), "\u00c9chec");
+  for (QWidget* w : std::initializer_list<QWidget*>{&el, el.NavigationBar(), grades, el.findChild<QLabel*>("DatePanel")})
+    EXPECT_EQ(w->font(), tableFont) << w->objectName().toStdString();
+  EXPECT_EQ(tree.windowTitle().toStdString(), "Sommaire [" + p.Db().CollectionName + "]");
+  EXPECT_EQ(rebuilt, 0) << "a new caption does not build the tree again";
+  const std::pair<QPushButton*, const char*> treeButtons[] = {{tree.ViewBottomButton, "Voir"},
+                                                              {tree.LearnButton, "&Apprendre"},
+                                                              {tree.AddButton, "Ajout"},
+                                                              {tree.InsertButton, "Ins\u00e9rer"},
+                                                              {tree.DeleteButton, "Effacer"}};
+  for (const auto& [button, caption] : treeButtons) EXPECT_EQ(button->text().toStdString(), caption);
+  EXPECT_EQ(compose->windowTitle().toStdString(), "Composer");
+  ASSERT_GE(dock->indexOf(compose), 0);
+  EXPECT_EQ(dock->tabText(dock->indexOf(compose)).toStdString(), "Composer");
+  EXPECT_FALSE(p.Main.HintsOn()) << "no hints while the translation is in use";
+  EXPECT_TRUE(TIniFile((Settings() / ProgramIniName).string()).ReadBool("Windows", "Hints", true));
+  el.show();
+  Screenshot(el, "element_window_translated");
+  // The tree's bottom bar shows from the level Basic on, still translated.
+  p.ClickMenu({"MIFile", "MILevel", "ActBasic"});
+  ASSERT_TRUE(ShellSeam->TranslationInUse());
+  EXPECT_EQ(tree.AddButton->text().toStdString(), "Ajout");
+  tree.show();
+  tree.resize(360, 400);
+  QApplication::processEvents();
+  EXPECT_TRUE(tree.LearnButton->isVisible());
+  Screenshot(tree, "contents_translated");
+
+  p.ClickMenu({"MIFile", "MILevel", "ActMiddle"});
+  EXPECT_FALSE(ShellSeam->TranslationInUse());
+  const std::pair<const char*, const char*> english[] = {
+      {"ContentsButton", "Contents"}, {"Learn", "Learn"}, {"Commit", "Re&member"}, {"ShowAnswer", "Show Answer"},
+      {"Bright", "Bright"},           {"NextRepetition", "&Next Repetition"},
+      {"RepetitionCancel", item ? "Cancel &grade" : "Cancel"}};
+  for (const auto& [name, caption] : english) {
+    auto* button = el.findChild<QAbstractButton*>(name);
+    EXPECT_EQ(text(button), caption) << name;
+    EXPECT_EQ(button->font(), el.font()) << name;
+  }
+  EXPECT_EQ(el.font(), ownFont);
+  EXPECT_EQ(grades->itemText(0).toStdString(), "Bright");
+  EXPECT_EQ(tree.LearnButton->text().toStdString(), "&Learn");
+  EXPECT_EQ(tree.windowTitle().toStdString(), "Contents [" + p.Db().CollectionName + "]");
+  EXPECT_EQ(compose->windowTitle().toStdString(), "Compose");
+  // The translated page is still the Compose toolbar's.
+  ASSERT_GE(dock->indexOf(compose), 0);
+  EXPECT_EQ(dock->tabText(dock->indexOf(compose)).toStdString(), "Compose");
+  p.ClickMenu({"MIWindow", "MIToolbarMenu", "MIComposeToolbar"});
+  EXPECT_LT(dock->indexOf(compose), 0);
+  EXPECT_TRUE(p.Main.HintsOn()) << "the user's hints come back";
+  EXPECT_EQ(rebuilt, 0);
 }
 
 TEST_F(OptionsWindow, LocalizationTableIsMadeEditedExportedAndDeleted) {

@@ -5,7 +5,6 @@
 #include <QTabBar>
 #include <QToolBar>
 
-#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -16,8 +15,7 @@ TToolbarDock::TToolbarDock(QWidget* owner) : QTabWidget(owner) {
   setDocumentMode(true);
   setContentsMargins(0, 0, 0, 4);
   connect(tabBar(), &QTabBar::tabBarDoubleClicked, this, [this](int index) {
-    if (index < 0) return;
-    if (const auto kind = ToolbarByName(tabText(index).toStdString())) {
+    if (const auto kind = KindOfPage(index)) {
       const QPoint at = QCursor::pos();
       Float(*kind, at.x(), at.y());
     }
@@ -35,10 +33,23 @@ void TToolbarDock::SetToolbar(TToolbarKind kind, QToolBar* bar) {
   bar->hide();
 }
 
+void TToolbarDock::SetCaption(TToolbarKind kind, const QString& caption) {
+  QToolBar* bar = Toolbar(kind);
+  if (!bar) return;
+  bar->setWindowTitle(caption);
+  if (const int page = PageOf(kind); page >= 0) setTabText(page, caption);
+}
+
 int TToolbarDock::PageOf(TToolbarKind kind) const {
-  for (int i = 0; i < count(); ++i)
-    if (SameTextAscii(tabText(i).toStdString(), ToolbarCaption(kind))) return i;
-  return -1;
+  const QToolBar* bar = Toolbar(kind);
+  return bar ? indexOf(const_cast<QToolBar*>(bar)) : -1;
+}
+
+std::optional<TToolbarKind> TToolbarDock::KindOfPage(int page) const {
+  const QWidget* shown = widget(page);
+  for (int k = 0; k < ToolbarCount; ++k)
+    if (shown && bars_[k] == shown) return static_cast<TToolbarKind>(k);
+  return std::nullopt;
 }
 
 bool TToolbarDock::IsDocked(TToolbarKind kind) const { return PageOf(kind) >= 0; }
@@ -48,10 +59,9 @@ bool TToolbarDock::IsFloating(TToolbarKind kind) const {
   return bar && !IsDocked(kind) && bar->isWindow() && bar->isVisible();
 }
 
-bool TToolbarDock::HasToolbarPage(const std::string& caption) const {
-  for (int i = 0; i < count(); ++i)
-    if (SameTextAscii(tabText(i).toStdString(), caption)) return true;
-  return false;
+bool TToolbarDock::HasToolbarPage(const std::string& name) const {
+  const auto kind = ToolbarByName(name);
+  return kind && IsDocked(*kind);
 }
 
 void TToolbarDock::Dock(TToolbarKind kind) {
@@ -64,7 +74,7 @@ void TToolbarDock::Dock(TToolbarKind kind) {
   }
   bar->setWindowFlags(Qt::Widget);
   bar->setFixedHeight(ToolbarHeight());
-  setCurrentIndex(addTab(bar, ToolbarCaption(kind)));
+  setCurrentIndex(addTab(bar, bar->windowTitle()));
   bar->show();
   if (OnPagesChanged) OnPagesChanged();
 }
@@ -116,7 +126,8 @@ bool TToolbarDock::BringToFront(const std::string& name) {
 }
 
 std::string TToolbarDock::ActiveToolbarName() const {
-  return count() == 0 ? std::string() : tabText(currentIndex()).toStdString();
+  const auto kind = KindOfPage(currentIndex());
+  return kind ? ToolbarCaption(*kind) : std::string();
 }
 
 int TToolbarDock::ToolbarHeight() const { return fontMetrics().height() + 20; }

@@ -1,6 +1,7 @@
 #pragma once
 // The toolbar dock's page control (TopPanel): each docked toolbar is one
-// page, captioned with the toolbar's caption. A toolbar leaves the dock as a
+// page, captioned with the toolbar's caption (which an interface
+// translation may change; the toolbar keeps its own name). A toolbar leaves the dock as a
 // small tool window of the main window (floating) and comes back as a page.
 // A double click on a page's tab floats that toolbar at the mouse cursor.
 // Where the window system does not let a program place its windows
@@ -8,6 +9,7 @@
 #include <QTabWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/window_layouts.h"
@@ -28,10 +30,14 @@ class TToolbarDock final : public QTabWidget {
   void SetToolbar(TToolbarKind kind, QToolBar* bar);
   QToolBar* Toolbar(TToolbarKind kind) const { return bars_[static_cast<int>(kind)]; }
 
-  // Docked: a page has the toolbar's caption (any case).
+  // The caption of the toolbar's page and window.
+  void SetCaption(TToolbarKind kind, const QString& caption);
+
+  // Docked: the toolbar is a page.
   bool IsDocked(TToolbarKind kind) const;
   bool IsFloating(TToolbarKind kind) const;
-  bool HasToolbarPage(const std::string& caption) const;
+  // The toolbar of that name (any case) is a page.
+  bool HasToolbarPage(const std::string& name) const;
   // Shows the toolbar as a page (a new page becomes the active one).
   void Dock(TToolbarKind kind);
   // Shows the toolbar when hidden; a docked one floats with its top-left
@@ -44,7 +50,7 @@ class TToolbarDock final : public QTabWidget {
   // The page of the toolbar named becomes the active one; false when the
   // name is no docked toolbar's.
   bool BringToFront(const std::string& name);
-  // The active page's caption, empty without pages.
+  // The active page's toolbar name, empty without pages.
   std::string ActiveToolbarName() const;
   // The toolbar height: the font's height + 20.
   int ToolbarHeight() const;
@@ -54,6 +60,7 @@ class TToolbarDock final : public QTabWidget {
 
  private:
   int PageOf(TToolbarKind kind) const;
+  std::optional<TToolbarKind> KindOfPage(int page) const;
   std::array<QToolBar*, ToolbarCount> bars_{};
 };
 
