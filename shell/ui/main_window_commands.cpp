@@ -70,6 +70,7 @@ void TKV8Main::BuildCommands() {
     // window carries a second action for the key alone, which holds it
     // whenever the menu entry cannot.
     auto* key = new QAction(this);
+    key->setProperty("command", row.Name);  // which command the key runs, where two rows share a key
     addAction(key);
     keys_[static_cast<size_t>(row.Id)] = key;
     for (QAction* a : {action, key})

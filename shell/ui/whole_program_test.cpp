@@ -210,6 +210,119 @@ const std::map<std::string, const char*> KnownDropped = {};
 // Commands that still end in an error report; each is a fault to mend.
 const std::map<std::string, const char*> KnownErrors = {};
 
+// Menu entries that no walk finds enabled, each with the state that enables
+// it, which the walks' small collection does not reach.
+const std::map<std::string, const char*> NeverEnabledInTheWalks = {
+    {"Main:MIImages",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MISounds",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIVideo",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIBinary",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIComment",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIFont",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIOLEObject",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIScript",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MITranslation",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIExportLexicon",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIFindWord",
+     "opens its registry once the registry has a member; the walks' collection has texts only"},
+    {"Main:MIPronunciationBySound",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Main:MIPronunciationByWord",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Main:MIAddPronunciation",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Main:MICopyTranscription",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Main:MITransliterateAll",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Element:MICopyTranscription",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Element:MITransliterate",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Registry:Edit>Phonetic character",
+     "needs the phonetic registries, which a collection has only once pronunciations are added"},
+    {"Main:MITranslateAll",
+     "needs texts with translations"},
+    {"Element:MITranslate",
+     "needs texts with translations"},
+    {"Registry:Edit>Edit translation",
+     "needs texts with translations"},
+    {"Registry:Subset>Select untranslated",
+     "needs texts with translations"},
+    {"Main:MILinkRegistryFont",
+     "needs a member of the font registry"},
+    {"Element:MIDefaultFont",
+     "needs a member of the font registry"},
+    {"Element:MIEditFont",
+     "needs a member of the font registry"},
+    {"Element:MIFontLink",
+     "needs a member of the font registry"},
+    {"Element:MILinkFont",
+     "needs a member of the font registry"},
+    {"Main:AL3",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:AL4",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:AL5",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:AL6",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:AL7",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:AL8",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:AL9",
+     "a layout slot shows once that many layouts are saved"},
+    {"Main:MI11",
+     "the eleventh recent collection shows once eleven collections were opened"},
+    {"Main:MIBrowseOutstanding",
+     "needs items due today; the walks' items are new"},
+    {"Main:MILearnOutstanding",
+     "needs items due today; the walks' items are new"},
+    {"Main:MIRandomizePending",
+     "needs two pending elements; the walks' items are added without a place in the queue"},
+    {"Main:MIBrowseSearched",
+     "needs the results of a search"},
+    {"Main:MIResumeTest",
+     "resumes a random test left unfinished"},
+    {"Main:MITipOfTheDay",
+     "needs the tips file, which the walks' program folder lacks"},
+    {"Element:MIBckgDelete",
+     "needs a background picture"},
+    {"Element:MIDeleteHyperlink",
+     "needs a component with a hyperlink"},
+    {"Element:MIExtract",
+     "needs the player opened on a sound or video file"},
+    {"Element:MIFrames",
+     "needs the player opened on a sound or video file"},
+    {"Browser:Save pending",
+     "saves a browser of the pending queue; the walks' browser shows all elements"},
+    {"Contents:Process branch>Ordinal>Modify ordinal",
+     "kept hidden in its menu, with no effect, as the ordinal commands' table keeps it"},
+    {"Registry:Tools>Add predefined templates",
+     "shown in the template registry; the walks open the text registry"},
+    {"Registry:Tools>Import files",
+     "acts on registries of files (images, sounds, videos, programs); the walks open the text registry"},
+    {"Registry:Tools>Internalize files",
+     "acts on registries of files (images, sounds, videos, programs); the walks open the text registry"},
+    {"Registry:Tools>Sort for priority",
+     "acts on registries of files (images, sounds, videos, programs); the walks open the text registry"},
+    {"Registry:View>Path",
+     "acts on registries of files (images, sounds, videos, programs); the walks open the text registry"},
+    {"Registry:View>Play",
+     "acts on registries of files (images, sounds, videos, programs); the walks open the text registry"},
+};
+
 // Commands that act first and ask afterwards: cancelling the question keeps
 // what was done.
 // The tree's deletion and dismissal show the element in the element window
@@ -377,6 +490,18 @@ void MenuControls(const std::string& window, QMenu* menu, const std::string& pat
   }
 }
 
+// Every entry of a menu, whatever its state, named as MenuControls names it.
+void MenuEntries(const std::string& window, QMenu* menu, const std::string& path, std::set<std::string>& out) {
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator()) continue;
+    if (QMenu* sub = a->menu()) {
+      MenuEntries(window, sub, path + Plain(a->text()) + ">", out);
+      continue;
+    }
+    out.insert(window + ":" + NameOf(a, path));
+  }
+}
+
 void ToolbarControls(const std::string& window, QToolBar* bar, std::vector<TControl>& out,
                      std::set<QAction*>& seen) {
   if (!bar->isVisible()) return;
@@ -393,19 +518,13 @@ void ToolbarControls(const std::string& window, QToolBar* bar, std::vector<TCont
   }
 }
 
-// The name of the main window's command that has the key.
-std::string MainCommandOfKey(const QKeySequence& key) {
-  for (const TMainCommandRow& row : MainCommandRows())
-    if (row.Shortcut && QKeySequence::fromString(row.Shortcut, QKeySequence::PortableText) == key) return row.Name;
-  return "key " + key.toString().toStdString();
-}
-
 // The window's own actions that only a key reaches, named as the command
 // they run, whichever way it is reached.
 void KeyControls(const std::string& window, QWidget* w, std::vector<TControl>& out, const std::set<QAction*>& seen) {
   for (QAction* a : w->actions()) {
     if (seen.count(a) || a->shortcut().isEmpty() || !a->isEnabled()) continue;
-    const std::string name = a->objectName().isEmpty() && a->text().isEmpty() ? MainCommandOfKey(a->shortcut()) : NameOf(a, "");
+    const QVariant command = a->property("command");
+    const std::string name = command.isValid() ? command.toString().toStdString() : NameOf(a, "");
     TControl c{window, name, TRoute::Key, a};
     c.Key = a->shortcut();
     c.Target = w;
@@ -531,6 +650,7 @@ class WholeProgram : public testing::MainWindow {
     program_->Window->Engine().GoToElement(Element);
     OpenWindows();
     ++Starts;
+    NoteOffered();
   }
 
   TDatabase& Db() { return program_->Db(); }
@@ -599,6 +719,54 @@ class WholeProgram : public testing::MainWindow {
   bool Open(QWidget* w) {
     return w == &program_->Main.ContentsWindows().Contents() || qobject_cast<TBrowserForm*>(w) ||
            (RegistryWindow(rkText) && w == RegistryWindow(rkText));
+  }
+
+  // Every menu entry of the walk's windows, enabled or not.
+  void NoteOffered() {
+    std::set<std::string> all;
+    TKV8Main& main = program_->Main;
+    for (QAction* top : main.menuBar()->actions())
+      if (top->menu()) MenuEntries("Main", top->menu(), Plain(top->text()) + ">", all);
+    TElWindForm& w = *program_->Window;
+    MenuEntries("Element", w.ElementMenu(), "ElementMenu>", all);
+    MenuEntries("Element", w.ComponentMenu(), "ComponentMenu>", all);
+    MenuEntries("Contents", main.ContentsWindows().Contents().PopupMenu1, "", all);
+    if (TBrowserForm* b = Browser()) MenuEntries("Browser", b->PopupMenu1, "", all);
+    if (TRegistryForm* r = RegistryWindow(rkText)) MenuEntries("Registry", r->PopupMenu1, "", all);
+    for (const std::string& id : all)
+      if (InWindows(windows_, id.substr(0, id.find(':')))) offered_.insert(id);
+  }
+
+  // Notes what is enabled now, for the check that every entry is enabled
+  // in some state.
+  void NoteEnabled() {
+    for (const TControl& c : Controls())
+      if (InWindows(windows_, c.Window)) enabled_.insert(c.Id());
+  }
+
+  // States the walk's small collection never reaches, visited without
+  // firing anything: each kind of component made current while it may be
+  // edited.
+  void VisitStates() {
+    Start();
+    TElWind& w = program_->Window->Engine();
+    ASSERT_NE(w.AddElement(nkItem, false), 0);
+    const TComponentType kinds[] = {ctText, ctSpell, ctImage,  ctSound, ctVideo,   ctEllipse, ctRect, ctDownLine,
+                                    ctScript, ctProgram, ctRTF, ctHTML,  ctOLE};
+    for (TComponentType kind : kinds) ASSERT_TRUE(w.AddComponent(kind, emEditing, 0.1)) << int(kind);
+    // An element copied to the clipboard may be pasted as an element, as a
+    // template or, being text, into an HTML component.
+    program_->Window->findChild<QAction*>("MICopyElement")->trigger();
+    for (int k = 1; k <= w.GetComponentNo(); ++k) {
+      w.SetCurrentComponent(k);
+      QApplication::processEvents();
+      NoteEnabled();
+      // A line's style may be chosen once it is one pixel wide.
+      if (w.GetType(k) == ctDownLine) {
+        program_->Window->findChild<QAction*>("N11")->trigger();
+        NoteEnabled();
+      }
+    }
   }
 
   // Everything a person can trigger now.
@@ -746,6 +914,8 @@ class WholeProgram : public testing::MainWindow {
       if (!done_.insert(id + (rule == TAnswers::Accept ? " yes" : "")).second) continue;
       Baseline();
       const std::vector<TControl> now = Controls();
+      for (const TControl& x : now)
+        if (InWindows(windows_, x.Window)) enabled_.insert(x.Id());
       auto c = std::find_if(now.begin(), now.end(), [&](const TControl& x) { return x.Id() == id; });
       if (c == now.end()) continue;  // not offered in the state the program came back to
       const size_t messages = Answers.Messages.size(), errors = Answers.Errors.size();
@@ -817,6 +987,7 @@ class WholeProgram : public testing::MainWindow {
   // program is first started at each lower level to learn what it offers
   // there. What the walk met is written for the check of the tables.
   void Walk(TAccessMode access, TUserLevel level, TWindows windows) {
+    windows_ = windows;
     // No command may write into the folder the program was started in.
     TScratchCurrentFolder cwd;
     MakeCollection();
@@ -824,7 +995,10 @@ class WholeProgram : public testing::MainWindow {
     for (int lower = ulBeginner; lower < level; ++lower) {
       level_ = static_cast<TUserLevel>(lower);
       Start();
-      for (const TControl& c : Controls()) done_.insert(c.Id());
+      for (const TControl& c : Controls()) {
+        done_.insert(c.Id());
+        if (InWindows(windows_, c.Window)) enabled_.insert(c.Id());
+      }
       program_.reset();
     }
     level_ = level;
@@ -833,6 +1007,7 @@ class WholeProgram : public testing::MainWindow {
     Start();
     const std::set<std::string> asked = Pass(TAnswers::Cancel, nullptr);
     Pass(TAnswers::Accept, &asked);
+    if (access == amFullAccess && level == ulProfessional) VisitStates();
     program_.reset();
     std::cerr << Triggered << " commands in "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
@@ -845,6 +1020,8 @@ class WholeProgram : public testing::MainWindow {
       for (const std::string& id : usedMessageOnly_) out << "message " << id << "\n";
       for (const std::string& id : usedNothing_) out << "nothing " << id << "\n";
       for (const std::string& id : triggered_) out << "triggered " << id << "\n";
+      for (const std::string& id : offered_) out << "offered " << id << "\n";
+      for (const std::string& id : enabled_) out << "enabled " << id << "\n";
     }
   }
 
@@ -869,6 +1046,8 @@ class WholeProgram : public testing::MainWindow {
   std::unique_ptr<TProgram> program_;
   std::vector<std::unique_ptr<testing::TImmutableFile>> locks_;
   std::set<std::string> usedMessageOnly_, usedNothing_, triggered_;
+  // The menu entries of the walk's windows, and those found enabled.
+  std::set<std::string> offered_, enabled_;
   // What each access mode has triggered already, by answer rule: a command
   // offered again at the next level is not run again.
   std::set<std::string> done_;
@@ -924,7 +1103,7 @@ TEST_F(WholeProgram, FullAccessProfessionalTrees) { Walk(amFullAccess, ulProfess
 TEST(WholeProgramTables, EveryListedCommandWasMetByAWalk) {
   const fs::path folder = WalkRecords();
   if (folder.empty()) GTEST_SKIP() << "the walks write their records only when run by ctest";
-  std::set<std::string> messageOnly, nothing, triggered;
+  std::set<std::string> messageOnly, nothing, triggered, offered, enabled;
   for (const char* access : AccessNames)
     for (const char* level : LevelNames)
       for (const char* windows : WindowsNames) {
@@ -934,7 +1113,12 @@ TEST(WholeProgramTables, EveryListedCommandWasMetByAWalk) {
         for (std::string line; std::getline(in, line);) {
           const size_t space = line.find(' ');
           const std::string kind = line.substr(0, space), id = line.substr(space + 1);
-          (kind == "message" ? messageOnly : kind == "nothing" ? nothing : triggered).insert(id);
+          (kind == "message"   ? messageOnly
+           : kind == "nothing" ? nothing
+           : kind == "offered" ? offered
+           : kind == "enabled" ? enabled
+                               : triggered)
+              .insert(id);
         }
       }
   // A listed command that no walk reaches any more is a stale entry. One
@@ -946,6 +1130,16 @@ TEST(WholeProgramTables, EveryListedCommandWasMetByAWalk) {
   };
   for (const auto& [id, why] : MessageOnlyCommands) check(id, messageOnly, "message-only");
   for (const auto& [id, why] : NothingToActOn) check(id, nothing, "finding nothing to act on");
+  // No menu entry is there for show: each is enabled in some state a walk
+  // reaches, or stands in the table of entries disabled there with its
+  // reason.
+  for (const std::string& id : offered)
+    if (!enabled.count(id) && !NeverEnabledInTheWalks.count(id))
+      ADD_FAILURE() << id << " is offered but never enabled in any walk";
+  for (const auto& [id, why] : NeverEnabledInTheWalks) {
+    EXPECT_TRUE(offered.count(id)) << id << " is listed as never enabled but no walk offers it";
+    EXPECT_FALSE(enabled.count(id)) << id << " is listed as never enabled but a walk found it enabled";
+  }
 }
 
 // A menu opened and closed again leaves the main window's keys working.
