@@ -352,6 +352,9 @@ class TElWind : public IElementChoiceCaller {
   void SetCurrentComponent(int component);
   bool HasCurrentComponent();
   void SelectComponent(int step);  // 1 next, 255 previous
+  // Whether the components may be stepped through: the shown element may be
+  // changed.
+  bool ComponentsSelectable() { return Access() == amFullAccess && Shown(); }
   void HideComponent(int component);
   void BringComponentToFront(int component);
   void SendComponentToBack(int component);

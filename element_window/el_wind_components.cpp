@@ -267,7 +267,7 @@ uint8_t TElWind::NextComponentNo(int from, int step) const {
 }
 
 void TElWind::SelectComponent(int step) {
-  if (Access() != amFullAccess || !Shown()) return;
+  if (!ComponentsSelectable()) return;
   try {
     if (TagsShown) SetTagView(false);
     if (HasCurrentComponent() && IsFramed(CurrentComponent)) {

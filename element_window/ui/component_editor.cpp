@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
@@ -74,6 +75,13 @@ TRect TComponentEditor::Bounds() const { return {x(), y(), width(), height()}; }
 bool TComponentEditor::TakeFocus() {
   QWidget* target = memo_ ? static_cast<QWidget*>(memo_) : object_.data();
   if (!target || !isVisible()) return false;
+  // An empty text says how the next one is reached, where a newcomer looks
+  // while typing.
+  const QString hint = w_.GetComponentNo() > 1 && w_.ComponentsSelectable()
+                          ? QStringLiteral("Tab: next component, Shift+Tab: previous")
+                          : QString();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) plain->setPlaceholderText(hint);
+  else if (auto* rich = qobject_cast<QTextEdit*>(target)) rich->setPlaceholderText(hint);
   target->setFocus();
   return true;
 }

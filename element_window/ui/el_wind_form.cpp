@@ -504,6 +504,7 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->parentWidget() == area_)
       area_->updateGeometry();
   if (engine_ && CreationEvent(watched, event)) return true;
+  if (engine_ && type == QEvent::KeyPress && ComponentTabEvent(watched, *static_cast<QKeyEvent*>(event))) return true;
   if (engine_) MouseOverEvent(watched, event);
   if (engine_ && watched == datePanel_ && event->type() == QEvent::MouseButtonDblClick) {
     ElementWindowHostSeam->ShowRepetitionHistory(engine_->ElementNo);
@@ -553,6 +554,17 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QMainWindow::eventFilter(watched, event);
+}
+
+// Tab and Shift+Tab typed in a component go to the next or the previous
+// component, as between the fields of a form, where the element may be
+// changed; elsewhere they keep their own meaning.
+bool TElWindForm::ComponentTabEvent(QObject* watched, const QKeyEvent& key) {
+  const bool tab = key.key() == Qt::Key_Tab, backTab = key.key() == Qt::Key_Backtab;
+  if ((!tab && !backTab) || (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  if (ComponentOfWidget(qobject_cast<QWidget*>(watched)) == 0 || !engine_->ComponentsSelectable()) return false;
+  engine_->SelectComponent(tab ? 1 : 255);
+  return true;
 }
 
 // The label of a drag-and-match test follows the mouse until released; the

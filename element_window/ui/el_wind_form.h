@@ -183,6 +183,7 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   void WatchMouse(QWidget* widget);
   bool PageLinkClick(QObject* watched, const QMouseEvent& mouse);
   bool LabelDragEvent(QEvent* event);
+  bool ComponentTabEvent(QObject* watched, const QKeyEvent& key);
   void ShowLeechAlert(int32_t element);
   // el_wind_background_paint.cpp
   void PaintBackground(QPainter& painter);
