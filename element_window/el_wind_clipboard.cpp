@@ -108,7 +108,9 @@ std::string TElWind::ElementToText() {
 
 void TElWind::CopyElementToClipboard() {
   const std::string text = ElementToText();
-  if (!text.empty()) QGuiApplication::clipboard()->setText(AnsiToQString(text));
+  if (text.empty()) return;
+  QGuiApplication::clipboard()->setText(AnsiToQString(text));
+  view_.SetStatusText("The element is in the clipboard", false);
 }
 
 void TElWind::CopyTexts(TCopyKind kind) {
@@ -121,6 +123,7 @@ void TElWind::CopyTexts(TCopyKind kind) {
     if (lines.empty()) ComponentData->GetQuestionAnswerTexts(lines, 1, false, false);
     lines.push_back(std::string(50, '='));
     SetClipboardLines(lines);
+    view_.SetStatusText("The texts are in the clipboard", false);
   } catch (const std::exception& e) {
     ShowExceptionError("Error copying element texts to clipboard", e);
   }

@@ -1,6 +1,7 @@
 #include "element_window/element_actions.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "collection/component_data.h"
 #include "collection/contents_services.h"
@@ -272,7 +273,17 @@ void TElementActions::Reschedule() {
 void TElementActions::ChangePriority(int direction) {
   if (w_.ElementNo == 0) return;
   CommitGraded();
-  db_.ChangePriority(w_.ElementNo, direction);
+  const int32_t e = w_.ElementNo;
+  db_.ChangePriority(e, direction);
+  // The new value is said: nothing else on the screen shows it.
+  const TItemInfo info = db_.ReadItemInfo(e);
+  const int index = info.ForgettingIndex != 0 ? info.ForgettingIndex : db_.DataRecord.DefaultForgettingIndex;
+  char afactor[16];
+  std::snprintf(afactor, sizeof afactor, "%.3f", info.AFactor / 1000.0);
+  w_.View().SetStatusText(info.ElementType == etTopic
+                              ? "Priority: A-Factor " + std::string(afactor) + ", forgetting index " + std::to_string(index) + "%"
+                              : "Priority: forgetting index " + std::to_string(index) + "%",
+                          false);
 }
 
 void TElementActions::AddToDrill() {
@@ -287,6 +298,7 @@ void TElementActions::AddToDrill() {
     drill->Add(e, false);
   }
   w_.Learning().FlashWindowTimes(DrillFlashes, true);
+  w_.View().SetStatusText("Added to the final drill", false);
   ElementWindowHostSeam->UpdateStatistics();
   ContentsSeam->ParamsShowElementData(e);
 }

@@ -328,6 +328,9 @@ void TElWindForm::SetStatusText(const std::string& text, bool warning) {
   warning_ = warning;
   topicStatus_->setText(Utf8(text));
   topicStatus_->setStyleSheet(warning ? QStringLiteral("color: red") : QString());
+  // Where the level hides the panel, it still shows while it says what a
+  // command did.
+  topicStatus_->setVisible(layout_.TopicStatusVisible || !text.empty());
 }
 
 void TElWindForm::HideSpellResult() { spellResult_->hide(); }
@@ -439,7 +442,7 @@ void TElWindForm::ApplyButtons(const TDisplayButtons&) { RefreshCommands(); }
 void TElWindForm::ApplyAccessLayout(const TAccessLayout& layout) {
   layout_ = layout;
   bottom_->setVisible(layout.BottomNotebookVisible);
-  topicStatus_->setVisible(layout.TopicStatusVisible);
+  topicStatus_->setVisible(layout.TopicStatusVisible || !topicStatus_->text().isEmpty());
   ApplyNavigationLayout(layout);
   RefreshCommands();
 }

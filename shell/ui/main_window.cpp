@@ -322,9 +322,11 @@ void TKV8Main::HideForLowLevels() {
 }
 
 void TKV8Main::SetHint(const std::string& text) {
-  // The wait texts of long operations.
+  // The wait texts of long operations. The bar is painted at once, without
+  // running the event loop: a timer served in the middle of an operation
+  // could run a command that frees what the operation is working on.
   statBar_->HintBar->ShowHint(AnsiToQString(text));
-  if (!text.empty()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (!text.empty()) statBar_->HintBar->repaint();
 }
 
 void TKV8Main::SetCaption(const std::string& title) {

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <map>
 
 #include "collection/consistency_check.h"
+#include "foundation/errors.h"
 #include "collection/element_names.h"
 #include "contents/browser.h"
 #include "contents/ui/browser_form.h"
@@ -623,6 +625,22 @@ TEST_F(MainWindow, AnAdditionTheElementFileRefusesShowsNoNewElement) {
   EXPECT_EQ(p.Window->Engine().ElementNo, 1);
   ASSERT_EQ(Box.Errors().size(), 1u);
   EXPECT_EQ(Box.Errors()[0].find("Cannot read data"), std::string::npos) << Box.Errors()[0];
+  EXPECT_TRUE(p.Close());
+}
+
+// A long operation's wait text is painted at once, while no timer runs in
+// its middle: a command served there could free what the operation holds
+// (a tasklist sorted for the task manager was freed under the sort).
+TEST_F(MainWindow, AWaitTextRunsNoTimerInTheMiddleOfAnOperation) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  bool fired = false;
+  QTimer::singleShot(0, &p.Main, [&] { fired = true; });
+  ShowWaitHint("Sorting");
+  EXPECT_FALSE(fired);
+  ShowWaitHint("");
+  QTest::qWait(1);
+  EXPECT_TRUE(fired);
   EXPECT_TRUE(p.Close());
 }
 

@@ -207,6 +207,28 @@ bool FindsNothingToActOn(const std::string& id) {
 // mend.
 const std::map<std::string, const char*> KnownDropped = {};
 
+// Commands whose effect lies only in the collection's files or in the
+// clipboard, by their nature.
+const std::map<std::string, const char*> SilentByDesign = {
+    {"Element:MICopyElement", "copies to the clipboard; the status panel says so where the window shows it"},
+    {"Element:MICopySource", "copies to the clipboard; the status panel says so where the window shows it"},
+    {"Element:MICopyQA", "copies to the clipboard; the status panel says so where the window shows it"},
+    {"Element:MICopyTexts", "copies to the clipboard; the status panel says so where the window shows it"},
+    {"Browser:Inv: Copy", "copies the rows to the clipboard"},
+    {"Browser:Inv: Copy with number", "copies the rows to the clipboard"},
+    {"Browser:Child>Unslected", "the browser it opens shows the rows of the browser already open; its set is saved"},
+    {"Registry:Browse", "the browser of the member's users is the browser already open, with the same rows"},
+    {"Registry:BrowseButton", "the browser of the member's users is the browser already open, with the same rows"},
+    {"Registry:View>Browse current", "the browser of the member's users is the browser already open, with the same rows"},
+    {"Registry:View>Browse all", "the browser of the members' users is the browser already open, with the same rows"},
+};
+
+// Commands that still change the collection without showing it; each is a
+// fault to mend.
+const std::map<std::string, const char*> KnownSilent = {
+    {"Main:MISwap", "at the beginner's level the swap is stored while the display shows no change"},
+};
+
 // Commands that still end in an error report; each is a fault to mend.
 const std::map<std::string, const char*> KnownErrors = {};
 
@@ -934,6 +956,17 @@ class WholeProgram : public testing::MainWindow {
       const std::string where = Where() + " " + id + (rule == TAnswers::Accept ? " (Yes)" : "");
       const bool message = Answers.Messages.size() > messages;
       if (before.at("questions") != after.at("questions")) asked.insert(id);
+      {
+        std::string shown;
+        for (const auto& [part, seen] : after)
+          if (part != "collection" && part != "collection data" && part != "files" && part != "clipboard") {
+            const auto b = before.find(part);
+            if (b == before.end() || b->second != seen) shown += part + "; ";
+          }
+        if (!changed.empty() && shown.empty() && before.at("questions") == after.at("questions") && !message &&
+            !SilentByDesign.count(id) && !KnownSilent.count(id))
+          ADD_FAILURE() << where << ": only " << changed << "changed, with nothing shown or said";
+      }
       if (changed.empty() && (FindsNothingToActOn(id) || KnownDropped.count(id))) {
         usedNothing_.insert(id);
       } else if (changed.empty()) {
