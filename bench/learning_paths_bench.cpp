@@ -2,7 +2,8 @@
 // items with real registries (titles and comments on disk): opening it,
 // finding the first outstanding element, one graded repetition (served,
 // computed, committed), adding one item with a title and a comment at
-// 1,000 and at 1,000,000 elements, adding 100,000 items in one batch, and
+// 1,000 and at 1,000,000 elements, the first addition after opening alone,
+// adding 100,000 items in one batch, and
 // what an opening after an interrupted session sets right, and the whole
 // opening after a session killed during additions, grades or a postpone.
 // Every benchmark fails when the engine reports a message during its run.
@@ -263,6 +264,39 @@ BENCHMARK(BM_AddItemWithTitleAndComment)
     ->Iterations(1)
     ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
+
+// The first addition after opening the collection of a million, alone:
+// the collection opened afresh before each (not timed), one item added with
+// its title and comment. With /1 a title and a comment member were deleted
+// beforehand, so that each registry has a free record to look for.
+void BM_FirstAddition(benchmark::State& state) {
+  TRun run(state);
+  const std::string kno = run.Fixture().Copy("first_add");
+  if (state.range(0) == 1) {
+    auto db = run.Open(kno);
+    for (kv::IRegistry* registry : {db->Registries.TextRegistry.get(), db->Registries.CommentRegistry.get()}) {
+      auto& r = dynamic_cast<kv::TRegistry&>(*registry);
+      r.DeleteMember(r.AddMember("A member deleted before the benchmark"), false);
+    }
+    run.Close(db);
+  }
+  Clock::duration steps[4]{};
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto db = run.Open(kno);
+    const int32_t before = db->DataRecord.TotalElements;
+    state.ResumeTiming();
+    AddItemWithTexts(*db, before + 1, steps);
+    state.PauseTiming();
+    if (db->DataRecord.TotalElements != before + 1) state.SkipWithError("the item was not added");
+    run.Close(db);
+    state.ResumeTiming();
+  }
+  const char* const names[4] = {"element_us", "pending_us", "title_us", "comment_us"};
+  for (int i = 0; i < 4; ++i) state.counters[names[i]] = Us(steps[i]) / static_cast<double>(state.iterations());
+  run.Fixture().Remove(kno);
+}
+BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // 100,000 items added in one batch to the collection of a million, the
 // batch closed as a batch ends (its indexes written) and timed with it.

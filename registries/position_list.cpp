@@ -127,6 +127,14 @@ void TPositionList::Assign(const std::vector<int32_t>& positions) {
   Reindex(0);
 }
 
+void TPositionList::AppendRun(const int32_t* positions, size_t n) {
+  const size_t from = blocks_.size();
+  for (size_t at = 0; at < n; at += kBlock / 2)
+    blocks_.emplace_back(positions + at, positions + std::min(n, at + kBlock / 2));
+  size_ += static_cast<int32_t>(n);
+  Reindex(from);
+}
+
 std::vector<int32_t> TPositionList::ToVector() const {
   std::vector<int32_t> out;
   out.reserve(static_cast<size_t>(size_));

@@ -31,6 +31,9 @@ class TPositionList {
   bool EraseAll(int32_t position);
 
   void Assign(const std::vector<int32_t>& positions);
+  // Appends n positions at the end, in blocks as Assign makes them: a list
+  // read from its file a run at a time needs no copy of the whole.
+  void AppendRun(const int32_t* positions, size_t n);
   std::vector<int32_t> ToVector() const;
   // Calls visit(position) for every place in order.
   template <class F>

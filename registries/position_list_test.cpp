@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -47,6 +48,18 @@ TEST(PositionList, AgreesWithAPlainList) {
   EXPECT_EQ(list.ToVector(), model);
   list.Set(3, 99);
   EXPECT_EQ(list.At(3), 99);
+
+  // A list read in runs (the last one short) is the list read whole, and
+  // takes insertions and lookups by place the same way.
+  TPositionList runs;
+  for (size_t at = 0; at < model.size(); at += 5000)
+    runs.AppendRun(model.data() + at, std::min<size_t>(5000, model.size() - at));
+  ASSERT_EQ(runs.ToVector(), model);
+  runs.Insert(4999, -7);
+  model.insert(model.begin() + 4999, -7);
+  for (const int32_t place : {0, 4998, 4999, 5000, 10001, static_cast<int32_t>(model.size()) - 1})
+    EXPECT_EQ(runs.At(place), model[place]) << place;
+  EXPECT_EQ(runs.Find(-7), 4999);
 }
 
 }  // namespace

@@ -187,6 +187,11 @@ class TRegistry : public virtual IRegistry {
   int32_t AddNewMember(const std::string& name) { return AddNamed(name, 0, false); }
   int32_t InsertNewMember(int32_t index, const std::string& name, int32_t user) override;
   int32_t AllocatePosition();
+  // No record is free for a new member: the name index lists a member for
+  // every record (each record then holds a name), or the map of free records
+  // counts none. Known from what is on disk, so it holds after reopening and
+  // after a repair rebuilt the registry; false only means a record may be free.
+  bool NoFreeRecord();
   void MakeNameUnique(std::string& name);
   bool AskUniqueName(std::string& name, bool ask);
   // A new member with the object of the slot (never a member of that name
@@ -529,9 +534,16 @@ class TRegistry : public virtual IRegistry {
   IRegistry* lexicon_ = nullptr;
   std::vector<int32_t> redirectMap_;
   // With the files open: a record free for reuse (no text, not redirected).
+  // Until the map of free records is known, the record itself is read.
   bool IsFreeRecord(int32_t position);
+  // Reads the whole member file once into the map of free records.
+  void MapFreeRecords();
   std::vector<uint8_t> freeMap_;
   bool freeKnown_ = false;
+  int32_t freeCount_ = 0;  // records the map marks free
+  // Allocations that read their candidates from the file since the map was
+  // last known: past a few dozen the map pays for its one pass.
+  int32_t probingAllocations_ = 0;
   // Size and change time of the member file when the files last closed.
   std::pair<int64_t, int64_t> MemberFileStamp() const;
   std::pair<int64_t, int64_t> freeStamp_{-1, -1};

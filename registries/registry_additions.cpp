@@ -119,6 +119,13 @@ int32_t TRegistry::AllocatePosition() {
     const int32_t n = static_cast<int32_t>(memFile_.Size() / kRecordSize);
     if (n == 0) return 1;
     if (recoveryCopy_) return n + 1;
+    // Where no record can be free the new member goes at the end without a
+    // look: the probes below would read ten records to find nothing.
+    if (NoFreeRecord()) return n + 1;
+    // A few additions read their candidates one by one; a long run of them
+    // (a batch) reads the whole member file once instead.
+    constexpr int32_t kProbingAllocations = 64;
+    if (!freeKnown_ && ++probingAllocations_ > kProbingAllocations) MapFreeRecords();
     for (int i = 0; i < 10; ++i) {
       const int32_t candidate = static_cast<int32_t>(RoundHalfEven(RandomReal() * (n - 1))) + 1;
       if (IsFreeRecord(candidate)) return candidate;
@@ -128,6 +135,14 @@ int32_t TRegistry::AllocatePosition() {
     ReportAccessError("Cannot allocate new registry position");
     return 0;
   }
+}
+
+bool TRegistry::NoFreeRecord() {
+  if (freeKnown_) return freeCount_ == 0;
+  // A record holds a name, a merger, or nothing: as many members in the
+  // name index as records leaves none free. A damaged index that lists a
+  // free record only makes a new member go at the end.
+  return NameIndex().Size() >= highest_;
 }
 
 void TRegistry::MakeNameUnique(std::string& name) {

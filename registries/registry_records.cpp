@@ -143,22 +143,34 @@ void TRegistry::WriteRecord(int32_t position, const TRegistryMemberRecord& recor
   if (position > highest_) highest_ = position;
   if (freeKnown_) {
     if (freeMap_.size() < static_cast<size_t>(position)) freeMap_.resize(static_cast<size_t>(position), 0);
-    freeMap_[static_cast<size_t>(position - 1)] = record.TextOffset == 0 && record.RedirectTo == 0;
+    uint8_t& known = freeMap_[static_cast<size_t>(position - 1)];
+    const uint8_t free = record.TextOffset == 0 && record.RedirectTo == 0;
+    freeCount_ += free - known;
+    known = free;
   }
 }
 
+void TRegistry::MapFreeRecords() {
+  // One pass over the member file; kept up to date by WriteRecord while the
+  // files stay open.
+  freeMap_.assign(static_cast<size_t>(memFile_.Size() / kRecordSize), 0);
+  freeCount_ = 0;
+  ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
+    const uint8_t free = r.TextOffset == 0 && r.RedirectTo == 0;
+    freeMap_[static_cast<size_t>(p - 1)] = free;
+    freeCount_ += free;
+  });
+  freeKnown_ = true;
+  probingAllocations_ = 0;
+}
+
 bool TRegistry::IsFreeRecord(int32_t position) {
-  if (!freeKnown_) {
-    // One pass over the member file; kept up to date by WriteRecord while the
-    // files stay open.
-    freeMap_.assign(static_cast<size_t>(memFile_.Size() / kRecordSize), 0);
-    ForEachRecordOf(memFile_, [&](int32_t p, const TRegistryMemberRecord& r) {
-      freeMap_[static_cast<size_t>(p - 1)] = r.TextOffset == 0 && r.RedirectTo == 0;
-    });
-    freeKnown_ = true;
-  }
-  return position >= 1 && static_cast<size_t>(position) <= freeMap_.size() &&
-         freeMap_[static_cast<size_t>(position - 1)] != 0;
+  if (position < 1 || position > highest_) return false;
+  if (freeKnown_)
+    return static_cast<size_t>(position) <= freeMap_.size() && freeMap_[static_cast<size_t>(position - 1)] != 0;
+  TRegistryMemberRecord r;
+  ReadRecord(position, r);
+  return r.TextOffset == 0 && r.RedirectTo == 0;
 }
 
 std::string TRegistry::ReadEntry(int32_t position, const TRegistryMemberRecord& record) {

@@ -3,6 +3,7 @@
 #include "registries/registry.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -95,6 +96,22 @@ std::vector<int32_t> ReadPositions(const fs::path& file, bool& cut) {
   cut = f.Size() % 4 != 0;
   return positions;
 }
+// The positions of a subset file read into the list a run at a time, into
+// a buffer that is not cleared first: the whole file is never held twice.
+void ReadPositionsInto(const fs::path& file, TPositionList& list, bool& cut) {
+  TRegistryFile f;
+  f.Open(file, false, false);
+  const int64_t count = f.Size() / 4;
+  cut = f.Size() % 4 != 0;
+  list.Clear();
+  constexpr int64_t kRun = int64_t{1} << 18;  // positions, a whole number of blocks
+  const std::unique_ptr<int32_t[]> run(new int32_t[static_cast<size_t>(std::min(count, kRun))]);
+  for (int64_t first = 0; first < count; first += kRun) {
+    const auto n = static_cast<size_t>(std::min(kRun, count - first));
+    f.Read(first * 4, run.get(), n * 4);
+    list.AppendRun(run.get(), n);
+  }
+}
 }  // namespace
 
 std::vector<int32_t> TRegistry::NameIndexPositions() {
@@ -117,7 +134,7 @@ void TRegistry::LoadMembers(int subsetNo) {
     s.Items.Clear();
     if (fs::exists(file, ec)) {
       bool cut = false;
-      s.Items.Assign(ReadPositions(file, cut));
+      ReadPositionsInto(file, s.Items, cut);
       if (subsetNo == 0 && cut) indexFileDamaged_ = true;
     } else {
       if (subsetNo == 0 && !withoutFiles_) indexFileDamaged_ = true;
@@ -144,10 +161,20 @@ void TRegistry::CheckNameIndex() {
   const TPositionList& list = subsets_[0].Items;
   const int32_t n = list.Size();
   int32_t faults = 0, beyond = 0;
-  std::vector<uint8_t> seen(static_cast<size_t>(highest_) + 1, 0);
+  // One bit per position: the index lists positions in name order, so the
+  // marks land all over; a bit map of a million positions stays in the
+  // processor's cache where a byte map does not.
+  std::vector<uint64_t> seen(static_cast<size_t>(highest_) / 64 + 1, 0);
   list.ForEach([&](int32_t p) {
     if (p > highest_) ++beyond;
-    if (p < 1 || p > highest_ || seen[static_cast<size_t>(p)]++ != 0) ++faults;
+    if (p < 1 || p > highest_) {
+      ++faults;
+      return;
+    }
+    uint64_t& word = seen[static_cast<size_t>(p) / 64];
+    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(p) % 64);
+    if (word & bit) ++faults;
+    word |= bit;
   });
   // Places beyond the member file may be members it lost: the names file
   // tells, and then the member file is what is rebuilt, never the index

@@ -823,6 +823,44 @@ TEST_F(RegistryTest, RecordReuseFollowsChangesWhileFilesStayOpen) {
   EXPECT_EQ(r->CountMemberRecords(), 7);
 }
 
+// Whether a record may be free for a new member is told by the files: an
+// addition where every record holds a member draws no candidate to look at,
+// and a deletion is known again after reopening and after the name index is
+// rebuilt, until a new member takes the record.
+TEST_F(RegistryTest, AFreeRecordIsKnownFromTheFilesAndOnlyThenLookedFor) {
+  class TCountingRandom final : public IRandom {
+   public:
+    uint32_t Next(uint32_t range) override { return ++Draws, inner.Next(range); }
+    double NextReal() override { return ++Draws, inner.NextReal(); }
+    void Seed(uint64_t seed) override { inner.Seed(seed); }
+    TSeededRandom inner{7};
+    int Draws = 0;
+  } counting;
+  TSeamGuard<IRandom> guard(RandomSeam, &counting);
+  {
+    auto r = Text(rkComment);
+    for (const char* name : {"a", "b"}) r->AddMember(name);
+    EXPECT_TRUE(r->NoFreeRecord());
+    EXPECT_EQ(r->AddMember("c"), 3);
+    EXPECT_EQ(counting.Draws, 0) << "nothing deleted: no candidate drawn";
+    r->DeleteMember(2, false);
+    EXPECT_FALSE(r->NoFreeRecord());
+    EXPECT_EQ(r->Redirect(3, 1), 1);  // merged: a record in use, not in the index
+  }
+  {
+    auto r = Text(rkComment);
+    EXPECT_FALSE(r->NoFreeRecord()) << "known after reopening";
+    r->Reindex();
+    EXPECT_FALSE(r->NoFreeRecord()) << "known after the index was rebuilt";
+    const int32_t added = r->AddMember("d");
+    EXPECT_GT(counting.Draws, 0);
+    EXPECT_EQ(added, 2) << "the free record, the only one of three, is found by ten draws";
+    EXPECT_FALSE(r->NoFreeRecord()) << "the merged record keeps the index shorter than the file";
+    EXPECT_EQ(r->AddMember("e"), 4) << "no record is free: the next goes at the end";
+  }
+  EXPECT_EQ(box_.Texts(), std::vector<std::string>{"Registry checkup complete"});
+}
+
 TEST_F(RegistryTest, RedirectionsEndAtACycleOrABadLinkWithOneReport) {
   auto r = Text(rkComment);
   for (const char* name : {"a", "b", "c", "d"}) r->AddMember(name);

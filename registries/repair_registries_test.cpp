@@ -11,6 +11,7 @@
 #include "collection/component_data.h"
 #include "collection/element_member_uses.h"
 #include "collection/repair_database.h"
+#include "foundation/clock.h"
 #include "foundation/progress_box.h"
 #include "registries/registry.h"
 #include "registries/registry_factory.h"
@@ -273,6 +274,29 @@ TEST_F(CollectionRepair, DuplicatesAndMergedMembersKeepTheirPlaces) {
   EXPECT_EQ(at, kept);
   EXPECT_EQ(UsersOf(rebuilt, kept), (TUses{1, {e}})) << "the merged member's user lands on the survivor";
   EXPECT_EQ(UsersOf(rebuilt, second), (TUses{1, {e}}));
+}
+
+// A deleted member leaves a free record through the rebuild: the rebuilt
+// registry knows a record may be free and the next member takes it, while
+// the next after it, with every record in use again, goes at the end.
+TEST_F(CollectionRepair, AFreeRecordIsKnownAndTakenAfterARebuild) {
+  TSeededRandom seeded(3);
+  TSeamGuard<IRandom> random(RandomSeam, &seeded);
+  auto& texts = dynamic_cast<TRegistry&>(Registry(rkText));
+  for (const char* name : {"One", "Two", "Three"}) texts.AddMember(name);
+  int32_t two = 0;
+  ASSERT_TRUE(texts.FindMember("Two", two));
+  EXPECT_TRUE(texts.NoFreeRecord());
+  texts.DeleteMember(two, false);
+
+  RebuildRegistries();
+
+  auto& rebuilt = dynamic_cast<TRegistry&>(Registry(rkText));
+  const int32_t records = rebuilt.CountMemberRecords();
+  EXPECT_FALSE(rebuilt.NoFreeRecord());
+  EXPECT_EQ(rebuilt.AddMember("Four"), two);
+  EXPECT_TRUE(rebuilt.NoFreeRecord());
+  EXPECT_EQ(rebuilt.AddMember("Five"), records + 1);
 }
 
 // The new store replaces info\compon.dat only with every element's data in
