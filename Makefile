@@ -2,7 +2,9 @@
 #   make run   install what is missing, build an optimized tree, start the program
 #   make test  install what is missing, build a sanitized tree, run every test
 # and, for the figures in bench/README.md:
-#   make bench build the benchmarks optimized and run them
+#   make bench build the benchmarks optimized and run every one to its end
+#              (BENCH_FILTER=<part of a name> runs those alone); it fails when
+#              any of them failed, and lists them
 # and for the fuzz targets under fuzz/ (clang, sanitized, a tree of their own):
 #   make fuzz  FUZZ_SECONDS=<n> runs each target for n seconds
 # (make test replays each target's seeds and kept cases in its own tree).
@@ -61,8 +63,7 @@ $(BENCH_DIR)/build.ninja:
 
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	@for b in $(BENCH_DIR)/bench/*_bench; do \
-	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+	bench/run.sh $(BENCH_DIR) $(BENCH_FILTER)
 
 clean:
 	rm -rf build

@@ -7,9 +7,14 @@
 // grade is a normal repetition. The collection is built once, opened once so
 // that its retention records are counted from those histories, checked, and
 // kept in a scratch folder for later runs; each measurement works on a fresh
-// copy of it (Copy), and the copies go with the fixture.
+// copy of it (Copy), and the copies go with the fixture. The folder is named
+// after a hash of the code that builds the collection (fixture_key.h,
+// made by the build from the fixture and the engine's sources), so a
+// collection built by other code is never taken for this one.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fixture_key.h"
 #include "bench/memorized_million.h"
 #include "collection/consistency_check.h"
 #include "collection/database.h"
@@ -69,10 +75,10 @@ class TMillionWithRegistries {
   static constexpr int32_t Elements = TMemorizedMillion::Elements;
   static constexpr int32_t Today = TMemorizedMillion::Today;
   static constexpr int32_t CommentEvery = 10;
-  // Named in the scratch folder, so that a fixture built by an older build
-  // (without histories, or with its first day on the day it was built) is
-  // not taken for this one.
-  static constexpr const char* Version = "h2";
+  // Names the collection in the scratch folder: the hash of the code that
+  // builds it.
+  static constexpr const char* Key = KV_MILLION_FIXTURE_KEY;
+  static constexpr const char* Prefix = "kv_bench_million_registries_";
 
   // The one fixture of the process, built on first use.
   static TMillionWithRegistries& Get(int32_t due) {
@@ -82,14 +88,19 @@ class TMillionWithRegistries {
   }
 
   // The collection is kept in a scratch folder between runs: it is built
-  // only when that folder lacks it (remove the folder to build it afresh).
+  // only when that folder lacks it. Each use marks the folder; folders of
+  // other keys unused for a day go when a new one is built.
   explicit TMillionWithRegistries(int32_t due)
       : cache_(std::filesystem::temp_directory_path() /
-               ("kv_bench_million_registries_" + std::string(Version) + "_" + std::to_string(due))) {
+               (std::string(Prefix) + Key + "_" + std::to_string(due))) {
     namespace fs = std::filesystem;
     InstallSchedulingServices();
     CollectionAccess = amFullAccess;
-    if (!fs::exists(cache_ / "complete")) Build(due);
+    if (!fs::exists(cache_ / "complete")) {
+      RemoveUnusedCaches();
+      Build(due);
+    }
+    fs::last_write_time(cache_ / "complete", fs::file_time_type::clock::now());
     ClockSeam.Install(&clock_);
     RegistryFactorySeam.Install(&factory_);
   }
@@ -101,7 +112,10 @@ class TMillionWithRegistries {
   // A fresh copy of the collection, synced; its .Kno file.
   std::string Copy(const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path to = cache_.parent_path() / (cache_.filename().string() + "_" + name);
+    // Named after the process too: another run on the machine may copy the
+    // same collection.
+    const fs::path to =
+        cache_.parent_path() / (cache_.filename().string() + "_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(to);
     fs::create_directories(to);
     fs::copy(cache_ / "million", to / "million", fs::copy_options::recursive);
@@ -170,11 +184,35 @@ class TMillionWithRegistries {
         throw std::runtime_error("the collection of a million is not sound: " + faults.front() + " (" +
                                  std::to_string(faults.size()) + " faults)");
     }
-    fs::remove_all(cache_);
-    fs::create_directories(cache_);
-    fs::rename(folder, cache_ / "million");
-    fs::rename(base.kno, cache_ / "million.Kno");
-    std::ofstream(cache_ / "complete") << "built\n";
+    // Complete before it takes its name, in one rename: a run beside this
+    // one sees the whole collection or none. When another run named one
+    // first, it is as good as this one.
+    const fs::path built = cache_.parent_path() / (cache_.filename().string() + "_built_" + std::to_string(::getpid()));
+    fs::remove_all(built);
+    fs::create_directories(built);
+    fs::rename(folder, built / "million");
+    fs::rename(base.kno, built / "million.Kno");
+    std::ofstream(built / "complete") << "built by " KV_MILLION_FIXTURE_KEY "\n";
+    std::error_code taken;
+    if (fs::exists(cache_) && !fs::exists(cache_ / "complete")) fs::remove_all(cache_);
+    fs::rename(built, cache_, taken);
+    if (taken) fs::remove_all(built);
+    if (!fs::exists(cache_ / "complete")) throw std::runtime_error("the collection of a million was not kept");
+  }
+
+  // Collections of other keys (older code) that no run used for a day.
+  void RemoveUnusedCaches() {
+    namespace fs = std::filesystem;
+    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(cache_.parent_path(), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(Prefix, 0) != 0 || name.find(Key) != std::string::npos) continue;
+      const fs::path mark = entry.path() / "complete";
+      std::error_code old;
+      const auto used = fs::last_write_time(fs::exists(mark) ? mark : entry.path(), old);
+      if (!old && used < dayAgo) fs::remove_all(entry.path(), old);
+    }
   }
 
   std::filesystem::path cache_;

@@ -25,6 +25,7 @@
 #include "collection/element_sets.h"
 #include "collection/scheduling_services.h"
 #include "collection/opening_checks.h"
+#include "collection/record_mappings.h"
 #include "collection/session_journal.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
@@ -127,6 +128,7 @@ TDatabase::TDatabase()
 
 TDatabase::~TDatabase() {
   EndSessionJournal(*this);
+  ForgetRecordMappings(*this);
   // Before the hosts they call.
   ComponentData.reset();
   history_.reset();
@@ -401,6 +403,7 @@ bool TDatabase::VerifyCollectionPath(std::string& path, bool verifyFiles) {
 
 void TDatabase::CloseKnoFile() {
   knoRecordOnDisk_.reset();
+  ForgetRecordMappings(*this);
   try {
     KnoFile.Close();
   } catch (const std::exception& e) {

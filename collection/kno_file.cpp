@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "collection/collection_version.h"
+#include "collection/data_record_fields.h"
 #include "collection/database.h"
 #include "collection/older_structures.h"
+#include "collection/record_mappings.h"
 #include "collection/scheduling_services.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/clock.h"
@@ -226,7 +228,14 @@ bool TDatabase::ReadKnoFile(const std::string& path) {
     DataRecord = TDataRecord{};
     const size_t n = KnoFile.ReadSomeAt(0, &DataRecord, sizeof DataRecord);
     knoRecordOnDisk_.reset();
-    if (n == sizeof DataRecord) knoRecordOnDisk_ = DataRecord;
+    TMappedRecord& mapped = RecordMappingsOf(*this).Kno;
+    mapped.Unmap();
+    if (n == sizeof DataRecord) {
+      knoRecordOnDisk_ = DataRecord;
+      // Rewritten after every repetition: a record of the current size is
+      // changed in its mapping, field by field.
+      mapped.Map(KnoFile, sizeof DataRecord);
+    }
     if (!CheckDataRecordSize(static_cast<int64_t>(n))) return false;
     TodayCache = 0;
     // While nothing is memorized the first day follows the date (below).
@@ -292,9 +301,21 @@ void TDatabase::WriteKnoFile(bool withOptimizationRecord) {
     // A record the file holds already is not written again: closing a
     // collection in which nothing changed leaves the file as it was.
     if (knoRecordOnDisk_ && std::memcmp(&*knoRecordOnDisk_, &DataRecord, sizeof DataRecord) == 0) return;
-    // Rewritten in place by one positioned write after every repetition: a
-    // temporary file and a rename each time would cost more than the
-    // repetition. The record is the first bytes of the file; the rest stays.
+    // Rewritten in place after every repetition: a temporary file and a
+    // rename each time would cost more than the repetition. The record is
+    // the first bytes of the file; the rest stays. Mapped, only the fields
+    // that changed are written (a field whole, so that a kill leaves each
+    // field old or new).
+    TMappedRecord& mapped = RecordMappingsOf(*this).Kno;
+    if (mapped.IsMapped() && knoRecordOnDisk_) {
+      const auto* record = reinterpret_cast<const uint8_t*>(&DataRecord);
+      auto* onDisk = reinterpret_cast<uint8_t*>(&*knoRecordOnDisk_);
+      for (const TRecordRun& run : ChangedCells(onDisk, record, DataRecordFields)) {
+        mapped.WriteAt(run.Offset, record + run.Offset, run.Size);
+        std::memcpy(onDisk + run.Offset, record + run.Offset, run.Size);
+      }
+      return;
+    }
     knoRecordOnDisk_.reset();  // not known while the write may fail halfway
     KnoFile.WriteAt(0, &DataRecord, sizeof DataRecord);
     knoRecordOnDisk_ = DataRecord;
@@ -473,9 +494,13 @@ void TDatabase::WriteChangedOptimizationCells() {
     OptimizationOnDisk = OptimizationData;
     return;
   }
+  TMappedRecord& mapped = RecordMappingsOf(*this).Optimization;
   try {
     for (const TRecordRun& run : SchedulingServicesSeam->ChangedOptimizationCells(OptimizationOnDisk.data(), record)) {
-      OptimizationFile.WriteAt(run.Offset, record + run.Offset, run.Size);
+      if (mapped.IsMapped())
+        mapped.WriteAt(run.Offset, record + run.Offset, run.Size);
+      else
+        OptimizationFile.WriteAt(run.Offset, record + run.Offset, run.Size);
       std::memcpy(OptimizationOnDisk.data() + run.Offset, record + run.Offset, run.Size);
     }
   } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "collection/database.h"
+#include "collection/record_mappings.h"
 #include "collection/retention_record.h"
 #include "collection/scheduling_services.h"
 #include "foundation/errors.h"
@@ -48,6 +49,8 @@ void TDatabase::HoldLearningFiles() {
   hold("info\\RepHist.dat", held_.History, &TDatabase::OpenRepHist);
   HoldRecordFile(RetentionFile, CollectionFile(std::string("info\\") + RetentionFileName));
   HoldRecordFile(BackRetentionFile, CollectionFile(std::string("info\\") + BackRetentionFileName));
+  TMappedRecord& mappedOptimization = RecordMappingsOf(*this).Optimization;
+  mappedOptimization.Unmap();
   if (!IsReadOnly()) {
     const std::string optimization = CollectionFile("info\\kv8opt.dat");
     // Only a file of the record's size is written in place; any other is
@@ -58,6 +61,9 @@ void TDatabase::HoldLearningFiles() {
         // What it holds, so that a repetition writes only the cells it changes.
         OptimizationOnDisk.resize(OptimizationDataSize);
         OptimizationFile.ReadAt(0, OptimizationOnDisk.data(), OptimizationOnDisk.size());
+        // Changed in its mapping where it can be: a write per run of cells
+        // would cost more than the repetition.
+        mappedOptimization.Map(OptimizationFile, OptimizationDataSize);
       } catch (const std::exception&) {
         OptimizationOnDisk.clear();
       }
@@ -110,6 +116,7 @@ void TDatabase::ReleaseLearningFiles() {
   };
   close(RetentionFile, RetentionFileName);
   close(BackRetentionFile, BackRetentionFileName);
+  RecordMappingsOf(*this).Optimization.Unmap();
   close(OptimizationFile, "kv8opt.dat");
   OptimizationOnDisk.clear();
 }

@@ -1,7 +1,7 @@
 // What a repetition writes, seen by the file layer: the element's record
 // once, after the repetition history and before the optimization record;
 // only the cells of the optimization record that the repetition changed; the
-// .Kno record last.
+// .Kno record last, only the fields that changed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+#include "collection/changed_cells.h"
 #include "collection/consistency_check.h"
+#include "collection/data_record_fields.h"
 #include "collection/repetition_data.h"
 #include "foundation/element_window_services.h"
 #include "platform/file_handle.h"
@@ -99,9 +101,11 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
   };
   const std::string elements = db.CollectionFile("info\\elinfo.dat");
   const std::string optimization = db.CollectionFile("info\\kv8opt.dat");
+  const std::string kno = db.KnoPath();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<uint8_t> before = Bytes(optimization, 0, OptimizationRecordBytes);
+    const std::vector<uint8_t> knoBefore = Bytes(kno, 0, DataRecordSize);
     const std::vector<TWrite> writes = WritesOf(c.operation);
     ASSERT_TRUE(s.Box.Errors().empty()) << s.Box.Errors().front();
 
@@ -132,6 +136,16 @@ TEST(OptimizationWrites, ARepetitionWritesItsElementOnceAndOnlyTheChangedCellsIn
     const std::vector<TRecordRun> changed = ChangedOptimizationCells(*was, *is);
     EXPECT_EQ(written, changed);
     EXPECT_EQ(!changed.empty(), c.learns);
+
+    // The .Kno record: the fields that changed, each whole, and the file
+    // then holds the record.
+    const std::vector<uint8_t> knoAfter = Bytes(kno, 0, DataRecordSize);
+    EXPECT_EQ(std::memcmp(knoAfter.data(), &db.DataRecord, DataRecordSize), 0);
+    std::vector<TRecordRun> knoWritten;
+    for (const TWrite& w : writes)
+      if (w.File == "scratch.Kno") knoWritten.push_back({static_cast<uint32_t>(w.Offset), static_cast<uint32_t>(w.Bytes)});
+    EXPECT_EQ(knoWritten, ChangedCells(knoBefore.data(), knoAfter.data(), DataRecordFields));
+    EXPECT_FALSE(knoWritten.empty()) << "the totals change with every repetition";
 
     // History, element record, optimization record, .Kno record, in that order.
     size_t lastHistory = 0, firstOptimization = writes.size();

@@ -1,0 +1,60 @@
+#pragma once
+// The first bytes of a file held open for writing, mapped into memory: a
+// record rewritten in place after every repetition (the collection record,
+// the optimization record) changes its bytes in the file's cache with a
+// copy instead of a system call per change.
+//
+// A change is a write as the file layer counts it (a kill point and a
+// watched write each, platform/kill_points.h), and what a kill leaves is
+// what a positioned write there would have left: the bytes are in the
+// file's cache from the copy on, and the kernel writes them out as it does
+// those of a write. The sync of the file's handle (TFileHandle::Sync)
+// pushes them to the medium, and a failure to write them is reported there.
+//
+// Only a file with no hole under the record is mapped, so that a change
+// needs no new block (a file written whole has its blocks); elsewhere Map
+// refuses, and the owner writes through its handle as before. Nobody may
+// shorten a mapped file: the collection's lock makes its owner the only
+// writer of its files.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/file_handle.h"
+
+namespace kv {
+
+class TMappedRecord {
+ public:
+  TMappedRecord() = default;
+  ~TMappedRecord();
+  TMappedRecord(const TMappedRecord&) = delete;
+  TMappedRecord& operator=(const TMappedRecord&) = delete;
+
+  // Maps the first `size` bytes of the file, which is open for writing and
+  // at least that long; false, with nothing mapped, where it cannot be.
+  // The mapping outlives the handle's descriptor but not its file: the
+  // owner unmaps before the file is replaced or removed.
+  bool Map(const TFileHandle& file, size_t size);
+  // Maps the first `size` bytes of the file for reading only (a file read
+  // at scattered places, each read then a copy from the file's cache);
+  // false, with nothing mapped, where it cannot be. WriteAt then throws.
+  bool MapForReading(const TFileHandle& file, size_t size);
+  void Unmap();
+  bool IsMapped() const { return data_ != nullptr; }
+  size_t Size() const { return size_; }
+  // The record as the file holds it.
+  const uint8_t* Bytes() const { return data_; }
+  // The n bytes at the offset of the record become data's. Throws
+  // TFileError beyond the record or when nothing is mapped.
+  void WriteAt(size_t offset, const void* data, size_t n);
+
+ private:
+  bool MapBytes(const TFileHandle& file, size_t size, bool writable);
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  bool writable_ = false;
+  std::filesystem::path path_;
+};
+
+}  // namespace kv
