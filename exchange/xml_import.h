@@ -12,6 +12,7 @@ namespace kv {
 
 class TDatabase;
 struct TXmlNode;
+struct TXmlElementRead;
 
 enum class TTextUpdatePolicy : uint8_t {
   Cancel = 0,
@@ -46,7 +47,7 @@ class TXmlImport {
   const TXmlImportCounts& Counts() const { return counts_; }
 
  private:
-  void ImportNode(const TXmlNode& node, size_t index);
+  void ImportNode(const TXmlElementRead& node);
   int32_t AddXMLElement(int32_t parent, bool item, const std::string& title, const TXmlNode* learning,
                         const std::string& answer, const std::string& question);
   bool MergeXMLLearningData(int32_t element, const TXmlNode* learning, double similarity);
