@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
-#include <stdexcept>
 #include <vector>
 
+#include "exchange/xml_tokens.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -64,7 +64,7 @@ struct TOpenElement {
 
 }  // namespace
 
-class TXmlElementReader::TScan {
+class TXmlElementReader::TScan final : public TXmlEvents {
  public:
   TScan(TXmlElementReader& owner, const std::function<bool(const TXmlElementRead&)>* take)
       : owner_(owner), take_(take) {}
@@ -74,48 +74,16 @@ class TXmlElementReader::TScan {
     TFileHandle handle = TFileHandle::Open(owner_.file_, TOpenMode::Read);
     TFileSource source(handle);
     QXmlStreamReader reader(&source);
-    bool rootSeen = false;
-    while (!reader.atEnd()) {
-      switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-          if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("ENTITY")))
-            throw std::runtime_error("The document type declares entities");
-          break;
-        case QXmlStreamReader::StartElement:
-          if (open_.empty()) {
-            if (rootSeen) throw std::runtime_error("More than one root element");
-            rootSeen = true;
-          }
-          Start(reader.name());
-          break;
-        case QXmlStreamReader::EndElement: End(); break;
-        case QXmlStreamReader::Characters:
-          if (!open_.empty()) Text(reader.text());
-          break;
-        case QXmlStreamReader::EntityReference:
-          throw std::runtime_error("Undeclared entity: " + reader.name().toString().toStdString());
-        case QXmlStreamReader::NoToken:
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::StartDocument:
-        case QXmlStreamReader::EndDocument:
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction: break;
-      }
-      if (stopped_) return false;
-    }
-    if (reader.hasError())
-      throw std::runtime_error(reader.errorString().toStdString() + " (line " + std::to_string(reader.lineNumber()) +
-                               ")");
-    if (!rootSeen) throw std::runtime_error("The document is empty");
-    return true;
+    return ReadXmlTokens(reader, *this);
   }
 
   int64_t Count() const { return count_; }
 
  private:
+  bool Stopped() const override { return stopped_; }
   bool Surveying() const { return take_ == nullptr; }
 
-  void Start(QStringView name) {
+  void Start(QStringView name) override {
     TOpenElement element;
     TOpenElement* outer = open_.empty() ? nullptr : &open_.back();
     if (name == u"KelvandorElement") {
@@ -211,7 +179,7 @@ class TXmlElementReader::TScan {
     return false;
   }
 
-  void End() {
+  void End() override {
     const TOpenElement element = open_.back();
     open_.pop_back();
     if (element.Role != TRole::Node) {
@@ -224,7 +192,7 @@ class TXmlElementReader::TScan {
     nodes_.pop_back();
   }
 
-  void Text(QStringView text) {
+  void Text(QStringView text) override {
     SketchText(text);
     TOpenElement& element = open_.back();
     if (!element.Capture) return;
