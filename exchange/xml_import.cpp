@@ -1,5 +1,6 @@
 #include "exchange/xml_import.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -125,6 +126,7 @@ bool TXmlImport::Run(const std::string& file) {
     ShowExceptionError("Cannot open the collection's files for the XML import", e);
     return false;
   }
+  idArrayLimit_ = 4 * count + 1024;
   const bool reportOpen = OpenReportFile("XML Import", false);
   TProgressBox box;
   box.Start("Importing from " + file, count);
@@ -155,6 +157,26 @@ bool TXmlImport::Run(const std::string& file) {
   return true;
 }
 
+void TXmlImport::MapId(int64_t id, int32_t element) {
+  if (id > 0 && id < idArrayLimit_) {
+    if (static_cast<size_t>(id) >= idArray_.size())
+      idArray_.resize(std::min<size_t>(static_cast<size_t>(idArrayLimit_), static_cast<size_t>(id) + 1 + idArray_.size() / 2), 0);
+    idArray_[static_cast<size_t>(id)] = element;
+  } else {
+    idMap_[id] = element;
+  }
+}
+
+int32_t TXmlImport::MappedId(int64_t id) const {
+  if (id > 0 && id < idArrayLimit_) return static_cast<size_t>(id) < idArray_.size() ? idArray_[static_cast<size_t>(id)] : 0;
+  const auto found = idMap_.find(id);
+  return found != idMap_.end() ? found->second : 0;
+}
+
+bool TXmlImport::Added(int64_t element) const {
+  return element > 0 && static_cast<uint64_t>(element) < added_.size() && added_[static_cast<size_t>(element)];
+}
+
 void TXmlImport::ImportNode(const TXmlElementRead& node) {
   const TXmlElementFields& f = *node.Fields;
   try {
@@ -177,11 +199,10 @@ void TXmlImport::ImportNode(const TXmlElementRead& node) {
     // element this run has made is no element of the file's: the ID of a
     // file from elsewhere may well be its number.
     const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id)) &&
-                       !added_.contains(static_cast<int32_t>(id));
+                       !Added(id);
     int32_t parent = 0;
     if (node.ParentId && *node.ParentId) {
-      const auto found = idMap_.find(WholeNumber(**node.ParentId));
-      if (found != idMap_.end()) parent = found->second;
+      parent = MappedId(WholeNumber(**node.ParentId));
     }
     int32_t element = 0;
     const bool add = !update_ || (!valid && (!question.empty() || !answer.empty()));
@@ -189,8 +210,9 @@ void TXmlImport::ImportNode(const TXmlElementRead& node) {
       element = AddXMLElement(parent, item, title, learning, answer, question);
       if (element == 0) return;
       if (update_) ShowInformation("Adding a new element\r\n" + db_.ElementCaption(element) + "\r\n");
-      idMap_[id] = element;
-      added_.insert(element);
+      MapId(id, element);
+      if (static_cast<size_t>(element) >= added_.size()) added_.resize(static_cast<size_t>(element) + 1 + added_.size() / 2);
+      added_[static_cast<size_t>(element)] = true;
       return;  // its learning data was taken as it was added
     }
     if (!valid) return;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kv {
 
@@ -62,10 +62,18 @@ class TXmlImport {
   int32_t hook_;
   bool stop_ = false;
   TXmlImportCounts counts_;
-  // File ID -> element added for it; a hash map, as the IDs come from the file.
+  void MapId(int64_t id, int32_t element);
+  int32_t MappedId(int64_t id) const;
+  bool Added(int64_t element) const;
+
+  // File ID -> element added for it: IDs up to a few times the number of
+  // nodes (those of a file this program wrote) in an array of four bytes
+  // each, the rest in a hash map, as the IDs come from the file.
+  int64_t idArrayLimit_ = 0;
+  std::vector<int32_t> idArray_;
   std::unordered_map<int64_t, int32_t> idMap_;
-  // The elements this run has made.
-  std::unordered_set<int32_t> added_;
+  // The elements this run has made, a flag per element number.
+  std::vector<bool> added_;
 };
 
 // The menu command: the policy question, the file and the import; the
