@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/counting_box.h"
+#include "bench/repair_step_clock.h"
 #include "collection/database.h"
 #include "collection/item_texts.h"
 #include "exchange/xml_export.h"
@@ -95,7 +96,12 @@ void BM_ExportXml100k(benchmark::State& state) {
   Fill(*c.db);
   const std::vector<int32_t> items = All(*c.db);
   const std::string file = (c.dir / "out.xml").string();
+  // The peak resident memory of the process while the file is written,
+  // beside what it held at the start (the open collection, the fill).
+  kv::bench::ResetPeakMemory();
+  state.counters["start_MB"] = kv::bench::PeakMemoryMB();
   for (auto _ : state) kv::WriteXMLFile(*c.db, items, file, {});
+  state.counters["peak_MB"] = kv::bench::PeakMemoryMB();
   state.counters["elements"] = static_cast<double>(items.size());
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
   if (box.Messages != 0) state.SkipWithError(box.First.c_str());
@@ -122,12 +128,15 @@ void BM_ImportXml(benchmark::State& state) {
   TNextDayClock nextDay(*kv::ClockSeam);
   kv::TSeamGuard<kv::IClock> clock(kv::ClockSeam, &nextDay);
   target.db->TodayCache = 0;
+  kv::bench::ResetPeakMemory();
+  state.counters["start_MB"] = kv::bench::PeakMemoryMB();
   for (auto _ : state) {
     kv::TXmlImport run(*target.db, true, kv::TTextUpdatePolicy::All, 1);
     run.Run(file.string());
     state.counters["added"] = run.Counts().Added;
     state.counters["learning"] = run.Counts().LearningUpdated;
   }
+  state.counters["peak_MB"] = kv::bench::PeakMemoryMB();
   fs::remove(file);
 }
 BENCHMARK(BM_ImportXml)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

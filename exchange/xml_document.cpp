@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "exchange/xml_tokens.h"
 #include "platform/atomic_replace.h"
 
 namespace kv {
@@ -72,49 +73,41 @@ size_t TXmlNode::CountOf(std::string_view name) const {
   return nodes.size() + (Name == name ? 1 : 0);
 }
 
-std::unique_ptr<TXmlNode> ReadXmlDocument(std::string_view bytes) {
-  QXmlStreamReader reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  std::unique_ptr<TXmlNode> root;
-  TXmlNode* current = nullptr;
-  while (!reader.atEnd()) {
-    switch (reader.readNext()) {
-      case QXmlStreamReader::DTD:
-        if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("ENTITY")))
-          throw std::runtime_error("The document type declares entities");
-        break;
-      case QXmlStreamReader::StartElement: {
-        const std::string name = reader.name().toString().toStdString();
-        if (!current) {
-          if (root) throw std::runtime_error("More than one root element");
-          root = std::make_unique<TXmlNode>();
-          root->Name = name;
-          current = root.get();
-        } else {
-          current = current->Append(name);
-        }
-        break;
-      }
-      case QXmlStreamReader::EndElement:
-        if (current) current = current->Parent;
-        break;
-      case QXmlStreamReader::Characters:
-        if (current) current->Text += reader.text().toString().toStdString();
-        break;
-      case QXmlStreamReader::EntityReference:
-        throw std::runtime_error("Undeclared entity: " + reader.name().toString().toStdString());
-      case QXmlStreamReader::NoToken:
-      case QXmlStreamReader::Invalid:
-      case QXmlStreamReader::StartDocument:
-      case QXmlStreamReader::EndDocument:
-      case QXmlStreamReader::Comment:
-      case QXmlStreamReader::ProcessingInstruction: break;
+namespace {
+
+// The document as a tree of nodes.
+class TTreeBuilder final : public TXmlEvents {
+ public:
+  void Start(QStringView name) override {
+    std::string text = name.toString().toStdString();
+    if (!current_) {
+      root_ = std::make_unique<TXmlNode>();
+      root_->Name = std::move(text);
+      current_ = root_.get();
+    } else {
+      current_ = current_->Append(std::move(text));
     }
   }
-  if (reader.hasError())
-    throw std::runtime_error(reader.errorString().toStdString() + " (line " + std::to_string(reader.lineNumber()) +
-                             ")");
-  if (!root) throw std::runtime_error("The document is empty");
-  return root;
+  void End() override {
+    if (current_) current_ = current_->Parent;
+  }
+  void Text(QStringView text) override {
+    if (current_) current_->Text += text.toString().toStdString();
+  }
+  std::unique_ptr<TXmlNode> Root() { return std::move(root_); }
+
+ private:
+  std::unique_ptr<TXmlNode> root_;
+  TXmlNode* current_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<TXmlNode> ReadXmlDocument(std::string_view bytes) {
+  QXmlStreamReader reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  TTreeBuilder tree;
+  ReadXmlTokens(reader, tree);
+  return tree.Root();
 }
 
 std::unique_ptr<TXmlNode> ReadXmlFile(const std::string& file) {

@@ -277,7 +277,9 @@ TEST(XmlExchange, TheDocumentNestsEveryElementUnderItsAncestors) {
   const int32_t gone = WithTexts(s, etItem, 1, "Gone", "x");
   ASSERT_TRUE(s.Db.DeleteElement(gone));
   const int32_t taskWithTexts = WithTexts(s, etTask, 1, "Do it", "");
-  const std::unique_ptr<TXmlNode> doc = BuildXmlDocument(s.Db, {item, bare, emptyTexts, gone, taskWithTexts}, {});
+  const std::string file = (s.Folder.Path() / "shape.xml").string();
+  ASSERT_TRUE(WriteXMLFile(s.Db, {item, bare, emptyTexts, gone, taskWithTexts}, file, {}));
+  const std::unique_ptr<TXmlNode> doc = ReadXmlFile(file);
   std::vector<const TXmlNode*> nodes;
   doc->Collect("KelvandorElement", nodes);
   EXPECT_EQ(doc->TextOf("Count"), std::to_string(nodes.size()));
@@ -308,6 +310,48 @@ TEST(XmlExchange, TheDocumentNestsEveryElementUnderItsAncestors) {
     }
     EXPECT_NE(n->TextOf("ID"), std::to_string(gone));
   }
+}
+
+// The file is written from the root down while the set comes in any order:
+// a node keeps its fields and children in the order the set made them. A
+// folder exported after its first child has that child between its
+// ancestor fields and its own; a child exported after the folder follows
+// them. What the file gives back is the same either way.
+TEST(XmlExchange, AnElementExportedAfterItsDescendantKeepsTheOrderOfTheSet) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const int32_t folder = WithTexts(s, etTopic, 1, "Folder text", "");
+  const int32_t first = WithTexts(s, etItem, folder, "First?", "1");
+  const int32_t second = WithTexts(s, etItem, folder, "Second?", "2");
+  const int32_t other = WithTexts(s, etItem, 1, "Other?", "3");
+  const std::string file = (s.Folder.Path() / "order.xml").string();
+  ASSERT_TRUE(WriteXMLFile(s.Db, {first, other, folder, second}, file, {}));
+  const std::unique_ptr<TXmlNode> doc = ReadXmlFile(file);
+  EXPECT_EQ(doc->TextOf("Count"), "5");
+  const TXmlNode* root = doc->Find("KelvandorElement");
+  ASSERT_NE(root, nullptr);
+  std::vector<std::string> rootChildren;
+  for (const auto& c : root->Children) rootChildren.push_back(c->Name + ":" + c->TextOf("ID"));
+  // The folder's node was made for the first item, before the other item's.
+  EXPECT_EQ(rootChildren, (std::vector<std::string>{"ID:", "Title:", "Type:", "KelvandorElement:" + std::to_string(folder),
+                                                    "KelvandorElement:" + std::to_string(other)}));
+  const TXmlNode* node = root->Find("KelvandorElement");
+  std::vector<std::string> names;
+  for (const auto& c : node->Children) names.push_back(c->Name + (c->Name == "KelvandorElement" ? c->TextOf("ID") : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"ID", "Title", "Type", "KelvandorElement" + std::to_string(first), "Type",
+                                             "Content", "LearningData", "KelvandorElement" + std::to_string(second)}));
+  EXPECT_EQ(node->TextOf("Title"), "Folder text");
+  EXPECT_EQ(node->TextOf("Content/Question"), "Folder text");
+  EXPECT_EQ(node->Children[3]->TextOf("Content/Question"), "First?");
+  EXPECT_EQ(node->Children[7]->TextOf("Content/Answer"), "2");
+  // Indented one space a level, as before.
+  const std::string text = FileText(file);
+  EXPECT_EQ(text.rfind("<KelvandorCollection>\n <Count>5</Count>\n <KelvandorElement>\n  <ID>1</ID>\n", 0), 0u)
+      << text.substr(0, 200);
+  EXPECT_TRUE(text.ends_with("\n  </KelvandorElement>\n </KelvandorElement>\n</KelvandorCollection>"))
+      << text.substr(text.size() - 100);
+  EXPECT_NE(text.find("\n  <KelvandorElement>\n   <ID>" + std::to_string(folder) + "</ID>\n   <Title>"),
+            std::string::npos);
 }
 
 TEST(XmlExchange, TheReaderRefusesDeclaredEntitiesAndDamage) {
@@ -412,6 +456,44 @@ TEST_F(XmlImportNodes, BadNodesAreReportedAndTheRestImported) {
     EXPECT_NE(report.find(std::string("Error in KelvandorCollection at ") + refused), std::string::npos)
         << refused << "\n" << report;
   EXPECT_EQ(report.find("Error in KelvandorCollection at node #4"), std::string::npos) << report;
+  const auto faults = CheckCollectionConsistency(S.Db);
+  EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
+}
+
+// The file is read node by node: a node is taken when its first nested node
+// begins, yet fields it has after its nested nodes (an element exported
+// after its descendant) still count, and a node without an ID is shown in
+// its message.
+TEST_F(XmlImportNodes, FieldsAfterNestedNodesAreTakenWithTheirNode) {
+  const int32_t hook = S.AddElement(etTopic, 1, "Imports");
+  S.Db.SetStatusDismissed(hook);
+  ASSERT_LT(S.Db.GetElementCount(), 10);
+  const std::string file = Write(
+      "<KelvandorCollection><Count>3</Count>"
+      "<KelvandorElement><ID>10</ID><Title>Folder</Title><Type>Topic</Type>"
+      "<KelvandorElement><ID>11</ID><Type>Item</Type><Content><Question>Child?</Question><Answer>c</Answer>"
+      "</Content></KelvandorElement>"
+      "<Type>Item</Type><Content><Question>Late question</Question><Answer>late</Answer></Content>"
+      "</KelvandorElement>"
+      "<KelvandorElement><Type>Topic</Type><Content><Question>Without an ID</Question></Content>"
+      "</KelvandorElement></KelvandorCollection>");
+  TXmlImport run(S.Db, true, TTextUpdatePolicy::None, hook);
+  ASSERT_TRUE(run.Run(file));
+  EXPECT_EQ(run.Counts().Added, 2);
+  const int32_t folder = S.Db.GetFirstChild(hook);
+  ASSERT_NE(folder, 0);
+  EXPECT_EQ(S.Db.GetTitleText(folder), "Folder");
+  EXPECT_TRUE(S.Db.IsTopic(folder));  // the first Type counts
+  std::string question, answer;
+  S.Db.GetQuestionAndAnswer(folder, question, answer);
+  EXPECT_NE(question.find("Late question"), std::string::npos) << question;
+  const int32_t child = S.Db.GetFirstChild(folder);
+  ASSERT_NE(child, 0);
+  EXPECT_EQ(S.Db.GetTitleText(child), "Child?");
+  const std::string report = Report(S, "XML Import");
+  const size_t missing = report.find("Element does not have an ID number");
+  ASSERT_NE(missing, std::string::npos) << report;
+  EXPECT_NE(report.find("<Question>Without an ID</Question>", missing), std::string::npos) << report;
   const auto faults = CheckCollectionConsistency(S.Db);
   EXPECT_TRUE(faults.empty()) << testing::JoinedLines(faults);
 }

@@ -1,6 +1,11 @@
 #include "exchange/xml_export.h"
 
+#include <unistd.h>
+
+#include <QXmlStreamWriter>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -10,7 +15,7 @@
 #include "collection/file_guard.h"
 #include "collection/registry_services.h"
 #include "exchange/last_folders.h"
-#include "exchange/xml_document.h"
+#include "exchange/xml_file_sink.h"
 #include "exchange/xml_texts.h"
 #include "foundation/choice_dialogs.h"
 #include "foundation/day_numbers.h"
@@ -25,7 +30,9 @@
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/atomic_replace.h"
 #include "platform/codepage.h"
+#include "platform/file_handle.h"
 
 namespace kv {
 
@@ -67,12 +74,87 @@ std::string ExportedText(const TComponentText& stored, int32_t codePage) {
   return out;
 }
 
+// The document is nested like the knowledge tree, while the elements come
+// in the set's order: an element's node may gain children long after it was
+// made. So the export goes twice. The first walk takes each element of the
+// set in its order, does all the reading and converting, and notes the
+// nodes it makes in a plan of numbers (about 40 bytes a node) while their
+// texts go to a spool file beside the output. The second walk writes the
+// planned nodes from the root down, each with its texts read back from the
+// spool: the file gets exactly the document the first walk describes (every
+// node's children in the order they were made), written as it goes, and no
+// text is held in memory longer than one node.
+struct TPlannedNode {
+  int32_t Element = 0;
+  int32_t FirstChild = -1, LastChild = -1, NextSibling = -1;
+  int32_t ChildCount = 0;
+  // How many children came before the element's own fields were added; -1
+  // while it was only an ancestor.
+  int32_t ChildrenBeforeOwn = -1;
+  int64_t AncestorAt = -1;  // the spool record of Title and Type, for a node made as an ancestor
+  int64_t OwnAt = -1;       // the spool record of Type, Content and LearningData
+};
+
+// Length-prefixed strings in a file that is written once and read back at
+// places.
+class TSpool {
+ public:
+  explicit TSpool(const fs::path& beside)
+      : path_(beside.parent_path() / ("." + beside.filename().string() + "." + std::to_string(::getpid()) + ".spool")),
+        file_(TFileHandle::Open(path_, TOpenMode::Create)) {}
+  ~TSpool() {
+    file_ = TFileHandle();
+    DeleteFileQuiet(path_.string());
+  }
+  TSpool(const TSpool&) = delete;
+  TSpool& operator=(const TSpool&) = delete;
+
+  // Starts a record; its strings follow with Put, End writes it.
+  void Put(std::string_view text) {
+    const auto size = static_cast<uint32_t>(text.size());
+    record_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    record_.append(text);
+  }
+  int64_t End() {
+    const int64_t at = size_;
+    const auto size = static_cast<uint32_t>(record_.size());
+    file_.WriteAt(at, &size, sizeof size);
+    file_.WriteAt(at + static_cast<int64_t>(sizeof size), record_.data(), record_.size());
+    size_ += static_cast<int64_t>(sizeof size + record_.size());
+    record_.clear();
+    return at;
+  }
+  // The strings of the record at the offset.
+  void Read(int64_t at, std::vector<std::string>& texts) {
+    uint32_t size = 0;
+    file_.ReadAt(at, &size, sizeof size);
+    record_.resize(size);
+    file_.ReadAt(at + static_cast<int64_t>(sizeof size), record_.data(), size);
+    texts.clear();
+    size_t p = 0;
+    while (p + sizeof(uint32_t) <= record_.size()) {
+      uint32_t n = 0;
+      std::memcpy(&n, record_.data() + p, sizeof n);
+      p += sizeof n;
+      texts.emplace_back(record_.data() + p, n);
+      p += n;
+    }
+    record_.clear();
+  }
+
+ private:
+  fs::path path_;
+  TFileHandle file_;
+  int64_t size_ = 0;
+  std::string record_;
+};
+
 class TXmlExport {
  public:
-  TXmlExport(TDatabase& db, const TXmlExportOptions& options) : db_(db), options_(options) {
-    root_ = std::make_unique<TXmlNode>();
-    root_->Name = "KelvandorCollection";
-    count_ = root_->Append("Count");
+  TXmlExport(TDatabase& db, const TXmlExportOptions& options, TSpool& spool)
+      : db_(db), options_(options), spool_(spool) {
+    // The document's root holds the nodes made without a parent node.
+    nodes_.emplace_back();
   }
 
   void Add(int32_t element) {
@@ -90,104 +172,183 @@ class TXmlExport {
       ExchangeSeam->FilterStringWithReport(question.Text, 0, counter);
       ExchangeSeam->FilterStringWithReport(answer.Text, 0, counter);
     }
-    TXmlNode* node = FindOrAddElementNode(element);
-    node->Append("Type", db_.IsItem(element) ? "Item" : "Topic");
-    TXmlNode* content = node->Append("Content");
-    content->Append("Question", ExportedText(question, options_.CodePage));
-    content->Append("Answer", ExportedText(answer, options_.CodePage));
-    if (!question.Text.empty() || !answer.Text.empty()) WriteLearningData(node, element);
+    const int32_t node = FindOrAddElementNode(element);
+    // A second mention of an element in the set adds nothing.
+    if (nodes_[node].ChildrenBeforeOwn >= 0) return;
+    spool_.Put(db_.IsItem(element) ? "Item" : "Topic");
+    spool_.Put(ExportedText(question, options_.CodePage));
+    spool_.Put(ExportedText(answer, options_.CodePage));
+    if (!question.Text.empty() || !answer.Text.empty()) PutLearningData(element);
+    nodes_[node].OwnAt = spool_.End();
+    nodes_[node].ChildrenBeforeOwn = nodes_[node].ChildCount;
   }
 
-  std::unique_ptr<TXmlNode> Finish() {
-    count_->Text = std::to_string(nodes_.size());
-    return std::move(root_);
+  // Writes the planned document to the file.
+  void Write(TFileHandle& file) {
+    TXmlFileSink sink(file);
+    QXmlStreamWriter writer(&sink);
+    writer.setAutoFormatting(true);
+    writer.setAutoFormattingIndent(1);
+    writer.writeStartElement(QStringLiteral("KelvandorCollection"));
+    writer.writeTextElement(QStringLiteral("Count"), QString::number(nodes_.size() - 1));
+    std::vector<std::string> texts;
+    // From the root down without recursion: the tree may be as deep as the
+    // knowledge tree.
+    struct TOpen {
+      int32_t Node, Next, Done;
+    };
+    std::vector<TOpen> open;
+    const auto start = [&](int32_t index) {
+      const TPlannedNode& node = nodes_[index];
+      writer.writeStartElement(QStringLiteral("KelvandorElement"));
+      writer.writeTextElement(QStringLiteral("ID"), QString::number(node.Element));
+      if (node.AncestorAt >= 0) {
+        spool_.Read(node.AncestorAt, texts);
+        writer.writeTextElement(QStringLiteral("Title"), QString::fromStdString(texts.at(0)));
+        writer.writeTextElement(QStringLiteral("Type"), QString::fromStdString(texts.at(1)));
+      }
+      open.push_back({index, node.FirstChild, 0});
+    };
+    for (int32_t child = nodes_[0].FirstChild; child != -1; child = nodes_[child].NextSibling) {
+      start(child);
+      while (!open.empty()) {
+        TOpen& top = open.back();
+        const TPlannedNode& node = nodes_[top.Node];
+        if (top.Done == node.ChildrenBeforeOwn) {
+          WriteOwn(writer, node.OwnAt, texts);
+          top.Done = -1;  // written
+          continue;
+        }
+        if (top.Next != -1) {
+          const int32_t next = top.Next;
+          top.Next = nodes_[next].NextSibling;
+          if (top.Done >= 0) ++top.Done;
+          start(next);
+          continue;
+        }
+        writer.writeEndElement();
+        open.pop_back();
+      }
+    }
+    writer.writeEndElement();
+    sink.Flush();
   }
 
  private:
   // The element's node, created with the nodes of its ancestors as needed.
-  TXmlNode* FindOrAddElementNode(int32_t element) {
-    if (auto found = nodes_.find(element); found != nodes_.end()) return found->second;
+  int32_t FindOrAddElementNode(int32_t element) {
+    if (const int32_t found = NodeOf(element); found > 0) return found;
     // Most elements follow a sibling or their parent: the parent's node is
     // there and the path up to the root is not needed.
     if (element != 1) {
-      if (auto parent = nodes_.find(db_.GetParent(element)); parent != nodes_.end()) {
-        TXmlNode* node = parent->second->Append("KelvandorElement");
-        node->Append("ID", std::to_string(element));
-        nodes_[element] = node;
-        return node;
-      }
+      if (const int32_t parent = NodeOf(db_.GetParent(element)); parent > 0) return AddNode(parent, element);
     }
     TQueue path("", false);
     db_.GetPathList(element, path);
-    TXmlNode* current = root_.get();
+    int32_t current = 0;
     for (int32_t i = path.Count(); i >= 1; --i) {
       const int32_t member = path.GetItem(i);
-      if (auto found = nodes_.find(member); found != nodes_.end()) {
-        current = found->second;
+      if (const int32_t found = NodeOf(member); found > 0) {
+        current = found;
         continue;
       }
-      current = current->Append("KelvandorElement");
-      current->Append("ID", std::to_string(member));
+      current = AddNode(current, member);
       if (member != element) {
-        current->Append("Title", StoredToUtf8(db_.GetTitleText(member)));
-        current->Append("Type", ElementTypeName(db_.GetElementType(member), "Topic"));
+        spool_.Put(StoredToUtf8(db_.GetTitleText(member)));
+        spool_.Put(ElementTypeName(db_.GetElementType(member), "Topic"));
+        nodes_[current].AncestorAt = spool_.End();
       }
-      nodes_[member] = current;
     }
     return current;
   }
 
-  void WriteLearningData(TXmlNode* node, int32_t element) {
+  int32_t NodeOf(int32_t element) const {
+    return element > 0 && static_cast<size_t>(element) < nodeOf_.size() ? nodeOf_[element] : 0;
+  }
+
+  int32_t AddNode(int32_t parent, int32_t element) {
+    const auto index = static_cast<int32_t>(nodes_.size());
+    nodes_.emplace_back();
+    nodes_.back().Element = element;
+    TPlannedNode& p = nodes_[parent];
+    if (p.LastChild == -1) p.FirstChild = index;
+    else nodes_[p.LastChild].NextSibling = index;
+    p.LastChild = index;
+    ++p.ChildCount;
+    if (element > 0) {
+      if (static_cast<size_t>(element) >= nodeOf_.size())
+        nodeOf_.resize(std::max<size_t>(static_cast<size_t>(element) + 1, nodeOf_.size() * 2), 0);
+      nodeOf_[element] = index;
+    }
+    return index;
+  }
+
+  void PutLearningData(int32_t element) {
     const TItemInfo info = db_.GetItemInfo(element);
-    TXmlNode* data = node->Append("LearningData");
-    data->Append("Interval", std::to_string(info.Interval));
-    data->Append("Repetitions", std::to_string(info.Repetitions));
-    data->Append("Lapses", std::to_string(info.Lapses));
-    data->Append("LastRepetition", DateText(db_, info.LastRepetition));
-    data->Append("AFactor", Thousandths(info.AFactor));
-    data->Append("UFactor", Thousandths(info.UFactor));
+    spool_.Put(std::to_string(info.Interval));
+    spool_.Put(std::to_string(info.Repetitions));
+    spool_.Put(std::to_string(info.Lapses));
+    spool_.Put(DateText(db_, info.LastRepetition));
+    spool_.Put(Thousandths(info.AFactor));
+    spool_.Put(Thousandths(info.UFactor));
+  }
+
+  void WriteOwn(QXmlStreamWriter& writer, int64_t at, std::vector<std::string>& texts) {
+    spool_.Read(at, texts);
+    const auto text = [&](size_t i) { return QString::fromStdString(texts.at(i)); };
+    writer.writeTextElement(QStringLiteral("Type"), text(0));
+    writer.writeStartElement(QStringLiteral("Content"));
+    writer.writeTextElement(QStringLiteral("Question"), text(1));
+    writer.writeTextElement(QStringLiteral("Answer"), text(2));
+    writer.writeEndElement();
+    if (texts.size() < 9) return;
+    writer.writeStartElement(QStringLiteral("LearningData"));
+    static const char* const names[] = {"Interval", "Repetitions", "Lapses", "LastRepetition", "AFactor", "UFactor"};
+    for (size_t i = 0; i < 6; ++i) writer.writeTextElement(QString::fromLatin1(names[i]), text(3 + i));
+    writer.writeEndElement();
   }
 
   TDatabase& db_;
   const TXmlExportOptions& options_;
-  std::unique_ptr<TXmlNode> root_;
-  TXmlNode* count_;
-  // Each element has one node: the map stands for the search among children.
-  std::unordered_map<int32_t, TXmlNode*> nodes_;
+  TSpool& spool_;
+  // The plan; node 0 is the document's root.
+  std::vector<TPlannedNode> nodes_;
+  // Element number -> its node (0: none yet).
+  std::vector<int32_t> nodeOf_;
 };
 
 }  // namespace
 
-std::unique_ptr<TXmlNode> BuildXmlDocument(TDatabase& db, const std::vector<int32_t>& items,
-                                           const TXmlExportOptions& options) {
-  TXmlExport exporter(db, options);
-  // Every element's record, place and components are read: their files and
-  // those of the registries the texts come from stay open meanwhile.
-  TElementInfoGuard records(db);
-  TContentsGuard tree(db);
-  TRegistryFiles texts(db.GetRegistry(rkText)), templates(db.GetRegistry(rkTemplate));
-  TProgressBox box;
-  box.Start("Exporting XML", static_cast<int64_t>(items.size()));
-  try {
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (i % 5 == 0) {
-        box.ShowDone(static_cast<int64_t>(i));
-        if (box.Break()) break;
-      }
-      exporter.Add(items[i]);
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Error exporting XML", e);
-  }
-  box.Finish();
-  return exporter.Finish();
-}
-
 bool WriteXMLFile(TDatabase& db, const std::vector<int32_t>& items, const std::string& file,
                   const TXmlExportOptions& options) {
   try {
-    const std::unique_ptr<TXmlNode> document = BuildXmlDocument(db, items, options);
-    WriteXmlDocument(*document, file);
+    TAtomicReplace output(file);
+    TSpool spool(output.Target());
+    TXmlExport exporter(db, options, spool);
+    {
+      // Every element's record, place and components are read: their files
+      // and those of the registries the texts come from stay open meanwhile.
+      TElementInfoGuard records(db);
+      TContentsGuard tree(db);
+      TRegistryFiles texts(db.GetRegistry(rkText)), templates(db.GetRegistry(rkTemplate));
+      TProgressBox box;
+      box.Start("Exporting to " + file, static_cast<int64_t>(items.size()));
+      try {
+        for (size_t i = 0; i < items.size(); ++i) {
+          if (i % 5 == 0) {
+            box.ShowDone(static_cast<int64_t>(i));
+            if (box.Break()) break;
+          }
+          exporter.Add(items[i]);
+        }
+      } catch (const std::exception& e) {
+        // What was made up to here is still written.
+        ShowExceptionError("Error exporting XML", e);
+      }
+      box.Finish();
+    }
+    exporter.Write(output.File());
+    output.Commit();
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write " + file, e);

@@ -2,14 +2,12 @@
 // The export of elements as XML learning material: every element nested
 // under its ancestors, with its question, answer and learning data.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace kv {
 
 class TDatabase;
-struct TXmlNode;
 
 struct TXmlExportOptions {
   // 0: texts as stored; else the code page the texts are read in, and every
@@ -18,11 +16,11 @@ struct TXmlExportOptions {
   bool ApplyFilter = false;  // texts pass through the collection's replace filter
 };
 
-// Builds the document of the elements, in their order; deleted elements and
-// elements without components are left out (the latter stay as ancestors).
-std::unique_ptr<TXmlNode> BuildXmlDocument(TDatabase& db, const std::vector<int32_t>& items,
-                                           const TXmlExportOptions& options);
-// Builds the document and saves it; false when nothing could be saved.
+// Writes the document of the elements, taken in their order, to the file
+// (replaced whole at the end); deleted elements and elements without
+// components are left out (the latter stay as ancestors). The memory it
+// takes grows with the number of nodes (tens of bytes each), not with their
+// texts. False when nothing could be saved.
 bool WriteXMLFile(TDatabase& db, const std::vector<int32_t>& items, const std::string& file,
                   const TXmlExportOptions& options);
 // The options dialog: false when the person cancels.

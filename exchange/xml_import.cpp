@@ -1,5 +1,6 @@
 #include "exchange/xml_import.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "exchange/last_folders.h"
 #include "exchange/text_similarity.h"
 #include "exchange/xml_document.h"
+#include "exchange/xml_element_reader.h"
 #include "exchange/xml_learning_merge.h"
 #include "exchange/xml_texts.h"
 #include "foundation/choice_dialogs.h"
@@ -34,9 +36,6 @@
 namespace kv {
 
 namespace {
-
-// The most of a node's text a message shows (a node holds its descendants).
-constexpr size_t NodeExcerptLimit = 2000;
 
 std::string Num(int64_t n) { return std::to_string(n); }
 
@@ -98,10 +97,13 @@ TXmlImport::TXmlImport(TDatabase& db, bool update, TTextUpdatePolicy policy, int
     : db_(db), update_(update), policy_(update ? policy : TTextUpdatePolicy::All), hook_(parentHook) {}
 
 bool TXmlImport::Run(const std::string& file) {
-  std::unique_ptr<TXmlNode> document;
+  // The file is read twice, node by node, and never held whole: once to
+  // see that it is sound before anything changes, once for the import.
+  TXmlElementReader reader(file);
+  int64_t count = 0;
   try {
     db_.CheckWriteAccess(TWriteKind::Content);
-    document = ReadXmlFile(file);
+    count = reader.Survey();
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot read XML file " + file, e);
     return false;
@@ -124,23 +126,28 @@ bool TXmlImport::Run(const std::string& file) {
     ShowExceptionError("Cannot open the collection's files for the XML import", e);
     return false;
   }
-  std::vector<const TXmlNode*> nodes;
-  if (document->Name == "KelvandorElement") nodes.push_back(document.get());
-  document->Collect("KelvandorElement", nodes);
+  idArrayLimit_ = 4 * count + 1024;
   const bool reportOpen = OpenReportFile("XML Import", false);
   TProgressBox box;
-  box.Start("Importing from " + file, static_cast<int64_t>(nodes.size()));
-  if (nodes.empty())
+  box.Start("Importing from " + file, count);
+  if (count == 0)
     ShowError("This file does not form a correct KelvandorElement tree structure\r\n"
               "   Please inspect the file for damaged content\r\n   ");
-  for (size_t i = 0; i < nodes.size() && !stop_; ++i) {
-    ImportNode(*nodes[i], i + 1);
-    box.SetCounter("Changes", counts_.Added + counts_.LearningUpdated + counts_.TextsUpdated);
-    if ((i + 1) % 20 == 0) {
-      box.ShowDone(static_cast<int64_t>(i + 1));
-      if (box.Break()) break;
-      SchedulingServicesSeam->UpdateStatistics();
-    }
+  try {
+    if (count > 0)
+      reader.Read([&](const TXmlElementRead& node) {
+        ImportNode(node);
+        box.SetCounter("Changes", counts_.Added + counts_.LearningUpdated + counts_.TextsUpdated);
+        if (node.Index % 20 == 0) {
+          box.ShowDone(node.Index);
+          if (box.Break()) return false;
+          SchedulingServicesSeam->UpdateStatistics();
+        }
+        return !stop_;
+      });
+  } catch (const std::exception& e) {
+    // The file changed since it was first read: what came before stays.
+    ShowExceptionError("Cannot read XML file " + file, e);
   }
   ShowInformation("XML UPDATE STATISTICS:\r\n   New elements added: " + Num(counts_.Added) +
                   "\r\n   Learning updated: " + Num(counts_.LearningUpdated) + "\r\n   Texts updated: " +
@@ -150,32 +157,52 @@ bool TXmlImport::Run(const std::string& file) {
   return true;
 }
 
-void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
+void TXmlImport::MapId(int64_t id, int32_t element) {
+  if (id > 0 && id < idArrayLimit_) {
+    if (static_cast<size_t>(id) >= idArray_.size())
+      idArray_.resize(std::min<size_t>(static_cast<size_t>(idArrayLimit_), static_cast<size_t>(id) + 1 + idArray_.size() / 2), 0);
+    idArray_[static_cast<size_t>(id)] = element;
+  } else {
+    idMap_[id] = element;
+  }
+}
+
+int32_t TXmlImport::MappedId(int64_t id) const {
+  if (id > 0 && id < idArrayLimit_) return static_cast<size_t>(id) < idArray_.size() ? idArray_[static_cast<size_t>(id)] : 0;
+  const auto found = idMap_.find(id);
+  return found != idMap_.end() ? found->second : 0;
+}
+
+bool TXmlImport::Added(int64_t element) const {
+  return element > 0 && static_cast<uint64_t>(element) < added_.size() && added_[static_cast<size_t>(element)];
+}
+
+void TXmlImport::ImportNode(const TXmlElementRead& node) {
+  const TXmlElementFields& f = *node.Fields;
   try {
     int64_t id = 1;
-    if (!node.Find("ID")) ShowError("Element does not have an ID number\r\n" + XmlNodeExcerpt(node, NodeExcerptLimit));
-    else id = WholeNumber(node.TextOf("ID"));
+    if (!f.Id) ShowError("Element does not have an ID number\r\n" + node.Excerpt);
+    else id = WholeNumber(*f.Id);
     // An ID names an element: a number of 0 or below names none and is refused.
-    if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + node.TextOf("ID"));
-    if (!node.Find("Type")) throw std::runtime_error("The element has no Type");
-    const bool item = node.TextOf("Type") == "Item";
+    if (id <= 0) throw std::runtime_error("The ID is not a positive number: " + f.Id.value_or(""));
+    if (!f.Type) throw std::runtime_error("The element has no Type");
+    const bool item = *f.Type == "Item";
     // HTML from the file is kept only through the allow-list.
-    const std::string question = StoredTextOfXml(node.TextOf("Content/Question"));
-    const std::string answer = StoredTextOfXml(node.TextOf("Content/Answer"));
+    const std::string question = StoredTextOfXml(f.Question);
+    const std::string answer = StoredTextOfXml(f.Answer);
     // Without a title of its own an element is named by its question's text.
     std::string title;
-    if (node.Find("Title")) title = StoredTitleOfXml(node.TextOf("Title"));
+    if (f.Title) title = StoredTitleOfXml(*f.Title);
     else HtmlToAnsiText(question, title);
-    const TXmlNode* learning = node.Find("LearningData");
+    const TXmlNode* learning = f.Learning.get();
     // Only numbers inside the collection are elements; the rest are new. An
     // element this run has made is no element of the file's: the ID of a
     // file from elsewhere may well be its number.
     const bool valid = id > 0 && id <= db_.GetElementCount() && db_.IsValidElement(static_cast<int32_t>(id)) &&
-                       !added_.contains(static_cast<int32_t>(id));
+                       !Added(id);
     int32_t parent = 0;
-    if (node.Parent && node.Parent->Name == "KelvandorElement" && node.Parent->Find("ID")) {
-      const auto found = idMap_.find(WholeNumber(node.Parent->TextOf("ID")));
-      if (found != idMap_.end()) parent = found->second;
+    if (node.ParentId && *node.ParentId) {
+      parent = MappedId(WholeNumber(**node.ParentId));
     }
     int32_t element = 0;
     const bool add = !update_ || (!valid && (!question.empty() || !answer.empty()));
@@ -183,8 +210,9 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
       element = AddXMLElement(parent, item, title, learning, answer, question);
       if (element == 0) return;
       if (update_) ShowInformation("Adding a new element\r\n" + db_.ElementCaption(element) + "\r\n");
-      idMap_[id] = element;
-      added_.insert(element);
+      MapId(id, element);
+      if (static_cast<size_t>(element) >= added_.size()) added_.resize(static_cast<size_t>(element) + 1 + added_.size() / 2);
+      added_[static_cast<size_t>(element)] = true;
       return;  // its learning data was taken as it was added
     }
     if (!valid) return;
@@ -199,7 +227,7 @@ void TXmlImport::ImportNode(const TXmlNode& node, size_t index) {
     const bool learned = MergeXMLLearningData(element, learning, similarity);
     ApplyTextUpdate(element, report, question, similarity, learned, answer);
   } catch (const std::exception& e) {
-    ShowExceptionError("Error in KelvandorCollection at node #" + Num(static_cast<int64_t>(index)), e);
+    ShowExceptionError("Error in KelvandorCollection at node #" + Num(node.Index), e);
   }
 }
 

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kv {
 
 class TDatabase;
 struct TXmlNode;
+struct TXmlElementRead;
 
 enum class TTextUpdatePolicy : uint8_t {
   Cancel = 0,
@@ -46,7 +47,7 @@ class TXmlImport {
   const TXmlImportCounts& Counts() const { return counts_; }
 
  private:
-  void ImportNode(const TXmlNode& node, size_t index);
+  void ImportNode(const TXmlElementRead& node);
   int32_t AddXMLElement(int32_t parent, bool item, const std::string& title, const TXmlNode* learning,
                         const std::string& answer, const std::string& question);
   bool MergeXMLLearningData(int32_t element, const TXmlNode* learning, double similarity);
@@ -61,10 +62,18 @@ class TXmlImport {
   int32_t hook_;
   bool stop_ = false;
   TXmlImportCounts counts_;
-  // File ID -> element added for it; a hash map, as the IDs come from the file.
+  void MapId(int64_t id, int32_t element);
+  int32_t MappedId(int64_t id) const;
+  bool Added(int64_t element) const;
+
+  // File ID -> element added for it: IDs up to a few times the number of
+  // nodes (those of a file this program wrote) in an array of four bytes
+  // each, the rest in a hash map, as the IDs come from the file.
+  int64_t idArrayLimit_ = 0;
+  std::vector<int32_t> idArray_;
   std::unordered_map<int64_t, int32_t> idMap_;
-  // The elements this run has made.
-  std::unordered_set<int32_t> added_;
+  // The elements this run has made, a flag per element number.
+  std::vector<bool> added_;
 };
 
 // The menu command: the policy question, the file and the import; the

@@ -199,10 +199,14 @@ void TProgressBox::ShowDone(int64_t done) {
     display_.ToDo = "      " + std::to_string(total_ - done);
     const double elapsed = watch_.Elapsed();
     const double expected = done > 0 ? elapsed * static_cast<double>(total_) / static_cast<double>(done) : 0;
-    display_.TimePassed = FormatDaysAsHours(elapsed);
+    std::string passed = FormatDaysAsHours(elapsed);
+    // The memory in use is found by a walk of the heap, which a long run
+    // showing its progress every few elements paid again and again: it is
+    // taken when the time shown moves on, once a second.
+    if (passed != display_.TimePassed) UpdateMemory();
+    display_.TimePassed = std::move(passed);
     display_.TimeExpected = FormatDaysAsHours(expected);
     display_.TimeLeft = FormatDaysAsHours(std::max(expected - elapsed, 0.0));
-    UpdateMemory();
     ShowErrorCount();
     Refresh();
   } catch (const std::exception& e) {

@@ -20,6 +20,7 @@
 #include "collection/item_texts.h"
 #include "exchange/import_collection.h"
 #include "exchange/xml_document.h"
+#include "exchange/xml_element_reader.h"
 #include "exchange/xml_export.h"
 #include "exchange/xml_import.h"
 #include "foundation/day_numbers.h"
@@ -87,13 +88,21 @@ void Exercise(const uint8_t* data, size_t size) {
   const fs::path file = work / (kind == "xml" ? "in.xml" : "in.txt");
   WriteBytes(file, data, size);
   if (kind == "xml") {
-    // The document read and freed on a small stack: a tree that recursed
-    // once per level would overflow it at the depths this input reaches.
+    // The document read and freed on a small stack, and read node by node
+    // as the import reads it: a tree or a reader that recursed once per
+    // level would overflow it at the depths this input reaches.
     RunOnSmallStack([&] {
       try {
         ReadXmlDocument(std::string_view(reinterpret_cast<const char*>(data), size));
       } catch (const std::exception&) {
         // A damaged document: the import below reports it.
+      }
+      try {
+        TXmlElementReader reader(file.string());
+        reader.Survey();
+        reader.Read([](const TXmlElementRead&) { return true; });
+      } catch (const std::exception&) {
+        // Reported by the import below as well.
       }
     });
     TXmlImport run(*db, true, TTextUpdatePolicy::All, 1);
