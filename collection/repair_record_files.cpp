@@ -409,13 +409,36 @@ void TRDatabase::RecountCommentUses() {
       const int64_t count = std::min<int64_t>(ElementCount, ElementInfoFile.RecordCount());
       if (count > 0) ElementInfoFile.ReadRange(0, count, &records[1]);
     }
+    // A names file cut short leaves members whose text is gone (they read
+    // as empty): beyond repair; their elements stop naming them, and they
+    // go as members without users go.
+    std::set<int32_t> textless;
+    {
+      TRegistryFiles files(comments);
+      const int32_t count = comments->CountMemberRecords();
+      std::string name;
+      for (int32_t p = 1; p <= count; ++p) {
+        if (comments->IsMemberDeleted(p)) continue;
+        int32_t at = p;
+        comments->GetMemberName(at, name);
+        if (name.empty()) textless.insert(p);
+      }
+    }
     std::vector<bool> live(records.size(), false);
     TRegistryUses uses;
     uses.Registry = comments;
     for (size_t e = 1; e < records.size(); ++e) {
       live[e] = records[e].Status != esDeleted;
-      if (live[e] && records[e].Comment > 0)
-        uses.Uses.push_back({records[e].Comment, static_cast<int32_t>(e), true});
+      const int32_t comment = records[e].Comment;
+      if (!live[e] || comment <= 0) continue;
+      if (textless.count(comment)) {
+        ReportError("Comment #" + Num(comment) + " of " + ElementCaption(static_cast<int32_t>(e)) + nl +
+                    "Its text is lost: comment.reg was cut short" + nl + "The element no longer names it");
+        records[e].Comment = 0;
+        WriteItemInfo(static_cast<int32_t>(e), records[e]);
+        continue;
+      }
+      uses.Uses.push_back({comment, static_cast<int32_t>(e), true});
     }
     AddRepairLine(*this, "Counting the users of the comment registry");
     for (const std::string& line : RecountMemberUsers(uses, live)) ReportError("Comment registry: " + line);

@@ -286,7 +286,8 @@ TEST_F(RepairOfDamagedFiles, ACommentRegistryCutShortIsCountedAgainFromTheElemen
       CutTo(file, fs::file_size(file) / 2 + 1);
     };
   };
-  RepairEach({{"comment.lst cut short", half("comment.lst"), 0, "Comment registry: ", true}});
+  RepairEach({{"comment.lst cut short", half("comment.lst"), 0, "Comment registry: ", true},
+              {"comment.reg cut short", half("comment.reg"), 0, "Its text is lost: comment.reg was cut short", true}});
 }
 
 // A template whose slot in the component store was set to 0 (where another
