@@ -1,32 +1,16 @@
 // The record files of the collection against each other: whole records in
 // each, as many tree records as element records, and an optimization record
 // of its size.
-#include "collection/collection_statistics.h"
 #include "collection/consistency_check.h"
 #include "collection/contents_record.h"
 #include "collection/database.h"
-#include "collection/repetition_record.h"
-#include "collection/retention_record.h"
+#include "collection/record_files.h"
 #include "platform/file_handle.h"
 
 namespace kv {
 
 void CheckRecordFiles(TDatabase& db, std::vector<std::string>& faults) {
-  struct TRecordFileSize {
-    std::string File;
-    int64_t RecordSize;
-  };
-  const std::string info = "info\\";
-  std::vector<TRecordFileSize> files = {{"info\\elinfo.dat", sizeof(TItemInfo)},
-                                        {"info\\contents.dat", sizeof(TContentsRecord)},
-                                        {"info\\workload.dat", sizeof(TWorkloadRecord)},
-                                        {"info\\RepHist.dat", sizeof(TRepetitionRecord)},
-                                        {"info\\intact.dat", sizeof(int32_t)},
-                                        {"info\\drill.dat", sizeof(int32_t)},
-                                        {info + RetentionFileName, sizeof(TRetentionRecord)},
-                                        {info + BackRetentionFileName, sizeof(TRetentionRecord)}};
-  for (const char* name : UseStatisticNames) files.push_back({std::string("stats\\") + name + ".dat", 4});
-  for (const TRecordFileSize& f : files) {
+  for (const TRecordFileSize& f : CollectionRecordFiles()) {
     const int64_t size = FileSizeOf(db.CollectionFile(f.File));
     if (size > 0 && size % f.RecordSize != 0)
       faults.push_back(f.File + " ends in a partial record of " + std::to_string(size % f.RecordSize) + " bytes");

@@ -11,16 +11,15 @@
 #include <cstring>
 #include <set>
 
-#include "collection/collection_statistics.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/element_member_uses.h"
 #include "collection/file_guard.h"
 #include "collection/member_use_recount.h"
+#include "collection/record_files.h"
 #include "collection/repair_database.h"
 #include "collection/repair_registries.h"
 #include "collection/repetition_history.h"
-#include "collection/retention_record.h"
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
 #include "platform/file_handle.h"
@@ -52,31 +51,6 @@ int64_t CutRecordFileTail(TFile& file) {
   return size - whole;
 }
 
-// Reads the component store forward through a window of its bytes.
-class TStoreReader {
- public:
-  explicit TStoreReader(const std::string& file) : file_(TFileHandle::Open(file, TOpenMode::Read)), size_(file_.Size()) {}
-  int64_t Size() const { return size_; }
-  // The n bytes at the position; nullptr beyond the file.
-  const uint8_t* Bytes(int64_t position, size_t n) {
-    if (position < 0 || position + static_cast<int64_t>(n) > size_) return nullptr;
-    if (position < start_ || position + static_cast<int64_t>(n) > start_ + static_cast<int64_t>(held_)) {
-      window_.resize(std::max<size_t>(n, size_t{1} << 20));
-      start_ = position;
-      held_ = file_.ReadSomeAt(position, window_.data(), window_.size());
-      if (held_ < n) return nullptr;
-    }
-    return window_.data() + (position - start_);
-  }
-
- private:
-  TFileHandle file_;
-  int64_t size_;
-  std::vector<uint8_t> window_;
-  int64_t start_ = 0;
-  size_t held_ = 0;
-};
-
 // A slot of the component store: where, whose (0: a template's), how long.
 struct TStoreSlot {
   int64_t Position;
@@ -88,17 +62,18 @@ struct TStoreSlot {
 // are passed over to the next marker.
 std::vector<TStoreSlot> StoreSlots(const std::string& store) {
   std::vector<TStoreSlot> slots;
-  if (FileSizeOf(store) <= 0) return slots;
-  TStoreReader reader(store);
-  for (int64_t at = 0; at + 8 <= reader.Size();) {
-    const uint8_t* head = reader.Bytes(at, 8);
+  const int64_t size = FileSizeOf(store);
+  if (size <= 0) return slots;
+  TComponentStoreReadHold reader(store);
+  for (int64_t at = 0; at + 8 <= size;) {
+    uint8_t head[8];
+    if (reader.ReadSome(at, head, sizeof head) != sizeof head) break;
     uint16_t marker = 0, length = 0;
     int32_t element = 0;
     std::memcpy(&marker, head, 2);
     std::memcpy(&length, head + 2, 2);
     std::memcpy(&element, head + 4, 4);
-    if (marker != ComponentSlotMarker || length < 4 || length > ComponentBufferCapacity ||
-        at + 4 + length > reader.Size()) {
+    if (marker != ComponentSlotMarker || length < 4 || length > ComponentBufferCapacity || at + 4 + length > size) {
       ++at;
       continue;
     }
@@ -130,17 +105,10 @@ void TRDatabase::CutPartialRecords() {
       TWorkloadGuard workload(*this);
       report("info\\workload.dat", CutRecordFileTail(WorkloadFile), sizeof(TWorkloadRecord));
     }
-    struct TPlainFile {
-      std::string File;
-      int64_t RecordSize;
-    };
-    std::vector<TPlainFile> files = {{"info\\intact.dat", 4},
-                                     {"info\\drill.dat", 4},
-                                     {std::string("info\\") + RetentionFileName, sizeof(TRetentionRecord)},
-                                     {std::string("info\\") + BackRetentionFileName, sizeof(TRetentionRecord)},
-                                     {"info\\RepHist.dat", sizeof(TRepetitionRecord)}};
-    for (const char* name : UseStatisticNames) files.push_back({std::string("stats\\") + name + ".dat", 4});
-    for (const TPlainFile& f : files) report(f.File, CutFileTail(CollectionFile(f.File), f.RecordSize), f.RecordSize);
+    // The others are not held open: each is cut through a handle of its own.
+    const std::vector<TRecordFileSize> files = CollectionRecordFiles();
+    for (size_t i = HeldRecordFiles; i < files.size(); ++i)
+      report(files[i].File, CutFileTail(CollectionFile(files[i].File), files[i].RecordSize), files[i].RecordSize);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot cut partial records off the record files", e);
   }

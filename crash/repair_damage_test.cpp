@@ -113,6 +113,9 @@ struct TDamage {
   bool EveryOptionOnly = false;
   // Damage made through the collection's own objects, before the files'.
   std::function<void(TDatabase&)> Change = nullptr;
+  // The consistency and registry checks find the damage before the repair
+  // (a template's slot pointing at another template's data they do not).
+  bool ChecksSeeIt = true;
 };
 
 void Append(const fs::path& file, size_t bytes, char value = '\xAB') {
@@ -158,6 +161,10 @@ class RepairOfDamagedFiles : public ::testing::Test {
     TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
     testing::TRecordingDesktop desktop;  // the report opened for the user
     ASSERT_TRUE(s_.Open());
+    // The program's own checks see the damage before the repair.
+    if (damage.ChecksSeeIt)
+      EXPECT_FALSE(CheckCollectionConsistency(s_.Db).empty() && crash::CheckRegistryUses(s_.Db).empty())
+          << "the checks find nothing";
     user.Shown.clear();
     RepairOptions = {};
     RepairOptions.MakeBackup = true;  // no question about an earlier report
@@ -296,7 +303,7 @@ TEST_F(RepairOfDamagedFiles, ACommentRegistryCutShortIsCountedAgainFromTheElemen
 TEST_F(RepairOfDamagedFiles, ATemplateSlotSetToZeroFindsItsDataAgain) {
   const auto zero = [](TDatabase& db) { db.GetRegistry(rkTemplate)->SetMemberSlot(13, 0); };
   RepairEach({{"a template's slot set to 0", [](const fs::path&) {}, 0, "Wrong template slot in compon.dat", true,
-               zero}});
+               zero, false}});
   ASSERT_TRUE(s_.Open());
   TComponentData data(&s_.Db.View());
   int32_t slot = s_.Db.GetRegistry(rkTemplate)->GetMemberSlot(13);
