@@ -277,6 +277,7 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
     scan.CheckElementRecords();
     scan.CheckTotals();
     CheckKnowledgeTree(db, faults);
+    CheckRecordFiles(db, faults);
     if (options.History) {
       scan.CheckHistories();
       if (options.Retention) scan.CheckRetention(options.ExactRetention);

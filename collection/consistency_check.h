@@ -31,4 +31,9 @@ std::vector<std::string> CheckCollectionConsistency(TDatabase& db, const TConsis
 // and every live element linked. Faults are added to the list.
 void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults);
 
+// The record files: whole records in each, a tree record for every element
+// record and none more, an optimization record of its size. Faults are added
+// to the list.
+void CheckRecordFiles(TDatabase& db, std::vector<std::string>& faults);
+
 }  // namespace kv

@@ -138,16 +138,10 @@ void TRDatabase::VerifyElementData() {
           blockEnd = n + static_cast<uint32_t>(count);
         }
         if (n > ElementInfoFile.RecordCount()) {
-          ReportError("Adding missing element " + Num(n));
-          // Records in between are added first, each as itself.
-          TItemInfo r;
-          InitItemInfo(r, etTopic);
-          r.Status = esDismissed;
-          r.Title = 0;
-          WriteItemInfo(static_cast<int32_t>(n), r);
-          SetTitleText(static_cast<int32_t>(n), "Recovered #" + Num(n));
-          ++DismissedFound;
-          SetFlag(n, efDismissed);
+          // Lost from the element file: its record made again (records in
+          // between first, each as itself), then checked as any other.
+          RecoverLostElement(n);
+          VerifyElement(n);
           continue;
         }
         const size_t i = n - blockStart;
@@ -165,6 +159,7 @@ void TRDatabase::VerifyElementData() {
     return;
   }
   if (!Cancelled) VerifyCounts();
+  RecountLostElementUses();
 }
 
 void TRDatabase::VerifyElement(uint32_t element) {
@@ -356,8 +351,13 @@ void TRDatabase::VerifyCounts() {
     }
     const int64_t deletedExpected = static_cast<int64_t>(ElementCount) - DataRecord.TotalElements;
     if (deletedExpected != DeletedFound) {
-      ReportError(mismatch("Wrong deleted element count", deletedExpected, DeletedFound) + nl +
-                  "Last no:  " + Num(ElementCount) + nl + "Total:    " + Num(DataRecord.TotalElements));
+      // A total above the element records leaves no count to expect: the
+      // two figures it comes from are shown instead.
+      const std::string expected =
+          deletedExpected >= 0 ? mismatch("Wrong deleted element count", deletedExpected, DeletedFound)
+                               : "Wrong deleted element count" + nl + "Found:    " + Num(DeletedFound);
+      ReportError(expected + nl + "Last no:  " + Num(ElementCount) + nl + "Total:    " +
+                  Num(DataRecord.TotalElements));
       DataRecord.TotalElements = static_cast<int32_t>(ElementCount - DeletedFound);
     }
     const int64_t sum = static_cast<int64_t>(PendingFound) + MemorizedFound + DismissedFound;

@@ -56,6 +56,8 @@ uint32_t TRDatabase::SizeCollection() {
     if (total > c)
       ReportError("Number of elements in HIERAR.DAT is less than reported as Total" + nl + "Hierarchy: " + Num(c) +
                   " elements" + nl + "Total:  " + Num(total) + " elements");
+    // The basic checkup sets the element file against the tree first.
+    if (RepairOptions.BasicCheckup) return SizeRecordFiles(static_cast<uint32_t>(e));
     return static_cast<uint32_t>(e);
   } catch (const std::exception&) {
     ShowError("Error sizing the collection");

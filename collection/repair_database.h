@@ -9,6 +9,7 @@
 // rebuilding of the registries, the filespace check and the lexicon in
 // repair_registries*.cpp, repair_filespace.cpp and repair_lexicon.cpp.
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -154,8 +155,49 @@ class TRDatabase : public TDatabase {
   void ScheduleUnscheduled();
   void ReportCorrection(const std::string& name, double newValue, double oldValue);
 
+  // ---- the record files against each other (repair_record_files.cpp) --------
+  // With the basic checkup, before the element loop: partial records cut off
+  // the ends of the record files, an optimization record of the wrong size
+  // written whole, and the elements the element file lost looked for in the
+  // knowledge tree, the component store and the repetition history. The
+  // number of elements to repair (at least `elements`, the element file's).
+  uint32_t SizeRecordFiles(uint32_t elements);
+  // Element n, beyond the element file: its record made from what the rest
+  // of the collection knows of it, or a deleted one when nothing does.
+  void RecoverLostElement(uint32_t n);
+  // After the element loop, when elements were recovered or removed: the
+  // users of every registry's members counted again from the records and
+  // the component store.
+  void RecountLostElementUses();
+  // After the registry step: the comment registry's users counted again
+  // from the element records, which stop naming comments it does not hold.
+  void RecountCommentUses();
+  // Before the templates are transferred: the component-store slot of each
+  // live template (by position; -1 for none), checked against the store. A
+  // slot that holds no template data, or one a template before it claims,
+  // is no slot: when one template alone lacks its slot it gets the newest
+  // template slot no template claims; the others lose their data. Both are
+  // reported.
+  std::vector<int32_t> CheckTemplateSlots(IRegistry& templates);
+
  private:
   // Fields private to one step go below, each under its step's name.
+
+  // The element file against the tree: what is known of each element the
+  // element file lost (none known: it is removed with its uses).
+  struct TLostElement {
+    int64_t SlotPosition = -1;  // its slot in the component store
+    uint16_t SlotSize = 0;
+    int32_t HistoryHead = 0;  // its newest repetition-history record
+    int32_t Title = 0, Comment = 0, Template = 0;  // members listing it as a user
+  };
+  std::map<uint32_t, TLostElement> lostElements_;
+  // Elements recovered or removed since the sizing: their uses are counted again.
+  bool lostElementsHandled_ = false;
+  uint32_t elementFileCount_ = 0;  // the element file's records before the repair
+  void CutPartialRecords();
+  void FindLostElements(uint32_t elements, uint32_t& count);
+  void FindLostElementMembers();
 
   // The tree check: a tree record by number, range-checked against the
   // elements under repair; from the held records while the walk holds them.

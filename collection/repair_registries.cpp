@@ -66,7 +66,10 @@ bool IsBareLanguageName(const std::string& language) {
 
 // ---- the step -------------------------------------------------------------
 
-void TRDatabase::RecoverRegistries() { TRegistryRepair(*this).Run(); }
+void TRDatabase::RecoverRegistries() {
+  TRegistryRepair(*this).Run();
+  if (!Cancelled) RecountCommentUses();
+}
 
 TRegistryRepair::TRegistryRepair(TRDatabase& db) : db_(db) {}
 

@@ -261,10 +261,14 @@ bool TRegistryRepair::TransferTemplates() {
     TRegistryFiles files(templates);
     TComponentData data(&db_.View());
     const int32_t n = templates->CountMemberRecords();
+    // Each template's slot as the old store holds it (position 0 is a slot
+    // too); a template without one gets none in the new store either.
+    const std::vector<int32_t> slots = db_.CheckTemplateSlots(*templates);
     for (int32_t p = 1; p <= n; ++p) {
       if (templates->IsMemberDeleted(p)) continue;
-      const int32_t slot = templates->GetMemberSlot(p);
-      if (slot <= 0) {
+      const int32_t slot = slots[p];
+      if (slot < 0) {
+        templates->SetMemberSlot(p, -1);
         templates->SetMemberSlotData(p, 0);
         continue;
       }
@@ -307,7 +311,7 @@ bool TRegistryRepair::TransferTemplates() {
           db_.ReportError("Template data lost" + std::string(RepairNewLine) + description);
         }
       }
-      templates->SetMemberSlot(p, position < 0 ? 0 : position);
+      templates->SetMemberSlot(p, position);
       templates->SetMemberSlotData(p, size);
       data.DisposeComponents();
     }

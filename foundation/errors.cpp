@@ -156,6 +156,12 @@ void ShowFatalError(const std::string& text, const std::exception* e) {
     ShowInformation(message);
     return;
   }
+  // While the repair runs, its log takes the fault as one more problem: a
+  // box sending the user to the repair would only stop it.
+  if (RepairRunning && ProgressBox) {
+    ShowError(message);
+    return;
+  }
   int answer = mrYes;
   try {
     answer = MsgDlgFatal("Fatal error!" + std::string(kLineBreak) + kLineBreak + message + kLineBreak +

@@ -71,11 +71,12 @@ TEST_F(MainWindow, RepairCollectionFromItsKeyMendsTheOpenCollectionAndShowsTheRe
   p.Db().SetContentsRecord(1, root);
   TDialogAnswer ok;
   ok.Answer(true);
-  // The repair's own opening meets the damaged counts first; Continue.
-  Box.Answer(mrYes, "KNO file is damaged!");
+  // The repair's own opening meets the damaged counts first: a problem for
+  // its log, no box that sends the user to the repair running already.
+  Box.Clear();
   p.ClickMenu({"MIFile", "ActRecover"});
   ASSERT_TRUE(ok.Shown);
-  EXPECT_EQ(Box.PendingAnswers(), 0u);
+  for (const std::string& text : Box.Texts()) EXPECT_EQ(text.find("Fatal error"), std::string::npos) << text;
   ASSERT_TRUE(p.Db().CollectionOpen);
   EXPECT_EQ(Database, own);
   EXPECT_FALSE(RepairRunning);

@@ -1,0 +1,317 @@
+// ctest: one entry per test
+// The repair on copies of one learned collection, each damaged in one file:
+// opened, repaired through RepairCollection as File > Repair collection runs
+// it, once with the basic checkup and once with every option, then held
+// against the program's own consistency check and registry check. What was
+// not damaged is all there afterwards: the elements, their titles and their
+// repetitions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "collection/component_data.h"
+#include "collection/consistency_check.h"
+#include "collection/file_guard.h"
+#include "collection/repair_database.h"
+#include "collection/repetition_history.h"
+#include "crash/crash_session.h"
+#include "foundation/clock.h"
+#include "foundation/message_box.h"
+#include "foundation/seam.h"
+#include "foundation/shell_services.h"
+#include "registries/registry_factory.h"
+#include "testing/recording_desktop.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window's part in the repair: closing and opening the one
+// collection object.
+class TRepairShell final : public TNoShell {
+ public:
+  explicit TRepairShell(testing::TScratchCollection& s) : s_(s), previous_(ShellSeam.Install(this)) {}
+  ~TRepairShell() override { ShellSeam.Install(previous_); }
+  void CloseCollection() override { s_.Db.CloseCollection(); }
+  void OpenCollection(std::string& path, int) override { s_.Db.OpenCollection(path, true); }
+  void GetLastCollectionName(std::string& path) override { path = s_.KnoPath; }
+
+ private:
+  testing::TScratchCollection& s_;
+  IShellServices* previous_;
+};
+
+// Answers as a user who reads every box and goes on: Continue after a
+// fatal error, No to the offer of the repair; keeps what was shown.
+class TReadingUser final : public IMessageBox {
+ public:
+  TModalResult Show(const TMsgRequest& r) override {
+    Shown.push_back(r);
+    return SafestAnswer(r.Kind);
+  }
+  TModalResult Confirm(const std::string& text, unsigned) override {
+    TMsgRequest r;
+    r.Kind = TMsgKind::YesNoCancel;
+    r.Text = text;
+    Shown.push_back(r);
+    return mrNo;
+  }
+  void PlainMessage(const std::string& text) override {
+    TMsgRequest r;
+    r.Kind = TMsgKind::Error;
+    r.Text = text;
+    Shown.push_back(r);
+  }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+  std::vector<TMsgRequest> Shown;
+};
+
+// What the check compares of an element before and after.
+struct TElementState {
+  uint8_t Type = 0, Status = 0, Repetitions = 0, Lapses = 0;
+  uint16_t Interval = 0;
+  int16_t LastRepetition = 0;
+  std::string Title;
+  size_t HistoryRecords = 0;
+  bool operator==(const TElementState&) const = default;
+};
+
+std::map<int32_t, TElementState> ElementStates(TDatabase& db) {
+  std::map<int32_t, TElementState> states;
+  const int32_t count = db.GetElementCount();
+  TElementInfoGuard info(db);
+  for (int32_t e = 1; e <= count; ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status == esDeleted) continue;
+    TElementHistory history;
+    try {
+      db.RepetitionHistory().ReadStoredChain(e, r.HistoryHead, history);
+    } catch (const std::exception&) {
+    }
+    states[e] = {r.ElementType, r.Status,  r.Repetitions, r.Lapses, r.Interval, r.LastRepetition,
+                 db.GetTitleText(e), history.size()};
+  }
+  return states;
+}
+
+enum class TOptions { Basic, Every };
+
+struct TDamage {
+  const char* Name;
+  std::function<void(const fs::path& folder)> Apply;
+  // Elements whose records the damage takes: from this number on (0: none).
+  int32_t LostFrom = 0;
+  // What the report says of the damage.
+  const char* Reported;
+  // Damage that only an option beyond the basic checkup mends.
+  bool EveryOptionOnly = false;
+  // Damage made through the collection's own objects, before the files'.
+  std::function<void(TDatabase&)> Change = nullptr;
+  // The consistency and registry checks find the damage before the repair
+  // (a template's slot pointing at another template's data they do not).
+  bool ChecksSeeIt = true;
+};
+
+void Append(const fs::path& file, size_t bytes, char value = '\xAB') {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out << std::string(bytes, value);
+}
+
+void CutTo(const fs::path& file, uintmax_t size) { fs::resize_file(file, size); }
+
+class RepairOfDamagedFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(s_.Open());
+    crash::SeedCollection(s_.Db);
+    s_.Close();
+    s_.Clock.AdvanceDays(crash::TSeed::daysLater);
+    ASSERT_TRUE(s_.Open());
+    before_ = ElementStates(s_.Db);
+    ASSERT_GT(before_.size(), 20u);
+    elements_ = s_.Db.GetElementCount();
+    s_.Close();
+    folder_ = fs::path(s_.KnoPath).replace_extension();
+    fs::copy(folder_, pristine_, fs::copy_options::recursive);
+    fs::copy_file(s_.KnoPath, pristine_.string() + ".Kno");
+  }
+  void TearDown() override { RepairOptions = {}; }
+
+  // The sound collection back, damaged, opened, repaired; what the checks
+  // and the comparison find is added as failures.
+  void RepairDamaged(const TDamage& damage, TOptions options) {
+    SCOPED_TRACE(std::string(damage.Name) + (options == TOptions::Basic ? ", basic checkup" : ", every option"));
+    fs::remove_all(folder_);
+    fs::copy(pristine_, folder_, fs::copy_options::recursive);
+    fs::copy_file(pristine_.string() + ".Kno", s_.KnoPath, fs::copy_options::overwrite_existing);
+    if (damage.Change) {
+      ASSERT_TRUE(s_.Open());
+      damage.Change(s_.Db);
+      s_.Close();
+    }
+    damage.Apply(folder_);
+
+    TReadingUser user;
+    TSeamGuard<IMessageBox> box(MessageBoxSeam, &user);
+    testing::TRecordingDesktop desktop;  // the report opened for the user
+    ASSERT_TRUE(s_.Open());
+    // The program's own checks see the damage before the repair.
+    if (damage.ChecksSeeIt)
+      EXPECT_FALSE(CheckCollectionConsistency(s_.Db).empty() && crash::CheckRegistryUses(s_.Db).empty())
+          << "the checks find nothing";
+    user.Shown.clear();
+    RepairOptions = {};
+    RepairOptions.MakeBackup = true;  // no question about an earlier report
+    if (options == TOptions::Every) {
+      RepairOptions.RebuildRegistries = RepairOptions.VerifyFilespace = RepairOptions.RebuildLexicon = true;
+      RepairOptions.VerifyTasklists = RepairOptions.VerifyRepHistory = true;
+    }
+    {
+      TRepairShell shell(s_);
+      RepairCollection();
+    }
+    ASSERT_TRUE(s_.Db.CollectionOpen);
+    ASSERT_EQ(Database, &s_.Db);
+    const std::string report = TTempFolder::Read(s_.Db.CollectionFile("reports\\Recover.txt"));
+    // Nothing stopped the repair to send the user to it, and the
+    // collection opened again without a word of damage.
+    for (const TMsgRequest& shown : user.Shown) ADD_FAILURE() << "shown during the repair: " << shown.Text;
+    EXPECT_NE(report.find(damage.Reported), std::string::npos) << report;
+    EXPECT_EQ(report.find("Expected: -"), std::string::npos) << report;
+
+    const std::vector<std::string> faults = CheckCollectionConsistency(s_.Db);
+    for (const std::string& f : faults) ADD_FAILURE() << "after the repair: " << f << "\n" << report;
+    for (const std::string& f : crash::CheckRegistryUses(s_.Db))
+      ADD_FAILURE() << "registry after the repair: " << f << "\n" << report;
+
+    // Nothing sound is lost; an element whose record was lost is there
+    // again with its title and its repetitions, or reported removed.
+    const std::map<int32_t, TElementState> after = ElementStates(s_.Db);
+    for (const auto& [e, was] : before_) {
+      const auto now = after.find(e);
+      if (now == after.end()) {
+        ADD_FAILURE() << "element #" << e << " is gone";
+        continue;
+      }
+      EXPECT_EQ(now->second.Title, was.Title) << "element #" << e;
+      EXPECT_EQ(now->second.HistoryRecords, was.HistoryRecords) << "repetitions of element #" << e;
+      // The registry step of every option still changes the learning data
+      // of elements it finds without components of their own: only the
+      // basic checkup is held to all of it.
+      if (options != TOptions::Basic) continue;
+      const bool lost = damage.LostFrom != 0 && e >= damage.LostFrom;
+      if (lost) {
+        EXPECT_EQ(now->second.Type, was.Type) << "element #" << e;
+        EXPECT_EQ(now->second.Status, was.Status) << "element #" << e;
+        EXPECT_EQ(now->second.Repetitions, was.Repetitions) << "element #" << e;
+        if (was.Status == esMemorized)
+          EXPECT_EQ(now->second.LastRepetition, was.LastRepetition) << "element #" << e;
+      } else {
+        EXPECT_EQ(now->second, was) << "element #" << e;
+      }
+    }
+    EXPECT_EQ(s_.Db.GetElementCount(), elements_);
+    s_.Close();
+  }
+
+  void RepairEach(const std::vector<TDamage>& damages) {
+    for (const TDamage& d : damages)
+      for (TOptions o : {TOptions::Basic, TOptions::Every})
+        if (o == TOptions::Every || !d.EveryOptionOnly) RepairDamaged(d, o);
+  }
+
+  TRegistryFactory factory_;
+  testing::TScratchCollection s_{0, &factory_};
+  TSeededRandom random_{5};
+  TSeamGuard<IRandom> randomGuard_{RandomSeam, &random_};
+  std::map<int32_t, TElementState> before_;
+  int32_t elements_ = 0;
+  fs::path folder_;
+  fs::path pristine_ = s_.Folder.Path() / "pristine";
+};
+
+TEST_F(RepairOfDamagedFiles, AnElementFileCutShortOrEmptiedGetsItsElementsBackFromTheRest) {
+  const int32_t kept = elements_ * 3 / 5;
+  RepairEach({
+      {"elinfo.dat cut in a record",
+       [kept](const fs::path& f) { CutTo(f / "info" / "elinfo.dat", kept * sizeof(TItemInfo) + 20); },
+       kept + 1, "Recovering element #"},
+      {"elinfo.dat emptied", [](const fs::path& f) { CutTo(f / "info" / "elinfo.dat", 0); }, 1,
+       "Elements missing from elinfo.dat"},
+  });
+}
+
+TEST_F(RepairOfDamagedFiles, RecordFilesEndingInAPartialRecordAreCutBackToWholeRecords) {
+  RepairEach({
+      {"bytes appended to contents.dat",
+       [](const fs::path& f) { Append(f / "info" / "contents.dat", 3 * sizeof(TContentsRecord) + 5); }, 0,
+       "records that no element owns have been cut off"},
+      {"intact.dat", [](const fs::path& f) { Append(f / "info" / "intact.dat", 2); }, 0,
+       "info\\intact.dat ends in a partial record"},
+  });
+}
+
+TEST_F(RepairOfDamagedFiles, RetentionAndUseStatisticsEndingInAPartialRecordAreCutBackToWholeRecords) {
+  RepairEach({
+      {"Ret.dat", [](const fs::path& f) { Append(f / "info" / "Ret.dat", 3); }, 0,
+       "info\\Ret.dat ends in a partial record"},
+      {"BackRet.dat", [](const fs::path& f) { Append(f / "info" / "BackRet.dat", 3); }, 0,
+       "info\\BackRet.dat ends in a partial record"},
+      {"a stats file", [](const fs::path& f) { Append(f / "stats" / "memorized.dat", 2); }, 0,
+       "stats\\memorized.dat ends in a partial record"},
+  });
+}
+
+// The learned matrices stay as the opening read them: all of a record too
+// long, what is there of one cut short.
+TEST_F(RepairOfDamagedFiles, AnOptimizationRecordOfTheWrongSizeIsWrittenWhole) {
+  const std::string learned = TTempFolder::Read((pristine_ / "info" / "kv8opt.dat").string());
+  const fs::path record = folder_ / "info" / "kv8opt.dat";
+  RepairEach({{"kv8opt.dat too long", [](const fs::path& f) { Append(f / "info" / "kv8opt.dat", 10); }, 0,
+               "Wrong size of the optimization record"}});
+  EXPECT_EQ(TTempFolder::Read(record.string()), learned);
+  RepairEach({{"kv8opt.dat cut short",
+               [&](const fs::path& f) { CutTo(f / "info" / "kv8opt.dat", learned.size() - 100); }, 0,
+               "Wrong size of the optimization record"}});
+  const std::string now = TTempFolder::Read(record.string());
+  ASSERT_EQ(now.size(), learned.size());
+  EXPECT_EQ(now.substr(0, learned.size() - 100), learned.substr(0, learned.size() - 100));
+}
+
+// The comment registry's users are counted again with the others: its
+// members list their users again.
+TEST_F(RepairOfDamagedFiles, ACommentRegistryCutShortIsCountedAgainFromTheElements) {
+  const auto half = [](const char* name) {
+    return [name](const fs::path& f) {
+      const fs::path file = f / "registry" / name;
+      CutTo(file, fs::file_size(file) / 2 + 1);
+    };
+  };
+  RepairEach({{"comment.lst cut short", half("comment.lst"), 0, "Comment registry: ", true},
+              {"comment.reg cut short", half("comment.reg"), 0, "Its text is lost: comment.reg was cut short", true}});
+}
+
+// A template whose slot in the component store was set to 0 (where another
+// template's data lies) finds its own data again; the rebuilt store holds
+// it for the template.
+TEST_F(RepairOfDamagedFiles, ATemplateSlotSetToZeroFindsItsDataAgain) {
+  const auto zero = [](TDatabase& db) { db.GetRegistry(rkTemplate)->SetMemberSlot(13, 0); };
+  RepairEach({{"a template's slot set to 0", [](const fs::path&) {}, 0, "Wrong template slot in compon.dat", true,
+               zero, false}});
+  ASSERT_TRUE(s_.Open());
+  TComponentData data(&s_.Db.View());
+  int32_t slot = s_.Db.GetRegistry(rkTemplate)->GetMemberSlot(13);
+  data.LoadComponentData(0, s_.Db.CollectionFile("info\\compon.dat"), slot);
+  int question = 0, answer = 0;
+  EXPECT_TRUE(data.IsQATemplate(question, answer)) << "the Item template's two HTML components";
+  s_.Close();
+}
+
+}  // namespace
+}  // namespace kv
