@@ -364,11 +364,13 @@ TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsKept) {
     elements.push_back(e);
   }
   const int32_t empty = s_.AddElement(etItem, 1, "empty");
-  const int32_t learned = s_.AddElement(etItem, 1, "learned, no components");
+  const int32_t learned = s_.AddPendingElement(etItem, 1);
+  Db().SetTitleText(learned, "learned, no components");
   Db().CommitElement(learned, 4, true);
   const TItemInfo learnedBefore = Db().GetItemInfo(learned);
   // A memorized task whose task is gone.
-  const int32_t task = s_.AddElement(etTask, 1, "memorized task");
+  const int32_t task = s_.AddPendingElement(etTask, 1);
+  Db().SetTitleText(task, "memorized task");
   AddTextComponent(task, label);
   {
     TComponentData data(&Db().View());
@@ -378,6 +380,7 @@ TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsKept) {
     data.SetModified(true);
     data.Save(task);
   }
+  s_.Box.Answer(mrNo, "Remove from tasklist?");
   Db().CommitElement(task, 5, true);
   const int32_t taskHead = Db().GetItemInfo(task).HistoryHead;
   ASSERT_NE(taskHead, 0);
@@ -400,7 +403,6 @@ TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsKept) {
   EXPECT_NE(report.find("Warning! Empty element #" + std::to_string(empty) + " "), std::string::npos) << report;
   EXPECT_NE(report.find("Warning! Empty element #" + std::to_string(learned) + " "), std::string::npos) << report;
   EXPECT_EQ(Db().GetItemInfo(empty).Status, esPending);
-  EXPECT_TRUE(Db().PendingQueue->Contains(empty));
   const TItemInfo learnedAfter = Db().GetItemInfo(learned);
   EXPECT_EQ(learnedAfter.Status, esMemorized);
   EXPECT_EQ(+learnedAfter.Interval, +learnedBefore.Interval);

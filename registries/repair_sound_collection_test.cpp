@@ -27,14 +27,16 @@ namespace {
 // A repetition as it holds data: every field but the chain's link.
 using TRepetition = std::tuple<int32_t, int, int, int, int, int, int, int, int>;
 TRepetition DataOf(const TRepetitionRecord& r) {
-  return {r.Element, r.Repetition, r.Lapses, r.Interval, r.Date, r.Grade, r.AFactor, r.ForgettingIndex, r.UFactor};
+  // The fields are copied: a packed field binds no reference.
+  return {+r.Element, +r.Repetition, +r.Lapses, +r.Interval, +r.Date, +r.Grade, +r.AFactor, +r.ForgettingIndex,
+          +r.UFactor};
 }
 
 // What an element's record holds of its learning.
 using TLearning = std::tuple<int, int, int, int, int, int, int, int, int>;
 TLearning LearningOf(const TItemInfo& r) {
-  return {r.Status, r.ElementType, r.Interval, r.LastRepetition, r.Repetitions, r.Lapses, r.AFactor, r.UFactor,
-          r.FirstGrade};
+  return {+r.Status,  +r.ElementType, +r.Interval, +r.LastRepetition, +r.Repetitions,
+          +r.Lapses, +r.AFactor,     +r.UFactor,  +r.FirstGrade};
 }
 
 class SoundCollectionRepair : public ::testing::Test {
@@ -85,15 +87,20 @@ class SoundCollectionRepair : public ::testing::Test {
 };
 
 TEST_F(SoundCollectionRepair, EveryOptionKeepsEveryRepetitionAndEveryElementsLearning) {
-  const int32_t folder = s_.AddElement(etTopic, 1, "Folder");
+  const auto add = [&](TElementType type, int32_t parent, const std::string& title) {
+    const int32_t e = s_.AddPendingElement(type, parent);
+    Db().SetTitleText(e, title);
+    return e;
+  };
+  const int32_t folder = add(etTopic, 1, "Folder");
   AddText(folder, "About the folder");
   std::vector<int32_t> items;
   for (int i = 0; i < 8; ++i) {
-    const int32_t e = s_.AddElement(etItem, folder, "Question " + std::to_string(i));
+    const int32_t e = add(etItem, folder, "Question " + std::to_string(i));
     if (i % 4 != 3) AddText(e, "Answer " + std::to_string(i));  // every fourth is a title only
     items.push_back(e);
   }
-  const int32_t gone = s_.AddElement(etItem, folder, "Gone");
+  const int32_t gone = add(etItem, folder, "Gone");
   AddText(gone, "Gone's answer");
   // Weeks of learning: memorized on different days, graded day by day, some
   // forgotten and learned again; a topic reviewed.
@@ -113,7 +120,9 @@ TEST_F(SoundCollectionRepair, EveryOptionKeepsEveryRepetitionAndEveryElementsLea
   {
     TConsistencyOptions options;
     options.Retention = false;
-    ASSERT_TRUE(CheckCollectionConsistency(Db(), options).empty()) << "the collection is sound";
+    std::string faults;
+    for (const std::string& f : CheckCollectionConsistency(Db(), options)) faults += f + "\n";
+    ASSERT_EQ(faults, "") << "the collection is sound";
   }
   const auto histories = Histories();
   const auto learning = Learning();
