@@ -50,6 +50,24 @@ struct TTree {
   int32_t a, b, c, d;
 };
 
+// That tree with elements between them in the file, so that the records a
+// change writes are not all neighbours: the tree gets them in more than one
+// write, and a kill can fall between two. The paths of the tree and its
+// journal are taken for the snapshots.
+TTree SpacedTree(TScratchCollection& s) {
+  TTree t{};
+  t.a = s.AddPendingElement(etTopic);
+  s.AddPendingElement(etItem);
+  t.b = s.AddPendingElement(etTopic, t.a);
+  s.AddPendingElement(etItem);
+  t.c = s.AddPendingElement(etItem, t.b);
+  s.AddPendingElement(etItem);
+  t.d = s.AddPendingElement(etItem, t.b);
+  TreePath = s.Db.CollectionFile("info\\contents.dat");
+  JournalPath = s.Db.CollectionFile(TreeJournalFile);
+  return t;
+}
+
 // Every change of the tree cut off at any write, of the tree or of its
 // journal, is undone whole by the journal at the next opening: the tree is
 // as it was, or the change is complete.
@@ -80,19 +98,7 @@ TEST(TreeJournal, AChangeCutOffAtAnyWriteIsUndoneWhole) {
     SCOPED_TRACE(c.Name);
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
-    // Elements between them in the file, so that the records a change
-    // writes are not all neighbours: the tree gets them in more than one
-    // write, and a kill can fall between two.
-    TTree t{};
-    t.a = s.AddPendingElement(etTopic);
-    s.AddPendingElement(etItem);
-    t.b = s.AddPendingElement(etTopic, t.a);
-    s.AddPendingElement(etItem);
-    t.c = s.AddPendingElement(etItem, t.b);
-    s.AddPendingElement(etItem);
-    t.d = s.AddPendingElement(etItem, t.b);
-    TreePath = s.Db.CollectionFile("info\\contents.dat");
-    JournalPath = s.Db.CollectionFile(TreeJournalFile);
+    const TTree t = SpacedTree(s);
     const std::string before = TTempFolder::Read(TreePath);
 
     std::vector<TSnapshot> snapshots;
@@ -218,22 +224,13 @@ TEST(TreeJournal, AFailedWriteOfHeldRecordsKeepsItsJournalUntilTheTreeIsPutBack)
                               : "the tree fails until the next change");
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
-    TTree t{};
-    t.a = s.AddPendingElement(etTopic);
-    s.AddPendingElement(etItem);
-    t.b = s.AddPendingElement(etTopic);
-    s.AddPendingElement(etItem);
-    t.c = s.AddPendingElement(etItem, t.a);
-    s.AddPendingElement(etItem);
-    t.d = s.AddPendingElement(etItem, t.b);
-    TreePath = s.Db.CollectionFile("info\\contents.dat");
-    JournalPath = s.Db.CollectionFile(TreeJournalFile);
+    const TTree t = SpacedTree(s);
     const std::string before = TTempFolder::Read(TreePath);
 
     TreeWritesLeft = 1;
     TreeFailsOnce = diskRecovers;
     WatchWrites(FailTreeWrites);
-    s.Db.MoveElement(t.c, t.b, mmLastChild);
+    s.Db.MoveElement(t.c, t.a, mmLastChild);
     // Either the tree is back already, or the journal can put it back.
     const std::string failedTree = TTempFolder::Read(TreePath), failedJournal = TTempFolder::Read(JournalPath);
     if (diskRecovers) {
@@ -262,9 +259,10 @@ TEST(TreeJournal, AFailedWriteOfHeldRecordsKeepsItsJournalUntilTheTreeIsPutBack)
     WatchKillPoints(nullptr);
     EXPECT_TRUE(s.Box.Texts().empty());
     EXPECT_EQ(TTempFolder::Read(JournalPath), "");
-    EXPECT_EQ(+s.Db.GetContentsRecord(t.c).Parent, t.a) << "the failed move is undone";
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.c).Parent, t.b) << "the failed move is undone";
     EXPECT_EQ(+s.Db.GetContentsRecord(t.d).Parent, t.a);
-    EXPECT_EQ(+s.Db.GetContentsRecord(t.b).FirstChild, 0);
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.b).FirstChild, t.c);
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.b).LastChild, t.c);
     const std::string after = TTempFolder::Read(TreePath);
     for (size_t pass = 0; pass < snapshots.size(); ++pass) {
       const std::string tree = s.Folder / "cut.dat", journal = s.Folder / "cut.jnl";

@@ -17,6 +17,7 @@
 #include "registries/translation_registry.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
+#include "testing/text_components.h"
 
 namespace kv {
 namespace {
@@ -101,13 +102,7 @@ class CollectionRepair : public ::testing::Test {
 
   // Gives the element a text component naming the member.
   void AddTextComponent(int32_t element, int32_t text, uint8_t type = ctText) {
-    TComponentData data(&Db().View());
-    data.LoadElement(element);
-    data.ParentElement = element;
-    const int i = data.ComponentNo + 1;
-    data.AddComponent(i, type);
-    data.SetComponentText(i, text, false);
-    data.Save(element);
+    testing::AddTextComponent(Db(), element, text, type);
   }
   int32_t ComponentText(int32_t element) {
     TComponentData data(&Db().View());

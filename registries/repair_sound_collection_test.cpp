@@ -9,7 +9,6 @@
 #include <map>
 #include <tuple>
 
-#include "collection/component_data.h"
 #include "collection/consistency_check.h"
 #include "collection/repair_database.h"
 #include "collection/repetition_history.h"
@@ -20,6 +19,7 @@
 #include "testing/repair_shell.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
+#include "testing/text_components.h"
 
 namespace kv {
 namespace {
@@ -53,14 +53,7 @@ class SoundCollectionRepair : public ::testing::Test {
 
   // Gives the element a text component naming a text of its own.
   void AddText(int32_t element, const std::string& text) {
-    const int32_t member = Db().GetRegistry(rkText)->AddMember(text);
-    TComponentData data(&Db().View());
-    data.LoadElement(element);
-    data.ParentElement = element;
-    const int i = data.ComponentNo + 1;
-    data.AddComponent(i, ctText);
-    data.SetComponentText(i, member, false);
-    data.Save(element);
+    testing::AddTextComponent(Db(), element, Db().GetRegistry(rkText)->AddMember(text));
   }
 
   // Each element's history as stored, oldest first.
