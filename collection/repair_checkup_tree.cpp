@@ -339,8 +339,8 @@ bool TRDatabase::KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord&
   if (parent.Deleted != 0) return false;
   // The record's own sibling links lead to an end of the named parent's
   // list as stored: the list that reached it ran through a record of
-  // another branch.
-  // A parent field alone against the list is the field's damage.
+  // another branch. A parent field alone against the list is the field's
+  // damage, and the list keeps the child.
   const auto leadsTo = [&](int32_t end, bool back) {
     int32_t e = c;
     TContentsRecord r = record;
