@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "collection/database.h"
+#include "collection/future_statistics.h"
 #include "foundation/clock.h"
 #include "foundation/day_numbers.h"
 #include "foundation/errors.h"
@@ -14,6 +15,8 @@
 #include "platform/ini_file.h"
 
 namespace kv {
+
+std::string FutureStatisticsKeptFor;
 
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
@@ -151,12 +154,16 @@ void TDatabase::TrimFutureUseStatistics(TQueue& statistics, const std::string& n
   (void)name;  // the question names the collection, not the statistic
   if (statistics.Count() < int64_t(today) + 2) return;
   if (!FutureStatisticsConfirmed) {
+    if (FutureStatisticsKeptFor == CollectionPath) return;
     const int answer = AskYesNoCancel(
         "This collection has already been opened with a later date!\r\n"
         "Do you want to delete use statistics from future dates?\r\nCollection: " +
         CollectionName + "\r\nToday: " + FormatDateTime("c (ddd)", DayToDate(today)) +
         "\r\nOpened on: " + FormatDateTime("c (ddd)", DayToDate(statistics.Count())));
-    if (answer != mrYes) return;
+    if (answer != mrYes) {
+      FutureStatisticsKeptFor = CollectionPath;
+      return;
+    }
     FutureStatisticsConfirmed = true;
   }
   statistics.SetCount(today);

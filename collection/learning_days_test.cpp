@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "collection/future_statistics.h"
 #include "collection/workload_guard.h"
 #include "foundation/day_numbers.h"
 #include "testing/scratch_collection.h"
@@ -99,6 +100,10 @@ TEST_F(LearningDays, FutureUseStatisticsAreCutOnlyAfterConsentOncePerRun) {
   s.Box.Answer(mrNo, "This collection has already been opened with a later date!");
   db.TrimFutureUseStatistics(stats, "Repetitions", 10);
   EXPECT_EQ(stats.Count(), 12);
+  db.TrimFutureUseStatistics(stats, "Time", 10);  // kept: not asked again
+  EXPECT_EQ(stats.Count(), 12);
+  EXPECT_EQ(s.Box.PendingAnswers(), 0u);
+  FutureStatisticsKeptFor.clear();  // another run
   s.Box.Answer(mrYes, "Opened on: " + FormatDateTime("c (ddd)", db.DayToDate(12)));
   db.TrimFutureUseStatistics(stats, "Repetitions", 10);
   EXPECT_EQ(stats.Count(), 10);
@@ -107,6 +112,7 @@ TEST_F(LearningDays, FutureUseStatisticsAreCutOnlyAfterConsentOncePerRun) {
   EXPECT_EQ(stats.Count(), 10);
   EXPECT_EQ(s.Box.PendingAnswers(), 0u);
   FutureStatisticsConfirmed = false;
+  FutureStatisticsKeptFor.clear();
 }
 
 }  // namespace

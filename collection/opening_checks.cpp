@@ -5,6 +5,7 @@
 #include "collection/contents_record.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "collection/opening_record_checks.h"
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
@@ -247,6 +248,7 @@ std::vector<std::string> CheckOpeningFiles(TDatabase& db, bool recordTrusted) {
       damage.push_back(std::string("Cannot check the collection's files: ") + e.what());
     }
   }
+  CheckEndRecords(db, damage);
   return damage;
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "testing/memorized_elements.h"
+#include "testing/repair_shell.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
 
@@ -28,24 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TScratchCollection;
 
-// The main window's part in the repair: closing and reopening the one
-// collection object.
-class TRepairShell final : public TNoShell {
- public:
-  explicit TRepairShell(TScratchCollection& s) : s_(s), previous_(ShellSeam.Install(this)) {}
-  ~TRepairShell() override { ShellSeam.Install(previous_); }
-  void CloseCollection() override { s_.Db.CloseCollection(); }
-  void OpenCollection(std::string& path, int) override {
-    ++Reopened;
-    s_.Db.OpenCollection(path, true);
-  }
-  void GetLastCollectionName(std::string& path) override { path = s_.KnoPath; }
-  int Reopened = 0;
-
- private:
-  TScratchCollection& s_;
-  IShellServices* previous_;
-};
+using testing::TRepairShell;
 
 std::string ReadWhole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -199,8 +183,17 @@ TEST_F(RepairCheckupCases, RootWithSiblings) {
        "Non-zero previous sibling of the system", nullptr});
 }
 
+// A parent field that its own record's links do not back is the field's
+// damage: the list's owner keeps the child.
 TEST_F(RepairCheckupCases, ChildNamingAnotherParent) {
   Run({"wrong parent", [](RepairCheckup& t) { t.SetTree(t.Pending[1], [](TContentsRecord& r) { r.Parent = 1; }); },
+       "Wrong parent: ", [](RepairCheckup& t) { EXPECT_EQ(+t.Tree(t.Pending[1]).Parent, t.Topic); }});
+  EXPECT_EQ(Report().find("The child stays under its own parent"), std::string::npos);
+}
+
+TEST_F(RepairCheckupCases, ChildNamingADeletedParent) {
+  Run({"wrong parent, deleted",
+       [](RepairCheckup& t) { t.SetTree(t.Pending[1], [&](TContentsRecord& r) { r.Parent = t.Deleted; }); },
        "Wrong parent: ", [](RepairCheckup& t) { EXPECT_EQ(+t.Tree(t.Pending[1]).Parent, t.Topic); }});
 }
 

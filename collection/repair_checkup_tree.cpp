@@ -93,6 +93,14 @@ void TRDatabase::VerifyContents() {
     if (ElementCount == 0) return;
     ++ProgressDone;
     THeldTree held(heldTree_, ContentsFile, ElementCount);
+    // The ends of each child list as stored, before the walk mends them.
+    storedEnds_.resize(heldTree_.size());
+    for (size_t i = 0; i < heldTree_.size(); ++i)
+      storedEnds_[i] = {int32_t{heldTree_[i].FirstChild}, int32_t{heldTree_[i].LastChild}};
+    struct TDropEnds {
+      std::vector<std::pair<int32_t, int32_t>>& Ends;
+      ~TDropEnds() { std::vector<std::pair<int32_t, int32_t>>().swap(Ends); }
+    } dropEnds{storedEnds_};
     TContentsRecord root = TreeRecord(1);
     // The links of a packed record are copied, never bound by reference.
     auto mend = [this](int32_t link, const char* text, bool wrong) {
@@ -254,6 +262,26 @@ void TRDatabase::VerifyChildList(uint32_t element) {
         c = next;
         continue;
       }
+      if (s.Parent != x && KeepUnderOwnParent(x, c, s)) {
+        // The list reached it through a link its own record does not back:
+        // it leaves this list and goes back under the parent it names.
+        const int32_t next = s.NextSibling;
+        if (p != 0) {
+          previous.NextSibling = next;
+          PutTreeRecord(p, previous);
+        } else {
+          t.FirstChild = next;
+        }
+        if (next > 0 && static_cast<uint32_t>(next) <= ElementCount && !TestFlag(next, efPlaced | efListed)) {
+          TContentsRecord n = TreeRecord(next);
+          if (n.PrevSibling == c) {
+            n.PrevSibling = p;
+            PutTreeRecord(next, n);
+          }
+        }
+        c = next;
+        continue;
+      }
       SetFlag(c, efListed);
       ++count;
       sum += std::max<int32_t>(int32_t{s.DescendantCount}, 0) + 1;
@@ -295,6 +323,44 @@ void TRDatabase::VerifyChildList(uint32_t element) {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set parents to Contents child list at " + ElementCaption(x), e);
   }
+}
+
+namespace {
+// The siblings followed to tell whether an element's own record backs the
+// parent it names.
+constexpr int SiblingsFollowed = 1000;
+}  // namespace
+
+bool TRDatabase::KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord& record) {
+  const int32_t own = record.Parent;
+  const auto inside = [this](int32_t e) { return e >= 1 && static_cast<uint32_t>(e) <= ElementCount; };
+  if (!inside(own) || own == c || TestFlag(own, efDeleted)) return false;
+  const TContentsRecord parent = TreeRecord(own);
+  if (parent.Deleted != 0) return false;
+  // The record's own sibling links lead to an end of the named parent's
+  // list as stored: the list that reached it ran through a record of
+  // another branch. A parent field alone against the list is the field's
+  // damage, and the list keeps the child.
+  const auto leadsTo = [&](int32_t end, bool back) {
+    int32_t e = c;
+    TContentsRecord r = record;
+    for (int steps = 0; steps < SiblingsFollowed; ++steps) {
+      const int32_t next = back ? r.PrevSibling : r.NextSibling;
+      if (next == 0) return e == end;
+      if (!inside(next) || next == c) return false;
+      e = next;
+      r = TreeRecord(e);
+    }
+    return false;
+  };
+  const bool stored = static_cast<size_t>(own) <= storedEnds_.size();
+  const int32_t first = stored ? storedEnds_[static_cast<size_t>(own) - 1].first : int32_t{parent.FirstChild};
+  const int32_t last = stored ? storedEnds_[static_cast<size_t>(own) - 1].second : int32_t{parent.LastChild};
+  if (!leadsTo(first, true) && !leadsTo(last, false)) return false;
+  const std::string nl = RepairNewLine;
+  ReportError("Wrong parent: " + ElementCaption(x) + nl + "Child=" + Num(c) + " Parent=" + Num(own) + nl +
+              "The child stays under its own parent " + ElementCaption(own));
+  return true;
 }
 
 void TRDatabase::SetDescendantCount(uint32_t element, int32_t value) {

@@ -106,6 +106,8 @@ void RepairCollection() {
 
   MinimizeWindows(true);
   auto box = std::make_unique<TProgressBox>(true);
+  // What the repair's own opening finds goes into the report, numbered first.
+  box->HoldMessagesUntilStart();
   auto db = std::make_unique<TRDatabase>();
   db->Progress = box.get();
   Database = db.get();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collection/database.h"
@@ -210,10 +211,17 @@ class TRDatabase : public TDatabase {
   // each several times and writes few. Empty outside the walk (placing
   // orphans links through the tree's own routines, which write the file).
   std::vector<TContentsRecord> heldTree_;
+  // The first and last child of each record as the walk found them.
+  std::vector<std::pair<int32_t, int32_t>> storedEnds_;
   // The walk's next element in tree order; 0 at the end.
   uint32_t NextInTree(uint32_t x);
   // Every descendant count made true from the child lists as they stand.
   void RecountDescendants();
+  // Child c reached through x's list names another parent in its record:
+  // true (and the move reported) when that parent can hold it and c's own
+  // links back it, so that c leaves x's list and is placed under its own
+  // parent with the orphans.
+  bool KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord& record);
 
   // The schedule check: the learning totals as they were before the
   // rebuild, put back when the step is cancelled or fails.
@@ -233,6 +241,9 @@ inline constexpr int64_t RepairRecordBlock = 65536;
 
 // Line break of a repair message: its continuation lines are indented.
 inline constexpr const char* RepairNewLine = "\r\n   ";
+// The line of a repair message that changes an element's state while its
+// repetitions stay as they were.
+inline constexpr const char* KeptHistoryNote = "Its repetition history is kept";
 // Problems listed one by one; past this the box only counts them.
 inline constexpr uint32_t RepairErrorLimit = 3000;
 

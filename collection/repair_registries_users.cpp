@@ -181,12 +181,9 @@ void TRegistryRepair::KeepFormattedTexts(int32_t element) {
 void TRegistryRepair::CheckEmptyElement(int32_t element, TItemInfo& record) {
   if (record.Status != esPending && record.Status != esMemorized) return;
   ++db_.EmptyElements;
-  if (record.Comment == 0) {
-    ShowInformation(std::string("Warning! Dismissing empty element:") + RepairNewLine + db_.ElementCaption(element));
-    db_.SetItemInfo(element, record);
-    db_.DismissElement(element);
-    record = db_.GetItemInfo(element);
-  } else if (db_.EmptyElements <= 10) {
+  // An element without components is no damage (a title may be all it
+  // needs): it is listed and keeps its state and its learning data.
+  if (db_.EmptyElements <= 10) {
     ShowInformation("Warning! Empty element #" + std::to_string(element) + " (" + std::to_string(db_.EmptyElements) +
                     ")");
   } else if (db_.EmptyElements == 11) {
@@ -213,11 +210,17 @@ void TRegistryRepair::VerifyTaskReferences(int32_t element, TItemInfo& record, T
         parameters.Task = 0;
       } else if (RepairOptions.VerifyTasklists) {
         if (!db_.TaskExists(parameters.Tasklist, parameters.Task)) {
-          db_.ReportError("Dismissing taskless element" + lines());
-          record.Status = esDismissed;
+          // Dismissed as the user dismisses: out of the schedule and the
+          // queues, its repetitions kept.
+          db_.ReportError("Dismissing taskless element" + lines() + RepairNewLine + KeptHistoryNote);
           record.ElementType = etTopic;
           parameters.Task = 0;
           parameters.Tasklist = 0;
+          if (record.Status != esDismissed) {
+            db_.SetItemInfo(element, record);
+            db_.DismissElement(element);
+            record = db_.GetItemInfo(element);
+          }
         } else if (!db_.EnsureTaskQueued(parameters.Tasklist, parameters.Task)) {
           db_.ReportError("Task not listed with the tasklist" + lines());
         }

@@ -725,8 +725,29 @@ void TRepetitionHistory::TRebuiltFile::Flush() {
 int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemInfo& info, TRebuiltFile& out) {
   if (info.HistoryHead == 0) return 0;
   TElementHistory h;
-  int32_t head = 0;
-  LoadElementHistory(element, &info, h, head);
+  bool changed = false;
+  try {
+    TRepHistGuard guard(*this);
+    Collect(element, h, info);
+    VerifyElementHistory(h, element, changed);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Error collecting history of repetitions for " + host_.ElementCaption(element), e);
+    changed = true;
+  }
+  if (changed) {
+    ShowError("Errors found in repetition history\n   " + host_.ElementCaption(element));
+  } else {
+    // A sound chain goes over as stored. Reading it for use merges records
+    // a day apart and adds the element's present state: neither is
+    // damage, and the repair keeps every repetition as it was made.
+    TElementHistory stored;
+    try {
+      ReadStoredChain(element, info.HistoryHead, stored);
+      if (stored.size() <= static_cast<size_t>(MaxHistoryChain)) h = std::move(stored);
+    } catch (const std::exception&) {
+      // Not readable as stored: the chain as read for use goes over.
+    }
+  }
   int32_t previous = 0;
   for (TRepetitionRecord r : h) {
     r.Next = previous;
@@ -741,10 +762,14 @@ void TRepetitionHistory::ExportStrayRecords() {
   const int32_t elements = host_.GetElementCount();
   std::ofstream report;
   std::string reportFile;
+  int64_t free = 0;
   for (int64_t p = 1; p <= count; ++p) {
     if (reached_[p - 1]) continue;
     const TRepetitionRecord r = ReadRecord(p);
-    if (r.Element == 0) continue;
+    if (r.Element == 0) {
+      ++free;
+      continue;
+    }
     const bool deleted = r.Element < 1 || r.Element > elements || host_.GetItemInfo(r.Element).Status == esDeleted;
     const std::string caption =
         r.Element >= 1 && r.Element <= elements ? host_.ElementCaption(r.Element) : "Element #" + std::to_string(r.Element);
@@ -779,6 +804,10 @@ void TRepetitionHistory::ExportStrayRecords() {
     if (ProgressBox) ProgressBox->AddMessage("Storing stray repetition history records in: " + reportFile, false);
     report.close();
   }
+  // Released records (a deleted element's, a shortened history's) hold no
+  // repetition; the rebuilt file leaves them out.
+  if (free > 0 && ProgressBox)
+    ProgressBox->AddMessage(std::to_string(free) + " records of no element left out of the repetition history", false);
 }
 
 void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {

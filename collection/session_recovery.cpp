@@ -526,7 +526,12 @@ struct TRecovery {
 };
 }  // namespace
 
-bool SessionWasInterrupted(TDatabase& db) { return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0; }
+bool SessionWasInterrupted(TDatabase& db) {
+  // A tree journal that still holds records belongs to a change whose
+  // records the tree could not take and that was not put back before the
+  // collection closed: that session too ended with its tree half written.
+  return FileSizeOf(db.CollectionFile(SessionMarkerFile)) >= 0 || FileSizeOf(db.CollectionFile(TreeJournalFile)) > 0;
+}
 
 void MarkSessionOpen(TDatabase& db) {
   // The journal first: a marker without it only costs the whole pass.

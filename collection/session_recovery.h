@@ -49,7 +49,8 @@ inline constexpr const char* InterruptedReadOnlySession =
     "Its last session was interrupted. It needs the recovery that runs when it is opened with write access; until "
     "then it can only be read";
 
-// True when the marker of an open session stands in the collection folder.
+// True when the marker of an open session stands in the collection folder,
+// or the tree's journal still holds a change the tree could not take.
 bool SessionWasInterrupted(TDatabase& db);
 // Sets the marker of a session (the collection is open for writing). Throws
 // when it cannot be written.

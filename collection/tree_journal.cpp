@@ -71,6 +71,10 @@ void TTreeJournal::Begin() {
   }
   // A journal that cannot be opened leaves no change begun.
   if (!file_) file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
+  // The journal of a change whose records could not all be written puts
+  // the tree back before anything else changes it; while that fails no
+  // change begins, and the journal waits for the next opening.
+  if (unresolved_) RollBackHeld();
   saved_.clear();
   held_.clear();
   pending_.clear();
@@ -122,14 +126,32 @@ void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
     pending_.clear();
     failed_ = true;
   }
-  // A failure here keeps the journal: the next opening puts the tree back.
-  tree_.ReleaseWrites();
+  // A failure here leaves the tree half written: it is put back from the
+  // journal at once, and when that fails too the journal stays until a
+  // later change or the next opening has put it back.
+  try {
+    tree_.ReleaseWrites();
+  } catch (...) {
+    unresolved_ = size_ > 0;
+    try {
+      if (unresolved_) RollBackHeld();
+    } catch (...) {
+    }
+    throw;
+  }
   if (size_ > 0) {
     if (failed_) WriteBack(ReadEntries(file_), tree);
     file_.Truncate(0);
     size_ = 0;
   }
   if (unsaved) std::rethrow_exception(unsaved);
+}
+
+void TTreeJournal::RollBackHeld() {
+  WriteBack(ReadEntries(file_), tree_);
+  file_.Truncate(0);
+  size_ = 0;
+  unresolved_ = false;
 }
 
 TTreeChange::TTreeChange(TDatabase& db) : db_(db) {

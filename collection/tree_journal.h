@@ -62,18 +62,26 @@ class TTreeJournal {
   void Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree);
   void Save(int32_t element, const TRecordFile<TContentsRecord>& tree) { Save({&element, 1}, tree); }
   // The end of a change: complete, the journal is emptied; cut short by a
-  // failure, the tree is first put back as it was. A change inside a batch
+  // failure, the tree is first put back as it was. When the tree cannot
+  // write the change's records the journal keeps them until the tree has
+  // been put back (at once, at the next Begin, or by the next opening). A change inside a batch
   // that fails leaves its records half written, so the whole batch is put
   // back at the batch's end, however that ends.
   void End(bool complete, TRecordFile<TContentsRecord>& tree);
 
  private:
   void WritePending();  // throws; what is pending stays so
+  // The tree put back from the journal's records, then the journal emptied;
+  // throws, keeping the journal, when the tree cannot be written.
+  void RollBackHeld();
   std::string path_;
   TRecordFile<TContentsRecord>& tree_;
   TFileHandle file_;
   int depth_ = 0;
   bool failed_ = false;
+  // The tree's writes of a change failed and the journal could not put it
+  // back yet: the journal keeps that change's records.
+  bool unresolved_ = false;
   int64_t size_ = 0;
   std::unordered_set<int32_t> saved_;
   std::unordered_set<int32_t> held_;  // named since the tree last wrote

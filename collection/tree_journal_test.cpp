@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +50,24 @@ struct TTree {
   int32_t a, b, c, d;
 };
 
+// That tree with elements between them in the file, so that the records a
+// change writes are not all neighbours: the tree gets them in more than one
+// write, and a kill can fall between two. The paths of the tree and its
+// journal are taken for the snapshots.
+TTree SpacedTree(TScratchCollection& s) {
+  TTree t{};
+  t.a = s.AddPendingElement(etTopic);
+  s.AddPendingElement(etItem);
+  t.b = s.AddPendingElement(etTopic, t.a);
+  s.AddPendingElement(etItem);
+  t.c = s.AddPendingElement(etItem, t.b);
+  s.AddPendingElement(etItem);
+  t.d = s.AddPendingElement(etItem, t.b);
+  TreePath = s.Db.CollectionFile("info\\contents.dat");
+  JournalPath = s.Db.CollectionFile(TreeJournalFile);
+  return t;
+}
+
 // Every change of the tree cut off at any write, of the tree or of its
 // journal, is undone whole by the journal at the next opening: the tree is
 // as it was, or the change is complete.
@@ -78,19 +98,7 @@ TEST(TreeJournal, AChangeCutOffAtAnyWriteIsUndoneWhole) {
     SCOPED_TRACE(c.Name);
     TScratchCollection s;
     ASSERT_TRUE(s.Open());
-    // Elements between them in the file, so that the records a change
-    // writes are not all neighbours: the tree gets them in more than one
-    // write, and a kill can fall between two.
-    TTree t{};
-    t.a = s.AddPendingElement(etTopic);
-    s.AddPendingElement(etItem);
-    t.b = s.AddPendingElement(etTopic, t.a);
-    s.AddPendingElement(etItem);
-    t.c = s.AddPendingElement(etItem, t.b);
-    s.AddPendingElement(etItem);
-    t.d = s.AddPendingElement(etItem, t.b);
-    TreePath = s.Db.CollectionFile("info\\contents.dat");
-    JournalPath = s.Db.CollectionFile(TreeJournalFile);
+    const TTree t = SpacedTree(s);
     const std::string before = TTempFolder::Read(TreePath);
 
     std::vector<TSnapshot> snapshots;
@@ -187,6 +195,84 @@ TEST(TreeJournal, RecordsAreSavedOnceAndReachTheJournalBeforeTheTree) {
   }
   EXPECT_EQ(TTempFolder::Read(JournalPath), "");
   EXPECT_EQ(+tree.Read(a - 1).DescendantCount, 8);
+}
+
+// The tree file failing after its first write of a change: the change is
+// cut off half written, and the journal that can put it back must outlive
+// whatever the program does next with the tree.
+int TreeWritesLeft = -1;  // -1: the tree writes
+bool TreeFailsOnce = false;
+void FailTreeWrites(const std::filesystem::path& file, int64_t, size_t) {
+  if (TreeWritesLeft < 0 || file.filename() != "contents.dat") return;
+  if (TreeWritesLeft > 0) {
+    --TreeWritesLeft;
+    return;
+  }
+  if (TreeFailsOnce) TreeWritesLeft = -1;
+  throw std::runtime_error("the disk refuses the write");
+}
+
+// A change whose held records could not all reach the tree is put back;
+// where even that fails, the journal keeps it: the next change first puts
+// the tree back, and a kill at any write of that change leaves a journal
+// that does so too. The failed move never shows in the tree.
+TEST(TreeJournal, AFailedWriteOfHeldRecordsKeepsItsJournalUntilTheTreeIsPutBack) {
+  for (const int mode : {0, 1, 2}) {
+    const bool diskRecovers = mode == 0, closeFirst = mode == 2;
+    SCOPED_TRACE(diskRecovers ? "the tree writes again at once"
+                 : closeFirst ? "the tree fails until the collection is closed"
+                              : "the tree fails until the next change");
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    const TTree t = SpacedTree(s);
+    const std::string before = TTempFolder::Read(TreePath);
+
+    TreeWritesLeft = 1;
+    TreeFailsOnce = diskRecovers;
+    WatchWrites(FailTreeWrites);
+    s.Db.MoveElement(t.c, t.a, mmLastChild);
+    // Either the tree is back already, or the journal can put it back.
+    const std::string failedTree = TTempFolder::Read(TreePath), failedJournal = TTempFolder::Read(JournalPath);
+    if (diskRecovers) {
+      EXPECT_EQ(failedTree, before);
+      EXPECT_EQ(failedJournal, "");
+    } else {
+      ASSERT_NE(failedTree, before) << "the failure fell between two writes of the tree";
+      ASSERT_NE(failedJournal, "");
+      TreeWritesLeft = -1;
+    }
+    WatchWrites(nullptr);
+    s.Box.Clear();
+    if (closeFirst) {
+      // Closed before any other change: the next opening puts it back.
+      s.Close();
+      ASSERT_TRUE(s.Open());
+      EXPECT_EQ(TTempFolder::Read(TreePath), before) << "the opening put the tree back";
+      EXPECT_EQ(TTempFolder::Read(JournalPath), "");
+      s.Box.Clear();
+    }
+
+    std::vector<TSnapshot> snapshots;
+    Snapshots = &snapshots;
+    WatchKillPoints(TakeSnapshot);
+    ASSERT_TRUE(s.Db.MoveElement(t.d, t.a, mmLastChild));
+    WatchKillPoints(nullptr);
+    EXPECT_TRUE(s.Box.Texts().empty());
+    EXPECT_EQ(TTempFolder::Read(JournalPath), "");
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.c).Parent, t.b) << "the failed move is undone";
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.d).Parent, t.a);
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.b).FirstChild, t.c);
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.b).LastChild, t.c);
+    const std::string after = TTempFolder::Read(TreePath);
+    for (size_t pass = 0; pass < snapshots.size(); ++pass) {
+      const std::string tree = s.Folder / "cut.dat", journal = s.Folder / "cut.jnl";
+      TTempFolder::Write(tree, snapshots[pass].Tree);
+      TTempFolder::Write(journal, snapshots[pass].Journal);
+      RollBackTreeChange(journal, tree);
+      const std::string undone = TTempFolder::Read(tree);
+      EXPECT_TRUE(undone == after || undone == before) << "cut at pass " << pass + 1;
+    }
+  }
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ void TProgressBox::Start(const std::string& activity, int64_t total) {
   UpdateMemory();
   SetTotal(total);
   watch_.Start();
+  holding_ = false;
+  for (auto& [message, isError] : std::exchange(held_, {})) AddMessage(message, isError);
 }
 
 void TProgressBox::SetTotal(int64_t total) {
@@ -244,6 +246,11 @@ bool TProgressBox::Break() {
 }
 
 void TProgressBox::AddMessage(const std::string& message, bool isError) {
+  if (holding_) {
+    held_.emplace_back(message, isError);
+    SetReportText(message);
+    return;
+  }
   if (isError && errorCount_ < 65535) ++errorCount_;
   lastMessage_ = message;
   if (IsLogging()) {

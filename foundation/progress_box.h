@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/codecs.h"
 #include "foundation/progress_view.h"
@@ -34,6 +36,11 @@ class TProgressBox {
   bool Break();
   // Adds a message: an error entry is numbered and counted (up to 65535).
   void AddMessage(const std::string& message, bool isError);
+  // Messages added from here until Start are held and added at Start, after
+  // the report header, so that a process whose report file opens late (the
+  // repair, whose own opening of the collection may find damage) still
+  // numbers and reports every error from the first.
+  void HoldMessagesUntilStart() { holding_ = true; }
   // Shows a message on one line of at most 120 characters.
   void SetReportText(const std::string& message);
   // Re-labels the counter; a box so re-labelled no longer shows the errors.
@@ -68,6 +75,8 @@ class TProgressBox {
   int64_t done_ = 0;
   int64_t errorCount_ = 0;
   std::string lastMessage_;
+  bool holding_ = false;
+  std::vector<std::pair<std::string, bool>> held_;  // message, is error
   TDateTime startTime_ = 0;
   TStopWatch watch_;
   TProgressDisplay display_;

@@ -18,6 +18,7 @@
 #include "registries/translation_registry.h"
 #include "testing/scratch_collection.h"
 #include "testing/scripted_progress.h"
+#include "testing/text_components.h"
 
 namespace kv {
 namespace {
@@ -102,13 +103,7 @@ class CollectionRepair : public ::testing::Test {
 
   // Gives the element a text component naming the member.
   void AddTextComponent(int32_t element, int32_t text, uint8_t type = ctText) {
-    TComponentData data(&Db().View());
-    data.LoadElement(element);
-    data.ParentElement = element;
-    const int i = data.ComponentNo + 1;
-    data.AddComponent(i, type);
-    data.SetComponentText(i, text, false);
-    data.Save(element);
+    testing::AddTextComponent(Db(), element, text, type);
   }
   int32_t ComponentText(int32_t element) {
     TComponentData data(&Db().View());
@@ -354,7 +349,10 @@ TEST_F(CollectionRepair, ACancelOrAFailureLeavesTheLiveRegistriesAndStoreAsTheyW
 
 // Task references that do not fit the element's type are cleared as they
 // are registered; an element left without components is dismissed.
-TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsDismissed) {
+// Task references made to fit; a taskless memorized task leaves the schedule
+// with its repetitions kept. Elements without components are listed and
+// keep their state and learning data.
+TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsKept) {
   Db().CreateTasklist("Chores");
   int32_t chores = 0;
   ASSERT_TRUE(Registry(rkTasklist).FindMember("Chores", chores));
@@ -385,6 +383,26 @@ TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsDismissed) {
     elements.push_back(e);
   }
   const int32_t empty = s_.AddElement(etItem, 1, "empty");
+  const int32_t learned = s_.AddPendingElement(etItem, 1);
+  Db().SetTitleText(learned, "learned, no components");
+  Db().CommitElement(learned, 4, true);
+  const TItemInfo learnedBefore = Db().GetItemInfo(learned);
+  // A memorized task whose task is gone.
+  const int32_t task = s_.AddPendingElement(etTask, 1);
+  Db().SetTitleText(task, "memorized task");
+  AddTextComponent(task, label);
+  {
+    TComponentData data(&Db().View());
+    data.LoadElement(task);
+    data.Parameters.Task = 9;
+    data.Parameters.Tasklist = chores;
+    data.SetModified(true);
+    data.Save(task);
+  }
+  s_.Box.Answer(mrNo, "Remove from tasklist?");
+  Db().CommitElement(task, 5, true);
+  const int32_t taskHead = Db().GetItemInfo(task).HistoryHead;
+  ASSERT_NE(taskHead, 0);
   RepairOptions.VerifyTasklists = true;
 
   const std::string report = RebuildRegistries();
@@ -400,10 +418,22 @@ TEST_F(CollectionRepair, TaskReferencesAreMadeToFitAndEmptyElementsDismissed) {
     EXPECT_EQ(tasklist, c.NewTasklist) << c.Logged;
     EXPECT_TRUE(Logged(c.Logged)) << c.Logged;
   }
-  EXPECT_NE(report.find("Warning! Dismissing empty element:\r\n   " + Db().ElementCaption(empty)), std::string::npos)
-      << report;
-  EXPECT_TRUE(Db().IsDismissed(empty));
+  EXPECT_EQ(report.find("Dismissing empty element"), std::string::npos) << report;
+  EXPECT_NE(report.find("Warning! Empty element #" + std::to_string(empty) + " "), std::string::npos) << report;
+  EXPECT_NE(report.find("Warning! Empty element #" + std::to_string(learned) + " "), std::string::npos) << report;
+  EXPECT_EQ(Db().GetItemInfo(empty).Status, esPending);
+  const TItemInfo learnedAfter = Db().GetItemInfo(learned);
+  EXPECT_EQ(learnedAfter.Status, esMemorized);
+  EXPECT_EQ(+learnedAfter.Interval, +learnedBefore.Interval);
+  EXPECT_EQ(+learnedAfter.LastRepetition, +learnedBefore.LastRepetition);
+  EXPECT_EQ(learnedAfter.Repetitions, learnedBefore.Repetitions);
   EXPECT_EQ(ComponentText(elements[0]), label) << "the components stay";
+  const TItemInfo dismissed = Db().GetItemInfo(task);
+  EXPECT_EQ(dismissed.Status, esDismissed);
+  EXPECT_EQ(+dismissed.HistoryHead, taskHead) << "its repetitions stay";
+  EXPECT_EQ(Db().DataRecord.MemorizedElements, 1) << "only the element without components is still memorized";
+  EXPECT_NE(report.find(std::string("Dismissing taskless element")), std::string::npos);
+  EXPECT_NE(report.find(KeptHistoryNote), std::string::npos) << report;
 }
 
 // With the translation option the translation registry is rebuilt at the
