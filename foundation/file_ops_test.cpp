@@ -22,6 +22,7 @@
 #include "foundation/message_box.h"
 #include "foundation/path_texts.h"
 #include "foundation/shell_open.h"
+#include "platform/message_paths.h"
 #include "platform/paths.h"
 #include "testing/recording_desktop.h"
 #include "testing/scripted_dialogs.h"
@@ -814,6 +815,45 @@ TEST_F(FileOpsTest, ShellVerbsFallBackToOpen) {
   EXPECT_EQ(shell.Calls, std::vector<std::string>{"Edit:page.htm"});
   ASSERT_EQ(box_.Errors().size(), 2u);
   EXPECT_EQ(box_.Errors()[1], "Wrong association: page.htm");
+}
+
+// A file that finished work wrote and no program opens: where it is, its
+// folder on request; a folder nothing opens either is named. A file the
+// desktop refuses for another reason stays a fault; an address nothing
+// opens says what to install.
+TEST_F(FileOpsTest, AFinishedFileNoProgramOpensIsShownWithItsFolder) {
+  testing::TRecordingDesktop shell;
+  const std::string file = P("out") + "/report.txt";
+  shell.FileCodes[file] = SE_ERR_NOASSOC;
+  box_.Answer(mrYes, "\r\n" + file + "\r\nis ready, but no program on this computer opens files of its kind.");
+  ShowFinishedFile(file);
+  EXPECT_EQ(shell.Calls, (std::vector<std::string>{"Open:" + file, "Open:" + P("out")}));
+  EXPECT_TRUE(box_.Errors().empty());
+
+  shell.Calls.clear();
+  shell.FileCodes[P("out")] = SE_ERR_NOASSOC;
+  box_.Answer(mrYes, "Do you want to open the folder?");
+  ShowFinishedFile(file);
+  ASSERT_EQ(box_.Informations().size(), 1u);
+  EXPECT_EQ(box_.Informations()[0], "No file manager opens folders on this computer either.\r\nThe file is in the folder\r\n" + P("out"));
+
+  shell.FileCodes[file] = SE_ERR_ACCESSDENIED;
+  ShowFinishedFile(file);
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Access denied: " + file});
+  EXPECT_EQ(box_.PendingAnswers(), 0u);
+
+  shell.Codes["Open"] = SE_ERR_NOASSOC;
+  EXPECT_EQ(ShellOpenFile("https://example.org/help/guide.htm"), SE_ERR_NOASSOC);
+  EXPECT_EQ(box_.Errors().size(), 1u);
+  ASSERT_EQ(box_.Informations().size(), 2u);
+  EXPECT_NE(box_.Informations()[1].find("https://example.org/help/guide.htm\r\nInstall a web browser"), std::string::npos);
+}
+
+TEST(MessagePaths, StoredSeparatorsReadAsTheSystemsOwn) {
+  EXPECT_EQ(PathForMessage("info\\contents.dat"), "info/contents.dat");
+  EXPECT_EQ(FolderForMessage("C:\\kv\\info\\elinfo.dat"), "C:/kv/info");
+  EXPECT_EQ(FolderForMessage("/report.txt"), "/");
+  EXPECT_EQ(FolderForMessage("report.txt"), "");
 }
 
 // ---------------------------------------------------------------- desktop registration

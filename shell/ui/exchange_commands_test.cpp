@@ -87,6 +87,36 @@ class ExchangeCommands : public MainWindow {
   }
 };
 
+// An export is finished work even where no program on the computer shows
+// its file: the person learns where the file is and may open its folder;
+// nothing calls it an error.
+TEST_F(ExchangeCommands, AnExportNoProgramShowsSaysWhereTheFileIsAndOffersItsFolder) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  AddItem(p.Db(), 1, "Capital of Chile?", "Santiago");
+  fs::create_directories(Folder.Path() / "out");
+  const std::string file = (Folder.Path() / "out" / "material.xml").string();
+  desktop.FileCodes[file] = SE_ERR_NOASSOC;
+  for (const TModalResult answer : {mrNo, mrYes}) {
+    Box.Clear();
+    desktop.Calls.clear();
+    Box.Choose("cf", "Select XML export options:");
+    Files.Accept(file);
+    Box.Answer(answer, "Do you want to open the folder?");
+    p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+    EXPECT_EQ(Box.PendingAnswers(), 0u) << JoinedLines(Box.Texts());
+    const std::vector<std::string> texts = Box.Texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_NE(texts.back().find("The file\r\n" + file + "\r\nis ready"), std::string::npos) << texts.back();
+    std::vector<std::string> calls{"Open:" + file};
+    if (answer == mrYes) calls.push_back("Open:" + (Folder.Path() / "out").string());
+    EXPECT_EQ(desktop.Calls, calls) << answer;
+  }
+}
+
 TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
