@@ -817,36 +817,33 @@ TEST_F(FileOpsTest, ShellVerbsFallBackToOpen) {
   EXPECT_EQ(box_.Errors()[1], "Wrong association: page.htm");
 }
 
-// A file that finished work wrote and no program opens: where it is, its
-// folder on request; a folder nothing opens either is named. A file the
-// desktop refuses for another reason stays a fault; an address nothing
-// opens says what to install.
+// A file that finished work wrote and no program opens: an information box
+// says where it is, its link the folder. A file the desktop refuses for
+// another reason stays a fault; an address nothing opens says what to
+// install.
 TEST_F(FileOpsTest, AFinishedFileNoProgramOpensIsShownWithItsFolder) {
   testing::TRecordingDesktop shell;
   const std::string file = P("out") + "/report.txt";
   shell.FileCodes[file] = SE_ERR_NOASSOC;
-  box_.Answer(mrYes, "\r\n" + file + "\r\nis ready, but no program on this computer opens files of its kind.");
   ShowFinishedFile(file);
-  EXPECT_EQ(shell.Calls, (std::vector<std::string>{"Open:" + file, "Open:" + P("out")}));
+  EXPECT_EQ(shell.Calls, std::vector<std::string>{"Open:" + file});
   EXPECT_TRUE(box_.Errors().empty());
-
-  shell.Calls.clear();
-  shell.FileCodes[P("out")] = SE_ERR_NOASSOC;
-  box_.Answer(mrYes, "Do you want to open the folder?");
-  ShowFinishedFile(file);
-  ASSERT_EQ(box_.Informations().size(), 1u);
-  EXPECT_EQ(box_.Informations()[0], "No file manager opens folders on this computer either.\r\nThe file is in the folder\r\n" + P("out"));
+  ASSERT_EQ(box_.Shown().size(), 1u);
+  EXPECT_EQ(box_.Shown()[0].Kind, TMsgKind::InformationLink);
+  EXPECT_EQ(box_.Shown()[0].Url, P("out"));
+  EXPECT_EQ(box_.Shown()[0].Text.rfind("The file\r\n" + file + "\r\nis ready, but no program", 0), 0u);
 
   shell.FileCodes[file] = SE_ERR_ACCESSDENIED;
   ShowFinishedFile(file);
   EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Access denied: " + file});
-  EXPECT_EQ(box_.PendingAnswers(), 0u);
 
   shell.Codes["Open"] = SE_ERR_NOASSOC;
   EXPECT_EQ(ShellOpenFile("https://example.org/help/guide.htm"), SE_ERR_NOASSOC);
   EXPECT_EQ(box_.Errors().size(), 1u);
-  ASSERT_EQ(box_.Informations().size(), 2u);
-  EXPECT_NE(box_.Informations()[1].find("https://example.org/help/guide.htm\r\nInstall a web browser"), std::string::npos);
+  ASSERT_EQ(box_.Shown().size(), 3u);
+  EXPECT_EQ(box_.Shown()[2].Kind, TMsgKind::Information);
+  EXPECT_NE(box_.Shown()[2].Text.find("https://example.org/help/guide.htm\r\nInstall a web browser"),
+            std::string::npos);
 }
 
 TEST(MessagePaths, StoredSeparatorsReadAsTheSystemsOwn) {

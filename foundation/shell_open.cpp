@@ -101,15 +101,11 @@ void ShowFinishedFile(const std::string& file) {
   const int code = DesktopShellSeam->Execute(file, {}, {}, "Open");
   if (code > 32) return;
   if (code != SE_ERR_NOASSOC) return ShowShellExecuteError(code, file);
-  const std::string folder = FolderForMessage(file);
-  if (AskYesNo("The file\r\n" + PathForMessage(file) +
-               "\r\nis ready, but no program on this computer opens files of its kind.\r\n"
-               "Install one (a web browser for web pages), or open the folder that holds the file.\r\n"
-               "Do you want to open the folder?") != mrYes)
-    return;
-  if (DesktopShellSeam->Execute(folder, {}, {}, "Open") > 32) return;
-  ShowInformation("No file manager opens folders on this computer either.\r\nThe file is in the folder\r\n" +
-                  folder);
+  // The box's link opens the folder.
+  ShowInformationWithLink("The file\r\n" + PathForMessage(file) +
+                              "\r\nis ready, but no program on this computer opens files of its kind.\r\n"
+                              "Install one (a web browser for web pages), or open the folder that holds the file.",
+                          FolderForMessage(file));
 }
 
 int ShellRunFile(const std::string& file) {

@@ -88,8 +88,8 @@ class ExchangeCommands : public MainWindow {
 };
 
 // An export is finished work even where no program on the computer shows
-// its file: the person learns where the file is and may open its folder;
-// nothing calls it an error.
+// its file: the person learns where the file is, and the box's link opens
+// its folder; nothing calls it an error.
 TEST_F(ExchangeCommands, AnExportNoProgramShowsSaysWhereTheFileIsAndOffersItsFolder) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);
@@ -98,23 +98,18 @@ TEST_F(ExchangeCommands, AnExportNoProgramShowsSaysWhereTheFileIsAndOffersItsFol
   fs::create_directories(Folder.Path() / "out");
   const std::string file = (Folder.Path() / "out" / "material.xml").string();
   desktop.FileCodes[file] = SE_ERR_NOASSOC;
-  for (const TModalResult answer : {mrNo, mrYes}) {
-    Box.Clear();
-    desktop.Calls.clear();
-    Box.Choose("cf", "Select XML export options:");
-    Files.Accept(file);
-    Box.Answer(answer, "Do you want to open the folder?");
-    p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
-    ASSERT_TRUE(fs::exists(file));
-    EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
-    EXPECT_EQ(Box.PendingAnswers(), 0u) << JoinedLines(Box.Texts());
-    const std::vector<std::string> texts = Box.Texts();
-    ASSERT_FALSE(texts.empty());
-    EXPECT_NE(texts.back().find("The file\r\n" + file + "\r\nis ready"), std::string::npos) << texts.back();
-    std::vector<std::string> calls{"Open:" + file};
-    if (answer == mrYes) calls.push_back("Open:" + (Folder.Path() / "out").string());
-    EXPECT_EQ(desktop.Calls, calls) << answer;
-  }
+  Box.Clear();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  ASSERT_FALSE(Box.Shown().empty());
+  const TShownMessage& told = Box.Shown().back();
+  EXPECT_EQ(told.Kind, TMsgKind::InformationLink);
+  EXPECT_NE(told.Text.find("The file\r\n" + file + "\r\nis ready"), std::string::npos) << told.Text;
+  EXPECT_EQ(told.Url, (Folder.Path() / "out").string());
+  EXPECT_EQ(desktop.Calls, std::vector<std::string>{"Open:" + file});
 }
 
 TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport) {
