@@ -125,7 +125,7 @@ TEST(MsgDialog, HelpOpensTheLinkAsTheDesktopOpensAddresses) {
 // so, and the link opens the folder through the desktop.
 TEST(MsgDialog, AFoldersLinkOpensTheFolder) {
   testing::TTestDesktop desktop;
-  testing::TTempFolder folder;
+  TTempFolder folder;
   TMsgDialog box;
   TMsgRequest r = Request(TMsgKind::InformationLink, "The file is ready");
   r.Url = folder.Path().string();
