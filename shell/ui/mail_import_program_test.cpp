@@ -213,7 +213,7 @@ TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
 
   // Shown where a person meets it: the element window, the topics' browser
   // and the site export all read the nesting with Qt's own HTML reader.
-  p.Window->GoToElement(topic);
+  p.Window->Engine().GoToElement(topic);
   QApplication::processEvents();
   EXPECT_EQ(p.Window->Engine().ElementNo, topic);
   Screenshot(*p.Window, "deeply-nested-mail");
@@ -226,7 +226,7 @@ TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
   tree.ShowOptions();
   ASSERT_TRUE(WithModalDialog<THTMLForm>([&] { tree.Action(TContentsCommand::ExportHTML)->trigger(); },
                                          [&](THTMLForm& form) { form.OKButton->click(); }));
-  const std::string index = ReadFileToString((p.Db().CollectionFile("html") / "index.htm").string());
+  const std::string index = ReadFileToString((fs::path(p.Db().CollectionFile("html")) / "index.htm").string());
   EXPECT_NE(index.find("Deep down"), std::string::npos);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
