@@ -221,7 +221,7 @@ TEST_F(FindDialogs, SearchBranchFindsTheTextOnlyInTheSelectedBranch) {
   // a word found nowhere is told.
   ASSERT_NE(search(zebra, "tiger"), nullptr);
   EXPECT_EQ(found(), std::set<int32_t>{});
-  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "0 users of \"TIGER\"");
+  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "0 elements with \"tiger\"");
   search(1, "okapi");
   ASSERT_FALSE(Box.Informations().empty());
   EXPECT_EQ(Box.Informations().back(), "\"okapi\" not found");

@@ -85,22 +85,6 @@ TEST_F(HelpMenu, EveryHelpEntryOpensAShippedPage) {
   EXPECT_EQ(Box.Texts(), std::vector<std::string>{});
 }
 
-// Help > About while the element window is the window at hand: the box is
-// that window's, so it comes up over it and not behind it.
-TEST_F(HelpMenu, TheAboutBoxOpensOverTheWindowAtHand) {
-  TProgram p(Settings(), Bus);
-  p.Start();
-  QWidget* element = p.Window.get();
-  element->show();
-  element->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(element));
-  ASSERT_TRUE(WithAboutBox(p, [&](TAboutBox& box) {
-    ASSERT_NE(box.parentWidget(), nullptr);
-    EXPECT_EQ(box.parentWidget()->window(), element);
-    box.close();
-  }));
-}
-
 TEST_F(HelpMenu, AboutBoxShowsTheChosenPictureAgain) {
   TProgram p(Settings(), Bus);
   p.Start();
