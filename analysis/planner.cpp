@@ -417,7 +417,7 @@ void TPlanner::Report(TPlanCommand which) {
     ShowExceptionError("Cannot write the report", e);
     return;
   }
-  ShellOpenFile(file);
+  ShowFinishedFile(file);
 }
 
 TPlanCommandState TPlanner::StateOf(TPlanCommand id) const {

@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/file_selection.h"
+#include "foundation/mapi_mail.h"
 #include "foundation/number_format.h"
 #include "platform/paths.h"
 
@@ -239,9 +240,9 @@ TChartCommandState TTimelineChart::StateOf(TChartCommand id) const {
     case C::Trace: return {true, true, TraceMode};
     case C::ForcedAwakening: return {true, HasSelection(), HasSelection() && Selected()->Awakening == 0};
     case C::DelayedRetirement: return {true, HasSelection(), HasSelection() && Selected()->Retirement == 0};
-    // The research mail has no address here: a sleep log's chart offers no
-    // E-mail button, a repetition timeline's explains the refusal.
-    case C::EMail: return {Mode == TChartMode::RepetitionTimeline, true, false};
+    // A sleep log's chart mails the log; a repetition timeline's explains
+    // the refusal.
+    case C::EMail: return {true, true, false};
     case C::New:
     case C::Open:
     case C::Save:
@@ -297,6 +298,20 @@ bool TTimelineChart::SaveOrLetGo() {
   if (t_.ReadOnly(t_.FileName)) return true;
   return AskYesNo("The sleep data was not saved:\r\n" + t_.FileName +
                   "\r\n\r\nGo on without saving it? No keeps it in the chart.") == mrYes;
+}
+
+TChartEffect TTimelineChart::MailSleepLog() {
+  if (!Named()) {
+    if (!SaveUnderNewName()) return TChartEffect::None;
+  } else if ((t_.Modified || !FileExistsPlain(t_.FileName)) && !t_.Save(t_.FileName)) {
+    return TChartEffect::None;
+  }
+  // No research address is built in: the user names the addressee in the
+  // mail program's compose window.
+  SendFilesByMail({"", "", "Sleep log " + fs::path(t_.FileName).filename().string(),
+                   "The attached file is my sleep log (a Kelvandor timeline), for sleep research.\r\n",
+                   {t_.FileName}});
+  return TChartEffect::Repaint;
 }
 
 bool TTimelineChart::SaveUnderNewName() {
@@ -373,6 +388,7 @@ TChartEffect TTimelineChart::Run(TChartCommand id) {
       return TChartEffect::Repaint;
     }
     case C::EMail:
+      if (Mode == TChartMode::SleepLog) return MailSleepLog();
       ShowInformation("This is not a sleep timeline. We are only interested in sleep research data");
       return TChartEffect::None;
     case C::Approximations: ComputeCircadianApproximations(t_); return TChartEffect::Repaint;

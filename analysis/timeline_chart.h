@@ -143,6 +143,10 @@ class TTimelineChart {
   // Save As: asks a name and saves the timeline under it; false when no
   // name was given or the save failed.
   bool SaveUnderNewName();
+  // E-mail of a sleep log: the log saved as the chart shows it (under a
+  // name asked when it has none), then handed to the mail program as an
+  // attachment.
+  TChartEffect MailSleepLog();
   std::string BlockQuestionTail() const;
 
   TTimeline& t_;

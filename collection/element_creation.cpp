@@ -437,7 +437,7 @@ void TDatabase::ExportLexiconToText() {
     }
     if (interrupted) out << "\r\nLexicon export interrupted\r\n";
     ReplaceFile(fileName, out.str());
-    ShellOpenFile(fileName);
+    ShowFinishedFile(fileName);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save the lexicon text file", e);
   }

@@ -333,7 +333,7 @@ void ExportRepetitionHistory(TDatabase& db) {
     return;
   }
   ShowInformation("Records exported: " + std::to_string(count));
-  ShellOpenFile(fileName);
+  ShowFinishedFile(fileName);
 }
 
 void ReadRepetitionHistoryBackup(TDatabase& db, const std::string& fileName) {

@@ -11,6 +11,7 @@
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
 #include "platform/file_handle.h"
+#include "platform/message_paths.h"
 
 namespace kv {
 
@@ -35,7 +36,9 @@ struct TOpeningChecks {
   // with the heads of their histories.
   std::vector<std::pair<int32_t, int32_t>> Heads;
 
-  void Report(const std::string& line) { Damage.push_back(line); }
+  // The file names in the lines are stored ones: they are shown with the
+  // system's separators.
+  void Report(const std::string& line) { Damage.push_back(PathForMessage(line)); }
 
   void WholeRecords() {
     struct TRecordFileSize {

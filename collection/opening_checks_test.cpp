@@ -138,12 +138,12 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
   };
   const Case cases[] = {
       // Torn records and elements the collection does not have.
-      {"info\\elinfo.dat ends in a torn record", [](auto& info, auto&) { Append(info / "elinfo.dat", "abc"); }},
-      {"info\\intact.dat ends in a torn record", [](auto& info, auto&) { Append(info / "intact.dat", "ab"); }},
-      {"info\\Ret.dat ends in a torn record", [](auto& info, auto&) { Append(info / "Ret.dat", "abcde"); }},
-      {"The pending queue (info\\intact.dat) names 1 elements the collection does not have",
+      {"info/elinfo.dat ends in a torn record", [](auto& info, auto&) { Append(info / "elinfo.dat", "abc"); }},
+      {"info/intact.dat ends in a torn record", [](auto& info, auto&) { Append(info / "intact.dat", "ab"); }},
+      {"info/Ret.dat ends in a torn record", [](auto& info, auto&) { Append(info / "Ret.dat", "abcde"); }},
+      {"The pending queue (info/intact.dat) names 1 elements the collection does not have",
        [](auto& info, auto&) { Edit<int32_t>(info / "intact.dat", [](auto& q) { q.push_back(999); }); }},
-      {"The schedule (info\\workload.dat) names elements the collection does not have on 1 days",
+      {"The schedule (info/workload.dat) names elements the collection does not have on 1 days",
        [](auto& info, auto&) {
          Edit<TWorkloadRecord>(info / "workload.dat", [](TSchedule& w) { w[BusiestDay(w) - 1].FirstScheduled = 999; });
        }},
@@ -152,7 +152,7 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
       {"contents.dat is missing", [](auto& info, auto&) { fs::remove(info / "contents.dat"); }},
       {"RepHist.dat is missing", [](auto& info, auto&) { fs::remove(info / "RepHist.dat"); }},
       // The collection record.
-      {"The schedule (info\\workload.dat) counts 36 items and 1 other elements, the collection record 37 memorized "
+      {"The schedule (info/workload.dat) counts 36 items and 1 other elements, the collection record 37 memorized "
        "items",
        [](auto&, auto& kno) {
          EditKno(kno, [](TDataRecord& r) {
@@ -165,9 +165,9 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
       // (DamagedCollectionRecord.ImpossibleTotalsAreReportedOnce...).
       {"holds work on", [](auto&, auto& kno) { EditKno(kno, [](TDataRecord& r) { r.FirstWorkloadDay = 400; }); }},
       // The schedule.
-      {"The schedule (info\\workload.dat) counts 0 items and 0 other elements",
+      {"The schedule (info/workload.dat) counts 0 items and 0 other elements",
        [](auto& info, auto&) { TTempFolder::Write(info / "workload.dat", ""); }},
-      {"The schedule (info\\workload.dat) counts 37 items",
+      {"The schedule (info/workload.dat) counts 37 items",
        [](auto& info, auto&) {
          Edit<TWorkloadRecord>(info / "workload.dat", [](TSchedule& w) { ++w[BusiestDay(w) - 1].ScheduledItems; });
        }},
@@ -186,25 +186,25 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
              }
          });
        }},
-      {"1 days whose first element is not due on them (info\\elinfo.dat)",
+      {"1 days whose first element is not due on them (info/elinfo.dat)",
        [&](auto& info, auto&) {
          const int32_t e = head(info);
          Edit<TItemInfo>(info / "elinfo.dat", [&](TElements& r) { r[e - 1].Status = esDismissed; });
        }},
       // The repetition history.
-      {"The repetition history (info\\RepHist.dat) has lost the last repetitions of",
+      {"The repetition history (info/RepHist.dat) has lost the last repetitions of",
        [](auto& info, auto&) {
          Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) { h.resize(h.size() / 2); });
        }},
-      {"The repetition history (info\\RepHist.dat) has lost the last repetitions of",
+      {"The repetition history (info/RepHist.dat) has lost the last repetitions of",
        [](auto& info, auto&) { TTempFolder::Write(info / "RepHist.dat", ""); }},
-      {"The repetition history (info\\RepHist.dat) has lost the last repetitions of 1 elements",
+      {"The repetition history (info/RepHist.dat) has lost the last repetitions of 1 elements",
        [&](auto& info, auto&) {
          const int32_t e = head(info);
          const int32_t position = Records<TItemInfo>(info / "elinfo.dat")[e - 1].HistoryHead;
          Edit<TRepetitionRecord>(info / "RepHist.dat", [&](THistory& h) { h.at(position - 1).Element = e + 1; });
        }},
-      {"The last record of the repetition history (info\\RepHist.dat) names element #999",
+      {"The last record of the repetition history (info/RepHist.dat) names element #999",
        [](auto& info, auto&) {
          Edit<TRepetitionRecord>(info / "RepHist.dat", [](THistory& h) {
            h.push_back(h.back());
@@ -212,27 +212,27 @@ TEST_F(OpeningChecks, DamageFoundCheaplyIsReportedInOneMessage) {
          });
        }},
       // The retention files.
-      {"info\\Ret.dat holds 413 days",
+      {"info/Ret.dat holds 413 days",
        [](auto& info, auto&) {
          Edit<TRetentionRecord>(info / "Ret.dat", [](auto& r) { r.resize(413); });
        }},
-      {"info\\BackRet.dat holds",
+      {"info/BackRet.dat holds",
        [](auto& info, auto&) { TTempFolder::Write(info / "Ret.dat", ""); }},
       // The pending queue.
-      {"The pending queue (info\\intact.dat) names 1 elements more than once",
+      {"The pending queue (info/intact.dat) names 1 elements more than once",
        [](auto& info, auto&) { Edit<int32_t>(info / "intact.dat", [](auto& q) { q.push_back(q.front()); }); }},
-      {"The pending queue (info\\intact.dat) holds 5 elements, the collection 3 that are not memorized",
+      {"The pending queue (info/intact.dat) holds 5 elements, the collection 3 that are not memorized",
        [](auto& info, auto&) { Edit<int32_t>(info / "intact.dat", [](auto& q) { q.insert(q.end(), {3, 4, 5}); }); }},
       // The knowledge tree.
       {"1 elements have no place in the knowledge tree",
        [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t.pop_back(); }); }},
-      {"The knowledge tree (info\\contents.dat) holds 1 records of elements the collection does not have",
+      {"The knowledge tree (info/contents.dat) holds 1 records of elements the collection does not have",
        [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t.push_back({}); }); }},
-      {"The knowledge tree (info\\contents.dat) holds 40 elements below its root, the collection record 39",
+      {"The knowledge tree (info/contents.dat) holds 40 elements below its root, the collection record 39",
        [](auto& info, auto&) {
          Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { ++t[0].DescendantCount; });
        }},
-      {"The root of the knowledge tree (info\\contents.dat) is damaged",
+      {"The root of the knowledge tree (info/contents.dat) is damaged",
        [](auto& info, auto&) { Edit<TContentsRecord>(info / "contents.dat", [](TTree& t) { t[0].Parent = 7; }); }},
   };
   bool yes = false;

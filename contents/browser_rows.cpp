@@ -138,6 +138,8 @@ std::string BrowserTitle(TDatabase& db, TBrowserKind kind, const TBrowserParamet
       return "Outstanding: " + db.DayToString(p.FromDay) + "-" + db.DayToString(p.ToDay);
     case bkTopics: return "Topics";
     case bkItems: return "Items";
+    case bkTasks: return "Tasks";
+    case bkElementRange: return "Elements " + Num(p.FromElement) + "-" + Num(p.ToElement);
     case bkDismissed: return "Dismissed elements";
     case bkMemorized: return "Memorized items";
     case bkFiltered: return "Filtered elements";

@@ -170,7 +170,7 @@ TEST_F(Browser, TitlesAndCaptions) {
   p.FromDay = 3;
   EXPECT_EQ(BrowserTitle(s_.Db, bkOutstandingDays, p), "Outstanding: " + Date(3) + "-" + Date(11));
   EXPECT_EQ(BrowserTitle(s_.Db, bkMemorized, p), "Memorized items");
-  EXPECT_EQ(BrowserTitle(s_.Db, bkTasks, p), "Unknown");
+  EXPECT_EQ(BrowserTitle(s_.Db, bkTasks, p), "Tasks");
   EXPECT_EQ(BrowserTitle(s_.Db, bkSubset, p), "Subset elements");
   EXPECT_EQ(BrowserTitle(s_.Db, bkHistory, p), "History");
   EXPECT_EQ(BrowserCaption("Items", 3, false), "Items (3 elements)");

@@ -82,7 +82,7 @@ void TContents::SaveContentsReport() {
       db_.CloseRepHist(opened);
       file.Close();
     }
-    ShellOpenFile(name);
+    ShowFinishedFile(name);
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot save contents as text", e);
   }

@@ -200,7 +200,8 @@ std::string TSearchEngine::NothingFoundText() const {
 }
 
 std::string TSearchEngine::ResultCaption(int32_t count) const {
-  return std::to_string(count) + " users of " + Quoted(s_.SearchPattern);
+  // What the person typed, not the folded pattern the scan compares.
+  return std::to_string(count) + (count == 1 ? " element with " : " elements with ") + Quoted(s_.SearchText);
 }
 
 }  // namespace kv

@@ -273,7 +273,7 @@ bool ExportTasklist(TTasklist& list, const std::string& file, bool html) {
     }
     out.Write(text.data(), text.size());
     out.Close();
-    ShellOpenDefault(file);
+    ShowFinishedFile(file);
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot export tasklist to " + file, e);

@@ -462,11 +462,11 @@ void TElWind::SwapQuestionAnswer() {
     const int question = ComponentData->FindQuestionComponent();
     const int answer = ComponentData->FindAnswerComponent();
     if (question == 0) {
-      ShowError("No question components");
+      ShowInformation("No question components\r\nGive the element a question first, then swap");
       return;
     }
     if (answer == 0) {
-      ShowError("No answer components");
+      ShowInformation("No answer components\r\nGive the element an answer first, then swap");
       return;
     }
     DeactivateElement();

@@ -151,8 +151,9 @@ TEST_F(ElWindComponentsTest, SwapQuestionAndAnswer) {
   W().GoToElement(none);
   Scratch.Box.Clear();
   W().SwapQuestionAnswer();
-  ASSERT_EQ(Scratch.Box.Errors().size(), 1u);
-  EXPECT_EQ(Scratch.Box.Errors()[0], "No question components");
+  EXPECT_TRUE(Scratch.Box.Errors().empty());
+  ASSERT_EQ(Scratch.Box.Informations().size(), 1u);
+  EXPECT_EQ(Scratch.Box.Informations()[0].rfind("No question components\r\n", 0), 0u);
 }
 
 TEST_F(ElWindComponentsTest, AnswerComponentsGroupsAndSharedMembers) {

@@ -12,6 +12,7 @@
 #include "element_window/learning_rules.h"
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
+#include "foundation/file_ops.h"
 #include "foundation/interface_texts.h"
 #include "foundation/message_box.h"
 #include "foundation/shell_services.h"
@@ -52,6 +53,14 @@ const char* ReviewName(uint8_t mode) {
   }
 }
 
+// A suspended review resumes in its branch or from its subset file; one that
+// names neither, or whose file is gone, has nothing left to resume.
+bool SuspendedReviewResumable(TDatabase& db) {
+  if (db.IsSubsetLearning()) return true;
+  if (SubsetLearning.BranchRoot != 0) return SubsetLearning.BranchRoot <= db.GetElementCount();
+  return !SubsetLearning.SubsetFileName.empty() && FileExistsPlain(SubsetLearning.SubsetFileName);
+}
+
 }  // namespace
 
 TLearningController::TLearningController(TElWind& window, TDatabase& db) : w_(window), db_(db), view_(&noView) {}
@@ -63,7 +72,7 @@ void TLearningController::SetView(ILearningView* view) { view_ = view ? view : &
 void TLearningController::StartLearning(uint8_t phase) {
   if (!db_.CollectionOpen) return;
   const uint8_t suspended = SubsetLearning.LearningMode;
-  if (suspended != lnNone) {
+  if (suspended != lnNone && SuspendedReviewResumable(db_)) {
     if (suspended == w_.LearningMode) {
       StartReview(suspended);
       return;

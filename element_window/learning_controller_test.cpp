@@ -227,6 +227,20 @@ TEST_F(LearningControllerTest, NothingToLearnAndResumingASuspendedReview) {
   L().StartLearning(1);
   EXPECT_EQ(W().LearningMode, lnNone);
   EXPECT_EQ(SubsetLearning.LearningMode, lnTopicReview);
+
+  // A suspended mode that names no branch and no subset file (or a file
+  // that is gone) has nothing to resume: no question, and learning starts.
+  for (const std::string& file : {std::string(), (Scratch.Folder.Path() / "gone.sub").string()}) {
+    Db().EndSubsetLearning();
+    SubsetLearning.LearningMode = lnMaterialReview;
+    SubsetLearning.SubsetFileName = file;
+    Scratch.Box.Clear();
+    L().StartLearning(1);
+    for (const auto& shown : Scratch.Box.Shown()) EXPECT_EQ(shown.Text.find("Resume"), std::string::npos) << shown.Text;
+    EXPECT_EQ(SubsetLearning.LearningMode, lnNone);
+    EXPECT_EQ(W().LearningMode, lnOutstanding);
+    W().StopLearning(false);
+  }
 }
 
 TEST_F(LearningControllerTest, RandomTestAndRandomLearning) {

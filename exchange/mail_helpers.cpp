@@ -169,7 +169,7 @@ void RecommendByMail() {
     return;
   // The letter stays at hand: the user sends it in another way.
   const std::string file = (ProgramFolder() / "recommend.txt").string();
-  if (WriteStringToTextFile(file, letter)) ShellOpenFile(file);
+  if (WriteStringToTextFile(file, letter)) ShowFinishedFile(file);
 }
 
 }  // namespace kv

@@ -83,7 +83,7 @@ TEST(MailHelpers, EachAnswerAppendsOneLineToBothFAQFilesAlsoWhenTheMailFails) {
   ASSERT_EQ(mail.Runs.size(), 1u);
   EXPECT_EQ(mail.Option("--subject"), "FAQ #7: Tides");
   EXPECT_EQ(mail.Runs[0].back(), "ann@example.org,carl@example.de");
-  mail.Code = 3;  // the mail program fails
+  mail.Code = 4;  // the mail program fails
   EXPECT_FALSE(SendFAQAnswer(a, faq.string(), temp.string()));
   for (const fs::path& file : {faq, temp / "faq.htm"}) {
     const std::string text = HelperFileText(file);

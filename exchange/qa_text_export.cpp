@@ -97,7 +97,7 @@ void ExportQAText(TDatabase& db, const std::vector<int32_t>& elements, bool allT
     ShowExceptionError("Error exporting Q&A text to " + file, e);
     return;
   }
-  ShellOpenFile(file);
+  ShowFinishedFile(file);
 }
 
 }  // namespace kv

@@ -204,7 +204,7 @@ void ExportBranchText(TDatabase& db, int32_t root) {
   ExportFolder(db) = fs::path(file).parent_path().string();
   TTextExportOptions options;
   if (!AskTextExportOptions(options)) return;
-  if (ExportBranchAsText(db, root, file, options)) ShellOpenFile(file);
+  if (ExportBranchAsText(db, root, file, options)) ShowFinishedFile(file);
 }
 
 void ExportElementsText(TDatabase& db, const std::vector<int32_t>& elements) {
@@ -212,7 +212,7 @@ void ExportElementsText(TDatabase& db, const std::vector<int32_t>& elements) {
   db.GetReportsFolder(folder);
   const std::string file = AskExportFile(folder, "ExportBrowser");
   if (file.empty()) return;
-  if (ExportElementsAsText(db, elements, file)) ShellOpenFile(file);
+  if (ExportElementsAsText(db, elements, file)) ShowFinishedFile(file);
 }
 
 void ExportLearningProcess(TDatabase& db, int32_t root) {
@@ -233,7 +233,7 @@ void ExportLearningProcess(TDatabase& db, int32_t root) {
     options.Mode = method == "A" ? TTextExportMode::LearningAll : TTextExportMode::LearningMemorized;
     options.Components = false;
     if (!ExportBranchAsText(db, root, file, options)) return;
-    ShellOpenFile(file);
+    ShowFinishedFile(file);
     // A profile the copy could not replace (reported) would be restored
     // with this backup although it belongs to an older one: it goes.
     if (root == 1 && !CopyFileChecked(db.CollectionFile("info\\kv8opt.dat"), profile)) DeleteFileQuiet(profile);

@@ -685,7 +685,7 @@ bool ExportHTMLSite(TDatabase& db, const THTMLExportSettings& given, bool openWh
         "Warning! You need to insert the text #Content# and #Pages# in your template file\r\n"
         "These tags are needed to fill your template with collection data\r\n"
         "Other tags: #element#, #kelvandor#, #author#");
-  if (openWhenDone) ShellOpenFile((fs::path(s.OutputFolder) / "index.htm").string());
+  if (openWhenDone) ShowFinishedFile((fs::path(s.OutputFolder) / "index.htm").string());
   return true;
 }
 

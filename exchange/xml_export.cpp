@@ -380,7 +380,7 @@ void ExportAsXML(TDatabase& db, const std::vector<int32_t>& items) {
   file = fs::path(file).replace_extension(".xml").string();
   if (!ConfirmOverwrite(file)) return;
   ElementWindowSeam->DeactivateElement();
-  if (WriteXMLFile(db, items, file, options)) ShellOpenFile(file);
+  if (WriteXMLFile(db, items, file, options)) ShowFinishedFile(file);
 }
 
 }  // namespace kv

@@ -11,6 +11,7 @@
 #include "foundation/path_texts.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/message_paths.h"
 
 namespace kv {
 
@@ -53,7 +54,10 @@ TNameOutcome DecideTypedName(const TTypedName& typed) {
       return out;
     }
     if (!folderPart.empty()) {
-      const std::string wanted = StripTrailingBackslash(InOpenFolder(folder, folderPart));
+      // The root keeps its separator: "/proc" is the folder proc of "/".
+      const std::string typedFolder = InOpenFolder(folder, folderPart);
+      std::string wanted = StripTrailingBackslash(typedFolder);
+      if (wanted.empty()) wanted = typedFolder;
       if (!FolderExists(wanted)) {
         if (AskYesNo("Path does not exist" + std::string(CRLF) + wanted + CRLF + CRLF + "Create?") != mrYes) return out;
         if (!MakeDirectoryPath(wanted)) return out;
@@ -113,6 +117,9 @@ TNameOutcome DecideTypedName(const TTypedName& typed) {
     }
     out.ResultFile.clear();
     out.NameField = F::Focus;
+    ShowInformation((typed.MustExist ? "Cannot find " : "Cannot create ") + PathForMessage(full) + CRLF +
+                    (typed.MustExist ? "Type the name of an existing file or folder, or choose one in the lists"
+                                     : "Choose a folder you may write to, or another name"));
   } catch (const std::exception& e) {
     ShowExceptionError("Error processing filename", e);
     out = {};

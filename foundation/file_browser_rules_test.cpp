@@ -54,6 +54,8 @@ TEST(FileBrowserRules, TypedNames) {
       {"a folder part in the open folder", b.Typed("sub/x.txt", fkText, false), true, b / "sub/x.txt", b / "sub", "",
        F::Keep},
       {"a folder part with a mask", b.Typed("sub\\*.htm"), false, "", b / "sub", "*.htm", F::Keep},
+      {"a folder below the root", b.Typed("/proc"), false, "", "/proc", "", F::Select},
+      {"the root", b.Typed("/"), false, "", "/", "", F::Select},
   };
   for (const auto& c : cases) {
     const TNameOutcome out = DecideTypedName(c.Typed);
@@ -65,7 +67,11 @@ TEST(FileBrowserRules, TypedNames) {
     EXPECT_EQ(out.Mask, c.Mask) << c.What;
     EXPECT_EQ(out.NameField, c.Name) << c.What;
   }
-  EXPECT_TRUE(box.Shown().empty());
+  // Only the missing name is answered, with what to do instead.
+  EXPECT_EQ(box.Informations(), std::vector<std::string>{"Cannot find " + b / "missing" +
+                                                         "\r\nType the name of an existing file or folder, or "
+                                                         "choose one in the lists"});
+  EXPECT_EQ(box.Shown().size(), 1u);
   EXPECT_FALSE(fs::exists(b.folder.Path() / "new")) << "the test of a new name leaves no file";
 }
 

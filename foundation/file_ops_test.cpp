@@ -22,6 +22,7 @@
 #include "foundation/message_box.h"
 #include "foundation/path_texts.h"
 #include "foundation/shell_open.h"
+#include "platform/message_paths.h"
 #include "platform/paths.h"
 #include "testing/recording_desktop.h"
 #include "testing/scripted_dialogs.h"
@@ -814,6 +815,42 @@ TEST_F(FileOpsTest, ShellVerbsFallBackToOpen) {
   EXPECT_EQ(shell.Calls, std::vector<std::string>{"Edit:page.htm"});
   ASSERT_EQ(box_.Errors().size(), 2u);
   EXPECT_EQ(box_.Errors()[1], "Wrong association: page.htm");
+}
+
+// A file that finished work wrote and no program opens: an information box
+// says where it is, its link the folder. A file the desktop refuses for
+// another reason stays a fault; an address nothing opens says what to
+// install.
+TEST_F(FileOpsTest, AFinishedFileNoProgramOpensIsShownWithItsFolder) {
+  testing::TRecordingDesktop shell;
+  const std::string file = P("out") + "/report.txt";
+  shell.FileCodes[file] = SE_ERR_NOASSOC;
+  ShowFinishedFile(file);
+  EXPECT_EQ(shell.Calls, std::vector<std::string>{"Open:" + file});
+  EXPECT_TRUE(box_.Errors().empty());
+  ASSERT_EQ(box_.Shown().size(), 1u);
+  EXPECT_EQ(box_.Shown()[0].Kind, TMsgKind::InformationLink);
+  EXPECT_EQ(box_.Shown()[0].Url, P("out"));
+  EXPECT_EQ(box_.Shown()[0].Text.rfind("The file\r\n" + file + "\r\nis ready, but no program", 0), 0u);
+
+  shell.FileCodes[file] = SE_ERR_ACCESSDENIED;
+  ShowFinishedFile(file);
+  EXPECT_EQ(box_.Errors(), std::vector<std::string>{"Access denied: " + file});
+
+  shell.Codes["Open"] = SE_ERR_NOASSOC;
+  EXPECT_EQ(ShellOpenFile("https://example.org/help/guide.htm"), SE_ERR_NOASSOC);
+  EXPECT_EQ(box_.Errors().size(), 1u);
+  ASSERT_EQ(box_.Shown().size(), 3u);
+  EXPECT_EQ(box_.Shown()[2].Kind, TMsgKind::Information);
+  EXPECT_NE(box_.Shown()[2].Text.find("https://example.org/help/guide.htm\r\nInstall a web browser"),
+            std::string::npos);
+}
+
+TEST(MessagePaths, StoredSeparatorsReadAsTheSystemsOwn) {
+  EXPECT_EQ(PathForMessage("info\\contents.dat"), "info/contents.dat");
+  EXPECT_EQ(FolderForMessage("C:\\kv\\info\\elinfo.dat"), "C:/kv/info");
+  EXPECT_EQ(FolderForMessage("/report.txt"), "/");
+  EXPECT_EQ(FolderForMessage("report.txt"), "");
 }
 
 // ---------------------------------------------------------------- desktop registration

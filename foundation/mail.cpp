@@ -76,6 +76,17 @@ std::string MailtoRefusal(const std::string& mailto) {
   return why;
 }
 
+constexpr int kXdgToolMissing = 3;
+
+// A missing outside program is not a fault of this one: the user is told
+// what to install.
+TMailResult ShowNoMailProgram() {
+  ShowInformation(
+      "No mail program took the message: none is installed, or xdg-email (package xdg-utils) is missing.\r\n"
+      "Install a mail program and xdg-email, then try again.");
+  return TMailResult::Refused;
+}
+
 }  // namespace
 
 TSeam<IMailLauncher> MailLauncherSeam{&DesktopMailLauncher};
@@ -104,19 +115,16 @@ TMailResult SendMail(const TMailMessage& message, std::string& error) {
   }
   const int code = MailLauncherSeam->Run("xdg-email", MailArguments(message));
   if (code == 0) return TMailResult::Sent;
+  // xdg-email's 3: it found no mail program to hand the message to.
+  if (code == kXdgToolMissing) return ShowNoMailProgram();
   if (code > 0) {
     error = "The mail program failed (code " + std::to_string(code) + ")";
     return TMailResult::Failed;
   }
   // No xdg-email: the desktop's handler of mailto: addresses takes what an
   // address can carry.
-  if (!message.Attachments.empty()) {
-    error = "No mail program takes attachments here (xdg-email is not installed)";
-    return TMailResult::Failed;
-  }
-  if (MailLauncherSeam->OpenMailto(MailtoAddress(message))) return TMailResult::Sent;
-  error = "No mail program is installed";
-  return TMailResult::Failed;
+  if (message.Attachments.empty() && MailLauncherSeam->OpenMailto(MailtoAddress(message))) return TMailResult::Sent;
+  return ShowNoMailProgram();
 }
 
 bool AcceptMailto(const std::string& mailto) {

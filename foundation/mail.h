@@ -38,7 +38,8 @@ extern TSeam<IMailLauncher> MailLauncherSeam;
 
 enum class TMailResult {
   Sent,
-  Refused,  // an address the mail program must not get; the user was told why
+  Refused,  // not handed over (an address the mail program must not get, no mail
+            // program installed); the user was told why and what to do
   Failed,   // the mail program could not take it; error holds the cause
 };
 

@@ -30,12 +30,16 @@ TEST_F(MailTest, TheMessageTravelsAsAnArgumentListOfItsOwn) {
   EXPECT_TRUE(launcher_.Mailtos.empty());
 }
 
+// A missing mail program is no fault of this one: an information box names
+// what to install, and the caller reports nothing more.
 TEST_F(MailTest, WithoutXdgEmailOnlyAMessageWithoutAttachmentsGoesAsMailto) {
+  testing::TScriptedMessageBox box;
   launcher_.Code = -1;
   std::string error;
-  EXPECT_EQ(SendMail(message_, error), TMailResult::Failed);
-  EXPECT_NE(error.find("attachments"), std::string::npos) << error;
+  EXPECT_EQ(SendMail(message_, error), TMailResult::Refused);
   EXPECT_TRUE(launcher_.Mailtos.empty());
+  ASSERT_EQ(box.Informations().size(), 1u);
+  EXPECT_NE(box.Informations()[0].find("xdg-email (package xdg-utils)"), std::string::npos);
 
   message_.Attachments.clear();
   ASSERT_EQ(SendMail(message_, error), TMailResult::Sent) << error;
@@ -44,14 +48,20 @@ TEST_F(MailTest, WithoutXdgEmailOnlyAMessageWithoutAttachmentsGoesAsMailto) {
             "mailto:ann@example.org?subject=Tides%3B%20rm%20-rf%20~%20%24%28x%29%20%5BKelvandor%20%2312%5D"
             "&body=Q%3A%20why%3F%0D%0A%0D%0AA%3A%20%22moon%22%20%26%20sun");
   launcher_.MailtoOpens = false;
-  EXPECT_EQ(SendMail(message_, error), TMailResult::Failed);
+  EXPECT_EQ(SendMail(message_, error), TMailResult::Refused);
+  EXPECT_EQ(box.Informations().size(), 2u);
+  // xdg-email's own "no tool found" is the same missing program.
+  launcher_.Code = 3;
+  EXPECT_EQ(SendMail(message_, error), TMailResult::Refused);
+  EXPECT_EQ(box.Informations().size(), 3u);
+  EXPECT_TRUE(box.Errors().empty());
 }
 
 TEST_F(MailTest, AFailureOfTheMailProgramKeepsItsCode) {
-  launcher_.Code = 3;
+  launcher_.Code = 4;
   std::string error;
   EXPECT_EQ(SendMail(message_, error), TMailResult::Failed);
-  EXPECT_NE(error.find("code 3"), std::string::npos) << error;
+  EXPECT_NE(error.find("code 4"), std::string::npos) << error;
 }
 
 // An address from outside text that could change what the mail program

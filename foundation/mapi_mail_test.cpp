@@ -75,7 +75,7 @@ TEST(MapiMail, AFileTravelsAsTheBodyOrAsAttachmentsAndAFailureNamesTheAddressee)
   ASSERT_TRUE(SendFilesByMail({"ann@example.org", "", "Files", "See them", {file, file + ".2"}}));
   EXPECT_EQ(mail.Attachments(), (std::vector<std::string>{file, file + ".2"}));
   EXPECT_EQ(mail.Runs.back().back(), "ann@example.org");
-  mail.Code = 3;
+  mail.Code = 4;
   EXPECT_FALSE(SendFilesByMail({"Ann", "ann@example.org", "Files", "", {file}}));
   ASSERT_EQ(box.Errors().size(), 1u);
   EXPECT_EQ(box.Errors()[0].rfind("Error sending files\r\nTo: Ann\r\nAddr: ann@example.org\r\n", 0), 0u)

@@ -354,7 +354,7 @@ void CloseReportFile(bool openAfterwards) {
     ReportToFile = false;
     ShowExceptionError("Cannot close report file", e);
   }
-  if (openAfterwards) ShellOpenFile(ReportFileName);
+  if (openAfterwards) ShowFinishedFile(ReportFileName);
   ReportFileName.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/runnable_files.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
+#include "platform/message_paths.h"
 
 namespace kv {
 
@@ -60,7 +61,13 @@ int Execute(const std::string& target, const std::string& parameters, const std:
     code = DesktopShellSeam->Execute(target, {}, {}, "Open");
     if (code > 32) return code;
   }
-  ShowShellExecuteError(code, target);
+  // An address nothing opens lacks an outside program, which is no fault
+  // of this one: the user is told what to install.
+  if (code == SE_ERR_NOASSOC && IsAddress(target))
+    ShowInformation("No program on this computer opens the address\r\n" + target +
+                    "\r\nInstall a web browser (for a mail address, a mail program), then try again.");
+  else
+    ShowShellExecuteError(code, target);
   return code;
 }
 
@@ -89,6 +96,17 @@ int ShellExecuteFile(const std::string& file, const std::string& parameters, con
 int ShellOpenFile(const std::string& file) { return ShellExecuteFile(file, {}, {}, "Open"); }
 int ShellEditFile(const std::string& file) { return ShellExecuteFile(file, {}, {}, "Edit"); }
 int ShellOpenDefault(const std::string& file) { return ShellExecuteFile(file, {}, {}, {}); }
+
+void ShowFinishedFile(const std::string& file) {
+  const int code = DesktopShellSeam->Execute(file, {}, {}, "Open");
+  if (code > 32) return;
+  if (code != SE_ERR_NOASSOC) return ShowShellExecuteError(code, file);
+  // The box's link opens the folder.
+  ShowInformationWithLink("The file\r\n" + PathForMessage(file) +
+                              "\r\nis ready, but no program on this computer opens files of its kind.\r\n"
+                              "Install one (a web browser for web pages), or open the folder that holds the file.",
+                          FolderForMessage(file));
+}
 
 int ShellRunFile(const std::string& file) {
   if (RunnableKind(file) != TRunnable::Executable) return ShellOpenDefault(file);

@@ -49,6 +49,12 @@ int ShellExecuteFile(const std::string& file, const std::string& parameters, con
 int ShellOpenFile(const std::string& file);
 int ShellEditFile(const std::string& file);
 int ShellOpenDefault(const std::string& file);
+// Shows a file that finished work has just written (a report, an export, a
+// help page) with the desktop's viewer of its kind. Where no viewer is
+// installed the work still stands, so this is not an error: an information
+// box says where the file is, and its link opens the folder. Any other
+// failure is reported as ShellOpenFile reports it.
+void ShowFinishedFile(const std::string& file);
 // A file the user agreed to run: a program or script of this system starts
 // without arguments and without a shell; any other file is opened as a
 // document (so a desktop entry or a Windows program still does not run).

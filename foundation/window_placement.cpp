@@ -93,4 +93,27 @@ void FitPlacementToArea(TWindowPlacement& p, const TScreenArea& area, int frameW
   p.Top = std::max(std::min(p.Top, area.Top + area.Height - frameHeight - p.Height), area.Top);
 }
 
+TWindowPlacement OpeningPlacement(int width, int height, const TWindowPlacement& owner, int menuBottom,
+                                  const TScreenArea& area, int frameWidth, int frameHeight) {
+  TWindowPlacement p;
+  p.Width = width;
+  p.Height = height;
+  if (owner.Width > 0) {
+    p.Left = owner.Left + (owner.Width - width - frameWidth) / 2;
+    p.Top = owner.Top + (owner.Height - height - frameHeight) / 2;
+  } else {
+    p.Left = area.Left + (area.Width - width - frameWidth) / 2;
+    p.Top = area.Top + (area.Height - height - frameHeight) / 2;
+  }
+  p.Top = std::max(p.Top, menuBottom);
+  FitPlacementToArea(p, area, frameWidth, frameHeight);
+  // Too tall for the room below the menu bar: shortened, not laid over it.
+  const int below = area.Top + area.Height - menuBottom - frameHeight;
+  if (p.Top < menuBottom && below > 0) {
+    p.Top = menuBottom;
+    p.Height = below;
+  }
+  return p;
+}
+
 }  // namespace kv

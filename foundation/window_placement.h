@@ -54,4 +54,13 @@ struct TScreenArea {
 // the bounds. A window larger than the area takes the whole area.
 void FitPlacementToArea(TWindowPlacement& p, const TScreenArea& area, int frameWidth, int frameHeight);
 
+// Where a window without a stored place opens, its bounds as for
+// FitPlacementToArea: width x height centred over the owner's bounds (over
+// the area without an owner: zero width), its top no higher than menuBottom
+// (the bottom of the owner's menu bar, in desktop coordinates) so that the
+// owner's menus stay in reach, and the whole window in the area. A window
+// taller than the room below the menu bar is shortened to it.
+TWindowPlacement OpeningPlacement(int width, int height, const TWindowPlacement& owner, int menuBottom,
+                                  const TScreenArea& area, int frameWidth, int frameHeight);
+
 }  // namespace kv

@@ -92,5 +92,37 @@ TEST_F(WindowPlacement, FittedOntoTheAvailableAreaFrameIncluded) {
   }
 }
 
+// A window without a stored place on a 1600 x 1000 screen with a 30-pixel
+// panel at its top, owned by a main window that is a strip across the top
+// whose menu bar ends at 80.
+TEST_F(WindowPlacement, AnOpeningWindowIsCentredOverItsOwnerBelowItsMenuBarAndOnTheScreen) {
+  const TScreenArea area{0, 30, 1600, 970};
+  const TWindowPlacement strip{0, 30, 1600, 120};
+  const TWindowPlacement element{300, 200, 800, 600};
+  const TWindowPlacement none{};
+  struct TCase {
+    const char* What;
+    int Width, Height;
+    TWindowPlacement Owner;
+    int MenuBottom;
+    TWindowPlacement Placed;
+  } cases[] = {
+      {"over the strip: below its menu bar, not at the top edge", 500, 400, strip, 80, {546, 80, 500, 400}},
+      {"over a window its height fits in", 400, 300, element, 230, {496, 336, 400, 300}},
+      {"without an owner: the area's centre", 400, 300, none, 30, {596, 351, 400, 300}},
+      {"wider than the screen: the screen's width", 2133, 40, strip, 80, {0, 80, 1592, 40}},
+      {"taller than the room below the menu bar: shortened to it", 500, 960, strip, 80, {546, 80, 500, 892}},
+  };
+  for (const TCase& c : cases) {
+    const TWindowPlacement p = OpeningPlacement(c.Width, c.Height, c.Owner, c.MenuBottom, area, 8, 28);
+    EXPECT_EQ((std::vector<int>{p.Left, p.Top, p.Width, p.Height}),
+              (std::vector<int>{c.Placed.Left, c.Placed.Top, c.Placed.Width, c.Placed.Height}))
+        << c.What;
+    EXPECT_GE(p.Top, c.MenuBottom) << c.What;
+    EXPECT_LE(p.Left + p.Width + 8, area.Left + area.Width) << c.What;
+    EXPECT_LE(p.Top + p.Height + 28, area.Top + area.Height) << c.What;
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -279,7 +279,7 @@ void TRegistryWindow::ExportAsText() {
     if (kind_ == rkLexicon && twins && AskYesNo("Select missing transcriptions?") == mrYes) mode = 1;
   }
   registry_->ExportToTextFile(file, twins, mode);
-  ShellOpenFile(file);
+  ShowFinishedFile(file);
 }
 
 }  // namespace kv

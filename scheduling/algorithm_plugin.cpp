@@ -24,6 +24,11 @@ void Guarded(const char* what, F call) {
     ShowError(what);
   }
 }
+
+// Not a fault: no plug-in was installed, and the user is told where to do it.
+void ReportNotLoaded() {
+  ShowInformation("Plug-In Library not loaded\r\nInstall a plug-in in Options (Ctrl+Alt+O), on the Kelvandor page");
+}
 }  // namespace
 
 TAlgorithmPlugIn::TAlgorithmPlugIn() = default;
@@ -39,7 +44,7 @@ void* TAlgorithmPlugIn::Resolve(const char* name) {
 
 bool TAlgorithmPlugIn::Require() {
   if (Loaded()) return true;
-  ShowError("Plug-In Library not loaded");
+  ReportNotLoaded();
   return false;
 }
 
@@ -123,7 +128,7 @@ bool TAlgorithmPlugIn::Repetition(int32_t element, uint8_t grade, int32_t& newIn
                                   int32_t longest) {
   if (!Loaded()) {
     // Said once: the built-in results stand for every item graded meanwhile.
-    if (!notLoadedReported_) ShowError("Plug-In Library not loaded");
+    if (!notLoadedReported_) ReportNotLoaded();
     notLoadedReported_ = true;
     return false;
   }

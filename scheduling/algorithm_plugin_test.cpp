@@ -166,7 +166,9 @@ TEST_F(PlugIn, ALibraryNotInstalledHereRunsOnlyWhenTheUserSaysSo) {
   // The built-in results stand; that no library runs is said once.
   GradeNewItem(4);
   GradeNewItem(3);
-  EXPECT_EQ(s_.Box.Errors(), std::vector<std::string>{"Plug-In Library not loaded"});
+  EXPECT_TRUE(s_.Box.Errors().empty());
+  ASSERT_EQ(s_.Box.Informations().size(), 1u);
+  EXPECT_EQ(s_.Box.Informations()[0].rfind("Plug-In Library not loaded\r\nInstall a plug-in in Options", 0), 0u);
   EXPECT_TRUE(Log().empty());
 
   s_.Box.Answer(mrYes, PlugInLibraryFile("foreign").string());
@@ -221,7 +223,9 @@ TEST(PlugInCalls, WithoutALibrary) {
   EXPECT_EQ(plugIn.Description(), "Unnamed user plug-in");
   plugIn.ResetAlgorithm();
   EXPECT_FALSE(plugIn.Install("x.so"));
-  EXPECT_EQ(box.Errors(), std::vector<std::string>(3, "Plug-In Library not loaded"));
+  EXPECT_TRUE(box.Errors().empty());
+  ASSERT_EQ(box.Informations().size(), 3u);
+  for (const std::string& text : box.Informations()) EXPECT_EQ(text.rfind("Plug-In Library not loaded\r\n", 0), 0u);
   EXPECT_FALSE(plugIn.Load("/nonexistent/none.so", "", true));
   EXPECT_EQ(box.Errors().back().rfind("Error loading /nonexistent/none.so", 0), 0u);
   int32_t interval = 12;

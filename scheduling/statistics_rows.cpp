@@ -380,7 +380,7 @@ bool SaveStatisticsToFile(TDatabase& db, const std::string& text) {
     ShowExceptionError("Cannot write statistics to a file", e);
     return false;
   }
-  ShellOpenFile(file);
+  ShowFinishedFile(file);
   return true;
 }
 

@@ -203,7 +203,7 @@ bool ExportWorkload(TDatabase& db) {
     ShowExceptionError("Cannot write " + file, e);
     return false;
   }
-  ShellOpenFile(file);
+  ShowFinishedFile(file);
   return true;
 }
 

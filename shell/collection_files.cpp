@@ -332,7 +332,7 @@ TViewHtml TCollectionFiles::ViewAsHtml() {
                ? TViewHtml::ExportWanted
                : TViewHtml::Done;
   }
-  ShellOpenFile(index);
+  ShowFinishedFile(index);
   return TViewHtml::Done;
 }
 

@@ -79,10 +79,11 @@ void ShowHelpTopic(TProgramIni& program, const std::string& topic) {
       break;
   }
   // The compiled help goes to whatever the desktop opens it with.
+  // Without a viewer the page is still there to be read: not a fault.
   if (source == hmCompiled)
-    ShellOpenFile(chm);
+    ShowFinishedFile(chm);
   else
-    ShellOpenFile("file://" + htmlFolder + (FileExistsPlain(htmlFolder + name + ".htm") ? name : "index") + ".htm");
+    ShowFinishedFile(htmlFolder + (FileExistsPlain(htmlFolder + name + ".htm") ? name : "index") + ".htm");
 }
 
 }  // namespace kv

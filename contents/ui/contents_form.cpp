@@ -41,6 +41,7 @@
 #include "foundation/errors.h"
 #include "foundation/message_box.h"
 #include "foundation/ui/find_dialog.h"
+#include "foundation/ui/window_placement_ui.h"
 #include "foundation/shell_services.h"
 #include "platform/codepage.h"
 #include "scheduling/ui/mercy_window.h"
@@ -67,6 +68,9 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
   setObjectName(mirror ? "ContentsMirror" : "Contents");
   setWindowTitle("Contents");
   Outline1 = new QTreeView(this);
+  // At least twenty rows of the tree show, whatever a layout or a stored
+  // place asks.
+  Outline1->setMinimumHeight(MinimumTreeRows * (Outline1->fontMetrics().height() + 4) + 2 * Outline1->frameWidth());
   Outline1->setObjectName("Outline1");
   Outline1->setHeaderHidden(true);
   Outline1->setUniformRowHeights(true);  // a branch of any size lays out at once
@@ -416,6 +420,7 @@ void TContentsForm::BringToFront(bool show) {
   if (show) {
     if (isMinimized()) showNormal();
     this->show();
+    FitWindowToScreen(this);
   }
   raise();
   activateWindow();

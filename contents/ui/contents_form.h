@@ -34,6 +34,8 @@ class TContentsForm : public QWidget, public IContentsView {
   Q_OBJECT
 
  public:
+  // The rows the tree shows at its smallest.
+  static constexpr int MinimumTreeRows = 20;
   explicit TContentsForm(TDatabase& db, bool mirror = false, QWidget* parent = nullptr);
   ~TContentsForm() override;
 

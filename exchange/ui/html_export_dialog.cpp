@@ -21,6 +21,7 @@
 #include "foundation/file_selection.h"
 #include "foundation/text_utils.h"
 #include "foundation/ui/program_windows.h"
+#include "foundation/ui/window_placement_ui.h"
 
 namespace kv {
 
@@ -35,6 +36,7 @@ THTMLForm::THTMLForm(TDatabase& db, int32_t root, QWidget* owner) : QDialog(owne
   if (QWidget* main = KV8Main) setFont(main->font());
   setWindowTitle("HTML Export");
   setObjectName("HTMLForm");
+  PlaceWhenShown(this);
   auto* layout = new QVBoxLayout(this);
   auto* top = new QFormLayout;
   TheTitleEdit = new QLineEdit(this);

@@ -22,6 +22,7 @@
 #include "foundation/exchange_services.h"
 #include "foundation/file_selection.h"
 #include "foundation/ui/program_windows.h"
+#include "foundation/ui/window_placement_ui.h"
 #include "platform/codepage.h"
 #include "registries/ui/registry_form.h"
 
@@ -62,6 +63,7 @@ TImportTXTDlg::TImportTXTDlg(TDatabase& db, bool xml, QWidget* owner)
   if (QWidget* main = KV8Main) setFont(main->font());
   setWindowTitle(xml ? "Import XML learning material" : "Import Text");
   setObjectName("ImportTXTDlg");
+  PlaceWhenShown(this);
   auto* layout = new QVBoxLayout(this);
   auto* bevel = new QFrame(this);
   bevel->setFrameShape(QFrame::StyledPanel);

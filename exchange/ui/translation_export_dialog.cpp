@@ -204,7 +204,7 @@ void TTranslationExportDlg::OKClick() {
       run.ExportCollection(file);
     }
   }
-  ShellOpenFile(file);
+  ShowFinishedFile(file);
   accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -168,7 +169,9 @@ void TMsgDialog::Setup(const TMsgRequest& r) {
     case TMsgKind::InformationLink:
       ButtonMask = mbOk | mbInfo;
       SetDefaultButton(Info);
-      SetLinkText(Q(r.Text), "Click this text for more information");
+      // A link to a folder (where finished work put its file) opens it.
+      SetLinkText(Q(r.Text), QFileInfo(Q(r.Url)).isDir() ? "Click this text to open the folder"
+                                                          : "Click this text for more information");
       InfoURL = Q(r.Url);
       break;
     case TMsgKind::Error:

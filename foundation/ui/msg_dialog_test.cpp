@@ -15,6 +15,7 @@
 #include "testing/fake_services.h"
 #include "testing/recording_help.h"
 #include "testing/scripted_dialogs.h"
+#include "testing/temp_folder.h"
 #include "testing/test_desktop.h"
 #include "testing/widget_input.h"
 
@@ -118,6 +119,21 @@ TEST(MsgDialog, HelpOpensTheLinkAsTheDesktopOpensAddresses) {
   help("smb://server/help");
   EXPECT_EQ(questions.PendingAnswers(), 0u);
   EXPECT_EQ(desktop.Opened.size(), 1u);
+}
+
+// Finished work's box links the folder that holds its file: the text says
+// so, and the link opens the folder through the desktop.
+TEST(MsgDialog, AFoldersLinkOpensTheFolder) {
+  testing::TTestDesktop desktop;
+  TTempFolder folder;
+  TMsgDialog box;
+  TMsgRequest r = Request(TMsgKind::InformationLink, "The file is ready");
+  r.Url = folder.Path().string();
+  box.Setup(r);
+  EXPECT_EQ(box.MsgLabel->text().toStdString(), "The file is ready\n\nClick this text to open the folder");
+  box.show();
+  QTest::mouseClick(box.Info, Qt::LeftButton);
+  EXPECT_EQ(desktop.Opened, std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(folder.Path().string()))});
 }
 
 TEST(MsgDialog, LinkTextAndFixedPosition) {

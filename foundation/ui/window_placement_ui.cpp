@@ -1,12 +1,16 @@
 #include "foundation/ui/window_placement_ui.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <climits>
 
 #include "foundation/collection_access.h"
 #include "foundation/errors.h"
+#include "foundation/ui/program_windows.h"
 #include "foundation/window_placement.h"
 #include "platform/ini_file.h"
 
@@ -57,6 +61,69 @@ void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeigh
   form->resize(p.Width, p.Height);
 }
 }  // namespace
+
+void FitWindowToScreen(QWidget* window) {
+  if (window == nullptr) return;
+  TWindowPlacement p;
+  p.Left = window->x();
+  p.Top = window->y();
+  p.Width = window->width();
+  p.Height = window->height();
+  ApplyBounds(window, p, true, true);
+}
+
+namespace {
+constexpr const char* kPlacerName = "kvOpeningPlacer";
+
+// Places its window each time the window is shown.
+class TOpeningPlacer final : public QObject {
+ public:
+  explicit TOpeningPlacer(QWidget* window) : QObject(window) {
+    setObjectName(kPlacerName);
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched == parent()) PlaceOpeningWindow(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+// The bottom of the window's menu bar in desktop coordinates; the window's
+// top without a menu bar.
+int MenuBottom(const QWidget* owner) {
+  const auto* bar = owner->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (bar == nullptr || !bar->isVisible()) return owner->frameGeometry().top();
+  return bar->mapToGlobal(QPoint(0, bar->height())).y();
+}
+}  // namespace
+
+void PlaceWhenShown(QWidget* window) {
+  if (window != nullptr && window->findChild<QObject*>(kPlacerName, Qt::FindDirectChildrenOnly) == nullptr)
+    new TOpeningPlacer(window);
+}
+
+void PlaceOpeningWindow(QWidget* window) {
+  if (window == nullptr) return;
+  QWidget* owner = window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+  if (owner == nullptr || !owner->isVisible()) owner = KV8Main.data();
+  if (owner == window || (owner != nullptr && !owner->isVisible())) owner = nullptr;
+  TWindowPlacement bounds;
+  int menuBottom = INT_MIN;
+  if (owner != nullptr) {
+    const QRect frame = owner->frameGeometry();
+    bounds = {frame.x(), frame.y(), frame.width(), frame.height(), wsNormal};
+    menuBottom = MenuBottom(owner);
+  }
+  const QSize size = window->size().expandedTo(window->sizeHint()).expandedTo(window->minimumSize());
+  const QRect area = AvailableArea(window, owner != nullptr ? owner->frameGeometry() : window->frameGeometry());
+  if (!area.isValid()) return;
+  const QSize frame = FrameExtra(window);
+  const TWindowPlacement p = OpeningPlacement(size.width(), size.height(), bounds, std::max(menuBottom, area.y()),
+                                              {area.x(), area.y(), area.width(), area.height()}, frame.width(),
+                                              frame.height());
+  window->move(p.Left, p.Top);
+  window->resize(p.Width, p.Height);
+}
 
 void SaveWindowPlacement(QWidget* form, const std::string& name) {
   try {

@@ -7,6 +7,16 @@ class QWidget;
 namespace kv {
 
 void SaveWindowPlacement(QWidget* form, const std::string& name);
+// Fits a window as it stands wholly into the free area of the screen it is
+// on, its frame included: no window is placed wider or taller than that
+// area, nor past its edges (the routine stored placements go through too).
+void FitWindowToScreen(QWidget* window);
+// Places a window that has no stored place each time it is shown: at least
+// the size its content asks, centred over the window that owns it, below
+// that window's menu bar, within the free area of the screen
+// (OpeningPlacement).
+void PlaceWhenShown(QWidget* window);
+void PlaceOpeningWindow(QWidget* window);
 // Without setWidth (setHeight) the window keeps its current width (height).
 void RestoreWindowPlacementEx(QWidget* form, const std::string& name, bool setWidth, bool setHeight);
 inline void RestoreWindowPlacement(QWidget* form, const std::string& name) {

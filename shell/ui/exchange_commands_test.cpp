@@ -87,6 +87,31 @@ class ExchangeCommands : public MainWindow {
   }
 };
 
+// An export is finished work even where no program on the computer shows
+// its file: the person learns where the file is, and the box's link opens
+// its folder; nothing calls it an error.
+TEST_F(ExchangeCommands, AnExportNoProgramShowsSaysWhereTheFileIsAndOffersItsFolder) {
+  TRecordingDesktop desktop;
+  TProgram p(Settings(), Bus);
+  Prepare(p);
+  AddItem(p.Db(), 1, "Capital of Chile?", "Santiago");
+  fs::create_directories(Folder.Path() / "out");
+  const std::string file = (Folder.Path() / "out" / "material.xml").string();
+  desktop.FileCodes[file] = SE_ERR_NOASSOC;
+  Box.Clear();
+  Box.Choose("cf", "Select XML export options:");
+  Files.Accept(file);
+  p.ClickMenu({"MIFile", "MIFileTools", "MIExport", "MIExportXML"});
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  ASSERT_FALSE(Box.Shown().empty());
+  const TShownMessage& told = Box.Shown().back();
+  EXPECT_EQ(told.Kind, TMsgKind::InformationLink);
+  EXPECT_NE(told.Text.find("The file\r\n" + file + "\r\nis ready"), std::string::npos) << told.Text;
+  EXPECT_EQ(told.Url, (Folder.Path() / "out").string());
+  EXPECT_EQ(desktop.Calls, std::vector<std::string>{"Open:" + file});
+}
+
 TEST_F(ExchangeCommands, XmlExportedAndEditedElsewhereComesBackThroughTheImport) {
   TRecordingDesktop desktop;
   TProgram p(Settings(), Bus);

@@ -134,7 +134,7 @@ TEST_F(FindDialogs, AWordTypedAndSearchedOpensTheElementsThatHoldItInABrowser) {
   std::set<int32_t> rows;
   for (int32_t r = 1; r <= browser.Engine().ElementCount(); ++r) rows.insert(browser.Engine().ElementAtRow(r));
   EXPECT_EQ(rows, (std::set<int32_t>{zebra, stripes}));
-  EXPECT_EQ(browser.windowTitle().toStdString(), "2 users of \"ZEBRA\"");
+  EXPECT_EQ(browser.windowTitle().toStdString(), "2 elements with \"zebra\"");
   testing::Screenshot(browser, "search-result-browser");
 
   // The key opens it again, the text of the last search selected; with a
@@ -205,7 +205,7 @@ TEST_F(FindDialogs, SearchBranchFindsTheTextOnlyInTheSelectedBranch) {
   ASSERT_NE(dialog, nullptr) << "Ctrl+F in the tree opens the branch search";
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_EQ(found(), (std::set<int32_t>{zebra}));
-  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "1 users of \"ZEBRA\"");
+  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "1 element with \"zebra\"");
 
   // The root's branch holds both; the word is offered again.
   tree.Engine().MakeVisible(1, true);
@@ -221,7 +221,7 @@ TEST_F(FindDialogs, SearchBranchFindsTheTextOnlyInTheSelectedBranch) {
   // a word found nowhere is told.
   ASSERT_NE(search(zebra, "tiger"), nullptr);
   EXPECT_EQ(found(), std::set<int32_t>{});
-  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "0 users of \"TIGER\"");
+  EXPECT_EQ(browsers.Browser(bkSubset)->windowTitle().toStdString(), "0 elements with \"tiger\"");
   search(1, "okapi");
   ASSERT_FALSE(Box.Informations().empty());
   EXPECT_EQ(Box.Informations().back(), "\"okapi\" not found");
@@ -278,8 +278,9 @@ TEST_F(FindDialogs, FindSelectionSearchesForTheTextSelectedInTheElementWindow) {
 
   // Nothing selected: told, nothing searched.
   p.ClickMenu({"MISearch", "MIFindSelection"});
-  ASSERT_FALSE(Box.Errors().empty());
-  EXPECT_EQ(Box.Errors().back(), "Selection is empty");
+  EXPECT_TRUE(Box.Errors().empty());
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back().rfind("Selection is empty\r\nSelect a text first", 0), 0u);
   EXPECT_FALSE(p.Main.Browsers().IsOpen(bkSubset));
   Box.Clear();
 
@@ -287,7 +288,7 @@ TEST_F(FindDialogs, FindSelectionSearchesForTheTextSelectedInTheElementWindow) {
   ASSERT_EQ(p.Window->Engine().GetCurrentText(), "Zebra");
   p.ClickMenu({"MISearch", "MIFindSelection"});
   ASSERT_EQ(Listed(p), (std::set<int32_t>{zebra, stripes})) << testing::JoinedLines(Box.Texts());
-  EXPECT_EQ(p.Main.Browsers().Browser(bkSubset)->windowTitle().toStdString(), "2 users of \"ZEBRA\"");
+  EXPECT_EQ(p.Main.Browsers().Browser(bkSubset)->windowTitle().toStdString(), "2 elements with \"Zebra\"");
   EXPECT_EQ(SearchSettings.SearchText, "Zebra");
   EXPECT_TRUE(Box.Errors().empty()) << Box.Errors().front();
   EXPECT_TRUE(p.Close());

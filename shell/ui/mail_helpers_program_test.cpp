@@ -85,11 +85,18 @@ TEST_F(MailHelpersProgram, EMailAttachmentHandsTheFilesOverAndAFailureNamesTheAd
   const std::vector<std::string> files = mail.Attachments();
   ASSERT_EQ(files.size(), 2u) << "the text's page and the picture";
   EXPECT_TRUE(fs::exists(files[1])) << files[1];
-  mail.Code = 3;
+  mail.Code = 4;  // the mail program failed
   attachment->trigger();
   ASSERT_EQ(Box.Errors().size(), 1u) << JoinedLines(Box.Texts());
   EXPECT_EQ(Box.Errors()[0].rfind("Error sending files\r\nTo: ", 0), 0u) << Box.Errors()[0];
   EXPECT_NE(Box.Errors()[0].find("\r\nAddr: "), std::string::npos) << Box.Errors()[0];
+  // No mail program at all is not a fault: the user is told what to install.
+  Box.Clear();
+  mail.Code = 3;
+  attachment->trigger();
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  ASSERT_EQ(Box.Informations().size(), 1u) << JoinedLines(Box.Texts());
+  EXPECT_NE(Box.Informations()[0].find("Install a mail program and xdg-email"), std::string::npos);
 }
 
 TEST_F(MailHelpersProgram, HelpWebRecommendSendsTheLetterOrKeepsItInAFile) {
@@ -124,7 +131,7 @@ TEST_F(MailHelpersProgram, HelpWebRecommendSendsTheLetterOrKeepsItInAFile) {
   EXPECT_EQ(desktop.Opened, std::vector<std::string>{file.string()});
   // A mail program that fails leaves the letter in the file as well.
   fs::remove(file);
-  mail.Code = 3;
+  mail.Code = 4;
   Box.Answer(mrYes, "Send e-mail now?");
   p.ClickMenu({"MIHelpMenu", "MIWeb", "MIRecommend"});
   EXPECT_EQ(mail.Runs.size(), 2u);

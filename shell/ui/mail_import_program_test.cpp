@@ -22,6 +22,7 @@
 #include "collection/registry_services.h"
 #include "collection/element_links.h"
 #include "contents/contents_commands.h"
+#include "contents/ui/browser_windows.h"
 #include "contents/ui/contents_form.h"
 #include "contents/ui/contents_windows.h"
 #include "contents/ui/interval_dialog_form.h"
@@ -209,6 +210,24 @@ TEST_F(MailImportProgram, ADeeplyNestedHtmlMailBecomesATopicWithItsText) {
   p.Db().GetQuestionAndAnswer(topic, text, answer);
   EXPECT_NE(text.find("Deep down"), std::string::npos);
   EXPECT_LE(std::count(text.begin(), text.end(), '<'), 2 * static_cast<std::ptrdiff_t>(MaxHtmlNesting) + 40);
+
+  // Shown where a person meets it: the element window, the topics' browser
+  // and the site export all read the nesting with Qt's own HTML reader.
+  p.Window->Engine().GoToElement(topic);
+  QApplication::processEvents();
+  EXPECT_EQ(p.Window->Engine().ElementNo, topic);
+  Screenshot(*p.Window, "deeply-nested-mail");
+  p.ClickMenu({"MIView", "MIBrowseTopics"});
+  EXPECT_TRUE(p.Main.Browsers().IsOpen(bkTopics));
+  TRecordingDesktop desktop;
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  tree.Engine().MakeVisible(branch, true);
+  tree.ShowOptions();
+  ASSERT_TRUE(WithModalDialog<THTMLForm>([&] { tree.Action(TContentsCommand::ExportHTML)->trigger(); },
+                                         [&](THTMLForm& form) { form.OKButton->click(); }));
+  const std::string index = ReadFileToString((fs::path(p.Db().CollectionFile("html")) / "index.htm").string());
+  EXPECT_NE(index.find("Deep down"), std::string::npos);
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
 }
 

@@ -255,7 +255,9 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::HelpContext: ShowHelpTopic(shell_->Program(), "helpmenu"); break;
     // The program's help is the one it ships: the web entries open its pages.
     case C::OnlineHelp: ShowHelpTopic(shell_->Program(), "index"); break;
-    case C::About: ShowAboutBox(this); break;
+    // Over the window the person works in, so that the box is not left
+    // behind the element window.
+    case C::About: ShowAboutBox(QApplication::activeWindow() ? QApplication::activeWindow() : this); break;
     case C::Ancestors: ShowAncestors(Window().ElementNo()); break;
     case C::ClipBox:
       // Ctrl+click empties the clipbox; a plain click leaves it as it is.

@@ -134,7 +134,7 @@ void TKV8Main::FindSelection() {
   if (!shell_->Db().CollectionOpen) return;
   const std::string selected = CutAtCharacter(ElementWindowSeam->SelectedText());
   if (selected.empty()) {
-    ShowError("Selection is empty");
+    ShowInformation("Selection is empty\r\nSelect a text first, then choose the command again");
     return;
   }
   SearchSettings.SearchText = selected;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/ui/window_placement_ui.h"
 #include "platform/codepage.h"
 
 namespace kv {
@@ -14,6 +15,7 @@ TPasswordDlg::TPasswordDlg(const std::string& request, std::function<bool(const 
                            QWidget* owner)
     : QDialog(owner), accept_(std::move(accept)) {
   setObjectName("PasswordDlg");
+  PlaceWhenShown(this);
   setWindowTitle("Password");
   setWindowFlag(Qt::WindowStaysOnTopHint);
   setModal(true);

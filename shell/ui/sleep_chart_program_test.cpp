@@ -21,6 +21,7 @@
 #include "platform/ini_file.h"
 #include "shell/ui/main_window_fixture.h"
 #include "shell/ui/start_up.h"
+#include "testing/recording_mail.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -67,6 +68,27 @@ class SleepChartProgram : public MainWindow {
   fs::path SettingsFile() const { return Folder.Path() / "program" / "bin" / "sleepchart.ini"; }
 };
 
+// E-mail hands the log shown, saved as the chart shows it, to the mail
+// program as an attachment; the user names the addressee there.
+TEST_F(SleepChartProgram, EMailHandsTheSleepLogToTheMailProgram) {
+  const std::string user = GetComputerNameText() + "-" + GetWindowsUserName();
+  const fs::path log = SleepFolder() / (user + ".tim");
+  const int32_t today = TimelineDayOf(Date());
+  testing::TRecordingMail mail;
+  ASSERT_TRUE(Run({SleepChartOption}, [&](TSleepForm& chart) {
+    QAction* email = chart.Action(TChartCommand::EMail);
+    ASSERT_TRUE(email->isVisible() && email->isEnabled());
+    AddNight(chart, today, 23, 6.5);
+    email->trigger();
+    Escape(chart);
+  }));
+  ASSERT_EQ(mail.Runs.size(), 1u) << testing::JoinedLines(Box.Texts());
+  EXPECT_EQ(mail.Attachments(), std::vector<std::string>{log.string()});
+  EXPECT_EQ(mail.Option("--subject"), "Sleep log " + log.filename().string());
+  EXPECT_EQ(TTempFolder::Read(log).size(), sizeof(TTimelineBlock)) << "the night added went with it";
+  EXPECT_TRUE(Box.Texts().empty()) << testing::JoinedLines(Box.Texts());
+}
+
 TEST_F(SleepChartProgram, TheChartAloneKeepsTheUsersSleepLogAndItsWindowAcrossStarts) {
   const std::string user = GetComputerNameText() + "-" + GetWindowsUserName();
   const fs::path log = SleepFolder() / (user + ".tim");
@@ -77,7 +99,6 @@ TEST_F(SleepChartProgram, TheChartAloneKeepsTheUsersSleepLogAndItsWindowAcrossSt
     EXPECT_EQ(Database, nullptr) << "no collection object, no collection";
     EXPECT_EQ(chart.windowTitle().toStdString(), "Sleep schedule [" + log.string() + "]");
     EXPECT_EQ(chart.Pages()->tabText(0), "Sleep log");
-    EXPECT_FALSE(chart.Action(TChartCommand::EMail)->isVisible()) << "only a repetition timeline explains its refusal";
     EXPECT_TRUE(fs::is_directory(SleepFolder()));
     AddNight(chart, today, 23, 6.5);
     ASSERT_EQ(Timeline.Day(today).size(), 1u);

@@ -2,6 +2,8 @@
 // the File menu, through its dialog.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,6 +32,14 @@ TEST_F(TextImportProgram, TheFileMenuImportsQuestionsAndAnswersThroughTheDialog)
   const bool shown = WithModalDialog<TImportTXTDlg>([&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQA"}); },
                                                     [&](TImportTXTDlg& d) {
                                                       Screenshot(d, "import_text_dialog");
+                                                      // Over the main window's strip, below its menu bar,
+                                                      // whole on the screen and as large as its content.
+                                                      const QMenuBar* bar = p.Main.menuBar();
+                                                      EXPECT_GE(d.frameGeometry().top(),
+                                                                bar->mapToGlobal(QPoint(0, bar->height())).y());
+                                                      EXPECT_TRUE(d.screen()->availableGeometry().contains(
+                                                          d.frameGeometry()));
+                                                      EXPECT_GE(d.height(), d.sizeHint().height());
                                                       EXPECT_EQ(d.Edit1->text().toStdString(), file);
                                                       EXPECT_TRUE(d.DecodeUTFBox->isChecked());
                                                       QTest::mouseClick(d.OKBtn, Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <QTabBar>
 #include <QToolBar>
 
+#include "foundation/ui/window_placement_ui.h"
 
 namespace kv {
 
@@ -103,6 +104,9 @@ void TToolbarDock::FloatAt(TToolbarKind kind, int x, int y, int width, int heigh
   bar->setMaximumHeight(QWIDGETSIZE_MAX);
   bar->setParent(parentWidget(), Qt::Tool);
   bar->setGeometry(x, y, width, height);
+  // A toolbar as long as all its buttons in a row may be wider than the
+  // screen: it is cut to the screen and shows the rest behind its arrow.
+  FitWindowToScreen(bar);
   bar->show();
   bar->raise();
   if (page >= 0 && OnPagesChanged) OnPagesChanged();

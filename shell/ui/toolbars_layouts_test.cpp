@@ -11,10 +11,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <map>
 #include <set>
 
@@ -277,6 +279,43 @@ TEST_F(MainWindow, ToolbarsDockFloatAndHideFromTheWindowMenu) {
 
 // A press on a Compose button drags its tool onto the element window, where
 // the drop point and the next click are the corners of the new component.
+// The Warrior layout floats the Format, Compose and Read toolbars at their
+// natural length; the Format toolbar's row of buttons is longer than the
+// screen, and is cut to it.
+TEST_F(MainWindow, TheWarriorLayoutMakesNoToolbarWiderThanTheScreen) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TToolbarDock& dock = *p.Main.Dock();
+  const QRect free = p.Main.screen()->availableGeometry();
+  ASSERT_GT(dock.Toolbar(TToolbarKind::Format)->sizeHint().width(), free.width()) << "the case this guards";
+  p.Key(Qt::Key_F5, Qt::NoModifier);
+  QApplication::processEvents();
+  for (TToolbarKind kind : {TToolbarKind::Format, TToolbarKind::Compose, TToolbarKind::Read}) {
+    const QToolBar* bar = dock.Toolbar(kind);
+    ASSERT_TRUE(dock.IsFloating(kind)) << bar->objectName().toStdString();
+    EXPECT_TRUE(free.contains(bar->frameGeometry()))
+        << bar->objectName().toStdString() << " " << bar->frameGeometry().x() << "," << bar->frameGeometry().y() << " "
+        << bar->frameGeometry().width();
+  }
+}
+
+// The knowledge tree opens inside the screen's free area with at least
+// twenty rows, even from a small place partly above the screen.
+TEST_F(MainWindow, TheKnowledgeTreeOpensOnTheScreenWithTwentyRows) {
+  TProgram p(Settings(), Bus);
+  p.Start();
+  p.ClickMenu({"MIFile", "MILevel", "ActProfessional"});
+  TContentsForm& tree = p.Main.ContentsWindows().Contents();
+  tree.setGeometry(-40, -30, 516, 225);
+  p.ClickMenu({"MIWindow", "MIOpenContents"});
+  QApplication::processEvents();
+  ASSERT_TRUE(tree.isVisible());
+  EXPECT_TRUE(tree.screen()->availableGeometry().contains(tree.frameGeometry()))
+      << tree.frameGeometry().x() << "," << tree.frameGeometry().y();
+  EXPECT_GE(tree.Outline1->height(), TContentsForm::MinimumTreeRows * tree.Outline1->fontMetrics().height());
+}
+
 TEST_F(MainWindow, ComposeButtonsDrawTheirComponentWhereTheyAreDropped) {
   TProgram p(Settings(), Bus);
   p.Start();
