@@ -352,7 +352,12 @@ void TContents::Run(TContentsCommand command) {
       return;
     }
     case C::FindNext:
-      if (!FindText.empty()) FindInView(FindText, soDown);
+      // Nothing searched yet: the text is asked for first, as Find does.
+      if (FindText.empty()) {
+        Run(C::Find);
+        return;
+      }
+      FindInView(FindText, soDown);
       return;
     case C::SearchBranch:
       if (view_ != nullptr && GetSelectedElement() != 0) view_->OpenBranchSearch();
@@ -363,7 +368,12 @@ void TContents::Run(TContentsCommand command) {
     case C::Font:
       if (view_ != nullptr) view_->ChooseFont();
       return;
-    case C::AutoScroll: Options.AutoScroll = !Options.AutoScroll; return;
+    case C::AutoScroll:
+      Options.AutoScroll = !Options.AutoScroll;
+      if (view_ != nullptr)
+        view_->SetDataText(Options.AutoScroll ? "Auto-scroll on: the tree scrolls while the pointer nears its top or bottom edge"
+                                              : "Auto-scroll off");
+      return;
     case C::Sorted: SortedClick(); return;
     case C::Close:
       if (view_ != nullptr) view_->CloseWindow();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "collection/database.h"
+#include "element_window/autoplay_choice.h"
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/element_actions.h"
@@ -13,6 +14,7 @@
 #include "element_window/ole_objects.h"
 #include "element_window/registry_links.h"
 #include "element_window/template_links.h"
+#include "element_window/text_document.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -76,8 +78,31 @@ void GatherComponent(TElWind& w, TCommandContext& c) {
     c.PlayerOpen = player && player->IsOpen();
   }
   if (c.Type == ctImage) c.Stretch = data.GetStretch(k);
+  if (TextKind(c.Type)) {
+    TFont font;
+    w.GetComponentFont(k, font);
+    c.FontStyle = font.Style;
+    // A plain text undoes only while it is edited.
+    const TTextDocument* text = w.TextControl(k);
+    const bool memo = c.Type == ctText || c.Type == ctSpell || c.Type == ctSound;
+    c.CanUndo = text && (!memo || c.State == emEditing) && text->Document().isUndoAvailable();
+  }
   // A new line stores no width yet: it is drawn one pixel wide.
   c.LineWidth = std::max<uint8_t>(1, data.GetLineWidth(k));
+}
+
+// A new type for the shown element, which the status panel names: the
+// window itself looks the same.
+void SetTypeSaying(TElWind& w, uint8_t type) {
+  const char* name = type == etItem ? "an item" : type == etTopic ? "a topic" : "a task";
+  if (w.GetElementType() == type) {
+    w.View().SetStatusText(std::string("The element is ") + name + " already", false);
+    return;
+  }
+  const int32_t element = w.ElementNo;
+  w.SetElementType(type, true);
+  if (w.ElementNo != element || w.GetElementType() != type) return;
+  w.View().SetStatusText(std::string("The element is now ") + name, false);
 }
 
 }  // namespace
@@ -179,7 +204,11 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::Outdent: w.IndentHTML(k, false); break;
       case C::Subscript: w.HTMLSubscript(k); break;
       case C::Superscript: w.HTMLSuperscript(k); break;
-      case C::Undo: w.UndoCurrent(); break;
+      // Nothing to undo is said rather than done in silence.
+      case C::Undo:
+        if (context.CanUndo) w.UndoCurrent();
+        else w.View().SetStatusText("Nothing to undo", false);
+        break;
       case C::Capitalize: w.ConvertCase(2); break;
       case C::Uppercase: w.ConvertCase(0); break;
       case C::Lowercase: w.ConvertCase(1); break;
@@ -296,9 +325,9 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::CopyTemplate: w.CopyElementToClipboard(); break;
       case C::CopyQuestionAnswer: w.CopyTexts(TElWind::TCopyKind::QuestionAnswer); break;
       case C::CopyTexts: w.CopyTexts(TElWind::TCopyKind::Texts); break;
-      case C::SetTopic: w.SetElementType(etTopic, true); break;
-      case C::SetItem: w.SetElementType(etItem, true); break;
-      case C::SetTask: w.SetElementType(etTask, true); break;
+      case C::SetTopic: SetTypeSaying(w, etTopic); break;
+      case C::SetItem: SetTypeSaying(w, etItem); break;
+      case C::SetTask: SetTypeSaying(w, etTask); break;
       case C::AutoPlay: w.SetAutoPlay(!context.AutoPlay); break;
       case C::Scaled: w.SetScaled(!context.Scaled); break;
       case C::DetachTemplate: w.DetachTemplate(); break;
@@ -409,7 +438,10 @@ void RunElementCommand(TElWind& w, TElementCommand command) {
       case C::VideoFrames: w.AskVideoFrames(k); break;
       case C::ExtractSection: w.EditExtract(k); break;
       case C::ResetExtract: w.ResetExtract(k); break;
-      case C::RepeatAutoplay: w.Autoplay(true); break;
+      case C::RepeatAutoplay:
+        if (AutoplayComponent(w) != 0) w.Autoplay(true);
+        else w.View().SetStatusText("No sound or video of the element plays in this mode", false);
+        break;
       case C::ImageNormal: w.SetImageStretch(k, 0); break;
       case C::ImageFill: w.SetImageStretch(k, 1); break;
       case C::ImageStretch: w.SetImageStretch(k, 2); break;

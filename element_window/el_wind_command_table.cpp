@@ -7,6 +7,7 @@
 
 #include "collection/component_data.h"
 #include "collection/item_info.h"
+#include "foundation/font_record.h"
 #include "element_window/el_wind_commands.h"
 
 namespace kv {
@@ -736,9 +737,11 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::StopLearning:
     case C::RepetitionCancel: return Usable(shown);
     // Fonts and formatting of the current component
-    case C::BoldFont:
-    case C::ItalicFont:
-    case C::UnderlineFont:
+    // Checked by the style at the selection or the caret, as a word
+    // processor's buttons are.
+    case C::BoldFont: return Checked(edit && FontKind(t), (c.FontStyle & fsBold) != 0);
+    case C::ItalicFont: return Checked(edit && FontKind(t), (c.FontStyle & fsItalic) != 0);
+    case C::UnderlineFont: return Checked(edit && FontKind(t), (c.FontStyle & fsUnderline) != 0);
     case C::FontColor: return Usable(edit && FontKind(t));
     case C::FontSizeUp:
     case C::FontSizeDown: return Usable(edit && FontKind(t));
@@ -833,7 +836,7 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
     case C::DragDown:
     case C::DragLeft:
     case C::DragRight: return Usable(editable && c.Dragging);
-    case C::ComponentMenu: return Usable(edit);
+    case C::ComponentMenu: return Usable(edit && c.Level > ulBasic);
     case C::ElementMenu: return Usable(shown && layout.ElementMenuPopup);
     case C::NumberTags: return Checked(shown, c.TagsShown);
     case C::MoveToClipBox: return Usable(edit);

@@ -169,6 +169,8 @@ struct TCommandContext {
   bool Continuous = false;
   bool PlayerOpen = false;
   uint8_t Stretch = 0;
+  uint8_t FontStyle = 0;  // TFontStyle bits at the current text's selection or caret
+  bool CanUndo = false;   // the current text has a change to undo
   // The collection's translation registry and the phonetic registries.
   bool HasTranslations = false;
   bool HasPhonetics = false;

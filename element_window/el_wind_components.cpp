@@ -73,9 +73,13 @@ bool TElWind::AddComponent(uint8_t type, uint8_t state, double fraction) {
   for (int k = 1; k <= GetComponentNo(); ++k) existing.push_back(GetComponentBounds(k));
   const TRect r = PlaceNewComponent(existing, areaWidth, areaHeight, fraction);
   if (!CreateComponent(r.Left, r.Top, type, r.Height, r.Width)) return false;
-  SetComponentState(GetComponentNo(), state);
+  const int added = GetComponentNo();
+  SetComponentState(added, state);
   view_.ScrollIntoView(r);
   ImposeTemplate(false, false);
+  // The new component is the one the next command acts on (a sound's
+  // import, not the picture current before it).
+  if (ValidComponent(added) && GetType(added) == type) SetCurrentComponent(added);
   return true;
 }
 
@@ -276,8 +280,11 @@ void TElWind::SelectComponent(int step) {
       const int next = NextComponentNo(current, step);
       CurrentComponent = static_cast<uint8_t>(next);
       EditComponent(next);
-    } else {
+    } else if (HasCurrentComponent()) {
       EditComponent(CurrentComponent);
+    } else {
+      // None is current yet: the first (or, going back, the last) one.
+      EditComponent(step == 1 ? 1 : GetComponentNo());
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error selecting component", e);

@@ -1,11 +1,15 @@
 // Fonts of text components: where a component's font comes from, the font
 // commands that change it, and the processed-text styles.
+#include <QTextCursor>
+#include <QTextDocument>
 #include <functional>
+#include <string>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
 #include "element_window/processed_styles.h"
 #include "element_window/rich_edit.h"
+#include "element_window/text_document.h"
 #include "element_window/web.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -16,6 +20,46 @@ namespace kv {
 namespace {
 
 bool UsesFontMember(uint8_t type) { return type == ctText || type == ctSpell || type == ctSound; }
+
+// Selects the word the caret stands inside (a letter or digit on both of
+// its sides), as a word processor formats it; false, selecting nothing,
+// where the caret stands at a word's edge or between words.
+bool SelectWordAtCaret(TTextDocument& text) {
+  QTextCursor c = text.Cursor();
+  if (c.hasSelection()) return false;
+  const QTextDocument& document = text.Document();
+  const auto wordy = [&document](int position) {
+    const QChar ch = document.characterAt(position);
+    return ch.isLetterOrNumber() || ch == QLatin1Char('_');
+  };
+  const int at = c.position();
+  if (at == 0 || !wordy(at - 1) || !wordy(at)) return false;
+  int start = at, end = at;
+  while (start > 0 && wordy(start - 1)) --start;
+  while (end < text.CharacterCount() && wordy(end)) ++end;
+  c.setPosition(start);
+  c.setPosition(end, QTextCursor::KeepAnchor);
+  text.SetCursor(c);
+  return true;
+}
+
+// What a font change with nothing to format leaves for the text typed next.
+std::string TypingFontText(const TFont& font, TFontPart part) {
+  std::string what;
+  switch (part) {
+    case fpStyle:
+      what = std::string(font.Style & fsBold ? "Bold" : "Not bold") + ", " +
+             (font.Style & fsItalic ? "italic" : "not italic") + ", " +
+             (font.Style & fsUnderline ? "underlined" : "not underlined");
+      break;
+    case fpSize: what = "Font size " + std::to_string(font.Size()); break;
+    case fpColor: what = "The new colour"; break;
+    case fpName: what = "Font " + font.Name; break;
+    case fpWhole:
+    case fpCharset: what = "Font " + font.Name + " " + std::to_string(font.Size()); break;
+  }
+  return what + " for the text typed next";
+}
 
 }  // namespace
 
@@ -100,9 +144,15 @@ bool TElWind::PrepareFontChange(int k) {
   if (k == 0 || !ValidComponent(k) || !IsTextKind(k)) return false;
   const uint8_t type = GetType(k);
   if (type == ctRTF || type == ctHTML) {
-    if (GetComponentState(k) != emEditing) SetComponentState(k, emEditing);
+    // A text not being edited changes as a whole; in one being edited, as
+    // in a word processor, the word at the caret, else what is typed next.
+    const bool edited = GetComponentState(k) == emEditing;
+    if (!edited) SetComponentState(k, emEditing);
     TTextDocument* control = TextControl(k);
-    if (control && !control->HasSelection()) SelectAllText(k);
+    if (control && !control->HasSelection()) {
+      if (!edited) SelectAllText(k);
+      else SelectWordAtCaret(*control);
+    }
   }
   return true;
 }
@@ -210,6 +260,11 @@ bool TElWind::ChangeCurrentFont(TFontPart part, const std::function<bool(TFont&)
     GetComponentFont(k, FontDialogFont);
     if (!change(FontDialogFont)) return false;
     AssociateFontPart(k, FontDialogFont, part);
+    // Nothing to format yet: the status says what the text typed next gets.
+    const uint8_t type = GetType(k);
+    if (TTextDocument* control = TextControl(k);
+        control && (type == ctRTF || type == ctHTML) && !control->HasSelection())
+      view_.SetStatusText(TypingFontText(FontDialogFont, part), false);
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError(failure, e);

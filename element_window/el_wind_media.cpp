@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "collection/database.h"
+#include "element_window/autoplay_choice.h"
 #include "element_window/el_wind.h"
 #include "element_window/player_panel_rules.h"
 #include "element_window/track_sections.h"
@@ -122,18 +123,20 @@ void TElWind::MediaCompleted(int k) {
   Viewers[k]->UpdatePlayerButtons(TPlayerMode::Playing);
 }
 
-void TElWind::Autoplay(bool force) {
-  if (!Shown() || db_.Settings.BlockPlayers) return;
-  if (!force && ComponentData->GetAutoPlay() == 0) return;
-  const auto holds = [this](int k, TDisplayAt set) { return ((set >> GetComponentState(k)) & 1) != 0; };
+int AutoplayComponent(TElWind& w) {
+  if (w.ElementNo == 0 || w.Db().Settings.BlockPlayers) return 0;
+  const auto holds = [&w](int k, TDisplayAt set) { return ((set >> w.GetComponentState(k)) & 1) != 0; };
   // Sounds set to play in their state play as they are shown.
-  for (int k = 1; k <= GetComponentNo(); ++k)
-    if (GetType(k) == ctSound && holds(k, ComponentData->GetPlayAt(k))) return;
-  for (int k = 1; k <= GetComponentNo(); ++k)
-    if (IsMedia(GetType(k)) && holds(k, ComponentData->GetDisplayAt(k))) {
-      PlayMedia(k, false);
-      return;
-    }
+  for (int k = 1; k <= w.GetComponentNo(); ++k)
+    if (w.GetType(k) == ctSound && holds(k, w.ComponentData->GetPlayAt(k))) return 0;
+  for (int k = 1; k <= w.GetComponentNo(); ++k)
+    if (IsMedia(w.GetType(k)) && holds(k, w.ComponentData->GetDisplayAt(k))) return k;
+  return 0;
+}
+
+void TElWind::Autoplay(bool force) {
+  if (!force && (!Shown() || ComponentData->GetAutoPlay() == 0)) return;
+  if (const int k = AutoplayComponent(*this); k != 0) PlayMedia(k, false);
 }
 
 uint8_t TElWind::GetPlayerPanel(int k) { return ValidComponent(k) && IsMedia(GetType(k)) ? ComponentData->GetPanel(k) : 0; }

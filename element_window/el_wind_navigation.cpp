@@ -18,6 +18,22 @@ std::string NextButtonHint(uint8_t mode) {
   return std::string("Go to the ") + targets[mode <= nmNextPending ? mode : uint8_t{nmNextInTree}] + " (PgDn)";
 }
 
+std::string NowhereToGo(TNavigationButton button, uint8_t mode) {
+  static const char* const targets[] = {"topic", "element", "element number", "pending element"};
+  const std::string target = targets[mode <= nmNextPending ? mode : uint8_t{nmNextInTree}];
+  using B = TNavigationButton;
+  switch (button) {
+    case B::Next: return "No next " + target;
+    case B::Previous: return "No previous " + target;
+    case B::NextElement: return "No next element: this is the last one";
+    case B::PreviousElement: return "No previous element: this is the first one";
+    case B::Parent: return "The root element has no parent";
+    case B::First: return "This is the first element";
+    case B::Last: return "This is the last element";
+  }
+  return {};
+}
+
 int32_t TElWind::GetPreviousInMode(int32_t element) {
   try {
     switch (NextMode) {
@@ -53,7 +69,11 @@ int32_t TElWind::NavigationTarget(TNavigationButton button) {
 
 void TElWind::NavigationButtonClick(TNavigationButton button) {
   const int32_t target = NavigationTarget(button);
-  if (target == 0 || target == ElementNo) return;
+  if (target == 0 || target == ElementNo) {
+    // Nowhere to go: the window says so rather than stay silent.
+    if (Shown()) view_.SetStatusText(NowhereToGo(button, NextMode), false);
+    return;
+  }
   GoToElement(target);
 }
 

@@ -2,7 +2,9 @@
 // the selection of the edited text, the read-point, ignored text.
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "collection/database.h"
 #include "element_window/el_wind.h"
@@ -10,6 +12,7 @@
 #include "element_window/element_window_host.h"
 #include "element_window/extract_surgery.h"
 #include "element_window/processed_styles.h"
+#include "element_window/text_document.h"
 #include "element_window/web.h"
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
@@ -34,6 +37,14 @@ void AppendReferenceBlock(TTextDocument& document, const std::string& reference)
   c.insertHtml(QStringLiteral("<p><font style=\"BACKGROUND-COLOR: #ffb0ff\" color=#d9006c size=2><em>") +
                Utf8(reference) + QStringLiteral("</em></font></p>"));
   document.SetModified(true);
+}
+
+// A few words of the text from the read-point on, for the status panel.
+std::string ReadPointWords(const TTextDocument& text, int start) {
+  const QString all = QString::fromUtf8(text.PlainText()).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  QString words = all.mid(std::max(0, start), 40).simplified();
+  if (start + 40 < all.size()) words += QStringLiteral("...");
+  return words.toStdString();
 }
 
 }  // namespace
@@ -176,6 +187,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
     SetCurrentComponent(q);
     SetReadPoint();
     SetModifyStatus(mbElement);
+    view_.SetStatusText("Extract #" + std::to_string(child) + " made: " + db_.GetTitleText(child), false);
     return child;
   } catch (const std::exception& e) {
     if (child != 0 && !complete) DropHalfMadeChild(source, child), child = 0;
@@ -267,6 +279,7 @@ int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
     SetModifyStatus(mbElement);
     RestoreReadingState(state, false);
     EditedDocument(q).SetSelection(start, length);
+    view_.SetStatusText("Cloze #" + std::to_string(child) + " made: " + db_.GetTitleText(child), false);
     return child;
   } catch (const std::exception& e) {
     if (child != 0 && !complete) DropHalfMadeChild(source, child), child = 0;
@@ -298,6 +311,7 @@ void TElWind::SetReadPoint() {
     if (type == ctHTML) p.ReadPointScrollTop = text->ScrollTop();
     ComponentData->Modified = true;
     SetModifyStatus(mbElement);
+    view_.SetStatusText("Read-point set at \"" + ReadPointWords(*text, start) + "\"", false);
   } catch (const std::exception& e) {
     ShowExceptionError("Error setting read-point", e);
   }

@@ -30,4 +30,8 @@ struct THistoryButtons {
 // topic (PgDn)" and its kin.
 std::string NextButtonHint(uint8_t mode);
 
+// What the status panel says when a button finds nowhere to go from the
+// shown element: "No next topic", "No previous element", ...
+std::string NowhereToGo(TNavigationButton button, uint8_t mode);
+
 }  // namespace kv

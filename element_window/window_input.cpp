@@ -33,7 +33,10 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
   if (framed) w.BringComponentToFront(k);
   // A page whose own menu was asked for shows it.
   if (click.Right && w.ShowsOwnMenu(k)) return TClickResult::OwnMenu;
-  if (full && click.Right) return TClickResult::ComponentMenu;
+  // The component menu follows the user level as the element menu does:
+  // from the level Middle up, where the main window offers its Edit menu.
+  // Below it a right click leaves the control its own menu.
+  if (click.Right) return full && UserLevel > ulBasic ? TClickResult::ComponentMenu : TClickResult::Nothing;
   if (click.Alt) {
     w.ToggleModeByClick(k);
     return TClickResult::Handled;

@@ -119,8 +119,9 @@ int32_t TRegistry::AddObjectFile(const std::string& fileName, const std::string&
   bool converted = false;
   if (kind_ == rkImage) {
     converted = OfferJpegConversion(file, askCompress);
-    // The member is named after the file the user chose.
-    if (converted && memberName.empty()) memberName = RemoveFileExt(fileName) + ".jpg";
+    // The member is named after the file the user chose, not the
+    // temporary copy.
+    if (converted && memberName.empty()) memberName = ExtractBareFileName(fileName);
   }
   const int32_t position = AddObject(file, memberName, copyIn, user);
   if (converted) DeleteFileQuiet(file);
@@ -148,7 +149,9 @@ int32_t TRegistry::AddObject(const std::string& fileName, const std::string& nam
 
 int32_t TRegistry::ImportObject(const std::string& fileName, const std::string& name, bool copyIn) {
   try {
-    std::string unique = name.empty() ? fileName : name;
+    // Offered under the file's own name, not its whole path.
+    std::string unique = name.empty() ? ExtractBareFileName(fileName) : name;
+    if (unique.empty()) unique = fileName;
     if (!AskUniqueName(unique, true)) return 0;
     ICollectionView& storage = *CollectionViewSeam;
     const int32_t slot = copyIn ? storage.CopyToFilespace(fileName, 0) : storage.AllocateSlot();

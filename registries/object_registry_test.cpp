@@ -82,10 +82,13 @@ TEST_F(ObjectRegistryTest, BitmapsAreCompressedOnlyWhenAgreed) {
   TMemberFileStatus status;
   EXPECT_EQ(fs::path(File(images, kept, status)).extension(), ".bmp");
 
+  EXPECT_EQ(box_.InputPresets().back(), "photo") << "the file's name is offered, not its path";
+
   box_.Answer(mrYes);
-  box_.Input(Outside("photo.jpg").string());  // the name offered: the chosen file's
+  box_.Input("photo");
   const int32_t compressed = images.AddObjectFile(Outside("photo.bmp").string(), "", true, true, 0);
   ASSERT_NE(compressed, 0);
+  EXPECT_EQ(box_.InputPresets().back(), "photo") << "named after the file chosen, not the compressed copy";
   p = compressed;
   EXPECT_EQ(images.GetMemberFormat(p), 2);
   const std::string file = File(images, compressed, status);
@@ -108,6 +111,7 @@ TEST_F(ObjectRegistryTest, FilesAreCheckedNamedUniquelyAndRemembered) {
   TTempFolder::Write(Outside("bell.mp3"), "ding");
   box_.Input("bell");
   const int32_t a = sounds.AddObjectFile(Outside("bell.mp3").string(), "", false, true, 7);
+  EXPECT_EQ(box_.InputPresets().back(), "bell") << "the file's name is offered, not its path";
   box_.Input("bell");
   const int32_t b = sounds.AddObjectFile(Outside("bell.mp3").string(), "", false, true, 0);
   EXPECT_EQ(Name(sounds, a), "bell");

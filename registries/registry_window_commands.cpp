@@ -118,8 +118,9 @@ TRegistryCommandState RegistryCommandState(TRegistryCommand id, const TRegistryC
     case C::Play: s.Enabled = any && (k == rkSound || k == rkVideo); break;
     case C::Clear:
     case C::Close: s.Enabled = true; break;
-    // The text window edits its texts in the HTML view.
-    case C::EditText: s.Enabled = any && k == rkText; break;
+    // The text window edits its texts in the HTML view, which takes typing
+    // only with full access.
+    case C::EditText: s.Enabled = full && any && k == rkText; break;
     case C::PhoneticChar:
       s.Enabled = c.PhoneticRegistries && (k == rkLexicon || k == rkPhoneticWord || k == rkPhoneticTranscription);
       break;

@@ -98,6 +98,7 @@ TEST(RegistryCommandAvailability, FollowsKindAccessAndState) {
       {C::Accept, rkText, amFullAccess, 3, false, false},
       {C::RandomPick, rkText, amFullAccess, 1, false, false},
       {C::EditText, rkText, amFullAccess, 1, false, true},
+      {C::EditText, rkText, amReadOnly, 1, false, false},  // its view takes no typing
       {C::EditText, rkImage, amFullAccess, 1, false, false},
       {C::Path, rkImage, amFullAccess, 1, false, true},
       {C::Path, rkText, amFullAccess, 1, false, false},

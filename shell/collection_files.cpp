@@ -271,6 +271,7 @@ TBackupResult TCollectionFiles::QuickBackup() {
   Reopen(source);
   if (!copied) return TBackupResult::Failed;
   AddToPickList(program_.Ini(), program_.ReadOnly(), target);
+  lastBackup_ = target;
   return TBackupResult::Made;
 }
 

@@ -68,6 +68,8 @@ class TCollectionFiles {
   // Tools : Quick backup: a copy with a date stamp in the backup folder.
   // The collection is open again afterwards in every case.
   TBackupResult QuickBackup();
+  // The folder of the last copy QuickBackup made; empty before the first.
+  const std::string& LastBackup() const { return lastBackup_; }
   // File : Tools : Rename collection: a move within one file system, asked
   // twice; a move that leaves files in two places stops the program.
   void RenameCollection();
@@ -85,6 +87,7 @@ class TCollectionFiles {
   TDatabase& db_;
   TProgramIni& program_;
   TCollectionCommands& collections_;
+  std::string lastBackup_;
 };
 
 }  // namespace kv

@@ -12,7 +12,9 @@ TMainWindowKind NextWindow(TMainWindowKind active, TUserLevel level, bool dockVi
       return statisticsExists ? W::Statistics : W::ElementData;
     case W::Statistics: return W::ElementData;
     case W::ElementData: return W::ElementWindow;
-    case W::Other: return W::Other;
+    // From any other window (a browser, a registry, a dialog) the cycle
+    // starts again at the element window.
+    case W::Other: return W::ElementWindow;
   }
   return W::Other;
 }

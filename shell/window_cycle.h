@@ -12,7 +12,8 @@ enum class TMainWindowKind : uint8_t { Other, ElementWindow, Dock, Contents, Sta
 // window at the levels Beginner and Basic, else to the statistics window;
 // from the statistics to the element data, and from there back to the
 // element window. Without a statistics window (statisticsExists false) the
-// tree goes on to the element data. Any other window: none (Other).
+// tree goes on to the element data. From any other window (or none), back
+// to the element window.
 TMainWindowKind NextWindow(TMainWindowKind active, TUserLevel level, bool dockVisible, bool statisticsExists);
 
 }  // namespace kv

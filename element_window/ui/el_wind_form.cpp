@@ -105,6 +105,8 @@ void PaintTags(QPainter& painter, const std::vector<TElWind::TComponentTag>& tag
   }
 }
 
+void PressIntoEditor(TElWind& engine, int component, const QMouseEvent& mouse);
+
 }  // namespace
 
 TElWindForm::TElWindForm(TDatabase& db, QWidget* parent, TElWindRole role) : QMainWindow(parent), role_(role) {
@@ -538,8 +540,14 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
       click.X = local.x();
       click.Y = local.y();
     }
+    const bool wasEditing = component != 0 && engine_->GetComponentState(component) == emEditing;
     switch (HandleMouseDown(*engine_, component, click)) {
-      case TClickResult::Handled: return true;
+      case TClickResult::Handled:
+        // A press that put a text into editing goes on to its editor, so
+        // that the drag it starts selects at once.
+        if (!wasEditing && mouse->button() == Qt::LeftButton && keys == Qt::NoModifier)
+          PressIntoEditor(*engine_, component, *mouse);
+        return true;
       case TClickResult::DragLabel:
         dragLabel_ = component;
         if (QWidget* label = ComponentControl(component)) label->raise();
@@ -558,6 +566,25 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+namespace {
+
+// Hands a press that put a text into editing on to the editor under it, so
+// that the drag it starts selects.
+void PressIntoEditor(TElWind& engine, int component, const QMouseEvent& mouse) {
+  if (component == 0 || engine.GetComponentState(component) != emEditing) return;
+  const QPoint at = mouse.globalPosition().toPoint();
+  QWidget* under = QApplication::widgetAt(at);
+  if (under == nullptr) return;
+  QWidget* editor = under->parentWidget();
+  if (!qobject_cast<QTextEdit*>(editor) && !qobject_cast<QPlainTextEdit*>(editor)) return;
+  if (ComponentOfWidget(editor) != component) return;
+  QMouseEvent press(QEvent::MouseButtonPress, under->mapFromGlobal(mouse.globalPosition()), mouse.globalPosition(),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(under, &press);
+}
+
+}  // namespace
 
 // Tab and Shift+Tab typed in a component go to the next or the previous
 // component, as between the fields of a form, where the element may be

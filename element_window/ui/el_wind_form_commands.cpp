@@ -226,15 +226,22 @@ void TElWindForm::RefreshCommands() {
 }
 
 void TElWindForm::Popup(TPopup which) {
+  // Called from a menu or a key, the pop-up opens over what it serves, in
+  // the window brought to the front: the element menu at the top of the
+  // components, the component menu at the current component.
+  engine_->ShowElementWindow();
+  const QPoint top = area_->mapToGlobal(QPoint(8, 8));
   switch (which) {
-    case TPopup::ElementMenu: ElementMenu()->popup(QCursor::pos()); return;
-    case TPopup::ComponentMenu:
+    case TPopup::ElementMenu: ElementMenu()->popup(top); return;
+    case TPopup::ComponentMenu: {
       if (!engine_->HasCurrentComponent()) {
         ShowInformation("To add new compontents use Edit : Component");
         return;
       }
-      ComponentMenu()->popup(QCursor::pos());
+      const QWidget* control = ComponentControl(engine_->CurrentComponent);
+      ComponentMenu()->popup(control && control->isVisible() ? control->mapToGlobal(QPoint(8, 8)) : top);
       return;
+    }
   }
 }
 

@@ -22,13 +22,19 @@ using testing::ProcessEvents;
 
 class ElWindTemplateFormTest : public testing::TElementsFixture {
  protected:
-  ElWindTemplateFormTest() {
+  // The component menu opens on a right click from the level Middle up.
+  ElWindTemplateFormTest() : level_(UserLevel) {
+    UserLevel = ulMiddle;
     form_ = std::make_unique<TElWindForm>(Db());
     form_->resize(800, 600);
     form_->show();
     ProcessEvents();
   }
-  ~ElWindTemplateFormTest() override { form_.reset(); }
+  ~ElWindTemplateFormTest() override {
+    form_.reset();
+    UserLevel = level_;
+  }
+  TUserLevel level_;
 
   TElWind& W() { return form_->Engine(); }
 

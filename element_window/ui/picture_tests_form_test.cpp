@@ -152,7 +152,11 @@ TEST_F(PictureTestsForm, TheHitAreaEditorFromTheComponentMenu) {
                                 [&](TComponentData& d) { d.SetImageMember(1, picture); });
   W().GoToElement(e);
   ProcessEvents();
+  // The component menu opens on a right click from the level Middle up.
+  const TUserLevel level = UserLevel;
+  UserLevel = ulMiddle;
   QTest::mouseClick(form_->ComponentControl(1), Qt::RightButton, {}, QPoint(5, 5));
+  UserLevel = level;
   ProcessEvents();
   QMenu* menu = form_->ComponentMenu();
   ASSERT_TRUE(menu->isVisible());

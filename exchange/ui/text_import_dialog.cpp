@@ -167,7 +167,16 @@ void TImportTXTDlg::OKBtnClick() {
     TXmlImport(db_, false, TTextUpdatePolicy::None, CurrentCategoryRecord.Hook).Run(ImportTextFile);
     window.ActivateElement(true);
   } else {
-    ImportQAText(db_, ImportTextFile, DecodeUTFBox->isChecked());
+    const int64_t before = db_.DataRecord.TotalItems;
+    const bool read = ImportQAText(db_, ImportTextFile, DecodeUTFBox->isChecked());
+    // What came of the file, in so many words (a failure has said why).
+    const int64_t made = int64_t{db_.DataRecord.TotalItems} - before;
+    if (made == 0 && read)
+      ShowInformation("No item was found in " + ImportTextFile +
+                      "\r\nEach item is a line beginning with Q: and a line beginning with A:");
+    else if (made > 0)
+      ShowInformation((made == 1 ? std::string("1 item was") : std::to_string(made) + " items were") +
+                      " imported from " + ImportTextFile);
   }
   window.RefreshElement();
   accept();

@@ -585,8 +585,19 @@ void TRegistryForm::SetWebReadOnly(bool readOnly) { WebView->setReadOnly(readOnl
 std::string TRegistryForm::WebRtf() { return web_->Rtf(); }
 
 void TRegistryForm::FocusEditor() {
-  if (preview_->currentWidget() == WebView) WebView->setFocus();
-  else Editor->setFocus();
+  // The caret shows where typing goes: at the end of the text, unless the
+  // user placed it already.
+  const auto toEnd = [](auto* editor) {
+    editor->setFocus();
+    QTextCursor caret = editor->textCursor();
+    if (!caret.hasSelection() && caret.position() == 0) {
+      caret.movePosition(QTextCursor::End);
+      editor->setTextCursor(caret);
+    }
+    editor->ensureCursorVisible();
+  };
+  if (preview_->currentWidget() == WebView) toEnd(WebView);
+  else toEnd(Editor);
 }
 
 void TRegistryForm::FocusUsers() { ElementListBox->setFocus(); }

@@ -43,6 +43,9 @@ TEST_F(CollectionFilesWindow, QuickBackupKeyWritesBesideTheCollection) {
   for (const fs::directory_entry& e : fs::directory_iterator(backups))
     if (e.path().extension() == ".Kno") ++copies;
   EXPECT_EQ(copies, 1);
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back().rfind("The backup copy of the collection is in\r\n" + backups.string() + "/", 0), 0u)
+      << "the user is told where the copy is: " << Box.Informations().back();
   EXPECT_TRUE(cwd.Empty()) << "the backup went into the working folder";
   EXPECT_EQ(p.Db().Settings.LastFolders[10], backups.string());
 }

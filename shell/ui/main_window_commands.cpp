@@ -78,9 +78,12 @@ void TKV8Main::BuildCommands() {
   }
   qApp->installEventFilter(this);
   // "Next window" serves the knowledge tree and the element data window as
-  // well, and Alt+F10 pops up the context menu of the window at hand.
+  // well, and Alt+F10 pops up the context menu of the window at hand. The
+  // repair's key works wherever a message names it ("Run File > Repair
+  // collection (Ctrl+F12)").
   for (TMainCommand command : {TMainCommand::NextWindow, TMainCommand::ElementMenu, TMainCommand::ComponentMenu,
-                               TMainCommand::ContentsMenu, TMainCommand::BrowserMenu, TMainCommand::RegistryMenu}) {
+                               TMainCommand::ContentsMenu, TMainCommand::BrowserMenu, TMainCommand::RegistryMenu,
+                               TMainCommand::RepairCollection}) {
     CommandAction(command)->setShortcutContext(Qt::ApplicationShortcut);
     keys_[static_cast<size_t>(command)]->setShortcutContext(Qt::ApplicationShortcut);
   }
@@ -232,9 +235,11 @@ bool TKV8Main::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
       (static_cast<QWidget*>(watched)->window() == this || static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10))
     RefreshCommands();
-  // The hint bar repeats the hints while they are on.
+  // The hint bar repeats the hints while they are on; while they are off
+  // no button or menu item shows one.
   if (event->type() == QEvent::StatusTip && hintsOn_ && statBar_)
     statBar_->HintBar->ShowHint(" " + static_cast<QStatusTipEvent*>(event)->tip());
+  if (event->type() == QEvent::ToolTip && !hintsOn_) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 

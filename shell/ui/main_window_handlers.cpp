@@ -102,7 +102,11 @@ void TKV8Main::RunCommand(TMainCommand command) {
     case C::CopyCollection: shell_->Files().CopyOrMoveCollection(false, false); break;
     case C::SemiCopy: shell_->Files().CopyOrMoveCollection(true, false); break;
     case C::MoveCollection: shell_->Files().CopyOrMoveCollection(false, true); break;
-    case C::QuickBackup: shell_->Files().QuickBackup(); break;
+    // The user is told where the copy is; a failed copy has said why.
+    case C::QuickBackup:
+      if (shell_->Files().QuickBackup() == TBackupResult::Made)
+        ShowInformation("The backup copy of the collection is in\r\n" + shell_->Files().LastBackup());
+      break;
     case C::RenameCollection: shell_->Files().RenameCollection(); break;
     case C::ViewAsHtml:
       // Without pages, and the user agreeing, the export of the whole collection.

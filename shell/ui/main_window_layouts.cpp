@@ -534,6 +534,8 @@ void TKV8Main::SwitchHints(bool show) {
 void TKV8Main::SetHints(bool show) {
   if (show == hintsOn_) return;
   SwitchHints(show);
+  // The hint bar says at once what the switch does.
+  if (show && statBar_) statBar_->HintBar->ShowHint(" Hints on: point at a button or a menu item to see what it does");
   // Not stored while an interface translation is in use: the user's own
   // choice comes back when it ends.
   if (!shell_->TranslationInUse()) {

@@ -49,7 +49,18 @@ TEST_F(TextImportProgram, TheFileMenuImportsQuestionsAndAnswersThroughTheDialog)
   std::vector<std::string> titles;
   for (int32_t e = before + 1; e <= before + 2; ++e) titles.push_back(p.Db().GetTitleText(e));
   EXPECT_EQ(titles, (std::vector<std::string>{"Capital of France?", "Capital of Peru?"}));
+  ASSERT_FALSE(Box.Informations().empty());
+  EXPECT_EQ(Box.Informations().back(), "2 items were imported from " + file) << "the user is told what came of it";
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+
+  // A file without a single item says so, and how one is written.
+  const std::string prose = (Folder.Path() / "prose.txt").string();
+  TTempFolder::Write(prose, "Just a line of prose\n");
+  Files.Accept(prose);
+  ASSERT_TRUE(WithModalDialog<TImportTXTDlg>([&] { p.ClickMenu({"MIFile", "MIFileTools", "MIImport", "MIImportQA"}); },
+                                             [&](TImportTXTDlg& d) { QTest::mouseClick(d.OKBtn, Qt::LeftButton); }));
+  EXPECT_EQ(Box.Informations().back(), "No item was found in " + prose +
+                                           "\r\nEach item is a line beginning with Q: and a line beginning with A:");
 }
 
 TEST_F(TextImportProgram, AFileTypedThatIsMissingIsReportedAndCancelImportsNothing) {

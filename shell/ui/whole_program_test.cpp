@@ -141,7 +141,6 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Element:MICompPresentation", "the component is already in presentation"},
     {"Element:MIAlignLeft", "the text is already aligned left"},
     {"Main:MIBrowseAll", "the browser of all elements is open with the same set"},
-    {"Contents:Search>Find next", "nothing was searched yet"},
     {"Contents:Process branch>Statistics", "the branch's statistics report is the command's effect"},
     {"Main:Ahead1", "no element lies ahead in the history"},
     {"Browser:View", "the current row is the element shown"},
