@@ -418,9 +418,12 @@ bool TContentsForm::IsActive() { return isActiveWindow(); }
 
 void TContentsForm::BringToFront(bool show) {
   if (show) {
+    // A window coming up is kept on the screen; one already up stays where
+    // the user or an arrangement put it.
+    const bool opening = !isVisible();
     if (isMinimized()) showNormal();
     this->show();
-    FitWindowToScreen(this);
+    if (opening) FitWindowToScreen(this);
   }
   raise();
   activateWindow();

@@ -348,8 +348,10 @@ TEST_F(RegistryMemberCommandsTest, ImportFilesTakesEachFileIntoTheFilespaceAndRe
     EXPECT_NE(stored.parent_path(), fs::weakly_canonical(folder)) << stored;
   }
   EXPECT_TRUE(fs::exists(bark)) << "the picked file stays where it was";
-  // The window shows the last file imported.
-  EXPECT_NE(form.Engine().TitleAt(form.Engine().Place().Current).find("bark.png"), std::string::npos);
+  // The window shows the last file imported, named after the file, not its path.
+  const std::string shown = form.Engine().TitleAt(form.Engine().Place().Current);
+  EXPECT_NE(shown.find("bark"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(folder.string()), std::string::npos) << shown;
   Grab(form, "registry_imported.png");
 }
 
