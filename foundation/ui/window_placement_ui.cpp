@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QPoint>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -47,6 +48,35 @@ QSize FrameExtra(const QWidget* form) {
   return {2 * std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + 2 * std::max(FrameHeight, 0)};
 }
 
+// Where a framed window's client lies within its frame, as last seen; until
+// a window has been seen framed, the system's caption and border sizes stand
+// for it.
+QPoint FrameOffset(-1, -1);
+
+bool Framed(const QWidget* form) { return form->frameGeometry().size() != form->size(); }
+
+void NoteFrameOffset(const QWidget* form) {
+  if (Framed(form)) FrameOffset = form->geometry().topLeft() - form->frameGeometry().topLeft();
+}
+
+// Puts the window's frame at left, top. Until the window manager has framed
+// a window, X11 takes its position as the client's, so the frame would land
+// a caption above it and a window saved and restored would climb by that
+// much at each opening: such a window's client goes where the frame will
+// hold it.
+void MoveFrameTo(QWidget* form, int left, int top) {
+  if (Framed(form) || form->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+      QGuiApplication::platformName() != QLatin1String("xcb")) {
+    NoteFrameOffset(form);
+    form->move(left, top);
+    return;
+  }
+  const QPoint offset = FrameOffset.x() >= 0
+                            ? FrameOffset
+                            : QPoint(std::max(FrameWidth, 0), std::max(CaptionHeight, 0) + std::max(FrameHeight, 0));
+  form->setGeometry(left + offset.x(), top + offset.y(), form->width(), form->height());
+}
+
 // Every window is placed here, so every window lands wholly on the screen
 // it opens on, whatever was stored or however the screens have changed.
 void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeight) {
@@ -57,8 +87,8 @@ void ApplyBounds(QWidget* form, TWindowPlacement p, bool setWidth, bool setHeigh
     const QSize frame = FrameExtra(form);
     FitPlacementToArea(p, {area.x(), area.y(), area.width(), area.height()}, frame.width(), frame.height());
   }
-  form->move(p.Left, p.Top);
   form->resize(p.Width, p.Height);
+  MoveFrameTo(form, p.Left, p.Top);
 }
 }  // namespace
 
@@ -121,8 +151,8 @@ void PlaceOpeningWindow(QWidget* window) {
   const TWindowPlacement p = OpeningPlacement(size.width(), size.height(), bounds, std::max(menuBottom, area.y()),
                                               {area.x(), area.y(), area.width(), area.height()}, frame.width(),
                                               frame.height());
-  window->move(p.Left, p.Top);
   window->resize(p.Width, p.Height);
+  MoveFrameTo(window, p.Left, p.Top);
 }
 
 void SaveWindowPlacement(QWidget* form, const std::string& name) {
@@ -133,6 +163,7 @@ void SaveWindowPlacement(QWidget* form, const std::string& name) {
     if (!ini || !form) return;
     TWindowPlacement p;
     p.State = StateOf(form);
+    NoteFrameOffset(form);
     // A minimized or maximized window keeps its last normal placement.
     p.Left = form->x();
     p.Top = form->y();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/errors.h"
+#include "foundation/ui/window_placement_ui.h"
 
 namespace kv {
 
@@ -16,6 +17,8 @@ TQODDlg::TQODDlg(const std::string& tipsFile, bool& showTips,
     : QDialog(owner, Qt::Tool | Qt::WindowStaysOnTopHint), engine_(tipsFile, showTips), remember_(std::move(remember)) {
   setObjectName("QODDlg");
   setWindowTitle("Question of the Day");
+  // Below the main window's menu bar, never over it.
+  PlaceWhenShown(this);
   if (owner) setFont(owner->font());
   auto* layout = new QVBoxLayout(this);
   const auto memo = [&](const char* name, const char* caption) {
