@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -61,6 +62,10 @@ TEST_F(ReadingCommands, QuestionOfTheDayTurnsAQuestionIntoAnItemAndKeepsTheRest)
   ASSERT_TRUE(testing::WithModalDialog<TQODDlg>([&] { p.ClickMenu({"MIHelpMenu", "MITipOfTheDay"}); },
                                                 [&](TQODDlg& d) {
                                                   EXPECT_EQ(d.windowTitle(), "Question of the Day");
+                                                  // Below the main window's menu bar, not over it.
+                                                  const QMenuBar* bar = p.Main.menuBar();
+                                                  EXPECT_GE(d.frameGeometry().top(),
+                                                            bar->mapToGlobal(QPoint(0, bar->height())).y());
                                                   EXPECT_EQ(d.Question->toPlainText(), "Capital of France?");
                                                   EXPECT_EQ(d.Answer->toPlainText(), "Paris");
                                                   Screenshot(d, "question_of_the_day");
