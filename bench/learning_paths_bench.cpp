@@ -23,6 +23,7 @@
 #include "bench/component_slots.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
+#include "collection/addition_batch.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
 #include "collection/file_guard.h"
@@ -309,7 +310,14 @@ void BM_AddBatch(benchmark::State& state) {
     auto db = run.Open(kno);
     const int32_t before = db->DataRecord.TotalElements;
     state.ResumeTiming();
-    for (int32_t i = 0; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1);
+    {
+      // As an import adds its items.
+      kv::TAdditionBatch batch(*db);
+      for (int32_t i = 0; i < kAdded; ++i) {
+        AddItemWithTexts(*db, before + i + 1);
+        batch.AdditionDone();
+      }
+    }
     kv::SaveRegistryIndexFiles(*db);
     state.PauseTiming();
     if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");

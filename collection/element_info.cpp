@@ -6,6 +6,7 @@
 
 #include "collection/contents_services.h"
 #include "collection/database.h"
+#include "collection/session_journal.h"
 #include "collection/element_names.h"
 #include "collection/scheduling_services.h"
 #include "collection/file_guard.h"
@@ -288,16 +289,31 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     // Equal titles share one member; a title may also be stored in its UTF-8 form.
     // A title that reads the same in both forms is looked up once: the
     // addition finds the member or adds it.
+    IRegistry& texts = *Registries.TextRegistry;
+    const int32_t old = r.Title;
     int32_t member = 0;
     const std::string utf8 = Cp1252ToUtf8(title);
+    if (old == 0 && utf8 == title) {
+      // An element without a title (a new one) is counted by the member as
+      // it is found or added, so that a new member's record is written once,
+      // with its user: the session's journal names the use first, and the
+      // record names the member once it is there.
+      const int32_t landed = texts.AddUsedItem(title, n, [&](int32_t position) {
+        NoteMemberUse(view_.get(), n, {static_cast<uint8_t>(rkText), position});
+      });
+      if (landed > 0) {
+        r.Title = landed;
+        WriteItemInfo(n, r);
+      }
+      return landed;
+    }
     if (utf8 == title)
-      member = Registries.TextRegistry->AddMember(title);
-    else if (!Registries.TextRegistry->FindMember(title, member) && !Registries.TextRegistry->FindMember(utf8, member))
-      member = Registries.TextRegistry->AddMember(title);
-    const int32_t old = r.Title;
+      member = texts.AddMember(title);
+    else if (!texts.FindMember(title, member) && !texts.FindMember(utf8, member))
+      member = texts.AddMember(title);
     r.Title = member;
     WriteItemInfo(n, r);
-    if (member != old) return CountNamedMember(*Registries.TextRegistry, n, TNamingField::Title, old, member);
+    if (member != old) return CountNamedMember(texts, n, TNamingField::Title, old, member);
     return member;
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot set element title " + Num(n), e);
@@ -325,19 +341,17 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
     if (old.size() + text.size() >= 256)
       ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
     std::string comment = old.empty() ? text : old + "\r\n" + text;
-    // The element's own member takes the longer text; a new one is named by
-    // the record before it counts the element, as a title is, so that a
-    // crash in between leaves a member the session's journal lists.
+    // The element's own member takes the longer text; a new one counts the
+    // element as it is added, the use in the session's journal first, and
+    // the record names it once it is there, as a new element's title is.
     if (r.Comment > 0) {
       comments.RenameMember(r.Comment, comment, false);
       return;
     }
-    const int32_t member = comments.AddMember(comment);
-    r.Comment = member;
-    WriteItemInfo(n, r);
-    int32_t landed = member;
-    if (member > 0) comments.AddMemberUser(landed, n);
-    if (landed != member) {
+    const int32_t landed = comments.AddUsedItem(comment, n, [&](int32_t position) {
+      NoteMemberUse(view_.get(), n, {static_cast<uint8_t>(rkComment), position});
+    });
+    if (landed > 0) {
       r.Comment = landed;
       WriteItemInfo(n, r);
     }

@@ -169,7 +169,6 @@ bool TDatabase::DeletedInTree(int32_t element) {
 bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
   try {
     TContentsGuard guard(*this);
-    TTreeChange change(*this);
     TContentsRecord rn;
     ClearContentsRecord(rn);
     if (n < 1 || n > ContentsFile.RecordCount() + 1 || n == x) throw std::runtime_error("Wrong element #" + Num(n));
@@ -177,8 +176,12 @@ bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
     // for the sibling modes.
     CheckTreeElement(x);
     const int32_t parent = mode == lmLastChild ? x : GetContentsRecord(x).Parent;
+    if (parent == 0) throw std::runtime_error("The root has no siblings");
     for (int32_t e : {x, parent == x ? 0 : parent})
       if (e != 0 && DeletedInTree(e)) throw std::runtime_error(ElementCaption(e) + " is deleted");
+    // A refused addition begins no change: inside a batch of additions
+    // (addition_batch.h) a change that fails puts back the whole batch.
+    TTreeChange change(*this);
     // The new record is written last.
     switch (mode) {
       case lmLastChild:
@@ -187,7 +190,6 @@ bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
       case lmAfterLastSibling: {
         TContentsRecord rx = GetContentsRecord(x);
         int32_t p = rx.Parent;
-        if (p == 0) throw std::runtime_error("The root has no siblings");
         if (rx.NextSibling == 0) {
           rx.NextSibling = n;
           SetContentsRecord(x, rx);
@@ -198,7 +200,6 @@ bool TDatabase::AddHierarchyElement(int32_t n, int32_t x, TLinkMode mode) {
       case lmPrevSibling: {
         TContentsRecord rx = GetContentsRecord(x);
         int32_t p = rx.Parent, q = rx.PrevSibling;
-        if (p == 0) throw std::runtime_error("The root has no siblings");
         rx.PrevSibling = n;
         SetContentsRecord(x, rx);
         TContentsRecord rp = GetContentsRecord(p);

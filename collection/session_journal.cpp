@@ -228,10 +228,23 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
     if (before->ComponentPosition >= 0 && before->ComponentPosition != after.ComponentPosition)
       for (const TNamedMember& m : SlotMembers(db, before->ComponentPosition)) released.push_back(m);
   }
+  // While the records are held, a member the record begins to name counts
+  // the element before the record reaches its file: it is noted at once,
+  // as one the record stops naming is.
+  if (holding_ > 0) {
+    auto named = [&](TRegistryKind kind, int32_t now, int32_t was) {
+      // A use noted just before it was counted is not noted again.
+      const bool noted = lastUse_.first == element && lastUse_.second.Kind == static_cast<uint8_t>(kind) && lastUse_.second.Member == now;
+      if (now > 0 && now != was && !noted) released.push_back({static_cast<uint8_t>(kind), now});
+    };
+    named(rkText, after.Title, before ? before->Title : 0);
+    named(rkComment, after.Comment, before ? before->Comment : 0);
+    named(rkTemplate, after.Template, before ? before->Template : 0);
+  }
   const bool first = !Known(element);
   if (!first && released.empty()) return;
-  // Only a record write waits for the held records: a member it stops
-  // naming may let the element go before them.
+  // Only a record write waits for the held records: a member it stops (or,
+  // held, begins) naming may count the element apart from them.
   Append(element, before, first, released, released.empty());
 }
 
@@ -246,6 +259,7 @@ void TSessionJournal::NoteMembers(TDatabase& db, int32_t element, std::span<cons
   std::optional<TItemInfo> found;
   if (first && element <= db.GetElementCount()) found = db.ReadItemInfo(element);
   Append(element, found ? &*found : nullptr, first, members, false);
+  lastUse_ = {element, members.size() == 1 ? members[0] : TNamedMember{}};
 }
 
 namespace {

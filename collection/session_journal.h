@@ -8,7 +8,10 @@
 // held by a batch counts as written then). A write that makes the record
 // stop naming a member (a title, a comment, a template, or the component
 // slot, whose members are read before the slot is given up) appends the
-// members named before it: they may still count the element. So do a save
+// members named before it: they may still count the element; while a batch
+// holds the records, a write that makes it name a member appends that
+// member too, since the member counts the element before the record reaches
+// its file. So do a save
 // of component data over its slot (the slot's members) and a change of a
 // use by component data (the member), before they happen. So whatever a
 // kill cuts off, an element whose record, slot or registry uses may
@@ -46,6 +49,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collection/component_data.h"
@@ -142,6 +146,8 @@ class TSessionJournal {
   bool elementNoted_ = false;
   std::vector<bool> touched_;
   std::vector<bool> days_;
+  // The element and the member of the last use noted alone (NoteMembers).
+  std::pair<int32_t, TNamedMember> lastUse_{};
 };
 
 // The journal of a collection object's session, none while it has none.

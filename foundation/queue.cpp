@@ -87,8 +87,21 @@ void TQueue::Add(int32_t value, bool allowDuplicates) {
   SaveIfAuto();
 }
 
+namespace {
+// Values held before they are written together, at most.
+constexpr size_t HeldValuesAtMost = 1 << 16;
+}  // namespace
+
 bool TQueue::AppendToFile(int32_t value) {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return false;
+  if (holds_ == 0) return AppendValues(&value, 1);
+  heldValues_.push_back(value);
+  items_.SetModified(false);
+  if (heldValues_.size() >= HeldValuesAtMost) WriteHeldValues();
+  return true;
+}
+
+bool TQueue::AppendValues(const int32_t* values, size_t count) {
   struct stat st {};
   // A held handle whose file has gone (replaced or deleted) names no file.
   if (appendFd_ >= 0 && (::fstat(appendFd_, &st) != 0 || st.st_nlink == 0)) CloseAppendFile();
@@ -98,11 +111,12 @@ bool TQueue::AppendToFile(int32_t value) {
     if (appendFd_ < 0) return false;
     done = ::fstat(appendFd_, &st) == 0;
   }
-  done = done && st.st_size == static_cast<int64_t>(count_ - 1) * 4;
-  // One value in one write: a crash leaves it whole or leaves at most a
+  const auto bytes = static_cast<ssize_t>(count * 4);
+  done = done && st.st_size == static_cast<int64_t>(count_) * 4 - bytes;
+  // The values in one write: a crash leaves them whole or leaves at most a
   // torn tail, which reading drops.
   if (done) PassKillPoint();
-  if (done) done = ::write(appendFd_, &value, 4) == 4;
+  if (done) done = ::write(appendFd_, values, static_cast<size_t>(bytes)) == bytes;
   if (!done || holds_ == 0) {
     const int fd = std::exchange(appendFd_, -1);
     if (::close(fd) != 0) done = false;
@@ -111,10 +125,24 @@ bool TQueue::AppendToFile(int32_t value) {
   return done;
 }
 
+void TQueue::WriteHeldValues() {
+  if (heldValues_.empty()) return;
+  const std::vector<int32_t> values = std::move(heldValues_);
+  heldValues_.clear();
+  // A file that no longer holds the values before them is written whole.
+  if (!AppendValues(values.data(), values.size())) {
+    items_.SetModified(true);
+    SaveIfAuto();
+  }
+}
+
 void TQueue::HoldFile() { ++holds_; }
 
 void TQueue::ReleaseFile() {
-  if (holds_ > 0 && --holds_ == 0) CloseAppendFile();
+  if (holds_ > 0 && --holds_ == 0) {
+    WriteHeldValues();
+    CloseAppendFile();
+  }
 }
 
 void TQueue::CloseAppendFile() {
@@ -202,6 +230,7 @@ void TQueue::SortQueue(TQueue& keys) {
 void TQueue::SaveIfAuto() {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return;
   CloseAppendFile();  // the file is replaced or deleted: a held handle would name the old one
+  heldValues_.clear();  // written with the rest
   if (count_ > 0 || !QueueFileExists(fileName_)) {
     items_.SaveArray(fileName_, count_, saveSync_);
   } else {
@@ -215,6 +244,7 @@ bool TQueue::SaveToFile(const std::string& fileName) {
     return false;
   }
   CloseAppendFile();
+  if (fileName == fileName_) heldValues_.clear();  // written with the rest
   if (count_ > 0 || !QueueFileExists(fileName)) {
     items_.SetModified(true);
     return items_.SaveArray(fileName, count_);
@@ -223,6 +253,7 @@ bool TQueue::SaveToFile(const std::string& fileName) {
 }
 
 void TQueue::Reload() {
+  WriteHeldValues();
   CloseAppendFile();
   items_.ReloadArray(fileName_);
 }

@@ -5,6 +5,7 @@
 // queue has no file.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/huge_array.h"
 
@@ -62,18 +63,26 @@ class TQueue {
   bool SaveToFile(const std::string& fileName);
   void Reload();
 
-  // While held (TQueueFileHold), additions that append to the file write
-  // through one handle kept open instead of opening the file each time, as
-  // an import of thousands of new elements does. A rewrite or deletion of
-  // the file by this queue lets the handle go; nothing else may write the
-  // file while it is held.
+  // While held (TQueueFileHold), additions that append to the file are
+  // held in memory and reach it together, through one handle kept open, at
+  // WriteHeldValues, when many are held and when the outermost hold ends,
+  // as an import of thousands of new elements does. A crash loses the
+  // values held: a holder holds only what its recovery can do without. A
+  // rewrite of the file by this queue takes the held values with the rest;
+  // a deletion lets the handle go; nothing else may write the file while it
+  // is held.
   void HoldFile();
   void ReleaseFile();
+  void WriteHeldValues();
 
  private:
-  // Appends the last value to a file that holds the values before it;
-  // false when the file is not in that state (the caller rewrites it).
+  // Appends the last value to a file that holds the values before it (or
+  // holds it, while the file is held); false when the file is not in that
+  // state (the caller rewrites it).
   bool AppendToFile(int32_t value);
+  // Appends the last `count` values of the queue to a file that holds the
+  // values before them; false as AppendToFile.
+  bool AppendValues(const int32_t* values, size_t count);
   void RemoveAt(int32_t position);
   void InsertAt(int32_t position, int32_t value);
   bool DeleteQueueFile(const std::string& fileName);
@@ -82,6 +91,7 @@ class TQueue {
   bool autoSave_;
   int holds_ = 0;
   int appendFd_ = -1;
+  std::vector<int32_t> heldValues_;  // the last values of the queue, not yet in the file
   TReplaceSync saveSync_ = TReplaceSync::Now;
   int32_t count_ = 0;
   THugeArray items_;

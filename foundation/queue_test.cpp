@@ -101,34 +101,54 @@ int OpenFiles() {
   return n;
 }
 
-TEST_F(QueueTest, AHeldFileTakesAdditionsThroughOneHandleAndFollowsEveryRewrite) {
+TEST_F(QueueTest, AHeldFileTakesAdditionsTogetherThroughOneHandleAndFollowsEveryRewrite) {
   const std::string f = File("pending.dat");
   TQueue q(f, true);
+  q.Add(1, false);
   const int before = OpenFiles();
+  auto inFile = [&] { return Values(TQueue(f, false)); };
   {
     TQueueFileHold hold(&q);
-    q.Add(1, false);
     q.Add(2, false);
-    EXPECT_EQ(OpenFiles(), before + 1) << "the handle stays open while held";
-    // The queue's own rewrite replaces the file; the next addition goes to
-    // the new one.
-    q.Remove(1);
     q.Add(3, false);
-    EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3}));
-    // So after a deletion and a replacement behind the queue's back.
-    fs::remove(f);
+    q.Add(3, false);  // no duplicate, held or not
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{1})) << "held in memory";
+    EXPECT_EQ(Values(q), (std::vector<int32_t>{1, 2, 3}));
+    q.WriteHeldValues();
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(OpenFiles(), before + 1) << "the handle stays open while held";
+    // The queue's own rewrite takes the held values with the rest; the next
+    // addition goes to the new file.
     q.Add(4, false);
-    EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3, 4}));
+    q.Remove(1);
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4}));
+    q.Add(5, false);
+    q.WriteHeldValues();
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5}));
+    // A file deleted or replaced behind the queue's back is written whole.
+    fs::remove(f);
+    q.Add(6, false);
+    q.WriteHeldValues();
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6}));
     WriteBytes(File("other.dat"), std::string("\x09\x00\x00\x00", 4));
     fs::rename(File("other.dat"), f);
-    q.Add(5, false);
-    q.Add(6, false);
-    EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3, 4, 5, 6}));
+    q.Add(7, false);
+    q.Add(8, false);
+    q.WriteHeldValues();
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8}));
+    // Values taken from the end and not saved: the next addition writes the
+    // queue whole, the values held before it with it.
+    q.Add(9, false);
+    EXPECT_EQ(q.TakeLast(), 9);
+    q.Add(10, false);
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 10}));
+    q.Add(11, false);
   }
+  EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 10, 11})) << "written as the hold ends";
   EXPECT_EQ(OpenFiles(), before) << "released with the hold";
-  q.Add(7, false);
+  q.Add(12, false);
   EXPECT_EQ(OpenFiles(), before);
-  EXPECT_EQ(Values(TQueue(f, false)), (std::vector<int32_t>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 10, 11, 12}));
   EXPECT_TRUE(box_.Texts().empty());
 }
 

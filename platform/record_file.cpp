@@ -65,9 +65,12 @@ void TRecordFileBase::WriteHeld() {
 
 void TRecordFileBase::Truncate(int64_t count) {
   if (count < 0 || count > count_) Beyond(count);
+  // What is held reaches the file first: a cut never lengthens the file,
+  // and a record cut off is not written later.
+  if (!held_.Empty()) WriteHeld();
   recent_.Clear();
   file_.Truncate(count * recordSize_);
-  count_ = count;
+  count_ = fileCount_ = count;
 }
 
 void TRecordFileBase::Beyond(int64_t index) const {

@@ -1,0 +1,53 @@
+#include "collection/addition_batch.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "foundation/errors.h"
+
+namespace kv {
+
+TAdditionBatch::TAdditionBatch(TDatabase& db, int32_t chunk)
+    : db_(db),
+      records_(db),
+      tree_(db),
+      texts_(db.Registries.TextRegistry.get()),
+      comments_(db.Registries.CommentRegistry.get()),
+      pending_(db.PendingQueue.get()),
+      change_(std::in_place, db),
+      held_(db),
+      chunk_(std::max(chunk, 1)) {}
+
+TAdditionBatch::~TAdditionBatch() {
+  try {
+    CompleteChunk();
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot write the added elements", e);
+  }
+}
+
+bool TAdditionBatch::AdditionDone() {
+  if (++additions_ % chunk_ != 0) return false;
+  CompleteChunk();
+  // A change that cannot begin (thrown) leaves the rest of the batch to
+  // change the tree one addition at a time.
+  change_.emplace(db_);
+  return true;
+}
+
+void TAdditionBatch::CompleteChunk() {
+  // Records that cannot be written leave the tree's change incomplete: it
+  // is put back, and the elements of the chunk with it.
+  try {
+    held_.Write();
+    if (db_.PendingQueue) db_.PendingQueue->WriteHeldValues();
+  } catch (...) {
+    change_.reset();
+    throw;
+  }
+  // The change reports its own failure (its journal stays for the opening).
+  if (change_) change_->Commit();
+  change_.reset();
+}
+
+}  // namespace kv

@@ -1,0 +1,161 @@
+// A batch of additions (items with titles, most with a comment, some titles
+// shared) in chunks of a few, with the files copied at every write, rename
+// and unlink as a kill there would leave them, and a few real kills: each
+// copy opens without a question, it is consistent (tree, queues, totals,
+// the registries' uses), and the items it keeps are the first ones of the
+// batch, whole chunks of them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "collection/addition_batch.h"
+#include "collection/consistency_check.h"
+#include "collection/database.h"
+#include "crash/crash_session.h"
+#include "foundation/collection_access.h"
+#include "platform/kill_points.h"
+#include "registries/registry_factory.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kAdded = 40;
+constexpr int32_t kChunk = 16;
+
+std::string AddedTitle(int32_t i) { return "Added " + std::to_string(i % 29); }
+
+class AdditionBatchCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(S.Open());
+    Folder = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
+    S.Db.PendingQueue->Add(Folder, false);
+    S.Db.SetTitleText(Folder, "Folder");
+    S.Db.AddComment(Folder, "The batch goes here");
+    const int32_t before = S.Db.AddNewElement(0, Folder, etItem, lmLastChild);
+    S.Db.PendingQueue->Add(before, false);
+    S.Db.SetTitleText(before, AddedTitle(3));  // a title the batch shares
+    S.Close();
+    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
+      if (entry.path().filename() != "program")
+        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+  }
+
+  std::string Work() const { return work_ / "collection"; }
+  std::string Snapshot(int64_t pass) const { return work_ / ("pass" + std::to_string(pass)); }
+
+  // The batch in a child process, killed at the pass (0: never); with
+  // snapshots the files are copied at every pass. The passes counted, from
+  // the child that was not killed.
+  int64_t Run(int64_t killAt, bool snapshots) {
+    fs::remove_all(Work());
+    fs::copy(seed_.Path(), Work(), fs::copy_options::recursive);
+    const std::string passes = work_ / "passes";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      S.KnoPath = (fs::path(Work()) / "scratch.Kno").string();
+      if (!S.Open()) _exit(2);
+      CollectionAccess = amFullAccess;
+      if (snapshots) {
+        current_ = this;
+        WatchKillPoints([](int64_t pass) {
+          std::error_code ec;
+          fs::copy(current_->Work(), current_->Snapshot(pass), fs::copy_options::recursive, ec);
+          if (ec) _exit(5);
+        });
+      }
+      ArmKillPoint(killAt);
+      {
+        TAdditionBatch batch(S.Db, kChunk);
+        for (int32_t i = 0; i < kAdded; ++i) {
+          const int32_t e = S.Db.AddNewElement(0, Folder, etItem, lmLastChild);
+          if (e <= 0) _exit(4);
+          S.Db.PendingQueue->Add(e, false);
+          S.Db.SetTitleText(e, AddedTitle(i));
+          if (i % 4 != 3) S.Db.AddComment(e, "Comment " + std::to_string(i));
+          batch.AdditionDone();
+        }
+      }
+      S.Db.CloseCollection();
+      WatchKillPoints(nullptr);
+      const std::string count = std::to_string(KillPointsPassed());
+      const int out = ::open(passes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (out < 0 || ::write(out, count.data(), count.size()) != static_cast<ssize_t>(count.size())) _exit(3);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (killAt > 0) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at pass " << killAt;
+      return 0;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return std::atoll(TTempFolder::Read(passes).c_str());
+  }
+
+  // What the collection in the folder shows; empty when it is whole.
+  // `complete`: the batch ran to its end.
+  std::string Check(const std::string& folder, bool complete) {
+    S.KnoPath = (fs::path(folder) / "scratch.Kno").string();
+    S.Box.Clear();
+    S.Db.TodayCache = 0;
+    if (!S.Open()) return "it does not open";
+    std::string faults;
+    for (const testing::TShownMessage& m : S.Box.Shown())
+      if (m.Kind != TMsgKind::Information) faults += "the opening asked or said: " + m.Text + "\n";
+    for (const std::string& f : CheckCollectionConsistency(S.Db)) faults += f + "\n";
+    for (const std::string& f : crash::CheckRegistryUses(S.Db)) faults += f + "\n";
+    // The items kept: the one before the batch, then the batch's first ones
+    // in order, with their titles and comments, whole chunks of them.
+    const int32_t kept = S.Db.GetChildrenCount(Folder) - 1;
+    if (kept % kChunk != 0 && kept != kAdded) faults += "kept " + std::to_string(kept) + " items of the batch\n";
+    if (complete && kept != kAdded) faults += "the whole batch kept " + std::to_string(kept) + " items\n";
+    int32_t e = S.Db.GetContentsRecord(S.Db.GetContentsRecord(Folder).FirstChild).NextSibling;
+    for (int32_t i = 0; i < kept && e != 0; ++i, e = S.Db.GetContentsRecord(e).NextSibling) {
+      if (S.Db.GetTitleText(e) != AddedTitle(i)) faults += "item " + std::to_string(i) + " is titled wrong\n";
+      const int32_t comment = S.Db.ReadItemInfo(e).Comment;
+      if ((comment > 0) != (i % 4 != 3)) faults += "item " + std::to_string(i) + " has the wrong comment\n";
+      if (!S.Db.PendingQueue->Contains(e)) faults += "item " + std::to_string(i) + " is not pending\n";
+    }
+    S.Close();
+    return faults;
+  }
+
+  TRegistryFactory registries_;
+  testing::TScratchCollection S{0, &registries_};
+  int32_t Folder = 0;
+  TTempFolder seed_, work_;
+  static inline const AdditionBatchCrash* current_ = nullptr;
+};
+
+TEST_F(AdditionBatchCrash, AKillDuringABatchOfAdditionsKeepsWholeChunksAndAConsistentCollection) {
+  const int64_t passes = Run(0, true);
+  ASSERT_GT(passes, 10);
+  EXPECT_EQ(Check(Work(), true), "");
+  EXPECT_TRUE(S.Box.Errors().empty());
+  int inconsistent = 0;
+  for (int64_t at = 1; at <= passes; ++at) {
+    const std::string faults = Check(Snapshot(at), false);
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
+    fs::remove_all(Snapshot(at));
+  }
+  for (int64_t at = 1; at <= passes; at += 23) {
+    Run(at, false);
+    const std::string faults = Check(Work(), false);
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
+  }
+  std::printf("[ crash ] a batch of %d additions in chunks of %d: %lld passes, %d inconsistent\n", kAdded, kChunk,
+              static_cast<long long>(passes), inconsistent);
+  EXPECT_EQ(inconsistent, 0);
+}
+
+}  // namespace
+}  // namespace kv
