@@ -4,7 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "collection/addition_batch.h"
 #include "collection/component_store.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -112,15 +111,18 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
     place.Root = place.Hook;
     TProgressBox box;
     box.Start("Importing " + fileName, size);
-    // The items are one batch of additions (the element records, the tree,
-    // the pending queue's file and the texts' registry held open, the tree
-    // written a chunk at a time) rather than additions one by one.
-    TAdditionBatch batch(db);
-    // The word list of the texts' registry and the component store stay
-    // open too: every question and answer adds to them.
+    // The element records and the tree stay open for the whole file rather
+    // than being opened again for every item.
+    TElementInfoGuard records(db);
+    TContentsGuard tree(db);
+    // So do the files of the texts' registry and of its word list, which
+    // every question and answer adds to.
     IRegistry* texts = db.GetRegistry(rkText);
-    TRegistryFiles lexiconFiles(texts ? texts->Lexicon() : nullptr);
+    TRegistryFiles textFiles(texts), lexiconFiles(texts ? texts->Lexicon() : nullptr);
+    // And the component store and the pending queue's file, which take a
+    // slot and a number for every item.
     TComponentStoreWriteHold store(db.CollectionFile("info\\compon.dat"));
+    TQueueFileHold pending(db.PendingQueue.get());
     TQATextParser parser(decodeUtf8);
     TItemTexts item;
     std::string line;
@@ -135,7 +137,7 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
         }
         if (box.Break()) return false;
       }
-      if (parser.Line(std::move(line), item) && db.AddQAItem(place, item) > 0) batch.AdditionDone();
+      if (parser.Line(std::move(line), item)) db.AddQAItem(place, item);
     }
     if (parser.Finish(item)) db.AddQAItem(place, item);
     return true;
