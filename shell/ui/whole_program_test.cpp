@@ -152,6 +152,8 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Main:QueueCloze", "nothing is selected: the command says so"},
     {"Main:IgnoreText", "nothing is selected: the command says so"},
     {"Main:EditTextFile", "a plain text has no file: the command says so"},
+    {"Main:MIViewSource", "the current text has nothing written yet, so no source: the command says so"},
+    {"Main:MISwap", "the item's question and answer shown are alike (both empty): the command says so"},
 };
 
 // Commands that, in the states this test brings them, find nothing to act
@@ -220,10 +222,7 @@ bool FindsNothingToActOn(const std::string& id) {
 
 // Commands that some state still drops without a word; each is a fault to
 // mend.
-const std::map<std::string, const char*> KnownDropped = {
-    {"Main:MIViewSource", "the Compose toolbar's View source button, clicked at the professional level on the item's "
-                          "HTML text, leaves the text as it was"},
-};
+const std::map<std::string, const char*> KnownDropped = {};
 
 // Commands whose effect lies only in the collection's files or in the
 // clipboard, by their nature.
@@ -243,9 +242,7 @@ const std::map<std::string, const char*> SilentByDesign = {
 
 // Commands that still change the collection without showing it; each is a
 // fault to mend.
-const std::map<std::string, const char*> KnownSilent = {
-    {"Main:MISwap", "at the beginner's level the swap is stored while the display shows no change"},
-};
+const std::map<std::string, const char*> KnownSilent = {};
 
 // Commands that still end in an error report; each is a fault to mend.
 const std::map<std::string, const char*> KnownErrors = {};
