@@ -48,12 +48,12 @@ std::vector<int32_t>& TPositionList::Need(size_t b) const {
   return block.Items;
 }
 
-void TPositionList::ReadRun(size_t first, size_t last) const {
+void TPositionList::ReadRun(size_t first, size_t last, std::vector<int32_t>& run) const {
   // Unread blocks lie in the file in their order, each after the last.
   const int64_t from = blocks_[first].FileFirst;
-  const int64_t count = blocks_[last].FileFirst + blocks_[last].FileCount - from;
-  std::vector<int32_t> run(static_cast<size_t>(count));
-  file_.ReadAt(from * 4, run.data(), run.size() * 4);
+  const auto count = static_cast<size_t>(blocks_[last].FileFirst + blocks_[last].FileCount - from);
+  if (run.size() < count) run.resize(count);
+  file_.ReadAt(from * 4, run.data(), count * 4);
   for (size_t b = first; b <= last; ++b) {
     TBlock& block = blocks_[b];
     const auto at = run.begin() + (block.FileFirst - from);
@@ -63,8 +63,10 @@ void TPositionList::ReadRun(size_t first, size_t last) const {
 }
 
 void TPositionList::ReadAll() const {
-  // Runs of unread blocks in reads of up to a megabyte.
-  constexpr size_t kRunBlocks = 128;
+  // Runs of unread blocks in reads of 64 KB into one buffer: a buffer of
+  // a megabyte or more would be new pages of memory for every run.
+  constexpr size_t kRunBlocks = 8;
+  std::vector<int32_t> run;
   size_t b = 0;
   while (unread_ > 0 && b < blocks_.size()) {
     if (!blocks_[b].Unread()) {
@@ -73,7 +75,7 @@ void TPositionList::ReadAll() const {
     }
     size_t last = b;
     while (last + 1 < blocks_.size() && last + 1 - b < kRunBlocks && blocks_[last + 1].Unread()) ++last;
-    ReadRun(b, last);
+    ReadRun(b, last, run);
     b = last + 1;
   }
 }

@@ -81,7 +81,7 @@ class TPositionList {
   // The block's positions, read from the file when unread.
   std::vector<int32_t>& Need(size_t b) const;
   void ReadAll() const;
-  void ReadRun(size_t first, size_t last) const;
+  void ReadRun(size_t first, size_t last, std::vector<int32_t>& run) const;
   void Checked(TBlock& block) const;
 
   mutable std::vector<TBlock> blocks_;
