@@ -218,9 +218,12 @@ class TRDatabase : public TDatabase {
   // Every descendant count made true from the child lists as they stand.
   void RecountDescendants();
   // Child c reached through x's list names another parent in its record:
-  // true (and the move reported) when that parent can hold it and c's own
-  // links back it, so that c leaves x's list and is placed under its own
-  // parent with the orphans.
+  // true (and the move reported) when that parent can hold it and the list
+  // c's own links make is that parent's (its siblings name it, none names
+  // x; without siblings, the parent's stored list begins or ends at c or
+  // holds x's children), so that c leaves x's list and is placed under its
+  // own parent with the orphans. False when the list is x's: c's parent
+  // field is the damage.
   bool KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord& record);
 
   // The schedule check: the learning totals as they were before the
