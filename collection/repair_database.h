@@ -124,8 +124,9 @@ class TRDatabase : public TDatabase {
   // schedule rebuild counts them up again.
   std::array<uint8_t, 242> SavedDistributions{};
   // The rebuilt copies of the text, translation, font, OLE, image, sound,
-  // video, script, program, template, tasklist and category registries.
-  std::array<std::unique_ptr<IRegistry>, 12> RecoveryRegistries;
+  // video, script, program, template, tasklist, category and comment
+  // registries.
+  std::array<std::unique_ptr<IRegistry>, 13> RecoveryRegistries;
 
   // The progress box of the repair (owned by the sequence).
   TProgressBox* Progress = nullptr;
@@ -170,9 +171,6 @@ class TRDatabase : public TDatabase {
   // users of every registry's members counted again from the records and
   // the component store.
   void RecountLostElementUses();
-  // After the registry step: the comment registry's users counted again
-  // from the element records, which stop naming comments it does not hold.
-  void RecountCommentUses();
   // Before the templates are transferred: the component-store slot of each
   // live template (by position; -1 for none), checked against the store. A
   // slot that holds no template data, or one a template before it claims,
