@@ -380,3 +380,33 @@ TEST_F(BrowserCommands, BlendOrdinalsTakeTheirPlacesFromASubsetFile) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// Find current shows the element window's element: its row is selected and
+// the line at the foot says which it is, also when it was the current row;
+// an element outside the set is said in an information.
+TEST_F(BrowserCommands, FindCurrentSelectsTheRowAndSaysSoAlsoWhenItIsCurrent) {
+  form_->SetCurrentRow(0);
+  elWind_.Current = form_->Engine().ElementAtRow(2);
+  Choose({"Find current"});
+  QApplication::processEvents();
+  EXPECT_EQ(form_->StringGrid1->currentIndex().row(), 1);
+  EXPECT_EQ(form_->StatusLine->text().toStdString(), "The element window's element is row 2 of 3");
+  // Already current: the line says it again, after any other command.
+  Choose({"Return to standard browser layout"});
+  EXPECT_TRUE(form_->StatusLine->text().isEmpty());
+  Choose({"Find current"});
+  EXPECT_EQ(form_->StringGrid1->currentIndex().row(), 1);
+  EXPECT_EQ(form_->StatusLine->text().toStdString(), "The element window's element is row 2 of 3");
+  EXPECT_TRUE(form_->StatusLine->isVisible());
+
+  elWind_.Current = 1;  // the root: not in the set of items
+  s_.Box.Clear();
+  Choose({"Find current"});
+  EXPECT_EQ(s_.Box.Informations().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kv
