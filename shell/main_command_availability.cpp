@@ -504,7 +504,16 @@ std::array<bool, MainMenuCount> MainMenusShown(const TMainWindowState& state) {
   return shows;
 }
 
-std::vector<TMenuOffer> ElementCommandOffers(const TMainWindowState& state) {
+std::vector<TMenuOffer> ElementCommandOffers(TUserLevel level) {
+  // The level alone decides: full access on an open collection with an
+  // element, whose commands the element window enables and disables by its
+  // own rules of access and state.
+  TMainWindowState state;
+  state.Level = level;
+  state.Access = amFullAccess;
+  state.CollectionOpen = state.ElementShown = true;
+  state.ComponentCount = 1;
+  state.QuestionText = state.AnswerText = state.EditableText = true;
   const std::array<bool, MainMenuCount> shows = MainMenusShown(state);
   const auto keysOnly = [](M menu) {
     while (MainMenuRow(menu).Parent != M::None) menu = MainMenuRow(menu).Parent;

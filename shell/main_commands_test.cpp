@@ -331,29 +331,26 @@ namespace {
 TEST(MainCommands, ElementCommandOffersFollowTheMenus) {
   using E = TElementCommand;
   using O = TMenuOffer;
-  const auto offer = [](int level, int access, E command) {
-    return ElementCommandOffers(Busy(level, access))[static_cast<size_t>(command)];
-  };
+  const auto offer = [](TUserLevel level, E command) { return ElementCommandOffers(level)[static_cast<size_t>(command)]; };
   struct Case {
     E command;
-    O beginner, middle, professional, professionalReadOnly;
+    O beginner, middle, professional;
   };
   const Case cases[] = {
-      {E::ElementMenu, O::Hidden, O::Hidden, O::Shown, O::Hidden},        // Edit > Menus > Element>
-      {E::DeleteElement, O::Hidden, O::Shown, O::Shown, O::Hidden},       // Edit > Delete element
-      {E::Memorize, O::Unlisted, O::Unlisted, O::Unlisted, O::Unlisted},  // a key of the hidden shortcuts
-      {E::CopyElement, O::Unlisted, O::Unlisted, O::Unlisted, O::Unlisted},  // a toolbar button
+      {E::ElementMenu, O::Hidden, O::Hidden, O::Shown},        // Edit > Menus > Element>
+      {E::DeleteElement, O::Hidden, O::Shown, O::Shown},       // Edit > Delete element
+      {E::Memorize, O::Unlisted, O::Unlisted, O::Unlisted},    // a key of the hidden shortcuts
+      {E::CopyElement, O::Unlisted, O::Unlisted, O::Unlisted},  // a toolbar button
   };
   for (const Case& c : cases) {
     const int n = static_cast<int>(c.command);
-    EXPECT_EQ(offer(ulBeginner, amFullAccess, c.command), c.beginner) << n;
-    EXPECT_EQ(offer(ulMiddle, amFullAccess, c.command), c.middle) << n;
-    EXPECT_EQ(offer(ulProfessional, amFullAccess, c.command), c.professional) << n;
-    EXPECT_EQ(offer(ulProfessional, amReadOnly, c.command), c.professionalReadOnly) << n;
+    EXPECT_EQ(offer(ulBeginner, c.command), c.beginner) << n;
+    EXPECT_EQ(offer(ulMiddle, c.command), c.middle) << n;
+    EXPECT_EQ(offer(ulProfessional, c.command), c.professional) << n;
   }
   // A beginner's menus show the File menu only: no entry of the element
   // window's.
-  const std::vector<O> beginner = ElementCommandOffers(Busy(ulBeginner, amFullAccess));
+  const std::vector<O> beginner = ElementCommandOffers(ulBeginner);
   EXPECT_EQ(std::count(beginner.begin(), beginner.end(), O::Shown), 0);
 }
 
