@@ -647,6 +647,9 @@ class TElWind : public IElementChoiceCaller {
   void ClearReadPoint();
   // The selection marked as less important, and the read-point set there.
   void IgnoreText();
+  // Tells that a command on the selection found none; 0, the element a
+  // command on an empty selection makes.
+  int32_t SelectionIsEmpty();
 
   // ---- references and articles (el_wind_references.cpp, el_wind_articles.cpp) ----
   // The reference block of a component's text: its labelled lines printed

@@ -476,6 +476,17 @@ void TElWind::SwapQuestionAnswer() {
       ShowInformation("No answer components\r\nGive the element an answer first, then swap");
       return;
     }
+    // Alike sides (both still empty, say) would swap into the look shown.
+    const auto fonted = [this](int k) {
+      const uint8_t t = GetType(k);
+      return t == ctText || t == ctSpell || t == ctSound;
+    };
+    const bool fontsAlike = !fonted(question) || !fonted(answer) ||
+                            ComponentData->GetFontMember(question) == ComponentData->GetFontMember(answer);
+    if (ComponentData->GetTextMember(question) == ComponentData->GetTextMember(answer) && fontsAlike) {
+      ShowInformation("Nothing to swap\r\nThe question and the answer are alike: write them first, then swap");
+      return;
+    }
     DeactivateElement();
     // The two numbers are those of the look shown. Under a template that
     // look first becomes the element's own data, numbered as shown, so the

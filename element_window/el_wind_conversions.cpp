@@ -29,7 +29,7 @@ void TElWind::ConvertCase(int mode) {
   try {
     const std::string selected = GetCurrentText();
     if (selected.empty()) {
-      ShowInformation("Selection is empty\r\nSelect a text first, then choose the command again");
+      SelectionIsEmpty();
       return;
     }
     // The component whose selection GetCurrentText gave.

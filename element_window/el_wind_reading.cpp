@@ -112,6 +112,11 @@ void TElWind::DropHalfMadeChild(int32_t source, int32_t child) {
   }
 }
 
+int32_t TElWind::SelectionIsEmpty() {
+  ShowInformation("Selection is empty\r\nSelect a text first, then choose the command again");
+  return 0;
+}
+
 TTextDocument& TElWind::EditedDocument(int k) {
   EnterEditingFor(k);
   TTextDocument* document = TextControl(k);
@@ -122,13 +127,13 @@ TTextDocument& TElWind::EditedDocument(int k) {
 int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool schedule) {
   if (!Shown() || Access() != amFullAccess) return 0;
   const int q = LocateEditedText();
-  if (q == 0) return 0;
+  if (q == 0) return SelectionIsEmpty();
   // Reading is learning time on the repetition timeline.
   ElementWindowHostSeam->RecordActivityTime();
   const bool html = GetType(q) == ctHTML;
   int start = 0, length = 0;
   GetSelection(q, start, length);
-  if (length == 0) return 0;
+  if (length == 0) return SelectionIsEmpty();
   const int32_t source = ElementNo;
   const TReadingState state = SaveReadingState();
   int32_t child = 0;
@@ -221,13 +226,13 @@ bool TElWind::AddAnswerComponent(int source, uint8_t type) {
 int32_t TElWind::GenerateCloze(bool remember, bool schedule) {
   if (!Shown() || Access() != amFullAccess) return 0;
   const int q = LocateEditedText();
-  if (q == 0) return 0;
+  if (q == 0) return SelectionIsEmpty();
   ElementWindowHostSeam->RecordActivityTime();
   SaveEditors();
   const bool html = GetType(q) == ctHTML;
   int start = 0, length = 0;
   GetSelection(q, start, length);
-  if (length == 0) return 0;
+  if (length == 0) return SelectionIsEmpty();
   const int32_t source = ElementNo;
   const TReadingState state = SaveReadingState();
   int32_t child = 0;
@@ -362,7 +367,10 @@ void TElWind::IgnoreText() {
   if (type != ctRTF && type != ctHTML) return;
   // Only a selection is marked; a bare caret would style what is typed next.
   TTextDocument* text = TextControl(CurrentComponent);
-  if (!text || !text->HasSelection()) return;
+  if (!text || !text->HasSelection()) {
+    SelectionIsEmpty();
+    return;
+  }
   SetProcessedStyle(CurrentComponent, ptsIgnored);
   SetReadPoint();
 }

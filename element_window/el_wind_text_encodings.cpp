@@ -128,7 +128,7 @@ void TElWind::ConvertUnit(TImperialUnit unit) {
   try {
     const std::string selected = GetCurrentText();
     if (selected.empty()) {
-      ShowInformation("Selection is empty\r\nSelect a text first, then choose the command again");
+      SelectionIsEmpty();
       return;
     }
     int k = CurrentComponent;

@@ -702,17 +702,12 @@ void TElWind::MIViewSourceClick() {
     SetComponentState(k, emPresentation);
     IRegistry* texts = db_.GetRegistry(rkText);
     int32_t member = ComponentData->GetTextMember(k);
-    if (!texts || member <= 0) return;
-    const uint8_t format = texts->GetMemberFormat(member);
-    if (format == 2) {
-      file = GetComponentFile(k, true);
-      if (file.empty() || !FileExistsPlain(file)) {
-        ShowInformation("No file has been linked or imported");
-        return;
-      }
-    } else {
-      file = GetComponentFile(k, false);
-      if (file.empty()) return;
+    // A text with nothing written yet has no source to show.
+    const uint8_t format = texts && member > 0 ? texts->GetMemberFormat(member) : 0;
+    file = texts && member > 0 ? GetComponentFile(k, format == 2) : std::string();
+    if (file.empty() || (format == 2 && !FileExistsPlain(file))) {
+      ShowInformation("No file has been linked or imported");
+      return;
     }
     ExternalEditPending = true;
     ShellEditFile(file);

@@ -21,16 +21,16 @@ const TComponentDragData* ComponentDragOf(const QMimeData* data) {
   return dynamic_cast<const TComponentDragData*>(data);
 }
 
-void StartComponentDrag(QWidget* source, TComponentDragData* data) {
+Qt::DropAction StartComponentDrag(QWidget* source, TComponentDragData* data) {
   auto* drag = new QDrag(source);
   drag->setMimeData(data);
   if (ComponentDragRunner) {
     ComponentDragRunner(*drag);
     drag->deleteLater();
-    return;
+    return Qt::CopyAction;
   }
   // The drag deletes itself once it has ended.
-  drag->exec(Qt::CopyAction);
+  return drag->exec(Qt::CopyAction);
 }
 
 }  // namespace kv

@@ -32,8 +32,10 @@ class TComponentDragData final : public QMimeData {
 const TComponentDragData* ComponentDragOf(const QMimeData* data);
 
 // Drags the data from source at once, without the usual distance, until
-// the mouse button is released; the drag takes the data.
-void StartComponentDrag(QWidget* source, TComponentDragData* data);
+// the mouse button is released; the drag takes the data. What the target
+// did with it: Qt::IgnoreAction when nothing took it. A drag run by a
+// test's runner counts as taken: the runner lets the data go itself.
+Qt::DropAction StartComponentDrag(QWidget* source, TComponentDragData* data);
 
 // How a started drag runs: when empty, the window system's drag
 // (QDrag::exec). Tests put a runner of their own here that drops the data

@@ -1,9 +1,11 @@
 #include "shell/ui/component_drags.h"
 
+#include <QCursor>
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "element_window/ui/component_drag.h"
 #include "foundation/collection_access.h"
@@ -34,7 +36,12 @@ bool TComponentDrags::eventFilter(QObject* watched, QEvent* event) {
   auto* button = qobject_cast<QWidget*>(watched);
   if (press->button() != Qt::LeftButton || !button || !button->isEnabled()) return false;
   if (const auto tool = tools_.find(watched); tool != tools_.end()) {
-    StartComponentDrag(button, new TComponentDragData(TComponentDragKind::Tool, tool->second, 0));
+    // Let go where it was pressed, on the button (a plain click), the tool
+    // adds its component at a free place, as the menu entry does.
+    if (StartComponentDrag(button, new TComponentDragData(TComponentDragKind::Tool, tool->second, 0)) ==
+            Qt::IgnoreAction &&
+        button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+      if (auto* b = qobject_cast<QToolButton*>(button); b && b->defaultAction()) b->defaultAction()->trigger();
     return true;
   }
   // Ctrl+click empties the clipbox through the button's command.

@@ -1,7 +1,8 @@
 #pragma once
 // The drags of components that start or end at the main window: a press on
 // a Compose toolbar button drags its component tool onto the element window
-// at once, a press on the clipbox's button drags a copy of the component it
+// at once (let go on the button itself, the button adds its component as
+// its menu entry does), a press on the clipbox's button drags a copy of the component it
 // holds there (Ctrl+click still empties it), and a component Shift-dragged
 // out of the element window is dropped on the clipbox's button, which puts
 // it into the clipbox.

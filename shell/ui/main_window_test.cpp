@@ -314,12 +314,20 @@ TEST_F(MainWindow, TheStopwatchRunsFromItsButtonAndTheDateFromThePicker) {
   ASSERT_TRUE(p.Main.Dock()->BringToFront("Time"));
   QApplication::processEvents();
   ASSERT_TRUE(bar->isVisible());
+  // At rest at zero, the stopwatch has nothing to reset.
+  EXPECT_FALSE(bar->ResetTimer->isEnabled());
+  Screenshot(p.Main, "time-bar-at-rest");
   QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
   EXPECT_TRUE(bar->TimerButton->isChecked());
+  EXPECT_TRUE(bar->ResetTimer->isEnabled());
   Clock.AdvanceMs(4500);
   QTest::mouseClick(bar->TimerButton, Qt::LeftButton);
   EXPECT_FALSE(bar->TimerButton->isChecked());
   EXPECT_EQ(bar->TimerDisplay->text(), " 00:04.500");
+  EXPECT_TRUE(bar->ResetTimer->isEnabled());
+  QTest::mouseClick(bar->ResetTimer, Qt::LeftButton);
+  EXPECT_EQ(bar->TimerDisplay->text(), " 00:00.000");
+  EXPECT_FALSE(bar->ResetTimer->isEnabled());
 
   // The next day typed into the date picker moves the program's today.
   bar->DatePicker->setFocus();

@@ -22,6 +22,9 @@ QDate ToQDate(TDateTime t) {
 
 TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.month(), date.day()); }
 
+// The stopwatch's display at rest.
+const QString ZeroTime = " 00:00.000";
+
 }  // namespace
 
 TTimeBar::TTimeBar(TMainShell& shell, QWidget* parent) : QToolBar("Time", parent), shell_(shell) {
@@ -41,8 +44,9 @@ TTimeBar::TTimeBar(TMainShell& shell, QWidget* parent) : QToolBar("Time", parent
   ResetTimer->setObjectName("ResetTimer");
   ResetTimer->setText("Reset");
   ResetTimer->setToolTip("Reset the stopwatch");
+  ResetTimer->setEnabled(false);
   connect(ResetTimer, &QToolButton::clicked, this, [this] { shell_.ResetStopwatch(); });
-  TimerDisplay = new QLabel(" 00:00.000", this);
+  TimerDisplay = new QLabel(ZeroTime, this);
   TimerDisplay->setObjectName("TimerDisplay");
   TimerDisplay->setToolTip("Stopwatch (e.g. for measuring repetition time)");
   TimerDisplay->setStyleSheet("QLabel { background: lime; color: black; padding: 0 4px; }");
@@ -79,6 +83,8 @@ void TTimeBar::ShowStopwatch(bool running, const QString& text) {
   TimerButton->setChecked(running);
   TimerButton->setText(running ? "Stop" : "Start");
   TimerDisplay->setText(text);
+  // A stopwatch at rest at zero has nothing to reset.
+  ResetTimer->setEnabled(running || text != ZeroTime);
 }
 
 void TTimeBar::ShowDate(bool force) {

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -132,6 +135,25 @@ const std::map<std::string, const char*> MessageOnlyCommands = {
     {"Registry:Tools>Export file", "a plain text member has no file to export"},
     {"Registry:Edit>Copy path", "a plain text member has no file whose path to copy"},
     {"Main:MIShowReference", "the texts carry no reference labels: the element's title is shown"},
+    {"Element:MIRememberExtract", "nothing is selected: the command says so"},
+    {"Element:MIScheduleExtract", "nothing is selected: the command says so"},
+    {"Element:MIQueueExtraction", "nothing is selected: the command says so"},
+    {"Element:MIRememberCloze", "nothing is selected: the command says so"},
+    {"Element:MIScheduleCloze", "nothing is selected: the command says so"},
+    {"Element:MIQueueCloze", "nothing is selected: the command says so"},
+    {"Element:MIExtractTask", "nothing is selected: the command says so"},
+    {"Element:MIIgnoreText", "nothing is selected: the command says so"},
+    {"Main:RememberExtract", "nothing is selected: the command says so"},
+    {"Main:ScheduleExtract", "nothing is selected: the command says so"},
+    {"Main:QueueExtract", "nothing is selected: the command says so"},
+    {"Main:TaskExtract", "nothing is selected: the command says so"},
+    {"Main:RememberCloze", "nothing is selected: the command says so"},
+    {"Main:ScheduleCloze", "nothing is selected: the command says so"},
+    {"Main:QueueCloze", "nothing is selected: the command says so"},
+    {"Main:IgnoreText", "nothing is selected: the command says so"},
+    {"Main:EditTextFile", "a plain text has no file: the command says so"},
+    {"Main:MIViewSource", "the current text has nothing written yet, so no source: the command says so"},
+    {"Main:MISwap", "the item's question and answer shown are alike (both empty): the command says so"},
 };
 
 // Commands that, in the states this test brings them, find nothing to act
@@ -171,18 +193,14 @@ const std::map<std::string, const char*> NothingToActOn = {
     {"Browser:Clear selection", "at the beginner's level the selection column is hidden"},
     {"Browser:Invert selection", "at the beginner's level the selection column is hidden"},
     {"Element:MIPresentationMode", "in a read-only collection the element window is in presentation already"},
-    {"Element:MIRememberExtract", "no text is being edited with a selection"},
-    {"Element:MIScheduleExtract", "no text is being edited with a selection"},
-    {"Element:MIQueueExtraction", "no text is being edited with a selection"},
-    {"Element:MIRememberCloze", "no text is being edited with a selection"},
-    {"Element:MIScheduleCloze", "no text is being edited with a selection"},
-    {"Element:MIQueueCloze", "no text is being edited with a selection"},
     {"Element:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
-    {"Element:MIIgnoreText", "nothing is selected"},
     {"Element:MISelectAll", "the current component is the HTML note's empty page: all of it is nothing"},
     {"Element:MICut", "the current component is the HTML note's empty page: nothing is selected"},
-    {"Element:MIExtractTask", "no text is being edited with a selection"},
     {"Main:MISetReadPoint", "the read-point is kept with the element's parameters, which show nowhere"},
+    {"Main:Defaultlayout1", "the windows stand in the default layout already"},
+    {"Main:AlignLeftButton", "the text is already aligned left"},
+    {"Main:SubscriptButton", "no text is selected: the caret takes the format for what is typed next"},
+    {"Main:SuperscriptButton", "no text is selected: the caret takes the format for what is typed next"},
 };
 
 // Groups of commands, by the start of their name, that may find nothing to
@@ -224,9 +242,7 @@ const std::map<std::string, const char*> SilentByDesign = {
 
 // Commands that still change the collection without showing it; each is a
 // fault to mend.
-const std::map<std::string, const char*> KnownSilent = {
-    {"Main:MISwap", "at the beginner's level the swap is stored while the display shows no change"},
-};
+const std::map<std::string, const char*> KnownSilent = {};
 
 // Commands that still end in an error report; each is a fault to mend.
 const std::map<std::string, const char*> KnownErrors = {};
@@ -367,17 +383,33 @@ enum class TAnswers { Cancel, Accept };
 const char* const LevelNames[] = {"Beginner", "Basic", "Middle", "Professional"};
 const char* const AccessNames[] = {"read-only", "learn-only", "full"};
 
-// The windows one walk triggers the commands of.
-enum class TWindows { Main, Element, Trees };
-const char* const WindowsNames[] = {"main", "element", "trees"};
+// The windows one walk triggers the commands of. The last two walks run
+// only at the professional level with full access, and fire everything
+// they meet there: every button of every page of the main window's toolbar
+// dock, clicked on its page, and every item of the element window's two
+// pop-up menus, chosen in the menu shown.
+enum class TWindows { Main, Element, Trees, Toolbars, PopUps };
+const char* const WindowsNames[] = {"main", "element", "trees", "toolbars", "popups"};
+constexpr int WalkedByLevel = 3;  // the first three kinds run at every level and access mode
 
 bool InWindows(TWindows windows, const std::string& window) {
   switch (windows) {
     case TWindows::Main: return window == "Main";
     case TWindows::Element: return window == "Element";
     case TWindows::Trees: return window == "Contents" || window == "Browser" || window == "Registry";
+    case TWindows::Toolbars: return window == "Toolbar";
+    case TWindows::PopUps: return window == "Popup";
   }
   return false;
+}
+
+// The name a control stands under in the tables: a toolbar button under
+// the main window's command it runs, a pop-up item under the element
+// window's.
+std::string TableId(const std::string& id) {
+  if (id.rfind("Popup:", 0) == 0) return "Element:" + id.substr(6);
+  if (id.rfind("Toolbar:", 0) == 0) return "Main:" + id.substr(id.find('>') + 1);
+  return id;
 }
 
 // Where the walks leave what they met: named by ctest, which runs the check
@@ -478,7 +510,9 @@ class TAnsweringFiles final : public IFileDialogs {
 };
 
 // One thing a person triggers, found again by its name in the live windows.
-enum class TRoute { Menu, Button, Key };
+// A toolbar button is clicked on its page of the dock; a pop-up item is
+// chosen in its menu, opened as Edit > Menus opens it, and its submenus.
+enum class TRoute { Menu, Button, Key, ToolButton, Popup };
 
 struct TControl {
   std::string Window;  // "Main", "Element", "Contents", "Browser" or "Registry"
@@ -488,6 +522,8 @@ struct TControl {
   QAbstractButton* Button = nullptr;
   QKeySequence Key{};
   QWidget* Target = nullptr;  // the window a key goes to
+  int Page = -1;               // the dock's page of a toolbar button
+  std::vector<QMenu*> Chain;   // the pop-up and submenus holding the item
   std::string Id() const { return Window + ":" + Name; }
 };
 
@@ -508,6 +544,46 @@ void MenuControls(const std::string& window, QMenu* menu, const std::string& pat
     }
     seen.insert(a);
     out.push_back({window, NameOf(a, path), TRoute::Menu, a});
+  }
+}
+
+// The items of an element window's pop-up, with the menus that hold them.
+// Their state is what the menu shows when it opens: they are looked at again
+// with the menu open.
+void PopupControls(QMenu* menu, const std::string& path, std::vector<QMenu*> chain, std::vector<TControl>& out) {
+  chain.push_back(menu);
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+    if (QMenu* sub = a->menu()) {
+      PopupControls(sub, path + Plain(a->text()) + ">", chain, out);
+      continue;
+    }
+    TControl c{"Popup", NameOf(a, path), TRoute::Popup, a};
+    c.Chain = chain;
+    out.push_back(c);
+  }
+}
+
+// Every button of every toolbar page of the dock, whichever page is in
+// front: named by its toolbar and the command it runs.
+void DockControls(QTabWidget* dock, std::vector<TControl>& out) {
+  for (int page = 0; page < dock->count(); ++page) {
+    auto* bar = qobject_cast<QToolBar*>(dock->widget(page));
+    if (!bar) continue;
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>()) {
+      // The buttons of a pop-up the bar opens (a date picker's calendar)
+      // belong to that pop-up.
+      if (!b->isEnabled() || b->objectName() == "qt_toolbar_ext_button" || b->window() != bar->window()) continue;
+      auto* tool = qobject_cast<QToolButton*>(b);
+      // A button that only pops up a menu is reached through the menu.
+      if (tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup && !tool->defaultAction()) continue;
+      QAction* a = tool ? tool->defaultAction() : nullptr;
+      if (a && (!a->isVisible() || !a->isEnabled())) continue;
+      const std::string name = a ? NameOf(a, "") : b->objectName().toStdString();
+      TControl c{"Toolbar", bar->objectName().toStdString() + ">" + name, TRoute::ToolButton, a, b};
+      c.Page = page;
+      out.push_back(c);
+    }
   }
 }
 
@@ -586,8 +662,9 @@ void Describe(QWidget* w, std::string& out) {
         out += "|" + std::to_string(table->horizontalHeader()->logicalIndex(k)) + ":" + std::to_string(table->horizontalHeader()->sectionSize(k));
   }
   out += '\n';
+  // A child window (a dialog, a pop-up menu) is a window of its own.
   for (QObject* child : w->children())
-    if (child->isWidgetType()) Describe(static_cast<QWidget*>(child), out);
+    if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow()) Describe(static_cast<QWidget*>(child), out);
 }
 
 class WholeProgram : public testing::MainWindow {
@@ -802,6 +879,14 @@ class WholeProgram : public testing::MainWindow {
           MenuControls("Main", top->menu(), Plain(top->text()) + ">", out, seen);
       for (QToolBar* bar : main.findChildren<QToolBar*>()) ToolbarControls("Main", bar, out, seen);
       KeyControls("Main", &main, out, seen);
+      if (windows_ == TWindows::Toolbars) DockControls(main.findChild<QTabWidget*>("TopPanel"), out);
+    }
+    if (windows_ == TWindows::PopUps) {
+      // The pop-ups as they open, not as a refresh just left them.
+      TElWindForm& w = *program_->Window;
+      PopupControls(w.ElementMenu(), "ElementMenu>", {}, out);
+      PopupControls(w.ComponentMenu(), "ComponentMenu>", {}, out);
+      return out;
     }
     {
       TElWindForm& w = *program_->Window;
@@ -846,7 +931,7 @@ class WholeProgram : public testing::MainWindow {
     TSeen s;
     std::vector<std::string> windows;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (!top->isVisible() || QString(top->metaObject()->className()) == "QTipLabel") continue;
+      if (!top->isVisible() || QString(top->metaObject()->className()) == "QTipLabel" || shown_.count(top)) continue;
       std::string d = std::string(top->metaObject()->className()) + " " + top->objectName().toStdString() + " \"" +
                       top->windowTitle().toStdString() + "\"" + (top->isMinimized() ? " min" : "");
       windows.push_back(d);
@@ -907,11 +992,67 @@ class WholeProgram : public testing::MainWindow {
     }
   }
 
+  // Brings the control before the person: its toolbar's page to the front,
+  // or its pop-up and submenus open. False when, so shown, it is not offered.
+  bool Prepare(const TControl& c) {
+    shown_.clear();
+    switch (c.Route) {
+      case TRoute::Menu:
+      case TRoute::Button:
+      case TRoute::Key: return true;
+      case TRoute::ToolButton: {
+        auto* dock = program_->Main.findChild<QTabWidget*>("TopPanel");
+        QTabBar* tabs = dock->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(c.Page).center());
+        QApplication::processEvents();
+        EXPECT_EQ(dock->currentIndex(), c.Page) << c.Id() << ": its page does not come to the front";
+        return dock->currentIndex() == c.Page && c.Button->isEnabled();
+      }
+      case TRoute::Popup: {
+        TElWindForm& w = *program_->Window;
+        w.Popup(c.Chain.front() == w.ElementMenu() ? TElWindForm::TPopup::ElementMenu : TElWindForm::TPopup::ComponentMenu);
+        QApplication::processEvents();
+        shown_.insert(c.Chain.begin(), c.Chain.end());
+        if (!c.Chain.front()->isVisible()) return false;  // no current component: the window says so
+        for (size_t k = 1; k < c.Chain.size(); ++k) {
+          QMenu* parent = c.Chain[k - 1];
+          QAction* opener = c.Chain[k]->menuAction();
+          if (!opener->isVisible() || !opener->isEnabled()) return false;
+          parent->setActiveAction(opener);
+          QApplication::processEvents();
+          if (!c.Chain[k]->isVisible()) QTest::keyClick(parent, Qt::Key_Right);
+          QApplication::processEvents();
+          EXPECT_TRUE(c.Chain[k]->isVisible()) << c.Id() << ": its submenu does not open";
+          if (!c.Chain[k]->isVisible()) return false;
+        }
+        return c.Action->isVisible() && c.Action->isEnabled();
+      }
+    }
+    return false;
+  }
+
   // Triggers the control the way a person reaches it.
   void Trigger(const TControl& c) {
     switch (c.Route) {
       case TRoute::Menu: c.Action->trigger(); break;
       case TRoute::Button: c.Button->click(); break;
+      case TRoute::ToolButton:
+        // A button the toolbar's width hides is reached through the
+        // toolbar's extension menu, which runs its action.
+        if (c.Button->isVisible()) {
+          // The mouse is over the button it clicks.
+          QCursor::setPos(c.Button->mapToGlobal(c.Button->rect().center()));
+          QTest::mouseClick(c.Button, Qt::LeftButton);
+        }
+        else if (c.Action) c.Action->trigger();
+        else c.Button->click();
+        break;
+      case TRoute::Popup: {
+        QMenu* menu = c.Chain.back();
+        menu->setActiveAction(c.Action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        break;
+      }
       case TRoute::Key:
         c.Target->activateWindow();
         if (!QTest::qWaitForWindowActive(c.Target, 500)) ADD_FAILURE() << c.Id() << ": its window cannot be active";
@@ -940,11 +1081,13 @@ class WholeProgram : public testing::MainWindow {
       auto c = std::find_if(now.begin(), now.end(), [&](const TControl& x) { return x.Id() == id; });
       if (c == now.end()) continue;  // not offered in the state the program came back to
       const size_t messages = Answers.Messages.size(), errors = Answers.Errors.size();
+      if (!Prepare(*c)) continue;
       const TSeen before = Look();
       Trigger(*c);
       const TSeen after = Look();
       ++Triggered;
-      triggered_.insert(id);
+      const std::string tid = TableId(id);
+      triggered_.insert(tid);
       std::string changed;
       for (const auto& [part, seen] : after) {
         const auto b = before.find(part);
@@ -963,29 +1106,29 @@ class WholeProgram : public testing::MainWindow {
             if (b == before.end() || b->second != seen) shown += part + "; ";
           }
         if (!changed.empty() && shown.empty() && before.at("questions") == after.at("questions") && !message &&
-            !SilentByDesign.count(id) && !KnownSilent.count(id))
+            !SilentByDesign.count(tid) && !KnownSilent.count(tid))
           ADD_FAILURE() << where << ": only " << changed << "changed, with nothing shown or said";
       }
-      if (changed.empty() && (FindsNothingToActOn(id) || KnownDropped.count(id))) {
-        usedNothing_.insert(id);
+      if (changed.empty() && (FindsNothingToActOn(tid) || KnownDropped.count(tid))) {
+        usedNothing_.insert(tid);
       } else if (changed.empty()) {
         if (!message) ADD_FAILURE() << where << ": nothing changed and nothing was said";
-        else if (!MessageOnlyCommands.count(id))
+        else if (!MessageOnlyCommands.count(tid))
           ADD_FAILURE() << where << ": only the message \"" << Answers.Messages.back() << "\"";
         else
-          usedMessageOnly_.insert(id);
+          usedMessageOnly_.insert(tid);
       }
       if (access_ == amReadOnly) {
         EXPECT_EQ(before.at("collection"), after.at("collection")) << where << " wrote to a read-only collection:\n"
                                                                    << Difference(before.at("collection"), after.at("collection"));
       }
-      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(id) && !NoGoesOn.count(id)) {
+      if (rule == TAnswers::Cancel && asked.count(id) && !ActThenAsk.count(tid) && !NoGoesOn.count(tid)) {
         EXPECT_EQ(before.at("collection data"), after.at("collection data"))
             << where << ": cancelled, yet the collection changed:\n"
             << Difference(before.at("collection data"), after.at("collection data"));
       }
       for (size_t k = errors; k < Answers.Errors.size(); ++k)
-        if (Answers.Errors[k].rfind("Error", 0) == 0 && !KnownErrors.count(id))
+        if (Answers.Errors[k].rfind("Error", 0) == 0 && !KnownErrors.count(tid))
           ADD_FAILURE() << where << ": " << Answers.Errors[k];
     }
     return asked;
@@ -1024,7 +1167,8 @@ class WholeProgram : public testing::MainWindow {
     TScratchCurrentFolder cwd;
     MakeCollection();
     access_ = access;
-    for (int lower = ulBeginner; lower < level; ++lower) {
+    const bool byLevel = static_cast<int>(windows) < WalkedByLevel;
+    for (int lower = ulBeginner; byLevel && lower < level; ++lower) {
       level_ = static_cast<TUserLevel>(lower);
       Start();
       for (const TControl& c : Controls()) {
@@ -1039,7 +1183,7 @@ class WholeProgram : public testing::MainWindow {
     Start();
     const std::set<std::string> asked = Pass(TAnswers::Cancel, nullptr);
     Pass(TAnswers::Accept, &asked);
-    if (access == amFullAccess && level == ulProfessional) VisitStates();
+    if (access == amFullAccess && level == ulProfessional && byLevel) VisitStates();
     program_.reset();
     std::cerr << Triggered << " commands in "
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
@@ -1078,6 +1222,8 @@ class WholeProgram : public testing::MainWindow {
   std::unique_ptr<TProgram> program_;
   std::vector<std::unique_ptr<testing::TImmutableFile>> locks_;
   std::set<std::string> usedMessageOnly_, usedNothing_, triggered_;
+  // The pop-up menus opened to choose an item, not counted as windows.
+  std::set<QWidget*> shown_;
   // The menu entries of the walk's windows, and those found enabled.
   std::set<std::string> offered_, enabled_;
   // What each access mode has triggered already, by answer rule: a command
@@ -1131,28 +1277,34 @@ TEST_F(WholeProgram, FullAccessMiddleTrees) { Walk(amFullAccess, ulMiddle, TWind
 TEST_F(WholeProgram, FullAccessProfessionalMain) { Walk(amFullAccess, ulProfessional, TWindows::Main); }
 TEST_F(WholeProgram, FullAccessProfessionalElement) { Walk(amFullAccess, ulProfessional, TWindows::Element); }
 TEST_F(WholeProgram, FullAccessProfessionalTrees) { Walk(amFullAccess, ulProfessional, TWindows::Trees); }
+TEST_F(WholeProgram, FullAccessProfessionalToolbars) { Walk(amFullAccess, ulProfessional, TWindows::Toolbars); }
+TEST_F(WholeProgram, FullAccessProfessionalPopUps) { Walk(amFullAccess, ulProfessional, TWindows::PopUps); }
 
 TEST(WholeProgramTables, EveryListedCommandWasMetByAWalk) {
   const fs::path folder = WalkRecords();
   if (folder.empty()) GTEST_SKIP() << "the walks write their records only when run by ctest";
   std::set<std::string> messageOnly, nothing, triggered, offered, enabled;
+  std::vector<std::string> walks;
   for (const char* access : AccessNames)
     for (const char* level : LevelNames)
-      for (const char* windows : WindowsNames) {
-        const std::string walk = std::string(access) + "-" + level + "-" + windows;
-        std::ifstream in(folder / walk);
-        if (!in) GTEST_SKIP() << "the walk " << walk << " did not run";
-        for (std::string line; std::getline(in, line);) {
-          const size_t space = line.find(' ');
-          const std::string kind = line.substr(0, space), id = line.substr(space + 1);
-          (kind == "message"   ? messageOnly
-           : kind == "nothing" ? nothing
-           : kind == "offered" ? offered
-           : kind == "enabled" ? enabled
-                               : triggered)
-              .insert(id);
-        }
-      }
+      for (int windows = 0; windows < WalkedByLevel; ++windows)
+        walks.push_back(std::string(access) + "-" + level + "-" + WindowsNames[windows]);
+  for (int windows = WalkedByLevel; windows < static_cast<int>(std::size(WindowsNames)); ++windows)
+    walks.push_back(std::string("full-Professional-") + WindowsNames[windows]);
+  for (const std::string& walk : walks) {
+    std::ifstream in(folder / walk);
+    if (!in) GTEST_SKIP() << "the walk " << walk << " did not run";
+    for (std::string line; std::getline(in, line);) {
+      const size_t space = line.find(' ');
+      const std::string kind = line.substr(0, space), id = line.substr(space + 1);
+      (kind == "message"   ? messageOnly
+       : kind == "nothing" ? nothing
+       : kind == "offered" ? offered
+       : kind == "enabled" ? enabled
+                           : triggered)
+          .insert(id);
+    }
+  }
   // A listed command that no walk reaches any more is a stale entry. One
   // that was reached but always changed something is only noted: a clock
   // that ticks during a slow command on a loaded machine counts as a change.
