@@ -74,6 +74,9 @@ void TRecordFileBase::WriteHeld() {
 
 void TRecordFileBase::Truncate(int64_t count) {
   if (count < 0 || count > count_) Beyond(count);
+  // What is held reaches the file first: a cut never lengthens the file,
+  // and a record cut off is not written later.
+  if (!held_.Empty()) WriteHeld();
   recent_.Clear();
   // The records cut off leave the mapping before they leave the file.
   if (mappedCount_ > count) {

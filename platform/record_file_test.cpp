@@ -362,6 +362,34 @@ TEST(RecordFile, HeldWritesReachTheFileOnceInOrderWhenReleased) {
   EXPECT_EQ(file.Read(0), 9);
 }
 
+TEST(RecordFile, ACutTakesHeldRecordsBeyondItAndTheCountFollowsIt) {
+  TTempFolder folder;
+  const std::string path = folder / "cut.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  for (int32_t i = 0; i < 4; ++i) file.Write(i, i);
+  // Cut while records appended beyond the file are held: the file keeps the
+  // records before the cut, held or not, and the cut one never returns.
+  file.HoldWrites();
+  file.Write(4, 4);
+  file.Write(5, 5);
+  file.Write(1, 10);
+  file.Truncate(5);
+  EXPECT_EQ(file.RecordCount(), 5);
+  file.Write(5, 50);
+  file.ReleaseWrites();
+  EXPECT_EQ(file.RecordCount(), 6);
+  // A cut of records in the file, then an addition: the count is the file's.
+  file.Truncate(2);
+  file.Write(2, 20);
+  EXPECT_EQ(file.RecordCount(), 3);
+  file.Close();
+  file.Open(path);
+  std::vector<int32_t> all(static_cast<size_t>(file.RecordCount()));
+  file.ReadRange(0, file.RecordCount(), all.data());
+  EXPECT_EQ(all, (std::vector<int32_t>{0, 10, 20}));
+}
+
 TEST(RecordFile, AFailedWriteLeavesTheKeptRecordAsTheFileHasIt) {
   TTempFolder folder;
   const std::string path = folder / "locked.dat";
