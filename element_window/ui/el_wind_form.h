@@ -147,9 +147,11 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QMenu* ElementMenu() const { return Menu(TCommandGroup::ElementMenu); }
   QMenu* ComponentMenu() const { return Menu(TCommandGroup::ComponentMenu); }
   QMenu* Menu(TCommandGroup group) const;
-  // The main window's menus as they are now: the pop-up menus show what
-  // they show (element i: TElementCommand i; empty: every entry shows).
-  void FollowMainMenus(std::vector<TMenuOffer> offers) { menuOffers_ = std::move(offers); }
+  // The main window's menus as they are now: the pop-up menus of every
+  // element window (the main one and a template's in its registry window)
+  // show what they show (element i: TElementCommand i; empty: every entry
+  // shows). The level is the program's, so there is one table for all.
+  static void FollowMainMenus(std::vector<TMenuOffer> offers);
   // Opens a pop-up menu at a point when, after a refresh, it shows an entry;
   // false when the level and the state leave it none.
   bool OpenPopup(QMenu* menu, const QPoint& at);
@@ -219,7 +221,6 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   // The key of a pop-up entry that the level hides: it works on as the main
   // window's keys of hidden entries do.
   std::map<TElementCommand, QAction*> levelKeys_;
-  std::vector<TMenuOffer> menuOffers_;
   // A command's button; one of the navigation bar shows and hides through
   // the bar's action that holds it.
   struct TCommandButton {

@@ -211,11 +211,20 @@ void TElWindForm::BuildCommands() {
   RefreshCommands();
 }
 
+namespace {
+std::vector<TMenuOffer>& SharedMenuOffers() {
+  static std::vector<TMenuOffer> offers;
+  return offers;
+}
+}  // namespace
+
+void TElWindForm::FollowMainMenus(std::vector<TMenuOffer> offers) { SharedMenuOffers() = std::move(offers); }
+
 void TElWindForm::RefreshCommands() {
   if (!engine_ || actions_.empty()) return;
   try {
     TCommandContext context = GatherCommandContext(*engine_);
-    context.MenuOffers = menuOffers_;
+    context.MenuOffers = SharedMenuOffers();
     const bool trimmed = ShellSeam->TrimShortcuts();
     for (const auto& [command, action] : actions_) {
       TElementCommandState state = CommandAvailability(command, context);

@@ -11,6 +11,7 @@
 #include "element_window/el_wind.h"
 #include "element_window/el_wind_commands.h"
 #include "element_window/ui/el_wind_form.h"
+#include "element_window/ui/template_el_wind_form.h"
 #include "foundation/shell_services.h"
 #include "shell/ui/main_window_fixture.h"
 
@@ -97,11 +98,26 @@ TEST_F(PopupLevels, TheElementWindowsPopupMenusShowWhatTheLevelShows) {
   EXPECT_EQ(Entries(*component), 0);
   EXPECT_EQ(RightClickEntries(p, component, "component_menu_beginner"), -1);
   testing::Screenshot(*p.Window, "element_window_beginner");
+  {
+    // A template's element window, as the template registry shows one,
+    // follows the level as well.
+    QWidget panel;
+    TElWindForm* preview = MakeTemplateElementWindow(p.Db(), &panel);
+    preview->RefreshCommands();
+    EXPECT_EQ(Entries(*preview->ElementMenu()), 0);
+    EXPECT_EQ(Entries(*preview->ComponentMenu()), 0);
+  }
 
   // Professional: every entry the element and its component allow.
   Level(p, "ActProfessional");
   ASSERT_EQ(UserLevel, ulProfessional);
   const int all = RightClickEntries(p, component, "component_menu_professional");
+  {
+    QWidget panel;
+    TElWindForm* preview = MakeTemplateElementWindow(p.Db(), &panel);
+    preview->RefreshCommands();
+    EXPECT_GT(Entries(*preview->ElementMenu()), 0);
+  }
   EXPECT_EQ(all, Available(p, TCommandGroup::ComponentMenu));
   p.Window->RefreshCommands();
   EXPECT_EQ(Entries(*element), Available(p, TCommandGroup::ElementMenu));

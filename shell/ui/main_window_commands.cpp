@@ -165,7 +165,7 @@ void TKV8Main::RefreshCommands() {
     return commands;
   }();
   // The element window's pop-up menus show what these menus show.
-  if (auto* window = dynamic_cast<TElWindForm*>(ElWind.data())) window->FollowMainMenus(ElementCommandOffers(state.Level));
+  TElWindForm::FollowMainMenus(ElementCommandOffers(state.Level));
   const std::vector<TElementCommandState> forwardedStates = ElementWindowSeam->CommandStates(forwarded);
   auto forwardedState = forwardedStates.begin();
   for (const TMainCommandRow& row : MainCommandRows()) {
