@@ -165,7 +165,11 @@ void TKV8Main::RefreshCommands() {
     return commands;
   }();
   // The element window's pop-up menus show what these menus show.
-  TElWindForm::FollowMainMenus(ElementCommandOffers(state.Level));
+  // The table depends on the level alone: made again when it changes.
+  if (offersLevel_ != static_cast<int>(state.Level)) {
+    offersLevel_ = static_cast<int>(state.Level);
+    TElWindForm::FollowMainMenus(ElementCommandOffers(state.Level));
+  }
   const std::vector<TElementCommandState> forwardedStates = ElementWindowSeam->CommandStates(forwarded);
   auto forwardedState = forwardedStates.begin();
   for (const TMainCommandRow& row : MainCommandRows()) {
