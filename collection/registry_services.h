@@ -245,6 +245,12 @@ class IFontRegistry : public virtual IRegistry {
  public:
   virtual int32_t AddFont(const TFontRecord& record, const std::string& name, bool askUnique) = 0;
   virtual void GetFontRecord(int32_t& position, TFontRecord& record) = 0;
+  // The records of the data file by number (1-based), as stored: the count,
+  // record n (false when it is not there), and a write of record n (-1: a
+  // new one at the end) that returns its number, 0 on failure.
+  virtual int32_t FontRecordCount() = 0;
+  virtual bool ReadFontRecord(int32_t n, TFontRecord& record) = 0;
+  virtual int32_t WriteFontRecord(int32_t n, const TFontRecord& record) = 0;
 };
 
 class ILexiconRegistry : public virtual IRegistry {

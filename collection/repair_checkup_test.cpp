@@ -189,6 +189,7 @@ TEST_F(RepairCheckupCases, ChildNamingAnotherParent) {
   Run({"wrong parent", [](RepairCheckup& t) { t.SetTree(t.Pending[1], [](TContentsRecord& r) { r.Parent = 1; }); },
        "Wrong parent: ", [](RepairCheckup& t) { EXPECT_EQ(+t.Tree(t.Pending[1]).Parent, t.Topic); }});
   EXPECT_EQ(Report().find("The child stays under its own parent"), std::string::npos);
+  EXPECT_NE(Report().find("The child stays in the list that holds it"), std::string::npos);
 }
 
 TEST_F(RepairCheckupCases, ChildNamingADeletedParent) {
@@ -435,6 +436,53 @@ TEST_F(RepairCheckup, ATreeDamagedInItsLinksAndCountsIsMendedToWhatItWas) {
         << " deleted " << +now.Deleted << "/" << +was.Deleted;
   }
   ExpectConsistent("the mended tree");
+}
+
+// Two tree records swapped: the topic's record holds the child list of
+// another topic with `children` children, and that one's record the topic's
+// list. The children's own records name their parents: every child stays
+// under the parent its record names, and each move is reported, whether
+// its siblings tell (several children) or the lists exchanged do (one).
+class RepairOfSwappedTreeRecords : public RepairCheckup {
+ protected:
+  void SwapAndRepair(int children) {
+    const int32_t other = AddTopic(1);
+    for (int i = 0; i < children; ++i) AddTopic(other);
+    const int32_t count = Db().GetContentsRecordCount();
+    std::map<int32_t, int32_t> parents;
+    int ownChildren = 0;
+    for (int32_t e = 2; e <= count; ++e) {
+      if (Tree(e).Deleted != 0) continue;
+      parents[e] = Tree(e).Parent;
+      ownChildren += parents[e] == Topic;
+    }
+    ASSERT_GE(ownChildren, 5);
+    const TContentsRecord a = Tree(Topic), b = Tree(other);
+    Db().SetContentsRecord(Topic, b);
+    Db().SetContentsRecord(other, a);
+    Repair();
+    const std::string report = Report();
+    const auto occurrences = [&](const std::string& text) {
+      int n = 0;
+      for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++n;
+      return n;
+    };
+    // The other topic's children, in the list the topic's record holds,
+    // leave it for their own parent; the topic's own, cut off with the
+    // other topic's record, are put back under it.
+    EXPECT_EQ(occurrences("The child stays under its own parent " + Db().ElementCaption(other)), children) << report;
+    EXPECT_EQ(occurrences("Adding the item as the first child of parent branch " + std::to_string(Topic)),
+              ownChildren)
+        << report;
+    for (const auto& [e, parent] : parents) EXPECT_EQ(+Tree(e).Parent, parent) << "element #" << e;
+    ExpectConsistent("the swapped records");
+  }
+};
+
+TEST_F(RepairOfSwappedTreeRecords, ChildrenWhoseSiblingsNameTheirParentStayUnderIt) { SwapAndRepair(5); }
+
+TEST_F(RepairOfSwappedTreeRecords, AnOnlyChildStaysUnderItsParentWhenTheTwoListsWereExchanged) {
+  SwapAndRepair(1);
 }
 
 // ---- the sequence ------------------------------------------------------------------------

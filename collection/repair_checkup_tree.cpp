@@ -287,7 +287,8 @@ void TRDatabase::VerifyChildList(uint32_t element) {
       sum += std::max<int32_t>(int32_t{s.DescendantCount}, 0) + 1;
       bool changed = false;
       if (s.Parent != x) {
-        ReportError("Wrong parent: " + ElementCaption(x) + nl + "Child=" + Num(c) + " Parent=" + Num(s.Parent));
+        ReportError("Wrong parent: " + ElementCaption(x) + nl + "Child=" + Num(c) + " Parent=" + Num(s.Parent) + nl +
+                    "The child stays in the list that holds it");
         s.Parent = x;
         changed = true;
       }
@@ -337,10 +338,12 @@ bool TRDatabase::KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord&
   if (!inside(own) || own == c || TestFlag(own, efDeleted)) return false;
   const TContentsRecord parent = TreeRecord(own);
   if (parent.Deleted != 0) return false;
+  const bool stored = static_cast<size_t>(own) <= storedEnds_.size();
+  const int32_t first = stored ? storedEnds_[static_cast<size_t>(own) - 1].first : int32_t{parent.FirstChild};
+  const int32_t last = stored ? storedEnds_[static_cast<size_t>(own) - 1].second : int32_t{parent.LastChild};
   // The record's own sibling links lead to an end of the named parent's
   // list as stored: the list that reached it ran through a record of
-  // another branch. A parent field alone against the list is the field's
-  // damage, and the list keeps the child.
+  // another branch.
   const auto leadsTo = [&](int32_t end, bool back) {
     int32_t e = c;
     TContentsRecord r = record;
@@ -353,10 +356,31 @@ bool TRDatabase::KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord&
     }
     return false;
   };
-  const bool stored = static_cast<size_t>(own) <= storedEnds_.size();
-  const int32_t first = stored ? storedEnds_[static_cast<size_t>(own) - 1].first : int32_t{parent.FirstChild};
-  const int32_t last = stored ? storedEnds_[static_cast<size_t>(own) - 1].second : int32_t{parent.LastChild};
-  if (!leadsTo(first, true) && !leadsTo(last, false)) return false;
+  bool keep = leadsTo(first, true) || leadsTo(last, false);
+  // Otherwise the siblings its links lead to vote: one that names the
+  // list's owner shows a list that holds together, and the child's parent
+  // field is the damage; siblings that name the child's parent show a list
+  // of that parent, which another record (two tree records swapped) handed
+  // to the list's owner.
+  int32_t forOwner = 0, forOwn = 0;
+  for (const bool back : {true, false}) {
+    if (keep) break;
+    int32_t e = c;
+    TContentsRecord r = record;
+    for (int steps = 0; steps < SiblingsFollowed; ++steps) {
+      const int32_t next = back ? r.PrevSibling : r.NextSibling;
+      if (!inside(next) || next == c || next == e) break;
+      e = next;
+      r = TreeRecord(e);
+      if (r.Parent == x) ++forOwner;
+      else if (r.Parent == own) ++forOwn;
+    }
+  }
+  if (!keep) keep = forOwner == 0 && forOwn > 0;
+  // No sibling to tell: the named parent's own list as stored does when its
+  // children name the list's owner (the two lists were exchanged).
+  if (!keep && forOwner == 0 && forOwn == 0) keep = inside(first) && first != c && TreeRecord(first).Parent == x;
+  if (!keep) return false;
   const std::string nl = RepairNewLine;
   ReportError("Wrong parent: " + ElementCaption(x) + nl + "Child=" + Num(c) + " Parent=" + Num(own) + nl +
               "The child stays under its own parent " + ElementCaption(own));

@@ -124,8 +124,9 @@ class TRDatabase : public TDatabase {
   // schedule rebuild counts them up again.
   std::array<uint8_t, 242> SavedDistributions{};
   // The rebuilt copies of the text, translation, font, OLE, image, sound,
-  // video, script, program, template, tasklist and category registries.
-  std::array<std::unique_ptr<IRegistry>, 12> RecoveryRegistries;
+  // video, script, program, template, tasklist, category and comment
+  // registries.
+  std::array<std::unique_ptr<IRegistry>, 13> RecoveryRegistries;
 
   // The progress box of the repair (owned by the sequence).
   TProgressBox* Progress = nullptr;
@@ -170,9 +171,6 @@ class TRDatabase : public TDatabase {
   // users of every registry's members counted again from the records and
   // the component store.
   void RecountLostElementUses();
-  // After the registry step: the comment registry's users counted again
-  // from the element records, which stop naming comments it does not hold.
-  void RecountCommentUses();
   // Before the templates are transferred: the component-store slot of each
   // live template (by position; -1 for none), checked against the store. A
   // slot that holds no template data, or one a template before it claims,
@@ -218,9 +216,13 @@ class TRDatabase : public TDatabase {
   // Every descendant count made true from the child lists as they stand.
   void RecountDescendants();
   // Child c reached through x's list names another parent in its record:
-  // true (and the move reported) when that parent can hold it and c's own
-  // links back it, so that c leaves x's list and is placed under its own
-  // parent with the orphans.
+  // true (and the move reported) when that parent can hold it and the list
+  // c's own links make is that parent's (they lead to an end of its stored
+  // list; or c's siblings name it and none names x; or, without siblings,
+  // its stored list holds x's children), so that c leaves x's list and is
+  // placed under its
+  // own parent with the orphans. False when the list is x's: c's parent
+  // field is the damage.
   bool KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord& record);
 
   // The schedule check: the learning totals as they were before the

@@ -18,7 +18,6 @@
 #include "collection/member_use_recount.h"
 #include "collection/record_files.h"
 #include "collection/repair_database.h"
-#include "collection/repair_registries.h"
 #include "collection/repetition_history.h"
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
@@ -359,75 +358,6 @@ void TRDatabase::RecountLostElementUses() {
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot recount the registries' users", e);
-  }
-}
-
-void TRDatabase::RecountCommentUses() {
-  IRegistry* comments = Registries.CommentRegistry.get();
-  if (comments == nullptr) return;
-  const std::string nl = RepairNewLine;
-  try {
-    if (!comments->WritesFiles()) {
-      ReportError("The comment registry cannot be written: its users were not counted again");
-      return;
-    }
-    std::vector<TItemInfo> records(static_cast<size_t>(ElementCount) + 1);
-    {
-      TElementInfoGuard info(*this);
-      const int64_t count = std::min<int64_t>(ElementCount, ElementInfoFile.RecordCount());
-      if (count > 0) ElementInfoFile.ReadRange(0, count, &records[1]);
-    }
-    // A names file cut short leaves members whose text is gone (they read
-    // as empty): beyond repair; their elements stop naming them, and they
-    // go as members without users go.
-    std::set<int32_t> textless;
-    {
-      TRegistryFiles files(comments);
-      const int32_t count = comments->CountMemberRecords();
-      std::string name;
-      for (int32_t p = 1; p <= count; ++p) {
-        if (comments->IsMemberDeleted(p)) continue;
-        int32_t at = p;
-        comments->GetMemberName(at, name);
-        if (name.empty()) textless.insert(p);
-      }
-    }
-    std::vector<bool> live(records.size(), false);
-    TRegistryUses uses;
-    uses.Registry = comments;
-    for (size_t e = 1; e < records.size(); ++e) {
-      live[e] = records[e].Status != esDeleted;
-      const int32_t comment = records[e].Comment;
-      if (!live[e] || comment <= 0) continue;
-      if (textless.count(comment)) {
-        ReportError("Comment #" + Num(comment) + " of " + ElementCaption(static_cast<int32_t>(e)) + nl +
-                    "Its text is lost: comment.reg was cut short" + nl + "The element no longer names it");
-        records[e].Comment = 0;
-        WriteItemInfo(static_cast<int32_t>(e), records[e]);
-        continue;
-      }
-      uses.Uses.push_back({comment, static_cast<int32_t>(e), true});
-    }
-    AddRepairLine(*this, "Counting the users of the comment registry");
-    for (const std::string& line : RecountMemberUsers(uses, live)) ReportError("Comment registry: " + line);
-    for (const TMemberUse& u : uses.Uses) {
-      TItemInfo& r = records[u.User];
-      if (u.Member == r.Comment) continue;
-      const std::string caption = ElementCaption(u.User);
-      if (u.Member > 0) {
-        ReportError("Comment #" + Num(r.Comment) + " of " + caption + " was merged into comment #" +
-                    Num(u.Member));
-        r.Comment = u.Member;
-      } else {
-        ReportError("Comment #" + Num(r.Comment) + " of " + caption + nl +
-                    (u.Member == 0 ? "is deleted" : "lies beyond the comment registry's members") + nl +
-                    "The element no longer names it");
-        r.Comment = 0;
-      }
-      WriteItemInfo(u.User, r);
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot count the users of the comment registry", e);
   }
 }
 

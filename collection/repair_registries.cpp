@@ -2,6 +2,7 @@
 // from the live registries, and the exchange of the two sets.
 #include "collection/repair_registries.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
@@ -11,7 +12,9 @@
 #include "collection/component_store.h"
 #include "collection/repair_database.h"
 #include "foundation/element_window_services.h"
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/font_record.h"
 #include "foundation/file_ops.h"
 #include "foundation/flag_scope.h"
 #include "foundation/progress_box.h"
@@ -25,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kRecoveryStems[] = {"RText",    "RFont",     "RLexicon",  "ROLE",     "RImage",   "RSound",
-                                      "RVideo",   "RScript",   "RProgram",  "RTemplate", "RTasklist", "RCategory"};
+                                      "RVideo",   "RScript",   "RProgram",  "RTemplate", "RTasklist", "RCategory", "RComment"};
 const char* const kRecoveryExtensions[] = {".ptr", ".reg", ".mem", ".inf", ".iti", ".lst", ".dat", ".rtf"};
 
 // Removes a leftover file of an earlier repair; a link goes as a link.
@@ -40,7 +43,8 @@ void RemoveLeftover(const std::string& path) {
 TRegistryKind RecoveryRegistryKind(int index) {
   static const TRegistryKind kinds[RecoveryRegistryCount] = {rkText,  rkTranslation, rkFont,   rkOLE,
                                                              rkImage, rkSound,       rkVideo,  rkScript,
-                                                             rkProgram, rkTemplate,  rkTasklist, rkCategory};
+                                                             rkProgram, rkTemplate,  rkTasklist, rkCategory,
+                                                             rkComment};
   return kinds[index];
 }
 
@@ -66,10 +70,7 @@ bool IsBareLanguageName(const std::string& language) {
 
 // ---- the step -------------------------------------------------------------
 
-void TRDatabase::RecoverRegistries() {
-  TRegistryRepair(*this).Run();
-  if (!Cancelled) RecountCommentUses();
-}
+void TRDatabase::RecoverRegistries() { TRegistryRepair(*this).Run(); }
 
 TRegistryRepair::TRegistryRepair(TRDatabase& db) : db_(db) {}
 
@@ -176,6 +177,7 @@ std::unique_ptr<IRegistry>& TRegistryRepair::LiveField(int index) {
     case rrTemplate: return r.TemplateRegistry;
     case rrTasklist: return r.TasklistRegistry;
     case rrCategory: return r.CategoryRegistry;
+    case rrComment: return r.CommentRegistry;
     case RecoveryRegistryCount: break;
   }
   throw std::out_of_range("No recovery registry #" + std::to_string(index));
@@ -240,13 +242,16 @@ bool TRegistryRepair::StoreHeldRegistries() {
 
 void TRegistryRepair::RebuildRegistries() {
   TFlagScope noLexicon(CompileLexicon, false);
-  static const TRecoveryRegistry order[] = {rrText,    rrTranslation, rrTemplate, rrFont,  rrScript,   rrProgram,
-                                            rrOLE,     rrVideo,       rrImage,    rrSound, rrTasklist, rrCategory};
+  static const TRecoveryRegistry order[] = {rrText,  rrTranslation, rrTemplate, rrFont,     rrScript,
+                                            rrProgram, rrOLE,       rrVideo,    rrImage,    rrSound,
+                                            rrTasklist, rrCategory, rrComment};
   for (TRecoveryRegistry i : order) {
     if (db_.Cancelled) return;
     IRegistry* copy = db_.RecoveryRegistries[i].get();
     IRegistry* live = LiveField(i).get();
-    if (copy && live) RebuildRegistry(*live, *copy);
+    if (!copy || !live) continue;
+    RebuildRegistry(*live, *copy);
+    if (i == rrFont && !db_.Cancelled) MendFontRecords(*copy);
   }
 }
 
@@ -261,7 +266,9 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
                          std::to_string(n) + " members)");
   const bool texts = live.Kind() == rkText;
   const bool translations = live.Kind() == rkTranslation;
+  const bool comments = live.Kind() == rkComment;
   if (texts) db_.FormattedTexts.assign(static_cast<size_t>(n) + 1, false);
+  if (comments) lostComments_.assign(static_cast<size_t>(n) + 1, false);
   for (int32_t p = 1; p <= n; ++p) {
     db_.ProgressDone += 30;
     if (p % 300 == 1) {
@@ -292,7 +299,11 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       int32_t q = p;
       live.GetMemberNameRaw(q, stored);
     }
-    if (deleted || (translations && stored == "?")) {
+    // A comment is never empty: one that reads so lost its text with the
+    // names file (cut short), and its elements stop naming it.
+    const bool lost = comments && !deleted && stored.empty();
+    if (lost) lostComments_[static_cast<size_t>(p)] = true;
+    if (deleted || lost || (translations && stored == "?")) {
       copy.AppendEmptyMember();
       added = copy.CountMemberRecords();
     } else {
@@ -314,7 +325,7 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       throw std::runtime_error("The copy of the " + name + " registry is out of step at member #" +
                                std::to_string(p));
     if (targets[p] != 0) copy.SetRedirection(p, targets[p], 2);
-    if (!deleted) {
+    if (!deleted && !lost) {
       if (slot != 0) copy.SetMemberSlot(p, slot);
       if (slotData != 0) copy.SetMemberSlotData(p, slotData);
       if (format != 0) {
@@ -345,6 +356,78 @@ void TRegistryRepair::RebuildTextStorage(int32_t position, IRegistry& live, int3
     copy.SetMemberSlot(position, 0);
     copy.SetMemberSlotData(position, 0);
     copy.IntegrateRTFFile(position, temp, false);
+  }
+}
+
+void TRegistryRepair::MendFontRecords(IRegistry& copy) {
+  auto* fonts = dynamic_cast<IFontRegistry*>(&copy);
+  if (!fonts) return;
+  try {
+    TRegistryFiles files(&copy);
+    const int32_t n = copy.CountMemberRecords();
+    const int32_t records = fonts->FontRecordCount();
+    std::vector<bool> claimed(static_cast<size_t>(records) + 1, false);
+    std::vector<int32_t> without;
+    for (int32_t p = 1; p <= n; ++p) {
+      if (copy.IsMemberDeleted(p)) continue;
+      const int32_t slot = copy.GetMemberSlot(p);
+      if (slot >= 1 && slot <= records) claimed[static_cast<size_t>(slot)] = true;
+      else without.push_back(p);
+    }
+    if (without.empty()) return;
+    // The records no member claims, with the description a font member
+    // made of its record is named by.
+    std::vector<std::pair<std::string, int32_t>> unclaimed;
+    for (int32_t r = 1; r <= records; ++r) {
+      TFontRecord record{};
+      if (!claimed[static_cast<size_t>(r)] && fonts->ReadFontRecord(r, record))
+        unclaimed.emplace_back(FontRecordToText(record), r);
+    }
+    const std::string nl = RepairNewLine;
+    const auto describe = [&](int32_t p, int32_t slot) {
+      return "Font member without its font record" + nl + copy.DescribeMember(p) + nl + "Record: " +
+             (slot == 0 ? std::string("none (0)")
+                        : "#" + std::to_string(slot) + ", not among the " + std::to_string(records) + " of font.dat");
+    };
+    // Found by name first: what is left may be one member and one record.
+    std::vector<int32_t> unfound;
+    for (int32_t p : without) {
+      std::string name;
+      int32_t at = p;
+      copy.GetMemberName(at, name);
+      const auto own = std::find_if(unclaimed.begin(), unclaimed.end(), [&](const auto& u) { return u.first == name; });
+      if (own == unclaimed.end()) {
+        unfound.push_back(p);
+        continue;
+      }
+      db_.ReportError(describe(p, copy.GetMemberSlot(p)) + nl + "Its font found by its name in record #" +
+                      std::to_string(own->second));
+      copy.SetMemberSlot(p, own->second);
+      unclaimed.erase(own);
+    }
+    for (int32_t p : unfound) {
+      const int32_t slot = copy.GetMemberSlot(p);
+      int32_t record = 0;
+      std::string outcome;
+      if (unfound.size() == 1 && unclaimed.size() == 1) {
+        record = unclaimed.front().second;
+        outcome = "Its font found in record #" + std::to_string(record) + ", the only one no member claims";
+      } else {
+        TFontRecord font{};
+        int32_t none = 0;
+        fonts->GetFontRecord(none, font);  // the collection's default font
+        record = fonts->WriteFontRecord(-1, font);
+        outcome = "Given the collection's default font in the new record #" + std::to_string(record);
+      }
+      if (record <= 0) {
+        db_.ReportError(describe(p, slot) + nl + "No record could be written for it");
+        continue;
+      }
+      copy.SetMemberSlot(p, record);
+      db_.ReportError(describe(p, slot) + nl + outcome);
+    }
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot mend the records of the font registry", e);
   }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "collection/item_info.h"
@@ -43,8 +44,10 @@ enum TRecoveryRegistry : int {
   rrTemplate,
   rrTasklist,
   rrCategory,
+  rrComment,
   RecoveryRegistryCount
 };
+static_assert(RecoveryRegistryCount == std::tuple_size_v<decltype(TRDatabase::RecoveryRegistries)>);
 TRegistryKind RecoveryRegistryKind(int index);
 
 // A plain line of the repair's progress box (not counted as a problem).
@@ -71,6 +74,12 @@ class TRegistryRepair {
   void RebuildRegistries();
   void RebuildRegistry(IRegistry& live, IRegistry& copy);
   void RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot, IRegistry& copy);
+  // Every live member of the font copy leads to a record of font.dat: one
+  // whose record is none (0) or beyond the file gets the record no member
+  // claims that its name describes, else the only one left when it alone
+  // lacks its record, else the collection's default font in a new record;
+  // each is reported.
+  void MendFontRecords(IRegistry& copy);
   void SwapRegistries(bool swapped);
   // The copies and the live registries they are built from keep their
   // member, names and user files in memory for the step: a million members
@@ -84,6 +93,10 @@ class TRegistryRepair {
   // False when the registration failed (reported; Cancelled is set).
   bool RegisterAllComponents();
   void RegisterElementComponents(int32_t element);
+  // The element counted as a user of the comment its record names; a
+  // comment whose text was lost, deleted or beyond the registry is no
+  // longer named (reported), a merged one is named by its new member.
+  void RegisterComment(int32_t element, TItemInfo& record);
   void KeepFormattedTexts(int32_t element);
   void CheckEmptyElement(int32_t element, TItemInfo& record);
   void VerifyTaskReferences(int32_t element, TItemInfo& record, TElementParameters& parameters);
@@ -128,6 +141,9 @@ class TRegistryRepair {
   // info\newcomp.dat while the registration writes it.
   std::unique_ptr<TComponentStoreAppender> newStore_;
   int missingTranslations_ = 0;
+  // Comment positions whose text the names file lost (they were rebuilt
+  // as empty members).
+  std::vector<bool> lostComments_;
   TComponentData* own_ = nullptr;
   TComponentData* templ_ = nullptr;
   TComponentData* merged_ = nullptr;

@@ -35,8 +35,8 @@ int64_t PointerEntries(const std::string& file) {
 }  // namespace
 
 void TRegistryRepair::CompareRegistries() {
-  static const TRecoveryRegistry pairs[] = {rrText,    rrOLE,     rrImage,    rrSound,    rrVideo,
-                                            rrScript,  rrProgram, rrTemplate, rrTasklist, rrCategory};
+  static const TRecoveryRegistry pairs[] = {rrText,    rrOLE,      rrImage,    rrSound,    rrVideo,  rrScript,
+                                            rrProgram, rrTemplate, rrTasklist, rrCategory, rrComment};
   for (TRecoveryRegistry i : pairs) {
     IRegistry* copy = db_.RecoveryRegistries[i].get();
     IRegistry* live = LiveField(i).get();

@@ -114,6 +114,7 @@ void TRegistryRepair::RegisterElementComponents(int32_t element) {
         db_.SetItemInfo(element, record);
       }
     }
+    if (record.Comment > 0) RegisterComment(element, record);
     if (record.ComponentSize == 0) {
       record.ComponentPosition = -1;
       db_.SetItemInfo(element, record);
@@ -162,6 +163,30 @@ void TRegistryRepair::RegisterElementComponents(int32_t element) {
   own_->DisposeComponents();
   merged_->DisposeComponents();
   templ_->DisposeComponents();
+}
+
+void TRegistryRepair::RegisterComment(int32_t element, TItemInfo& record) {
+  IRegistry* comments = db_.Registries.CommentRegistry.get();
+  if (!comments) return;
+  const int32_t named = record.Comment;
+  const std::string nl = RepairNewLine;
+  const auto drop = [&](const std::string& why) {
+    db_.ReportError("Comment #" + std::to_string(named) + " of " + db_.ElementCaption(element) + nl + why + nl +
+                    "The element no longer names it");
+    record.Comment = 0;
+    db_.SetItemInfo(element, record);
+  };
+  if (named > comments->CountMemberRecords()) return drop("It lies beyond the comment registry's members");
+  if (static_cast<size_t>(named) < lostComments_.size() && lostComments_[static_cast<size_t>(named)])
+    return drop("Its text is lost: comment.reg was cut short");
+  int32_t member = named;
+  comments->AddMemberUser(member, element);
+  if (member == named) return;
+  if (member <= 0) return drop("It is deleted");
+  db_.ReportError("Comment #" + std::to_string(named) + " of " + db_.ElementCaption(element) +
+                  " was merged into comment #" + std::to_string(member));
+  record.Comment = member;
+  db_.SetItemInfo(element, record);
 }
 
 void TRegistryRepair::KeepFormattedTexts(int32_t element) {

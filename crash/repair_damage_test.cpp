@@ -19,6 +19,8 @@
 #include "collection/repetition_history.h"
 #include "crash/crash_session.h"
 #include "foundation/clock.h"
+#include "foundation/conversions.h"
+#include "foundation/font_record.h"
 #include "foundation/message_box.h"
 #include "foundation/seam.h"
 #include "foundation/shell_services.h"
@@ -293,8 +295,109 @@ TEST_F(RepairOfDamagedFiles, ACommentRegistryCutShortIsCountedAgainFromTheElemen
       CutTo(file, fs::file_size(file) / 2 + 1);
     };
   };
-  RepairEach({{"comment.lst cut short", half("comment.lst"), 0, "Comment registry: ", true},
+  RepairEach({{"comment.lst cut short", half("comment.lst"), 0, "Wrong length of registry reference list", true},
               {"comment.reg cut short", half("comment.reg"), 0, "Its text is lost: comment.reg was cut short", true}});
+}
+
+// Font members whose record was set to none or beyond font.dat lead to
+// their fonts again: one found by the description it is named by, then the
+// other as the only record no member claims. Where the names tell nothing
+// and more than one record is left, each is given the collection's default
+// font in a record of its own.
+TEST_F(RepairOfDamagedFiles, FontMembersWithoutTheirRecordsLeadToTheirFontsAgain) {
+  TFontRecord courier{};
+  InitFontRecord(courier);
+  WriteShortString(courier.Name, "Courier");
+  courier.Size = 14;
+  int32_t serif = 0, second = 0;
+  TFontRecord serifFont{};
+  const auto lose = [&](bool described) {
+    return [&, described](TDatabase& db) {
+      IRegistry& fonts = *db.GetRegistry(rkFont);
+      ASSERT_TRUE(fonts.FindMember("Serif", serif));
+      auto& records = dynamic_cast<IFontRegistry&>(fonts);
+      ASSERT_TRUE(records.ReadFontRecord(fonts.GetMemberSlot(serif), serifFont));
+      second = records.AddFont(courier, described ? "" : "Typewriter", false);
+      ASSERT_GT(second, 0);
+      fonts.SetMemberSlot(serif, 0);
+      fonts.SetMemberSlot(second, 99999);
+    };
+  };
+  const auto fontOf = [&](int32_t member) {
+    auto& fonts = dynamic_cast<IFontRegistry&>(*s_.Db.GetRegistry(rkFont));
+    TFontRecord record{};
+    const int32_t slot = fonts.GetMemberSlot(member);
+    EXPECT_TRUE(slot >= 1 && fonts.ReadFontRecord(slot, record)) << "member #" << member << ", record " << slot;
+    return std::pair{slot, FontRecordToText(record)};
+  };
+  RepairDamaged({"font records lost", [](const fs::path&) {}, 0, "Its font found by its name in record #", true,
+                 lose(true), false},
+                TOptions::Every);
+  ASSERT_TRUE(s_.Open());
+  EXPECT_EQ(fontOf(serif).second, FontRecordToText(serifFont));
+  EXPECT_EQ(fontOf(second).second, FontRecordToText(courier));
+  s_.Close();
+
+  RepairDamaged({"font records lost, names that tell nothing", [](const fs::path&) {}, 0,
+                 "Given the collection's default font in the new record #", true, lose(false), false},
+                TOptions::Every);
+  ASSERT_TRUE(s_.Open());
+  EXPECT_NE(fontOf(serif).first, fontOf(second).first);
+  s_.Close();
+}
+
+// After comment.reg was cut, the comment registry is built anew with the
+// others, its name index with it: a comment whose text survived is found by
+// its name, and one typed anew becomes a member of its own.
+TEST_F(RepairOfDamagedFiles, ACommentRegistryRebuiltFromACutNamesFileFindsAndAddsCommentsByName) {
+  RepairDamaged({"comment.reg cut short",
+                 [](const fs::path& f) {
+                   const fs::path file = f / "registry" / "comment.reg";
+                   CutTo(file, fs::file_size(file) / 2 + 1);
+                 },
+                 0, "Its text is lost: comment.reg was cut short", true},
+                TOptions::Every);
+  ASSERT_TRUE(s_.Open());
+  TDatabase& db = s_.Db;
+  IRegistry& comments = *db.GetRegistry(rkComment);
+  std::string kept, lost;
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status == esDeleted) continue;
+    int32_t member = r.Comment;
+    if (member > 0 && kept.empty()) comments.GetMemberName(member, kept);
+    if (member == 0 && e % 2 == 1 && e > 1 && lost.empty()) lost = crash::CommentOf(e);
+  }
+  ASSERT_FALSE(kept.empty()) << "no comment survived the cut";
+  ASSERT_FALSE(lost.empty()) << "no comment was lost with the cut";
+  const int32_t keptMember = [&] {
+    int32_t p = 0;
+    return comments.FindMember(kept, p) ? p : 0;
+  }();
+  ASSERT_GT(keptMember, 0) << kept;
+  const auto added = [&](const std::string& text) {
+    const int32_t e = db.AddNewElement(0, 1, etTopic, lmLastChild);
+    EXPECT_GT(e, 0);
+    db.PendingQueue->Add(e, false);
+    return std::pair{e, db.SetCommentText(e, text)};
+  };
+  const auto [first, again] = added(kept);
+  EXPECT_EQ(again, keptMember) << "the surviving comment is shared";
+  for (const std::string& text : {lost, std::string("A comment typed after the repair")}) {
+    const auto [e, member] = added(text);
+    ASSERT_GT(member, 0) << text;
+    EXPECT_NE(member, keptMember);
+    std::string name;
+    int32_t at = member, found = 0;
+    comments.GetMemberName(at, name);
+    EXPECT_EQ(name, text);
+    EXPECT_TRUE(comments.FindMember(text, found) && found == member) << text;
+    const int32_t named = db.ReadItemInfo(e).Comment;
+    EXPECT_EQ(named, member);
+  }
+  for (const std::string& f : CheckCollectionConsistency(db)) ADD_FAILURE() << f;
+  for (const std::string& f : crash::CheckRegistryUses(db)) ADD_FAILURE() << f;
+  s_.Close();
 }
 
 // A template whose slot in the component store was set to 0 (where another

@@ -41,6 +41,11 @@ class TFontRegistry final : public TDataFileRegistry, public IFontRegistry {
   // a record or an invalid position. The default text font setting that
   // names a member without a record is cleared.
   void GetFontRecord(int32_t& position, TFontRecord& record) override;
+  int32_t FontRecordCount() override { return DataRecordCount(); }
+  bool ReadFontRecord(int32_t n, TFontRecord& record) override { return ReadDataRecord(n, &record); }
+  int32_t WriteFontRecord(int32_t n, const TFontRecord& record) override {
+    return WriteFontRecordPart(n, record, fpWhole);
+  }
   void DefaultFontRecord(TFontRecord& record);
   // The collection's default font, then the member's (position 0: none).
   void AssignToFont(int32_t& position, TFont& font);
