@@ -88,6 +88,9 @@ struct TRecovery {
   // The elements whose place in the tree is looked at.
   std::vector<int32_t> Candidates;
   std::vector<int32_t> touchedNow_;
+  // The elements the session added that its first notes tell, ascending
+  // (gathered when first asked).
+  std::optional<std::vector<int32_t>> addedBefore_;
 
   // What the rebuild of the day chains changed.
   struct TChainCounts {
@@ -123,14 +126,34 @@ struct TRecovery {
     Records.Set(e, r);
   }
 
-  // An addition cut off before it reached the tree never happened; an
-  // element with content of its own is kept and reported instead.
+  // An element the session added: its record is beyond the records the
+  // session began with, or its first note says it had none or a deleted one
+  // (a new element takes a deleted record over).
+  bool AddedInSession(int32_t e) {
+    if (!Touched) return false;
+    if (e > Touched->BaseCount) return true;
+    if (!addedBefore_) {
+      addedBefore_.emplace();
+      for (const TFoundElement& f : Touched->Found)
+        if (!f.Record || f.Record->Status == esDeleted) addedBefore_->push_back(f.Element);
+      std::sort(addedBefore_->begin(), addedBefore_->end());
+    }
+    return std::binary_search(addedBefore_->begin(), addedBefore_->end(), e);
+  }
+
+  // An addition cut off before it reached the tree never happened: with the
+  // journal, every element the session added that is outside the tree goes,
+  // with what it named (its title, comment and template, and the members
+  // its component slot names, read before the slot is let go; the slot's
+  // bytes stay in the store unused, as a deletion leaves them). An element
+  // older than the session, or any element with content of its own when
+  // the journal cannot tell, is kept and reported instead.
   void RemoveUnlinkedAdditions() {
     int removed = 0;
     for (int32_t e : Candidates) {
       const TItemInfo r = Records[e];
       if (r.Status == esDeleted || (Tree[e] & kLinked) != 0) continue;
-      if (r.Status != esPending || r.ComponentPosition != -1) {
+      if (!AddedInSession(e) && (r.Status != esPending || r.ComponentPosition != -1)) {
         Lines.push_back("Element #" + Num(e) + " is not in the knowledge tree: run File > Repair collection (Ctrl+F12)");
         continue;
       }
@@ -138,6 +161,9 @@ struct TRecovery {
       for (const TNamedMember m : {TNamedMember{rkText, r.Title}, TNamedMember{rkComment, r.Comment},
                                    TNamedMember{rkTemplate, r.Template}})
         if (m.Member > 0) Dropped.push_back({e, m});
+      if (r.ComponentPosition != -1)
+        for (const TNamedMember& m : SlotMembers(Db, r.ComponentPosition))
+          if (m.Member > 0) Dropped.push_back({e, m});
       Write(e, Db.DeletedRecord(static_cast<TElementType>(r.ElementType)));
       ++removed;
     }

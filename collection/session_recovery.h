@@ -7,7 +7,13 @@
 // then writes back the tree change in flight (tree_journal.h) and recounts
 // what the element records and the tree decide:
 // - an element whose record was written but which never reached the tree is
-//   an addition cut off: it is removed, as if never added;
+//   an addition cut off: it is removed, as if never added, with the uses of
+//   what it names (its component slot's members too) recounted. That takes
+//   the journal's word that the session added it (a batch of additions
+//   writes an item's component data before the tree, addition_batch.h);
+//   without it, or for an element older than the session, only a pending
+//   element without component data goes, and any other is kept and
+//   reported for the repair;
 // - an element deleted in its record but still hanging in the tree (a leaf)
 //   leaves the tree, as its deletion would have done;
 // - every day chain holds the memorized elements due that day, once each,

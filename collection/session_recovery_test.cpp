@@ -8,6 +8,8 @@
 #include "collection/collection_statistics.h"
 #include "collection/consistency_check.h"
 #include "collection/file_guard.h"
+#include "collection/item_texts.h"
+#include "collection/opening_checks.h"
 #include "collection/repetition_data.h"
 #include "collection/schedule_batch.h"
 #include "collection/session_journal.h"
@@ -93,6 +95,62 @@ TEST_F(SessionRecovery, WhatACrashLeftIsSetRightAndReportedOnce) {
   S.Box.Clear();
   ASSERT_TRUE(S.Open());
   EXPECT_TRUE(S.Box.Texts().empty()) << testing::JoinedLines(S.Box.Texts());
+}
+
+// A batch of additions writes an item's record and component data before
+// the tree takes it: cut off in between, the session's journal tells that
+// the item is new, and it goes with the uses of every member it named (its
+// title, its components' texts; the registries on disk count them as the
+// crash sweep of the import checks). An element older than the session that
+// is outside the tree keeps its content and is reported; so is a new one
+// when the journal is gone, since nothing then says it is new.
+TEST_F(SessionRecovery, AnAdditionCutOffWithComponentDataGoesWithItsUsesWhereTheJournalSaysItIsNew) {
+  for (const bool journal : {true, false}) {
+    SCOPED_TRACE(journal ? "with the journal" : "without it");
+    S.Close();
+    TScratchCollection fresh;
+    ASSERT_TRUE(fresh.Open());
+    TDatabase& db = fresh.Db;
+    TItemTexts texts;
+    SetItemTexts(texts, "Capital of France?", "Paris");
+    const int32_t old = fresh.AddPendingElement();
+    db.BuildComponentsFromTexts(old, texts);
+    fresh.Close();
+    ASSERT_TRUE(fresh.Open());
+    // In the session: the old element's record is written and it leaves
+    // the tree, a new one is made with its answer shared and never reaches
+    // the tree.
+    db.WriteItemInfo(old, db.ReadItemInfo(old));
+    db.DeleteHierarchyElement(old);
+    const int32_t added = db.AppendElementRecord(etItem);
+    db.PendingQueue->Add(added, false);
+    SetItemTexts(texts, "City of light?", "Paris");
+    db.BuildComponentsFromTexts(added, texts);
+    ASSERT_NE(int32_t{db.ReadItemInfo(added).ComponentPosition}, -1);
+    // Closed as a kill would leave it: the marker stands, and the journal
+    // with it or not.
+    const std::string marker = db.CollectionFile(SessionMarkerFile), log = db.CollectionFile(SessionJournalFile);
+    const std::string notes = TTempFolder::Read(log);
+    fresh.Close();
+    TTempFolder::Write(marker, "");
+    if (journal) TTempFolder::Write(log, notes);
+    fresh.Box.Clear();
+    // The element left outside the tree is damage the repair sets right.
+    fresh.Box.Answer(mrNo, RepairNowQuestion);
+
+    ASSERT_TRUE(fresh.Open());
+    const std::string report = TTempFolder::Read(db.CollectionFile("reports\\Recovery.txt"));
+    const auto reported = [&](int32_t e) {
+      return report.find("Element #" + std::to_string(e) + " is not in the knowledge tree") != std::string::npos;
+    };
+    EXPECT_FALSE(db.IsDeleted(old));
+    EXPECT_NE(int32_t{db.ReadItemInfo(old).ComponentPosition}, -1);
+    EXPECT_TRUE(reported(old)) << report;
+    EXPECT_EQ(db.IsDeleted(added), journal);
+    EXPECT_EQ(reported(added), !journal) << report;
+    EXPECT_EQ(db.PendingQueue->Contains(added), !journal);
+    fresh.Close();
+  }
 }
 
 TEST_F(SessionRecovery, ATreeChangeCutOffIsUndoneAndACompleteOneStays) {
