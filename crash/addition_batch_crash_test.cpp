@@ -1,9 +1,12 @@
+// ctest: one entry per test
 // A batch of additions (items with titles, most with a comment, some titles
-// shared) in chunks of a few, with the files copied at every write, rename
-// and unlink as a kill there would leave them, and a few real kills: each
-// copy opens without a question, it is consistent (tree, queues, totals,
-// the registries' uses), and the items it keeps are the first ones of the
-// batch, whole chunks of them.
+// shared; or a question-and-answer import, whose items have component data)
+// in chunks of a few, with the files copied at every write, rename and
+// unlink as a kill there would leave them, and a few real kills: each copy
+// opens without a question and without a damaged file, it is consistent
+// (tree, queues, totals, the registries' uses), no live element is left
+// outside the tree, and the items it keeps are the first ones of the batch,
+// whole chunks of them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +19,7 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "crash/crash_session.h"
+#include "exchange/qa_text_import.h"
 #include "foundation/collection_access.h"
 #include "platform/kill_points.h"
 #include "registries/registry_factory.h"
@@ -27,19 +31,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kAdded = 40;
-constexpr int32_t kChunk = 16;
 
 std::string AddedTitle(int32_t i) { return "Added " + std::to_string(i % 29); }
 
+// What makes the batch's items: the collection's calls one by one inside
+// a batch, or the question-and-answer import of a file.
+enum class TAdder { Calls, QAImport };
+
 class AdditionBatchCrash : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The collection the batch goes into: a folder with a pending item whose
+  // title the batch shares; the folder has a comment or none (then the
+  // batch's comments are the registry's first).
+  void Seed(TAdder adder, bool commentBefore, int32_t added, int32_t chunk) {
+    adder_ = adder;
+    added_ = added;
+    chunk_ = chunk;
     ASSERT_TRUE(S.Open());
     Folder = S.Db.AddNewElement(0, 1, etTopic, lmLastChild);
     S.Db.PendingQueue->Add(Folder, false);
     S.Db.SetTitleText(Folder, "Folder");
-    S.Db.AddComment(Folder, "The batch goes here");
+    if (commentBefore) S.Db.AddComment(Folder, "The batch goes here");
     const int32_t before = S.Db.AddNewElement(0, Folder, etItem, lmLastChild);
     S.Db.PendingQueue->Add(before, false);
     S.Db.SetTitleText(before, AddedTitle(3));  // a title the batch shares
@@ -47,6 +59,31 @@ class AdditionBatchCrash : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
       if (entry.path().filename() != "program")
         fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    std::string items;
+    for (int32_t i = 0; i < added_; ++i) items += "Q: " + AddedTitle(i) + "\r\nA: Answer " + std::to_string(i % 7) + "\r\n";
+    TTempFolder::Write(ItemsFile(), items);
+  }
+
+  bool Commented(int32_t i) const { return adder_ == TAdder::Calls && i % 4 != 3; }
+  std::string ItemsFile() const { return work_ / "items.txt"; }
+
+  // The batch's additions in the open collection.
+  void AddTheBatch() {
+    if (adder_ == TAdder::QAImport) {
+      CurrentCategoryRecord.Root = 1;
+      CurrentCategoryRecord.Hook = Folder;
+      if (!ImportQAText(S.Db, ItemsFile(), true, chunk_)) _exit(4);
+      return;
+    }
+    TAdditionBatch batch(S.Db, chunk_);
+    for (int32_t i = 0; i < added_; ++i) {
+      const int32_t e = S.Db.AddNewElement(0, Folder, etItem, lmLastChild);
+      if (e <= 0) _exit(4);
+      S.Db.PendingQueue->Add(e, false);
+      S.Db.SetTitleText(e, AddedTitle(i));
+      if (Commented(i)) S.Db.AddComment(e, "Comment " + std::to_string(i));
+      batch.AdditionDone();
+    }
   }
 
   std::string Work() const { return work_ / "collection"; }
@@ -73,17 +110,7 @@ class AdditionBatchCrash : public ::testing::Test {
         });
       }
       ArmKillPoint(killAt);
-      {
-        TAdditionBatch batch(S.Db, kChunk);
-        for (int32_t i = 0; i < kAdded; ++i) {
-          const int32_t e = S.Db.AddNewElement(0, Folder, etItem, lmLastChild);
-          if (e <= 0) _exit(4);
-          S.Db.PendingQueue->Add(e, false);
-          S.Db.SetTitleText(e, AddedTitle(i));
-          if (i % 4 != 3) S.Db.AddComment(e, "Comment " + std::to_string(i));
-          batch.AdditionDone();
-        }
-      }
+      AddTheBatch();
       S.Db.CloseCollection();
       WatchKillPoints(nullptr);
       const std::string count = std::to_string(KillPointsPassed());
@@ -109,52 +136,90 @@ class AdditionBatchCrash : public ::testing::Test {
     S.Db.TodayCache = 0;
     if (!S.Open()) return "it does not open";
     std::string faults;
+    // The recovery's report is information; what it sets right may not be
+    // a damaged file nor an element left for the repair.
     for (const testing::TShownMessage& m : S.Box.Shown())
-      if (m.Kind != TMsgKind::Information) faults += "the opening asked or said: " + m.Text + "\n";
+      if (m.Kind != TMsgKind::Information || m.Text.find("damaged") != std::string::npos ||
+          m.Text.find("not in the knowledge tree") != std::string::npos)
+        faults += "the opening asked or said: " + m.Text + "\n";
     for (const std::string& f : CheckCollectionConsistency(S.Db)) faults += f + "\n";
     for (const std::string& f : crash::CheckRegistryUses(S.Db)) faults += f + "\n";
+    for (int32_t e = 2; e <= S.Db.GetElementCount(); ++e)
+      if (const TItemInfo r = S.Db.ReadItemInfo(e); r.Status != esDeleted && S.Db.GetContentsRecord(e).Parent == 0)
+        faults += "element #" + std::to_string(e) + (r.ComponentPosition != -1 ? ", with component data," : "") +
+                  " is outside the tree\n";
     // The items kept: the one before the batch, then the batch's first ones
     // in order, with their titles and comments, whole chunks of them.
     const int32_t kept = S.Db.GetChildrenCount(Folder) - 1;
-    if (kept % kChunk != 0 && kept != kAdded) faults += "kept " + std::to_string(kept) + " items of the batch\n";
-    if (complete && kept != kAdded) faults += "the whole batch kept " + std::to_string(kept) + " items\n";
+    if (kept % chunk_ != 0 && kept != added_) faults += "kept " + std::to_string(kept) + " items of the batch\n";
+    if (complete && kept != added_) faults += "the whole batch kept " + std::to_string(kept) + " items\n";
     int32_t e = S.Db.GetContentsRecord(S.Db.GetContentsRecord(Folder).FirstChild).NextSibling;
     for (int32_t i = 0; i < kept && e != 0; ++i, e = S.Db.GetContentsRecord(e).NextSibling) {
       if (S.Db.GetTitleText(e) != AddedTitle(i)) faults += "item " + std::to_string(i) + " is titled wrong\n";
       const int32_t comment = S.Db.ReadItemInfo(e).Comment;
-      if ((comment > 0) != (i % 4 != 3)) faults += "item " + std::to_string(i) + " has the wrong comment\n";
+      if ((comment > 0) != Commented(i)) faults += "item " + std::to_string(i) + " has the wrong comment\n";
       if (!S.Db.PendingQueue->Contains(e)) faults += "item " + std::to_string(i) + " is not pending\n";
+      if ((S.Db.ReadItemInfo(e).ComponentPosition != -1) != (adder_ == TAdder::QAImport))
+        faults += "item " + std::to_string(i) + " has the wrong component data\n";
     }
     S.Close();
     return faults;
   }
 
+  // The sweep: every pass's copy, then a few real kills.
+  void Sweep() {
+    const int64_t passes = Run(0, true);
+    ASSERT_GT(passes, 10);
+    EXPECT_EQ(Check(Work(), true), "");
+    EXPECT_TRUE(S.Box.Errors().empty());
+    int inconsistent = 0;
+    for (int64_t at = 1; at <= passes; ++at) {
+      const std::string faults = Check(Snapshot(at), false);
+      if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
+      fs::remove_all(Snapshot(at));
+    }
+    for (int64_t at = 1; at <= passes; at += 23) {
+      Run(at, false);
+      const std::string faults = Check(Work(), false);
+      if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
+    }
+    std::printf("[ crash ] a batch of %d additions in chunks of %d: %lld passes, %d inconsistent\n", added_, chunk_,
+                static_cast<long long>(passes), inconsistent);
+    EXPECT_EQ(inconsistent, 0);
+  }
+
   TRegistryFactory registries_;
   testing::TScratchCollection S{0, &registries_};
   int32_t Folder = 0;
+  TAdder adder_ = TAdder::Calls;
+  // The additions of the batch, and of each chunk.
+  int32_t added_ = 0, chunk_ = 0;
   TTempFolder seed_, work_;
   static inline const AdditionBatchCrash* current_ = nullptr;
 };
 
 TEST_F(AdditionBatchCrash, AKillDuringABatchOfAdditionsKeepsWholeChunksAndAConsistentCollection) {
-  const int64_t passes = Run(0, true);
-  ASSERT_GT(passes, 10);
-  EXPECT_EQ(Check(Work(), true), "");
-  EXPECT_TRUE(S.Box.Errors().empty());
-  int inconsistent = 0;
-  for (int64_t at = 1; at <= passes; ++at) {
-    const std::string faults = Check(Snapshot(at), false);
-    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
-    fs::remove_all(Snapshot(at));
-  }
-  for (int64_t at = 1; at <= passes; at += 23) {
-    Run(at, false);
-    const std::string faults = Check(Work(), false);
-    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
-  }
-  std::printf("[ crash ] a batch of %d additions in chunks of %d: %lld passes, %d inconsistent\n", kAdded, kChunk,
-              static_cast<long long>(passes), inconsistent);
-  EXPECT_EQ(inconsistent, 0);
+  Seed(TAdder::Calls, true, 40, 16);
+  Sweep();
+}
+
+// The batch's comments are the comment registry's first: a kill after the
+// first member record and before the name index is written leaves the index
+// file empty beside its journal. The registry's opening check calls such an
+// index damaged (and asks to rebuild it) before the journal it replays next
+// would set it right; so does any session cut off after a registry's first
+// member. Enabled with the registries' change that leaves an index with a
+// journal to the journal's replay.
+TEST_F(AdditionBatchCrash, DISABLED_AKillDuringTheFirstCommentsOfACollectionLeavesNoDamagedRegistry) {
+  Seed(TAdder::Calls, false, 40, 16);
+  Sweep();
+}
+
+// The items of the import have component data, written before the tree
+// takes them: the opening removes the cut chunk's items with it.
+TEST_F(AdditionBatchCrash, AKillDuringAQuestionAndAnswerImportKeepsWholeChunksAndNoItemOutsideTheTree) {
+  Seed(TAdder::QAImport, false, 24, 10);
+  Sweep();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
+#include "collection/opening_checks.h"
 #include "collection/session_journal.h"
 #include "crash/crash_session.h"
 #include "exchange/qa_text_import.h"
@@ -93,7 +94,11 @@ std::string DifferingFiles(const std::map<std::string, std::string>& a, const st
 
 // Opens the copy of a pass with the session's journal, looks at it while it
 // is open (inspect, given its recovery report), then a copy of it without the
-// journal (the whole pass), and holds the two to the same files.
+// journal (the whole pass), and holds the two to the same files. Only the
+// journal tells that an element with content outside the tree is an
+// addition cut off (a batch writes an item's component data before the
+// tree takes it): where the journal's opening removed such additions, the
+// whole pass keeps them for the repair and reports each instead.
 void CompareCutWithWholePass(testing::TScratchCollection& s, const fs::path& copies, int64_t pass,
                              const std::function<void(const std::string& report)>& inspect) {
   const fs::path cut = copies / std::to_string(pass), whole = copies / "whole";
@@ -105,12 +110,29 @@ void CompareCutWithWholePass(testing::TScratchCollection& s, const fs::path& cop
   const std::string report = TTempFolder::Read(s.Db.CollectionFile("reports\\Recovery.txt"));
   EXPECT_EQ(report.find("Every element was checked"), std::string::npos) << "pass " << pass << ":\n" << report;
   inspect(report);
+  // The elements with component data as the cut left them that its opening
+  // removed.
+  std::vector<int32_t> removedWithContent;
+  const std::string left = TTempFolder::Read((whole / "scratch/info/elinfo.dat").string());
+  for (int32_t e = 2; static_cast<size_t>(e) * sizeof(TItemInfo) <= left.size(); ++e) {
+    TItemInfo r{};
+    std::memcpy(&r, left.data() + static_cast<size_t>(e - 1) * sizeof r, sizeof r);
+    if (r.Status != esDeleted && r.ComponentPosition != -1 && s.Db.IsDeleted(e)) removedWithContent.push_back(e);
+  }
   s.Close();
+  // The whole pass keeps them, damage its opening offers to repair.
+  if (!removedWithContent.empty()) s.Box.Answer(mrNo, RepairNowQuestion);
   s.KnoPath = (whole / "scratch.Kno").string();
   ASSERT_TRUE(s.Open()) << "pass " << pass;
+  const std::string wholeReport = TTempFolder::Read(s.Db.CollectionFile("reports\\Recovery.txt"));
   s.Close();
-  EXPECT_EQ(DifferingFiles(CollectionBytes(cut), CollectionBytes(whole)), "") << "pass " << pass;
-  EXPECT_TRUE(TheSameWithinRounding(cut, whole)) << "pass " << pass;
+  if (removedWithContent.empty()) {
+    EXPECT_EQ(DifferingFiles(CollectionBytes(cut), CollectionBytes(whole)), "") << "pass " << pass;
+    EXPECT_TRUE(TheSameWithinRounding(cut, whole)) << "pass " << pass;
+  }
+  for (int32_t e : removedWithContent)
+    EXPECT_NE(wholeReport.find("Element #" + std::to_string(e) + " is not in the knowledge tree"), std::string::npos)
+        << "pass " << pass << ":\n" << wholeReport;
   fs::remove_all(cut);
 }
 
@@ -199,9 +221,15 @@ TEST(JournalRecovery, AQuestionAndAnswerImportCutOffAtAnyWriteIsSetRightAsByTheW
   ASSERT_GT(passes, 20);
 
   for (int64_t pass = 1; pass <= passes; ++pass)
-    CompareCutWithWholePass(s, copies.Path(), pass, [&](const std::string&) {
+    CompareCutWithWholePass(s, copies.Path(), pass, [&](const std::string& report) {
       for (const std::string& f : CheckCollectionConsistency(s.Db)) ADD_FAILURE() << "pass " << pass << ": " << f;
       for (const std::string& f : crash::CheckRegistryUses(s.Db)) ADD_FAILURE() << "pass " << pass << ": " << f;
+      // With the journal no element is left outside the tree, and no
+      // registry file is found damaged.
+      EXPECT_EQ(report.find("not in the knowledge tree"), std::string::npos) << "pass " << pass << ":\n" << report;
+      EXPECT_EQ(report.find("damaged"), std::string::npos) << "pass " << pass << ":\n" << report;
+      for (int32_t e = 2; e <= s.Db.GetElementCount(); ++e)
+        if (!s.Db.IsDeleted(e)) EXPECT_NE(int32_t{s.Db.GetContentsRecord(e).Parent}, 0) << "pass " << pass << ": #" << e;
     });
 }
 

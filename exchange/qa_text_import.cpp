@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "collection/addition_batch.h"
 #include "collection/component_store.h"
 #include "collection/database.h"
 #include "collection/element_links.h"
@@ -98,7 +99,7 @@ bool TQATextParser::Finish(TItemTexts& item) {
   return Complete(item);
 }
 
-bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
+bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8, int32_t chunk) {
   try {
     db.CheckWriteAccess(TWriteKind::Content);
     std::ifstream in(fileName, std::ios::binary);
@@ -111,18 +112,16 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
     place.Root = place.Hook;
     TProgressBox box;
     box.Start("Importing " + fileName, size);
-    // The element records and the tree stay open for the whole file rather
-    // than being opened again for every item.
-    TElementInfoGuard records(db);
-    TContentsGuard tree(db);
-    // So do the files of the texts' registry and of its word list, which
-    // every question and answer adds to.
+    // The items are one batch of additions (the element records, the tree,
+    // the pending queue's file and the texts' and comments' registries held
+    // open, what the records, the queue and the tree take written a chunk at
+    // a time) rather than additions one by one.
+    TAdditionBatch batch(db, chunk);
+    // The word list of the texts' registry and the component store stay
+    // open too: every question and answer adds to them.
     IRegistry* texts = db.GetRegistry(rkText);
-    TRegistryFiles textFiles(texts), lexiconFiles(texts ? texts->Lexicon() : nullptr);
-    // And the component store and the pending queue's file, which take a
-    // slot and a number for every item.
+    TRegistryFiles lexiconFiles(texts ? texts->Lexicon() : nullptr);
     TComponentStoreWriteHold store(db.CollectionFile("info\\compon.dat"));
-    TQueueFileHold pending(db.PendingQueue.get());
     TQATextParser parser(decodeUtf8);
     TItemTexts item;
     std::string line;
@@ -137,7 +136,7 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8) {
         }
         if (box.Break()) return false;
       }
-      if (parser.Line(std::move(line), item)) db.AddQAItem(place, item);
+      if (parser.Line(std::move(line), item) && db.AddQAItem(place, item) > 0) batch.AdditionDone();
     }
     if (parser.Finish(item)) db.AddQAItem(place, item);
     return true;

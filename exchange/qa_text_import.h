@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "collection/addition_batch.h"
 #include "collection/item_texts.h"
 
 namespace kv {
@@ -38,7 +39,10 @@ class TQATextParser {
 };
 
 // Imports the file into the open collection below the current category's
-// hook, with a progress box; true when it ran to its end.
-bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8);
+// hook, with a progress box; true when it ran to its end. The items are one
+// batch of additions, `chunk` at a time (addition_batch.h): a kill keeps the
+// chunks written before it, a cancel every item read.
+bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8,
+                  int32_t chunk = TAdditionBatch::AdditionsPerChunk);
 
 }  // namespace kv
