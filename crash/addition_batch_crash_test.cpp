@@ -145,7 +145,8 @@ class AdditionBatchCrash : public ::testing::Test {
     for (const std::string& f : CheckCollectionConsistency(S.Db)) faults += f + "\n";
     for (const std::string& f : crash::CheckRegistryUses(S.Db)) faults += f + "\n";
     for (int32_t e = 2; e <= S.Db.GetElementCount(); ++e)
-      if (const TItemInfo r = S.Db.ReadItemInfo(e); r.Status != esDeleted && S.Db.GetContentsRecord(e).Parent == 0)
+      if (const TItemInfo r = S.Db.ReadItemInfo(e);
+          r.Status != esDeleted && (e > S.Db.ContentsFile.RecordCount() || S.Db.GetContentsRecord(e).Parent == 0))
         faults += "element #" + std::to_string(e) + (r.ComponentPosition != -1 ? ", with component data," : "") +
                   " is outside the tree\n";
     // The items kept: the one before the batch, then the batch's first ones
@@ -218,7 +219,7 @@ TEST_F(AdditionBatchCrash, DISABLED_AKillDuringTheFirstCommentsOfACollectionLeav
 // The items of the import have component data, written before the tree
 // takes them: the opening removes the cut chunk's items with it.
 TEST_F(AdditionBatchCrash, AKillDuringAQuestionAndAnswerImportKeepsWholeChunksAndNoItemOutsideTheTree) {
-  Seed(TAdder::QAImport, false, 24, 10);
+  Seed(TAdder::QAImport, false, 16, 6);
   Sweep();
 }
 

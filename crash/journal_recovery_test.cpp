@@ -229,7 +229,9 @@ TEST(JournalRecovery, AQuestionAndAnswerImportCutOffAtAnyWriteIsSetRightAsByTheW
       EXPECT_EQ(report.find("not in the knowledge tree"), std::string::npos) << "pass " << pass << ":\n" << report;
       EXPECT_EQ(report.find("damaged"), std::string::npos) << "pass " << pass << ":\n" << report;
       for (int32_t e = 2; e <= s.Db.GetElementCount(); ++e)
-        if (!s.Db.IsDeleted(e)) EXPECT_NE(int32_t{s.Db.GetContentsRecord(e).Parent}, 0) << "pass " << pass << ": #" << e;
+        if (!s.Db.IsDeleted(e))
+          EXPECT_TRUE(e <= s.Db.ContentsFile.RecordCount() && s.Db.GetContentsRecord(e).Parent != 0)
+              << "pass " << pass << ": #" << e << " is outside the tree";
     });
 }
 
