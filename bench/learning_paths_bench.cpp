@@ -23,9 +23,9 @@
 #include "bench/component_slots.h"
 #include "bench/million_run.h"
 #include "bench/million_with_registries.h"
-#include "collection/addition_batch.h"
 #include "collection/component_data.h"
 #include "collection/component_store.h"
+#include "collection/element_links.h"
 #include "collection/file_guard.h"
 #include "collection/opening_checks.h"
 #include "collection/registry_indexes.h"
@@ -33,6 +33,7 @@
 #include "collection/schedule_batch.h"
 #include "collection/session_journal.h"
 #include "collection/session_recovery.h"
+#include "exchange/qa_text_import.h"
 #include "foundation/clock.h"
 #include "foundation/message_box.h"
 #include "platform/kill_points.h"
@@ -299,32 +300,36 @@ void BM_FirstAddition(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// 100,000 items added in one batch to the collection of a million, the
-// batch closed as a batch ends (its indexes written) and timed with it.
+// 100,000 items added in one batch to the collection of a million, as the
+// question-and-answer import adds them (File > Import > Q&A text): each a
+// new item below the root with its question and answer components and its
+// title; the name indexes written at the end (as closing the collection
+// does) and timed with it.
 void BM_AddBatch(benchmark::State& state) {
   constexpr int32_t kAdded = 100'000;
   TRun run(state);
+  const std::string items = (fs::temp_directory_path() / ("kv_batch_items_" + std::to_string(::getpid()))).string();
+  {
+    std::ofstream out(items, std::ios::binary);
+    for (int32_t i = 0; i < kAdded; ++i) out << "Q: New item " << i << "?\r\nA: Added as number " << i << "\r\n";
+  }
   for (auto _ : state) {
     state.PauseTiming();
     const std::string kno = run.Fixture().Copy("batch");
     auto db = run.Open(kno);
     const int32_t before = db->DataRecord.TotalElements;
+    kv::CurrentCategoryRecord = kv::TCategoryRecord{};
+    kv::CurrentCategoryRecord.Root = kv::CurrentCategoryRecord.Hook = 1;
     state.ResumeTiming();
-    {
-      // As an import adds its items.
-      kv::TAdditionBatch batch(*db);
-      for (int32_t i = 0; i < kAdded; ++i) {
-        AddItemWithTexts(*db, before + i + 1);
-        batch.AdditionDone();
-      }
-    }
+    const bool read = kv::ImportQAText(*db, items, true);
     kv::SaveRegistryIndexFiles(*db);
     state.PauseTiming();
-    if (db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
+    if (!read || db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
     run.Close(db);
     run.Fixture().Remove(kno);
     state.ResumeTiming();
   }
+  fs::remove(items);
   state.SetItemsProcessed(state.iterations() * kAdded);
 }
 BENCHMARK(BM_AddBatch)->Iterations(1)->Unit(benchmark::kMillisecond);
