@@ -189,8 +189,13 @@ void TSessionJournal::Write(const std::vector<uint8_t>& entry, bool mayHold) {
     held_.insert(held_.end(), entry.begin(), entry.end());
     return;
   }
-  WriteHeldNotes();
-  // One write: an entry is whole or torn at the end, never mixed.
+  // One write, with the held notes before it: entries are whole or torn
+  // at the end, never mixed.
+  if (!held_.empty()) {
+    held_.insert(held_.end(), entry.begin(), entry.end());
+    WriteHeldNotes();
+    return;
+  }
   file_.WriteAt(size_, entry.data(), entry.size());
   size_ += static_cast<int64_t>(entry.size());
 }

@@ -126,8 +126,9 @@ class TSessionJournal {
   // reach the file in one write at WriteHeldNotes (which the batch calls
   // before its held records reach their file), before any other note, and
   // at the outermost ReleaseNotes. Notes that name members, and days, are
-  // written at once, the held ones first: what they guard is not held. Held
-  // notes that cannot be written stay held, and the failure is thrown.
+  // written at once, in one write with the held ones before them: what they
+  // guard is not held. Held notes that cannot be written stay held (with the
+  // note that came to write them), and the failure is thrown.
   void HoldNotes() { ++holding_; }
   void ReleaseNotes();
   void WriteHeldNotes();
