@@ -576,31 +576,32 @@ TEST_F(LearningProcess, SortingThePendingQueueFollowsTheTreeAndKeepsElementsOuts
   EXPECT_EQ(QueueValues(onDisk), expected);
 }
 
-// The pending queue's file is held for the session; a sort puts a new
-// queue in place of the held one, which must be let go, not released again
-// at closing, and the additions after the sort still reach the file.
-TEST_F(LearningProcess, AdditionsReachThePendingQueueFileAcrossASortAndTheReopening) {
+// The pending queue's file is held for the session. The scheduling's sort
+// and a browser's set saved as the queue put a new queue object in place of
+// the held one: the one gone must not be released at closing, and the
+// additions after it still reach the file.
+TEST_F(LearningProcess, AdditionsReachThePendingQueueFileAfterANewQueueTookItsPlace) {
   const int32_t a = NewElement();
-  NewElement();
-  Db.PendingQueue->MoveTo(a, 2);
-  S.Box.Answer(mrYes, "Are you sure you want to overwrite the pending queue?");
-  Db.SortPendingQueue(true);
-  const int32_t c = NewElement();
-  const int32_t d = NewElement();
-  const std::vector<int32_t> expected = QueueValues(*Db.PendingQueue);
-  ASSERT_EQ(expected.size(), 4u);
-  EXPECT_EQ(expected[0], a) << "sorted by the tree";
-  EXPECT_EQ(std::vector<int32_t>(expected.end() - 2, expected.end()), (std::vector<int32_t>{c, d}));
+  const int32_t b = NewElement();
   const std::string file = Db.CollectionFile("info\\intact.dat");
+  {
+    TQueue sorted("", false);
+    for (const int32_t e : {b, a}) sorted.Add(e, false);
+    ASSERT_TRUE(sorted.SaveToFile(file));
+    Db.PendingQueue = std::make_unique<TQueue>(file, true);
+  }
+  const int32_t c = NewElement();
+  const std::vector<int32_t> expected{b, a, c};
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), expected);
   S.Close();
   TQueue onDisk(file, false);
   EXPECT_EQ(QueueValues(onDisk), expected);
   ASSERT_TRUE(S.Open());
   EXPECT_EQ(QueueValues(*Db.PendingQueue), expected);
-  const int32_t e = NewElement();
+  const int32_t d = NewElement();
   S.Close();
   ASSERT_TRUE(S.Open());
-  EXPECT_EQ(QueueValues(*Db.PendingQueue).back(), e);
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), (std::vector<int32_t>{b, a, c, d}));
 }
 
 TEST_F(LearningProcess, SubsetLearningServesDueThenNewElementsAndLosesDismissedOnes) {
