@@ -149,6 +149,15 @@ class IRegistry {
   // and closing store them too.
   virtual void HoldFilesInMemory() { HoldFiles(); }
   virtual void StoreHeldFiles() {}
+  // For a pass that reads the members in position order and changes little
+  // (the live registries the repair rebuilds from): the files held as by
+  // HoldFiles, each read through a window that grows while the reads go on
+  // in order, so that the pass makes few file calls and holds little.
+  virtual void HoldFilesForReading() { HoldFiles(); }
+  // Once a copy held in memory has all its members (its lookups by name are
+  // over): the names file written back as StoreHeldFiles writes it and read
+  // from the file from here on; the member and user files stay in memory.
+  virtual void StoreHeldNames() {}
 
   // Reading.
   virtual void GetMemberName(int32_t& position, std::string& text) = 0;

@@ -219,7 +219,8 @@ void TRegistryRepair::HoldRegistriesInMemory() {
     IRegistry* live = LiveField(i).get();
     if (!copy || !live) continue;
     copy->HoldFilesInMemory();
-    live->HoldFilesInMemory();
+    // The live registry is read in order: through windows of its files.
+    live->HoldFilesForReading();
   }
 }
 
@@ -252,6 +253,9 @@ void TRegistryRepair::RebuildRegistries() {
     if (!copy || !live) continue;
     RebuildRegistry(*live, *copy);
     if (i == rrFont && !db_.Cancelled) MendFontRecords(*copy);
+    // Nothing is looked up by name in the copy from here on: its names go
+    // to their file, and the memory they held is free for the next copy.
+    if (!db_.Cancelled) copy->StoreHeldNames();
   }
 }
 

@@ -81,11 +81,13 @@ class TRegistryRepair {
   // each is reported.
   void MendFontRecords(IRegistry& copy);
   void SwapRegistries(bool swapped);
-  // The copies and the live registries they are built from keep their
-  // member, names and user files in memory for the step: a million members
-  // cost no file call each. StoreHeldRegistries writes each changed file
-  // once (through the atomic replace) and ends the holds; false, reported,
-  // when a copy could not be written.
+  // The copies keep their member, names and user files in memory for the
+  // step (a copy's names only until its members are all added), and the
+  // live registries they are built from are read through windows of their
+  // files: a million members cost no file call each, and no registry is
+  // held in memory twice. StoreHeldRegistries writes each changed file once
+  // (through the atomic replace) and ends the holds; false, reported, when
+  // a copy could not be written.
   void HoldRegistriesInMemory();
   bool StoreHeldRegistries();
 

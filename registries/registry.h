@@ -81,6 +81,8 @@ class TRegistry : public virtual IRegistry {
   void ReleaseFiles() override;
   void HoldFilesInMemory() override;
   void StoreHeldFiles() override;
+  void HoldFilesForReading() override;
+  void StoreHeldNames() override;
   bool FilesOpen() const { return filesOpen_; }
   // The registry may change its files: the collection is not read-only and
   // no damage keeps the registry to reading (a member file the user did not

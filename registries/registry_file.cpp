@@ -22,14 +22,34 @@ void TRegistryFile::Close() noexcept {
   size_ = 0;
   inMemory_ = changed_ = false;
   bytes_ = {};
+  windowed_ = false;
+  window_ = {};
+  windowStart_ = 0;
+  windowSize_ = kSmallWindow;
 }
 
 size_t TRegistryFile::ReadSome(int64_t offset, void* buffer, size_t n) const {
   if (offset < 0) throw std::runtime_error("Negative offset in " + path_.string());
-  if (!inMemory_) return file_.ReadSomeAt(offset, buffer, n);
+  if (!inMemory_) return windowed_ ? ReadWindow(offset, buffer, n) : file_.ReadSomeAt(offset, buffer, n);
   if (offset >= size_) return 0;
   const size_t got = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), size_ - offset));
   std::memcpy(buffer, bytes_.data() + offset, got);
+  return got;
+}
+
+size_t TRegistryFile::ReadWindow(int64_t offset, void* buffer, size_t n) const {
+  const int64_t end = windowStart_ + static_cast<int64_t>(window_.size());
+  if (offset < windowStart_ || offset + static_cast<int64_t>(n) > end) {
+    // Reading on from the window doubles it; a jump starts small again.
+    const bool onward = offset >= windowStart_ && offset <= end + static_cast<int64_t>(kLargeWindow);
+    windowSize_ = onward ? std::min(windowSize_ * 2, kLargeWindow) : kSmallWindow;
+    window_.resize(std::max(windowSize_, n));
+    window_.resize(file_.ReadSomeAt(offset, window_.data(), window_.size()));
+    windowStart_ = offset;
+  }
+  const size_t got = static_cast<size_t>(
+      std::clamp<int64_t>(windowStart_ + static_cast<int64_t>(window_.size()) - offset, 0, static_cast<int64_t>(n)));
+  std::memcpy(buffer, window_.data() + (offset - windowStart_), got);
   return got;
 }
 
@@ -48,6 +68,15 @@ void TRegistryFile::Write(int64_t offset, const void* buffer, size_t n) {
     changed_ = true;
   } else {
     file_.WriteAt(offset, buffer, n);
+    // What the window holds of the written bytes changes with them; a
+    // window that ended at the old end of the file is read again.
+    if (windowed_) {
+      const int64_t from = std::max(offset, windowStart_);
+      const int64_t to = std::min(offset + static_cast<int64_t>(n), windowStart_ + static_cast<int64_t>(window_.size()));
+      if (from < to)
+        std::memcpy(window_.data() + (from - windowStart_), static_cast<const char*>(buffer) + (from - offset),
+                    static_cast<size_t>(to - from));
+    }
   }
   if (offset + static_cast<int64_t>(n) > size_) size_ = offset + static_cast<int64_t>(n);
 }

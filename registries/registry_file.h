@@ -47,6 +47,13 @@ class TRegistryFile {
   // Leaves the memory without writing: the file stays as it was.
   void DropInMemory();
 
+  // A pass that reads most of a file in order (the live registries the
+  // repair rebuilds from) reads it through a window instead: a window that
+  // doubles while the reads go on from it (up to 1 MB) and starts small
+  // again after a jump, so that the pass makes few file calls and holds
+  // little. Writes go to the file and to the window. Closing ends it.
+  void ReadThroughWindow() { windowed_ = file_.IsOpen(); }
+
  private:
   TFileHandle file_;
   bool writable_ = false;
@@ -54,6 +61,14 @@ class TRegistryFile {
   bool changed_ = false;
   std::vector<char> bytes_;
   int64_t size_ = 0;
+  static constexpr size_t kSmallWindow = 4096;
+  static constexpr size_t kLargeWindow = size_t{1} << 20;
+  bool windowed_ = false;
+  // The window changes as reads go on (reading leaves the file as it is).
+  mutable std::vector<char> window_;
+  mutable int64_t windowStart_ = 0;
+  mutable size_t windowSize_ = kSmallWindow;
+  size_t ReadWindow(int64_t offset, void* buffer, size_t n) const;
   std::filesystem::path path_;
 };
 
