@@ -5,6 +5,25 @@
 
 namespace kv {
 
+namespace {
+// Whether n bytes agree, compared a word at a time inline: a record of
+// thousands of one-byte cells is compared in blocks of 64 bytes after
+// every repetition, and a library call per block cost more than the
+// comparison.
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+  uint64_t differ = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  for (; i < n; ++i) differ |= static_cast<uint64_t>(a[i] ^ b[i]);
+  return differ == 0;
+}
+}  // namespace
+
 std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std::span<const TRecordField> fields) {
   const auto* a = static_cast<const uint8_t*>(before);
   const auto* b = static_cast<const uint8_t*>(after);
@@ -17,9 +36,9 @@ std::vector<TRecordRun> ChangedCells(const void* before, const void* after, std:
     for (uint32_t i = 0; i < f.Count; i += block) {
       const uint32_t cells = std::min(block, f.Count - i);
       const uint32_t from = f.Offset + i * f.CellSize;
-      if (std::memcmp(a + from, b + from, size_t{cells} * f.CellSize) == 0) continue;
+      if (SameBytes(a + from, b + from, size_t{cells} * f.CellSize)) continue;
       for (uint32_t at = from; at < from + cells * f.CellSize; at += f.CellSize) {
-        if (std::memcmp(a + at, b + at, f.CellSize) == 0) continue;
+        if (SameBytes(a + at, b + at, f.CellSize)) continue;
         if (!runs.empty() && runs.back().Offset + runs.back().Size == at)
           runs.back().Size += f.CellSize;
         else

@@ -62,8 +62,9 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
     if (it != synced_.end() && it->second == changed) return false;
     synced_[file] = changed > recent ? -1 : changed;
     if (baseline_) return false;
-    // Journals go first: what they list must not reach the disk before them.
-    if (file.extension() == ".jnl")
+    // Journals go first: what they list must not reach the disk before them
+    // (the session's .jnl files, the registries' name index journals .pjn).
+    if (file.extension() == ".jnl" || file.extension() == ".pjn")
       data.insert(data.begin(), file);
     else
       (IsRecordOfTheCollection(file) ? records : data).push_back(file);

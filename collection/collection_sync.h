@@ -11,9 +11,10 @@
 // 2. Every whole-file rewrite (settings, queues, registry name indexes)
 //    writes a temporary file, syncs it, renames it over the old one and
 //    syncs the folder: the file is either old or new, never half of each.
-// 3. A registry's name index is kept in memory; before the first change that
-//    its file does not hold, a marker file is written and synced, so that an
-//    index the session did not write is rebuilt at the next opening.
+// 3. A registry's name index is kept in memory; before a change that its
+//    file does not hold writes a member record, the member's position goes
+//    to the index's journal, which a sync takes first, so that an index the
+//    session did not write is set right at the next opening.
 // 4. A sync writes the changed data files first, then the collection record
 //    (.Kno) and the optimization record, then the folders: the record on disk
 //    never counts more than the files it describes hold.

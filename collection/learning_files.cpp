@@ -74,6 +74,11 @@ void TDatabase::HoldLearningFiles() {
   // again and again (its element, its days, the day's retention, the parent
   // and the last child in the tree) are kept in memory.
   for (TRecordFileBase* file : LearningRecordFiles()) file->KeepRecentRecords(RecentRecordsKept);
+  // Those a repetition rewrites are mapped, where they can be: reading or
+  // rewriting one of their records is then a copy, not a system call.
+  TRecordFileBase* const rewritten[] = {&ElementInfoFile, &WorkloadFile, &RetentionFile, &BackRetentionFile};
+  if (!IsReadOnly())
+    for (TRecordFileBase* file : rewritten) file->MapRecords(true);
   for (IRegistry* registry : RegistriesOfAdditions()) {
     try {
       registry->HoldFiles();  // a failure is reported there
@@ -102,7 +107,10 @@ std::vector<TRecordFileBase*> TDatabase::LearningRecordFiles() {
 
 void TDatabase::ReleaseLearningFiles() {
   ReleaseRegistryFiles();
-  for (TRecordFileBase* file : LearningRecordFiles()) file->KeepRecentRecords(0);
+  for (TRecordFileBase* file : LearningRecordFiles()) {
+    file->KeepRecentRecords(0);
+    file->MapRecords(false);
+  }
   CloseElementInfoFile(std::exchange(held_.ElementInfo, false));
   CloseContentsFile(std::exchange(held_.Contents, false));
   CloseWorkloadFile(std::exchange(held_.Workload, false));

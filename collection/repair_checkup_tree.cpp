@@ -338,13 +338,33 @@ bool TRDatabase::KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord&
   if (!inside(own) || own == c || TestFlag(own, efDeleted)) return false;
   const TContentsRecord parent = TreeRecord(own);
   if (parent.Deleted != 0) return false;
-  // The siblings that the child's own links lead to vote: one that names
-  // the list's owner shows a list that holds together, and the child's
-  // parent field is the damage; siblings that name the child's parent show
-  // a list of that parent, which another record (two tree records swapped,
-  // a link crossed into another branch) handed to the list's owner.
+  const bool stored = static_cast<size_t>(own) <= storedEnds_.size();
+  const int32_t first = stored ? storedEnds_[static_cast<size_t>(own) - 1].first : int32_t{parent.FirstChild};
+  const int32_t last = stored ? storedEnds_[static_cast<size_t>(own) - 1].second : int32_t{parent.LastChild};
+  // The record's own sibling links lead to an end of the named parent's
+  // list as stored: the list that reached it ran through a record of
+  // another branch.
+  const auto leadsTo = [&](int32_t end, bool back) {
+    int32_t e = c;
+    TContentsRecord r = record;
+    for (int steps = 0; steps < SiblingsFollowed; ++steps) {
+      const int32_t next = back ? r.PrevSibling : r.NextSibling;
+      if (next == 0) return e == end;
+      if (!inside(next) || next == c) return false;
+      e = next;
+      r = TreeRecord(e);
+    }
+    return false;
+  };
+  bool keep = leadsTo(first, true) || leadsTo(last, false);
+  // Otherwise the siblings its links lead to vote: one that names the
+  // list's owner shows a list that holds together, and the child's parent
+  // field is the damage; siblings that name the child's parent show a list
+  // of that parent, which another record (two tree records swapped) handed
+  // to the list's owner.
   int32_t forOwner = 0, forOwn = 0;
   for (const bool back : {true, false}) {
+    if (keep) break;
     int32_t e = c;
     TContentsRecord r = record;
     for (int steps = 0; steps < SiblingsFollowed; ++steps) {
@@ -356,16 +376,10 @@ bool TRDatabase::KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord&
       else if (r.Parent == own) ++forOwn;
     }
   }
-  bool keep = forOwner == 0 && forOwn > 0;
-  if (forOwner == 0 && forOwn == 0) {
-    // No sibling to tell: the named parent's own list as stored does, when
-    // it begins or ends at the child, or when its children name the list's
-    // owner (the two lists were exchanged).
-    const bool stored = static_cast<size_t>(own) <= storedEnds_.size();
-    const int32_t first = stored ? storedEnds_[static_cast<size_t>(own) - 1].first : int32_t{parent.FirstChild};
-    const int32_t last = stored ? storedEnds_[static_cast<size_t>(own) - 1].second : int32_t{parent.LastChild};
-    keep = first == c || last == c || (inside(first) && first != c && TreeRecord(first).Parent == x);
-  }
+  if (!keep) keep = forOwner == 0 && forOwn > 0;
+  // No sibling to tell: the named parent's own list as stored does when its
+  // children name the list's owner (the two lists were exchanged).
+  if (!keep && forOwner == 0 && forOwn == 0) keep = inside(first) && first != c && TreeRecord(first).Parent == x;
   if (!keep) return false;
   const std::string nl = RepairNewLine;
   ReportError("Wrong parent: " + ElementCaption(x) + nl + "Child=" + Num(c) + " Parent=" + Num(own) + nl +

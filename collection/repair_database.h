@@ -217,9 +217,10 @@ class TRDatabase : public TDatabase {
   void RecountDescendants();
   // Child c reached through x's list names another parent in its record:
   // true (and the move reported) when that parent can hold it and the list
-  // c's own links make is that parent's (its siblings name it, none names
-  // x; without siblings, the parent's stored list begins or ends at c or
-  // holds x's children), so that c leaves x's list and is placed under its
+  // c's own links make is that parent's (they lead to an end of its stored
+  // list; or c's siblings name it and none names x; or, without siblings,
+  // its stored list holds x's children), so that c leaves x's list and is
+  // placed under its
   // own parent with the orphans. False when the list is x's: c's parent
   // field is the damage.
   bool KeepUnderOwnParent(int32_t x, int32_t c, const TContentsRecord& record);

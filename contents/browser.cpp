@@ -1,6 +1,7 @@
 #include "contents/browser.h"
 
 #include <filesystem>
+#include <string>
 
 #include "collection/database.h"
 #include "foundation/element_window_services.h"
@@ -65,7 +66,15 @@ bool TBrowser::LocateElement(int32_t element, bool report) {
       return false;
     }
     model_.FillRow(position - 1);
-    if (view_ != nullptr) view_->SetCurrentRow(position - 1);
+    if (view_ != nullptr) {
+      view_->SetCurrentRow(position - 1);
+      // Asked for, the row is shown even when it was the current one.
+      if (report) {
+        view_->FocusGrid();
+        view_->SetStatus("The element window's element is row " + std::to_string(position) + " of " +
+                         std::to_string(ElementCount()));
+      }
+    }
     return true;
   } catch (const std::exception& e) {
     ShowExceptionError("Error locating element window element in the browser", e);

@@ -37,6 +37,8 @@ class IBrowserView {
   virtual void SetCurrentRow(int row) = 0;
   virtual void SetCaption(const std::string& caption) = 0;
   virtual void FocusGrid() = 0;
+  // The line at the foot of the window: what the last command found.
+  virtual void SetStatus(const std::string& /*text*/) {}
   // Shows the element in the element window once the current event has
   // finished (ShowBrowserElement).
   virtual void PostShowElement(int32_t element) = 0;

@@ -1,3 +1,4 @@
+// ctest: one entry per test
 // A learning session killed at every write, rename and unlink it makes, and at
 // random moments: after each kill the collection opens without a question,
 // its structures and the use counts and user lists of every registry that

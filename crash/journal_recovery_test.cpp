@@ -1,3 +1,4 @@
+// ctest: one entry per test
 // The opening after a session cut off at any of its writes, with the
 // session's journal (only the touched elements, the days they were or are
 // due on, the queues' elements and the members they name or named are

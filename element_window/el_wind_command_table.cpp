@@ -1071,6 +1071,27 @@ TElementCommandState CommandAvailability(TElementCommand command, const TCommand
   return {};
 }
 
+bool ShownAtLevel(TElementCommand command, const TCommandContext& c) {
+  if (c.MenuOffers.empty()) return true;
+  const auto offer = [&c](C x) {
+    const size_t i = static_cast<size_t>(x);
+    return i < c.MenuOffers.size() ? c.MenuOffers[i] : TMenuOffer::Unlisted;
+  };
+  TCommandGroup popup = CommandRow(command).Group;
+  while (GroupRow(popup).Parent != G::None) popup = GroupRow(popup).Parent;
+  C opener;
+  if (popup == G::ElementMenu)
+    opener = C::ElementMenu;
+  else if (popup == G::ComponentMenu)
+    opener = C::ComponentMenu;
+  else if (popup == G::SearchPopup)
+    opener = C::SearchButton;
+  else
+    return true;
+  const TMenuOffer own = offer(command);
+  return own == TMenuOffer::Unlisted ? offer(opener) != TMenuOffer::Hidden : own == TMenuOffer::Shown;
+}
+
 TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContext& c) {
   const bool shown = c.ElementShown;
   const uint8_t t = c.Type;

@@ -7,6 +7,7 @@
 // element, its mode and the current component's type and state. The window
 // builds everything the person sees from these rows; RunElementCommand is
 // the one dispatcher of the commands, whoever triggers them.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -22,6 +23,17 @@ class QString;
 namespace kv {
 
 class TElWind;
+
+inline constexpr size_t ElementCommandCount = static_cast<size_t>(TElementCommand::TransliterateAll) + 1;
+
+// How the main window's menus carry one of the element window's commands at
+// the present level and access: the element window's pop-up menus show its
+// entry as they do.
+enum class TMenuOffer : uint8_t {
+  Unlisted,  // no entry of a menu hands over to it (a key alone may)
+  Shown,     // an entry that hands over to it shows
+  Hidden,    // every entry that hands over to it is hidden
+};
 
 // Where rows sit. The menus and submenus form a tree (TCommandGroupRow).
 enum class TCommandGroup : uint8_t {
@@ -177,9 +189,18 @@ struct TCommandContext {
   // The switches of translation and transcription on mouse move.
   bool TranslateOnMouseMove = false;
   bool TranscribeOnMouseMove = false;
+  // How the main window's menus carry the commands (element i:
+  // TElementCommand i); empty without a main window.
+  std::span<const TMenuOffer> MenuOffers;
 };
 
 TElementCommandState CommandAvailability(TElementCommand command, const TCommandContext& c);
+// Whether the pop-up menus show the command's entry at the present level
+// and access, as the main window's menus show theirs: by the entries that
+// hand over to it, and for a command no entry hands over to, by the entry
+// that opens its pop-up menu (Edit > Menus). Without a main window, and
+// outside the pop-up menus, every entry shows.
+bool ShownAtLevel(TElementCommand command, const TCommandContext& c);
 // A menu or submenu: visible and enabled (never checked).
 TElementCommandState GroupAvailability(TCommandGroup group, const TCommandContext& c);
 

@@ -209,3 +209,33 @@ TEST(ElementCommands, ElementMenuByAccessAndLevel) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The pop-up menus show an entry as the main window's menus show the entry
+// that hands over to it; one no entry hands over to follows the entry that
+// opens its pop-up menu. The buttons and hidden keys never follow them.
+TEST(ElementCommands, PopupEntriesFollowTheMainMenus) {
+  using O = TMenuOffer;
+  TCommandContext c;
+  EXPECT_TRUE(ShownAtLevel(C::Scaled, c)) << "without a main window every entry shows";
+  std::vector<O> offers(ElementCommandCount, O::Unlisted);
+  const auto set = [&offers](C command, O offer) { offers[static_cast<size_t>(command)] = offer; };
+  c.MenuOffers = offers;
+  EXPECT_TRUE(ShownAtLevel(C::Scaled, c)) << "an opener no menu lists leaves its pop-up alone";
+  set(C::ElementMenu, O::Hidden);
+  set(C::ComponentMenu, O::Shown);
+  set(C::DeleteElement, O::Shown);
+  set(C::ComponentColor, O::Hidden);
+  set(C::Learn, O::Hidden);
+  c.MenuOffers = offers;
+  EXPECT_FALSE(ShownAtLevel(C::Scaled, c)) << "follows Edit > Menus > Element>";
+  EXPECT_TRUE(ShownAtLevel(C::DeleteElement, c)) << "its own entry shows";
+  EXPECT_FALSE(ShownAtLevel(C::ComponentColor, c)) << "its own entry is hidden, whatever the opener";
+  EXPECT_TRUE(ShownAtLevel(C::Hyperlink, c)) << "follows Edit > Menus > Component>";
+  EXPECT_TRUE(ShownAtLevel(C::Learn, c)) << "a button is no pop-up entry";
+}
+
+}  // namespace
+}  // namespace kv

@@ -11,11 +11,14 @@
 // those of a write. The sync of the file's handle (TFileHandle::Sync)
 // pushes them to the medium, and a failure to write them is reported there.
 //
-// Only a file with no hole under the record is mapped, so that a change
-// needs no new block (a file written whole has its blocks); elsewhere Map
-// refuses, and the owner writes through its handle as before. Nobody may
-// shorten a mapped file: the collection's lock makes its owner the only
-// writer of its files.
+// Only a file with no hole under the record, on a file system that changes
+// a page in place (ext2 to ext4), is mapped, so that a change needs no new
+// block (a file written whole has its blocks) and gives the file its new
+// change time as a write would (the periodic sync looks for it); elsewhere
+// Map refuses, and the owner writes through its handle as before. Nobody
+// may shorten a mapped file under its mapping: the collection's lock makes
+// its owner the only writer of its files. A record file held for a session
+// maps all its records this way (record_file.h).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +37,10 @@ class TMappedRecord {
   // Maps the first `size` bytes of the file, which is open for writing and
   // at least that long; false, with nothing mapped, where it cannot be.
   // The mapping outlives the handle's descriptor but not its file: the
-  // owner unmaps before the file is replaced or removed.
-  bool Map(const TFileHandle& file, size_t size);
+  // owner unmaps before the file is replaced or removed. `room` more bytes
+  // are mapped after the record, for a file that grows: they become the
+  // record's as the file's handle writes them (Resize).
+  bool Map(const TFileHandle& file, size_t size, size_t room = 0);
   // Maps the first `size` bytes of the file for reading only (a file read
   // at scattered places, each read then a copy from the file's cache);
   // false, with nothing mapped, where it cannot be. WriteAt then throws.
@@ -43,6 +48,13 @@ class TMappedRecord {
   void Unmap();
   bool IsMapped() const { return data_ != nullptr; }
   size_t Size() const { return size_; }
+  // Bytes mapped: the record and the room after it.
+  size_t Mapped() const { return length_; }
+  // The record becomes the first `size` bytes of what is mapped: the file
+  // holds them (its handle wrote them, with no hole: appended), or it is
+  // about to be cut back to them. False, with the record as it was, beyond
+  // what is mapped.
+  bool Resize(size_t size);
   // The record as the file holds it.
   const uint8_t* Bytes() const { return data_; }
   // The n bytes at the offset of the record become data's. Throws
@@ -50,9 +62,10 @@ class TMappedRecord {
   void WriteAt(size_t offset, const void* data, size_t n);
 
  private:
-  bool MapBytes(const TFileHandle& file, size_t size, bool writable);
+  bool MapBytes(const TFileHandle& file, size_t size, size_t length, bool writable);
   uint8_t* data_ = nullptr;
-  size_t size_ = 0;
+  size_t size_ = 0;    // the record
+  size_t length_ = 0;  // mapped
   bool writable_ = false;
   std::filesystem::path path_;
 };

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <string>
 
 namespace kv {
 
 namespace {
+// Room mapped after a file's records, for the records appended later: a
+// quarter of the file, 1 MiB at least (address space, not memory).
+constexpr size_t MinMappedRoom = size_t{1} << 20;
 }  // namespace
 
 void TRecordFileBase::Open(const std::filesystem::path& path) {
@@ -16,6 +20,8 @@ void TRecordFileBase::Open(const std::filesystem::path& path) {
   file_ = TFileHandle::Open(path, TOpenMode::ReadWriteOrRead);
   count_ = fileCount_ = file_.Size() / recordSize_;
   recent_.Clear();
+  mapRefused_ = false;
+  MapFile();
 }
 
 void TRecordFileBase::Create(const std::filesystem::path& path) {
@@ -24,6 +30,7 @@ void TRecordFileBase::Create(const std::filesystem::path& path) {
   file_ = TFileHandle::Open(path, TOpenMode::Create);
   count_ = fileCount_ = 0;
   recent_.Clear();
+  mapRefused_ = false;
 }
 
 void TRecordFileBase::Close() {
@@ -38,6 +45,8 @@ void TRecordFileBase::Close() {
   holding_ = 0;
   count_ = fileCount_ = 0;
   recent_.Clear();
+  mapped_.Unmap();
+  mappedCount_ = 0;
   file_.Close();
   if (unwritten) std::rethrow_exception(unwritten);
 }
@@ -65,9 +74,46 @@ void TRecordFileBase::WriteHeld() {
 
 void TRecordFileBase::Truncate(int64_t count) {
   if (count < 0 || count > count_) Beyond(count);
+  // What is held reaches the file first: a cut never lengthens the file,
+  // and a record cut off is not written later.
+  if (!held_.Empty()) WriteHeld();
   recent_.Clear();
+  // The records cut off leave the mapping before they leave the file.
+  if (mappedCount_ > count) {
+    mapped_.Resize(static_cast<size_t>(count) * recordSize_);
+    mappedCount_ = count;
+  }
   file_.Truncate(count * recordSize_);
   count_ = count;
+  fileCount_ = std::min(fileCount_, count);
+}
+
+void TRecordFileBase::MapRecords(bool on) {
+  mapAsked_ = on;
+  mapRefused_ = false;
+  MapFile();
+}
+
+void TRecordFileBase::MapFile() {
+  // What was kept of the records the mapping held (written there without
+  // being kept) is no longer theirs once it holds other records.
+  recent_.Clear();
+  mapped_.Unmap();
+  mappedCount_ = 0;
+  if (!mapAsked_ || mapRefused_ || !file_.IsOpen() || fileCount_ == 0) return;
+  const size_t size = static_cast<size_t>(fileCount_) * recordSize_;
+  if (mapped_.Map(file_, size, std::max(size / 4, MinMappedRoom)))
+    mappedCount_ = fileCount_;
+  else
+    mapRefused_ = true;  // it cannot be: read and written as before
+}
+
+void TRecordFileBase::MapAppended() {
+  if (!mapAsked_ || mapRefused_ || mappedCount_ == fileCount_) return;
+  if (mapped_.Resize(static_cast<size_t>(fileCount_) * recordSize_))
+    mappedCount_ = fileCount_;
+  else
+    MapFile();
 }
 
 void TRecordFileBase::Beyond(int64_t index) const {
@@ -77,6 +123,11 @@ void TRecordFileBase::Beyond(int64_t index) const {
 
 void TRecordFileBase::ReadRecord(int64_t index, void* record) const {
   if (index < 0 || index >= count_) Beyond(index);
+  if (index < mappedCount_) {
+    if (held_.Empty() || !held_.Find(index, record))
+      std::memcpy(record, mapped_.Bytes() + index * recordSize_, recordSize_);
+    return;
+  }
   if (recent_.Find(index, record)) return;
   if (!held_.Find(index, record)) file_.ReadAt(index * recordSize_, record, recordSize_);
   recent_.Keep(index, record);
@@ -84,9 +135,15 @@ void TRecordFileBase::ReadRecord(int64_t index, void* record) const {
 
 void TRecordFileBase::ReadRecords(int64_t index, int64_t count, void* records) const {
   if (count < 0 || index < 0 || index + count > count_) Beyond(index < 0 ? index : index + count - 1);
+  auto* bytes = static_cast<std::byte*>(records);
+  const int64_t inMapping = std::clamp<int64_t>(mappedCount_ - index, 0, count);
+  if (inMapping > 0)
+    std::memcpy(bytes, mapped_.Bytes() + index * recordSize_, static_cast<size_t>(inMapping) * recordSize_);
   // Records appended while held are not in the file yet.
-  const int64_t inFile = std::clamp<int64_t>(fileCount_ - index, 0, count);
-  if (inFile > 0) file_.ReadAt(index * recordSize_, records, static_cast<size_t>(inFile) * recordSize_);
+  const int64_t from = index + inMapping;
+  const int64_t inFile = std::clamp<int64_t>(fileCount_ - from, 0, count - inMapping);
+  if (inFile > 0)
+    file_.ReadAt(from * recordSize_, bytes + inMapping * recordSize_, static_cast<size_t>(inFile) * recordSize_);
   held_.Overlay(index, count, records);
 }
 
@@ -107,6 +164,10 @@ void TRecordFileBase::WriteRecords(int64_t index, int64_t count, const void* rec
 }
 
 void TRecordFileBase::WriteToFile(int64_t index, int64_t count, const void* records) {
+  if (index + count <= mappedCount_) {
+    mapped_.WriteAt(static_cast<size_t>(index) * recordSize_, records, static_cast<size_t>(count) * recordSize_);
+    return;
+  }
   const auto* bytes = static_cast<const std::byte*>(records);
   // A failed write leaves the records unknown.
   for (int64_t i = 0; i < count; ++i) recent_.Forget(index + i);
@@ -114,6 +175,7 @@ void TRecordFileBase::WriteToFile(int64_t index, int64_t count, const void* reco
   for (int64_t i = 0; i < count; ++i) recent_.Keep(index + i, bytes + i * recordSize_);
   fileCount_ = std::max(fileCount_, index + count);
   count_ = std::max(count_, fileCount_);
+  MapAppended();
 }
 
 int64_t RecordCountOfFile(const std::filesystem::path& path, uint32_t recordSize) {

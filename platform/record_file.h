@@ -11,13 +11,16 @@
 // few records read or written in memory (KeepRecentRecords), so that reading
 // one record again does not reach the file. A batch that rewrites the same
 // records many times may hold its writes in memory (HoldWrites) until it
-// ends: then the file gets each record once.
+// ends: then the file gets each record once. A file held open for a session
+// by its only writer may map its records into memory (MapRecords), so that
+// reading or rewriting a record is a copy, not a system call.
 #include <cstdint>
 #include <filesystem>
 #include <type_traits>
 
 #include "platform/file_handle.h"
 #include "platform/held_records.h"
+#include "platform/mapped_record.h"
 #include "platform/recent_records.h"
 
 namespace kv {
@@ -56,6 +59,21 @@ class TRecordFileBase {
   // writes while it is open (the collection's lock and its held files).
   // Ranges are always read from the file.
   void KeepRecentRecords(size_t count) { recent_.Resize(count, recordSize_); }
+  // Maps the file's records into memory, now and whenever it is opened
+  // again, until MapRecords(false) (closing unmaps them), on the terms of
+  // KeepRecentRecords: a file this object alone writes and no one else
+  // shortens. A record the mapping holds is read and rewritten with a copy
+  // (platform/mapped_record.h), where each was a system call; each write
+  // is still a kill point and a watched write of the file layer, a kill
+  // leaves what the positioned write would have left, and Sync pushes the
+  // changed records to the medium as it pushes writes. Records appended go
+  // to the file with a write, as ever (a mapping cannot lengthen a file);
+  // the room mapped after the file's end holds them from then on, and when
+  // it is full the file is mapped anew with room for a quarter more. A
+  // file that cannot be mapped (read-only, with a hole, on a file system
+  // that may need room to change a page) is read and written as before.
+  void MapRecords(bool on);
+  bool RecordsMapped() const { return mapped_.IsMapped(); }
   // From HoldWrites to the matching ReleaseWrites (they nest) records written
   // are held in memory, and reads see them; the outermost ReleaseWrites
   // writes them to the file, each record once, in index order, neighbours
@@ -80,6 +98,12 @@ class TRecordFileBase {
   [[noreturn]] void Beyond(int64_t index) const;
   void WriteToFile(int64_t index, int64_t count, const void* records);
   void WriteHeld();
+  // The mapping made anew over the file's records (none when not asked
+  // for or when it cannot be).
+  void MapFile();
+  // The records written beyond the mapped ones join them, while the room
+  // mapped holds them; else the file is mapped anew.
+  void MapAppended();
   TFileHandle file_;
   std::filesystem::path path_;
   uint32_t recordSize_;
@@ -88,6 +112,10 @@ class TRecordFileBase {
   mutable TRecentRecords recent_;
   int holding_ = 0;
   THeldRecords held_;
+  bool mapAsked_ = false;
+  bool mapRefused_ = false;  // the open file cannot be mapped
+  TMappedRecord mapped_;
+  int64_t mappedCount_ = 0;  // records the mapping holds, from the first
 };
 
 template <class R>

@@ -1,6 +1,8 @@
 #include "platform/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -92,11 +94,11 @@ TEST(RecordFile, ARangeOfRecordsInOneReadOrWrite) {
   EXPECT_EQ(file.RecordCount(), 11);
 }
 
-// Kept records against a model of the file: reads, ranges and writes (one
-// record or a range, some of them appending) in a random order over more
-// records than are kept, every read checked against the model and every
-// write against the bytes on disk.
-TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
+// Kept or mapped records against a model of the file: reads, ranges and
+// writes (one record or a range, some of them appending) in a random order
+// over more records than are kept, every read checked against the model and
+// every write against the bytes on disk.
+void CheckRecordsAgainstAModel(bool mapped) {
   TTempFolder folder;
   const std::string path = folder / "kept.dat";
   TRecordFile<int32_t> file;
@@ -106,6 +108,10 @@ TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
   for (int32_t i = 0; i < 12; ++i) {
     file.Write(i, i);
     model.push_back(i);
+  }
+  if (mapped) {
+    file.MapRecords(true);
+    ASSERT_TRUE(file.RecordsMapped());
   }
   std::mt19937 random(5);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -144,6 +150,139 @@ TEST(RecordFile, KeptRecordsAreTheFilesOwn) {
       }
     }
   }
+}
+
+TEST(RecordFile, KeptRecordsAreTheFilesOwn) { CheckRecordsAgainstAModel(false); }
+TEST(RecordFile, MappedRecordsAreTheFilesOwn) { CheckRecordsAgainstAModel(true); }
+
+int64_t ChangeTimeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+TEST(RecordFile, AMappedRecordIsWrittenAsAWriteOfTheFileLayerWouldBe) {
+  TTempFolder folder;
+  const std::string path = folder / "mapped.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  for (int32_t i = 0; i < 10; ++i) file.Write(i, i);
+  file.MapRecords(true);
+  if (!file.RecordsMapped()) GTEST_SKIP() << "this file system changes no file in a mapping";
+
+  static std::vector<std::pair<int64_t, size_t>> seen;
+  seen.clear();
+  WatchWrites([](const std::filesystem::path&, int64_t offset, size_t bytes) { seen.push_back({offset, bytes}); });
+  ArmKillPoint(0);
+  file.Write(3, 33);
+  WatchWrites(nullptr);
+  EXPECT_EQ(KillPointsPassed(), 1) << "a place where a kill may fall";
+  EXPECT_EQ(seen, (std::vector<std::pair<int64_t, size_t>>{{12, 4}}));
+  int32_t onDisk = 0;
+  std::memcpy(&onDisk, TTempFolder::Read(path).data() + 12, 4);
+  EXPECT_EQ(onDisk, 33) << "read through another descriptor at once, as after a kill";
+
+  // After a sync a change gives the file a new change time, which the next
+  // periodic sync looks for.
+  file.Sync();
+  const struct timespec old[2] = {{1'000'000, 0}, {1'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+  const int64_t before = ChangeTimeOf(path);
+  file.Write(4, 44);
+  EXPECT_GT(ChangeTimeOf(path), before);
+
+  // Held writes stay out of the mapping until released.
+  file.HoldWrites();
+  file.Write(5, 55);
+  EXPECT_EQ(file.Read(5), 55);
+  std::memcpy(&onDisk, TTempFolder::Read(path).data() + 20, 4);
+  EXPECT_EQ(onDisk, 5);
+  file.ReleaseWrites();
+  std::memcpy(&onDisk, TTempFolder::Read(path).data() + 20, 4);
+  EXPECT_EQ(onDisk, 55);
+
+  // Cut back, records appended again where the cut ones were.
+  file.Truncate(4);
+  EXPECT_THROW(file.Read(4), TFileError);
+  file.Write(4, 400);
+  EXPECT_EQ(file.Read(4), 400);
+  EXPECT_EQ(TTempFolder::Read(path).size(), 20u);
+  EXPECT_TRUE(file.RecordsMapped());
+
+  // Opened again, it is mapped again; asked no more, it is not.
+  file.Close();
+  file.Open(path);
+  EXPECT_TRUE(file.RecordsMapped());
+  EXPECT_EQ(file.Read(3), 33);
+  file.MapRecords(false);
+  EXPECT_FALSE(file.RecordsMapped());
+  EXPECT_EQ(file.Read(4), 400);
+}
+
+// A file that grows far beyond the room mapped after it is mapped anew,
+// and every record, old or appended, reads and rewrites in place.
+TEST(RecordFile, AMappedFileThatGrowsIsMappedAgain) {
+  TTempFolder folder;
+  const std::string path = folder / "growing.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  file.MapRecords(true);
+  EXPECT_FALSE(file.RecordsMapped()) << "an empty file has nothing to map";
+  std::vector<int32_t> block(1000);
+  constexpr int32_t kBlocks = 700;  // 2.8 MB: beyond the room of the first mappings
+  for (int32_t b = 0; b < kBlocks; ++b) {
+    for (int32_t i = 0; i < 1000; ++i) block[static_cast<size_t>(i)] = b * 1000 + i;
+    file.WriteRange(int64_t{b} * 1000, 1000, block.data());
+    if (b == 0) EXPECT_TRUE(file.RecordsMapped()) << "mapped once it has records";
+  }
+  const int64_t last = int64_t{kBlocks} * 1000 - 1;
+  EXPECT_EQ(file.Read(last), last);
+  EXPECT_EQ(file.Read(123'456), 123'456);
+  ArmKillPoint(0);
+  file.Write(last, -1);
+  file.Write(5, -5);
+  EXPECT_EQ(KillPointsPassed(), 2);
+  const std::string bytes = TTempFolder::Read(path);
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(last + 1) * 4);
+  int32_t value = 0;
+  std::memcpy(&value, bytes.data() + last * 4, 4);
+  EXPECT_EQ(value, -1);
+  std::memcpy(&value, bytes.data() + 20, 4);
+  EXPECT_EQ(value, -5);
+  std::vector<int32_t> range(3);
+  file.ReadRange(last - 2, 3, range.data());
+  EXPECT_EQ(range, (std::vector<int32_t>{static_cast<int32_t>(last - 2), static_cast<int32_t>(last - 1), -1}));
+}
+
+TEST(RecordFile, AFileThatCannotBeMappedIsReadAndWrittenAsBefore) {
+  TTempFolder folder;
+  // A hole under the records: changing them in a mapping could need room.
+  const std::string sparse = folder / "sparse.dat";
+  {
+    TFileHandle holed = TFileHandle::Open(sparse, TOpenMode::Create);
+    holed.Truncate(1 << 20);
+    holed.WriteAt((1 << 20) - 4, "\x01\0\0\0", 4);
+  }
+  TRecordFile<int32_t> file;
+  file.Open(sparse);
+  file.MapRecords(true);
+  EXPECT_FALSE(file.RecordsMapped());
+  file.Write(0, 7);
+  EXPECT_EQ(file.Read(0), 7);
+  EXPECT_EQ(file.Read((1 << 18) - 1), 1);
+  file.Write(1 << 18, 8);
+  EXPECT_EQ(file.Read(1 << 18), 8);
+
+  const std::string path = folder / "locked.dat";
+  TTempFolder::Write(path, std::string("\x05\0\0\0", 4));
+  testing::TImmutableFile locked(path);
+  if (!locked.Set()) return;
+  TRecordFile<int32_t> readOnly;
+  readOnly.Open(path);
+  readOnly.MapRecords(true);
+  EXPECT_FALSE(readOnly.RecordsMapped()) << "open for reading only";
+  EXPECT_EQ(readOnly.Read(0), 5);
+  EXPECT_THROW(readOnly.Write(0, 6), TFileError);
 }
 
 TEST(RecordFile, KeptRecordsGoWithTheFileTheyCameFrom) {
@@ -221,6 +360,34 @@ TEST(RecordFile, HeldWritesReachTheFileOnceInOrderWhenReleased) {
   file.Close();
   file.Open(path);
   EXPECT_EQ(file.Read(0), 9);
+}
+
+TEST(RecordFile, ACutTakesHeldRecordsBeyondItAndTheCountFollowsIt) {
+  TTempFolder folder;
+  const std::string path = folder / "cut.dat";
+  TRecordFile<int32_t> file;
+  file.Create(path);
+  for (int32_t i = 0; i < 4; ++i) file.Write(i, i);
+  // Cut while records appended beyond the file are held: the file keeps the
+  // records before the cut, held or not, and the cut one never returns.
+  file.HoldWrites();
+  file.Write(4, 4);
+  file.Write(5, 5);
+  file.Write(1, 10);
+  file.Truncate(5);
+  EXPECT_EQ(file.RecordCount(), 5);
+  file.Write(5, 50);
+  file.ReleaseWrites();
+  EXPECT_EQ(file.RecordCount(), 6);
+  // A cut of records in the file, then an addition: the count is the file's.
+  file.Truncate(2);
+  file.Write(2, 20);
+  EXPECT_EQ(file.RecordCount(), 3);
+  file.Close();
+  file.Open(path);
+  std::vector<int32_t> all(static_cast<size_t>(file.RecordCount()));
+  file.ReadRange(0, file.RecordCount(), all.data());
+  EXPECT_EQ(all, (std::vector<int32_t>{0, 10, 20}));
 }
 
 TEST(RecordFile, AFailedWriteLeavesTheKeptRecordAsTheFileHasIt) {

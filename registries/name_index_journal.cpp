@@ -7,10 +7,20 @@ namespace kv {
 void TNameIndexJournal::Start() {
   if (file_.IsOpen()) return;
   file_ = TFileHandle::Open(path_, TOpenMode::Create);
-  file_.Sync();
-  SyncFolder(path_.parent_path());
   size_ = 0;
   noted_.clear();
+}
+
+void TNameIndexJournal::Continue(const std::vector<int32_t>& noted) {
+  file_ = TFileHandle::Open(path_, TOpenMode::ReadWrite);
+  // A last entry cut off is written over.
+  size_ = file_.Size() / 4 * 4;
+  noted_.clear();
+  for (const int32_t p : noted) {
+    const auto at = static_cast<size_t>(p);
+    if (noted_.size() <= at) noted_.resize(at + 1 + at / 2, false);
+    noted_[at] = true;
+  }
 }
 
 void TNameIndexJournal::Note(int32_t position) {

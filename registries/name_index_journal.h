@@ -3,8 +3,13 @@
 // after a batch and when idle, so between two writes it lacks the members
 // added, renamed, deleted or merged since. Before such a change writes a
 // member record, the member's position goes to S.pjn (once per position; the
-// journal itself is made and synced at the first change after the index was
-// written). Writing the index removes the journal.
+// journal itself is made at the first change after the index was written).
+// Writing the index removes the journal.
+//
+// Nothing here syncs: a crash of the program keeps every write that
+// returned, and the open collection's periodic sync puts journals on the
+// disk before the files whose changes they list (collection_sync.h), so the
+// first change of a session waits for no disk.
 //
 // A journal found at opening belongs to a session that ended without
 // writing the index. Its replay takes every position it names out of the
@@ -33,10 +38,14 @@ class TNameIndexJournal {
   const std::filesystem::path& Path() const { return path_; }
   // The journal exists on disk (made by this object or left by a session).
   bool Started() const { return file_.IsOpen(); }
-  // Makes the journal (empty) and syncs it and its folder, so that a change
-  // noted after this survives the loss of the folder entry. Throws when it
-  // cannot be made.
+  // Makes the journal (empty). Throws when it cannot be made.
   void Start();
+  // Takes over the journal left on disk, whose `noted` positions the index
+  // in memory holds while the index file does not (a replay at opening that
+  // did not write the index): new positions go after them, so that the file
+  // stays what a replay onto the index file needs. Throws when it cannot be
+  // opened for writing.
+  void Continue(const std::vector<int32_t>& noted);
   // Appends the position unless it was noted since the journal was started;
   // starts the journal first when needed. Throws when it cannot be written.
   void Note(int32_t position);

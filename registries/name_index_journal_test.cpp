@@ -21,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kReplayed = "members changed since it was last written put in their places";
+
 std::string Ints(const std::vector<int32_t>& v) { return std::string(reinterpret_cast<const char*>(v.data()), v.size() * 4); }
 
 class NameIndexJournalTest : public testing::TRegistryFixture {
@@ -46,22 +48,32 @@ class NameIndexJournalTest : public testing::TRegistryFixture {
     return to;
   }
   // Opens the files left in `folder`: the index it reads must be the one a
-  // rebuild from the member records gives, and what it says is returned.
+  // rebuild from the member records gives, and what it says is returned. A
+  // replay leaves the index file and its journal as they were (the journal
+  // goes on); a rebuild writes the index. Closing writes it and removes the
+  // journal.
   std::string ReopenAndCompareWithRebuild(const fs::path& folder, std::vector<int32_t>* index = nullptr) {
     box_.Clear();
+    const std::string file = TTempFolder::Read(File(folder, ".ptr"));
     auto r = Open(folder);
     EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
-    EXPECT_FALSE(fs::exists(File(folder, ".pjn"))) << "the index was written and its journal removed";
     const std::string line = r->TakeOpeningRecovery();
+    if (line.find(kReplayed) != std::string::npos) {
+      EXPECT_TRUE(fs::exists(File(folder, ".pjn"))) << "the journal goes on";
+      EXPECT_EQ(TTempFolder::Read(File(folder, ".ptr")), file) << "the index file is not rewritten";
+    } else {
+      EXPECT_FALSE(fs::exists(File(folder, ".pjn"))) << "the index was written and its journal removed";
+    }
     const std::vector<int32_t> replayed = Index(*r);
     if (index) *index = replayed;
     r->Reindex();
     EXPECT_EQ(replayed, Index(*r)) << line;
+    r.reset();
+    EXPECT_FALSE(fs::exists(File(folder, ".pjn"))) << "closing wrote the index and removed its journal";
     return line;
   }
 };
 
-constexpr const char* kReplayed = "members changed since it was last written put in their places";
 constexpr const char* kRebuilt = "rebuilt from the member records";
 
 TEST_F(NameIndexJournalTest, AKillAfterAnyChangeOfTheMembersLeavesAnIndexTheReplayMakesWhole) {
@@ -91,6 +103,46 @@ TEST_F(NameIndexJournalTest, AKillAfterAnyChangeOfTheMembersLeavesAnIndexTheRepl
   }
   // Every change since the index was written, each position once.
   EXPECT_EQ(ReadNameIndexJournal(File(dir_, ".pjn"), 100).size(), 6u);
+}
+
+// After an opening that replayed a journal without writing the index, the
+// session's changes go on in the same journal: a second kill replays both
+// sessions' changes onto the index file the first one left.
+TEST_F(NameIndexJournalTest, ASecondKillAfterAReplayedOpeningReplaysBothSessions) {
+  {
+    auto r = Open(dir_);
+    for (const char* n : {"oak", "ash", "elm"}) ASSERT_GT(r->AddMember(n), 0);
+  }
+  const std::string written = TTempFolder::Read(File(dir_, ".ptr"));
+  int32_t ash = 0;
+  {
+    auto r = Open(dir_);
+    ASSERT_GT(r->AddMember("birch"), 0);
+    ASSERT_TRUE(r->FindMember("ash", ash));
+    ASSERT_GT(r->RenameMember(ash, "yew", false), 0);
+  }
+  // The first kill: the index of before, the journal of the session.
+  const fs::path first = Crash("first");
+  TTempFolder::Write(File(first, ".ptr"), written);
+  TTempFolder::Write(File(first, ".pjn"), Ints({4, ash}));
+  {
+    box_.Clear();
+    auto r = Open(first);
+    EXPECT_NE(r->TakeOpeningRecovery().find(kReplayed), std::string::npos);
+    int32_t found = 0;
+    EXPECT_TRUE(r->FindMember("yew", found));
+    EXPECT_FALSE(r->FindMember("ash", found));
+    ASSERT_GT(r->AddMember("cedar"), 0);
+    ASSERT_GT(r->AddMember("alder"), 0);
+    // The second kill: the files as they are now, the index not written.
+    fs::create_directories(dir_ / "second");
+    fs::copy(first / "registry", dir_ / "second" / "registry");
+  }
+  EXPECT_EQ(TTempFolder::Read(File(dir_ / "second", ".ptr")), written);
+  EXPECT_EQ(ReadNameIndexJournal(File(dir_ / "second", ".pjn"), 100), (std::vector<int32_t>{ash, 4, 5, 6}));
+  std::vector<int32_t> index;
+  EXPECT_NE(ReopenAndCompareWithRebuild(dir_ / "second", &index).find(kReplayed), std::string::npos);
+  EXPECT_EQ(index.size(), 6u);
 }
 
 TEST_F(NameIndexJournalTest, StaleCutOffAndDamagedJournalsAreReplayedWithoutHarm) {

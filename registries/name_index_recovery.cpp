@@ -28,29 +28,50 @@ void TRegistry::RecoverNameIndex() {
       // the check of its first use.
       indexChecked_ = true;
       LoadMembers(0);
-      if (noted.empty() && NameIndexSound()) {
-        // A journal started by a change that wrote no member.
-        if (FullAccess()) {
-          journal_->Remove();
-          unsavedMarked_ = false;
+      if (noted.empty()) {
+        // A journal made by a change that then wrote no member; after a
+        // power loss it may be all that is left of one, so the index is
+        // checked against every member record.
+        if (NameIndexSound()) {
+          if (FullAccess()) {
+            journal_->Remove();
+            unsavedMarked_ = false;
+          }
+          return;
         }
-        return;
+      } else {
+        ReplayNameIndex(noted);
+        // A journal that missed a change (a power loss that kept a member
+        // record but not its note) leaves a member out: the records tell.
+        replayed = !indexFileDamaged_ && NameIndexSound() && std::exchange(blockFaults_.Faults, 0) == 0;
       }
-      ReplayNameIndex(noted);
-      replayed = NameIndexSound();
     } catch (const std::exception&) {
       replayed = false;  // the whole rebuild below reads what it can
     }
   }
   const std::string name = "The name index of the " + RegistryKindName(kind_) + " registry";
+  subsets_[0].Modified = true;
   if (replayed) {
     openingRecovery_ = name + ": " + std::to_string(noted.size()) +
                        " members changed since it was last written put in their places";
+    // The index file stays as it is and the journal goes on: the index in
+    // memory is the file with the journal replayed, and a crash before the
+    // index is next written replays the same journal, with what this
+    // session adds to it, onto the same file. Writing the index here cost
+    // the opening a rewrite of the whole file.
+    if (FullAccess() && !recoveryCopy_) {
+      try {
+        CheckInsideFolder(journal_->Path());
+        journal_->Continue(noted);
+        return;
+      } catch (const std::exception&) {
+        // The index is written below instead.
+      }
+    }
   } else {
     RebuildNameIndex(true);
     openingRecovery_ = name + ": rebuilt from the member records (" + std::to_string(SubsetCount(0)) + " members)";
   }
-  subsets_[0].Modified = true;
   try {
     SaveMembers(0);
   } catch (const std::exception&) {
@@ -62,12 +83,11 @@ void TRegistry::ReplayNameIndex(const std::vector<int32_t>& noted) {
   TPositionList& list = subsets_[0].Items;
   std::vector<bool> isNoted(static_cast<size_t>(highest_) + 1, false);
   for (const int32_t p : noted) isNoted[static_cast<size_t>(p)] = true;
-  // The places of the members not noted are as the index file has them.
-  std::vector<int32_t> kept;
-  kept.reserve(static_cast<size_t>(list.Size()));
-  list.ForEach([&](int32_t p) {
-    if (p < 1 || p > highest_ || !isNoted[static_cast<size_t>(p)]) kept.push_back(p);
-  });
+  // The places the index file gives the noted members are taken out (a
+  // new member has none); the places of the others are as the file has
+  // them, and the blocks of the file that hold no noted member stay unread.
+  const std::vector<int32_t> stale = list.PlacesOf(isNoted);
+  for (auto it = stale.rbegin(); it != stale.rend(); ++it) list.Erase(*it);
   TFilesBracket files(*this);
   std::vector<int32_t> named;
   for (const int32_t p : noted) {
@@ -78,32 +98,29 @@ void TRegistry::ReplayNameIndex(const std::vector<int32_t>& noted) {
   }
   std::stable_sort(named.begin(), named.end(),
                    [&](int32_t a, int32_t b) { return NameIndexLess(IndexName(a), IndexName(b)); });
-  // Each noted member goes before the first kept name that does not stand
+  // Each noted member goes before the first name that does not stand
   // before its own, as an addition places it. The noted come in name order,
   // so each search starts where the last one ended and widens from there.
-  auto less = [&](int32_t p, const std::string& name) { return NameIndexLess(IndexName(p), name); };
-  std::vector<int32_t> merged;
-  merged.reserve(kept.size() + named.size());
-  size_t from = 0;
+  auto less = [&](int32_t place, const std::string& name) { return NameIndexLess(IndexName(list.At(place)), name); };
+  int32_t from = 0;  // every place before it stands before the next name
   for (const int32_t p : named) {
     const std::string& name = IndexName(p);
-    size_t lo = from, hi = from + 1;  // every kept place before lo stands before the name
-    while (hi <= kept.size() && less(kept[hi - 1], name)) {
-      lo = hi;
-      hi = from + 2 * (hi - from);
+    const int32_t n = list.Size();
+    int32_t lo = from, hi = from, step = 1;
+    while (hi < n && less(hi, name)) {
+      lo = hi + 1;
+      hi = from + step;
+      step *= 2;
     }
-    hi = std::min(hi, kept.size());
-    const auto place = static_cast<size_t>(
-        std::lower_bound(kept.begin() + static_cast<std::ptrdiff_t>(lo), kept.begin() + static_cast<std::ptrdiff_t>(hi),
-                         name, less) -
-        kept.begin());
-    merged.insert(merged.end(), kept.begin() + static_cast<std::ptrdiff_t>(from),
-                  kept.begin() + static_cast<std::ptrdiff_t>(place));
-    merged.push_back(p);
-    from = place;
+    hi = std::min(hi, n);
+    while (lo < hi) {
+      const int32_t middle = lo + (hi - lo) / 2;
+      if (less(middle, name)) lo = middle + 1;
+      else hi = middle;
+    }
+    list.Insert(lo, p);
+    from = lo + 1;
   }
-  merged.insert(merged.end(), kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end());
-  list.Assign(merged);
 }
 
 bool TRegistry::NameIndexSound() {

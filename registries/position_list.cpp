@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace kv {
 
@@ -9,6 +10,9 @@ void TPositionList::Clear() {
   blocks_.clear();
   starts_.clear();
   size_ = 0;
+  file_ = TFileHandle();
+  check_ = nullptr;
+  unread_ = 0;
 }
 
 size_t TPositionList::Locate(int32_t place, size_t& offset) const {
@@ -20,30 +24,79 @@ size_t TPositionList::Locate(int32_t place, size_t& offset) const {
 
 void TPositionList::Reindex(size_t fromBlock) {
   starts_.resize(blocks_.size());
-  int32_t start = fromBlock == 0 ? 0 : starts_[fromBlock - 1] + static_cast<int32_t>(blocks_[fromBlock - 1].size());
+  int32_t start = fromBlock == 0 ? 0 : starts_[fromBlock - 1] + static_cast<int32_t>(blocks_[fromBlock - 1].Count());
   for (size_t b = fromBlock; b < blocks_.size(); ++b) {
     starts_[b] = start;
-    start += static_cast<int32_t>(blocks_[b].size());
+    start += static_cast<int32_t>(blocks_[b].Count());
+  }
+}
+
+void TPositionList::Checked(TBlock& block) const {
+  block.FileFirst = -1;
+  block.FileCount = 0;
+  if (--unread_ == 0) file_ = TFileHandle();
+  if (check_) check_(block.Items);
+}
+
+std::vector<int32_t>& TPositionList::Need(size_t b) const {
+  TBlock& block = blocks_[b];
+  if (block.Unread()) {
+    block.Items.resize(static_cast<size_t>(block.FileCount));
+    file_.ReadAt(block.FileFirst * 4, block.Items.data(), block.Items.size() * 4);
+    Checked(block);
+  }
+  return block.Items;
+}
+
+void TPositionList::ReadRun(size_t first, size_t last, std::vector<int32_t>& run) const {
+  // Unread blocks lie in the file in their order, each after the last.
+  const int64_t from = blocks_[first].FileFirst;
+  const auto count = static_cast<size_t>(blocks_[last].FileFirst + blocks_[last].FileCount - from);
+  if (run.size() < count) run.resize(count);
+  file_.ReadAt(from * 4, run.data(), count * 4);
+  for (size_t b = first; b <= last; ++b) {
+    TBlock& block = blocks_[b];
+    const auto at = run.begin() + (block.FileFirst - from);
+    block.Items.assign(at, at + block.FileCount);
+    Checked(block);
+  }
+}
+
+void TPositionList::ReadAll() const {
+  // Runs of unread blocks in reads of 64 KB into one buffer: a buffer of
+  // a megabyte or more would be new pages of memory for every run.
+  constexpr size_t kRunBlocks = 8;
+  std::vector<int32_t> run;
+  size_t b = 0;
+  while (unread_ > 0 && b < blocks_.size()) {
+    if (!blocks_[b].Unread()) {
+      ++b;
+      continue;
+    }
+    size_t last = b;
+    while (last + 1 < blocks_.size() && last + 1 - b < kRunBlocks && blocks_[last + 1].Unread()) ++last;
+    ReadRun(b, last, run);
+    b = last + 1;
   }
 }
 
 int32_t TPositionList::At(int32_t place) const {
   size_t offset = 0;
   const size_t b = Locate(place, offset);
-  return blocks_[b][offset];
+  return Need(b)[offset];
 }
 
 const std::vector<int32_t>& TPositionList::BlockAt(int32_t place, int32_t& first) const {
   size_t offset = 0;
   const size_t b = Locate(place, offset);
   first = starts_[b];
-  return blocks_[b];
+  return Need(b);
 }
 
 void TPositionList::Set(int32_t place, int32_t position) {
   size_t offset = 0;
   const size_t b = Locate(place, offset);
-  blocks_[b][offset] = position;
+  Need(b)[offset] = position;
 }
 
 void TPositionList::Insert(int32_t place, int32_t position) {
@@ -56,17 +109,19 @@ void TPositionList::Insert(int32_t place, int32_t position) {
     offset = 0;
   } else if (place == size_) {
     b = blocks_.size() - 1;
-    offset = blocks_[b].size();
+    offset = blocks_[b].Count();
   } else {
     b = Locate(place, offset);
   }
-  auto& block = blocks_[b];
+  auto& block = Need(b);
   block.insert(block.begin() + static_cast<std::ptrdiff_t>(offset), position);
   ++size_;
   if (block.size() >= kBlock) {
     std::vector<int32_t> tail(block.begin() + kBlock / 2, block.end());
     block.resize(kBlock / 2);
-    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(tail));
+    TBlock split;
+    split.Items = std::move(tail);
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(split));
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b) + 1, 0);
     Reindex(b + 1);
   } else {
@@ -77,7 +132,7 @@ void TPositionList::Insert(int32_t place, int32_t position) {
 void TPositionList::Erase(int32_t place) {
   size_t offset = 0;
   const size_t b = Locate(place, offset);
-  auto& block = blocks_[b];
+  auto& block = Need(b);
   block.erase(block.begin() + static_cast<std::ptrdiff_t>(offset));
   --size_;
   size_t from = b + 1;
@@ -90,27 +145,54 @@ void TPositionList::Erase(int32_t place) {
 }
 
 int32_t TPositionList::Find(int32_t position) const {
+  ReadAll();
   for (size_t b = 0; b < blocks_.size(); ++b) {
-    auto it = std::find(blocks_[b].begin(), blocks_[b].end(), position);
-    if (it != blocks_[b].end()) return starts_[b] + static_cast<int32_t>(it - blocks_[b].begin());
+    const auto& items = blocks_[b].Items;
+    auto it = std::find(items.begin(), items.end(), position);
+    if (it != items.end()) return starts_[b] + static_cast<int32_t>(it - items.begin());
   }
   return -1;
 }
 
+std::vector<int32_t> TPositionList::PlacesOf(const std::vector<bool>& flagged) const {
+  std::vector<int32_t> places;
+  auto look = [&](const int32_t* positions, size_t n, int32_t start) {
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t p = positions[i];
+      if (p >= 0 && static_cast<size_t>(p) < flagged.size() && flagged[static_cast<size_t>(p)])
+        places.push_back(start + static_cast<int32_t>(i));
+    }
+  };
+  std::vector<int32_t> scratch;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const TBlock& block = blocks_[b];
+    if (!block.Unread()) {
+      look(block.Items.data(), block.Items.size(), starts_[b]);
+      continue;
+    }
+    scratch.resize(static_cast<size_t>(block.FileCount));
+    file_.ReadAt(block.FileFirst * 4, scratch.data(), scratch.size() * 4);
+    look(scratch.data(), scratch.size(), starts_[b]);
+  }
+  return places;
+}
+
 bool TPositionList::EraseAll(int32_t position) {
+  ReadAll();
   bool any = false;
   for (auto& block : blocks_) {
-    auto it = std::remove(block.begin(), block.end(), position);
-    if (it != block.end()) {
+    auto it = std::remove(block.Items.begin(), block.Items.end(), position);
+    if (it != block.Items.end()) {
       any = true;
-      block.erase(it, block.end());
+      block.Items.erase(it, block.Items.end());
     }
   }
   if (any) {
-    blocks_.erase(std::remove_if(blocks_.begin(), blocks_.end(), [](const auto& b) { return b.empty(); }),
-                  blocks_.end());
+    blocks_.erase(
+        std::remove_if(blocks_.begin(), blocks_.end(), [](const TBlock& b) { return b.Items.empty(); }),
+        blocks_.end());
     size_ = 0;
-    for (const auto& block : blocks_) size_ += static_cast<int32_t>(block.size());
+    for (const auto& block : blocks_) size_ += static_cast<int32_t>(block.Items.size());
     Reindex(0);
   }
   return any;
@@ -118,27 +200,42 @@ bool TPositionList::EraseAll(int32_t position) {
 
 void TPositionList::Assign(const std::vector<int32_t>& positions) {
   Clear();
-  for (size_t at = 0; at < positions.size(); at += kBlock / 2) {
-    const size_t end = std::min(positions.size(), at + kBlock / 2);
-    blocks_.emplace_back(positions.begin() + static_cast<std::ptrdiff_t>(at),
-                         positions.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  size_ = static_cast<int32_t>(positions.size());
-  Reindex(0);
+  AppendRun(positions.data(), positions.size());
 }
 
 void TPositionList::AppendRun(const int32_t* positions, size_t n) {
+  ReadAll();
   const size_t from = blocks_.size();
-  for (size_t at = 0; at < n; at += kBlock / 2)
-    blocks_.emplace_back(positions + at, positions + std::min(n, at + kBlock / 2));
+  for (size_t at = 0; at < n; at += kBlock / 2) {
+    TBlock block;
+    block.Items.assign(positions + at, positions + std::min(n, at + kBlock / 2));
+    blocks_.push_back(std::move(block));
+  }
   size_ += static_cast<int32_t>(n);
   Reindex(from);
 }
 
+void TPositionList::ReadLazily(TFileHandle file, TBlockCheck check) {
+  Clear();
+  const int64_t count = file.Size() / 4;
+  for (int64_t at = 0; at < count; at += static_cast<int64_t>(kBlock / 2)) {
+    TBlock block;
+    block.FileFirst = at;
+    block.FileCount = static_cast<int32_t>(std::min<int64_t>(count - at, kBlock / 2));
+    blocks_.push_back(std::move(block));
+  }
+  size_ = static_cast<int32_t>(count);
+  unread_ = blocks_.size();
+  if (unread_ > 0) file_ = std::move(file);
+  check_ = std::move(check);
+  Reindex(0);
+}
+
 std::vector<int32_t> TPositionList::ToVector() const {
+  ReadAll();
   std::vector<int32_t> out;
   out.reserve(static_cast<size_t>(size_));
-  for (const auto& block : blocks_) out.insert(out.end(), block.begin(), block.end());
+  for (const auto& block : blocks_) out.insert(out.end(), block.Items.begin(), block.Items.end());
   return out;
 }
 

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "testing/temp_folder.h"
+
 namespace kv {
 namespace {
 
@@ -60,6 +62,62 @@ TEST(PositionList, AgreesWithAPlainList) {
   for (const int32_t place : {0, 4998, 4999, 5000, 10001, static_cast<int32_t>(model.size()) - 1})
     EXPECT_EQ(runs.At(place), model[place]) << place;
   EXPECT_EQ(runs.Find(-7), 4999);
+}
+
+// A list that stands for a file reads a block only when a place in it is
+// touched, checks each block once as it is read, changes unread blocks as
+// it would read ones, and agrees with the file's whole list throughout.
+TEST(PositionList, AListReadLazilyReadsOnlyTheBlocksItTouches) {
+  TTempFolder dir;
+  std::vector<int32_t> model(20'000);
+  for (size_t i = 0; i < model.size(); ++i) model[i] = static_cast<int32_t>(i * 7 % 20'011) + 1;
+  const auto file = dir.Path() / "list.ptr";
+  // A cut last position is left out.
+  TTempFolder::Write(file, std::string(reinterpret_cast<const char*>(model.data()), model.size() * 4) + "\x01\x02");
+  const std::vector<int32_t> original = model;
+  TPositionList list;
+  std::vector<size_t> checked;
+  list.ReadLazily(TFileHandle::Open(file, TOpenMode::Read),
+                  [&](const std::vector<int32_t>& block) { checked.push_back(block.size()); });
+  ASSERT_EQ(list.Size(), 20'000);
+  const size_t blocks = list.UnreadBlocks();
+  ASSERT_EQ(blocks, 10u);  // 2,048 positions each
+  EXPECT_EQ(list.At(10'000), model[10'000]);
+  EXPECT_EQ(list.At(10'001), model[10'001]);
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
+  EXPECT_EQ(checked, std::vector<size_t>{2048});
+
+  // Places found without reading the blocks that hold them.
+  std::vector<bool> flagged(30'000, false);
+  flagged[static_cast<size_t>(model[5])] = flagged[static_cast<size_t>(model[19'999])] = true;
+  EXPECT_EQ(list.PlacesOf(flagged), (std::vector<int32_t>{5, 19'999}));
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 1);
+
+  // Changes in unread blocks, at the end and across a split.
+  list.Insert(3, -1);
+  model.insert(model.begin() + 3, -1);
+  list.Erase(15'000);
+  model.erase(model.begin() + 15'000);
+  list.PushBack(-2);
+  model.push_back(-2);
+  for (int32_t k = 0; k < 3000; ++k) {
+    list.Insert(12'000, -3 - k);
+    model.insert(model.begin() + 12'000, -3 - k);
+  }
+  EXPECT_EQ(list.UnreadBlocks(), blocks - 5);
+  for (const int32_t place : {0, 3, 4, 12'000, 14'999, 17'999, static_cast<int32_t>(model.size()) - 1})
+    EXPECT_EQ(list.At(place), model[static_cast<size_t>(place)]) << place;
+  EXPECT_EQ(list.ToVector(), model);
+  EXPECT_EQ(list.UnreadBlocks(), 0u);
+  EXPECT_EQ(checked.size(), blocks) << "each block checked once, as it was read";
+
+  // Taken from a file that is then replaced: the list keeps what it stood for.
+  TPositionList again;
+  again.ReadLazily(TFileHandle::Open(file, TOpenMode::Read), nullptr);
+  TTempFolder::Write(dir.Path() / "new.ptr", "");
+  std::filesystem::rename(dir.Path() / "new.ptr", file);
+  EXPECT_EQ(again.At(19'999), original[19'999]);
+  EXPECT_EQ(again.ToVector(), original);
 }
 
 }  // namespace

@@ -530,6 +530,23 @@ class TRegistry : public virtual IRegistry {
   // Reports a name index that lookups cannot rely on, with the offer to
   // rebuild it.
   void CheckNameIndex();
+  // The name index becomes its file, read a block at a time as places are
+  // touched (a small index whole), each block checked as it is read.
+  void ReadNameIndexFile(const std::filesystem::path& file);
+  // What the blocks of the name index read from its file showed: places
+  // that name no record of the member file as it was when the file was
+  // taken (Beyond: past its end), and positions listed twice.
+  struct TIndexBlockFaults {
+    int32_t Highest = 0;
+    int32_t Faults = 0;
+    int32_t Beyond = 0;
+    std::vector<uint64_t> Seen;  // a bit for each position read
+  };
+  TIndexBlockFaults blockFaults_;
+  // Faults found in blocks read after the index's first use, reported once
+  // after the lookup that read them.
+  void ReportIndexBlockFaults();
+  std::string IndexDamageText(bool withRepair = true) const;
   int current_ = 255;
   int32_t highest_ = 0;
   std::array<TSubset, 6> subsets_;

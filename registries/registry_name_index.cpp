@@ -76,6 +76,7 @@ bool TRegistry::FindIndex(const std::string& name, int32_t& index) {
     ReportAccessError("Cannot proceed with registry search");
   }
   if (KeySorted) SetSubset(saved);
+  ReportIndexBlockFaults();
   return found;
 }
 
@@ -133,6 +134,7 @@ void TRegistry::Reindex(bool unsaved) {
 
 void TRegistry::RebuildNameIndex(bool unsaved) {
   indexChecked_ = true;  // the index read below is replaced, not checked
+  blockFaults_ = TIndexBlockFaults{};
   const int saved = current_;
   SetSubset(0);
   const int32_t oldCount = SubsetCount(0);

@@ -132,10 +132,11 @@ void TRegistry::LoadMembers(int subsetNo) {
   try {
     std::error_code ec;
     s.Items.Clear();
-    if (fs::exists(file, ec)) {
+    if (fs::exists(file, ec) && subsetNo == 0) {
+      ReadNameIndexFile(file);
+    } else if (fs::exists(file, ec)) {
       bool cut = false;
       ReadPositionsInto(file, s.Items, cut);
-      if (subsetNo == 0 && cut) indexFileDamaged_ = true;
     } else {
       if (subsetNo == 0 && !withoutFiles_) indexFileDamaged_ = true;
       if (WritesFiles() && fs::exists(Folder(), ec)) {
@@ -152,55 +153,92 @@ void TRegistry::LoadMembers(int subsetNo) {
   if (subsetNo == 0 && !std::exchange(indexChecked_, true)) CheckNameIndex();
 }
 
+void TRegistry::ReadNameIndexFile(const fs::path& file) {
+  TFileHandle handle = TFileHandle::Open(file, TOpenMode::Read);
+  if (handle.Size() % 4 != 0) indexFileDamaged_ = true;
+  // Each place read from the file is checked as its block is read: it holds
+  // a member record of the member file as it was at opening (a new member
+  // takes a place in memory, never from the file), and no other place of
+  // the file holds it. One bit per position: the index lists positions in
+  // name order, so the marks land all over; a bit map of a million
+  // positions stays in the processor's cache where a byte map does not.
+  blockFaults_ = TIndexBlockFaults{};
+  blockFaults_.Highest = highest_;
+  blockFaults_.Seen.assign(static_cast<size_t>(std::max(highest_, 0)) / 64 + 1, 0);
+  TPositionList& list = subsets_[0].Items;
+  list.ReadLazily(std::move(handle), [this](const std::vector<int32_t>& positions) {
+    TIndexBlockFaults& f = blockFaults_;
+    for (const int32_t p : positions) {
+      if (p > f.Highest) ++f.Beyond;
+      if (p < 1 || p > f.Highest) {
+        ++f.Faults;
+        continue;
+      }
+      uint64_t& word = f.Seen[static_cast<size_t>(p) / 64];
+      const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(p) % 64);
+      if (word & bit) ++f.Faults;
+      word |= bit;
+    }
+  });
+  // A small index is read whole at once, and so checked whole at its first
+  // use; a large one a block at a time as lookups reach it.
+  constexpr size_t kReadWhole = 16;  // blocks of 2,048 positions
+  if (list.UnreadBlocks() <= kReadWhole) list.ForEach([](int32_t) {});
+}
+
 void TRegistry::CheckNameIndex() {
   // What every lookup relies on, checked cheaply as the index is first read:
-  // each place holds a member record, none holds it twice, and names stand
-  // in order at places spread over the whole index. A lookup in a damaged
-  // index misses members and places new ones wrongly.
+  // each place read holds a member record, none holds it twice (see
+  // ReadNameIndexFile), and names stand in order at places spread over the
+  // whole index. A lookup in a damaged index misses members and places new
+  // ones wrongly. The places of a large index that no lookup has read yet
+  // are checked as they are read, and a fault found there is reported after
+  // the lookup that found it (ReportIndexBlockFaults).
   if (withoutFiles_ || readOnlyDamage_) return;
   const TPositionList& list = subsets_[0].Items;
   const int32_t n = list.Size();
-  int32_t faults = 0, beyond = 0;
-  // One bit per position: the index lists positions in name order, so the
-  // marks land all over; a bit map of a million positions stays in the
-  // processor's cache where a byte map does not.
-  std::vector<uint64_t> seen(static_cast<size_t>(highest_) / 64 + 1, 0);
-  list.ForEach([&](int32_t p) {
-    if (p > highest_) ++beyond;
-    if (p < 1 || p > highest_) {
-      ++faults;
-      return;
-    }
-    uint64_t& word = seen[static_cast<size_t>(p) / 64];
-    const uint64_t bit = uint64_t{1} << (static_cast<unsigned>(p) % 64);
-    if (word & bit) ++faults;
-    word |= bit;
-  });
+  int32_t misplaced = 0;
+  // A lost or cut index file, or one left empty while members live.
+  const bool fileFault = indexFileDamaged_ || (n == 0 && highest_ > 0 && HasLiveMemberRecords());
+  if (!fileFault && blockFaults_.Faults == 0) misplaced = SampledOrderFaults();  // reads spread blocks
   // Places beyond the member file may be members it lost: the names file
   // tells, and then the member file is what is rebuilt, never the index
   // from what is left of it.
-  if (beyond > 0 && CheckMemberFile(true)) return;
-  // A lost or cut index file, or one left empty while members live.
-  if (indexFileDamaged_ || (n == 0 && highest_ > 0 && HasLiveMemberRecords())) ++faults;
-  if (faults == 0) {
-    const int32_t misplaced = SampledOrderFaults();
-    // Names the names file lost read as empty and stand out of order: that
-    // damage is the names file's, reported apart (reading them reports it).
-    if (!DamageReported(TRegistryDamage::NamesFile)) faults += misplaced;
-  }
+  if (blockFaults_.Beyond > 0 && CheckMemberFile(true)) return;
+  int32_t faults = std::exchange(blockFaults_.Faults, 0) + (fileFault ? 1 : 0);
+  // Names the names file lost read as empty and stand out of order: that
+  // damage is the names file's, reported apart (reading them reports it).
+  if (faults == 0 && !DamageReported(TRegistryDamage::NamesFile)) faults += misplaced;
   if (faults == 0) return;
   reportedDamage_ |= DamageBit(TRegistryDamage::NameIndex);
-  const std::string text = "The name index of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
-                           GetSubsetFileName(0).string() + kCrlf + "Lookups may miss its members until it is rebuilt";
   if (!FullAccess() || UnattendedRegistryAdd) {
-    ShowError(text + kCrlf + (CollectionAccess == amReadOnly ? "The registry can only be read" + std::string(kCrlf)
-                                                              : std::string()) +
-              "Run File > Repair collection (Ctrl+F12)");
+    ShowError(IndexDamageText());
     return;
   }
-  if (AskYesNo(text + kCrlf + "Rebuild it now?") != mrYes) return;
+  if (AskYesNo(IndexDamageText(false) + kCrlf + "Rebuild it now?") != mrYes) return;
   Reindex();
   SaveMembers(0);
+}
+
+std::string TRegistry::IndexDamageText(bool withRepair) const {
+  std::string text = "The name index of the " + RegistryKindName(kind_) + " registry is damaged" + kCrlf +
+                     GetSubsetFileName(0).string() + kCrlf + "Lookups may miss its members until it is rebuilt";
+  if (!withRepair) return text;
+  return text + kCrlf +
+         (CollectionAccess == amReadOnly ? "The registry can only be read" + std::string(kCrlf) : std::string()) +
+         "Run File > Repair collection (Ctrl+F12)";
+}
+
+void TRegistry::ReportIndexBlockFaults() {
+  // Once the name index was checked at its first use, a block read later
+  // that shows a fault is reported once, with the way to mend it: the
+  // lookup that read it is over, and nothing is rebuilt under its caller.
+  if (blockFaults_.Faults == 0 || !indexChecked_) return;
+  blockFaults_.Faults = 0;
+  // A registry kept to reading by its damage said so at opening.
+  if (withoutFiles_ || readOnlyDamage_ || DamageReported(TRegistryDamage::NameIndex)) return;
+  reportedDamage_ |= DamageBit(TRegistryDamage::NameIndex);
+  ShowError(IndexDamageText());
 }
 
 int32_t TRegistry::SampledOrderFaults() {

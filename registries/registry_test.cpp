@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -246,20 +247,26 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndReplayedAfterACrash) {
   EXPECT_FALSE(fs::exists(Reg("comment.pjn")));
 
   // The next opening of the crashed copy replays the journal onto the index
-  // and says nothing itself: what it set right goes to the one report of
-  // the interrupted session.
+  // in memory and says nothing itself: what it set right goes to the one
+  // report of the interrupted session. The index file and the journal stay
+  // as they are until the index is next written.
   box_.Clear();
-  TTextRegistry crashed(rkComment, nullptr, "comment", (dir_ / "crashed").string());
-  EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.ptr"), (std::vector<int32_t>{3, 1, 2, 4}));
-  EXPECT_FALSE(fs::exists(dir_ / "crashed" / "registry" / "comment.pjn"));
-  EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
-  EXPECT_EQ(crashed.TakeOpeningRecovery(),
-            "The name index of the comment registry: 2 members changed since it was last written put in their places");
-  EXPECT_EQ(crashed.TakeOpeningRecovery(), "") << "handed over once";
-  for (const char* n : {"ant", "cat", "mouse", "zebra"}) {
-    int32_t p = 0;
-    EXPECT_TRUE(crashed.FindMember(n, p)) << n;
+  const fs::path crashedIndex = dir_ / "crashed" / "registry" / "comment.ptr";
+  {
+    TTextRegistry crashed(rkComment, nullptr, "comment", (dir_ / "crashed").string());
+    EXPECT_EQ(ReadInts(crashedIndex), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.pjn"), (std::vector<int32_t>{3, 4}));
+    EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+    EXPECT_EQ(crashed.TakeOpeningRecovery(),
+              "The name index of the comment registry: 2 members changed since it was last written put in their places");
+    EXPECT_EQ(crashed.TakeOpeningRecovery(), "") << "handed over once";
+    for (const char* n : {"ant", "cat", "mouse", "zebra"}) {
+      int32_t p = 0;
+      EXPECT_TRUE(crashed.FindMember(n, p)) << n;
+    }
   }
+  EXPECT_EQ(ReadInts(crashedIndex), (std::vector<int32_t>{3, 1, 2, 4})) << "closing writes it";
+  EXPECT_FALSE(fs::exists(dir_ / "crashed" / "registry" / "comment.pjn"));
 }
 
 TEST_F(RegistryTest, TextsOutsideTheCodePageStayDistinct) {
@@ -577,6 +584,39 @@ TEST_F(RegistryTest, DamagedFilesAreReportedAndReindexRepairs) {
   r->GetMemberName(one, name);
   ASSERT_FALSE(box_.Errors().empty());
   EXPECT_NE(box_.Errors().back().find("has no terminator"), std::string::npos);
+}
+
+// A large index is read a block at a time as lookups reach it, each block
+// checked as it is read: damage in a block that the index's first use did
+// not read is reported once, after the lookup that read it, with the way to
+// mend it.
+TEST_F(RegistryTest, ALargeIndexIsCheckedAsLookupsReadItsBlocks) {
+  constexpr int32_t kMembers = 200'000;
+  std::vector<std::string> names(kMembers);
+  std::vector<int32_t> index(kMembers);
+  for (int32_t i = 0; i < kMembers; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "m%06d", i);
+    names[static_cast<size_t>(i)] = name;
+    index[static_cast<size_t>(i)] = i + 1;
+  }
+  // Places 4,096 to 6,143 (one block) lie between the places the first use
+  // samples; one of them names its neighbour's member instead of its own.
+  index[5000] = 5002;
+  WriteFixture("comment", names, index);
+  auto r = Text(rkComment);
+  int32_t p = 0;
+  EXPECT_TRUE(r->FindMember("m000000", p));
+  EXPECT_EQ(p, 1);
+  EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+  EXPECT_TRUE(r->FindMember("m150000", p));
+  EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
+  r->FindMember("m005000", p);
+  ASSERT_EQ(box_.Errors().size(), 1u) << ::testing::PrintToString(box_.Texts());
+  EXPECT_EQ(box_.Errors().front().rfind("The name index of the comment registry is damaged", 0), 0u);
+  EXPECT_NE(box_.Errors().front().find("Run File > Repair collection"), std::string::npos);
+  EXPECT_TRUE(r->FindMember("m004000", p));
+  EXPECT_EQ(box_.Errors().size(), 1u) << "reported once";
 }
 
 // Comments may share a text: a reindex keeps both and names the duplicate.

@@ -495,6 +495,42 @@ TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& s) {
   return state;
 }
 
+std::array<bool, MainMenuCount> MainMenusShown(const TMainWindowState& state) {
+  // The rows list a menu after its parent.
+  std::array<bool, MainMenuCount> shows{};
+  shows[static_cast<size_t>(M::None)] = true;
+  for (const TMainMenuRow& row : MainMenuRows())
+    shows[static_cast<size_t>(row.Id)] = MainMenuState(row.Id, state).Visible && shows[static_cast<size_t>(row.Parent)];
+  return shows;
+}
+
+std::vector<TMenuOffer> ElementCommandOffers(TUserLevel level) {
+  // The level alone decides: full access on an open collection with an
+  // element, whose commands the element window enables and disables by its
+  // own rules of access and state.
+  TMainWindowState state;
+  state.Level = level;
+  state.Access = amFullAccess;
+  state.CollectionOpen = state.ElementShown = true;
+  state.ComponentCount = 1;
+  state.QuestionText = state.AnswerText = state.EditableText = true;
+  const std::array<bool, MainMenuCount> shows = MainMenusShown(state);
+  const auto keysOnly = [](M menu) {
+    while (MainMenuRow(menu).Parent != M::None) menu = MainMenuRow(menu).Parent;
+    return menu == M::GlobalShortcuts || menu == M::ElementShortcuts;
+  };
+  std::vector<TMenuOffer> offers(ElementCommandCount, TMenuOffer::Unlisted);
+  for (const TMainCommandRow& row : MainCommandRows()) {
+    if (!row.Forwards || row.Menu == M::None || keysOnly(row.Menu)) continue;
+    TMenuOffer& offer = offers[static_cast<size_t>(row.Forward)];
+    if (MainCommandState(row.Id, state).Visible && shows[static_cast<size_t>(row.Menu)])
+      offer = TMenuOffer::Shown;
+    else if (offer == TMenuOffer::Unlisted)
+      offer = TMenuOffer::Hidden;
+  }
+  return offers;
+}
+
 TUserLevel NextLevel(TUserLevel level) { return static_cast<TUserLevel>((level + 1) % 4); }
 TUserLevel PreviousLevel(TUserLevel level) { return static_cast<TUserLevel>((level + 3) % 4); }
 

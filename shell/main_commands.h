@@ -9,11 +9,14 @@
 // so that the table test is what the person sees: the main window builds
 // every menu, button and shortcut from these rows and refreshes them from
 // that function.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "element_window/el_wind_commands.h"
 #include "foundation/collection_access.h"
 #include "foundation/element_window_services.h"
 #include "foundation/shell_services.h"
@@ -546,6 +549,16 @@ struct TCommandState {
 TCommandState MainCommandState(TMainCommand command, const TMainWindowState& state,
                                const TElementCommandState& element = {true, true, false});
 TCommandState MainMenuState(TMainMenu menu, const TMainWindowState& state);
+// Which menus show in this state (indexed by TMainMenu): a menu shows when
+// it and every menu above it are visible. None counts as shown.
+std::array<bool, MainMenuCount> MainMenusShown(const TMainWindowState& state);
+// How the menus carry each element-window command at the level (indexed by
+// TElementCommand), for the element window's pop-up menus to follow: Shown
+// when an entry handing over to it shows, Hidden when every such entry is
+// hidden, Unlisted when no menu entry hands over to it (the shortcut groups,
+// which never show whatever the level, are keys, not entries). The access
+// mode and the state are the element window's to apply.
+std::vector<TMenuOffer> ElementCommandOffers(TUserLevel level);
 
 // The one of the five context-menu entries (Element, Component, Contents,
 // Browser, Registry) that has Alt+F10 now: Contents while the knowledge tree

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeySequence>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -317,6 +318,40 @@ TEST(MainCommands, NamesAndKeysAreUnambiguous) {
             EXPECT_TRUE(fresh) << row.Shortcut << ": " << at->second << " and " << row.Name;
           }
         }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// What the menus offer the element window's pop-up menus: an entry shown
+// by level and access, an entry hidden, or only a key or a button.
+TEST(MainCommands, ElementCommandOffersFollowTheMenus) {
+  using E = TElementCommand;
+  using O = TMenuOffer;
+  const auto offer = [](TUserLevel level, E command) { return ElementCommandOffers(level)[static_cast<size_t>(command)]; };
+  struct Case {
+    E command;
+    O beginner, middle, professional;
+  };
+  const Case cases[] = {
+      {E::ElementMenu, O::Hidden, O::Hidden, O::Shown},        // Edit > Menus > Element>
+      {E::DeleteElement, O::Hidden, O::Shown, O::Shown},       // Edit > Delete element
+      {E::Memorize, O::Unlisted, O::Unlisted, O::Unlisted},    // a key of the hidden shortcuts
+      {E::CopyElement, O::Unlisted, O::Unlisted, O::Unlisted},  // a toolbar button
+  };
+  for (const Case& c : cases) {
+    const int n = static_cast<int>(c.command);
+    EXPECT_EQ(offer(ulBeginner, c.command), c.beginner) << n;
+    EXPECT_EQ(offer(ulMiddle, c.command), c.middle) << n;
+    EXPECT_EQ(offer(ulProfessional, c.command), c.professional) << n;
+  }
+  // A beginner's menus show the File menu only: no entry of the element
+  // window's.
+  const std::vector<O> beginner = ElementCommandOffers(ulBeginner);
+  EXPECT_EQ(std::count(beginner.begin(), beginner.end(), O::Shown), 0);
 }
 
 }  // namespace

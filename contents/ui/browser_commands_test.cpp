@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "collection/database.h"
@@ -376,6 +377,40 @@ TEST_F(BrowserCommands, BlendOrdinalsTakeTheirPlacesFromASubsetFile) {
   EXPECT_DOUBLE_EQ(s_.Db.GetOrdinal(items_[1]), 3);
   EXPECT_EQ(SubsetOperation.BlendQueue, nullptr);
   EXPECT_EQ(s_.Box.PendingAnswers(), 0u);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Find current shows the element window's element: its row is selected and
+// the line at the foot says which it is, also when it was the current row;
+// an element outside the set is said in an information.
+TEST_F(BrowserCommands, FindCurrentSelectsTheRowAndSaysSoAlsoWhenItIsCurrent) {
+  // The first row shown (the element window follows it), then another
+  // element in the element window.
+  form_->SetCurrentRow(0);
+  QApplication::processEvents();
+  elWind_.Current = form_->Engine().ElementAtRow(2);
+  Choose({"Find current"});
+  QApplication::processEvents();
+  EXPECT_EQ(form_->StringGrid1->currentIndex().row(), 1);
+  EXPECT_EQ(form_->StatusLine->text().toStdString(), "The element window's element is row 2 of 3");
+  // Already current: the line says it again, after any other command.
+  Choose({"Return to standard browser layout"});
+  EXPECT_TRUE(form_->StatusLine->text().isEmpty());
+  Choose({"Find current"});
+  EXPECT_EQ(form_->StringGrid1->currentIndex().row(), 1);
+  EXPECT_EQ(form_->StatusLine->text().toStdString(), "The element window's element is row 2 of 3");
+  EXPECT_TRUE(form_->StatusLine->isVisible());
+  if (const char* folder = std::getenv("KV_SCREENSHOTS")) form_->grab().save(QString(folder) + "/browser_find_current.png");
+
+  elWind_.Current = 1;  // the root: not in the set of items
+  s_.Box.Clear();
+  Choose({"Find current"});
+  EXPECT_EQ(s_.Box.Informations().size(), 1u);
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QMenu>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -97,6 +99,7 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
 
   connect(StringGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
+            StatusLine->clear();
             if (!engine_.Filling) engine_.RowSelected(current.row());
           });
   connect(StringGrid1, &QTableView::doubleClicked, this, [this] { RunCommand(TBrowserCommand::View); });
@@ -116,6 +119,12 @@ TBrowserForm::TBrowserForm(TDatabase& db, TBrowserKind kind, QWidget* parent)
   layout->setSpacing(0);
   layout->addWidget(SpeedBar);
   layout->addWidget(StringGrid1, 1);
+  auto* status = new QStatusBar(this);
+  status->setSizeGripEnabled(false);
+  StatusLine = new QLabel(status);
+  StatusLine->setObjectName("StatusLine");
+  status->addWidget(StatusLine, 1);
+  layout->addWidget(status);
   requests_ = std::make_unique<TMemberRequests>(
       this, [this](TRegistryKind kind, const TLinkRequest& request, int32_t member) {
         engine_.MemberAccepted(kind, request, member);
@@ -209,6 +218,7 @@ void TBrowserForm::SortByColumn(int logical) {
 }
 
 void TBrowserForm::RunCommand(TBrowserCommand id) {
+  StatusLine->clear();
   engine_.Run(id);
   RefreshCommands();
 }
@@ -309,6 +319,8 @@ void TBrowserForm::SetCurrentRow(int row) {
 void TBrowserForm::SetCaption(const std::string& caption) { setWindowTitle(AnsiToQString(caption)); }
 
 void TBrowserForm::FocusGrid() { StringGrid1->setFocus(); }
+
+void TBrowserForm::SetStatus(const std::string& text) { StatusLine->setText(AnsiToQString(text)); }
 
 void TBrowserForm::CloseWindow() { close(); }
 

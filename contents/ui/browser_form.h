@@ -15,6 +15,7 @@
 #include "foundation/ui/find_dialog.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTableView;
 class QToolBar;
@@ -40,6 +41,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
   void SetCurrentRow(int row) override;
   void SetCaption(const std::string& caption) override;
   void FocusGrid() override;
+  void SetStatus(const std::string& text) override;
   void PostShowElement(int32_t element) override;
   void StandardLayout() override;
   void CloseWindow() override;
@@ -84,6 +86,7 @@ class TBrowserForm : public QWidget, public IBrowserView {
   QToolButton *GoToButton, *GoToElWindElement, *SynchButton, *RandomBtn, *ProcessElementsButton, *MemorizedButton,
       *ToolButton1, *TopicsBtn, *PostponeBtn, *SaveRepsButton, *FindBtn;
   QMenu* PopupMenu1;
+  QLabel* StatusLine;  // at the foot: what the last command found
   QMenu* ChildMenu = nullptr;  // "&Child": not offered in a read-only collection
   QPointer<TFindDialog> FindDialog;  // the search over the titles, while open
 

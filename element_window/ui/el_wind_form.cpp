@@ -552,8 +552,9 @@ bool TElWindForm::eventFilter(QObject* watched, QEvent* event) {
         dragLabel_ = component;
         if (QWidget* label = ComponentControl(component)) label->raise();
         return true;
-      case TClickResult::ElementMenu: ElementMenu()->popup(at); return true;
-      case TClickResult::ComponentMenu: ComponentMenu()->popup(at); return true;
+      // A menu the level leaves empty does not open.
+      case TClickResult::ElementMenu: OpenPopup(ElementMenu(), at); return true;
+      case TClickResult::ComponentMenu: OpenPopup(ComponentMenu(), at); return true;
       // The press goes no further (the background would open the element
       // menu); the context-menu request that follows opens the control's.
       case TClickResult::OwnMenu: return true;

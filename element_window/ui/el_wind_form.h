@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "element_window/component_objects.h"
@@ -146,6 +147,14 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QMenu* ElementMenu() const { return Menu(TCommandGroup::ElementMenu); }
   QMenu* ComponentMenu() const { return Menu(TCommandGroup::ComponentMenu); }
   QMenu* Menu(TCommandGroup group) const;
+  // The main window's menus as they are now: the pop-up menus of every
+  // element window (the main one and a template's in its registry window)
+  // show what they show (element i: TElementCommand i; empty: every entry
+  // shows). The level is the program's, so there is one table for all.
+  static void FollowMainMenus(std::vector<TMenuOffer> offers);
+  // Opens a pop-up menu at a point when, after a refresh, it shows an entry;
+  // false when the level and the state leave it none.
+  bool OpenPopup(QMenu* menu, const QPoint& at);
   // The action of a command's menu or shortcut row (nullptr for a command
   // without one).
   QAction* CommandAction(TElementCommand command) const;
@@ -209,6 +218,9 @@ class TElWindForm final : public QMainWindow, public IElementView, public ILearn
   QAction* nextModes_[4] = {};  // the Next button's modes
   std::map<TCommandGroup, QMenu*> menus_;
   std::vector<std::pair<TElementCommand, QAction*>> actions_;
+  // The key of a pop-up entry that the level hides: it works on as the main
+  // window's keys of hidden entries do.
+  std::map<TElementCommand, QAction*> levelKeys_;
   // A command's button; one of the navigation bar shows and hides through
   // the bar's action that holds it.
   struct TCommandButton {

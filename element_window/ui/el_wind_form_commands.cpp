@@ -25,10 +25,23 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+constexpr const char* NothingAtThisLevel =
+    "This menu has no command for the current user level and element. A higher level (File : Level) shows more.";
+
 void Apply(QAction* action, const TElementCommandState& state) {
   action->setVisible(state.Visible);
   action->setEnabled(state.Enabled);
   if (action->isCheckable()) action->setChecked(state.Checked);
+}
+
+// Whether a menu shows an entry: a visible command, or a visible submenu
+// that shows one.
+bool ShowsEntry(const QMenu& menu) {
+  for (const QAction* action : menu.actions()) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    if (!action->menu() || ShowsEntry(*action->menu())) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -95,6 +108,17 @@ void TElWindForm::AddCommandAction(const TElementCommandRow& row) {
   const TElementCommand command = row.Id;
   connect(action, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
   if (row.Group != TCommandGroup::Hidden) {
+    if (row.Shortcut && !(row.Flags & cfShortcutShown)) {
+      // A hidden action gives no key: the key goes to this one while the
+      // level hides the entry.
+      auto* key = new QAction(this);
+      key->setObjectName(QString::fromLatin1(row.Name) + QStringLiteral("Key"));
+      key->setProperty("command", QString::fromLatin1(row.Name));  // the entry whose command it runs
+      key->setShortcutContext(action->shortcutContext());
+      addAction(key);
+      connect(key, &QAction::triggered, this, [this, command] { RunElementCommand(*engine_, command); });
+      levelKeys_[command] = key;
+    }
     QMenu* menu = MenuFor(row.Group);
     if (row.Flags & cfSeparatorBefore) menu->addSeparator();
     menu->addAction(action);
@@ -187,15 +211,37 @@ void TElWindForm::BuildCommands() {
   RefreshCommands();
 }
 
+namespace {
+std::vector<TMenuOffer>& SharedMenuOffers() {
+  static std::vector<TMenuOffer> offers;
+  return offers;
+}
+}  // namespace
+
+void TElWindForm::FollowMainMenus(std::vector<TMenuOffer> offers) { SharedMenuOffers() = std::move(offers); }
+
 void TElWindForm::RefreshCommands() {
   if (!engine_ || actions_.empty()) return;
   try {
-    const TCommandContext context = GatherCommandContext(*engine_);
+    TCommandContext context = GatherCommandContext(*engine_);
+    context.MenuOffers = SharedMenuOffers();
     const bool trimmed = ShellSeam->TrimShortcuts();
     for (const auto& [command, action] : actions_) {
-      Apply(action, CommandAvailability(command, context));
-      if (const TElementCommandRow& row = CommandRow(command); row.Flags & cfTrimmable)
+      TElementCommandState state = CommandAvailability(command, context);
+      const TElementCommandRow& row = CommandRow(command);
+      // The entry follows the level as the main window's menus do.
+      const bool levelHides = state.Visible && !ShownAtLevel(command, context);
+      state.Visible = state.Visible && !levelHides;
+      Apply(action, state);
+      if (const auto key = levelKeys_.find(command); key != levelKeys_.end()) {
+        // Its key works on, from the twin while the level hides the entry.
+        QAction* twin = key->second;
+        twin->setEnabled(levelHides && state.Enabled);
+        ApplyShortcut(levelHides ? twin : action, row, trimmed);
+        (levelHides ? action : twin)->setShortcut({});
+      } else if (row.Flags & cfTrimmable) {
         ApplyShortcut(action, row, trimmed);
+      }
     }
     for (const auto& [command, button, place] : buttons_) {
       const TElementCommandState state = CommandAvailability(command, context);
@@ -215,6 +261,9 @@ void TElWindForm::RefreshCommands() {
       menu->menuAction()->setVisible(state.Visible);
       menu->menuAction()->setEnabled(state.Enabled);
     }
+    // A submenu left without an entry goes too.
+    for (const auto& [group, menu] : menus_)
+      if (GroupRow(group).Parent != TCommandGroup::None && !ShowsEntry(*menu)) menu->menuAction()->setVisible(false);
     if (QMenu* sound = Menu(TCommandGroup::ComponentSound))
       sound->setTitle(QString::fromStdString(SoundAndVideoCaption(context.Type)));
     if (QAction* play = CommandAction(TElementCommand::PlayOnClick))
@@ -225,6 +274,13 @@ void TElWindForm::RefreshCommands() {
   }
 }
 
+bool TElWindForm::OpenPopup(QMenu* menu, const QPoint& at) {
+  RefreshCommands();
+  if (!ShowsEntry(*menu)) return false;
+  menu->popup(at);
+  return true;
+}
+
 void TElWindForm::Popup(TPopup which) {
   // Called from a menu or a key, the pop-up opens over what it serves, in
   // the window brought to the front: the element menu at the top of the
@@ -232,14 +288,17 @@ void TElWindForm::Popup(TPopup which) {
   engine_->ShowElementWindow();
   const QPoint top = area_->mapToGlobal(QPoint(8, 8));
   switch (which) {
-    case TPopup::ElementMenu: ElementMenu()->popup(top); return;
+    case TPopup::ElementMenu:
+      if (!OpenPopup(ElementMenu(), top)) ShowInformation(NothingAtThisLevel);
+      return;
     case TPopup::ComponentMenu: {
       if (!engine_->HasCurrentComponent()) {
         ShowInformation("To add new compontents use Edit : Component");
         return;
       }
       const QWidget* control = ComponentControl(engine_->CurrentComponent);
-      ComponentMenu()->popup(control && control->isVisible() ? control->mapToGlobal(QPoint(8, 8)) : top);
+      if (!OpenPopup(ComponentMenu(), control && control->isVisible() ? control->mapToGlobal(QPoint(8, 8)) : top))
+        ShowInformation(NothingAtThisLevel);
       return;
     }
   }

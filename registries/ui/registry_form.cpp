@@ -277,6 +277,9 @@ void TRegistryForm::RefreshCommands() {
 
 void TRegistryForm::RunCommand(TRegistryCommand id) {
   if (id == C::Clear) {
+    // The window comes to the front, so that the focus it moves is seen.
+    activateWindow();
+    raise();
     Escape();
   } else {
     engine_.Run(id);
@@ -460,7 +463,9 @@ bool TRegistryForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TRegistryForm::Escape() {
   TEscapeFocus focus = TEscapeFocus::Other;
-  QWidget* f = QApplication::focusWidget();
+  // The window's own focus: from its menu, or while another window is
+  // active, the application's focus is elsewhere.
+  QWidget* f = focusWidget();
   if (f == ElementListBox) focus = TEscapeFocus::ElementList;
   else if (f == WebView || f == Editor || (f && f == TranslationMemo)) focus = TEscapeFocus::Editor;
   else if (f == MemberListBox) focus = TEscapeFocus::MemberList;

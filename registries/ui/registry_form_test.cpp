@@ -460,3 +460,30 @@ TEST_F(RegistryFormTest, EditedTextsAreSavedOnLeavingAndAFailedSaveKeepsTheEdit)
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// View > Clear applies the Escape rules to the window's own focus, from its
+// menu as from the key: the member list hands over to an emptied combo, a
+// filled combo is emptied, an empty one closes the window.
+TEST_F(RegistryFormTest, ClearFromTheMenuMovesTheFocusEmptiesTheComboAndCloses) {
+  for (const char* name : {"Gamma", "Alpha", "Beta"}) texts_->AddMember(name);
+  TRegistryForm& form = Open(rkText);
+  QAction* clear = form.Action(TRegistryCommand::Clear);
+  ASSERT_TRUE(clear->isEnabled());
+  form.MemberListBox->setFocus();
+  form.ComboBox1->setEditText("Al");
+  clear->trigger();
+  EXPECT_TRUE(form.focusWidget() == form.ComboBox1 || form.focusWidget() == form.ComboBox1->lineEdit());
+  EXPECT_TRUE(form.ComboBox1->currentText().isEmpty());
+  form.ComboBox1->setEditText("Beta");
+  clear->trigger();
+  EXPECT_TRUE(form.ComboBox1->currentText().isEmpty());
+  EXPECT_TRUE(form.isVisible());
+  clear->trigger();
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,6 +1,7 @@
 // The running program offscreen: File : Tools : Export : Learning process
 // writes the backup and the copy of the optimization record beside it.
 #include <QApplication>
+#include <filesystem>
 
 #include "collection/consistency_check.h"
 #include "collection/database.h"
@@ -12,6 +13,8 @@
 
 namespace kv::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 class LearningBackupProgram : public MainWindow {
  public:

@@ -31,6 +31,7 @@
 
 #include "registries/ui/registry_form.h"
 #include "element_window/ui/template_el_wind_form.h"
+#include "element_window/ui/el_wind_form.h"
 #include "collection/contents_services.h"
 #include "collection/database.h"
 #include "collection/registry_indexes.h"
@@ -166,6 +167,8 @@ TKV8Main::~TKV8Main() {
   EndStatistics();
   datePickerTimer_->stop();
   planTimer_->stop();
+  // Element windows made without a main window show every pop-up entry.
+  TElWindForm::FollowMainMenus({});
   ElementWindowHostSeam.Install(previousHost_);
   MakeTemplatePreview = previousTemplatePreview_;
   HelpPagesSeam.Install(previousHelp_);

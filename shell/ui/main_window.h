@@ -387,6 +387,8 @@ class TKV8Main final : public QMainWindow,
   // The program's help pages for the dialogs below the shell.
   std::unique_ptr<IHelpPages> help_;
   IHelpPages* previousHelp_ = nullptr;
+  // The level whose pop-up table the element windows follow (-1: none yet).
+  int offersLevel_ = -1;
   // The tree's and the browsers' exports while this window lives.
   std::unique_ptr<TElementExports> exports_;
   std::unique_ptr<IMailAnswer> mailAnswer_;

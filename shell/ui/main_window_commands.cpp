@@ -145,12 +145,12 @@ void TKV8Main::RefreshCommands() {
   // only when every menu above it shows, and a key works only when every
   // menu above it is enabled. The shortcut groups never show.
   constexpr size_t menuCount = static_cast<size_t>(MainMenuCount);
-  std::array<bool, menuCount> shows{}, usable{};
-  shows[0] = usable[0] = true;  // TMainMenu::None
+  const std::array<bool, menuCount> shows = MainMenusShown(state);
+  std::array<bool, menuCount> usable{};
+  usable[0] = true;  // TMainMenu::None
   for (const TMainMenuRow& row : MainMenuRows()) {
     const TCommandState s = MainMenuState(row.Id, state);
     const size_t i = static_cast<size_t>(row.Id), parent = static_cast<size_t>(row.Parent);
-    shows[i] = s.Visible && shows[parent];
     usable[i] = s.Enabled && usable[parent];
     QAction* entry = menus_[i]->menuAction();
     entry->setVisible(s.Visible);
@@ -164,6 +164,12 @@ void TKV8Main::RefreshCommands() {
       if (row.Forwards) commands.push_back(row.Forward);
     return commands;
   }();
+  // The element window's pop-up menus show what these menus show.
+  // The table depends on the level alone: made again when it changes.
+  if (offersLevel_ != static_cast<int>(state.Level)) {
+    offersLevel_ = static_cast<int>(state.Level);
+    TElWindForm::FollowMainMenus(ElementCommandOffers(state.Level));
+  }
   const std::vector<TElementCommandState> forwardedStates = ElementWindowSeam->CommandStates(forwarded);
   auto forwardedState = forwardedStates.begin();
   for (const TMainCommandRow& row : MainCommandRows()) {

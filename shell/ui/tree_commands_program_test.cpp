@@ -7,7 +7,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,11 +33,14 @@
 #include "contents/ui/element_pars_dialog.h"
 #include "contents/ui/process_menu.h"
 #include "contents/ui/task_manager_form.h"
+#include "element_window/el_wind.h"
 #include "foundation/collection_access.h"
 #include "foundation/queue.h"
 #include "registries/ui/registry_form.h"
 #include "shell/ui/main_window_fixture.h"
 #include "testing/recording_desktop.h"
+#include "testing/scratch_collection.h"
+#include "testing/scripted_dialogs.h"
 #include "testing/widget_input.h"
 
 namespace kv::testing {
@@ -520,6 +525,74 @@ TEST_F(TaskCommands, TransferTasklistMovesEveryTaskToTheTasklistAccepted) {
     EXPECT_EQ(list, errands) << e;
   }
   EXPECT_TRUE(db.Registries.TasklistRegistry->IsMemberDeleted(source)) << "the emptied source goes";
+  EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
+  EXPECT_TRUE(p.Close());
+}
+
+
+// New > Topic, View > Element, Find next and Auto-scroll each show what they
+// did: a topic added and shown, the element in front, the title found, the
+// switch checked and said.
+TEST_F(TreeCommands, NewTopicViewElementFindNextAndAutoScrollShowWhatTheyDid) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TDatabase& db = p.Db();
+  TElWind& w = p.Window->Engine();
+
+  const int32_t count = db.GetElementCount();
+  ClickTreeMenu(*Tree, {"&New", "Topic"});
+  ASSERT_EQ(db.GetElementCount(), count + 1);
+  const int32_t added = w.ElementNo;
+  EXPECT_TRUE(db.IsTopic(added));
+  EXPECT_EQ(db.GetParent(added), Top);
+  EXPECT_EQ(Tree->Engine().GetSelectedElement(), added) << "the tree selects it";
+
+  Select(First);
+  ClickTreeMenu(*Tree, {"&View", "&Element"});
+  EXPECT_EQ(w.ElementNo, First);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(p.Window.get()));
+
+  // Find next with nothing searched asks for the text, then finds it.
+  db.SetTitleText(Second, "Oslo harbour");
+  Tree->Engine().UpdateContentsTitles(Second, "");
+  Select(Top);
+  const size_t questions = Box.InputPresets().size();
+  Box.Input("Oslo");
+  ClickTreeMenu(*Tree, {"&Search", "Find next"});
+  EXPECT_EQ(Box.InputPresets().size(), questions + 1);
+  EXPECT_EQ(Tree->Engine().GetSelectedElement(), Second) << JoinedLines(Box.Informations());
+
+  QAction* scroll = MenuPathItem(Tree->PopupMenu1, {"Customi&ze", "&Auto-scroll"});
+  ASSERT_NE(scroll, nullptr);
+  const bool was = scroll->isChecked();
+  ClickTreeMenu(*Tree, {"Customi&ze", "&Auto-scroll"});
+  EXPECT_NE(scroll->isChecked(), was);
+  EXPECT_NE(Tree->DataPanel->text().indexOf("Auto-scroll"), -1);
+  EXPECT_TRUE(p.Close());
+}
+
+// Learn > Selected stages > New material with pending items asks the first
+// of them; Edit > Add to category > Article with nothing in the clipboard
+// makes an article that says so.
+TEST_F(TreeCommands, NewMaterialAsksAPendingItemAndAnArticleOfNothingSaysSo) {
+  TProgram p(Settings(), Bus);
+  Open(p);
+  TDatabase& db = p.Db();
+  TElWind& w = p.Window->Engine();
+  const int32_t first = AddPendingElement(db, etItem, Top), second = AddPendingElement(db, etItem, Top);
+  ASSERT_EQ(db.PendingQueue->Count(), 2);
+  w.GoToElement(Beside);
+  QApplication::processEvents();
+  ASSERT_EQ(p.Page(), "Display");
+  p.ClickMenu({"MILearn", "MISelectedStages", "MILearnNew"});
+  EXPECT_TRUE(w.ElementNo == first || w.ElementNo == second) << w.ElementNo;
+  EXPECT_NE(p.Page(), "Display") << "learning goes on from the bottom page";
+
+  QApplication::clipboard()->clear();
+  const int32_t count = db.GetElementCount();
+  p.ClickMenu({"MIEdit", "MIAddToCategory", "MIArticleCat"});
+  ASSERT_EQ(db.GetElementCount(), count + 1);
+  EXPECT_EQ(w.GetComponentText(1), "No text was found in the clipboard");
   EXPECT_TRUE(Box.Errors().empty()) << JoinedLines(Box.Errors());
   EXPECT_TRUE(p.Close());
 }
