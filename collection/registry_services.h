@@ -128,7 +128,6 @@ class IRegistry {
   // interrupted session (one line; empty when nothing), handed over once.
   virtual std::string TakeOpeningRecovery() { return {}; }
   virtual void SetLexicon(IRegistry* lexicon) = 0;
-  virtual std::vector<int32_t>& RedirectMap() = 0;
   // False while the registry changes none of its files (a read-only
   // collection, or damage that keeps it to reading): what it cannot read
   // then is not taken as gone.
@@ -158,6 +157,28 @@ class IRegistry {
   // over): the names file written back as StoreHeldFiles writes it and read
   // from the file from here on; the member and user files stay in memory.
   virtual void StoreHeldNames() {}
+
+  // Building a registry member by member in position order (the repair's
+  // copy of `source`, with room taken once for about as many members, names
+  // and users): after BeginAppending each new member goes at the end, found
+  // by its name until FinishAppending puts the name index in order, once,
+  // and writes the names file (StoreHeldNames). Until then the name index
+  // lacks the members appended.
+  virtual void BeginAppending(IRegistry& source) { (void)source; }
+  // A member of the stored name (as the names file holds it) appended so
+  // far, 0 when none has it.
+  virtual int32_t AppendedMemberNamed(const std::string& stored) {
+    int32_t index = 0;
+    return FindIndex(stored, index) ? PositionAtIndex(index) : 0;
+  }
+  // A new member of the name at the end, beside any that has the name
+  // already; its position (0 when it could not be added, reported).
+  virtual int32_t AppendNamedMember(const std::string& name) {
+    int32_t index = 0;
+    FindIndex(name, index);
+    return InsertNewMember(index, name, 0);
+  }
+  virtual void FinishAppending() { StoreHeldNames(); }
 
   // Reading.
   virtual void GetMemberName(int32_t& position, std::string& text) = 0;

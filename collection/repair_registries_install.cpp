@@ -174,6 +174,7 @@ bool TRegistryRepair::ReplaceComponentFile() {
         block[static_cast<size_t>(i)].ComponentSize = place.Size;
       }
       file.WriteRange(first, n, block.data());
+      LetGoOfPassedElements(db_, first + n);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot store the new positions of component data", e);
