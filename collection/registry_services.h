@@ -164,20 +164,14 @@ class IRegistry {
   // by its name until FinishAppending puts the name index in order, once,
   // and writes the names file (StoreHeldNames). Until then the name index
   // lacks the members appended.
+  // Without these, each member goes into the name index at its sorted place.
   virtual void BeginAppending(IRegistry& source) { (void)source; }
   // A member of the stored name (as the names file holds it) appended so
   // far, 0 when none has it.
-  virtual int32_t AppendedMemberNamed(const std::string& stored) {
-    int32_t index = 0;
-    return FindIndex(stored, index) ? PositionAtIndex(index) : 0;
-  }
+  virtual int32_t AppendedMemberNamed(const std::string& stored);
   // A new member of the name at the end, beside any that has the name
   // already; its position (0 when it could not be added, reported).
-  virtual int32_t AppendNamedMember(const std::string& name) {
-    int32_t index = 0;
-    FindIndex(name, index);
-    return InsertNewMember(index, name, 0);
-  }
+  virtual int32_t AppendNamedMember(const std::string& name);
   virtual void FinishAppending() { StoreHeldNames(); }
 
   // Reading.

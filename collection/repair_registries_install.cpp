@@ -179,6 +179,7 @@ bool TRegistryRepair::ReplaceComponentFile() {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot store the new positions of component data", e);
   }
+  newPlaces_ = {};  // 8 bytes an element, of no use from here on
   return true;
 }
 

@@ -63,9 +63,11 @@ int32_t TRegistry::AppendNamedMember(const std::string& name) {
     TFilesBracket files(*this);
     const int32_t position = static_cast<int32_t>(memFile_.Size() / kRecordSize) + 1;
     TRegistryMemberRecord r{};
+    // As an insertion notes it (a repair's copy keeps no journal).
+    NoteIndexChange(position);
+    MarkSubsetChanged(0);
     AppendEntry(position, TrimMemberName(Utf8ToStored(name)), r);
     WriteRecord(position, r);
-    MarkSubsetChanged(0);
     appended_->Add(position);
     appendedPositions_.push_back(position);
     return position;
