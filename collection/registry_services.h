@@ -150,8 +150,8 @@ class IRegistry {
   virtual void StoreHeldFiles() {}
   // For a pass that reads the members in position order and changes little
   // (the live registries the repair rebuilds from): the files held as by
-  // HoldFiles, each read through a window that grows while the reads go on
-  // in order, so that the pass makes few file calls and holds little.
+  // HoldFiles, each read through a few windows that grow while their reads
+  // go on in order, so that the pass makes few file calls and holds little.
   virtual void HoldFilesForReading() { HoldFiles(); }
   // Once a copy held in memory has all its members (its lookups by name are
   // over): the names file written back as StoreHeldFiles writes it and read

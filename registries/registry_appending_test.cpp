@@ -132,7 +132,6 @@ TEST_F(RegistryAppending, ACopyBuiltByAppendingWritesWhatInsertionWrote) {
   auto live = Comments("comment", false);
   std::mt19937 gen(3);
   const std::string alphabet = "aAbB \xE9\xC9z!";
-  std::vector<std::string> added;
   for (int i = 0; i < 600; ++i) {
     std::string n;
     for (int k = 1 + static_cast<int>(gen() % 4); k > 0; --k) n += alphabet[gen() % alphabet.size()];
