@@ -11,6 +11,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,6 +51,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kDueToday = 20'000;
 
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// The CPU time this thread has taken, in microseconds.
+double ThreadCpuUs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 // The seams every run needs; a message reported during the run fails it.
 class TRun : public kv::bench::TMillionRun {
@@ -234,6 +242,7 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
   TRun run(state);
   const bool million = state.range(0) == TMillionWithRegistries::Elements;
   Clock::duration first{}, spent{}, steps[4]{};
+  double cpu = 0;
   int64_t added = 0, runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -244,7 +253,9 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
     const auto t0 = Clock::now();
     AddItemWithTexts(*db, before + 1);
     const auto t1 = Clock::now();
+    const double cpu0 = ThreadCpuUs();
     for (int32_t i = 1; i < kAdded; ++i) AddItemWithTexts(*db, before + i + 1, steps);
+    cpu += ThreadCpuUs() - cpu0;
     first += t1 - t0;
     spent += Clock::now() - t1;
     state.PauseTiming();
@@ -257,6 +268,7 @@ void BM_AddItemWithTitleAndComment(benchmark::State& state) {
   }
   state.counters["first_item_us"] = Us(first) / static_cast<double>(runs);
   state.counters["per_item_us"] = Us(spent) / static_cast<double>(added);
+  state.counters["per_item_cpu_us"] = cpu / static_cast<double>(added);
   const char* const names[4] = {"element_us", "pending_us", "title_us", "comment_us"};
   for (int i = 0; i < 4; ++i) state.counters[names[i]] = Us(steps[i]) / static_cast<double>(added);
 }

@@ -29,8 +29,9 @@ constexpr int32_t kDueToday = 20'000;
 constexpr int32_t kSlotMembers = 10'000;
 
 // Runs one repair step on the collection opened as the repair's object;
-// the share of each of its parts (by the first line each shows) and the
-// peak resident memory of the step go to the counters.
+// the share of each of its parts (by the first line each shows), the peak
+// resident memory of the step and how far it had come by the end of each
+// part go to the counters.
 template <class Prepare, class Step>
 void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step step,
              const std::vector<std::string>& parts = {}) {
@@ -63,10 +64,12 @@ void RunStep(benchmark::State& state, const char* name, Prepare prepare, Step st
     box.Finish();
   }
   const auto end = kv::bench::TRepairStepClock::Clock::now();
-  state.counters["peak_MB"] = kv::bench::PeakMemoryMB();
+  const double peak = kv::bench::PeakMemoryMB();
+  state.counters["peak_MB"] = peak;
   kv::ProgressViewSeam.Install(previousView);
   const double whole = std::chrono::duration<double>(end - start).count();
   for (const auto& [part, seconds] : clock.Durations(end)) state.counters[part + " %"] = 100.0 * seconds / whole;
+  for (const auto& [part, megabytes] : clock.PeaksAtEnd(peak)) state.counters[part + " peak_MB"] = megabytes;
   if (repair.ErrorCount != 0) state.SkipWithError(("logged " + std::to_string(repair.ErrorCount) + " problems").c_str());
   if (repair.Cancelled) state.SkipWithError("the step did not finish");
   repair.CloseCollection();

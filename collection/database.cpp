@@ -582,6 +582,7 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     FreeOptimizationRecord();
     History.reset();
     FreeRegistries();
+    ReleasePendingQueueFile();
     PendingQueue.reset();
     FinalDrillQueue.reset();
     EmptySlots.reset();
@@ -681,6 +682,7 @@ void TDatabase::CloseCollection() {
     History.reset();
     FreeRegistries();
     EndSubsetLearning();
+    ReleasePendingQueueFile();
     PendingQueue.reset();
     FinalDrillQueue.reset();
     CollectionIni.reset();

@@ -145,7 +145,7 @@ class TDatabase {
   std::vector<uint8_t> OptimizationOnDisk;
   // Opens the files that every repetition and addition reaches (element
   // records, tree, day schedule, history, retention and optimization
-  // records) for the session, once the opening's checks and rebuilds are
+  // records, the pending queue's file) for the session, once the opening's checks and rebuilds are
   // done: each that exists, read-only where it cannot be written. Release
   // closes them (closing, or before a file is replaced by another).
   void HoldLearningFiles();
@@ -714,6 +714,12 @@ class TDatabase {
   struct THeldFiles {
     bool ElementInfo = false, Contents = false, Workload = false, History = false;
   } held_;
+  // The pending queue whose file is held for the session (each new element
+  // appended through one handle, not an open and a close of the file): let
+  // go before the queue is freed. A queue put in its place (a sort, a set
+  // saved as the queue) opens its file per addition again.
+  TQueue* heldPendingQueue_ = nullptr;
+  void ReleasePendingQueueFile();
   // The registries whose files are held with the learning files.
   std::vector<IRegistry*> RegistriesOfAdditions() const;
   // The held record files that keep their last records read or written.

@@ -85,6 +85,18 @@ void TDatabase::HoldLearningFiles() {
     } catch (const std::exception&) {
     }
   }
+  ReleasePendingQueueFile();
+  if (PendingQueue) {
+    PendingQueue->HoldFile();
+    heldPendingQueue_ = PendingQueue.get();
+  }
+}
+
+void TDatabase::ReleasePendingQueueFile() {
+  // Only the queue still in place is the one held: one put in its place
+  // holds nothing, and the one it replaced is gone.
+  if (heldPendingQueue_ && heldPendingQueue_ == PendingQueue.get()) PendingQueue->ReleaseFile();
+  heldPendingQueue_ = nullptr;
 }
 
 std::vector<IRegistry*> TDatabase::RegistriesOfAdditions() const {
@@ -106,6 +118,7 @@ std::vector<TRecordFileBase*> TDatabase::LearningRecordFiles() {
 }
 
 void TDatabase::ReleaseLearningFiles() {
+  ReleasePendingQueueFile();
   ReleaseRegistryFiles();
   for (TRecordFileBase* file : LearningRecordFiles()) {
     file->KeepRecentRecords(0);

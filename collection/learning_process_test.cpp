@@ -576,6 +576,34 @@ TEST_F(LearningProcess, SortingThePendingQueueFollowsTheTreeAndKeepsElementsOuts
   EXPECT_EQ(QueueValues(onDisk), expected);
 }
 
+// The pending queue's file is held for the session. The scheduling's sort
+// and a browser's set saved as the queue put a new queue object in place of
+// the held one: the one gone must not be released at closing, and the
+// additions after it still reach the file.
+TEST_F(LearningProcess, AdditionsReachThePendingQueueFileAfterANewQueueTookItsPlace) {
+  const int32_t a = NewElement();
+  const int32_t b = NewElement();
+  const std::string file = Db.CollectionFile("info\\intact.dat");
+  {
+    TQueue sorted("", false);
+    for (const int32_t e : {b, a}) sorted.Add(e, false);
+    ASSERT_TRUE(sorted.SaveToFile(file));
+    Db.PendingQueue = std::make_unique<TQueue>(file, true);
+  }
+  const int32_t c = NewElement();
+  const std::vector<int32_t> expected{b, a, c};
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), expected);
+  S.Close();
+  TQueue onDisk(file, false);
+  EXPECT_EQ(QueueValues(onDisk), expected);
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), expected);
+  const int32_t d = NewElement();
+  S.Close();
+  ASSERT_TRUE(S.Open());
+  EXPECT_EQ(QueueValues(*Db.PendingQueue), (std::vector<int32_t>{b, a, c, d}));
+}
+
 TEST_F(LearningProcess, SubsetLearningServesDueThenNewElementsAndLosesDismissedOnes) {
   const int32_t folder = NewElement(etTopic);
   Db.CommitElement(folder, 10, false);

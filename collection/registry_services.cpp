@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/codepage.h"
 
 namespace kv {
 
@@ -9,6 +10,18 @@ bool CreatingRecoveryRegistries = false;
 bool RegistriesSwapped = false;
 bool SaveRegistryIndexes = true;
 bool CompileLexicon = false;
+
+int32_t IRegistry::AppendedMemberNamed(const std::string& stored) {
+  int32_t index = 0;
+  return FindIndex(stored, index) ? PositionAtIndex(index) : 0;
+}
+
+int32_t IRegistry::AppendNamedMember(const std::string& name) {
+  // The name index is in the order of the stored names.
+  int32_t index = 0;
+  FindIndex(Utf8ToStored(name), index);
+  return InsertNewMember(index, name, 0);
+}
 
 std::string GetStandardTemplateName(int kind) {
   static const char* const kNames[] = {"RTF Item",       "Classic", "Item Picture", "Occlusion", "RTF Article",

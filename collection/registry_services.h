@@ -128,7 +128,6 @@ class IRegistry {
   // interrupted session (one line; empty when nothing), handed over once.
   virtual std::string TakeOpeningRecovery() { return {}; }
   virtual void SetLexicon(IRegistry* lexicon) = 0;
-  virtual std::vector<int32_t>& RedirectMap() = 0;
   // False while the registry changes none of its files (a read-only
   // collection, or damage that keeps it to reading): what it cannot read
   // then is not taken as gone.
@@ -149,6 +148,31 @@ class IRegistry {
   // and closing store them too.
   virtual void HoldFilesInMemory() { HoldFiles(); }
   virtual void StoreHeldFiles() {}
+  // For a pass that reads the members in position order and changes little
+  // (the live registries the repair rebuilds from): the files held as by
+  // HoldFiles, each read through a few windows that grow while their reads
+  // go on in order, so that the pass makes few file calls and holds little.
+  virtual void HoldFilesForReading() { HoldFiles(); }
+  // Once a copy held in memory has all its members (its lookups by name are
+  // over): the names file written back as StoreHeldFiles writes it and read
+  // from the file from here on; the member and user files stay in memory.
+  virtual void StoreHeldNames() {}
+
+  // Building a registry member by member in position order (the repair's
+  // copy of `source`, with room taken once for about as many members, names
+  // and users): after BeginAppending each new member goes at the end, found
+  // by its name until FinishAppending puts the name index in order, once,
+  // and writes the names file (StoreHeldNames). Until then the name index
+  // lacks the members appended.
+  // Without these, each member goes into the name index at its sorted place.
+  virtual void BeginAppending(IRegistry& source) { (void)source; }
+  // A member of the stored name (as the names file holds it) appended so
+  // far, 0 when none has it.
+  virtual int32_t AppendedMemberNamed(const std::string& stored);
+  // A new member of the name at the end, beside any that has the name
+  // already; its position (0 when it could not be added, reported).
+  virtual int32_t AppendNamedMember(const std::string& name);
+  virtual void FinishAppending() { StoreHeldNames(); }
 
   // Reading.
   virtual void GetMemberName(int32_t& position, std::string& text) = 0;

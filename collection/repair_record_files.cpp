@@ -57,12 +57,13 @@ struct TStoreSlot {
   uint16_t Size;
 };
 
-// Every slot of the store in the order they lie in; bytes between slots
-// are passed over to the next marker.
-std::vector<TStoreSlot> StoreSlots(const std::string& store) {
-  std::vector<TStoreSlot> slots;
+// Calls visit(slot) for every slot of the store in the order they lie in,
+// read through one window (a million slots are never held at once); bytes
+// between slots are passed over to the next marker.
+template <class F>
+void ForEachStoreSlot(const std::string& store, F&& visit) {
   const int64_t size = FileSizeOf(store);
-  if (size <= 0) return slots;
+  if (size <= 0) return;
   TComponentStoreReadHold reader(store);
   for (int64_t at = 0; at + 8 <= size;) {
     uint8_t head[8];
@@ -76,10 +77,9 @@ std::vector<TStoreSlot> StoreSlots(const std::string& store) {
       ++at;
       continue;
     }
-    slots.push_back({at, element, length});
+    visit(TStoreSlot{at, element, length});
     at += 4 + length;
   }
-  return slots;
 }
 
 }  // namespace
@@ -168,12 +168,13 @@ void TRDatabase::FindLostElements(uint32_t elements, uint32_t& count) {
   for (int64_t n = elements + 1; n <= treeRecords; ++n)
     if (reached[n] && tree[n].Deleted == 0) known[static_cast<uint32_t>(n)];
   // The component store: the newest slot of each lost element.
-  for (const TStoreSlot& slot : StoreSlots(CollectionFile("info\\compon.dat")))
+  ForEachStoreSlot(CollectionFile("info\\compon.dat"), [&](const TStoreSlot& slot) {
     if (lost(slot.Element)) {
       TLostElement& l = known[static_cast<uint32_t>(slot.Element)];
       l.SlotPosition = slot.Position;
       l.SlotSize = slot.Size;
     }
+  });
   // The repetition history: the newest record of each lost element.
   {
     TRepetitionHistory& history = RepetitionHistory();
@@ -365,8 +366,9 @@ std::vector<int32_t> TRDatabase::CheckTemplateSlots(IRegistry& templates) {
   const int32_t count = templates.CountMemberRecords();
   std::vector<int32_t> slots(static_cast<size_t>(std::max(count, 0)) + 1, -1);
   std::set<int64_t> templateSlots;
-  for (const TStoreSlot& slot : StoreSlots(CollectionFile("info\\compon.dat")))
+  ForEachStoreSlot(CollectionFile("info\\compon.dat"), [&](const TStoreSlot& slot) {
     if (slot.Element == 0) templateSlots.insert(slot.Position);
+  });
   std::set<int64_t> claimed;
   std::vector<int32_t> without;
   for (int32_t p = 1; p <= count; ++p) {

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "collection/component_data.h"
 #include "collection/component_store.h"
@@ -39,6 +42,17 @@ void RemoveLeftover(const std::string& path) {
 }
 
 }  // namespace
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+void LetGoOfPassedElements(TRDatabase& db, int64_t element) {
+  constexpr int64_t kElementsMapped = 65536;
+  if (element % kElementsMapped == 0 && db.ElementInfoFile.RecordsMapped()) db.ElementInfoFile.MapRecords(true);
+}
 
 TRegistryKind RecoveryRegistryKind(int index) {
   static const TRegistryKind kinds[RecoveryRegistryCount] = {rkText,  rkTranslation, rkFont,   rkOLE,
@@ -219,7 +233,8 @@ void TRegistryRepair::HoldRegistriesInMemory() {
     IRegistry* live = LiveField(i).get();
     if (!copy || !live) continue;
     copy->HoldFilesInMemory();
-    live->HoldFilesInMemory();
+    // The live registry is read in order: through windows of its files.
+    live->HoldFilesForReading();
   }
 }
 
@@ -259,8 +274,9 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
   if (db_.Cancelled) return;
   TRegistryFiles liveFiles(&live), copyFiles(&copy);
   const int32_t n = live.CountMemberRecords();
-  std::vector<int32_t>& targets = copy.RedirectMap();
-  targets.assign(static_cast<size_t>(n) + 1, 0);
+  // Members go at the end one after another: found by name through a table
+  // of their own, the name index put in order once they are all there.
+  copy.BeginAppending(live);
   const std::string name = live.Name();
   AddRepairLine(db_, "Rebuilding " + name + " registry (" + std::to_string(live.IndexCount()) + " of " +
                          std::to_string(n) + " members)");
@@ -280,10 +296,8 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
     }
     bool deleted = live.IsMemberDeleted(p);
     int32_t target = p;
-    if (live.ResolveRedirection(target, 0) == 1) {
-      targets[p] = target;
-      deleted = true;
-    }
+    const bool redirected = live.ResolveRedirection(target, 0) == 1;
+    if (redirected) deleted = true;
     int32_t slot = 0, slotData = 0;
     uint8_t format = 0;
     if (!deleted) {
@@ -308,23 +322,23 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       added = copy.CountMemberRecords();
     } else {
       // Translations may repeat: member p translates text member p.
-      int32_t index = 0;
-      if (copy.FindIndex(stored, index) && !translations) {
+      const int32_t same = translations ? 0 : copy.AppendedMemberNamed(stored);
+      if (same != 0) {
         std::string title = StoredToUtf8(stored);
         MakeTitleLine(title);
         db_.ReportError("Duplicate member name: \"" + title + "\"" + RepairNewLine +
-                        "Members #" + std::to_string(p) + " and #" + std::to_string(copy.PositionAtIndex(index)));
+                        "Members #" + std::to_string(p) + " and #" + std::to_string(same));
         do stored = "!" + stored;
-        while (copy.FindIndex(stored, index));
+        while (copy.AppendedMemberNamed(stored) != 0);
       }
-      added = copy.InsertNewMember(index, StoredToUtf8(stored), 0);
+      added = copy.AppendNamedMember(StoredToUtf8(stored));
     }
     // The copy only appends: a member anywhere else would put every later
     // member at a wrong position.
     if (added != p)
       throw std::runtime_error("The copy of the " + name + " registry is out of step at member #" +
                                std::to_string(p));
-    if (targets[p] != 0) copy.SetRedirection(p, targets[p], 2);
+    if (redirected && target != 0) copy.SetRedirection(p, target, 2);
     if (!deleted && !lost) {
       if (slot != 0) copy.SetMemberSlot(p, slot);
       if (slotData != 0) copy.SetMemberSlotData(p, slotData);
@@ -334,6 +348,11 @@ void TRegistryRepair::RebuildRegistry(IRegistry& live, IRegistry& copy) {
       }
     }
   }
+  // Nothing is looked up by name in the copy from here on: its name index
+  // is sorted, and its names go to their file, the memory they held free
+  // for the next copy.
+  if (!db_.Cancelled) copy.FinishAppending();
+  ReturnFreedMemory();
 }
 
 void TRegistryRepair::RebuildTextStorage(int32_t position, IRegistry& live, int32_t slotData, int32_t slot,

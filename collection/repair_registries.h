@@ -55,6 +55,14 @@ void AddRepairLine(TRDatabase& db, const std::string& text);
 // "Changed registry size" when reported and found differ: an error entry,
 // or a warning shown as information.
 void ReportSizeChange(TRDatabase& db, const std::string& name, int64_t reported, int64_t found, bool asError);
+// What the step's phases freed goes back to the system (freed blocks stay
+// with the allocator otherwise, resident while the next phase takes new ones).
+void ReturnFreedMemory();
+// The element file, mapped for learning, keeps each record a pass reads
+// resident (45 MB at a million): a pass over every element calls this for
+// each, and the mapping is made anew every 65,536 elements, so that those
+// passed leave the step's memory (they stay in the file's cache).
+void LetGoOfPassedElements(TRDatabase& db, int64_t element);
 // A translation language from the settings names files only as a bare name.
 bool IsBareLanguageName(const std::string& language);
 
@@ -81,11 +89,13 @@ class TRegistryRepair {
   // each is reported.
   void MendFontRecords(IRegistry& copy);
   void SwapRegistries(bool swapped);
-  // The copies and the live registries they are built from keep their
-  // member, names and user files in memory for the step: a million members
-  // cost no file call each. StoreHeldRegistries writes each changed file
-  // once (through the atomic replace) and ends the holds; false, reported,
-  // when a copy could not be written.
+  // The copies keep their member, names and user files in memory for the
+  // step (a copy's names only until its members are all added), and the
+  // live registries they are built from are read through windows of their
+  // files: a million members cost no file call each, and no registry is
+  // held in memory twice. StoreHeldRegistries writes each changed file once
+  // (through the atomic replace) and ends the holds; false, reported, when
+  // a copy could not be written.
   void HoldRegistriesInMemory();
   bool StoreHeldRegistries();
 

@@ -174,10 +174,12 @@ bool TRegistryRepair::ReplaceComponentFile() {
         block[static_cast<size_t>(i)].ComponentSize = place.Size;
       }
       file.WriteRange(first, n, block.data());
+      LetGoOfPassedElements(db_, first + n);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot store the new positions of component data", e);
   }
+  newPlaces_ = {};  // 8 bytes an element, of no use from here on
   return true;
 }
 

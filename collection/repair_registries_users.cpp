@@ -58,6 +58,7 @@ bool TRegistryRepair::RegisterAllComponents() {
         // into the new one.
         newPlaces_[n] = TNewPlace{-1, 0, true};
       }
+      LetGoOfPassedElements(db_, n);
       db_.ProgressDone += 60;
       if (n % 80 == 0) {
         db_.AddProgress(0);

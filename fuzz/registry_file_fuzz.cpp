@@ -316,9 +316,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       std::string seed(1, static_cast<char>(i));
       std::string file = ReadBytes(TemplateFolder(cases[i].Stem) / cases[i].Folder / FileName(cases[i]));
       // A template closed with its index written has no journal: the seed
-      // names its first members, as a session cut off after changing them.
+      // names its first members, as a session cut off after changing them,
+      // and the run of additions from the second one on (negated).
       if (file.empty() && std::string(FuzzFile) == "pjn")
-        for (const int32_t p : {1, 2, 3}) file.append(reinterpret_cast<const char*>(&p), sizeof p);
+        for (const int32_t p : {1, 3, -2}) file.append(reinterpret_cast<const char*>(&p), sizeof p);
       seed += file;
       WriteSeed(std::string(cases[i].Stem) + "-" + FuzzFile, seed);
     }

@@ -4,7 +4,10 @@
 // added, renamed, deleted or merged since. Before such a change writes a
 // member record, the member's position goes to S.pjn (once per position; the
 // journal itself is made at the first change after the index was written).
-// Writing the index removes the journal.
+// A member added at the end of the member file is noted as its position
+// negated, which names that position and every one after it: the run of
+// additions that follows (each at the end) writes nothing more to the
+// journal. Writing the index removes the journal.
 //
 // Nothing here syncs: a crash of the program keeps every write that
 // returned, and the open collection's periodic sync puts journals on the
@@ -49,18 +52,25 @@ class TNameIndexJournal {
   // Appends the position unless it was noted since the journal was started;
   // starts the journal first when needed. Throws when it cannot be written.
   void Note(int32_t position);
+  // As Note, for a record about to be appended to the member file: the note
+  // names the position and every one after it, so that later additions at
+  // the end are noted already.
+  void NoteFromOn(int32_t position);
   // The index file holds every change noted: the journal goes.
   void Remove();
 
  private:
+  void Append(int32_t entry);  // throws
   std::filesystem::path path_;
   TFileHandle file_;
   int64_t size_ = 0;
   std::vector<bool> noted_;  // by position
+  int32_t from_ = 0;         // this position and those after it are noted (0: none)
 };
 
 // The distinct positions from 1 to `highest` that a journal file names, in
-// ascending order (none for a missing file). The file is read in blocks: its
+// ascending order (none for a missing file); a negated position names every
+// one from it to `highest`. The file is read in blocks: its
 // size costs no memory beyond one flag per position. Throws when it cannot
 // be read.
 std::vector<int32_t> ReadNameIndexJournal(const std::filesystem::path& path, int32_t highest);

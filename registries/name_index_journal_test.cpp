@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -101,8 +103,10 @@ TEST_F(NameIndexJournalTest, AKillAfterAnyChangeOfTheMembersLeavesAnIndexTheRepl
     const std::string line = ReopenAndCompareWithRebuild(crashed);
     EXPECT_NE(line.find(kReplayed), std::string::npos) << step.what << ": " << line;
   }
-  // Every change since the index was written, each position once.
-  EXPECT_EQ(ReadNameIndexJournal(File(dir_, ".pjn"), 100).size(), 6u);
+  // Every change since the index was written, each position once; the two
+  // additions at the end in one note.
+  EXPECT_EQ(ReadNameIndexJournal(File(dir_, ".pjn"), r->HighestPosition()).size(), 6u);
+  EXPECT_EQ(fs::file_size(File(dir_, ".pjn")), 5u * 4);
 }
 
 // After an opening that replayed a journal without writing the index, the
@@ -139,7 +143,9 @@ TEST_F(NameIndexJournalTest, ASecondKillAfterAReplayedOpeningReplaysBothSessions
     fs::copy(first / "registry", dir_ / "second" / "registry");
   }
   EXPECT_EQ(TTempFolder::Read(File(dir_ / "second", ".ptr")), written);
-  EXPECT_EQ(ReadNameIndexJournal(File(dir_ / "second", ".pjn"), 100), (std::vector<int32_t>{ash, 4, 5, 6}));
+  EXPECT_EQ(ReadNameIndexJournal(File(dir_ / "second", ".pjn"), 6), (std::vector<int32_t>{ash, 4, 5, 6}));
+  EXPECT_EQ(ReadNameIndexJournal(File(dir_ / "second", ".pjn"), 5), (std::vector<int32_t>{ash, 4, 5}))
+      << "the additions at the end are named up to the end of the member file";
   std::vector<int32_t> index;
   EXPECT_NE(ReopenAndCompareWithRebuild(dir_ / "second", &index).find(kReplayed), std::string::npos);
   EXPECT_EQ(index.size(), 6u);
@@ -164,7 +170,10 @@ TEST_F(NameIndexJournalTest, StaleCutOffAndDamagedJournalsAreReplayedWithoutHarm
   } cases[] = {
       {"left beside the index written after it", Ints({charlie, bravo})},
       {"its last entry cut off", Ints({charlie, bravo}) + std::string("\x04\x00", 2)},
-      {"positions beyond the member file, none, repeated", Ints({0, -5, 999999, bravo, bravo, 1, charlie})},
+      {"positions beyond the member file, none, repeated",
+       Ints({0, -999999, INT32_MIN, 999999, bravo, bravo, 1, charlie})},
+      {"the additions at the end named by the first one's position", Ints({-std::min(charlie, bravo)})},
+      {"a position named and later named with those after it", Ints({1, 2, -1})},
   };
   int n = 0;
   for (const auto& c : cases) {

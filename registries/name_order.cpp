@@ -23,7 +23,7 @@ std::string UpperCp1252(const std::string& s) {
   return u;
 }
 
-bool NameIndexLess(const std::string& a, const std::string& b) {
+bool NameIndexLess(std::string_view a, std::string_view b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char ua = UpperCp1252(static_cast<unsigned char>(a[i]));

@@ -5,6 +5,7 @@
 // then by their exact bytes in descending order, so that a lower-case name
 // stands before the same name in upper case.
 #include <string>
+#include <string_view>
 
 namespace kv {
 
@@ -12,6 +13,6 @@ unsigned char UpperCp1252(unsigned char c);
 std::string UpperCp1252(const std::string& s);
 
 // True when `a` stands before `b` in the name index.
-bool NameIndexLess(const std::string& a, const std::string& b);
+bool NameIndexLess(std::string_view a, std::string_view b);
 
 }  // namespace kv

@@ -328,6 +328,20 @@ void TRegistry::StoreHeldFiles() {
   }
 }
 
+void TRegistry::HoldFilesForReading() {
+  HoldFiles();
+  if (!filesOpen_) return;
+  memFile_.ReadThroughWindow();
+  regFile_.ReadThroughWindow();
+  lstFile_.ReadThroughWindow();
+}
+
+void TRegistry::StoreHeldNames() {
+  // The member records point into the names file: it is written as they
+  // stand, and they follow with the rest.
+  regFile_.StoreInMemory();
+}
+
 void TRegistry::ReleaseFiles() {
   if (!filesHeld_) return;
   filesHeld_ = false;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "collection/nested_open.h"
 #include "collection/registry_services.h"
 #include "platform/recent_records.h"
+#include "registries/appended_names.h"
 #include "registries/name_cache.h"
 #include "registries/name_index_journal.h"
 #include "registries/name_order.h"
@@ -70,7 +72,6 @@ class TRegistry : public virtual IRegistry {
   int32_t IndexCount() override;
   IRegistry* Lexicon() const override { return lexicon_; }
   void SetLexicon(IRegistry* lexicon) override { lexicon_ = lexicon; }
-  std::vector<int32_t>& RedirectMap() override { return redirectMap_; }
   bool RecoveryCopy() const { return recoveryCopy_; }
   int32_t HighestPosition() const { return highest_; }
 
@@ -81,6 +82,13 @@ class TRegistry : public virtual IRegistry {
   void ReleaseFiles() override;
   void HoldFilesInMemory() override;
   void StoreHeldFiles() override;
+  void HoldFilesForReading() override;
+  void StoreHeldNames() override;
+  // Building in position order (registry_appending.cpp).
+  void BeginAppending(IRegistry& source) override;
+  int32_t AppendedMemberNamed(const std::string& stored) override;
+  int32_t AppendNamedMember(const std::string& name) override;
+  void FinishAppending() override;
   bool FilesOpen() const { return filesOpen_; }
   // The registry may change its files: the collection is not read-only and
   // no damage keeps the registry to reading (a member file the user did not
@@ -549,7 +557,6 @@ class TRegistry : public virtual IRegistry {
   int32_t highest_ = 0;
   std::array<TSubset, 6> subsets_;
   IRegistry* lexicon_ = nullptr;
-  std::vector<int32_t> redirectMap_;
   // With the files open: a record free for reuse (no text, not redirected).
   // Until the map of free records is known, the record itself is read.
   bool IsFreeRecord(int32_t position);
@@ -566,6 +573,12 @@ class TRegistry : public virtual IRegistry {
   std::pair<int64_t, int64_t> freeStamp_{-1, -1};
   std::unique_ptr<TQueue> userScratch_;  // reused by the vector form of GetNoOfUser
   TNameCache names_;  // stored names by position, as lookups read them
+  // While members are appended in position order: the names of the
+  // members, and the members not in the name index yet.
+  std::unique_ptr<TAppendedNames> appended_;
+  std::vector<int32_t> appendedPositions_;
+  // The name an appended member's entry holds, in the names file kept in memory.
+  std::string_view KeptEntryName(int32_t position);
 };
 
 // Opens a registry's files for a scope; only the outermost bracket closes

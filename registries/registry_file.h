@@ -9,9 +9,11 @@
 // the memory, and the file is written back once, whole, by StoreInMemory
 // (through the atomic replace: the file on disk is its old or its new
 // content, never a mix). Closing the file drops what was not stored.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_handle.h"
@@ -46,6 +48,21 @@ class TRegistryFile {
   void StoreInMemory();
   // Leaves the memory without writing: the file stays as it was.
   void DropInMemory();
+  // The kept bytes at offset, without a copy; valid until the next write.
+  // Throws when the file is not kept in memory or the bytes lie beyond it.
+  std::string_view KeptBytes(int64_t offset, size_t n) const;
+  // Room for a kept file that will grow to about `size` bytes, taken once
+  // instead of doubling (which holds the old bytes and the new at a time).
+  void ReserveInMemory(int64_t size);
+
+  // A pass that reads most of a file in order (the live registries the
+  // repair rebuilds from) reads it through windows instead: a few windows,
+  // each following one run of reads (a chain of user links reads two or
+  // three places of the file in turn), each doubling while its reads go on
+  // (up to 256 KB); a read that follows none takes the window used least
+  // lately, small again. The pass makes few file calls and holds at most
+  // 1 MB. Writes go to the file and to the windows. Closing ends it.
+  void ReadThroughWindow() { windowed_ = file_.IsOpen(); }
 
  private:
   TFileHandle file_;
@@ -54,6 +71,22 @@ class TRegistryFile {
   bool changed_ = false;
   std::vector<char> bytes_;
   int64_t size_ = 0;
+  static constexpr size_t kSmallWindow = 4096;
+  static constexpr size_t kLargeWindow = size_t{256} << 10;
+  static constexpr size_t kWindows = 4;
+  struct TWindow {
+    std::vector<char> Bytes;
+    int64_t Start = 0;
+    size_t Size = kSmallWindow;  // what the next read into it asks for
+    uint64_t LastUse = 0;        // 0: never read into
+  };
+  bool windowed_ = false;
+  // The windows change as reads go on (reading leaves the file as it is).
+  mutable std::array<TWindow, kWindows> windows_;
+  mutable uint64_t windowUses_ = 0;
+  size_t ReadWindow(int64_t offset, void* buffer, size_t n) const;
+  // The window that holds the n bytes at offset, read into one when none does.
+  const TWindow& WindowFor(int64_t offset, size_t n) const;
   std::filesystem::path path_;
 };
 

@@ -68,7 +68,12 @@ void TRegistry::NoteIndexChange(int32_t position) {
   // Once open, the journal is written through its handle: the path is
   // looked at only before it is made.
   if (!journal_->Started()) CheckInsideFolder(journal_->Path());
-  journal_->Note(position);
+  // A record beyond the member file is an addition at its end: one note
+  // covers the run of additions that follows.
+  if (position > highest_)
+    journal_->NoteFromOn(position);
+  else
+    journal_->Note(position);
   unsavedMarked_ = true;
 }
 

@@ -229,9 +229,10 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndReplayedAfterACrash) {
     ASSERT_EQ(r->AddMember("ant"), 3);
     ASSERT_EQ(r->AddMember("zebra"), 4);
     // Additions change the index in memory only; their positions are in
-    // the journal on disk.
+    // the journal on disk: additions at the end of the member file as the
+    // first one's position negated, which names it and those after it.
     EXPECT_EQ(TTempFolder::Read(Reg("comment.ptr")), indexBefore);
-    EXPECT_EQ(ReadInts(Reg("comment.pjn")), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(ReadInts(Reg("comment.pjn")), (std::vector<int32_t>{-3}));
 
     // A crash now: the files as they are, the index file of before.
     fs::create_directories(dir_ / "crashed");
@@ -241,7 +242,7 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndReplayedAfterACrash) {
     EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{3, 1, 2, 4}));
     EXPECT_FALSE(fs::exists(Reg("comment.pjn")));
     ASSERT_EQ(r->AddMember("bee"), 5);
-    EXPECT_EQ(ReadInts(Reg("comment.pjn")), (std::vector<int32_t>{5})) << "the next change starts it again";
+    EXPECT_EQ(ReadInts(Reg("comment.pjn")), (std::vector<int32_t>{-5})) << "the next change starts it again";
   }
   EXPECT_EQ(ReadInts(Reg("comment.ptr")), (std::vector<int32_t>{3, 5, 1, 2, 4})) << "closing writes it";
   EXPECT_FALSE(fs::exists(Reg("comment.pjn")));
@@ -255,7 +256,7 @@ TEST_F(RegistryTest, NameIndexIsWrittenWhenSavedAndReplayedAfterACrash) {
   {
     TTextRegistry crashed(rkComment, nullptr, "comment", (dir_ / "crashed").string());
     EXPECT_EQ(ReadInts(crashedIndex), (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.pjn"), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(ReadInts(dir_ / "crashed" / "registry" / "comment.pjn"), (std::vector<int32_t>{-3}));
     EXPECT_TRUE(box_.Texts().empty()) << box_.Texts().front();
     EXPECT_EQ(crashed.TakeOpeningRecovery(),
               "The name index of the comment registry: 2 members changed since it was last written put in their places");

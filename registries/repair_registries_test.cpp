@@ -271,6 +271,32 @@ TEST_F(CollectionRepair, DuplicatesAndMergedMembersKeepTheirPlaces) {
   EXPECT_EQ(UsersOf(rebuilt, second), (TUses{1, {e}}));
 }
 
+// A sound registry comes out of the rebuild as it went in: every name at
+// its position, and the name index (names that differ in case or accent
+// only, and a repeated one renamed) in the order the additions gave it.
+TEST_F(CollectionRepair, ASoundRegistryKeepsItsNamesAndIndexThroughTheRebuild) {
+  auto& texts = dynamic_cast<TRegistry&>(Registry(rkText));
+  std::vector<int32_t> positions;
+  for (const char* base : {"apple", "Apple", "APPLE", "\xC3\xA9" "clair", "\xC3\x89" "clair", "zebra", "banana"})
+    for (int i = 0; i < 40; ++i) positions.push_back(texts.AddMember(std::string(base) + " " + std::to_string(i * 7)));
+  const int32_t e = s_.AddElement(etTopic, 1, "e");
+  for (size_t i = 0; i < positions.size(); i += 9) AddTextComponent(e, positions[i]);
+  std::map<int32_t, std::string> names;
+  for (int32_t p = 1; p <= texts.CountMemberRecords(); ++p) names[p] = NameOf(texts, p);
+  const std::vector<int32_t> index = texts.NameIndexPositions();
+
+  RebuildRegistries();
+
+  auto& rebuilt = dynamic_cast<TRegistry&>(Registry(rkText));
+  EXPECT_EQ(rebuilt.CountMemberRecords(), static_cast<int32_t>(names.size()));
+  for (const auto& [p, name] : names) EXPECT_EQ(NameOf(rebuilt, p), name) << p;
+  EXPECT_EQ(rebuilt.NameIndexPositions(), index);
+  EXPECT_EQ(rebuilt.CountIndexOrderFaults(), 0);
+  int32_t found = 0;
+  EXPECT_TRUE(rebuilt.FindMember("\xC3\x89" "clair 14", found));
+  EXPECT_EQ(NameOf(rebuilt, found), "\xC3\x89" "clair 14");
+}
+
 // A deleted member leaves a free record through the rebuild: the rebuilt
 // registry knows a record may be free and the next member takes it, while
 // the next after it, with every record in use again, goes at the end.

@@ -39,7 +39,6 @@ class TMemoryRegistry : public virtual IRegistry {
   int32_t IndexCount() override;  // live members
   IRegistry* Lexicon() const override { return nullptr; }
   void SetLexicon(IRegistry*) override {}
-  std::vector<int32_t>& RedirectMap() override { return redirect_; }
   void OpenFiles(bool& openedHere) override { openedHere = false; }
   void CloseFiles(bool) override {}
   void GetMemberName(int32_t& position, std::string& text) override;
@@ -122,7 +121,6 @@ class TMemoryRegistry : public virtual IRegistry {
  private:
   TRegistryKind kind_;
   std::string folder_, stem_;
-  std::vector<int32_t> redirect_;
 };
 
 // A category registry in memory: the members of TMemoryRegistry with a
