@@ -314,7 +314,7 @@ BENCHMARK(BM_FirstAddition)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMi
 
 // 100,000 items added in one batch to the collection of a million, as the
 // question-and-answer import adds them (File > Import > Q&A text): each a
-// new item below the root with its question and answer components and its
+// new item below a new topic with its question and answer components and its
 // title; the name indexes written at the end (as closing the collection
 // does) and timed with it.
 void BM_AddBatch(benchmark::State& state) {
@@ -330,13 +330,19 @@ void BM_AddBatch(benchmark::State& state) {
     const std::string kno = run.Fixture().Copy("batch");
     auto db = run.Open(kno);
     const int32_t before = db->DataRecord.TotalElements;
+    // Below a topic of their own, as a person imports into a category
+    // whose hook is a new folder; the folder takes as many children as the
+    // setting allows (a hook that fills moves on to a new folder, whose
+    // outline number counts its place among the root's million children).
+    db->Settings.ChildrenLimit = 65535;
     kv::CurrentCategoryRecord = kv::TCategoryRecord{};
-    kv::CurrentCategoryRecord.Root = kv::CurrentCategoryRecord.Hook = 1;
+    kv::CurrentCategoryRecord.Root = 1;
+    kv::CurrentCategoryRecord.Hook = db->AddNewElement(0, 1, kv::etTopic, kv::lmLastChild);
     state.ResumeTiming();
     const bool read = kv::ImportQAText(*db, items, true);
     kv::SaveRegistryIndexFiles(*db);
     state.PauseTiming();
-    if (!read || db->DataRecord.TotalElements != before + kAdded) state.SkipWithError("not every item was added");
+    if (!read || db->DataRecord.TotalElements < before + 1 + kAdded) state.SkipWithError("not every item was added");
     run.Close(db);
     run.Fixture().Remove(kno);
     state.ResumeTiming();
