@@ -14,6 +14,7 @@ TAdditionBatch::TAdditionBatch(TDatabase& db, int32_t chunk)
       texts_(db.Registries.TextRegistry.get()),
       comments_(db.Registries.CommentRegistry.get()),
       pending_(db.PendingQueue.get()),
+      pendingValues_(db.PendingQueue.get()),
       change_(std::in_place, db),
       held_(db),
       chunk_(std::max(chunk, 1)) {}

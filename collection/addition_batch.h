@@ -52,6 +52,7 @@ class TAdditionBatch {
   TContentsGuard tree_;
   TRegistryFiles texts_, comments_;
   TQueueFileHold pending_;
+  TQueueValueHold pendingValues_;
   std::optional<TTreeChange> change_;
   TElementRecordBatch held_;
   int32_t chunk_;

@@ -94,7 +94,7 @@ constexpr size_t HeldValuesAtMost = 1 << 16;
 
 bool TQueue::AppendToFile(int32_t value) {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return false;
-  if (holds_ == 0) return AppendValues(&value, 1);
+  if (valueHolds_ == 0) return AppendValues(&value, 1);
   heldValues_.push_back(value);
   items_.SetModified(false);
   if (heldValues_.size() >= HeldValuesAtMost) WriteHeldValues();
@@ -139,10 +139,11 @@ void TQueue::WriteHeldValues() {
 void TQueue::HoldFile() { ++holds_; }
 
 void TQueue::ReleaseFile() {
-  if (holds_ > 0 && --holds_ == 0) {
-    WriteHeldValues();
-    CloseAppendFile();
-  }
+  if (holds_ > 0 && --holds_ == 0) CloseAppendFile();
+}
+
+void TQueue::ReleaseValues() {
+  if (valueHolds_ > 0 && --valueHolds_ == 0) WriteHeldValues();
 }
 
 void TQueue::CloseAppendFile() {

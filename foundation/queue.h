@@ -63,16 +63,20 @@ class TQueue {
   bool SaveToFile(const std::string& fileName);
   void Reload();
 
-  // While held (TQueueFileHold), additions that append to the file are
-  // held in memory and reach it together, through one handle kept open, at
-  // WriteHeldValues, when many are held and when the outermost hold ends,
-  // as an import of thousands of new elements does. A crash loses the
-  // values held: a holder holds only what its recovery can do without. A
-  // rewrite of the file by this queue takes the held values with the rest;
-  // a deletion lets the handle go; nothing else may write the file while it
-  // is held.
+  // While the file is held (TQueueFileHold), additions that append to it
+  // write through one handle kept open instead of opening the file each
+  // time. A rewrite or deletion of the file by this queue lets the handle
+  // go; nothing else may write the file while it is held.
   void HoldFile();
   void ReleaseFile();
+  // While values are held (TQueueValueHold), the values additions append
+  // are held in memory and reach the file together at WriteHeldValues, when
+  // many are held and when the outermost hold ends, as a batch of additions
+  // does. A crash loses the values held: a holder holds only what its
+  // recovery can do without. A rewrite of the file by this queue takes the
+  // held values with the rest.
+  void HoldValues() { ++valueHolds_; }
+  void ReleaseValues();
   void WriteHeldValues();
 
  private:
@@ -90,6 +94,7 @@ class TQueue {
 
   bool autoSave_;
   int holds_ = 0;
+  int valueHolds_ = 0;
   int appendFd_ = -1;
   std::vector<int32_t> heldValues_;  // the last values of the queue, not yet in the file
   TReplaceSync saveSync_ = TReplaceSync::Now;
@@ -108,6 +113,21 @@ class TQueueFileHold {
   }
   TQueueFileHold(const TQueueFileHold&) = delete;
   TQueueFileHold& operator=(const TQueueFileHold&) = delete;
+
+ private:
+  TQueue* queue_;
+};
+
+class TQueueValueHold {
+ public:
+  explicit TQueueValueHold(TQueue* queue) : queue_(queue) {
+    if (queue_) queue_->HoldValues();
+  }
+  ~TQueueValueHold() {
+    if (queue_) queue_->ReleaseValues();
+  }
+  TQueueValueHold(const TQueueValueHold&) = delete;
+  TQueueValueHold& operator=(const TQueueValueHold&) = delete;
 
  private:
   TQueue* queue_;

@@ -101,7 +101,7 @@ int OpenFiles() {
   return n;
 }
 
-TEST_F(QueueTest, AHeldFileTakesAdditionsTogetherThroughOneHandleAndFollowsEveryRewrite) {
+TEST_F(QueueTest, HeldValuesReachAHeldFileTogetherThroughOneHandleAndFollowEveryRewrite) {
   const std::string f = File("pending.dat");
   TQueue q(f, true);
   q.Add(1, false);
@@ -109,6 +109,7 @@ TEST_F(QueueTest, AHeldFileTakesAdditionsTogetherThroughOneHandleAndFollowsEvery
   auto inFile = [&] { return Values(TQueue(f, false)); };
   {
     TQueueFileHold hold(&q);
+    TQueueValueHold values(&q);
     q.Add(2, false);
     q.Add(3, false);
     q.Add(3, false);  // no duplicate, held or not
@@ -149,6 +150,15 @@ TEST_F(QueueTest, AHeldFileTakesAdditionsTogetherThroughOneHandleAndFollowsEvery
   q.Add(12, false);
   EXPECT_EQ(OpenFiles(), before);
   EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 10, 11, 12}));
+  {
+    // The file held alone (as the open collection holds it) takes each
+    // addition at once, through the handle.
+    TQueueFileHold hold(&q);
+    q.Add(13, false);
+    EXPECT_EQ(inFile().back(), 13);
+    EXPECT_EQ(OpenFiles(), before + 1);
+  }
+  EXPECT_EQ(OpenFiles(), before);
   EXPECT_TRUE(box_.Texts().empty());
 }
 
