@@ -207,11 +207,10 @@ TEST_F(AdditionBatchCrash, AKillDuringABatchOfAdditionsKeepsWholeChunksAndAConsi
 // The batch's comments are the comment registry's first: a kill after the
 // first member record and before the name index is written leaves the index
 // file empty beside its journal. The registry's opening check calls such an
-// index damaged (and asks to rebuild it) before the journal it replays next
-// would set it right; so does any session cut off after a registry's first
-// member. Enabled with the registries' change that leaves an index with a
-// journal to the journal's replay.
-TEST_F(AdditionBatchCrash, DISABLED_AKillDuringTheFirstCommentsOfACollectionLeavesNoDamagedRegistry) {
+// index damaged (and asked to rebuild it) before the journal it replays next
+// would set it right, as after any session cut off after a registry's first
+// member; an index with a journal beside it is now left to the replay.
+TEST_F(AdditionBatchCrash, AKillDuringTheFirstCommentsOfACollectionLeavesNoDamagedRegistry) {
   Seed(TAdder::Calls, false, 40, 16);
   Sweep();
 }

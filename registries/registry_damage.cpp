@@ -71,8 +71,12 @@ void TRegistry::CheckFilesAtOpening() {
       CheckUserLists();
       // A name index file lost or cut is read now, so that its check
       // reports it as the registry opens rather than at some later lookup.
+      // A journal of the index (or the mark of an unsaved one) left by the
+      // session before is replayed next, which checks the index itself.
       const int64_t ptrSize = SizeOfOwnFile(GetSubsetFileName(0));
-      if (ptrSize < 0 || ptrSize % 4 != 0 || (ptrSize == 0 && highest_ > 0 && HasLiveMemberRecords())) NameIndex();
+      const bool journalLeft = SizeOfOwnFile(journal_->Path()) >= 0 || OwnFileExists(FileWithExtension(kUnsavedIndexExtension));
+      if (!journalLeft && (ptrSize < 0 || ptrSize % 4 != 0 || (ptrSize == 0 && highest_ > 0 && HasLiveMemberRecords())))
+        NameIndex();
     }
     if (!withoutFiles_) CheckKindFiles();
   } catch (const std::exception& e) {
