@@ -7,10 +7,7 @@
 // (tree, queues, totals, the registries' uses), no live element is left
 // outside the tree, and the items it keeps are the first ones of the batch,
 // whole chunks of them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,9 +16,8 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "crash/crash_session.h"
+#include "crash/killed_run.h"
 #include "exchange/qa_text_import.h"
-#include "foundation/collection_access.h"
-#include "platform/kill_points.h"
 #include "registries/registry_factory.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
@@ -86,46 +82,15 @@ class AdditionBatchCrash : public ::testing::Test {
     }
   }
 
-  std::string Work() const { return work_ / "collection"; }
-  std::string Snapshot(int64_t pass) const { return work_ / ("pass" + std::to_string(pass)); }
+  crash::TKilledRun Runs() const { return {seed_.Path().string(), work_ / "collection", work_.Path().string()}; }
+  std::string Work() const { return Runs().Work; }
+  std::string Snapshot(int64_t pass) const { return crash::SnapshotOf(Runs(), pass); }
 
   // The batch in a child process, killed at the pass (0: never); with
   // snapshots the files are copied at every pass. The passes counted, from
   // the child that was not killed.
   int64_t Run(int64_t killAt, bool snapshots) {
-    fs::remove_all(Work());
-    fs::copy(seed_.Path(), Work(), fs::copy_options::recursive);
-    const std::string passes = work_ / "passes";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      S.KnoPath = (fs::path(Work()) / "scratch.Kno").string();
-      if (!S.Open()) _exit(2);
-      CollectionAccess = amFullAccess;
-      if (snapshots) {
-        current_ = this;
-        WatchKillPoints([](int64_t pass) {
-          std::error_code ec;
-          fs::copy(current_->Work(), current_->Snapshot(pass), fs::copy_options::recursive, ec);
-          if (ec) _exit(5);
-        });
-      }
-      ArmKillPoint(killAt);
-      AddTheBatch();
-      S.Db.CloseCollection();
-      WatchKillPoints(nullptr);
-      const std::string count = std::to_string(KillPointsPassed());
-      const int out = ::open(passes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (out < 0 || ::write(out, count.data(), count.size()) != static_cast<ssize_t>(count.size())) _exit(3);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (killAt > 0) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at pass " << killAt;
-      return 0;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return std::atoll(TTempFolder::Read(passes).c_str());
+    return crash::RunKilledAt(S, Runs(), killAt, snapshots, [this] { AddTheBatch(); });
   }
 
   // What the collection in the folder shows; empty when it is whole.
@@ -196,7 +161,6 @@ class AdditionBatchCrash : public ::testing::Test {
   // The additions of the batch, and of each chunk.
   int32_t added_ = 0, chunk_ = 0;
   TTempFolder seed_, work_;
-  static inline const AdditionBatchCrash* current_ = nullptr;
 };
 
 TEST_F(AdditionBatchCrash, AKillDuringABatchOfAdditionsKeepsWholeChunksAndAConsistentCollection) {

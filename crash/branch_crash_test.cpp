@@ -5,10 +5,7 @@
 // is whole, and the branch stands where it stood, where it went, or is gone.
 // The arrangement, the set and the deletion are each one change of the tree
 // made of many.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,8 +16,7 @@
 #include "collection/element_state.h"
 #include "collection/set_operations.h"
 #include "contents/contents.h"
-#include "foundation/collection_access.h"
-#include "platform/kill_points.h"
+#include "crash/killed_run.h"
 #include "testing/scratch_collection.h"
 #include "testing/temp_folder.h"
 
@@ -60,59 +56,28 @@ class BranchCrash : public ::testing::Test {
         fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
   }
 
-  std::string Folder() const { return work_ / "collection"; }
-  std::string Snapshot(int64_t pass) const { return work_ / ("pass" + std::to_string(pass)); }
+  crash::TKilledRun Runs() const { return {seed_.Path().string(), work_ / "collection", work_.Path().string()}; }
+  std::string Folder() const { return Runs().Work; }
+  std::string Snapshot(int64_t pass) const { return crash::SnapshotOf(Runs(), pass); }
 
   // The move and the deletion in a child process, killed at the pass
   // (0: never); with snapshots the files are copied at every pass. The
   // passes counted, from the child that was not killed.
   int64_t Run(int64_t killAt, bool snapshots) {
-    fs::remove_all(Folder());
-    fs::copy(seed_.Path(), Folder(), fs::copy_options::recursive);
-    const std::string passes = work_ / "passes";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      S.KnoPath = (fs::path(Folder()) / "scratch.Kno").string();
-      if (!S.Open()) _exit(2);
-      CollectionAccess = amFullAccess;
-      if (snapshots) {
-        current_ = this;
-        WatchKillPoints([](int64_t pass) {
-          std::error_code ec;
-          fs::copy(current_->Folder(), current_->Snapshot(pass), fs::copy_options::recursive, ec);
-          if (ec) _exit(5);
-        });
-      }
-      ArmKillPoint(killAt);
-      {
-        TContents tree(S.Db);
-        tree.RebuildTree();
-        tree.MoveNode(Branch, Target, 0, 0);
-        ArrangeInFolders(S.Db, Branch, 5, false);
-        TQueue set("", false);
-        S.Db.CollectDescendants(Branch, set);
-        SubsetOperation.MoveTarget = Branch;
-        ProcessSubset(S.Db, set, boMove);
-        // The three folders the arrangement made and all they held.
-        if (S.Db.GetChildrenCount(Branch) != 18) _exit(4);
-        tree.MakeVisible(Branch, true);
-        tree.DeleteSelectedBranch(false);
-      }
-      S.Db.CloseCollection();
-      WatchKillPoints(nullptr);
-      const std::string count = std::to_string(KillPointsPassed());
-      const int out = ::open(passes.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (out < 0 || ::write(out, count.data(), count.size()) != static_cast<ssize_t>(count.size())) _exit(3);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (killAt > 0) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at pass " << killAt;
-      return 0;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    return std::atoll(TTempFolder::Read(passes).c_str());
+    return crash::RunKilledAt(S, Runs(), killAt, snapshots, [this] {
+      TContents tree(S.Db);
+      tree.RebuildTree();
+      tree.MoveNode(Branch, Target, 0, 0);
+      ArrangeInFolders(S.Db, Branch, 5, false);
+      TQueue set("", false);
+      S.Db.CollectDescendants(Branch, set);
+      SubsetOperation.MoveTarget = Branch;
+      ProcessSubset(S.Db, set, boMove);
+      // The three folders the arrangement made and all they held.
+      if (S.Db.GetChildrenCount(Branch) != 18) _exit(4);
+      tree.MakeVisible(Branch, true);
+      tree.DeleteSelectedBranch(false);
+    });
   }
 
   // What the collection in the folder shows; empty when it is whole.
@@ -137,7 +102,6 @@ class BranchCrash : public ::testing::Test {
   testing::TScratchCollection S;
   int32_t Branch = 0, Target = 0;
   TTempFolder seed_, work_;
-  static inline const BranchCrash* current_ = nullptr;
 };
 
 TEST_F(BranchCrash, AKillDuringABranchMoveOrDeletionLeavesTheTreeWhole) {
