@@ -26,7 +26,7 @@ static_assert(HeldAtMost < RecordFileMaxHeld);
 void WriteBack(const std::vector<TJournalEntry>& entries, TRecordFile<TContentsRecord>& tree) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     TContentsRecord r = it->Record;
-    if (!it->Existed) {
+    if (!(it->Flags & TreeEntryExisted)) {
       r = TContentsRecord{};
       r.Deleted = 1;
     }
@@ -34,12 +34,28 @@ void WriteBack(const std::vector<TJournalEntry>& entries, TRecordFile<TContentsR
   }
 }
 
-std::vector<TJournalEntry> ReadEntries(const TFileHandle& file) {
-  // A torn last entry belongs to a write that never happened.
-  const int64_t n = file.Size() / static_cast<int64_t>(sizeof(TJournalEntry));
+// The entries of the change the journal holds: those of the number the
+// journal begins with. A torn last entry belongs to a write that never
+// happened; `bytes` (the whole file when negative) is what the change wrote.
+std::vector<TJournalEntry> ReadEntries(const TFileHandle& file, int64_t bytes = -1) {
+  if (bytes < 0) bytes = file.Size();
+  const int64_t n = bytes / static_cast<int64_t>(sizeof(TJournalEntry));
   std::vector<TJournalEntry> entries(static_cast<size_t>(n));
   if (n > 0) file.ReadAt(0, entries.data(), entries.size() * sizeof(TJournalEntry));
+  size_t latest = 0;
+  while (latest < entries.size() && entries[latest].Change == entries[0].Change) ++latest;
+  entries.resize(latest);
   return entries;
+}
+
+// The change ended: every record holds what the change wrote.
+bool Completed(const std::vector<TJournalEntry>& entries, const TRecordFile<TContentsRecord>& tree) {
+  for (const TJournalEntry& entry : entries) {
+    if (!(entry.Flags & TreeEntryWritten) || entry.Element < 1 || entry.Element > tree.RecordCount()) return false;
+    const TContentsRecord r = tree.Read(entry.Element - 1);
+    if (std::memcmp(&r, &entry.Written, sizeof r) != 0) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -47,10 +63,20 @@ TTreeJournal::TTreeJournal(std::string path, TRecordFile<TContentsRecord>& tree)
     : path_(std::move(path)), tree_(tree) {}
 
 TTreeJournal::~TTreeJournal() {
+  // A complete change kept goes at the closing: the tree file is closed
+  // next, and a journal left beside it would make the next opening check
+  // the session's elements as after a crash.
+  if (depth_ == 0) {
+    try {
+      if (kept_) Empty();
+    } catch (const std::exception&) {
+      // The next opening finds the change complete and leaves the tree.
+    }
+    return;
+  }
   // A change cut off (the collection closed inside it) keeps its journal for
   // the next opening, which puts the tree back; what it saved goes there
   // before the tree file writes what it holds at its closing.
-  if (depth_ == 0) return;
   try {
     try {
       WritePending();
@@ -69,8 +95,12 @@ void TTreeJournal::Begin() {
     ++depth_;
     return;
   }
-  // A journal that cannot be opened leaves no change begun.
-  if (!file_) file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
+  // A journal that cannot be opened leaves no change begun. A journal
+  // already holding a change numbers the next one after it.
+  if (!file_) {
+    file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
+    if (file_.Size() >= static_cast<int64_t>(sizeof change_)) file_.ReadAt(0, &change_, sizeof change_);
+  }
   // The journal of a change whose records could not all be written puts
   // the tree back before anything else changes it; while that fails no
   // change begins, and the journal waits for the next opening.
@@ -79,12 +109,17 @@ void TTreeJournal::Begin() {
   held_.clear();
   pending_.clear();
   failed_ = false;
+  ++change_;
+  size_ = 0;
   depth_ = 1;
   tree_.HoldWrites();
 }
 
 void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree) {
-  if (depth_ == 0) return;
+  if (depth_ == 0) {
+    if (kept_) Empty();
+    return;
+  }
   if (held_.size() + elements.size() > HeldAtMost) {
     WritePending();
     tree_.ReleaseWrites();
@@ -95,9 +130,11 @@ void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TCo
   for (int32_t element : elements) {
     if (!saved_.insert(element).second) continue;
     TJournalEntry entry{};
+    entry.Change = change_;
     entry.Element = element;
-    entry.Existed = element >= 1 && element <= tree.RecordCount();
-    if (entry.Existed) entry.Record = tree.Read(element - 1);
+    const bool existed = element >= 1 && element <= tree.RecordCount();
+    entry.Flags = existed ? TreeEntryExisted : 0;
+    if (existed) entry.Record = tree.Read(element - 1);
     pending_.push_back(entry);
   }
 }
@@ -107,6 +144,8 @@ void TTreeJournal::WritePending() {
   const size_t bytes = pending_.size() * sizeof(TJournalEntry);
   file_.WriteAt(size_, pending_.data(), bytes);
   size_ += static_cast<int64_t>(bytes);
+  // The change's entries lie over the change kept before.
+  kept_ = false;
   pending_.clear();
 }
 
@@ -114,6 +153,15 @@ void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
   if (depth_ == 0) return;
   if (!complete) failed_ = true;
   if (--depth_ > 0) return;
+  // A change whose saved records reach the journal in this one write says
+  // what it writes: the opening then knows it complete by the tree.
+  const bool oneWrite = size_ == 0 && !failed_;
+  if (oneWrite)
+    for (TJournalEntry& entry : pending_)
+      if (entry.Element >= 1 && entry.Element <= tree_.RecordCount()) {
+        entry.Written = tree_.Read(entry.Element - 1);
+        entry.Flags |= TreeEntryWritten;
+      }
   // The journal first, then each changed record once, in runs of
   // neighbours. Records whose former bytes cannot reach the journal get
   // them back before anything is written, and the change is undone.
@@ -140,18 +188,27 @@ void TTreeJournal::End(bool complete, TRecordFile<TContentsRecord>& tree) {
     throw;
   }
   if (size_ > 0) {
-    if (failed_) WriteBack(ReadEntries(file_), tree);
-    file_.Truncate(0);
-    size_ = 0;
+    if (failed_) WriteBack(ReadEntries(file_, size_), tree);
+    if (oneWrite && !failed_) {
+      kept_ = true;
+      size_ = 0;
+    } else {
+      Empty();
+    }
   }
   if (unsaved) std::rethrow_exception(unsaved);
 }
 
 void TTreeJournal::RollBackHeld() {
-  WriteBack(ReadEntries(file_), tree_);
+  WriteBack(ReadEntries(file_, size_), tree_);
+  Empty();
+  unresolved_ = false;
+}
+
+void TTreeJournal::Empty() {
   file_.Truncate(0);
   size_ = 0;
-  unresolved_ = false;
+  kept_ = false;
 }
 
 TTreeChange::TTreeChange(TDatabase& db) : db_(db) {
@@ -178,14 +235,18 @@ int RollBackTreeChange(const std::string& journal, const std::string& tree) {
   if (FileSizeOf(journal) <= 0) return 0;
   TFileHandle file = TFileHandle::Open(journal, TOpenMode::ReadWrite);
   const std::vector<TJournalEntry> entries = ReadEntries(file);
+  int undone = 0;
   if (!entries.empty()) {
     TRecordFile<TContentsRecord> contents;
     contents.Open(tree);
-    WriteBack(entries, contents);
+    if (!Completed(entries, contents)) {
+      WriteBack(entries, contents);
+      undone = static_cast<int>(entries.size());
+    }
     contents.Close();
   }
   file.Truncate(0);
-  return static_cast<int>(entries.size());
+  return undone;
 }
 
 }  // namespace kv

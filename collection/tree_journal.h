@@ -3,18 +3,29 @@
 // to eight links and the counts of every ancestor), and a crash between two
 // of them would cut a branch off or close a cycle. While a change runs, the
 // former bytes of each tree record reach info\contents.jnl before the
-// record's first write; the journal is emptied once the change is complete.
-// A journal that still holds records at the next opening belongs to a change
-// that was cut off: its records are written back and the tree is whole, as it
-// was before that change.
+// record's first write. A journal that holds a change cut off at the next
+// opening puts its records back: the tree is whole, as it was before that
+// change.
+//
+// Each change has a number, and its entries begin the journal with it: an
+// entry of an older change further on (one that saved more records) is
+// stale and ignored. A change that reaches the journal in one write (every
+// change but a large batch) also notes there the bytes it gives each
+// record, and its journal stays once it is complete: the opening takes a
+// journal whose records all hold those bytes for a complete change and
+// leaves the tree alone, so that no change is followed by emptying the
+// journal. A write of the tree outside a change, and the closing, empty a
+// journal kept so, since the tree no longer tells then whether its change
+// was complete.
 //
 // A batch (a branch deleted leaf by leaf, a set of elements moved, a branch
 // arranged in folders) is one change around many: the changes inside it
 // nest, each record's former bytes reach the journal once for the whole
-// batch, and the journal is emptied once at its end. A kill anywhere in the
-// batch puts the tree back as it was before the batch; what else the batch
-// changed (element records erased before their leaves left the tree) is set
-// right by the opening's recovery (session_recovery.h).
+// batch, and the journal is emptied once at its end when the batch wrote it
+// in more than one piece. A kill anywhere in the batch puts the tree back as
+// it was before the batch; what else the batch changed (element records
+// erased before their leaves left the tree) is set right by the opening's
+// recovery (session_recovery.h).
 #include <cstdint>
 #include <span>
 #include <string>
@@ -31,15 +42,20 @@ class TDatabase;
 
 inline constexpr const char* TreeJournalFile = "info\\contents.jnl";
 
-// One journal entry: the element, whether its record existed, its bytes.
+// One journal entry: the change's number, the element, whether its record
+// existed and whether the bytes the change wrote follow its former ones.
 #pragma pack(push, 1)
 struct TTreeJournalEntry {
+  uint32_t Change;
   int32_t Element;
-  uint8_t Existed;
+  uint8_t Flags;  // TreeEntryExisted, TreeEntryWritten
   TContentsRecord Record;
+  TContentsRecord Written;
 };
 #pragma pack(pop)
-static_assert(sizeof(TTreeJournalEntry) == 42);
+static_assert(sizeof(TTreeJournalEntry) == 83);
+inline constexpr uint8_t TreeEntryExisted = 1;
+inline constexpr uint8_t TreeEntryWritten = 2;
 
 class TTreeJournal {
  public:
@@ -48,25 +64,29 @@ class TTreeJournal {
   ~TTreeJournal();
   TTreeJournal(const TTreeJournal&) = delete;
   TTreeJournal& operator=(const TTreeJournal&) = delete;
-  // Changes nest: only the outermost one empties the journal. From the
-  // outermost Begin to its End the tree's writes are held in memory
-  // (HoldWrites), so that a batch reads each record from the file once and
-  // writes each changed one once, at its end, in runs of neighbours.
+  // Changes nest: only the outermost one is numbered and ends in the
+  // journal. From the outermost Begin to its End the tree's writes are held
+  // in memory (HoldWrites), so that a batch reads each record from the file
+  // once and writes each changed one once, at its end, in runs of
+  // neighbours.
   void Begin();
   // Before tree records are written inside a change: the former bytes of
   // each (or, for a record that extends the file, the note that it is new)
   // are saved once per record and change. The saved bytes stay in memory
   // too and reach the journal in one write, before the held records reach
   // the tree: at the change's end, or each time a large change has written
-  // many records.
+  // many records. Outside a change (the tree written without a journal) a
+  // complete change kept in the journal is emptied from it first.
   void Save(std::span<const int32_t> elements, const TRecordFile<TContentsRecord>& tree);
   void Save(int32_t element, const TRecordFile<TContentsRecord>& tree) { Save({&element, 1}, tree); }
-  // The end of a change: complete, the journal is emptied; cut short by a
-  // failure, the tree is first put back as it was. When the tree cannot
-  // write the change's records the journal keeps them until the tree has
-  // been put back (at once, at the next Begin, or by the next opening). A change inside a batch
-  // that fails leaves its records half written, so the whole batch is put
-  // back at the batch's end, however that ends.
+  // The end of a change: complete, the journal is kept when the change
+  // reached it in one write, with the bytes the change wrote, and emptied
+  // otherwise; cut short by a failure, the tree is first put back as it
+  // was and the journal emptied. When the tree cannot write the change's
+  // records the journal keeps them until the tree has been put back (at
+  // once, at the next Begin, or by the next opening). A change inside a
+  // batch that fails leaves its records half written, so the whole batch is
+  // put back at the batch's end, however that ends.
   void End(bool complete, TRecordFile<TContentsRecord>& tree);
 
  private:
@@ -74,6 +94,7 @@ class TTreeJournal {
   // The tree put back from the journal's records, then the journal emptied;
   // throws, keeping the journal, when the tree cannot be written.
   void RollBackHeld();
+  void Empty();  // throws
   std::string path_;
   TRecordFile<TContentsRecord>& tree_;
   TFileHandle file_;
@@ -82,7 +103,11 @@ class TTreeJournal {
   // The tree's writes of a change failed and the journal could not put it
   // back yet: the journal keeps that change's records.
   bool unresolved_ = false;
-  int64_t size_ = 0;
+  // The number of the change begun last.
+  uint32_t change_ = 0;
+  // The journal holds a complete change, with the bytes it wrote.
+  bool kept_ = false;
+  int64_t size_ = 0;  // the bytes of this change in the journal
   std::unordered_set<int32_t> saved_;
   std::unordered_set<int32_t> held_;  // named since the tree last wrote
   std::vector<TTreeJournalEntry> pending_;  // saved, not yet in the file
@@ -104,9 +129,10 @@ class TTreeChange {
   bool complete_ = false;
 };
 
-// Writes back the records of a change cut off by a crash; the number of
-// records put back (0: the journal was empty or absent). Throws when the
-// tree cannot be written.
+// Writes back the records of a change cut off by a crash, then empties the
+// journal; the number of records put back (0: the journal was empty or
+// absent, or its change was complete). Throws when the tree cannot be
+// written.
 int RollBackTreeChange(const std::string& journal, const std::string& tree);
 
 }  // namespace kv

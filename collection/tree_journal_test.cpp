@@ -148,9 +148,34 @@ TEST(TreeJournal, AFailedChangeInsideABatchPutsTheBatchBack) {
   EXPECT_EQ(TTempFolder::Read(s.Db.CollectionFile(TreeJournalFile)), "");
 }
 
+// The tree and its journal as they stand, copied, then opened as after a
+// kill: the records the journal put back, and the tree then.
+int UndoneByCopy(const std::string& folder, const std::string& tree, const std::string& journal,
+                 std::string& after) {
+  const std::string t = folder + "/cut.dat", j = folder + "/cut.jnl";
+  TTempFolder::Write(t, tree);
+  TTempFolder::Write(j, journal);
+  const int undone = RollBackTreeChange(j, t);
+  after = TTempFolder::Read(t);
+  return undone;
+}
+
+// The entries of the newest change in a journal's bytes.
+size_t LatestEntries(const std::string& journal) {
+  size_t n = 0;
+  TTreeJournalEntry entry, first;
+  for (size_t at = 0; at + sizeof entry <= journal.size(); at += sizeof entry, ++n) {
+    std::memcpy(&entry, journal.data() + at, sizeof entry);
+    if (n == 0) first = entry;
+    if (entry.Change != first.Change) break;
+  }
+  return n;
+}
+
 // A change saves each record once, however often it writes it. While the
-// tree's writes are held, the saved records reach the journal in one write
-// just before the held records reach the tree, then the journal is emptied.
+// tree's writes are held, the saved records reach the journal in one write,
+// with the bytes the change gives them, just before the held records reach
+// the tree; the journal stays, and a kill after the change undoes nothing.
 TEST(TreeJournal, RecordsAreSavedOnceAndReachTheJournalBeforeTheTree) {
   TScratchCollection s;
   ASSERT_TRUE(s.Open());
@@ -172,6 +197,9 @@ TEST(TreeJournal, RecordsAreSavedOnceAndReachTheJournalBeforeTheTree) {
     r.DescendantCount += 7;
     tree.Write(e - 1, r);
   }
+  TContentsRecord added{};
+  added.Parent = b;
+  tree.Write(b, added);
   EXPECT_EQ(KillPointsPassed() - passes, 0) << "written before the change ended";
 
   std::vector<TSnapshot> snapshots;
@@ -179,22 +207,100 @@ TEST(TreeJournal, RecordsAreSavedOnceAndReachTheJournalBeforeTheTree) {
   WatchKillPoints(TakeSnapshot);
   journal.End(true, tree);
   WatchKillPoints(nullptr);
-  // The journal, the two neighbours in one write, the journal emptied.
-  ASSERT_EQ(snapshots.size(), 3u);
+  // The journal, then the three neighbours in one write; nothing after.
+  ASSERT_EQ(snapshots.size(), 2u);
   EXPECT_EQ(snapshots[1].Tree, before);
-  EXPECT_NE(snapshots[2].Tree, before);
-  // b, a, the root and the new record b + 1, each once and in that order.
-  const std::string& bytes = snapshots[1].Journal;
-  ASSERT_EQ(bytes.size(), 4u * 42);
+  const std::string after = TTempFolder::Read(TreePath);
+  EXPECT_NE(after, before);
+  // b, a, the root and the new record b + 1, each once and in that order,
+  // with the change's number (the one after the change the collection's own
+  // journal kept) and the bytes it wrote.
+  const std::string bytes = TTempFolder::Read(JournalPath);
+  EXPECT_EQ(bytes, snapshots[1].Journal);
+  constexpr size_t kEntry = sizeof(TTreeJournalEntry);
+  ASSERT_EQ(bytes.size(), 4 * kEntry);
   const int32_t expected[] = {b, a, 1, b + 1};
-  for (int i = 0; i < 4; ++i) {
-    int32_t element = 0;
-    std::memcpy(&element, bytes.data() + 42 * i, sizeof element);
-    EXPECT_EQ(element, expected[i]) << i;
-    EXPECT_EQ(bytes[42 * i + 4], i < 3 ? 1 : 0) << "existed " << i;
+  TTreeJournalEntry first;
+  std::memcpy(&first, bytes.data(), kEntry);
+  EXPECT_GT(first.Change, 1u);
+  for (size_t i = 0; i < 4; ++i) {
+    TTreeJournalEntry entry;
+    std::memcpy(&entry, bytes.data() + kEntry * i, kEntry);
+    EXPECT_EQ(entry.Change, first.Change) << i;
+    EXPECT_EQ(entry.Element, expected[i]) << i;
+    EXPECT_EQ(entry.Flags, i < 3 ? TreeEntryExisted | TreeEntryWritten : TreeEntryWritten) << "flags " << i;
+    EXPECT_EQ(after.compare((entry.Element - 1) * sizeof(TContentsRecord), sizeof(TContentsRecord),
+                              reinterpret_cast<const char*>(&entry.Written), sizeof(TContentsRecord)),
+                0)
+          << "written " << i;
   }
-  EXPECT_EQ(TTempFolder::Read(JournalPath), "");
   EXPECT_EQ(+tree.Read(a - 1).DescendantCount, 8);
+  std::string undone;
+  EXPECT_EQ(UndoneByCopy(s.Folder.Path(), after, bytes, undone), 0);
+  EXPECT_EQ(undone, after);
+}
+
+// A complete change stays in the journal until the tree is written without
+// one, or the collection closes: from then on the tree no longer tells
+// whether that change was complete, and a journal left would undo it (and
+// the write after it).
+TEST(TreeJournal, AKeptChangeLeavesTheJournalAtAWriteOutsideAChangeAndAtTheClosing) {
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "the closing" : "a write outside a change");
+    TScratchCollection s;
+    ASSERT_TRUE(s.Open());
+    const TTree t = SpacedTree(s);
+    ASSERT_TRUE(s.Db.MoveElement(t.c, t.a, mmLastChild));
+    ASSERT_NE(TTempFolder::Read(JournalPath), "");
+    if (closing) {
+      s.Close();
+    } else {
+      TContentsRecord r = s.Db.GetContentsRecord(t.c);
+      r.DescendantCount = 5;
+      s.Db.SetContentsRecord(t.c, r);
+    }
+    EXPECT_EQ(TTempFolder::Read(JournalPath), "");
+    const std::string tree = TTempFolder::Read(TreePath);
+    std::string undone;
+    EXPECT_EQ(UndoneByCopy(s.Folder.Path(), tree, TTempFolder::Read(JournalPath), undone), 0);
+    EXPECT_EQ(undone, tree);
+  }
+}
+
+// Each change's entries lie over those of the change before, which may
+// have saved more records: a kill at any write of the shorter change puts
+// back its own records alone, never the older ones further on.
+TEST(TreeJournal, AChangeCutOffOverALongerCompleteOneUndoesItsOwnRecordsAlone) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const TTree t = SpacedTree(s);
+  {
+    TTreeChange batch(s.Db);
+    ASSERT_TRUE(s.Db.MoveElement(t.c, t.a, mmLastChild));
+    ASSERT_TRUE(s.Db.MoveElement(t.d, t.a, mmLastChild));
+    batch.Commit();
+  }
+  const size_t longer = LatestEntries(TTempFolder::Read(JournalPath));
+  const std::string before = TTempFolder::Read(TreePath);
+
+  std::vector<TSnapshot> snapshots;
+  Snapshots = &snapshots;
+  WatchKillPoints(TakeSnapshot);
+  ASSERT_GT(s.Db.AddNewElement(0, t.b, etItem, lmLastChild), 0);
+  WatchKillPoints(nullptr);
+  const std::string after = TTempFolder::Read(TreePath);
+  const size_t shorter = LatestEntries(TTempFolder::Read(JournalPath));
+  ASSERT_LT(shorter, longer) << "the addition saves fewer records than the moves";
+  ASSERT_EQ(TTempFolder::Read(JournalPath).size(), longer * sizeof(TTreeJournalEntry)) << "the moves' entries stay";
+  int cutHalfway = 0;
+  for (size_t pass = 0; pass < snapshots.size(); ++pass) {
+    std::string undone;
+    const int put = UndoneByCopy(s.Folder.Path(), snapshots[pass].Tree, snapshots[pass].Journal, undone);
+    if (put > 0) ++cutHalfway;
+    EXPECT_TRUE(undone == after || IsBefore(undone, before)) << "cut at pass " << pass + 1;
+    EXPECT_LE(static_cast<size_t>(put), shorter) << "cut at pass " << pass + 1;
+  }
+  EXPECT_GT(cutHalfway, 0) << "no pass fell between the addition's journal and its tree records";
 }
 
 // The tree file failing after its first write of a change: the change is
@@ -258,7 +364,6 @@ TEST(TreeJournal, AFailedWriteOfHeldRecordsKeepsItsJournalUntilTheTreeIsPutBack)
     ASSERT_TRUE(s.Db.MoveElement(t.d, t.a, mmLastChild));
     WatchKillPoints(nullptr);
     EXPECT_TRUE(s.Box.Texts().empty());
-    EXPECT_EQ(TTempFolder::Read(JournalPath), "");
     EXPECT_EQ(+s.Db.GetContentsRecord(t.c).Parent, t.b) << "the failed move is undone";
     EXPECT_EQ(+s.Db.GetContentsRecord(t.d).Parent, t.a);
     EXPECT_EQ(+s.Db.GetContentsRecord(t.b).FirstChild, t.c);

@@ -27,6 +27,7 @@
 #include "collection/registry_services.h"
 #include "collection/repair_database.h"
 #include "collection/repetition_data.h"
+#include "collection/tree_journal.h"
 #include "foundation/element_window_services.h"
 #include "foundation/progress_box.h"
 #include "foundation/queue.h"
@@ -240,6 +241,29 @@ std::string JournalSeed() {
   return bytes;
 }
 
+// A journal of the knowledge tree as a session cut off leaves it: a change of
+// the root, the first element and a record it appended, complete (the tree
+// holds what the journal says the change wrote) or cut off (it does not).
+std::string TreeJournalSeed(bool complete) {
+  const std::string tree = ReadBytes(TemplateFolder() / "fuzz/info/contents.dat");
+  const auto records = static_cast<int32_t>(tree.size() / sizeof(TContentsRecord));
+  std::string bytes;
+  for (int32_t element : {1, 2, records + 1}) {
+    TTreeJournalEntry entry{};
+    entry.Change = 7;
+    entry.Element = element;
+    if (element <= records) {
+      std::copy_n(tree.data() + (element - 1) * sizeof(TContentsRecord), sizeof(TContentsRecord),
+                  reinterpret_cast<char*>(&entry.Record));
+      entry.Written = entry.Record;
+      if (!complete) ++entry.Written.DescendantCount;
+      entry.Flags = TreeEntryExisted | TreeEntryWritten;
+    }
+    bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  }
+  return bytes;
+}
+
 // The registry, filespace and lexicon steps of the repair on the collection
 // opened as the repair's own object, as the repair command runs them.
 void Repair(const fs::path& folder) {
@@ -296,8 +320,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!SeedFolder().empty()) {
     WriteSeed("engine", ReadBytes(TemplateFolder() / FuzzFile));
     // A closed collection keeps no journal of its session: one is made of
-    // its elements, a released title and a template's image.
+    // its elements, a released title and a template's image; the tree's
+    // journal of a change of its first records.
     if (std::string_view(FuzzFile).ends_with("session.jnl")) WriteSeed("touched", JournalSeed());
+    if (std::string_view(FuzzFile).ends_with("contents.jnl")) {
+      WriteSeed("complete", TreeJournalSeed(true));
+      WriteSeed("cut_off", TreeJournalSeed(false));
+    }
   }
   return 0;
 }
