@@ -23,6 +23,18 @@ namespace kv {
 namespace {
 std::string Num(int64_t n) { return std::to_string(n); }
 
+// The element's record made to name a member (0: none) as its title or its
+// comment, written when that changes it.
+enum class TNamed { Title, Comment };
+void NameFirst(TDatabase& db, int32_t element, TItemInfo& r, TNamed field, int32_t member) {
+  if ((field == TNamed::Title ? r.Title : r.Comment) == member) return;
+  if (field == TNamed::Title)
+    r.Title = member;
+  else
+    r.Comment = member;
+  db.WriteItemInfo(element, r);
+}
+
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
 // A title as one line: trimmed, line feeds as ".. ", no carriage returns, at
@@ -296,15 +308,13 @@ int32_t TDatabase::SetTitleText(int32_t n, const std::string& text) {
     if (old == 0 && utf8 == title) {
       // An element without a title (a new one) is counted by the member as
       // it is found or added, so that a new member's record is written once,
-      // with its user: the session's journal names the use first, and the
-      // record names the member once it is there.
-      const int32_t landed = texts.AddUsedItem(title, n, [&](int32_t position) {
-        NoteMemberUse(view_.get(), n, {static_cast<uint8_t>(rkText), position});
-      });
-      if (landed > 0) {
-        r.Title = landed;
-        WriteItemInfo(n, r);
-      }
+      // with its user. The element's record names the member first, as any
+      // change does (member_use_recount.h): a kill before the member's
+      // record leaves a position beyond the member file, which the opening
+      // takes for an addition cut off.
+      const int32_t landed =
+          texts.AddUsedItem(title, n, [&](int32_t position) { NameFirst(*this, n, r, TNamed::Title, position); });
+      NameFirst(*this, n, r, TNamed::Title, landed);
       return landed;
     }
     if (utf8 == title)
@@ -342,19 +352,15 @@ void TDatabase::AddComment(int32_t n, const std::string& text) {
       ShowInformation("Comment too long:\r\n   Old: " + old + "\r\n   New: " + text);
     std::string comment = old.empty() ? text : old + "\r\n" + text;
     // The element's own member takes the longer text; a new one counts the
-    // element as it is added, the use in the session's journal first, and
-    // the record names it once it is there, as a new element's title is.
+    // element as it is added, the record naming it first, as a new
+    // element's title is.
     if (r.Comment > 0) {
       comments.RenameMember(r.Comment, comment, false);
       return;
     }
-    const int32_t landed = comments.AddUsedItem(comment, n, [&](int32_t position) {
-      NoteMemberUse(view_.get(), n, {static_cast<uint8_t>(rkComment), position});
-    });
-    if (landed > 0) {
-      r.Comment = landed;
-      WriteItemInfo(n, r);
-    }
+    const int32_t landed =
+        comments.AddUsedItem(comment, n, [&](int32_t position) { NameFirst(*this, n, r, TNamed::Comment, position); });
+    NameFirst(*this, n, r, TNamed::Comment, landed);
   } catch (const std::exception& e) {
     ShowExceptionError("Error adding comment to " + ElementCaption(n) + "\r\nComment=" + text, e);
   }

@@ -45,6 +45,23 @@ int32_t Resolve(const std::vector<TRegistryMemberRecord>& records, int32_t p) {
   }
   return -1;
 }
+// A new member goes at the end of the member file, and the element's record
+// names it before the member's record is written: after a session cut off,
+// a record naming a position beyond the file names an addition cut off,
+// which the element stops naming.
+bool CutOff(const TMemberUse& u, int32_t count, TBeyondMembers beyond) {
+  return beyond == TBeyondMembers::CutOffAddition && u.InRecord && u.User != 0 && u.Member > count;
+}
+
+// A registry whose member file is there but empty: the uses cut off are
+// its first members' additions.
+void CutOffFromEmpty(TRegistryUses& uses, const std::string& members, TBeyondMembers beyond) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(members, ec)) return;
+  for (TMemberUse& u : uses.Uses)
+    if (CutOff(u, 0, beyond)) u.Member = 0;
+}
+
 // Takes one use by u among the sorted uses not taken yet; false when none
 // is left: a listed user matched to what names the member.
 bool TakeUse(const std::vector<int32_t>& named, std::vector<bool>& taken, int32_t u) {
@@ -102,7 +119,8 @@ std::vector<std::string> ChangedUses(const std::string& kind, int64_t added, int
 }
 }  // namespace
 
-std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live) {
+std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live,
+                                            TBeyondMembers beyond) {
   std::vector<std::string> lines;
   IRegistry* registry = uses.Registry;
   if (!registry) return lines;
@@ -110,13 +128,17 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
   const std::vector<TRegistryMemberRecord> records = ReadAll<TRegistryMemberRecord>(stem + ".mem");
   const std::vector<TRegistryUserRecord> links = ReadAll<TRegistryUserRecord>(stem + ".lst");
   const auto count = static_cast<int32_t>(records.size());
-  // Without its member file nothing can be told of a registry.
-  if (count == 0) return lines;
+  // Without its member file nothing can be told of a registry; an empty one
+  // may have lost its first member to a kill.
+  if (count == 0) {
+    CutOffFromEmpty(uses, stem + ".mem", beyond);
+    return lines;
+  }
 
   // The users naming each member, grouped by member (user 0: a template).
   std::vector<int32_t> first(static_cast<size_t>(count) + 2, 0);
   for (TMemberUse& u : uses.Uses) {
-    u.Member = Resolve(records, u.Member);
+    u.Member = CutOff(u, count, beyond) ? 0 : Resolve(records, u.Member);
     if (u.Member > 0) ++first[static_cast<size_t>(u.Member) + 1];
   }
   for (size_t p = 1; p < first.size(); ++p) first[p] += first[p - 1];
@@ -183,7 +205,10 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   IRegistry* registry = uses.Registry;
   if (!registry) return lines;
   const std::string stem = registry->GetFileStem();
-  if (RecordCountOfFile<TRegistryMemberRecord>(stem + ".mem") == 0) return lines;
+  if (RecordCountOfFile<TRegistryMemberRecord>(stem + ".mem") == 0) {
+    CutOffFromEmpty(uses, stem + ".mem", TBeyondMembers::CutOffAddition);
+    return lines;
+  }
   TRecordFile<TRegistryMemberRecord> members;
   members.Open(stem + ".mem");
   TRecordFile<TRegistryUserRecord> links;
@@ -211,7 +236,7 @@ std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const st
   std::vector<std::pair<int32_t, int32_t>> byMember;  // member, user
   std::vector<int32_t> affected;
   for (TMemberUse& u : uses.Uses) {
-    u.Member = resolve(u.Member);
+    u.Member = CutOff(u, count, TBeyondMembers::CutOffAddition) ? 0 : resolve(u.Member);
     if (u.Member <= 0) continue;
     byMember.push_back({u.Member, u.User});
     if (u.User != 0 || templatesTouched) affected.push_back(u.Member);

@@ -40,15 +40,22 @@ struct TRegistryUses {
   std::vector<int32_t> Unseen;
 };
 
+// What a position beyond the member file in an element's record is: a
+// damaged registry, or, after a session cut off, a new member named before
+// its record was written (a change names the new member first).
+enum class TBeyondMembers { Damage, CutOffAddition };
+
 // Sets right the use counts and user lists of the registry's live members;
 // `live[e]` tells whether element e lives. Each use's Member becomes the
 // member it lands on (a merged member's survivor), 0 when that member is
-// deleted, for the caller to set right in the record, or -1 when it cannot
-// be told (a position beyond the member file, merges that cannot be
-// followed: a damaged registry, left alone for the repair). A registry
-// without its member file is left as it is. The lines say what was changed
-// (none: nothing was wrong).
-std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live);
+// deleted (or, for CutOffAddition, a record's use lies beyond the member
+// file), for the caller to set right in the record, or -1 when it cannot be
+// told (a position beyond the member file, merges that cannot be followed:
+// a damaged registry, left alone for the repair). A registry without its
+// member file is left as it is. The lines say what was changed (none:
+// nothing was wrong).
+std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vector<bool>& live,
+                                            TBeyondMembers beyond = TBeyondMembers::Damage);
 
 // The same for the members a session cut off may have left wrong: those
 // its touched elements name (uses.Uses: the uses of the touched elements
@@ -59,7 +66,8 @@ std::vector<std::string> RecountMemberUsers(TRegistryUses& uses, const std::vect
 // then nothing is changed and `whole` is set, for the recount of the whole
 // registry.
 // `live(e)` tells whether element e lives; it is asked of listed users
-// only.
+// only. A record's use beyond the member file is a cut-off addition
+// (TBeyondMembers::CutOffAddition).
 std::vector<std::string> RecountTouchedMemberUsers(TRegistryUses& uses, const std::vector<int32_t>& released,
                                                    const std::vector<int32_t>& touched,
                                                    const std::function<bool(int32_t)>& live, bool& whole);

@@ -458,7 +458,8 @@ struct TRecovery {
     for (int32_t e = 1; e <= Count; ++e) live[e] = records[e].Status != esDeleted;
     TCollectionUses gathered = GatherMemberUses(Db, records);
     SetRight(gathered, [&](TRegistryUses& uses) {
-      return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live) : std::vector<std::string>{};
+      return whole[uses.Registry->Kind()] ? RecountMemberUsers(uses, live, TBeyondMembers::CutOffAddition)
+                                          : std::vector<std::string>{};
     });
   }
 

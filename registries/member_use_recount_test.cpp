@@ -118,6 +118,42 @@ TEST_F(MemberUseRecount, UsesSeenElsewhereTemplatesAndRepeatedNamesStay) {
                                              "Uses of text members by elements that no longer name them, removed: 1"}));
 }
 
+// A new member is named by its element's record before the member's record
+// is written at the end of the member file: after a session cut off, a
+// record naming a position beyond the file named an addition cut off and
+// stops naming it, in the whole recount as in the touched one. Component
+// data naming such a position, and any record outside that recovery (the
+// repair's recount), is a damaged registry's, left alone.
+TEST_F(MemberUseRecount, ARecordNamingAPositionBeyondTheMemberFileAfterASessionNamesACutOffAddition) {
+  auto comments = Open(rkComment);
+  auto texts = Open(rkText);
+  ASSERT_TRUE(fs::is_regular_file(texts->GetFileStem() + ".mem"));
+  const int32_t kept = comments->AddItem("kept", 1);
+  enum class TRecount { Repair, Whole, Touched };
+  for (const TRecount recount : {TRecount::Repair, TRecount::Whole, TRecount::Touched}) {
+    SCOPED_TRACE(static_cast<int>(recount));
+    TRegistryUses uses{comments.get(), {{kept, 1, true}, {kept + 1, 2, true}, {kept + 3, 3, false}}, {}};
+    bool whole = false;
+    if (recount == TRecount::Touched)
+      RecountTouchedMemberUsers(uses, {}, {1, 2, 3}, [](int32_t) { return true; }, whole);
+    else
+      RecountMemberUsers(uses, Live({}),
+                         recount == TRecount::Whole ? TBeyondMembers::CutOffAddition : TBeyondMembers::Damage);
+    EXPECT_EQ(uses.Uses[0].Member, kept);
+    EXPECT_EQ(uses.Uses[1].Member, recount == TRecount::Repair ? -1 : 0);
+    EXPECT_EQ(uses.Uses[2].Member, -1);
+    EXPECT_EQ(UsesOf(*comments, kept), (TUses{1, {1}}));
+    // A registry whose first member was cut off has an empty member file.
+    TRegistryUses first{texts.get(), {{1, 4, true}}, {}};
+    if (recount == TRecount::Touched)
+      RecountTouchedMemberUsers(first, {}, {4}, [](int32_t) { return true; }, whole);
+    else
+      RecountMemberUsers(first, Live({}),
+                         recount == TRecount::Whole ? TBeyondMembers::CutOffAddition : TBeyondMembers::Damage);
+    EXPECT_EQ(first.Uses[0].Member, recount == TRecount::Repair ? 1 : 0) << "an empty registry";
+  }
+}
+
 // A use of a merged member lands on the member it was merged into.
 TEST_F(MemberUseRecount, UsesOfAMergedMemberCountOnItsSurvivor) {
   auto texts = Open(rkText);
