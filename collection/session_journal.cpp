@@ -151,6 +151,7 @@ std::optional<TTouchedElements> ReadSessionJournal(TDatabase& db, std::string& f
 
 TSessionJournal::TSessionJournal(const std::string& path, int32_t elements, int32_t pending, const TDataRecord& base)
     : file_(TFileHandle::Open(path, TOpenMode::Create)),
+      baseCount_(std::max(elements, 0)),
       touched_(static_cast<size_t>(std::max(elements, 0)) + 1),
       days_(kLastDay + 1, false) {
   TJournalHeader header{};
@@ -169,8 +170,12 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
   const bool record = first && found;
   const size_t recordSize = record ? sizeof(TItemInfo) : 0;
   std::vector<uint8_t> entry(sizeof(TEntryHead) + recordSize + count * sizeof(TEntryMember));
+  // An element's first entry says how the session found it; one touched
+  // without a note (new) had no record.
+  const auto e = static_cast<size_t>(element);
+  const bool firstEntry = element > 0 && (e >= filed_.size() || !filed_[e]);
   const TEntryHead head{element, static_cast<uint16_t>(count),
-                        static_cast<uint8_t>(!first ? fdSaid : record ? fdRecord : fdNone)};
+                        static_cast<uint8_t>(!firstEntry ? fdSaid : record ? fdRecord : fdNone)};
   std::memcpy(entry.data(), &head, sizeof head);
   if (record) std::memcpy(entry.data() + sizeof head, found, sizeof *found);
   for (size_t i = 0; i < count; ++i) {
@@ -178,8 +183,17 @@ void TSessionJournal::Append(int32_t element, const TItemInfo* found, bool first
     std::memcpy(entry.data() + sizeof head + recordSize + i * sizeof m, &m, sizeof m);
   }
   Write(entry, mayHold);
+  if (element == 0) {
+    elementNoted_ = true;
+    return;
+  }
+  Touch(element);
+  if (static_cast<size_t>(element) >= filed_.size()) filed_.resize(static_cast<size_t>(element) + 1);
+  filed_[static_cast<size_t>(element)] = true;
+}
+
+void TSessionJournal::Touch(int32_t element) {
   elementNoted_ = true;
-  if (element == 0) return;
   if (static_cast<size_t>(element) >= touched_.size()) touched_.resize(static_cast<size_t>(element) + 1);
   touched_[static_cast<size_t>(element)] = true;
 }
@@ -248,6 +262,12 @@ void TSessionJournal::NoteRecordWrite(TDatabase& db, int32_t element, const TIte
   }
   const bool first = !Known(element);
   if (!first && released.empty()) return;
+  // An element past the records the session began with is new: the opening
+  // takes it as touched without a note.
+  if (first && released.empty() && element > baseCount_) {
+    Touch(element);
+    return;
+  }
   // Only a record write waits for the held records: a member it stops (or,
   // held, begins) naming may count the element apart from them.
   Append(element, before, first, released, released.empty());

@@ -5,7 +5,9 @@
 // While a collection is open for writing, info\session.jnl lists every
 // element whose record the session writes: the first write of each element
 // appends its number, before the record reaches the element file (a record
-// held by a batch counts as written then). A write that makes the record
+// held by a batch counts as written then). An element past the records the
+// session began with is new, and touched without a note: only what it
+// names while a batch holds its record is noted. A write that makes the record
 // stop naming a member (a title, a comment, a template, or the component
 // slot, whose members are read before the slot is given up) appends the
 // members named before it: they may still count the element; while a batch
@@ -140,12 +142,15 @@ class TSessionJournal {
     return static_cast<size_t>(element) < touched_.size() && touched_[static_cast<size_t>(element)];
   }
   void Write(const std::vector<uint8_t>& entry, bool mayHold);
+  void Touch(int32_t element);
   TFileHandle file_;
   int holding_ = 0;
   std::vector<uint8_t> held_;
   int64_t size_ = 0;
   bool elementNoted_ = false;
+  int32_t baseCount_ = 0;
   std::vector<bool> touched_;
+  std::vector<bool> filed_;  // with an entry
   std::vector<bool> days_;
   // The element and the member of the last use noted alone (NoteMembers).
   std::pair<int32_t, TNamedMember> lastUse_{};

@@ -129,8 +129,9 @@ TEST(SessionJournalReader, TornEndsAreWritesThatNeverHappenedAndDamageIsRefused)
   }
 }
 
-// A session lists each element it writes once, and again with the members
-// a write made it stop naming, and each day of the schedule it writes once,
+// A session lists each element it writes once (but those it adds, which
+// its opening takes as new), and again with the members a write made it
+// stop naming, and each day of the schedule it writes once,
 // with the day's first element as found; a regular closing removes the
 // journal.
 TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDaysWritten) {
@@ -182,6 +183,14 @@ TEST(SessionJournalWriter, ListsTouchedElementsTheMembersTheyStopNamingAndTheDay
   EXPECT_EQ(titles[0], first);
   EXPECT_NE(titles[1], first);
   const std::string path = s.Db.CollectionFile(SessionJournalFile);
+  // An element added in the session is past the records it began with: it
+  // is new without a note, its title and comment named by its record first.
+  const auto journalSize = std::filesystem::file_size(path);
+  const int32_t added = s.Db.AddNewElement(0, 1, etItem, lmLastChild);
+  ASSERT_GT(added, count);
+  s.Db.SetTitleText(added, "Added title");
+  s.Db.AddComment(added, "Added comment");
+  EXPECT_EQ(std::filesystem::file_size(path), journalSize);
   s.Close();
   EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -48,16 +48,21 @@ void CopyLearningAverages(const TDataRecord& from, TDataRecord& to) {
   for (auto [begin, end] : kDistributions) std::memcpy(y + begin, x + begin, end - begin);
 }
 
-// The journal of the session when it is sound and lists every element the
-// session added; otherwise nothing, and why not.
+// The journal of the session when it is sound, with every element past the
+// records the session began with, which it added (its journal notes such an
+// element only when it names members): touched, found without a record.
+// Otherwise nothing, and why not.
 std::optional<TTouchedElements> ReadWholeJournal(TDatabase& db, int32_t count, std::string& fault) {
   std::optional<TTouchedElements> touched = ReadSessionJournal(db, fault);
-  if (touched)
-    for (int32_t e = std::max(touched->BaseCount, 0) + 1; e <= count; ++e)
-      if (!std::binary_search(touched->Elements.begin(), touched->Elements.end(), e)) {
-        fault = "the journal of the session misses element #" + Num(e);
-        return std::nullopt;
-      }
+  if (!touched) return touched;
+  std::vector<int32_t>& listed = touched->Elements;
+  const size_t noted = listed.size();
+  for (int32_t e = std::max(touched->BaseCount, 0) + 1; e <= count; ++e)
+    if (!std::binary_search(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(noted), e)) {
+      listed.push_back(e);
+      touched->Found.push_back({e, std::nullopt});
+    }
+  std::inplace_merge(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(noted), listed.end());
   return touched;
 }
 
