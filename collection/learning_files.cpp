@@ -74,9 +74,11 @@ void TDatabase::HoldLearningFiles() {
   // again and again (its element, its days, the day's retention, the parent
   // and the last child in the tree) are kept in memory.
   for (TRecordFileBase* file : LearningRecordFiles()) file->KeepRecentRecords(RecentRecordsKept);
-  // Those a repetition rewrites are mapped, where they can be: reading or
-  // rewriting one of their records is then a copy, not a system call.
-  TRecordFileBase* const rewritten[] = {&ElementInfoFile, &WorkloadFile, &RetentionFile, &BackRetentionFile};
+  // Those a repetition or an addition rewrites are mapped, where they can
+  // be: reading or rewriting one of their records is then a copy, not a
+  // system call.
+  TRecordFileBase* const rewritten[] = {&ElementInfoFile, &ContentsFile, &WorkloadFile, &RetentionFile,
+                                        &BackRetentionFile};
   if (!IsReadOnly())
     for (TRecordFileBase* file : rewritten) file->MapRecords(true);
   for (IRegistry* registry : RegistriesOfAdditions()) {
