@@ -129,7 +129,8 @@ TEST_F(AdditionCrash, AKillAtAnyWriteOfAnAdditionOpensCleanAndNeverUndoesAComple
     const std::string snapshot = crash::SnapshotOf(Runs(), at);
     std::string faults = Check(snapshot, kept);
     if (kept < keptBefore)
-      faults += "kept " + std::to_string(kept) + " items where the pass before kept " + std::to_string(keptBefore) + "\n";
+      faults += "kept " + std::to_string(kept) + " items where the pass before kept " + std::to_string(keptBefore) +
+                "\n";
     keptBefore = kept;
     if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
     fs::remove_all(snapshot);
