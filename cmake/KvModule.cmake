@@ -64,11 +64,15 @@ function(kv_pch_test_owner)
   kv_precompile(kv_pch_test TEST)
 endfunction()
 
-# kv_unity(<test target>): a test executable compiles its files in batches, one
-# translation unit each, so that the headers and the inline code they share
-# are compiled once a batch instead of once a file. Each file still compiles
-# on its own (configure with -DKV_UNITY=OFF to check): helpers in the anonymous
-# namespaces of one target's test files need names of their own.
+# kv_unity(<target>): a library or test executable compiles its files in
+# batches, one translation unit each, so that the headers and the inline code
+# they share are compiled once a batch instead of once a file (the libraries'
+# compile time fell to about a third). Each file still compiles on its own
+# (configure with -DKV_UNITY=OFF to check). Names with internal linkage (the
+# helpers in the anonymous namespaces of one target's files, file-scope
+# aliases) must differ between the files of a target: one file's helper
+# would otherwise be visible to the next file of its batch, and could be
+# taken by a call there that meant its own.
 function(kv_unity target)
   if(KV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
@@ -93,6 +97,7 @@ function(kv_module name)
     add_library(${name} STATIC ${engine_src} ${engine_hdr})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${KV_DEPS})
+    kv_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -103,6 +108,7 @@ function(kv_module name)
     add_library(${name}_ui STATIC ${ui_src} ${ui_hdr})
     target_link_libraries(${name}_ui PUBLIC ${name} ${KV_UI_DEPS} Qt6::Widgets)
     kv_precompile(${name}_ui UI)
+    kv_unity(${name}_ui)
   else()
     add_library(${name}_ui INTERFACE)
     target_link_libraries(${name}_ui INTERFACE ${name} ${KV_UI_DEPS})

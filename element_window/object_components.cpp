@@ -12,8 +12,8 @@ namespace kv {
 
 namespace {
 
-bool IsShape(uint8_t t) { return t == ctEllipse || t == ctRect || t == ctRRect; }
-bool IsLine(uint8_t t) { return t == ctDownLine || t == ctUpLine; }
+bool IsShapeComponent(uint8_t t) { return t == ctEllipse || t == ctRect || t == ctRRect; }
+bool IsLineComponent(uint8_t t) { return t == ctDownLine || t == ctUpLine; }
 
 // The record of component k is about to change: asks how when it came with
 // a template or a source; nothing when cancelled.
@@ -31,7 +31,7 @@ constexpr size_t MaxButtonText = 20;
 }  // namespace
 
 void SetBrushStyle(TElWind& w, int k, uint8_t style) {
-  if ((k < 1 || k > w.GetComponentNo()) || !IsShape(w.GetType(k))) {
+  if ((k < 1 || k > w.GetComponentNo()) || !IsShapeComponent(w.GetType(k))) {
     ShowError("Wrong element type");
     return;
   }
@@ -42,7 +42,7 @@ void SetBrushStyle(TElWind& w, int k, uint8_t style) {
 }
 
 void SetLineWidth(TElWind& w, int k, uint8_t width) {
-  if ((k < 1 || k > w.GetComponentNo()) || !IsLine(w.GetType(k))) return;
+  if ((k < 1 || k > w.GetComponentNo()) || !IsLineComponent(w.GetType(k))) return;
   try {
     if (const std::optional<uint8_t> kind = ChangeKind(w, k)) {
       w.ComponentData->SetLineWidth(k, width);
@@ -54,7 +54,7 @@ void SetLineWidth(TElWind& w, int k, uint8_t width) {
 }
 
 void SetLineStyle(TElWind& w, int k, uint8_t style) {
-  if ((k < 1 || k > w.GetComponentNo()) || !IsLine(w.GetType(k))) return;
+  if ((k < 1 || k > w.GetComponentNo()) || !IsLineComponent(w.GetType(k))) return;
   try {
     if (const std::optional<uint8_t> kind = ChangeKind(w, k)) {
       w.ComponentData->SetLineStyle(k, style);
