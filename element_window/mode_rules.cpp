@@ -57,7 +57,7 @@ uint8_t AddModifyBits(uint8_t status, uint8_t bits, bool templateUsed, uint8_t& 
   return status;
 }
 
-uint8_t ChangeKindFor(bool templateUsed, bool sourceExtra, bool templateExtra, bool onlyThisElement) {
+uint8_t ChangeKind(bool templateUsed, bool sourceExtra, bool templateExtra, bool onlyThisElement) {
   if (!templateUsed) return mbElement;
   if (sourceExtra) return mbLeaveTemplate;
   if (onlyThisElement) return mbOnlyThisElement | mbLeaveTemplate;
