@@ -17,12 +17,11 @@
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "platform/codepage.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // The element's record made to name a member (0: none) as its title or its
 // comment, written when that changes it.
 enum class TNamed { Title, Comment };
