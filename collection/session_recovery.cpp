@@ -597,10 +597,13 @@ std::vector<std::string> RecoverInterruptedSession(TDatabase& db) {
   for (int kind = rkText; kind <= rkTasklist; ++kind)
     if (IRegistry* registry = db.GetRegistry(kind))
       if (std::string line = registry->TakeOpeningRecovery(); !line.empty()) lines.push_back(std::move(line));
-  const int undone = RollBackTreeChange(db.CollectionFile(TreeJournalFile), db.CollectionFile("info\\contents.dat"));
-  if (undone)
-    lines.push_back("A change of the knowledge tree cut off by the interruption was undone (" + Num(undone) +
+  const TTreeRollBack rolledBack = RollBackTreeChange(db.CollectionFile(TreeJournalFile), db.CollectionFile("info\\contents.dat"));
+  if (rolledBack.Undone)
+    lines.push_back("A change of the knowledge tree cut off by the interruption was undone (" + Num(rolledBack.Undone) +
                     " records)");
+  if (!rolledBack.SetAside.empty())
+    lines.push_back("The journal of the knowledge tree has a format this version does not know, perhaps from a newer "
+                    "version: the tree was left as it is and the journal kept as " + rolledBack.SetAside);
   TElementInfoGuard info(db);
   TContentsGuard tree(db);
   TWorkloadGuard workload(db);

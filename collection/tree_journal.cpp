@@ -1,5 +1,6 @@
 #include "collection/tree_journal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "collection/database.h"
 #include "collection/file_guard.h"
 #include "foundation/errors.h"
+#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -34,14 +36,42 @@ void WriteBack(const std::vector<TJournalEntry>& entries, TRecordFile<TContentsR
   }
 }
 
+constexpr int64_t HeaderBytes = sizeof(TTreeJournalHeader);
+
+enum class TJournalFormat { Current, Older, Unknown };
+
+// A journal too short for the header holds no whole entry of either format.
+TJournalFormat FormatOf(const TFileHandle& file) {
+  if (file.Size() < HeaderBytes) return TJournalFormat::Older;
+  TTreeJournalHeader header{};
+  file.ReadAt(0, &header, sizeof header);
+  if (std::memcmp(header.Mark, TreeJournalHeader.Mark, sizeof header.Mark) != 0) return TJournalFormat::Older;
+  return header.Version == TreeJournalHeader.Version ? TJournalFormat::Current : TJournalFormat::Unknown;
+}
+
+// The entries of a journal of the older format, all of one change cut off
+// (a torn last entry belongs to a write that never happened).
+std::vector<TJournalEntry> ReadOlderEntries(const TFileHandle& file) {
+  std::vector<TTreeJournalEntryV1> older(static_cast<size_t>(file.Size() / static_cast<int64_t>(sizeof(TTreeJournalEntryV1))));
+  if (!older.empty()) file.ReadAt(0, older.data(), older.size() * sizeof(TTreeJournalEntryV1));
+  std::vector<TJournalEntry> entries(older.size());
+  for (size_t i = 0; i < older.size(); ++i) {
+    entries[i].Element = older[i].Element;
+    entries[i].Flags = older[i].Existed ? TreeEntryExisted : 0;
+    entries[i].Record = older[i].Record;
+  }
+  return entries;
+}
+
 // The entries of the change the journal holds: those of the number the
 // journal begins with. A torn last entry belongs to a write that never
-// happened; `bytes` (the whole file when negative) is what the change wrote.
+// happened; `bytes` (all the file holds when negative) is what the change
+// wrote after the header.
 std::vector<TJournalEntry> ReadEntries(const TFileHandle& file, int64_t bytes = -1) {
-  if (bytes < 0) bytes = file.Size();
+  if (bytes < 0) bytes = std::max<int64_t>(file.Size() - HeaderBytes, 0);
   const int64_t n = bytes / static_cast<int64_t>(sizeof(TJournalEntry));
   std::vector<TJournalEntry> entries(static_cast<size_t>(n));
-  if (n > 0) file.ReadAt(0, entries.data(), entries.size() * sizeof(TJournalEntry));
+  if (n > 0) file.ReadAt(HeaderBytes, entries.data(), entries.size() * sizeof(TJournalEntry));
   size_t latest = 0;
   while (latest < entries.size() && entries[latest].Change == entries[0].Change) ++latest;
   entries.resize(latest);
@@ -97,9 +127,14 @@ void TTreeJournal::Begin() {
   }
   // A journal that cannot be opened leaves no change begun. A journal
   // already holding a change numbers the next one after it.
+  // A journal of another format was put back or set aside by the opening;
+  // one found here all the same is not written over.
   if (!file_) {
-    file_ = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
-    if (file_.Size() >= static_cast<int64_t>(sizeof change_)) file_.ReadAt(0, &change_, sizeof change_);
+    TFileHandle file = TFileHandle::Open(path_, TOpenMode::OpenOrCreate);
+    if (file.Size() > 0 && FormatOf(file) != TJournalFormat::Current)
+      throw TFileError("use the journal of another format", path_, 0);
+    if (file.Size() >= HeaderBytes + static_cast<int64_t>(sizeof change_)) file.ReadAt(HeaderBytes, &change_, sizeof change_);
+    file_ = std::move(file);
   }
   // The journal of a change whose records could not all be written puts
   // the tree back before anything else changes it; while that fails no
@@ -142,7 +177,15 @@ void TTreeJournal::Save(std::span<const int32_t> elements, const TRecordFile<TCo
 void TTreeJournal::WritePending() {
   if (pending_.empty()) return;
   const size_t bytes = pending_.size() * sizeof(TJournalEntry);
-  file_.WriteAt(size_, pending_.data(), bytes);
+  if (size_ == 0) {
+    // The first entries of a change lie at the start, with the header.
+    written_.resize(HeaderBytes + bytes);
+    std::memcpy(written_.data(), &TreeJournalHeader, HeaderBytes);
+    std::memcpy(written_.data() + HeaderBytes, pending_.data(), bytes);
+    file_.WriteAt(0, written_.data(), written_.size());
+  } else {
+    file_.WriteAt(HeaderBytes + size_, pending_.data(), bytes);
+  }
   size_ += static_cast<int64_t>(bytes);
   // The change's entries lie over the change kept before.
   kept_ = false;
@@ -231,22 +274,36 @@ TTreeChange::~TTreeChange() {
   }
 }
 
-int RollBackTreeChange(const std::string& journal, const std::string& tree) {
-  if (FileSizeOf(journal) <= 0) return 0;
+TTreeRollBack RollBackTreeChange(const std::string& journal, const std::string& tree) {
+  TTreeRollBack done;
+  if (FileSizeOf(journal) <= 0) return done;
   TFileHandle file = TFileHandle::Open(journal, TOpenMode::ReadWrite);
-  const std::vector<TJournalEntry> entries = ReadEntries(file);
-  int undone = 0;
+  std::vector<TJournalEntry> entries;
+  switch (FormatOf(file)) {
+    case TJournalFormat::Current:
+      entries = ReadEntries(file);
+      break;
+    case TJournalFormat::Older:
+      entries = ReadOlderEntries(file);
+      break;
+    case TJournalFormat::Unknown:
+      // Bytes this build cannot read never reach the tree.
+      file.Close();
+      done.SetAside = journal + ".unknown";
+      RenameDurably(journal, done.SetAside);
+      return done;
+  }
   if (!entries.empty()) {
     TRecordFile<TContentsRecord> contents;
     contents.Open(tree);
     if (!Completed(entries, contents)) {
       WriteBack(entries, contents);
-      undone = static_cast<int>(entries.size());
+      done.Undone = static_cast<int>(entries.size());
     }
     contents.Close();
   }
   file.Truncate(0);
-  return undone;
+  return done;
 }
 
 }  // namespace kv

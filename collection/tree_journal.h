@@ -42,6 +42,18 @@ class TDatabase;
 
 inline constexpr const char* TreeJournalFile = "info\\contents.jnl";
 
+// The journal begins with its format, written with a change's first
+// entries. A journal an older build left has none: its entries
+// (TTreeJournalEntryV1) begin with an element number and whether the
+// record existed, 0 or 1, where this header has its version's 2 (and an
+// element number matching the mark would need a tree of 46 GB).
+struct TTreeJournalHeader {
+  char Mark[4];
+  uint32_t Version;
+};
+static_assert(sizeof(TTreeJournalHeader) == 8);
+inline constexpr TTreeJournalHeader TreeJournalHeader{{'K', 'V', 'T', 'J'}, 2};
+
 // One journal entry: the change's number, the element, whether its record
 // existed and whether the bytes the change wrote follow its former ones.
 #pragma pack(push, 1)
@@ -56,6 +68,18 @@ struct TTreeJournalEntry {
 static_assert(sizeof(TTreeJournalEntry) == 83);
 inline constexpr uint8_t TreeEntryExisted = 1;
 inline constexpr uint8_t TreeEntryWritten = 2;
+
+// The entry of a journal without a header, which an older build emptied
+// after each change: whatever it holds at an opening is a change cut off,
+// and all of it is put back.
+#pragma pack(push, 1)
+struct TTreeJournalEntryV1 {
+  int32_t Element;
+  uint8_t Existed;
+  TContentsRecord Record;
+};
+#pragma pack(pop)
+static_assert(sizeof(TTreeJournalEntryV1) == 42);
 
 class TTreeJournal {
  public:
@@ -111,6 +135,7 @@ class TTreeJournal {
   std::unordered_set<int32_t> saved_;
   std::unordered_set<int32_t> held_;  // named since the tree last wrote
   std::vector<TTreeJournalEntry> pending_;  // saved, not yet in the file
+  std::vector<char> written_;  // the header and a change's first entries
 };
 
 // A change of the tree in the open collection for the scope; Commit marks it
@@ -129,10 +154,19 @@ class TTreeChange {
   bool complete_ = false;
 };
 
+// What the opening did with the journal a session left.
+struct TTreeRollBack {
+  // The records put back (0: the journal was empty or absent, or its
+  // change was complete).
+  int Undone = 0;
+  // A journal whose format this build does not know (a newer one's): the
+  // tree is left as it is and the journal moved here, kept for a look.
+  std::string SetAside;
+};
+
 // Writes back the records of a change cut off by a crash, then empties the
-// journal; the number of records put back (0: the journal was empty or
-// absent, or its change was complete). Throws when the tree cannot be
-// written.
-int RollBackTreeChange(const std::string& journal, const std::string& tree);
+// journal; a journal of the older format is read as such. Throws when the
+// tree cannot be written.
+TTreeRollBack RollBackTreeChange(const std::string& journal, const std::string& tree);
 
 }  // namespace kv

@@ -155,7 +155,7 @@ int UndoneByCopy(const std::string& folder, const std::string& tree, const std::
   const std::string t = folder + "/cut.dat", j = folder + "/cut.jnl";
   TTempFolder::Write(t, tree);
   TTempFolder::Write(j, journal);
-  const int undone = RollBackTreeChange(j, t);
+  const int undone = RollBackTreeChange(j, t).Undone;
   after = TTempFolder::Read(t);
   return undone;
 }
@@ -164,7 +164,7 @@ int UndoneByCopy(const std::string& folder, const std::string& tree, const std::
 size_t LatestEntries(const std::string& journal) {
   size_t n = 0;
   TTreeJournalEntry entry, first;
-  for (size_t at = 0; at + sizeof entry <= journal.size(); at += sizeof entry, ++n) {
+  for (size_t at = sizeof(TTreeJournalHeader); at + sizeof entry <= journal.size(); at += sizeof entry, ++n) {
     std::memcpy(&entry, journal.data() + at, sizeof entry);
     if (n == 0) first = entry;
     if (entry.Change != first.Change) break;
@@ -217,15 +217,16 @@ TEST(TreeJournal, RecordsAreSavedOnceAndReachTheJournalBeforeTheTree) {
   // journal kept) and the bytes it wrote.
   const std::string bytes = TTempFolder::Read(JournalPath);
   EXPECT_EQ(bytes, snapshots[1].Journal);
-  constexpr size_t kEntry = sizeof(TTreeJournalEntry);
-  ASSERT_EQ(bytes.size(), 4 * kEntry);
+  constexpr size_t kEntry = sizeof(TTreeJournalEntry), kHeader = sizeof(TTreeJournalHeader);
+  ASSERT_EQ(bytes.size(), kHeader + 4 * kEntry);
+  EXPECT_EQ(bytes.compare(0, kHeader, reinterpret_cast<const char*>(&TreeJournalHeader), kHeader), 0);
   const int32_t expected[] = {b, a, 1, b + 1};
   TTreeJournalEntry first;
-  std::memcpy(&first, bytes.data(), kEntry);
+  std::memcpy(&first, bytes.data() + kHeader, kEntry);
   EXPECT_GT(first.Change, 1u);
   for (size_t i = 0; i < 4; ++i) {
     TTreeJournalEntry entry;
-    std::memcpy(&entry, bytes.data() + kEntry * i, kEntry);
+    std::memcpy(&entry, bytes.data() + kHeader + kEntry * i, kEntry);
     EXPECT_EQ(entry.Change, first.Change) << i;
     EXPECT_EQ(entry.Element, expected[i]) << i;
     EXPECT_EQ(entry.Flags, i < 3 ? TreeEntryExisted | TreeEntryWritten : TreeEntryWritten) << "flags " << i;
@@ -291,7 +292,8 @@ TEST(TreeJournal, AChangeCutOffOverALongerCompleteOneUndoesItsOwnRecordsAlone) {
   const std::string after = TTempFolder::Read(TreePath);
   const size_t shorter = LatestEntries(TTempFolder::Read(JournalPath));
   ASSERT_LT(shorter, longer) << "the addition saves fewer records than the moves";
-  ASSERT_EQ(TTempFolder::Read(JournalPath).size(), longer * sizeof(TTreeJournalEntry)) << "the moves' entries stay";
+  ASSERT_EQ(TTempFolder::Read(JournalPath).size(), sizeof(TTreeJournalHeader) + longer * sizeof(TTreeJournalEntry))
+      << "the moves' entries stay";
   int cutHalfway = 0;
   for (size_t pass = 0; pass < snapshots.size(); ++pass) {
     std::string undone;
@@ -301,6 +303,91 @@ TEST(TreeJournal, AChangeCutOffOverALongerCompleteOneUndoesItsOwnRecordsAlone) {
     EXPECT_LE(static_cast<size_t>(put), shorter) << "cut at pass " << pass + 1;
   }
   EXPECT_GT(cutHalfway, 0) << "no pass fell between the addition's journal and its tree records";
+}
+
+// A journal an older build left at a crash: 42-byte entries without a
+// header, the former bytes of each record its change wrote (the change may
+// have been cut off before any, some or all of its writes reached the
+// tree). The opening puts back every whole entry, newest last as that
+// build did, and leaves a torn one; a journal of a newer format than this
+// build's is neither read nor written over, and the tree stays as it is.
+TEST(TreeJournal, AJournalOfAnotherFormatIsReadAsItsOwnOrSetAside) {
+  TScratchCollection s;
+  ASSERT_TRUE(s.Open());
+  const TTree t = SpacedTree(s);
+  const std::string before = TTempFolder::Read(TreePath);
+  const int32_t records = static_cast<int32_t>(before.size() / sizeof(TContentsRecord));
+  ASSERT_TRUE(s.Db.MoveElement(t.c, t.a, mmLastChild));
+  const std::string moved = TTempFolder::Read(TreePath);
+  ASSERT_NE(moved, before);
+  s.Close();
+
+  // The older entries of that move, from the tree before it: those of the
+  // records it wrote, which differ.
+  std::string older;
+  int changed = 0;
+  for (int32_t e = 1; e <= records; ++e) {
+    const size_t at = (e - 1) * sizeof(TContentsRecord);
+    if (moved.compare(at, sizeof(TContentsRecord), before, at, sizeof(TContentsRecord)) == 0) continue;
+    TTreeJournalEntryV1 entry{};
+    entry.Element = e;
+    entry.Existed = 1;
+    std::memcpy(&entry.Record, before.data() + at, sizeof entry.Record);
+    older.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+    ++changed;
+  }
+  ASSERT_GE(changed, 3);
+  // Cut off with half the move's records in the tree: the first of them
+  // written, the others as before.
+  std::string half = before;
+  for (size_t at = 0; at < before.size(); at += sizeof(TContentsRecord))
+    if (moved.compare(at, sizeof(TContentsRecord), before, at, sizeof(TContentsRecord)) != 0) {
+      half.replace(at, sizeof(TContentsRecord), moved, at, sizeof(TContentsRecord));
+      break;
+    }
+  TTreeJournalHeader newer = TreeJournalHeader;
+  ++newer.Version;
+  std::string newerJournal(reinterpret_cast<const char*>(&newer), sizeof newer);
+  newerJournal += older;
+
+  struct Case {
+    const char* Name;
+    std::string Tree, Journal, Expected;
+    int Undone;
+  };
+  const Case cases[] = {
+      {"older, every write in the tree", moved, older, before, changed},
+      {"older, cut off halfway", half, older, before, changed},
+      {"older, its last entry torn", half, older + std::string(older.data(), 20), before, changed},
+      // Read after a header of 8 bytes, or as this build's entries, the
+      // older entries would write bytes out of place into the tree.
+      {"older, torn in its first entry", moved, older.substr(0, 30), moved, 0},
+      {"newer", moved, newerJournal, moved, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder::Write(TreePath, c.Tree);
+    TTempFolder::Write(JournalPath, c.Journal);
+    s.Box.Clear();
+    ASSERT_TRUE(s.Open());
+    EXPECT_EQ(TTempFolder::Read(TreePath), c.Expected);
+    const bool newerFormat = c.Journal == newerJournal;
+    EXPECT_EQ(TTempFolder::Read(JournalPath), "");
+    EXPECT_EQ(TTempFolder::Read(JournalPath + ".unknown"), newerFormat ? c.Journal : "");
+    std::string said;
+    for (const std::string& text : s.Box.Texts()) said += text;
+    if (c.Undone > 0) EXPECT_NE(said.find("undone (" + std::to_string(c.Undone) + " records)"), std::string::npos) << said;
+    if (newerFormat) EXPECT_NE(said.find("a format this version does not know"), std::string::npos) << said;
+    // The tree takes changes again, in this build's journal.
+    ASSERT_TRUE(s.Db.MoveElement(t.d, t.a, mmLastChild));
+    EXPECT_EQ(+s.Db.GetContentsRecord(t.d).Parent, t.a);
+    EXPECT_EQ(TTempFolder::Read(JournalPath).compare(0, sizeof(TTreeJournalHeader),
+                                                     reinterpret_cast<const char*>(&TreeJournalHeader),
+                                                     sizeof(TTreeJournalHeader)),
+              0);
+    s.Close();
+    std::filesystem::remove(JournalPath + ".unknown");
+  }
 }
 
 // The tree file failing after its first write of a change: the change is

@@ -247,7 +247,7 @@ std::string JournalSeed() {
 std::string TreeJournalSeed(bool complete) {
   const std::string tree = ReadBytes(TemplateFolder() / "fuzz/info/contents.dat");
   const auto records = static_cast<int32_t>(tree.size() / sizeof(TContentsRecord));
-  std::string bytes;
+  std::string bytes(reinterpret_cast<const char*>(&TreeJournalHeader), sizeof TreeJournalHeader);
   for (int32_t element : {1, 2, records + 1}) {
     TTreeJournalEntry entry{};
     entry.Change = 7;
@@ -259,6 +259,24 @@ std::string TreeJournalSeed(bool complete) {
       if (!complete) ++entry.Written.DescendantCount;
       entry.Flags = TreeEntryExisted | TreeEntryWritten;
     }
+    bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  }
+  return bytes;
+}
+
+// The journal an older build left of a change cut off: entries without a
+// header, one of a record the change appended.
+std::string OlderTreeJournalSeed() {
+  const std::string tree = ReadBytes(TemplateFolder() / "fuzz/info/contents.dat");
+  const auto records = static_cast<int32_t>(tree.size() / sizeof(TContentsRecord));
+  std::string bytes;
+  for (int32_t element : {1, 2, records + 1}) {
+    TTreeJournalEntryV1 entry{};
+    entry.Element = element;
+    entry.Existed = element <= records;
+    if (entry.Existed)
+      std::copy_n(tree.data() + (element - 1) * sizeof(TContentsRecord), sizeof(TContentsRecord),
+                  reinterpret_cast<char*>(&entry.Record));
     bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
   }
   return bytes;
@@ -326,6 +344,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (std::string_view(FuzzFile).ends_with("contents.jnl")) {
       WriteSeed("complete", TreeJournalSeed(true));
       WriteSeed("cut_off", TreeJournalSeed(false));
+      WriteSeed("older", OlderTreeJournalSeed());
     }
   }
   return 0;
