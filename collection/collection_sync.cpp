@@ -9,6 +9,7 @@
 
 #include "collection/database.h"
 #include "foundation/errors.h"
+#include "foundation/queue.h"
 #include "platform/file_handle.h"
 
 namespace kv {
@@ -88,6 +89,9 @@ std::vector<fs::path> TCollectionSync::SyncChangedFiles(const TDatabase& db) {
 void TCollectionSync::SyncIfDue(const TDatabase& db, double now) {
   if (!Periodic || (last_ >= 0 && now - last_ < SyncInterval)) return;
   last_ = now;
+  // Every few seconds the queues' held files are checked again at their
+  // next addition, for a hand that replaced one meanwhile.
+  TQueue::FilesMayHaveChanged();
   SyncChangedFiles(db);
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -90,7 +91,13 @@ void TQueue::Add(int32_t value, bool allowDuplicates) {
 namespace {
 // Values held before they are written together, at most.
 constexpr size_t HeldValuesAtMost = 1 << 16;
+// The queue files the program wrote (appended, rewritten, deleted), and the
+// points where another hand may have: a held handle whose queue wrote last
+// names its file still, with the size it left.
+std::atomic<uint64_t> QueueFileWrites{1};
 }  // namespace
+
+void TQueue::FilesMayHaveChanged() { ++QueueFileWrites; }
 
 bool TQueue::AppendToFile(int32_t value) {
   if (!autoSave_ || CollectionAccess == amReadOnly || fileName_.empty()) return false;
@@ -101,22 +108,34 @@ bool TQueue::AppendToFile(int32_t value) {
   return true;
 }
 
-bool TQueue::AppendValues(const int32_t* values, size_t count) {
+bool TQueue::CheckAppendFile() {
   struct stat st {};
   // A held handle whose file has gone (replaced or deleted) names no file.
-  if (appendFd_ >= 0 && (::fstat(appendFd_, &st) != 0 || st.st_nlink == 0)) CloseAppendFile();
+  if (::fstat(appendFd_, &st) != 0 || st.st_nlink == 0) return false;
+  appendFileBytes_ = st.st_size;
+  appendChecked_ = QueueFileWrites;
+  return true;
+}
+
+bool TQueue::AppendValues(const int32_t* values, size_t count) {
+  if (appendFd_ >= 0 && appendChecked_ != QueueFileWrites && !CheckAppendFile()) CloseAppendFile();
   bool done = true;
   if (appendFd_ < 0) {
     appendFd_ = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (appendFd_ < 0) return false;
-    done = ::fstat(appendFd_, &st) == 0;
+    done = CheckAppendFile();
   }
   const auto bytes = static_cast<ssize_t>(count * 4);
-  done = done && st.st_size == static_cast<int64_t>(count_) * 4 - bytes;
+  done = done && appendFileBytes_ == static_cast<int64_t>(count_) * 4 - bytes;
   // The values in one write: a crash leaves them whole or leaves at most a
   // torn tail, which reading drops.
   if (done) PassKillPoint();
   if (done) done = ::write(appendFd_, values, static_cast<size_t>(bytes)) == bytes;
+  // This queue wrote last: its handle needs no check before its next write.
+  if (done) {
+    appendFileBytes_ += bytes;
+    appendChecked_ = ++QueueFileWrites;
+  }
   if (!done || holds_ == 0) {
     const int fd = std::exchange(appendFd_, -1);
     if (::close(fd) != 0) done = false;
@@ -139,7 +158,15 @@ void TQueue::WriteHeldValues() {
 void TQueue::HoldFile() { ++holds_; }
 
 void TQueue::ReleaseFile() {
-  if (holds_ > 0 && --holds_ == 0) CloseAppendFile();
+  if (holds_ == 0 || --holds_ > 0 || appendFd_ < 0) return;
+  // Additions since the last check may have gone to a file replaced behind
+  // the queue's back: the queue is then written whole.
+  const bool sound = CheckAppendFile() && appendFileBytes_ == static_cast<int64_t>(count_) * 4;
+  CloseAppendFile();
+  if (!sound) {
+    items_.SetModified(true);
+    SaveIfAuto();
+  }
 }
 
 void TQueue::ReleaseValues() {
@@ -148,6 +175,8 @@ void TQueue::ReleaseValues() {
 
 void TQueue::CloseAppendFile() {
   if (appendFd_ >= 0) ::close(std::exchange(appendFd_, -1));
+  // The next handle's file may be another queue's rewrite.
+  ++QueueFileWrites;
 }
 
 void TQueue::Remove(int32_t value) {

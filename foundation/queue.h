@@ -66,9 +66,17 @@ class TQueue {
   // While the file is held (TQueueFileHold), additions that append to it
   // write through one handle kept open instead of opening the file each
   // time. A rewrite or deletion of the file by this queue lets the handle
-  // go; nothing else may write the file while it is held.
+  // go; nothing else may write the file while it is held. The handle is
+  // checked against its file (gone, or of another size than this queue
+  // left it) before an addition only when some queue of the program wrote
+  // a file since this one last did, or after FilesMayHaveChanged, and once
+  // more as the hold ends: a file replaced behind the queue's back is then
+  // written whole.
   void HoldFile();
   void ReleaseFile();
+  // Another hand may have replaced a held file (the collection calls it at
+  // each periodic sync): the next addition to each queue checks its file.
+  static void FilesMayHaveChanged();
   // While values are held (TQueueValueHold), the values additions append
   // are held in memory and reach the file together at WriteHeldValues, when
   // many are held and when the outermost hold ends, as a batch of additions
@@ -91,11 +99,16 @@ class TQueue {
   void InsertAt(int32_t position, int32_t value);
   bool DeleteQueueFile(const std::string& fileName);
   void CloseAppendFile();
+  // The held handle still names the file, whose size it takes; false when
+  // the file has gone.
+  bool CheckAppendFile();
 
   bool autoSave_;
   int holds_ = 0;
   int valueHolds_ = 0;
   int appendFd_ = -1;
+  int64_t appendFileBytes_ = 0;  // the held file's size as this queue left it
+  uint64_t appendChecked_ = 0;   // the program's queue writes when it was checked
   std::vector<int32_t> heldValues_;  // the last values of the queue, not yet in the file
   TReplaceSync saveSync_ = TReplaceSync::Now;
   int32_t count_ = 0;

@@ -126,13 +126,17 @@ TEST_F(QueueTest, HeldValuesReachAHeldFileTogetherThroughOneHandleAndFollowEvery
     q.Add(5, false);
     q.WriteHeldValues();
     EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5}));
-    // A file deleted or replaced behind the queue's back is written whole.
+    // A file deleted or replaced behind the queue's back is written whole
+    // at the next addition after a point where another hand may have
+    // changed it (the collection's periodic sync).
     fs::remove(f);
+    TQueue::FilesMayHaveChanged();
     q.Add(6, false);
     q.WriteHeldValues();
     EXPECT_EQ(inFile(), (std::vector<int32_t>{2, 3, 4, 5, 6}));
     WriteBytes(File("other.dat"), std::string("\x09\x00\x00\x00", 4));
     fs::rename(File("other.dat"), f);
+    TQueue::FilesMayHaveChanged();
     q.Add(7, false);
     q.Add(8, false);
     q.WriteHeldValues();
@@ -159,6 +163,39 @@ TEST_F(QueueTest, HeldValuesReachAHeldFileTogetherThroughOneHandleAndFollowEvery
     EXPECT_EQ(OpenFiles(), before + 1);
   }
   EXPECT_EQ(OpenFiles(), before);
+  EXPECT_TRUE(box_.Texts().empty());
+}
+
+// While a file is held, an addition checks it only after a write of
+// another queue (which may have rewritten it) or a point where another hand
+// may have: otherwise the file is as the queue left it. A file replaced
+// behind the queue's back with no such point between is found as the hold
+// ends, and written whole then; the next appending queue finds another's
+// rewrite at once.
+TEST_F(QueueTest, AHeldFileIsCheckedAfterAnotherWriterAndAsTheHoldEnds) {
+  const std::string f = File("pending.dat");
+  TQueue q(f, true);
+  q.Add(1, false);
+  auto inFile = [&] { return Values(TQueue(f, false)); };
+  {
+    TQueueFileHold hold(&q);
+    q.Add(2, false);
+    fs::remove(f);
+    q.Add(3, false);  // to the file removed
+    EXPECT_TRUE(inFile().empty());
+  }
+  EXPECT_EQ(inFile(), (std::vector<int32_t>{1, 2, 3})) << "written whole as the hold ended";
+  {
+    TQueueFileHold hold(&q);
+    q.Add(4, false);
+    // Another queue of the program rewrites the file.
+    TQueue other("", false);
+    other.Add(9, false);
+    ASSERT_TRUE(other.SaveToFile(f));
+    q.Add(5, false);
+    EXPECT_EQ(inFile(), (std::vector<int32_t>{1, 2, 3, 4, 5})) << "the other's rewrite found at the addition";
+  }
+  EXPECT_EQ(inFile(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
   EXPECT_TRUE(box_.Texts().empty());
 }
 
