@@ -12,12 +12,20 @@ TAdditionBatch::TAdditionBatch(TDatabase& db, int32_t chunk)
       records_(db),
       tree_(db),
       texts_(db.Registries.TextRegistry.get()),
+      words_(db.Registries.TextRegistry ? db.Registries.TextRegistry->Lexicon() : nullptr),
       comments_(db.Registries.CommentRegistry.get()),
       pending_(db.PendingQueue.get()),
       pendingValues_(db.PendingQueue.get()),
       change_(std::in_place, db),
       held_(db),
-      chunk_(std::max(chunk, 1)) {}
+      chunk_(std::max(chunk, 1)) {
+  IRegistry* texts = db.Registries.TextRegistry.get();
+  for (IRegistry* r : {texts, texts ? texts->Lexicon() : nullptr, db.Registries.CommentRegistry.get()})
+    if (r) {
+      r->HoldAdditions();
+      registries_.push_back(r);
+    }
+}
 
 TAdditionBatch::~TAdditionBatch() {
   try {
@@ -25,6 +33,12 @@ TAdditionBatch::~TAdditionBatch() {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write the added elements", e);
   }
+  // Whatever the chunk did, the registries write through again.
+  for (IRegistry* r : registries_) try {
+      r->EndHeldAdditions();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the members added to the " + r->Name() + " registry", e);
+    }
 }
 
 bool TAdditionBatch::AdditionDone() {
@@ -42,6 +56,7 @@ void TAdditionBatch::CompleteChunk() {
   try {
     held_.Write();
     if (db_.PendingQueue) db_.PendingQueue->WriteHeldValues();
+    for (IRegistry* r : registries_) r->WriteHeldAdditions();
   } catch (...) {
     change_.reset();
     throw;

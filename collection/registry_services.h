@@ -157,6 +157,19 @@ class IRegistry {
   // over): the names file written back as StoreHeldFiles writes it and read
   // from the file from here on; the member and user files stay in memory.
   virtual void StoreHeldNames() {}
+  // For a run of additions (a batch of new elements), with the files open:
+  // what the registry appends to its member, names and user files, and
+  // what it changes in its member records, stays in memory (reads see it)
+  // until WriteHeldAdditions puts it on the files: the user links and the
+  // names first, the member records that point into them last, each file
+  // in one write or a few. A change of a name or a link already on the
+  // disk (a rename, a user taken off) writes what is held first and goes to
+  // the file itself. Writing the name index and closing the files write
+  // what is held too; EndHeldAdditions writes it and ends the hold. Throw
+  // when the files cannot be written (what was not written stays held).
+  virtual void HoldAdditions() {}
+  virtual void WriteHeldAdditions() {}
+  virtual void EndHeldAdditions() {}
 
   // Building a registry member by member in position order (the repair's
   // copy of `source`, with room taken once for about as many members, names

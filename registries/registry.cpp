@@ -342,6 +342,31 @@ void TRegistry::StoreHeldNames() {
   regFile_.StoreInMemory();
 }
 
+void TRegistry::HoldAdditions() {
+  if (!filesOpen_ || withoutFiles_ || !FullAccess()) return;
+  // Links and names are appended; one changed in place puts what is held
+  // on the files first, records last, and then itself.
+  const auto writeHeld = [this] { WriteHeldAdditions(); };
+  lstFile_.HoldWrites(writeHeld);
+  regFile_.HoldWrites(writeHeld);
+  memFile_.HoldWrites();
+}
+
+void TRegistry::WriteHeldAdditions() {
+  // The records last: they point into the other two. A failure leaves the
+  // records held, so that none leads into a file that lacks its part.
+  lstFile_.WriteHeld();
+  regFile_.WriteHeld();
+  memFile_.WriteHeld();
+}
+
+void TRegistry::EndHeldAdditions() {
+  WriteHeldAdditions();
+  lstFile_.EndHold();
+  regFile_.EndHold();
+  memFile_.EndHold();
+}
+
 void TRegistry::ReleaseFiles() {
   if (!filesHeld_) return;
   filesHeld_ = false;
@@ -359,6 +384,11 @@ void TRegistry::CloseFiles(bool openedHere) {
   if (!filesOpen_ || !openedHere) return;
   try {
     filesOpen_ = false;
+    try {
+      EndHeldAdditions();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the members added to registry " + std::string(kCrlf) + stemPath_.string(), e);
+    }
     StoreHeldFiles();
     memFile_.Close();
     regFile_.Close();

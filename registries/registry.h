@@ -54,6 +54,12 @@ struct TNamesEntry {
   int32_t Length = 0;
 };
 
+// Takes out the entries of a batch's additions cut off between their names
+// and their records: those naming the positions after the last of
+// `records`, when they name a run of them without a gap (the newest entry
+// of a position counts; older ones may stand before).
+void DropBatchCutOff(std::vector<TNamesEntry>& entries, int32_t records);
+
 class TRegistry : public virtual IRegistry {
  public:
   // `collectionFolder` holds the collection's `registry` and `translat`
@@ -84,6 +90,9 @@ class TRegistry : public virtual IRegistry {
   void StoreHeldFiles() override;
   void HoldFilesForReading() override;
   void StoreHeldNames() override;
+  void HoldAdditions() override;
+  void WriteHeldAdditions() override;
+  void EndHeldAdditions() override;
   // Building in position order (registry_appending.cpp).
   void BeginAppending(IRegistry& source) override;
   int32_t AppendedMemberNamed(const std::string& stored) override;
