@@ -108,59 +108,67 @@ class HeldAdditions : public testing::TRegistryFixture {
     return std::make_unique<TTextRegistry>(rkComment, nullptr, stem, dir_.string());
   }
   std::string File(const std::string& name) const { return TTempFolder::Read(dir_ / "registry" / name); }
-  // New members, members found again by name, several users each.
-  static void Add(IRegistry& r, int from, int to) {
-    for (int i = from; i < to; ++i) r.AddItem("Member " + std::to_string(i % 37), 100 + i);
+  bool SameFiles() const {
+    for (const char* ext : {".mem", ".reg", ".lst"})
+      if (File(std::string("held") + ext) != File(std::string("plain") + ext)) return false;
+    return true;
   }
+  // Members of the names `stem` 0 to 36, several users each: new ones, and
+  // ones found again by name.
+  void Add(const std::string& stem, int from, int to) {
+    for (IRegistry* r : {static_cast<IRegistry*>(plain_.get()), static_cast<IRegistry*>(held_.get())})
+      for (int i = from; i < to; ++i) r->AddItem(stem + std::to_string(i % 37), 100 + i);
+  }
+  std::unique_ptr<TTextRegistry> plain_ = Registry("plain"), held_ = Registry("held");
 };
 
 // The same additions held and written one by one leave the same files;
-// while held, the member file on the disk keeps its size and the registry
-// reads its new members, their names and their users.
+// while held, the files on the disk stay as they were and the registry
+// reads its new members, their names and their users; a change of a member
+// on the disk writes what is held, then itself.
 TEST_F(HeldAdditions, HeldAdditionsLeaveTheFilesThatAdditionsOneByOneLeave) {
-  auto plain = Registry("plain");
-  auto held = Registry("held");
-  Add(*plain, 0, 10);
-  Add(*held, 0, 10);
+  Add("Member ", 0, 10);
   {
-    TRegistryFiles plainFiles(plain.get()), heldFiles(held.get());
-    held->HoldAdditions();
+    TRegistryFiles plainFiles(plain_.get()), heldFiles(held_.get());
+    held_->HoldAdditions({});
     const std::string memBefore = File("held.mem"), regBefore = File("held.reg"), lstBefore = File("held.lst");
-    Add(*plain, 10, 120);
-    Add(*held, 10, 120);
+    Add("New ", 0, 120);
     EXPECT_EQ(File("held.mem"), memBefore);
     EXPECT_EQ(File("held.reg"), regBefore);
     EXPECT_EQ(File("held.lst"), lstBefore);
-    EXPECT_EQ(held->CountMemberRecords(), plain->CountMemberRecords());
-    for (int32_t p = 1; p <= plain->CountMemberRecords(); ++p) {
+    EXPECT_EQ(held_->CountMemberRecords(), plain_->CountMemberRecords());
+    for (int32_t p = 1; p <= plain_->CountMemberRecords(); ++p) {
       std::string a, b;
       int32_t pa = p, pb = p;
-      plain->GetMemberName(pa, a);
-      held->GetMemberName(pb, b);
+      plain_->GetMemberName(pa, a);
+      held_->GetMemberName(pb, b);
       EXPECT_EQ(b, a) << p;
       std::vector<int32_t> ua, ub;
-      plain->GetNoOfUser(p, ua, false);
-      held->GetNoOfUser(p, ub, false);
+      plain_->GetNoOfUser(p, ua, false);
+      held_->GetNoOfUser(p, ub, false);
       EXPECT_EQ(ub, ua) << p;
     }
     int32_t found = 0;
-    EXPECT_TRUE(held->FindMember("Member 36", found));
-    held->WriteHeldAdditions();
-    EXPECT_EQ(File("held.mem"), File("plain.mem"));
-    // A rename blanks the old name on the disk: what is held goes first.
-    Add(*plain, 120, 130);
-    Add(*held, 120, 130);
-    plain->RenameMember(3, "Renamed", false);
-    held->RenameMember(3, "Renamed", false);
-    EXPECT_EQ(File("held.reg"), File("plain.reg"));
-    Add(*plain, 130, 140);
-    Add(*held, 130, 140);
+    EXPECT_TRUE(held_->FindMember("New 36", found));
+    held_->WriteHeldAdditions();
+    EXPECT_TRUE(SameFiles());
+    // A member on the disk counted again, and one renamed (its old name
+    // blanked): what is held goes first, then the change.
+    for (const std::string& change : {"count", "rename"}) {
+      Add("Newer " + change + " ", 0, 5);
+      EXPECT_FALSE(SameFiles()) << change;
+      if (change == "count")
+        Add("Member ", 3, 4);
+      else
+        for (auto* r : {plain_.get(), held_.get()}) r->RenameMember(3, "Renamed", false);
+      EXPECT_TRUE(SameFiles()) << change;
+    }
+    Add("Last ", 0, 10);
   }
   // Closing the files writes what is held.
-  for (const char* ext : {".mem", ".reg", ".lst"})
-    EXPECT_EQ(File(std::string("held") + ext), File(std::string("plain") + ext)) << ext;
-  plain->SaveIndexes();
-  held->SaveIndexes();
+  EXPECT_TRUE(SameFiles());
+  plain_->SaveIndexes();
+  held_->SaveIndexes();
   EXPECT_EQ(File("held.ptr"), File("plain.ptr"));
   EXPECT_TRUE(box_.Shown().empty()) << ::testing::PrintToString(box_.Texts());
 }

@@ -342,19 +342,24 @@ void TRegistry::StoreHeldNames() {
   regFile_.StoreInMemory();
 }
 
-void TRegistry::HoldAdditions() {
+void TRegistry::HoldAdditions(std::function<void()> beforeWrite) {
   if (!filesOpen_ || withoutFiles_ || !FullAccess()) return;
-  // Links and names are appended; one changed in place puts what is held
-  // on the files first, records last, and then itself.
+  beforeHeldWrite_ = std::move(beforeWrite);
+  // What is appended waits; a change of bytes on the disk (a member
+  // counted again, a rename, a user taken off) puts what is held on the
+  // files first and then goes to its file itself, so that the steps of a
+  // change reach the disk in the order they are made.
   const auto writeHeld = [this] { WriteHeldAdditions(); };
   lstFile_.HoldWrites(writeHeld);
   regFile_.HoldWrites(writeHeld);
-  memFile_.HoldWrites();
+  memFile_.HoldWrites(writeHeld);
 }
 
 void TRegistry::WriteHeldAdditions() {
   // The records last: they point into the other two. A failure leaves the
   // records held, so that none leads into a file that lacks its part.
+  if (beforeHeldWrite_ && (lstFile_.HasHeldWrites() || regFile_.HasHeldWrites() || memFile_.HasHeldWrites()))
+    beforeHeldWrite_();
   lstFile_.WriteHeld();
   regFile_.WriteHeld();
   memFile_.WriteHeld();
@@ -365,6 +370,7 @@ void TRegistry::EndHeldAdditions() {
   lstFile_.EndHold();
   regFile_.EndHold();
   memFile_.EndHold();
+  beforeHeldWrite_ = {};
 }
 
 void TRegistry::ReleaseFiles() {

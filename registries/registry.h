@@ -90,7 +90,7 @@ class TRegistry : public virtual IRegistry {
   void StoreHeldFiles() override;
   void HoldFilesForReading() override;
   void StoreHeldNames() override;
-  void HoldAdditions() override;
+  void HoldAdditions(std::function<void()> beforeWrite) override;
   void WriteHeldAdditions() override;
   void EndHeldAdditions() override;
   // Building in position order (registry_appending.cpp).
@@ -524,6 +524,7 @@ class TRegistry : public virtual IRegistry {
   // The name index's journal (or an older build's marker) is on disk.
   bool unsavedMarked_ = false;
   std::unique_ptr<TNameIndexJournal> journal_;
+  std::function<void()> beforeHeldWrite_;  // HoldAdditions
   std::string openingRecovery_;
   // At opening: a journal left by a session that did not write the name
   // index is replayed onto it (an older build's marker, or a replay the
