@@ -20,32 +20,32 @@ namespace kv {
 
 namespace {
 
-using C = TChartCommand;
+using CC = TChartCommand;
 
-constexpr TChartCommandRow kRows[] = {
-    {C::New, "New", "", "", cpFileMenu},
-    {C::Open, "Open", "Ctrl+O", "Open a new timeline file", cpFileMenu | cpToolbar},
-    {C::Save, "Save", "Ctrl+S", "Save the current timeline file", cpFileMenu | cpToolbar},
-    {C::SaveAs, "Save As", "", "", cpFileMenu},
-    {C::GoToDay, "Go to day", "Ctrl+G", "Go to a given day in the log", cpEditMenu | cpToolbar | cpPopup, false,
+constexpr TChartCommandRow kChartRows[] = {
+    {CC::New, "New", "", "", cpFileMenu},
+    {CC::Open, "Open", "Ctrl+O", "Open a new timeline file", cpFileMenu | cpToolbar},
+    {CC::Save, "Save", "Ctrl+S", "Save the current timeline file", cpFileMenu | cpToolbar},
+    {CC::SaveAs, "Save As", "", "", cpFileMenu},
+    {CC::GoToDay, "Go to day", "Ctrl+G", "Go to a given day in the log", cpEditMenu | cpToolbar | cpPopup, false,
      "Go to", "Go to"},
-    {C::EMail, "E-mail", "", "Mail file to Kelvandor R&D for research purposes", cpToolbar},
-    {C::Approximations, "Approximations", "", "Re-compute circadian approximations on current data", cpToolbar},
-    {C::Info, "Info", "", "Show time block data", cpToolbar, true},
-    {C::Trace, "Trace", "", "Trace mouse with block selections", cpToolbar, true},
-    {C::Delete, "Delete", "Del", "", cpPopup},
-    {C::Next, "Next", "Tab", "", cpPopup},
-    {C::Previous, "Previous", "Shift+Tab", "", cpPopup},
-    {C::ForcedAwakening, "Forced awakening", "", "", cpPopup, true},
-    {C::DelayedRetirement, "Delayed retirement", "", "", cpPopup, true},
-    {C::Close, "Close", "Esc", "", cpPopup},
+    {CC::EMail, "E-mail", "", "Mail file to Kelvandor R&D for research purposes", cpToolbar},
+    {CC::Approximations, "Approximations", "", "Re-compute circadian approximations on current data", cpToolbar},
+    {CC::Info, "Info", "", "Show time block data", cpToolbar, true},
+    {CC::Trace, "Trace", "", "Trace mouse with block selections", cpToolbar, true},
+    {CC::Delete, "Delete", "Del", "", cpPopup},
+    {CC::Next, "Next", "Tab", "", cpPopup},
+    {CC::Previous, "Previous", "Shift+Tab", "", cpPopup},
+    {CC::ForcedAwakening, "Forced awakening", "", "", cpPopup, true},
+    {CC::DelayedRetirement, "Delayed retirement", "", "", cpPopup, true},
+    {CC::Close, "Close", "Esc", "", cpPopup},
 };
 
 std::string DateText(int32_t day) { return FormatDateTime("mmm d, yyyy, ddd", TimelineDateOf(day)); }
 
 }  // namespace
 
-std::span<const TChartCommandRow> ChartCommands() { return kRows; }
+std::span<const TChartCommandRow> ChartCommands() { return kChartRows; }
 
 void TTimelineChart::Layout(int width, int height, int textHeight, int textWidth) {
   Th = std::max(1, textHeight);
@@ -236,23 +236,23 @@ std::string TTimelineChart::BlockQuestionTail() const {
 
 TChartCommandState TTimelineChart::StateOf(TChartCommand id) const {
   switch (id) {
-    case C::Info: return {true, true, InfoMode};
-    case C::Trace: return {true, true, TraceMode};
-    case C::ForcedAwakening: return {true, HasSelection(), HasSelection() && Selected()->Awakening == 0};
-    case C::DelayedRetirement: return {true, HasSelection(), HasSelection() && Selected()->Retirement == 0};
+    case CC::Info: return {true, true, InfoMode};
+    case CC::Trace: return {true, true, TraceMode};
+    case CC::ForcedAwakening: return {true, HasSelection(), HasSelection() && Selected()->Awakening == 0};
+    case CC::DelayedRetirement: return {true, HasSelection(), HasSelection() && Selected()->Retirement == 0};
     // A sleep log's chart mails the log; a repetition timeline's explains
     // the refusal.
-    case C::EMail: return {true, true, false};
-    case C::New:
-    case C::Open:
-    case C::Save:
-    case C::SaveAs:
-    case C::GoToDay:
-    case C::Approximations:
-    case C::Delete:
-    case C::Next:
-    case C::Previous:
-    case C::Close: return {};
+    case CC::EMail: return {true, true, false};
+    case CC::New:
+    case CC::Open:
+    case CC::Save:
+    case CC::SaveAs:
+    case CC::GoToDay:
+    case CC::Approximations:
+    case CC::Delete:
+    case CC::Next:
+    case CC::Previous:
+    case CC::Close: return {};
   }
   return {};
 }
@@ -346,7 +346,7 @@ void TTimelineChart::Prepare() {
 
 TChartEffect TTimelineChart::Run(TChartCommand id) {
   switch (id) {
-    case C::New:
+    case CC::New:
       if (!AskSaveTimeline()) return TChartEffect::None;
       t_.Clear();
       // A new log is named by Save As; until then it has no folder.
@@ -357,7 +357,7 @@ TChartEffect TTimelineChart::Run(TChartCommand id) {
       ClearSelection();
       TopDay = t_.FirstDay;
       return TChartEffect::Repaint;
-    case C::Open: {
+    case CC::Open: {
       if (!AskSaveTimeline()) return TChartEffect::None;
       TFileBrowserRequest request;
       request.InitialFolder = SleepFolder().string();
@@ -376,35 +376,35 @@ TChartEffect TTimelineChart::Run(TChartCommand id) {
       ShowLastPage();
       return TChartEffect::Repaint;
     }
-    case C::Save:
-      if (!Named()) return Run(C::SaveAs);
+    case CC::Save:
+      if (!Named()) return Run(CC::SaveAs);
       t_.Save(t_.FileName);
       return TChartEffect::Repaint;
-    case C::SaveAs: return SaveUnderNewName() ? TChartEffect::Repaint : TChartEffect::None;
-    case C::GoToDay: {
+    case CC::SaveAs: return SaveUnderNewName() ? TChartEffect::Repaint : TChartEffect::None;
+    case CC::GoToDay: {
       TDateTime date = TimelineDateOf(std::max(TopDay, 1));
       if (!ContentsSeam->AskForDate(date)) return TChartEffect::None;
       TopDay = std::max(TimelineDayOf(date), t_.FirstDay);
       return TChartEffect::Repaint;
     }
-    case C::EMail:
+    case CC::EMail:
       if (Mode == TChartMode::SleepLog) return MailSleepLog();
       ShowInformation("This is not a sleep timeline. We are only interested in sleep research data");
       return TChartEffect::None;
-    case C::Approximations: ComputeCircadianApproximations(t_); return TChartEffect::Repaint;
-    case C::Info: InfoMode = !InfoMode; return TChartEffect::Repaint;
-    case C::Trace: TraceMode = !TraceMode; return TChartEffect::None;
-    case C::Delete:
+    case CC::Approximations: ComputeCircadianApproximations(t_); return TChartEffect::Repaint;
+    case CC::Info: InfoMode = !InfoMode; return TChartEffect::Repaint;
+    case CC::Trace: TraceMode = !TraceMode; return TChartEffect::None;
+    case CC::Delete:
       if (!HasSelection() || AskYesNoCancel("Delete selected block?" + BlockQuestionTail()) != mrYes)
         return TChartEffect::None;
       t_.DeleteBlock(SelectedDay, SelectedIndex);
       ClearSelection();
       return TChartEffect::Repaint;
-    case C::Next: Next(); return TChartEffect::Repaint;
-    case C::Previous: Previous(); return TChartEffect::Repaint;
-    case C::ForcedAwakening: Mark(true); return TChartEffect::Repaint;
-    case C::DelayedRetirement: Mark(false); return TChartEffect::Repaint;
-    case C::Close: return Adding ? CancelAdding() : TChartEffect::CloseWindow;
+    case CC::Next: Next(); return TChartEffect::Repaint;
+    case CC::Previous: Previous(); return TChartEffect::Repaint;
+    case CC::ForcedAwakening: Mark(true); return TChartEffect::Repaint;
+    case CC::DelayedRetirement: Mark(false); return TChartEffect::Repaint;
+    case CC::Close: return Adding ? CancelAdding() : TChartEffect::CloseWindow;
   }
   return TChartEffect::None;
 }

@@ -64,11 +64,15 @@ function(kv_pch_test_owner)
   kv_precompile(kv_pch_test TEST)
 endfunction()
 
-# kv_unity(<test target>): a test executable compiles its files in batches, one
-# translation unit each, so that the headers and the inline code they share
-# are compiled once a batch instead of once a file. Each file still compiles
-# on its own (configure with -DKV_UNITY=OFF to check): helpers in the anonymous
-# namespaces of one target's test files need names of their own.
+# kv_unity(<target>): a library or test executable compiles its files in
+# batches, one translation unit each, so that the headers and the inline code
+# they share are compiled once a batch instead of once a file (the libraries'
+# compile time fell to about a third). Each file still compiles on its own
+# (configure with -DKV_UNITY=OFF to check). Names with internal linkage (the
+# helpers in the anonymous namespaces of one target's files, file-scope
+# aliases) must differ between the files of a target: one file's helper
+# would otherwise be visible to the next file of its batch, and could be
+# taken by a call there that meant its own.
 function(kv_unity target)
   if(KV_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
@@ -93,6 +97,7 @@ function(kv_module name)
     add_library(${name} STATIC ${engine_src} ${engine_hdr})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${KV_DEPS})
+    kv_unity(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -103,6 +108,7 @@ function(kv_module name)
     add_library(${name}_ui STATIC ${ui_src} ${ui_hdr})
     target_link_libraries(${name}_ui PUBLIC ${name} ${KV_UI_DEPS} Qt6::Widgets)
     kv_precompile(${name}_ui UI)
+    kv_unity(${name}_ui)
   else()
     add_library(${name}_ui INTERFACE)
     target_link_libraries(${name}_ui INTERFACE ${name} ${KV_UI_DEPS})
@@ -122,19 +128,32 @@ endfunction()
 #
 # A test executable is registered in ctest as many short entries, so that
 # ctest spreads them over the cores and no entry comes near its time limit:
-# one entry per test file (<prefix>:<file name>), running the tests the file
-# defines. A file that holds the line "// ctest: one entry per test" gets one
+# one entry per few test files, running the tests those files define
+# (<prefix>:<file name>, or <prefix>:<first>+<second>+... for a group).
+# Files are grouped because each entry starts its test program afresh, which
+# took as long as the tests of most files (about a second with the
+# sanitizers' set-up and the leak check at exit). A file that holds the line "// ctest: one entry per test" gets one
 # entry per test instead (<prefix>:<Suite>.<Name>). The tests are found by
 # their macros; a last entry (<prefix>:rest) runs whatever the others left
 # out (a test its macro hides), so that no test is ever skipped.
 set(KV_TEST_TIMEOUT 300 CACHE STRING "Time limit of one ctest entry, in seconds")
+set(KV_TEST_FILES_PER_ENTRY 3 CACHE STRING "Test files whose tests one ctest entry runs")
 # The sanitizers' options of every test. GCC 12's leak checker follows the
 # dynamic TLS of libraries loaded and unloaded at run time (Qt's plug-ins)
 # into freed memory and dies at the exit of a test program; without the
 # interception of __tls_get_addr it leaves dynamic TLS alone.
 set(KV_ASAN_OPTIONS "ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
+function(kv_add_grouped_entry prefix exe names patterns env)
+  string(JOIN "+" entry ${names})
+  string(JOIN ":" filter ${patterns})
+  add_test(NAME ${prefix}:${entry} COMMAND ${exe} --gtest_filter=${filter})
+  set_tests_properties(${prefix}:${entry} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
+endfunction()
+
 function(kv_add_test_entries prefix exe sources env)
   set(every "")
+  set(group_names "")
+  set(group_patterns "")
   foreach(src ${sources})
     file(READ ${src} text)
     # A test macro at the start of a line, its suite and name possibly on
@@ -175,11 +194,19 @@ function(kv_add_test_entries prefix exe sources env)
         set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
       endforeach()
     else()
-      string(JOIN ":" filter ${patterns})
-      add_test(NAME ${prefix}:${file} COMMAND ${exe} --gtest_filter=${filter})
-      set_tests_properties(${prefix}:${file} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})
+      list(APPEND group_names ${file})
+      list(APPEND group_patterns ${patterns})
+      list(LENGTH group_names grouped)
+      if(grouped GREATER_EQUAL KV_TEST_FILES_PER_ENTRY)
+        kv_add_grouped_entry(${prefix} ${exe} "${group_names}" "${group_patterns}" "${env}")
+        set(group_names "")
+        set(group_patterns "")
+      endif()
     endif()
   endforeach()
+  if(group_names)
+    kv_add_grouped_entry(${prefix} ${exe} "${group_names}" "${group_patterns}" "${env}")
+  endif()
   string(JOIN ":" rest ${every})
   add_test(NAME ${prefix}:rest COMMAND ${exe} --gtest_filter=-${rest})
   set_tests_properties(${prefix}:rest PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${KV_TEST_TIMEOUT})

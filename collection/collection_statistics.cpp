@@ -20,12 +20,11 @@
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "collection/scheduling_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 // Adds delta to one bin. A bin that would fall below 0 is reported and kept;
 // a bin stays at 65535 (the stored width) when it is full.

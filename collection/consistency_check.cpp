@@ -10,12 +10,11 @@
 #include "collection/file_guard.h"
 #include "collection/retention_record.h"
 #include "collection/workload_guard.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 struct TCounts {
   int64_t NewItems = 0, Grade5 = 0, Grade4 = 0, Grade3 = 0, Failed = 0;
 };

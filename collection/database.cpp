@@ -41,6 +41,7 @@
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
 #include "platform/private_temp.h"
+#include "foundation/text_utils.h"
 
 namespace fs = std::filesystem;
 
@@ -726,7 +727,6 @@ void TDatabase::InitializeCollectionVariables() {
 }
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 // "0.#######": up to seven decimals, no trailing zeros.
 std::string BurdenText(double b) {
   char buf[64];

@@ -27,8 +27,6 @@ namespace kv {
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 }  // namespace
 
 // ---- new elements ---------------------------------------------------------------------
@@ -229,7 +227,7 @@ void TDatabase::IntegrateElement(int32_t element, TItemInfo imported) {
 
 namespace {
 // Drops the task tie of an element that is not a task.
-void VerifyTaskStatus(TComponentData& data, const TItemInfo& info) {
+void VerifyNewTaskStatus(TComponentData& data, const TItemInfo& info) {
   if (info.ElementType == etTask) return;
   if (data.Parameters.Task != 0 || data.Parameters.Tasklist != 0) {
     data.Parameters.Task = 0;
@@ -279,7 +277,7 @@ void TDatabase::MergeComponentData(int32_t element, TComponentData& own, TCompon
       templ.ResetElementParameters(true);
       merged.MergeComponentData(own, true);
     }
-    VerifyTaskStatus(merged, info);
+    VerifyNewTaskStatus(merged, info);
     merged.ParentElement = element;
     merged.Modified = false;
   } catch (const std::exception& e) {

@@ -17,12 +17,11 @@
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
 #include "platform/codepage.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
 // A title as one line: trimmed, line feeds as ".. ", no carriage returns, at

@@ -24,6 +24,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "platform/paths.h"
+#include "foundation/text_utils.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,6 @@ TCategoryRecord TasklistCategoryRecord{};
 TCategoryRecord CurrentCategoryRecord{};
 
 namespace {
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 ICategoryRegistry* Categories(TDatabase& db) { return dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get()); }
 ITasklistRegistry* Tasklists(TDatabase& db) { return dynamic_cast<ITasklistRegistry*>(db.Registries.TasklistRegistry.get()); }

@@ -16,12 +16,11 @@
 #include "foundation/progress_box.h"
 #include "collection/scheduling_services.h"
 #include "platform/paths.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // Whether a live element record belongs to a set of the kind.
 bool Admits(TBrowserKind kind, const TItemInfo& r, IContentsServices& contents) {
   switch (kind) {

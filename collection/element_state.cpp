@@ -22,6 +22,7 @@
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -30,8 +31,6 @@ TSubsetOperationRecord SubsetOperation;
 int32_t CurrentCategory = 1;
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 void PostChanged(int32_t element) {
   if (!BatchRunning) ShellSeam->PostElementChanged(element);
 }

@@ -42,8 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // ---- record fields ----------------------------------------------------------------
 
 // How a plain key of a component block is stored.
@@ -187,7 +185,7 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-std::string MemberName(IRegistry* registry, int32_t member) {
+std::string MemberNameOf(IRegistry* registry, int32_t member) {
   if (!registry || member <= 0) return {};
   std::string name;
   registry->GetMemberName(member, name);
@@ -210,7 +208,7 @@ void TextMemberToText(TComponentData& data, int32_t member, std::vector<std::str
   }
   int32_t m = member;
   const uint8_t format = texts->GetMemberFormat(m);
-  const std::string name = MemberName(texts, member);
+  const std::string name = MemberNameOf(texts, member);
   const std::string value = EncodeTextValue(name);
   switch (format) {
     case 1:
@@ -237,7 +235,7 @@ void FontToText(TComponentData& data, int32_t member, std::vector<std::string>& 
   if (member <= 0 || !data.Database) return;
   IRegistry* fonts = data.Database->GetRegistry(rkFont);
   if (!fonts) return;
-  Add(list, "FontMember", MemberName(fonts, member));
+  Add(list, "FontMember", MemberNameOf(fonts, member));
   auto* fontRegistry = dynamic_cast<IFontRegistry*>(fonts);
   if (!fontRegistry) return;
   TFontRecord r{};
@@ -311,23 +309,23 @@ void ElementParametersToText(TDatabase& db, const TElementParameters& p, std::ve
   try {
     Add(list, "ElementColor", Num(p.ElementColor));
     Add(list, "AutoPlay", Num(p.AutoPlay));
-    Add(list, "BackgroundImage", MemberName(db.Registries.ImageRegistry.get(), p.BackgroundImage));
+    Add(list, "BackgroundImage", MemberNameOf(db.Registries.ImageRegistry.get(), p.BackgroundImage));
     Add(list, "BackgroundFile", MemberFile(db.Registries.ImageRegistry.get(), p.BackgroundImage));
     Add(list, "BackgroundStyle", BackgroundStyleName(p.BackgroundStyle));
     Add(list, "Scaled", Num(p.Scaled));
     if (p.Tasklist != 0 && p.Task != 0) {
       try {
         // The task's value and time belong to the tasklist's own records.
-        Add(list, "TasklistName", MemberName(db.Registries.TasklistRegistry.get(), p.Tasklist));
+        Add(list, "TasklistName", MemberNameOf(db.Registries.TasklistRegistry.get(), p.Tasklist));
         const int32_t description = db.ComponentData->Database->GetTaskDescriptionMember(p.Tasklist, p.Task);
-        Add(list, "TaskName", OneLine(MemberName(db.Registries.TextRegistry.get(), description)));
+        Add(list, "TaskName", OneLine(MemberNameOf(db.Registries.TextRegistry.get(), description)));
       } catch (const std::exception& e) {
         ShowExceptionError("Error converting task to text", e);
       }
     }
     if (p.Category != 0) {
       try {
-        Add(list, "CategoryName", MemberName(db.Registries.CategoryRegistry.get(), p.Category));
+        Add(list, "CategoryName", MemberNameOf(db.Registries.CategoryRegistry.get(), p.Category));
         TCategoryRecord c{};
         if (auto* categories = dynamic_cast<ICategoryRegistry*>(db.Registries.CategoryRegistry.get())) {
           int32_t position = p.Category;
@@ -367,7 +365,7 @@ void ComponentToText(TComponentData& d, int slot, std::vector<std::string>& list
         case TKeyGroup::Font: FontToText(d, d.GetFontMember(slot), list); break;
         case TKeyGroup::Media: {
           const int32_t member = Field<int32_t>(d, slot, spec.MediaOffset);
-          Add(list, std::string(spec.MediaName) + "Name", MemberName(media, member));
+          Add(list, std::string(spec.MediaName) + "Name", MemberNameOf(media, member));
           Add(list, std::string(spec.MediaName) + "File", MemberFile(media, member));
           break;
         }

@@ -29,8 +29,6 @@ std::vector<std::string> RemovableMountBases{"/media", "/run/media", "/mnt"};
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // A slot file (or a mask of them) exists, whatever the case of its name.

@@ -35,7 +35,7 @@ bool ValueAfter(const std::string& text, const char* key, char end, std::string&
 }
 
 // A whole decimal number that fits 32 bits.
-bool ReadNumber(std::string text, int32_t& n) {
+bool ReadLinkNumber(std::string text, int32_t& n) {
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -58,7 +58,7 @@ bool HandleInternalHyperlink(const std::string& link) {
     int32_t n = 0;
     if (ValueAfter(link, "KelvandorElementNo=(", ')', value)) {
       result = true;
-      if (!ReadNumber(value, n)) return result;
+      if (!ReadLinkNumber(value, n)) return result;
       PostToElementWindow(UM_GoToElement, 0, n);
     }
     if (ValueAfter(link, "KelvandorElementTitle=(", ')', value)) {
@@ -73,13 +73,13 @@ bool HandleInternalHyperlink(const std::string& link) {
     if (ValueAfter(link, "KelvandorRegistryMember=(", ')', value)) {
       result = true;
       const size_t comma = value.find(',');
-      if (!ReadNumber(value.substr(0, comma), n)) return result;
+      if (!ReadLinkNumber(value.substr(0, comma), n)) return result;
       const std::string kind = comma == std::string::npos ? std::string() : LowerCaseAscii(value.substr(comma + 1));
       PostToElementWindow(UM_OpenRegistryLink, StrToRegistryKind(kind), n);
     }
     if (ValueAfter(link, "KelvandorSlotFile=(", ')', value)) {
       result = true;
-      if (ReadNumber(value, n)) PostToElementWindow(UM_OpenSlotFile, 0, n);
+      if (ReadLinkNumber(value, n)) PostToElementWindow(UM_OpenSlotFile, 0, n);
     }
   } catch (const std::exception& e) {
     ShowExceptionError("Error processing internal hyperlink", e);

@@ -30,6 +30,7 @@
 #include "foundation/shell_services.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
+#include "foundation/text_utils.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +49,6 @@ TDataRecord NewDataRecord(TDayNumber firstDay) {
 }
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 TDayNumber TodayAsDayNumber() { return static_cast<TDayNumber>(std::floor(Date()) - DayZero); }
 
 std::string DateTimeText(TDateTime dt) { return FormatDateTime("c", dt); }
@@ -369,7 +368,7 @@ void TDatabase::RepetitionCommitted() {
 
 namespace {
 
-bool SameBytes(const TFileHandle& a, const TFileHandle& b) {
+bool SameFileBytes(const TFileHandle& a, const TFileHandle& b) {
   if (a.Size() != b.Size()) return false;
   std::vector<char> x(1 << 16), y(1 << 16);
   for (int64_t at = 0;;) {
@@ -397,7 +396,7 @@ std::string TDatabase::KeepDamagedOptimizationFile(const std::string& file) {
       if (fs::is_symlink(copy)) continue;
       if (FileSizeOf(copy) >= 0) {
         // Opened again before the file was written whole: the copy is there.
-        if (SameBytes(source, TFileHandle::Open(copy, TOpenMode::Read))) return KeptAs(copy);
+        if (SameFileBytes(source, TFileHandle::Open(copy, TOpenMode::Read))) return KeptAs(copy);
         continue;
       }
       TFileHandle target = TFileHandle::Open(copy, TOpenMode::CreateExclusive);

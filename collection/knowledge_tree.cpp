@@ -16,12 +16,11 @@
 #include "collection/tree_journal.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 [[noreturn]] void CycleError(int32_t element) {
   throw std::runtime_error("Cycle in the knowledge tree links at #" + Num(element));
 }
@@ -331,7 +330,7 @@ bool TDatabase::MoveElement(int32_t a, int32_t b, TMoveMode mode) {
 
 namespace {
 template <class F>
-auto Field(TDatabase& db, int32_t n, const std::string& failure, decltype(F{}(TContentsRecord{})) fallback, F f) {
+auto ContentsField(TDatabase& db, int32_t n, const std::string& failure, decltype(F{}(TContentsRecord{})) fallback, F f) {
   try {
     return f(db.GetContentsRecord(n));
   } catch (const std::exception& e) {
@@ -342,22 +341,22 @@ auto Field(TDatabase& db, int32_t n, const std::string& failure, decltype(F{}(TC
 }  // namespace
 
 int32_t TDatabase::GetParent(int32_t n) {
-  return Field(*this, n, "Cannot locate parent of #" + Num(n), 1, [](const TContentsRecord& r) { return r.Parent; });
+  return ContentsField(*this, n, "Cannot locate parent of #" + Num(n), 1, [](const TContentsRecord& r) { return r.Parent; });
 }
 int32_t TDatabase::GetFirstChild(int32_t n) {
-  return Field(*this, n, "Cannot locate first child", 1, [](const TContentsRecord& r) { return r.FirstChild; });
+  return ContentsField(*this, n, "Cannot locate first child", 1, [](const TContentsRecord& r) { return r.FirstChild; });
 }
 int32_t TDatabase::GetLastChild(int32_t n) {
-  return Field(*this, n, "Cannot locate last child", 1, [](const TContentsRecord& r) { return r.LastChild; });
+  return ContentsField(*this, n, "Cannot locate last child", 1, [](const TContentsRecord& r) { return r.LastChild; });
 }
 int32_t TDatabase::GetNextSibling(int32_t n) {
-  return Field(*this, n, "Cannot find next sibling", 0, [](const TContentsRecord& r) { return r.NextSibling; });
+  return ContentsField(*this, n, "Cannot find next sibling", 0, [](const TContentsRecord& r) { return r.NextSibling; });
 }
 int32_t TDatabase::GetPrevSibling(int32_t n) {
-  return Field(*this, n, "Cannot find previous sibling", 0, [](const TContentsRecord& r) { return r.PrevSibling; });
+  return ContentsField(*this, n, "Cannot find previous sibling", 0, [](const TContentsRecord& r) { return r.PrevSibling; });
 }
 bool TDatabase::HasChildren(int32_t n) {
-  return Field(*this, n, "Cannot find children of " + Num(n), false,
+  return ContentsField(*this, n, "Cannot find children of " + Num(n), false,
                [](const TContentsRecord& r) { return r.FirstChild > 0; });
 }
 int32_t TDatabase::GetDescendantCount(int32_t n) {
@@ -369,7 +368,7 @@ int32_t TDatabase::GetDescendantCount(int32_t n) {
   }
 }
 int32_t TDatabase::GetChildrenCount(int32_t n) {
-  return Field(*this, n, "Cannot get children count for element #" + Num(n), 1,
+  return ContentsField(*this, n, "Cannot get children count for element #" + Num(n), 1,
                [](const TContentsRecord& r) { return static_cast<int32_t>(static_cast<int16_t>(r.ChildCount)); });
 }
 

@@ -19,7 +19,6 @@ namespace kv {
 std::string FutureStatisticsKeptFor;
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 int32_t TDatabase::WordDate(TDateTime x) {

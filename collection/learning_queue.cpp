@@ -20,14 +20,13 @@
 #include "foundation/progress_box.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 bool RandomizeDrill = true;
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 bool Empty(const std::unique_ptr<TQueue>& q) { return !q || q->Count() == 0; }
 }  // namespace
 

@@ -7,12 +7,11 @@
 
 #include "collection/registry_services.h"
 #include "platform/record_file.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // Longer chains are damaged (circular); the registry stops there too.
 constexpr size_t kMaxChain = 1500;
 // Merges chain rarely more than a step or two; a longer chain is taken as

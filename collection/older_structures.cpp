@@ -26,15 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string InfoFile(const std::string& folder, const std::string& name) {
+std::string InfoFilePath(const std::string& folder, const std::string& name) {
   return ResolveCaseInsensitive(fs::path(folder) / "info" / name).string();
 }
 
 TRecordConversion Conversion(const std::string& folder, const char* from, const char* to, size_t oldSize,
                              size_t newSize, int step, const std::string& caption) {
   TRecordConversion c;
-  c.From = InfoFile(folder, from);
-  c.To = InfoFile(folder, to);
+  c.From = InfoFilePath(folder, from);
+  c.To = InfoFilePath(folder, to);
   c.OldSize = oldSize;
   c.NewSize = newSize;
   c.RefreshStep = step;
@@ -82,7 +82,7 @@ void UpgradeItemInfoFile(const std::string& folder) {
     TRecordConversion c = Conversion(folder, "iteminfo.dat", "elinfo.dat", OldItemInfoSize, ItemInfoSize, 100,
                                      "Creating file \\info\\elinfo.dat");
     // The comments of the optional companion; elements beyond its end get none.
-    const std::string optionalFile = InfoFile(folder, "optional.dat");
+    const std::string optionalFile = InfoFilePath(folder, "optional.dat");
     std::ifstream optional(optionalFile, std::ios::binary);
     c.Convert = [&](const char* o, char* n, size_t index) {
       std::memcpy(n, o, OldItemInfoSize);
@@ -150,7 +150,7 @@ void UpgradeAppNodesFile(TDatabase& db) {
 void RemoveSupersededFiles(const std::string& folder, uint8_t version) {
   const bool newer = version > 8;
   auto both = [&](const char* current, const char* older) {
-    const std::string a = InfoFile(folder, current), b = InfoFile(folder, older);
+    const std::string a = InfoFilePath(folder, current), b = InfoFilePath(folder, older);
     std::error_code ec;
     if (fs::exists(a, ec) && fs::exists(b, ec)) fs::remove(newer ? b : a, ec);
   };

@@ -12,12 +12,11 @@
 #include "foundation/errors.h"
 #include "platform/file_handle.h"
 #include "platform/message_paths.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // The last day a schedule can hold: the latest repetition day a record keeps
 // plus the longest interval.
 constexpr int64_t LastScheduleDay = 32767 + 65535;

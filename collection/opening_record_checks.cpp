@@ -15,12 +15,11 @@
 #include "collection/repetition_record.h"
 #include "collection/retention_record.h"
 #include "platform/file_handle.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // The users of a registry member whose records are read.
 constexpr size_t UsersLookedAt = 64;
 // The largest component data of an element.

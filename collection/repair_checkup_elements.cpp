@@ -9,12 +9,11 @@
 #include "collection/repair_database.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 std::string Thousandths(uint32_t value) {
   char text[32];

@@ -15,12 +15,11 @@
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // Calls write(first, count) for runs of the changed indexes (ascending):
 // a run spans less than a block, the unchanged records in it written again
 // as they are.

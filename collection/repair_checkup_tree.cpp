@@ -14,11 +14,11 @@
 #include "collection/repair_database.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 // Claimed by the child list of one parent (private to the tree check).
 constexpr uint32_t efListed = 1u << 8;
 }  // namespace

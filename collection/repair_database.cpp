@@ -8,13 +8,13 @@
 #include "foundation/errors.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 TRepairOptions RepairOptions;
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 TRDatabase::TRDatabase() = default;

@@ -46,8 +46,6 @@ bool IsInside(const fs::path& path, const fs::path& root) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 }  // namespace
 
 void TRDatabase::VerifyFilespace() { TFilespaceRepair(*this).Run(); }

@@ -22,12 +22,11 @@
 #include "collection/workload_guard.h"
 #include "foundation/errors.h"
 #include "platform/file_handle.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 // Cuts a partial record off the end of a file the collection does not hold
 // open; the bytes cut (0: whole, or no file).
@@ -364,7 +363,7 @@ void TRDatabase::RecountLostElementUses() {
 
 std::vector<int32_t> TRDatabase::CheckTemplateSlots(IRegistry& templates) {
   const int32_t count = templates.CountMemberRecords();
-  std::vector<int32_t> slots(static_cast<size_t>(std::max(count, 0)) + 1, -1);
+  std::vector<int32_t> slotOf(static_cast<size_t>(std::max(count, 0)) + 1, -1);
   std::set<int64_t> templateSlots;
   ForEachStoreSlot(CollectionFile("info\\compon.dat"), [&](const TStoreSlot& slot) {
     if (slot.Element == 0) templateSlots.insert(slot.Position);
@@ -376,7 +375,7 @@ std::vector<int32_t> TRDatabase::CheckTemplateSlots(IRegistry& templates) {
     const int32_t slot = templates.GetMemberSlot(p);
     if (slot < 0) continue;  // never given data
     if (templateSlots.count(slot) && claimed.insert(slot).second)
-      slots[p] = slot;
+      slotOf[p] = slot;
     else
       without.push_back(p);
   }
@@ -387,7 +386,7 @@ std::vector<int32_t> TRDatabase::CheckTemplateSlots(IRegistry& templates) {
   for (int32_t p : without) {
     const std::string was = Num(templates.GetMemberSlot(p));
     if (without.size() == 1 && orphan >= 0) {
-      slots[p] = static_cast<int32_t>(orphan);
+      slotOf[p] = static_cast<int32_t>(orphan);
       ReportError("Wrong template slot in compon.dat" + nl + templates.DescribeMember(p) + nl + "Slot " + was +
                   " holds no data of this template; its data found at slot " + Num(orphan));
     } else {
@@ -397,7 +396,7 @@ std::vector<int32_t> TRDatabase::CheckTemplateSlots(IRegistry& templates) {
                   ": the template is left without components");
     }
   }
-  return slots;
+  return slotOf;
 }
 
 }  // namespace kv

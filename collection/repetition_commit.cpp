@@ -21,6 +21,7 @@
 #include "foundation/message_box.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -28,10 +29,8 @@ bool SkipDrill = false;
 int32_t MaxOutstanding = 0;
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // A value stored x 1000 in 16 bits.
-uint16_t Thousandths(double value, const char* what) {
+uint16_t StoredThousandths(double value, const char* what) {
   const double v = RoundHalfEven(value * 1000);
   if (!(v >= 0 && v <= 65535)) throw std::range_error(std::string(what) + " out of range");
   return static_cast<uint16_t>(v);
@@ -48,7 +47,7 @@ int16_t StoredDay(int64_t day) {
   return static_cast<int16_t>(day);
 }
 
-void PostChanged(int32_t element) {
+void PostRepetitionChanged(int32_t element) {
   if (!BatchRunning) ShellSeam->PostElementChanged(element);
 }
 
@@ -109,8 +108,8 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     if (newDay < 1 || newDay > 65535) throw std::range_error("Next repetition day out of range");
     StoredDay(data.Today);
     Word(data.UsedInterval, "Used interval");
-    if (before.ElementType == etItem) Thousandths(data.NewAFactor, "A-Factor");
-    Thousandths(std::min(double{data.NewUFactor}, 60.0), "U-Factor");
+    if (before.ElementType == etItem) StoredThousandths(data.NewAFactor, "A-Factor");
+    StoredThousandths(std::min(double{data.NewUFactor}, 60.0), "U-Factor");
     if (!(data.NewAFactor > 0) || !std::isfinite(data.ExpectedFI)) throw std::range_error("Factors out of range");
 
     TRepetitionRecord repetition{};
@@ -146,7 +145,7 @@ void TDatabase::CommitItemOptimizationData(int32_t element, TRepetitionData& dat
     SetOptimizationData(data, record);
     ScheduleRecord(element, record, static_cast<int32_t>(newDay));
     WriteKnoFile(true);
-    if (!silent) PostChanged(element);
+    if (!silent) PostRepetitionChanged(element);
   } catch (const std::exception& e) {
     ShowExceptionError("Error commiting element optimization data", e);
   }
@@ -161,8 +160,8 @@ bool TDatabase::SetOptimizationData(const TRepetitionData& data, TItemInfo& reco
     r.Interval = Word(data.Interval, "Interval");
     r.LastRepetition = StoredDay(data.LastRepetition);
     r.Lapses = data.Lapses;
-    if (r.ElementType == etItem) r.AFactor = Thousandths(data.AFactor, "A-Factor");
-    r.UFactor = Thousandths(std::min(double{data.UFactor}, 60.0), "U-Factor");
+    if (r.ElementType == etItem) r.AFactor = StoredThousandths(data.AFactor, "A-Factor");
+    r.UFactor = StoredThousandths(std::min(double{data.UFactor}, 60.0), "U-Factor");
     r.Status = esMemorized;
     r.Postpones = 0;
     r.HistoryHead = data.HistoryHead;
@@ -291,15 +290,15 @@ void TDatabase::CommitTopicRepetition(int32_t element, int32_t interval, bool si
     r.Status = esMemorized;
     double x = r.AFactor / 1000.0;
     SchedulingServicesSeam->AdjustTopicAFactorForIntervalChange(x, oldInterval, n, silent);
-    r.AFactor = Thousandths(x, "A-Factor");
+    r.AFactor = StoredThousandths(x, "A-Factor");
     const double u = r.Repetitions == 1 || oldInterval == 0 ? n : static_cast<double>(n) / oldInterval;
-    r.UFactor = Thousandths(ClampUFactor(u), "U-Factor");
+    r.UFactor = StoredThousandths(ClampUFactor(u), "U-Factor");
     r.Interval = static_cast<uint16_t>(n);
     if (!silent) r.Postpones = 0;
     r.HistoryHead = head;
     ScheduleRecord(element, r, r.LastRepetition + n);
     WriteKnoFile(true);
-    if (!silent) PostChanged(element);
+    if (!silent) PostRepetitionChanged(element);
   } catch (const std::exception& e) {
     ShowExceptionError("Error commiting topic repetition data", e);
   }
@@ -344,17 +343,17 @@ void TDatabase::ForceRepetition(int32_t element, int32_t interval, TItemInfo& ou
     r.LastRepetition = StoredDay(today);
     r.Status = esMemorized;
     const double u = r.Repetitions == 1 || oldInterval == 0 ? interval : static_cast<double>(interval) / oldInterval;
-    r.UFactor = Thousandths(ClampUFactor(u), "U-Factor");
+    r.UFactor = StoredThousandths(ClampUFactor(u), "U-Factor");
     r.Interval = static_cast<uint16_t>(interval);
     if (!silent) r.Postpones = 0;
     r.HistoryHead = head;
     double x = r.AFactor / 1000.0;
     SchedulingServicesSeam->AdjustTopicAFactorForIntervalChange(x, oldInterval, interval, silent);
-    r.AFactor = Thousandths(x, "A-Factor");
+    r.AFactor = StoredThousandths(x, "A-Factor");
     out = r;
     ScheduleRecord(element, r, today + interval);
     WriteKnoFile(true);
-    if (!silent) PostChanged(element);
+    if (!silent) PostRepetitionChanged(element);
   } catch (const std::exception& e) {
     ShowExceptionError("Error forcing topic repetition", e);
   }
@@ -391,7 +390,7 @@ void TDatabase::Reschedule(int32_t element, int32_t day) {
     }
     r.Interval = Word(n, "Interval");
     if (n > old && r.Postpones < 255) ++r.Postpones;
-    r.UFactor = Thousandths(u, "U-Factor");
+    r.UFactor = StoredThousandths(u, "U-Factor");
     WriteItemInfo(element, r);
     ScheduleElement(element, day);
   } catch (const std::exception& e) {

@@ -24,13 +24,12 @@
 #include "foundation/errors.h"
 #include "platform/atomic_replace.h"
 #include "platform/file_handle.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
-int32_t DueDay(const TItemInfo& r) { return int32_t{r.LastRepetition} + int32_t{r.Interval}; }
+int32_t DueDayOf(const TItemInfo& r) { return int32_t{r.LastRepetition} + int32_t{r.Interval}; }
 
 // The averages and the two runs of distributions in the collection record.
 constexpr TReal48 TDataRecord::*kAverages[] = {&TDataRecord::AverageRepetitions,    &TDataRecord::AverageInterval,
@@ -219,8 +218,8 @@ struct TRecovery {
     const std::vector<int32_t>& looked = Touched ? TouchedNow() : all;
     int32_t lastDue = 0;
     for (int32_t e : looked)
-      if (const TItemInfo r = Records[e]; r.Status == esMemorized && DueDay(r) <= 65535)
-        lastDue = std::max(lastDue, DueDay(r));
+      if (const TItemInfo r = Records[e]; r.Status == esMemorized && DueDayOf(r) <= 65535)
+        lastDue = std::max(lastDue, DueDayOf(r));
     int64_t days = workload.RecordCount();
     if (days < lastDue) {
       for (; days < lastDue; ++days) workload.Write(days, TWorkloadRecord{});
@@ -272,8 +271,8 @@ struct TRecovery {
     std::vector<std::vector<int32_t>> due(static_cast<size_t>(days) + 1);
     const std::vector<TItemInfo>& records = Records.All();
     for (int32_t e = 1; e <= Count; ++e)
-      if (records[e].Status == esMemorized && DueDay(records[e]) >= 1 && DueDay(records[e]) <= days)
-        due[DueDay(records[e])].push_back(e);
+      if (records[e].Status == esMemorized && DueDayOf(records[e]) >= 1 && DueDayOf(records[e]) <= days)
+        due[DueDayOf(records[e])].push_back(e);
     for (int32_t day = 1; day <= days; ++day) SetDay(day, stored[day], due[day], counts);
   }
 
@@ -292,7 +291,7 @@ struct TRecovery {
     for (const TStartDay& d : Touched->Days)
       if (d.Day <= days) firstThen[d.Day] = d.FirstScheduled;
     auto dueOn = [&](const TItemInfo& r) {
-      if (r.Status == esMemorized && DueDay(r) >= 1 && DueDay(r) <= days) firstThen.try_emplace(DueDay(r), -1);
+      if (r.Status == esMemorized && DueDayOf(r) >= 1 && DueDayOf(r) <= days) firstThen.try_emplace(DueDayOf(r), -1);
     };
     for (const TFoundElement& f : Touched->Found)
       if (f.Record) dueOn(*f.Record);
@@ -312,7 +311,7 @@ struct TRecovery {
           then = it->second->Record;
         else if (e >= 1 && e <= Count)
           then = Records[e];
-        sound = then && seen.insert(e).second && then->Status == esMemorized && DueDay(*then) == day;
+        sound = then && seen.insert(e).second && then->Status == esMemorized && DueDayOf(*then) == day;
         if (!sound) break;
         if (it == found.end()) members.push_back(e);
         e = then->NextScheduled;
@@ -321,14 +320,14 @@ struct TRecovery {
     }
     for (int32_t e : TouchedNow()) {
       const TItemInfo r = Records[e];
-      if (r.Status == esMemorized && due.count(DueDay(r))) due[DueDay(r)].push_back(e);
+      if (r.Status == esMemorized && due.count(DueDayOf(r))) due[DueDayOf(r)].push_back(e);
     }
     if (!damaged.empty()) {
       for (int32_t day : damaged) due[day].clear();
       const std::vector<TItemInfo>& records = Records.All();
       for (int32_t e = 1; e <= Count; ++e)
-        if (records[e].Status == esMemorized && std::binary_search(damaged.begin(), damaged.end(), DueDay(records[e])))
-          due[DueDay(records[e])].push_back(e);
+        if (records[e].Status == esMemorized && std::binary_search(damaged.begin(), damaged.end(), DueDayOf(records[e])))
+          due[DueDayOf(records[e])].push_back(e);
     }
     for (auto& [day, members] : due) {
       std::sort(members.begin(), members.end());

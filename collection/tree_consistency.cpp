@@ -5,11 +5,11 @@
 #include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/file_guard.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 void CheckKnowledgeTree(TDatabase& db, std::vector<std::string>& faults) {

@@ -17,12 +17,11 @@
 #include "foundation/element_window_services.h"
 #include "foundation/errors.h"
 #include "foundation/progress_box.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 int32_t DueDay(const TItemInfo& r) { return int32_t{r.LastRepetition} + int32_t{r.Interval}; }
 
 void CheckDay(int32_t day) {

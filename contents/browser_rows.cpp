@@ -8,12 +8,11 @@
 #include "foundation/number_format.h"
 #include "foundation/rounding.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 constexpr const char* FieldNames[BrowserFieldCount] = {"Sel", "No",   "Title", "Reps", "Laps", "Intrv",
                                                        "LastRep", "NextRep", "Ord", "FI", "Type", "ElNo",

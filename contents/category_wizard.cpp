@@ -16,16 +16,16 @@ namespace kv {
 
 namespace {
 
-using C = TCategoryWizardCommand;
+using WC = TCategoryWizardCommand;
 
-constexpr TCategoryWizardCommandRow Rows[] = {
-    {C::Back, "<< Back", "The previous page"},
-    {C::Next, "Next >>", "The next page"},
-    {C::Cancel, "Cancel", "Close the wizard without creating a category"},
-    {C::Finish, "&Finish", "Create the category"},
-    {C::Help, "Help", "Help on categories"},
-    {C::ChangeItemTemplate, "Change", "Select the template for new items"},
-    {C::ChangeTopicTemplate, "Change", "Select the template for new topics"},
+constexpr TCategoryWizardCommandRow WizardRows[] = {
+    {WC::Back, "<< Back", "The previous page"},
+    {WC::Next, "Next >>", "The next page"},
+    {WC::Cancel, "Cancel", "Close the wizard without creating a category"},
+    {WC::Finish, "&Finish", "Create the category"},
+    {WC::Help, "Help", "Help on categories"},
+    {WC::ChangeItemTemplate, "Change", "Select the template for new items"},
+    {WC::ChangeTopicTemplate, "Change", "Select the template for new topics"},
 };
 
 std::string TemplateName(int32_t templ) {
@@ -38,21 +38,21 @@ std::string TemplateName(int32_t templ) {
 
 }  // namespace
 
-std::span<const TCategoryWizardCommandRow> CategoryWizardCommands() { return Rows; }
+std::span<const TCategoryWizardCommandRow> CategoryWizardCommands() { return WizardRows; }
 
 TCategoryWizard::TCategoryWizard(TContents& tree, bool createTasklist) : CreateTasklist(createTasklist), tree_(tree) {
   record_ = CurrentCategoryRecord;
 }
 
-bool TCategoryWizard::Enabled(C command) const {
+bool TCategoryWizard::Enabled(WC command) const {
   switch (command) {
-    case C::Back: return page_ != TWizardPage::Location;
-    case C::Next: return page_ != TWizardPage::Templates;
-    case C::Finish: return page_ == TWizardPage::Templates;
-    case C::Cancel: return true;
-    case C::Help: return HelpAvailable();
-    case C::ChangeItemTemplate:
-    case C::ChangeTopicTemplate: return page_ == TWizardPage::Templates;
+    case WC::Back: return page_ != TWizardPage::Location;
+    case WC::Next: return page_ != TWizardPage::Templates;
+    case WC::Finish: return page_ == TWizardPage::Templates;
+    case WC::Cancel: return true;
+    case WC::Help: return HelpAvailable();
+    case WC::ChangeItemTemplate:
+    case WC::ChangeTopicTemplate: return page_ == TWizardPage::Templates;
   }
   return false;
 }

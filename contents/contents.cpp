@@ -13,12 +13,11 @@
 #include "foundation/message_bus.h"
 #include "foundation/queue.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
-
 const char* TypeWord(uint8_t type) {
   switch (type) {
     case etTopic: return "topic";

@@ -12,11 +12,11 @@
 #include "foundation/cursor.h"
 #include "foundation/errors.h"
 #include "platform/codepage.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 TContentsTree::TContentsTree(TDatabase& db) : db_(db) {}

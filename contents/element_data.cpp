@@ -24,10 +24,9 @@ namespace kv {
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
 std::string Three(double x) { return FormatFloat("0.000", x); }
 
-constexpr TColor Aqua = 0xFFFF00, Yellow = 0x00FFFF, Lime = 0x00FF00, Red = 0x0000FF;
+constexpr TColor DataAqua = 0xFFFF00, DataYellow = 0x00FFFF, DataLime = 0x00FF00, DataRed = 0x0000FF;
 
 constexpr const char* RightCaptions[ElementDataRowCount] = {
     "Repetitions",   "Optimum interval", "New interval",     "Next repetition",
@@ -62,12 +61,12 @@ const std::array<std::string, ElementDataRowCount>& DefaultElementDataRowOrder()
 TColor ElementDataCellColor(const std::string& caption, const std::string& value) {
   TColor color = clNone;
   if (caption == "Last repetition") {
-    if (!value.empty() && (value[0] == '-' || value[0] == '[')) color = Aqua;
-    if (value.rfind("[d", 0) == 0) color = Yellow;
+    if (!value.empty() && (value[0] == '-' || value[0] == '[')) color = DataAqua;
+    if (value.rfind("[d", 0) == 0) color = DataYellow;
   } else if (caption == "Type") {
-    if (value.find("Dismissed") != std::string::npos) color = Yellow;
-    if (value.find("Topic") != std::string::npos) color = Lime;
-    if (value.find("Task") != std::string::npos) color = Red;
+    if (value.find("Dismissed") != std::string::npos) color = DataYellow;
+    if (value.find("Topic") != std::string::npos) color = DataLime;
+    if (value.find("Task") != std::string::npos) color = DataRed;
   } else if (caption == "Difficulty") {
     if (value.find('%') != std::string::npos) color = DifficultyColor(value);
   }

@@ -54,13 +54,13 @@ bool ElementMatchesFilter(const TItemInfo& info, const TFilterRecord& f, bool on
 namespace {
 
 template <class T>
-T Clamped(long long value) {
+T ClampedTo(long long value) {
   return static_cast<T>(std::clamp<long long>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 template <class T>
 void ReadInt(const TIniFile& ini, const std::string& section, const char* key, T& value) {
-  value = Clamped<T>(ini.ReadInteger(section, key, value));
+  value = ClampedTo<T>(ini.ReadInteger(section, key, value));
 }
 
 long long Thousandths(double value) { return RoundHalfEven(value * 1000); }

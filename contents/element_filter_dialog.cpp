@@ -51,7 +51,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 // A whole number within [lo, hi], or nothing.
-bool ReadWhole(const std::string& text, long long lo, long long hi, double& value) {
+bool ReadWholeNumber(const std::string& text, long long lo, long long hi, double& value) {
   const std::string t = Trimmed(text);
   long long v = 0;
   const char* end = t.data() + t.size();
@@ -138,13 +138,13 @@ void SetRange(TFilterRecord& f, TFilterCriterion c, double min, double max) {
 }
 
 // How an edit of a number criterion is read; false for a wrong entry.
-bool ReadNumber(TFilterCriterion c, const std::string& text, double& value) {
+bool ReadCriterionNumber(TFilterCriterion c, const std::string& text, double& value) {
   switch (c) {
     case fcRepetitions:
-    case fcLapses: return ReadWhole(text, INT32_MIN, INT32_MAX, value);
-    case fcInterval: return ReadWhole(text, 0, UINT16_MAX, value);
+    case fcLapses: return ReadWholeNumber(text, INT32_MIN, INT32_MAX, value);
+    case fcInterval: return ReadWholeNumber(text, 0, UINT16_MAX, value);
     case fcForgettingIndex:
-    case fcPostpones: return ReadWhole(text, 0, UINT8_MAX, value);
+    case fcPostpones: return ReadWholeNumber(text, 0, UINT8_MAX, value);
     case fcAFactor:
     case fcUFactor: return ReadDecimal(text, value);
     case fcOrdinal: return ReadReal(text, value);
@@ -246,8 +246,8 @@ void TElementFilter::ReadControls() {
         min = TextToDay(Ranges[c].Min);
         max = TextToDay(Ranges[c].Max);
       } else {
-        if (!ReadNumber(c, Ranges[c].Min, min)) min = WrongEntry[c].Min;
-        if (!ReadNumber(c, Ranges[c].Max, max)) max = WrongEntry[c].Max;
+        if (!ReadCriterionNumber(c, Ranges[c].Min, min)) min = WrongEntry[c].Min;
+        if (!ReadCriterionNumber(c, Ranges[c].Max, max)) max = WrongEntry[c].Max;
       }
       SetRange(f, c, min, max);
     }

@@ -24,7 +24,7 @@ namespace {
 
 // A number typed in an edit (a comma counts as the decimal point); false
 // when the text is no number.
-bool ReadNumber(const std::string& text, double& value) {
+bool ReadParameterNumber(const std::string& text, double& value) {
   int code = 0;
   value = 0;
   ValDecimal(text, value, code);
@@ -39,7 +39,7 @@ std::string Corrected(const char* what, const std::string& entry, const char* pi
 
 TCorrectedEntry CorrectForgettingIndex(const std::string& entry) {
   double value = 0;
-  if (!ReadNumber(entry, value)) value = 0;  // the collection's default
+  if (!ReadParameterNumber(entry, value)) value = 0;  // the collection's default
   TCorrectedEntry out{value, {}};
   if (value != 0 && value < 3) out.Value = 3;
   if (value > 20) out.Value = 20;
@@ -50,7 +50,7 @@ TCorrectedEntry CorrectForgettingIndex(const std::string& entry) {
 
 TCorrectedEntry CorrectAFactor(const std::string& entry) {
   double value = 0;
-  const bool readable = ReadNumber(entry, value);
+  const bool readable = ReadParameterNumber(entry, value);
   if (readable && (value == 0 || value == 1.0)) return {1.01, {}};
   TCorrectedEntry out{value, {}};
   if (!readable || value < 1.01) out.Value = 1.01;
@@ -61,7 +61,7 @@ TCorrectedEntry CorrectAFactor(const std::string& entry) {
 
 bool ReadOrdinal(const std::string& entry, double& ordinal) {
   double value = 0;
-  if (!ReadNumber(entry, value) || value < 0 || value > MaxOrdinal) return false;
+  if (!ReadParameterNumber(entry, value) || value < 0 || value > MaxOrdinal) return false;
   ordinal = value;
   return true;
 }
@@ -144,7 +144,7 @@ void TElementPars::ChangeType(uint8_t type) {
   if (type == ShownType) return;
   try {
     double value = 0;
-    if (!ReadNumber(AFactor.Text, value)) value = 0;
+    if (!ReadParameterNumber(AFactor.Text, value)) value = 0;
     AFactor.Text = FormatFloat("0.000", ConvertAFactor(ShownType, type, value));
     AFactor.Modified = false;
     AFactorReadOnly = type == etItem;

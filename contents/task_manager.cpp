@@ -26,13 +26,13 @@ namespace kv {
 
 namespace {
 
-using C = TTaskCommand;
+using TC = TTaskCommand;
 using Col = TTaskColumn;
 
 std::string Number(double x) { return FormatFloat("0.##", x); }
 
 // The characters that end a word for the whole-word search.
-const TCharSet& WordDelimiters() {
+const TCharSet& TaskWordDelimiters() {
   static const TCharSet set = [] {
     TCharSet s;
     for (int c = 0; c <= 38; ++c) s.set(c);
@@ -187,7 +187,7 @@ void TTaskManager::FindTask(const TTaskSearch& search) {
   for (auto row = static_cast<size_t>(std::max(row_, 0)); row < rows_.size(); ++row) {
     const std::string& cell = rows_[row].Cell(Col::Description);
     const std::string text = search.MatchCase ? cell : UpperCaseAscii(cell);
-    const bool found = search.WholeWord ? FindWholeWord(wanted, text, WordDelimiters())
+    const bool found = search.WholeWord ? FindWholeWord(wanted, text, TaskWordDelimiters())
                                         : text.find(wanted) != std::string::npos;
     if (found) {
       column_ = Col::Description;
@@ -202,36 +202,36 @@ void TTaskManager::Run(TTaskCommand command) {
   if (!Enabled(command)) return;
   TTasklist* list = List();
   switch (command) {
-    case C::View: View(false); break;
-    case C::Jump: View(true); break;
-    case C::Dismiss: Dismiss(); break;
-    case C::EditParameters: EditParameters(); break;
-    case C::AddTask: AddTask(); break;
-    case C::Sort: Refresh(SelectedTask(), true); break;
-    case C::Find: view_.OpenFind(search_.Text); break;
-    case C::FindNext:
+    case TC::View: View(false); break;
+    case TC::Jump: View(true); break;
+    case TC::Dismiss: Dismiss(); break;
+    case TC::EditParameters: EditParameters(); break;
+    case TC::AddTask: AddTask(); break;
+    case TC::Sort: Refresh(SelectedTask(), true); break;
+    case TC::Find: view_.OpenFind(search_.Text); break;
+    case TC::FindNext:
       if (search_.Text.empty())
         view_.OpenFind({});
       else
         FindTask(search_);
       break;
-    case C::SelectTasklist: view_.OpenTasklistBox(); break;
-    case C::RandomJump: RandomJump(); break;
-    case C::SelectedRow: SelectRow(); break;
-    case C::OpenInBrowser: OpenInBrowser(); break;
-    case C::ExportHtml: Export(true); break;
-    case C::ExportText: Export(false); break;
-    case C::ImportText: Import(); break;
-    case C::TransferTask: TransferTask(); break;
-    case C::TransferTasklist: TransferTasklist(); break;
-    case C::Verify:
+    case TC::SelectTasklist: view_.OpenTasklistBox(); break;
+    case TC::RandomJump: RandomJump(); break;
+    case TC::SelectedRow: SelectRow(); break;
+    case TC::OpenInBrowser: OpenInBrowser(); break;
+    case TC::ExportHtml: Export(true); break;
+    case TC::ExportText: Export(false); break;
+    case TC::ImportText: Import(); break;
+    case TC::TransferTask: TransferTask(); break;
+    case TC::TransferTasklist: TransferTasklist(); break;
+    case TC::Verify:
       if (list) list->Verify();
       Refresh(SelectedTask(), true);
       break;
-    case C::DeleteTask: Delete(); break;
-    case C::Home: ShowRow(1); break;
-    case C::End: ShowRow(static_cast<int32_t>(rows_.size())); break;
-    case C::Close: view_.CloseWindow(); break;
+    case TC::DeleteTask: Delete(); break;
+    case TC::Home: ShowRow(1); break;
+    case TC::End: ShowRow(static_cast<int32_t>(rows_.size())); break;
+    case TC::Close: view_.CloseWindow(); break;
   }
 }
 
@@ -329,7 +329,7 @@ void TTaskManager::TransferTask() {
         return;
       }
     }
-    if (Enabled(C::EditParameters)) EditParameters();
+    if (Enabled(TC::EditParameters)) EditParameters();
   } catch (const std::exception& e) {
     ShowExceptionError("Error transferring task", e);
   }
@@ -347,7 +347,7 @@ void TTaskManager::MemberAccepted(TRegistryKind kind, const TLinkRequest& /*requ
 }
 
 void TTaskManager::TransferTasklistTo(int32_t target) {
-  if (!Enabled(C::TransferTasklist)) return;
+  if (!Enabled(TC::TransferTasklist)) return;
   try {
     const int32_t source = CurrentTasklist;
     const std::string from = db_.GetTasklistName(source);

@@ -5,38 +5,38 @@
 namespace kv {
 
 namespace {
-using C = TTaskCommand;
-using P = TTaskPlacement;
-constexpr TTaskCommandRow Rows[] = {
-    {C::View, "&View", "Ctrl+Return", P::Menu},
-    {C::Jump, "&Jump", "Ctrl+Shift+Return", P::MenuAndToolbar},
-    {C::Dismiss, "&Dismiss task", "Ctrl+D", P::Menu},
-    {C::EditParameters, "&Edit parameters", "Ctrl+Shift+P", P::Menu},
-    {C::AddTask, "&Add task", "Ctrl+Alt+A", P::MenuAndToolbar},
-    {C::Sort, "&Sort", "Ctrl+S", P::MenuAndToolbar, "&Sort tasks"},
-    {C::Find, "&Find task", "Ctrl+F", P::MenuAndToolbar},
-    {C::FindNext, "&Find next", "F3", P::Menu},
-    {C::SelectTasklist, "&Select tasklist", "Ctrl+Alt+T", P::Menu},
-    {C::RandomJump, "&Random jump", "F11", P::Menu},
-    {C::SelectedRow, "Selected &row", "Ctrl+G", P::Menu},
-    {C::OpenInBrowser, "&Open in browser", "Ctrl+Shift+B", P::Menu},
-    {C::ExportHtml, "Export as HTML", "", P::MenuAndToolbar, "&Export"},
-    {C::ExportText, "Export as text", "", P::Menu},
-    {C::ImportText, "Import text", "", P::Menu},
-    {C::TransferTask, "&Transfer task", "Ctrl+T", P::Menu},
-    {C::TransferTasklist, "Transfer tasklist", "", P::Menu},
-    {C::Verify, "Verify tasklist", "", P::Menu},
-    {C::DeleteTask, "&Delete task", "", P::Toolbar},
-    {C::Home, "Home", "", P::Toolbar},
-    {C::End, "End", "", P::Toolbar},
-    {C::Close, "Close", "Esc", P::MenuAndToolbar, "&Close"},
+using TC = TTaskCommand;
+using TP = TTaskPlacement;
+constexpr TTaskCommandRow TaskRows[] = {
+    {TC::View, "&View", "Ctrl+Return", TP::Menu},
+    {TC::Jump, "&Jump", "Ctrl+Shift+Return", TP::MenuAndToolbar},
+    {TC::Dismiss, "&Dismiss task", "Ctrl+D", TP::Menu},
+    {TC::EditParameters, "&Edit parameters", "Ctrl+Shift+P", TP::Menu},
+    {TC::AddTask, "&Add task", "Ctrl+Alt+A", TP::MenuAndToolbar},
+    {TC::Sort, "&Sort", "Ctrl+S", TP::MenuAndToolbar, "&Sort tasks"},
+    {TC::Find, "&Find task", "Ctrl+F", TP::MenuAndToolbar},
+    {TC::FindNext, "&Find next", "F3", TP::Menu},
+    {TC::SelectTasklist, "&Select tasklist", "Ctrl+Alt+T", TP::Menu},
+    {TC::RandomJump, "&Random jump", "F11", TP::Menu},
+    {TC::SelectedRow, "Selected &row", "Ctrl+G", TP::Menu},
+    {TC::OpenInBrowser, "&Open in browser", "Ctrl+Shift+B", TP::Menu},
+    {TC::ExportHtml, "Export as HTML", "", TP::MenuAndToolbar, "&Export"},
+    {TC::ExportText, "Export as text", "", TP::Menu},
+    {TC::ImportText, "Import text", "", TP::Menu},
+    {TC::TransferTask, "&Transfer task", "Ctrl+T", TP::Menu},
+    {TC::TransferTasklist, "Transfer tasklist", "", TP::Menu},
+    {TC::Verify, "Verify tasklist", "", TP::Menu},
+    {TC::DeleteTask, "&Delete task", "", TP::Toolbar},
+    {TC::Home, "Home", "", TP::Toolbar},
+    {TC::End, "End", "", TP::Toolbar},
+    {TC::Close, "Close", "Esc", TP::MenuAndToolbar, "&Close"},
 };
 }  // namespace
 
-std::span<const TTaskCommandRow> TaskCommands() { return Rows; }
+std::span<const TTaskCommandRow> TaskCommands() { return TaskRows; }
 
 const TTaskCommandRow& TaskCommandRow(TTaskCommand id) {
-  for (const TTaskCommandRow& row : Rows)
+  for (const TTaskCommandRow& row : TaskRows)
     if (row.Id == id) return row;
   throw std::out_of_range("No task manager command");
 }
@@ -45,30 +45,30 @@ bool TaskCommandEnabled(TTaskCommand id, const TTaskCommandContext& c) {
   const bool full = c.Access == amFullAccess;
   const bool task = c.Tasks > 0 && c.Row >= 1 && c.Row <= c.Tasks;
   switch (id) {
-    case C::View:
-    case C::Jump: return task;
-    case C::Dismiss:
-    case C::DeleteTask: return full && task;
+    case TC::View:
+    case TC::Jump: return task;
+    case TC::Dismiss:
+    case TC::DeleteTask: return full && task;
     // Without a stored target the task's parameters name it.
-    case C::TransferTask: return full && task && (c.HasTransferTarget || c.ParametersEditable);
-    case C::EditParameters: return full && task && c.ParametersEditable;
-    case C::AddTask:
-    case C::ImportText:
-    case C::TransferTasklist:
-    case C::Verify: return full;
-    case C::Sort: return full && c.Tasks >= 2;
-    case C::Find:
-    case C::FindNext:
-    case C::Home:
-    case C::End:
-    case C::SelectedRow:
-    case C::ExportHtml:
-    case C::ExportText: return c.Tasks > 0;
-    case C::RandomJump: return c.Tasks >= 3;
+    case TC::TransferTask: return full && task && (c.HasTransferTarget || c.ParametersEditable);
+    case TC::EditParameters: return full && task && c.ParametersEditable;
+    case TC::AddTask:
+    case TC::ImportText:
+    case TC::TransferTasklist:
+    case TC::Verify: return full;
+    case TC::Sort: return full && c.Tasks >= 2;
+    case TC::Find:
+    case TC::FindNext:
+    case TC::Home:
+    case TC::End:
+    case TC::SelectedRow:
+    case TC::ExportHtml:
+    case TC::ExportText: return c.Tasks > 0;
+    case TC::RandomJump: return c.Tasks >= 3;
     // It writes the subset file into the collection.
-    case C::OpenInBrowser: return c.Tasks > 0 && c.Access != amReadOnly;
-    case C::SelectTasklist:
-    case C::Close: return true;
+    case TC::OpenInBrowser: return c.Tasks > 0 && c.Access != amReadOnly;
+    case TC::SelectTasklist:
+    case TC::Close: return true;
   }
   return false;
 }

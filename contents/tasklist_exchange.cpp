@@ -36,14 +36,14 @@ std::string Fixed(double x, int decimals, size_t width = 0) {
   return s;
 }
 
-bool ReadNumber(const std::string& token, double& value) {
+bool ReadTokenNumber(const std::string& token, double& value) {
   if (token.empty()) return false;
   int code = 0;
   ValDecimal(token, value, code);
   return code == 0 && std::isfinite(value);
 }
 
-std::string Trimmed(std::string s) {
+std::string TrimmedToken(std::string s) {
   TrimCharSet(s, MakeCharSet(" \t\r\n"), true, true);
   return s;
 }
@@ -140,20 +140,20 @@ TTaskLine ParseTaskLine(const std::string& text) {
   std::string tokens[3];
   for (std::string& token : tokens) CutFirstToken(rest, ' ', token);
   double value = 0, time = 0;
-  if (ReadNumber(tokens[1], value) && ReadNumber(tokens[2], time)) {
+  if (ReadTokenNumber(tokens[1], value) && ReadTokenNumber(tokens[2], time)) {
     line.Rated = true;
     line.Value = value;
     line.Time = time;
-    line.Description = Trimmed(rest);
+    line.Description = TrimmedToken(rest);
     if (line.Description.empty()) {
       for (const std::string& token : tokens)
         if (token.size() > line.Description.size()) line.Description = token;
-      line.Description = Trimmed(line.Description);
+      line.Description = TrimmedToken(line.Description);
     }
     return line;
   }
   // Free text: the whole line is one task.
-  line.Description = Trimmed(text);
+  line.Description = TrimmedToken(text);
   return line;
 }
 
@@ -187,7 +187,7 @@ bool ImportTaskText(TTasklist& list, const std::string& given, TImportCounts& co
       bytes += static_cast<int64_t>(text.size()) + 2;
       if (!text.empty() && text.back() == '\r') text.pop_back();
       bool added = false;
-      if (!Trimmed(text).empty()) {
+      if (!TrimmedToken(text).empty()) {
         try {
           added = import.Line(text);
         } catch (const std::exception& e) {

@@ -10,14 +10,13 @@
 #include "foundation/errors.h"
 #include "foundation/shell_services.h"
 #include "scheduling/task_priority.h"
+#include "foundation/text_utils.h"
 
 namespace fs = std::filesystem;
 
 namespace kv {
 
 namespace {
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 IRegistry& Texts() {
   if (!Database || !Database->Registries.TextRegistry) throw std::runtime_error("No text registry");
@@ -39,7 +38,7 @@ class TOpening {
 };
 
 // A number typed in a cell; false when it cannot be read.
-bool ReadNumber(const std::string& text, double& value) {
+bool ReadStoredNumber(const std::string& text, double& value) {
   int code = 0;
   ValDecimal(text, value, code);
   return code == 0 && std::isfinite(value);
@@ -299,7 +298,7 @@ void TTasklist::ModifyTask(int32_t p, const TTaskChange& change) {
 
 bool TTasklist::SetTaskValue(int32_t p, const std::string& text) {
   double value = 0;
-  if (!ReadNumber(text, value)) return false;
+  if (!ReadStoredNumber(text, value)) return false;
   TTaskRecord r{};
   ReadTask(p, r);
   if (r.Element == 0 || value == r.Value) return false;
@@ -309,7 +308,7 @@ bool TTasklist::SetTaskValue(int32_t p, const std::string& text) {
 
 bool TTasklist::SetTaskTime(int32_t p, const std::string& text) {
   double time = 0;
-  if (!ReadNumber(text, time)) return false;
+  if (!ReadStoredNumber(text, time)) return false;
   TTaskRecord r{};
   ReadTask(p, r);
   if (r.Element == 0 || time == r.Time) return false;
@@ -319,7 +318,7 @@ bool TTasklist::SetTaskTime(int32_t p, const std::string& text) {
 
 bool TTasklist::SetTaskPriority(int32_t p, const std::string& text) {
   double priority = 0;
-  if (!ReadNumber(text, priority)) return false;
+  if (!ReadStoredNumber(text, priority)) return false;
   TTaskRecord r{};
   ReadTask(p, r);
   if (r.Element == 0) return false;

@@ -41,7 +41,7 @@ TCategoryRecord ReadCategory(TDatabase& db, int32_t category) {
   return record;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string QuotedName(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
@@ -113,8 +113,8 @@ void TContents::SetCategoryRoot() {
       return;
     }
     const std::string question = "Change the root of the default Contents category?\r\nBranch: " +
-                                 Quoted(db_.GetCategoryName(CurrentCategory)) + "\r\nFrom: " +
-                                 Quoted(db_.GetTitleText(record.Root)) + "\r\nTo: " + Quoted(db_.GetTitleText(selected));
+                                 QuotedName(db_.GetCategoryName(CurrentCategory)) + "\r\nFrom: " +
+                                 QuotedName(db_.GetTitleText(record.Root)) + "\r\nTo: " + QuotedName(db_.GetTitleText(selected));
     if (AskYesNo(question) != mrYes) return;
     record.Root = selected;
     // The hook stays within the category's branch.
@@ -138,9 +138,9 @@ void TContents::SetCategoryHook() {
       return;
     }
     const int32_t root = db_.IsDescendant(selected, record.Root) ? record.Root : selected;
-    const std::string question = "Change hook?\r\nBranch: " + Quoted(db_.GetCategoryName(CurrentCategory)) +
-                                 "\r\nOld Hook: " + Quoted(db_.GetTitleText(record.Hook)) +
-                                 "\r\nNew Hook: " + Quoted(db_.GetTitleText(selected)) +
+    const std::string question = "Change hook?\r\nBranch: " + QuotedName(db_.GetCategoryName(CurrentCategory)) +
+                                 "\r\nOld Hook: " + QuotedName(db_.GetTitleText(record.Hook)) +
+                                 "\r\nNew Hook: " + QuotedName(db_.GetTitleText(selected)) +
                                  "\r\nRoot: " + db_.GetTitleText(root);
     if (AskYesNo(question) != mrYes) return;
     record.Root = root;

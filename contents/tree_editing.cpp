@@ -13,11 +13,11 @@
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "contents/contents.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
-std::string Num(int64_t n) { return std::to_string(n); }
 }  // namespace
 
 // ---- keeping the loaded tree in step --------------------------------------------------------

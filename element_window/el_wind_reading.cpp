@@ -27,7 +27,6 @@ namespace {
 constexpr TColor ExtractedHTMLColor = 14803323;
 constexpr TColor ClozedHTMLColor = 12434911;
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The reference block that follows the passage of an HTML extract.
 void AppendReferenceBlock(TTextDocument& document, const std::string& reference) {
@@ -35,7 +34,7 @@ void AppendReferenceBlock(TTextDocument& document, const std::string& reference)
   c.movePosition(QTextCursor::End);
   c.insertBlock();
   c.insertHtml(QStringLiteral("<p><font style=\"BACKGROUND-COLOR: #ffb0ff\" color=#d9006c size=2><em>") +
-               Utf8(reference) + QStringLiteral("</em></font></p>"));
+               QString::fromStdString(reference) + QStringLiteral("</em></font></p>"));
   document.SetModified(true);
 }
 
@@ -162,7 +161,7 @@ int32_t TElWind::ExtractSelection(TNewElementKind kind, bool remember, bool sche
         AppendReferenceBlock(text, reference);
       } else {
         // Plain and rich texts take the reference as lines of text.
-        InsertStyledText(q, "\r\n" + QTextDocumentFragment::fromHtml(Utf8(reference)).toPlainText().toStdString(),
+        InsertStyledText(q, "\r\n" + QTextDocumentFragment::fromHtml(QString::fromStdString(reference)).toPlainText().toStdString(),
                          ptsIgnored);
       }
     }

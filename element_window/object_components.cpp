@@ -12,12 +12,12 @@ namespace kv {
 
 namespace {
 
-bool IsShape(uint8_t t) { return t == ctEllipse || t == ctRect || t == ctRRect; }
-bool IsLine(uint8_t t) { return t == ctDownLine || t == ctUpLine; }
+bool IsShapeComponent(uint8_t t) { return t == ctEllipse || t == ctRect || t == ctRRect; }
+bool IsLineComponent(uint8_t t) { return t == ctDownLine || t == ctUpLine; }
 
 // The record of component k is about to change: asks how when it came with
 // a template or a source; nothing when cancelled.
-std::optional<uint8_t> ChangeKind(TElWind& w, int k) {
+std::optional<uint8_t> ComponentChangeKind(TElWind& w, int k) {
   return w.GetChangeKind(w.ComponentData->IsSourceExtra(k), w.ComponentData->IsTemplateExtra(k));
 }
 
@@ -31,20 +31,20 @@ constexpr size_t MaxButtonText = 20;
 }  // namespace
 
 void SetBrushStyle(TElWind& w, int k, uint8_t style) {
-  if ((k < 1 || k > w.GetComponentNo()) || !IsShape(w.GetType(k))) {
+  if ((k < 1 || k > w.GetComponentNo()) || !IsShapeComponent(w.GetType(k))) {
     ShowError("Wrong element type");
     return;
   }
-  if (const std::optional<uint8_t> kind = ChangeKind(w, k)) {
+  if (const std::optional<uint8_t> kind = ComponentChangeKind(w, k)) {
     w.ComponentData->SetShapeStyle(k, style);
     Changed(w, k, *kind);
   }
 }
 
 void SetLineWidth(TElWind& w, int k, uint8_t width) {
-  if ((k < 1 || k > w.GetComponentNo()) || !IsLine(w.GetType(k))) return;
+  if ((k < 1 || k > w.GetComponentNo()) || !IsLineComponent(w.GetType(k))) return;
   try {
-    if (const std::optional<uint8_t> kind = ChangeKind(w, k)) {
+    if (const std::optional<uint8_t> kind = ComponentChangeKind(w, k)) {
       w.ComponentData->SetLineWidth(k, width);
       Changed(w, k, *kind);
     }
@@ -54,9 +54,9 @@ void SetLineWidth(TElWind& w, int k, uint8_t width) {
 }
 
 void SetLineStyle(TElWind& w, int k, uint8_t style) {
-  if ((k < 1 || k > w.GetComponentNo()) || !IsLine(w.GetType(k))) return;
+  if ((k < 1 || k > w.GetComponentNo()) || !IsLineComponent(w.GetType(k))) return;
   try {
-    if (const std::optional<uint8_t> kind = ChangeKind(w, k)) {
+    if (const std::optional<uint8_t> kind = ComponentChangeKind(w, k)) {
       w.ComponentData->SetLineStyle(k, style);
       Changed(w, k, *kind);
     }
@@ -90,7 +90,7 @@ void EditButtonText(TElWind& w, int k, bool stopText) {
   if (!MessageBoxSeam->InputQuery("Programmed component", stopText ? "Stop button text" : "Play button text", text))
     return;
   if (text.size() > MaxButtonText) text.resize(MaxButtonText);
-  if (const std::optional<uint8_t> kind = ChangeKind(w, k)) {
+  if (const std::optional<uint8_t> kind = ComponentChangeKind(w, k)) {
     if (stopText) w.ComponentData->SetStopButtonText(k, text);
     else w.ComponentData->SetPlayButtonText(k, text);
     Changed(w, k, *kind);

@@ -12,7 +12,7 @@ namespace {
 
 const TCharSet Spaces = MakeCharSet(" ");
 
-void Trim(std::string& s, std::string_view chars) { TrimCharSet(s, MakeCharSet(chars), true, true); }
+void TrimChars(std::string& s, std::string_view chars) { TrimCharSet(s, MakeCharSet(chars), true, true); }
 
 void CutBefore(std::string& s, std::string_view end) {
   if (const size_t at = s.find(end); at != std::string::npos) s.erase(at);
@@ -53,7 +53,7 @@ std::string ImageHtml(const std::string& tag) {
   if (at != std::string::npos) {
     src = tag.substr(at + 4);
     CutBefore(src, ">");
-    Trim(src, " \"'");
+    TrimChars(src, " \"'");
   }
   const std::string lower = LowerCaseAscii(src);
   if (lower.rfind("http://", 0) != 0 && lower.rfind("https://", 0) != 0) return Html(tag);
@@ -66,7 +66,7 @@ const char* const Crlf = "\r\n";
 
 bool IsSafeLink(const std::string& address) {
   std::string a = address;
-  Trim(a, " ");
+  TrimChars(a, " ");
   const std::string lower = LowerCaseAscii(a);
   for (const char* scheme : {"http://", "https://", "mailto:"})
     if (lower.rfind(scheme, 0) == 0 && lower.size() > std::string_view(scheme).size()) return true;
@@ -142,17 +142,17 @@ TReference ParseReference(const std::string& text, const std::string& memberText
   if (r.FromEMail.empty()) {
     r.FromEMail = find("[mailto:");
     CutBefore(r.FromEMail, "]");
-    Trim(r.FromEMail, " []");
+    TrimChars(r.FromEMail, " []");
   }
   if (r.FromEMail.empty()) {
     r.FromEMail = find("Reply-To: <");
     CutBefore(r.FromEMail, ">");
-    Trim(r.FromEMail, " <>");
+    TrimChars(r.FromEMail, " <>");
   }
 
   ExtractMailAddress(r.Author, r.AuthorEMail);
   RemoveBracketBlocks(r.Author);
-  Trim(r.Author, " \";");
+  TrimChars(r.Author, " \";");
   fill(r.AuthorEMail, "#E-mail:");
 
   fill(r.To, "#To:");
@@ -162,7 +162,7 @@ TReference ParseReference(const std::string& text, const std::string& memberText
   TrimCharSet(r.To, Spaces, true, true);
   ExtractMailAddress(r.To, r.ToEMail);
   RemoveBracketBlocks(r.To);
-  Trim(r.To, " ;");
+  TrimChars(r.To, " ;");
   if (Contains(r.To, "@") && r.ToEMail.empty()) r.ToEMail = r.To;
   if (r.To.empty()) r.To = r.ToEMail;
 
@@ -194,7 +194,7 @@ std::string GetReferenceName(const TReference& r) {
   for (const std::string* candidate : {&r.From, &r.Author, &r.FromEMail, &r.AuthorEMail})
     if (name.empty()) name = *candidate;
   RemoveBracketBlocks(name);
-  Trim(name, " \";<>[]");
+  TrimChars(name, " \";<>[]");
   return name;
 }
 

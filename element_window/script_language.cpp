@@ -26,7 +26,7 @@ bool ReadNumber(const std::string& token, int& value) {
   return ec == std::errc() && end == last && first != last;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string QuotedScript(const std::string& s) { return "\"" + s + "\""; }
 
 std::string NextToken(std::string& rest) {
   std::string token;
@@ -40,7 +40,7 @@ bool OneOf(uint8_t type, std::initializer_list<uint8_t> types) {
   return false;
 }
 
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
+bool StartsWithPrefixNoCase(const std::string& s, const char* prefix) {
   const std::string_view p(prefix);
   return s.size() >= p.size() && SameTextAscii(std::string_view(s).substr(0, p.size()), p);
 }
@@ -126,7 +126,7 @@ int TScriptEngine::Component(const std::string& command, const std::string& toke
     for (int k = 1; k <= host_.ComponentCount() && n == 0; ++k)
       if (!token.empty() && host_.ComponentMemberName(k) == token) n = k;
     if (n == 0) {
-      Error("Wrong " + command + " parameter: " + Quoted(token));
+      Error("Wrong " + command + " parameter: " + QuotedScript(token));
       return host_.ComponentCount() >= 1 ? 1 : 0;
     }
   }
@@ -181,10 +181,10 @@ TScriptWait TScriptEngine::Execute(const std::string& line, int& milliseconds) {
     const std::string token = NextToken(rest);
     int ms = 0;
     if (!ReadNumber(token, ms)) {
-      Error("Wrong WAIT parameter: " + Quoted(token));
+      Error("Wrong WAIT parameter: " + QuotedScript(token));
       ms = 500;
     } else if (ms <= 0 || ms > 60000) {
-      Error("WAIT parameter out of range: " + Quoted(token));
+      Error("WAIT parameter out of range: " + QuotedScript(token));
       ms = 1000;
     }
     NoMore(rest, command);
@@ -196,7 +196,7 @@ TScriptWait TScriptEngine::Execute(const std::string& line, int& milliseconds) {
     const std::string token = NextToken(rest);
     int frame = 0;
     if (!ReadNumber(token, frame)) {
-      Error("Wrong WAITFRAME parameter: " + Quoted(token));
+      Error("Wrong WAITFRAME parameter: " + QuotedScript(token));
       frame = 1;
     }
     NoMore(rest, command);
@@ -227,10 +227,10 @@ TScriptWait TScriptEngine::Execute(const std::string& line, int& milliseconds) {
     const std::string token = NextToken(rest);
     int element = 0;
     if (!ReadNumber(token, element)) {
-      Error("Wrong ELEMENT parameter: " + Quoted(token));
+      Error("Wrong ELEMENT parameter: " + QuotedScript(token));
       element = 0;
     } else if (element > host_.ElementCount()) {
-      Error("Too high ELEMENT parameter: " + Quoted(token));
+      Error("Too high ELEMENT parameter: " + QuotedScript(token));
       element = 0;
     }
     NoMore(rest, command);
@@ -302,7 +302,7 @@ TScriptWait TScriptEngine::Execute(const std::string& line, int& milliseconds) {
     for (int& v : xy) {
       const std::string token = NextToken(rest);
       if (!ReadNumber(token, v)) {
-        Error("Wrong MOVE parameter: " + Quoted(token));
+        Error("Wrong MOVE parameter: " + QuotedScript(token));
         v = 1;
       } else if (v < 0 || v > 1500) {
         Error("Coordinate out of range in MOVE: " + std::to_string(v));
@@ -496,8 +496,8 @@ void TScriptEngine::DragMatch(std::string& rest) {
 }
 
 void TScriptEngine::OpenAddress(const std::string& address) {
-  if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://") &&
-      !StartsWithNoCase(address, "mailto:")) {
+  if (!StartsWithPrefixNoCase(address, "http://") && !StartsWithPrefixNoCase(address, "https://") &&
+      !StartsWithPrefixNoCase(address, "mailto:")) {
     Error("Only web and mail addresses can be opened: " + address);
     return;
   }

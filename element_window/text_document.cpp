@@ -17,7 +17,6 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Paragraph ends and line breaks as CR LF.
 std::string WithCrLf(QString text) {
@@ -27,7 +26,7 @@ std::string WithCrLf(QString text) {
 }
 
 QString WithoutCr(const std::string& utf8) {
-  QString text = Utf8(utf8);
+  QString text = QString::fromStdString(utf8);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
@@ -152,7 +151,7 @@ bool TTextDocument::Find(const std::string& text, bool matchCase, bool wholeWord
   if (matchCase) flags |= QTextDocument::FindCaseSensitively;
   if (wholeWord) flags |= QTextDocument::FindWholeWords;
   if (backward) flags |= QTextDocument::FindBackward;
-  const QTextCursor found = document_->find(Utf8(text), Cursor(), flags);
+  const QTextCursor found = document_->find(QString::fromStdString(text), Cursor(), flags);
   if (found.isNull()) return false;
   SetCursor(found);
   return true;
@@ -169,7 +168,7 @@ bool TTextDocument::Copy() {
   if (!c.hasSelection()) return false;
   auto* mime = new QMimeData;
   if (IsRich()) mime->setHtml(QTextDocumentFragment(c).toHtml());
-  mime->setText(Utf8(SelectedText()));
+  mime->setText(QString::fromStdString(SelectedText()));
   QGuiApplication::clipboard()->setMimeData(mime);
   return true;
 }

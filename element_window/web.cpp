@@ -27,7 +27,6 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ToUtf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Characters from 128 up as numeric character references.
@@ -44,7 +43,7 @@ QString DecodePage(const QByteArray& bytes) {
     QStringDecoder decode(*encoding);
     return decode(bytes);
   }
-  return Utf8(StoredToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+  return QString::fromStdString(StoredToUtf8(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
 }
 
 const QRegularExpression& BodyTag() {
@@ -95,7 +94,7 @@ int HtmlFontSize(int points) { return std::clamp(points / 3, 1, 7); }
 std::string NeutralizeContentEditable(std::string html) {
   static const QRegularExpression editable(QStringLiteral("contentEditable\\s*=\\s*([\"']?)true\\1(?!\\w)"),
                                            QRegularExpression::CaseInsensitiveOption);
-  QString text = Utf8(html);
+  QString text = QString::fromStdString(html);
   text.replace(editable, QStringLiteral("contentEditable=false"));
   return ToUtf8(text);
 }
@@ -143,7 +142,7 @@ void TWeb::LoadFile(const std::string& fileName) {
       LoadedFile = fileName;
     } else {
       LoadedFile.clear();
-      SetPage(Utf8(HtmlEscape("Cannot find file: " + fileName, false)), {});
+      SetPage(QString::fromStdString(HtmlEscape("Cannot find file: " + fileName, false)), {});
     }
     SetModified(false);
     NavigatedAway = false;
@@ -154,14 +153,14 @@ void TWeb::LoadFile(const std::string& fileName) {
 }
 
 void TWeb::WriteHTML(const std::string& html) {
-  SetPage(Utf8(html), web_->BaseFolder);
+  SetPage(QString::fromStdString(html), web_->BaseFolder);
   SetModified(true);
 }
 
 void TWeb::SetHTML(const std::string& html) {
   const bool modified = Modified();
-  if (head_.isEmpty()) SetPage(Utf8(html), web_->BaseFolder);
-  else SetPage(head_ + Utf8(html) + QStringLiteral("</body></html>"), web_->BaseFolder);
+  if (head_.isEmpty()) SetPage(QString::fromStdString(html), web_->BaseFolder);
+  else SetPage(head_ + QString::fromStdString(html) + QStringLiteral("</body></html>"), web_->BaseFolder);
   SetModified(modified);
 }
 
@@ -196,8 +195,8 @@ std::string TWeb::GetHTML(bool full) const {
   if (tag.hasMatch()) {
     QString bodyTag = tag.captured(0);
     const QRegularExpressionMatch dir = DirAttribute().match(bodyTag);
-    if (dir.hasMatch()) bodyTag.replace(dir.capturedStart(1), dir.capturedLength(1), Utf8(direction_));
-    else if (direction_ != "ltr") bodyTag.insert(5, QStringLiteral(" dir=\"") + Utf8(direction_) + QLatin1Char('"'));
+    if (dir.hasMatch()) bodyTag.replace(dir.capturedStart(1), dir.capturedLength(1), QString::fromStdString(direction_));
+    else if (direction_ != "ltr") bodyTag.insert(5, QStringLiteral(" dir=\"") + QString::fromStdString(direction_) + QLatin1Char('"'));
     head.replace(tag.capturedStart(), tag.capturedLength(), bodyTag);
   }
   return Entities(head + body + QStringLiteral("</body></html>"));
@@ -278,7 +277,7 @@ void TWeb::DeleteSelection() {
 void TWeb::PasteHTML(const std::string& html) {
   try {
     QTextCursor c = Cursor();
-    c.insertHtml(Utf8(html));
+    c.insertHtml(QString::fromStdString(html));
     SetCursor(c);
     SetModified(true);
   } catch (const std::exception&) {
@@ -450,7 +449,7 @@ void TWeb::FollowLink(const std::string& link, bool shift) {
     NavigatedAway = false;
     return;
   }
-  const QUrl url(Utf8(link));
+  const QUrl url(QString::fromStdString(link));
   if (!web_->BaseFolder.isEmpty() && (url.isRelative() || url.isLocalFile())) {
     QString relative = url.isLocalFile() ? url.toLocalFile() : url.path();
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));

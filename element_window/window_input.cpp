@@ -17,7 +17,7 @@ namespace kv {
 namespace {
 
 bool IsTextKind(uint8_t type) { return type == ctText || type == ctRTF || type == ctHTML; }
-bool IsShape(uint8_t type) { return type == ctEllipse || type == ctRect || type == ctRRect; }
+bool IsShapeType(uint8_t type) { return type == ctEllipse || type == ctRect || type == ctRRect; }
 
 void Play(TElWind& w, int k) {
   if (k >= 1 && k <= w.GetComponentNo() && w.Viewers[k]) w.Viewers[k]->Play();
@@ -70,7 +70,7 @@ TClickResult ComponentClick(TElWind& w, int k, const TMouseClick& click) {
     Play(w, other);
     return TClickResult::Handled;
   }
-  if (editOnClick && (type == ctImage || IsShape(type))) {
+  if (editOnClick && (type == ctImage || IsShapeType(type))) {
     w.EditComponent(k);
     return TClickResult::Handled;
   }

@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 std::string TrimAscii(std::string s) {
   TrimCharSet(s, MakeCharSet(" \t"), true, true);
   return s;

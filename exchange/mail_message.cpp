@@ -1,6 +1,11 @@
 #include "exchange/mail_message.h"
 
+// GLib names a field "signals", which Qt's headers define as a word of
+// their own when this file is compiled together with others.
+#pragma push_macro("signals")
+#undef signals
 #include <gmime/gmime.h>
+#pragma pop_macro("signals")
 
 #include <map>
 #include <mutex>

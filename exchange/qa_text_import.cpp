@@ -40,7 +40,7 @@ void TrimLinePart(std::string& s) {
   TrimCharSet(s, trimmed, true, true);
 }
 
-void AppendLine(std::string& target, std::string text) {
+void AppendTextLine(std::string& target, std::string text) {
   TrimLinePart(text);
   target += text;
   target += kLineBreak;
@@ -79,7 +79,7 @@ bool TQATextParser::Line(std::string line, TItemTexts& item) {
   bool completed = false;
   if (kind == 'Q') {
     if (answered_) completed = Complete(item);
-    AppendLine(current_.Question, line.substr(2));
+    AppendTextLine(current_.Question, line.substr(2));
   } else if (kind == 'A') {
     answered_ = true;
     const char selector = line[1];
@@ -89,7 +89,7 @@ bool TQATextParser::Line(std::string line, TItemTexts& item) {
     else if (selector >= '1' && selector <= '6')
       target = selector - '0';
     // Only the tag goes: "A:Paris" is the answer "Paris".
-    if (target >= 0) AppendLine(current_.Answers[static_cast<size_t>(target)], line.substr(tagLength));
+    if (target >= 0) AppendTextLine(current_.Answers[static_cast<size_t>(target)], line.substr(tagLength));
   }
   return completed;
 }

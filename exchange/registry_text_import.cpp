@@ -26,7 +26,7 @@ std::string TitleLine(std::string s) {
   return s;
 }
 
-std::string Shortened(std::string s) {
+std::string ShortenedName(std::string s) {
   ShortenAnsiString(s, 70);
   return s;
 }
@@ -90,8 +90,8 @@ std::string MergeTranslationTexts(const std::string& text, const std::string& ol
   static const TCharSet ends = MakeCharSet("\r\n /");
   TrimCharSet(result, ends, true, true);
   if (ProgressBox)
-    ProgressBox->AddMessage("Merging\r\n   Text: " + Shortened(text) + "\r\n   Old: " + Shortened(old) +
-                                "\r\n   New: " + Shortened(added) + "\r\n   Merged: " + result,
+    ProgressBox->AddMessage("Merging\r\n   Text: " + ShortenedName(text) + "\r\n   Old: " + ShortenedName(old) +
+                                "\r\n   New: " + ShortenedName(added) + "\r\n   Merged: " + result,
                             false);
   return result;
 }

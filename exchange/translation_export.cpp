@@ -21,7 +21,7 @@ namespace kv {
 
 namespace {
 
-std::string MemberText(IRegistry& registry, int32_t position) {
+std::string TranslatedMemberText(IRegistry& registry, int32_t position) {
   std::string text;
   int32_t p = position;
   registry.GetMemberName(p, text);
@@ -40,7 +40,7 @@ void WriteTranslationRecord(TDatabase& db, std::ostream& out, int32_t position, 
   ++count;
   const std::string pos = "Pos=" + std::to_string(position);
   WriteRecordHeader(out, count, TRecordPart::Text, element > 0 ? "El=" + std::to_string(element) : pos);
-  WriteRecordText(out, MemberText(*texts, position));
+  WriteRecordText(out, TranslatedMemberText(*texts, position));
   WriteRecordHeader(out, count, TRecordPart::Translation, pos);
   WriteRecordText(out, translation);
   WriteRecordEnd(out);
@@ -54,10 +54,10 @@ void WriteTranscriptionRecord(TDatabase& db, std::ostream& out, int kind, int32_
   if (kind == rkLexicon) {
     IRegistry* lexicon = db.GetRegistry(rkLexicon);
     if (!lexicon) return;
-    word = MemberText(*lexicon, position);
+    word = TranslatedMemberText(*lexicon, position);
     transcription = twins->GetWordTranscription(word);
   } else if (kind == rkPhoneticWord) {
-    word = MemberText(twins->WordRegistry(), position);
+    word = TranslatedMemberText(twins->WordRegistry(), position);
     transcription = twins->GetTranscriptionOf(position);
   } else {
     return;

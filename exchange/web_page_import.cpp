@@ -20,8 +20,8 @@ namespace {
 
 constexpr const char* LineBreak = "\r\n";
 
-std::string Esc(std::string_view text) { return HtmlEscape(text, false); }
-std::string Attr(std::string_view text) { return HtmlEscape(text, true); }
+std::string PageEsc(std::string_view text) { return HtmlEscape(text, false); }
+std::string PageAttr(std::string_view text) { return HtmlEscape(text, true); }
 
 bool FetchableUrl(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -31,10 +31,10 @@ bool FetchableUrl(const QUrl& url) {
 }  // namespace
 
 std::string LinkHTML(const std::string& address, const std::string& description, bool live) {
-  const std::string a = Attr(address), shown = Esc(address);
-  if (!live) return Esc(description) + "<p>" + LineBreak + "<a href=\"" + a + "\">" + shown + "</a>";
+  const std::string a = PageAttr(address), shown = PageEsc(address);
+  if (!live) return PageEsc(description) + "<p>" + LineBreak + "<a href=\"" + a + "\">" + shown + "</a>";
   const std::string name = description.empty() ? address : description;
-  return std::string("<center><p><p>") + LineBreak + "Loading a live web page: <br>" + LineBreak + "Name: " + Esc(name) +
+  return std::string("<center><p><p>") + LineBreak + "Loading a live web page: <br>" + LineBreak + "Name: " + PageEsc(name) +
          "<br>" + LineBreak + "Address: <a href=\"" + a + "\">" + shown + "</a>" + LineBreak + "</center>";
 }
 
@@ -81,8 +81,8 @@ std::string PageOfLinksHTML(const std::vector<TWebPage>& pages, std::string& lis
   std::string html;
   for (const TWebPage& page : pages) {
     if (listTitle.empty()) listTitle = page.Title;
-    if (html.empty()) html = "Kelvandor Link List: <b>" + Esc(listTitle) + "</b><ol>" + LineBreak;
-    html += "<li>" + Esc(page.Title) + ":<br><a href=\"" + Attr(page.Address) + "\">" + Esc(page.Address) +
+    if (html.empty()) html = "Kelvandor Link List: <b>" + PageEsc(listTitle) + "</b><ol>" + LineBreak;
+    html += "<li>" + PageEsc(page.Title) + ":<br><a href=\"" + PageAttr(page.Address) + "\">" + PageEsc(page.Address) +
             "</a></li>" + LineBreak;
   }
   return html + LineBreak + "</ol>";

@@ -38,8 +38,6 @@ constexpr const char* Section = "HTML";
 
 std::string Esc(std::string_view text) { return HtmlEscape(text, false); }
 std::string Attr(std::string_view text) { return HtmlEscape(text, true); }
-std::string Num(int64_t n) { return std::to_string(n); }
-
 // The first n characters of a title (Unicode characters, not bytes).
 std::string ShortTitle(const std::string& title, size_t n) {
   const std::u16string wide = QString::fromStdString(title).toStdU16String();

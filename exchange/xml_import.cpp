@@ -37,8 +37,6 @@ namespace kv {
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
-
 int64_t WholeNumber(const std::string& text) {
   std::string t = text;
   TrimCharSet(t, MakeCharSet(" \t\r\n"), true, true);

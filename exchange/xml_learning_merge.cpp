@@ -9,12 +9,12 @@
 #include "foundation/errors.h"
 #include "foundation/number_format.h"
 #include "foundation/rounding.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
 
-std::string Num(int64_t n) { return std::to_string(n); }
 // Far more steps than any real history between two repetitions holds.
 constexpr int MaxReconstructedRepetitions = 1000;
 

@@ -39,7 +39,7 @@ class TLockScope {
   bool saved_ = false;
 };
 
-std::string Upper(const std::string& s) {
+std::string AnsiUpper(const std::string& s) {
   std::string r = s;
   for (char& c : r) c = static_cast<char>(AnsiUpperChar(static_cast<unsigned char>(c)));
   return r;
@@ -127,9 +127,9 @@ void MyComboExit(IComboBox& combo) {
 }
 
 bool MyComboFindItem(IComboBox& combo, bool allowPrefix, int32_t& id) {
-  const std::string typed = Upper(combo.Text());
+  const std::string typed = AnsiUpper(combo.Text());
   for (int i = 0; i < combo.Count(); ++i)
-    if (Upper(combo.ItemText(i)) == typed) {
+    if (AnsiUpper(combo.ItemText(i)) == typed) {
       id = combo.ItemId(i);
       return true;
     }
@@ -138,7 +138,7 @@ bool MyComboFindItem(IComboBox& combo, bool allowPrefix, int32_t& id) {
   TLockScope lock;
   int chosen = 0;
   for (int i = 0; i < combo.Count(); ++i)
-    if (Upper(combo.ItemText(i)).compare(0, typed.size(), typed) == 0) {
+    if (AnsiUpper(combo.ItemText(i)).compare(0, typed.size(), typed) == 0) {
       if (combo.ItemId(i) != 0) chosen = i;
       break;
     }

@@ -6,6 +6,7 @@
 #include "foundation/collection_info.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/file_entries.h"
 #include "foundation/file_ops.h"
 #include "foundation/message_box.h"
 #include "foundation/path_texts.h"
@@ -17,7 +18,7 @@ namespace kv {
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
+using file_entries::CRLF;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool HasDrive(const std::string& s) { return s.size() >= 2 && s[1] == ':'; }

@@ -56,7 +56,7 @@ bool Contains(const List& list, const T& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-std::string Lower(std::string_view s) {
+std::string LowerName(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
@@ -233,7 +233,7 @@ class TRebuild {
     Out += "<" + name;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
       const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-      const std::string key = Lower(attribute->name);
+      const std::string key = LowerName(attribute->name);
       const std::string_view value = attribute->value;
       bool keep = Contains(AllowedAttributes, std::string_view(key));
       if (key == "style") keep = SafeStyle(value);

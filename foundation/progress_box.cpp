@@ -71,13 +71,6 @@ std::string TimeText(TDateTime t) {
   return QLocale::system().toString(ToQTime(t), pattern.trimmed()).toStdString();
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 std::string ReportsFolder() {
   const std::string base = CollectionInfoSeam->CollectionPath();
   if (base.empty()) throw std::runtime_error("No collection is open");
@@ -225,7 +218,7 @@ void TProgressBox::Refresh() {
 void TProgressBox::UpdateMemory() { display_.Memory = FormatByteSize(AllocatedMemory()); }
 
 void TProgressBox::ShowErrorCount() {
-  if (errorCount_ > 0 && Upper(display_.CountCaption).find("ERROR") != std::string::npos) {
+  if (errorCount_ > 0 && UpperCaseAscii(display_.CountCaption).find("ERROR") != std::string::npos) {
     display_.CountValue = std::to_string(errorCount_);
   }
 }

@@ -44,7 +44,7 @@ bool IsSkippedDestination(const std::string& word) {
   return false;
 }
 
-void AppendCodePoint(std::string& out, uint32_t cp) {
+void AppendUtf8CodePoint(std::string& out, uint32_t cp) {
   char buf[5] = {};
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -360,7 +360,7 @@ class TRtfParser {
       highSurrogate_ = 0;
     }
     std::string s;
-    AppendCodePoint(s, cp);
+    AppendUtf8CodePoint(s, cp);
     Character(s);
   }
 

@@ -14,7 +14,6 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string ToUtf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 QColor ToColor(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -97,9 +96,9 @@ void SetParagraphFormat(TRtfParagraph& p, const QTextBlock& block) {
 
 void SetFormatFontFamily(QTextCharFormat& format, const std::string& family) {
   if (family.empty()) return;
-  QStringList families{Utf8(family)};
+  QStringList families{QString::fromStdString(family)};
   const std::string installed = InstalledFontFamily(family);
-  if (!installed.empty() && installed != family) families << Utf8(installed);
+  if (!installed.empty() && installed != family) families << QString::fromStdString(installed);
   format.setFontFamilies(families);
 }
 
@@ -129,7 +128,7 @@ void SetTextDocument(QTextDocument& target, const TRtfDocument& source) {
       listKind = p.List;
     }
     for (const TRtfRun& run : p.Runs) {
-      QString text = Utf8(run.Text);
+      QString text = QString::fromStdString(run.Text);
       text.replace(QLatin1Char('\n'), QChar::LineSeparator);
       c.insertText(text, CharFormatOf(run.Format));
     }

@@ -10,6 +10,7 @@
 #include "foundation/cursor.h"
 #include "foundation/document_text.h"
 #include "foundation/errors.h"
+#include "foundation/file_entries.h"
 #include "foundation/progress_box.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_utils.h"
@@ -22,7 +23,8 @@ std::string HtmlFilterOptions = DialogHtmlFilterOptions;
 
 namespace {
 
-constexpr const char* CRLF = "\r\n";
+using file_entries::CRLF;
+
 constexpr const char* Quote = "\"";
 
 bool On(const std::string& options, char letter) { return options.find(letter) != std::string::npos; }

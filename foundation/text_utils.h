@@ -5,6 +5,7 @@
 // Nothing here keeps state.
 #include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,9 @@ std::string UpperCaseAscii(std::string_view s);
 std::string LowerCaseAscii(std::string_view s);
 bool SameTextAscii(std::string_view a, std::string_view b);
 size_t FindIgnoreCase(std::string_view text, std::string_view sub, size_t from = 0);
+
+// A whole number in decimal, as messages and stored texts write it.
+inline std::string Num(int64_t n) { return std::to_string(n); }
 
 // Wide forms of 8-bit texts in their stored form (platform/codepage.h): a
 // text with characters that Windows-1252 lacks is kept as UTF-8, never

@@ -5,10 +5,10 @@
 
 namespace kv {
 
-void TRecentRecords::Resize(size_t slots, uint32_t recordSize) {
+void TRecentRecords::Resize(size_t slotCount, uint32_t recordSize) {
   recordSize_ = recordSize;
-  indexes_.assign(slots, -1);
-  bytes_.assign(slots * recordSize, std::byte{0});
+  indexes_.assign(slotCount, -1);
+  bytes_.assign(slotCount * recordSize, std::byte{0});
   next_ = 0;
 }
 

@@ -12,9 +12,9 @@ namespace kv {
 
 class TRecentRecords {
  public:
-  // Room for `slots` records of recordSize bytes (0: none kept); forgets
+  // Room for `slotCount` records of recordSize bytes (0: none kept); forgets
   // what was kept.
-  void Resize(size_t slots, uint32_t recordSize);
+  void Resize(size_t slotCount, uint32_t recordSize);
   size_t Slots() const { return indexes_.size(); }
   // Copies the kept record at `index` into record; false when none is kept.
   bool Find(int64_t index, void* record) const;

@@ -18,6 +18,7 @@
 #include "collection/collection_view.h"
 #include "foundation/element_window_services.h"
 #include "registries/registry_dialogs.h"
+#include "registries/registry_detail.h"
 
 namespace kv {
 
@@ -25,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCrlf = "\r\n";
+using registry_detail::kCrlf;
+
 
 // The .reg entry of a stored name: the bytes, 0, the position, 1.
 std::string EntryBytes(const std::string& stored, int32_t position) {
@@ -38,7 +40,7 @@ std::string EntryBytes(const std::string& stored, int32_t position) {
   return entry;
 }
 
-bool HasObjects(TRegistryKind kind) {
+bool KindHasObjects(TRegistryKind kind) {
   return kind == rkText || (kind >= rkImage && kind <= rkProgram) || kind == rkOLE;
 }
 
@@ -262,7 +264,7 @@ void TRegistry::RemoveMember(int32_t position, bool confirm) {
 }
 
 bool TRegistry::DropObjectFile(int32_t position, TRegistryMemberRecord& record) {
-  if (!HasObjects(kind_)) return true;
+  if (!KindHasObjects(kind_)) return true;
   if (kind_ == rkText && record.Format != 2) {
     record.Slot = 0;  // an RTF stays in the store, no longer referenced
     return true;
@@ -286,7 +288,7 @@ bool TRegistry::DropObjectFile(int32_t position, TRegistryMemberRecord& record) 
 }
 
 void TRegistry::DeleteObjectFile(int32_t& slot, int32_t useCount) {
-  if (slot == 0 || !HasObjects(kind_)) return;
+  if (slot == 0 || !KindHasObjects(kind_)) return;
   try {
     ICollectionView& storage = *CollectionViewSeam;
     const std::string base = storage.GetFilespacePath(slot, "", 1);

@@ -31,7 +31,7 @@ bool TakesFiles(TRegistryKind kind) {
   return kind == rkText || (kind >= rkImage && kind <= rkProgram) || kind == rkOLE;
 }
 
-bool ContainsLnk(const std::string& name) { return UpperCaseAscii(name).find(".LNK") != std::string::npos; }
+bool NameContainsLnk(const std::string& name) { return UpperCaseAscii(name).find(".LNK") != std::string::npos; }
 
 }  // namespace
 
@@ -222,7 +222,7 @@ bool TRegistry::IsLinkedMember(int32_t position) {
     TMemberFileStatus status;
     int32_t p = position;
     FindMemberFile(p, 2, file, false, status);
-    return status == mfsPresent && ContainsLnk(file);
+    return status == mfsPresent && NameContainsLnk(file);
   } catch (const std::exception&) {
     ShowError("Cannot determine link status at #" + std::to_string(position));
     return false;

@@ -55,7 +55,7 @@ bool FileExists(const std::string& name) {
   return !name.empty() && fs::is_regular_file(ResolveCaseInsensitive(name), ec);
 }
 
-bool ContainsLnk(const std::string& name) { return UpperCaseAscii(name).find(".LNK") != std::string::npos; }
+bool PathContainsLnk(const std::string& name) { return UpperCaseAscii(name).find(".LNK") != std::string::npos; }
 
 }  // namespace
 
@@ -145,7 +145,7 @@ void TRegistry::GetMemberFile(int32_t& position, int mode, std::string& fileName
   ResolveRedirection(position, 0);
   if (position == 0) return;
   FindMemberFile(position, mode, fileName, clearDeleted, status);
-  if (!ContainsLnk(fileName)) return;
+  if (!PathContainsLnk(fileName)) return;
   try {
     // A link file names an outside file that stands for the object.
     std::ifstream in(ResolveCaseInsensitive(fileName));

@@ -24,6 +24,7 @@
 #include "registries/html_members.h"
 #include "registries/name_order.h"
 #include "registries/registry_exchange.h"
+#include "registries/registry_detail.h"
 
 namespace kv {
 
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCrlf = "\r\n";
+using registry_detail::kCrlf;
+
 
 std::string ReadWholeFile(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);

@@ -19,7 +19,7 @@ namespace kv {
 namespace {
 constexpr int32_t CalendarReserve = 100;  // days added whenever the calendar grows
 constexpr size_t DayReserve = 10;         // entries added whenever a day grows
-const double Ln09 = std::log(0.9);
+const double SimLn09 = std::log(0.9);
 }  // namespace
 
 uint16_t SimulatedInterval(TSimulatedRepetition& r, double u, const TOptimizationRecord& record) {
@@ -37,7 +37,7 @@ uint16_t SimulatedInterval(TSimulatedRepetition& r, double u, const TOptimizatio
     interval = r.Interval * EstimatedOF(record, category, r.Repetition + 1.0).Value;
   }
   // Scaled to the forgetting index: factor 1 at 10%.
-  const double d = interval * std::log(1 - fi) / Ln09;
+  const double d = interval * std::log(1 - fi) / SimLn09;
   // The model never shortens an interval, not even after a lapse.
   if (r.Interval + 1.0 >= d) return static_cast<uint16_t>(r.Interval + 1);
   if (d > SimulationHorizon) return SimulationHorizon + 1;

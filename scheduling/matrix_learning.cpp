@@ -11,7 +11,7 @@
 namespace kv {
 
 namespace {
-const double Ln09 = std::log(0.9);
+const double MatrixLn09 = std::log(0.9);
 
 void CheckPointCount(int n) {
   if (n < 1 || n > MaxRegressionPoints) throw std::out_of_range("Range check error");
@@ -154,7 +154,7 @@ TComputationFaults UpdateRFactorMatrix(TOptimizationRecord& record, const TRepet
     record.SetRecalls(r, n, u, CheckedNarrow<uint8_t>(recalls >> shift));
     record.SetCaseCount(r, n, Increment(record.CaseCount(r, n)));
     const double decay = Take(ComputeForgettingCurveDecay(record, r, n), faults);
-    double f = decay != 0 ? CheckedDivide(-Ln09, decay) : UFactorFromCategory(r, n, 20);
+    double f = decay != 0 ? CheckedDivide(-MatrixLn09, decay) : UFactorFromCategory(r, n, 20);
     if (n == 1) {
       f = ClampReal(f, 1, 20);
     } else {
@@ -174,7 +174,7 @@ TComputed<double> ComputeForgettingCurveDecay(const TOptimizationRecord& record,
   double& decay = out.Value;
   try {
     if (record.CaseCount(row, column) == 0) {
-      decay = CheckedDivide(-Ln09, record.RF(row, column) / 1000.0);
+      decay = CheckedDivide(-MatrixLn09, record.RF(row, column) / 1000.0);
       return out;
     }
     double x[20], l[20], w[20];

@@ -22,6 +22,7 @@
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "scheduling/algorithm_services.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
@@ -44,8 +45,6 @@ std::string Fixed(double value, int decimals) {
   if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
   return text;
 }
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 // "0.000" and "0.00000" read "0".
 std::string ZeroAsZero(std::string text) {

@@ -15,14 +15,13 @@
 #include "foundation/shell_open.h"
 #include "foundation/shell_services.h"
 #include "scheduling/retention.h"
+#include "foundation/text_utils.h"
 
 namespace kv {
 
 namespace {
 
 IWorkloadHost noWorkloadHost;
-
-std::string Num(int64_t n) { return std::to_string(n); }
 
 // What was done on a day: Ret.dat, BackRet.dat and the new items.
 struct TDayDone {

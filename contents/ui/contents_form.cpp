@@ -122,7 +122,7 @@ TContentsForm::TContentsForm(TDatabase& db, bool mirror, QWidget* parent)
                             std::pair{DeleteButton, TContentsCommand::Delete}}) {
     button->setFocusPolicy(Qt::NoFocus);
     bottom->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id] { RunCommand(id); });
+    connect(button, &QPushButton::clicked, this, [this, command = id] { RunCommand(command); });
   }
 
   auto* layout = new QVBoxLayout(this);

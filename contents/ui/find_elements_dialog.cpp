@@ -26,7 +26,7 @@ namespace kv {
 namespace {
 
 constexpr const char* RecentSearches = "Recent searches";
-constexpr const char* PlacementName = "Find";
+constexpr const char* FindPlacementName = "Find";
 
 bool FindCommandHidden(const std::string& caption) {
   for (const TFindCommandRow& r : FindCommands())
@@ -173,7 +173,7 @@ void TFindElementsDialog::Present() {
   findText_->setText(QString::fromStdString(SearchSettings.SearchText));
   ListDefinitions(RecentSearches);
   // Where it was last left; the width and height are the layout's.
-  RestoreWindowPlacementEx(this, PlacementName, false, false);
+  RestoreWindowPlacementEx(this, FindPlacementName, false, false);
   show();
   raise();
   activateWindow();
@@ -335,12 +335,12 @@ void TFindElementsDialog::keyPressEvent(QKeyEvent* e) {
 
 void TFindElementsDialog::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow())
-    SaveWindowPlacement(this, PlacementName);
+    SaveWindowPlacement(this, FindPlacementName);
   QDialog::changeEvent(e);
 }
 
 void TFindElementsDialog::hideEvent(QHideEvent* e) {
-  SaveWindowPlacement(this, PlacementName);
+  SaveWindowPlacement(this, FindPlacementName);
   QDialog::hideEvent(e);
 }
 

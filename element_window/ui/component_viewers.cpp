@@ -31,7 +31,6 @@ namespace {
 
 constexpr const char* ComponentProperty = "kvComponent";
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 

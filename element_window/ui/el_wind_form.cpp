@@ -54,7 +54,6 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The paint box: the component area inside the scroll box. It fills the
 // scroll box and grows downwards to hold components placed below its end.
@@ -328,7 +327,7 @@ void TElWindForm::ShowShadow(bool show, const TRect& bounds) {
 
 void TElWindForm::SetStatusText(const std::string& text, bool warning) {
   warning_ = warning;
-  topicStatus_->setText(Utf8(text));
+  topicStatus_->setText(QString::fromStdString(text));
   topicStatus_->setStyleSheet(warning ? QStringLiteral("color: red") : QString());
   // Where the level hides the panel, it still shows while it says what a
   // command did.
@@ -344,7 +343,7 @@ void TElWindForm::ShowSpellResult(const TSpellResult& result) {
   QPalette p = spellResult_->palette();
   p.setColor(QPalette::Base, ToQColor(result.BackColor));
   spellResult_->setPalette(p);
-  spellResult_->setPlainText(Utf8(result.Text));
+  spellResult_->setPlainText(QString::fromStdString(result.Text));
   spellResult_->setGeometry(result.Bounds.Left, result.Bounds.Top, result.Bounds.Width, result.Bounds.Height);
   spellResult_->show();
   spellResult_->raise();
@@ -427,7 +426,7 @@ void TElWindForm::ScrollIntoView(const TRect& bounds) {
 void TElWindForm::SetRepetitionCancel(const std::string& caption, const std::string& hint) {
   QPushButton* cancel = Button("RepetitionCancel");
   cancel->setText(AnsiToQString(caption));
-  cancel->setToolTip(Utf8(hint));
+  cancel->setToolTip(QString::fromStdString(hint));
 }
 
 void TElWindForm::ShowGradeCombo(bool visible, int index) {
@@ -435,7 +434,7 @@ void TElWindForm::ShowGradeCombo(bool visible, int index) {
   if (index >= 0 && index < gradeCombo_->count()) gradeCombo_->setCurrentIndex(index);
 }
 
-void TElWindForm::SetDatePanel(const std::string& text) { datePanel_->setText(Utf8(text)); }
+void TElWindForm::SetDatePanel(const std::string& text) { datePanel_->setText(QString::fromStdString(text)); }
 
 // The buttons follow the command table's availability, which reads the
 // same state; the layout keeps what is not a command.

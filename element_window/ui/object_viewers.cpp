@@ -16,8 +16,7 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-QString StoredText(const std::string& stored) { return Utf8(StoredToUtf8(stored)); }
+QString StoredText(const std::string& stored) { return QString::fromStdString(StoredToUtf8(stored)); }
 
 Qt::BrushStyle BrushOf(uint8_t style) {
   switch (style) {
@@ -114,7 +113,7 @@ class TButtonViewer final : public TComponentViewer {
     if (w_.ScriptRunning(component_)) w_.TerminateScripts();
   }
   // A script's button shows whether its script runs.
-  void ShowText(const std::string& utf8) override { button()->setText(Utf8(utf8)); }
+  void ShowText(const std::string& utf8) override { button()->setText(QString::fromStdString(utf8)); }
 
  private:
   QPushButton* button() const { return static_cast<QPushButton*>(Control()); }
@@ -132,7 +131,7 @@ class TOleViewer final : public TComponentViewer {
   }
   void Load() override {
     const std::string name = w_.ComponentData->GetRegisteredName(component_, false);
-    button()->setText(name.empty() ? QStringLiteral("OLE object") : Utf8(name));
+    button()->setText(name.empty() ? QStringLiteral("OLE object") : QString::fromStdString(name));
     button()->setToolTip(QStringLiteral("Open with its application"));
   }
   bool Reusable() const override { return false; }

@@ -19,7 +19,6 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QToolButton* StripButton(QWidget* parent, const char* name, const QString& text, const char* hint) {
   auto* button = new QToolButton(parent);
@@ -147,7 +146,7 @@ class TPlayerViewer final : public TComponentViewer {
     Connect();
   }
   void Load() override {
-    if (panel()->Memo) panel()->Memo->setText(Utf8(MemberText()));
+    if (panel()->Memo) panel()->Memo->setText(QString::fromStdString(MemberText()));
     player_->SetFile(MemberFile());
     if (!w_.Db().Settings.BlockPlayers) player_->Open();
     player_->SetStartPosition(0);
@@ -197,7 +196,7 @@ class TPlayerViewer final : public TComponentViewer {
   }
   int TextLength() const override { return panel()->Memo ? static_cast<int>(panel()->Memo->text().size()) : -1; }
   void ShowText(const std::string& utf8) override {
-    if (panel()->Memo) panel()->Memo->setText(Utf8(utf8));
+    if (panel()->Memo) panel()->Memo->setText(QString::fromStdString(utf8));
   }
   void SetTextFont(const TFont& font) override {
     if (panel()->Memo) ApplyWidgetFont(panel()->Memo, font);

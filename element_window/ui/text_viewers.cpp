@@ -48,7 +48,6 @@ bool PassEnterOnSelection(QWidget* control, const QKeyEvent* key, bool hasSelect
 
 namespace {
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Qt::Alignment QtAlignment(TAlignment alignment) {
   switch (alignment) {
@@ -69,7 +68,7 @@ class TLabelViewer final : public TComponentViewer {
   }
   void Load() override {}
   bool Reusable() const override { return true; }
-  void ShowText(const std::string& utf8) override { label()->setText(Utf8(utf8)); }
+  void ShowText(const std::string& utf8) override { label()->setText(QString::fromStdString(utf8)); }
   void SetTextFont(const TFont& font) override { ApplyWidgetFont(label(), font); }
   void SetTextAlignment(TAlignment alignment) override { label()->setAlignment(QtAlignment(alignment) | Qt::AlignTop); }
   int TextLength() const override { return static_cast<int>(label()->text().size()); }

@@ -27,7 +27,6 @@ namespace kv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 }  // namespace
@@ -119,20 +118,20 @@ bool THTMLForm::eventFilter(QObject* watched, QEvent* event) {
 void THTMLForm::ShowSettings() {
   THTMLExportSettings& s = HTMLExportSettings();
   LoadHTMLSettings(db_, s);
-  TheTitleEdit->setText(Q(s.Title));
-  AuthorEdit->setText(Q(s.Author));
-  EMailEdit->setText(Q(s.EMail));
-  WebsiteEdit->setText(Q(s.Website));
-  AddressEdit->setText(Q(s.Address));
+  TheTitleEdit->setText(QString::fromStdString(s.Title));
+  AuthorEdit->setText(QString::fromStdString(s.Author));
+  EMailEdit->setText(QString::fromStdString(s.EMail));
+  WebsiteEdit->setText(QString::fromStdString(s.Website));
+  AddressEdit->setText(QString::fromStdString(s.Address));
   (s.Status == THTMLStatus::Commercial  ? Commercial
    : s.Status == THTMLStatus::Shareware ? Shareware
                                         : Free)
       ->setChecked(true);
-  DownloadURLEdit->setText(Q(s.DownloadURL));
-  InfoURLEdit->setText(Q(s.InfoURL));
-  PriceEdit->setText(Q(s.Price));
+  DownloadURLEdit->setText(QString::fromStdString(s.DownloadURL));
+  InfoURLEdit->setText(QString::fromStdString(s.InfoURL));
+  PriceEdit->setText(QString::fromStdString(s.Price));
   UseTemplateBox->setChecked(s.UseTemplate);
-  TemplateFileEdit->setText(Q(s.TemplateFile));
+  TemplateFileEdit->setText(QString::fromStdString(s.TemplateFile));
 }
 
 void THTMLForm::FindTemplateClick() {
@@ -140,7 +139,7 @@ void THTMLForm::FindTemplateClick() {
   const std::string start = current.empty() ? std::string() : std::filesystem::path(current).parent_path().string();
   const std::string file = BrowseForFile(start, TFileKindSet{1} << fkHTML);
   if (file.empty()) return;
-  TemplateFileEdit->setText(Q(file));
+  TemplateFileEdit->setText(QString::fromStdString(file));
   UseTemplateBox->setChecked(true);
 }
 

@@ -20,30 +20,28 @@ namespace kv {
 
 namespace {
 
-QString Q(const std::string& stored) { return StoredToQString(stored); }
-std::string S(const QString& text) { return QStringToStored(text); }
 
 }  // namespace
 
 TEMDlg::TEMDlg(TDatabase& db, TFAQAnswer answer, QWidget* parent) : QDialog(parent), db_(db), answer_(std::move(answer)) {
   setObjectName("EMDlg");
   setWindowTitle("E-mail Response");
-  name_ = new QLineEdit(Q(answer_.Name));
+  name_ = new QLineEdit(StoredToQString(answer_.Name));
   name_->setObjectName("NameL");
   address_ = new QComboBox;
   address_->setObjectName("AddrCombo");
   address_->setEditable(true);
-  address_->setEditText(Q(answer_.Address));
+  address_->setEditText(StoredToQString(answer_.Address));
   address_->setToolTip("Address to which e-mail will be sent");
-  sender_ = new QLineEdit(Q(db_.Settings.MailUser));
+  sender_ = new QLineEdit(StoredToQString(db_.Settings.MailUser));
   sender_->setObjectName("SenderNameL");
-  subject_ = new QLineEdit(Q(answer_.Subject));
+  subject_ = new QLineEdit(StoredToQString(answer_.Subject));
   subject_->setObjectName("SubjectL");
-  question_ = new QPlainTextEdit(Q(answer_.Question));
+  question_ = new QPlainTextEdit(StoredToQString(answer_.Question));
   question_->setObjectName("Question");
   answerEdit_ = new QPlainTextEdit;
   answerEdit_->setObjectName("Answer");
-  faqPath_ = new QLineEdit(Q(db_.Settings.FAQFile));
+  faqPath_ = new QLineEdit(StoredToQString(db_.Settings.FAQFile));
   faqPath_->setObjectName("FAQPath");
   faqPath_->setToolTip("Path to the FAQ file (HTML)");
   auto* choose = new QToolButton;
@@ -78,24 +76,24 @@ TEMDlg::TEMDlg(TDatabase& db, TFAQAnswer answer, QWidget* parent) : QDialog(pare
 }
 
 void TEMDlg::ChooseFAQPathClick() {
-  const std::string file = BrowseForNewFile(S(faqPath_->text()), "faq.htm", TFileKindSet{1u << fkHTML});
-  if (!file.empty()) faqPath_->setText(Q(file));
+  const std::string file = BrowseForNewFile(QStringToStored(faqPath_->text()), "faq.htm", TFileKindSet{1u << fkHTML});
+  if (!file.empty()) faqPath_->setText(StoredToQString(file));
 }
 
 void TEMDlg::OKClick() {
-  const std::string faq = S(faqPath_->text());
+  const std::string faq = QStringToStored(faqPath_->text());
   // The FAQ file is the user's own web page: nothing else is appended to.
   if (!faq.empty() && !IsFAQFileName(faq)) {
     ShowError("The FAQ file must be an HTML file (.htm or .html)\r\nFile: " + faq);
     return;
   }
   db_.Settings.FAQFile = faq;
-  answer_.Name = S(name_->text());
-  answer_.Address = S(address_->currentText());
-  answer_.SenderName = S(sender_->text());
-  answer_.Subject = S(subject_->text());
-  answer_.Question = S(question_->toPlainText());
-  answer_.Answer = S(answerEdit_->toPlainText());
+  answer_.Name = QStringToStored(name_->text());
+  answer_.Address = QStringToStored(address_->currentText());
+  answer_.SenderName = QStringToStored(sender_->text());
+  answer_.Subject = QStringToStored(subject_->text());
+  answer_.Question = QStringToStored(question_->toPlainText());
+  answer_.Answer = QStringToStored(answerEdit_->toPlainText());
   std::string temp;
   // A collection that may not be written gets no copy in its temporary folder.
   if (!db_.MayWrite(TWriteKind::Learning) || !db_.GetTempFolder(temp)) temp.clear();
@@ -109,7 +107,7 @@ void TEMDlg::OKClick() {
 }
 
 void TEMDlg::done(int result) {
-  db_.Settings.MailUser = S(sender_->text());
+  db_.Settings.MailUser = QStringToStored(sender_->text());
   if (result != Accepted && edited_ && AskYesNoCancel("Abandon message?") != mrYes)
     return;
   QDialog::done(result);

@@ -28,7 +28,6 @@ namespace kv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The addresses a drop or the clipboard carries: links first, then text.
 std::string AddressText(const QMimeData* data) {
@@ -73,7 +72,7 @@ TURLDlg::TURLDlg(QWidget* owner) : QDialog(owner) {
 int32_t AddWebPageElement(uint8_t kind, const TWebElementMaker& make, QWidget* owner) {
   std::string address = ProposedWebAddress(QApplication::clipboard()->text().trimmed().toStdString());
   TURLDlg dialog(owner);
-  dialog.URLEdit->setText(Q(address));
+  dialog.URLEdit->setText(QString::fromStdString(address));
   if (dialog.exec() != QDialog::Accepted) return 0;
   address = dialog.URLEdit->text().trimmed().toStdString();
   const bool live = dialog.LiveBox->isChecked();
@@ -141,8 +140,8 @@ TURLsDlg::TURLsDlg(TDatabase& db, TWebElementMaker make, QWidget* owner)
 
 void TURLsDlg::AddAddresses(const std::string& text) {
   for (const std::string& address : ParseAddressList(text)) {
-    if (!ListBox1->findItems(Q(address), Qt::MatchExactly).isEmpty()) continue;
-    auto* item = new QListWidgetItem(Q(address), ListBox1);
+    if (!ListBox1->findItems(QString::fromStdString(address), Qt::MatchExactly).isEmpty()) continue;
+    auto* item = new QListWidgetItem(QString::fromStdString(address), ListBox1);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }

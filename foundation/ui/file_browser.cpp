@@ -68,7 +68,6 @@ constexpr const char* PlacementName = "FBrowser";
 // Paths stay in their stored form inside the window; Qt gets native ones.
 QString ToQt(const std::string& stored) { return QString::fromStdString(NativePath(stored)); }
 std::string FromQt(const QString& native) { return QStringToAnsi(native); }
-QString Q(const std::string& text) { return AnsiToQString(text); }
 
 std::string Join(const std::string& folder, const std::string& name) { return AddTrailingBackslash(folder) + name; }
 
@@ -80,7 +79,7 @@ std::string ReadBytes(const std::string& path) {
 // "description|patterns|description|patterns" into its pairs.
 std::vector<std::pair<QString, QString>> FilterPairs(const std::string& filter) {
   std::vector<std::pair<QString, QString>> pairs;
-  const QStringList parts = Q(filter).split('|');
+  const QStringList parts = AnsiToQString(filter).split('|');
   for (int i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
   return pairs;
 }
@@ -335,7 +334,7 @@ TFileBrowser::TFileBrowser(QWidget* owner) : QDialog(owner) {
     connect(sorted_, &QAbstractItemModel::rowsRemoved, this, firstWhenNone);
     connect(FileBox->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
       ViewCurrentFile();
-      if (!CurrentFile.empty()) FileNameEdit->setText(Q(CurrentFile.substr(CurrentFile.find_last_of("\\/") + 1)));
+      if (!CurrentFile.empty()) FileNameEdit->setText(AnsiToQString(CurrentFile.substr(CurrentFile.find_last_of("\\/") + 1)));
       FileBoxChange();
     });
     connect(FileBox, &QListView::doubleClicked, this, [this] { OKClick(); });
@@ -543,9 +542,9 @@ void TFileBrowser::FormShow() {
     if (MultiSelect) SelectedFiles.clear();
     UpdatePlayerButtons();
     ViewCurrentFile();
-    setWindowTitle(Q(GetKindCaption(FileKind)));
+    setWindowTitle(AnsiToQString(GetKindCaption(FileKind)));
     FileNameEdit->selectAll();
-    if (!InitialName.empty()) FileNameEdit->setText(Q(InitialName));
+    if (!InitialName.empty()) FileNameEdit->setText(AnsiToQString(InitialName));
     if (MustExist)
       FileBox->setFocus();
     else
@@ -580,7 +579,7 @@ void TFileBrowser::OKClick() {
   TTypedName typed{FromQt(FileNameEdit->text()), openFolder_, FileKind, MustExist, MultiSelect};
   const TNameOutcome out = DecideTypedName(typed);
   if (!out.FolderToOpen.empty()) SetOpenFolder(out.FolderToOpen);
-  if (!out.Mask.empty()) ApplyMask(Q(out.Mask));
+  if (!out.Mask.empty()) ApplyMask(AnsiToQString(out.Mask));
   switch (out.NameField) {
     case TNameOutcome::TNameField::Select:
       FileNameEdit->selectAll();
@@ -649,7 +648,7 @@ void TFileBrowser::ViewCurrentFile() {
 
 void TFileBrowser::PreviewFile(const std::string& path) {
   try {
-    if (MustExist) FileNameEdit->setText(Q(path.substr(path.find_last_of("\\/") + 1)));
+    if (MustExist) FileNameEdit->setText(AnsiToQString(path.substr(path.find_last_of("\\/") + 1)));
     if (!PreviewBox->isChecked()) return;
     if (!FileExistsPlain(path)) {
       HidePreview();
@@ -690,7 +689,7 @@ void TFileBrowser::PreviewFile(const std::string& path) {
     }
     ShowFileStatus(path);
     UpdatePlayerButtons();
-    setWindowTitle(Q(GetKindCaption(FileKind)));
+    setWindowTitle(AnsiToQString(GetKindCaption(FileKind)));
   } catch (const std::exception& e) {
     ShowExceptionError("Error viewing file:\r\n" + path, e);
   }
@@ -720,7 +719,7 @@ void TFileBrowser::LoadTextPreview(const std::string& path, uint64_t limit) {
     PreviewPages->setCurrentWidget(RichEdit1);
     const uint64_t size = FileSizeOf(path);
     if (size > limit) {
-      RichEdit1->setPlainText(Q(TooLargeToPreviewText(path, size, limit)));
+      RichEdit1->setPlainText(AnsiToQString(TooLargeToPreviewText(path, size, limit)));
       return;
     }
     const std::string bytes = ReadBytes(path);
@@ -849,7 +848,7 @@ void TFileBrowser::InspectCollectionFile(const std::string& path) {
     }
     if (s.MissingFolders) back = Qt::red, text = Qt::white, bold = true;
     SetPreviewColors(back, text, bold);
-    RichEdit1->setPlainText(Q(s.Text));
+    RichEdit1->setPlainText(AnsiToQString(s.Text));
     RichEdit1->setUpdatesEnabled(true);
     RichEdit1->update();
   } catch (const std::exception& e) {
@@ -869,7 +868,7 @@ void TFileBrowser::ShowFileStatus(const std::string& path) {
     const QSize size = MediaPlayer1->metaData().value(QMediaMetaData::Resolution).toSize();
     if (size.isValid()) width = size.width(), height = size.height();
   }
-  if (const auto text = FileStatusText(path, width, height)) StatusBar->setText(Q(*text));
+  if (const auto text = FileStatusText(path, width, height)) StatusBar->setText(AnsiToQString(*text));
 }
 
 void TFileBrowser::ShowStatusMessage(const std::string& text, bool highlighted) {
@@ -878,13 +877,13 @@ void TFileBrowser::ShowStatusMessage(const std::string& text, bool highlighted) 
     p.setColor(QPalette::Window, palette().color(QPalette::Highlight));
     p.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
     StatusBar->setPalette(p);
-    StatusBar->setText(Q(" " + text));
+    StatusBar->setText(AnsiToQString(" " + text));
     return;
   }
   p.setColor(QPalette::Window, palette().color(QPalette::Button));
   p.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
   StatusBar->setPalette(p);
-  StatusBar->setText(Q(text));
+  StatusBar->setText(AnsiToQString(text));
   if (!CurrentFile.empty()) ShowFileStatus(CurrentFile);
 }
 
@@ -898,8 +897,8 @@ void TFileBrowser::ShowSelectionStatus() {
   uint64_t bytes = 0;
   for (int row : rows) bytes += FileSizeOf(Join(openFolder_, EntryName(row)));
   const std::string count = std::to_string(rows.size());
-  setWindowTitle(Q("Import " + count + " selected files"));
-  StatusBar->setText(Q(" Selected: " + count + " files, " + FormatByteSize(bytes)));
+  setWindowTitle(AnsiToQString("Import " + count + " selected files"));
+  StatusBar->setText(AnsiToQString(" Selected: " + count + " files, " + FormatByteSize(bytes)));
 }
 
 // ---- renaming and deleting ------------------------------------------------------------------

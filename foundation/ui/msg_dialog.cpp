@@ -34,7 +34,6 @@ namespace {
 constexpr int kButtonWidth = 78;
 constexpr int kLabelTop = 15;
 
-QString Q(const std::string& s) { return AnsiToQString(s); }
 }  // namespace
 
 TMsgDialog::TMsgDialog(QWidget* owner) : QDialog(owner) {
@@ -136,8 +135,8 @@ void TMsgDialog::SetLinkText(const QString& text, const char* clickText) {
 
 void TMsgDialog::Setup(const TMsgRequest& r) {
   const QColor question(0xD7, 0xFF, 0xFF);  // $FFFFD7 (blue, green, red)
-  setWindowTitle(Q(r.Caption));
-  MsgLabel->setText(Q(r.Text));
+  setWindowTitle(AnsiToQString(r.Caption));
+  MsgLabel->setText(AnsiToQString(r.Text));
   EscCloses = true;
   switch (r.Kind) {
     case TMsgKind::YesNo:
@@ -170,9 +169,9 @@ void TMsgDialog::Setup(const TMsgRequest& r) {
       ButtonMask = mbOk | mbInfo;
       SetDefaultButton(Info);
       // A link to a folder (where finished work put its file) opens it.
-      SetLinkText(Q(r.Text), QFileInfo(Q(r.Url)).isDir() ? "Click this text to open the folder"
+      SetLinkText(AnsiToQString(r.Text), QFileInfo(AnsiToQString(r.Url)).isDir() ? "Click this text to open the folder"
                                                           : "Click this text for more information");
-      InfoURL = Q(r.Url);
+      InfoURL = AnsiToQString(r.Url);
       break;
     case TMsgKind::Error:
       SetColors(Qt::yellow, Qt::black, false);
@@ -183,8 +182,8 @@ void TMsgDialog::Setup(const TMsgRequest& r) {
       SetColors(Qt::yellow, Qt::black, false);
       ButtonMask = mbOk | mbCopy | mbEMail | mbReport | mbHelp;
       SetDefaultButton(Ok);
-      SetLinkText(Q(r.Text), "Click this message for more information");
-      InfoURL = Q(r.Url);
+      SetLinkText(AnsiToQString(r.Text), "Click this message for more information");
+      InfoURL = AnsiToQString(r.Url);
       break;
     case TMsgKind::Fatal:
       SetColors(Qt::red, Qt::white, true);
@@ -325,7 +324,7 @@ TModalResult TMsgDialog::Run(const TMsgRequest& request) {
 TModalResult TQtMessageBox::Show(const TMsgRequest& request) { return TMsgDialog::Run(request); }
 
 TModalResult TQtMessageBox::Confirm(const std::string& text, unsigned buttons) {
-  QMessageBox box(QMessageBox::Question, "Confirm", Q(text), QMessageBox::NoButton,
+  QMessageBox box(QMessageBox::Question, "Confirm", AnsiToQString(text), QMessageBox::NoButton,
                   ElWind.data());
   if (buttons & cbYes) box.addButton(QMessageBox::Yes);
   if (buttons & cbNo) box.addButton(QMessageBox::No);
@@ -340,14 +339,14 @@ TModalResult TQtMessageBox::Confirm(const std::string& text, unsigned buttons) {
 }
 
 void TQtMessageBox::PlainMessage(const std::string& text) {
-  QMessageBox::information(nullptr, QApplication::applicationName(), Q(text));
+  QMessageBox::information(nullptr, QApplication::applicationName(), AnsiToQString(text));
 }
 
 bool TQtMessageBox::InputQuery(const std::string& caption, const std::string& prompt,
                                std::string& value) {
   bool ok = false;
-  QString text = QInputDialog::getText(ElWind.data(), Q(caption), Q(prompt),
-                                       QLineEdit::Normal, Q(value), &ok);
+  QString text = QInputDialog::getText(ElWind.data(), AnsiToQString(caption), AnsiToQString(prompt),
+                                       QLineEdit::Normal, AnsiToQString(value), &ok);
   if (ok) value = QStringToAnsi(text);
   return ok;
 }

@@ -28,13 +28,12 @@ constexpr int kWidth = 420;
 constexpr int kMargin = 15;
 constexpr int kMessageTop = 15;
 constexpr int kCheckItemHeight = 20;
-constexpr int kButtonWidth = 90;
+constexpr int kSelectButtonWidth = 90;
 
-QString Q(const std::string& s) { return AnsiToQString(s); }
 
 // A list item shows no accelerator: "&Impose" reads "Impose", "&&" is "&".
 QString WithoutAccelerator(const std::string& caption) {
-  QString text = Q(caption);
+  QString text = AnsiToQString(caption);
   QString out;
   for (int i = 0; i < text.size(); ++i) {
     if (text[i] == '&' && i + 1 < text.size()) ++i;
@@ -62,7 +61,7 @@ QPushButton* AddButton(QDialog* form, const char* name, const char* caption) {
 // The dialog widens for a list or buttons wider than its usual width.
 // Opens where a choice dialog was last closed, else centred on the screen.
 void LayOut(QDialog* form, QLabel* message, QWidget* list, QSize listSize, QPushButton* ok, QPushButton* cancel) {
-  const int buttonWidth = std::max({kButtonWidth, ok->sizeHint().width(), cancel->sizeHint().width()});
+  const int buttonWidth = std::max({kSelectButtonWidth, ok->sizeHint().width(), cancel->sizeHint().width()});
   const int width = std::max({kWidth, listSize.width() + 2 * kMargin, 2 * buttonWidth + 8 + 2 * kMargin});
   const int textWidth = width - 2 * kMargin;
   const QRect text =
@@ -90,7 +89,7 @@ void RememberPlace(QWidget* form) {
 }
 
 QLabel* AddMessageLabel(QDialog* form, const std::string& text) {
-  auto* label = new QLabel(Q(text), form);
+  auto* label = new QLabel(AnsiToQString(text), form);
   label->setObjectName("MessageLabel");
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
@@ -119,7 +118,7 @@ TChecksDlg::~TChecksDlg() {
 }
 
 void TChecksDlg::Setup(const TChoiceRequest& request) {
-  MessageLabel->setText(Q(request.Message));
+  MessageLabel->setText(AnsiToQString(request.Message));
   letters_.clear();
   CheckListBox1->clear();
   for (size_t i = 0; i < request.Keys.size() && i < request.Captions.size(); ++i) {
@@ -184,11 +183,11 @@ TChoicesDlg::~TChoicesDlg() {
 }
 
 void TChoicesDlg::Setup(const TChoiceRequest& request) {
-  MessageLabel->setText(Q(request.Message));
+  MessageLabel->setText(AnsiToQString(request.Message));
   keys_ = request.Keys;
   auto* group = new QButtonGroup(RadioGroup1);
   for (size_t i = 0; i < request.Keys.size() && i < request.Captions.size(); ++i) {
-    auto* option = new QRadioButton(Q(request.Captions[i]), RadioGroup1);
+    auto* option = new QRadioButton(AnsiToQString(request.Captions[i]), RadioGroup1);
     option->setObjectName(QString("Option%1").arg(i));
     RadioGroup1->layout()->addWidget(option);
     group->addButton(option, static_cast<int>(i));

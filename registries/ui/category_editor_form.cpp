@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-using C = TCategoryEditorCommand;
+using EC = TCategoryEditorCommand;
 
 // A click goes from unchecked to checked, then to grayed, then back.
 class TAutoApplyBox final : public QCheckBox {
@@ -42,16 +42,16 @@ TCategoryEditorForm::TCategoryEditorForm(std::function<void()> focusList, QWidge
   TemplateEdit = AddField("TemplateEdit", false);
   OrdinalEdit = AddField("OrdinalEdit", false);
   ForgettingIndexEdit = AddField("ForgettingIndexEdit", false);
-  commands_.Build(*this, CategoryEditorCommands(), [this](C id) { engine_.Run(id); });
-  grid->addWidget(Button(C::Root), 0, 0);
+  commands_.Build(*this, CategoryEditorCommands(), [this](EC id) { engine_.Run(id); });
+  grid->addWidget(Button(EC::Root), 0, 0);
   grid->addWidget(RootEdit, 0, 1, 1, 2);
-  grid->addWidget(Button(C::Hook), 1, 0);
+  grid->addWidget(Button(EC::Hook), 1, 0);
   grid->addWidget(HookEdit, 1, 1, 1, 2);
-  grid->addWidget(Button(C::Template), 2, 0);
+  grid->addWidget(Button(EC::Template), 2, 0);
   grid->addWidget(TemplateEdit, 2, 1, 1, 2);
   auto* templates = new QHBoxLayout;
-  templates->addWidget(Button(C::TopicTemplate));
-  templates->addWidget(Button(C::TaskTemplate));
+  templates->addWidget(Button(EC::TopicTemplate));
+  templates->addWidget(Button(EC::TaskTemplate));
   templates->addStretch();
   grid->addLayout(templates, 3, 0, 1, 3);
   grid->addWidget(new QLabel("Ordinal", this), 4, 0);
@@ -110,7 +110,7 @@ void TCategoryEditorForm::ShowCategoryFields() {
 }
 
 void TCategoryEditorForm::RequestTemplate(uint8_t code, int32_t preset) {
-  const C id = code == ItemTemplateRequest ? C::Template : code == TopicTemplateRequest ? C::TopicTemplate : C::TaskTemplate;
+  const EC id = code == ItemTemplateRequest ? EC::Template : code == TopicTemplateRequest ? EC::TopicTemplate : EC::TaskTemplate;
   RequestMember(rkTemplate, code, preset, Button(id));
 }
 

@@ -20,8 +20,6 @@
 namespace kv {
 
 namespace {
-QString Q(const std::string& s) { return AnsiToQString(s); }
-std::string S(const QString& s) { return QStringToAnsi(s); }
 }  // namespace
 
 TMercyForm::TMercyForm(TDatabase& db, const std::vector<int32_t>* set, QWidget* owner)
@@ -97,7 +95,7 @@ TMercyForm::TMercyForm(TDatabase& db, const std::vector<int32_t>* set, QWidget* 
 }
 
 void TMercyForm::UpdateClick() {
-  TMercyEdits edits{S(ElementsPerDay->text()), S(ReschedulingPeriod->text()), S(GatheringPeriod->text()),
+  TMercyEdits edits{QStringToAnsi(ElementsPerDay->text()), QStringToAnsi(ReschedulingPeriod->text()), QStringToAnsi(GatheringPeriod->text()),
                     modified_[0], modified_[1], modified_[2]};
   engine_.Update(edits);
   for (bool& m : modified_) m = false;
@@ -108,16 +106,16 @@ void TMercyForm::UpdateClick() {
 void TMercyForm::ShowPlan() {
   filling_ = true;
   const TMercyView v = engine_.View();
-  Outstanding->setText(Q(v.Outstanding));
-  Today->setText(Q(v.Today));
-  ElementsToReschedule->setText(Q(v.ElementsToReschedule));
-  ElementsPerDay->setText(Q(v.ElementsPerDay));
-  ReschedulingPeriod->setText(Q(v.ReschedulingPeriod));
-  GatheringPeriod->setText(Q(v.GatheringPeriod));
-  GatheringDate->setText(Q(v.GatheringDate));
-  CollectedLine->setText(Q(v.Collected));
-  GatheredLine->setText(Q(v.Gathered + "  " + v.GatheringDate));
-  ScheduledLine->setText(Q(v.Scheduled));
+  Outstanding->setText(AnsiToQString(v.Outstanding));
+  Today->setText(AnsiToQString(v.Today));
+  ElementsToReschedule->setText(AnsiToQString(v.ElementsToReschedule));
+  ElementsPerDay->setText(AnsiToQString(v.ElementsPerDay));
+  ReschedulingPeriod->setText(AnsiToQString(v.ReschedulingPeriod));
+  GatheringPeriod->setText(AnsiToQString(v.GatheringPeriod));
+  GatheringDate->setText(AnsiToQString(v.GatheringDate));
+  CollectedLine->setText(AnsiToQString(v.Collected));
+  GatheredLine->setText(AnsiToQString(v.Gathered + "  " + v.GatheringDate));
+  ScheduledLine->setText(AnsiToQString(v.Scheduled));
   ConsiderFuture->setEnabled(v.FutureEnabled);
   ConsiderFuture->setChecked(engine_.Plan().ConsiderFuture);
   for (QWidget* w : std::initializer_list<QWidget*>{GatheringPeriod, GatheringLabel, GatheringDate})

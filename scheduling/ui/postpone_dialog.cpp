@@ -25,8 +25,6 @@ namespace kv {
 
 namespace {
 
-QString Q(const std::string& s) { return AnsiToQString(s); }
-std::string S(const QString& s) { return QStringToAnsi(s); }
 
 QLineEdit* NumberBox(QWidget* parent) {
   auto* box = new QLineEdit(parent);
@@ -121,12 +119,12 @@ void TPostponeDlg::BuildScopePage() {
   });
   connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
     if (filling_) return;
-    editor_->ChooseSetting(S(ComboBox1->itemText(index)));
+    editor_->ChooseSetting(QStringToAnsi(ComboBox1->itemText(index)));
     ShowSettings();
     Pages->setCurrentWidget(Scope);
   });
   connect(Save, &QPushButton::clicked, this, [this] {
-    editor_->ComboText = S(ComboBox1->currentText());
+    editor_->ComboText = QStringToAnsi(ComboBox1->currentText());
     editor_->SaveClick(Boxes());
     ShowSettingsUnlessRefused();
   });
@@ -135,7 +133,7 @@ void TPostponeDlg::BuildScopePage() {
     ShowSettingsUnlessRefused();
   });
   connect(Delete, &QPushButton::clicked, this, [this] {
-    editor_->ComboText = S(ComboBox1->currentText());
+    editor_->ComboText = QStringToAnsi(ComboBox1->currentText());
     editor_->DeleteClick();
     ShowSettings();
   });
@@ -243,20 +241,20 @@ void TPostponeDlg::BuildAdjustPage() {
 
 TPostponeBoxes TPostponeDlg::Boxes() const {
   TPostponeBoxes b;
-  b.ItemDelay = S(ItemDelay->text());
-  b.TopicDelay = S(TopicDelay->text());
-  b.ItemMaxInterval = S(ItemMaxInterval->text());
-  b.TopicMaxInterval = S(TopicMaxInterval->text());
-  b.ItemMinInterval = S(ItemMinInterval->text());
-  b.TopicMinInterval = S(TopicMinInterval->text());
-  b.ItemSkipInterval = S(ItemSkipInterval->text());
-  b.TopicSkipInterval = S(TopicSkipInterval->text());
-  b.ItemSkipFI = S(ItemSkipFI->text());
-  b.TopicSkipAF = S(TopicSkipAF->text());
-  b.ItemSkipPostpone = S(ItemSkipPostpone->text());
-  b.TopicSkipPostpone = S(TopicSkipPostpone->text());
-  b.ItemMaxDelay = S(ItemMaxDelay->text());
-  b.TopicMaxDelay = S(TopicMaxDelay->text());
+  b.ItemDelay = QStringToAnsi(ItemDelay->text());
+  b.TopicDelay = QStringToAnsi(TopicDelay->text());
+  b.ItemMaxInterval = QStringToAnsi(ItemMaxInterval->text());
+  b.TopicMaxInterval = QStringToAnsi(TopicMaxInterval->text());
+  b.ItemMinInterval = QStringToAnsi(ItemMinInterval->text());
+  b.TopicMinInterval = QStringToAnsi(TopicMinInterval->text());
+  b.ItemSkipInterval = QStringToAnsi(ItemSkipInterval->text());
+  b.TopicSkipInterval = QStringToAnsi(TopicSkipInterval->text());
+  b.ItemSkipFI = QStringToAnsi(ItemSkipFI->text());
+  b.TopicSkipAF = QStringToAnsi(TopicSkipAF->text());
+  b.ItemSkipPostpone = QStringToAnsi(ItemSkipPostpone->text());
+  b.TopicSkipPostpone = QStringToAnsi(TopicSkipPostpone->text());
+  b.ItemMaxDelay = QStringToAnsi(ItemMaxDelay->text());
+  b.TopicMaxDelay = QStringToAnsi(TopicMaxDelay->text());
   b.SkipItems = SkipItems->isChecked();
   b.SkipTopics = SkipTopics->isChecked();
   b.ItemModifyByFI = ItemModifyByFIBox->isChecked();
@@ -268,9 +266,9 @@ TPostponeBoxes TPostponeDlg::Boxes() const {
 
 void TPostponeDlg::ShowScope() {
   ScopeButtons[editor_->ScopeIndex()]->setChecked(true);
-  BranchScope->setText(Q(editor_->BranchScope()));
+  BranchScope->setText(AnsiToQString(editor_->BranchScope()));
   BranchScope->setEnabled(editor_->BranchBoxEnabled());
-  SubsetName->setText(Q(editor_->Data.SubsetName));
+  SubsetName->setText(AnsiToQString(editor_->Data.SubsetName));
   SubsetName->setEnabled(editor_->SubsetBoxEnabled());
   ChangeSubset->setEnabled(editor_->SubsetBoxEnabled());
 }
@@ -280,8 +278,8 @@ void TPostponeDlg::ShowSettings() {
   const TPostponeView v = editor_->View();
   const TPostponeBoxes& b = v.Boxes;
   ComboBox1->clear();
-  for (const std::string& name : editor_->SettingNames) ComboBox1->addItem(Q(name));
-  ComboBox1->setCurrentText(Q(editor_->ComboText));
+  for (const std::string& name : editor_->SettingNames) ComboBox1->addItem(AnsiToQString(name));
+  ComboBox1->setCurrentText(AnsiToQString(editor_->ComboText));
   const std::pair<QLineEdit*, const std::string*> texts[] = {
       {ItemDelay, &b.ItemDelay},
       {TopicDelay, &b.TopicDelay},
@@ -298,9 +296,9 @@ void TPostponeDlg::ShowSettings() {
       {ItemMaxDelay, &b.ItemMaxDelay},
       {TopicMaxDelay, &b.TopicMaxDelay},
   };
-  for (const auto& [box, text] : texts) box->setText(Q(*text));
-  ItemDelayPercent->setText(Q(v.ItemDelayPercent));
-  TopicDelayPercent->setText(Q(v.TopicDelayPercent));
+  for (const auto& [box, text] : texts) box->setText(AnsiToQString(*text));
+  ItemDelayPercent->setText(AnsiToQString(v.ItemDelayPercent));
+  TopicDelayPercent->setText(AnsiToQString(v.TopicDelayPercent));
   for (QLineEdit* box : {ItemDelay, ItemMaxInterval, ItemMinInterval, ItemSkipInterval, ItemSkipFI,
                          ItemSkipPostpone, ItemMaxDelay})
     box->setEnabled(v.ItemsEnabled);
@@ -315,9 +313,9 @@ void TPostponeDlg::ShowSettings() {
   TopicModifyByAFBox->setChecked(b.TopicModifyByAF);
   DelayAllBox->setChecked(b.DelayAll);
   if (b.SubBranchUse < 4) SubBranchButtons[b.SubBranchUse]->setChecked(true);
-  setWindowTitle(Q(v.Caption));
-  Postpone->setText(Q(v.PostponeCaption));
-  Postpone->setToolTip(Q(v.PostponeHint));
+  setWindowTitle(AnsiToQString(v.Caption));
+  Postpone->setText(AnsiToQString(v.PostponeCaption));
+  Postpone->setToolTip(AnsiToQString(v.PostponeHint));
   filling_ = false;
 }
 

@@ -29,7 +29,7 @@ TSimDlg* SimDlg = nullptr;
 
 namespace {
 
-constexpr QRgb Lime = 0x00FF00, Yellow = 0xFFFF00;
+constexpr QRgb SimLime = 0x00FF00, SimYellow = 0xFFFF00;
 
 int LabelStep(int scale) {
   if (scale <= 29) return 5;
@@ -51,13 +51,13 @@ TSimulationGraph::TSimulationGraph(TLearningSimulation& run, QWidget* parent) : 
 
 void TSimulationGraph::paintEvent(QPaintEvent*) {
   QPainter canvas(this);
-  canvas.fillRect(rect(), QColor(Lime));
+  canvas.fillRect(rect(), QColor(SimLime));
   if (!run_.Started()) return;
   const int w = width(), h = height();
   const double unit = (h - 3.0) / std::max<int>(1, run_.Scale);
   for (int m = 10; m <= run_.Scale; m += 10) {
     const int y = h - static_cast<int>(std::lround(unit * m));
-    canvas.setPen(QColor(Yellow));
+    canvas.setPen(QColor(SimYellow));
     canvas.drawLine(0, y, w, y);
     if (m % LabelStep(run_.Scale) == 0) {
       canvas.setPen(Qt::black);
@@ -71,7 +71,7 @@ void TSimulationGraph::paintEvent(QPaintEvent*) {
   }
   for (int x = 1; x <= run_.ColumnCounter && x < SimulationColumns && x < w; ++x) {
     if (run_.YearMarks[size_t(x)] == 0) continue;
-    canvas.setPen(QColor(Yellow));
+    canvas.setPen(QColor(SimYellow));
     canvas.drawLine(x, 0, x, h);
     canvas.setPen(Qt::black);
     canvas.drawText(x + 3, 3 + fontMetrics().ascent(), QString::number(run_.YearMarks[size_t(x)]));

@@ -37,7 +37,7 @@ QTableWidget* Grid(QWidget* owner, const char* name, const char* header, bool ed
   return grid;
 }
 
-QPushButton* Button(QWidget* owner, QLayout* row, const char* name, const char* caption) {
+QPushButton* RowButton(QWidget* owner, QLayout* row, const char* name, const char* caption) {
   auto* b = new QPushButton(caption, owner);
   b->setObjectName(name);
   row->addWidget(b);
@@ -61,16 +61,16 @@ TTranslationTable::TTranslationTable(TInterfaceTranslation& translation, QWidget
   auto* bottom = new QHBoxLayout;
   FontName = new QLabel(this);
   FontName->setObjectName("FontName");
-  FontBtn = Button(this, bottom, "FontBtn", "Font");
+  FontBtn = RowButton(this, bottom, "FontBtn", "Font");
   FontBtn->setToolTip("Font used by translated interface buttons");
   bottom->addWidget(FontName);
   bottom->addStretch();
-  ImportBtn = Button(this, bottom, "ImportBtn", "&Import");
-  ExportBtn = Button(this, bottom, "ExportBtn", "&Export");
-  DeleteBtn = Button(this, bottom, "DeleteBtn", "&Delete");
-  OKBtn = Button(this, bottom, "OKBtn", "&OK");
+  ImportBtn = RowButton(this, bottom, "ImportBtn", "&Import");
+  ExportBtn = RowButton(this, bottom, "ExportBtn", "&Export");
+  DeleteBtn = RowButton(this, bottom, "DeleteBtn", "&Delete");
+  OKBtn = RowButton(this, bottom, "OKBtn", "&OK");
   OKBtn->setDefault(true);
-  CancelBtn = Button(this, bottom, "CancelBtn", "Cancel");
+  CancelBtn = RowButton(this, bottom, "CancelBtn", "Cancel");
   layout->addLayout(bottom);
   resize(640, 520);
 
