@@ -79,19 +79,18 @@ int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bo
       NoteIndexChange(position);
       const TRegistryMemberRecord before = r;
       const bool owned = r.TextOffset != 0 && OwnsEntry(position, r);
-      // A longer name goes to the end of the file, and the record to it,
+      // The new name goes to the end of the file, and the record to it,
       // before the old entry is blanked: a kill between the writes leaves
-      // the record naming a whole entry, the old name or the new. Others
-      // stay in place, in the member's own entry only.
-      const bool atEnd = !owned || stored.size() > oldStored.size();
-      if (owned && !atEnd) BlankEntry(position, r);
-      const int64_t offset = atEnd ? regFile_.Size() + 1 : r.TextOffset;
+      // the record naming a whole entry, the old name or the new. (Written
+      // over the old entry, a kill could leave the record naming a blanked
+      // or half-written entry, and the member without a name.)
+      const int64_t offset = regFile_.Size() + 1;
       const std::string entry = EntryBytes(stored, position);
       regFile_.Write(offset - 1, entry.data(), entry.size());
       r.TextOffset = static_cast<int32_t>(offset);
       r.TextLength = static_cast<int32_t>(entry.size());
       WriteRecord(position, r);
-      if (owned && atEnd) BlankEntry(position, before);
+      if (owned) BlankEntry(position, before);
       ForgetName(position);
       if (result > 0) index.Erase(result - 1);
       int32_t place = 1;
