@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "collection/session_journal.h"
 #include "foundation/errors.h"
 
 namespace kv {
@@ -12,12 +13,27 @@ TAdditionBatch::TAdditionBatch(TDatabase& db, int32_t chunk)
       records_(db),
       tree_(db),
       texts_(db.Registries.TextRegistry.get()),
+      words_(db.Registries.TextRegistry ? db.Registries.TextRegistry->Lexicon() : nullptr),
       comments_(db.Registries.CommentRegistry.get()),
       pending_(db.PendingQueue.get()),
       pendingValues_(db.PendingQueue.get()),
       change_(std::in_place, db),
       held_(db),
-      chunk_(std::max(chunk, 1)) {}
+      chunk_(std::max(chunk, 1)) {
+  // The registries' additions wait for the chunk, and so do the session
+  // journal's notes of their uses: the registries write those first.
+  TSessionJournal* journal = SessionJournalOf(db);
+  const auto notesFirst = [journal] {
+    if (journal) journal->WriteHeldNotes();
+  };
+  IRegistry* texts = db.Registries.TextRegistry.get();
+  for (IRegistry* r : {texts, texts ? texts->Lexicon() : nullptr, db.Registries.CommentRegistry.get()})
+    if (r) {
+      r->HoldAdditions(notesFirst);
+      registries_.push_back(r);
+      if (journal) journal->HoldUsesOf(r->Kind());
+    }
+}
 
 TAdditionBatch::~TAdditionBatch() {
   try {
@@ -25,6 +41,14 @@ TAdditionBatch::~TAdditionBatch() {
   } catch (const std::exception& e) {
     ShowExceptionError("Cannot write the added elements", e);
   }
+  // Whatever the chunk did, the registries write through again, and the
+  // notes of their uses go out at once.
+  for (IRegistry* r : registries_) try {
+      r->EndHeldAdditions();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the members added to the " + r->Name() + " registry", e);
+    }
+  if (TSessionJournal* journal = SessionJournalOf(db_)) journal->EndHeldUses();
 }
 
 bool TAdditionBatch::AdditionDone() {
@@ -42,6 +66,7 @@ void TAdditionBatch::CompleteChunk() {
   try {
     held_.Write();
     if (db_.PendingQueue) db_.PendingQueue->WriteHeldValues();
+    for (IRegistry* r : registries_) r->WriteHeldAdditions();
   } catch (...) {
     change_.reset();
     throw;

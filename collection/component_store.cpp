@@ -282,6 +282,11 @@ bool TComponentData::SaveToComponentFile(int32_t element, const std::string& fil
     FillComponentBuffer(*this, buffer, element);
     int32_t at = slotSize < buffer.GetSize() ? -1 : position;
     uint16_t size = slotSize;
+    // A slot written over names other members than before: the notes of
+    // the uses that change reach the session's journal first. A new slot
+    // at the end is named by no record yet (the record that will name it
+    // follows the notes).
+    if (at >= 0) WriteHeldSessionNotes(Database);
     // Only a write that succeeded moves the slot and marks the data saved.
     if (!buffer.SaveToFile(fileName, at, size)) return false;
     position = at;

@@ -157,6 +157,21 @@ class IRegistry {
   // over): the names file written back as StoreHeldFiles writes it and read
   // from the file from here on; the member and user files stay in memory.
   virtual void StoreHeldNames() {}
+  // For a run of additions (a batch of new elements), with the files open:
+  // what the registry appends to its member, names and user files (new
+  // members, their names and user links, and changes of those) stays in
+  // memory (reads see it) until WriteHeldAdditions puts it on the files:
+  // `beforeWrite` first (the session journal's notes of the uses held),
+  // then the user links and the names, the member records that point into
+  // them last, each file in one write or a few. A change of bytes already
+  // on the disk (a member counted again, a rename, a user taken off) writes
+  // what is held first and goes to the file itself, so that the steps of a
+  // change reach the disk in the order they are made. Writing the name index and closing the files write
+  // what is held too; EndHeldAdditions writes it and ends the hold. Throw
+  // when the files cannot be written (what was not written stays held).
+  virtual void HoldAdditions(std::function<void()> beforeWrite) { (void)beforeWrite; }
+  virtual void WriteHeldAdditions() {}
+  virtual void EndHeldAdditions() {}
 
   // Building a registry member by member in position order (the repair's
   // copy of `source`, with room taken once for about as many members, names

@@ -283,7 +283,10 @@ void TSessionJournal::NoteMembers(TDatabase& db, int32_t element, std::span<cons
   const bool first = element != 0 && !Known(element);
   std::optional<TItemInfo> found;
   if (first && element <= db.GetElementCount()) found = db.ReadItemInfo(element);
-  Append(element, found ? &*found : nullptr, first, members, false);
+  // Uses of members whose registry holds its additions wait with them.
+  bool mayHold = element != 0 && heldUseKinds_ != 0 && !members.empty();
+  for (const TNamedMember& m : members) mayHold = mayHold && (heldUseKinds_ >> (m.Kind & 63) & 1) != 0;
+  Append(element, found ? &*found : nullptr, first, members, mayHold);
   lastUse_ = {element, members.size() == 1 ? members[0] : TNamedMember{}};
 }
 
@@ -325,6 +328,10 @@ std::pair<TSessionJournal*, TDatabase*> JournalOfView(ICollectionView* view) {
 
 void NoteSlotRewrite(ICollectionView* view, int32_t element, int64_t position) {
   if (auto [journal, db] = JournalOfView(view); journal) journal->NoteMembers(*db, element, SlotMembers(*db, position));
+}
+
+void WriteHeldSessionNotes(ICollectionView* view) {
+  if (auto [journal, db] = JournalOfView(view); journal) journal->WriteHeldNotes();
 }
 
 void NoteMemberUse(ICollectionView* view, int32_t element, TNamedMember member) {

@@ -134,6 +134,13 @@ class TSessionJournal {
   void HoldNotes() { ++holding_; }
   void ReleaseNotes();
   void WriteHeldNotes();
+  // Inside HoldNotes, a batch whose registry of a kind holds its additions
+  // too (IRegistry::HoldAdditions, which writes these notes before them)
+  // lets the notes of uses of that kind's members wait with the rest; a
+  // slot of component data written over writes them first
+  // (WriteHeldSessionNotes). Until EndHeldUses.
+  void HoldUsesOf(uint8_t kind) { heldUseKinds_ |= uint64_t{1} << (kind & 63); }
+  void EndHeldUses() { heldUseKinds_ = 0; }
 
  private:
   void Append(int32_t element, const TItemInfo* found, bool first, std::span<const TNamedMember> members,
@@ -154,6 +161,7 @@ class TSessionJournal {
   std::vector<bool> days_;
   // The element and the member of the last use noted alone (NoteMembers).
   std::pair<int32_t, TNamedMember> lastUse_{};
+  uint64_t heldUseKinds_ = 0;  // a bit per registry kind (HoldUsesOf)
 };
 
 // The journal of a collection object's session, none while it has none.
@@ -170,5 +178,9 @@ void NoteSlotRewrite(ICollectionView* view, int32_t element, int64_t position);
 // Before component data of an element (0: a template) changes the uses of
 // a member, before its slot is saved: the member goes to the journal.
 void NoteMemberUse(ICollectionView* view, int32_t element, TNamedMember member);
+// Before a slot of component data of the collection the view shows is
+// written over: the notes a batch holds go to the journal (they may name
+// the members the slot stops naming).
+void WriteHeldSessionNotes(ICollectionView* view);
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 // ctest: one entry per test
-// A batch of additions (items with titles, most with a comment, some titles
-// shared; or a question-and-answer import, whose items have component data)
-// in chunks of a few, with the files copied at every write, rename and
+// A batch of additions (items with titles, most with a comment, some of
+// them given a second line a chunk later, some titles shared; or a question-and-answer import,
+// whose items have component data) in chunks of a few, with the files copied at every write, rename and
 // unlink as a kill there would leave them, and a few real kills: each copy
 // opens without a question and without a damaged file, it is consistent
 // (tree, queues, totals, the registries' uses), no live element is left
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "collection/addition_batch.h"
 #include "collection/consistency_check.h"
@@ -72,12 +73,18 @@ class AdditionBatchCrash : public ::testing::Test {
       return;
     }
     TAdditionBatch batch(S.Db, chunk_);
+    std::vector<int32_t> added;
     for (int32_t i = 0; i < added_; ++i) {
       const int32_t e = S.Db.AddNewElement(0, Folder, etItem, lmLastChild);
       if (e <= 0) _exit(4);
       S.Db.PendingQueue->Add(e, false);
       S.Db.SetTitleText(e, AddedTitle(i));
       if (Commented(i)) S.Db.AddComment(e, "Comment " + std::to_string(i));
+      // A second line of the comment of an item of the chunk before renames
+      // its member: the old name, on the disk already, is blanked while the
+      // batch holds what came since.
+      added.push_back(e);
+      if (i % 5 == 0 && i >= chunk_ && Commented(i - chunk_)) S.Db.AddComment(added[static_cast<size_t>(i - chunk_)], "more");
       batch.AdditionDone();
     }
   }

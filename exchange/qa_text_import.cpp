@@ -113,14 +113,12 @@ bool ImportQAText(TDatabase& db, const std::string& fileName, bool decodeUtf8, i
     TProgressBox box;
     box.Start("Importing " + fileName, size);
     // The items are one batch of additions (the element records, the tree,
-    // the pending queue's file and the texts' and comments' registries held
-    // open, what the records, the queue and the tree take written a chunk at
-    // a time) rather than additions one by one.
+    // the pending queue's file and the registries held open, what the
+    // records, the queue, the registries and the tree take written a chunk
+    // at a time) rather than additions one by one.
     TAdditionBatch batch(db, chunk);
-    // The word list of the texts' registry and the component store stay
-    // open too: every question and answer adds to them.
-    IRegistry* texts = db.GetRegistry(rkText);
-    TRegistryFiles lexiconFiles(texts ? texts->Lexicon() : nullptr);
+    // The component store stays open too: every question and answer adds
+    // to it.
     TComponentStoreWriteHold store(db.CollectionFile("info\\compon.dat"));
     TQATextParser parser(decodeUtf8);
     TItemTexts item;

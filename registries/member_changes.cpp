@@ -77,17 +77,20 @@ int32_t TRegistry::RenameMember(int32_t position, const std::string& newName, bo
         stored = StoredMemberName(Utf8ToStored(name));
       }
       NoteIndexChange(position);
-      int64_t offset = r.TextOffset;
+      const TRegistryMemberRecord before = r;
       const bool owned = r.TextOffset != 0 && OwnsEntry(position, r);
-      if (owned) BlankEntry(position, r);
-      // A longer name goes to the end of the file; others stay in place,
-      // in the member's own entry only.
-      if (!owned || stored.size() > oldStored.size()) offset = regFile_.Size() + 1;
+      // The new name goes to the end of the file, and the record to it,
+      // before the old entry is blanked: a kill between the writes leaves
+      // the record naming a whole entry, the old name or the new. (Written
+      // over the old entry, a kill could leave the record naming a blanked
+      // or half-written entry, and the member without a name.)
+      const int64_t offset = regFile_.Size() + 1;
       const std::string entry = EntryBytes(stored, position);
       regFile_.Write(offset - 1, entry.data(), entry.size());
       r.TextOffset = static_cast<int32_t>(offset);
       r.TextLength = static_cast<int32_t>(entry.size());
       WriteRecord(position, r);
+      if (owned) BlankEntry(position, before);
       ForgetName(position);
       if (result > 0) index.Erase(result - 1);
       int32_t place = 1;

@@ -50,7 +50,7 @@ class MemberChangesTest : public testing::TRegistryFixture {
   testing::TTestFilespace filespace_{dir_};
 };
 
-TEST_F(MemberChangesTest, RenameRewritesInPlaceOrAppends) {
+TEST_F(MemberChangesTest, RenameWritesTheNewNameAtTheEndBeforeTheOldIsBlanked) {
   TTextRegistry r(rkComment, nullptr, "comment", dir_.string());
   const int32_t a = r.AddMember("middle name");
   r.AddMember("apple");
@@ -58,21 +58,25 @@ TEST_F(MemberChangesTest, RenameRewritesInPlaceOrAppends) {
   const int32_t before = MemberRecordAt(Reg("comment.mem"), a).TextOffset;
   const auto regSize = fs::file_size(Reg("comment.reg"));
 
-  // Shorter: the same offset, the rest of the old entry blanked with 2s.
+  // Shorter or longer alike: a new entry at the end, the record naming it,
+  // the old entry blanked whole with 2s (never written over while the
+  // record still names it).
   EXPECT_EQ(r.RenameMember(a, "short", false), 2);
   TRegistryMemberRecord rec = MemberRecordAt(Reg("comment.mem"), a);
-  EXPECT_EQ(int32_t(rec.TextOffset), before);
-  EXPECT_EQ(int32_t(rec.TextLength), 11);
-  const std::string reg = TTempFolder::Read(Reg("comment.reg"));
-  EXPECT_EQ(reg.substr(before - 1, 5), "short");
-  EXPECT_EQ(reg.substr(before - 1 + 11, 6), std::string(6, '\2'));
-  EXPECT_EQ(fs::file_size(Reg("comment.reg")), regSize);
-
-  // Longer: a new entry at the end, the old one blanked whole.
-  EXPECT_EQ(r.RenameMember(a, "a much longer name", false), 1);
-  rec = MemberRecordAt(Reg("comment.mem"), a);
   EXPECT_EQ(int32_t(rec.TextOffset), static_cast<int32_t>(regSize) + 1);
-  EXPECT_EQ(TTempFolder::Read(Reg("comment.reg")).substr(before - 1, 17), std::string(17, '\2'));
+  EXPECT_EQ(int32_t(rec.TextLength), 11);
+  std::string reg = TTempFolder::Read(Reg("comment.reg"));
+  EXPECT_EQ(reg.substr(rec.TextOffset - 1, 5), "short");
+  EXPECT_EQ(reg.substr(before - 1, 17), std::string(17, '\2'));
+  const auto afterShort = fs::file_size(Reg("comment.reg"));
+  EXPECT_EQ(afterShort, regSize + 11);
+
+  EXPECT_EQ(r.RenameMember(a, "a much longer name", false), 1);
+  const int32_t shortAt = rec.TextOffset;
+  rec = MemberRecordAt(Reg("comment.mem"), a);
+  EXPECT_EQ(int32_t(rec.TextOffset), static_cast<int32_t>(afterShort) + 1);
+  reg = TTempFolder::Read(Reg("comment.reg"));
+  EXPECT_EQ(reg.substr(shortAt - 1, 11), std::string(11, '\2'));
   EXPECT_EQ(IndexNames(r), (std::vector<std::string>{"a much longer name", "apple", "zebra"}));
 
   // Renaming to another member's name with MakeUnique keeps both apart.

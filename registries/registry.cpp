@@ -342,6 +342,37 @@ void TRegistry::StoreHeldNames() {
   regFile_.StoreInMemory();
 }
 
+void TRegistry::HoldAdditions(std::function<void()> beforeWrite) {
+  if (!filesOpen_ || withoutFiles_ || !FullAccess()) return;
+  beforeHeldWrite_ = std::move(beforeWrite);
+  // What is appended waits; a change of bytes on the disk (a member
+  // counted again, a rename, a user taken off) puts what is held on the
+  // files first and then goes to its file itself, so that the steps of a
+  // change reach the disk in the order they are made.
+  const auto writeHeld = [this] { WriteHeldAdditions(); };
+  lstFile_.HoldWrites(writeHeld);
+  regFile_.HoldWrites(writeHeld);
+  memFile_.HoldWrites(writeHeld);
+}
+
+void TRegistry::WriteHeldAdditions() {
+  // The records last: they point into the other two. A failure leaves the
+  // records held, so that none leads into a file that lacks its part.
+  if (beforeHeldWrite_ && (lstFile_.HasHeldWrites() || regFile_.HasHeldWrites() || memFile_.HasHeldWrites()))
+    beforeHeldWrite_();
+  lstFile_.WriteHeld();
+  regFile_.WriteHeld();
+  memFile_.WriteHeld();
+}
+
+void TRegistry::EndHeldAdditions() {
+  WriteHeldAdditions();
+  lstFile_.EndHold();
+  regFile_.EndHold();
+  memFile_.EndHold();
+  beforeHeldWrite_ = {};
+}
+
 void TRegistry::ReleaseFiles() {
   if (!filesHeld_) return;
   filesHeld_ = false;
@@ -359,6 +390,11 @@ void TRegistry::CloseFiles(bool openedHere) {
   if (!filesOpen_ || !openedHere) return;
   try {
     filesOpen_ = false;
+    try {
+      EndHeldAdditions();
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write the members added to registry " + std::string(kCrlf) + stemPath_.string(), e);
+    }
     StoreHeldFiles();
     memFile_.Close();
     regFile_.Close();

@@ -54,6 +54,12 @@ struct TNamesEntry {
   int32_t Length = 0;
 };
 
+// Takes out the entries of a batch's additions cut off between their names
+// and their records: those naming the positions after the last of
+// `records`, when they name a run of them without a gap (the newest entry
+// of a position counts; older ones may stand before).
+void DropBatchCutOff(std::vector<TNamesEntry>& entries, int32_t records);
+
 class TRegistry : public virtual IRegistry {
  public:
   // `collectionFolder` holds the collection's `registry` and `translat`
@@ -84,6 +90,9 @@ class TRegistry : public virtual IRegistry {
   void StoreHeldFiles() override;
   void HoldFilesForReading() override;
   void StoreHeldNames() override;
+  void HoldAdditions(std::function<void()> beforeWrite) override;
+  void WriteHeldAdditions() override;
+  void EndHeldAdditions() override;
   // Building in position order (registry_appending.cpp).
   void BeginAppending(IRegistry& source) override;
   int32_t AppendedMemberNamed(const std::string& stored) override;
@@ -515,6 +524,7 @@ class TRegistry : public virtual IRegistry {
   // The name index's journal (or an older build's marker) is on disk.
   bool unsavedMarked_ = false;
   std::unique_ptr<TNameIndexJournal> journal_;
+  std::function<void()> beforeHeldWrite_;  // HoldAdditions
   std::string openingRecovery_;
   // At opening: a journal left by a session that did not write the name
   // index is replayed onto it (an older build's marker, or a replay the

@@ -144,8 +144,13 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   const bool cut = memSize > 0 && memSize % kRecordSize != 0;
   // An addition cut off between its name and its record leaves its name
   // last, naming the position after the last record: that member never was.
+  // A batch of additions cut off between its names and its records (they
+  // reach the files a chunk at a time, registry.h) leaves the names of the
+  // positions after the last record, after the name index's journal that
+  // names them: the names file is read to see that they are just those.
   const int32_t last = LastEntryPosition(regSize);
   const bool additionCutOff = last == records + 1 && !cut;
+  const bool batchCutOff = last > records + 1 && !cut && memSize >= 0 && SizeOfOwnFile(journal_->Path()) > 0;
   // Signs that cost no reading: a member file missing, empty or cut inside a
   // record, a name index or a last entry naming positions beyond it.
   const int32_t indexed = subsets_[0].Loaded ? SubsetCount(0)
@@ -160,6 +165,7 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   if (additionCutOff && !entries.empty() && entries.back().Position == last &&
       int64_t{entries.back().Offset} - 1 + entries.back().Length == regSize)
     entries.pop_back();
+  if (batchCutOff) DropBatchCutOff(entries, records);
   int32_t named = 0;
   for (const TNamesEntry& e : entries) named = std::max(named, e.Position);
   if (!cut && memSize >= 0 && named <= records) return false;
@@ -182,6 +188,21 @@ bool TRegistry::CheckMemberFile(bool confirmed) {
   // Without its member file the registry reads as empty.
   if (memSize < 0) withoutFiles_ = true;
   return true;
+}
+
+void DropBatchCutOff(std::vector<TNamesEntry>& entries, int32_t records) {
+  // The positions beyond the records that entries name (an earlier cut may
+  // have named some of them before) are a run from the first one after the
+  // records on, without a gap: members of additions that never were.
+  std::vector<bool> beyond;
+  for (const TNamesEntry& e : entries)
+    if (e.Position > records) {
+      const auto at = static_cast<size_t>(e.Position - records - 1);
+      if (at >= beyond.size()) beyond.resize(at + 1, false);
+      beyond[at] = true;
+    }
+  if (std::find(beyond.begin(), beyond.end(), false) != beyond.end()) return;  // a gap: damage
+  std::erase_if(entries, [records](const TNamesEntry& e) { return e.Position > records; });
 }
 
 void TRegistry::RebuildMemberRecords(const std::vector<TNamesEntry>& entries, int32_t count) {

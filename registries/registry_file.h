@@ -9,9 +9,17 @@
 // the memory, and the file is written back once, whole, by StoreInMemory
 // (through the atomic replace: the file on disk is its old or its new
 // content, never a mix). Closing the file drops what was not stored.
+//
+// A run of many small changes (a batch of additions) holds its writes
+// instead (HoldWrites): they stay in memory, reads see them, and
+// WriteHeld puts them on the file in order of their offsets, neighbours in
+// one write (the bytes appended since the last WriteHeld are one). The
+// caller chooses when, and so the order of its files on the disk.
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +63,22 @@ class TRegistryFile {
   // instead of doubling (which holds the old bytes and the new at a time).
   void ReserveInMemory(int64_t size);
 
+  // From here on writes stay in memory until WriteHeld (nothing for a file
+  // kept in memory, read through windows, or opened for reading). With
+  // `beforeInPlace`, only writes at the end of the file are held: one that
+  // changes bytes already on the disk calls it first (it writes what is
+  // held, this file's too, so that the change keeps its place in the order
+  // of the writes), then goes to the file.
+  void HoldWrites(std::function<void()> beforeInPlace = {});
+  bool HoldsWrites() const { return holding_; }
+  bool HasHeldWrites() const { return !held_.empty(); }
+  // The held writes to the file, lowest offset first; the hold goes on.
+  // Throws when a write fails: what was written is no longer held, the rest
+  // is.
+  void WriteHeld();
+  // WriteHeld, and writes go to the file again.
+  void EndHold();
+
   // A pass that reads most of a file in order (the live registries the
   // repair rebuilds from) reads it through windows instead: a few windows,
   // each following one run of reads (a chain of user links reads two or
@@ -62,7 +86,11 @@ class TRegistryFile {
   // (up to 256 KB); a read that follows none takes the window used least
   // lately, small again. The pass makes few file calls and holds at most
   // 1 MB. Writes go to the file and to the windows. Closing ends it.
-  void ReadThroughWindow() { windowed_ = file_.IsOpen(); }
+  // Held writes go to the file first (the windows would not see them).
+  void ReadThroughWindow() {
+    EndHold();
+    windowed_ = file_.IsOpen();
+  }
 
  private:
   TFileHandle file_;
@@ -88,6 +116,15 @@ class TRegistryFile {
   // The window that holds the n bytes at offset, read into one when none does.
   const TWindow& WindowFor(int64_t offset, size_t n) const;
   std::filesystem::path path_;
+  // Held writes: runs of bytes by offset, none overlapping or touching
+  // another; the file on disk is diskSize_ long.
+  bool holding_ = false;
+  std::function<void()> beforeInPlace_;
+  std::map<int64_t, std::string> held_;
+  int64_t diskSize_ = 0;
+  void Hold(int64_t offset, const char* bytes, size_t n);
+  // Copies the held bytes that fall in [offset, offset + n) into buffer.
+  void OverlayHeld(int64_t offset, char* buffer, size_t n) const;
 };
 
 // Creates (or truncates to) an empty file.

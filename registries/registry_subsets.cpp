@@ -274,6 +274,9 @@ void TRegistry::SaveMembers(int subsetNo) {
   try {
     const fs::path file = GetSubsetFileName(subsetNo);
     CheckInsideFolder(file);
+    // The index lists no member whose record is not on the disk: once it
+    // is written its journal goes.
+    if (subsetNo == 0) WriteHeldAdditions();
     const std::vector<int32_t> positions = s.Items.ToVector();
     ReplaceFile(file, positions.data(), positions.size() * 4);
     s.Modified = false;

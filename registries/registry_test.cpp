@@ -944,16 +944,16 @@ TEST_F(RegistryTest, AStoredTextLengthBeyondTheFileIsReportedBeforeAnythingIsRea
   EXPECT_EQ(text, "first") << "the other members read as before";
 }
 
-TEST_F(RegistryTest, RenameShorterKeepsOffsetAndBlanksTheRest) {
+TEST_F(RegistryTest, RenameShorterAppendsTheNewEntryAndBlanksTheOld) {
   auto r = Text(rkComment);
   int32_t p = r->AddMember("longer name");
   r->RenameMember(p, "short", false);
   const auto rec = RecordAt(Reg("comment.mem"), p);
-  EXPECT_EQ(+rec.TextOffset, 1);
+  EXPECT_EQ(+rec.TextOffset, 18);
   EXPECT_EQ(+rec.TextLength, 11);
   const std::string reg = TTempFolder::Read(Reg("comment.reg"));
-  EXPECT_EQ(reg.substr(0, 5), "short");
-  EXPECT_EQ(reg.substr(11), std::string(6, '\2'));
+  EXPECT_EQ(reg.substr(0, 17), std::string(17, '\2'));
+  EXPECT_EQ(reg.substr(17, 6), std::string("short\0", 6));
   int32_t q = 0;
   EXPECT_TRUE(r->FindMember("short", q));
   EXPECT_FALSE(r->FindMember("longer name", q));
