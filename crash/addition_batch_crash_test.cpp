@@ -103,24 +103,8 @@ class AdditionBatchCrash : public ::testing::Test {
   // What the collection in the folder shows; empty when it is whole.
   // `complete`: the batch ran to its end.
   std::string Check(const std::string& folder, bool complete) {
-    S.KnoPath = (fs::path(folder) / "scratch.Kno").string();
-    S.Box.Clear();
-    S.Db.TodayCache = 0;
-    if (!S.Open()) return "it does not open";
-    std::string faults;
-    // The recovery's report is information; what it sets right may not be
-    // a damaged file nor an element left for the repair.
-    for (const testing::TShownMessage& m : S.Box.Shown())
-      if (m.Kind != TMsgKind::Information || m.Text.find("damaged") != std::string::npos ||
-          m.Text.find("not in the knowledge tree") != std::string::npos)
-        faults += "the opening asked or said: " + m.Text + "\n";
-    for (const std::string& f : CheckCollectionConsistency(S.Db)) faults += f + "\n";
-    for (const std::string& f : crash::CheckRegistryUses(S.Db)) faults += f + "\n";
-    for (int32_t e = 2; e <= S.Db.GetElementCount(); ++e)
-      if (const TItemInfo r = S.Db.ReadItemInfo(e);
-          r.Status != esDeleted && (e > S.Db.ContentsFile.RecordCount() || S.Db.GetContentsRecord(e).Parent == 0))
-        faults += "element #" + std::to_string(e) + (r.ComponentPosition != -1 ? ", with component data," : "") +
-                  " is outside the tree\n";
+    std::string faults = crash::OpeningFaults(S, folder);
+    if (faults == crash::kDoesNotOpen) return faults;
     // The items kept: the one before the batch, then the batch's first ones
     // in order, with their titles and comments, whole chunks of them.
     const int32_t kept = S.Db.GetChildrenCount(Folder) - 1;

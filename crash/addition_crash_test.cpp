@@ -80,21 +80,8 @@ class AdditionCrash : public ::testing::Test {
   // the items of the session it keeps.
   std::string Check(const std::string& folder, int32_t& kept) {
     kept = 0;
-    S.KnoPath = (fs::path(folder) / "scratch.Kno").string();
-    S.Box.Clear();
-    S.Db.TodayCache = 0;
-    if (!S.Open()) return "it does not open";
-    std::string faults;
-    for (const testing::TShownMessage& m : S.Box.Shown())
-      if (m.Kind != TMsgKind::Information || m.Text.find("damaged") != std::string::npos ||
-          m.Text.find("not in the knowledge tree") != std::string::npos)
-        faults += "the opening asked or said: " + m.Text + "\n";
-    for (const std::string& f : CheckCollectionConsistency(S.Db)) faults += f + "\n";
-    for (const std::string& f : crash::CheckRegistryUses(S.Db)) faults += f + "\n";
-    for (int32_t e = 2; e <= S.Db.GetElementCount(); ++e)
-      if (const TItemInfo r = S.Db.ReadItemInfo(e);
-          r.Status != esDeleted && (e > S.Db.ContentsFile.RecordCount() || S.Db.GetContentsRecord(e).Parent == 0))
-        faults += "element #" + std::to_string(e) + " is outside the tree\n";
+    std::string faults = crash::OpeningFaults(S, folder);
+    if (faults == crash::kDoesNotOpen) return faults;
     // The items after the first, in order: each whole but the last, which
     // a kill may have cut off before its title or its comment.
     kept = S.Db.GetChildrenCount(Folder) - 1;

@@ -3,16 +3,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 
 #include "collection/component_data.h"
+#include "collection/consistency_check.h"
 #include "collection/database.h"
 #include "collection/repetition_data.h"
 #include "foundation/font_record.h"
 #include "collection/schedule_batch.h"
+#include "testing/scratch_collection.h"
 
 namespace kv::crash {
 
@@ -415,6 +418,26 @@ std::string CheckCompleted(TDatabase& db, const TCompleted& done, bool additionI
     return what + e.what();
   }
   return {};
+}
+
+std::string OpeningFaults(testing::TScratchCollection& s, const std::string& folder) {
+  s.KnoPath = (std::filesystem::path(folder) / "scratch.Kno").string();
+  s.Box.Clear();
+  s.Db.TodayCache = 0;
+  if (!s.Open()) return kDoesNotOpen;
+  std::string faults;
+  for (const testing::TShownMessage& m : s.Box.Shown())
+    if (m.Kind != TMsgKind::Information || m.Text.find("damaged") != std::string::npos ||
+        m.Text.find("not in the knowledge tree") != std::string::npos)
+      faults += "the opening asked or said: " + m.Text + "\n";
+  for (const std::string& f : CheckCollectionConsistency(s.Db)) faults += f + "\n";
+  for (const std::string& f : CheckRegistryUses(s.Db)) faults += f + "\n";
+  for (int32_t e = 2; e <= s.Db.GetElementCount(); ++e)
+    if (const TItemInfo r = s.Db.ReadItemInfo(e);
+        r.Status != esDeleted && (e > s.Db.ContentsFile.RecordCount() || s.Db.GetContentsRecord(e).Parent == 0))
+      faults += "element #" + std::to_string(e) + (r.ComponentPosition != -1 ? ", with component data," : "") +
+                " is outside the tree\n";
+  return faults;
 }
 
 }  // namespace kv::crash

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace kv::testing {
+class TScratchCollection;
+}
+
 namespace kv {
 class TDatabase;
 }
@@ -89,5 +93,14 @@ std::string RetitleOf(int32_t number);
 // member, and the name index finds every live member under its name and
 // holds no other. One line per fault.
 std::vector<std::string> CheckRegistryUses(TDatabase& db);
+
+// Opens the collection left in `folder` with `s` and lists what is wrong
+// with it, one line per fault (empty when it is whole): kDoesNotOpen alone;
+// anything the opening said but information, or information that names a
+// damaged file or an element left out of the knowledge tree; the
+// collection's consistency, the registries' uses (above); and a live
+// element outside the tree, "with component data" when it has some.
+inline constexpr const char* kDoesNotOpen = "it does not open";
+std::string OpeningFaults(testing::TScratchCollection& s, const std::string& folder);
 
 }  // namespace kv::crash
