@@ -1,6 +1,7 @@
 #include "collection/opening_checks.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "collection/contents_record.h"
 #include "collection/database.h"
@@ -197,7 +198,7 @@ struct TOpeningChecks {
   // is where the latest repetitions are: its head lies within the file and
   // is its own. The file's last record names an element.
   void History() {
-    if (FileSizeOf(Db.CollectionFile("info\\RepHist.dat")) < 0) return;
+    if (FileSizeOf(std::filesystem::path(Db.CollectionFile("info\\RepHist.dat"))) < 0) return;
     TRepetitionHistory& history = Db.RepetitionHistory();
     TRepHistGuard guard(history);
     const int64_t records = history.RecordCount();

@@ -216,6 +216,7 @@ void TCategoryEditor::SetBranch(int32_t element, TElementChoiceKind kind) {
       case TElementChoiceKind::MoveBrowserSet:
       case TElementChoiceKind::MoveElement:
       case TElementChoiceKind::HTMLLinkElement:
+      case TElementChoiceKind::DefaultElement:
       case TElementChoiceKind::BranchChild: throw std::logic_error("Not a branch of a category");
     }
     StoreAndShow(changed);
