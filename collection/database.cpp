@@ -610,9 +610,12 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
       return;
     }
     UpdateApplicationTitle();
+    EnsureCollectionFiles();
+    History = std::make_unique<THistory>(CollectionFile("info\\history.sub"));
+    LoadCollectionIni();
     // A repair cut off while it put its rebuilt files in place is finished
-    // or undone before anything reads those files; a read-only collection
-    // is only told.
+    // or undone before anything reads those files (the access is known from
+    // the settings on); a read-only collection is only told.
     const TSwitchPlace switchPlace{CollectionPath, CollectionFile("info\\elinfo.dat")};
     std::vector<std::string> recovered;
     bool repairPending = false;
@@ -621,9 +624,6 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     } else {
       repairPending = PendingRepairSwitch(switchPlace) == TSwitchFound::Switching;
     }
-    EnsureCollectionFiles();
-    History = std::make_unique<THistory>(CollectionFile("info\\history.sub"));
-    LoadCollectionIni();
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
     ShellSeam->ApplyInterfaceTexts();
     // The registries made now reach the collection through its view.

@@ -171,7 +171,7 @@ TEST_F(RepairKill, AKillAtAnyWriteOfTheRepairLeavesTheCollectionWholeWithEveryTe
   EXPECT_EQ(Check(Runs().Work), "");
   // Every pass is checked in the long run; the short one samples them.
   const char* every = std::getenv("KV_CRASH_REPAIR_EVERY");
-  const int64_t step = every ? std::max(1, std::atoi(every)) : std::max<int64_t>(1, passes / 60);
+  const int64_t step = every ? std::max(1, std::atoi(every)) : std::max<int64_t>(1, passes / 20);
   int inconsistent = 0, checked = 0;
   for (int64_t at = 1; at <= passes; ++at) {
     const std::string snapshot = crash::SnapshotOf(Runs(), at);
