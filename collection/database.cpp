@@ -27,6 +27,7 @@
 #include "collection/opening_checks.h"
 #include "collection/record_mappings.h"
 #include "collection/session_journal.h"
+#include "collection/repair_switch.h"
 #include "collection/session_recovery.h"
 #include "collection/tree_journal.h"
 #include "collection/workload_guard.h"
@@ -612,6 +613,17 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
     EnsureCollectionFiles();
     History = std::make_unique<THistory>(CollectionFile("info\\history.sub"));
     LoadCollectionIni();
+    // A repair cut off while it put its rebuilt files in place is finished
+    // or undone before anything reads those files (the access is known from
+    // the settings on); a read-only collection is only told.
+    const TSwitchPlace switchPlace{CollectionPath, CollectionFile("info\\elinfo.dat")};
+    std::vector<std::string> recovered;
+    bool repairPending = false;
+    if (!IsReadOnly()) {
+      if (std::string line = FinishRepairSwitch(switchPlace); !line.empty()) recovered.push_back(std::move(line));
+    } else {
+      repairPending = PendingRepairSwitch(switchPlace) == TSwitchFound::Switching;
+    }
     ShellSeam->LoadInterfaceTranslation("", false);  // the main window's current language
     ShellSeam->ApplyInterfaceTexts();
     // The registries made now reach the collection through its view.
@@ -625,11 +637,14 @@ void TDatabase::OpenCollection(std::string& path, bool verifyFiles) {
       // Finishing what an interrupted session began is no edit: a learn-only
       // collection is set right too.
       TAccessModeGuard access(amFullAccess);
-      if (SessionWasInterrupted(*this)) ReportSessionRecovery(*this, RecoverInterruptedSession(*this));
+      if (SessionWasInterrupted(*this))
+        for (std::string& line : RecoverInterruptedSession(*this)) recovered.push_back(std::move(line));
+      ReportSessionRecovery(*this, recovered);
       MarkSessionOpen(*this);
-    } else if (SessionWasInterrupted(*this)) {
-      damage.push_back(InterruptedReadOnlySession);
-      remedy = TDamageRemedy::RecoveryWithWriteAccess;
+    } else {
+      if (SessionWasInterrupted(*this)) damage.push_back(InterruptedReadOnlySession);
+      if (repairPending) damage.push_back(InterruptedReadOnlyRepair);
+      if (SessionWasInterrupted(*this) || repairPending) remedy = TDamageRemedy::RecoveryWithWriteAccess;
     }
     // The registries the rest of the opening asks (categories, tasklists,
     // templates) keep their files open from here on, as learning has them,

@@ -15,9 +15,11 @@
 #include "collection/database.h"
 #include "collection/element_links.h"
 #include "collection/element_state.h"
+#include "collection/file_guard.h"
 #include "collection/learning_queue.h"
 #include "collection/nested_open.h"
 #include "collection/repetition_commit.h"
+#include "collection/repair_switch.h"
 #include "collection/repetition_history.h"
 #include "collection/scheduling_services.h"
 #include "foundation/clock.h"
@@ -199,6 +201,20 @@ void TDatabase::EraseRepHist() {
   held_.History = false;
   history_->EraseRepHist();
 }
-void TDatabase::RecoverRepetitionHistory(bool& cancelled) { history_->RecoverRepetitionHistory(cancelled); }
+void TDatabase::RecoverRepetitionHistory(bool& cancelled) {
+  TRepairSwitch change({CollectionPath, CollectionFile("info\\elinfo.dat")});
+  history_->RecoverRepetitionHistory(cancelled, change);
+  if (cancelled || change.Empty()) return;
+  try {
+    TElementInfoGuard guard(*this);
+    TElementRecordFile records(ElementInfoFile);
+    change.Commit(records);
+  } catch (const std::exception& e) {
+    ShowError("Cannot replace RepHist.dat with the recovered history\n" + std::string(e.what()) +
+              (change.Committed() ? "\nThe next opening of the collection finishes the replacement"
+                                  : "\nThe element records keep their old history pointers"));
+  }
+  history_->FileReplaced();
+}
 
 }  // namespace kv

@@ -6,13 +6,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "collection/file_guard.h"
 #include "collection/repair_database.h"
 #include "collection/repair_registries.h"
+#include "collection/repair_switch.h"
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
 #include "foundation/progress_box.h"
 #include "foundation/text_utils.h"
-#include "platform/atomic_replace.h"
 
 namespace kv {
 
@@ -113,24 +114,26 @@ void TRDatabase::RebuildLexicon() {
       const std::string from = fresh->GetFileStem();
       fresh.reset();
       // Copied beside the live files first, so that a failed copy leaves
-      // the old lexicon whole.
+      // the old lexicon whole; its files then go in place in one switch,
+      // which the next opening finishes after a kill.
       const std::string to = (folder / "lexicon").string();
-      std::vector<std::pair<std::string, std::string>> staged;
-      for (const char* extension : kLexiconExtensions) {
-        const std::string temp = to + extension + ".repair";
-        if (!CopyFileChecked(from + extension, temp)) {
-          for (const auto& s : staged) RemoveFiles({s.first});
+      TRepairSwitch change({CollectionPath, CollectionFile("info\\elinfo.dat")});
+      for (const char* extension : kLexiconExtensions) change.Move(to + extension + ".repair", to + extension);
+      change.BeginStaging();
+      for (const char* extension : kLexiconExtensions)
+        if (!CopyFileChecked(from + extension, to + extension + ".repair"))
           throw std::runtime_error(std::string("Cannot copy the new lexicon's ") + extension + " file");
-        }
-        staged.emplace_back(temp, to + extension);
-      }
       // The old lexicon goes without writing its index over the new one.
       const bool saveIndexes = std::exchange(SaveRegistryIndexes, false);
       texts->SetLexicon(nullptr);
       Registries.LexiconRegistry.reset();
       SaveRegistryIndexes = saveIndexes;
       std::vector<fs::path> oldFiles = StemFiles(folder, "lexicon");
-      for (const auto& [temp, target] : staged) RenameDurably(temp, target);
+      {
+        TElementInfoGuard guard(*this);
+        TElementRecordFile records(ElementInfoFile);
+        change.Commit(records);
+      }
       // What the old lexicon kept besides (its subsets) named old positions.
       for (const fs::path& file : oldFiles) {
         bool renewed = false;

@@ -135,7 +135,7 @@ void TRegistryRepair::Run() {
           // The copies reach their files before the store their templates
           // lead into is installed: without them nothing is installed.
           if (!StoreHeldRegistries()) registrationComplete_ = false;
-          stored = ReplaceComponentFile();
+          stored = FinishNewStore();
         } else {
           std::error_code ec;
           newStore_.reset();
@@ -153,7 +153,12 @@ void TRegistryRepair::Run() {
     StoreHeldRegistries();
     window.DestroyComponents();
     SaveRegistryIndexes = true;
-    if (!db_.Cancelled && stored) InstallRecoveredRegistries();
+    if (!db_.Cancelled && stored) {
+      InstallRecoveredRegistries();
+    } else if (stored) {
+      std::error_code ec;
+      fs::remove(NewStoreFile(), ec);
+    }
   } catch (const std::exception& e) {
     SwapRegistries(false);
     StoreHeldRegistries();

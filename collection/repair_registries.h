@@ -9,10 +9,12 @@
 // Safety: the new component store replaces info\compon.dat only when every
 // live element's data went into it (the old bytes of an element whose
 // registration failed are carried over, or its pointer is cleared with a
-// report); element records take their new positions only after the new
-// store is installed; the rebuilt registries are installed only after that;
-// a step that fails leaves the live registries installed and usable.
+// report); the store, the rebuilt registries and the element records' new
+// positions go in place in one switch that a kill cannot cut in two
+// (repair_switch.h); a step that fails leaves the live registries installed
+// and usable.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -118,13 +120,23 @@ class TRegistryRepair {
   void CompareRegistry(IRegistry& copy, IRegistry& live);
   void CompareUserLists(IRegistry& registry, int32_t position, const std::vector<int32_t>& oldUsers,
                         const std::vector<int32_t>& newUsers);
-  // Puts info\newcomp.dat in place of info\compon.dat and gives the element
-  // records their new positions; false when the store stays as it was.
-  bool ReplaceComponentFile();
+  // Closes info\newcomp.dat when every element's data went into it; false
+  // (and the file removed) otherwise.
+  bool FinishNewStore();
+  // Puts info\newcomp.dat in place of info\compon.dat, the rebuilt
+  // registries' files in place of the live ones and the element records'
+  // new positions into them, in one switch (repair_switch.h); then the live
+  // registries read their new files. A failure before the switch leaves
+  // all of them as they were.
   void InstallRecoveredRegistries();
-  void CopyRegistryFiles(IRegistry& copy, IRegistry& live);
 
  private:
+  // A file of a rebuilt registry, copied beside the live registry's file
+  // it is to replace.
+  struct TRegistryFileCopy {
+    std::filesystem::path Source, Staged, Target;
+  };
+  std::vector<TRegistryFileCopy> RegistryFiles(IRegistry& copy, IRegistry& live);
   // Where each element's data went in info\newcomp.dat, applied to the
   // records only once that file is info\compon.dat.
   struct TNewPlace {

@@ -10,6 +10,7 @@
 #include "collection/file_guard.h"
 #include "collection/repair_database.h"
 #include "collection/repair_registries.h"
+#include "collection/repair_switch.h"
 #include "foundation/errors.h"
 #include "foundation/file_copy.h"
 #include "foundation/progress_box.h"
@@ -131,96 +132,80 @@ void TRegistryRepair::CompareUserLists(IRegistry& registry, int32_t position, co
   }
 }
 
-bool TRegistryRepair::ReplaceComponentFile() {
-  const std::string fresh = NewStoreFile();
+bool TRegistryRepair::FinishNewStore() {
   std::error_code ec;
-  if (!registrationComplete_ || !newStore_) {
-    newStore_.reset();
-    fs::remove(fresh, ec);
-    return false;
-  }
-  try {
-    newStore_->Finish();
-    newStore_.reset();
-    // One rename: the store is the old one or the new one, never a mix.
-    RenameDurably(fresh, StoreFile());
-    db_.ForgetResolvedFiles();
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot replace compon.dat", e);
-    newStore_.reset();
-    fs::remove(fresh, ec);
-    return false;
-  }
-  // Only now do the records lead into the new store: read and written a
-  // block at a time (a million records one by one cost minutes).
-  try {
-    TElementInfoGuard guard(db_);
-    TRecordFile<TItemInfo>& file = db_.ElementInfoFile;
-    const int64_t count = std::min<int64_t>(file.RecordCount(), static_cast<int64_t>(newPlaces_.size()) - 1);
-    constexpr int64_t kBlock = 4096;
-    std::vector<TItemInfo> block;
-    for (int64_t first = 0; first < count; first += kBlock) {
-      const int64_t n = std::min(kBlock, count - first);
-      const auto placeOf = [&](int64_t i) -> const TNewPlace& { return newPlaces_[static_cast<size_t>(first + i + 1)]; };
-      bool any = false;
-      for (int64_t i = 0; i < n && !any; ++i) any = placeOf(i).Set;
-      if (!any) continue;
-      block.resize(static_cast<size_t>(n));
-      file.ReadRange(first, n, block.data());
-      for (int64_t i = 0; i < n; ++i) {
-        const TNewPlace& place = placeOf(i);
-        if (!place.Set) continue;
-        block[static_cast<size_t>(i)].ComponentPosition = place.Position;
-        block[static_cast<size_t>(i)].ComponentSize = place.Size;
-      }
-      file.WriteRange(first, n, block.data());
-      LetGoOfPassedElements(db_, first + n);
+  if (registrationComplete_ && newStore_) {
+    try {
+      newStore_->Finish();
+      newStore_.reset();
+      return true;
+    } catch (const std::exception& e) {
+      ShowExceptionError("Cannot write newcomp.dat", e);
     }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot store the new positions of component data", e);
   }
-  newPlaces_ = {};  // 8 bytes an element, of no use from here on
-  return true;
+  newStore_.reset();
+  fs::remove(NewStoreFile(), ec);
+  return false;
 }
 
 void TRegistryRepair::InstallRecoveredRegistries() {
-  for (int i = 0; i < RecoveryRegistryCount; ++i) {
-    IRegistry* copy = db_.RecoveryRegistries[i].get();
-    IRegistry* live = LiveField(i).get();
-    if (!copy || !live) continue;
-    try {
-      CopyRegistryFiles(*copy, *live);
-    } catch (const std::exception& e) {
-      ShowExceptionError("Cannot install the rebuilt " + live->Name() + " registry", e);
-      // The live registry keeps its files: its copy is not installed.
-      db_.RecoveryRegistries[i].reset();
+  // The new store, the rebuilt registries and the records' new positions
+  // lead into each other: they go in place together, through one switch
+  // that the next opening finishes or undoes after a kill.
+  TRepairSwitch change({db_.CollectionPath, db_.CollectionFile("info\\elinfo.dat")});
+  change.Move(NewStoreFile(), StoreFile());
+  std::vector<TRegistryFileCopy> copies;
+  try {
+    for (int i = 0; i < RecoveryRegistryCount; ++i) {
+      IRegistry* copy = db_.RecoveryRegistries[i].get();
+      IRegistry* live = LiveField(i).get();
+      if (!copy || !live) continue;
+      for (TRegistryFileCopy& file : RegistryFiles(*copy, *live)) {
+        change.Move(file.Staged, file.Target);
+        copies.push_back(std::move(file));
+      }
     }
+    for (size_t n = 1; n < newPlaces_.size(); ++n)
+      if (const TNewPlace& place = newPlaces_[n]; place.Set)
+        change.SetPointer({static_cast<int32_t>(n), static_cast<uint8_t>(TPointerKind::Component), place.Position,
+                           place.Size});
+    newPlaces_ = {};  // 8 bytes an element, of no use from here on
+    change.BeginStaging();
+    // Every file is copied beside its target first: a failed copy leaves
+    // every registry and the store as they were.
+    for (const TRegistryFileCopy& file : copies) {
+      if (db_.Progress) db_.Progress->SetReportText("Copying registry: " + file.Target.filename().string());
+      if (!CopyFileChecked(file.Source.string(), file.Staged.string()))
+        throw std::runtime_error("Cannot copy " + file.Source.string());
+    }
+    TElementInfoGuard guard(db_);
+    TElementRecordFile records(db_.ElementInfoFile);
+    change.Commit(records);
+  } catch (const std::exception& e) {
+    ShowExceptionError("Cannot put the rebuilt registries in place", e);
+    // Not committed: the live registries keep their files and the records
+    // their positions in the old store. Committed: the next opening
+    // finishes the switch, and the live registries read what is there.
+    if (!change.Committed())
+      for (auto& copy : db_.RecoveryRegistries) copy.reset();
   }
+  db_.ForgetResolvedFiles();
   ReloadLiveRegistries();
 }
 
-void TRegistryRepair::CopyRegistryFiles(IRegistry& copy, IRegistry& live) {
+std::vector<TRegistryRepair::TRegistryFileCopy> TRegistryRepair::RegistryFiles(IRegistry& copy, IRegistry& live) {
   // The copy's name index goes to its file before the file is copied.
   copy.SaveIndexes();
-  if (db_.Progress) db_.Progress->SetReportText("Copying registry: " + live.GetFileStem());
   const std::string from = copy.GetFileStem(), to = live.GetFileStem();
   std::vector<std::string> extensions = {".reg", ".mem", ".lst", ".ptr"};
   std::error_code ec;
   if (fs::exists(from + ".rtf", ec)) extensions.push_back(".rtf");
   ReportSizeChange(db_, fs::path(to).filename().string(), PointerEntries(from + ".ptr"), PointerEntries(to + ".ptr"),
                    true);
-  // Every file is copied beside its target first: a failed copy leaves the
-  // registry whole; only the renames that follow change it.
-  std::vector<std::string> staged;
-  for (const std::string& extension : extensions) {
-    const std::string temp = to + extension + ".repair";
-    if (!CopyFileChecked(from + extension, temp)) {
-      for (const std::string& s : staged) fs::remove(s, ec);
-      throw std::runtime_error("Cannot copy " + from + extension);
-    }
-    staged.push_back(temp);
-  }
-  for (size_t i = 0; i < extensions.size(); ++i) RenameDurably(staged[i], to + extensions[i]);
+  std::vector<TRegistryFileCopy> files;
+  for (const std::string& extension : extensions)
+    files.push_back({from + extension, to + extension + ".repair", to + extension});
+  return files;
 }
 
 void TRegistryRepair::ReloadLiveRegistries() {

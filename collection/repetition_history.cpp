@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "collection/repair_switch.h"
 #include "foundation/clock.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -723,12 +724,22 @@ void TRepetitionHistory::TRebuiltFile::Flush() {
 }
 
 int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemInfo& info, TRebuiltFile& out) {
-  if (info.HistoryHead == 0) return 0;
+  const auto found = strays_.find(element);
+  const bool strays = found != strays_.end();
+  if (info.HistoryHead == 0 && !strays) return 0;
   TElementHistory h;
   bool changed = false;
   try {
     TRepHistGuard guard(*this);
-    Collect(element, h, info);
+    if (info.HistoryHead != 0) Collect(element, h, info);
+    if (strays) {
+      MergeStrayRecords(h, found->second);
+      if (ProgressBox)
+        ProgressBox->AddMessage("Stray repetition history records put back into the history of\n   " +
+                                    host_.ElementCaption(element) + "\n   Records: " +
+                                    std::to_string(found->second.size()),
+                                true);
+    }
     VerifyElementHistory(h, element, changed);
   } catch (const std::exception& e) {
     ShowExceptionError("Error collecting history of repetitions for " + host_.ElementCaption(element), e);
@@ -736,7 +747,7 @@ int32_t TRepetitionHistory::RebuildElementHistory(int32_t element, const TItemIn
   }
   if (changed) {
     ShowError("Errors found in repetition history\n   " + host_.ElementCaption(element));
-  } else {
+  } else if (!strays) {
     // A sound chain goes over as stored. Reading it for use merges records
     // a day apart and adds the element's present state: neither is
     // damage, and the repair keeps every repetition as it was made.
@@ -770,10 +781,12 @@ void TRepetitionHistory::ExportStrayRecords() {
       ++free;
       continue;
     }
-    const bool deleted = r.Element < 1 || r.Element > elements || host_.GetItemInfo(r.Element).Status == esDeleted;
-    const std::string caption =
-        r.Element >= 1 && r.Element <= elements ? host_.ElementCaption(r.Element) : "Element #" + std::to_string(r.Element);
-    if (deleted) {
+    // Records of live elements went back into their histories: what is left
+    // names a deleted element, or one the collection does not have, whose
+    // records alone are exported.
+    const bool exists = r.Element >= 1 && r.Element <= elements;
+    const std::string caption = exists ? host_.ElementCaption(r.Element) : "Element #" + std::to_string(r.Element);
+    if (exists) {
       ShowError("Non-empty repetition history of " + caption);
       continue;
     }
@@ -810,7 +823,59 @@ void TRepetitionHistory::ExportStrayRecords() {
     ProgressBox->AddMessage(std::to_string(free) + " records of no element left out of the repetition history", false);
 }
 
-void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
+void TRepetitionHistory::GatherStrayRecords(int32_t elements) {
+  strays_.clear();
+  const int64_t size = RecordCount();
+  // The records every chain reaches, followed as Collect follows them.
+  std::vector<TItemInfo> infos;
+  std::vector<bool> live(static_cast<size_t>(elements) + 1, false);
+  for (int32_t first = 1; first <= elements; first += ElementBlock) {
+    const int32_t count = std::min(ElementBlock, elements - first + 1);
+    infos.resize(static_cast<size_t>(count));
+    host_.GetItemInfoBlock(first, count, infos.data());
+    for (int32_t i = 0; i < count; ++i) {
+      const TItemInfo& info = infos[static_cast<size_t>(i)];
+      if (info.Status == esDeleted) continue;
+      live[static_cast<size_t>(first + i)] = true;
+      int64_t p = info.HistoryHead > size ? 0 : info.HistoryHead;
+      for (int n = 0; p > 0 && n < MaxHistoryChain; ++n) {
+        reached_[static_cast<size_t>(p - 1)] = 255;
+        p = ReadRecord(p).Next;
+        if (p > size) break;
+      }
+    }
+  }
+  // A record no chain reaches that names a live element is that element's
+  // (a link cut by damage): it goes back into its history.
+  for (int64_t p = 1; p <= size; ++p) {
+    if (reached_[static_cast<size_t>(p - 1)]) continue;
+    const TRepetitionRecord r = ReadRecord(p);
+    if (r.Element < 1 || r.Element > elements || !live[static_cast<size_t>(r.Element)]) continue;
+    strays_[r.Element].push_back(r);
+    reached_[static_cast<size_t>(p - 1)] = 255;
+  }
+}
+
+void TRepetitionHistory::MergeStrayRecords(TElementHistory& h, TElementHistory strays) {
+  std::stable_sort(strays.begin(), strays.end(),
+                   [](const TRepetitionRecord& a, const TRepetitionRecord& b) { return a.Date < b.Date; });
+  for (const TRepetitionRecord& r : strays) {
+    // A stored record takes the place of the one made up from the
+    // element's present state (its grade unknown) for the same repetition.
+    const auto same = std::find_if(h.begin(), h.end(), [&](const TRepetitionRecord& x) {
+      return std::abs(x.Date - r.Date) <= 1 && SameRepetition(x, r);
+    });
+    if (same != h.end()) {
+      if (same->Grade == GradeUnknown || same->Grade == GradeNone) *same = r;
+      continue;
+    }
+    const auto after = std::upper_bound(h.begin(), h.end(), r.Date,
+                                        [](int32_t date, const TRepetitionRecord& x) { return date < x.Date; });
+    h.insert(after, r);
+  }
+}
+
+void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled, TRepairSwitch& change) {
   cancelled = false;
   const int32_t elements = host_.GetElementCount();
   std::unique_ptr<TProgressBox> ownBox;
@@ -821,8 +886,6 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
   ProgressBox->AddMessage("Verifying repetition history", false);
   const std::string path = Path();
   const std::string newPath = host_.CollectionFile("info\\NewRepHist.dat");
-  std::vector<int32_t> heads(static_cast<size_t>(elements) + 1, 0);
-  bool replaced = false;
   int64_t oldSize = 0, newSize = 0;
   bool opened = false;
   try {
@@ -841,6 +904,11 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
       for (int64_t i = 0; i < stored; i += HistoryBlock)
         file_.ReadRange(i, std::min(HistoryBlock, stored - i), readBlock_.data() + i);
     }
+    GatherStrayRecords(elements);
+    // The new file replaces the old one, and the records get their new
+    // heads, in one switch: noted before the file is made.
+    change.Move(newPath, path);
+    change.BeginStaging();
     TRebuiltFile out;
     out.File.Create(newPath);
     ProgressBox->SetReportText("Reviewing repetition history");
@@ -859,7 +927,9 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
           }
         }
         const TItemInfo& info = infos[static_cast<size_t>(i)];
-        heads[n] = info.Status == esDeleted ? 0 : RebuildElementHistory(n, info, out);
+        const int32_t head = info.Status == esDeleted ? 0 : RebuildElementHistory(n, info, out);
+        if (head != info.HistoryHead)
+          change.SetPointer({n, static_cast<uint8_t>(TPointerKind::HistoryHead), head, 0});
       }
     }
     if (!cancelled) {
@@ -876,44 +946,21 @@ void TRepetitionHistory::RecoverRepetitionHistory(bool& cancelled) {
   rebuilding_ = false;
   reached_.clear();
   reached_.shrink_to_fit();
+  strays_.clear();
   std::vector<TRepetitionRecord>().swap(readBlock_);
   readBlockFirst_ = 0;
   CloseRepHist(opened);
-  if (!cancelled) {
-    ShowInformation("Repetition history compressed from " + FormatByteSize(oldSize) + " to " + FormatByteSize(newSize));
-    // The new file reaches the disk before it replaces the old one, so a
-    // crash leaves either file whole.
-    try {
-      RenameDurably(newPath, path);
-      replaced = true;
-      // A file held open by the collection is the old one now.
-      if (open_) file_.Open(path);
-    } catch (const std::exception& e) {
-      ShowError("Cannot replace RepHist.dat with the recovered history\n" + std::string(e.what()) +
-                "\nThe element records keep their old history pointers");
-    }
+  if (cancelled) {
+    change.Abandon();
+    return;
   }
-  std::error_code ec;
-  fs::remove(newPath, ec);
-  if (!replaced) return;
-  // The new heads fit only the new file: written only once it is in place.
+  ShowInformation("Repetition history compressed from " + FormatByteSize(oldSize) + " to " + FormatByteSize(newSize));
   ProgressBox->SetReportText("Updating ItemInfo with new repetition history pointers");
-  try {
-    std::vector<TItemInfo> infos;
-    for (int32_t first = 1; first <= elements; first += ElementBlock) {
-      const int32_t count = std::min(ElementBlock, elements - first + 1);
-      infos.resize(static_cast<size_t>(count));
-      host_.GetItemInfoBlock(first, count, infos.data());
-      for (int32_t i = 0; i < count; ++i) {
-        TItemInfo& info = infos[static_cast<size_t>(i)];
-        if (info.HistoryHead == heads[first + i]) continue;
-        info.HistoryHead = heads[first + i];
-        host_.SetItemInfo(first + i, info);
-      }
-    }
-  } catch (const std::exception& e) {
-    ShowExceptionError("Cannot update ItemInfo with new repetition history pointers", e);
-  }
+}
+
+void TRepetitionHistory::FileReplaced() {
+  // A file held open by the collection is the old one now.
+  if (open_ && file_.IsOpen()) file_.Open(Path());
 }
 
 // ---- interval fitting -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "collection/collection_view.h"
@@ -15,6 +16,8 @@
 #include "foundation/codecs.h"
 
 namespace kv {
+
+class TRepairSwitch;
 
 // The interval before the last repetition of an element record.
 uint16_t PreviousInterval(const TItemInfo& info);
@@ -81,10 +84,15 @@ class TRepetitionHistory {
   bool FindRepetitionOnDay(int32_t element, int32_t day, bool& first);
   double InspectElementHistory(int32_t element, int32_t& graded, double& firstReview, double& lastOutcome);
   void EraseRepHist();
-  // Rebuilds the file with every chain compacted; the new file replaces the
-  // old one by a rename, and only then do the element records get their new
-  // heads.
-  void RecoverRepetitionHistory(bool& cancelled);
+  // Rebuilds the file with every chain compacted into info\NewRepHist.dat,
+  // staged in `change` with the element records' new heads: the caller
+  // commits the switch (repair_switch.h), which puts both in place
+  // together. A record no chain reaches goes back into the history of the
+  // live element it names, in date order; only records of elements that do
+  // not exist are exported. Cancelled: nothing is staged.
+  void RecoverRepetitionHistory(bool& cancelled, TRepairSwitch& change);
+  // After the switch: a file held open is opened again.
+  void FileReplaced();
 
  private:
   enum class TAction { Keep, IntervalFilled, Swap, DropC, DropN };
@@ -109,6 +117,12 @@ class TRepetitionHistory {
     void Flush();
   };
   int32_t RebuildElementHistory(int32_t element, const TItemInfo& info, TRebuiltFile& out);
+  // Marks what every live element's chain reaches and gathers, by element,
+  // the records no chain reaches that name a live element.
+  void GatherStrayRecords(int32_t elements);
+  // The strays into the history in date order; a record made up from the
+  // element's present state gives way to the stored one.
+  void MergeStrayRecords(TElementHistory& h, TElementHistory strays);
   void ExportStrayRecords();
   std::string DateText(int32_t day);
 
@@ -117,6 +131,7 @@ class TRepetitionHistory {
   bool open_ = false;        // open, possibly without a file (read-only, none yet)
   bool rebuilding_ = false;  // loads report and write nothing
   std::vector<uint8_t> reached_;
+  std::unordered_map<int32_t, TElementHistory> strays_;
   // While rebuilding (nothing written to the file) records are read in
   // small blocks: a history's records mostly lie together.
   std::vector<TRepetitionRecord> readBlock_;

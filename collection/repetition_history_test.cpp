@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "collection/repair_switch.h"
 #include "foundation/conversions.h"
 #include "foundation/file_ops.h"
 #include "foundation/progress_box.h"
@@ -38,6 +40,23 @@ class TTestHistoryHost : public testing::TFolderCollection {
   bool readOnly = false;
 };
 
+// The host's records as a switch writes them.
+class THostRecords final : public IElementRecords {
+ public:
+  explicit THostRecords(TTestHistoryHost& host) : host_(host) {}
+  int64_t Count() override { return host_.GetElementCount(); }
+  void Read(int64_t first, int64_t n, TItemInfo* records) override {
+    for (int64_t i = 0; i < n; ++i) records[i] = host_.infos.at(static_cast<size_t>(first + i + 1));
+  }
+  void Write(int64_t first, int64_t n, const TItemInfo* records) override {
+    for (int64_t i = 0; i < n; ++i) host_.SetItemInfo(static_cast<int32_t>(first + i + 1), records[i]);
+  }
+  void Sync() override {}
+
+ private:
+  TTestHistoryHost& host_;
+};
+
 TRepetitionRecord Rec(int32_t element, uint8_t rep, uint8_t lapses, int16_t date, uint8_t grade,
                       uint16_t interval = 0) {
   TRepetitionRecord r{};
@@ -68,6 +87,16 @@ class RepetitionHistoryTest : public ::testing::Test {
       history.AppendRepetitionRecord(r, head);
     }
     host.infos[element].HistoryHead = head;
+  }
+  // The rebuild with its switch committed into the records in memory, as
+  // the collection commits it into its element file.
+  void Rebuild(bool& cancelled) {
+    TRepairSwitch change({folder.Path(), folder / "info/elinfo.dat"});
+    history.RecoverRepetitionHistory(cancelled, change);
+    if (cancelled) return;
+    THostRecords records(host);
+    change.Commit(records);
+    history.FileReplaced();
   }
   TElementHistory Load(int32_t element) {
     TElementHistory h;
@@ -372,6 +401,7 @@ TEST_F(RepetitionHistoryTest, RebuildCompactsAndReplacesTheFileBeforeTheHeads) {
   int32_t head = 0;
   history.AppendRepetitionRecord(Rec(3, 1, 0, 12, 5), head);  // stray: no chain reaches it
   Chain(4, {Rec(4, 1, 0, 13, 5)});
+  history.AppendRepetitionRecord(Rec(9, 1, 0, 14, 5), head);  // stray of an element the collection lacks
   host.infos[4].Status = esDeleted;
   int32_t released = host.infos[2].HistoryHead;
   history.DeleteElementHistory(2, released);
@@ -384,7 +414,7 @@ TEST_F(RepetitionHistoryTest, RebuildCompactsAndReplacesTheFileBeforeTheHeads) {
     TProgressBox box300(true);
     box300.Start("repair", 1000);
     host.infos.resize(301);
-    history.RecoverRepetitionHistory(cancelled);
+    Rebuild(cancelled);
   }
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(Bytes(), before);
@@ -395,21 +425,72 @@ TEST_F(RepetitionHistoryTest, RebuildCompactsAndReplacesTheFileBeforeTheHeads) {
   progress.CancelAfterPolls(-1);
   TProgressBox log(true);
   log.Start("repair", 6);
-  history.RecoverRepetitionHistory(cancelled);
+  Rebuild(cancelled);
   EXPECT_FALSE(cancelled);
-  ASSERT_EQ(Bytes().size(), 40u);
+  ASSERT_EQ(Bytes().size(), 60u);
   EXPECT_EQ(int(host.infos[1].HistoryHead), 2);
   EXPECT_EQ(int(At(2).Date), 20);
   EXPECT_EQ(int(At(2).Next), 1);
   EXPECT_EQ(int(At(1).Next), 0);
+  // The stray record of an existing element is its history again.
+  EXPECT_EQ(int(host.infos[3].HistoryHead), 3);
+  EXPECT_EQ(int(At(3).Element), 3);
+  EXPECT_EQ(int(At(3).Date), 12);
   EXPECT_EQ(int(host.infos[4].HistoryHead), 0);
   EXPECT_FALSE(std::filesystem::exists(folder / "info/NewRepHist.dat"));
   const std::string stray = TTempFolder::Read(folder / "reports/StrayRepetitions.txt");
-  EXPECT_NE(stray.find("Stray Item #3\r\nRep=1 Date=12.01.04"), std::string::npos);
+  EXPECT_NE(stray.find("Stray Element #9\r\nRep=1 Date=14.01.04"), std::string::npos) << stray;
+  EXPECT_EQ(stray.find("Item #3"), std::string::npos);
   EXPECT_EQ(stray.find("Item #4"), std::string::npos);
   EXPECT_EQ(log.LastMessage(),
-            "Repetition history compressed from " + FormatByteSize(100) + " to " + FormatByteSize(40));
-  EXPECT_EQ(log.ErrorCount(), 2);  // the stray record, the deleted element's history
+            "Repetition history compressed from " + FormatByteSize(120) + " to " + FormatByteSize(60));
+  // The record put back, the record exported, the deleted element's history.
+  EXPECT_EQ(log.ErrorCount(), 3);
+}
+
+// A memorized element whose head points past the file, and one whose chain
+// a damaged link cuts in two: the records no chain reaches go back into
+// their histories in date order, and the record made up from the present
+// state gives way to the stored one. Nothing is exported.
+TEST_F(RepetitionHistoryTest, RebuildPutsRecordsNoChainReachesBackIntoTheirElementsHistories) {
+  Chain(1, {Rec(1, 1, 0, 10, 4), Rec(1, 2, 0, 14, 4, 4), Rec(1, 3, 0, 23, 5, 9)});
+  Chain(2, {Rec(2, 1, 0, 11, 3), Rec(2, 2, 0, 15, 4, 4), Rec(2, 3, 0, 24, 4, 9)});
+  TItemInfo& first = host.infos[1];
+  first.Status = esMemorized;
+  first.Repetitions = 3;
+  first.LastRepetition = 23;
+  first.Interval = 9;
+  first.AFactor = 2500;
+  first.HistoryHead = 999;  // past the end of the file
+  {
+    // Element 2's newest record leads nowhere: its two older ones are stray.
+    const int32_t head = host.infos[2].HistoryHead;
+    TRepetitionRecord cut = At(head);
+    cut.Next = 0;
+    std::fstream file(File(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(20 * (head - 1));
+    file.write(reinterpret_cast<const char*>(&cut), sizeof cut);
+  }
+  testing::TScriptedProgress progress;
+  TProgressBox log(true);
+  log.Start("repair", 6);
+  bool cancelled = true;
+  Rebuild(cancelled);
+  ASSERT_FALSE(cancelled);
+  for (int32_t e : {1, 2}) {
+    SCOPED_TRACE(e);
+    TElementHistory chain;
+    history.ReadStoredChain(e, host.infos[e].HistoryHead, chain);
+    ASSERT_EQ(chain.size(), 3u);
+    for (size_t i = 0; i < chain.size(); ++i) {
+      EXPECT_EQ(chain[i].Repetition, i + 1);
+      EXPECT_NE(chain[i].Grade, GradeUnknown) << "a made-up record at " << i;
+    }
+    EXPECT_EQ(chain[0].Date, 9 + e);
+    EXPECT_EQ(chain[2].Date, 22 + e);
+  }
+  EXPECT_EQ(Bytes().size(), 6u * 20);
+  EXPECT_FALSE(std::filesystem::exists(folder / "reports/StrayRepetitions.txt"));
 }
 
 // Elements around the first block boundary of the rebuild's reads, their
@@ -434,7 +515,7 @@ TEST_F(RepetitionHistoryTest, RebuildKeepsEachChainAcrossBlocksAndDropsAForeignR
   TProgressBox log(true);
   log.Start("repair", c + 2);
   bool cancelled = true;
-  history.RecoverRepetitionHistory(cancelled);
+  Rebuild(cancelled);
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(Bytes().size(), 6u * 20);
   const struct {

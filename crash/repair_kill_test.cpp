@@ -1,0 +1,198 @@
+// ctest: one entry per test
+// File > Repair collection with every option, killed at every write, rename
+// and unlink of the file layer (the files copied at each as a kill there
+// would leave them, and every so many passes a real kill). The collection
+// it repairs has a text of its own in each item and an element deleted with
+// its component data, so that the rebuilt component store is compacted and
+// every element record after that element takes a new position. Each copy
+// opens without a question or an error, passes the consistency and registry
+// checks, keeps every element it had with its title and its texts readable,
+// and loses no repetition.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "collection/component_data.h"
+#include "collection/consistency_check.h"
+#include "collection/database.h"
+#include "collection/file_guard.h"
+#include "collection/repair_database.h"
+#include "collection/repetition_history.h"
+#include "crash/crash_session.h"
+#include "crash/killed_run.h"
+#include "foundation/clock.h"
+#include "registries/registry_factory.h"
+#include "testing/recording_desktop.h"
+#include "testing/repair_shell.h"
+#include "testing/scratch_collection.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the sweep holds of an element before and after.
+struct TElementTexts {
+  std::string Title;
+  std::vector<std::string> Texts;
+  bool operator==(const TElementTexts&) const = default;
+};
+
+// The live elements with their titles and the texts of their components;
+// a component store the records do not lead into is a fault.
+std::map<int32_t, TElementTexts> LiveElements(TDatabase& db, std::string& faults) {
+  std::map<int32_t, TElementTexts> live;
+  IRegistry& texts = *db.GetRegistry(rkText);
+  TElementInfoGuard records(db);
+  for (int32_t e = 1; e <= db.GetElementCount(); ++e) {
+    const TItemInfo r = db.ReadItemInfo(e);
+    if (r.Status == esDeleted) continue;
+    TElementTexts& element = live[e];
+    element.Title = db.GetTitleText(e);
+    if (r.ComponentPosition < 0) continue;
+    TComponentData data(&db.View());
+    int32_t at = r.ComponentPosition;
+    data.LoadComponentData(e, db.CollectionFile("info\\compon.dat"), at);
+    if (at < 0) faults += "element #" + std::to_string(e) + ": its component data cannot be read\n";
+    for (int i = 1; i <= data.ComponentNo; ++i) {
+      int32_t member = data.GetTextMember(i);
+      std::string text;
+      if (member > 0) texts.GetMemberName(member, text);
+      element.Texts.push_back(text);
+    }
+  }
+  return live;
+}
+
+// Records of each element anywhere in the history file: the repair may
+// leave them stray for a while, never lose them.
+std::map<int32_t, size_t> HistoryRecords(TDatabase& db) {
+  std::map<int32_t, size_t> counts;
+  TRecordFile<TRepetitionRecord> file;
+  file.Open(db.CollectionFile("info\\RepHist.dat"));
+  std::vector<TRepetitionRecord> records(static_cast<size_t>(file.RecordCount()));
+  if (!records.empty()) file.ReadRange(0, file.RecordCount(), records.data());
+  for (const TRepetitionRecord& r : records)
+    if (r.Element != 0) ++counts[r.Element];
+  return counts;
+}
+
+class RepairKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(S.Open());
+    crash::SeedCollection(S.Db);
+    IRegistry& texts = *S.Db.GetRegistry(rkText);
+    for (int32_t e = 2; e <= S.Db.GetElementCount(); ++e) {
+      if (S.Db.ReadItemInfo(e).ElementType != etItem) continue;
+      TComponentData data(&S.Db.View());
+      data.LoadElement(e);
+      data.ParentElement = e;
+      const int component = data.ComponentNo + 1;
+      data.AddComponent(component, ctText);
+      data.SetComponentText(component, texts.AddMember("The text of item " + std::to_string(e)), false);
+      data.Save(e);
+    }
+    // Its slot stays behind in the store: the rebuilt store closes the gap.
+    for (int32_t e = 2; e <= S.Db.GetElementCount() && deleted_ == 0; ++e)
+      if (S.Db.ReadItemInfo(e).ElementType == etItem && S.Db.ReadItemInfo(e).ComponentPosition >= 0) deleted_ = e;
+    ASSERT_GT(deleted_, 0);
+    S.Db.DeleteElement(deleted_);
+    S.Close();
+    S.Clock.AdvanceDays(crash::TSeed::daysLater);
+    for (const auto& entry : fs::directory_iterator(S.Folder.Path()))
+      if (entry.path().filename() != "program")
+        fs::copy(entry.path(), seed_.Path() / entry.path().filename(), fs::copy_options::recursive);
+    const std::string faults = crash::OpeningFaults(S, seed_.Path().string());
+    ASSERT_EQ(faults, "");
+    before_ = LiveElements(S.Db, faultsBefore_);
+    ASSERT_EQ(faultsBefore_, "");
+    historyBefore_ = HistoryRecords(S.Db);
+    S.Close();
+    ASSERT_GT(before_.size(), 20u);
+  }
+
+  // The repair as File > Repair collection runs it, with every option.
+  void Work() {
+    testing::TRecordingDesktop desktop;  // the report opened for the user
+    testing::TRepairShell shell(S);
+    RepairOptions = {};
+    RepairOptions.MakeBackup = true;  // no question about an earlier report
+    RepairOptions.RebuildRegistries = RepairOptions.VerifyFilespace = RepairOptions.RebuildLexicon = true;
+    RepairOptions.VerifyTasklists = RepairOptions.VerifyRepHistory = true;
+    RepairCollection();
+    if (!S.Db.CollectionOpen) _exit(4);
+  }
+
+  crash::TKilledRun Runs() const { return {seed_.Path().string(), work_ / "collection", work_.Path().string()}; }
+  int64_t Run(int64_t killAt, bool snapshots) {
+    return crash::RunKilledAt(S, Runs(), killAt, snapshots, [this] { Work(); });
+  }
+
+  // What is wrong with the collection in the folder; empty when it is whole.
+  std::string Check(const std::string& folder) {
+    std::string faults = crash::OpeningFaults(S, folder);
+    if (faults == crash::kDoesNotOpen) return faults;
+    const std::map<int32_t, TElementTexts> now = LiveElements(S.Db, faults);
+    for (const auto& [e, was] : before_) {
+      const auto found = now.find(e);
+      if (found == now.end()) faults += "element #" + std::to_string(e) + " is gone\n";
+      else if (!(found->second == was))
+        faults += "element #" + std::to_string(e) + " is titled \"" + found->second.Title + "\" with " +
+                  std::to_string(found->second.Texts.size()) + " texts, the first \"" +
+                  (found->second.Texts.empty() ? std::string() : found->second.Texts.front()) + "\"\n";
+    }
+    const std::map<int32_t, size_t> history = HistoryRecords(S.Db);
+    for (const auto& [e, count] : historyBefore_)
+      if (e != deleted_ && before_.count(e) && (history.count(e) ? history.at(e) : 0) < count)
+        faults += "element #" + std::to_string(e) + " lost repetitions\n";
+    for (const testing::TShownMessage& m : S.Box.Shown())
+      if (m.Kind != TMsgKind::Information) faults += "shown after the opening: " + m.Text + "\n";
+    S.Close();
+    return faults;
+  }
+
+  TRegistryFactory registries_;
+  testing::TScratchCollection S{0, &registries_};
+  TTempFolder seed_, work_;
+  int32_t deleted_ = 0;
+  std::string faultsBefore_;
+  std::map<int32_t, TElementTexts> before_;
+  std::map<int32_t, size_t> historyBefore_;
+};
+
+TEST_F(RepairKill, AKillAtAnyWriteOfTheRepairLeavesTheCollectionWholeWithEveryText) {
+  const int64_t passes = Run(0, true);
+  ASSERT_GT(passes, 10);
+  EXPECT_EQ(Check(Runs().Work), "");
+  // Every pass is checked in the long run; the short one samples them.
+  const char* every = std::getenv("KV_CRASH_REPAIR_EVERY");
+  const int64_t step = every ? std::max(1, std::atoi(every)) : std::max<int64_t>(1, passes / 20);
+  int inconsistent = 0, checked = 0;
+  for (int64_t at = 1; at <= passes; ++at) {
+    const std::string snapshot = crash::SnapshotOf(Runs(), at);
+    if (at % step == 0 || at == passes) {
+      ++checked;
+      const std::string faults = Check(snapshot);
+      if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "files at pass " << at << ":\n" << faults;
+    }
+    fs::remove_all(snapshot);
+  }
+  int killed = 0;
+  for (int64_t at = step / 2 + 1; at <= passes; at += 5 * step) {
+    ++killed;
+    Run(at, false);
+    const std::string faults = Check(Runs().Work);
+    if (!faults.empty() && ++inconsistent <= 3) ADD_FAILURE() << "killed at pass " << at << ":\n" << faults;
+  }
+  std::printf("[ crash ] the repair with every option: %lld passes, %d checked, %d real kills, %d inconsistent\n",
+              static_cast<long long>(passes), checked, killed, inconsistent);
+  EXPECT_EQ(inconsistent, 0);
+}
+
+}  // namespace
+}  // namespace kv
